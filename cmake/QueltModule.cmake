@@ -1,0 +1,26 @@
+# quelt_module(<name> SOURCES ... DEPS ...)
+# One static library per module; the include root is src/, so headers are
+# reached as "platform/db/dataset.h", "common/numbering.h" and so on.
+function(quelt_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS;MOC" ${ARGN})
+  set(target quelt_${name})
+  if(M_MOC)
+    qt6_wrap_cpp(moc_sources ${M_MOC})
+  endif()
+  add_library(${target} STATIC ${M_SOURCES} ${moc_sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${M_DEPS})
+endfunction()
+
+# quelt_test(<name> SOURCES ... DEPS ...)
+# A gtest executable; its tests are discovered one by one for CTest and run
+# on the offscreen Qt platform.
+function(quelt_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} quelt_testsupport GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_MODE PRE_TEST)
+endfunction()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, makes the embedded default database when
+# there is none and starts the program in its program folder (build/bin).
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+
+bash scripts/setup.sh
+BUILD=${QUELT_BUILD_DIR:-$ROOT/build}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" --target quelt quelt-mkdb
+
+cd "$BUILD/bin"
+mkdir -p database temp image
+# The link file of the desktop kind, pointing at the embedded database.
+if [ ! -f link.txt ]; then
+  printf '2,(local),quelt,admin,harbinex,.\\image\\,.\\database\\,\r\n' > link.txt
+fi
+[ -f database/basedb.db ] || ./quelt-mkdb --main database/basedb.db --schema "$ROOT/database"
+[ -f database/zipcode.db ] || ./quelt-mkdb --zipcode database/zipcode.db --schema "$ROOT/database"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" ./quelt "$@"
+fi
+exec ./quelt "$@"

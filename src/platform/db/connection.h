@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QSqlDatabase>
+
+#include <memory>
+#include <vector>
+
+namespace qdb {
+
+/// The two engines the system runs on: the desktop file is SQLite, the
+/// server kind is PostgreSQL.
+enum class Engine { SQLite, PostgreSQL };
+
+/// What a connection string names, once parsed.
+struct ConnectionParams {
+    Engine engine = Engine::SQLite;
+    QString path;      // SQLite: the database file
+    QString host;      // PostgreSQL
+    int port = 5432;   // PostgreSQL
+    QString database;  // PostgreSQL
+    QString user;      // PostgreSQL
+    QString password;  // PostgreSQL; the desktop file has none here
+    bool valid = false;
+    QString error;     // why the string could not be understood
+};
+
+/// Parses an OLE DB style connection string ("Provider=SQLOLEDB.1;...",
+/// "Provider=Microsoft.Jet.OLEDB.4.0;...Data Source=.\database\basedb.mdb")
+/// into what we open. The desktop kind maps the file name's extension
+/// ".mdb" to ".db" in the same folder; relative folders are taken from
+/// `baseDir` (the current directory when empty). The server kind's
+/// Data Source may carry a port as "host,port" or "host:port".
+ConnectionParams parseConnectionString(const QString &connectionString,
+                                       const QString &baseDir = QString());
+
+/// One open database. Statements always take their values bound; the text
+/// keeps the shape of the system's SQL and is adapted to the engine by
+/// `adaptSql` (see dialect.h).
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    /// Opens from an OLE DB style connection string. False with lastError()
+    /// set when the string is not understood or the database cannot be
+    /// reached. An SQLite file that does not exist is not created here.
+    bool open(const QString &connectionString, const QString &baseDir = QString());
+    bool open(const ConnectionParams &params);
+    /// Opens an SQLite file, creating it when `create` is set.
+    bool openSqlite(const QString &path, bool create = false);
+    void close();
+    bool isOpen() const;
+
+    Engine engine() const;
+    const ConnectionParams &params() const;
+    QString lastError() const;
+    QSqlDatabase database() const;
+
+    /// Runs one statement with bound values (`?` placeholders, or `:name`
+    /// placeholders bound in order). Returns false and sets lastError().
+    bool exec(const QString &sql, const QVariantList &values = {});
+    /// Rows affected by the last successful exec().
+    int affectedRows() const;
+    /// First column of the first row, or an invalid QVariant when there is
+    /// no row or the statement failed.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    /// All rows of a query as lists of values (small look-ups only).
+    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
+    /// Runs a script of statements separated by ';' at line ends (schema files).
+    bool execScript(const QString &script);
+
+    /// Transactions may nest: only the outermost begin/commit reach the
+    /// database; a rollback at any depth makes the whole transaction roll
+    /// back when the outermost level ends.
+    bool begin();
+    bool commit();
+    void rollback();
+    bool inTransaction() const;
+
+    /// Table and column names as the engine reports them (lower case).
+    bool hasTable(const QString &table) const;
+    QStringList columns(const QString &table) const;
+    QStringList primaryKey(const QString &table) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+/// Commits at commit(), rolls back when it goes out of scope uncommitted.
+class Transaction {
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    bool commit();
+    void rollback();
+
+private:
+    Connection &m_connection;
+    bool m_open = false;
+};
+
+} // namespace qdb

@@ -1,0 +1,270 @@
+#pragma once
+
+#include "platform/db/connection.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qdb {
+
+class Dataset;
+
+enum class FieldType { String, Integer, Float, Boolean, Blob };
+enum class FieldKind { Data, Calculated, Lookup };
+
+/// A column of a dataset. Reads and writes go to the dataset's current
+/// record; writes outside edit or insert state are refused (false).
+class Field {
+public:
+    QString name() const { return m_name; }
+    FieldType type() const { return m_type; }
+    FieldKind kind() const { return m_kind; }
+    int index() const { return m_index; }
+    Dataset &dataset() const { return *m_dataset; }
+
+    QVariant value() const;
+    bool isNull() const;                 // null, or empty text
+    QString asString() const;            // "" for null
+    double asFloat() const;              // 0 for null or not a number
+    qint64 asInteger() const;
+    bool asBoolean() const;
+    QByteArray asBytes() const;
+
+    /// Sets the value directly (no onSetText); runs onValidate then onChange.
+    bool setValue(const QVariant &value);
+    bool setAsString(const QString &text) { return setValue(text); }
+    bool setAsFloat(double v) { return setValue(v); }
+    bool setAsInteger(qint64 v) { return setValue(v); }
+    void clear() { setValue(QVariant()); }
+
+    /// The text a control shows: the display format applied, or onGetText.
+    QString displayText() const;
+    /// What a control writes: onSetText decides when set (it may refuse by
+    /// returning false and leave the value as it was), else the text is
+    /// converted to the field's type.
+    bool setText(const QString &text);
+
+    // Presentation, read by grids and data-aware controls.
+    QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
+    void setDisplayLabel(const QString &label) { m_label = label; }
+    int displayWidth() const { return m_displayWidth; }
+    void setDisplayWidth(int chars) { m_displayWidth = chars; }
+    QString displayFormat() const { return m_displayFormat; }
+    /// A number pattern such as "#,##0.00" or "0.0000" (see formatFloat).
+    void setDisplayFormat(const QString &format) { m_displayFormat = format; }
+    QString editMask() const { return m_editMask; }
+    void setEditMask(const QString &mask) { m_editMask = mask; }
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    int size() const { return m_size; }
+    void setSize(int size) { m_size = size; }
+
+    /// Field events. onSetText returns false to refuse the typed text;
+    /// onValidate returns false to refuse a new value (the old one stays).
+    std::function<void(Field &)> onChange;
+    std::function<bool(Field &, const QString &)> onSetText;
+    std::function<QString(const Field &)> onGetText;
+    std::function<bool(Field &, const QVariant &newValue)> onValidate;
+
+    // Lookup fields: value = lookupDataset row where lookupKeyField ==
+    // this dataset's keyField, column resultField.
+    QString lookupKeyFieldOwn;
+    Dataset *lookupDataset = nullptr;
+    QString lookupKeyField;
+    QString lookupResultField;
+
+private:
+    friend class Dataset;
+    Dataset *m_dataset = nullptr;
+    QString m_name;
+    QString m_label;
+    FieldType m_type = FieldType::String;
+    FieldKind m_kind = FieldKind::Data;
+    int m_index = -1;
+    int m_displayWidth = 0;
+    int m_size = 0;
+    QString m_displayFormat;
+    QString m_editMask;
+    bool m_visible = true;
+    bool m_readOnly = false;
+};
+
+/// A row's identity inside one dataset; stays valid across sort and
+/// filter changes until the row is deleted or the dataset re-read.
+using Bookmark = qint64;
+constexpr Bookmark InvalidBookmark = -1;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+/// What changed, for data-aware controls listening to a dataset.
+enum class DatasetChange {
+    Opened,        // structure and rows new
+    Closed,
+    Scrolled,      // current record moved
+    StateChanged,  // browse/edit/insert
+    FieldChanged,  // one field of the current record; `field` says which
+    RowsChanged    // rows added, removed, re-sorted or re-filtered
+};
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;  // the row's text starts with the value
+};
+
+/// Rows held in memory, read by a query and written back by batch update,
+/// in the manner of the windows' query components.
+///
+/// Batch updates: post() and remove() change memory only; writeBatch()
+/// writes the pending inserts, updates and deletes of the update table by
+/// key; acceptBatch() forgets them once the caller's transaction has
+/// committed. updateBatch() does all three for one dataset inside its own
+/// (possibly nested) transaction. On a failed write nothing is forgotten,
+/// so the window can correct and save again. Rows are written by key: the
+/// key fields given, else the table's primary key, else the hidden row id
+/// column `qrowid` of tables without a natural key.
+class Dataset {
+public:
+    explicit Dataset(Connection *connection = nullptr);
+    virtual ~Dataset();
+    Dataset(const Dataset &) = delete;
+    Dataset &operator=(const Dataset &) = delete;
+
+    void setConnection(Connection *connection);
+    Connection *connection() const;
+    void setName(const QString &name);   // for messages and report sources
+    QString name() const;
+
+    // --- the query
+    void setSql(const QString &sql);
+    QString sql() const;
+    /// Values for the `?` placeholders, in order.
+    void setParams(const QVariantList &values);
+    QVariantList params() const;
+
+    bool open();                   // runs the query; false with lastError()
+    void close();
+    bool requery();                // re-runs; keeps the record number where it can
+    bool isActive() const;
+    QString lastError() const;
+
+    /// A dataset without a query: define fields, then createDataset().
+    Field &defineField(const QString &name, FieldType type, int size = 0);
+    void createDataset();
+
+    // --- fields
+    int fieldCount() const;
+    Field &field(int index) const;
+    Field *findField(const QString &name) const;    // case-insensitive
+    /// Case-insensitive; an unknown name is a programming error: it is
+    /// reported with qCritical and a detached null field is returned.
+    Field &fieldByName(const QString &name) const;
+    QStringList fieldNames() const;
+    /// Calculated fields are filled by onCalcFields for every row shown.
+    Field &addCalculatedField(const QString &name, FieldType type);
+    Field &addLookupField(const QString &name, FieldType type, const QString &keyField,
+                          Dataset *lookupDataset, const QString &lookupKeyField,
+                          const QString &lookupResultField);
+
+    // --- navigation over the visible (filtered, sorted) rows
+    int recordCount() const;
+    bool isEmpty() const;
+    int recNo() const;             // 1-based; 0 when empty
+    bool setRecNo(int recNo);
+    bool bof() const;
+    bool eof() const;
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);
+    bool locate(const QString &fields, const QVariantList &values,
+                LocateOptions options = {});
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark bookmark);
+    bool bookmarkValid(Bookmark bookmark) const;
+    /// The value of a field in another visible row without moving.
+    QVariant valueAt(int recNo, const QString &fieldName) const;
+
+    // --- editing
+    DatasetState state() const;
+    bool isEditing() const;        // edit or insert
+    bool append();                 // new row at the end
+    bool insert();                 // new row before the current one
+    bool edit();
+    bool post();
+    void cancel();
+    bool remove();                 // deletes the current row
+    bool modified() const;         // the current edit changed a field
+
+    // --- filter and sort
+    /// An expression such as "item_q > 0", "cus_no like 'A%' and cus_type = 'C'",
+    /// with = <> < > <= >= like, and, or, not, parentheses, quoted texts and
+    /// numbers. Applied while filtered() is on. False when it cannot be parsed.
+    bool setFilter(const QString &expression);
+    QString filter() const;
+    void setFilterFunction(std::function<bool(const Dataset &)> accept);
+    void setFiltered(bool on);
+    bool filtered() const;
+    /// "col [asc|desc], ..." over the rows in memory; empty restores read order.
+    void setSort(const QString &sort);
+    QString sort() const;
+
+    // --- batch updates
+    void setCachedUpdates(bool cached);   // false: post/remove write at once
+    bool cachedUpdates() const;
+    void setUpdateTable(const QString &table);   // default: first table after FROM
+    QString updateTable() const;
+    void setKeyFields(const QStringList &fields);
+    QStringList keyFields() const;
+    bool hasPendingChanges() const;
+    bool writeBatch();
+    void acceptBatch();
+    bool updateBatch();
+    void cancelBatch();                   // back to the rows as read
+
+    // --- events. before* handlers return false to abort the action silently.
+    std::function<void(Dataset &)> afterOpen;
+    std::function<void(Dataset &)> afterClose;
+    std::function<void(Dataset &)> afterScroll;
+    std::function<void(Dataset &)> onNewRecord;
+    std::function<bool(Dataset &)> beforeInsert;
+    std::function<void(Dataset &)> afterInsert;
+    std::function<bool(Dataset &)> beforeEdit;
+    std::function<void(Dataset &)> afterEdit;
+    std::function<bool(Dataset &)> beforePost;
+    std::function<void(Dataset &)> afterPost;
+    std::function<bool(Dataset &)> beforeDelete;
+    std::function<void(Dataset &)> afterDelete;
+    std::function<void(Dataset &)> afterCancel;
+    std::function<void(Dataset &)> onCalcFields;
+
+    /// Data-aware controls listen here. Returns an id for removeListener.
+    int addListener(std::function<void(Dataset &, DatasetChange, Field *)> listener);
+    void removeListener(int id);
+    /// While disabled, listeners and afterScroll are not called; enabling
+    /// sends one Opened-like refresh.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const;
+
+private:
+    friend class Field;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+/// Writes several datasets' pending changes in the order given inside one
+/// transaction; accepts them all only after the commit. On failure nothing
+/// is written, every dataset keeps its pending changes and `error` says why.
+bool updateBatches(Connection &connection, const std::vector<Dataset *> &datasets,
+                   QString *error = nullptr);
+
+} // namespace qdb
