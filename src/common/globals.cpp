@@ -11,6 +11,7 @@ QString main_below_cost, main_below_stock, main_price_order;
 QString main_item_barcode, main_spec_barcode;
 unsigned main_title_color = 0xF0CAA6, main_label_color = 0xF0CAA6, main_panel_color = 0xC0DCC0;
 QString main_home_form;
+QString main_user_ip, main_user_computer;
 
 bool main_u_add, main_u_save, main_u_delete, main_u_ptint, main_u_lock, main_u_cost;
 
@@ -28,7 +29,7 @@ void resetGlobals()
                        &main_price_fmt, &main_amt_fmt, &main_fin_mask, &main_tax_rate,
                        &main_cost_method, &main_no_prefix, &main_below_cost, &main_below_stock,
                        &main_price_order, &main_item_barcode, &main_spec_barcode,
-                       &main_home_form, &main_form_name, &main_u_prog, &main_stock_type,
+                       &main_home_form, &main_user_ip, &main_user_computer, &main_form_name, &main_u_prog, &main_stock_type,
                        &main_stock_no, &main_cus_type, &main_cusinput_type, &main_item_no,
                        &main_ref_no, &main_stock_store, &main_stock_ip})
         s->clear();

@@ -16,7 +16,7 @@ extern QString main_user_no;
 extern QString main_user_name;
 extern QString main_user_store;  // login warehouse
 extern QString login_user_no;    // user number of the last successful login
-extern QString main_app_path;    // program folder, with its trailing separator
+extern QString main_app_path;    // program folder (the current directory at start), no trailing separator
 extern QString main_qty_mask, main_price_mask, main_amt_mask;  // display masks
 extern QString main_qty_fmt, main_price_fmt, main_amt_fmt;     // "%.0f" .. "%.4f"
 extern QString main_fin_mask;    // "#,##0" or "0"
@@ -28,6 +28,8 @@ extern QString main_price_order; // "1" when missing
 extern QString main_item_barcode, main_spec_barcode;
 extern unsigned main_title_color, main_label_color, main_panel_color;  // $BBGGRR
 extern QString main_home_form;   // Name of the home page
+extern QString main_user_ip;       // this computer's first IPv4 address (login record)
+extern QString main_user_computer; // this computer's name (login record)
 
 // --- rights of the window being opened (Checkright)
 extern bool main_u_add, main_u_save, main_u_delete, main_u_ptint, main_u_lock, main_u_cost;

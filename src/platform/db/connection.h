@@ -5,8 +5,11 @@
 #include <QVariantList>
 #include <QSqlDatabase>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+class QSqlQuery;
 
 namespace qdb {
 
@@ -73,6 +76,14 @@ public:
     std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
     /// Runs a script of statements separated by ';' at line ends (schema files).
     bool execScript(const QString &script);
+    /// Runs an adapted query with bound values into `query` (datasets read
+    /// their rows through it). False with lastError() set.
+    bool select(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+    /// Runs an INSERT and gives the new row's `idColumn` (an auto-increment
+    /// key such as `qrowid`): RETURNING on PostgreSQL, the last insert id on
+    /// SQLite.
+    bool insertReturningId(const QString &sql, const QVariantList &values,
+                           const QString &idColumn, QVariant *id);
 
     /// Transactions may nest: only the outermost begin/commit reach the
     /// database; a rollback at any depth makes the whole transaction roll
@@ -81,11 +92,18 @@ public:
     bool commit();
     void rollback();
     bool inTransaction() const;
+    /// Runs `action` once the outermost transaction has committed (at once
+    /// when none is open); dropped when it rolls back.
+    void afterCommit(std::function<void()> action);
 
     /// Table and column names as the engine reports them (lower case).
     bool hasTable(const QString &table) const;
     QStringList columns(const QString &table) const;
     QStringList primaryKey(const QString &table) const;
+    /// Declared column types, parallel to columns() (lower case).
+    QStringList columnTypes(const QString &table) const;
+    /// Forgets what was learnt about tables (after the schema changed).
+    void clearTableCache();
 
 private:
     struct Private;

@@ -93,6 +93,7 @@ private:
     int m_size = 0;
     QString m_displayFormat;
     QString m_editMask;
+    QString m_origin;   // the table a data column was read from, when known
     bool m_visible = true;
     bool m_readOnly = false;
 };
@@ -173,7 +174,9 @@ public:
                           Dataset *lookupDataset, const QString &lookupKeyField,
                           const QString &lookupResultField);
 
-    // --- navigation over the visible (filtered, sorted) rows
+    // --- navigation over the visible (filtered, sorted) rows. As in the
+    // windows' loops, first() sets bof() and last() sets eof(); next() past
+    // the last row sets eof(). Moving posts a changed edit (else cancels it).
     int recordCount() const;
     bool isEmpty() const;
     int recNo() const;             // 1-based; 0 when empty
@@ -257,6 +260,7 @@ public:
 
 private:
     friend class Field;
+    friend bool updateBatches(Connection &, const std::vector<Dataset *> &, QString *);
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qdb {
 
@@ -15,5 +16,21 @@ bool createDatabase(Connection &connection, const QString &databaseDir, QString 
 /// Makes the zip-code file's table and rows on an SQLite connection.
 bool createZipcodeDatabase(Connection &connection, const QString &databaseDir,
                            QString *error = nullptr);
+
+/// One statement of a script file, with the line it starts on.
+struct ScriptStatement {
+    QString text;
+    int line = 0;
+};
+
+/// Splits a script into statements: a statement ends with ';' as the last
+/// character of a line; "--" comments are dropped; quoted texts are kept
+/// as they stand (a ';' or "--" inside quotes does not count).
+QList<ScriptStatement> splitSqlScript(const QString &script);
+
+/// The portable types of the schema files in the engine's words: QROWID
+/// becomes the hidden auto-increment row id, blob becomes bytea on
+/// PostgreSQL. Quoted texts are left alone.
+QString mapSchemaTypes(Engine engine, const QString &sql);
 
 } // namespace qdb

@@ -1,0 +1,46 @@
+// The program's entry: the data module and its connections first, then the
+// main window with the login, then the menus and the home page, then the
+// event loop.
+
+#include <QApplication>
+#include <QLocale>
+
+#include "platform/ui/messages.h"
+#include "platform/ui/style.h"
+#include "shell/datamodule.h"
+#include "shell/mainform.h"
+
+#if __has_include("shell/menu.h")
+#include "shell/menu.h"
+#define QUELT_HAVE_MAIN_MENU 1
+#endif
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("morvatek"));
+    QCoreApplication::setApplicationName(QStringLiteral("quelt"));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::Taiwan));
+    qui::setApplicationTitle(QStringLiteral("Quelt 企業經營管理系統"));
+    qui::setupApplicationFont();
+
+    TDataModule1 dataModule;
+    if (dataModule.DataModuleCreate() != TDataModule1::StartResult::Connected)
+        return 0;   // new settings were saved, or there is no database
+
+    TMainForm mainForm;
+    mainForm.FormCreate();
+    if (mainForm.quitRequested())
+        return 0;   // "離開" in the login
+
+#ifdef QUELT_HAVE_MAIN_MENU
+    if (!TMainForm::onMainFormReady)
+        TMainForm::onMainFormReady = [](TMainForm &form) { quelt::installMainMenu(form); };
+#endif
+    mainForm.show();
+    if (TMainForm::onMainFormReady)
+        TMainForm::onMainFormReady(mainForm);
+    const int rc = app.exec();
+    mainForm.allowClose();
+    return rc;
+}

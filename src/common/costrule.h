@@ -1,0 +1,42 @@
+#pragma once
+
+// The purchase cost rule (company parameter C005), applied by the saves of
+// purchase receipts and returns, and by assembly and production receipts:
+// "1" takes the last purchase price, "2" a moving average over the stock on
+// hand. The average is a unit price and is held as a 32-bit float as it
+// always was; the stock and value sums it starts from are 64-bit.
+
+#include "platform/db/connection.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quelt {
+
+/// What the moving average starts from, read before the save writes.
+struct CostInputs {
+    double onHand = 0;    ///< stock of the product in all warehouses; 0 when not above 0
+    double docQty = 0;    ///< what this document's saved lines of the product moved
+    double docValue = 0;  ///< their sum of stock_num x item_p
+    double currentCost = 0; ///< the product's item_cost
+};
+
+/// The new product cost for a line of price `price` and movement
+/// `stockNum`: (price x n + (g x c0 - vd)) / (n + (g - qd)) through the
+/// price pattern. None when the divisor is not above 0 (the cost stays).
+std::optional<double> movingAverageCost(double price, double stockNum, const CostInputs &in,
+                                        const QString &priceFmt);
+
+/// The cost rule by method: "1" the price through the pattern, "2" the
+/// moving average; none for any other method or when no average exists.
+std::optional<double> purchaseCost(const QString &method, double price, double stockNum,
+                                   const CostInputs &in, const QString &priceFmt);
+
+/// Reads the inputs of the average for a product and the document
+/// (`kind`, `stockNo`) being saved; nullopt when the product is unknown.
+std::optional<CostInputs> readCostInputs(qdb::Connection &connection, const QString &comp,
+                                         const QString &itemNo, const QString &kind,
+                                         const QString &stockNo);
+
+} // namespace quelt

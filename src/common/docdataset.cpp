@@ -1,0 +1,215 @@
+#include "common/docdataset.h"
+
+#include "common/globals.h"
+#include "common/numfmt.h"
+
+namespace quelt {
+
+namespace {
+
+std::optional<double> optNumber(const qdb::Dataset &ds, const char *name)
+{
+    const qdb::Field *f = ds.findField(QLatin1String(name));
+    if (!f || f->isNull())
+        return std::nullopt;
+    return f->asFloat();
+}
+
+double number(const qdb::Dataset &ds, const char *name)
+{
+    return optNumber(ds, name).value_or(0);
+}
+
+QString text(const qdb::Dataset &ds, const char *name)
+{
+    const qdb::Field *f = ds.findField(QLatin1String(name));
+    return f ? emptyText(f->asString()) : QStringLiteral("");
+}
+
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull()
+           || (v.typeId() == QMetaType::QString && v.toString().isNull());
+}
+
+// A null column and '' differ here, so that '' replaces a stored null.
+bool sameValue(const qdb::Field &f, const QVariant &v)
+{
+    const bool fieldNull = isNullValue(f.value());
+    if (fieldNull || isNullValue(v))
+        return fieldNull && isNullValue(v);
+    if (f.type() == qdb::FieldType::String)
+        return f.asString() == v.toString();
+    return f.asFloat() == v.toDouble();
+}
+
+class Writer {
+public:
+    explicit Writer(qdb::Dataset &ds) : m_ds(ds) {}
+    void set(const char *name, const QVariant &value)
+    {
+        if (!m_ok)
+            return;
+        qdb::Field *f = m_ds.findField(QLatin1String(name));
+        if (!f || sameValue(*f, value))
+            return;
+        if (!m_ds.isEditing() && !m_ds.edit()) {
+            m_ok = false;
+            return;
+        }
+        m_ok = f->setValue(value);
+    }
+    void setOpt(const char *name, const std::optional<double> &value)
+    {
+        set(name, value ? QVariant(*value) : QVariant());
+    }
+    void setNumber(const char *name, double value) { set(name, QVariant(value)); }
+    void setText(const char *name, const QString &value) { set(name, QVariant(emptyText(value))); }
+    bool ok() const { return m_ok; }
+
+private:
+    qdb::Dataset &m_ds;
+    bool m_ok = true;
+};
+
+} // namespace
+
+LineValues readLine(const qdb::Dataset &lines)
+{
+    LineValues l;
+    l.item_no = text(lines, "item_no");
+    l.item_name = text(lines, "item_name");
+    l.item_ps = text(lines, "item_ps");
+    l.item_sp = text(lines, "item_sp");
+    l.item_sp1 = text(lines, "item_sp1");
+    l.item_part = text(lines, "item_part");
+    l.stock_area = text(lines, "stock_area");
+    l.item_q = optNumber(lines, "item_q");
+    l.item_p = optNumber(lines, "item_p");
+    l.item_p0 = number(lines, "item_p0");
+    l.item_ms = number(lines, "item_ms");
+    l.item_q2 = number(lines, "item_q2");
+    l.item_K = number(lines, "item_K");
+    l.item_H = number(lines, "item_H");
+    l.item_s = optNumber(lines, "item_s");
+    l.item_dis = number(lines, "item_dis");
+    l.item_cost = number(lines, "item_cost");
+    l.stock_num = number(lines, "stock_num");
+    l.stock_acct = number(lines, "stock_acct");
+    return l;
+}
+
+bool writeLine(qdb::Dataset &lines, const LineValues &line)
+{
+    Writer w(lines);
+    w.setText("item_no", line.item_no);
+    w.setText("item_name", line.item_name);
+    w.setText("item_ps", line.item_ps);
+    w.setText("item_sp", line.item_sp);
+    w.setText("item_sp1", line.item_sp1);
+    w.setText("item_part", line.item_part);
+    w.setText("stock_area", line.stock_area);
+    w.setNumber("item_p0", line.item_p0);
+    w.setNumber("item_ms", line.item_ms);
+    w.setNumber("item_K", line.item_K);
+    w.setNumber("item_H", line.item_H);
+    w.setNumber("item_q2", line.item_q2);
+    w.setOpt("item_p", line.item_p);
+    w.setOpt("item_q", line.item_q);
+    w.setOpt("item_s", line.item_s);
+    w.setNumber("item_dis", line.item_dis);
+    w.setNumber("item_cost", line.item_cost);
+    w.setNumber("stock_num", line.stock_num);
+    w.setNumber("stock_acct", line.stock_acct);
+    return w.ok();
+}
+
+bool newLineDefaults(qdb::Dataset &lines, const LineHeader &header, int counter)
+{
+    Writer w(lines);
+    w.setText("stock_sn", lineNumber(counter));
+    w.setText("stock_no", header.stock_no);
+    w.setText("stock_type", header.stock_type);
+    w.setText("stock_date", header.stock_date);
+    w.setText("comp", header.comp);
+    w.setText("stock_ip", header.stock_ip);
+    w.setText("item_cash", header.item_cash);
+    w.setText("item_cash1", QString::number(header.item_cash1, 'g', 15));
+    w.setText("stock_store", header.stock_store);
+    w.setText("rec_type", header.rec_type);
+    w.setText("item_sp", QString());
+    w.setText("item_sp1", QString());
+    w.setText("item_part", QString());
+    return w.ok();
+}
+
+CalsumParams CalsumParams::forKind(const DocKind &kind)
+{
+    CalsumParams p;
+    p.defaultRate = main_tax_rate;
+    p.amtFmt = main_amt_fmt;
+    p.moneySign = kind.side.isEmpty() ? 0 : kind.moneySign;
+    return p;
+}
+
+std::optional<Totals> calsum(qdb::Dataset &lines, qdb::Dataset &header, const CalsumParams &params)
+{
+    TotalsInput in;
+    in.taxKind = text(header, "stock_invtype");
+    in.rateText = text(header, "stock_rate");
+    in.defaultRate = params.defaultRate;
+    in.option = optNumber(header, "stock_option");
+    in.amtFmt = params.amtFmt;
+    in.shownOnly = params.shownOnly;
+    in.allowancePerUnit = params.allowancePerUnit;
+    in.netOfAllowance = params.netOfAllowance;
+
+    if (lines.isEditing() && !lines.post())
+        return std::nullopt;
+    const qdb::Bookmark current = lines.bookmark();
+    lines.disableControls();
+    const bool filtered = lines.filtered();
+
+    // Lines without a product go, hidden ones included.
+    lines.setFiltered(false);
+    bool ok = true;
+    lines.first();
+    while (ok && !lines.eof()) {
+        if (text(lines, "item_no").isEmpty())
+            ok = lines.remove();
+        else
+            lines.next();
+    }
+    lines.setFiltered(filtered);
+
+    std::vector<LineValues> shown;
+    for (lines.first(); ok && !lines.eof(); lines.next())
+        shown.push_back(readLine(lines));
+    const Totals t = quelt::calsum(shown, in);
+
+    if (ok) {
+        Writer w(header);
+        if (!in.option)
+            w.set("stock_option", QVariant(0.0));
+        w.set("stock_ms", QVariant(t.stock_ms));
+        w.set("stock_sum", QVariant(t.stock_sum));
+        w.set("stock_text", QVariant(t.stock_text));
+        w.set("stock_total", QVariant(t.stock_total));
+        if (params.moneySign != 0) {
+            const SignedTotals s = signedAmounts(t.stock_total, number(header, "stock_re1"),
+                                                 params.moneySign);
+            w.set("stock_acct", QVariant(s.stock_acct));
+            w.set("stock_ar", QVariant(s.stock_ar));
+        }
+        ok = w.ok();
+    }
+
+    if (!lines.bookmarkValid(current) || !lines.gotoBookmark(current))
+        lines.last();
+    lines.enableControls();
+    if (!ok)
+        return std::nullopt;
+    return t;
+}
+
+} // namespace quelt

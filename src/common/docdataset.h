@@ -1,0 +1,65 @@
+#pragma once
+
+// The document rules over an editor's datasets: the current line of a line
+// dataset (`stock_item` columns) read into LineValues and written back, the
+// new-line defaults, and `calsum` over the lines and the header row.
+
+#include "common/calsum.h"
+#include "common/dockind.h"
+#include "common/linerules.h"
+#include "platform/db/dataset.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quelt {
+
+/// The current record of a line dataset. Columns the dataset lacks read
+/// as empty; a null or empty number is an empty optional where LineValues
+/// has one, else 0.
+LineValues readLine(const qdb::Dataset &lines);
+
+/// Writes the values of `line` into the current record, putting it into
+/// edit state. Only columns whose value differs are written, so the
+/// dataset's field events run for real changes only; columns the dataset
+/// lacks are skipped. False when the dataset refuses a value.
+bool writeLine(qdb::Dataset &lines, const LineValues &line);
+
+/// What a new line copies from its header (the header's boxes as shown).
+struct LineHeader {
+    QString comp, stock_type, stock_no, stock_date, stock_ip, stock_store, item_cash;
+    double item_cash1 = 1;
+    QString rec_type = QStringLiteral("S");
+};
+
+/// The defaults of a line just inserted: `stock_sn` from `counter` ("001"),
+/// the header's company, kind, number, date, party, warehouse, currency and
+/// rate (the rate as text), `rec_type`, and '' for colour, size and batch.
+bool newLineDefaults(qdb::Dataset &lines, const LineHeader &header, int counter);
+
+struct CalsumParams {
+    QString defaultRate; ///< `main_tax_rate`
+    QString amtFmt;      ///< `main_amt_fmt`
+    /// Non-zero: stock_acct := total x sign and stock_ar := (total -
+    /// stock_re1) x sign are stored too (kinds with an open amount).
+    int moneySign = 0;
+    bool shownOnly = true;
+    bool allowancePerUnit = true;
+    bool netOfAllowance = false;
+
+    /// The sale and purchase editor's settings for `kind` from the login state.
+    static CalsumParams forKind(const DocKind &kind);
+};
+
+/// `calsum` over an editor's datasets: posts the line being edited, deletes
+/// every line without a product number (whatever the filter hides), sums
+/// the lines the filter shows, computes tax by the header's `stock_invtype`
+/// and `stock_rate` (empty: the default rate), puts the header into edit and
+/// stores `stock_ms`, `stock_sum`, `stock_text`, `stock_total` (an empty
+/// `stock_option` becomes 0), then returns to the line that was current
+/// (the last one when it is gone). nullopt when a dataset refuses a change.
+std::optional<Totals> calsum(qdb::Dataset &lines, qdb::Dataset &header,
+                             const CalsumParams &params);
+
+} // namespace quelt

@@ -1,0 +1,186 @@
+#include "common/linkfile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <iconv.h>
+
+namespace quelt {
+
+namespace {
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+bool hasHighBytes(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+// Big5 (Windows code page 950) to text through the C library's converter.
+QString fromBig5(const QByteArray &bytes)
+{
+    if (!hasHighBytes(bytes))
+        return QString::fromLatin1(bytes);
+    iconv_t cd = iconv_open("UTF-8", "CP950");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        cd = iconv_open("UTF-8", "BIG5");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return QString::fromLatin1(bytes);
+    QByteArray out(bytes.size() * 4 + 4, '\0');
+    QByteArray in = bytes;
+    char *inPtr = in.data();
+    size_t inLeft = size_t(in.size());
+    char *outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    while (inLeft > 0) {
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1)) {
+            // an invalid or cut byte: keep a replacement and go on
+            if (outLeft < 3)
+                break;
+            *outPtr++ = char(0xEF);
+            *outPtr++ = char(0xBF);
+            *outPtr++ = char(0xBD);
+            outLeft -= 3;
+            ++inPtr;
+            --inLeft;
+        }
+    }
+    iconv_close(cd);
+    out.resize(int(outPtr - out.data()));
+    return QString::fromUtf8(out);
+}
+
+// Bytes of the character starting at `i`: Big5 lead bytes take their trail
+// byte along; in UTF-8 a whole sequence is one character.
+int charLength(const QByteArray &line, int i, bool utf8)
+{
+    const auto c = static_cast<unsigned char>(line.at(i));
+    int len = 1;
+    if (utf8) {
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
+    } else if (c >= 0x81 && c <= 0xFE) {
+        len = 2;
+    }
+    return std::min<int>(len, int(line.size()) - i);
+}
+
+} // namespace
+
+QStringList splitLinkLine(const QByteArray &line)
+{
+    const bool utf8 = hasHighBytes(line) && isValidUtf8(line);
+    auto decode = [utf8](const QByteArray &bytes) {
+        return utf8 ? QString::fromUtf8(bytes) : fromBig5(bytes);
+    };
+    QStringList pieces;
+    const int n = int(line.size());
+    int start = 0;
+    int i = 0;
+    char quote = 0;
+    while (i < n) {
+        const char c = line.at(i);
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            i += charLength(line, i, utf8);
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            ++i;
+            continue;
+        }
+        if (c == ',' && i != start) {
+            int end = i + 1;
+            int j = end;
+            while (j < n && line.at(j) == ',')
+                ++j;
+            if (j == n)
+                end = n;  // trailing commas stay on this piece
+            pieces << decode(line.mid(start, end - start));
+            start = end;
+            i = end;
+            continue;
+        }
+        i += charLength(line, i, utf8);
+    }
+    if (start < n)
+        pieces << decode(line.mid(start));
+    return pieces;
+}
+
+bool readLinkFields(const QByteArray &line, LinkFields *fields, QString *error)
+{
+    const QStringList pieces = splitLinkLine(line);
+    if (pieces.size() < 7) {
+        if (error)
+            *error = QStringLiteral("link.txt 的內容不正確: 只有 %1 個欄位, 需要 7 個").arg(pieces.size());
+        return false;
+    }
+    QString values[7];
+    for (int k = 0; k < 7; ++k)
+        values[k] = pieces.at(k).left(pieces.at(k).size() - 1);
+    fields->kind = values[0];
+    fields->server = values[1];
+    fields->database = values[2];
+    fields->user = values[3];
+    fields->password = values[4];
+    fields->picPath = values[5];
+    fields->mdbPath = values[6];
+    return true;
+}
+
+bool readLinkFile(const QString &path, LinkFields *fields, QString *error, QByteArray *rawLine)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("無法讀取 %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QByteArray line = file.readLine();
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line.remove(0, 3);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    if (rawLine)
+        *rawLine = line;
+    return readLinkFields(line, fields, error);
+}
+
+QString buildConnectionString(const QString &kind, const QString &server, const QString &database,
+                              const QString &user, const QString &password, const QString &mdbPath)
+{
+    if (kind == QLatin1String("1")) {
+        QString s = QStringLiteral("Provider=SQLOLEDB.1;");
+        if (!password.trimmed().isEmpty())
+            s += QStringLiteral("Password=") + password + QLatin1Char(';');
+        s += QStringLiteral("Persist Security Info=True;");
+        s += QStringLiteral(";User ID=") + user + QStringLiteral(";Initial Catalog=") + database
+             + QStringLiteral(";Data Source=") + server + QLatin1Char(';');
+        return s;
+    }
+    if (kind == QLatin1String("2")) {
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;") + QStringLiteral("Jet OLEDB:Database Password=")
+               + QLatin1String(desktopFilePassword()) + QLatin1Char(';')
+               + QStringLiteral("User ID=admin;Data Source=") + mdbPath
+               + QStringLiteral("basedb.mdb;Persist Security Info=True");
+    }
+    return {};
+}
+
+} // namespace quelt

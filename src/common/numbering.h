@@ -1,0 +1,94 @@
+#pragma once
+
+// Document numbers: prefix + Taiwanese year + month + day + a daily
+// sequence per company and kind ("R950310001": prefix R, 2006/03/10, the
+// first of the day). The same rule serves every family over its own table
+// (stock_m, acct_m, service_m, ...) through NumberSource.
+//
+// The sequence is one more than the greatest sequence already stored under
+// the stem, written with three digits; past 999 it widens to four digits
+// and more ("R9503101000") instead of wrapping round to a number in use.
+// A proposed number is always tested against the table, and the test at
+// the save repeats until the number is free, so two users saving the same
+// new number never overwrite each other.
+
+#include "common/notice.h"
+#include "platform/db/connection.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quelt {
+
+/// The Taiwanese calendar year of a Gregorian year, without leading zeros
+/// ("95" for 2006, "100" for 2011, "115" for 2026); empty before 1912.
+QString taiwanYear(int gregorianYear);
+
+/// True for a real date written "yyyy/mm/dd" from the year 1912 on (the
+/// first year the Taiwanese calendar counts).
+bool isDocDate(const QString &date);
+
+/// prefix + Taiwanese year + two-digit month + two-digit day, e.g.
+/// ("R", "2006/03/10") -> "R950310"; empty when `date` is no document date.
+QString numberStem(const QString &prefix, const QString &date);
+
+/// The sequence `number` carries under `stem`: the digits after the stem
+/// when the number is the stem followed by digits only; otherwise, for a
+/// number that merely contains the stem, its last three characters when
+/// they are digits. -1 when the number carries none.
+qint64 numberSequence(const QString &number, const QString &stem);
+
+/// stem + sequence written with at least three digits.
+QString composeNumber(const QString &stem, qint64 sequence);
+
+/// Where the numbers of one family live. Identifiers come from code, never
+/// from the user; values are bound.
+struct NumberSource {
+    QString table = QStringLiteral("stock_m");
+    QString numberColumn = QStringLiteral("stock_no");
+    QString kindColumn = QStringLiteral("stock_type"); ///< empty: the table has no kinds
+    QString kind;
+    QString compColumn = QStringLiteral("comp");
+    QString comp;
+    /// Documents count every stored number containing the stem; vouchers
+    /// ("F" + yymmdd) only the numbers starting with it.
+    bool stemAnywhere = true;
+
+    /// The documents of `stock_m` of one kind and company.
+    static NumberSource document(const QString &kind, const QString &comp);
+};
+
+struct NumberResult {
+    QString number;
+    bool renumbered = false; ///< ensureFreeNumber: the number given was taken
+    QString error;           ///< why no number could be given (in the user's words)
+    bool ok() const { return error.isEmpty(); }
+};
+
+/// The next free number under `stem` in `source`.
+NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
+                        const QString &stem);
+
+/// The number of a new document of `kind` dated `date` ("yyyy/mm/dd").
+/// A date that is no document date gives the error "日期格式錯誤".
+NumberResult calnonum(qdb::Connection &connection, const QString &kind, const QString &date,
+                      const QString &prefix, const QString &comp);
+/// The same with the login state's prefix (`main_no_prefix`) and company.
+NumberResult calnonum(qdb::Connection &connection, const QString &kind, const QString &date);
+
+/// Whether `number` is stored in `source`; nullopt (with *error) when the
+/// table cannot be read.
+std::optional<bool> numberTaken(qdb::Connection &connection, const NumberSource &source,
+                                const QString &number, QString *error = nullptr);
+
+/// The clash test of the first save: while `number` is stored already, a
+/// new one is drawn under `stem` and tested again. `renumbered` tells the
+/// window to show clashNotice().
+NumberResult ensureFreeNumber(qdb::Connection &connection, const NumberSource &source,
+                              const QString &number, const QString &stem);
+
+/// "單號重複自動續編!" with the caption "警告" (a warning: the save goes on).
+Notice clashNotice();
+
+} // namespace quelt

@@ -1,0 +1,274 @@
+#include "common/pricing.h"
+
+#include "common/globals.h"
+#include "common/numfmt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quelt {
+
+namespace {
+
+const QString kWalkIn = QStringLiteral("000");
+
+// Rows of a look-up; an empty result is checked once more so that a failed
+// read is told apart from "no row".
+std::optional<std::vector<QVariantList>> readRows(qdb::Connection &connection, const QString &sql,
+                                                  const QVariantList &values, QString *error)
+{
+    std::vector<QVariantList> rows = connection.rows(sql, values);
+    if (rows.empty() && !connection.exec(sql, values)) {
+        if (error)
+            *error = QStringLiteral("資料讀取失敗!\n") + connection.lastError();
+        return std::nullopt;
+    }
+    return rows;
+}
+
+double number(const QVariant &v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+} // namespace
+
+PriceRule PriceRule::forKind(const DocKind &kind, const QString &priceOrder)
+{
+    PriceRule r;
+    r.basis = kind.priceBasis();
+    r.priceOrder = priceOrder.isEmpty() ? QStringLiteral("1") : priceOrder;
+    if (kind.isTradeKind()) {
+        r.history = History::BySetting;
+        r.skipWalkIn = true;
+        r.promotion = kind.isSaleKind();
+        r.roundPrices = true;
+        r.costFromPrice = !kind.isSaleKind();
+    } else if (kind.recType == QLatin1String("O")) {
+        // Orders: history first whatever the setting, every party alike,
+        // prices unrounded, promotions on customer orders only.
+        r.history = History::Always;
+        r.skipWalkIn = false;
+        r.promotion = kind.word == kind::customerOrder;
+        r.roundPrices = false;
+        r.costFromPrice = false;
+    } else {
+        // Consignment and its returns: history first, a promotion always wins.
+        r.history = History::Always;
+        r.skipWalkIn = false;
+        r.promotion = true;
+        r.roundPrices = false;
+        r.costFromPrice = false;
+    }
+    return r;
+}
+
+PriceRule PriceRule::forKind(const DocKind &kind)
+{
+    return forKind(kind, main_price_order);
+}
+
+PriceProposal proposePrice(const ProductRow &product, const std::optional<HistoryPrice> &history,
+                           const PriceRule &rule, double rate, const QString &party,
+                           const QString &level, const QString &priceFmt)
+{
+    PriceProposal out;
+    if (!std::isfinite(rate) || rate <= 0)
+        return out;
+    const QString fmt = rule.roundPrices ? priceFmt : QString();
+    auto local = [&](double price) { return roundFmt(fmt, price / rate); };
+
+    out.item_p0 = local(product.item_p0);
+
+    bool historyAllowed = false;
+    bool masterAllowed = true;
+    switch (rule.history) {
+    case PriceRule::History::BySetting:
+        historyAllowed = rule.priceOrder == QLatin1String("1");
+        masterAllowed = historyAllowed || rule.priceOrder == QLatin1String("2");
+        break;
+    case PriceRule::History::Always:
+        historyAllowed = true;
+        break;
+    case PriceRule::History::Never:
+        break;
+    }
+    if (historyAllowed && rule.skipWalkIn && party == kWalkIn)
+        historyAllowed = false;
+
+    if (historyAllowed && history) {
+        out.item_p = roundFmt(fmt, history->item_p * history->rate / rate);
+        out.source = PriceSource::History;
+    } else if (masterAllowed) {
+        if (rule.basis == PriceBasis::Sale) {
+            out.item_p = local(product.item_p0);
+            out.source = PriceSource::List;
+            const double levels[] = {product.item_p1, product.item_p2, product.item_p3,
+                                     product.item_p4};
+            bool ok = false;
+            const int n = level.trimmed().toInt(&ok);
+            if (ok && n >= 1 && n <= 4) {
+                out.item_p = local(levels[n - 1]);
+                out.source = PriceSource::Level;
+            }
+        } else if (rule.basis == PriceBasis::Cost) {
+            out.item_p = local(product.item_cost);
+            out.source = PriceSource::Cost;
+        }
+    }
+    if (rule.promotion && product.promotion) {
+        out.item_p = local(product.item_pt);
+        out.source = PriceSource::Promotion;
+    }
+    return out;
+}
+
+void applyProduct(LineValues &line, const LineRules &rules, const PriceRule &rule,
+                  const ProductRow &product, const PriceProposal &proposal)
+{
+    line.item_no = emptyText(product.item_no);
+    line.item_name = emptyText(product.item_name);
+    line.item_ps = emptyText(product.item_ps);
+    if (proposal.item_p0)
+        line.item_p0 = *proposal.item_p0;
+    if (proposal.item_p)
+        line.item_p = *proposal.item_p;
+    if (line.item_p0 != 0)
+        line.item_dis = roundFmt(QStringLiteral("%.0f"), line.item_p.value_or(0) / line.item_p0 * 100);
+    typeQuantity(line, rules, QStringLiteral("1"));
+    line.item_cost = rule.costFromPrice ? line.item_p.value_or(0) : product.item_cost;
+    line.item_sp = QStringLiteral("");
+    line.item_sp1 = QStringLiteral("");
+}
+
+BarcodeParts splitBarcode(const QString &text, const QString &itemLength,
+                          const QString &specLength)
+{
+    const int a = std::max(0, itemLength.trimmed().toInt());
+    const int b = std::max(0, specLength.trimmed().toInt());
+    BarcodeParts parts;
+    parts.item_no = a != 0 ? text.left(a) : text;
+    parts.item_sp = QStringLiteral("");
+    parts.item_sp1 = QStringLiteral("");
+    if (b != 0) {
+        parts.hasSpec = true;
+        parts.item_sp = emptyText(text.mid(a, b));
+        parts.item_sp1 = emptyText(text.mid(a + b, b));
+    }
+    return parts;
+}
+
+Notice unknownProductNotice()
+{
+    return Notice::refusal(QStringLiteral("產品編號錯誤!"));
+}
+
+std::optional<ProductLookup> readProduct(qdb::Connection &connection, const QString &comp,
+                                         const QString &itemNo, QString *error)
+{
+    const auto rows = readRows(
+        connection,
+        QStringLiteral("select item_no, item_name, item_ps, item_p0, item_p1, item_p2, item_p3, "
+                       "item_p4, item_cost, item_pt, item_pts from item "
+                       "where comp = ? and item_no = ?"),
+        {comp, itemNo}, error);
+    if (!rows)
+        return std::nullopt;
+    ProductLookup out;
+    if (rows->empty())
+        return out;
+    const QVariantList &r = rows->front();
+    out.found = true;
+    ProductRow &p = out.row;
+    p.item_no = emptyText(r.value(0).toString());
+    p.item_name = emptyText(r.value(1).toString());
+    p.item_ps = emptyText(r.value(2).toString());
+    p.item_p0 = number(r.value(3));
+    p.item_p1 = number(r.value(4));
+    p.item_p2 = number(r.value(5));
+    p.item_p3 = number(r.value(6));
+    p.item_p4 = number(r.value(7));
+    p.item_cost = number(r.value(8));
+    p.item_pt = number(r.value(9));
+    p.promotion = r.value(10).toString() == QLatin1String("Y");
+    p.colours = connection
+                    .scalar(QStringLiteral("select count(*) from item_type1 where comp = ? and item_no = ?"),
+                            {comp, itemNo})
+                    .toInt();
+    p.sizes = connection
+                  .scalar(QStringLiteral("select count(*) from item_type2 where comp = ? and item_no = ?"),
+                          {comp, itemNo})
+                  .toInt();
+    return out;
+}
+
+std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const QString &comp,
+                                             const QString &kind, const QString &party,
+                                             const QString &itemNo)
+{
+    const auto rows = connection.rows(
+        QStringLiteral("select item_p, item_cash1 from stock_item where comp = ? and stock_type = ? "
+                       "and stock_ip = ? and item_no = ? order by stock_no desc limit 1"),
+        {comp, kind, party, itemNo});
+    if (rows.empty())
+        return std::nullopt;
+    // A line without a usable rate cannot be converted; the master prices
+    // apply instead of a price off by the whole rate.
+    bool ok = false;
+    const double rate = typedNumber(rows.front().value(1).toString(), &ok);
+    if (!ok || rate <= 0)
+        return std::nullopt;
+    return HistoryPrice{number(rows.front().value(0)), rate};
+}
+
+BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString &itemNo,
+                const QString &store)
+{
+    BinInfo out;
+    const auto rows = connection.rows(
+        QStringLiteral("select area, item_stock from item_store "
+                       "where comp = ? and item_no = ? and store_no = ?"),
+        {comp, itemNo, store});
+    if (rows.empty())
+        return out;
+    out.area = emptyText(rows.front().value(0).toString());
+    const QVariant safety = rows.front().value(1);
+    out.safety = safety.isNull() ? QStringLiteral("") : QString::number(number(safety), 'g', 15);
+    return out;
+}
+
+double stockOnHand(qdb::Connection &connection, const QString &comp, const QString &itemNo,
+                   const QString &store, const QString &excludeKind, const QString &excludeNo)
+{
+    QString sql = QStringLiteral("select sum(stock_num) from stock_item where comp = ? and item_no = ?");
+    QVariantList values{comp, itemNo};
+    if (!store.isNull()) {
+        sql += QStringLiteral(" and stock_store = ?");
+        values << store;
+    }
+    if (!excludeNo.isEmpty()) {
+        sql += QStringLiteral(" and not (stock_type = ? and stock_no = ?)");
+        values << excludeKind << excludeNo;
+    }
+    return number(connection.scalar(sql, values));
+}
+
+std::optional<double> productCost(qdb::Connection &connection, const QString &comp,
+                                  const QString &itemNo)
+{
+    const auto rows = connection.rows(
+        QStringLiteral("select item_cost from item where comp = ? and item_no = ?"), {comp, itemNo});
+    if (rows.empty())
+        return std::nullopt;
+    return number(rows.front().value(0));
+}
+
+double volumeDivisor(qdb::Connection &connection, const QString &comp)
+{
+    return number(connection.scalar(
+        QStringLiteral("select comp_K from company where comp_name = ?"), {comp}));
+}
+
+} // namespace quelt

@@ -1,0 +1,636 @@
+#include "platform/db/connection.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "platform/db/dialect.h"
+
+namespace qdb {
+
+namespace {
+
+QString errorText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("資料庫錯誤");
+    return text;
+}
+
+QString uniqueConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("qdb_%1").arg(counter.fetchAndAddOrdered(1) + 1);
+}
+
+// "key=value;key=value" with optional quotes around values; keys compared
+// without case and with blanks trimmed.
+QHash<QString, QString> splitPairs(const QString &text)
+{
+    QHash<QString, QString> pairs;
+    const QStringList parts = text.split(QLatin1Char(';'));
+    for (const QString &part : parts) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = part.left(eq).trimmed().toLower();
+        QString value = part.mid(eq + 1).trimmed();
+        if (value.size() >= 2
+            && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                || (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))))
+            value = value.mid(1, value.size() - 2);
+        pairs.insert(key, value);
+    }
+    return pairs;
+}
+
+struct TableInfo {
+    QStringList columns;
+    QStringList types;
+    QStringList primaryKey;
+};
+
+} // namespace
+
+ConnectionParams parseConnectionString(const QString &connectionString, const QString &baseDir)
+{
+    ConnectionParams p;
+    if (connectionString.trimmed().isEmpty()) {
+        p.error = QStringLiteral("連線字串是空的");
+        return p;
+    }
+    const QHash<QString, QString> pairs = splitPairs(connectionString);
+    const QString provider = pairs.value(QStringLiteral("provider")).toLower();
+    const QString source = pairs.value(QStringLiteral("data source")).trimmed();
+
+    const bool server = provider.contains(QLatin1String("sqloledb"))
+                        || provider.contains(QLatin1String("sqlncli"))
+                        || provider.contains(QLatin1String("msoledbsql"))
+                        || provider.contains(QLatin1String("sqlserver"));
+    const bool desktop = provider.contains(QLatin1String("jet"))
+                         || provider.contains(QLatin1String("ace"))
+                         || (provider.isEmpty()
+                             && (source.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)
+                                 || source.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)));
+
+    if (server) {
+        p.engine = Engine::PostgreSQL;
+        QString host = source;
+        // "host\instance" names a server instance; only the host counts here.
+        const int slash = host.indexOf(QLatin1Char('\\'));
+        if (slash >= 0)
+            host = host.left(slash);
+        int sep = host.lastIndexOf(QLatin1Char(','));
+        if (sep < 0)
+            sep = host.lastIndexOf(QLatin1Char(':'));
+        if (sep >= 0) {
+            bool ok = false;
+            const int port = host.mid(sep + 1).trimmed().toInt(&ok);
+            if (!ok || port <= 0 || port > 65535) {
+                p.error = QStringLiteral("伺服器位址的連接埠不正確: %1").arg(source);
+                return p;
+            }
+            p.port = port;
+            host = host.left(sep);
+        }
+        p.host = host.trimmed();
+        if (p.host.isEmpty() || p.host == QLatin1String("."))
+            p.host = QStringLiteral("127.0.0.1");
+        p.database = pairs.value(QStringLiteral("initial catalog"),
+                                 pairs.value(QStringLiteral("database")));
+        p.user = pairs.value(QStringLiteral("user id"), pairs.value(QStringLiteral("uid")));
+        p.password = pairs.value(QStringLiteral("password"), pairs.value(QStringLiteral("pwd")));
+        if (p.database.isEmpty()) {
+            p.error = QStringLiteral("連線字串沒有指定資料庫名稱");
+            return p;
+        }
+        p.valid = true;
+        return p;
+    }
+    if (desktop) {
+        p.engine = Engine::SQLite;
+        if (source.isEmpty()) {
+            p.error = QStringLiteral("連線字串沒有指定資料庫檔案");
+            return p;
+        }
+        QString path = source;
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (path.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive))
+            path = path.left(path.size() - 4) + QStringLiteral(".db");
+        if (QFileInfo(path).isRelative()) {
+            const QString base = baseDir.isEmpty() ? QDir::currentPath()
+                                                   : QString(baseDir).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            path = QDir(base).filePath(path);
+        }
+        p.path = QDir::cleanPath(path);
+        p.valid = true;
+        return p;
+    }
+    p.error = QStringLiteral("無法識別的資料庫連線字串");
+    return p;
+}
+
+struct Connection::Private {
+    QString name = uniqueConnectionName();
+    QSqlDatabase db;
+    ConnectionParams params;
+    QString lastError;
+    int affected = 0;
+    int depth = 0;
+    bool rollbackOnly = false;
+    std::vector<std::function<void()>> onCommit;
+    mutable QHash<QString, TableInfo> tables;
+    // PostgreSQL refuses to free a failed prepared statement until the
+    // aborted transaction has ended; such statements wait here till then.
+    std::vector<QSqlQuery> parked;
+    // A statement failed inside the open transaction: PostgreSQL has aborted
+    // it, so committing would quietly roll back; we refuse on both engines.
+    bool failedInTransaction = false;
+
+    bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
+    {
+        bool ok;
+        if (values.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            ok = q.prepare(sql);
+            if (ok) {
+                for (int i = 0; i < values.size(); ++i)
+                    q.bindValue(i, values.at(i));
+                ok = q.exec();
+            }
+        }
+        if (!ok) {
+            lastError = errorText(q.lastError());
+            if (depth > 0) {
+                failedInTransaction = true;
+                if (params.engine == Engine::PostgreSQL && !values.isEmpty())
+                    parked.push_back(q);
+            }
+        }
+        return ok;
+    }
+
+    void endTransaction(const QString &sql)
+    {
+        raw(sql);
+        parked.clear();
+        failedInTransaction = false;
+    }
+
+    bool raw(const QString &sql)
+    {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            lastError = errorText(q.lastError());
+            return false;
+        }
+        return true;
+    }
+
+    const TableInfo *info(const QString &table) const;
+};
+
+const TableInfo *Connection::Private::info(const QString &table) const
+{
+    const QString key = table.trimmed().toLower();
+    auto it = tables.constFind(key);
+    if (it != tables.constEnd())
+        return &it.value();
+    if (!db.isOpen() || key.isEmpty())
+        return nullptr;
+    TableInfo t;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (params.engine == Engine::SQLite) {
+        q.prepare(QStringLiteral("select name, lower(type), pk from pragma_table_info(?) order by cid"));
+        q.bindValue(0, key);
+        if (!q.exec())
+            return nullptr;
+        std::vector<std::pair<int, QString>> pk;
+        while (q.next()) {
+            t.columns << q.value(0).toString();
+            t.types << q.value(1).toString();
+            if (q.value(2).toInt() > 0)
+                pk.emplace_back(q.value(2).toInt(), q.value(0).toString());
+        }
+        std::sort(pk.begin(), pk.end());
+        for (const auto &k : pk)
+            t.primaryKey << k.second;
+    } else {
+        q.prepare(QStringLiteral(
+            "select column_name, lower(data_type) from information_schema.columns "
+            "where table_schema = current_schema() and table_name = ? order by ordinal_position"));
+        q.bindValue(0, key);
+        if (!q.exec())
+            return nullptr;
+        while (q.next()) {
+            t.columns << q.value(0).toString();
+            t.types << q.value(1).toString();
+        }
+        QSqlQuery k(db);
+        k.setForwardOnly(true);
+        k.prepare(QStringLiteral(
+            "select kcu.column_name from information_schema.table_constraints tc "
+            "join information_schema.key_column_usage kcu on kcu.constraint_name = tc.constraint_name "
+            "and kcu.table_schema = tc.table_schema and kcu.table_name = tc.table_name "
+            "where tc.constraint_type = 'PRIMARY KEY' and tc.table_schema = current_schema() "
+            "and tc.table_name = ? order by kcu.ordinal_position"));
+        k.bindValue(0, key);
+        if (k.exec()) {
+            while (k.next())
+                t.primaryKey << k.value(0).toString();
+        }
+    }
+    if (t.columns.isEmpty())
+        return nullptr;  // not cached: the table may be made later
+    return &tables.insert(key, t).value();
+}
+
+Connection::Connection() : d(std::make_unique<Private>()) {}
+
+Connection::~Connection()
+{
+    close();
+}
+
+bool Connection::open(const QString &connectionString, const QString &baseDir)
+{
+    const ConnectionParams p = parseConnectionString(connectionString, baseDir);
+    if (!p.valid) {
+        close();
+        d->params = p;
+        d->lastError = p.error;
+        return false;
+    }
+    return open(p);
+}
+
+bool Connection::open(const ConnectionParams &params)
+{
+    close();
+    d->params = params;
+    if (!params.valid) {
+        d->lastError = params.error.isEmpty() ? QStringLiteral("連線設定不正確") : params.error;
+        return false;
+    }
+    if (params.engine == Engine::SQLite) {
+        if (!QFileInfo::exists(params.path)) {
+            d->lastError = QStringLiteral("找不到資料庫檔案: %1").arg(QDir::toNativeSeparators(params.path));
+            return false;
+        }
+        return openSqlite(params.path, false);
+    }
+    d->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->name);
+    d->db.setHostName(params.host);
+    d->db.setPort(params.port);
+    d->db.setDatabaseName(params.database);
+    d->db.setUserName(params.user);
+    d->db.setPassword(params.password);
+    d->db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!d->db.open()) {
+        d->lastError = QStringLiteral("無法連線到資料庫伺服器: %1").arg(errorText(d->db.lastError()));
+        close();
+        return false;
+    }
+    if (!d->raw(QStringLiteral("SET standard_conforming_strings = on"))
+        || !d->raw(QStringLiteral("SET client_encoding = 'UTF8'"))) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool Connection::openSqlite(const QString &path, bool create)
+{
+    close();
+    d->params.engine = Engine::SQLite;
+    d->params.path = path;
+    d->params.valid = true;
+    if (!create && !QFileInfo::exists(path)) {
+        d->lastError = QStringLiteral("找不到資料庫檔案: %1").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);
+    d->db.setDatabaseName(path);
+    // Several windows and users share the file: wait for a writer rather
+    // than failing at once.
+    d->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!d->db.open()) {
+        d->lastError = QStringLiteral("無法開啟資料庫檔案: %1").arg(errorText(d->db.lastError()));
+        close();
+        return false;
+    }
+    // The rollback journal (not WAL) keeps the file usable from a shared
+    // network folder, where WAL's shared memory does not work.
+    if (!d->raw(QStringLiteral("PRAGMA foreign_keys = OFF"))) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Connection::close()
+{
+    if (d->db.isValid()) {
+        if (d->db.isOpen()) {
+            if (d->depth > 0)
+                d->endTransaction(QStringLiteral("ROLLBACK"));
+            d->parked.clear();
+            d->db.close();
+        }
+        d->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(d->name);
+    }
+    d->depth = 0;
+    d->rollbackOnly = false;
+    d->onCommit.clear();
+    d->tables.clear();
+}
+
+bool Connection::isOpen() const
+{
+    return d->db.isValid() && d->db.isOpen();
+}
+
+Engine Connection::engine() const
+{
+    return d->params.engine;
+}
+
+const ConnectionParams &Connection::params() const
+{
+    return d->params;
+}
+
+QString Connection::lastError() const
+{
+    return d->lastError;
+}
+
+QSqlDatabase Connection::database() const
+{
+    return d->db;
+}
+
+bool Connection::exec(const QString &sql, const QVariantList &values)
+{
+    if (!isOpen()) {
+        d->lastError = QStringLiteral("資料庫尚未連線");
+        return false;
+    }
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    if (!d->run(q, adaptSql(engine(), sql), values))
+        return false;
+    d->affected = q.numRowsAffected();
+    return true;
+}
+
+int Connection::affectedRows() const
+{
+    return d->affected;
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantList &values)
+{
+    if (!isOpen()) {
+        d->lastError = QStringLiteral("資料庫尚未連線");
+        return {};
+    }
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    if (!d->run(q, adaptSql(engine(), sql), values) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantList &values)
+{
+    std::vector<QVariantList> result;
+    if (!isOpen()) {
+        d->lastError = QStringLiteral("資料庫尚未連線");
+        return result;
+    }
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    if (!d->run(q, adaptSql(engine(), sql), values))
+        return result;
+    const int n = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        result.push_back(std::move(row));
+    }
+    return result;
+}
+
+bool Connection::select(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!isOpen()) {
+        d->lastError = QStringLiteral("資料庫尚未連線");
+        return false;
+    }
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    return d->run(query, adaptSql(engine(), sql), values);
+}
+
+bool Connection::insertReturningId(const QString &sql, const QVariantList &values,
+                                   const QString &idColumn, QVariant *id)
+{
+    if (!isOpen()) {
+        d->lastError = QStringLiteral("資料庫尚未連線");
+        return false;
+    }
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    if (engine() == Engine::PostgreSQL) {
+        const QString text = sql + QStringLiteral(" RETURNING \"%1\"").arg(idColumn.toLower());
+        if (!d->run(q, text, values))
+            return false;
+        d->affected = 1;
+        if (id)
+            *id = q.next() ? q.value(0) : QVariant();
+        return true;
+    }
+    if (!d->run(q, sql, values))
+        return false;
+    d->affected = q.numRowsAffected();
+    if (id)
+        *id = q.lastInsertId();
+    return true;
+}
+
+bool Connection::execScript(const QString &script)
+{
+    if (!isOpen()) {
+        d->lastError = QStringLiteral("資料庫尚未連線");
+        return false;
+    }
+    QString statement;
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    auto flush = [&]() {
+        const QString text = statement.trimmed();
+        statement.clear();
+        if (text.isEmpty() || text == QLatin1String(";"))
+            return true;
+        QSqlQuery q(d->db);
+        q.setForwardOnly(true);
+        if (!q.exec(text)) {
+            d->lastError = errorText(q.lastError()) + QStringLiteral("\n") + text.left(300);
+            return false;
+        }
+        return true;
+    };
+    for (const QString &line : lines) {
+        statement += line;
+        statement += QLatin1Char('\n');
+        if (line.trimmed().endsWith(QLatin1Char(';')) && !flush())
+            return false;
+    }
+    return flush();
+}
+
+bool Connection::begin()
+{
+    if (!isOpen()) {
+        d->lastError = QStringLiteral("資料庫尚未連線");
+        return false;
+    }
+    if (d->depth == 0) {
+        // SQLite: take the write lock at once so two writers wait on the busy
+        // timeout instead of deadlocking when both upgrade a read lock.
+        const QString sql = engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                       : QStringLiteral("BEGIN");
+        if (!d->raw(sql))
+            return false;
+        d->rollbackOnly = false;
+        d->failedInTransaction = false;
+    }
+    ++d->depth;
+    return true;
+}
+
+bool Connection::commit()
+{
+    if (d->depth == 0) {
+        d->lastError = QStringLiteral("沒有進行中的交易");
+        return false;
+    }
+    if (--d->depth > 0)
+        return !d->rollbackOnly;
+    std::vector<std::function<void()>> actions;
+    actions.swap(d->onCommit);
+    if (d->rollbackOnly || d->failedInTransaction) {
+        const QString error = d->lastError;
+        d->endTransaction(QStringLiteral("ROLLBACK"));
+        d->rollbackOnly = false;
+        d->lastError = error.isEmpty() ? QStringLiteral("交易已取消, 資料未寫入")
+                                       : QStringLiteral("交易已取消, 資料未寫入: ") + error;
+        return false;
+    }
+    if (!d->raw(QStringLiteral("COMMIT"))) {
+        const QString error = d->lastError;
+        d->endTransaction(QStringLiteral("ROLLBACK"));
+        d->lastError = error;
+        return false;
+    }
+    d->parked.clear();
+    for (auto &action : actions)
+        action();
+    return true;
+}
+
+void Connection::rollback()
+{
+    if (d->depth == 0)
+        return;
+    d->rollbackOnly = true;
+    if (--d->depth > 0)
+        return;
+    d->onCommit.clear();
+    const QString error = d->lastError;
+    d->endTransaction(QStringLiteral("ROLLBACK"));
+    d->lastError = error;  // the reason for the rollback matters more
+    d->rollbackOnly = false;
+}
+
+bool Connection::inTransaction() const
+{
+    return d->depth > 0;
+}
+
+void Connection::afterCommit(std::function<void()> action)
+{
+    if (d->depth == 0)
+        action();
+    else
+        d->onCommit.push_back(std::move(action));
+}
+
+bool Connection::hasTable(const QString &table) const
+{
+    return d->info(table) != nullptr;
+}
+
+QStringList Connection::columns(const QString &table) const
+{
+    const TableInfo *t = d->info(table);
+    return t ? t->columns : QStringList();
+}
+
+QStringList Connection::primaryKey(const QString &table) const
+{
+    const TableInfo *t = d->info(table);
+    return t ? t->primaryKey : QStringList();
+}
+
+QStringList Connection::columnTypes(const QString &table) const
+{
+    const TableInfo *t = d->info(table);
+    return t ? t->types : QStringList();
+}
+
+void Connection::clearTableCache()
+{
+    d->tables.clear();
+}
+
+Transaction::Transaction(Connection &connection) : m_connection(connection)
+{
+    m_open = m_connection.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        m_connection.rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    return m_connection.commit();
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_connection.rollback();
+}
+
+} // namespace qdb

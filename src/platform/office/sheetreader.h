@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/office/result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace qoffice {
+
+/// One sheet read from a workbook. Cells hold a QString, a double, a QDate,
+/// a QDateTime or a bool (an empty QVariant when blank). `rows[0]` is the
+/// sheet's row 1; a row ends at its last filled cell, and `columnCount` is
+/// the width of the widest row.
+struct Sheet {
+    QString name;
+    int columnCount = 0;
+    QList<QList<QVariant>> rows;
+
+    int rowCount() const { return int(rows.size()); }
+    /// The cell at a 1-based row and column, empty outside the sheet.
+    QVariant value(int row, int column) const;
+    /// The cell as text: numbers in their shortest form ("12", "3.5"),
+    /// dates "yyyy/MM/dd", date-times "yyyy/MM/dd hh:mm:ss".
+    QString text(int row, int column) const;
+    /// The 1-based column whose row-1 title is `title` (blanks around titles
+    /// ignored), or 0.
+    int columnOf(const QString &title) const;
+};
+
+/// The text form of a cell value, as Sheet::text gives it.
+QString cellText(const QVariant &value);
+
+/// The names of the sheets of an .xlsx or .xls workbook, in order.
+Result sheetNames(const QString &path, QStringList *names);
+
+/// Reads one sheet of an .xlsx or .xls workbook (told apart by their
+/// contents, not by the file name). The sheet name is matched without regard
+/// to case ("sheet1" finds "Sheet1"); an empty name reads the first sheet.
+Result readSheet(const QString &path, const QString &sheetName, Sheet *sheet);
+
+} // namespace qoffice

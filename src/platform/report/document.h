@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/report/layout.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace qrep {
+
+/// A chart's data, drawn when the page is painted (so it stays vector in PDF).
+struct ChartData {
+    QString type;              // "bar", "line", "pie"
+    QString title;
+    QStringList categories;
+    QStringList seriesTitles;
+    QList<QList<double>> series;
+};
+
+/// Bars of a barcode in the item's own unit square (0..1 in x and y), with
+/// the human-readable text under them.
+struct BarcodeData {
+    QList<QRectF> bars;
+    struct Label { QPointF pos; double size; QString text; int align; };
+    QList<Label> labels;       // positions and sizes in the same unit square (y) / (x)
+    double aspect = 1;         // zint's width / height
+    QString error;             // what zint said when the data cannot be encoded
+};
+
+/// One thing placed on a prepared page; geometry in millimetres of the page.
+struct RenderItem {
+    ObjectType type = ObjectType::Text;
+    QRectF rect;
+    QString text;
+    QVariant value;            // a text of one expression: its value (spreadsheet cells)
+    QString format;
+    FontSpec font;
+    int hAlign = 0, vAlign = 0;
+    bool wordWrap = false;
+    int frame = FrameNone;
+    double frameWidth = 0.2;
+    QColor color = Qt::black;
+    QColor fill;
+    QImage image;
+    bool keepAspect = true;
+    std::shared_ptr<const BarcodeData> barcode;
+    std::shared_ptr<const ChartData> chart;
+};
+
+/// A band as it landed on a page: spreadsheet and RTF exports read rows from it.
+struct RenderBand {
+    BandType type = BandType::MasterData;
+    QString name;
+    QRectF rect;
+    QList<RenderItem> items;
+};
+
+struct RenderPage {
+    QSizeF size;               // mm
+    QList<RenderBand> bands;
+    /// Every text of the page in reading order, one item per line (tests, search).
+    QString text() const;
+};
+
+/// A prepared report: its pages, ready for preview, printing and export.
+struct Document {
+    QList<RenderPage> pages;
+    QString title;
+    int pageCount() const { return int(pages.size()); }
+};
+
+/// The fonts text is drawn with: the object's own family first, then a Latin
+/// face for digits and Latin letters, then a Traditional-Chinese face.
+QStringList fontFamilies(const QString &family);
+
+} // namespace qrep

@@ -1,0 +1,259 @@
+#include "platform/report/render.h"
+
+#include <QChart>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QFontDatabase>
+#include <QGraphicsScene>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPieSeries>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace qrep {
+
+QStringList fontFamilies(const QString &family)
+{
+    static const QStringList fallbacks = {QStringLiteral("DejaVu Sans"),
+                                          QStringLiteral("Noto Sans CJK TC")};
+    QStringList out;
+    // Families of the old layouts that this computer lacks are skipped, so
+    // that fontconfig cannot substitute a face with Simplified forms.
+    if (!family.isEmpty() && !fallbacks.contains(family) && QFontDatabase::hasFamily(family))
+        out.append(family);
+    out += fallbacks;
+    return out;
+}
+
+QString RenderPage::text() const
+{
+    QStringList lines;
+    for (const RenderBand &b : bands)
+        for (const RenderItem &it : b.items)
+            if (it.type == ObjectType::Text && !it.text.isEmpty())
+                lines.append(it.text);
+    return lines.join(u'\n');
+}
+
+namespace {
+
+QFont fontFor(const FontSpec &spec, double dotsPerMm, const QPaintDevice *device)
+{
+    QFont f;
+    f.setFamilies(fontFamilies(spec.family));
+    // Point size relative to the device, so the text is spec.size points on paper.
+    const double deviceDpi = device ? device->logicalDpiY() : 96;
+    f.setPointSizeF(std::max(0.5, spec.size * dotsPerMm * 25.4 / deviceDpi));
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+void paintFrame(QPainter &p, const RenderItem &it, const QRectF &r, double dotsPerMm)
+{
+    if (!it.frame)
+        return;
+    QPen pen(it.color);
+    pen.setWidthF(std::max(0.5, it.frameWidth * dotsPerMm));
+    p.setPen(pen);
+    if (it.frame & FrameLeft) p.drawLine(r.topLeft(), r.bottomLeft());
+    if (it.frame & FrameTop) p.drawLine(r.topLeft(), r.topRight());
+    if (it.frame & FrameRight) p.drawLine(r.topRight(), r.bottomRight());
+    if (it.frame & FrameBottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void paintBarcode(QPainter &p, const BarcodeData &b, const QRectF &r, const QColor &color,
+                  double dotsPerMm, const QPaintDevice *device)
+{
+    if (!b.error.isEmpty()) {
+        p.setPen(Qt::red);
+        p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, b.error);
+        return;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    for (const QRectF &bar : b.bars)
+        p.drawRect(QRectF(r.left() + bar.left() * r.width(), r.top() + bar.top() * r.height(),
+                          bar.width() * r.width(), bar.height() * r.height()));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(color);
+    for (const auto &l : b.labels) {
+        FontSpec spec;
+        spec.size = 8;
+        QFont f = fontFor(spec, dotsPerMm, device);
+        f.setPixelSize(std::max(1, int(std::lround(l.size * r.height()))));
+        p.setFont(f);
+        const QFontMetricsF fm(f, const_cast<QPaintDevice *>(device));
+        const double w = fm.horizontalAdvance(l.text);
+        const double x = r.left() + l.pos.x() * r.width();
+        const double y = r.top() + l.pos.y() * r.height();
+        const double left = l.align == 1 ? x : (l.align == 2 ? x - w : x - w / 2);
+        p.drawText(QPointF(left, y), l.text);
+    }
+}
+
+} // namespace
+
+void paintChart(QPainter &painter, const ChartData &data, const QRectF &target)
+{
+    QGraphicsScene scene;
+    auto *chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setBackgroundVisible(false);
+    if (!data.title.isEmpty())
+        chart->setTitle(data.title);
+    QFont font;
+    font.setFamilies(fontFamilies(QString()));
+    font.setPointSizeF(8);
+    chart->setTitleFont(font);
+    chart->legend()->setFont(font);
+    auto title = [&](int i) {
+        return i < data.seriesTitles.size() ? data.seriesTitles[i] : QString();
+    };
+    if (data.type == QLatin1String("pie")) {
+        auto *series = new QPieSeries;
+        const QList<double> values = data.series.value(0);
+        for (int i = 0; i < values.size(); ++i)
+            series->append(data.categories.value(i), values[i]);
+        chart->addSeries(series);
+    } else if (data.type == QLatin1String("line")) {
+        auto *axisX = new QBarCategoryAxis;
+        axisX->append(data.categories);
+        axisX->setLabelsFont(font);
+        auto *axisY = new QValueAxis;
+        axisY->setLabelsFont(font);
+        chart->addAxis(axisX, Qt::AlignBottom);
+        chart->addAxis(axisY, Qt::AlignLeft);
+        double lo = 0, hi = 1;
+        for (int s = 0; s < data.series.size(); ++s) {
+            auto *series = new QLineSeries;
+            series->setName(title(s));
+            for (int i = 0; i < data.series[s].size(); ++i) {
+                series->append(i, data.series[s][i]);
+                lo = std::min(lo, data.series[s][i]);
+                hi = std::max(hi, data.series[s][i]);
+            }
+            chart->addSeries(series);
+            series->attachAxis(axisX);
+            series->attachAxis(axisY);
+        }
+        axisY->setRange(lo, hi);
+    } else {
+        auto *series = new QBarSeries;
+        for (int s = 0; s < data.series.size(); ++s) {
+            auto *set = new QBarSet(title(s));
+            for (double v : data.series[s])
+                *set << v;
+            series->append(set);
+        }
+        chart->addSeries(series);
+        auto *axisX = new QBarCategoryAxis;
+        axisX->append(data.categories);
+        axisX->setLabelsFont(font);
+        chart->addAxis(axisX, Qt::AlignBottom);
+        series->attachAxis(axisX);
+        auto *axisY = new QValueAxis;
+        axisY->setLabelsFont(font);
+        chart->addAxis(axisY, Qt::AlignLeft);
+        series->attachAxis(axisY);
+    }
+    chart->legend()->setVisible(data.series.size() > 1 || data.type == QLatin1String("pie"));
+    scene.addItem(chart);
+    // Lay the chart out at about screen resolution, then scale it into place.
+    const QSizeF logical(std::max(50.0, target.width()), std::max(40.0, target.height()));
+    const double k = std::max(1.0, logical.width() / 600.0);
+    chart->resize(logical / k);
+    scene.setSceneRect(QRectF(QPointF(0, 0), logical / k));
+    scene.render(&painter, target, scene.sceneRect(), Qt::IgnoreAspectRatio);
+}
+
+void paintPage(QPainter &p, const RenderPage &page, double k, QPointF origin)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QPaintDevice *device = p.device();
+    auto toDev = [&](const QRectF &mm) {
+        return QRectF(origin.x() + mm.x() * k, origin.y() + mm.y() * k, mm.width() * k, mm.height() * k);
+    };
+    for (const RenderBand &band : page.bands) {
+        for (const RenderItem &it : band.items) {
+            const QRectF r = toDev(it.rect);
+            if (it.fill.isValid() && it.type != ObjectType::Line)
+                p.fillRect(r, it.fill);
+            switch (it.type) {
+            case ObjectType::Text: {
+                p.setFont(fontFor(it.font, k, device));
+                p.setPen(it.color);
+                int flags = it.hAlign == 1 ? Qt::AlignHCenter : (it.hAlign == 2 ? Qt::AlignRight : Qt::AlignLeft);
+                flags |= it.vAlign == 1 ? Qt::AlignVCenter : (it.vAlign == 2 ? Qt::AlignBottom : Qt::AlignTop);
+                if (it.wordWrap)
+                    flags |= Qt::TextWordWrap;
+                const double pad = 0.2 * k;
+                p.drawText(r.adjusted(pad, 0, -pad, 0), flags, it.text);
+                paintFrame(p, it, r, k);
+                break;
+            }
+            case ObjectType::Line: {
+                QPen pen(it.color);
+                pen.setWidthF(std::max(0.5, it.frameWidth * k));
+                p.setPen(pen);
+                p.drawLine(r.topLeft(), r.bottomRight());
+                break;
+            }
+            case ObjectType::Rect: {
+                RenderItem framed = it;
+                framed.frame = FrameAll;
+                paintFrame(p, framed, r, k);
+                break;
+            }
+            case ObjectType::Picture: {
+                if (!it.image.isNull()) {
+                    QRectF target = r;
+                    if (it.keepAspect) {
+                        const QSizeF s = QSizeF(it.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                        target = QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2,
+                                        s.width(), s.height());
+                    }
+                    p.drawImage(target, it.image);
+                }
+                paintFrame(p, it, r, k);
+                break;
+            }
+            case ObjectType::Barcode:
+                if (it.barcode)
+                    paintBarcode(p, *it.barcode, r, it.color, k, device);
+                break;
+            case ObjectType::Chart:
+                if (it.chart)
+                    paintChart(p, *it.chart, r);
+                paintFrame(p, it, r, k);
+                break;
+            }
+        }
+    }
+    p.restore();
+}
+
+QImage pageImage(const RenderPage &page, double dpi)
+{
+    const double k = dpi / 25.4;
+    const QSize size(std::max(1, int(std::lround(page.size.width() * k))),
+                     std::max(1, int(std::lround(page.size.height() * k))));
+    QImage img(size, QImage::Format_RGB32);
+    img.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    img.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paintPage(p, page, k);
+    p.end();
+    return img;
+}
+
+} // namespace qrep

@@ -1,0 +1,141 @@
+#include "platform/report/export.h"
+#include "platform/report/render.h"
+#include "platform/report/report_p.h"
+
+#include <QPrinter>
+
+namespace qrep {
+
+Report::Report() : d(std::make_unique<Private>()) {}
+Report::~Report() = default;
+
+bool Report::loadLayout(const QString &path)
+{
+    QString error;
+    if (!d->layout.load(path, &error)) {
+        d->lastError = error;
+        return false;
+    }
+    d->layoutPath = path;
+    d->prepared = false;
+    return true;
+}
+
+void Report::setLayout(const Layout &layout)
+{
+    d->layout = layout;
+    d->prepared = false;
+}
+
+const Layout &Report::layout() const { return d->layout; }
+Layout &Report::layout()
+{
+    d->prepared = false;
+    return d->layout;
+}
+QString Report::layoutPath() const { return d->layoutPath; }
+
+void Report::addSource(const QString &name, std::shared_ptr<DataSource> source)
+{
+    removeSource(name);
+    d->sources.append({name, std::move(source)});
+    d->prepared = false;
+}
+
+void Report::removeSource(const QString &name)
+{
+    d->sources.removeIf([&](const NamedSource &s) { return s.name.compare(name, Qt::CaseInsensitive) == 0; });
+    d->prepared = false;
+}
+
+void Report::clearSources()
+{
+    d->sources.clear();
+    d->prepared = false;
+}
+
+void Report::setVariableHandler(std::function<QVariant(const QString &)> handler)
+{
+    d->variableHandler = std::move(handler);
+    d->prepared = false;
+}
+
+void Report::setVariable(const QString &name, const QVariant &value)
+{
+    d->variables.insert(name.toLower(), value);
+    d->prepared = false;
+}
+
+bool Report::prepare()
+{
+    d->lastError.clear();
+    d->prepared = runReport(*d);
+    return d->prepared;
+}
+
+const Document &Report::document() const { return d->document; }
+int Report::pageCount() const { return d->document.pageCount(); }
+QString Report::lastError() const { return d->lastError; }
+
+bool Report::exportPdf(const QString &path)
+{
+    if (!d->prepared && !prepare())
+        return false;
+    return writePdf(d->document, path, &d->lastError);
+}
+
+QStringList Report::exportJpeg(const QString &path, int dpi, int quality)
+{
+    if (!d->prepared && !prepare())
+        return {};
+    return writeJpegPages(d->document, path, dpi, quality, &d->lastError);
+}
+
+QStringList Report::exportJpeg(const std::function<QString(int)> &nameOf, int dpi, int quality)
+{
+    if (!d->prepared && !prepare())
+        return {};
+    QStringList files;
+    for (int i = 0; i < d->document.pageCount(); ++i) {
+        const QString file = nameOf(i + 1);
+        if (!writeJpeg(pageImage(d->document.pages[i], dpi), file, dpi, quality, &d->lastError))
+            return {};
+        files.append(file);
+    }
+    return files;
+}
+
+bool Report::exportRtf(const QString &path)
+{
+    if (!d->prepared && !prepare())
+        return false;
+    return writeRtf(d->document, path, &d->lastError);
+}
+
+bool Report::exportXlsx(const QString &path)
+{
+    if (!d->prepared && !prepare())
+        return false;
+    return writeXlsx(d->document, path, &d->lastError);
+}
+
+bool Report::printTo(QPrinter &printer)
+{
+    if (!d->prepared && !prepare())
+        return false;
+    return printDocument(d->document, printer, &d->lastError);
+}
+
+bool Report::print(QWidget *parent)
+{
+    if (!d->prepared && !prepare())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFromTo(1, pageCount());
+    printer.setPageSize(QPageSize(d->document.pages.first().size, QPageSize::Millimeter));
+    if (!printDialogHook()(printer, parent))
+        return false;
+    return printTo(printer);
+}
+
+} // namespace qrep

@@ -1,0 +1,416 @@
+#include "platform/ui/dbcontrols.h"
+
+#include <QBuffer>
+#include <QFocusEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QSignalBlocker>
+
+#include <memory>
+
+namespace qui {
+
+// --- FieldLink ------------------------------------------------------------
+//
+// A control may outlive its dataset (a window's datasets are members, its
+// controls Qt children freed after them), so the listener never reaches back
+// into a dataset from the control's destructor: it holds a shared flag the
+// control clears when it goes, and stays behind as a no-op.
+
+FieldLink::FieldLink(std::function<void()> refresh) : m_refresh(std::move(refresh)) {}
+
+FieldLink::~FieldLink()
+{
+    if (m_alive)
+        *m_alive = nullptr;
+}
+
+void FieldLink::bind(qdb::Dataset *dataset, const QString &fieldName)
+{
+    // The old dataset may be gone already: its listener is silenced, not
+    // removed.
+    if (m_alive)
+        *m_alive = nullptr;
+    m_alive = std::make_shared<FieldLink *>(this);
+    m_dataset = dataset;
+    m_fieldName = fieldName;
+    m_listener = -1;
+    if (m_dataset) {
+        std::weak_ptr<FieldLink *> weak = m_alive;
+        m_listener = m_dataset->addListener(
+            [weak](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *f) {
+                auto a = weak.lock();
+                if (!a || !*a)
+                    return;
+                FieldLink *link = *a;
+                if (change == qdb::DatasetChange::FieldChanged && f
+                    && f->name().compare(link->m_fieldName, Qt::CaseInsensitive) != 0)
+                    return;
+                link->refresh();
+            });
+    }
+    refresh();
+}
+
+qdb::Field *FieldLink::field() const
+{
+    if (!m_dataset || !m_dataset->isActive() || m_fieldName.isEmpty())
+        return nullptr;
+    return m_dataset->findField(m_fieldName);
+}
+
+bool FieldLink::canModify() const
+{
+    qdb::Field *f = field();
+    return f && !f->isReadOnly() && f->kind() == qdb::FieldKind::Data;
+}
+
+bool FieldLink::edit()
+{
+    if (!canModify())
+        return false;
+    if (m_dataset->isEditing())
+        return true;
+    // The state change must not reload the control over what is being typed.
+    const bool wasRefreshing = m_refreshing;
+    m_refreshing = true;
+    const bool ok = m_dataset->isEmpty() ? m_dataset->append() : m_dataset->edit();
+    m_refreshing = wasRefreshing;
+    return ok;
+}
+
+bool FieldLink::write(const QString &text)
+{
+    qdb::Field *f = field();
+    if (!f || !edit())
+        return false;
+    return f->setText(text);
+}
+
+bool FieldLink::writeValue(const QVariant &value)
+{
+    qdb::Field *f = field();
+    if (!f || !edit())
+        return false;
+    return f->setValue(value);
+}
+
+void FieldLink::refresh()
+{
+    if (m_refreshing || !m_refresh)
+        return;
+    m_refreshing = true;
+    m_refresh();
+    m_refreshing = false;
+}
+
+// --- DBEdit ---------------------------------------------------------------
+
+DBEdit::DBEdit(QWidget *parent) : MaskEdit(parent), m_link([this] { load(); })
+{
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!m_link.refreshing()) {
+            if (!m_link.edit()) {
+                load();   // read-only or no record: put the value back
+                return;
+            }
+            m_dirty = true;
+        }
+    });
+}
+
+void DBEdit::setDataField(qdb::Dataset *dataset, const QString &fieldName)
+{
+    m_link.bind(dataset, fieldName);
+}
+
+void DBEdit::load()
+{
+    qdb::Field *f = m_link.field();
+    if (f && !f->editMask().isEmpty() && f->editMask() != editMask())
+        setEditMask(f->editMask());
+    // Masked fields show the stored text (literals and all); others the
+    // field's display text.
+    const QString text = f && (f->dataset().recordCount() > 0 || f->dataset().isEditing())
+        ? (mask().valid ? f->asString() : f->displayText())
+        : QString();
+    m_dirty = false;
+    if (mask().valid)
+        setMaskedText(text);
+    else
+        setText(text);
+    setReadOnly(f && !m_link.canModify());
+}
+
+bool DBEdit::commit()
+{
+    if (!m_dirty)
+        return true;
+    m_dirty = false;
+    const bool ok = m_link.write(maskedText());
+    if (!ok)
+        load();
+    return ok;
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *event)
+{
+    commit();
+    MaskEdit::focusOutEvent(event);
+}
+
+void DBEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        commit();
+    else if (event->key() == Qt::Key_Escape && m_dirty) {
+        m_dirty = false;
+        load();
+    }
+    MaskEdit::keyPressEvent(event);
+}
+
+DBMaskEdit::DBMaskEdit(const QString &mask, QWidget *parent) : DBEdit(parent)
+{
+    setEditMask(mask);
+}
+
+// --- DBComboBox -----------------------------------------------------------
+
+DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent), m_link([this] { load(); })
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    auto userChange = [this] {
+        if (m_link.refreshing())
+            return;
+        if (!m_link.edit()) {
+            load();
+            return;
+        }
+        m_dirty = true;
+    };
+    connect(lineEdit(), &QLineEdit::textEdited, this, userChange);
+    connect(this, &QComboBox::activated, this, [this, userChange](int) {
+        userChange();
+        commit();
+    });
+}
+
+void DBComboBox::setDataField(qdb::Dataset *dataset, const QString &fieldName)
+{
+    m_link.bind(dataset, fieldName);
+}
+
+void DBComboBox::setDropDownList(bool listOnly)
+{
+    if (listOnly == !isEditable())
+        return;
+    setEditable(!listOnly);
+    if (!listOnly) {
+        setInsertPolicy(QComboBox::NoInsert);
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+            if (!m_link.refreshing() && m_link.edit())
+                m_dirty = true;
+        });
+    }
+    load();
+}
+
+void DBComboBox::load()
+{
+    qdb::Field *f = m_link.field();
+    const QString text = f && (f->dataset().recordCount() > 0 || f->dataset().isEditing())
+        ? f->displayText() : QString();
+    m_dirty = false;
+    if (isEditable()) {
+        setEditText(text);
+    } else {
+        const QSignalBlocker block(this);
+        setCurrentIndex(findText(text));
+    }
+}
+
+bool DBComboBox::commit()
+{
+    if (!m_dirty)
+        return true;
+    m_dirty = false;
+    const bool ok = m_link.write(currentText());
+    if (!ok)
+        load();
+    return ok;
+}
+
+void DBComboBox::focusOutEvent(QFocusEvent *event)
+{
+    // The popup takes the focus while it is open; that is no leaving.
+    if (event->reason() != Qt::PopupFocusReason)
+        commit();
+    QComboBox::focusOutEvent(event);
+}
+
+// --- DBLookupComboBox -----------------------------------------------------
+
+DBLookupComboBox::DBLookupComboBox(QWidget *parent)
+    : QComboBox(parent), m_link([this] { load(); })
+{
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (m_link.refreshing() || index < 0 || index >= m_keys.size())
+            return;
+        if (!m_link.writeValue(m_keys.at(index)))
+            load();
+    });
+}
+
+void DBLookupComboBox::setDataField(qdb::Dataset *dataset, const QString &fieldName)
+{
+    m_link.bind(dataset, fieldName);
+}
+
+void DBLookupComboBox::setListSource(qdb::Dataset *list, const QString &keyField,
+                                     const QString &listField)
+{
+    m_list = list;
+    m_keyField = keyField;
+    m_listField = listField;
+    reloadList();
+}
+
+void DBLookupComboBox::reloadList()
+{
+    const QSignalBlocker block(this);
+    clear();
+    m_keys.clear();
+    if (m_list && m_list->isActive()) {
+        for (int r = 1; r <= m_list->recordCount(); ++r) {
+            m_keys << m_list->valueAt(r, m_keyField).toString();
+            addItem(m_list->valueAt(r, m_listField).toString());
+        }
+    }
+    load();
+}
+
+void DBLookupComboBox::load()
+{
+    const QSignalBlocker block(this);
+    qdb::Field *f = m_link.field();
+    const QString key = f && f->dataset().recordCount() > 0 ? f->asString() : QString();
+    setCurrentIndex(key.isEmpty() ? -1 : int(m_keys.indexOf(key)));
+}
+
+// --- DBCheckBox -----------------------------------------------------------
+
+DBCheckBox::DBCheckBox(const QString &caption, QWidget *parent)
+    : QCheckBox(caption, parent), m_link([this] { load(); })
+{
+    connect(this, &QCheckBox::clicked, this, [this](bool on) {
+        if (m_link.refreshing())
+            return;
+        if (!m_link.writeValue(on ? m_checked : m_unchecked))
+            load();
+    });
+}
+
+void DBCheckBox::setDataField(qdb::Dataset *dataset, const QString &fieldName)
+{
+    m_link.bind(dataset, fieldName);
+}
+
+void DBCheckBox::setValues(const QString &checkedValue, const QString &uncheckedValue)
+{
+    m_checked = checkedValue;
+    m_unchecked = uncheckedValue;
+    load();
+}
+
+void DBCheckBox::load()
+{
+    const QSignalBlocker block(this);
+    qdb::Field *f = m_link.field();
+    setChecked(f && f->dataset().recordCount() > 0 && f->asString() == m_checked);
+}
+
+// --- DBMemo ---------------------------------------------------------------
+
+DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent), m_link([this] { load(); })
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_link.refreshing())
+            return;
+        if (!m_link.edit()) {
+            load();
+            return;
+        }
+        m_dirty = true;
+    });
+}
+
+void DBMemo::setDataField(qdb::Dataset *dataset, const QString &fieldName)
+{
+    m_link.bind(dataset, fieldName);
+}
+
+void DBMemo::load()
+{
+    qdb::Field *f = m_link.field();
+    setPlainText(f && (f->dataset().recordCount() > 0 || f->dataset().isEditing())
+                     ? f->asString() : QString());
+    setReadOnly(f && !m_link.canModify());
+    m_dirty = false;
+}
+
+bool DBMemo::commit()
+{
+    if (!m_dirty)
+        return true;
+    m_dirty = false;
+    const bool ok = m_link.write(toPlainText());
+    if (!ok)
+        load();
+    return ok;
+}
+
+void DBMemo::focusOutEvent(QFocusEvent *event)
+{
+    commit();
+    QPlainTextEdit::focusOutEvent(event);
+}
+
+// --- DBImage --------------------------------------------------------------
+
+DBImage::DBImage(QWidget *parent) : QLabel(parent), m_link([this] { load(); })
+{
+    setAlignment(Qt::AlignCenter);
+    setMinimumSize(16, 16);
+}
+
+void DBImage::setDataField(qdb::Dataset *dataset, const QString &fieldName)
+{
+    m_link.bind(dataset, fieldName);
+}
+
+void DBImage::load()
+{
+    qdb::Field *f = m_link.field();
+    QImage image;
+    if (f && f->dataset().recordCount() > 0)
+        image.loadFromData(f->asBytes());
+    if (image.isNull()) {
+        clear();
+        return;
+    }
+    setPixmap(QPixmap::fromImage(image).scaled(size(), Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation));
+}
+
+bool DBImage::loadBytes(const QByteArray &bytes)
+{
+    QImage probe;
+    if (!probe.loadFromData(bytes))
+        return false;
+    return m_link.writeValue(bytes);
+}
+
+} // namespace qui

@@ -1,0 +1,170 @@
+#pragma once
+
+// Data-aware controls: each shows one field of a dataset's current record and
+// writes what the user enters back through Field::setText. Typing into a
+// control puts the dataset into edit state (as the windows expect); the text
+// is written when the control loses focus or Enter is pressed, and a refused
+// text (onSetText, onValidate) puts the field's value back in the control.
+//
+//   auto *e = new qui::DBEdit(this);
+//   e->setDataField(&stockQuery, "stock_no");
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QString>
+
+#include "platform/db/dataset.h"
+#include "platform/ui/mask.h"
+
+#include <functional>
+#include <memory>
+
+namespace qui {
+
+/// The tie between one control and one field. Owned by the control.
+class FieldLink {
+public:
+    explicit FieldLink(std::function<void()> refresh);
+    ~FieldLink();
+    FieldLink(const FieldLink &) = delete;
+    FieldLink &operator=(const FieldLink &) = delete;
+
+    void bind(qdb::Dataset *dataset, const QString &fieldName);
+    qdb::Dataset *dataset() const { return m_dataset; }
+    QString fieldName() const { return m_fieldName; }
+    /// The bound field, or nullptr when unbound, closed or unknown.
+    qdb::Field *field() const;
+    bool canModify() const;
+    /// Puts the dataset into edit state when it browses; false when it can't.
+    bool edit();
+    /// Writes a text through Field::setText; false when refused.
+    bool write(const QString &text);
+    bool writeValue(const QVariant &value);
+    /// True while the control changes itself (no user edit).
+    bool refreshing() const { return m_refreshing; }
+    void refresh();
+
+private:
+    qdb::Dataset *m_dataset = nullptr;
+    QString m_fieldName;
+    int m_listener = -1;
+    bool m_refreshing = false;
+    std::function<void()> m_refresh;
+    // Cleared when the link goes, so a dataset that outlives the control
+    // calls a listener that does nothing.
+    std::shared_ptr<FieldLink *> m_alive;
+};
+
+/// Data-aware line edit. Takes the field's edit mask when it has one.
+class DBEdit : public MaskEdit {
+public:
+    explicit DBEdit(QWidget *parent = nullptr);
+    void setDataField(qdb::Dataset *dataset, const QString &fieldName);
+    FieldLink &link() { return m_link; }
+    /// Writes the typed text now (focus-out and Enter do it too).
+    bool commit();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void load();
+    FieldLink m_link;
+    bool m_dirty = false;
+};
+
+/// Data-aware masked edit: a DBEdit with its own mask.
+class DBMaskEdit : public DBEdit {
+public:
+    explicit DBMaskEdit(const QString &mask, QWidget *parent = nullptr);
+};
+
+/// Data-aware combo box: the items are a pick list, typing is allowed
+/// unless setDropDownList(true).
+class DBComboBox : public QComboBox {
+public:
+    explicit DBComboBox(QWidget *parent = nullptr);
+    void setDataField(qdb::Dataset *dataset, const QString &fieldName);
+    void setDropDownList(bool listOnly);
+    FieldLink &link() { return m_link; }
+    bool commit();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void load();
+    FieldLink m_link;
+    bool m_dirty = false;
+};
+
+/// Data-aware lookup combo box: lists `listField` of a list dataset and
+/// writes the chosen row's `keyField` into the bound field.
+class DBLookupComboBox : public QComboBox {
+public:
+    explicit DBLookupComboBox(QWidget *parent = nullptr);
+    void setDataField(qdb::Dataset *dataset, const QString &fieldName);
+    void setListSource(qdb::Dataset *list, const QString &keyField, const QString &listField);
+    FieldLink &link() { return m_link; }
+    /// Re-reads the items from the list dataset.
+    void reloadList();
+
+private:
+    void load();
+    FieldLink m_link;
+    qdb::Dataset *m_list = nullptr;
+    QString m_keyField, m_listField;
+    QStringList m_keys;
+};
+
+/// Data-aware check box: checked when the field equals `checkedValue`
+/// ("Y" unless set), else `uncheckedValue` ("N").
+class DBCheckBox : public QCheckBox {
+public:
+    explicit DBCheckBox(const QString &caption, QWidget *parent = nullptr);
+    void setDataField(qdb::Dataset *dataset, const QString &fieldName);
+    void setValues(const QString &checkedValue, const QString &uncheckedValue);
+    FieldLink &link() { return m_link; }
+
+private:
+    void load();
+    FieldLink m_link;
+    QString m_checked = QStringLiteral("Y"), m_unchecked = QStringLiteral("N");
+};
+
+/// Data-aware memo (plain text, the rich edits of the windows included).
+class DBMemo : public QPlainTextEdit {
+public:
+    explicit DBMemo(QWidget *parent = nullptr);
+    void setDataField(qdb::Dataset *dataset, const QString &fieldName);
+    FieldLink &link() { return m_link; }
+    bool commit();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void load();
+    FieldLink m_link;
+    bool m_dirty = false;
+};
+
+/// Data-aware picture of a blob field, scaled to fit.
+class DBImage : public QLabel {
+public:
+    explicit DBImage(QWidget *parent = nullptr);
+    void setDataField(qdb::Dataset *dataset, const QString &fieldName);
+    FieldLink &link() { return m_link; }
+    /// Stores picture bytes in the field (the dataset must be editing).
+    bool loadBytes(const QByteArray &bytes);
+
+private:
+    void load();
+    FieldLink m_link;
+};
+
+} // namespace qui

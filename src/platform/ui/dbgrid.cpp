@@ -1,0 +1,697 @@
+#include "platform/ui/dbgrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QWheelEvent>
+
+#include "platform/db/format.h"
+#include "platform/ui/mask.h"
+
+namespace qui {
+
+// --- DatasetModel ---------------------------------------------------------
+
+DatasetModel::DatasetModel(DBGrid *grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+DatasetModel::~DatasetModel() = default;
+
+int DatasetModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_grid->m_dataset || !m_grid->m_dataset->isActive())
+        return 0;
+    return m_grid->m_dataset->recordCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_grid->gridColumnCount();
+}
+
+QString DatasetModel::cellText(int row, int column) const
+{
+    qdb::Dataset *ds = m_grid->m_dataset;
+    qdb::Field *f = m_grid->columnField(column);
+    if (!ds || !f)
+        return {};
+    // The current record goes through the field (onGetText, display format);
+    // other rows are read without moving the dataset.
+    if (row + 1 == ds->recNo())
+        return f->displayText();
+    const QVariant v = ds->valueAt(row + 1, f->name());
+    if (v.isNull())
+        return {};
+    if (f->type() == qdb::FieldType::Float) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok)
+            return qdb::formatFloat(f->displayFormat(), d);
+    }
+    return v.toString();
+}
+
+QVariant DatasetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(index.row(), index.column());
+    case Qt::EditRole: {
+        qdb::Field *f = m_grid->columnField(index.column());
+        if (!f)
+            return {};
+        if (index.row() + 1 == m_grid->m_dataset->recNo())
+            return f->asString();
+        return m_grid->m_dataset->valueAt(index.row() + 1, f->name()).toString();
+    }
+    case Qt::TextAlignmentRole: {
+        const GridColumn c = m_grid->gridColumn(index.column());
+        if (c.alignment)
+            return int(c.alignment | Qt::AlignVCenter);
+        qdb::Field *f = m_grid->columnField(index.column());
+        const bool number = f && (f->type() == qdb::FieldType::Float
+                                  || f->type() == qdb::FieldType::Integer);
+        return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return {};
+    const GridColumn c = m_grid->gridColumn(section);
+    if (!c.title.isEmpty())
+        return c.title;
+    qdb::Field *f = m_grid->columnField(section);
+    return f ? f->displayLabel() : c.fieldName;
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!m_grid->m_readOnly && index.isValid()) {
+        const GridColumn c = m_grid->gridColumn(index.column());
+        qdb::Field *f = m_grid->columnField(index.column());
+        if (!c.readOnly && f && !f->isReadOnly() && f->kind() == qdb::FieldKind::Data)
+            fl |= Qt::ItemIsEditable;
+    }
+    return fl;
+}
+
+bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    qdb::Dataset *ds = m_grid->m_dataset;
+    qdb::Field *f = m_grid->columnField(index.column());
+    if (!ds || !f)
+        return false;
+    if (ds->recNo() != index.row() + 1 && !ds->setRecNo(index.row() + 1))
+        return false;
+    if (!ds->isEditing() && !ds->edit())
+        return false;
+    return f->setText(value.toString());
+}
+
+void DatasetModel::reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+// --- GridDelegate ---------------------------------------------------------
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        CellPaint cell = m_grid->paintInfo(index.row(), index.column());
+        if (m_grid->onDrawColumnCell)
+            m_grid->onDrawColumnCell(cell);
+        painter->save();
+        painter->fillRect(option.rect, cell.background);
+        painter->setPen(cell.foreground);
+        painter->setFont(cell.font);
+        const int align = index.data(Qt::TextAlignmentRole).toInt();
+        QRect textRect = option.rect.adjusted(3, 0, -3, 0);
+        const QRect button = m_grid->buttonRect(index);
+        if (button.isValid())
+            textRect.setRight(button.left() - 2);
+        painter->drawText(textRect, align,
+                          QFontMetrics(cell.font).elidedText(cell.text, Qt::ElideRight,
+                                                             textRect.width()));
+        painter->restore();
+        if (button.isValid()) {
+            QStyleOptionButton b;
+            b.rect = button;
+            b.text = QStringLiteral("…");
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            m_grid->style()->drawControl(QStyle::CE_PushButton, &b, painter, m_grid);
+        }
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        const GridColumn c = m_grid->gridColumn(index.column());
+        if (!c.pickList.isEmpty()) {
+            auto *box = new QComboBox(parent);
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->addItems(c.pickList);
+            box->setFont(m_grid->font());
+            return box;
+        }
+        auto *edit = new MaskEdit(parent);
+        if (qdb::Field *f = m_grid->columnField(index.column()))
+            if (!f->editMask().isEmpty())
+                edit->setEditMask(f->editMask());
+        edit->setFont(m_grid->font());
+        edit->setFrame(false);
+        return edit;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QString text = index.data(Qt::EditRole).toString();
+        if (auto *box = qobject_cast<QComboBox *>(editor))
+            box->setEditText(text);
+        else if (auto *edit = dynamic_cast<MaskEdit *>(editor)) {
+            if (edit->mask().valid)
+                edit->setMaskedText(text);
+            else
+                edit->setText(text);
+        }
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        QString text;
+        if (auto *box = qobject_cast<QComboBox *>(editor))
+            text = box->currentText();
+        else if (auto *edit = dynamic_cast<MaskEdit *>(editor))
+            text = edit->maskedText();
+        if (text == index.data(Qt::EditRole).toString())
+            return;   // nothing typed: no edit state, no change events
+        model->setData(index, text, Qt::EditRole);
+    }
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        QRect r = option.rect;
+        const QRect button = m_grid->buttonRect(index);
+        if (button.isValid())
+            r.setRight(button.left() - 1);
+        editor->setGeometry(r);
+    }
+
+private:
+    DBGrid *m_grid;
+};
+
+// --- DBGrid ---------------------------------------------------------------
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new GridDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+    verticalHeader()->setDefaultSectionSize(22);
+    verticalHeader()->setFixedWidth(14);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (onTitleClick)
+            onTitleClick(section);
+    });
+}
+
+DBGrid::~DBGrid()
+{
+    if (m_alive)
+        *m_alive = nullptr;
+}
+
+void DBGrid::setDataset(qdb::Dataset *dataset)
+{
+    // As with the data-aware controls, a dataset that outlives the grid keeps
+    // a silent listener rather than being reached from the grid's destructor.
+    if (m_alive)
+        *m_alive = nullptr;
+    m_alive = std::make_shared<DBGrid *>(this);
+    m_dataset = dataset;
+    m_selected.clear();
+    if (m_dataset) {
+        std::weak_ptr<DBGrid *> weak = m_alive;
+        m_dataset->addListener([weak](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *f) {
+            auto a = weak.lock();
+            if (a && *a)
+                (*a)->datasetChanged(change, f);
+        });
+    }
+    refresh();
+}
+
+void DBGrid::setColumns(std::vector<GridColumn> columns)
+{
+    m_columns = std::move(columns);
+    refresh();
+}
+
+void DBGrid::addColumn(GridColumn column)
+{
+    m_columns.push_back(std::move(column));
+    refresh();
+}
+
+void DBGrid::clearColumns()
+{
+    m_columns.clear();
+    refresh();
+}
+
+int DBGrid::gridColumnCount() const
+{
+    if (!m_columns.empty())
+        return int(m_columns.size());
+    if (!m_dataset || !m_dataset->isActive())
+        return 0;
+    int n = 0;
+    for (int i = 0; i < m_dataset->fieldCount(); ++i)
+        n += m_dataset->field(i).isVisible() ? 1 : 0;
+    return n;
+}
+
+GridColumn DBGrid::gridColumn(int index) const
+{
+    if (!m_columns.empty())
+        return index >= 0 && index < int(m_columns.size()) ? m_columns.at(size_t(index))
+                                                           : GridColumn{};
+    GridColumn c;
+    if (!m_dataset || !m_dataset->isActive())
+        return c;
+    int n = -1;
+    for (int i = 0; i < m_dataset->fieldCount(); ++i) {
+        if (m_dataset->field(i).isVisible() && ++n == index) {
+            c.fieldName = m_dataset->field(i).name();
+            break;
+        }
+    }
+    return c;
+}
+
+void DBGrid::setColumnTitle(int index, const QString &title)
+{
+    if (index < 0 || index >= int(m_columns.size()))
+        return;
+    m_columns[size_t(index)].title = title;
+    m_model->headerDataChanged(Qt::Horizontal, index, index);
+}
+
+qdb::Field *DBGrid::columnField(int index) const
+{
+    if (!m_dataset || !m_dataset->isActive())
+        return nullptr;
+    const GridColumn c = gridColumn(index);
+    return c.fieldName.isEmpty() ? nullptr : m_dataset->findField(c.fieldName);
+}
+
+void DBGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::DoubleClicked
+                                   | QAbstractItemView::SelectedClicked);
+}
+
+void DBGrid::setMultiSelect(bool on)
+{
+    m_multiSelect = on;
+    if (!on)
+        m_selected.clear();
+    viewport()->update();
+}
+
+void DBGrid::rebuildRowBookmarks() const
+{
+    m_rowBookmarks.clear();
+    m_rowBookmarksDirty = false;
+    if (!m_dataset || !m_dataset->isActive() || m_dataset->isEditing())
+        return;
+    // One walk with the controls off; our own listener ignores the refresh
+    // that enabling them sends.
+    const int current = m_dataset->recNo();
+    m_walking = true;
+    m_dataset->disableControls();
+    m_rowBookmarks.reserve(m_dataset->recordCount());
+    for (int r = 1; r <= m_dataset->recordCount(); ++r) {
+        m_dataset->setRecNo(r);
+        m_rowBookmarks.push_back(m_dataset->bookmark());
+    }
+    if (current > 0)
+        m_dataset->setRecNo(current);
+    m_dataset->enableControls();
+    m_walking = false;
+}
+
+qdb::Bookmark DBGrid::rowBookmark(int recNo) const
+{
+    if (!m_dataset || recNo < 1)
+        return qdb::InvalidBookmark;
+    if (recNo == m_dataset->recNo())
+        return m_dataset->bookmark();
+    if (m_rowBookmarksDirty || int(m_rowBookmarks.size()) != m_dataset->recordCount())
+        rebuildRowBookmarks();
+    return recNo <= int(m_rowBookmarks.size()) ? m_rowBookmarks[size_t(recNo - 1)]
+                                               : qdb::InvalidBookmark;
+}
+
+QList<qdb::Bookmark> DBGrid::selectedBookmarks() const
+{
+    QList<qdb::Bookmark> out;
+    if (!m_dataset || m_selected.isEmpty())
+        return out;
+    // In row order, as the windows walk them.
+    for (int r = 1; r <= m_dataset->recordCount(); ++r) {
+        const qdb::Bookmark b = rowBookmark(r);
+        if (m_selected.contains(b))
+            out << b;
+    }
+    return out;
+}
+
+bool DBGrid::isRowSelected(int recNo) const
+{
+    if (m_selected.isEmpty())
+        return false;
+    const qdb::Bookmark b = rowBookmark(recNo);
+    return b != qdb::InvalidBookmark && m_selected.contains(b);
+}
+
+void DBGrid::setRowSelected(int recNo, bool selected)
+{
+    if (!m_dataset || recNo < 1 || recNo > m_dataset->recordCount())
+        return;
+    const qdb::Bookmark b = rowBookmark(recNo);
+    if (b == qdb::InvalidBookmark)
+        return;
+    if (selected)
+        m_selected.insert(b);
+    else
+        m_selected.remove(b);
+    viewport()->update();
+}
+
+void DBGrid::selectAllRows()
+{
+    if (!m_dataset)
+        return;
+    for (int r = 1; r <= m_dataset->recordCount(); ++r)
+        setRowSelected(r, true);
+}
+
+void DBGrid::clearRowSelection()
+{
+    m_selected.clear();
+    viewport()->update();
+}
+
+int DBGrid::selectedColumn() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : 0;
+}
+
+void DBGrid::setSelectedColumn(int column)
+{
+    if (column < 0 || column >= gridColumnCount())
+        return;
+    const int row = currentIndex().isValid() ? currentIndex().row()
+                                             : (m_dataset ? m_dataset->recNo() - 1 : 0);
+    setCurrentIndex(m_model->index(qMax(0, row), column));
+}
+
+void DBGrid::moveToNextColumn()
+{
+    const int n = gridColumnCount();
+    if (n == 0)
+        return;
+    QModelIndex at = currentIndex();
+    int row = at.isValid() ? at.row() : 0;
+    int col = at.isValid() ? at.column() : -1;
+    for (int step = 0; step < n; ++step) {
+        ++col;
+        if (col >= n) {
+            col = 0;
+            if (row + 1 < m_model->rowCount())
+                ++row;
+        }
+        if (!isColumnHidden(col) && gridColumn(col).visible)
+            break;
+    }
+    setCurrentIndex(m_model->index(row, col));
+    if (onColEnter)
+        onColEnter();
+}
+
+void DBGrid::setFixedColor(const QColor &color)
+{
+    const QString css = QStringLiteral("QHeaderView::section { background-color: %1; "
+                                       "border: 1px solid #808080; padding: 2px; }")
+                            .arg(color.name());
+    horizontalHeader()->setStyleSheet(css);
+    verticalHeader()->setStyleSheet(css);
+}
+
+void DBGrid::setGridFont(const QFont &font)
+{
+    setFont(font);
+    horizontalHeader()->setFont(font);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
+}
+
+void DBGrid::refresh()
+{
+    m_syncing = true;
+    m_model->reset();
+    const int n = gridColumnCount();
+    for (int i = 0; i < n; ++i) {
+        const GridColumn c = gridColumn(i);
+        setColumnHidden(i, !c.visible);
+        int width = c.width;
+        if (width <= 0) {
+            qdb::Field *f = columnField(i);
+            const int chars = f && f->displayWidth() > 0 ? f->displayWidth() : 10;
+            width = qBound(40, chars * fontMetrics().averageCharWidth() + 8, 400);
+        }
+        setColumnWidth(i, width);
+    }
+    m_syncing = false;
+    syncCurrentRow();
+}
+
+CellPaint DBGrid::paintInfo(int row, int column) const
+{
+    CellPaint c;
+    c.recNo = row + 1;
+    c.column = column;
+    static GridColumn none;
+    c.gridColumn = column < int(m_columns.size()) ? &m_columns.at(size_t(column)) : &none;
+    c.text = m_model->cellText(row, column);
+    c.currentRow = m_dataset && m_dataset->recNo() == row + 1;
+    c.focusedCell = c.currentRow && hasFocus() && currentIndex().column() == column;
+    c.selected = m_multiSelect && isRowSelected(row + 1);
+    c.font = font();
+    c.background = palette().color(QPalette::Base);
+    c.foreground = palette().color(QPalette::Text);
+    if (c.gridColumn->color.isValid())
+        c.background = c.gridColumn->color;
+    if (c.selected || c.focusedCell) {
+        c.background = palette().color(QPalette::Highlight);
+        c.foreground = palette().color(QPalette::HighlightedText);
+    }
+    return c;
+}
+
+void DBGrid::datasetChanged(qdb::DatasetChange change, qdb::Field *)
+{
+    if (m_walking)
+        return;
+    if (change != qdb::DatasetChange::FieldChanged && change != qdb::DatasetChange::Scrolled)
+        m_rowBookmarksDirty = true;
+    switch (change) {
+    case qdb::DatasetChange::Opened:
+    case qdb::DatasetChange::Closed:
+        m_selected.clear();
+        refresh();
+        break;
+    case qdb::DatasetChange::RowsChanged:
+        refresh();
+        break;
+    case qdb::DatasetChange::StateChanged:
+        if (m_model->rowCount() != (m_dataset->isActive() ? m_dataset->recordCount() : 0))
+            refresh();
+        else
+            syncCurrentRow();
+        viewport()->update();
+        break;
+    case qdb::DatasetChange::Scrolled:
+        syncCurrentRow();
+        viewport()->update();
+        break;
+    case qdb::DatasetChange::FieldChanged:
+        viewport()->update();
+        break;
+    }
+}
+
+void DBGrid::syncCurrentRow()
+{
+    if (!m_dataset || !m_dataset->isActive() || m_dataset->recNo() < 1) {
+        viewport()->update();
+        return;
+    }
+    const int row = m_dataset->recNo() - 1;
+    if (currentIndex().row() == row) {
+        viewport()->update();
+        return;
+    }
+    m_syncing = true;
+    const int col = currentIndex().isValid() ? currentIndex().column() : 0;
+    selectionModel()->setCurrentIndex(m_model->index(row, qMax(0, col)),
+                                      QItemSelectionModel::NoUpdate);
+    scrollTo(m_model->index(row, qMax(0, col)));
+    m_syncing = false;
+    viewport()->update();
+}
+
+void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !m_dataset || !current.isValid())
+        return;
+    if (current.row() + 1 != m_dataset->recNo()) {
+        // Leaving an edited row posts it; a refused post keeps the row.
+        if (!m_dataset->setRecNo(current.row() + 1)) {
+            syncCurrentRow();
+            return;
+        }
+    }
+    if (previous.isValid() && current.column() != previous.column() && onColEnter)
+        onColEnter();
+    viewport()->update();
+}
+
+QRect DBGrid::buttonRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index != currentIndex() || m_readOnly)
+        return {};
+    if (!gridColumn(index.column()).button)
+        return {};
+    const QRect cell = visualRect(index);
+    const int w = qMin(18, cell.width() / 2);
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (onKeyPress && onKeyPress(event))
+        return;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ControlModifier) && gridColumn(selectedColumn()).button
+        && onEditButtonClick) {
+        onEditButtonClick(selectedColumn());
+        return;
+    }
+    if (enter && m_enterMovesColumn && state() != QAbstractItemView::EditingState) {
+        moveToNextColumn();
+        return;
+    }
+    if (event->key() == Qt::Key_Space && m_multiSelect && m_dataset && m_dataset->recNo() > 0) {
+        setRowSelected(m_dataset->recNo(), !isRowSelected(m_dataset->recNo()));
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && m_dataset && m_dataset->isEditing()) {
+        m_dataset->cancel();
+        return;
+    }
+    if (event->key() == Qt::Key_Down && m_dataset && m_dataset->isEditing()
+        && m_dataset->recNo() == m_dataset->recordCount()) {
+        if (!m_dataset->post())
+            return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const QRect button = buttonRect(index);
+    if (button.isValid() && button.contains(event->position().toPoint())) {
+        if (onEditButtonClick)
+            onEditButtonClick(index.column());
+        return;
+    }
+    QTableView::mousePressEvent(event);
+    if (index.isValid() && event->button() == Qt::LeftButton) {
+        if (m_multiSelect && m_dataset && m_dataset->recNo() == index.row() + 1)
+            setRowSelected(index.row() + 1, !isRowSelected(index.row() + 1));
+        if (onCellClick)
+            onCellClick();
+    }
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (indexAt(event->position().toPoint()).isValid() && onDblClick)
+        onDblClick();
+}
+
+void DBGrid::wheelEvent(QWheelEvent *event)
+{
+    if (!m_wheelMovesRecord) {
+        QTableView::wheelEvent(event);
+        return;
+    }
+    // One record per wheel message, whatever the delta.
+    const int delta = event->angleDelta().y();
+    if (m_dataset && m_dataset->isActive() && delta != 0) {
+        if (delta < 0)
+            m_dataset->next();
+        else
+            m_dataset->prior();
+    }
+    event->accept();
+}
+
+void DBGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void DBGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+} // namespace qui

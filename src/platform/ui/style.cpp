@@ -1,0 +1,93 @@
+#include "platform/ui/style.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace qui {
+
+QColor bgr(unsigned value)
+{
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+void setBackground(QWidget *widget, unsigned bgrValue)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, bgr(bgrValue));
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+static QStringList uiFamilies()
+{
+    return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK TC"),
+            QStringLiteral("Noto Sans Mono CJK TC")};
+}
+
+QFont mingFont(int pixelSize)
+{
+    QFont f;
+    QStringList families{QStringLiteral("新細明體"), QStringLiteral("PMingLiU")};
+    families << uiFamilies();
+    f.setFamilies(families);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+void setupApplicationFont()
+{
+    QFont f = QApplication::font();
+    f.setFamilies(uiFamilies());
+    f.setPointSize(10);
+    QApplication::setFont(f);
+}
+
+QWidget *focusNextInside(QWidget *root, bool backward)
+{
+    QList<QWidget *> chain;
+    QWidget *w = root;
+    // Walk the window's focus chain once round, keeping the controls of root.
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = w->nextInFocusChain();
+        if (!w || w == root)
+            break;
+        if (!root->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(root) && w->isEnabled()
+            && !w->focusProxy() && !chain.contains(w))
+            chain.append(w);
+    }
+    if (chain.isEmpty())
+        return nullptr;
+    QWidget *current = QApplication::focusWidget();
+    while (current && current->focusProxy())
+        current = current->focusProxy();
+    int at = -1;
+    for (QWidget *c = current; c && at < 0 && c != root; c = c->parentWidget())
+        at = chain.indexOf(c);
+    const int n = int(chain.size());
+    const int next = at < 0 ? (backward ? n - 1 : 0) : (at + (backward ? n - 1 : 1)) % n;
+    chain[next]->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return chain[next];
+}
+
+bool isInsideGrid(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(w))
+            return true;
+    return false;
+}
+
+bool isMultiLineEditor(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w))
+            return true;
+    return false;
+}
+
+} // namespace qui

@@ -1,0 +1,34 @@
+#pragma once
+
+// Colours, fonts and keyboard focus helpers shared by every window.
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+namespace qui {
+
+/// A colour written as $BBGGRR (blue, green, red bytes).
+QColor bgr(unsigned value);
+/// Paints a widget's background with a $BBGGRR colour.
+void setBackground(QWidget *widget, unsigned bgrValue);
+
+/// The system's Chinese UI font ("新細明體") at a pixel size, falling back
+/// to a Latin font for digits and to Noto Sans CJK TC for Chinese text.
+QFont mingFont(int pixelSize);
+/// Sets the application font: a Latin font first so digits look right, then
+/// the Traditional Chinese font (the locale would otherwise pick Japanese
+/// glyphs).
+void setupApplicationFont();
+
+/// Moves the focus to the next focusable control inside `root` in tab order,
+/// wrapping round to the first. Returns the control focused.
+QWidget *focusNextInside(QWidget *root, bool backward = false);
+
+/// True when `widget` is, or lies inside, a grid (item view).
+bool isInsideGrid(const QWidget *widget);
+/// True for multi-line text editors, which keep Enter for new lines.
+bool isMultiLineEditor(const QWidget *widget);
+
+} // namespace qui

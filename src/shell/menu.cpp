@@ -1,0 +1,225 @@
+#include "shell/menu.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "common/globals.h"
+#include "platform/ui/messages.h"
+#include "shell/datamodule.h"
+#include "shell/flowimagef1.h"
+#include "shell/frmsetup.h"
+#include "shell/mainform.h"
+#include "shell/menutable.h"
+#include "shell/onlineuser.h"
+#include "shell/placeholder.h"
+#include "shell/plugin.h"
+#include "shell/systools.h"
+#include "shell/windowregistry.h"
+
+namespace quelt {
+
+namespace {
+
+void storeHandOver(const MenuEntry &e)
+{
+    switch (e.handOver) {
+    case HandOver::None:
+        break;
+    case HandOver::StockType:
+        main_stock_type = e.handOverText();
+        break;
+    case HandOver::CusinputType:
+        main_cusinput_type = e.handOverText();
+        break;
+    }
+}
+
+bool refuseWithoutPrintRight()
+{
+    if (main_u_ptint)
+        return false;
+    qui::messageBox(QStringLiteral("沒有權限!"), QStringLiteral("操作錯誤"), QMessageBox::Critical);
+    return true;
+}
+
+void openChildRule(TMainForm &form, const MenuEntry &e)
+{
+    const QString name = e.formName();
+    main_form_name = name;
+    if (!form.checkchild())
+        return;
+    main_u_prog = e.programCode();
+    storeHandOver(e);
+    if (!form.Checkright())
+        return;
+    form.openChild(createWindowOrPlaceholder(name, &form, false));
+    form.MainMDIspeedButtonCheck();
+}
+
+void documentPrintRule(TMainForm &form, const MenuEntry &e)
+{
+    main_u_prog = e.programCode();
+    storeHandOver(e);
+    if (!form.Checkright() || refuseWithoutPrintRight())
+        return;
+    main_stock_no.clear();
+    showModalWindow(createWindowOrPlaceholder(e.formName(), &form, true));
+}
+
+void printDialogRule(TMainForm &form, const MenuEntry &e)
+{
+    main_u_prog = e.programCode();
+    if (!form.Checkright() || refuseWithoutPrintRight())
+        return;
+    showModalWindow(createWindowOrPlaceholder(e.formName(), &form, true));
+    // The label dialogs may have opened windows of their own; the template
+    // print cannot.
+    if (e.formName() != QLatin1String("excelrep"))
+        form.MainMDIspeedButtonCheck();
+}
+
+void limitedDialogRule(TMainForm &form, const MenuEntry &e)
+{
+    main_form_name = e.formName();
+    if (!form.checkchild())
+        return;
+    main_u_prog = e.programCode();
+    if (!form.Checkright())
+        return;
+    showModalWindow(createWindowOrPlaceholder(e.formName(), &form, true));
+    form.MainMDIspeedButtonCheck();
+}
+
+void plainRule(TMainForm &form, const MenuEntry &e)
+{
+    const QString name = e.formName();
+    if (name == QLatin1String("frmSetup")) {
+        auto *setup = new TfrmSetup(&form);
+        showModalWindow(setup);
+        return;
+    }
+    // The online list: a new ordinary window beside the main window on
+    // every choice.
+    QWidget *w = createWindowOrPlaceholder(name, &form, false);
+    w->setParent(&form, Qt::Window);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+}
+
+void toolRule(TMainForm &form, const MenuEntry &e)
+{
+    const QString item = e.itemName();
+    if (item == QLatin1String("N63"))
+        startToolProgram(QStringLiteral("weblink.exe"), QStringLiteral("網站資料拋轉"));
+    else if (item == QLatin1String("N64"))
+        startToolProgram(QStringLiteral("linkacct.exe"), QStringLiteral("財務拋轉"));
+    else if (item == QLatin1String("N109"))
+        startToolProgram(QStringLiteral("trandata.exe"), QStringLiteral("資料傳輸"));
+    else if (item == QLatin1String("N113"))
+        runBackup();
+    else if (item == QLatin1String("N213"))
+        openSmsWizard(&form, DataModule1->CUSConnection1);
+    else if (item == QLatin1String("N57"))
+        openManuals();
+}
+
+} // namespace
+
+void showModalWindow(QWidget *window)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(window)) {
+        qui::execModal(*dialog);
+    } else {
+        // A registered window that is no dialog: show it application-modal
+        // in a local loop.
+        QDialog holder(window->parentWidget());
+        holder.setObjectName(window->objectName());
+        holder.setWindowTitle(window->windowTitle());
+        auto *layout = new QVBoxLayout(&holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(window);
+        holder.resize(window->size());
+        qui::execModal(holder);
+        return;
+    }
+    window->deleteLater();
+}
+
+void runMenuEntry(TMainForm &form, const MenuEntry &e)
+{
+    switch (e.rule) {
+    case MenuRule::Submenu:
+    case MenuRule::Separator:
+        return;
+    case MenuRule::Child:
+        openChildRule(form, e);
+        return;
+    case MenuRule::DocumentPrint:
+        documentPrintRule(form, e);
+        return;
+    case MenuRule::PrintDialog:
+        printDialogRule(form, e);
+        return;
+    case MenuRule::LimitedDialog:
+        limitedDialogRule(form, e);
+        return;
+    case MenuRule::Plain:
+        plainRule(form, e);
+        return;
+    case MenuRule::Tool:
+        toolRule(form, e);
+        return;
+    }
+}
+
+void buildMainMenu(TMainForm &form)
+{
+    QMenuBar *bar = form.mainMenuBar();
+    QHash<QString, QMenu *> menus;
+    for (const TopMenu &top : mainTopMenus()) {
+        QMenu *menu = bar->addMenu(QString::fromUtf8(top.caption));
+        menu->setObjectName(QString::fromUtf8(top.item));
+        menu->menuAction()->setObjectName(QString::fromUtf8(top.item));
+        menus.insert(menu->objectName(), menu);
+    }
+    for (const MenuEntry &e : mainMenuEntries()) {
+        QMenu *parent = menus.value(QString::fromUtf8(e.parent));
+        if (!parent)
+            continue;
+        if (e.rule == MenuRule::Separator) {
+            parent->addSeparator()->setObjectName(e.itemName());
+        } else if (e.rule == MenuRule::Submenu) {
+            QMenu *sub = parent->addMenu(e.captionText());
+            sub->setObjectName(e.itemName());
+            sub->menuAction()->setObjectName(e.itemName());
+            menus.insert(e.itemName(), sub);
+        } else {
+            QAction *action = parent->addAction(e.captionText());
+            action->setObjectName(e.itemName());
+            const MenuEntry *entry = &e;
+            QObject::connect(action, &QAction::triggered, &form, [&form, entry] { runMenuEntry(form, *entry); });
+        }
+    }
+}
+
+QAction *findMenuAction(TMainForm &form, const QString &item)
+{
+    const QList<QAction *> actions = form.mainMenuBar()->findChildren<QAction *>(item);
+    return actions.isEmpty() ? nullptr : actions.first();
+}
+
+void installMainMenu(TMainForm &form)
+{
+    buildMainMenu(form);
+    buildTableMenus(form, DataModule1->CUSConnection1);
+    openHomePage(form);
+}
+
+} // namespace quelt
+
+// The shell's own windows of the menu's plain rule, so that every opener
+// finds them by their Name.
+QUELT_REGISTER_WINDOW(TfrmSetup, "frmSetup");
+QUELT_REGISTER_WINDOW(Tonlineuser, "onlineuser");

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include "common/globals.h"
+#include "common/numbering.h"
+#include "support/testdb.h"
+
+using namespace quelt;
+
+namespace {
+
+const QString comp = QStringLiteral("範例公司");
+
+} // namespace
+
+TEST(Numbering, TaiwanYearAndStem)
+{
+    struct Case {
+        const char *prefix, *date, *stem;
+    };
+    const Case cases[] = {
+        {"R", "2006/03/10", "R950310"},
+        {"R", "2010/12/31", "R991231"},
+        {"R", "2011/01/05", "R1000105"},
+        {"R", "2026/12/10", "R1151210"},
+        {"", "2006/03/10", "950310"},
+        {"AB", "1912/01/01", "AB10101"},
+        {"R", "2024/02/29", "R1130229"},
+        // not a document date
+        {"R", "2023/02/29", ""},
+        {"R", "2006/3/10", ""},
+        {"R", "2006-03-10", ""},
+        {"R", "1911/12/31", ""},
+        {"R", "2006/13/01", ""},
+        {"R", "    /  /  ", ""},
+        {"R", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(numberStem(QString::fromLatin1(c.prefix), QString::fromLatin1(c.date)),
+                  QString::fromLatin1(c.stem));
+    }
+    EXPECT_EQ(taiwanYear(2006), QStringLiteral("95"));
+    EXPECT_EQ(taiwanYear(2011), QStringLiteral("100"));
+    EXPECT_EQ(taiwanYear(2026), QStringLiteral("115"));
+    EXPECT_EQ(taiwanYear(1911), QString());
+}
+
+TEST(Numbering, Sequences)
+{
+    const QString stem = QStringLiteral("R950310");
+    struct Case {
+        const char *number;
+        qint64 sequence;
+    };
+    const Case cases[] = {
+        {"R950310001", 1},     {"R950310999", 999},  {"R9503101000", 1000},
+        {"R950310", -1},       {"XR950310005", 5},   {"R950310-AB", -1},
+        {"R950311001", -1},    {"R95031000A", -1},   {"R950310012x", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(numberSequence(QString::fromLatin1(c.number), stem), c.sequence);
+    }
+    EXPECT_EQ(composeNumber(stem, 1), QStringLiteral("R950310001"));
+    EXPECT_EQ(composeNumber(stem, 1000), QStringLiteral("R9503101000"));
+}
+
+class NumberingDb : public ::testing::TestWithParam<qdb::Engine> {
+protected:
+    void SetUp() override
+    {
+        db = std::make_unique<qtest::TestDatabase>(GetParam());
+        conn = &db->connection();
+    }
+    void store(const QString &kind, const QString &number, const QString &company = comp)
+    {
+        ASSERT_TRUE(conn->exec(
+            QStringLiteral("insert into stock_m (comp, stock_type, stock_no) values (?, ?, ?)"),
+            {company, kind, number}))
+            << conn->lastError().toStdString();
+    }
+    QString next(const QString &kind, const QString &date, const QString &prefix = QStringLiteral("R"))
+    {
+        const NumberResult r = calnonum(*conn, kind, date, prefix, comp);
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        return r.number;
+    }
+
+    std::unique_ptr<qtest::TestDatabase> db;
+    qdb::Connection *conn = nullptr;
+};
+QUELT_INSTANTIATE_ENGINES(NumberingDb);
+
+TEST_P(NumberingDb, DailySequencePerKindAndCompany)
+{
+    const QString sale = QStringLiteral("銷貨"), purchase = QStringLiteral("進貨");
+    EXPECT_EQ(next(sale, QStringLiteral("2006/03/10")), QStringLiteral("R950310001"));
+    store(sale, QStringLiteral("R950310001"));
+    store(purchase, QStringLiteral("R950310001"));
+    store(purchase, QStringLiteral("R950310007"));
+    store(sale, QStringLiteral("R950310005"), QStringLiteral("別家公司"));
+    EXPECT_EQ(next(sale, QStringLiteral("2006/03/10")), QStringLiteral("R950310002"));
+    EXPECT_EQ(next(purchase, QStringLiteral("2006/03/10")), QStringLiteral("R950310008"));
+    // the next day starts again
+    EXPECT_EQ(next(sale, QStringLiteral("2006/03/11")), QStringLiteral("R950311001"));
+
+    store(sale, QStringLiteral("R950310009"));
+    EXPECT_EQ(next(sale, QStringLiteral("2006/03/10")), QStringLiteral("R950310010"));
+}
+
+TEST_P(NumberingDb, DatesAcrossYears)
+{
+    const QString sale = QStringLiteral("銷貨");
+    struct Case {
+        const char *date, *prefix, *first;
+    };
+    const Case cases[] = {
+        {"2010/12/31", "R", "R991231001"},
+        {"2011/01/05", "R", "R1000105001"},
+        {"2026/12/10", "R", "R1151210001"},
+        {"2026/01/01", "", "1150101001"},
+        {"2006/03/10", "", "950310001"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.date);
+        const QString first = next(sale, QString::fromLatin1(c.date), QString::fromLatin1(c.prefix));
+        EXPECT_EQ(first, QString::fromLatin1(c.first));
+        store(sale, first);
+        QString second = QString::fromLatin1(c.first);
+        second.replace(second.size() - 1, 1, QLatin1Char('2'));
+        EXPECT_EQ(next(sale, QString::fromLatin1(c.date), QString::fromLatin1(c.prefix)), second);
+    }
+}
+
+TEST_P(NumberingDb, SequenceWidensPastNineHundredNinetyNine)
+{
+    const QString sale = QStringLiteral("銷貨");
+    store(sale, QStringLiteral("R950310998"));
+    store(sale, QStringLiteral("R950310999"));
+    const QString n = next(sale, QStringLiteral("2006/03/10"));
+    EXPECT_EQ(n, QStringLiteral("R9503101000"));
+    store(sale, n);
+    // text order puts R9503101000 before R950310999: the sequence still counts on
+    EXPECT_EQ(next(sale, QStringLiteral("2006/03/10")), QStringLiteral("R9503101001"));
+    // never back to a number in use
+    EXPECT_NE(next(sale, QStringLiteral("2006/03/10")), QStringLiteral("R950310000"));
+}
+
+TEST_P(NumberingDb, NumbersTypedByHand)
+{
+    const QString sale = QStringLiteral("銷貨");
+    store(sale, QStringLiteral("XR950310005"));  // contains the stem: counts by its last digits
+    store(sale, QStringLiteral("R950310-A"));    // no sequence: ignored
+    store(sale, QStringLiteral("r950310040"));   // another prefix, only by case
+    store(sale, QStringLiteral("RX950310050"));  // matches "R_950310" as a LIKE pattern only
+    EXPECT_EQ(next(sale, QStringLiteral("2006/03/10")), QStringLiteral("R950310006"));
+    EXPECT_EQ(next(sale, QStringLiteral("2006/03/10"), QStringLiteral("R_")),
+              QStringLiteral("R_950310001"));
+}
+
+TEST_P(NumberingDb, ClashAtSaveRenumbersUntilFree)
+{
+    const QString sale = QStringLiteral("銷貨");
+    const NumberSource src = NumberSource::document(sale, comp);
+    const QString stem = numberStem(QStringLiteral("R"), QStringLiteral("2006/03/10"));
+
+    // nobody took it: kept
+    NumberResult r = ensureFreeNumber(*conn, src, QStringLiteral("R950310001"), stem);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.number, QStringLiteral("R950310001"));
+    EXPECT_FALSE(r.renumbered);
+
+    // another user saved it, and the one after it, in the meantime
+    store(sale, QStringLiteral("R950310001"));
+    store(sale, QStringLiteral("R950310002"));
+    r = ensureFreeNumber(*conn, src, QStringLiteral("R950310001"), stem);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.renumbered);
+    EXPECT_EQ(r.number, QStringLiteral("R950310003"));
+    EXPECT_EQ(numberTaken(*conn, src, r.number), std::optional<bool>(false));
+
+    // a number typed by hand that is taken gets the day's next number
+    store(sale, QStringLiteral("手key001"));
+    r = ensureFreeNumber(*conn, src, QStringLiteral("手key001"), stem);
+    EXPECT_TRUE(r.renumbered);
+    EXPECT_EQ(r.number, QStringLiteral("R950310003"));
+
+    const Notice n = clashNotice();
+    EXPECT_EQ(n.text, QStringLiteral("單號重複自動續編!"));
+    EXPECT_EQ(n.caption, QStringLiteral("警告"));
+    EXPECT_FALSE(n.refused());
+}
+
+TEST_P(NumberingDb, Failures)
+{
+    const NumberResult bad = calnonum(*conn, QStringLiteral("銷貨"), QStringLiteral("2006/02/30"),
+                                      QStringLiteral("R"), comp);
+    EXPECT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error, QStringLiteral("日期格式錯誤"));
+
+    NumberSource missing = NumberSource::document(QStringLiteral("銷貨"), comp);
+    missing.table = QStringLiteral("no_such_table");
+    const NumberResult failed = nextNumber(*conn, missing, QStringLiteral("R950310"));
+    EXPECT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.number.isEmpty());
+    EXPECT_FALSE(numberTaken(*conn, missing, QStringLiteral("R950310001")));
+}
+
+TEST_P(NumberingDb, OtherFamiliesAndLoginState)
+{
+    // Vouchers: "F" + yymmdd, counted only from the start of the number, no kinds.
+    if (!conn->hasTable(QStringLiteral("fincm"))) {
+        ASSERT_TRUE(conn->exec(QStringLiteral("create table fincm (comp text, finm_no text)")));
+    }
+    ASSERT_TRUE(conn->exec(QStringLiteral("insert into fincm (comp, finm_no) values (?, ?)"),
+                           {comp, QStringLiteral("XF261210009")}));
+    ASSERT_TRUE(conn->exec(QStringLiteral("insert into fincm (comp, finm_no) values (?, ?)"),
+                           {comp, QStringLiteral("F261210004")}))
+        << conn->lastError().toStdString();
+    NumberSource vouchers;
+    vouchers.table = QStringLiteral("fincm");
+    vouchers.numberColumn = QStringLiteral("finm_no");
+    vouchers.kindColumn.clear();
+    vouchers.comp = comp;
+    vouchers.stemAnywhere = false;
+    const NumberResult v = nextNumber(*conn, vouchers, QStringLiteral("F261210"));
+    ASSERT_TRUE(v.ok()) << v.error.toStdString();
+    EXPECT_EQ(v.number, QStringLiteral("F261210005"));
+
+    // the login state's prefix and company
+    resetGlobals();
+    main_comp = comp;
+    main_no_prefix = QStringLiteral("Q");
+    const NumberResult r = calnonum(*conn, QStringLiteral("訂購"), QStringLiteral("2026/12/12"));
+    EXPECT_EQ(r.number, QStringLiteral("Q1151212001"));
+    resetGlobals();
+}

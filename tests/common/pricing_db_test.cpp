@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "common/calsum.h"
+#include "common/dockind.h"
+#include "common/pricing.h"
+#include "support/testdb.h"
+
+using namespace quelt;
+
+namespace {
+
+const QString comp = QStringLiteral("範例公司");
+
+} // namespace
+
+class LineLookups : public ::testing::TestWithParam<qdb::Engine> {
+protected:
+    void SetUp() override
+    {
+        db = std::make_unique<qtest::TestDatabase>(GetParam());
+        conn = &db->connection();
+        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, "
+                            "item_p2, item_p3, item_p4, item_pt, item_pts, item_cost) "
+                            "values (?, 'A001', '產品一', '個', 120, 110, 100, 90, 80, 70, 'Y', 60)"),
+             {comp});
+        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_p0) values (?, 'A001', '別家', 999)"),
+             {QStringLiteral("別家公司")});
+        exec(QStringLiteral("insert into item_type1 (comp, item_no, item_type) values (?, 'A001', 'RD')"),
+             {comp});
+    }
+    void exec(const QString &sql, const QVariantList &values = {})
+    {
+        ASSERT_TRUE(conn->exec(sql, values)) << conn->lastError().toStdString() << " " << sql.toStdString();
+    }
+    void line(const QString &kind, const QString &no, const QString &party, const QString &item,
+              double price, const QVariant &rate, const QString &store, double stockNum,
+              const QString &company = comp)
+    {
+        exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_ip, "
+                            "item_no, item_p, item_cash1, stock_store, stock_num) "
+                            "values (?, ?, ?, '001', ?, ?, ?, ?, ?, ?)"),
+             {company, kind, no, party, item, price, rate, store, stockNum});
+    }
+
+    std::unique_ptr<qtest::TestDatabase> db;
+    qdb::Connection *conn = nullptr;
+};
+QUELT_INSTANTIATE_ENGINES(LineLookups);
+
+TEST_P(LineLookups, Product)
+{
+    QString error;
+    auto p = readProduct(*conn, comp, QStringLiteral("A001"), &error);
+    ASSERT_TRUE(p) << error.toStdString();
+    ASSERT_TRUE(p->found);
+    EXPECT_EQ(p->row.item_name, QStringLiteral("產品一"));
+    EXPECT_EQ(p->row.item_ps, QStringLiteral("個"));
+    EXPECT_EQ(p->row.item_p0, 120);
+    EXPECT_EQ(p->row.item_p3, 90);
+    EXPECT_EQ(p->row.item_cost, 60);
+    EXPECT_EQ(p->row.item_pt, 70);
+    EXPECT_TRUE(p->row.promotion);
+    EXPECT_EQ(p->row.colours, 1);
+    EXPECT_EQ(p->row.sizes, 0);
+
+    p = readProduct(*conn, comp, QStringLiteral("B999"), &error);
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->found);
+    EXPECT_EQ(unknownProductNotice().text, QStringLiteral("產品編號錯誤!"));
+
+    EXPECT_EQ(productCost(*conn, comp, QStringLiteral("A001")), std::optional<double>(60));
+    EXPECT_EQ(productCost(*conn, comp, QStringLiteral("B999")), std::nullopt);
+}
+
+TEST_P(LineLookups, HistoryIsThePartysLatestLineOfTheKind)
+{
+    const QString sale = QStringLiteral("銷貨");
+    line(sale, QStringLiteral("R950310001"), QStringLiteral("C001"), QStringLiteral("A001"), 90, QStringLiteral("1"), QStringLiteral("S1"), -1);
+    line(sale, QStringLiteral("R950311002"), QStringLiteral("C001"), QStringLiteral("A001"), 3.5, QStringLiteral("30"), QStringLiteral("S1"), -1);
+    line(sale, QStringLiteral("R950312001"), QStringLiteral("C002"), QStringLiteral("A001"), 50, QStringLiteral("1"), QStringLiteral("S1"), -1);
+    line(QStringLiteral("銷貨退回"), QStringLiteral("R950313001"), QStringLiteral("C001"), QStringLiteral("A001"), 40, QStringLiteral("1"), QStringLiteral("S1"), 1);
+    line(sale, QStringLiteral("R950314001"), QStringLiteral("C001"), QStringLiteral("A001"), 10, QStringLiteral("1"), QStringLiteral("S1"), -1, QStringLiteral("別家公司"));
+
+    const auto h = readHistoryPrice(*conn, comp, sale, QStringLiteral("C001"), QStringLiteral("A001"));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->item_p, 3.5);
+    EXPECT_EQ(h->rate, 30);
+    EXPECT_FALSE(readHistoryPrice(*conn, comp, sale, QStringLiteral("C003"), QStringLiteral("A001")));
+
+    // the whole chain: a customer with history, a document in a currency of rate 30
+    const DocKind &k = *findDocKind(sale);
+    const auto product = readProduct(*conn, comp, QStringLiteral("A001"));
+    PriceRule rule = PriceRule::forKind(k, QStringLiteral("1"));
+    rule.promotion = false;
+    const PriceProposal p = proposePrice(product->row, h, rule, 30, QStringLiteral("C001"),
+                                         QStringLiteral("2"), QStringLiteral("%.2f"));
+    EXPECT_EQ(p.item_p, std::optional<double>(3.5));
+    EXPECT_EQ(p.source, PriceSource::History);
+
+    // a line whose rate is missing cannot be converted: master prices apply
+    line(sale, QStringLiteral("R950315001"), QStringLiteral("C001"), QStringLiteral("A001"), 5, QString(), QStringLiteral("S1"), -1);
+    EXPECT_FALSE(readHistoryPrice(*conn, comp, sale, QStringLiteral("C001"), QStringLiteral("A001")));
+}
+
+TEST_P(LineLookups, BinSafetyAndStockOnHand)
+{
+    exec(QStringLiteral("insert into item_store (comp, item_no, store_no, area, item_stock) "
+                        "values (?, 'A001', 'S1', 'A-01', 4)"),
+         {comp});
+    BinInfo bin = readBin(*conn, comp, QStringLiteral("A001"), QStringLiteral("S1"));
+    EXPECT_EQ(bin.area, QStringLiteral("A-01"));
+    EXPECT_EQ(bin.safety, QStringLiteral("4"));
+    bin = readBin(*conn, comp, QStringLiteral("A001"), QStringLiteral("S2"));
+    EXPECT_TRUE(bin.area.isEmpty() && !bin.area.isNull());
+    EXPECT_TRUE(bin.safety.isEmpty());
+
+    line(QStringLiteral("進貨"), QStringLiteral("R1"), QStringLiteral("S001"), QStringLiteral("A001"), 60, 1, QStringLiteral("S1"), 10);
+    line(QStringLiteral("銷貨"), QStringLiteral("R2"), QStringLiteral("C001"), QStringLiteral("A001"), 90, 1, QStringLiteral("S1"), -3);
+    line(QStringLiteral("銷貨"), QStringLiteral("R3"), QStringLiteral("C001"), QStringLiteral("A001"), 90, 1, QStringLiteral("S1"), -2);
+    line(QStringLiteral("進貨"), QStringLiteral("R1"), QStringLiteral("S001"), QStringLiteral("A001"), 60, 1, QStringLiteral("S2"), 7);
+    line(QStringLiteral("進貨"), QStringLiteral("R1"), QStringLiteral("S001"), QStringLiteral("A001"), 60, 1, QStringLiteral("S1"), 100, QStringLiteral("別家公司"));
+
+    EXPECT_EQ(stockOnHand(*conn, comp, QStringLiteral("A001"), QStringLiteral("S1")), 5);
+    EXPECT_EQ(stockOnHand(*conn, comp, QStringLiteral("A001"), QString()), 12);
+    EXPECT_EQ(stockOnHand(*conn, comp, QStringLiteral("B999"), QStringLiteral("S1")), 0);
+    // editing sale R3: its saved -2 is left out so the new quantity is not counted twice
+    EXPECT_EQ(stockOnHand(*conn, comp, QStringLiteral("A001"), QStringLiteral("S1"),
+                          QStringLiteral("銷貨"), QStringLiteral("R3")),
+              7);
+
+    // the warning with these values: 5 on hand, safety 4, a sale of 2
+    const LineRules rules = LineRules::forKind(*findDocKind(QStringLiteral("銷貨")), QStringLiteral("%.0f"),
+                                               QStringLiteral("%.0f"), QStringLiteral("%.0f"),
+                                               QStringLiteral("Y"), QStringLiteral("N"));
+    const double onHand = stockOnHand(*conn, comp, QStringLiteral("A001"), QStringLiteral("S1"));
+    EXPECT_EQ(stockWarning(rules, 2, -2, onHand, readBin(*conn, comp, QStringLiteral("A001"), QStringLiteral("S1")).safety).kind,
+              Notice::Warning);
+}
+
+TEST_P(LineLookups, CompanyDivisorAndCurrencies)
+{
+    EXPECT_EQ(volumeDivisor(*conn, comp), 1);
+    exec(QStringLiteral("update company set comp_K = 6 where comp_name = ?"), {comp});
+    EXPECT_EQ(volumeDivisor(*conn, comp), 6);
+    EXPECT_EQ(volumeDivisor(*conn, QStringLiteral("沒有這家")), 0);
+
+    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'US$', 30.5)"), {comp});
+    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'JP¥', 0)"), {comp});
+    EXPECT_EQ(currencyRate(*conn, comp, QStringLiteral("US$")), std::optional<double>(30.5));
+    EXPECT_EQ(currencyRate(*conn, comp, QStringLiteral("NT$")), std::optional<double>(1));
+    EXPECT_EQ(currencyRate(*conn, comp, QStringLiteral("EUR")), std::nullopt);
+    const auto yen = currencyRate(*conn, comp, QStringLiteral("JP¥"));
+    ASSERT_TRUE(yen);
+    EXPECT_TRUE(checkRate(*yen).refused()); // a currency kept at rate 0 is not taken
+}

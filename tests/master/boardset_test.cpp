@@ -1,0 +1,164 @@
+// Bulletins: the Taiwanese-year numbering (prefix at the start only, unsaved
+// numbers counted), the save refusal, the department query, opening on a
+// handed-over number, the calendar, and the delete written at once.
+
+#include "common/globals.h"
+#include "master/boardset.h"
+#include "masterfixture.h"
+
+class BoardsetTest : public MasterTest {
+protected:
+    void board(const QString &no, const QString &att = QStringLiteral("業務部"),
+               const QString &check = QStringLiteral("是"), const QString &comp = kComp)
+    {
+        exec(QStringLiteral("insert into board (comp, bo_no, bo_date, bo_att, bo_title, bo_check) values (?, ?, '2024/05/01', ?, '通知', ?)"),
+             {comp, no, att, check});
+    }
+    QString newNumber(Tboardset &w, const QString &date)
+    {
+        // A day picked in the calendar dates the next new bulletin.
+        w.MonthCalendar1DblClick(QDate::fromString(date, QStringLiteral("yyyy/MM/dd")));
+        w.toolbar->sbinsert->click();
+        return w.boardQuery.fieldByName(QStringLiteral("bo_no")).asString();
+    }
+};
+
+TEST_P(BoardsetTest, PrefixOfADate)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"2024/05/17", "11305"}, {"2024/06/01", "11306"}, {"2010/12/01", "9912"},
+        {"2011/01/31", "10001"}, {"", ""}, {"2024-05-17", ""}};
+    for (const auto &[date, prefix] : cases) {
+        SCOPED_TRACE(date);
+        EXPECT_EQ(quelt::bulletinPrefix(QString::fromUtf8(date)), QString::fromUtf8(prefix));
+    }
+}
+
+TEST_P(BoardsetTest, NumbersContinueTheSequenceOfTheirOwnPrefix)
+{
+    board(QStringLiteral("9912000007"));
+    board(QStringLiteral("11304000020"));
+    // Holds "11305" inside, not at its start: no predecessor of 11305.
+    board(QStringLiteral("11311305999"));
+    board(QStringLiteral("11305000900"), QStringLiteral("業務部"), QStringLiteral("是"), QStringLiteral("別家公司"));
+    struct Case {
+        const char *date;
+        const char *number;
+    } cases[] = {
+        {"2024/05/17", "11305000001"},
+        {"2024/04/02", "11304000021"},
+        {"2010/12/01", "9912000008"},
+        {"2024/06/01", "11306000001"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(quelt::nextBulletinNumber(db(), kComp, QString::fromUtf8(c.date)), QString::fromUtf8(c.number));
+    }
+}
+
+TEST_P(BoardsetTest, NewBulletinsAreNumberedAndSaved)
+{
+    Tboardset w;
+    // No bulletin yet: the window opens on a new one dated today.
+    ASSERT_EQ(w.boardQuery.state(), qdb::DatasetState::Insert);
+    EXPECT_EQ(w.boardQuery.fieldByName(QStringLiteral("bo_date")).asString(), QStringLiteral("2024/05/17"));
+    EXPECT_EQ(w.boardQuery.fieldByName(QStringLiteral("bo_no")).asString(), QStringLiteral("11305000001"));
+    w.boardQuery.fieldByName(QStringLiteral("bo_att")).setText(QStringLiteral("業務部"));
+    w.boardQuery.fieldByName(QStringLiteral("bo_title")).setText(QStringLiteral("盤點"));
+    w.boardQuery.post();
+    // The second, before the first is saved, does not take its number.
+    EXPECT_EQ(newNumber(w, QStringLiteral("2024/05/20")), QStringLiteral("11305000002"));
+    w.boardQuery.fieldByName(QStringLiteral("bo_att")).setText(QStringLiteral("倉管部"));
+    w.boardQuery.fieldByName(QStringLiteral("bo_title")).setText(QStringLiteral("放假"));
+    w.toolbar->sbpost->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("select bo_no from board where comp = ? order by bo_no"), {kComp}),
+              (QStringList{QStringLiteral("11305000001"), QStringLiteral("11305000002")}));
+    EXPECT_EQ(newNumber(w, QStringLiteral("2024/05/31")), QStringLiteral("11305000003"));
+    w.toolbar->sbcancel->click();
+    EXPECT_EQ(newNumber(w, QStringLiteral("2024/06/01")), QStringLiteral("11306000001"));
+    EXPECT_EQ(w.calendarDate(), QDate(2024, 6, 1));
+    // A later change of the date keeps the number.
+    w.boardQuery.fieldByName(QStringLiteral("bo_date")).setText(QStringLiteral("2024/07/01"));
+    EXPECT_EQ(w.boardQuery.fieldByName(QStringLiteral("bo_no")).asString(), QStringLiteral("11306000001"));
+}
+
+TEST_P(BoardsetTest, SaveNeedsAddresseeAndSubject)
+{
+    struct Case {
+        const char *att;
+        const char *title;
+        bool saved;
+    } cases[] = {{"", "主旨", false}, {"業務部", "", false}, {"業務部", "主旨", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.att) + "/" + c.title);
+        exec(QStringLiteral("delete from board"));
+        script->clear();
+        Tboardset w;
+        w.boardQuery.fieldByName(QStringLiteral("bo_att")).setText(QString::fromUtf8(c.att));
+        w.boardQuery.fieldByName(QStringLiteral("bo_title")).setText(QString::fromUtf8(c.title));
+        w.toolbar->sbpost->click();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from board")), c.saved ? 1 : 0);
+        if (!c.saved) {
+            EXPECT_EQ(lastText(), QStringLiteral("對象及標題不可以為空!"));
+            EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        }
+    }
+}
+
+TEST_P(BoardsetTest, DepartmentQueryListsApprovedBulletinsOfThatDepartment)
+{
+    exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name, sn) values (?, 'part', '業務部', '1')"), {kComp});
+    exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name, sn) values (?, 'part', '倉管部', '2')"), {kComp});
+    board(QStringLiteral("11305000001"), QStringLiteral("業務部"), QStringLiteral("是"));
+    board(QStringLiteral("11305000002"), QStringLiteral("業務部"), QStringLiteral("否"));
+    board(QStringLiteral("11305000003"), QStringLiteral("倉管部"), QStringLiteral("是"));
+    board(QStringLiteral("11305000004"), QString(), QStringLiteral("是"));
+    Tboardset w;
+    EXPECT_EQ(w.ComboBox1->count(), 2);
+    EXPECT_EQ(w.DBComboBox2->findText(QStringLiteral("倉管部")) >= 0, true);
+    // Newest number first.
+    EXPECT_EQ(w.boardQuery.fieldByName(QStringLiteral("bo_no")).asString(), QStringLiteral("11305000004"));
+    w.ComboBox1->setCurrentText(QStringLiteral("業務部"));
+    w.Button3->click();
+    ASSERT_EQ(w.boardQuery.recordCount(), 1);
+    EXPECT_EQ(w.boardQuery.fieldByName(QStringLiteral("bo_no")).asString(), QStringLiteral("11305000001"));
+    w.Button4->click();
+    EXPECT_EQ(w.boardQuery.recordCount(), 4);
+    w.toolbar->Edit1->setText(QStringLiteral("倉管"));
+    w.toolbar->SpeedButton10->click();
+    EXPECT_EQ(w.boardQuery.recordCount(), 1);
+}
+
+TEST_P(BoardsetTest, OpensOnTheHandedOverBulletinAndClearsIt)
+{
+    board(QStringLiteral("11305000001"));
+    board(QStringLiteral("11305000002"));
+    board(QStringLiteral("11305000003"));
+    main_stock_no = QStringLiteral("11305000002");
+    Tboardset w;
+    EXPECT_EQ(w.boardQuery.fieldByName(QStringLiteral("bo_no")).asString(), QStringLiteral("11305000002"));
+    EXPECT_TRUE(main_stock_no.isEmpty());
+}
+
+TEST_P(BoardsetTest, CalendarWritesTheDateAndDeleteIsWrittenAtOnce)
+{
+    board(QStringLiteral("11305000001"));
+    board(QStringLiteral("11305000002"));
+    Tboardset w;
+    w.Button1->click();
+    EXPECT_TRUE(w.MonthCalendar1->isVisibleTo(&w));
+    w.MonthCalendar1->choose(QDate(2024, 12, 31));
+    EXPECT_FALSE(w.MonthCalendar1->isVisibleTo(&w));
+    EXPECT_EQ(w.boardQuery.state(), qdb::DatasetState::Edit);
+    EXPECT_EQ(w.boardQuery.fieldByName(QStringLiteral("bo_date1")).asString(), QStringLiteral("2024/12/31"));
+    w.boardQuery.post();
+    w.boardQuery.last();
+    w.toolbar->sbdelete->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("select bo_no from board")), QStringList{QStringLiteral("11305000002")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from board where bo_date1 = '2024/12/31'")), 0);
+    EXPECT_TRUE(w.boardQuery.hasPendingChanges());
+}
+
+QUELT_INSTANTIATE_ENGINES(BoardsetTest);

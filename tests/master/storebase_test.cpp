@@ -1,0 +1,233 @@
+// Warehouses: the first row of an empty company, saving with empty names
+// dropped, the repeated name, the delete refusals and the delete written at
+// once, the search, and the grid's keys.
+
+#include <QKeyEvent>
+
+#include "common/globals.h"
+#include "master/storebase.h"
+#include "masterfixture.h"
+#include "shell/windowregistry.h"
+
+namespace {
+
+void addStore(Tstorebase &w, const QString &name, const QString &tel = QString())
+{
+    w.toolbar->sbinsert->click();
+    w.storeQuery.fieldByName(QStringLiteral("store_no")).setText(name);
+    w.storeQuery.fieldByName(QStringLiteral("store_tel")).setText(tel);
+    w.storeQuery.post();
+}
+
+} // namespace
+
+class StorebaseTest : public MasterTest {
+protected:
+    void seed(const QStringList &names)
+    {
+        for (const QString &n : names)
+            exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, n});
+    }
+    QStringList stored()
+    {
+        return column(QStringLiteral("select store_no from store where comp = ? order by store_no"), {kComp});
+    }
+};
+
+TEST_P(StorebaseTest, RegisteredUnderItsName)
+{
+    EXPECT_TRUE(quelt::WindowRegistry::instance().contains(QStringLiteral("storebase")));
+}
+
+TEST_P(StorebaseTest, EmptyCompanyOpensOnANewRowAndAnEmptySaveWritesNothing)
+{
+    Tstorebase w;
+    EXPECT_EQ(w.storeQuery.state(), qdb::DatasetState::Insert);
+    EXPECT_TRUE(w.toolbar->sbpost->isEnabled());
+    EXPECT_FALSE(w.toolbar->sbinsert->isEnabled());
+    EXPECT_FALSE(w.toolbar->sbprint->isEnabled());
+    w.toolbar->sbpost->click();
+    EXPECT_TRUE(script->messages().empty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from store where comp = ?"), {kComp}), 0);
+}
+
+TEST_P(StorebaseTest, SaveWritesNamedRowsAndDropsEmptyOnes)
+{
+    Tstorebase w;
+    w.storeQuery.fieldByName(QStringLiteral("store_no")).setText(QStringLiteral("台北倉"));
+    w.storeQuery.post();
+    addStore(w, QString(), QStringLiteral("02-1234"));   // no name: gone at once
+    addStore(w, QStringLiteral("高雄倉"), QStringLiteral("07-5555"));
+    EXPECT_EQ(w.storeQuery.recordCount(), 2);
+    // A name longer than the window takes is cut.
+    addStore(w, QStringLiteral("一二三四五六七八九十一二三四五六七八九十超過"));
+    w.toolbar->sbpost->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("一二三四五六七八九十一二三四五六七八九十"),
+                                     QStringLiteral("台北倉"), QStringLiteral("高雄倉")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from store where comp = ? and store_tel = '07-5555'"), {kComp}), 1);
+    EXPECT_FALSE(w.toolbar->sbpost->isEnabled());
+}
+
+TEST_P(StorebaseTest, RepeatedNameIsRefusedAndStaysPending)
+{
+    seed({QStringLiteral("總倉")});
+    Tstorebase w;
+    addStore(w, QStringLiteral("總倉"));
+    addStore(w, QStringLiteral("分倉"));
+    w.toolbar->sbpost->click();
+    EXPECT_EQ(lastText(), QStringLiteral("編號重複!"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_EQ(script->messages().back().icon, QMessageBox::Critical);
+    EXPECT_EQ(stored(), QStringList{QStringLiteral("總倉")});
+    EXPECT_TRUE(w.storeQuery.hasPendingChanges());
+    EXPECT_EQ(w.storeQuery.recordCount(), 3);
+
+    // Corrected, the same pending rows save.
+    w.storeQuery.last();
+    w.storeQuery.prior();
+    w.storeQuery.edit();
+    w.storeQuery.fieldByName(QStringLiteral("store_no")).setText(QStringLiteral("三倉"));
+    w.toolbar->sbpost->click();
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("三倉"), QStringLiteral("分倉"), QStringLiteral("總倉")}));
+}
+
+TEST_P(StorebaseTest, DeleteRefusals)
+{
+    struct Case {
+        const char *name;
+        QStringList stores;
+        const char *header;   // warehouse named on a document header
+        const char *line;     // warehouse named only on a line
+        const char *message;  // nullptr: deleted
+    } cases[] = {
+        {"only warehouse", {QStringLiteral("總倉")}, nullptr, nullptr, "不可刪除!"},
+        {"on a header", {QStringLiteral("總倉"), QStringLiteral("分倉")}, "總倉", nullptr, "已有單據不可刪除!"},
+        {"only on a line", {QStringLiteral("總倉"), QStringLiteral("分倉")}, nullptr, "總倉", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from store"));
+        exec(QStringLiteral("delete from stock_m"));
+        exec(QStringLiteral("delete from stock_item"));
+        seed(c.stores);
+        if (c.header)
+            exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_store) values (?, '銷貨', 'A1', ?)"),
+                 {kComp, QString::fromUtf8(c.header)});
+        if (c.line)
+            exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_store) values (?, '調撥', 'T1', ?)"),
+                 {kComp, QString::fromUtf8(c.line)});
+        script->clear();
+        Tstorebase w;
+        ASSERT_TRUE(w.storeQuery.locate(QStringLiteral("store_no"), {QStringLiteral("總倉")}));
+        w.toolbar->sbdelete->click();
+        if (c.message) {
+            EXPECT_EQ(lastText(), QString::fromUtf8(c.message));
+            EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+            EXPECT_TRUE(stored().contains(QStringLiteral("總倉")));
+        } else {
+            EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+            EXPECT_EQ(stored(), QStringList{QStringLiteral("分倉")});
+        }
+    }
+}
+
+TEST_P(StorebaseTest, DeleteIsWrittenAtOnceWhileOtherEditsStayPending)
+{
+    seed({QStringLiteral("甲倉"), QStringLiteral("乙倉"), QStringLiteral("丙倉")});
+    Tstorebase w;
+    ASSERT_TRUE(w.storeQuery.locate(QStringLiteral("store_no"), {QStringLiteral("甲倉")}));
+    w.storeQuery.edit();
+    w.storeQuery.fieldByName(QStringLiteral("store_tel")).setText(QStringLiteral("02-0000"));
+    w.storeQuery.post();
+    ASSERT_TRUE(w.storeQuery.locate(QStringLiteral("store_no"), {QStringLiteral("乙倉")}));
+    w.toolbar->sbdelete->click();
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("丙倉"), QStringLiteral("甲倉")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from store where store_tel = '02-0000'")), 0);
+    EXPECT_TRUE(w.storeQuery.hasPendingChanges());
+    w.toolbar->sbcancel->click();
+    EXPECT_FALSE(w.storeQuery.hasPendingChanges());
+    EXPECT_EQ(w.storeQuery.recordCount(), 2);
+}
+
+TEST_P(StorebaseTest, EmptyingAStoredNameKeepsTheWarehouse)
+{
+    seed({QStringLiteral("甲倉"), QStringLiteral("乙倉")});
+    Tstorebase w;
+    ASSERT_TRUE(w.storeQuery.locate(QStringLiteral("store_no"), {QStringLiteral("甲倉")}));
+    w.storeQuery.edit();
+    w.storeQuery.fieldByName(QStringLiteral("store_no")).setText(QString());
+    w.storeQuery.post();
+    w.toolbar->sbpost->click();
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("乙倉"), QStringLiteral("甲倉")}));
+}
+
+TEST_P(StorebaseTest, RenameChangesOnlyTheStoreRow)
+{
+    seed({QStringLiteral("甲倉"), QStringLiteral("乙倉")});
+    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_store) values (?, '銷貨', 'A1', '甲倉')"), {kComp});
+    Tstorebase w;
+    ASSERT_TRUE(w.storeQuery.locate(QStringLiteral("store_no"), {QStringLiteral("甲倉")}));
+    w.storeQuery.edit();
+    w.storeQuery.fieldByName(QStringLiteral("store_no")).setText(QStringLiteral("新甲倉"));
+    w.toolbar->sbpost->click();
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("乙倉"), QStringLiteral("新甲倉")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_store = '甲倉'")), 1);
+}
+
+TEST_P(StorebaseTest, SearchByNameOrTelephoneWithinTheCompany)
+{
+    seed({QStringLiteral("台北倉"), QStringLiteral("台中倉"), QStringLiteral("高雄倉")});
+    exec(QStringLiteral("update store set store_tel = '07-8%' where store_no = '高雄倉'"));
+    exec(QStringLiteral("insert into store (comp, store_no) values ('別家公司', '台南倉')"));
+    Tstorebase w;
+    EXPECT_EQ(w.storeQuery.recordCount(), 3);
+    struct Case {
+        const char *text;
+        int rows;
+    } cases[] = {{"台", 2}, {"07-8", 1}, {"'", 0}, {"", 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        w.toolbar->Edit1->setText(QString::fromUtf8(c.text));
+        w.toolbar->SpeedButton10->click();
+        EXPECT_EQ(w.storeQuery.recordCount(), c.rows);
+    }
+}
+
+TEST_P(StorebaseTest, ButtonsFollowStateAndRights)
+{
+    seed({QStringLiteral("甲倉"), QStringLiteral("乙倉")});
+    main_u_delete = false;
+    Tstorebase w;
+    w.storeQuery.first();
+    EXPECT_FALSE(w.toolbar->sbprior->isEnabled());
+    EXPECT_TRUE(w.toolbar->sbnext->isEnabled());
+    EXPECT_FALSE(w.toolbar->sbdelete->isEnabled());
+    EXPECT_TRUE(w.toolbar->sbinsert->isEnabled());
+    EXPECT_FALSE(w.toolbar->sbpost->isEnabled());
+    w.toolbar->sbnext->click();
+    EXPECT_TRUE(w.toolbar->sbprior->isEnabled());
+    EXPECT_FALSE(w.toolbar->sbnext->isEnabled());
+    w.storeQuery.edit();
+    EXPECT_TRUE(w.toolbar->sbpost->isEnabled());
+    EXPECT_TRUE(w.toolbar->sbcancel->isEnabled());
+    EXPECT_FALSE(w.toolbar->sbnext->isEnabled());
+}
+
+TEST_P(StorebaseTest, DownOnTheLastRowAppendsARow)
+{
+    seed({QStringLiteral("甲倉")});
+    Tstorebase w;
+    w.show();
+    qui::DBGrid *grid = w.TfrmColorDBGrid1->DBGrid1;
+    grid->setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(grid, &down);
+    EXPECT_EQ(w.storeQuery.state(), qdb::DatasetState::Insert);
+    EXPECT_EQ(w.storeQuery.fieldByName(QStringLiteral("comp")).asString(), kComp);
+    // A second Down on the untouched new row adds nothing more.
+    QApplication::sendEvent(grid, &down);
+    EXPECT_EQ(w.storeQuery.recordCount(), 2);
+}
+
+QUELT_INSTANTIATE_ENGINES(StorebaseTest);

@@ -1,0 +1,259 @@
+#include "platform/db/dataset.h"
+
+#include <gtest/gtest.h>
+
+#include "dbtest.h"
+#include "support/testdb.h"
+
+namespace {
+
+using qdb::Dataset;
+
+class BatchTest : public ::testing::TestWithParam<qdb::Engine> {
+protected:
+    void SetUp() override
+    {
+        db = std::make_unique<qtest::TestDatabase>(GetParam(), false);
+        const QString ddl[] = {
+            QStringLiteral("create table doc_m (doc_no varchar(12) primary key, cus_name varchar(40), "
+                           "total numeric(18,2))"),
+            QStringLiteral("create table doc_item (%1, doc_no varchar(12), item_no varchar(20), "
+                           "qty numeric(18,4), remark varchar(40))")
+                .arg(dbtest::rowIdColumn(GetParam())),
+            QStringLiteral("create table tag (tag_no varchar(10) primary key, tag_name varchar(20))"),
+        };
+        for (const QString &sql : ddl)
+            ASSERT_TRUE(conn().exec(sql)) << conn().lastError().toStdString();
+        ASSERT_TRUE(conn().exec(QStringLiteral("insert into doc_m values ('D1', '甲公司', 100)")));
+        ASSERT_TRUE(conn().exec(QStringLiteral("insert into doc_item (doc_no, item_no, qty, remark) "
+                                               "values ('D1', 'P1', 1, ''), ('D1', 'P2', 2, '')")));
+        ASSERT_TRUE(conn().exec(QStringLiteral("insert into tag values ('T1', 'first')")));
+    }
+    qdb::Connection &conn() { return db->connection(); }
+    QVariant one(const QString &sql, const QVariantList &v = {}) { return conn().scalar(sql, v); }
+
+    std::unique_ptr<Dataset> open(const QString &sql)
+    {
+        auto ds = std::make_unique<Dataset>(&conn());
+        ds->setSql(sql);
+        EXPECT_TRUE(ds->open()) << ds->lastError().toStdString();
+        return ds;
+    }
+
+    std::unique_ptr<qtest::TestDatabase> db;
+};
+
+TEST_P(BatchTest, ChangesStayInMemoryUntilWritten)
+{
+    auto head = open(QStringLiteral("select * from doc_m where doc_no = 'D1'"));
+    head->edit();
+    head->fieldByName(QStringLiteral("total")).setValue(250);
+    ASSERT_TRUE(head->post());
+    EXPECT_TRUE(head->hasPendingChanges());
+    EXPECT_EQ(one(QStringLiteral("select total from doc_m")).toDouble(), 100.0);
+    ASSERT_TRUE(head->updateBatch()) << head->lastError().toStdString();
+    EXPECT_FALSE(head->hasPendingChanges());
+    EXPECT_EQ(one(QStringLiteral("select total from doc_m")).toDouble(), 250.0);
+    ASSERT_TRUE(head->updateBatch());  // nothing left to write
+}
+
+TEST_P(BatchTest, NothingIsWrittenWhenOneRowFailsAndAllCanBeSavedAfterTheFix)
+{
+    auto head = open(QStringLiteral("select * from doc_m"));
+    auto lines = open(QStringLiteral("select * from doc_item where doc_no = 'D1' order by item_no"));
+    auto tags = open(QStringLiteral("select * from tag"));
+
+    head->append();
+    head->fieldByName(QStringLiteral("doc_no")).setValue(QStringLiteral("D2"));
+    head->fieldByName(QStringLiteral("cus_name")).setValue(QStringLiteral("乙公司"));
+    head->post();
+    lines->first();
+    lines->edit();
+    lines->fieldByName(QStringLiteral("qty")).setValue(5);
+    lines->post();
+    lines->append();
+    lines->fieldByName(QStringLiteral("doc_no")).setValue(QStringLiteral("D2"));
+    lines->fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("P9"));
+    lines->post();
+    tags->append();
+    tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("T1"));  // duplicate key
+    tags->post();
+
+    QString error;
+    EXPECT_FALSE(qdb::updateBatches(conn(), {head.get(), lines.get(), tags.get()}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(one(QStringLiteral("select count(*) from doc_m")).toInt(), 1);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item")).toInt(), 2);
+    EXPECT_EQ(one(QStringLiteral("select qty from doc_item where item_no = 'P1'")).toDouble(), 1.0);
+    EXPECT_TRUE(head->hasPendingChanges());
+    EXPECT_TRUE(lines->hasPendingChanges());
+    EXPECT_TRUE(tags->hasPendingChanges());
+
+    tags->edit();
+    tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("T2"));
+    tags->post();
+    ASSERT_TRUE(qdb::updateBatches(conn(), {head.get(), lines.get(), tags.get()}, &error))
+        << error.toStdString();
+    EXPECT_EQ(one(QStringLiteral("select count(*) from doc_m where doc_no = 'D2'")).toInt(), 1);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item")).toInt(), 3);
+    EXPECT_EQ(one(QStringLiteral("select qty from doc_item where item_no = 'P1'")).toDouble(), 5.0);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from tag")).toInt(), 2);
+    EXPECT_FALSE(head->hasPendingChanges() || lines->hasPendingChanges() || tags->hasPendingChanges());
+}
+
+TEST_P(BatchTest, UpdatesWriteChangedColumnsByTheOriginalKey)
+{
+    auto head = open(QStringLiteral("select * from doc_m"));
+    // someone else changes another column meanwhile
+    auto other = db->connectAgain();
+    ASSERT_TRUE(other->exec(QStringLiteral("update doc_m set cus_name = 'other' where doc_no = 'D1'")));
+    head->edit();
+    head->fieldByName(QStringLiteral("doc_no")).setValue(QStringLiteral("D9"));
+    head->fieldByName(QStringLiteral("total")).setValue(7);
+    head->post();
+    ASSERT_TRUE(head->updateBatch()) << head->lastError().toStdString();
+    const auto rows = conn().rows(QStringLiteral("select doc_no, cus_name, total from doc_m"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("D9"));
+    EXPECT_EQ(rows[0][1].toString(), QStringLiteral("other"));
+    EXPECT_EQ(rows[0][2].toDouble(), 7.0);
+
+    // a row that has gone meanwhile is reported, and the change is kept
+    ASSERT_TRUE(other->exec(QStringLiteral("delete from doc_m")));
+    head->edit();
+    head->fieldByName(QStringLiteral("total")).setValue(8);
+    head->post();
+    EXPECT_FALSE(head->updateBatch());
+    EXPECT_FALSE(head->lastError().isEmpty());
+    EXPECT_TRUE(head->hasPendingChanges());
+}
+
+TEST_P(BatchTest, HiddenRowIdRowsAreInsertedEditedAndDeleted)
+{
+    auto lines = open(QStringLiteral("select * from doc_item order by item_no"));
+    auto &rowId = lines->fieldByName(QStringLiteral("qrowid"));
+    EXPECT_FALSE(rowId.isVisible());
+
+    lines->append();
+    lines->fieldByName(QStringLiteral("doc_no")).setValue(QStringLiteral("D1"));
+    lines->fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("P3"));
+    lines->post();
+    ASSERT_TRUE(lines->updateBatch()) << lines->lastError().toStdString();
+    const qint64 newId = rowId.asInteger();
+    EXPECT_GT(newId, 0);
+    EXPECT_EQ(one(QStringLiteral("select item_no from doc_item where qrowid = ?"), {newId}).toString(),
+              QStringLiteral("P3"));
+    // empty text is stored as '' and a missing number as NULL
+    EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item where remark = '' and qty is null and qrowid = ?"),
+                  {newId}).toInt(), 1);
+
+    // edit the new row and delete another, both by their row id
+    lines->edit();
+    lines->fieldByName(QStringLiteral("qty")).setValue(3);
+    lines->post();
+    lines->first();
+    ASSERT_EQ(lines->fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("P1"));
+    lines->remove();
+    ASSERT_TRUE(lines->updateBatch()) << lines->lastError().toStdString();
+    const auto rows = conn().rows(QStringLiteral("select item_no, qty from doc_item order by item_no"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("P2"));
+    EXPECT_EQ(rows[1][0].toString(), QStringLiteral("P3"));
+    EXPECT_EQ(rows[1][1].toDouble(), 3.0);
+}
+
+TEST_P(BatchTest, CancelBatchRestoresTheRowsAsRead)
+{
+    auto lines = open(QStringLiteral("select * from doc_item order by item_no"));
+    lines->first();
+    lines->edit();
+    lines->fieldByName(QStringLiteral("qty")).setValue(50);
+    lines->post();
+    lines->next();
+    lines->remove();
+    lines->append();
+    lines->fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("P7"));
+    lines->post();
+    lines->cancelBatch();
+    EXPECT_FALSE(lines->hasPendingChanges());
+    EXPECT_EQ(lines->recordCount(), 2);
+    lines->first();
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("qty")).asFloat(), 1.0);
+    ASSERT_TRUE(lines->updateBatch());
+    EXPECT_EQ(one(QStringLiteral("select sum(qty) from doc_item")).toDouble(), 3.0);
+}
+
+TEST_P(BatchTest, ImmediateModeWritesAtPostAndKeepsTheEditOnFailure)
+{
+    auto tags = open(QStringLiteral("select * from tag"));
+    tags->setCachedUpdates(false);
+    tags->append();
+    tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("T1"));
+    EXPECT_FALSE(tags->post());
+    EXPECT_FALSE(tags->lastError().isEmpty());
+    EXPECT_EQ(tags->state(), qdb::DatasetState::Insert);
+    tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("T5"));
+    ASSERT_TRUE(tags->post()) << tags->lastError().toStdString();
+    EXPECT_EQ(one(QStringLiteral("select count(*) from tag")).toInt(), 2);
+    EXPECT_FALSE(tags->hasPendingChanges());
+    ASSERT_TRUE(tags->locate(QStringLiteral("tag_no"), {QStringLiteral("T1")}));
+    ASSERT_TRUE(tags->remove());
+    EXPECT_EQ(one(QStringLiteral("select count(*) from tag")).toInt(), 1);
+}
+
+TEST_P(BatchTest, NestedUpdateIsAcceptedOnlyWhenTheOuterTransactionCommits)
+{
+    auto head = open(QStringLiteral("select * from doc_m"));
+    head->edit();
+    head->fieldByName(QStringLiteral("total")).setValue(1);
+    head->post();
+    {
+        qdb::Transaction t(conn());
+        ASSERT_TRUE(head->updateBatch());
+        // the caller gives up: nothing stored, the change still pending
+    }
+    EXPECT_EQ(one(QStringLiteral("select total from doc_m")).toDouble(), 100.0);
+    EXPECT_TRUE(head->hasPendingChanges());
+    {
+        qdb::Transaction t(conn());
+        ASSERT_TRUE(head->updateBatch());
+        ASSERT_TRUE(t.commit());
+    }
+    EXPECT_EQ(one(QStringLiteral("select total from doc_m")).toDouble(), 1.0);
+    EXPECT_FALSE(head->hasPendingChanges());
+}
+
+TEST_P(BatchTest, JoinedColumnsAreNotWrittenToTheUpdateTable)
+{
+    // "remark" here comes from doc_m, not from doc_item's own remark
+    auto lines = open(QStringLiteral("select a.qrowid, a.doc_no, a.item_no, a.qty, b.cus_name as remark "
+                                     "from doc_item a join doc_m b on b.doc_no = a.doc_no order by a.item_no"));
+    EXPECT_EQ(lines->updateTable(), QStringLiteral("doc_item"));
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("qty")).type(), qdb::FieldType::Float);  // numeric(18,4)
+    lines->first();
+    lines->edit();
+    lines->fieldByName(QStringLiteral("remark")).setValue(QStringLiteral("x"));
+    lines->fieldByName(QStringLiteral("qty")).setValue(4);
+    lines->post();
+    ASSERT_TRUE(lines->updateBatch()) << lines->lastError().toStdString();
+    EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item where qty = 4 and remark = ''")).toInt(), 1);
+    EXPECT_EQ(one(QStringLiteral("select cus_name from doc_m")).toString(), QStringLiteral("甲公司"));
+}
+
+TEST_P(BatchTest, SortAndFilterSetBeforeOpeningApplyOnOpen)
+{
+    Dataset lines(&conn());
+    lines.setSql(QStringLiteral("select * from doc_item"));
+    lines.setSort(QStringLiteral("item_no desc"));
+    ASSERT_TRUE(lines.setFilter(QStringLiteral("qty >= 1")));
+    lines.setFiltered(true);
+    ASSERT_TRUE(lines.open());
+    lines.first();
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("P2"));
+    EXPECT_EQ(lines.recordCount(), 2);
+}
+
+QUELT_INSTANTIATE_ENGINES(BatchTest);
+
+} // namespace

@@ -1,0 +1,211 @@
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+
+#include <gtest/gtest.h>
+
+#include "dbtest.h"
+#include "support/testdb.h"
+
+namespace {
+
+class ConnectionTest : public ::testing::TestWithParam<qdb::Engine> {
+protected:
+    void SetUp() override
+    {
+        db = std::make_unique<qtest::TestDatabase>(GetParam(), false);
+        ASSERT_TRUE(conn().isOpen());
+        ASSERT_TRUE(conn().exec(QStringLiteral("create table note (note_no varchar(10) primary key, "
+                                               "remark varchar(200), amt numeric(18,4))")))
+            << conn().lastError().toStdString();
+    }
+    qdb::Connection &conn() { return db->connection(); }
+    int count() { return conn().scalar(QStringLiteral("select count(*) from note")).toInt(); }
+    std::unique_ptr<qtest::TestDatabase> db;
+};
+
+TEST_P(ConnectionTest, NestedTransactionsCommitOnlyAtTheOuterLevel)
+{
+    struct Case {
+        const char *name;
+        bool innerCommits;
+        bool outerCommits;
+        int expectedRows;
+    };
+    const Case cases[] = {
+        {"both commit", true, true, 1},
+        {"inner rolls back", false, true, 0},
+        {"outer rolls back", true, false, 0},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec(QStringLiteral("delete from note"));
+        bool accepted = false;
+        ASSERT_TRUE(conn().begin());
+        ASSERT_TRUE(conn().begin());
+        ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values (?)"),
+                                {QStringLiteral("N%1").arg(++n)}));
+        conn().afterCommit([&] { accepted = true; });
+        if (c.innerCommits)
+            EXPECT_TRUE(conn().commit());
+        else
+            conn().rollback();
+        EXPECT_TRUE(conn().inTransaction());
+        EXPECT_FALSE(accepted);
+        if (c.outerCommits)
+            EXPECT_EQ(conn().commit(), c.innerCommits);
+        else
+            conn().rollback();
+        EXPECT_FALSE(conn().inTransaction());
+        EXPECT_EQ(count(), c.expectedRows);
+        EXPECT_EQ(accepted, c.expectedRows == 1);
+    }
+}
+
+TEST_P(ConnectionTest, AFailedStatementMakesTheCommitFail)
+{
+    // PostgreSQL aborts the transaction at the error; SQLite must not keep
+    // the half that worked either.
+    ASSERT_TRUE(conn().begin());
+    ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values (?)"), {QStringLiteral("A")}));
+    EXPECT_FALSE(conn().exec(QStringLiteral("insert into note (note_no) values (?)"), {QStringLiteral("A")}));
+    EXPECT_FALSE(conn().commit());
+    EXPECT_FALSE(conn().lastError().isEmpty());
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(count(), 0);
+    // the next transaction starts clean
+    ASSERT_TRUE(conn().begin());
+    ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values (?)"), {QStringLiteral("B")}));
+    EXPECT_TRUE(conn().commit());
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(ConnectionTest, TransactionObjectRollsBackWhenLeftUncommitted)
+{
+    {
+        qdb::Transaction t(conn());
+        ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values ('A')")));
+    }
+    EXPECT_EQ(count(), 0);
+    {
+        qdb::Transaction t(conn());
+        ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values ('A')")));
+        EXPECT_TRUE(t.commit());
+    }
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(ConnectionTest, TextIsStoredAndFoundVerbatim)
+{
+    const QString texts[] = {
+        QStringLiteral("O'Brien \"quoted\""),
+        QStringLiteral("100% off_sale"),
+        QStringLiteral("C:\\temp\\new"),
+        QStringLiteral("中文客戶 '台北' 50%"),
+        QStringLiteral("'; drop table note; --"),
+        QStringLiteral("\\"),
+    };
+    int n = 0;
+    for (const QString &t : texts)
+        ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no, remark) values (?, ?)"),
+                                {QString::number(++n), t}))
+            << conn().lastError().toStdString();
+    n = 0;
+    for (const QString &t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        const QString no = QString::number(++n);
+        EXPECT_EQ(conn().scalar(QStringLiteral("select remark from note where note_no = ?"), {no}).toString(), t);
+        EXPECT_EQ(conn().scalar(QStringLiteral("select note_no from note where remark = ?"), {t}).toString(), no);
+        // a LIKE pattern of the whole text finds it (and '%' '_' in it act as wildcards)
+        EXPECT_GE(conn().scalar(QStringLiteral("select count(*) from note where remark like ?"),
+                                {QString(QStringLiteral("%") + t + QStringLiteral("%"))}).toInt(), 1);
+        EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from note where remark like ? and note_no = ?"),
+                                {t, no}).toInt(), 1);
+    }
+    EXPECT_EQ(count(), 6);  // the injection attempt stayed a text
+}
+
+TEST_P(ConnectionTest, LikeIgnoresCase)
+{
+    conn().exec(QStringLiteral("insert into note (note_no, remark) values ('1', 'Apple Pie')"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from note where remark like 'apple%'")).toInt(), 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from note where remark like ?"), {QStringLiteral("%PIE")}).toInt(), 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from note where remark not like ?"), {QStringLiteral("%PIE")}).toInt(), 0);
+}
+
+TEST_P(ConnectionTest, TextsSortInByteOrderOnTheEngineAndInMemory)
+{
+    const QString texts[] = {QStringLiteral("中"), QStringLiteral("a"), QStringLiteral("é"),
+                             QStringLiteral("B"), QStringLiteral("Ab"), QStringLiteral("A")};
+    int n = 0;
+    for (const QString &t : texts)
+        conn().exec(QStringLiteral("insert into note (note_no, remark) values (?, ?)"), {QString::number(++n), t});
+    const QStringList expected = {QStringLiteral("A"), QStringLiteral("Ab"), QStringLiteral("B"),
+                                  QStringLiteral("a"), QStringLiteral("é"), QStringLiteral("中")};
+    QStringList engine;
+    for (const auto &row : conn().rows(QStringLiteral("select remark from note order by remark")))
+        engine << row.at(0).toString();
+    EXPECT_EQ(engine, expected);
+
+    qdb::Dataset ds(&conn());
+    ds.setSql(QStringLiteral("select * from note"));
+    ASSERT_TRUE(ds.open());
+    ds.setSort(QStringLiteral("remark"));
+    QStringList memory;
+    for (ds.first(); !ds.eof(); ds.next())
+        memory << ds.fieldByName(QStringLiteral("remark")).asString();
+    EXPECT_EQ(memory, expected);
+}
+
+TEST_P(ConnectionTest, TopNBecomesALimit)
+{
+    for (int i = 1; i <= 5; ++i)
+        conn().exec(QStringLiteral("insert into note (note_no, amt) values (?, ?)"), {QString::number(i), i * 10});
+    EXPECT_EQ(conn().rows(QStringLiteral("select top 2 note_no from note order by note_no desc")).size(), 2u);
+    EXPECT_EQ(conn().scalar(QStringLiteral("select top 1 note_no from note order by note_no desc")).toString(),
+              QStringLiteral("5"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("select isnull(max(amt), 0) from note where note_no = "
+                                           "(select top 1 note_no from note order by amt)")).toDouble(), 10.0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("select isnull(max(amt), 0) from note where note_no = 'x'")).toDouble(), 0.0);
+}
+
+TEST_P(ConnectionTest, DescribesTables)
+{
+    EXPECT_TRUE(conn().hasTable(QStringLiteral("NOTE")));
+    EXPECT_FALSE(conn().hasTable(QStringLiteral("nothing")));
+    EXPECT_EQ(conn().columns(QStringLiteral("note")),
+              (QStringList{QStringLiteral("note_no"), QStringLiteral("remark"), QStringLiteral("amt")}));
+    EXPECT_EQ(conn().primaryKey(QStringLiteral("note")), QStringList{QStringLiteral("note_no")});
+}
+
+TEST_P(ConnectionTest, FailuresReportTheEnginesError)
+{
+    EXPECT_FALSE(conn().exec(QStringLiteral("insert into nothing values (1)")));
+    EXPECT_FALSE(conn().lastError().isEmpty());
+    EXPECT_FALSE(conn().scalar(QStringLiteral("select nonsense from note")).isValid());
+}
+
+TEST_P(ConnectionTest, OpensFromTheSystemsConnectionString)
+{
+    conn().exec(QStringLiteral("insert into note (note_no) values ('X')"));
+    auto again = db->connectAgain();
+    ASSERT_TRUE(again->isOpen()) << again->lastError().toStdString();
+    EXPECT_EQ(again->engine(), GetParam());
+    EXPECT_EQ(again->scalar(QStringLiteral("select note_no from note")).toString(), QStringLiteral("X"));
+}
+
+QUELT_INSTANTIATE_ENGINES(ConnectionTest);
+
+TEST(Connection, MissingFileAndBadServerAreReported)
+{
+    qdb::Connection c;
+    EXPECT_FALSE(c.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.\\nowhere\\basedb.mdb"),
+                        qtest::tempDir()));
+    EXPECT_TRUE(c.lastError().contains(QStringLiteral("basedb.db")));
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_FALSE(c.open(QString()));
+    EXPECT_FALSE(c.lastError().isEmpty());
+    EXPECT_FALSE(c.exec(QStringLiteral("select 1")));
+}
+
+} // namespace

@@ -1,0 +1,404 @@
+#include "platform/db/dataset.h"
+
+#include <gtest/gtest.h>
+
+#include "dbtest.h"
+#include "support/testdb.h"
+
+namespace {
+
+using qdb::Dataset;
+using qdb::FieldType;
+
+class DatasetTest : public ::testing::TestWithParam<qdb::Engine> {
+protected:
+    void SetUp() override
+    {
+        db = std::make_unique<qtest::TestDatabase>(GetParam(), false);
+        auto &c = db->connection();
+        ASSERT_TRUE(c.exec(QStringLiteral("create table goods (item_no varchar(20) primary key, "
+                                          "item_name varchar(60), item_q numeric(18,4), cnt integer)")));
+        struct R {
+            const char *no;
+            const char *name;
+            QVariant q;
+            QVariant cnt;
+        };
+        const R rows[] = {
+            {"A01", "Apple", 5.5, 1},
+            {"a02", "apple pie", 0, 2},
+            {"B01", "中文品名", -3, 10},
+            {"b02", "", 12, QVariant()},
+        };
+        for (const auto &r : rows)
+            ASSERT_TRUE(c.exec(QStringLiteral("insert into goods values (?, ?, ?, ?)"),
+                               {QString::fromUtf8(r.no), QString::fromUtf8(r.name), r.q, r.cnt}))
+                << c.lastError().toStdString();
+        ds = std::make_unique<Dataset>(&c);
+        ds->setSql(QStringLiteral("select * from goods order by item_no"));
+        ASSERT_TRUE(ds->open()) << ds->lastError().toStdString();
+    }
+
+    QStringList column(const char *name)
+    {
+        QStringList out;
+        const auto b = ds->bookmark();
+        ds->disableControls();
+        for (ds->first(); !ds->eof(); ds->next())
+            out << ds->fieldByName(QString::fromUtf8(name)).asString();
+        ds->gotoBookmark(b);
+        ds->enableControls();
+        return out;
+    }
+
+    std::unique_ptr<qtest::TestDatabase> db;
+    std::unique_ptr<Dataset> ds;
+};
+
+TEST_P(DatasetTest, FieldsByNameWithTheirTypes)
+{
+    EXPECT_EQ(ds->fieldCount(), 4);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("ITEM_NO")).type(), FieldType::String);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("item_q")).type(), FieldType::Float);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("Cnt")).type(), FieldType::Integer);
+    EXPECT_EQ(ds->findField(QStringLiteral("nothing")), nullptr);
+    ds->first();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("item_q")).asFloat(), 5.5);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("cnt")).asInteger(), 1);
+
+    // computed columns, also when their first value is NULL
+    Dataset sums(&db->connection());
+    sums.setSql(QStringLiteral("select sum(item_q) as total, count(*) as n, max(item_name) as top_name "
+                               "from goods where item_no = 'none'"));
+    ASSERT_TRUE(sums.open()) << sums.lastError().toStdString();
+    EXPECT_EQ(sums.recordCount(), 1);
+    EXPECT_TRUE(sums.fieldByName(QStringLiteral("total")).isNull());
+    EXPECT_EQ(sums.fieldByName(QStringLiteral("total")).asFloat(), 0.0);
+    EXPECT_EQ(sums.fieldByName(QStringLiteral("N")).asInteger(), 0);
+    EXPECT_EQ(sums.fieldByName(QStringLiteral("top_name")).asString(), QString());
+
+    sums.setSql(QStringLiteral("select sum(item_q) as total from goods"));
+    ASSERT_TRUE(sums.open());
+    EXPECT_DOUBLE_EQ(sums.fieldByName(QStringLiteral("total")).asFloat(), 14.5);
+}
+
+TEST_P(DatasetTest, Navigation)
+{
+    EXPECT_EQ(ds->recordCount(), 4);
+    ds->first();
+    EXPECT_TRUE(ds->bof());
+    EXPECT_FALSE(ds->eof());
+    EXPECT_EQ(ds->recNo(), 1);
+    int seen = 0;
+    for (ds->first(); !ds->eof(); ds->next())
+        ++seen;
+    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(ds->recNo(), 4);
+    ds->last();
+    EXPECT_TRUE(ds->eof());
+    ds->prior();
+    EXPECT_EQ(ds->recNo(), 3);
+    EXPECT_FALSE(ds->eof());
+    EXPECT_EQ(ds->moveBy(-10), -2);
+    EXPECT_TRUE(ds->bof());
+    EXPECT_TRUE(ds->setRecNo(3));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("a02"));
+    EXPECT_FALSE(ds->setRecNo(9));
+    EXPECT_EQ(ds->valueAt(4, QStringLiteral("item_no")).toString(), QStringLiteral("b02"));
+
+    Dataset empty(&db->connection());
+    empty.setSql(QStringLiteral("select * from goods where 1 = 0"));
+    ASSERT_TRUE(empty.open());
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_TRUE(empty.eof());
+    EXPECT_TRUE(empty.bof());
+    EXPECT_EQ(empty.recNo(), 0);
+}
+
+TEST_P(DatasetTest, FilterSwitchesOnAndOff)
+{
+    struct Case {
+        const char *filter;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"item_q > 0", {"A01", "b02"}},
+        {"item_name like 'APP%'", {"A01", "a02"}},
+        {"item_name like '%中文%'", {"B01"}},
+        {"not (item_q > 0) and cnt >= 2", {"B01", "a02"}},
+        {"item_no = 'A01' or item_no = 'B01'", {"A01", "B01"}},
+        {"item_name = ''", {"b02"}},
+        {"cnt is null", {"b02"}},
+        {"item_q <> 0 and item_no in ('A01', 'b02')", {"A01", "b02"}},
+        {"item_q >= -3.0 and item_q < 1", {"B01", "a02"}},
+    };
+    ds->setSort(QStringLiteral("item_no"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        ASSERT_TRUE(ds->setFilter(QString::fromUtf8(c.filter))) << ds->lastError().toStdString();
+        ds->setFiltered(true);
+        EXPECT_EQ(column("item_no"), c.items);
+        ds->setFiltered(false);
+        EXPECT_EQ(ds->recordCount(), 4);
+    }
+    EXPECT_FALSE(ds->setFilter(QStringLiteral("item_q > ")));
+    EXPECT_FALSE(ds->setFilter(QStringLiteral("nothing = 1")));
+
+    ds->setFilter(QString());
+    ds->setFilterFunction([](const Dataset &d) { return d.fieldByName(QStringLiteral("cnt")).asInteger() == 10; });
+    ds->setFiltered(true);
+    EXPECT_EQ(column("item_no"), QStringList{QStringLiteral("B01")});
+}
+
+TEST_P(DatasetTest, LocateWithAndWithoutCase)
+{
+    struct Case {
+        const char *name;
+        const char *fields;
+        QVariantList values;
+        qdb::LocateOptions options;
+        const char *found;  // nullptr: not found
+    };
+    const Case cases[] = {
+        {"exact", "item_no", {QStringLiteral("B01")}, {}, "B01"},
+        {"exact misses case", "item_name", {QStringLiteral("APPLE")}, {}, nullptr},
+        {"case-insensitive", "item_name", {QStringLiteral("APPLE")}, {true, false}, "A01"},
+        {"partial", "item_name", {QStringLiteral("apple p")}, {false, true}, "a02"},
+        {"partial without case", "item_name", {QStringLiteral("APPLE P")}, {true, true}, "a02"},
+        {"two fields", "item_no;cnt", {QStringLiteral("a02"), 2}, {}, "a02"},
+        {"number", "item_q", {-3}, {}, "B01"},
+        {"Chinese", "item_name", {QStringLiteral("中文")}, {true, true}, "B01"},
+        {"not there", "item_no", {QStringLiteral("ZZZ")}, {true, true}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ds->setRecNo(4);
+        const bool found = ds->locate(QString::fromUtf8(c.fields), c.values, c.options);
+        EXPECT_EQ(found, c.found != nullptr);
+        EXPECT_EQ(ds->fieldByName(QStringLiteral("item_no")).asString().toStdString(), c.found ? c.found : "b02");
+    }
+}
+
+TEST_P(DatasetTest, BookmarksSurviveSortAndFilter)
+{
+    ASSERT_TRUE(ds->locate(QStringLiteral("item_no"), {QStringLiteral("B01")}));
+    const auto mark = ds->bookmark();
+    ds->setSort(QStringLiteral("item_q desc"));
+    ds->first();
+    EXPECT_TRUE(ds->gotoBookmark(mark));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("B01"));
+    EXPECT_EQ(ds->recNo(), 4);
+
+    ds->setFilter(QStringLiteral("item_q > 0"));
+    ds->setFiltered(true);
+    EXPECT_FALSE(ds->bookmarkValid(mark));
+    EXPECT_FALSE(ds->gotoBookmark(mark));
+    ds->setFiltered(false);
+    EXPECT_TRUE(ds->bookmarkValid(mark));
+    ASSERT_TRUE(ds->gotoBookmark(mark));
+    ASSERT_TRUE(ds->remove());
+    EXPECT_FALSE(ds->bookmarkValid(mark));
+    EXPECT_FALSE(ds->bookmarkValid(qdb::InvalidBookmark));
+}
+
+TEST_P(DatasetTest, ClientSortOrdersNumbersTextsAndNulls)
+{
+    struct Case {
+        const char *sort;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"cnt", {"b02", "A01", "a02", "B01"}},            // null first, 1 < 2 < 10
+        {"cnt desc", {"B01", "a02", "A01", "b02"}},
+        {"item_q", {"B01", "a02", "A01", "b02"}},
+        {"item_name", {"b02", "A01", "a02", "B01"}},      // '' first, 'A' < 'a' < '中'
+        {"ITEM_NO DESC", {"b02", "a02", "B01", "A01"}},
+        {"", {"A01", "B01", "a02", "b02"}},               // the order as read
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sort);
+        ds->setSort(QString::fromUtf8(c.sort));
+        EXPECT_EQ(column("item_no"), c.items);
+    }
+}
+
+TEST_P(DatasetTest, SetTextRefusalKeepsTheOldValue)
+{
+    auto &name = ds->fieldByName(QStringLiteral("item_name"));
+    name.onSetText = [](qdb::Field &f, const QString &text) {
+        if (text == QLatin1String("bad"))
+            return false;
+        return f.setValue(text.toUpper());
+    };
+    auto &q = ds->fieldByName(QStringLiteral("item_q"));
+    q.onValidate = [](qdb::Field &, const QVariant &v) { return v.isNull() || v.toDouble() >= 0; };
+
+    ds->first();
+    EXPECT_FALSE(name.setText(QStringLiteral("x")));  // not editing
+    ASSERT_TRUE(ds->edit());
+    EXPECT_FALSE(name.setText(QStringLiteral("bad")));
+    EXPECT_EQ(name.asString(), QStringLiteral("Apple"));
+    EXPECT_FALSE(ds->modified());
+    EXPECT_TRUE(name.setText(QStringLiteral("pear")));
+    EXPECT_EQ(name.asString(), QStringLiteral("PEAR"));
+
+    EXPECT_FALSE(q.setText(QStringLiteral("-1")));
+    EXPECT_FALSE(q.setText(QStringLiteral("abc")));
+    EXPECT_EQ(q.asFloat(), 5.5);
+    EXPECT_TRUE(q.setText(QStringLiteral("1,234.5")));
+    EXPECT_EQ(q.asFloat(), 1234.5);
+    EXPECT_TRUE(ds->post());
+    EXPECT_EQ(name.asString(), QStringLiteral("PEAR"));
+}
+
+TEST_P(DatasetTest, EventsRunInOrderAndCanAbort)
+{
+    std::vector<std::string> log;
+    bool allowPost = false;
+    ds->beforeInsert = [&](Dataset &) { log.push_back("beforeInsert"); return true; };
+    ds->onNewRecord = [&](Dataset &d) {
+        log.push_back("onNewRecord");
+        d.fieldByName(QStringLiteral("cnt")).setValue(7);
+        d.fieldByName(QStringLiteral("item_name")).setValue(QStringLiteral("new"));
+    };
+    ds->afterInsert = [&](Dataset &) { log.push_back("afterInsert"); };
+    ds->beforePost = [&](Dataset &) { log.push_back("beforePost"); return allowPost; };
+    ds->afterPost = [&](Dataset &) { log.push_back("afterPost"); };
+    ds->afterCancel = [&](Dataset &) { log.push_back("afterCancel"); };
+    ds->beforeDelete = [&](Dataset &) { log.push_back("beforeDelete"); return true; };
+    ds->afterDelete = [&](Dataset &) { log.push_back("afterDelete"); };
+
+    ASSERT_TRUE(ds->append());
+    EXPECT_EQ(ds->state(), qdb::DatasetState::Insert);
+    EXPECT_FALSE(ds->modified());  // defaults are not an edit
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("cnt")).asInteger(), 7);
+    EXPECT_EQ(ds->recordCount(), 5);
+    ds->fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("N01"));
+    EXPECT_FALSE(ds->post());
+    EXPECT_EQ(ds->state(), qdb::DatasetState::Insert);
+    allowPost = true;
+    EXPECT_TRUE(ds->post());
+    EXPECT_EQ(ds->state(), qdb::DatasetState::Browse);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("item_name")).asString(), QStringLiteral("new"));
+
+    ASSERT_TRUE(ds->append());
+    ds->cancel();
+    EXPECT_EQ(ds->recordCount(), 5);
+    ASSERT_TRUE(ds->remove());
+    EXPECT_EQ(ds->recordCount(), 4);
+
+    const std::vector<std::string> expected = {
+        "beforeInsert", "onNewRecord", "afterInsert", "beforePost", "beforePost", "afterPost",
+        "beforeInsert", "onNewRecord", "afterInsert", "afterCancel", "beforeDelete", "afterDelete"};
+    EXPECT_EQ(log, expected);
+
+    // moving away posts a changed record
+    ds->first();
+    ds->edit();
+    ds->fieldByName(QStringLiteral("cnt")).setValue(99);
+    ds->next();
+    EXPECT_EQ(ds->state(), qdb::DatasetState::Browse);
+    ds->first();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("cnt")).asInteger(), 99);
+    EXPECT_FALSE(ds->fieldByName(QStringLiteral("cnt")).setValue(1));  // browse state
+}
+
+TEST_P(DatasetTest, InsertGoesBeforeTheCurrentRow)
+{
+    ds->setRecNo(2);
+    ASSERT_TRUE(ds->insert());
+    ds->fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("X"));
+    ASSERT_TRUE(ds->post());
+    EXPECT_EQ(ds->recNo(), 2);
+    EXPECT_EQ(column("item_no"), (QStringList{"A01", "X", "B01", "a02", "b02"}));
+}
+
+TEST_P(DatasetTest, DisplayFormatsCalculatedAndLookupFields)
+{
+    auto &q = ds->fieldByName(QStringLiteral("item_q"));
+    q.setDisplayFormat(QStringLiteral("#,##0.00"));
+    ds->first();
+    EXPECT_EQ(q.displayText(), QStringLiteral("5.50"));
+    q.onGetText = [](const qdb::Field &f) { return QStringLiteral("<%1>").arg(f.asString()); };
+    EXPECT_EQ(q.displayText(), QStringLiteral("<5.5>"));
+
+    Dataset names(&db->connection());
+    names.setSql(QStringLiteral("select item_no, item_name from goods"));
+    ASSERT_TRUE(names.open());
+
+    Dataset lines(&db->connection());
+    lines.setSql(QStringLiteral("select item_no, item_q, cnt from goods order by item_no"));
+    auto &total = lines.addCalculatedField(QStringLiteral("total"), FieldType::Float);
+    lines.addLookupField(QStringLiteral("name"), FieldType::String, QStringLiteral("item_no"), &names,
+                         QStringLiteral("ITEM_NO"), QStringLiteral("item_name"));
+    lines.onCalcFields = [](Dataset &d) {
+        d.fieldByName(QStringLiteral("total"))
+            .setValue(d.fieldByName(QStringLiteral("item_q")).asFloat() * d.fieldByName(QStringLiteral("cnt")).asFloat());
+    };
+    ASSERT_TRUE(lines.open());
+    EXPECT_EQ(lines.fieldCount(), 5);
+    lines.first();
+    EXPECT_EQ(total.asFloat(), 5.5);
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("Apple"));
+    EXPECT_EQ(lines.valueAt(2, QStringLiteral("name")).toString(), QStringLiteral("中文品名"));
+    lines.edit();
+    lines.fieldByName(QStringLiteral("cnt")).setValue(4);
+    EXPECT_EQ(total.asFloat(), 22.0);
+    lines.fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("a02"));
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("apple pie"));
+    EXPECT_FALSE(total.setValue(1));  // only onCalcFields writes it
+}
+
+TEST_P(DatasetTest, ListenersHearChangesUnlessDisabled)
+{
+    std::vector<qdb::DatasetChange> heard;
+    const int id = ds->addListener([&](Dataset &, qdb::DatasetChange c, qdb::Field *) { heard.push_back(c); });
+    ds->next();
+    EXPECT_EQ(heard.back(), qdb::DatasetChange::Scrolled);
+    heard.clear();
+    ds->disableControls();
+    ds->next();
+    ds->edit();
+    EXPECT_TRUE(heard.empty());
+    ds->cancel();
+    ds->enableControls();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], qdb::DatasetChange::Opened);
+    ds->removeListener(id);
+    ds->next();
+    EXPECT_EQ(heard.size(), 1u);
+}
+
+TEST_P(DatasetTest, RequeryKeepsTheRecordNumber)
+{
+    ds->setRecNo(3);
+    db->connection().exec(QStringLiteral("update goods set item_name = 'changed' where item_no = 'a02'"));
+    ASSERT_TRUE(ds->requery());
+    EXPECT_EQ(ds->recNo(), 3);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("item_name")).asString(), QStringLiteral("changed"));
+}
+
+QUELT_INSTANTIATE_ENGINES(DatasetTest);
+
+TEST(MemoryDataset, DefinedFieldsHoldRows)
+{
+    Dataset ds;
+    ds.defineField(QStringLiteral("code"), FieldType::String, 10);
+    ds.defineField(QStringLiteral("amt"), FieldType::Float);
+    ds.createDataset();
+    ASSERT_TRUE(ds.isActive());
+    const double amounts[] = {3, 1, 2};
+    for (double a : amounts) {
+        ASSERT_TRUE(ds.append());
+        ds.fieldByName(QStringLiteral("code")).setValue(QString::number(a));
+        ds.fieldByName(QStringLiteral("amt")).setValue(a);
+        ASSERT_TRUE(ds.post());
+    }
+    ds.setSort(QStringLiteral("amt desc"));
+    ds.first();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("amt")).asFloat(), 3.0);
+    ds.last();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("code")).asString(), QStringLiteral("1"));
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// Data-aware controls over a dataset held in memory: what they show, what
+// they write, and a refused text putting the old value back.
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/dbcontrols.h"
+
+namespace {
+
+struct Rows {
+    qdb::Dataset ds;
+    Rows()
+    {
+        ds.defineField(QStringLiteral("cus_no"), qdb::FieldType::String, 10);
+        ds.defineField(QStringLiteral("cus_date"), qdb::FieldType::String, 10);
+        ds.defineField(QStringLiteral("cus_ok"), qdb::FieldType::String, 1);
+        ds.defineField(QStringLiteral("cus_memo"), qdb::FieldType::String, 200);
+        ds.createDataset();
+        add("A001", "2026/01/02", "Y");
+        add("A002", "", "N");
+        ds.first();
+    }
+    void add(const char *no, const char *date, const char *ok)
+    {
+        ds.append();
+        ds.fieldByName(QStringLiteral("cus_no")).setValue(QString::fromUtf8(no));
+        ds.fieldByName(QStringLiteral("cus_date")).setValue(QString::fromUtf8(date));
+        ds.fieldByName(QStringLiteral("cus_ok")).setValue(QString::fromUtf8(ok));
+        ds.post();
+    }
+};
+
+void typeInto(QLineEdit &edit, const QString &text)
+{
+    edit.selectAll();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&edit, &press);
+    }
+}
+
+void leave(QWidget &w)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&w, &out);
+}
+
+} // namespace
+
+TEST(DBEdit, FollowsTheRecordAndWritesOnLeaving)
+{
+    Rows r;
+    qui::DBEdit edit;
+    edit.setDataField(&r.ds, QStringLiteral("cus_no"));
+    EXPECT_EQ(edit.text(), QStringLiteral("A001"));
+    r.ds.next();
+    EXPECT_EQ(edit.text(), QStringLiteral("A002"));
+
+    typeInto(edit, QStringLiteral("B9"));
+    EXPECT_EQ(r.ds.state(), qdb::DatasetState::Edit);   // typing starts the edit
+    leave(edit);
+    EXPECT_EQ(r.ds.fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("B9"));
+}
+
+TEST(DBEdit, RefusedTextKeepsTheOldValue)
+{
+    Rows r;
+    r.ds.fieldByName(QStringLiteral("cus_no")).onSetText = [](qdb::Field &, const QString &t) {
+        return !t.startsWith(QLatin1Char('X'));
+    };
+    qui::DBEdit edit;
+    edit.setDataField(&r.ds, QStringLiteral("cus_no"));
+    typeInto(edit, QStringLiteral("X1"));
+    leave(edit);
+    EXPECT_EQ(r.ds.fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("A001"));
+    EXPECT_EQ(edit.text(), QStringLiteral("A001"));
+}
+
+TEST(DBEdit, MaskedDateShowsBlankTextForEmptyValue)
+{
+    Rows r;
+    qui::DBMaskEdit edit(QStringLiteral("!9999/99/00;1;_"));
+    edit.setDataField(&r.ds, QStringLiteral("cus_date"));
+    EXPECT_EQ(edit.maskedText(), QStringLiteral("2026/01/02"));
+    r.ds.next();
+    EXPECT_EQ(edit.maskedText(), QStringLiteral("    /  /  "));
+}
+
+TEST(DBCheckBox, ReadsAndWritesYN)
+{
+    Rows r;
+    qui::DBCheckBox box(QStringLiteral("有效"));
+    box.setDataField(&r.ds, QStringLiteral("cus_ok"));
+    EXPECT_TRUE(box.isChecked());
+    box.click();
+    EXPECT_EQ(r.ds.fieldByName(QStringLiteral("cus_ok")).asString(), QStringLiteral("N"));
+    r.ds.post();
+    r.ds.next();
+    EXPECT_FALSE(box.isChecked());
+}
+
+TEST(DBComboBox, PickFromTheList)
+{
+    Rows r;
+    qui::DBComboBox combo;
+    combo.addItems({QStringLiteral("A001"), QStringLiteral("C003")});
+    combo.setDataField(&r.ds, QStringLiteral("cus_no"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("A001"));
+    combo.setCurrentIndex(1);
+    Q_EMIT combo.activated(1);
+    EXPECT_EQ(r.ds.fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("C003"));
+}
+
+TEST(DBMemo, WritesOnLeaving)
+{
+    Rows r;
+    qui::DBMemo memo;
+    memo.setDataField(&r.ds, QStringLiteral("cus_memo"));
+    memo.setPlainText(QStringLiteral("第一行\n第二行"));
+    leave(memo);
+    EXPECT_EQ(r.ds.fieldByName(QStringLiteral("cus_memo")).asString(),
+              QStringLiteral("第一行\n第二行"));
+}
+
+TEST(FieldLink, ControlMayOutliveOrPrecedeItsDataset)
+{
+    auto edit = std::make_unique<qui::DBEdit>();
+    {
+        Rows r;
+        edit->setDataField(&r.ds, QStringLiteral("cus_no"));
+    }   // the dataset goes first: the control must not reach back into it
+    edit.reset();
+    Rows r2;
+    {
+        qui::DBEdit e2;
+        e2.setDataField(&r2.ds, QStringLiteral("cus_no"));
+    }
+    r2.ds.next();   // the listener left behind is silent
+    SUCCEED();
+}

@@ -1,0 +1,168 @@
+// The dataset grid: rows and current record in step, multi-select by plain
+// clicks, the painting hook, the wheel moving one record, Enter moving to
+// the next column, and editing with a pick list.
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/dbgrid.h"
+
+namespace {
+
+struct Items {
+    qdb::Dataset ds;
+    explicit Items(int n)
+    {
+        ds.defineField(QStringLiteral("item_no"), qdb::FieldType::String, 10);
+        ds.defineField(QStringLiteral("item_q"), qdb::FieldType::Float);
+        ds.defineField(QStringLiteral("item_sp"), qdb::FieldType::String, 10);
+        ds.createDataset();
+        ds.fieldByName(QStringLiteral("item_q")).setDisplayFormat(QStringLiteral("#,##0.00"));
+        for (int i = 1; i <= n; ++i) {
+            ds.append();
+            ds.fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("P%1").arg(i));
+            ds.fieldByName(QStringLiteral("item_q")).setValue(i * 1000.5);
+            ds.post();
+        }
+        ds.first();
+    }
+};
+
+void click(qui::DBGrid &grid, int row, int column)
+{
+    const QPoint at = grid.visualRect(grid.model()->index(row, column)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid.viewport()->mapToGlobal(at),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &release);
+}
+
+void wheel(qui::DBGrid &grid, int delta)
+{
+    const QPointF at(10, 10);
+    QWheelEvent e(at, grid.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid.viewport(), &e);
+}
+
+struct Shown {
+    qui::DBGrid grid;
+    explicit Shown(qdb::Dataset &ds)
+    {
+        grid.resize(400, 300);
+        grid.setColumns({{QStringLiteral("item_no"), QStringLiteral("產品編號"), 80},
+                         {QStringLiteral("item_q"), QStringLiteral("數量"), 80},
+                         {QStringLiteral("item_sp"), QStringLiteral("顏色"), 80}});
+        grid.setDataset(&ds);
+        grid.show();
+    }
+};
+
+} // namespace
+
+TEST(DBGrid, ShowsRowsAndFollowsTheRecord)
+{
+    Items it(3);
+    Shown s(it.ds);
+    EXPECT_EQ(s.grid.model()->rowCount(), 3);
+    EXPECT_EQ(s.grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("數量"));
+    EXPECT_EQ(s.grid.model()->index(2, 1).data().toString(), QStringLiteral("3,001.50"));
+    it.ds.last();
+    EXPECT_EQ(s.grid.currentIndex().row(), 2);
+    click(s.grid, 1, 0);
+    EXPECT_EQ(it.ds.recNo(), 2);
+}
+
+TEST(DBGrid, PlainClickTogglesRowsInMultiSelect)
+{
+    Items it(4);
+    Shown s(it.ds);
+    s.grid.setMultiSelect(true);
+    click(s.grid, 1, 0);
+    click(s.grid, 3, 0);
+    EXPECT_EQ(s.grid.selectedCount(), 2);
+    EXPECT_TRUE(s.grid.isRowSelected(2));
+    click(s.grid, 1, 0);   // again: off
+    EXPECT_FALSE(s.grid.isRowSelected(2));
+    const auto marks = s.grid.selectedBookmarks();
+    ASSERT_EQ(marks.size(), 1);
+    ASSERT_TRUE(it.ds.gotoBookmark(marks.first()));
+    EXPECT_EQ(it.ds.fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("P4"));
+    // Bookmarks survive a re-sort.
+    it.ds.setSort(QStringLiteral("item_no desc"));
+    EXPECT_EQ(s.grid.selectedCount(), 1);
+    EXPECT_TRUE(s.grid.isRowSelected(1));
+}
+
+TEST(DBGrid, PaintingHookSeesEachCell)
+{
+    Items it(2);
+    Shown s(it.ds);
+    std::vector<std::pair<int, bool>> seen;
+    s.grid.onDrawColumnCell = [&](qui::CellPaint &c) {
+        if (c.column == 0)
+            seen.emplace_back(c.recNo, c.currentRow);
+    };
+    s.grid.grab();   // paints
+    ASSERT_FALSE(seen.empty());
+    for (auto [rec, current] : seen)
+        EXPECT_EQ(current, rec == 1);
+}
+
+TEST(DBGrid, WheelMovesOneRecord)
+{
+    Items it(5);
+    Shown s(it.ds);
+    s.grid.setWheelMovesRecord(true);
+    wheel(s.grid, -360);   // a big turn is still one record
+    EXPECT_EQ(it.ds.recNo(), 2);
+    wheel(s.grid, 120);
+    EXPECT_EQ(it.ds.recNo(), 1);
+    it.ds.last();
+    wheel(s.grid, -120);   // at the end nothing moves
+    EXPECT_EQ(it.ds.recNo(), 5);
+}
+
+TEST(DBGrid, EnterMovesToTheNextColumn)
+{
+    Items it(2);
+    Shown s(it.ds);
+    s.grid.setReadOnly(true);
+    s.grid.setEnterMovesColumn(true);
+    s.grid.setSelectedColumn(0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&s.grid, &enter);
+    EXPECT_EQ(s.grid.selectedColumn(), 1);
+    QApplication::sendEvent(&s.grid, &enter);
+    QApplication::sendEvent(&s.grid, &enter);   // past the last: next record
+    EXPECT_EQ(s.grid.selectedColumn(), 0);
+    EXPECT_EQ(it.ds.recNo(), 2);
+}
+
+TEST(DBGrid, EditingWritesTheFieldAndPickListsOffered)
+{
+    Items it(2);
+    Shown s(it.ds);
+    s.grid.column(2).pickList = {QStringLiteral("紅"), QStringLiteral("藍")};
+    const QModelIndex cell = s.grid.model()->index(1, 2);
+    EXPECT_TRUE(s.grid.model()->flags(cell) & Qt::ItemIsEditable);
+    EXPECT_TRUE(s.grid.model()->setData(cell, QStringLiteral("藍"), Qt::EditRole));
+    EXPECT_EQ(it.ds.recNo(), 2);
+    EXPECT_EQ(it.ds.fieldByName(QStringLiteral("item_sp")).asString(), QStringLiteral("藍"));
+    s.grid.setReadOnly(true);
+    EXPECT_FALSE(s.grid.model()->flags(cell) & Qt::ItemIsEditable);
+
+    int buttonColumn = -1;
+    s.grid.setReadOnly(false);
+    s.grid.column(0).button = true;
+    s.grid.onEditButtonClick = [&](int c) { buttonColumn = c; };
+    s.grid.setCurrentIndex(s.grid.model()->index(1, 0));
+    QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(&s.grid, &ctrlEnter);
+    EXPECT_EQ(buttonColumn, 0);
+}

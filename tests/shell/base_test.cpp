@@ -1,0 +1,191 @@
+// The base windows: the Alt keys and Enter of Tbase, the home button, the
+// dialog base's Enter, the colours of the list frame and the online list.
+
+#include <QLineEdit>
+#include <QMdiSubWindow>
+
+#include "common/globals.h"
+#include "shell/base.h"
+#include "shell/frmcolordbgrid.h"
+#include "shell/mainform.h"
+#include "shell/onlineuser.h"
+#include "shell/sbase.h"
+#include "shellfixture.h"
+
+namespace {
+
+class CountingWindow : public Tbase {
+public:
+    explicit CountingWindow(QWidget *owner = nullptr) : Tbase(owner)
+    {
+        setObjectName(QStringLiteral("counting"));
+        first = new QLineEdit(client());
+        second = new QLineEdit(client());
+        second->move(0, 30);
+    }
+    void toolbarsbinsertClick() override { calls << "insert"; }
+    void toolbarsbdeleteClick() override { calls << "delete"; }
+    void toolbarsbpostClick() override { calls << "post"; }
+    void toolbarsbcancelClick() override { calls << "cancel"; }
+    void toolbarsbprintClick() override { calls << "print"; }
+    void toolbarsbnextClick() override { calls << "next"; }
+    void toolbarsbpriorClick() override { calls << "prior"; }
+    QStringList calls;
+    QLineEdit *first, *second;
+};
+
+QWidget *namedHome()
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("flowimageF1"));
+    return w;
+}
+
+void press(QWidget *target, int key, Qt::KeyboardModifiers mods)
+{
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(target, &e);
+}
+
+} // namespace
+
+class BaseTest : public ShellTest {};
+
+TEST_P(BaseTest, AltKeysPressEnabledButtons)
+{
+    auto *w = new CountingWindow;
+    QPointer<CountingWindow> guard(w);
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->first->setFocus();
+    // Print, next and previous start disabled in the base.
+    EXPECT_FALSE(w->toolbar->sbprint->isEnabled());
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char *call;   // nullptr: nothing runs
+    } cases[] = {
+        {Qt::Key_A, Qt::AltModifier, "insert"},  {Qt::Key_D, Qt::AltModifier, "delete"},
+        {Qt::Key_S, Qt::AltModifier, "post"},    {Qt::Key_C, Qt::AltModifier, "cancel"},
+        {Qt::Key_P, Qt::AltModifier, nullptr},   {Qt::Key_N, Qt::AltModifier, nullptr},
+        {Qt::Key_V, Qt::AltModifier, nullptr},
+        {Qt::Key_S, Qt::AltModifier | Qt::ControlModifier, nullptr},
+        {Qt::Key_S, Qt::NoModifier, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        w->calls.clear();
+        press(w->first, c.key, c.mods);
+        EXPECT_EQ(w->calls, c.call ? QStringList{QString::fromLatin1(c.call)} : QStringList{});
+    }
+    w->toolbar->sbpost->setEnabled(false);
+    w->calls.clear();
+    press(w->first, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(w->calls.isEmpty());
+    w->toolbar->sbnext->setEnabled(true);
+    press(w->first, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(w->calls, QStringList{QStringLiteral("next")});
+
+    // Alt+X leaves even with the exit button disabled; the window frees itself.
+    w->toolbar->sbexit->setEnabled(false);
+    press(w->first, Qt::Key_X, Qt::AltModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_P(BaseTest, EnterMovesToTheNextControlAndWraps)
+{
+    CountingWindow w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.first->setFocus();
+    press(w.first, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.second);
+    press(w.second, Qt::Key_Return, Qt::NoModifier);
+    // The toolbar's search box comes first in tab order.
+    EXPECT_EQ(QApplication::focusWidget(), w.toolbar->Edit1);
+}
+
+TEST_P(BaseTest, ChildWindowClosesWithItsFrameAndHomeButtonFindsTheHomePage)
+{
+    auto m = loggedInMain();
+    auto *home = namedHome();
+    m->openChild(home);
+    main_home_form = QStringLiteral("flowimageF1");
+    auto *w = new CountingWindow(m.get());
+    QPointer<QMdiSubWindow> frame = m->openChild(w);
+    EXPECT_EQ(qui::childName(m->mdiArea()->activeSubWindow()), QStringLiteral("counting"));
+    w->toolbarSpeedButton1Click();
+    EXPECT_EQ(qui::childName(m->mdiArea()->activeSubWindow()), QStringLiteral("flowimageF1"));
+    EXPECT_TRUE(m->mdiArea()->activeSubWindow()->isMaximized());
+    w->toolbarsbexitClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(m->MDIChildCount(), 1);
+}
+
+TEST_P(BaseTest, DialogBaseEnterAndLeave)
+{
+    Tsbase d;
+    EXPECT_EQ(d.size(), QSize(700, 452));
+    EXPECT_FALSE(d.DBGridtmp->isVisibleTo(&d));
+    d.show();
+    QApplication::setActiveWindow(&d);
+    d.Edit1->setFocus();
+    press(d.Edit1, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_NE(QApplication::focusWidget(), d.Edit1);
+    EXPECT_TRUE(d.isVisible());
+    d.BitBtn1Click();
+    EXPECT_FALSE(d.isVisible());   // hidden, still there for the caller
+}
+
+TEST_P(BaseTest, GridFrameColours)
+{
+    qdb::Dataset rows;
+    rows.defineField(QStringLiteral("no"), qdb::FieldType::String, 5);
+    rows.createDataset();
+    for (int i = 0; i < 3; ++i) {
+        rows.append();
+        rows.fieldByName(QStringLiteral("no")).setValue(QString::number(i));
+        rows.post();
+    }
+    rows.first();
+    TfrmColorDBGrid frame;
+    frame.DBGrid1->setDataset(&rows);
+    frame.resize(300, 200);
+    auto colours = [&](int row, int column = 0) {
+        qui::CellPaint c = frame.DBGrid1->paintInfo(row, column);
+        frame.DBGrid1DrawColumnCell(c);
+        return std::pair(c.background, c.foreground);
+    };
+    const QColor green(0xDD, 0xFC, 0xCD), blue(0x00, 0x44, 0xFF);
+    EXPECT_EQ(colours(0), std::pair(blue, QColor(Qt::white)));   // current row, not green
+    EXPECT_EQ(colours(1), std::pair(QColor(Qt::white), QColor(Qt::black)));
+    EXPECT_EQ(colours(2), std::pair(green, QColor(Qt::black)));
+    // The focused cell: white with blue text.
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    frame.DBGrid1->setFocus();
+    frame.DBGrid1->setSelectedColumn(0);
+    EXPECT_EQ(colours(0), std::pair(QColor(Qt::white), blue));
+    EXPECT_EQ(frame.DBGrid1->isReadOnly(), true);
+}
+
+TEST_P(BaseTest, OnlineListShowsEveryRow)
+{
+    exec(QStringLiteral("insert into userlogin (user_date, user_time, user_computer, user_ip, "
+                        "user_account) values ('2026/01/01', '08:00:00', 'A', '1.1.1.1', '甲')"));
+    exec(QStringLiteral("insert into userlogin (user_date, user_time, user_computer, user_ip, "
+                        "user_account) values ('2025/12/31', '17:00:00', 'B', '2.2.2.2', '乙')"));
+    Tonlineuser list;
+    EXPECT_EQ(list.windowTitle(), QStringLiteral("線上人數"));
+    auto *model = list.TfrmColorDBGrid1->DBGrid1->model();
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->columnCount(), 5);
+    EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("網路位置"));
+    list.Button1Click();
+    EXPECT_FALSE(list.isVisible());
+}
+
+QUELT_INSTANTIATE_ENGINES(BaseTest);

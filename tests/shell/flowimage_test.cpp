@@ -1,0 +1,267 @@
+// The picture home page: its pictures and their hover and pressed states,
+// opening windows under its own checks by login_user_no, the exit, and the
+// close box that only minimizes it.
+
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+
+#include "menu_fixture.h"
+#include "shell/flowimagedraw.h"
+#include "shell/flowimagef1.h"
+
+namespace {
+
+void drawPictures(const QString &folder)
+{
+    QDir(folder).mkpath(QStringLiteral("fpic"));
+    const QDir fpic(QDir(folder).filePath(QStringLiteral("fpic")));
+    ASSERT_TRUE(quelt::drawFlowBackground().save(fpic.filePath(QStringLiteral("backup.jpg"))));
+    ASSERT_TRUE(quelt::drawFlowExit(true).save(fpic.filePath(QStringLiteral("exit1.jpg"))));
+    for (const quelt::FlowPicture &p : quelt::kFlowPictures)
+        for (int state = 1; state <= 3; ++state)
+            ASSERT_TRUE(quelt::drawFlowTile(p, state).save(fpic.filePath(quelt::flowPictureFile(p.number, state))));
+}
+
+void sendMouse(QWidget *w, QEvent::Type type, Qt::MouseButton button)
+{
+    const QPointF pos(10, 10);
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, type == QEvent::MouseMove ? Qt::NoButton : button,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class FlowImage : public MenuFixture {
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        drawPictures(main_app_path);
+        // The page's rights follow the login, not main_user_no.
+        main_user_no = QStringLiteral("somebody else");
+        quelt::sysToolHooks().openDocument = [this](const QString &path) {
+            opened << path;
+            return true;
+        };
+        m_savedEnd = TflowimageF1::endProgram;
+        TflowimageF1::endProgram = [this] { ++ended; };
+    }
+    void TearDown() override
+    {
+        TflowimageF1::endProgram = m_savedEnd;
+        MenuFixture::TearDown();
+    }
+
+    TflowimageF1 *page()
+    {
+        if (!m_page)
+            m_page = quelt::openHomePage(form());
+        return m_page;
+    }
+
+    QStringList opened;
+    int ended = 0;
+
+private:
+    TflowimageF1 *m_page = nullptr;
+    std::function<void()> m_savedEnd;
+};
+
+TEST_P(FlowImage, OpensMaximizedWithEveryPictureInItsNormalState)
+{
+    qui::MessageScript script;
+    TflowimageF1 *p = page();
+    EXPECT_TRUE(script.messages().empty());
+    EXPECT_EQ(main_home_form, QStringLiteral("flowimageF1"));
+    EXPECT_EQ(childNames(), QStringList{QStringLiteral("flowimageF1")});
+    EXPECT_EQ(p->windowTitle(), QStringLiteral("精靈"));
+    EXPECT_TRUE(qui::subWindowOf(p)->isMaximized());
+    EXPECT_EQ(p->shownFile(QStringLiteral("Image1")), QStringLiteral("backup.jpg"));
+    for (const quelt::FlowPicture &info : quelt::kFlowPictures) {
+        SCOPED_TRACE(info.image);
+        auto *pic = p->picture(QString::fromUtf8(info.image));
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->geometry(), QRect(info.left, info.top, 70, 70));
+        EXPECT_EQ(p->shownFile(pic->objectName()), quelt::flowPictureFile(info.number, 1));
+    }
+    EXPECT_EQ(p->Image18->geometry(), QRect(920, 16, 89, 41));
+}
+
+TEST_P(FlowImage, HoverAndPressedImages)
+{
+    TflowimageF1 *p = page();
+    auto *sale = p->picture(QStringLiteral("Image2"));
+    auto *ret = p->picture(QStringLiteral("Image3"));
+    sendMouse(sale, QEvent::MouseMove, Qt::NoButton);
+    EXPECT_EQ(p->shownFile(QStringLiteral("Image2")), QStringLiteral("dsb402.jpg"));
+    EXPECT_EQ(p->hoverKey(), QStringLiteral("sb4"));
+    sendMouse(ret, QEvent::MouseMove, Qt::NoButton);
+    EXPECT_EQ(p->shownFile(QStringLiteral("Image2")), QStringLiteral("dsb401.jpg"));
+    EXPECT_EQ(p->shownFile(QStringLiteral("Image3")), QStringLiteral("dsb502.jpg"));
+    // Leaving for the background changes nothing.
+    sendMouse(p->Image1, QEvent::MouseMove, Qt::NoButton);
+    EXPECT_EQ(p->shownFile(QStringLiteral("Image3")), QStringLiteral("dsb502.jpg"));
+    p->pictureMouseDown(ret);
+    EXPECT_EQ(p->shownFile(QStringLiteral("Image3")), QStringLiteral("dsb503.jpg"));
+    p->Image18MouseDown();
+    EXPECT_EQ(p->shownFile(QStringLiteral("Image18")), QStringLiteral("exit1.jpg"));
+}
+
+TEST_P(FlowImage, PicturesOpenTheirWindowsAsTheMenuDoes)
+{
+    TflowimageF1 *p = page();
+    for (const quelt::FlowPicture &info : quelt::kFlowPictures) {
+        SCOPED_TRACE(info.image);
+        grant(QString::fromUtf8(info.code));
+        main_stock_type.clear();
+        main_cusinput_type.clear();
+        qui::MessageScript script;
+        p->pictureClick(p->picture(QString::fromUtf8(info.image)));
+        const QString name = quelt::formNameOfClass(QString::fromUtf8(info.windowClass));
+        EXPECT_TRUE(script.messages().empty());
+        ASSERT_EQ(childNames().size(), 2);
+        EXPECT_EQ(childNames().first(), name);
+        EXPECT_EQ(form().findChildForm(name)->windowTitle(), QString::fromUtf8(info.caption));
+        EXPECT_EQ(main_u_prog, QString::fromUtf8(info.code));
+        if (info.handOver == quelt::HandOver::StockType) {
+            EXPECT_EQ(main_stock_type, QString::fromUtf8(info.handOverValue));
+        }
+        if (info.handOver == quelt::HandOver::CusinputType) {
+            EXPECT_EQ(main_cusinput_type, QString::fromUtf8(info.handOverValue));
+        }
+        // The menu item of the same window agrees on Name, code and kind.
+        bool agrees = false;
+        for (const quelt::MenuEntry &e : quelt::mainMenuEntries())
+            if (e.rule == quelt::MenuRule::Child && e.formName() == name && e.programCode() == main_u_prog
+                && e.handOverText() == QString::fromUtf8(info.handOverValue))
+                agrees = true;
+        EXPECT_TRUE(agrees);
+        qui::subWindowOf(form().findChildForm(name))->close();
+        settle();
+    }
+}
+
+TEST_P(FlowImage, RefusalsOfThePagesOwnChecks)
+{
+    TflowimageF1 *p = page();
+    auto *sale = p->picture(QStringLiteral("Image2"));
+    // Rights of main_user_no do not count here.
+    grant(QStringLiteral("D01"), QStringLiteral("Y"), QStringLiteral("Y"), main_user_no);
+    {
+        qui::MessageScript script;
+        p->pictureClick(sale);
+        ASSERT_EQ(script.messages().size(), 1u);
+        EXPECT_EQ(script.lastText(), QStringLiteral("\n\r沒有權限!"));
+        EXPECT_EQ(script.messages()[0].kind, qui::MessageRecord::Kind::Dialog);
+        EXPECT_EQ(childNames().size(), 1);
+    }
+    grant(QStringLiteral("D01"), QStringLiteral("N"));
+    {
+        qui::MessageScript script;
+        p->pictureClick(sale);
+        EXPECT_EQ(script.lastText(), QStringLiteral("\n\r沒有權限!"));
+        EXPECT_EQ(childNames().size(), 1);
+    }
+    grant(QStringLiteral("D01"));
+    p->pictureClick(sale);
+    QWidget *first = form().findChildForm(QStringLiteral("stock"));
+    p->pictureClick(sale);
+    settle();
+    EXPECT_EQ(childNames().size(), 2);
+    EXPECT_EQ(form().findChildForm(QStringLiteral("stock")), first);
+    EXPECT_TRUE(qui::subWindowOf(first)->isMaximized());
+
+    closeChildren();
+    openEight();
+    qui::MessageScript script;
+    p->pictureClick(p->picture(QStringLiteral("Image25")));
+    EXPECT_EQ(script.lastText(), QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"));
+    EXPECT_EQ(form().findChildForm(QStringLiteral("fincF")), nullptr);
+}
+
+TEST_P(FlowImage, ExitAsksThenClearsThisComputersLoginAndTempFiles)
+{
+    main_user_computer = QStringLiteral("PC-1");
+    main_user_ip = QStringLiteral("10.0.0.1");
+    for (const char *pc : {"PC-1", "PC-2"})
+        ASSERT_TRUE(db().exec(QStringLiteral("insert into userlogin (user_date, user_time, user_computer, user_ip, "
+                                             "user_account) values ('2026/12/12', '10:00:00', ?, ?, 'tester')"),
+                              {QString::fromLatin1(pc), main_user_ip}));
+    const QDir cwd = QDir::current();
+    const QString scratch = qtest::tempDir();
+    QDir::setCurrent(scratch);
+    QDir(scratch).mkpath(QStringLiteral("temp/keep"));
+    for (const char *f : {"temp/a.xls", "temp/b.rtf", "temp/keep/c.txt"}) {
+        QFile file(QDir(scratch).filePath(QString::fromLatin1(f)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TflowimageF1 *p = page();
+    auto logins = [this] { return db().scalar(QStringLiteral("select count(*) from userlogin")).toInt(); };
+    {
+        qui::MessageScript script;
+        script.answer(QMessageBox::No);
+        p->Image18Click();
+        ASSERT_EQ(script.messages().size(), 1u);
+        const qui::MessageRecord &m = script.messages()[0];
+        EXPECT_EQ(m.text, QStringLiteral("確定要離開嗎?"));
+        EXPECT_EQ(m.caption, QStringLiteral("離開確認"));
+        EXPECT_EQ(m.icon, QMessageBox::Warning);
+        EXPECT_EQ(m.defaultButton, QMessageBox::No);
+        EXPECT_EQ(ended, 0);
+        EXPECT_EQ(logins(), 2);
+        EXPECT_TRUE(QFile::exists(QStringLiteral("temp/a.xls")));
+    }
+    qui::MessageScript script;
+    script.answer(QMessageBox::Yes);
+    p->Image18Click();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select user_computer from userlogin")).toString(), QStringLiteral("PC-2"));
+    EXPECT_EQ(logins(), 1);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("temp/a.xls")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("temp/b.rtf")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral("temp/keep/c.txt")));
+    QDir::setCurrent(cwd.path());
+}
+
+TEST_P(FlowImage, ClosingOnlyMinimizesAndTheHelpAreasOpenPages)
+{
+    TflowimageF1 *p = page();
+    QMdiSubWindow *sub = qui::subWindowOf(p);
+    sub->close();
+    settle();
+    EXPECT_EQ(childNames(), QStringList{QStringLiteral("flowimageF1")});
+    EXPECT_TRUE(sub->isMinimized());
+    p->SpeedButton18->click();
+    p->SpeedButton16->click();
+    p->SpeedButton15->click();
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("fteach/plenvohelp.htm")));
+    EXPECT_EQ(opened[1], TflowimageF1::homePageUrl);
+    EXPECT_EQ(opened[2], TflowimageF1::forumUrl);
+}
+
+TEST_P(FlowImage, AMissingPictureIsReportedAndThePageStays)
+{
+    QFile::remove(QDir(main_app_path).filePath(QStringLiteral("fpic/dsb401.jpg")));
+    qui::MessageScript script;
+    TflowimageF1 *p = page();
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_TRUE(script.lastText().contains(QStringLiteral("dsb401.jpg")));
+    EXPECT_EQ(childNames(), QStringList{QStringLiteral("flowimageF1")});
+    EXPECT_EQ(p->shownFile(QStringLiteral("Image1")), QStringLiteral("backup.jpg"));
+}
+
+TEST_P(FlowImage, InstalledWithTheMenusAfterLogin)
+{
+    TMainForm::onMainFormReady = quelt::installMainMenu;
+    TMainForm::onMainFormReady(form());
+    TMainForm::onMainFormReady = nullptr;
+    EXPECT_EQ(form().mainMenuBar()->actions().size(), 17);
+    EXPECT_EQ(childNames(), QStringList{QStringLiteral("flowimageF1")});
+    ASSERT_EQ(form().barButtons().size(), 1);
+    EXPECT_EQ(form().barButtons().first()->text(), QStringLiteral("精靈"));
+}
+
+QUELT_INSTANTIATE_ENGINES(FlowImage);

@@ -1,0 +1,198 @@
+// Start-up from link.txt, and the database settings dialog.
+
+#include <QFile>
+
+#include "common/globals.h"
+#include "shell/frmsetup.h"
+#include "shellfixture.h"
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeLink(const QByteArray &line)
+{
+    QFile f(QStringLiteral("link.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(line);
+}
+
+} // namespace
+
+class StartupTest : public ShellTest {
+protected:
+    // The link fields that reach this test's database: the desktop kind
+    // needs the file as database/basedb.db under the current folder.
+    struct Link {
+        QString kind, server, database, user, password, mdbPath;
+    };
+    Link linkToTestDatabase()
+    {
+        const qdb::ConnectionParams p = qdb::parseConnectionString(testDb().connectionString());
+        if (GetParam() == qdb::Engine::SQLite) {
+            db().exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
+            QDir().mkpath(QStringLiteral("database"));
+            QFile::remove(QStringLiteral("database/basedb.db"));
+            EXPECT_TRUE(QFile::copy(p.path, QStringLiteral("database/basedb.db")));
+            return {QStringLiteral("2"), QStringLiteral("(local)"), QStringLiteral("quelt"),
+                    QStringLiteral("admin"), QStringLiteral("x"), QStringLiteral(".\\database\\")};
+        }
+        return {QStringLiteral("1"), p.host + QLatin1Char(':') + QString::number(p.port),
+                p.database, p.user, p.password, QStringLiteral(".\\database\\")};
+    }
+    QByteArray lineOf(const Link &l)
+    {
+        return (l.kind + ',' + l.server + ',' + l.database + ',' + l.user + ',' + l.password
+                + ",.\\image\\," + l.mdbPath + ",\r\n").toUtf8();
+    }
+};
+
+TEST_P(StartupTest, GoodLinkConnectsBothConnections)
+{
+    const Link l = linkToTestDatabase();
+    writeLink(lineOf(l));
+    TDataModule1 dm;
+    EXPECT_EQ(dm.DataModuleCreate(), TDataModule1::StartResult::Connected)
+        << dm.CUSConnection1.lastError().toStdString();
+    EXPECT_TRUE(dm.CUSConnection1.isOpen());
+    EXPECT_TRUE(dm.tmpConnection.isOpen());
+    EXPECT_EQ(link_kind, l.kind);
+    EXPECT_EQ(link_server, l.server);
+    EXPECT_EQ(link_pic_path, QStringLiteral(".\\image\\"));
+    EXPECT_EQ(link_mdb_path, l.mdbPath);
+    // The desktop file always opens with its fixed password.
+    EXPECT_EQ(link_password, l.kind == QLatin1String("2") ? QStringLiteral("harbinex") : l.password);
+    EXPECT_TRUE(script->messages().empty());
+    EXPECT_EQ(script->modalCount(), 0);
+    EXPECT_EQ(dm.CUSConnection1.scalar(QStringLiteral("select count(*) from company")).toInt(), 1);
+}
+
+TEST_P(StartupTest, UnreadableOrUnknownLinkFallsBack)
+{
+    if (GetParam() != qdb::Engine::SQLite)
+        GTEST_SKIP() << "the fallback is the desktop file";
+    struct Case {
+        const char *name;
+        const char *line;       // nullptr: no link.txt
+        bool defaultFileThere;  // database/basedb.db exists
+        int messages;           // the read error
+        TDataModule1::StartResult result;
+    } cases[] = {
+        {"missing file, no default database", nullptr, false, 1,
+         TDataModule1::StartResult::NoDatabase},
+        {"missing file, default database present", nullptr, true, 1,
+         TDataModule1::StartResult::Connected},
+        {"empty password merges fields: six pieces", "1,srv,db,sa,,.\\image\\,.\\database\\,\r\n",
+         true, 1, TDataModule1::StartResult::Connected},
+        {"unknown kind opens the settings", "3,srv,db,sa,pw,.\\image\\,.\\database\\,\r\n", true,
+         0, TDataModule1::StartResult::NoDatabase},
+        {"line starting with a comma", ",2,srv,db,sa,pw,.\\image\\,.\\database\\,\r\n", true, 0,
+         TDataModule1::StartResult::NoDatabase},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QStringLiteral("link.txt"));
+        QFile::remove(QStringLiteral("database/basedb.db"));
+        if (c.defaultFileThere)
+            linkToTestDatabase();
+        if (c.line)
+            writeLink(c.line);
+        script->clear();
+        TDataModule1 dm;
+        EXPECT_EQ(dm.DataModuleCreate(), c.result);
+        EXPECT_EQ(int(script->messages().size()), c.messages);
+        // The settings dialog is shown exactly when nothing could be opened.
+        EXPECT_EQ(script->modalCount(), c.result == TDataModule1::StartResult::Connected ? 0 : 1);
+    }
+}
+
+TEST_P(StartupTest, SavedSettingsEndTheProgramAtOnce)
+{
+    const Link l = linkToTestDatabase();
+    writeLink("3,old,old,old,old,.\\image\\,.\\database\\,\r\n");
+    int ends = 0;
+    TfrmSetup::endProgram = [&] { ++ends; };
+    script->onModal([&](QDialog &d) {
+        auto &s = static_cast<TfrmSetup &>(d);
+        EXPECT_EQ(s.Edit1->text(), QStringLiteral("old"));   // fields 2 to 7 read back
+        s.ComboBox1->setEditText(l.kind == QLatin1String("1") ? QStringLiteral("SQL")
+                                                              : QStringLiteral("Access"));
+        s.Edit1->setText(l.server);
+        s.Edit2->setText(l.database);
+        s.Edit3->setText(l.user);
+        s.Edit4->setText(l.password);
+        s.Edit5->setText(QStringLiteral(".\\image\\"));
+        s.Edit6->setText(l.mdbPath);
+        s.btbtnCheckClick();
+        return d.result();
+    });
+    TDataModule1 dm;
+    EXPECT_EQ(dm.DataModuleCreate(), TDataModule1::StartResult::SettingsSaved);
+    EXPECT_EQ(ends, 1);
+    const QString pw = l.kind == QLatin1String("2") ? QStringLiteral("harbinex") : l.password;
+    EXPECT_EQ(readFile(QStringLiteral("link.txt")),
+              (l.kind + ',' + l.server + ',' + l.database + ',' + l.user + ',' + pw
+               + ",.\\image\\," + l.mdbPath + ",\r\n").toUtf8());
+    TfrmSetup::endProgram = [] { QCoreApplication::quit(); };
+}
+
+TEST_P(StartupTest, SettingsDialogChecksBeforeSaving)
+{
+    const Link l = linkToTestDatabase();
+    writeLink(lineOf(l));
+    const QByteArray before = readFile(QStringLiteral("link.txt"));
+    int ends = 0;
+    TfrmSetup::endProgram = [&] { ++ends; };
+
+    struct Case {
+        const char *name;
+        const char *e1, *e2, *e3;
+        const char *message;
+    } missing[] = {
+        {"no server", "", "db", "sa", "伺服器名稱或位址資料未輸入!請在做確認"},
+        {"no database", "srv", "", "sa", "資料庫名稱資料未輸入!請在做確認"},
+        {"no user", "srv", "db", "", "資料庫使用者資料未輸入!請在做確認"},
+    };
+    for (const Case &c : missing) {
+        SCOPED_TRACE(c.name);
+        TfrmSetup s;
+        s.Edit1->setText(QString::fromUtf8(c.e1));
+        s.Edit2->setText(QString::fromUtf8(c.e2));
+        s.Edit3->setText(QString::fromUtf8(c.e3));
+        script->clear();
+        s.btbtnCheckClick();
+        ASSERT_EQ(script->messages().size(), 1u);
+        EXPECT_EQ(script->lastText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(script->messages().back().kind, qui::MessageRecord::Kind::Plain);
+        EXPECT_FALSE(s.saved());
+    }
+
+    {
+        SCOPED_TRACE("a link that does not connect");
+        TfrmSetup s;
+        EXPECT_EQ(s.ComboBox1->currentText(), QStringLiteral("Access"));   // whatever the file says
+        s.Edit6->setText(QStringLiteral(".\\nowhere\\"));
+        script->clear();
+        s.btbtnCheckClick();
+        EXPECT_EQ(script->lastText(), QStringLiteral("資料庫連結錯誤請重新輸入"));
+        EXPECT_FALSE(s.saved());
+        EXPECT_EQ(readFile(QStringLiteral("link.txt")), before);
+    }
+    {
+        SCOPED_TRACE("a kind typed in lower case keeps the kind read at start");
+        link_kind = QStringLiteral("7");
+        TfrmSetup s;
+        s.ComboBox1->setEditText(QStringLiteral("sql"));
+        s.btbtnCheckClick();
+        EXPECT_EQ(link_kind, QStringLiteral("7"));
+        EXPECT_EQ(script->lastText(), QStringLiteral("資料庫連結錯誤請重新輸入"));
+    }
+    EXPECT_EQ(ends, 0);
+    TfrmSetup::endProgram = [] { QCoreApplication::quit(); };
+}
+
+QUELT_INSTANTIATE_ENGINES(StartupTest);

@@ -1,0 +1,20 @@
+// The main() of every test program: an application object on the offscreen
+// platform (unless the caller chose another), then the tests.
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace qtest {
+void installTempDirCleanup();
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    qtest::installTempDirCleanup();
+    return RUN_ALL_TESTS();
+}
