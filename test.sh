@@ -5,10 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 
-bash scripts/setup.sh
-BUILD=${QUELT_BUILD_DIR:-$ROOT/build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD"
+source scripts/build.sh
+quelt_build
 
 # shellcheck source=scripts/pgserver.sh
 source scripts/pgserver.sh

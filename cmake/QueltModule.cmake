@@ -24,3 +24,22 @@ function(quelt_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_MODE PRE_TEST)
 endfunction()
+
+# quelt_link_windows(<target> <module>...)
+# Links subsystem libraries whole: their windows register themselves by Name
+# from static initialisers that nothing else references. Each archive is
+# named once inside --whole-archive (before the normal link line), so a
+# library that is also reached through another's dependencies is not pulled
+# in twice.
+function(quelt_link_windows target)
+  set(archives)
+  foreach(module ${ARGN})
+    if(TARGET quelt_${module})
+      target_link_libraries(${target} PRIVATE quelt_${module})
+      list(APPEND archives "$<TARGET_FILE:quelt_${module}>")
+    endif()
+  endforeach()
+  if(archives)
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
+  endif()
+endfunction()

@@ -27,7 +27,12 @@ QString bulletinPrefix(const QString &date)
 QString nextBulletinNumber(qdb::Connection &connection, const QString &comp, const QString &date,
                            const QStringList &pending)
 {
-    const QString prefix = bulletinPrefix(date);
+    return nextBulletinNumberFor(connection, comp, bulletinPrefix(date), pending);
+}
+
+QString nextBulletinNumberFor(qdb::Connection &connection, const QString &comp, const QString &prefix,
+                              const QStringList &pending)
+{
     if (prefix.isEmpty())
         return {};
     // Only numbers made of this prefix and six digits count: a prefix found
@@ -235,16 +240,44 @@ void Tboardset::CheckBtnState()
     toolbar->sbcancel->setEnabled(editing || pending);
 }
 
+QStringList Tboardset::listNumbers(int except) const
+{
+    QStringList numbers;
+    for (int i = 1; i <= boardQuery.recordCount(); ++i)
+        if (i != except)
+            numbers << boardQuery.valueAt(i, QStringLiteral("bo_no")).toString();
+    return numbers;
+}
+
 void Tboardset::calnonum()
 {
     // Numbers given to bulletins not yet saved count as taken.
-    QStringList pending;
-    for (int i = 1; i <= boardQuery.recordCount(); ++i)
-        if (i != boardQuery.recNo())
-            pending << boardQuery.valueAt(i, QStringLiteral("bo_no")).toString();
     const QString date = boardQuery.fieldByName(QStringLiteral("bo_date")).asString();
-    boardQuery.fieldByName(QStringLiteral("bo_no"))
-        .setAsString(quelt::nextBulletinNumber(DataModule1->CUSConnection1, main_comp, date, pending));
+    const QString number = quelt::nextBulletinNumber(DataModule1->CUSConnection1, main_comp, date,
+                                                     listNumbers(boardQuery.recNo()));
+    boardQuery.fieldByName(QStringLiteral("bo_no")).setAsString(number);
+    m_given.insert(number);
+}
+
+void Tboardset::renumberTaken()
+{
+    qdb::Connection &conn = DataModule1->CUSConnection1;
+    for (int i = 1; i <= boardQuery.recordCount(); ++i) {
+        const QString number = boardQuery.valueAt(i, QStringLiteral("bo_no")).toString();
+        if (!m_given.contains(number) || number.size() <= 6)
+            continue;
+        if (conn.scalar(QStringLiteral("select count(*) from board where comp = ? and bo_no = ?"),
+                        {main_comp, number}).toInt() == 0)
+            continue;
+        boardQuery.setRecNo(i);
+        if (!boardQuery.isEditing() && !boardQuery.edit())
+            continue;
+        const QString next = quelt::nextBulletinNumberFor(conn, main_comp, number.left(number.size() - 6),
+                                                          listNumbers(i));
+        boardQuery.fieldByName(QStringLiteral("bo_no")).setAsString(next);
+        boardQuery.post();
+        m_given.insert(next);
+    }
 }
 
 void Tboardset::toolbarsbinsertClick()
@@ -279,14 +312,22 @@ void Tboardset::toolbarsbpostClick()
         qui::messageBox(QStringLiteral("對象及標題不可以為空!"), kDataError, QMessageBox::Critical);
         return;
     }
+    if (boardQuery.isEditing() && !boardQuery.post())
+        return;
+    const qdb::Bookmark here = boardQuery.bookmark();
+    renumberTaken();
+    boardQuery.gotoBookmark(here);
     if (!boardQuery.updateBatch())
         qui::messageBox(boardQuery.lastError(), kDataError, QMessageBox::Critical);
+    else
+        m_given.clear();   // saved: the numbers are theirs now
     CheckBtnState();
 }
 
 void Tboardset::toolbarsbcancelClick()
 {
     boardQuery.cancelBatch();
+    m_given.clear();
     CheckBtnState();
 }
 

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 
 #include "platform/db/dataset.h"
@@ -28,6 +29,9 @@ QString bulletinPrefix(const QString &date);
 /// that prefix (and among `pending`, numbers given but not yet saved).
 QString nextBulletinNumber(qdb::Connection &connection, const QString &comp, const QString &date,
                            const QStringList &pending = {});
+/// The same from a numbering prefix ("11305").
+QString nextBulletinNumberFor(qdb::Connection &connection, const QString &comp, const QString &prefix,
+                              const QStringList &pending = {});
 
 } // namespace quelt
 
@@ -79,6 +83,12 @@ public:
 
 private:
     void openBoard(const QString &sql, const QVariantList &params);
+    /// Gives the next free number to new bulletins whose number was taken
+    /// meanwhile (by another user's save).
+    void renumberTaken();
+    QStringList listNumbers(int except = 0) const;
+
+    QSet<QString> m_given;   // numbers this window gave to new bulletins
 
     QDate m_calendarDate;
     QString m_calendarField;

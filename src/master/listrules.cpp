@@ -38,6 +38,7 @@ int dropEmptyRows(qdb::Dataset &dataset, const QString &field)
     if (dataset.isEditing())
         dataset.post();
     int dropped = 0;
+    const qdb::Bookmark here = dataset.bookmark();
     dataset.disableControls();
     dataset.first();
     while (!dataset.eof()) {
@@ -49,8 +50,10 @@ int dropEmptyRows(qdb::Dataset &dataset, const QString &field)
             dataset.next();
         }
     }
+    // Back on the row the user was on, when it is still there.
+    if (dataset.bookmarkValid(here))
+        dataset.gotoBookmark(here);
     dataset.enableControls();
-    dataset.first();
     return dropped;
 }
 

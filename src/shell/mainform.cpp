@@ -68,9 +68,8 @@ TMainForm::TMainForm(QWidget *parent)
     setCentralWidget(central);
     qui::setBackground(this, 0xC0DCC0);
 
-    // The client area: 1019 x 679 under the menu bar.
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    setFixedSize(1019, 679 + menuBar()->sizeHint().height());
+    fitClientArea();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -443,11 +442,27 @@ void TMainForm::getlocalname()
     }
 }
 
+void TMainForm::fitClientArea()
+{
+    // The client area is 1019 x 679 under the menu bar, whose height is known
+    // once its menus are in.
+    const int menu = menuBar()->actions().isEmpty() ? 0 : menuBar()->sizeHint().height();
+    setFixedSize(1019, 679 + menu);
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The menus are installed right after the window is shown.
+    QTimer::singleShot(0, this, [this] { fitClientArea(); });
+}
+
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    // No close box: the program ends through the home page's exit.
-    if (m_allowClose)
-        event->accept();
-    else
+    // No close box: a close asked for by the window system is refused; the
+    // program ends through the home page's exit (which quits, closing us).
+    if (event->spontaneous() && !m_allowClose)
         event->ignore();
+    else
+        event->accept();
 }

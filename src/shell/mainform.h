@@ -108,13 +108,15 @@ public:
     /// The login dialog shown by FormCreate (tests script it).
     TTlogin *loginDialog() const { return m_login; }
 
-    /// Lets the program end: the main window has no close box otherwise.
+    /// Lets the window system's close request through as well.
     void allowClose() { m_allowClose = true; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void fitClientArea();
     void loadParameters();
     void rebuildBar(const QList<QMdiSubWindow *> &children, int pointSize);
     void childReleased(QMdiSubWindow *sub);

@@ -116,10 +116,10 @@ TEST_P(Addr1Test, KeypadBackspaceAndRecomposing)
     w.Button54->click();
     EXPECT_EQ(address(w), QString());
     // A change of a box composes anew: keypad additions go.
-    w.DCB3->setEditText(QStringLiteral("106"));
     w.key(QStringLiteral("5"))->click();
-    w.DCB2->setEditText(QStringLiteral("大安區"));
-    EXPECT_EQ(address(w), QStringLiteral("(106)臺北市大安區"));
+    w.key(QStringLiteral("號"))->click();
+    w.DCB4->setEditText(QStringLiteral("羅斯福路"));
+    EXPECT_EQ(address(w), QStringLiteral("(106)臺北市大安區羅斯福路"));
     w.Button52->click();
     EXPECT_EQ(address(w), QString());
     EXPECT_TRUE(w.DCB1->currentText().isEmpty());
@@ -196,12 +196,16 @@ TEST_P(Addr1Test, ZipTableEditorWritesPostedRows)
     EXPECT_EQ(zipDb().scalar(QStringLiteral("select count(*) from ZIPCODE where ROAD = '新生南路三段'")).toInt(), 1);
     // Row colours: odd records green, even white.
     qui::CellPaint odd = w.DBGrid1->paintInfo(0, 0);
+    odd.currentRow = odd.focusedCell = false;
     w.DBGrid1DrawColumnCell(odd);
+    EXPECT_EQ(odd.background, QColor(0xDD, 0xFC, 0xCD));
     qui::CellPaint even = w.DBGrid1->paintInfo(1, 0);
-    w.DBGrid1DrawColumnCell(even);
-    even.currentRow = false;
+    even.currentRow = even.focusedCell = false;
     w.DBGrid1DrawColumnCell(even);
     EXPECT_EQ(even.background, QColor(Qt::white));
+    even.currentRow = true;
+    w.DBGrid1DrawColumnCell(even);
+    EXPECT_EQ(even.background, QColor(0xFF, 0xEE, 0xEE));
 }
 
 QUELT_INSTANTIATE_ENGINES(Addr1Test);

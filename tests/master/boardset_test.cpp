@@ -161,4 +161,25 @@ TEST_P(BoardsetTest, CalendarWritesTheDateAndDeleteIsWrittenAtOnce)
     EXPECT_TRUE(w.boardQuery.hasPendingChanges());
 }
 
+TEST_P(BoardsetTest, NumberTakenMeanwhileIsAdvancedAtTheSave)
+{
+    Tboardset w;
+    ASSERT_EQ(w.boardQuery.fieldByName(QStringLiteral("bo_no")).asString(), QStringLiteral("11305000001"));
+    w.boardQuery.fieldByName(QStringLiteral("bo_att")).setText(QStringLiteral("業務部"));
+    w.boardQuery.fieldByName(QStringLiteral("bo_title")).setText(QStringLiteral("盤點"));
+    // Another user saves the same number first.
+    board(QStringLiteral("11305000001"));
+    w.toolbar->sbpost->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("select bo_title from board where comp = ? order by bo_no"), {kComp}),
+              (QStringList{QStringLiteral("通知"), QStringLiteral("盤點")}));
+    EXPECT_EQ(w.boardQuery.fieldByName(QStringLiteral("bo_no")).asString(), QStringLiteral("11305000002"));
+    // Saved, the bulletin keeps its number at later saves.
+    w.boardQuery.edit();
+    w.boardQuery.fieldByName(QStringLiteral("bo_memo")).setText(QStringLiteral("下週一"));
+    w.toolbar->sbpost->click();
+    EXPECT_EQ(column(QStringLiteral("select bo_no from board where bo_memo = ?"), {QStringLiteral("下週一")}),
+              QStringList{QStringLiteral("11305000002")});
+}
+
 QUELT_INSTANTIATE_ENGINES(BoardsetTest);

@@ -156,7 +156,7 @@ Result openXls(const QString &path, XlsFile *xls, QStringList *names)
     return Result::success();
 }
 
-Result readXls(const QString &path, const QString &wanted, Sheet *sheet)
+Result readXls(const QString &path, const QString &wanted, Sheet *sheet, const Progress &progress)
 {
     XlsFile xls;
     QStringList names;
@@ -210,6 +210,8 @@ Result readXls(const QString &path, const QString &wanted, Sheet *sheet)
             --used;
         cells.resize(used);
         sheet->rows.append(cells);
+        if (progress && (r + 1) % 100 == 0 && !progress(int(r + 1), int(rows)))
+            return Result::stopped();
     }
     trimRows(sheet);
     return Result::success();
@@ -379,7 +381,7 @@ Result openXlsx(const QString &path, XlsxBook *book)
     return Result::success();
 }
 
-Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet)
+Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const Progress &progress)
 {
     XlsxBook book;
     Result result = openXlsx(path, &book);
@@ -395,7 +397,10 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet)
     sheet->rows.clear();
 
     int nextRow = 1;
+    int done = 0;
     for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row")) {
+        if (progress && ++done % 100 == 0 && !progress(done, 0))
+            return Result::stopped();
         int rowNumber = row.attribute("r").as_int(nextRow);
         if (rowNumber < nextRow || rowNumber > 1048576)
             rowNumber = nextRow;
@@ -467,14 +472,14 @@ Result sheetNames(const QString &path, QStringList *names)
     }
 }
 
-Result readSheet(const QString &path, const QString &sheetName, Sheet *sheet)
+Result readSheet(const QString &path, const QString &sheetName, Sheet *sheet, const Progress &progress)
 {
     QString error;
     switch (kindOf(path, &error)) {
     case Kind::Xlsx:
-        return readXlsx(path, sheetName, sheet);
+        return readXlsx(path, sheetName, sheet, progress);
     case Kind::Xls:
-        return readXls(path, sheetName, sheet);
+        return readXls(path, sheetName, sheet, progress);
     default:
         return Result::failure(error);
     }

@@ -38,6 +38,8 @@ Result sheetNames(const QString &path, QStringList *names);
 /// Reads one sheet of an .xlsx or .xls workbook (told apart by their
 /// contents, not by the file name). The sheet name is matched without regard
 /// to case ("sheet1" finds "Sheet1"); an empty name reads the first sheet.
-Result readSheet(const QString &path, const QString &sheetName, Sheet *sheet);
+/// `progress` hears the rows read so far (and the total when known) and may
+/// stop the read.
+Result readSheet(const QString &path, const QString &sheetName, Sheet *sheet, const Progress &progress = {});
 
 } // namespace qoffice

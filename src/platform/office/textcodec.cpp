@@ -20,6 +20,15 @@ bool isUndecoded(char32_t c, Encoding encoding)
 
 } // namespace
 
+Encoding detectEncoding(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Encoding::Utf8;
+    QList<DecodeIssue> issues;
+    decodeText(bytes, Encoding::Utf8, &issues);
+    return issues.isEmpty() ? Encoding::Utf8 : Encoding::Big5;
+}
+
 QString encodingName(Encoding encoding)
 {
     return encoding == Encoding::Big5 ? QStringLiteral("Big5") : QStringLiteral("UTF-8");
@@ -30,7 +39,9 @@ QString decodeText(const QByteArray &bytes, Encoding encoding, QList<DecodeIssue
     QString text;
     if (encoding == Encoding::Utf8) {
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        text = decoder(bytes);
+        text = decoder(bytes + '\n');  // see Big5 below
+        if (text.endsWith(u'\n'))
+            text.chop(1);
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
     } else {

@@ -32,6 +32,10 @@ bool decodeTextStrict(const QByteArray &bytes, Encoding encoding, QString *text,
 QByteArray encodeText(const QString &text, Encoding encoding, int *unmappable = nullptr,
                       QString *firstUnmappable = nullptr);
 
+/// The encoding of a text file of unknown origin: UTF-8 when it has a
+/// byte-order mark or reads as UTF-8 without fault, Big5 otherwise.
+Encoding detectEncoding(const QByteArray &bytes);
+
 /// "UTF-8" or "Big5".
 QString encodingName(Encoding encoding);
 

@@ -331,6 +331,8 @@ void DesignerWindow::buildUi()
     bandButton->setMenu(bandMenu);
     bar->addWidget(bandButton);
     bar->addAction(QStringLiteral("刪除區段"), this, [this] { removeSelectedBand(); });
+    bar->addAction(QStringLiteral("區段上移"), this, [this] { moveSelectedBand(-1); });
+    bar->addAction(QStringLiteral("區段下移"), this, [this] { moveSelectedBand(1); });
     bar->addSeparator();
     auto addObj = [&](const QString &text, ObjectType t) {
         bar->addAction(text, this, [this, t] { addObject(t); });
@@ -442,6 +444,7 @@ void DesignerWindow::buildUi()
           {QStringLiteral("靠上"), QStringLiteral("置中"), QStringLiteral("靠下")});
     check(of, QStringLiteral("wrap"), QStringLiteral("自動換行"));
     check(of, QStringLiteral("stretch"), QStringLiteral("依內容延伸"));
+    check(of, QStringLiteral("hideZeros"), QStringLiteral("零不列印"));
     combo(of, QStringLiteral("frame"), QStringLiteral("框線"),
           {QStringLiteral("無"), QStringLiteral("四邊"), QStringLiteral("上下"), QStringLiteral("下")});
     line(of, QStringLiteral("printIf"), QStringLiteral("列印條件"));
@@ -579,6 +582,18 @@ void DesignerWindow::removeSelectedBand()
     syncEditors();
 }
 
+void DesignerWindow::moveSelectedBand(int delta)
+{
+    const int to = m_band + delta;
+    if (m_band < 0 || to < 0 || to >= m_layout.bands.size())
+        return;
+    m_layout.bands.move(m_band, to);
+    changed();
+    refreshTree();
+    m_canvas->relayout();
+    select(to, -1);
+}
+
 void DesignerWindow::addObject(ObjectType type)
 {
     if (m_band < 0) {
@@ -690,6 +705,7 @@ void DesignerWindow::syncEditors()
         setIndex("valign", o.vAlign);
         setCheck("wrap", o.wordWrap);
         setCheck("stretch", o.stretch);
+        setCheck("hideZeros", o.hideZeros);
         setIndex("frame", o.frame == FrameAll ? 1 : o.frame == (FrameTop | FrameBottom) ? 2
                                              : o.frame == FrameBottom ? 3 : 0);
         setText("printIf", o.printIf);
@@ -757,6 +773,7 @@ void DesignerWindow::applyEditors()
         o.vAlign = comboIndex("valign");
         o.wordWrap = checked("wrap");
         o.stretch = checked("stretch");
+        o.hideZeros = checked("hideZeros");
         static const int frames[] = {FrameNone, FrameAll, FrameTop | FrameBottom, FrameBottom};
         o.frame = frames[std::clamp(comboIndex("frame"), 0, 3)];
         o.printIf = text("printIf");

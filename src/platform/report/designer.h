@@ -76,6 +76,9 @@ public:
     void select(int band, int object);
     void addBand(BandType type);
     void removeSelectedBand();
+    /// Moves the selected band up (-1) or down (+1); the order decides
+    /// which data band a group or detail band belongs to.
+    void moveSelectedBand(int delta);
     void addObject(ObjectType type);
     void removeSelectedObject();
     DesignCanvas *canvas() const { return m_canvas; }

@@ -50,13 +50,22 @@ struct SourceState {
     int row = 0;
 };
 
+struct AggValue {
+    double sum = 0, min = 0, max = 0;
+    qint64 count = 0;
+};
+
 struct Aggregate {
     const ExprNode *node = nullptr;
     const CompiledBand *feeder = nullptr;   // the data band whose rows it counts
     const void *resetOn = nullptr;          // a band whose start resets it; &kPageReset; null: never
-    double sum = 0, min = 0, max = 0;
-    qint64 count = 0;
+    bool lookAhead = false;                 // printed before the rows it counts (headers, title)
+    int instance = -1;                      // how many times its scope has started
+    AggValue v;
 };
+
+/// Final values of every aggregate per scope instance, from a first pass.
+using AggHistory = std::vector<std::vector<AggValue>>;
 
 const int kPageResetTag = 0;
 const void *const kPageReset = &kPageResetTag;
@@ -78,7 +87,8 @@ public:
     Engine(Report::Private &d, qint64 runId) : d(d), m_runId(runId) {}
 
     bool compile(QString *error);
-    void run(const QHash<int, int> *knownTotals);
+    void run(const QHash<int, int> *knownTotals, const AggHistory *history = nullptr);
+    AggHistory history() const { return m_history; }
     Document takeDocument() { return std::move(m_doc); }
     QHash<int, int> runTotals() const { return m_runCounts; }
 
@@ -116,6 +126,8 @@ private:
     std::vector<SourceState *> m_active;
     std::vector<int> m_lineNo;
     std::vector<Aggregate> m_aggs;
+    AggHistory m_history;                  // filled while running
+    const AggHistory *m_lookAheadValues = nullptr;   // from the first pass
     QHash<const ExprNode *, int> m_aggIndex;
     std::vector<CompiledBand *> m_repeat;   // headers printed again on each new page
 
@@ -346,6 +358,14 @@ void Engine::collectAggregates()
             a.node = &n;
             a.feeder = aggregateFeeder(*cb, n);
             a.resetOn = aggregateReset(*cb);
+            switch (cb->band->type) {
+            case BandType::GroupHeader: case BandType::DataHeader: case BandType::ReportTitle:
+            case BandType::PageHeader: case BandType::ColumnHeader:
+                a.lookAhead = true;
+                break;
+            default:
+                break;
+            }
             m_aggIndex.insert(&n, int(m_aggs.size()));
             m_aggs.push_back(a);
         };
@@ -443,7 +463,15 @@ QVariant Engine::aggregate(const ExprNode &n)
     const auto it = m_aggIndex.constFind(&n);
     if (it == m_aggIndex.constEnd())
         return 0.0;
-    const Aggregate &a = m_aggs[*it];
+    const Aggregate &ag = m_aggs[*it];
+    AggValue a = ag.v;
+    // Totals in headers and titles come from the first pass when there is one.
+    if (ag.lookAhead && m_lookAheadValues && size_t(*it) < m_lookAheadValues->size()) {
+        const auto &values = (*m_lookAheadValues)[*it];
+        const int instance = std::max(0, ag.instance);
+        if (size_t(instance) < values.size())
+            a = values[instance];
+    }
     if (n.name == QLatin1String("COUNT"))
         return double(a.count);
     if (n.name == QLatin1String("AVG"))
@@ -457,11 +485,15 @@ QVariant Engine::aggregate(const ExprNode &n)
 
 void Engine::resetAggregates(const void *key)
 {
-    for (Aggregate &a : m_aggs)
-        if (a.resetOn == key) {
-            a.sum = a.min = a.max = 0;
-            a.count = 0;
-        }
+    for (size_t i = 0; i < m_aggs.size(); ++i) {
+        Aggregate &a = m_aggs[i];
+        if (a.resetOn != key)
+            continue;
+        if (a.instance >= 0)
+            m_history[i].push_back(a.v);
+        ++a.instance;
+        a.v = AggValue();
+    }
 }
 
 void Engine::accumulate(const CompiledBand *feeder)
@@ -470,7 +502,7 @@ void Engine::accumulate(const CompiledBand *feeder)
         if (a.feeder != feeder)
             continue;
         if (a.node->name == QLatin1String("COUNT") && a.node->args.empty()) {
-            ++a.count;
+            ++a.v.count;
             continue;
         }
         if (a.node->args.empty())
@@ -478,7 +510,7 @@ void Engine::accumulate(const CompiledBand *feeder)
         const QVariant v = evaluate(*a.node->args[0], *this);
         if (a.node->name == QLatin1String("COUNT")) {
             if (v.isValid() && !v.isNull())
-                ++a.count;
+                ++a.v.count;
             continue;
         }
         if (!v.isValid() || v.isNull())
@@ -489,10 +521,10 @@ void Engine::accumulate(const CompiledBand *feeder)
             s.remove(u',');
             x = s.toDouble();
         }
-        a.sum += x;
-        a.min = a.count ? std::min(a.min, x) : x;
-        a.max = a.count ? std::max(a.max, x) : x;
-        ++a.count;
+        a.v.sum += x;
+        a.v.min = a.v.count ? std::min(a.v.min, x) : x;
+        a.v.max = a.v.count ? std::max(a.v.max, x) : x;
+        ++a.v.count;
     }
 }
 
@@ -593,6 +625,8 @@ void Engine::renderObjects(CompiledBand &cb, RenderBand &out, double x, double y
             it.text = evalText(co.text, o.format, &it.value);
             if (!isNumeric(it.value))
                 it.value = QVariant();
+            else if (o.hideZeros && it.value.toDouble() == 0)
+                it.text.clear();
             it.format = o.format;
             it.font = o.font;
             it.hAlign = o.hAlign;
@@ -833,8 +867,20 @@ void Engine::runNode(DataNode &node, SourceState *master)
                     s->row = rows[i];
             }
         }
-        if (changed < groups)
+        if (changed < groups) {
             m_lineNo.back() = 0;   // line numbers count within the innermost group
+            // Group headers do not stay alone at the foot of a page: they
+            // move on with their first row.
+            double needed = node.data->band->height;
+            bool breaks = false;   // a header that starts its own page decides itself
+            for (size_t g = changed; g < groups; ++g) {
+                needed += node.groupHeaders[g]->band->height;
+                breaks = breaks || node.groupHeaders[g]->band->newPage
+                    || node.groupHeaders[g]->band->resetPageNumbers;
+            }
+            if (!breaks && m_bodyPrinted && m_y + needed > m_limit + 1e-6)
+                newPage();
+        }
         for (size_t g = changed; g < groups; ++g) {
             CompiledBand *h = node.groupHeaders[g];
             // A group that numbers its own pages starts on a page of its own.
@@ -870,9 +916,14 @@ void Engine::runNode(DataNode &node, SourceState *master)
     }
 }
 
-void Engine::run(const QHash<int, int> *knownTotals)
+void Engine::run(const QHash<int, int> *knownTotals, const AggHistory *history)
 {
     m_known = knownTotals;
+    m_lookAheadValues = history;
+    m_history.assign(m_aggs.size(), {});
+    for (Aggregate &a : m_aggs)
+        if (!a.resetOn)
+            a.instance = 0;   // the whole report: one scope from the start
     for (SourceState &s : m_sources) {
         s.source->beginRun();
         s.row = s.source->currentRow();
@@ -883,6 +934,9 @@ void Engine::run(const QHash<int, int> *knownTotals)
     if (m_summary)
         emitBand(m_summary);
     finishPage();
+    for (size_t i = 0; i < m_aggs.size(); ++i)
+        if (m_aggs[i].instance >= 0)
+            m_history[i].push_back(m_aggs[i].v);
     for (SourceState &s : m_sources)
         s.source->endRun();
     m_runCounts.clear();
@@ -928,9 +982,10 @@ bool runReport(Report::Private &d)
             return true;
         }
         const QHash<int, int> totals = e.runTotals();
+        const AggHistory history = e.history();
         Engine second(d, ++runCounter);
         second.compile(&error);
-        second.run(&totals);
+        second.run(&totals, &history);
         d.document = second.takeDocument();
     }
     d.document.title = d.layout.name;

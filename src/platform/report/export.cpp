@@ -222,6 +222,7 @@ QStringList writeJpegPages(const Document &doc, const QString &path, int dpi, in
         setError(error, QStringLiteral("報表沒有任何頁面"));
         return files;
     }
+    dpi = std::clamp(dpi, 10, 1200);   // as the page pictures are drawn
     const QFileInfo info(path);
     const QString stem = info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
     const QString suffix = info.suffix().isEmpty() ? QStringLiteral("jpg") : info.suffix();

@@ -283,6 +283,7 @@ bool Layout::fromXml(const QByteArray &xml, QString *error)
             o.vAlign = alignFrom(a.value(QLatin1String("valign")), kVAlign);
             o.wordWrap = boolAttr(a, "wrap", false);
             o.stretch = boolAttr(a, "stretch", false);
+            o.hideZeros = boolAttr(a, "hideZeros", false);
             o.frame = frameFrom(strAttr(a, "frame"));
             o.frameWidth = numAttr(a, "frameWidth", 0.2, &numbersOk);
             if (a.hasAttribute(QLatin1String("color")))
@@ -385,6 +386,7 @@ QByteArray Layout::toXml() const
                     w.writeAttribute(QStringLiteral("valign"), QLatin1String(kVAlign[o.vAlign % 3]));
                 flag("wrap", o.wordWrap, false);
                 flag("stretch", o.stretch, false);
+                flag("hideZeros", o.hideZeros, false);
                 attr("format", o.format);
             }
             attr("printIf", o.printIf);

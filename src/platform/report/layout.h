@@ -56,6 +56,7 @@ struct ReportObject {
     int vAlign = 0;          // 0 top, 1 centre, 2 bottom
     bool wordWrap = false;
     bool stretch = false;    // grows the band to fit its wrapped text
+    bool hideZeros = false;  // a text of one expression that is 0 prints nothing
     int frame = FrameNone;
     double frameWidth = 0.2; // mm
     QColor color = Qt::black;

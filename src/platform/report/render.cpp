@@ -6,11 +6,13 @@
 #include <QBarSet>
 #include <QFontDatabase>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPieSeries>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qrep {
@@ -19,12 +21,17 @@ QStringList fontFamilies(const QString &family)
 {
     static const QStringList fallbacks = {QStringLiteral("DejaVu Sans"),
                                           QStringLiteral("Noto Sans CJK TC")};
+    static QHash<QString, QStringList> known;   // painting asks for every text
+    auto found = known.constFind(family);
+    if (found != known.constEnd())
+        return *found;
     QStringList out;
     // Families of the old layouts that this computer lacks are skipped, so
     // that fontconfig cannot substitute a face with Simplified forms.
     if (!family.isEmpty() && !fallbacks.contains(family) && QFontDatabase::hasFamily(family))
         out.append(family);
     out += fallbacks;
+    known.insert(family, out);
     return out;
 }
 
@@ -40,16 +47,16 @@ QString RenderPage::text() const
 
 namespace {
 
-QFont fontFor(const FontSpec &spec, double dotsPerMm, const QPaintDevice *device)
+QFont fontFor(const FontSpec &fs, double dotsPerMm, const QPaintDevice *device)
 {
     QFont f;
-    f.setFamilies(fontFamilies(spec.family));
-    // Point size relative to the device, so the text is spec.size points on paper.
+    f.setFamilies(fontFamilies(fs.family));
+    // Point size relative to the device, so the text is fs.size points on paper.
     const double deviceDpi = device ? device->logicalDpiY() : 96;
-    f.setPointSizeF(std::max(0.5, spec.size * dotsPerMm * 25.4 / deviceDpi));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    f.setPointSizeF(std::max(0.5, fs.size * dotsPerMm * 25.4 / deviceDpi));
+    f.setBold(fs.bold);
+    f.setItalic(fs.italic);
+    f.setUnderline(fs.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
@@ -83,9 +90,9 @@ void paintBarcode(QPainter &p, const BarcodeData &b, const QRectF &r, const QCol
     p.setBrush(Qt::NoBrush);
     p.setPen(color);
     for (const auto &l : b.labels) {
-        FontSpec spec;
-        spec.size = 8;
-        QFont f = fontFor(spec, dotsPerMm, device);
+        FontSpec small;
+        small.size = 8;
+        QFont f = fontFor(small, dotsPerMm, device);
         f.setPixelSize(std::max(1, int(std::lround(l.size * r.height()))));
         p.setFont(f);
         const QFontMetricsF fm(f, const_cast<QPaintDevice *>(device));
@@ -243,6 +250,7 @@ void paintPage(QPainter &p, const RenderPage &page, double k, QPointF origin)
 
 QImage pageImage(const RenderPage &page, double dpi)
 {
+    dpi = std::clamp(dpi, 10.0, 1200.0);
     const double k = dpi / 25.4;
     const QSize size(std::max(1, int(std::lround(page.size.width() * k))),
                      std::max(1, int(std::lround(page.size.height() * k))));

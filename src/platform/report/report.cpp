@@ -126,9 +126,17 @@ bool Report::printTo(QPrinter &printer)
     return printDocument(d->document, printer, &d->lastError);
 }
 
+void Report::design(QWidget *parent)
+{
+    if (!d->layoutPath.isEmpty())
+        openDesigner(d->layoutPath, parent);
+}
+
 bool Report::print(QWidget *parent)
 {
     if (!d->prepared && !prepare())
+        return false;
+    if (d->document.pages.isEmpty())
         return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFromTo(1, pageCount());

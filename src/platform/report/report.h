@@ -76,6 +76,8 @@ public:
     bool printTo(QPrinter &printer);
     /// The modal preview window.
     void showPreview(QWidget *parent = nullptr);
+    /// The designer on the file the layout was loaded from.
+    void design(QWidget *parent = nullptr);
 
     struct Private;   // the engine's side (report_p.h)
 

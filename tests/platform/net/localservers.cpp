@@ -1,12 +1,34 @@
 #include "localservers.h"
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 #include <memory>
 
 namespace nettest {
 
-SmtpSink::SmtpSink(bool offerLogin) : m_offerLogin(offerLogin)
+void SmtpSink::Server::incomingConnection(qintptr descriptor)
+{
+    auto *socket = new QSslSocket(this);
+    socket->setSocketDescriptor(descriptor);
+    addPendingConnection(socket);
+}
+
+namespace {
+
+QByteArray dataFile(const char *name)
+{
+    QFile f(QStringLiteral(QUELT_NET_TEST_DATA "/") + QString::fromLatin1(name));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+SmtpSink::SmtpSink(bool offerLogin, bool offerTls) : m_offerLogin(offerLogin), m_offerTls(offerTls)
 {
     m_server.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
@@ -36,6 +58,7 @@ SmtpSink::SmtpSink(bool offerLogin) : m_offerLogin(offerLogin)
                             data.remove(0, 1);
                         state->mail.data = data;
                         state->mail.login = state->login;
+                        state->mail.encrypted = static_cast<QSslSocket *>(socket)->isEncrypted();
                         mails.append(state->mail);
                         state->mail = Mail();
                         state->inData = false;
@@ -53,8 +76,20 @@ SmtpSink::SmtpSink(bool offerLogin) : m_offerLogin(offerLogin)
                         state->awaitingLogin = false;
                         socket->write("235 ok\r\n");
                     } else if (verb == "EHLO") {
-                        socket->write(m_offerLogin ? "250-sink\r\n250-AUTH PLAIN\r\n250 8BITMIME\r\n"
-                                                   : "250-sink\r\n250 8BITMIME\r\n");
+                        const bool plain = !static_cast<QSslSocket *>(socket)->isEncrypted();
+                        QByteArray reply = "250-sink\r\n";
+                        if (m_offerLogin)
+                            reply += "250-AUTH PLAIN\r\n";
+                        if (m_offerTls && plain)
+                            reply += "250-STARTTLS\r\n";
+                        socket->write(reply + "250 8BITMIME\r\n");
+                    } else if (line.toUpper() == "STARTTLS" && m_offerTls) {
+                        auto *ssl = static_cast<QSslSocket *>(socket);
+                        ssl->write("220 go ahead\r\n");
+                        ssl->flush();
+                        ssl->setLocalCertificate(QSslCertificate(dataFile("sink-cert.pem")));
+                        ssl->setPrivateKey(QSslKey(dataFile("sink-key.pem"), QSsl::Rsa));
+                        ssl->startServerEncryption();
                     } else if (verb == "HELO" || verb == "RSET" || verb == "NOOP") {
                         socket->write("250 ok\r\n");
                     } else if (verb == "AUTH") {

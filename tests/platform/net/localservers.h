@@ -34,18 +34,27 @@ public:
         QList<QByteArray> recipients;
         QByteArray data;  // the message as received, dots unstuffed
         QByteArray login; // the decoded AUTH PLAIN answer, if any
+        bool encrypted = false; // came after STARTTLS
     };
 
-    /// `offerLogin`: the server offers AUTH PLAIN.
-    explicit SmtpSink(bool offerLogin = false);
+    /// `offerLogin`: the server offers AUTH PLAIN; `offerTls`: it offers
+    /// STARTTLS with the self-signed certificate in data/.
+    explicit SmtpSink(bool offerLogin = false, bool offerTls = false);
     quint16 port() const { return m_server.serverPort(); }
 
     QList<Mail> mails;
     QSet<QByteArray> refused;  // recipients answered with 550
 
 private:
-    QTcpServer m_server;
+    // Hands out sockets that can switch to TLS half-way.
+    class Server : public QTcpServer {
+    protected:
+        void incomingConnection(qintptr descriptor) override;
+    };
+
+    Server m_server;
     bool m_offerLogin;
+    bool m_offerTls;
 };
 
 class HttpFake {

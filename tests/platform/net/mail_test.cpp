@@ -228,6 +228,34 @@ TEST(Mail, LogsInWhenTheServerAsks)
     EXPECT_EQ(sink.mails.size(), 1);
 }
 
+TEST(Mail, SwitchesToTlsWhenTheServerOffersIt)
+{
+    nettest::SmtpSink sink(true, true);
+    qnet::SmtpSettings s = local(sink.port());
+    s.user = QStringLiteral("newsletter");
+    s.password = QStringLiteral("secret");
+    s.verifyCertificate = false;  // the sink's certificate is its own
+    qnet::MailMessage m;
+    m.from = {QStringLiteral("shop@quelt.test"), {}};
+    m.to = {{QStringLiteral("a@example.test"), {}}};
+    m.subject = QStringLiteral("加密");
+    for (qnet::TlsMode mode : {qnet::TlsMode::WhenOffered, qnet::TlsMode::Required}) {
+        const qnet::SendResult r = nettest::whileServing([&] {
+            s.tls = mode;
+            return qnet::sendMail(s, m);
+        });
+        ASSERT_TRUE(r.ok) << qPrintable(r.error);
+        ASSERT_FALSE(sink.mails.isEmpty());
+        EXPECT_TRUE(sink.mails.last().encrypted);
+        EXPECT_EQ(sink.mails.last().login, QByteArray("\0newsletter\0secret", 18));
+    }
+    // The certificate is checked unless told otherwise.
+    s.verifyCertificate = true;
+    const qnet::SendResult checked = nettest::whileServing([&] { return qnet::sendMail(s, m); });
+    EXPECT_FALSE(checked.ok);
+    EXPECT_EQ(sink.mails.size(), 2);
+}
+
 TEST(Mail, BatchGoesOnPastAFailedRecipient)
 {
     nettest::SmtpSink sink;

@@ -88,6 +88,28 @@ TEST(Spreadsheet, WrittenWorkbookReadsBackCellByCell)
     EXPECT_EQ(sheet.text(99, 99), QString());
 }
 
+TEST(Spreadsheet, LongReadsReportProgressAndStop)
+{
+    const QString path = QDir(qtest::tempDir()).filePath(QStringLiteral("big.xlsx"));
+    QList<QStringList> rows;
+    for (int i = 0; i < 250; ++i)
+        rows.append({QString::number(i), QStringLiteral("品名%1").arg(i)});
+    ASSERT_TRUE(qoffice::exportSheet(path, {QStringLiteral("編號"), QStringLiteral("名稱")}, rows).ok);
+
+    QList<int> seen;
+    qoffice::Sheet sheet;
+    ASSERT_TRUE(qoffice::readSheet(path, QString(), &sheet, [&](int done, int) {
+                    seen.append(done);
+                    return true;
+                }).ok);
+    EXPECT_EQ(seen, (QList<int>{100, 200}));
+    EXPECT_EQ(sheet.rowCount(), 251);
+    EXPECT_EQ(sheet.text(251, 2), QStringLiteral("品名249"));
+
+    const qoffice::Result stopped = qoffice::readSheet(path, QString(), &sheet, [](int, int) { return false; });
+    EXPECT_TRUE(stopped.cancelled);
+}
+
 TEST(Spreadsheet, StoppedOrFailedExportLeavesNoFile)
 {
     const QString path = QDir(qtest::tempDir()).filePath(QStringLiteral("stopped.xlsx"));

@@ -44,6 +44,8 @@ TEST(TextCodec, StrictDecodeNamesThePlace)
     QString error;
     EXPECT_FALSE(qoffice::decodeTextStrict(QByteArray("ok\nab\xfe\xfe"), Encoding::Big5, &text, &error));
     EXPECT_EQ(error, QStringLiteral("檔案第 2 行第 3 字有無法以 Big5 解讀的內容"));
+    EXPECT_FALSE(qoffice::decodeTextStrict(QByteArray("ab\xff"), Encoding::Utf8, &text, &error));
+    EXPECT_EQ(error, QStringLiteral("檔案第 1 行第 3 字有無法以 UTF-8 解讀的內容"));
     EXPECT_TRUE(qoffice::decodeTextStrict(QByteArray("\xEF\xBB\xBF中"), Encoding::Utf8, &text, &error));
     EXPECT_EQ(text, QStringLiteral("中"));
 }
@@ -59,6 +61,23 @@ TEST(TextCodec, Big5EncodeCountsMissingCharacters)
 
     EXPECT_EQ(qoffice::encodeText(QStringLiteral("客戶"), Encoding::Big5, &missing), QByteArray("\xab\xc8\xa4\xe1"));
     EXPECT_EQ(missing, 0);
+}
+
+TEST(TextCodec, DetectsUtf8OrBig5)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        Encoding encoding;
+    } cases[] = {
+        {"ASCII", "a@x.tw\r\nb@y.tw", Encoding::Utf8},
+        {"UTF-8", QStringLiteral("王小明,0912").toUtf8(), Encoding::Utf8},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" "abc", Encoding::Utf8},
+        {"Big5", "\xa4\xfd\xa4\x70\xa9\xfa,0912", Encoding::Big5},
+        {"Big5 with a separator as trail byte", "A|\xa5\x7c|", Encoding::Big5},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(qoffice::detectEncoding(c.bytes), c.encoding) << c.name;
 }
 
 } // namespace

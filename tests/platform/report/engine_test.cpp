@@ -318,14 +318,14 @@ TEST(ReportEngine, EmptySourcesAndBandsWithoutData)
     const char *xml = R"(<report>
       <page width="100" height="80" left="0" top="0" right="0" bottom="0"/>
       <band type="dataHeader" name="DH" height="5"><text x="0" y="0" w="50" h="5">header</text></band>
-      <band type="masterData" name="D" height="5" dataset="t"><text x="0" y="0" w="50" h="5">[n]</text></band>
+      <band type="masterData" name="D" height="5" dataset="t"><text x="0" y="0" w="50" h="5" hideZeros="1">[n]</text></band>
       <band type="dataFooter" name="DF" height="5"><text x="0" y="0" w="50" h="5">n=[Count()] avg=[Avg([n])] max=[Max([n])]</text></band>
       <band type="masterData" name="Once" height="5"><text x="0" y="0" w="50" h="5">once</text></band>
     </report>)";
     struct Case { const char *name; QList<QVariantList> rows; QStringList expected; };
     const Case cases[] = {
         {"empty", {}, {"once"}},
-        {"rows", {{2}, {4}, {9}}, {"header", "2", "4", "9", "n=3 avg=5 max=9", "once"}},
+        {"rows", {{2}, {0}, {4}, {9}}, {"header", "2", "", "4", "9", "n=4 avg=3.75 max=9", "once"}},   // 0 hidden
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +334,63 @@ TEST(ReportEngine, EmptySourcesAndBandsWithoutData)
         rep.addSource(QStringLiteral("t"), table({"n"}, c.rows));
         ASSERT_TRUE(rep.prepare());
         EXPECT_EQ(texts(rep.document().pages[0]), c.expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportEngine, GroupHeaderMovesOnWithItsFirstRow)
+{
+    // 50 mm of body: A's header and 3 rows take 40 mm; B's header would fit
+    // the last 10 mm but its first row would not, so both go to page 2.
+    const char *xml = R"(<report>
+      <page width="100" height="50" left="0" top="0" right="0" bottom="0"/>
+      <band type="groupHeader" name="G" height="10" condition="[g]"><text x="0" y="0" w="50" h="5">[g]</text></band>
+      <band type="masterData" name="D" height="10" dataset="t"><text x="0" y="0" w="50" h="5">[n]</text></band>
+    </report>)";
+    qrep::Report rep;
+    rep.setLayout(reptest::layout(xml));
+    rep.addSource(QStringLiteral("t"), table({"g", "n"}, {{"A", 1}, {"A", 2}, {"A", 3}, {"B", 4}}));
+    ASSERT_TRUE(rep.prepare());
+    ASSERT_EQ(rep.pageCount(), 2);
+    EXPECT_EQ(texts(rep.document().pages[0]), (QStringList{"A", "1", "2", "3"}));
+    EXPECT_EQ(texts(rep.document().pages[1]), (QStringList{"B", "4"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportEngine, TotalsAheadOfTheirRowsNeedTheFirstPass)
+{
+    qrep::Layout l = reptest::layout(kVoucherLayout);
+    qrep::ReportObject ahead;
+    ahead.name = QStringLiteral("Ahead");
+    ahead.rect = QRectF(60, 0, 60, 5);
+    ahead.text = QStringLiteral("合計 [Sum([amount])] / [Count()] 筆");
+    l.findBand(QStringLiteral("GroupHeader1"))->objects.append(ahead);
+    struct Case { bool doublePass; QStringList expected; };
+    const Case cases[] = {
+        {false, {"合計 0 / 0 筆", "合計 0 / 0 筆", "合計 0 / 0 筆"}},   // a single pass cannot know them
+        {true, {"合計 2800 / 7 筆", "合計 1000.5 / 2 筆", "合計 7.25 / 1 筆"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.doublePass);
+        l.doublePass = c.doublePass;
+        qrep::Report rep;
+        rep.setLayout(l);
+        rep.addSource(QStringLiteral("v"), vouchers());
+        ASSERT_TRUE(rep.prepare());
+        QStringList got;
+        for (const QString &t : allTexts(rep.document(), QStringLiteral("GroupHeader1")))
+            if (t.startsWith(QStringLiteral("合計")))
+                got.append(t);
+        EXPECT_EQ(got, c.expected);
+        // Footers and running totals are the same either way.
+        EXPECT_EQ(allTexts(rep.document(), QStringLiteral("GroupFooter1")),
+                  (QStringList{"2,800.00", "7", "1,000.50", "2", "7.25", "1"}));
     }
 }
 

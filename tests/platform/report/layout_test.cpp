@@ -38,7 +38,7 @@ TEST(ReportLayout, XmlRoundTripKeepsEverything)
     t.font = qrep::FontSpec{QStringLiteral("新細明體"), 9.5, true, false, true};
     t.hAlign = 2;
     t.vAlign = 1;
-    t.wordWrap = t.stretch = true;
+    t.wordWrap = t.stretch = t.hideZeros = true;
     t.frame = qrep::FrameTop | qrep::FrameBottom;
     t.frameWidth = 0.5;
     t.fill = QColor(QStringLiteral("#c0dcc0"));
@@ -73,6 +73,7 @@ TEST(ReportLayout, XmlRoundTripKeepsEverything)
     EXPECT_EQ(t2.font, t.font);
     EXPECT_EQ(t2.rect, t.rect);
     EXPECT_EQ(t2.frame, t.frame);
+    EXPECT_TRUE(t2.hideZeros);
     EXPECT_EQ(t2.fill, t.fill);
     EXPECT_EQ(back.bands[1].objects[2].chartValues, c.chartValues);
     EXPECT_TRUE(back.bands[0].resetPageNumbers);

@@ -391,3 +391,26 @@ TEST(ReportOutput, PrintsThePagesAsked)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReportOutput, UnwritableTargetsSayWhy)
+{
+    qrep::Report rep;
+    prepareList(rep, 3);
+    const QString dir = QStringLiteral("/nonexistent-folder/");
+    struct Case { const char *name; std::function<bool()> run; };
+    const Case cases[] = {
+        {"pdf", [&] { return rep.exportPdf(dir + QStringLiteral("a.pdf")); }},
+        {"jpeg", [&] { return !rep.exportJpeg(dir + QStringLiteral("a.jpg")).isEmpty(); }},
+        {"rtf", [&] { return rep.exportRtf(dir + QStringLiteral("a.rtf")); }},
+        {"xlsx", [&] { return rep.exportXlsx(dir + QStringLiteral("a.xlsx")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.run());
+        EXPECT_TRUE(rep.lastError().startsWith(QStringLiteral("無法寫入檔案"))) << rep.lastError().toStdString();
+    }
+}
+
+} // namespace

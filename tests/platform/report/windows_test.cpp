@@ -145,6 +145,10 @@ TEST(ReportDesigner, MovesAnObjectAndSavesALayoutThatRendersIt)
     w.select(1, -1);
     w.addBand(qrep::BandType::ReportSummary);
     EXPECT_EQ(w.selectedBand(), 2);
+    w.moveSelectedBand(-1);   // and back again: the order is what ties bands together
+    EXPECT_EQ(w.layout().bands[1].type, qrep::BandType::ReportSummary);
+    w.moveSelectedBand(1);
+    EXPECT_EQ(w.selectedBand(), 2);
     w.addObject(qrep::ObjectType::Text);
     static_cast<QPlainTextEdit *>(w.editor(QStringLiteral("text")))->setPlainText(QStringLiteral("共 [Count()] 筆"));
     ASSERT_TRUE(w.save());

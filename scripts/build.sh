@@ -1,0 +1,12 @@
+# Sourced by run.sh and test.sh: installs what is missing and builds.
+# quelt_build [target...] builds the given targets (all when none) in $BUILD.
+quelt_build() {
+  bash "$ROOT/scripts/setup.sh"
+  BUILD=${QUELT_BUILD_DIR:-$ROOT/build}
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  if [ $# -gt 0 ]; then
+    cmake --build "$BUILD" --target "$@"
+  else
+    cmake --build "$BUILD"
+  fi
+}
