@@ -49,6 +49,11 @@ public:
     virtual void toolbarSpeedButton1Click();
     virtual void toolbarsbexitClick();
 
+    /// Enables the toolbar buttons from the dataset state, the position in
+    /// the list and the rights flags; each window gives its own rule and
+    /// runs it after every change of state.
+    virtual void CheckBtnState() {}
+
     /// Closes the window (its child-window frame too); it frees itself.
     void closeWindow();
 

@@ -1,6 +1,7 @@
 // The base windows: the Alt keys and Enter of Tbase, the home button, the
 // dialog base's Enter, the colours of the list frame and the online list.
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 
@@ -123,6 +124,14 @@ TEST_P(BaseTest, ChildWindowClosesWithItsFrameAndHomeButtonFindsTheHomePage)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.isNull());
     EXPECT_EQ(m->MDIChildCount(), 1);
+
+    // A window that closes itself takes its frame along.
+    auto *w2 = new CountingWindow(m.get());
+    QPointer<QMdiSubWindow> frame2 = m->openChild(w2);
+    w2->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame2.isNull());
+    EXPECT_EQ(m->MDIChildCount(), 1);
 }
 
 TEST_P(BaseTest, DialogBaseEnterAndLeave)
@@ -189,3 +198,18 @@ TEST_P(BaseTest, OnlineListShowsEveryRow)
 }
 
 QUELT_INSTANTIATE_ENGINES(BaseTest);
+
+TEST_P(BaseTest, EnterLeavesAnEditableComboBox)
+{
+    CountingWindow w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *combo = new QComboBox(w.client());
+    combo->setEditable(true);
+    QWidget::setTabOrder(w.first, combo);
+    QWidget::setTabOrder(combo, w.second);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    combo->setFocus();
+    press(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.second);
+}

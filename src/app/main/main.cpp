@@ -9,11 +9,8 @@
 #include "platform/ui/style.h"
 #include "shell/datamodule.h"
 #include "shell/mainform.h"
-
-#if __has_include("shell/menu.h")
 #include "shell/menu.h"
-#define QUELT_HAVE_MAIN_MENU 1
-#endif
+
 
 int main(int argc, char *argv[])
 {
@@ -33,10 +30,8 @@ int main(int argc, char *argv[])
     if (mainForm.quitRequested())
         return 0;   // "離開" in the login
 
-#ifdef QUELT_HAVE_MAIN_MENU
     if (!TMainForm::onMainFormReady)
         TMainForm::onMainFormReady = [](TMainForm &form) { quelt::installMainMenu(form); };
-#endif
     mainForm.show();
     if (TMainForm::onMainFormReady)
         TMainForm::onMainFormReady(mainForm);

@@ -282,14 +282,17 @@ void DesignCanvas::keyPressEvent(QKeyEvent *e)
         r.moveTo(r.x() + step.x(), std::max(0.0, r.y() + step.y()));
     }
     m_owner.changed();
+    m_owner.recordStep();
     m_owner.syncEditors();
     update();
 }
 
 void DesignCanvas::mouseReleaseEvent(QMouseEvent *)
 {
-    if (m_drag != Drag::None)
+    if (m_drag != Drag::None) {
         m_owner.syncEditors();
+        m_owner.recordStep();
+    }
     m_drag = Drag::None;
 }
 
@@ -314,7 +317,8 @@ void DesignerWindow::buildUi()
         if (!p.isEmpty() && confirmClose())
             openLayout(p);
     });
-    bar->addAction(QStringLiteral("儲存"), this, [this] { save(); });
+    bar->addAction(QStringLiteral("儲存"), this, [this] { save(); })->setShortcut(QKeySequence::Save);
+    bar->addAction(QStringLiteral("復原"), this, [this] { undo(); })->setShortcut(QKeySequence::Undo);
     bar->addAction(QStringLiteral("另存新檔"), this, [this] {
         const QString p = QFileDialog::getSaveFileName(this, QStringLiteral("另存報表格式"), m_path);
         if (!p.isEmpty())
@@ -358,13 +362,21 @@ void DesignerWindow::buildUi()
 
     auto *split = new QSplitter(this);
     outer->addWidget(split);
-    m_tree = new QTreeWidget(split);
+    auto *left = new QSplitter(Qt::Vertical, split);
+    m_tree = new QTreeWidget(left);
     m_tree->setHeaderHidden(true);
     m_tree->setMinimumWidth(200);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (!item || m_loading)
             return;
         select(item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toInt());
+    });
+    m_fields = new QTreeWidget(left);
+    m_fields->setHeaderLabel(QStringLiteral("資料欄位"));
+    m_fields->hide();
+    connect(m_fields, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        if (item && item->parent())
+            addField(item->parent()->text(0), item->text(0));
     });
     auto *scroll = new QScrollArea(split);
     m_canvas = new DesignCanvas(*this);
@@ -500,6 +512,8 @@ bool DesignerWindow::openLayout(const QString &path)
     m_layout = l;
     m_path = path;
     m_modified = false;
+    m_undo.clear();
+    m_snapshot = m_layout.toXml();
     m_band = m_object = -1;
     setWindowTitle(QStringLiteral("報表設計 - ") + QFileInfo(path).fileName());
     refreshTree();
@@ -565,6 +579,7 @@ void DesignerWindow::addBand(BandType type)
     const int at = m_band >= 0 ? m_band + 1 : int(m_layout.bands.size());
     m_layout.bands.insert(at, b);
     changed();
+    recordStep();
     refreshTree();
     m_canvas->relayout();
     select(at, -1);
@@ -577,9 +592,48 @@ void DesignerWindow::removeSelectedBand()
     m_layout.bands.removeAt(m_band);
     m_band = m_object = -1;
     changed();
+    recordStep();
     refreshTree();
     m_canvas->relayout();
     syncEditors();
+}
+
+void DesignerWindow::setDataFields(const QList<QPair<QString, QStringList>> &sources)
+{
+    m_fields->clear();
+    for (const auto &source : sources) {
+        auto *top = new QTreeWidgetItem(m_fields, {source.first});
+        for (const QString &f : source.second)
+            new QTreeWidgetItem(top, {f});
+    }
+    m_fields->expandAll();
+    m_fields->setVisible(!sources.isEmpty());
+}
+
+bool DesignerWindow::addField(const QString &source, const QString &field)
+{
+    int band = m_band;
+    for (int b = 0; band < 0 && b < m_layout.bands.size(); ++b)
+        if (m_layout.bands[b].isData())
+            band = b;
+    if (band < 0) {
+        warn(QStringLiteral("報表設計"), QStringLiteral("請先選擇區段"));
+        return false;
+    }
+    m_band = band;
+    addObject(ObjectType::Text);
+    ReportObject &o = m_layout.bands[m_band].objects[m_object];
+    o.text = u'[' + source + QStringLiteral(".\"") + field + QStringLiteral("\"]");
+    o.name = field;
+    // Beside the band's last object, so new fields do not pile up.
+    double x = 0;
+    for (const ReportObject &other : m_layout.bands[m_band].objects)
+        if (&other != &o)
+            x = std::max(x, other.rect.right());
+    o.rect.moveLeft(x);
+    refreshTree();
+    select(m_band, m_object);
+    return true;
 }
 
 void DesignerWindow::moveSelectedBand(int delta)
@@ -589,6 +643,7 @@ void DesignerWindow::moveSelectedBand(int delta)
         return;
     m_layout.bands.move(m_band, to);
     changed();
+    recordStep();
     refreshTree();
     m_canvas->relayout();
     select(to, -1);
@@ -618,6 +673,7 @@ void DesignerWindow::addObject(ObjectType type)
     o.name = objectTypeName(type) + QString::number(n);
     m_layout.bands[m_band].objects.append(o);
     changed();
+    recordStep();
     refreshTree();
     select(m_band, int(m_layout.bands[m_band].objects.size()) - 1);
 }
@@ -629,6 +685,7 @@ void DesignerWindow::removeSelectedObject()
     m_layout.bands[m_band].objects.removeAt(m_object);
     m_object = -1;
     changed();
+    recordStep();
     refreshTree();
     select(m_band, -1);
 }
@@ -636,6 +693,39 @@ void DesignerWindow::removeSelectedObject()
 void DesignerWindow::changed()
 {
     m_modified = true;
+}
+
+void DesignerWindow::recordStep()
+{
+    const QByteArray now = m_layout.toXml();
+    if (now == m_snapshot)
+        return;
+    m_undo.append(m_snapshot);
+    if (m_undo.size() > 100)
+        m_undo.removeFirst();
+    m_snapshot = now;
+}
+
+bool DesignerWindow::undo()
+{
+    recordStep();   // a change still open counts as a step
+    if (m_undo.isEmpty())
+        return false;
+    Layout before;
+    if (!before.fromXml(m_undo.takeLast()))
+        return false;
+    before.baseDir = m_layout.baseDir;
+    m_layout = before;
+    m_snapshot = m_layout.toXml();
+    m_modified = true;
+    if (m_band >= m_layout.bands.size())
+        m_band = m_object = -1;
+    else if (m_band >= 0 && m_object >= m_layout.bands[m_band].objects.size())
+        m_object = -1;
+    refreshTree();
+    m_canvas->relayout();
+    select(m_band, m_object);
+    return true;
 }
 
 void DesignerWindow::refreshTree()
@@ -802,6 +892,7 @@ void DesignerWindow::applyEditors()
     b.stretch = checked("bandStretch");
     b.columns = static_cast<QSpinBox *>(m_editors.value(QStringLiteral("columns")))->value();
     changed();
+    recordStep();
     if (oldHeight != b.height)
         m_canvas->relayout();
     m_canvas->update();

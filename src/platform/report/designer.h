@@ -89,8 +89,18 @@ public:
     /// A data preview: the window that opened the designer may hand the
     /// report its sources and variables here.
     std::function<void(const Layout &)> previewHandler;
+    /// The data sources and their fields, listed beside the bands; a double
+    /// click on a field places it on the selected band.
+    void setDataFields(const QList<QPair<QString, QStringList>> &sources);
+    /// Places a text of `[source."field"]` on the selected band (else the
+    /// first data band); false when there is no band.
+    bool addField(const QString &source, const QString &field);
 
     void changed();   // the canvas or a command changed the layout
+    /// Closes one step of editing for undo (a drag, a command, an edit).
+    void recordStep();
+    /// Goes back one step; false when there is nothing to undo.
+    bool undo();
     void syncEditors();
     /// Leaves; with unsaved changes it asks whether to save first.
     void reject() override;
@@ -107,11 +117,14 @@ private:
     Layout m_layout;
     QString m_path;
     bool m_modified = false;
+    QList<QByteArray> m_undo;   // the layout before each step
+    QByteArray m_snapshot;      // the layout after the last step
     bool m_loading = false;
     int m_band = -1;
     int m_object = -1;
     DesignCanvas *m_canvas = nullptr;
     QTreeWidget *m_tree = nullptr;
+    QTreeWidget *m_fields = nullptr;
     QHash<QString, QWidget *> m_editors;
     QWidget *m_objectPanel = nullptr;
     QWidget *m_bandPanel = nullptr;

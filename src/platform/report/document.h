@@ -2,6 +2,7 @@
 
 #include "platform/report/layout.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -64,6 +65,9 @@ struct RenderBand {
 struct RenderPage {
     QSizeF size;               // mm
     QList<RenderBand> bands;
+    /// The rows printed on the page: for every source a band was running
+    /// over (name in lower case), its 0-based row numbers in order.
+    QHash<QString, QList<int>> rows;
     /// Every text of the page in reading order, one item per line (tests, search).
     QString text() const;
 };
@@ -73,6 +77,10 @@ struct Document {
     QList<RenderPage> pages;
     QString title;
     int pageCount() const { return int(pages.size()); }
+    /// The pages (0-based) that print a row of a source or anything under
+    /// it, so that a document is paired with its own pages however many
+    /// it fills.
+    QList<int> pagesOf(const QString &source, int row) const;
 };
 
 /// The fonts text is drawn with: the object's own family first, then a Latin

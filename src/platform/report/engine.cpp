@@ -48,6 +48,8 @@ struct SourceState {
     QString name;
     DataSource *source = nullptr;
     int row = 0;
+    bool walking = false;   // a band runs over it; otherwise it is read where it stands
+    int at() const { return walking ? row : source->currentRow(); }
 };
 
 struct AggValue {
@@ -137,6 +139,7 @@ private:
     bool m_bodyPrinted = false;
     bool m_inPageBand = false;
     bool m_pendingBreak = false;
+    bool m_titlePage = false;
     int m_pageRun = 0, m_pageInRun = 0;
     QList<int> m_pageRuns;
     QHash<int, int> m_runCounts;
@@ -404,11 +407,11 @@ QVariant Engine::reference(const ExprNode &n)
         auto *s = static_cast<const SourceState *>(n.cacheKey);
         if (!s || n.cacheField < 0)
             return QVariant();
-        return s->source->value(s->row, n.cacheField);
+        return s->source->value(s->at(), n.cacheField);
     }
     if (n.cacheRun == m_runId && n.cacheKey) {
         auto *s = static_cast<const SourceState *>(n.cacheKey);
-        return s->source->value(s->row, n.cacheField);
+        return s->source->value(s->at(), n.cacheField);
     }
     const QString key = n.name.toUpper();
     if (key == QLatin1String("PAGE#") || key == QLatin1String("PAGE"))
@@ -451,10 +454,10 @@ QVariant Engine::reference(const ExprNode &n)
     };
     for (auto it = m_active.rbegin(); it != m_active.rend(); ++it)
         if (tryField(*it))
-            return (*it)->source->value((*it)->row, n.cacheField);
+            return (*it)->source->value((*it)->at(), n.cacheField);
     for (SourceState &s : m_sources)
         if (tryField(&s))
-            return s.source->value(s.row, n.cacheField);
+            return s.source->value(s.at(), n.cacheField);
     return QVariant();
 }
 
@@ -672,6 +675,8 @@ void Engine::renderObjects(CompiledBand &cb, RenderBand &out, double x, double y
             SourceState *s = findSource(o.chartSource);
             if (s) {
                 const int keep = s->row;
+                const bool keepWalking = s->walking;
+                s->walking = true;
                 m_active.push_back(s);
                 for (int r = 0; r < s->source->rowCount(); ++r) {
                     s->row = r;
@@ -683,6 +688,7 @@ void Engine::renderObjects(CompiledBand &cb, RenderBand &out, double x, double y
                 }
                 m_active.pop_back();
                 s->row = keep;
+                s->walking = keepWalking;
             }
             it.chart = chart;
             break;
@@ -707,8 +713,8 @@ void Engine::startPage()
     resetAggregates(kPageReset);
     m_inPageBand = true;
     const bool first = m_doc.pages.size() == 1;
-    if (first && m_title)
-        emitBand(m_title);
+    if (first && m_title && emitBand(m_title) && m_title->band->newPageAfter)
+        m_titlePage = true;   // the title keeps its page to itself
     if (m_pageHeader && (!first || m_pageHeader->band->printOnFirstPage))
         emitBand(m_pageHeader);
     if (m_columnHeader && !m_roots.empty())
@@ -745,9 +751,10 @@ bool Engine::emitBand(CompiledBand *cb, const std::function<void()> &placed)
     const Band &b = *cb->band;
     if (!test(cb->printIf))
         return false;
-    if (!m_inPageBand && m_pendingBreak) {
-        m_pendingBreak = false;
-        if (m_bodyPrinted)
+    if (!m_inPageBand && (m_pendingBreak || m_titlePage)) {
+        const bool breakNow = m_bodyPrinted || m_titlePage;
+        m_pendingBreak = m_titlePage = false;
+        if (breakNow)
             newPage();
     }
     if (!m_inPageBand && b.newPage && m_bodyPrinted)
@@ -773,6 +780,11 @@ bool Engine::emitBand(CompiledBand *cb, const std::function<void()> &placed)
     m_colBand = cards ? cb : nullptr;
     if (placed)
         placed();
+    for (const SourceState *running : m_active) {
+        QList<int> &rows = m_page->rows[running->name.toLower()];
+        if (rows.isEmpty() || rows.last() != running->row)
+            rows.append(running->row);
+    }
     RenderBand rb;
     rb.type = b.type;
     rb.name = b.name;
@@ -819,8 +831,11 @@ void Engine::runNode(DataNode &node, SourceState *master)
     if (rows.empty())
         return;
     const int keepRow = s ? s->row : 0;
-    if (s)
+    const bool keepWalking = s && s->walking;
+    if (s) {
         m_active.push_back(s);
+        s->walking = true;
+    }
     m_lineNo.push_back(0);
     resetAggregates(node.data);
     const size_t repeatDepth = m_repeat.size();
@@ -913,6 +928,7 @@ void Engine::runNode(DataNode &node, SourceState *master)
     if (s) {
         m_active.pop_back();
         s->row = keepRow;
+        s->walking = keepWalking;
     }
 }
 

@@ -313,7 +313,7 @@ bool writeRtf(const Document &doc, const QString &path, QString *error)
     for (int pi = 0; pi < doc.pages.size(); ++pi) {
         const RenderPage &page = doc.pages[pi];
         if (pi > 0)
-            out += "\\page\n";
+            out += "\\pard\\plain\\fs2\\page\\par\n";   // a closed paragraph, tiny so it takes no room
         double lastBottom = 0;
         for (const RenderBand &band : page.bands) {
             // A band becomes table rows: its items grouped into lines by their top.
@@ -418,6 +418,8 @@ bool writeXlsx(const Document &doc, const QString &path, QString *error)
         formats.insert(pattern, f);
         return f;
     };
+    lxw_format *bold = workbook_add_format(wb);
+    format_set_bold(bold);
     lxw_row_t row = 0;
     bool headerDone = false;
     QList<double> widths;
@@ -447,11 +449,12 @@ bool writeXlsx(const Document &doc, const QString &path, QString *error)
                     || (std::abs(a.rect.left() - b.rect.left()) <= 0.5 && a.rect.top() < b.rect.top());
             });
             lxw_col_t col = 0;
+            const bool heading = band.type == BandType::ColumnHeader;
             for (const RenderItem &it : items) {
                 if (it.value.isValid()) {
                     worksheet_write_number(ws, row, col, it.value.toDouble(), numberFormat(it.format));
                 } else {
-                    worksheet_write_string(ws, row, col, it.text.toUtf8().constData(), nullptr);
+                    worksheet_write_string(ws, row, col, it.text.toUtf8().constData(), heading ? bold : nullptr);
                 }
                 while (widths.size() <= int(col))
                     widths.append(8);

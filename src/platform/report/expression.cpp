@@ -394,6 +394,24 @@ QVariant call(const ExprNode &n, Resolver &r)
         return std::trunc(toNumber(arg(0)));
     if (f == QLatin1String("ABS"))
         return std::abs(toNumber(arg(0)));
+    if (f == QLatin1String("TWDATE") || f == QLatin1String("YEAR") || f == QLatin1String("MONTH")
+        || f == QLatin1String("DAY")) {
+        // Dates are stored as text "yyyy/mm/dd"; printed ones carry the Taiwanese year.
+        const QVariant v = arg(0);
+        QDate d = v.typeId() == QMetaType::QDate ? v.toDate()
+                : v.typeId() == QMetaType::QDateTime ? v.toDateTime().date()
+                : QDate::fromString(toText(v).trimmed().left(10), QStringLiteral("yyyy/MM/dd"));
+        if (!d.isValid())
+            return f == QLatin1String("TWDATE") ? QVariant(toText(v)) : QVariant(0.0);
+        if (f == QLatin1String("YEAR"))
+            return double(d.year());
+        if (f == QLatin1String("MONTH"))
+            return double(d.month());
+        if (f == QLatin1String("DAY"))
+            return double(d.day());
+        return QStringLiteral("%1/%2/%3").arg(d.year() - 1911).arg(d.month(), 2, 10, QChar(u'0'))
+            .arg(d.day(), 2, 10, QChar(u'0'));
+    }
     if (f == QLatin1String("DATE"))
         return QDate::currentDate();
     if (f == QLatin1String("TIME"))

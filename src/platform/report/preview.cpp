@@ -231,21 +231,21 @@ void PreviewWindow::keyPressEvent(QKeyEvent *event)
 
 bool PreviewWindow::exportTo(const QString &path)
 {
+    // The pages on screen are the pages written.
+    const Document &doc = m_report.document();
     const QString suffix = QFileInfo(path).suffix().toLower();
+    QString error = QStringLiteral("不支援的檔案類型: ") + path;
     bool ok = false;
     if (suffix == QLatin1String("pdf"))
-        ok = m_report.exportPdf(path);
+        ok = writePdf(doc, path, &error);
     else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-        ok = !m_report.exportJpeg(path, 300, 90).isEmpty();
+        ok = !writeJpegPages(doc, path, 300, 90, &error).isEmpty();
     else if (suffix == QLatin1String("rtf"))
-        ok = m_report.exportRtf(path);
+        ok = writeRtf(doc, path, &error);
     else if (suffix == QLatin1String("xlsx"))
-        ok = m_report.exportXlsx(path);
-    if (!ok) {
-        const QString why = m_report.lastError().isEmpty() ? QStringLiteral("不支援的檔案類型: ") + path
-                                                          : m_report.lastError();
-        warn(QStringLiteral("匯出"), why);
-    }
+        ok = writeXlsx(doc, path, &error);
+    if (!ok)
+        warn(QStringLiteral("匯出"), error);
     return ok;
 }
 
@@ -282,8 +282,9 @@ void PreviewWindow::print()
     printer.setFromTo(1, pageCount());
     if (!printDialogHook()(printer, this))
         return;
-    if (!m_report.printTo(printer))
-        warn(QStringLiteral("列印"), m_report.lastError());
+    QString error;
+    if (!printDocument(m_report.document(), printer, &error))
+        warn(QStringLiteral("列印"), error);
 }
 
 void PreviewWindow::pageSetup()
@@ -294,7 +295,7 @@ void PreviewWindow::pageSetup()
 
 void Report::showPreview(QWidget *parent)
 {
-    if (!d->prepared && !prepare()) {
+    if (!prepare()) {
         warn(QStringLiteral("預覽列印"), lastError());
         return;
     }

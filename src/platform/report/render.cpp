@@ -35,6 +35,16 @@ QStringList fontFamilies(const QString &family)
     return out;
 }
 
+QList<int> Document::pagesOf(const QString &source, int row) const
+{
+    QList<int> out;
+    const QString key = source.toLower();
+    for (int i = 0; i < pages.size(); ++i)
+        if (pages[i].rows.value(key).contains(row))
+            out.append(i);
+    return out;
+}
+
 QString RenderPage::text() const
 {
     QStringList lines;

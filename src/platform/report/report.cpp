@@ -1,5 +1,7 @@
 #include "platform/report/export.h"
+#include "platform/report/designer.h"
 #include "platform/report/render.h"
+#include "platform/ui/messages.h"
 #include "platform/report/report_p.h"
 
 #include <QPrinter>
@@ -17,60 +19,48 @@ bool Report::loadLayout(const QString &path)
         return false;
     }
     d->layoutPath = path;
-    d->prepared = false;
     return true;
 }
 
 void Report::setLayout(const Layout &layout)
 {
     d->layout = layout;
-    d->prepared = false;
 }
 
 const Layout &Report::layout() const { return d->layout; }
-Layout &Report::layout()
-{
-    d->prepared = false;
-    return d->layout;
-}
+Layout &Report::layout() { return d->layout; }
 QString Report::layoutPath() const { return d->layoutPath; }
 
 void Report::addSource(const QString &name, std::shared_ptr<DataSource> source)
 {
     removeSource(name);
     d->sources.append({name, std::move(source)});
-    d->prepared = false;
 }
 
 void Report::removeSource(const QString &name)
 {
     d->sources.removeIf([&](const NamedSource &s) { return s.name.compare(name, Qt::CaseInsensitive) == 0; });
-    d->prepared = false;
 }
 
 void Report::clearSources()
 {
     d->sources.clear();
-    d->prepared = false;
 }
 
 void Report::setVariableHandler(std::function<QVariant(const QString &)> handler)
 {
     d->variableHandler = std::move(handler);
-    d->prepared = false;
 }
 
 void Report::setVariable(const QString &name, const QVariant &value)
 {
     d->variables.insert(name.toLower(), value);
-    d->prepared = false;
 }
 
 bool Report::prepare()
 {
     d->lastError.clear();
-    d->prepared = runReport(*d);
-    return d->prepared;
+    return runReport(*d);
 }
 
 const Document &Report::document() const { return d->document; }
@@ -79,21 +69,21 @@ QString Report::lastError() const { return d->lastError; }
 
 bool Report::exportPdf(const QString &path)
 {
-    if (!d->prepared && !prepare())
+    if (!prepare())
         return false;
     return writePdf(d->document, path, &d->lastError);
 }
 
 QStringList Report::exportJpeg(const QString &path, int dpi, int quality)
 {
-    if (!d->prepared && !prepare())
+    if (!prepare())
         return {};
     return writeJpegPages(d->document, path, dpi, quality, &d->lastError);
 }
 
 QStringList Report::exportJpeg(const std::function<QString(int)> &nameOf, int dpi, int quality)
 {
-    if (!d->prepared && !prepare())
+    if (!prepare())
         return {};
     QStringList files;
     for (int i = 0; i < d->document.pageCount(); ++i) {
@@ -107,34 +97,54 @@ QStringList Report::exportJpeg(const std::function<QString(int)> &nameOf, int dp
 
 bool Report::exportRtf(const QString &path)
 {
-    if (!d->prepared && !prepare())
+    if (!prepare())
         return false;
     return writeRtf(d->document, path, &d->lastError);
 }
 
 bool Report::exportXlsx(const QString &path)
 {
-    if (!d->prepared && !prepare())
+    if (!prepare())
         return false;
     return writeXlsx(d->document, path, &d->lastError);
 }
 
 bool Report::printTo(QPrinter &printer)
 {
-    if (!d->prepared && !prepare())
+    if (!prepare())
         return false;
     return printDocument(d->document, printer, &d->lastError);
 }
 
 void Report::design(QWidget *parent)
 {
-    if (!d->layoutPath.isEmpty())
-        openDesigner(d->layoutPath, parent);
+    if (d->layoutPath.isEmpty())
+        return;
+    DesignerWindow window(parent);
+    if (!window.openLayout(d->layoutPath))
+        return;
+    QList<QPair<QString, QStringList>> fields;
+    for (const NamedSource &s : d->sources)
+        fields.append({s.name, s.source->fieldNames()});
+    window.setDataFields(fields);
+    // The designer previews with this report's data and variables.
+    window.previewHandler = [this, &window](const Layout &layout) {
+        const Layout kept = d->layout;
+        d->layout = layout;
+        if (prepare())
+            showPreview(&window);
+        else
+            warn(QStringLiteral("預覽列印"), lastError());
+        d->layout = kept;
+    };
+    qui::execModal(window);
+    // What the designer saved is what prints next.
+    loadLayout(d->layoutPath);
 }
 
 bool Report::print(QWidget *parent)
 {
-    if (!d->prepared && !prepare())
+    if (!prepare())
         return false;
     if (d->document.pages.isEmpty())
         return false;

@@ -62,7 +62,8 @@ public:
     int pageCount() const;
     QString lastError() const;
 
-    // Outputs; each prepares the report first when it has not been prepared.
+    // Outputs; each prepares the report anew, so it prints the data as it
+    // stands now (the preview's own buttons write the pages it shows).
     bool exportPdf(const QString &path);
     /// One JPEG per page: "x.jpg" gives "x.1.jpg", "x.2.jpg", ...; returns the
     /// files written (empty with lastError() on failure).
@@ -76,7 +77,9 @@ public:
     bool printTo(QPrinter &printer);
     /// The modal preview window.
     void showPreview(QWidget *parent = nullptr);
-    /// The designer on the file the layout was loaded from.
+    /// The designer on the file the layout was loaded from, listing this
+    /// report's sources and previewing with its data; the saved layout is
+    /// read back afterwards.
     void design(QWidget *parent = nullptr);
 
     struct Private;   // the engine's side (report_p.h)

@@ -19,7 +19,6 @@ struct Report::Private {
     std::function<QVariant(const QString &)> variableHandler;
     QVariantHash variables;   // keys in lower case
     Document document;
-    bool prepared = false;
     QString lastError;
 };
 

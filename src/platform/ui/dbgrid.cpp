@@ -628,14 +628,48 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         setRowSelected(m_dataset->recNo(), !isRowSelected(m_dataset->recNo()));
         return;
     }
-    if (event->key() == Qt::Key_Escape && m_dataset && m_dataset->isEditing()) {
-        m_dataset->cancel();
-        return;
-    }
-    if (event->key() == Qt::Key_Down && m_dataset && m_dataset->isEditing()
-        && m_dataset->recNo() == m_dataset->recordCount()) {
-        if (!m_dataset->post())
-            return;
+    if (m_dataset && m_dataset->isActive() && state() != QAbstractItemView::EditingState) {
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool canAppend = !m_readOnly && m_autoAppend;
+        const bool atLast = m_dataset->recNo() == m_dataset->recordCount();
+        switch (plain ? event->key() : 0) {
+        case Qt::Key_Escape:
+            if (m_dataset->isEditing()) {
+                m_dataset->cancel();
+                return;
+            }
+            break;
+        case Qt::Key_Down:
+            // Below the last row a new row is appended, once: a new row
+            // nothing was typed into stays the only one.
+            if (atLast || m_dataset->isEmpty()) {
+                if (m_dataset->state() == qdb::DatasetState::Insert && !m_dataset->modified())
+                    return;
+                if (m_dataset->isEditing() && !m_dataset->post())
+                    return;
+                if (canAppend)
+                    m_dataset->append();
+                return;
+            }
+            break;
+        case Qt::Key_Up:
+            // Leaving a new row nothing was typed into drops it.
+            if (m_dataset->state() == qdb::DatasetState::Insert && !m_dataset->modified()) {
+                m_dataset->cancel();
+                return;
+            }
+            break;
+        case Qt::Key_Insert:
+            if (canAppend) {
+                if (m_dataset->isEditing() && !m_dataset->post())
+                    return;
+                m_dataset->insert();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
     }
     QTableView::keyPressEvent(event);
 }

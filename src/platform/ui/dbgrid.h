@@ -66,7 +66,10 @@ struct CellPaint {
 
 class DBGrid;
 
-/// The table model over a dataset that DBGrid shows.
+/// The table model over a dataset that DBGrid shows. The current record's
+/// cells go through Field::displayText (onGetText included); other rows are
+/// read with valueAt and the field's display format, so a text that depends
+/// on onGetText belongs in a calculated field.
 class DatasetModel : public QAbstractTableModel {
 public:
     explicit DatasetModel(DBGrid *grid);
@@ -119,6 +122,10 @@ public:
     void selectAllRows();
     void clearRowSelection();
     int selectedCount() const { return int(m_selected.size()); }
+
+    /// Editable grids: Down below the last row appends a row, Insert inserts
+    /// one, Up leaves a new row nothing was typed into (on by default).
+    void setAutoAppend(bool on) { m_autoAppend = on; }
 
     /// The wheel moves one record per turn instead of scrolling.
     void setWheelMovesRecord(bool on) { m_wheelMovesRecord = on; }
@@ -176,6 +183,7 @@ private:
     bool m_readOnly = false;
     bool m_multiSelect = false;
     bool m_wheelMovesRecord = false;
+    bool m_autoAppend = true;
     bool m_enterMovesColumn = false;
     bool m_syncing = false;
     // Bookmarks of the rows in order, for multi-select; rebuilt when rows change.

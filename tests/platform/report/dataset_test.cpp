@@ -1,6 +1,7 @@
 #include "reporttest.h"
 
 #include "platform/db/dataset.h"
+#include "support/testdb.h"
 
 namespace {
 
@@ -58,6 +59,39 @@ TEST(ReportDatasets, MasterDetailThroughScrollingAndPositionKept)
     EXPECT_EQ(reptest::texts(rep.document().pages[0]),
               (QStringList{"S1", "1,500.00", "P1", "P3", "S2", "20.00", "P2"}));
     EXPECT_EQ(master.recNo(), 2);
+}
+
+} // namespace
+
+namespace {
+
+class ReportDatabase : public ::testing::TestWithParam<qdb::Engine> {};
+QUELT_INSTANTIATE_ENGINES(ReportDatabase);
+
+// The letterhead from the company table, as the company settings window
+// prints it: the shipped layout over the company row it stands on.
+TEST_P(ReportDatabase, LetterheadFromTheCompanyRow)
+{
+    qtest::TestDatabase db(GetParam());
+    qdb::Connection &c = db.connection();
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into company (comp_name, comp_title, comp_add, comp_tel, comp_fax) "
+                                      "values (?, ?, ?, ?, ?)"),
+                       {QStringLiteral("乙"), QStringLiteral("乙商行 O'Neil"), QStringLiteral("台中市"),
+                        QStringLiteral("04-1"), QStringLiteral("04-2")}))
+        << c.lastError().toStdString();
+    qdb::Dataset company(&c);
+    company.setSql(QStringLiteral("select * from company order by comp_name"));
+    ASSERT_TRUE(company.open()) << company.lastError().toStdString();
+    ASSERT_TRUE(company.locate(QStringLiteral("comp_name"), {QStringLiteral("乙")}));
+    const int at = company.recNo();
+
+    qrep::Report rep;
+    ASSERT_TRUE(rep.loadLayout(QStringLiteral(QUELT_SOURCE_DIR "/rep/comp.fr3")));
+    rep.addDataset(QStringLiteral("frxDBDataset1"), &company);
+    ASSERT_TRUE(rep.prepare());
+    EXPECT_EQ(reptest::texts(rep.document().pages[0]),
+              (QStringList{"乙商行 O'Neil", "台中市", "TEL:04-1 / FAX:04-2"}));
+    EXPECT_EQ(company.recNo(), at);
 }
 
 } // namespace

@@ -311,6 +311,15 @@ TEST(ReportEngine, PageBandsAndRepeatedHeaders)
     // newPageAfter on the footer: B starts a page; its header is not repeated after its footer.
     EXPECT_EQ(texts(pages[2]), (QStringList{"head 3", "group B", "7", "end B"}));
     EXPECT_EQ(texts(pages[3]), (QStringList{"head 4", "sum 28"}));
+
+    // A title that keeps a page to itself.
+    qrep::Layout l = reptest::layout(xml);
+    l.findBand(QStringLiteral("T"))->newPageAfter = true;
+    rep.setLayout(l);
+    ASSERT_TRUE(rep.prepare());
+    ASSERT_EQ(rep.pageCount(), 5);
+    EXPECT_EQ(texts(rep.document().pages[0]), QStringList{"title"});
+    EXPECT_EQ(texts(rep.document().pages[1]).first(), QStringLiteral("head 2"));
 }
 
 TEST(ReportEngine, EmptySourcesAndBandsWithoutData)
@@ -392,6 +401,70 @@ TEST(ReportEngine, TotalsAheadOfTheirRowsNeedTheFirstPass)
         EXPECT_EQ(allTexts(rep.document(), QStringLiteral("GroupFooter1")),
                   (QStringList{"2,800.00", "7", "1,000.50", "2", "7.25", "1"}));
     }
+}
+
+} // namespace
+
+namespace {
+
+/// A master whose scrolling moves a one-row lookup, as a window's
+/// scroll handler re-reads the warehouse or product of the current line.
+class ScrollingMaster : public qrep::TableSource {
+public:
+    using TableSource::TableSource;
+    std::shared_ptr<qrep::TableSource> lookup;
+    void moveTo(int row) override { lookup->setCurrentRow(row); }
+};
+
+TEST(ReportEngine, SourcesNotWalkedAreReadWhereTheyStand)
+{
+    const char *xml = R"(<report>
+      <page width="100" height="100" left="0" top="0" right="0" bottom="0"/>
+      <band type="masterData" name="D" height="5" dataset="lines">
+        <text x="0" y="0" w="50" h="5">[item_no] [store."store_name"]</text>
+      </band>
+    </report>)";
+    auto lines = std::make_shared<ScrollingMaster>(QStringList{"item_no"});
+    lines->addRow({QStringLiteral("P1")});
+    lines->addRow({QStringLiteral("P2")});
+    lines->lookup = table({"store_name"}, {{"總倉"}, {"門市"}});
+    qrep::Report rep;
+    rep.setLayout(reptest::layout(xml));
+    rep.addSource(QStringLiteral("lines"), lines);
+    rep.addSource(QStringLiteral("store"), lines->lookup);
+    ASSERT_TRUE(rep.prepare());
+    EXPECT_EQ(texts(rep.document().pages[0]), (QStringList{"P1 總倉", "P2 門市"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportEngine, EachDocumentKnowsItsPages)
+{
+    // One document a page, but the first has lines enough for two pages.
+    const char *xml = R"(<report>
+      <page width="100" height="50" left="0" top="0" right="0" bottom="0"/>
+      <band type="pageHeader" name="H" height="10"><text x="0" y="0" w="50" h="5">[m."stock_no"]</text></band>
+      <band type="masterData" name="Doc" height="10" dataset="m" newPage="1">
+        <text x="0" y="0" w="40" h="5">[stock_no]</text>
+      </band>
+      <band type="detailData" name="Line" height="10" dataset="d" link="stock_no=stock_no">
+        <text x="10" y="0" w="40" h="5">[item_no]</text>
+      </band>
+    </report>)";
+    qrep::Report rep;
+    rep.setLayout(reptest::layout(xml));
+    rep.addSource(QStringLiteral("M"), table({"stock_no"}, {{"S1"}, {"S2"}, {"S3"}}));
+    rep.addSource(QStringLiteral("d"), table({"stock_no", "item_no"},
+                                             {{"S1", "a"}, {"S1", "b"}, {"S1", "c"}, {"S1", "d"}, {"S2", "e"},
+                                              {"S3", "f"}}));
+    ASSERT_TRUE(rep.prepare());
+    ASSERT_EQ(rep.pageCount(), 4);
+    EXPECT_EQ(rep.document().pagesOf(QStringLiteral("m"), 0), (QList<int>{0, 1}));
+    EXPECT_EQ(rep.document().pagesOf(QStringLiteral("m"), 1), QList<int>{2});
+    EXPECT_EQ(rep.document().pagesOf(QStringLiteral("m"), 2), QList<int>{3});
+    EXPECT_EQ(texts(rep.document().pages[1], QStringLiteral("H")), QStringList{"S1"});   // the continued document
 }
 
 } // namespace

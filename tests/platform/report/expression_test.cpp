@@ -72,6 +72,9 @@ TEST(ReportExpression, Evaluates)
         {"Length(name)", 2.0},
         {"-qty", -3.0},
         {"unknown = ''", true},                // an unknown name is empty
+        {"TwDate('2024/05/01')", QStringLiteral("113/05/01")},
+        {"TwDate('not a date')", QStringLiteral("not a date")},
+        {"Month('2024/05/01') + Day('2024/05/01')", 6.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expr);

@@ -414,3 +414,23 @@ TEST(ReportOutput, UnwritableTargetsSayWhy)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReportOutput, OutputsPrintTheDataAsItStandsNow)
+{
+    QTemporaryDir dir;
+    qrep::Report rep;
+    rep.setLayout(reptest::layout(kListLayout));
+    auto rows = listRows(1);
+    rep.addSource(QStringLiteral("t"), rows);
+    ASSERT_TRUE(rep.prepare());
+    ASSERT_EQ(rep.pageCount(), 1);
+    // The window's list changed after an earlier preview: printing follows it.
+    for (int i = 0; i < 30; ++i)
+        rows->addRow({QStringLiteral("B%1").arg(i), QStringLiteral("新增"), 1.0});
+    ASSERT_TRUE(rep.exportPdf(dir.filePath(QStringLiteral("now.pdf"))));
+    EXPECT_EQ(rep.pageCount(), 2);
+}
+
+} // namespace

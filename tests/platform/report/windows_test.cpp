@@ -193,6 +193,65 @@ TEST(ReportPreview, OpensModallyThroughTheMessageService)
     EXPECT_EQ(opened, dir.filePath(QStringLiteral("plabel_5.frf")));
 }
 
+TEST(ReportDesigner, UndoStepsBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("undo.frf"));
+    ASSERT_TRUE(reptest::layout(kLayout).save(path));
+    qrep::DesignerWindow w;
+    ASSERT_TRUE(w.openLayout(path));
+    w.show();
+    qrep::DesignCanvas *canvas = w.canvas();
+    const double k = canvas->pixelsPerMm();
+    const QPointF start = canvas->objectRect(1, 0).center();
+    mouse(canvas, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    mouse(canvas, QEvent::MouseMove, start + QPointF(5 * k, 0), Qt::LeftButton);
+    mouse(canvas, QEvent::MouseMove, start + QPointF(10 * k, 0), Qt::LeftButton);
+    mouse(canvas, QEvent::MouseButtonRelease, start + QPointF(10 * k, 0), Qt::NoButton);
+    w.addBand(qrep::BandType::ReportSummary);
+    static_cast<QLineEdit *>(w.editor(QStringLiteral("bandName")))->setText(QStringLiteral("x"));
+    ASSERT_EQ(w.layout().bands.size(), 4);
+
+    EXPECT_TRUE(w.undo());   // the new band goes
+    EXPECT_EQ(w.layout().bands.size(), 3);
+    EXPECT_TRUE(w.undo());   // the whole drag is one step
+    EXPECT_EQ(w.layout().bands[1].objects[0].rect, QRectF(10, 1, 40, 6));
+    EXPECT_FALSE(w.undo());
+}
+
+TEST(ReportDesigner, DesignsWithTheReportsDataAndReadsTheResultBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.frf"));
+    ASSERT_TRUE(reptest::layout(kLayout).save(path));
+    qrep::Report rep;
+    ASSERT_TRUE(rep.loadLayout(path));
+    rep.addSource(QStringLiteral("t"), reptest::table({"item_no", "item_name"}, {{"P1", "螺帽"}}));
+    qui::MessageScript script;
+    int previewPages = 0;
+    script.onModal([&](QDialog &d) {
+        auto *designer = dynamic_cast<qrep::DesignerWindow *>(&d);
+        if (!designer)
+            return int(QDialog::Rejected);
+        designer->select(1, -1);
+        EXPECT_TRUE(designer->addField(QStringLiteral("t"), QStringLiteral("item_name")));
+        designer->previewHandler(designer->layout());   // the designer's preview button
+        designer->save();
+        return int(QDialog::Rejected);
+    });
+    script.onModal([&](QDialog &d) {
+        auto *preview = dynamic_cast<qrep::PreviewWindow *>(&d);
+        previewPages = preview ? preview->pageCount() : -1;
+        return int(QDialog::Rejected);
+    });
+    rep.design();
+    EXPECT_EQ(previewPages, 1);
+    ASSERT_TRUE(rep.prepare());
+    EXPECT_EQ(reptest::texts(rep.document().pages[0], QStringLiteral("D")), (QStringList{"P1", "螺帽"}));
+    const qrep::RenderItem &added = rep.document().pages[0].bands[1].items[1];
+    EXPECT_DOUBLE_EQ(added.rect.left(), 10 + 50.0);   // placed after the item field
+}
+
 TEST(ReportDesigner, AsksBeforeLosingChangesAndStartsNewFiles)
 {
     QTemporaryDir dir;

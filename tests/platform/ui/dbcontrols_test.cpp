@@ -142,3 +142,27 @@ TEST(FieldLink, ControlMayOutliveOrPrecedeItsDataset)
     r2.ds.next();   // the listener left behind is silent
     SUCCEED();
 }
+
+TEST(DBLookupComboBox, ShowsTheListAndWritesTheKey)
+{
+    Rows r;
+    qdb::Dataset stores;
+    stores.defineField(QStringLiteral("store_no"), qdb::FieldType::String, 10);
+    stores.defineField(QStringLiteral("store_name"), qdb::FieldType::String, 20);
+    stores.createDataset();
+    for (auto [no, name] : {std::pair("A001", "總公司"), std::pair("C003", "北倉")}) {
+        stores.append();
+        stores.fieldByName(QStringLiteral("store_no")).setValue(QString::fromUtf8(no));
+        stores.fieldByName(QStringLiteral("store_name")).setValue(QString::fromUtf8(name));
+        stores.post();
+    }
+    qui::DBLookupComboBox box;
+    box.setDataField(&r.ds, QStringLiteral("cus_no"));
+    box.setListSource(&stores, QStringLiteral("store_no"), QStringLiteral("store_name"));
+    EXPECT_EQ(box.currentText(), QStringLiteral("總公司"));   // A001
+    r.ds.next();                                               // A002: not in the list
+    EXPECT_EQ(box.currentIndex(), -1);
+    box.setCurrentIndex(1);
+    Q_EMIT box.activated(1);
+    EXPECT_EQ(r.ds.fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("C003"));
+}

@@ -166,3 +166,27 @@ TEST(DBGrid, EditingWritesTheFieldAndPickListsOffered)
     QApplication::sendEvent(&s.grid, &ctrlEnter);
     EXPECT_EQ(buttonColumn, 0);
 }
+
+TEST(DBGrid, DownBelowTheLastRowAppendsOnce)
+{
+    Items it(2);
+    Shown s(it.ds);
+    it.ds.last();
+    s.grid.setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(&s.grid, &down);
+    EXPECT_EQ(it.ds.state(), qdb::DatasetState::Insert);
+    EXPECT_EQ(it.ds.recordCount(), 3);
+    QApplication::sendEvent(&s.grid, &down);   // nothing typed: no second new row
+    EXPECT_EQ(it.ds.recordCount(), 3);
+    QApplication::sendEvent(&s.grid, &up);     // and leaving drops it
+    EXPECT_EQ(it.ds.recordCount(), 2);
+    EXPECT_EQ(it.ds.state(), qdb::DatasetState::Browse);
+    EXPECT_EQ(s.grid.model()->rowCount(), 2);
+
+    s.grid.setReadOnly(true);   // a list never grows
+    it.ds.last();
+    QApplication::sendEvent(&s.grid, &down);
+    EXPECT_EQ(it.ds.recordCount(), 2);
+}
