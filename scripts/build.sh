@@ -2,6 +2,8 @@
 # quelt_build [target...] builds the given targets (all when none) in $BUILD.
 quelt_build() {
   bash "$ROOT/scripts/setup.sh"
+  # Let clones in other folders (CI) reuse this machine's compiler cache.
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
   BUILD=${QUELT_BUILD_DIR:-$ROOT/build}
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   if [ $# -gt 0 ]; then

@@ -9,12 +9,10 @@ insert into company (comp_name, comp_cur, comp_K) values ('範例公司', 'NT$',
 insert into account (comp, user_no, user_name, user_pas, user_store)
 values ('範例公司', 'admin', '管理者', '', '總公司');
 
--- One rights row per program code of the templates.
+-- One rights row per rights template, its flags copied.
 insert into acctright (comp, user_no, u_prog, u_progname, u_view, u_add, u_delete, u_save, u_ptint, u_lock, u_cost)
-select '範例公司', 'admin', u_prog, min(u_progname), min(u_view), min(u_add), min(u_delete), min(u_save), min(u_ptint), min(u_lock), min(u_cost)
-from sampleright
-where u_prog is not null and u_prog <> ''
-group by u_prog;
+select '範例公司', 'admin', u_prog, u_progname, u_view, u_add, u_delete, u_save, u_ptint, u_lock, u_cost
+from sampleright;
 
 -- The parameters, in the order a new company receives them.
 insert into sysset (comp, sysno, sysname, sysval, sysset1, sysset2, sysshow) values ('範例公司', 'C001', '數量小數', '0', '0', '%.0f', 'Y');

@@ -110,8 +110,13 @@ Notice changeRate(std::vector<LineValues *> &lines, const LineRules &rules, floa
 {
     if (Notice n = checkRate(newRate))
         return n;
-    if (goodRate(oldRate)) {
-        const double factor = single(oldRate / newRate);
+    // The rate is remembered, and the factor held, as 32-bit floats: a rate
+    // neither can hold would price the lines at 0 or infinity.
+    const bool reprice = goodRate(oldRate);
+    const double factor = reprice ? single(oldRate / newRate) : 1;
+    if (!goodRate(static_cast<float>(newRate)) || !goodRate(factor))
+        return Notice::refusal(kBadRate);
+    if (reprice) {
         for (LineValues *line : lines) {
             if (!line || !isShownLine(*line))
                 continue;

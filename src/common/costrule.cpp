@@ -1,21 +1,12 @@
 #include "common/costrule.h"
 
+#include "common/dbread.h"
 #include "common/numfmt.h"
+#include "common/pricing.h"
 
 #include <cmath>
 
 namespace quelt {
-
-namespace {
-
-double number(const QVariant &v)
-{
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
-
-} // namespace
 
 std::optional<double> movingAverageCost(double price, double stockNum, const CostInputs &in,
                                         const QString &priceFmt)
@@ -45,13 +36,12 @@ std::optional<CostInputs> readCostInputs(qdb::Connection &connection, const QStr
                                          const QString &itemNo, const QString &kind,
                                          const QString &stockNo)
 {
-    const auto cost = connection.rows(
-        QStringLiteral("select item_cost from item where comp = ? and item_no = ?"), {comp, itemNo});
-    if (cost.empty())
+    const std::optional<double> cost = productCost(connection, comp, itemNo);
+    if (!cost)
         return std::nullopt;
     CostInputs in;
-    in.currentCost = number(cost.front().value(0));
-    in.onHand = number(connection.scalar(
+    in.currentCost = *cost;
+    in.onHand = storedNumber(connection.scalar(
         QStringLiteral("select sum(stock_num) from stock_item where comp = ? and item_no = ?"),
         {comp, itemNo}));
     if (in.onHand < 0)
@@ -61,8 +51,8 @@ std::optional<CostInputs> readCostInputs(qdb::Connection &connection, const QStr
                        "where comp = ? and item_no = ? and stock_type = ? and stock_no = ?"),
         {comp, itemNo, kind, stockNo});
     if (!doc.empty()) {
-        in.docQty = number(doc.front().value(0));
-        in.docValue = number(doc.front().value(1));
+        in.docQty = storedNumber(doc.front().value(0));
+        in.docValue = storedNumber(doc.front().value(1));
     }
     return in;
 }

@@ -16,7 +16,7 @@ DocKind make(const char *word, const char *code, const char *rec, const char *pa
 
 QString DocKind::acctStyle() const
 {
-    return moneySign > 0 ? QStringLiteral("1") : moneySign < 0 ? QStringLiteral("-1") : QString();
+    return QString::number(moneySign);
 }
 
 PriceBasis DocKind::priceBasis() const

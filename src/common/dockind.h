@@ -27,7 +27,8 @@ struct DocKind {
     QString caption;    ///< window heading, e.g. "銷貨單"; empty where the family names none
 
     bool movesStock() const { return recType == QLatin1String("S"); }
-    /// The money sign as `acct_style` holds it: "1", "-1" or "".
+    /// The money sign as `acct_style` holds it: "1", "-1", or "0" for the
+    /// kinds without one (the order family stores "0").
     QString acctStyle() const;
     /// Sale prices for customer kinds, cost for supplier kinds.
     PriceBasis priceBasis() const;
@@ -58,7 +59,8 @@ const std::vector<DocKind> &docKinds();
 /// The kind of a `stock_type` word; nullptr for a word that is no kind.
 const DocKind *findDocKind(const QString &word);
 /// The kind an editor's program code opens ("D07", the new-goods receipt,
-/// opens "進貨"); nullptr when the code opens no document kind.
+/// opens "進貨"; "P04", shared by two kinds, the production order "製令");
+/// nullptr when the code opens no document kind.
 const DocKind *findDocKindByProgram(const QString &progCode);
 
 } // namespace quelt

@@ -32,6 +32,7 @@ LineRules LineRules::forKind(const DocKind &kind, const QString &qtyFmt, const Q
     const bool tradeKind = kind.isTradeKind();
     r.discountPriceFmt = tradeKind ? priceFmt : QStringLiteral("%.1f");
     r.q2IsVolume = tradeKind || kind.recType == QLatin1String("O");
+    r.positiveQuantity = kind.qtySign != 0 || !kind.movesStock();
     const bool sale = kind.word == kind::sale;
     r.belowCostCheck = sale && belowCost == QLatin1String("N");
     r.stockCheck = sale && belowStock == QLatin1String("N");
@@ -65,7 +66,7 @@ void amountRule(LineValues &line, const LineRules &rules)
 Notice typeQuantity(LineValues &line, const LineRules &rules, const QString &text)
 {
     const double q = roundFmt(rules.qtyFmt, typedNumber(text));
-    if (q < 0)
+    if (q < 0 && rules.positiveQuantity)
         return Notice::refusal(QStringLiteral("數量不可以小於0!"));
     line.item_q = q;
     amountRule(line, rules);
@@ -105,19 +106,17 @@ Notice typeDiscount(LineValues &line, const LineRules &rules, const QString &tex
     const double percent = typedNumber(text, &ok);
     if (!ok || percent != std::floor(percent))
         return Notice::refusal(QStringLiteral("折數必須是整數!"));
-    Notice notice;
-    if (belowCost(rules, roundFmt(rules.priceFmt, line.item_p0 * percent / 100), productCost))
-        notice = Notice::warning(kBelowCost);
     applyDiscount(line, rules, percent);
-    return notice;
+    return belowCost(rules, *line.item_p, productCost) ? Notice::warning(kBelowCost) : Notice{};
 }
 
 Notice typeAmount(LineValues &line, const LineRules &rules, const QString &text,
                   std::optional<double> productCost)
 {
+    // An emptied cell is no amount: the price is not derived from 0.
     bool ok = false;
     const double amount = typedNumber(text, &ok, true);
-    if (!ok && !text.trimmed().isEmpty())
+    if (!ok)
         return Notice::refusal(QStringLiteral("金額格式錯誤!"));
     // The price is amount / quantity: nothing to derive without a quantity.
     if (!line.item_q || *line.item_q == 0)
@@ -165,11 +164,12 @@ std::optional<double> typeDocumentDiscount(std::vector<LineValues *> &lines,
                                            const LineRules &rules, const QString &text,
                                            Notice *notice)
 {
+    // An emptied box is no discount of 0: it would price every line at 0.
     bool ok = false;
     const double value = typedNumber(text, &ok);
-    if (!ok && !text.trimmed().isEmpty()) {
+    if (!ok) {
         if (notice)
-            *notice = Notice::refusal(QStringLiteral("折數必須是整數!"));
+            *notice = Notice::refusal(QStringLiteral("折數格式錯誤!"));
         return std::nullopt;
     }
     const double percent = roundFmt(QStringLiteral("%.0f"), value);

@@ -66,6 +66,11 @@ struct LineRules {
     /// purchase); false: it is the quantity already sold or bought from a
     /// consignment line, and stock_num = (item_q - item_q2) x sign.
     bool q2IsVolume = true;
+    /// Quantities below 0 are refused: kinds with a fixed quantity sign and
+    /// the order family count quantities positive (a negative line would
+    /// leave the grid and the totals yet move stock). Kinds whose movement is
+    /// entered as it is (stock adjustment, count) take a negative quantity.
+    bool positiveQuantity = true;
     bool belowCostCheck = false; ///< warn/refuse prices below the product's cost
     bool stockCheck = false;     ///< warn when stock falls below the safety stock
 
@@ -87,7 +92,8 @@ struct LineRules {
 void amountRule(LineValues &line, const LineRules &rules);
 
 /// Typed quantity: a number (0 for none) through the quantity pattern, then
-/// the amount rule. Below 0 it is refused and the old quantity stays.
+/// the amount rule. Below 0 it is refused with "數量不可以小於0!" and the old
+/// quantity stays, unless the kind takes negative quantities.
 Notice typeQuantity(LineValues &line, const LineRules &rules, const QString &text);
 
 /// Typed unit price. With the below-cost check, a price below `productCost`
@@ -111,7 +117,8 @@ void applyDiscount(LineValues &line, const LineRules &rules, double percent);
 /// Typed line amount ("," ignored): the price becomes (amount + allowance x
 /// quantity) / quantity, held as a 32-bit float, through the price pattern,
 /// and the amount rule recomputes the amount from it. Below cost it only
-/// warns. Without a quantity (or with 0) the line is left unchanged.
+/// warns. Text that is no number (empty included) is refused; without a
+/// quantity (or with 0) the line is left unchanged.
 Notice typeAmount(LineValues &line, const LineRules &rules, const QString &text,
                   std::optional<double> productCost = std::nullopt);
 
@@ -132,8 +139,9 @@ Notice stockWarning(const LineRules &rules, double quantity, double newStockNum,
                     const QString &safetyText, bool deleting = false);
 
 /// The document discount typed into `stock_dis`: the number through "%.0f"
-/// is returned for the header and set as every line's discount. Text that
-/// is no number is refused (nullopt and *notice set).
+/// is returned for the header and set as every shown line's discount. Text
+/// that is no number (empty included) is refused with "折數格式錯誤!"
+/// (nullopt and *notice set) and no line changes.
 std::optional<double> typeDocumentDiscount(std::vector<LineValues *> &lines,
                                            const LineRules &rules, const QString &text,
                                            Notice *notice = nullptr);

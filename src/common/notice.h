@@ -3,7 +3,7 @@
 // What a document rule tells the window: nothing, a warning to show (the
 // value is taken all the same) or a refusal (the old value stays). The rule
 // never shows anything itself; the window puts the text in a message box
-// with the caption given and the error icon.
+// with the caption and icon given (the error icon unless said otherwise).
 
 #include <QString>
 
@@ -11,9 +11,11 @@ namespace quelt {
 
 struct Notice {
     enum Kind { None, Warning, Refusal };
+    enum class Icon { Error, Question };
     Kind kind = None;
     QString text;
     QString caption;
+    Icon icon = Icon::Error;
 
     bool isNone() const { return kind == None; }
     bool refused() const { return kind == Refusal; }

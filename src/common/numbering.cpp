@@ -1,5 +1,6 @@
 #include "common/numbering.h"
 
+#include "common/dbread.h"
 #include "common/globals.h"
 
 #include <QDate>
@@ -20,10 +21,7 @@ bool allDigits(QStringView text)
     return true;
 }
 
-QString readError(qdb::Connection &connection)
-{
-    return QStringLiteral("單號讀取失敗!\n") + connection.lastError();
-}
+const QString kReadFailure = QStringLiteral("單號讀取失敗!");
 
 // Bound number of probes when every proposal is taken at once by others.
 constexpr int kMaxProbes = 1000;
@@ -95,13 +93,10 @@ std::optional<bool> numberTaken(qdb::Connection &connection, const NumberSource 
         sql += QStringLiteral(" and ") + source.kindColumn + QStringLiteral(" = ?");
         values << source.kind;
     }
-    const QVariant count = connection.scalar(sql, values);
-    if (!count.isValid()) {
-        if (error)
-            *error = readError(connection);
+    const auto rows = readRows(connection, sql, values, kReadFailure, error);
+    if (!rows)
         return std::nullopt;
-    }
-    return count.toLongLong() > 0;
+    return !rows->empty() && rows->front().value(0).toLongLong() > 0;
 }
 
 NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
@@ -112,8 +107,8 @@ NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
         result.error = QStringLiteral("日期格式錯誤");
         return result;
     }
-    // LIKE narrows the rows (case-insensitively on one engine, with any '%'
-    // or '_' of the prefix as wildcards); the exact test is made here.
+    // LIKE narrows the rows (case-blind, with any '%' or '_' of the prefix
+    // as wildcards); the exact test is made here.
     QString sql = QStringLiteral("select ") + source.numberColumn + QStringLiteral(" from ")
                   + source.table + QStringLiteral(" where ") + source.compColumn
                   + QStringLiteral(" = ? and ") + source.numberColumn + QStringLiteral(" like ?");
@@ -124,14 +119,11 @@ NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
         sql += QStringLiteral(" and ") + source.kindColumn + QStringLiteral(" = ?");
         values << source.kind;
     }
-    const std::vector<QVariantList> rows = connection.rows(sql, values);
-    // No rows may also mean a failed read: tell the two apart.
-    if (rows.empty() && !connection.exec(sql, values)) {
-        result.error = readError(connection);
+    const auto rows = readRows(connection, sql, values, kReadFailure, &result.error);
+    if (!rows)
         return result;
-    }
     qint64 greatest = 0;
-    for (const QVariantList &row : rows) {
+    for (const QVariantList &row : *rows) {
         const QString number = row.value(0).toString();
         if (!source.stemAnywhere && !number.startsWith(stem))
             continue;
@@ -194,7 +186,9 @@ NumberResult ensureFreeNumber(qdb::Connection &connection, const NumberSource &s
 
 Notice clashNotice()
 {
-    return Notice::warning(QStringLiteral("單號重複自動續編!"), QStringLiteral("警告"));
+    Notice n = Notice::warning(QStringLiteral("單號重複自動續編!"), QStringLiteral("警告"));
+    n.icon = Notice::Icon::Question;
+    return n;
 }
 
 } // namespace quelt

@@ -88,7 +88,8 @@ std::optional<bool> numberTaken(qdb::Connection &connection, const NumberSource 
 NumberResult ensureFreeNumber(qdb::Connection &connection, const NumberSource &source,
                               const QString &number, const QString &stem);
 
-/// "單號重複自動續編!" with the caption "警告" (a warning: the save goes on).
+/// "單號重複自動續編!" with the caption "警告" and the question icon (a
+/// warning: the save goes on).
 Notice clashNotice();
 
 } // namespace quelt

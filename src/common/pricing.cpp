@@ -1,5 +1,6 @@
 #include "common/pricing.h"
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 
@@ -11,27 +12,6 @@ namespace quelt {
 namespace {
 
 const QString kWalkIn = QStringLiteral("000");
-
-// Rows of a look-up; an empty result is checked once more so that a failed
-// read is told apart from "no row".
-std::optional<std::vector<QVariantList>> readRows(qdb::Connection &connection, const QString &sql,
-                                                  const QVariantList &values, QString *error)
-{
-    std::vector<QVariantList> rows = connection.rows(sql, values);
-    if (rows.empty() && !connection.exec(sql, values)) {
-        if (error)
-            *error = QStringLiteral("資料讀取失敗!\n") + connection.lastError();
-        return std::nullopt;
-    }
-    return rows;
-}
-
-double number(const QVariant &v)
-{
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
 
 } // namespace
 
@@ -152,10 +132,14 @@ BarcodeParts splitBarcode(const QString &text, const QString &itemLength,
     parts.item_no = a != 0 ? text.left(a) : text;
     parts.item_sp = QStringLiteral("");
     parts.item_sp1 = QStringLiteral("");
+    // Without a product length the whole text is the product: no colour or
+    // size can follow it, and both are emptied.
     if (b != 0) {
         parts.hasSpec = true;
-        parts.item_sp = emptyText(text.mid(a, b));
-        parts.item_sp1 = emptyText(text.mid(a + b, b));
+        if (a != 0) {
+            parts.item_sp = emptyText(text.mid(a, b));
+            parts.item_sp1 = emptyText(text.mid(a + b, b));
+        }
     }
     return parts;
 }
@@ -173,7 +157,7 @@ std::optional<ProductLookup> readProduct(qdb::Connection &connection, const QStr
         QStringLiteral("select item_no, item_name, item_ps, item_p0, item_p1, item_p2, item_p3, "
                        "item_p4, item_cost, item_pt, item_pts from item "
                        "where comp = ? and item_no = ?"),
-        {comp, itemNo}, error);
+        {comp, itemNo}, QStringLiteral("資料讀取失敗!"), error);
     if (!rows)
         return std::nullopt;
     ProductLookup out;
@@ -185,13 +169,13 @@ std::optional<ProductLookup> readProduct(qdb::Connection &connection, const QStr
     p.item_no = emptyText(r.value(0).toString());
     p.item_name = emptyText(r.value(1).toString());
     p.item_ps = emptyText(r.value(2).toString());
-    p.item_p0 = number(r.value(3));
-    p.item_p1 = number(r.value(4));
-    p.item_p2 = number(r.value(5));
-    p.item_p3 = number(r.value(6));
-    p.item_p4 = number(r.value(7));
-    p.item_cost = number(r.value(8));
-    p.item_pt = number(r.value(9));
+    p.item_p0 = storedNumber(r.value(3));
+    p.item_p1 = storedNumber(r.value(4));
+    p.item_p2 = storedNumber(r.value(5));
+    p.item_p3 = storedNumber(r.value(6));
+    p.item_p4 = storedNumber(r.value(7));
+    p.item_cost = storedNumber(r.value(8));
+    p.item_pt = storedNumber(r.value(9));
     p.promotion = r.value(10).toString() == QLatin1String("Y");
     p.colours = connection
                     .scalar(QStringLiteral("select count(*) from item_type1 where comp = ? and item_no = ?"),
@@ -210,7 +194,7 @@ std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const 
 {
     const auto rows = connection.rows(
         QStringLiteral("select item_p, item_cash1 from stock_item where comp = ? and stock_type = ? "
-                       "and stock_ip = ? and item_no = ? order by stock_no desc limit 1"),
+                       "and stock_ip = ? and item_no = ? order by stock_no desc, stock_sn limit 1"),
         {comp, kind, party, itemNo});
     if (rows.empty())
         return std::nullopt;
@@ -220,7 +204,7 @@ std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const 
     const double rate = typedNumber(rows.front().value(1).toString(), &ok);
     if (!ok || rate <= 0)
         return std::nullopt;
-    return HistoryPrice{number(rows.front().value(0)), rate};
+    return HistoryPrice{storedNumber(rows.front().value(0)), rate};
 }
 
 BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString &itemNo,
@@ -235,7 +219,7 @@ BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString 
         return out;
     out.area = emptyText(rows.front().value(0).toString());
     const QVariant safety = rows.front().value(1);
-    out.safety = safety.isNull() ? QStringLiteral("") : QString::number(number(safety), 'g', 15);
+    out.safety = safety.isNull() ? QStringLiteral("") : QString::number(storedNumber(safety), 'g', 15);
     return out;
 }
 
@@ -252,7 +236,7 @@ double stockOnHand(qdb::Connection &connection, const QString &comp, const QStri
         sql += QStringLiteral(" and not (stock_type = ? and stock_no = ?)");
         values << excludeKind << excludeNo;
     }
-    return number(connection.scalar(sql, values));
+    return storedNumber(connection.scalar(sql, values));
 }
 
 std::optional<double> productCost(qdb::Connection &connection, const QString &comp,
@@ -262,12 +246,12 @@ std::optional<double> productCost(qdb::Connection &connection, const QString &co
         QStringLiteral("select item_cost from item where comp = ? and item_no = ?"), {comp, itemNo});
     if (rows.empty())
         return std::nullopt;
-    return number(rows.front().value(0));
+    return storedNumber(rows.front().value(0));
 }
 
 double volumeDivisor(qdb::Connection &connection, const QString &comp)
 {
-    return number(connection.scalar(
+    return storedNumber(connection.scalar(
         QStringLiteral("select comp_K from company where comp_name = ?"), {comp}));
 }
 

@@ -86,8 +86,9 @@ void applyProduct(LineValues &line, const LineRules &rules, const PriceRule &rul
 
 /// Splits a scanned code: the first `itemLength` characters are the product
 /// (all of it when 0); with `specLength` b the next b characters are the
-/// colour and the b after them the size. Lengths are the decimal texts of
-/// `main_item_barcode` and `main_spec_barcode`.
+/// colour and the b after them the size (both empty when the product takes
+/// the whole text). Lengths are the decimal texts of `main_item_barcode`
+/// and `main_spec_barcode`.
 struct BarcodeParts {
     QString item_no, item_sp, item_sp1;
     bool hasSpec = false;

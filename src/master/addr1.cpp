@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "master/addr2.h"
+#include "master/listrules.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/datamodule.h"
@@ -191,8 +192,7 @@ qdb::Connection *Taddr1::zip()
         return &c;
     if (!m_zipWarned) {
         m_zipWarned = true;
-        qui::messageBox(QStringLiteral("郵遞區號資料庫無法開啟!\n") + c.lastError(),
-                        QStringLiteral("資料錯誤"), QMessageBox::Critical);
+        quelt::dataError(QStringLiteral("郵遞區號資料庫無法開啟!\n") + c.lastError());
     }
     return nullptr;
 }

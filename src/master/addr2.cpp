@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "master/listrules.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/datamodule.h"
@@ -51,13 +52,12 @@ Taddr2::Taddr2(QWidget *owner) : QDialog(owner)
     AddrQ1.setCachedUpdates(false);
     AddrQ1.setSql(QStringLiteral("select * from ZIPCODE"));
     if (!AddrQ1.open())
-        qui::messageBox(QStringLiteral("郵遞區號資料庫無法開啟!\n") + AddrQ1.lastError(),
-                        QStringLiteral("資料錯誤"), QMessageBox::Critical);
+        quelt::dataError(QStringLiteral("郵遞區號資料庫無法開啟!\n") + AddrQ1.lastError());
     DBGrid1->setDataset(&AddrQ1);
 
     auto failed = [this](bool ok) {
         if (!ok && !AddrQ1.lastError().isEmpty())
-            qui::messageBox(AddrQ1.lastError(), QStringLiteral("資料錯誤"), QMessageBox::Critical);
+            quelt::dataError(AddrQ1.lastError());
     };
     connect(navFirst, &QPushButton::clicked, this, [this] { AddrQ1.first(); });
     connect(navPrior, &QPushButton::clicked, this, [this] { AddrQ1.prior(); });

@@ -56,11 +56,7 @@ QString nextBulletinNumberFor(qdb::Connection &connection, const QString &comp, 
 
 } // namespace quelt
 
-namespace {
-
-const QString kDataError = QStringLiteral("資料錯誤");
-
-} // namespace
+using quelt::dataError;
 
 Tboardset::Tboardset(QWidget *owner)
     : Tbase(owner),
@@ -204,6 +200,8 @@ void Tboardset::FormCreate()
             ComboBox1->addItem(part);
             DBComboBox2->addItem(part);
         }
+    } else {
+        dataError(partQuery.lastError());
     }
     ComboBox1->setCurrentIndex(-1);
 
@@ -222,22 +220,12 @@ void Tboardset::openBoard(const QString &sql, const QVariantList &params)
     boardQuery.setSql(sql);
     boardQuery.setParams(params);
     if (!boardQuery.open())
-        qui::messageBox(boardQuery.lastError(), kDataError, QMessageBox::Critical);
+        dataError(boardQuery.lastError());
 }
 
 void Tboardset::CheckBtnState()
 {
-    const qdb::DatasetState st = boardQuery.state();
-    const bool browsing = st == qdb::DatasetState::Browse;
-    const bool editing = st == qdb::DatasetState::Edit || st == qdb::DatasetState::Insert;
-    const bool pending = quelt::hasUnsaved(boardQuery);
-    const int n = boardQuery.recordCount();
-    toolbar->sbprior->setEnabled(browsing && boardQuery.recNo() > 1);
-    toolbar->sbnext->setEnabled(browsing && boardQuery.recNo() < n);
-    toolbar->sbinsert->setEnabled((browsing || st == qdb::DatasetState::Edit) && main_u_add);
-    toolbar->sbdelete->setEnabled(st != qdb::DatasetState::Insert && n > 0 && main_u_delete);
-    toolbar->sbpost->setEnabled((editing || pending) && main_u_save);
-    toolbar->sbcancel->setEnabled(editing || pending);
+    quelt::listButtonStates(*toolbar, boardQuery, true);
 }
 
 QStringList Tboardset::listNumbers(int except) const
@@ -299,7 +287,7 @@ void Tboardset::toolbarsbdeleteClick()
         return;
     QString error;
     if (!quelt::removeAtOnce(boardQuery, &error))
-        qui::messageBox(error, kDataError, QMessageBox::Critical);
+        dataError(error);
     CheckBtnState();
 }
 
@@ -309,7 +297,7 @@ void Tboardset::toolbarsbpostClick()
         return;
     if (boardQuery.fieldByName(QStringLiteral("bo_att")).asString().isEmpty()
         || boardQuery.fieldByName(QStringLiteral("bo_title")).asString().isEmpty()) {
-        qui::messageBox(QStringLiteral("對象及標題不可以為空!"), kDataError, QMessageBox::Critical);
+        dataError(QStringLiteral("對象及標題不可以為空!"));
         return;
     }
     if (boardQuery.isEditing() && !boardQuery.post())
@@ -318,7 +306,7 @@ void Tboardset::toolbarsbpostClick()
     renumberTaken();
     boardQuery.gotoBookmark(here);
     if (!boardQuery.updateBatch())
-        qui::messageBox(boardQuery.lastError(), kDataError, QMessageBox::Critical);
+        dataError(boardQuery.lastError());
     else
         m_given.clear();   // saved: the numbers are theirs now
     CheckBtnState();

@@ -114,17 +114,7 @@ void Tcustype::loadKind()
 
 void Tcustype::CheckBtnState()
 {
-    const qdb::DatasetState st = catQuery.state();
-    const bool browsing = st == qdb::DatasetState::Browse;
-    const bool editing = st == qdb::DatasetState::Edit || st == qdb::DatasetState::Insert;
-    const bool pending = quelt::hasUnsaved(catQuery);
-    const int n = catQuery.recordCount();
-    toolbar->sbprior->setEnabled(browsing && catQuery.recNo() > 1);
-    toolbar->sbnext->setEnabled(browsing && catQuery.recNo() < n);
-    toolbar->sbinsert->setEnabled((browsing || st == qdb::DatasetState::Edit) && main_u_add);
-    toolbar->sbdelete->setEnabled(st != qdb::DatasetState::Insert && n > 0 && main_u_delete);
-    toolbar->sbpost->setEnabled((editing || pending) && main_u_save);
-    toolbar->sbcancel->setEnabled(editing);
+    quelt::listButtonStates(*toolbar, catQuery, false);
 }
 
 void Tcustype::toolbarsbinsertClick()

@@ -51,7 +51,7 @@ void Texpressdb::BitBtn2Click()
         " or drive_add like ? or drive_comp like ?) and comp = ? order by drive_no"));
     ADOQexp.setParams({t, t, t, t, t, main_comp});
     if (!ADOQexp.open())
-        qui::messageBox(ADOQexp.lastError(), QStringLiteral("資料錯誤"), QMessageBox::Critical);
+        quelt::dataError(ADOQexp.lastError());
 }
 
 void Texpressdb::DBGrid1DblClick()

@@ -5,7 +5,6 @@
 
 #include "common/globals.h"
 #include "master/addr1.h"
-#include "master/listrules.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/datamodule.h"
@@ -13,14 +12,9 @@
 
 QUELT_REGISTER_WINDOW(Texpset, "expset");
 
+using quelt::dataError;
+
 namespace {
-
-const QString kDataError = QStringLiteral("資料錯誤");
-
-void dataError(const QString &text)
-{
-    qui::messageBox(text, kDataError, QMessageBox::Critical);
-}
 
 QString driveNo(const qdb::Dataset &ds)
 {
@@ -149,6 +143,7 @@ void Texpset::FormCreate()
     expQuery.setParams({main_comp});
     if (!expQuery.open())
         dataError(expQuery.lastError());
+    m_stored.remember();
     expQueryAfterScroll();
 }
 
@@ -196,12 +191,14 @@ void Texpset::toolbarsbdeleteClick()
         return;
     }
     // The carrier goes with its cost rows, so that a later carrier given the
-    // same number does not inherit them.
+    // same number does not inherit them: those stored under the number the
+    // database holds, not one typed since.
+    const QString stored = m_stored.current();
     qdb::Connection &conn = DataModule1->CUSConnection1;
     qdb::Transaction tx(conn);
     QString error;
-    if (!conn.exec(QStringLiteral("delete from driver_cost where comp = ? and dr_no = ?"),
-                   {main_comp, driveNo(expQuery)})) {
+    if (!stored.isEmpty()
+        && !conn.exec(QStringLiteral("delete from driver_cost where comp = ? and dr_no = ?"), {main_comp, stored})) {
         error = conn.lastError();
     } else if (quelt::removeAtOnce(expQuery, &error) && tx.commit()) {
         CheckBtnState();
@@ -221,7 +218,9 @@ void Texpset::toolbarsbpostClick()
         dataError(QStringLiteral("編號不可以為空!"));
         return;
     }
-    if (expQuery.state() == qdb::DatasetState::Insert) {
+    // A new carrier's number must be free, and so must a number typed over a
+    // stored one: the table would refuse the repeat with a less clear message.
+    if (number != m_stored.current()) {
         expQuery1.close();
         expQuery1.setSql(QStringLiteral("select * from driver where drive_no = ? and comp = ?"));
         expQuery1.setParams({number, main_comp});
@@ -252,7 +251,9 @@ void Texpset::toolbarsbpostClick()
     costQuery.enableControls();
 
     QString error;
-    if (!qdb::updateBatches(DataModule1->CUSConnection1, {&costQuery, &expQuery}, &error))
+    if (qdb::updateBatches(DataModule1->CUSConnection1, {&costQuery, &expQuery}, &error))
+        m_stored.remember();
+    else
         dataError(error);
     CheckBtnState();
 }

@@ -3,13 +3,15 @@
 // Carriers ("貨運行資料", program code A05): the company's `driver` rows with
 // each carrier's cost items (`driver_cost`). The carrier and its cost rows
 // are saved together in one transaction; the cost rows are numbered "01",
-// "02", ... at every save and always follow their carrier's number.
+// "02", ... at every save and always follow their carrier's number, which
+// is tested for repeats whenever it is new or typed over a stored one.
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "master/listrules.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dbcontrols.h"
 #include "shell/base.h"
@@ -49,4 +51,7 @@ public:
     void toolbarsbcancelClick() override;
     void toolbarsbpriorClick() override;
     void toolbarsbnextClick() override;
+
+private:
+    quelt::StoredKeys m_stored{expQuery, QStringLiteral("drive_no")};
 };

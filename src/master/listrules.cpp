@@ -2,7 +2,10 @@
 
 #include <QKeyEvent>
 
+#include "common/globals.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/messages.h"
+#include "shell/ttoolbar.h"
 
 namespace quelt {
 
@@ -31,6 +34,28 @@ void addRowKeys(qui::DBGrid *grid)
     };
 }
 
+namespace {
+
+/// Runs `visit` on every row from the first, then goes back to the row the
+/// user was on when it is still there. `visit` returns false when it has
+/// placed the dataset itself (after deleting a row).
+template <typename Visit>
+void walkRows(qdb::Dataset &dataset, Visit visit)
+{
+    const qdb::Bookmark here = dataset.bookmark();
+    dataset.disableControls();
+    dataset.first();
+    while (!dataset.eof()) {
+        if (visit())
+            dataset.next();
+    }
+    if (dataset.bookmarkValid(here))
+        dataset.gotoBookmark(here);
+    dataset.enableControls();
+}
+
+} // namespace
+
 int dropEmptyRows(qdb::Dataset &dataset, const QString &field)
 {
     if (!dataset.isActive())
@@ -38,22 +63,14 @@ int dropEmptyRows(qdb::Dataset &dataset, const QString &field)
     if (dataset.isEditing())
         dataset.post();
     int dropped = 0;
-    const qdb::Bookmark here = dataset.bookmark();
-    dataset.disableControls();
-    dataset.first();
-    while (!dataset.eof()) {
-        if (dataset.fieldByName(field).asString().isEmpty()) {
-            dataset.remove();
-            ++dropped;
-            dataset.first();   // start again from the first row
-        } else {
-            dataset.next();
-        }
-    }
-    // Back on the row the user was on, when it is still there.
-    if (dataset.bookmarkValid(here))
-        dataset.gotoBookmark(here);
-    dataset.enableControls();
+    walkRows(dataset, [&] {
+        if (!dataset.fieldByName(field).asString().isEmpty())
+            return true;
+        dataset.remove();
+        ++dropped;
+        dataset.first();   // start again from the first row
+        return false;
+    });
     return dropped;
 }
 
@@ -81,6 +98,58 @@ QString containsPattern(const QString &text)
 bool hasUnsaved(const qdb::Dataset &dataset)
 {
     return dataset.isActive() && (dataset.isEditing() || dataset.hasPendingChanges());
+}
+
+void listButtonStates(Tttoolbar &toolbar, const qdb::Dataset &dataset, bool cancelPending)
+{
+    const qdb::DatasetState st = dataset.state();
+    const bool browsing = st == qdb::DatasetState::Browse;
+    const bool editing = dataset.isEditing();
+    const bool pending = hasUnsaved(dataset);
+    const int n = dataset.recordCount();
+    toolbar.sbprior->setEnabled(browsing && dataset.recNo() > 1);
+    toolbar.sbnext->setEnabled(browsing && dataset.recNo() < n);
+    toolbar.sbinsert->setEnabled((browsing || st == qdb::DatasetState::Edit) && main_u_add);
+    toolbar.sbdelete->setEnabled(st != qdb::DatasetState::Insert && n > 0 && main_u_delete);
+    toolbar.sbpost->setEnabled(pending && main_u_save);
+    toolbar.sbcancel->setEnabled(editing || (cancelPending && pending));
+}
+
+void dataError(const QString &text)
+{
+    qui::messageBox(text, QStringLiteral("資料錯誤"), QMessageBox::Critical);
+}
+
+StoredKeys::StoredKeys(qdb::Dataset &dataset, const QString &field) : m_dataset(dataset), m_field(field) {}
+
+void StoredKeys::remember()
+{
+    if (m_dataset.isEditing())   // moving would post the edit; keep what is known
+        return;
+    m_keys.clear();
+    if (!m_dataset.isActive())
+        return;
+    walkRows(m_dataset, [this] {
+        m_keys.insert(m_dataset.bookmark(), m_dataset.fieldByName(m_field).asString());
+        return true;
+    });
+}
+
+QString StoredKeys::current() const
+{
+    return m_keys.value(m_dataset.bookmark());
+}
+
+std::vector<std::pair<QString, QString>> StoredKeys::rows() const
+{
+    std::vector<std::pair<QString, QString>> list;
+    if (!m_dataset.isActive())
+        return list;
+    walkRows(m_dataset, [&] {
+        list.emplace_back(current(), m_dataset.fieldByName(m_field).asString());
+        return true;
+    });
+    return list;
 }
 
 } // namespace quelt

@@ -3,11 +3,18 @@
 // Rules shared by the reference-list windows (warehouses, code lists,
 // carriers, bulletins): the editable grid's keys, dropping rows left
 // without their key, deleting one row at once while the rest of the list
-// stays pending, and a "like" pattern for the search box.
+// stays pending, the toolbar's button rule, the stored key of a renamed row,
+// the data-error box, and a "like" pattern for the search box.
 
+#include <QHash>
 #include <QString>
 
 #include "platform/db/dataset.h"
+
+#include <utility>
+#include <vector>
+
+class Tttoolbar;
 
 namespace qui {
 class DBGrid;
@@ -37,5 +44,37 @@ QString containsPattern(const QString &text);
 
 /// True while the dataset is editing or holds changes not yet written.
 bool hasUnsaved(const qdb::Dataset &dataset);
+
+/// The reference lists' button rule: "前筆"/"後筆" while browsing away from
+/// the first/last row; "新增" while browsing or editing, with the add right;
+/// "刪除" when not inserting and the list has rows, with the delete right;
+/// "存檔" while a row is edited or changes wait, with the save right;
+/// "取消" while a row is edited, and with `cancelPending` also while changes
+/// wait.
+void listButtonStates(Tttoolbar &toolbar, const qdb::Dataset &dataset, bool cancelPending);
+
+/// A refusal of the reference windows: caption "資料錯誤", error icon.
+void dataError(const QString &text);
+
+/// The key each row of a list is stored under, so that a row renamed in
+/// memory is still known by the name the database holds for it.
+class StoredKeys {
+public:
+    StoredKeys(qdb::Dataset &dataset, const QString &field);
+
+    /// Takes every row as it now stands as stored: after reading and after
+    /// a save.
+    void remember();
+    /// The stored key of the current row; empty for a row not yet written.
+    QString current() const;
+    /// (stored key, key now) of every row of the list; the stored key is
+    /// empty for rows not yet written.
+    std::vector<std::pair<QString, QString>> rows() const;
+
+private:
+    qdb::Dataset &m_dataset;
+    QString m_field;
+    QHash<qdb::Bookmark, QString> m_keys;
+};
 
 } // namespace quelt

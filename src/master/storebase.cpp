@@ -1,9 +1,9 @@
 #include "master/storebase.h"
 
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
-#include "master/listrules.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/datamodule.h"
@@ -11,16 +11,7 @@
 
 QUELT_REGISTER_WINDOW(Tstorebase, "storebase");
 
-namespace {
-
-const QString kDataError = QStringLiteral("資料錯誤");
-
-void dataError(const QString &text)
-{
-    qui::messageBox(text, kDataError, QMessageBox::Critical);
-}
-
-} // namespace
+using quelt::dataError;
 
 Tstorebase::Tstorebase(QWidget *owner) : Tbase(owner), storeQuery(&DataModule1->CUSConnection1)
 {
@@ -85,6 +76,7 @@ void Tstorebase::openFor(const QString &sql, const QVariantList &params)
     if (!storeQuery.open())
         dataError(storeQuery.lastError());
     prepareFields();
+    m_stored.remember();
 }
 
 void Tstorebase::prepareFields()
@@ -110,17 +102,7 @@ void Tstorebase::prepareFields()
 
 void Tstorebase::CheckBtnState()
 {
-    const qdb::DatasetState st = storeQuery.state();
-    const bool browsing = st == qdb::DatasetState::Browse;
-    const bool editing = st == qdb::DatasetState::Edit || st == qdb::DatasetState::Insert;
-    const bool pending = quelt::hasUnsaved(storeQuery);
-    const int n = storeQuery.recordCount();
-    toolbar->sbprior->setEnabled(browsing && storeQuery.recNo() > 1);
-    toolbar->sbnext->setEnabled(browsing && storeQuery.recNo() < n);
-    toolbar->sbinsert->setEnabled((browsing || st == qdb::DatasetState::Edit) && main_u_add);
-    toolbar->sbdelete->setEnabled(st != qdb::DatasetState::Insert && n > 0 && main_u_delete);
-    toolbar->sbpost->setEnabled((editing || pending) && main_u_save);
-    toolbar->sbcancel->setEnabled(editing || pending);
+    quelt::listButtonStates(*toolbar, storeQuery, true);
 }
 
 void Tstorebase::toolbarsbinsertClick()
@@ -137,7 +119,15 @@ void Tstorebase::toolbarsbdeleteClick()
 {
     if (!storeQuery.isActive())
         return;
-    if (storeQuery.recordCount() <= 1) {
+    qdb::Connection &conn = DataModule1->CUSConnection1;
+    // The last warehouse stored, too: a list of one stored row and one new
+    // row not yet saved still holds the company's only warehouse.
+    const QVariant stored = conn.scalar(QStringLiteral("select count(*) from store where comp = ?"), {main_comp});
+    if (!stored.isValid()) {
+        dataError(conn.lastError());
+        return;
+    }
+    if (storeQuery.recordCount() <= 1 || (!m_stored.current().isEmpty() && stored.toInt() <= 1)) {
         dataError(QStringLiteral("不可刪除!"));
         return;
     }
@@ -146,17 +136,19 @@ void Tstorebase::toolbarsbdeleteClick()
         CheckBtnState();
         return;
     }
-    const QString store = storeQuery.fieldByName(QStringLiteral("store_no")).asString();
-    const QVariant used = DataModule1->CUSConnection1.scalar(
-        QStringLiteral("select count(*) from stock_m where comp = ? and stock_store = ?"),
-        {main_comp, store});
-    if (!used.isValid()) {
-        dataError(DataModule1->CUSConnection1.lastError());
-        return;
-    }
-    if (used.toInt() > 0) {
-        dataError(QStringLiteral("已有單據不可刪除!"));
-        return;
+    // Documents carry the name the database holds, not one typed since.
+    const QString store = m_stored.current();
+    if (!store.isEmpty()) {
+        const QVariant used = conn.scalar(
+            QStringLiteral("select count(*) from stock_m where comp = ? and stock_store = ?"), {main_comp, store});
+        if (!used.isValid()) {
+            dataError(conn.lastError());
+            return;
+        }
+        if (used.toInt() > 0) {
+            dataError(QStringLiteral("已有單據不可刪除!"));
+            return;
+        }
     }
     QString error;
     if (!quelt::removeAtOnce(storeQuery, &error))
@@ -171,13 +163,33 @@ void Tstorebase::toolbarsbpostClick()
     if (storeQuery.isEditing() && !storeQuery.post())
         return;
     quelt::dropEmptyRows(storeQuery, QStringLiteral("store_no"));
-    if (!storeQuery.updateBatch()) {
-        // A repeated name is what the key refuses; the edits stay pending.
-        dataError(QStringLiteral("編號重複!"));
-        CheckBtnState();
-        return;
+    if (storeQuery.updateBatch()) {
+        m_stored.remember();
+    } else {
+        // The edits stay pending. Only a repeated name is reported as one; any
+        // other refusal (a lost connection) says what went wrong.
+        const QString error = storeQuery.lastError();
+        dataError(repeatsAName() ? QStringLiteral("編號重複!") : error);
     }
     CheckBtnState();
+}
+
+bool Tstorebase::repeatsAName()
+{
+    qdb::Connection &conn = DataModule1->CUSConnection1;
+    QSet<QString> names;
+    for (const auto &[stored, name] : m_stored.rows()) {
+        if (names.contains(name))
+            return true;
+        names.insert(name);
+        if (name == stored)
+            continue;
+        const QVariant held = conn.scalar(
+            QStringLiteral("select count(*) from store where comp = ? and store_no = ?"), {main_comp, name});
+        if (held.toInt() > 0)   // a failed look-up is no proof of a repeat
+            return true;
+    }
+    return false;
 }
 
 void Tstorebase::toolbarsbcancelClick()

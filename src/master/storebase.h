@@ -7,6 +7,7 @@
 
 #include <QLabel>
 
+#include "master/listrules.h"
 #include "platform/db/dataset.h"
 #include "shell/base.h"
 #include "shell/frmcolordbgrid.h"
@@ -37,4 +38,9 @@ public:
 private:
     void openFor(const QString &sql, const QVariantList &params);
     void prepareFields();
+    /// True when the list would store a name twice: two rows with one name,
+    /// or a new or renamed row taking a name the company already has.
+    bool repeatsAName();
+
+    quelt::StoredKeys m_stored{storeQuery, QStringLiteral("store_no")};
 };

@@ -66,7 +66,8 @@ void Tbase::toolbarSpeedButton1Click()
 
 void Tbase::toolbarsbexitClick()
 {
-    closeWindow();
+    if (confirmLeave())
+        closeWindow();
 }
 
 void Tbase::closeWindow()

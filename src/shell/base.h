@@ -33,8 +33,9 @@ public:
     QWidget *client() const { return m_client; }
 
     // Toolbar handlers; the base binds every button to these. Exit closes
-    // the window and home brings the home page forward; the others do
-    // nothing until a window overrides them.
+    // the window (after the leave question, see confirmLeave) and home
+    // brings the home page forward; the others do nothing until a window
+    // overrides them.
     virtual void toolbarSpeedButton10Click() {}
     virtual void toolbarsbinsertClick() {}
     virtual void toolbarsbdeleteClick() {}
@@ -57,7 +58,8 @@ public:
     /// Closes the window (its child-window frame too); it frees itself.
     void closeWindow();
 
-    /// Datasets whose unsaved edits make leaving ask first.
+    /// Datasets whose unsaved edits make leaving ask first: the exit button
+    /// and a replacing opener (checkchild1) then ask the same question.
     void watchForLeave(qdb::Dataset *dataset) { m_leaveDatasets.push_back(dataset); }
     /// True when a watched dataset is editing or holds changes not written.
     virtual bool hasUnsavedChanges() const;

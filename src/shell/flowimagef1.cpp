@@ -1,15 +1,14 @@
 #include "shell/flowimagef1.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QFile>
 
 #include "common/globals.h"
 #include "platform/db/connection.h"
@@ -25,11 +24,6 @@
 using quelt::FlowPicture;
 using quelt::kFlowPictures;
 
-std::function<void()> TflowimageF1::endProgram = [] {
-    if (MainForm)
-        MainForm->allowClose();
-    QCoreApplication::quit();
-};
 QString TflowimageF1::homePageUrl = QStringLiteral("https://quelt.example.org/");
 QString TflowimageF1::forumUrl = QStringLiteral("https://quelt.example.org/forum/search");
 
@@ -137,8 +131,13 @@ bool TflowimageF1::loadPicture(QLabel *label, const QString &file)
     const QString path = QDir(pictureFolder()).filePath(file);
     QPixmap pixmap;
     if (!pixmap.load(path)) {
-        qui::messageBox(QStringLiteral("無法載入圖片檔 %1").arg(QDir::toNativeSeparators(path)),
-                        QStringLiteral("資料錯誤"), QMessageBox::Critical);
+        // Once per file: hover images load on every mouse movement, and a
+        // box at each would keep the picture from ever being clicked.
+        if (!m_unreadable.contains(file)) {
+            m_unreadable.insert(file);
+            qui::messageBox(QStringLiteral("無法載入圖片檔 %1").arg(QDir::toNativeSeparators(path)),
+                            QStringLiteral("資料錯誤"), QMessageBox::Critical);
+        }
         return false;
     }
     label->setPixmap(pixmap);
@@ -275,13 +274,14 @@ void TflowimageF1::Image18Click()
     qdb::Connection &db = DataModule1->CUSConnection1;
     if (!db.exec(QStringLiteral("delete from userlogin where user_computer = ? and user_ip = ?"),
                  {main_user_computer, main_user_ip}))
-        qui::messageBox(db.lastError(), QStringLiteral("資料錯誤"), QMessageBox::Critical);
+        qui::messageBox(QStringLiteral("無法刪除本機的登入記錄：%1").arg(db.lastError()), QStringLiteral("資料錯誤"),
+                        QMessageBox::Critical);
     // Files of the temporary folder only; its subfolders stay.
     const QDir temp(QDir::current().filePath(QStringLiteral("temp")));
     const QFileInfoList files = temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &fi : files)
         QFile::remove(fi.absoluteFilePath());
-    endProgram();
+    quelt::sysToolHooks().endProgram();
 }
 
 void TflowimageF1::SpeedButton15Click()
@@ -296,15 +296,17 @@ void TflowimageF1::SpeedButton16Click()
 
 void TflowimageF1::SpeedButton18Click()
 {
-    quelt::sysToolHooks().openDocument(QDir::current().filePath(QStringLiteral("fteach/plenvohelp.htm")));
+    const QString help = QDir::current().filePath(QStringLiteral("fteach/plenvohelp.htm"));
+    if (!QFileInfo(help).isFile()) {
+        qui::messageBox(QStringLiteral("找不到說明檔 %1").arg(QDir::toNativeSeparators(help)),
+                        QStringLiteral("操作錯誤"), QMessageBox::Warning);
+        return;
+    }
+    quelt::sysToolHooks().openDocument(help);
 }
 
 void TflowimageF1::closeEvent(QCloseEvent *event)
 {
-    if (m_allowClose) {
-        QWidget::closeEvent(event);
-        return;
-    }
     // The page lives until the program ends: closing only minimizes it.
     event->ignore();
     if (QMdiSubWindow *sub = qui::subWindowOf(this))

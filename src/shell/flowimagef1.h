@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -59,13 +60,8 @@ public:
     void SpeedButton16Click();
     void SpeedButton18Click();
 
-    /// Ends the program after the exit question; tests replace it.
-    static std::function<void()> endProgram;
     /// Addresses of the vendor's home page and support forum search.
     static QString homePageUrl, forumUrl;
-
-    /// Lets the page close for real (at the end of the program).
-    void allowClose() { m_allowClose = true; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -73,7 +69,7 @@ protected:
 private:
     bool loadPicture(QLabel *label, const QString &file);
     QString m_hoverKey;
-    bool m_allowClose = false;
+    QSet<QString> m_unreadable;  // picture files already reported
 };
 
 namespace quelt {

@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
@@ -133,13 +133,13 @@ void TfrmSetup::btbtnCheckClick()
     const QString line = link_kind + QLatin1Char(',') + link_server + QLatin1Char(',')
         + link_database + QLatin1Char(',') + link_user + QLatin1Char(',') + link_password
         + QLatin1Char(',') + link_pic_path + QLatin1Char(',') + link_mdb_path + QLatin1Char(',');
-    QFile file(QDir::current().filePath(QStringLiteral("link.txt")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(line.toUtf8() + "\r\n") < 0 || !file.flush()) {
-        qui::showMessage(QStringLiteral("無法寫入資料庫連結檔 link.txt!"));
+    // Written aside and put in place whole: a failed write keeps the old link.
+    QSaveFile file(QDir::current().filePath(QStringLiteral("link.txt")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(line.toUtf8() + "\r\n") < 0
+        || !file.commit()) {
+        qui::showMessage(QStringLiteral("無法寫入資料庫連結檔 link.txt!\n") + file.errorString());
         return;
     }
-    file.close();
     link_line = line;
     m_saved = true;
     accept();

@@ -76,9 +76,7 @@ TMainForm::TMainForm(QWidget *parent)
     Timer1->setInterval(3000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
-    for (qdb::Dataset *d : {&userQuery1, &compQuery, &syssetQuery, &userQuery, &qryMainMenu,
-                            &qryMainMenu1, &qryDetailItem, &qrySubItem})
-        d->setSql(QStringLiteral("select * from account"));
+    userQuery1.setSql(QStringLiteral("select * from account"));
     compQuery.setSql(QStringLiteral("select * from company"));
     syssetQuery.setSql(QStringLiteral("select * from sysset"));
     userQuery.setSql(QStringLiteral("select * from acctright"));
@@ -119,13 +117,13 @@ void TMainForm::FormCreate()
     userQuery1.setSql(QStringLiteral("select * from account\nwhere user_no =?\n and comp =?"));
     userQuery1.setParams({main_user_no, main_comp});
     main_user_name.clear();
-    if (userQuery1.open() && !userQuery1.isEmpty())
+    if (qui::openOrReport(userQuery1) && !userQuery1.isEmpty())
         main_user_name = userQuery1.fieldByName(QStringLiteral("user_name")).asString();
 
     compQuery.close();
     compQuery.setSql(QStringLiteral("select * from company\nwhere comp_name =?"));
     compQuery.setParams({main_comp});
-    compQuery.open();
+    qui::openOrReport(compQuery);
 
     loadParameters();
 }
@@ -135,7 +133,7 @@ void TMainForm::loadParameters()
     syssetQuery.close();
     syssetQuery.setSql(QStringLiteral("select * from sysset\nwhere comp =?"));
     syssetQuery.setParams({main_comp});
-    syssetQuery.open();
+    qui::openOrReport(syssetQuery);
 
     // A key without its row leaves its globals empty (S003 excepted), as
     // for a company without any parameter rows.
@@ -236,13 +234,15 @@ bool TMainForm::Checkright()
                                     "and u_prog =?\n"
                                     "and comp =?"));
     userQuery.setParams({main_user_no, main_u_prog, main_comp});
-    if (!userQuery.open() || userQuery.isEmpty()
+    // A failed read is the database's error, not a missing right.
+    if (!qui::openOrReport(userQuery))
+        return false;
+    if (userQuery.isEmpty()
         || userQuery.fieldByName(QStringLiteral("u_view")).asString() == QLatin1String("N")) {
         qui::messageBox(QStringLiteral("沒有權限!"), QStringLiteral("操作錯誤"),
                         QMessageBox::Critical);
         return false;
     }
-    userQuery.first();
     auto flag = [this](const char *column) {
         return userQuery.fieldByName(QLatin1String(column)).asString() == QLatin1String("Y");
     };
@@ -423,13 +423,14 @@ void TMainForm::getlocalname()
                                          " and user_account=?"));
     userloginQuery.setParams({main_user_computer, main_user_ip, main_user_name});
     if (!userloginQuery.open()) {
-        // A message box every three seconds would stop all work.
-        qWarning("login record: %s", qPrintable(userloginQuery.lastError()));
+        loginRecordFailed(userloginQuery.lastError());
         return;
     }
     const bool ok = userloginQuery.isEmpty() ? userloginQuery.append() : userloginQuery.edit();
-    if (!ok)
+    if (!ok) {
+        loginRecordFailed(userloginQuery.lastError());
         return;
+    }
     const QDateTime now = qsys::now();
     userloginQuery.fieldByName(QStringLiteral("user_computer")).setValue(main_user_computer);
     userloginQuery.fieldByName(QStringLiteral("user_ip")).setValue(main_user_ip);
@@ -437,9 +438,22 @@ void TMainForm::getlocalname()
     userloginQuery.fieldByName(QStringLiteral("user_date")).setValue(qsys::dateText(now.date()));
     userloginQuery.fieldByName(QStringLiteral("user_time")).setValue(qsys::timeText(now.time()));
     if (!userloginQuery.post()) {
-        qWarning("login record: %s", qPrintable(userloginQuery.lastError()));
+        const QString error = userloginQuery.lastError();
         userloginQuery.cancel();
+        loginRecordFailed(error);
+        return;
     }
+    m_loginRecordFailing = false;
+}
+
+void TMainForm::loginRecordFailed(const QString &error)
+{
+    // Told once until a refresh succeeds again: a box every three seconds
+    // (the timer runs on while a box is open) would pile up and stop all work.
+    if (m_loginRecordFailing)
+        return;
+    m_loginRecordFailing = true;
+    qui::showDataError(error);
 }
 
 void TMainForm::fitClientArea()

@@ -116,6 +116,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void loginRecordFailed(const QString &error);
     void fitClientArea();
     void loadParameters();
     void rebuildBar(const QList<QMdiSubWindow *> &children, int pointSize);
@@ -127,6 +128,7 @@ private:
     bool m_quitRequested = false;
     bool m_allowClose = false;
     bool m_destroying = false;
+    bool m_loginRecordFailing = false;
 };
 
 /// The main window of the program.

@@ -1,9 +1,7 @@
 #include "shell/menu.h"
 
-#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QVBoxLayout>
 
 #include "common/globals.h"
 #include "platform/ui/messages.h"
@@ -95,9 +93,9 @@ void limitedDialogRule(TMainForm &form, const MenuEntry &e)
 void plainRule(TMainForm &form, const MenuEntry &e)
 {
     const QString name = e.formName();
-    if (name == QLatin1String("frmSetup")) {
-        auto *setup = new TfrmSetup(&form);
-        showModalWindow(setup);
+    const WindowInfo *info = findWindowByName(name);
+    if (info && info->kind == WindowKind::Modal) {
+        showModalWindow(createWindowOrPlaceholder(name, &form, true));
         return;
     }
     // The online list: a new ordinary window beside the main window on
@@ -126,26 +124,6 @@ void toolRule(TMainForm &form, const MenuEntry &e)
 }
 
 } // namespace
-
-void showModalWindow(QWidget *window)
-{
-    if (auto *dialog = qobject_cast<QDialog *>(window)) {
-        qui::execModal(*dialog);
-    } else {
-        // A registered window that is no dialog: show it application-modal
-        // in a local loop.
-        QDialog holder(window->parentWidget());
-        holder.setObjectName(window->objectName());
-        holder.setWindowTitle(window->windowTitle());
-        auto *layout = new QVBoxLayout(&holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(window);
-        holder.resize(window->size());
-        qui::execModal(holder);
-        return;
-    }
-    window->deleteLater();
-}
 
 void runMenuEntry(TMainForm &form, const MenuEntry &e)
 {

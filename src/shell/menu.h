@@ -4,7 +4,7 @@
 // (menutable.h), each leaf running its rule, then the table-driven menus
 // from `sampleright` (plugin.h), then the home page.
 //
-// The program's main sets, before the main window's start-up:
+// The program's main runs it once the login is done:
 //     TMainForm::onMainFormReady = quelt::installMainMenu;
 
 #include <QAction>
@@ -29,8 +29,5 @@ QAction *findMenuAction(TMainForm &form, const QString &item);
 
 /// Runs a leaf item's rule as choosing it does.
 void runMenuEntry(TMainForm &form, const MenuEntry &entry);
-
-/// Shows a window made for a modal rule and frees it afterwards.
-void showModalWindow(QWidget *window);
 
 } // namespace quelt

@@ -3,8 +3,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/datamodule.h"
+#include "shell/mainform.h"
 
 Tonlineuser::Tonlineuser(QWidget *owner)
     : QWidget(owner, Qt::Window), onlineQuery(&DataModule1->CUSConnection1)
@@ -34,17 +36,19 @@ Tonlineuser::Tonlineuser(QWidget *owner)
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-    if (owner) {   // centred on the main window
-        const QWidget *top = owner->window();
-        move(top->geometry().center() - rect().center());
-    }
+    // Centred on the main window once it shows; before that (from the login
+    // dialog) on the opener.
+    const QWidget *anchor = MainForm && MainForm->isVisible() ? MainForm
+                                                              : (owner ? owner->window() : nullptr);
+    if (anchor)
+        move(anchor->geometry().center() - rect().center());
     FormCreate();
 }
 
 void Tonlineuser::FormCreate()
 {
     onlineQuery.setSql(QStringLiteral("select * from userlogin"));
-    onlineQuery.open();
+    qui::openOrReport(onlineQuery);
 }
 
 void Tonlineuser::Button1Click()

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/mdi.h"
+#include "platform/ui/messages.h"
 #include "shell/menutable.h"
 #include "shell/windowregistry.h"
 
@@ -86,6 +87,23 @@ QWidget *createWindowOrPlaceholder(const QString &formName, QWidget *owner, bool
                        : static_cast<QWidget *>(new PlaceholderWindow(formName, caption, owner));
     registry.setLastInstance(formName, w);
     return w;
+}
+
+void showModalWindow(QWidget *window)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(window)) {
+        qui::execModal(*dialog);
+        dialog->deleteLater();
+        return;
+    }
+    QDialog frame(window->parentWidget());
+    frame.setObjectName(window->objectName());
+    frame.setWindowTitle(window->windowTitle());
+    auto *layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(window);
+    frame.resize(window->size());
+    qui::execModal(frame);  // the window goes with its frame
 }
 
 } // namespace quelt

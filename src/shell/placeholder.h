@@ -30,4 +30,8 @@ public:
 /// (a dialog when `modal`) with the caption the menu knows for it.
 QWidget *createWindowOrPlaceholder(const QString &formName, QWidget *owner, bool modal);
 
+/// Shows a window made for a modal opening and frees it afterwards; a
+/// window that is no dialog is shown in a modal frame of its own.
+void showModalWindow(QWidget *window);
+
 } // namespace quelt

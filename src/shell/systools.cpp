@@ -7,10 +7,8 @@
 #include "common/globals.h"
 #include "platform/db/connection.h"
 #include "platform/sys/desktop.h"
-#include "platform/sys/host.h"
 #include "platform/ui/messages.h"
 #include "shell/placeholder.h"
-#include "shell/windowregistry.h"
 
 namespace quelt {
 
@@ -105,25 +103,15 @@ int openManuals()
 void openSmsWizard(QWidget *owner, qdb::Connection &connection)
 {
     // Only this login's recipients go: other users may have labels or
-    // recipients of their own waiting in the same table.
-    QString computer = main_user_computer;
-    if (computer.isEmpty()) {
-        const auto host = qsys::localHost();
-        computer = host ? host->computer : QString();
-    }
+    // recipients of their own waiting in the same table. The owner is the
+    // one every window stamps: company, user and this computer's login name.
     if (!connection.exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ?"),
-                         {main_comp, main_user_no, computer})) {
+                         {main_comp, main_user_no, main_user_computer})) {
         qui::messageBox(QStringLiteral("無法清除簡訊名單：%1").arg(connection.lastError()),
                         QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return;
     }
-    QWidget *w = createWindowOrPlaceholder(QStringLiteral("send_sms"), owner, true);
-    if (auto *dialog = qobject_cast<QDialog *>(w)) {
-        qui::execModal(*dialog);
-        dialog->deleteLater();
-    } else {
-        w->show();
-    }
+    showModalWindow(createWindowOrPlaceholder(QStringLiteral("send_sms"), owner, true));
 }
 
 } // namespace quelt

@@ -159,7 +159,7 @@ void TTlogin::FormCreate()
 
     // Every column, so that the rows come in table order rather than key order.
     ADOTable1.setSql(QStringLiteral("select * from company"));
-    if (ADOTable1.open()) {
+    if (qui::openOrReport(ADOTable1)) {
         for (ADOTable1.first(); !ADOTable1.eof(); ADOTable1.next())
             ComboBox1->addItem(ADOTable1.fieldByName(QStringLiteral("comp_name")).asString());
     }
@@ -186,7 +186,7 @@ void TTlogin::fillStores()
     const QString keep = ComboBox3->currentText();
     ComboBox3->clear();
     ComboBox3->setEditText(keep);
-    if (ADOQuery3.open()) {
+    if (qui::openOrReport(ADOQuery3)) {
         for (ADOQuery3.first(); !ADOQuery3.eof(); ADOQuery3.next())
             ComboBox3->addItem(ADOQuery3.fieldByName(QStringLiteral("store_no")).asString());
         ComboBox3->setEditText(keep);
@@ -209,7 +209,7 @@ QStringList TTlogin::readUsers(bool filterStore)
                                         "order by user_name"));
         ADOQuery2.setParams({ComboBox1->currentText()});
     }
-    if (ADOQuery2.open())
+    if (qui::openOrReport(ADOQuery2))
         for (ADOQuery2.first(); !ADOQuery2.eof(); ADOQuery2.next())
             users << ADOQuery2.fieldByName(QStringLiteral("user_no")).asString();
     return users;
@@ -245,7 +245,9 @@ void TTlogin::SpeedButton1Click()
     ADOQuery4.close();
     ADOQuery4.setSql(QStringLiteral("select * from company\nwhere comp_name=?"));
     ADOQuery4.setParams({ComboBox1->currentText()});
-    if (!ADOQuery4.open() || ADOQuery4.isEmpty()) {
+    if (!qui::openOrReport(ADOQuery4))
+        return;
+    if (ADOQuery4.isEmpty()) {
         qui::messageBox(QStringLiteral("公司選擇錯誤!"), QStringLiteral("資料錯誤"),
                         QMessageBox::Critical);
         ComboBox1->setFocus();
@@ -259,7 +261,9 @@ void TTlogin::SpeedButton1Click()
                                     "and user_store=?"));
     ADOQuery1.setParams({ComboBox1->currentText(), ComboBox2->currentText(),
                          ComboBox3->currentText()});
-    if (!ADOQuery1.open() || ADOQuery1.isEmpty()) {
+    if (!qui::openOrReport(ADOQuery1))
+        return;
+    if (ADOQuery1.isEmpty()) {
         qui::messageDlg(wrong, qui::MsgType::Warning, QMessageBox::Ok);
         Edit1->setFocus();
         return;

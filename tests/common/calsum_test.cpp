@@ -196,6 +196,8 @@ TEST(Rate, ChangeRepricesTheShownLines)
         {"new rate not a number refused", 1, std::numeric_limits<double>::quiet_NaN(), true, 100, 120,
          200, 1},
         {"remembered rate 0 reprices nothing", 0, 30, false, 100, 120, 200, 30},
+        {"rate too small for a 32-bit float refused", 1, 1e-46, true, 100, 120, 200, 1},
+        {"rate too large for a 32-bit float refused", 1, 1e39, true, 100, 120, 200, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

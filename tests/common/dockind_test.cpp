@@ -17,28 +17,28 @@ TEST(DocKind, Vocabulary)
         {"銷貨退回", "D02", "S", "C", "ar", +1, -1, "-1", PriceBasis::Sale},
         {"進貨", "D03", "S", "S", "ap", +1, +1, "1", PriceBasis::Cost},
         {"進貨退回", "D04", "S", "S", "ap", -1, -1, "-1", PriceBasis::Cost},
-        {"報價", "R01", "O", "C", "", 0, 0, "", PriceBasis::Sale},
-        {"訂購", "R02", "O", "C", "", 0, 0, "", PriceBasis::Sale},
-        {"採購", "R03", "O", "S", "", 0, 0, "", PriceBasis::Cost},
-        {"詢價", "R04", "O", "S", "", 0, 0, "", PriceBasis::Cost},
-        {"提案", "R08", "O", "C", "", 0, 0, "", PriceBasis::Sale},
+        {"報價", "R01", "O", "C", "", 0, 0, "0", PriceBasis::Sale},
+        {"訂購", "R02", "O", "C", "", 0, 0, "0", PriceBasis::Sale},
+        {"採購", "R03", "O", "S", "", 0, 0, "0", PriceBasis::Cost},
+        {"詢價", "R04", "O", "S", "", 0, 0, "0", PriceBasis::Cost},
+        {"提案", "R08", "O", "C", "", 0, 0, "0", PriceBasis::Sale},
         {"寄賣", "D05", "S", "C", "", -1, +1, "1", PriceBasis::Sale},
         {"歸還", "D06", "S", "C", "", +1, -1, "-1", PriceBasis::Sale},
         {"託售", "D09", "S", "S", "", +1, -1, "-1", PriceBasis::Cost},
         {"託售歸還", "D10", "S", "S", "", -1, +1, "1", PriceBasis::Cost},
-        {"庫存調整", "S01", "S", "", "", 0, 0, "", PriceBasis::None},
-        {"轉貨調撥", "S02", "S", "", "", 0, 0, "", PriceBasis::None},
-        {"庫存盤點", "S03", "S", "", "", 0, 0, "", PriceBasis::None},
-        {"組合", "S04", "S", "", "", 0, 0, "", PriceBasis::None},
-        {"拆解", "S05", "S", "", "", 0, 0, "", PriceBasis::None},
-        {"維修", "M02", "S", "C", "ar", -1, 0, "", PriceBasis::Sale},
-        {"代工", "P01", "O", "C", "", 0, 0, "", PriceBasis::Sale},
-        {"託工", "P02", "O", "S", "", 0, 0, "", PriceBasis::Cost},
-        {"製令", "P04", "O", "", "", 0, 0, "", PriceBasis::None},
-        {"進料", "P04", "S", "", "", +1, 0, "", PriceBasis::None},
-        {"出料", "P041", "S", "", "", -1, 0, "", PriceBasis::None},
-        {"領料", "P05", "S", "", "", -1, 0, "", PriceBasis::None},
-        {"入庫", "P06", "S", "", "", +1, 0, "", PriceBasis::None},
+        {"庫存調整", "S01", "S", "", "", 0, 0, "0", PriceBasis::None},
+        {"轉貨調撥", "S02", "S", "", "", 0, 0, "0", PriceBasis::None},
+        {"庫存盤點", "S03", "S", "", "", 0, 0, "0", PriceBasis::None},
+        {"組合", "S04", "S", "", "", 0, 0, "0", PriceBasis::None},
+        {"拆解", "S05", "S", "", "", 0, 0, "0", PriceBasis::None},
+        {"維修", "M02", "S", "C", "ar", -1, 0, "0", PriceBasis::Sale},
+        {"代工", "P01", "O", "C", "", 0, 0, "0", PriceBasis::Sale},
+        {"託工", "P02", "O", "S", "", 0, 0, "0", PriceBasis::Cost},
+        {"製令", "P04", "O", "", "", 0, 0, "0", PriceBasis::None},
+        {"進料", "P04", "S", "", "", +1, 0, "0", PriceBasis::None},
+        {"出料", "P041", "S", "", "", -1, 0, "0", PriceBasis::None},
+        {"領料", "P05", "S", "", "", -1, 0, "0", PriceBasis::None},
+        {"入庫", "P06", "S", "", "", +1, 0, "0", PriceBasis::None},
     };
     ASSERT_EQ(docKinds().size(), std::size(cases));
     for (const auto &c : cases) {
@@ -71,7 +71,13 @@ TEST(DocKind, TradeKindsAndLookups)
     ASSERT_NE(findDocKindByProgram(QStringLiteral("D07")), nullptr);
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("D07"))->word, QStringLiteral("進貨"));
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("D02"))->word, QStringLiteral("銷貨退回"));
+    EXPECT_EQ(findDocKindByProgram(QStringLiteral("P04"))->word, QStringLiteral("製令"));
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("X99")), nullptr);
     EXPECT_EQ(findDocKind(QStringLiteral("進退單")), nullptr);
-    EXPECT_EQ(findDocKind(kind::purchaseReturn)->caption, QStringLiteral("進退單"));
+    const std::pair<QString, const char *> captions[] = {
+        {kind::sale, "銷貨單"}, {kind::saleReturn, "銷退單"},
+        {kind::purchase, "進貨單"}, {kind::purchaseReturn, "進退單"},
+    };
+    for (const auto &[word, caption] : captions)
+        EXPECT_EQ(findDocKind(word)->caption, QString::fromUtf8(caption));
 }

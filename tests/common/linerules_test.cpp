@@ -119,6 +119,7 @@ TEST(LineRules, TypedQuantity)
     EXPECT_TRUE(n.refused());
     EXPECT_EQ(n.text, QStringLiteral("數量不可以小於0!"));
     EXPECT_EQ(n.caption, QStringLiteral("資料錯誤"));
+    EXPECT_EQ(n.icon, Notice::Icon::Error);
     EXPECT_EQ(*l.item_q, 2);
     EXPECT_EQ(l.stock_num, -2);
 
@@ -133,6 +134,27 @@ TEST(LineRules, TypedQuantity)
 
     EXPECT_FALSE(typeQuantity(l, r, QStringLiteral("-0.4"))); // rounds to 0, not below it
     EXPECT_EQ(*l.item_q, 0);
+}
+
+TEST(LineRules, NegativeQuantityByKind)
+{
+    // Kinds whose movement is entered as it is take -3; the others keep 2.
+    const std::pair<QString, bool> cases[] = {
+        {kind::sale, false},          {kind::saleReturn, false},
+        {kind::purchase, false},      {kind::purchaseReturn, false},
+        {kind::consignOut, false},    {kind::consignInReturn, false},
+        {kind::quotation, false},     {kind::purchaseOrder, false},
+        {QStringLiteral("庫存調整"), true}, {QStringLiteral("庫存盤點"), true},
+    };
+    for (const auto &[k, takesNegative] : cases) {
+        SCOPED_TRACE(k.toStdString());
+        const LineRules r = rulesFor(k);
+        LineValues l = line(2, 10, 10);
+        const Notice n = typeQuantity(l, r, QStringLiteral("-3"));
+        EXPECT_EQ(n.refused(), !takesNegative);
+        EXPECT_EQ(*l.item_q, takesNegative ? -3 : 2);
+        EXPECT_EQ(l.stock_num, 0); // set per line by those kinds, untouched when refused
+    }
 }
 
 TEST(LineRules, TypedPriceAndBelowCost)
@@ -250,9 +272,17 @@ TEST(LineRules, TypedLineAmount)
         EXPECT_EQ(l.item_s, c.amount);
         EXPECT_TRUE(std::isfinite(*l.item_p));
     }
-    LineValues l = line(3, 50);
-    EXPECT_TRUE(typeAmount(l, rulesFor(kind::sale), QStringLiteral("abc")).refused());
-    EXPECT_EQ(*l.item_p, 50);
+    // Text that is no amount, an emptied cell included, changes nothing.
+    for (const char *typed : {"abc", "", "  "}) {
+        SCOPED_TRACE(std::string("typed '") + typed + "'");
+        LineValues l = line(3, 50);
+        amountRule(l, rulesFor(kind::sale));
+        const Notice n = typeAmount(l, rulesFor(kind::sale), QString::fromLatin1(typed));
+        EXPECT_TRUE(n.refused());
+        EXPECT_EQ(n.text, QStringLiteral("金額格式錯誤!"));
+        EXPECT_EQ(*l.item_p, 50);
+        EXPECT_EQ(*l.item_s, 150);
+    }
 }
 
 TEST(LineRules, TypedLineAmountIsHeldAsSingle)
@@ -333,8 +363,15 @@ TEST(LineRules, DocumentDiscount)
     EXPECT_EQ(*a.item_s, 160);
     EXPECT_EQ(*b.item_p, 40);
     EXPECT_EQ(*hidden.item_p, 30);
-    EXPECT_FALSE(typeDocumentDiscount(lines, r, QStringLiteral("abc"), &n));
-    EXPECT_TRUE(n.refused());
+    // Text that is no number, an emptied box included, changes no line.
+    for (const char *typed : {"abc", "", " "}) {
+        SCOPED_TRACE(std::string("typed '") + typed + "'");
+        EXPECT_FALSE(typeDocumentDiscount(lines, r, QString::fromLatin1(typed), &n));
+        EXPECT_TRUE(n.refused());
+        EXPECT_EQ(n.text, QStringLiteral("折數格式錯誤!"));
+        EXPECT_EQ(*a.item_p, 80);
+        EXPECT_EQ(*b.item_p, 40);
+    }
 }
 
 TEST(LineRules, LineNumbers)
@@ -364,6 +401,7 @@ TEST(Barcode, Split)
         {"A00001RDXL", "6", "2", "A00001", "RD", "XL"},
         {"A00001RDXL", "0", "0", "A00001RDXL", "", ""},
         {"A00001RDXL", "6", "0", "A00001", "", ""},
+        {"A00001RDXL", "0", "2", "A00001RDXL", "", ""}, // the whole text is the product
         {"A00001R", "6", "2", "A00001", "R", ""},
         {"A001", "6", "2", "A001", "", ""},
         {"A001", "", "", "A001", "", ""},

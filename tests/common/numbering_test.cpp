@@ -188,6 +188,7 @@ TEST_P(NumberingDb, ClashAtSaveRenumbersUntilFree)
     const Notice n = clashNotice();
     EXPECT_EQ(n.text, QStringLiteral("單號重複自動續編!"));
     EXPECT_EQ(n.caption, QStringLiteral("警告"));
+    EXPECT_EQ(n.icon, Notice::Icon::Question);
     EXPECT_FALSE(n.refused());
 }
 

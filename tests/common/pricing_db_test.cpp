@@ -97,6 +97,13 @@ TEST_P(LineLookups, HistoryIsThePartysLatestLineOfTheKind)
     EXPECT_EQ(p.item_p, std::optional<double>(3.5));
     EXPECT_EQ(p.source, PriceSource::History);
 
+    // two lines of the product in the latest document: the first line counts
+    for (const auto &[sn, price] : {std::pair{"002", 7.0}, std::pair{"001", 6.0}})
+        exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_ip, "
+                            "item_no, item_p, item_cash1) values (?, ?, 'R950314009', ?, 'C001', 'A001', ?, '1')"),
+             {comp, sale, QString::fromLatin1(sn), price});
+    EXPECT_EQ(readHistoryPrice(*conn, comp, sale, QStringLiteral("C001"), QStringLiteral("A001"))->item_p, 6);
+
     // a line whose rate is missing cannot be converted: master prices apply
     line(sale, QStringLiteral("R950315001"), QStringLiteral("C001"), QStringLiteral("A001"), 5, QString(), QStringLiteral("S1"), -1);
     EXPECT_FALSE(readHistoryPrice(*conn, comp, sale, QStringLiteral("C001"), QStringLiteral("A001")));

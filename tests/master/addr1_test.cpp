@@ -103,7 +103,8 @@ TEST_P(Addr1Test, KeypadBackspaceAndRecomposing)
     for (const char *k : {"1", "2", "號", "郵政"})
         w.key(QString::fromUtf8(k))->click();
     EXPECT_EQ(address(w), QStringLiteral("(106)臺北市大安區12號郵政"));
-    const char *after[] = {"(106)臺北市大安區12號郵", "(106)臺北市大安區12號", "(106)臺北市大安區12"};
+    const char *after[] = {"(106)臺北市大安區12號郵", "(106)臺北市大安區12號", "(106)臺北市大安區12",
+                           "(106)臺北市大安區1"};
     for (const char *expected : after) {
         w.Button54->click();
         EXPECT_EQ(address(w), QString::fromUtf8(expected));

@@ -26,6 +26,14 @@ protected:
         w.costQuery.fieldByName(QStringLiteral("dr_p")).setAsFloat(amount);
         w.costQuery.post();
     }
+    /// A stored carrier with one cost row when `item` is given.
+    void seedCarrier(const QString &no, const QString &item = QString())
+    {
+        exec(QStringLiteral("insert into driver (comp, drive_no) values (?, ?)"), {kComp, no});
+        if (!item.isEmpty())
+            exec(QStringLiteral("insert into driver_cost (comp, dr_no, sn, dr_item) values (?, ?, '01', ?)"),
+                 {kComp, no, item});
+    }
     QStringList costs(const QString &no, const QString &col = QStringLiteral("sn"))
     {
         return column(QStringLiteral("select %1 from driver_cost where comp = ? and dr_no = ? order by sn").arg(col),
@@ -53,7 +61,7 @@ TEST_P(ExpsetTest, CostRowsNumberedAtTheSaveAndItemlessRowsDropped)
 
 TEST_P(ExpsetTest, NumberRefusals)
 {
-    exec(QStringLiteral("insert into driver (comp, drive_no) values (?, 'E01')"), {kComp});
+    seedCarrier(QStringLiteral("E01"));
     exec(QStringLiteral("insert into driver (comp, drive_no) values ('別家公司', 'E02')"));
     struct Case {
         const char *number;
@@ -76,12 +84,33 @@ TEST_P(ExpsetTest, NumberRefusals)
     EXPECT_EQ(count(QStringLiteral("select count(*) from driver where comp = ?"), {kComp}), 2);
 }
 
+TEST_P(ExpsetTest, NumberTypedOverAStoredOneIsTestedForRepeats)
+{
+    seedCarrier(QStringLiteral("E01"));
+    seedCarrier(QStringLiteral("E02"));
+    Texpset w;
+    ASSERT_TRUE(w.expQuery.locate(QStringLiteral("drive_no"), {QStringLiteral("E01")}));
+    w.expQuery.edit();
+    w.expQuery.fieldByName(QStringLiteral("drive_no")).setText(QStringLiteral("E02"));
+    w.toolbar->sbpost->click();
+    EXPECT_EQ(lastText(), QStringLiteral("編號重覆!"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_EQ(column(QStringLiteral("select drive_no from driver where comp = ? order by drive_no"), {kComp}),
+              (QStringList{QStringLiteral("E01"), QStringLiteral("E02")}));
+    // Its own number again saves without a question.
+    script->clear();
+    w.expQuery.fieldByName(QStringLiteral("drive_no")).setText(QStringLiteral("E01"));
+    w.expQuery.fieldByName(QStringLiteral("drive_name")).setText(QStringLiteral("陳司機"));
+    w.toolbar->sbpost->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from driver where drive_no = 'E01' and drive_name = ?"),
+                    {QStringLiteral("陳司機")}), 1);
+}
+
 TEST_P(ExpsetTest, DeletingACarrierTakesItsCostRows)
 {
-    exec(QStringLiteral("insert into driver (comp, drive_no) values (?, 'E01')"), {kComp});
-    exec(QStringLiteral("insert into driver (comp, drive_no) values (?, 'E02')"), {kComp});
-    exec(QStringLiteral("insert into driver_cost (comp, dr_no, sn, dr_item) values (?, 'E01', '01', '運費')"), {kComp});
-    exec(QStringLiteral("insert into driver_cost (comp, dr_no, sn, dr_item) values (?, 'E02', '01', '運費')"), {kComp});
+    seedCarrier(QStringLiteral("E01"), QStringLiteral("運費"));
+    seedCarrier(QStringLiteral("E02"), QStringLiteral("運費"));
     Texpset w;
     ASSERT_TRUE(w.expQuery.locate(QStringLiteral("drive_no"), {QStringLiteral("E01")}));
     EXPECT_EQ(w.costQuery.recordCount(), 1);
@@ -99,10 +128,25 @@ TEST_P(ExpsetTest, DeletingACarrierTakesItsCostRows)
     EXPECT_TRUE(w.costQuery.isEmpty());
 }
 
+TEST_P(ExpsetTest, DeletingARenumberedCarrierTakesItsOwnCostRows)
+{
+    seedCarrier(QStringLiteral("E01"), QStringLiteral("運費"));
+    seedCarrier(QStringLiteral("E02"), QStringLiteral("搬運"));
+    Texpset w;
+    ASSERT_TRUE(w.expQuery.locate(QStringLiteral("drive_no"), {QStringLiteral("E01")}));
+    // Typed over with the other carrier's number, then deleted.
+    w.expQuery.edit();
+    w.expQuery.fieldByName(QStringLiteral("drive_no")).setText(QStringLiteral("E02"));
+    w.toolbar->sbdelete->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("select drive_no from driver where comp = ?"), {kComp}), QStringList{QStringLiteral("E02")});
+    EXPECT_TRUE(costs(QStringLiteral("E01")).isEmpty());
+    EXPECT_EQ(costs(QStringLiteral("E02"), QStringLiteral("dr_item")), QStringList{QStringLiteral("搬運")});
+}
+
 TEST_P(ExpsetTest, RenumberedCarrierKeepsItsCostRows)
 {
-    exec(QStringLiteral("insert into driver (comp, drive_no) values (?, 'E01')"), {kComp});
-    exec(QStringLiteral("insert into driver_cost (comp, dr_no, sn, dr_item) values (?, 'E01', '01', '運費')"), {kComp});
+    seedCarrier(QStringLiteral("E01"), QStringLiteral("運費"));
     Texpset w;
     w.expQuery.edit();
     w.expQuery.fieldByName(QStringLiteral("drive_no")).setText(QStringLiteral("E09"));
@@ -114,8 +158,8 @@ TEST_P(ExpsetTest, RenumberedCarrierKeepsItsCostRows)
 
 TEST_P(ExpsetTest, UnsavedCostRowsGoWhenAnotherCarrierIsShown)
 {
-    exec(QStringLiteral("insert into driver (comp, drive_no) values (?, 'E01')"), {kComp});
-    exec(QStringLiteral("insert into driver (comp, drive_no) values (?, 'E02')"), {kComp});
+    seedCarrier(QStringLiteral("E01"));
+    seedCarrier(QStringLiteral("E02"));
     Texpset w;
     w.expQuery.first();
     addCost(w, QStringLiteral("搬運"), 100);

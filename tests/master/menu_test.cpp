@@ -54,9 +54,16 @@ TEST_P(MasterMenuTest, MenuItemsOpenTheWindows)
         EXPECT_FALSE(base->toolbar->sbdelete->isEnabled());
     }
     EXPECT_EQ(form.MDIChildCount(), 4);
-    for (QMdiSubWindow *sub : form.childWindows())
-        sub->close();
+    // Reference windows close at once, unsaved rows and all, without asking.
+    script->clear();
+    for (QMdiSubWindow *sub : form.childWindows()) {
+        auto *base = static_cast<Tbase *>(sub->widget());
+        base->toolbar->sbinsert->click();
+        base->toolbar->sbexit->click();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(form.MDIChildCount(), 0);
 }
 
 QUELT_INSTANTIATE_ENGINES(MasterMenuTest);

@@ -92,6 +92,57 @@ TEST_P(StorebaseTest, RepeatedNameIsRefusedAndStaysPending)
     EXPECT_EQ(stored(), (QStringList{QStringLiteral("三倉"), QStringLiteral("分倉"), QStringLiteral("總倉")}));
 }
 
+TEST_P(StorebaseTest, OnlyARepeatedNameIsReportedAsOne)
+{
+    struct Case {
+        const char *name;
+        QStringList added;    // new rows, in order
+        const char *rename;   // the stored "總倉" renamed to this, or nullptr
+        bool lostConnection;
+        const char *message;  // nullptr: the failed write's own text
+    } cases[] = {
+        {"name the company has", {QStringLiteral("總倉")}, nullptr, false, "編號重複!"},
+        {"one name twice in the list", {QStringLiteral("分倉"), QStringLiteral("分倉")}, nullptr, false, "編號重複!"},
+        {"renamed onto another", {}, "二倉", false, "編號重複!"},
+        {"lost connection", {QStringLiteral("分倉")}, nullptr, true, nullptr},
+        {"lost connection on a rename", {}, "三倉", true, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db().isOpen() || m_dm->connectMain(m_db->connectionString()));
+        exec(QStringLiteral("delete from store"));
+        seed({QStringLiteral("總倉"), QStringLiteral("二倉")});
+        script->clear();
+        Tstorebase w;
+        for (const QString &name : c.added)
+            addStore(w, name);
+        if (c.rename) {
+            ASSERT_TRUE(w.storeQuery.locate(QStringLiteral("store_no"), {QStringLiteral("總倉")}));
+            w.storeQuery.edit();
+            w.storeQuery.fieldByName(QStringLiteral("store_no")).setText(QString::fromUtf8(c.rename));
+            w.storeQuery.post();
+        }
+        const int rows = w.storeQuery.recordCount();
+        if (c.lostConnection)
+            db().close();
+        w.toolbar->sbpost->click();
+        ASSERT_EQ(script->messages().size(), 1u);
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        if (c.message) {
+            EXPECT_EQ(lastText(), QString::fromUtf8(c.message));
+        } else {
+            EXPECT_NE(lastText(), QStringLiteral("編號重複!"));
+            EXPECT_FALSE(lastText().isEmpty());
+        }
+        // Nothing is lost: the edits stay for another try.
+        EXPECT_TRUE(w.storeQuery.hasPendingChanges());
+        EXPECT_EQ(w.storeQuery.recordCount(), rows);
+        if (c.lostConnection)
+            ASSERT_TRUE(m_dm->connectMain(m_db->connectionString()));
+        EXPECT_EQ(stored(), (QStringList{QStringLiteral("二倉"), QStringLiteral("總倉")}));
+    }
+}
+
 TEST_P(StorebaseTest, DeleteRefusals)
 {
     struct Case {
@@ -129,6 +180,42 @@ TEST_P(StorebaseTest, DeleteRefusals)
             EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
             EXPECT_EQ(stored(), QStringList{QStringLiteral("分倉")});
         }
+    }
+}
+
+TEST_P(StorebaseTest, DeleteChecksTheStoredWarehouse)
+{
+    struct Case {
+        const char *name;
+        const char *rename;   // "總倉" (named on a header) renamed to this first
+        bool post;            // the rename posted before the delete
+        bool addNew;          // a new row added, not saved, beside the only warehouse
+        const char *message;
+    } cases[] = {
+        {"renamed and posted", "改名倉", true, false, "已有單據不可刪除!"},
+        {"renamed, still editing", "改名倉", false, false, "已有單據不可刪除!"},
+        {"only stored warehouse beside a new row", nullptr, false, true, "不可刪除!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from store"));
+        exec(QStringLiteral("delete from stock_m"));
+        seed(c.addNew ? QStringList{QStringLiteral("總倉")} : QStringList{QStringLiteral("總倉"), QStringLiteral("分倉")});
+        exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_store) values (?, '銷貨', 'A1', '總倉')"), {kComp});
+        script->clear();
+        Tstorebase w;
+        if (c.addNew)
+            addStore(w, QStringLiteral("新倉"));
+        ASSERT_TRUE(w.storeQuery.locate(QStringLiteral("store_no"), {QStringLiteral("總倉")}));
+        if (c.rename) {
+            w.storeQuery.edit();
+            w.storeQuery.fieldByName(QStringLiteral("store_no")).setText(QString::fromUtf8(c.rename));
+            if (c.post)
+                w.storeQuery.post();
+        }
+        w.toolbar->sbdelete->click();
+        EXPECT_EQ(lastText(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(stored().contains(QStringLiteral("總倉")));
     }
 }
 

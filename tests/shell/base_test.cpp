@@ -94,6 +94,44 @@ TEST_P(BaseTest, AltKeysPressEnabledButtons)
     EXPECT_TRUE(guard.isNull());
 }
 
+TEST_P(BaseTest, ExitAsksTheLeaveQuestionOnlyForUnsavedWork)
+{
+    struct Case {
+        const char *name;
+        bool unsaved;
+        QMessageBox::StandardButton answer;
+        bool leaves;
+        size_t questions;
+    } cases[] = {
+        {"nothing unsaved", false, QMessageBox::NoButton, true, 0},
+        {"unsaved, No", true, QMessageBox::No, false, 1},
+        {"unsaved, Yes", true, QMessageBox::Yes, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qdb::Dataset rows;
+        rows.defineField(QStringLiteral("no"), qdb::FieldType::String, 5);
+        rows.createDataset();
+        QPointer<CountingWindow> w = new CountingWindow;
+        w->watchForLeave(&rows);
+        w->show();
+        if (c.unsaved)
+            rows.append();
+        script->clear();
+        if (c.answer != QMessageBox::NoButton)
+            script->answer(c.answer);
+        w->toolbarsbexitClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.isNull(), c.leaves);
+        ASSERT_EQ(script->messages().size(), c.questions);
+        if (c.questions) {
+            EXPECT_EQ(script->lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
+            EXPECT_EQ(script->messages().back().defaultButton, QMessageBox::No);
+        }
+        delete w.data();
+    }
+}
+
 TEST_P(BaseTest, EnterMovesToTheNextControlAndWraps)
 {
     CountingWindow w;

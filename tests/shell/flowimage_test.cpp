@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "menu_fixture.h"
+#include "shell/base.h"
 #include "shell/flowimagedraw.h"
 #include "shell/flowimagef1.h"
 
@@ -45,13 +46,7 @@ protected:
             opened << path;
             return true;
         };
-        m_savedEnd = TflowimageF1::endProgram;
-        TflowimageF1::endProgram = [this] { ++ended; };
-    }
-    void TearDown() override
-    {
-        TflowimageF1::endProgram = m_savedEnd;
-        MenuFixture::TearDown();
+        quelt::sysToolHooks().endProgram = [this] { ++ended; };
     }
 
     TflowimageF1 *page()
@@ -66,7 +61,6 @@ protected:
 
 private:
     TflowimageF1 *m_page = nullptr;
-    std::function<void()> m_savedEnd;
 };
 
 TEST_P(FlowImage, OpensMaximizedWithEveryPictureInItsNormalState)
@@ -154,7 +148,10 @@ TEST_P(FlowImage, RefusalsOfThePagesOwnChecks)
         p->pictureClick(sale);
         ASSERT_EQ(script.messages().size(), 1u);
         EXPECT_EQ(script.lastText(), QStringLiteral("\n\r沒有權限!"));
+        // A confirmation-type dialog with OK, unlike the menu's error box.
         EXPECT_EQ(script.messages()[0].kind, qui::MessageRecord::Kind::Dialog);
+        EXPECT_EQ(script.lastCaption(), qui::standardCaption(qui::MsgType::Confirmation));
+        EXPECT_EQ(script.messages()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         EXPECT_EQ(childNames().size(), 1);
     }
     grant(QStringLiteral("D01"), QStringLiteral("N"));
@@ -167,11 +164,14 @@ TEST_P(FlowImage, RefusalsOfThePagesOwnChecks)
     grant(QStringLiteral("D01"));
     p->pictureClick(sale);
     QWidget *first = form().findChildForm(QStringLiteral("stock"));
+    form().main_bar_forms[0] = QStringLiteral("stale");
     p->pictureClick(sale);
     settle();
     EXPECT_EQ(childNames().size(), 2);
     EXPECT_EQ(form().findChildForm(QStringLiteral("stock")), first);
     EXPECT_TRUE(qui::subWindowOf(first)->isMaximized());
+    // Unlike the menu, the page's own check leaves the window bar alone.
+    EXPECT_EQ(form().main_bar_forms[0], QStringLiteral("stale"));
 
     closeChildren();
     openEight();
@@ -225,6 +225,19 @@ TEST_P(FlowImage, ExitAsksThenClearsThisComputersLoginAndTempFiles)
     QDir::setCurrent(cwd.path());
 }
 
+TEST_P(FlowImage, ExitEndsEvenWhenTheLoginRecordCannotBeDeleted)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("drop table userlogin")));
+    TflowimageF1 *p = page();
+    qui::MessageScript script;
+    script.answer(QMessageBox::Yes);
+    p->Image18Click();
+    ASSERT_EQ(script.messages().size(), 2u);
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("無法刪除本機的登入記錄")));
+    EXPECT_EQ(script.lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_EQ(ended, 1);
+}
+
 TEST_P(FlowImage, ClosingOnlyMinimizesAndTheHelpAreasOpenPages)
 {
     TflowimageF1 *p = page();
@@ -233,13 +246,54 @@ TEST_P(FlowImage, ClosingOnlyMinimizesAndTheHelpAreasOpenPages)
     settle();
     EXPECT_EQ(childNames(), QStringList{QStringLiteral("flowimageF1")});
     EXPECT_TRUE(sub->isMinimized());
+    // The home button of any window brings the one page back maximized.
+    auto *editor = new Tbase(&form());
+    editor->setObjectName(QStringLiteral("someeditor"));
+    form().openChild(editor);
+    editor->toolbar->SpeedButton1->click();
+    settle();
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(childNames().count(QStringLiteral("flowimageF1")), 1);
+    EXPECT_EQ(childNames().first(), QStringLiteral("flowimageF1"));
+    const QDir cwd = QDir::current();
+    const QString scratch = qtest::tempDir();
+    QDir::setCurrent(scratch);
+    {
+        // No help page beside the program: said so, nothing opened.
+        qui::MessageScript script;
+        p->SpeedButton18->click();
+        EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("找不到說明檔")));
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    QDir(scratch).mkpath(QStringLiteral("fteach"));
+    QFile help(QDir(scratch).filePath(QStringLiteral("fteach/plenvohelp.htm")));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
     p->SpeedButton18->click();
     p->SpeedButton16->click();
     p->SpeedButton15->click();
+    QDir::setCurrent(cwd.path());
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened[0].endsWith(QStringLiteral("fteach/plenvohelp.htm")));
     EXPECT_EQ(opened[1], TflowimageF1::homePageUrl);
     EXPECT_EQ(opened[2], TflowimageF1::forumUrl);
+}
+
+TEST_P(FlowImage, AMissingHoverPictureIsReportedOnceAndThePictureStillOpens)
+{
+    TflowimageF1 *p = page();
+    QFile::remove(QDir(main_app_path).filePath(QStringLiteral("fpic/dsb402.jpg")));
+    auto *sale = p->picture(QStringLiteral("Image2"));
+    qui::MessageScript script;
+    for (int i = 0; i < 3; ++i)
+        sendMouse(sale, QEvent::MouseMove, Qt::NoButton);
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_TRUE(script.lastText().contains(QStringLiteral("dsb402.jpg")));
+    grant(QStringLiteral("D01"));
+    sendMouse(sale, QEvent::MouseButtonPress, Qt::LeftButton);
+    sendMouse(sale, QEvent::MouseButtonRelease, Qt::LeftButton);
+    EXPECT_EQ(script.messages().size(), 1u);
+    EXPECT_NE(form().findChildForm(QStringLiteral("stock")), nullptr);
 }
 
 TEST_P(FlowImage, AMissingPictureIsReportedAndThePageStays)

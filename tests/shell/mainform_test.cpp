@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <functional>
+
 #include "common/globals.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/host.h"
@@ -303,6 +305,72 @@ TEST_P(MainFormTest, ReplacingAnOpenWindowAsksAndKeepsUnsavedWork)
         EXPECT_EQ(guard.isNull(), s.proceeds);   // freed before the new one is made
     }
     EXPECT_EQ(m->MDIChildCount(), 0);
+
+    // Nothing unsaved: Yes replaces the window without a second question.
+    auto *clean = new EditingWindow(m.get());
+    QPointer<QWidget> cleanGuard(clean);
+    m->openChild(clean);
+    script->clear();
+    script->answer(QMessageBox::Yes);
+    EXPECT_TRUE(m->checkchild1());
+    EXPECT_EQ(script->messages().size(), 1u);
+    EXPECT_TRUE(cleanGuard.isNull());
+}
+
+TEST_P(MainFormTest, DatabaseErrorsAreReportedNotTakenForRefusals)
+{
+    auto m = loggedInMain();
+    struct Case {
+        const char *name;
+        std::function<bool()> action;   // false: the caller stops
+    } cases[] = {
+        {"rights check", [&] {
+             main_u_prog = QStringLiteral("A01");
+             return m->Checkright();
+         }},
+        {"login check", [&] {
+             TTlogin login;
+             script->clear();   // the lists of the dialog report too
+             login.ComboBox1->setEditText(QStringLiteral("範例公司"));
+             login.ComboBox2->setEditText(QStringLiteral("admin"));
+             login.SpeedButton1Click();
+             return login.loggedIn();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dm->CUSConnection1.close();
+        script->clear();
+        EXPECT_FALSE(c.action());
+        ASSERT_EQ(script->messages().size(), 1u);
+        // The data layer's own text, not "沒有權限!" or "公司選擇錯誤!".
+        EXPECT_EQ(script->lastText(), QStringLiteral("資料庫尚未連線"));
+        EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_EQ(script->messages().back().icon, QMessageBox::Critical);
+        ASSERT_TRUE(m_dm->connectMain(m_db->connectionString()));
+    }
+}
+
+TEST_P(MainFormTest, LoginRecordFailureIsToldOncePerOutage)
+{
+    auto m = loggedInMain();
+    m->Timer1->stop();
+    script->clear();
+    m_dm->CUSConnection1.close();
+    for (int tick = 0; tick < 3; ++tick)
+        m->getlocalname();
+    ASSERT_EQ(script->messages().size(), 1u);
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+
+    // Back again: the row is written, and a later outage is told again.
+    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString()));
+    m->getlocalname();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from userlogin")).toInt(), 1);
+    EXPECT_EQ(script->messages().size(), 1u);
+    m_dm->CUSConnection1.close();
+    m->getlocalname();
+    EXPECT_EQ(script->messages().size(), 2u);
+    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString()));
 }
 
 TEST_P(MainFormTest, LoginRecordRefreshedByTheTimer)
@@ -310,7 +378,8 @@ TEST_P(MainFormTest, LoginRecordRefreshedByTheTimer)
     auto m = loggedInMain();
     m->Timer1->setInterval(10);
     QEventLoop loop;
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    // Queued: the tick's own refresh runs before the loop ends.
+    QObject::connect(m->Timer1, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     loop.exec();
     auto rows = db().rows(QStringLiteral("select user_date, user_time, user_computer, user_ip, "
                                          "user_account from userlogin"));

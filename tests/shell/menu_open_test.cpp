@@ -33,6 +33,19 @@ QString caption(const MenuEntry &e)
     return QString::fromUtf8(quelt::findWindowByName(e.formName())->caption);
 }
 
+/// Closes the visible online-user windows beside the main window; how many.
+int closeOnlineUsers()
+{
+    int shown = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("onlineuser") && w->isVisible()) {
+            ++shown;
+            w->close();
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 class MenuOpen : public MenuFixture {
@@ -166,8 +179,10 @@ TEST_P(MenuOpen, ViewRightWithoutPrintRight)
         quelt::findMenuAction(form(), e.itemName())->trigger();
         const bool printRule = e.rule == MenuRule::DocumentPrint || e.rule == MenuRule::PrintDialog;
         if (printRule) {
+            ASSERT_EQ(script.messages().size(), 1u);
             EXPECT_EQ(script.lastText(), QStringLiteral("沒有權限!"));
             EXPECT_EQ(script.lastCaption(), QStringLiteral("操作錯誤"));
+            EXPECT_EQ(script.messages()[0].icon, QMessageBox::Critical);
             EXPECT_EQ(script.modalCount(), 0);
         } else {
             EXPECT_TRUE(script.messages().empty());
@@ -186,11 +201,73 @@ TEST_P(MenuOpen, ChoosingAnOpenWindowAgainBringsItForward)
     sale->trigger();
     quelt::findMenuAction(form(), QStringLiteral("N20"))->trigger();
     QWidget *first = form().findChildForm(QStringLiteral("stock"));
+    form().main_bar_forms[0] = QStringLiteral("stale");
     sale->trigger();
     settle();
     EXPECT_EQ(childNames(), (QStringList{QStringLiteral("stock"), QStringLiteral("stock_2")}));
     EXPECT_EQ(form().findChildForm(QStringLiteral("stock")), first);
     EXPECT_TRUE(qui::subWindowOf(first)->isMaximized());
+    // The window bar is rebuilt, the window brought forward first.
+    EXPECT_EQ(form().main_bar_forms[0], QStringLiteral("stock"));
+}
+
+TEST_P(MenuOpen, WhichItemsRebuildTheWindowBar)
+{
+    grantAll();
+    quelt::findMenuAction(form(), QStringLiteral("N20"))->trigger();
+    struct Case {
+        const char *item;
+        bool rebuilds;
+    };
+    const Case cases[] = {
+        {"N21", true},      // child
+        {"N79", false},     // document print
+        {"N70", true},      // customer labels
+        {"N71", true},      // product labels
+        {"EXCEL1", false},  // template print
+        {"N271", true},     // asset labels
+        {"N120", false},    // database settings
+        {"N58", false},     // online users
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        qui::MessageScript script;
+        form().main_bar_forms[0] = QStringLiteral("stale");
+        quelt::findMenuAction(form(), QString::fromLatin1(c.item))->trigger();
+        EXPECT_EQ(form().main_bar_forms[0] != QLatin1String("stale"), c.rebuilds);
+        closeOnlineUsers();
+        for (QMdiSubWindow *sub : form().childWindows())
+            if (qui::childName(sub) != QLatin1String("stock_2"))
+                sub->close();
+        settle();
+    }
+}
+
+TEST_P(MenuOpen, TwoMenusOfOneWindowShareItsInstance)
+{
+    struct Case {
+        const char *first, *second, *name, *code;
+    };
+    const Case cases[] = {
+        {"N132", "N133", "acctlist4", "F07"},
+        {"N103", "N11", "stocklist5", "F06"},
+        {"N53", "N93", "service", "M02"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        grant(QString::fromLatin1(c.code));
+        qui::MessageScript script;
+        quelt::findMenuAction(form(), QString::fromLatin1(c.first))->trigger();
+        QWidget *w = form().findChildForm(QString::fromLatin1(c.name));
+        ASSERT_NE(w, nullptr);
+        quelt::findMenuAction(form(), QString::fromLatin1(c.second))->trigger();
+        settle();
+        EXPECT_EQ(childNames(), QStringList{QString::fromLatin1(c.name)});
+        EXPECT_EQ(form().findChildForm(QString::fromLatin1(c.name)), w);
+        EXPECT_EQ(main_u_prog, QString::fromLatin1(c.code));
+        EXPECT_TRUE(script.messages().empty());
+        closeChildren();
+    }
 }
 
 TEST_P(MenuOpen, EightWindowsRefuseChildrenButNotDialogs)
@@ -209,6 +286,7 @@ TEST_P(MenuOpen, EightWindowsRefuseChildrenButNotDialogs)
         {"N70", false},    // label print dialog
         {"EXCEL1", false}, // template print
         {"N120", false},   // database settings
+        {"N58", false},    // online users, an ordinary window
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
@@ -217,6 +295,9 @@ TEST_P(MenuOpen, EightWindowsRefuseChildrenButNotDialogs)
         if (c.refused) {
             EXPECT_EQ(script.lastText(), QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"));
             EXPECT_EQ(script.modalCount(), 0);
+        } else if (qstrcmp(c.item, "N58") == 0) {
+            EXPECT_TRUE(script.messages().empty());
+            EXPECT_EQ(closeOnlineUsers(), 1);
         } else {
             EXPECT_EQ(script.modalCount(), 1);
         }
@@ -240,15 +321,8 @@ TEST_P(MenuOpen, OnlineUsersOpenAnewOnEveryChoice)
     QAction *online = quelt::findMenuAction(form(), QStringLiteral("N58"));
     online->trigger();
     online->trigger();
-    int windows = 0;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("onlineuser") && w->isVisible())
-            ++windows;
-    EXPECT_EQ(windows, 2);
     EXPECT_TRUE(childNames().isEmpty());
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("onlineuser"))
-            w->close();
+    EXPECT_EQ(closeOnlineUsers(), 2);
 }
 
 TEST_P(MenuOpen, ARegisteredWindowReplacesItsPlaceholder)

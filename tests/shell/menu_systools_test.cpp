@@ -93,11 +93,15 @@ TEST_P(MenuTools, BackupEndsTheSystemOnlyWhenItStarted)
         EXPECT_TRUE(script.lastText().contains(QStringLiteral("尚未安裝")));
     }
     makeFile(QDir(main_app_path).filePath(QStringLiteral("backup")), true);
+    ASSERT_TRUE(db().exec(QStringLiteral("insert into userlogin (user_computer, user_ip, user_account) "
+                                         "values ('PC-1', '10.0.0.1', 'tester')")));
     qui::MessageScript script;
     choose("N113");
     EXPECT_EQ(started, QStringList{QStringLiteral("backup")});
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(script.messages().empty());
+    // Nothing is cleaned up: the login record stays.
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from userlogin")).toInt(), 1);
 }
 
 TEST_P(MenuTools, ManualsOpenInOrderAndMissingOnesAreSkipped)

@@ -416,6 +416,8 @@ TEST(MenuTable, WindowsHaveNamesCaptionsAndKinds)
         {"Tsend_sms", "send_sms", "發送簡訊精靈", quelt::WindowKind::Modal},
         {"Tflist12F", "flist12F", "現金流量", quelt::WindowKind::Child},
         {"Tservice", "service", "維修單", quelt::WindowKind::Child},
+        {"Tcustype", "custype", "常用類別設定", quelt::WindowKind::Child},
+        {"TTclabel", "Tclabel", "客戶/廠商標籤列印", quelt::WindowKind::Modal},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cls);

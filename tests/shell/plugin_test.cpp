@@ -73,7 +73,10 @@ TEST_P(PluginMenu, ThreeLevelsAfterTheFixedMenusAndBadRowsSkipped)
     tail.sort();
     EXPECT_EQ(tail, (QStringList{QStringLiteral("plugempty"), QStringLiteral("plugtop")}));
     ASSERT_NE(action("plugitem"), nullptr);
-    EXPECT_EQ(action("plugitem")->text(), QStringLiteral("外掛視窗"));
+    // Captions are the program name with "&" appended, as at every level.
+    EXPECT_EQ(action("plugitem")->text(), QStringLiteral("外掛視窗&"));
+    EXPECT_TRUE(form().mainMenuBar()->actions()[17]->text().endsWith(QLatin1Char('&')));
+    EXPECT_EQ(action("plugleaf")->text(), QStringLiteral("第三層&"));
     ASSERT_NE(action("plugleaf"), nullptr);
     EXPECT_EQ(action("plugdeep"), nullptr);
     EXPECT_EQ(form().mainMenuBar()->findChildren<QMenu *>(QStringLiteral("plugempty")).first()->actions().size(), 0);

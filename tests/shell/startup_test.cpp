@@ -25,6 +25,13 @@ void writeLink(const QByteArray &line)
 
 class StartupTest : public ShellTest {
 protected:
+    // Tests count the ends of the program; the real one comes back after.
+    void TearDown() override
+    {
+        TfrmSetup::endProgram = [] { QCoreApplication::quit(); };
+        ShellTest::TearDown();
+    }
+
     // The link fields that reach this test's database: the desktop kind
     // needs the file as database/basedb.db under the current folder.
     struct Link {
@@ -43,6 +50,18 @@ protected:
         }
         return {QStringLiteral("1"), p.host + QLatin1Char(':') + QString::number(p.port),
                 p.database, p.user, p.password, QStringLiteral(".\\database\\")};
+    }
+    // Types the link into the settings dialog, with the picture folder ".\image\".
+    void fillDialog(TfrmSetup &s, const Link &l)
+    {
+        s.ComboBox1->setEditText(l.kind == QLatin1String("1") ? QStringLiteral("SQL")
+                                                              : QStringLiteral("Access"));
+        s.Edit1->setText(l.server);
+        s.Edit2->setText(l.database);
+        s.Edit3->setText(l.user);
+        s.Edit4->setText(l.password);
+        s.Edit5->setText(QStringLiteral(".\\image\\"));
+        s.Edit6->setText(l.mdbPath);
     }
     QByteArray lineOf(const Link &l)
     {
@@ -119,14 +138,7 @@ TEST_P(StartupTest, SavedSettingsEndTheProgramAtOnce)
     script->onModal([&](QDialog &d) {
         auto &s = static_cast<TfrmSetup &>(d);
         EXPECT_EQ(s.Edit1->text(), QStringLiteral("old"));   // fields 2 to 7 read back
-        s.ComboBox1->setEditText(l.kind == QLatin1String("1") ? QStringLiteral("SQL")
-                                                              : QStringLiteral("Access"));
-        s.Edit1->setText(l.server);
-        s.Edit2->setText(l.database);
-        s.Edit3->setText(l.user);
-        s.Edit4->setText(l.password);
-        s.Edit5->setText(QStringLiteral(".\\image\\"));
-        s.Edit6->setText(l.mdbPath);
+        fillDialog(s, l);
         s.btbtnCheckClick();
         return d.result();
     });
@@ -137,7 +149,6 @@ TEST_P(StartupTest, SavedSettingsEndTheProgramAtOnce)
     EXPECT_EQ(readFile(QStringLiteral("link.txt")),
               (l.kind + ',' + l.server + ',' + l.database + ',' + l.user + ',' + pw
                + ",.\\image\\," + l.mdbPath + ",\r\n").toUtf8());
-    TfrmSetup::endProgram = [] { QCoreApplication::quit(); };
 }
 
 TEST_P(StartupTest, SettingsDialogChecksBeforeSaving)
@@ -192,7 +203,42 @@ TEST_P(StartupTest, SettingsDialogChecksBeforeSaving)
         EXPECT_EQ(script->lastText(), QStringLiteral("資料庫連結錯誤請重新輸入"));
     }
     EXPECT_EQ(ends, 0);
-    TfrmSetup::endProgram = [] { QCoreApplication::quit(); };
+}
+
+TEST_P(StartupTest, SettingsDialogSavesTheDesktopKindUnlessToldOtherwise)
+{
+    if (GetParam() != qdb::Engine::SQLite)
+        GTEST_SKIP() << "the desktop file is the SQLite engine";
+    linkToTestDatabase();   // database/basedb.db in place
+    // A server link: the kind box still starts at "Access", and the server
+    // fields are written back as they stand, unused.
+    writeLink("1,srv,db,sa,pw,.\\image\\,.\\database\\,\r\n");
+    int ends = 0;
+    TfrmSetup::endProgram = [&] { ++ends; };
+    TfrmSetup s;
+    s.btbtnCheckClick();
+    EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+    EXPECT_TRUE(s.saved());
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(readFile(QStringLiteral("link.txt")),
+              QByteArray("2,srv,db,sa,harbinex,.\\image\\,.\\database\\,\r\n"));
+}
+
+TEST_P(StartupTest, UnwritableLinkFileIsToldAndTheProgramGoesOn)
+{
+    const Link l = linkToTestDatabase();
+    QFile::remove(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("link.txt")));   // cannot be written as a file
+    int ends = 0;
+    TfrmSetup::endProgram = [&] { ++ends; };
+    TfrmSetup s(nullptr, false);
+    fillDialog(s, l);
+    s.btbtnCheckClick();
+    ASSERT_EQ(script->messages().size(), 1u);
+    EXPECT_TRUE(script->lastText().startsWith(QStringLiteral("無法寫入資料庫連結檔 link.txt!")));
+    EXPECT_FALSE(s.saved());
+    EXPECT_EQ(ends, 0);
+    QDir().rmdir(QStringLiteral("link.txt"));
 }
 
 QUELT_INSTANTIATE_ENGINES(StartupTest);

@@ -11,7 +11,6 @@
 #include "shell/mainform.h"
 #include "shell/menu.h"
 
-
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -31,10 +30,9 @@ int main(int argc, char *argv[])
         return 0;   // "離開" in the login
 
     if (!TMainForm::onMainFormReady)
-        TMainForm::onMainFormReady = [](TMainForm &form) { quelt::installMainMenu(form); };
+        TMainForm::onMainFormReady = quelt::installMainMenu;
     mainForm.show();
-    if (TMainForm::onMainFormReady)
-        TMainForm::onMainFormReady(mainForm);
+    TMainForm::onMainFormReady(mainForm);   // the menus, then the home page
     const int rc = app.exec();
     mainForm.allowClose();
     return rc;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -147,13 +148,14 @@ struct Connection::Private {
     int depth = 0;
     bool rollbackOnly = false;
     std::vector<std::function<void()>> onCommit;
-    mutable QHash<QString, TableInfo> tables;
+    QHash<QString, TableInfo> tables;
     // PostgreSQL refuses to free a failed prepared statement until the
     // aborted transaction has ended; such statements wait here till then.
     std::vector<QSqlQuery> parked;
     // A statement failed inside the open transaction: PostgreSQL has aborted
     // it, so committing would quietly roll back; we refuse on both engines.
     bool failedInTransaction = false;
+    bool opened = false;  // open() succeeded and close() has not been called
 
     bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
     {
@@ -196,16 +198,93 @@ struct Connection::Private {
         return true;
     }
 
-    const TableInfo *info(const QString &table) const;
+    // What every PostgreSQL session of ours needs before the first statement.
+    bool startSession()
+    {
+        return raw(QStringLiteral("SET standard_conforming_strings = on"))
+               && raw(QStringLiteral("SET client_encoding = 'UTF8'"));
+    }
+
+    // Opens the PostgreSQL session again after the server ended ours
+    // (restart, network, administrator), so that the program goes on
+    // working without a restart.
+    bool reconnect()
+    {
+        parked.clear();
+        db.close();
+        if (!db.open() || !startSession()) {
+            lastError = QStringLiteral("與資料庫伺服器的連線中斷, 無法重新連線: %1").arg(errorText(db.lastError()));
+            return false;
+        }
+        return true;
+    }
+
+    // After a failure outside a transaction: true when the session had been
+    // lost and a new one is open. Inside a transaction the work already sent
+    // is gone with the session, so the transaction must fail as a whole.
+    bool reconnectIfLost()
+    {
+        if (params.engine != Engine::PostgreSQL || depth > 0 || !opened)
+            return false;
+        const QString failure = lastError;
+        if (db.isOpen()) {
+            QSqlQuery probe(db);
+            if (probe.exec(QStringLiteral("select 1")))
+                return false;  // the session is fine; the statement was wrong
+        }
+        if (!reconnect())
+            return false;
+        lastError = QStringLiteral("與資料庫伺服器的連線中斷, 已重新連線, 請再操作一次: %1").arg(failure);
+        return true;
+    }
+
+    // Before a statement: false with the reason when none can be run now.
+    bool ready()
+    {
+        if (!opened) {
+            lastError = QStringLiteral("資料庫尚未連線");
+            return false;
+        }
+        if (db.isOpen())
+            return true;
+        if (params.engine == Engine::PostgreSQL && depth == 0)
+            return reconnect();
+        lastError = QStringLiteral("與資料庫伺服器的連線中斷");
+        if (depth > 0)
+            failedInTransaction = true;
+        return false;
+    }
+
+    // run(), once more on a new session when the connection was lost and
+    // the statement only reads (a write might have reached the server).
+    bool execute(QSqlQuery &q, const QString &sql, const QVariantList &values)
+    {
+        if (run(q, sql, values))
+            return true;
+        if (!reconnectIfLost())
+            return false;
+        static const QRegularExpression read(QStringLiteral("^\\s*(select|with)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (!read.match(sql).hasMatch())
+            return false;
+        const bool forwardOnly = q.isForwardOnly();
+        const QSql::NumericalPrecisionPolicy precision = q.numericalPrecisionPolicy();
+        q = QSqlQuery(db);
+        q.setForwardOnly(forwardOnly);
+        q.setNumericalPrecisionPolicy(precision);
+        return run(q, sql, values);
+    }
+
+    const TableInfo *info(const QString &table);
 };
 
-const TableInfo *Connection::Private::info(const QString &table) const
+const TableInfo *Connection::Private::info(const QString &table)
 {
     const QString key = table.trimmed().toLower();
     auto it = tables.constFind(key);
     if (it != tables.constEnd())
         return &it.value();
-    if (!db.isOpen() || key.isEmpty())
+    if (key.isEmpty() || !ready())
         return nullptr;
     TableInfo t;
     QSqlQuery q(db);
@@ -301,11 +380,11 @@ bool Connection::open(const ConnectionParams &params)
         close();
         return false;
     }
-    if (!d->raw(QStringLiteral("SET standard_conforming_strings = on"))
-        || !d->raw(QStringLiteral("SET client_encoding = 'UTF8'"))) {
+    if (!d->startSession()) {
         close();
         return false;
     }
+    d->opened = true;
     return true;
 }
 
@@ -335,6 +414,7 @@ bool Connection::openSqlite(const QString &path, bool create)
         close();
         return false;
     }
+    d->opened = true;
     return true;
 }
 
@@ -350,6 +430,7 @@ void Connection::close()
         d->db = QSqlDatabase();
         QSqlDatabase::removeDatabase(d->name);
     }
+    d->opened = false;
     d->depth = 0;
     d->rollbackOnly = false;
     d->onCommit.clear();
@@ -358,7 +439,7 @@ void Connection::close()
 
 bool Connection::isOpen() const
 {
-    return d->db.isValid() && d->db.isOpen();
+    return d->opened && d->db.isValid();
 }
 
 Engine Connection::engine() const
@@ -383,13 +464,11 @@ QSqlDatabase Connection::database() const
 
 bool Connection::exec(const QString &sql, const QVariantList &values)
 {
-    if (!isOpen()) {
-        d->lastError = QStringLiteral("資料庫尚未連線");
+    if (!d->ready())
         return false;
-    }
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
-    if (!d->run(q, adaptSql(engine(), sql), values))
+    if (!d->execute(q, adaptSql(engine(), sql), values))
         return false;
     d->affected = q.numRowsAffected();
     return true;
@@ -402,13 +481,11 @@ int Connection::affectedRows() const
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &values)
 {
-    if (!isOpen()) {
-        d->lastError = QStringLiteral("資料庫尚未連線");
+    if (!d->ready())
         return {};
-    }
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
-    if (!d->run(q, adaptSql(engine(), sql), values) || !q.next())
+    if (!d->execute(q, adaptSql(engine(), sql), values) || !q.next())
         return {};
     return q.value(0);
 }
@@ -416,13 +493,11 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &values)
 std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantList &values)
 {
     std::vector<QVariantList> result;
-    if (!isOpen()) {
-        d->lastError = QStringLiteral("資料庫尚未連線");
+    if (!d->ready())
         return result;
-    }
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
-    if (!d->run(q, adaptSql(engine(), sql), values))
+    if (!d->execute(q, adaptSql(engine(), sql), values))
         return result;
     const int n = q.record().count();
     while (q.next()) {
@@ -437,33 +512,29 @@ std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantLis
 
 bool Connection::select(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
-    if (!isOpen()) {
-        d->lastError = QStringLiteral("資料庫尚未連線");
+    if (!d->ready())
         return false;
-    }
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    return d->run(query, adaptSql(engine(), sql), values);
+    return d->execute(query, adaptSql(engine(), sql), values);
 }
 
 bool Connection::insertReturningId(const QString &sql, const QVariantList &values,
                                    const QString &idColumn, QVariant *id)
 {
-    if (!isOpen()) {
-        d->lastError = QStringLiteral("資料庫尚未連線");
+    if (!d->ready())
         return false;
-    }
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
     if (engine() == Engine::PostgreSQL) {
         const QString text = sql + QStringLiteral(" RETURNING \"%1\"").arg(idColumn.toLower());
-        if (!d->run(q, text, values))
+        if (!d->execute(q, text, values))
             return false;
         d->affected = 1;
         if (id)
             *id = q.next() ? q.value(0) : QVariant();
         return true;
     }
-    if (!d->run(q, sql, values))
+    if (!d->execute(q, sql, values))
         return false;
     d->affected = q.numRowsAffected();
     if (id)
@@ -473,10 +544,8 @@ bool Connection::insertReturningId(const QString &sql, const QVariantList &value
 
 bool Connection::execScript(const QString &script)
 {
-    if (!isOpen()) {
-        d->lastError = QStringLiteral("資料庫尚未連線");
+    if (!d->ready())
         return false;
-    }
     QString statement;
     const QStringList lines = script.split(QLatin1Char('\n'));
     auto flush = [&]() {
@@ -503,16 +572,16 @@ bool Connection::execScript(const QString &script)
 
 bool Connection::begin()
 {
-    if (!isOpen()) {
-        d->lastError = QStringLiteral("資料庫尚未連線");
+    if (!d->ready())
         return false;
-    }
     if (d->depth == 0) {
         // SQLite: take the write lock at once so two writers wait on the busy
         // timeout instead of deadlocking when both upgrade a read lock.
         const QString sql = engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                                        : QStringLiteral("BEGIN");
-        if (!d->raw(sql))
+        // a session lost while the program stood idle is renewed here, before
+        // anything of the transaction has been sent
+        if (!d->raw(sql) && !(d->reconnectIfLost() && d->raw(sql)))
             return false;
         d->rollbackOnly = false;
         d->failedInTransaction = false;

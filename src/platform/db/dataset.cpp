@@ -38,6 +38,14 @@ struct Row {
     bool provisional = false;  // appended or inserted, not yet posted
 };
 
+// A row whose change the next batch must write.
+bool isPending(const Row &row)
+{
+    if (row.provisional)
+        return false;
+    return row.deleted ? row.status != RowStatus::Inserted : row.status != RowStatus::Unchanged;
+}
+
 bool isNumericType(FieldType t)
 {
     return t == FieldType::Integer || t == FieldType::Float;
@@ -287,8 +295,12 @@ struct Dataset::Private {
     int disabled = 0;
 
     qint64 nextRowId = 1;
+    // Bookmark -> position in view, built on the second look-up after a
+    // change: a loop that deletes and returns to a bookmark pays one scan,
+    // not a rebuilt index of every row, per turn.
     mutable std::unordered_map<qint64, int> pos;
     mutable bool posValid = false;
+    mutable bool scannedSinceChange = false;
 
     // While set, fields read (and calculated fields write) these values:
     // onCalcFields and the filter function see one row at a time.
@@ -340,18 +352,27 @@ struct Dataset::Private {
     void viewChanged()
     {
         posValid = false;
+        scannedSinceChange = false;
         ++generation;
     }
 
-    void ensurePos() const
+    // The position of a row in view, or -1 when it is not visible.
+    int positionOf(qint64 id) const
     {
-        if (posValid)
-            return;
-        pos.clear();
-        pos.reserve(view.size());
-        for (int i = 0; i < int(view.size()); ++i)
-            pos.emplace(view[i]->id, i);
-        posValid = true;
+        if (!posValid && !scannedSinceChange) {
+            scannedSinceChange = true;
+            const auto it = std::find_if(view.begin(), view.end(), [id](const Row *r) { return r->id == id; });
+            return it == view.end() ? -1 : int(it - view.begin());
+        }
+        if (!posValid) {
+            pos.clear();
+            pos.reserve(view.size());
+            for (int i = 0; i < int(view.size()); ++i)
+                pos.emplace(view[i]->id, i);
+            posValid = true;
+        }
+        const auto it = pos.find(id);
+        return it == pos.end() ? -1 : it->second;
     }
 
     int indexOf(const QString &fieldName) const
@@ -409,18 +430,7 @@ struct Dataset::Private {
             if (!filterTried)
                 bindFilter();
             if (filterBound) {
-                const auto &values = row->values;
-                const bool ok = filterExpr->evaluate([&](int index) -> QVariant {
-                    const Field *f = fields[index].get();
-                    if (f->m_kind == FieldKind::Lookup) {
-                        std::vector<QVariant> *saved = override;
-                        override = &row->values;
-                        QVariant v = f->value();
-                        override = saved;
-                        return v;
-                    }
-                    return index < int(values.size()) ? values[index] : QVariant();
-                });
+                const bool ok = filterExpr->evaluate([&](int index) { return valueIn(row, index); });
                 if (!ok)
                     return false;
             }
@@ -460,22 +470,46 @@ struct Dataset::Private {
         return filterBound;
     }
 
+    // A field's value in one row; a lookup field is looked up for that row.
+    QVariant valueIn(Row *row, int index)
+    {
+        const Field *f = fields[index].get();
+        if (f->m_kind == FieldKind::Lookup) {
+            std::vector<QVariant> *saved = override;
+            override = &row->values;
+            QVariant v = f->value();
+            override = saved;
+            return v;
+        }
+        return index < int(row->values.size()) ? row->values[index] : QVariant();
+    }
+
     void sortView()
     {
         if (sortKeys.empty())
             return;
-        std::vector<std::pair<int, bool>> keys;
+        const std::vector<std::pair<int, bool>> keys = sortKeys;
         std::vector<bool> numeric;
-        for (const auto &k : sortKeys) {
-            keys.push_back(k);
-            numeric.push_back(isNumericType(fields[k.first]->m_type));
+        // lookup columns are looked up once per row, not once per comparison
+        std::unordered_map<const Row *, std::vector<QVariant>> looked;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const Field &f = *fields[keys[i].first];
+            numeric.push_back(isNumericType(f.m_type));
+            if (f.m_kind != FieldKind::Lookup)
+                continue;
+            for (Row *row : view) {
+                auto &values = looked[row];
+                values.resize(keys.size());
+                values[i] = valueIn(row, keys[i].first);
+            }
         }
         std::stable_sort(view.begin(), view.end(), [&](const Row *a, const Row *b) {
             for (size_t i = 0; i < keys.size(); ++i) {
                 const int idx = keys[i].first;
                 static const QVariant none;
-                const QVariant &va = idx < int(a->values.size()) ? a->values[idx] : none;
-                const QVariant &vb = idx < int(b->values.size()) ? b->values[idx] : none;
+                const bool lookup = fields[idx]->m_kind == FieldKind::Lookup;
+                const QVariant &va = lookup ? looked.at(a)[i] : idx < int(a->values.size()) ? a->values[idx] : none;
+                const QVariant &vb = lookup ? looked.at(b)[i] : idx < int(b->values.size()) ? b->values[idx] : none;
                 const int c = compareValues(va, vb, numeric[i]);
                 if (c != 0)
                     return keys[i].second ? c > 0 : c < 0;
@@ -522,10 +556,9 @@ struct Dataset::Private {
         viewChanged();
         cur = view.empty() ? -1 : 0;
         if (keep >= 0) {
-            ensurePos();
-            auto it = pos.find(keep);
-            if (it != pos.end())
-                cur = it->second;
+            const int at = positionOf(keep);
+            if (at >= 0)
+                cur = at;
         }
         bof = cur <= 0;
         eof = view.empty();
@@ -545,12 +578,11 @@ struct Dataset::Private {
 
     void removeFromRows(Row *row)
     {
-        for (auto it = rows.begin(); it != rows.end(); ++it) {
-            if (it->get() == row) {
-                rows.erase(it);
-                return;
-            }
-        }
+        // from the end: a cancelled new row is most often the last one
+        const auto it = std::find_if(rows.rbegin(), rows.rend(),
+                                     [row](const std::unique_ptr<Row> &r) { return r.get() == row; });
+        if (it != rows.rend())
+            rows.erase(std::next(it).base());
     }
 
     void setState(DatasetState s)
@@ -730,9 +762,7 @@ struct Dataset::Private {
             binds << bindValue(meta, column, v);
         }
         QString sql;
-        if (cols.isEmpty() && conn->engine() == Engine::PostgreSQL)
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(meta.table));
-        else if (cols.isEmpty())
+        if (cols.isEmpty())
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(meta.table));
         else
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -812,26 +842,21 @@ struct Dataset::Private {
     {
         std::vector<Row *> list;
         for (const auto &row : rows) {
-            if (row->provisional)
-                continue;
-            if ((row->deleted && row->status != RowStatus::Inserted)
-                || (!row->deleted && row->status != RowStatus::Unchanged))
+            if (isPending(*row))
                 list.push_back(row.get());
         }
         return list;
     }
 
-    void acceptWhenCommitted(const std::function<void()> &accept)
+    // Runs `accept` once the caller's transaction (if any) has committed,
+    // unless this dataset is gone by then.
+    void acceptWhenCommitted(Connection &connection, const std::function<void()> &accept)
     {
-        if (conn && conn->inTransaction()) {
-            std::weak_ptr<int> guard = alive;
-            conn->afterCommit([guard, accept]() {
-                if (guard.lock())
-                    accept();
-            });
-        } else {
-            accept();
-        }
+        std::weak_ptr<int> guard = alive;
+        connection.afterCommit([guard, accept]() {
+            if (guard.lock())
+                accept();
+        });
     }
 
     bool startInsert(bool append)
@@ -1508,7 +1533,7 @@ int Dataset::moveBy(int distance)
 
 bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOptions options)
 {
-    if (!d->active)
+    if (!d->active || !d->checkBrowseMode())
         return false;
     const QStringList names = fields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
     if (names.isEmpty() || names.size() != values.size())
@@ -1552,14 +1577,7 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
                 break;
         }
         if (match) {
-            if (!d->checkBrowseMode())
-                return false;
-            // posting may have re-ordered nothing, but the row may have moved
-            d->ensurePos();
-            const auto it = d->pos.find(row->id);
-            if (it == d->pos.end())
-                return false;
-            d->cur = it->second;
+            d->cur = r;
             d->bof = d->eof = false;
             d->scrolled();
             return true;
@@ -1579,16 +1597,15 @@ bool Dataset::gotoBookmark(Bookmark bookmark)
 {
     if (!d->active)
         return false;
-    d->ensurePos();
-    if (d->pos.find(bookmark) == d->pos.end())
+    int at = d->positionOf(bookmark);
+    if (at < 0 || !d->checkBrowseMode())
         return false;
-    if (!d->checkBrowseMode())
-        return false;
-    d->ensurePos();
-    const auto it = d->pos.find(bookmark);
-    if (it == d->pos.end())
-        return false;
-    d->cur = it->second;
+    if (at >= int(d->view.size()) || d->view[at]->id != bookmark) {
+        at = d->positionOf(bookmark);  // a cancelled new row moved the rest
+        if (at < 0)
+            return false;
+    }
+    d->cur = at;
     d->bof = d->eof = false;
     d->scrolled();
     return true;
@@ -1598,8 +1615,7 @@ bool Dataset::bookmarkValid(Bookmark bookmark) const
 {
     if (!d->active || bookmark == InvalidBookmark)
         return false;
-    d->ensurePos();
-    return d->pos.find(bookmark) != d->pos.end();
+    return d->positionOf(bookmark) >= 0;
 }
 
 QVariant Dataset::valueAt(int recNo, const QString &fieldName) const
@@ -1612,16 +1628,9 @@ QVariant Dataset::valueAt(int recNo, const QString &fieldName) const
         return {};
     }
     Row *row = d->view[recNo - 1];
-    if (row == d->editRow && d->editing())
+    if (row == d->editRow && d->editing() && d->fields[idx]->m_kind != FieldKind::Lookup)
         return d->buffer[idx];
-    if (d->fields[idx]->m_kind == FieldKind::Lookup) {
-        std::vector<QVariant> *saved = d->override;
-        d->override = &row->values;
-        const QVariant v = d->fields[idx]->value();
-        d->override = saved;
-        return v;
-    }
-    return idx < int(row->values.size()) ? row->values[idx] : QVariant();
+    return d->valueIn(row, idx);
 }
 
 DatasetState Dataset::state() const
@@ -1736,7 +1745,9 @@ void Dataset::cancel()
     d->buffer.clear();
     d->modified = false;
     if (inserting) {
-        auto it = std::find(d->view.begin(), d->view.end(), row);
+        auto it = d->cur >= 0 && d->cur < int(d->view.size()) && d->view[d->cur] == row
+                      ? d->view.begin() + d->cur
+                      : std::find(d->view.begin(), d->view.end(), row);
         if (it != d->view.end())
             d->view.erase(it);
         d->removeFromRows(row);
@@ -1920,7 +1931,9 @@ bool Dataset::hasPendingChanges() const
 {
     if (d->editing() && d->modified)
         return true;
-    return !d->pendingRows().empty();
+    // windows ask this on every button refresh: stop at the first change
+    return std::any_of(d->rows.begin(), d->rows.end(),
+                       [](const std::unique_ptr<Row> &row) { return isPending(*row); });
 }
 
 bool Dataset::writeBatch()
@@ -1966,7 +1979,7 @@ bool Dataset::updateBatch()
         d->lastError = d->conn->lastError();
         return false;
     }
-    d->acceptWhenCommitted([this]() { acceptBatch(); });
+    d->acceptWhenCommitted(*d->conn, [this]() { acceptBatch(); });
     return true;
 }
 
@@ -2042,18 +2055,8 @@ bool updateBatches(Connection &connection, const std::vector<Dataset *> &dataset
             *error = connection.lastError();
         return false;
     }
-    for (Dataset *ds : datasets) {
-        if (connection.inTransaction()) {
-            // accepted once the caller's transaction has committed
-            std::weak_ptr<int> guard = ds->d->alive;
-            connection.afterCommit([guard, ds]() {
-                if (guard.lock())
-                    ds->acceptBatch();
-            });
-        } else {
-            ds->acceptBatch();
-        }
-    }
+    for (Dataset *ds : datasets)
+        ds->d->acceptWhenCommitted(connection, [ds]() { ds->acceptBatch(); });
     return true;
 }
 

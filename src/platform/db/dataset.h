@@ -188,6 +188,8 @@ public:
     void next();
     void prior();
     int moveBy(int distance);
+    /// Leaves edit or insert state as a move does, then goes to the first
+    /// visible row whose fields hold the values; false when none does.
     bool locate(const QString &fields, const QVariantList &values,
                 LocateOptions options = {});
     Bookmark bookmark() const;

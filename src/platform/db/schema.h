@@ -30,7 +30,8 @@ QList<ScriptStatement> splitSqlScript(const QString &script);
 
 /// The portable types of the schema files in the engine's words: QROWID
 /// becomes the hidden auto-increment row id, blob becomes bytea on
-/// PostgreSQL. Quoted texts are left alone.
+/// PostgreSQL, and PostgreSQL tables compare their texts by bytes
+/// (collation "C"). Quoted texts are left alone.
 QString mapSchemaTypes(Engine engine, const QString &sql);
 
 } // namespace qdb

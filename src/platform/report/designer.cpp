@@ -496,9 +496,10 @@ QWidget *DesignerWindow::editor(const QString &property) const
     return m_editors.value(property);
 }
 
-bool DesignerWindow::openLayout(const QString &path)
+bool DesignerWindow::openLayout(const QString &file, const Layout &whenMissing)
 {
-    Layout l;
+    const QString path = localPath(file);
+    Layout l = whenMissing;
     if (QFileInfo::exists(path)) {
         QString error;
         if (!l.load(path, &error)) {
@@ -506,7 +507,8 @@ bool DesignerWindow::openLayout(const QString &path)
             return false;
         }
     } else {
-        l.name = QFileInfo(path).completeBaseName();
+        if (l.name.isEmpty())
+            l.name = QFileInfo(path).completeBaseName();
         l.baseDir = QFileInfo(path).absolutePath();
     }
     m_layout = l;

@@ -61,10 +61,10 @@ class DesignerWindow : public QDialog {
 public:
     explicit DesignerWindow(QWidget *parent = nullptr);
 
-    /// Opens a layout file; a file that does not exist starts a new layout
-    /// that will be saved under that name. False (with a message) when the
-    /// file cannot be read.
-    bool openLayout(const QString &path);
+    /// Opens a layout file; a file that does not exist starts from
+    /// `whenMissing` (an empty layout by default), saved under that name.
+    /// False (with a message) when the file cannot be read.
+    bool openLayout(const QString &path, const Layout &whenMissing = Layout());
     bool save();
     bool saveAs(const QString &path);
     QString path() const { return m_path; }

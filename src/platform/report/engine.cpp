@@ -23,6 +23,7 @@ struct CompiledObject {
     const ReportObject *obj = nullptr;
     TextTemplate text;
     std::unique_ptr<ExprNode> printIf;
+    std::unique_ptr<ExprNode> format;   // a display format given as "[expression]"
     std::unique_ptr<ExprNode> category;
     std::vector<std::unique_ptr<ExprNode>> values;
 };
@@ -91,6 +92,9 @@ public:
     bool compile(QString *error);
     void run(const QHash<int, int> *knownTotals, const AggHistory *history = nullptr);
     AggHistory history() const { return m_history; }
+    /// Totals printed ahead of their rows, or page totals that a condition or
+    /// a calculation reads, are known only after a first pass.
+    bool needsSecondPass() const { return m_needsSecondPass; }
     Document takeDocument() { return std::move(m_doc); }
     QHash<int, int> runTotals() const { return m_runCounts; }
 
@@ -101,6 +105,7 @@ private:
     bool compileBand(const Band &b, CompiledBand &cb, QString *error);
     bool buildTree(QString *error);
     void collectAggregates();
+    void checkPageTotals();
     const CompiledBand *aggregateFeeder(const CompiledBand &cb, const ExprNode &n) const;
     const void *aggregateReset(const CompiledBand &cb) const;
 
@@ -112,10 +117,12 @@ private:
     void startPage();
     void finishPage();
     void newPage();
+    void startPageRun();
     void resetAggregates(const void *key);
     void accumulate(const CompiledBand *feeder);
     QString evalText(const TextTemplate &t, const QString &format, QVariant *single);
     bool test(const std::unique_ptr<ExprNode> &e);
+    QString formatOf(const CompiledObject &co);
     QImage loadPicture(const QVariant &v);
 
     Report::Private &d;
@@ -132,6 +139,7 @@ private:
     const AggHistory *m_lookAheadValues = nullptr;   // from the first pass
     QHash<const ExprNode *, int> m_aggIndex;
     std::vector<CompiledBand *> m_repeat;   // headers printed again on each new page
+    bool m_needsSecondPass = false;
 
     Document m_doc;
     RenderPage *m_page = nullptr;
@@ -181,6 +189,10 @@ bool Engine::compileBand(const Band &b, CompiledBand &cb, QString *error)
         co.obj = &o;
         if (!expr(o.printIf, &co.printIf))
             return false;
+        // "[sfor1]": the format the printing window answers (the company's amount mask).
+        const QString fmt = o.format.trimmed();
+        if (fmt.size() > 2 && fmt.startsWith(u'[') && fmt.endsWith(u']') && !expr(fmt, &co.format))
+            return false;
         if (o.type == ObjectType::Text || o.type == ObjectType::Picture || o.type == ObjectType::Barcode) {
             if (!parseTemplate(o.text, &co.text, &why)) {
                 *error = QStringLiteral("物件 %1: %2").arg(o.name, why);
@@ -216,6 +228,7 @@ bool Engine::compile(QString *error)
     if (!buildTree(error))
         return false;
     collectAggregates();
+    checkPageTotals();
     return true;
 }
 
@@ -387,6 +400,43 @@ void Engine::collectAggregates()
     }
 }
 
+bool isPageTotal(const ExprNode &n)
+{
+    if (n.kind != ExprNode::Reference || !n.source.isEmpty())
+        return false;
+    const QString key = n.name.toUpper();
+    return key == QLatin1String("TOTALPAGES#") || key == QLatin1String("TOTALPAGES")
+        || key == QLatin1String("REPORTPAGES#");
+}
+
+bool readsPageTotal(const ExprNode &n)
+{
+    bool found = false;
+    walkExpression(n, [&](const ExprNode &x) { found = found || isPageTotal(x); });
+    return found;
+}
+
+// A page total printed as it stands is filled in after the pages are built;
+// anything that computes with it needs the number itself.
+void Engine::checkPageTotals()
+{
+    for (const Aggregate &a : m_aggs)
+        m_needsSecondPass = m_needsSecondPass || a.lookAhead;
+    auto condition = [&](const std::unique_ptr<ExprNode> &e) {
+        m_needsSecondPass = m_needsSecondPass || (e && readsPageTotal(*e));
+    };
+    for (const auto &cb : m_bands) {
+        condition(cb->printIf);
+        condition(cb->condition);
+        for (const CompiledObject &co : cb->objects) {
+            condition(co.printIf);
+            for (const auto &part : co.text.parts)
+                if (part.expr && !isPageTotal(*part.expr) && readsPageTotal(*part.expr))
+                    m_needsSecondPass = true;
+        }
+    }
+}
+
 SourceState *Engine::findSource(const QString &name)
 {
     for (SourceState &s : m_sources)
@@ -536,6 +586,11 @@ bool Engine::test(const std::unique_ptr<ExprNode> &e)
     return !e || truthOf(evaluate(*e, *this));
 }
 
+QString Engine::formatOf(const CompiledObject &co)
+{
+    return co.format ? formatValue(evaluate(*co.format, *this)) : co.obj->format;
+}
+
 QString Engine::evalText(const TextTemplate &t, const QString &format, QVariant *single)
 {
     // A bare field shows through its own display format when the object has none.
@@ -596,7 +651,7 @@ double Engine::bandHeight(CompiledBand &cb)
         const ReportObject &o = *co.obj;
         if (o.type != ObjectType::Text || !o.stretch || !test(co.printIf))
             continue;
-        const QString text = evalText(co.text, o.format, nullptr);
+        const QString text = evalText(co.text, formatOf(co), nullptr);
         QFont font;
         font.setFamilies(fontFamilies(o.font.family));
         font.setPixelSize(std::max(1, int(std::lround(o.font.size / 72.0 * 254))));
@@ -625,12 +680,12 @@ void Engine::renderObjects(CompiledBand &cb, RenderBand &out, double x, double y
         it.fill = o.fill;
         switch (o.type) {
         case ObjectType::Text:
-            it.text = evalText(co.text, o.format, &it.value);
+            it.format = formatOf(co);
+            it.text = evalText(co.text, it.format, &it.value);
             if (!isNumeric(it.value))
                 it.value = QVariant();
             else if (o.hideZeros && it.value.toDouble() == 0)
                 it.text.clear();
-            it.format = o.format;
             it.font = o.font;
             it.hAlign = o.hAlign;
             it.vAlign = o.vAlign;
@@ -730,12 +785,31 @@ void Engine::finishPage()
     if (!m_page)
         return;
     if (m_pageFooter) {
+        // The footer reads the rows last printed on its page, not the row
+        // that is moving on to the next page.
+        struct Kept { SourceState *s; int row; bool walking; };
+        std::vector<Kept> kept;
+        for (SourceState &src : m_sources) {
+            const auto printed = m_page->rows.constFind(src.name.toLower());
+            if (printed == m_page->rows.constEnd() || printed->isEmpty() || (src.walking && src.row == printed->last()))
+                continue;
+            kept.push_back({&src, src.row, src.walking});
+            src.row = printed->last();
+            src.walking = true;
+            src.source->moveTo(src.row);
+        }
         const PageSetup &p = d.layout.page;
         m_inPageBand = true;
         m_y = p.height - p.bottom - m_pageFooter->band->height;
         m_limit = p.height;
         emitBand(m_pageFooter);
         m_inPageBand = false;
+        for (const Kept &k : kept) {
+            k.s->row = k.row;
+            k.s->walking = k.walking;
+            if (k.walking)
+                k.s->source->moveTo(k.row);
+        }
     }
     m_page = nullptr;
 }
@@ -743,6 +817,17 @@ void Engine::finishPage()
 void Engine::newPage()
 {
     finishPage();
+    startPage();
+}
+
+// A band that numbers its own pages starts on a page of its own.
+void Engine::startPageRun()
+{
+    if (!m_bodyPrinted)
+        return;
+    finishPage();
+    ++m_pageRun;
+    m_pageInRun = 0;
     startPage();
 }
 
@@ -882,6 +967,8 @@ void Engine::runNode(DataNode &node, SourceState *master)
                     s->row = rows[i];
             }
         }
+        if (node.data->band->resetPageNumbers)
+            startPageRun();   // every row (a document with its lines) numbers its own pages
         if (changed < groups) {
             m_lineNo.back() = 0;   // line numbers count within the innermost group
             // Group headers do not stay alone at the foot of a page: they
@@ -898,13 +985,8 @@ void Engine::runNode(DataNode &node, SourceState *master)
         }
         for (size_t g = changed; g < groups; ++g) {
             CompiledBand *h = node.groupHeaders[g];
-            // A group that numbers its own pages starts on a page of its own.
-            if (h->band->resetPageNumbers && m_bodyPrinted) {
-                finishPage();
-                ++m_pageRun;
-                m_pageInRun = 0;
-                startPage();
-            }
+            if (h->band->resetPageNumbers)
+                startPageRun();
             resetAggregates(h);
             groupRepeat[g] = m_repeat.size();
             emitBand(h);
@@ -992,7 +1074,7 @@ bool runReport(Report::Private &d)
             return false;
         }
         e.run(nullptr);
-        if (!d.layout.doublePass) {
+        if (!d.layout.doublePass && !e.needsSecondPass()) {
             d.document = e.takeDocument();
             d.document.title = d.layout.name;
             return true;

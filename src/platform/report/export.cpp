@@ -130,8 +130,9 @@ void fixToUnicode(const QString &path)
 
 } // namespace
 
-bool writePdf(const Document &doc, const QString &path, QString *error)
+bool writePdf(const Document &doc, const QString &target, QString *error)
 {
+    const QString path = localPath(target);
     if (doc.pages.isEmpty()) {
         setError(error, QStringLiteral("報表沒有任何頁面"));
         return false;
@@ -200,8 +201,9 @@ QByteArray encodeJpeg(const QImage &image, int dpi, int quality)
     return out;
 }
 
-bool writeJpeg(const QImage &image, const QString &path, int dpi, int quality, QString *error)
+bool writeJpeg(const QImage &image, const QString &target, int dpi, int quality, QString *error)
 {
+    const QString path = localPath(target);
     const QByteArray data = encodeJpeg(image, dpi, quality);
     if (data.isEmpty()) {
         setError(error, QStringLiteral("圖片無法轉成 JPEG"));
@@ -215,7 +217,8 @@ bool writeJpeg(const QImage &image, const QString &path, int dpi, int quality, Q
     return true;
 }
 
-QStringList writeJpegPages(const Document &doc, const QString &path, int dpi, int quality, QString *error)
+QStringList writeJpegPages(const Document &doc, const std::function<QString(int)> &nameOf, int dpi,
+                           int quality, QString *error)
 {
     QStringList files;
     if (doc.pages.isEmpty()) {
@@ -223,16 +226,23 @@ QStringList writeJpegPages(const Document &doc, const QString &path, int dpi, in
         return files;
     }
     dpi = std::clamp(dpi, 10, 1200);   // as the page pictures are drawn
-    const QFileInfo info(path);
-    const QString stem = info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
-    const QString suffix = info.suffix().isEmpty() ? QStringLiteral("jpg") : info.suffix();
     for (int i = 0; i < doc.pages.size(); ++i) {
-        const QString file = stem + u'.' + QString::number(i + 1) + u'.' + suffix;
+        const QString file = localPath(nameOf(i + 1));
         if (!writeJpeg(pageImage(doc.pages[i], dpi), file, dpi, quality, error))
             return QStringList();
         files.append(file);
     }
     return files;
+}
+
+QStringList writeJpegPages(const Document &doc, const QString &target, int dpi, int quality, QString *error)
+{
+    const QString path = localPath(target);
+    const QFileInfo info(path);
+    const QString stem = info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
+    const QString suffix = info.suffix().isEmpty() ? QStringLiteral("jpg") : info.suffix();
+    return writeJpegPages(
+        doc, [&](int page) -> QString { return stem + u'.' + QString::number(page) + u'.' + suffix; }, dpi, quality, error);
 }
 
 // ---------------------------------------------------------------- RTF
@@ -297,8 +307,9 @@ QImage itemImage(const RenderItem &it, double dpi)
 
 } // namespace
 
-bool writeRtf(const Document &doc, const QString &path, QString *error)
+bool writeRtf(const Document &doc, const QString &target, QString *error)
 {
+    const QString path = localPath(target);
     if (doc.pages.isEmpty()) {
         setError(error, QStringLiteral("報表沒有任何頁面"));
         return false;
@@ -397,8 +408,9 @@ bool writeRtf(const Document &doc, const QString &path, QString *error)
 
 // ---------------------------------------------------------------- spreadsheet
 
-bool writeXlsx(const Document &doc, const QString &path, QString *error)
+bool writeXlsx(const Document &doc, const QString &target, QString *error)
 {
+    const QString path = localPath(target);
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook *wb = workbook_new(file.constData());
     if (!wb) {
@@ -487,21 +499,35 @@ bool printDocument(const Document &doc, QPrinter &printer, QString *error)
         from = std::max(1, printer.fromPage());
         to = std::min(doc.pageCount(), printer.toPage() > 0 ? printer.toPage() : to);
     }
+    // A printer that cannot make copies itself is sent the pages again:
+    // whole sets when collating, else each page its number of times.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    QList<int> order;
+    for (int c = 0; c < copies; ++c)
+        for (int i = from; i <= to; ++i)
+            order.append(i);
+    if (!printer.collateCopies())
+        std::sort(order.begin(), order.end());
     QPainter p;
     if (!p.begin(&printer)) {
         setError(error, QStringLiteral("無法開始列印"));
         return false;
     }
-    for (int i = from; i <= to; ++i) {
-        if (i > from)
+    for (int n = 0; n < order.size(); ++n) {
+        if (n > 0)
             printer.newPage();
-        const RenderPage &page = doc.pages[i - 1];
+        const RenderPage &page = doc.pages[order[n] - 1];
         // Fit the page to the paper the user chose.
         const QRectF paper = printer.pageRect(QPrinter::DevicePixel);
         const double k = std::min(paper.width() / page.size.width(), paper.height() / page.size.height());
         paintPage(p, page, k);
     }
-    p.end();
+    if (!p.end()) {
+        setError(error, QStringLiteral("列印失敗"));
+        return false;
+    }
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        fixToUnicode(printer.outputFileName());   // printed to a file: searchable as the exports
     return true;
 }
 

@@ -347,9 +347,9 @@ QVariant numberResult(double v)
     return v;
 }
 
-QString delphiDatePattern(QString f)
+QString layoutDatePattern(QString f)
 {
-    // Delphi-style patterns: mm is the month, nn the minutes.
+    // Date patterns of the layouts: mm is the month, nn the minutes.
     f.replace(QLatin1String("mm"), QLatin1String("MM"));
     f.replace(QLatin1String("nn"), QLatin1String("mm"));
     return f;
@@ -705,12 +705,12 @@ QString formatValue(const QVariant &v, const QString &format)
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate:
-        return v.toDate().toString(format.isEmpty() ? QStringLiteral("yyyy/MM/dd") : delphiDatePattern(format));
+        return v.toDate().toString(format.isEmpty() ? QStringLiteral("yyyy/MM/dd") : layoutDatePattern(format));
     case QMetaType::QTime:
-        return v.toTime().toString(format.isEmpty() ? QStringLiteral("HH:mm:ss") : delphiDatePattern(format));
+        return v.toTime().toString(format.isEmpty() ? QStringLiteral("HH:mm:ss") : layoutDatePattern(format));
     case QMetaType::QDateTime:
         return v.toDateTime().toString(format.isEmpty() ? QStringLiteral("yyyy/MM/dd HH:mm:ss")
-                                                        : delphiDatePattern(format));
+                                                        : layoutDatePattern(format));
     default:
         break;
     }

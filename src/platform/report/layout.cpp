@@ -162,9 +162,16 @@ ReportObject *Layout::findObject(const QString &name, Band **band)
     return nullptr;
 }
 
+QString localPath(const QString &path)
+{
+    QString p = path;
+    p.replace(u'\\', u'/');
+    return p;
+}
+
 bool Layout::load(const QString &path, QString *error)
 {
-    QFile file(path);
+    QFile file(localPath(path));
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("找不到報表格式檔: ") + path;
@@ -177,16 +184,16 @@ bool Layout::load(const QString &path, QString *error)
             *error = QStringLiteral("報表格式檔有誤: ") + path + QStringLiteral("\n") + why;
         return false;
     }
-    read.baseDir = QFileInfo(path).absolutePath();
+    read.baseDir = QFileInfo(file).absolutePath();
     if (read.name.isEmpty())
-        read.name = QFileInfo(path).completeBaseName();
+        read.name = QFileInfo(file).completeBaseName();
     *this = std::move(read);
     return true;
 }
 
 bool Layout::save(const QString &path, QString *error) const
 {
-    QFile file(path);
+    QFile file(localPath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         if (error)
             *error = QStringLiteral("無法寫入報表格式檔: ") + path;

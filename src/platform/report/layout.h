@@ -49,7 +49,7 @@ struct ReportObject {
     /// a file path, picture bytes or an image. Barcode: the expression encoded.
     /// Chart: unused.
     QString text;
-    QString format;          // display format applied to numbers and dates
+    QString format;          // display format of numbers and dates; "[name]" reads it from a variable
     QString printIf;         // expression; the object prints only when true
     FontSpec font;
     int hAlign = 0;          // 0 left, 1 centre, 2 right
@@ -87,7 +87,7 @@ struct Band {
     int level = 1;           // group, data header and data footer bands: the data level they wrap
     bool newPage = false;    // start a new page before the band (not on an empty page)
     bool newPageAfter = false;
-    bool resetPageNumbers = false; // group header: Page#/TotalPages# count per group
+    bool resetPageNumbers = false; // group header or data band: Page#/TotalPages# count per group or row
     bool repeatOnNewPage = false;  // group and data headers: printed again on each new page
     bool printOnFirstPage = true;  // page header
     bool stretch = false;          // grows with its stretching objects
@@ -110,7 +110,7 @@ struct PageSetup {
 struct Layout {
     QString name;
     PageSetup page;
-    bool doublePass = false; // compute TotalPages# before printing (for comparisons on it)
+    bool doublePass = false; // always run twice (the engine does so by itself where it must)
     QList<Band> bands;
     QString baseDir;         // folder of the file it came from, for relative pictures
 
@@ -128,6 +128,10 @@ QString bandTypeName(BandType type);
 bool bandTypeFromName(const QString &name, BandType *type);
 QString objectTypeName(ObjectType type);
 bool objectTypeFromName(const QString &name, ObjectType *type);
+
+/// A path as the windows write it (".\rep\stock1.frf", "temp\單據.rtf") with
+/// the separators of this system.
+QString localPath(const QString &path);
 
 /// The letterhead the company settings print when no layout file is found:
 /// one 60 x 10 mm page with the company title, address and telephone lines.

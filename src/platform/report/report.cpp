@@ -1,9 +1,9 @@
 #include "platform/report/export.h"
 #include "platform/report/designer.h"
-#include "platform/report/render.h"
 #include "platform/ui/messages.h"
 #include "platform/report/report_p.h"
 
+#include <QFileInfo>
 #include <QPrinter>
 
 namespace qrep {
@@ -11,11 +11,15 @@ namespace qrep {
 Report::Report() : d(std::make_unique<Private>()) {}
 Report::~Report() = default;
 
-bool Report::loadLayout(const QString &path)
+bool Report::loadLayout(const QString &file)
 {
+    const QString path = localPath(file);
     QString error;
     if (!d->layout.load(path, &error)) {
         d->lastError = error;
+        // The designer opened next starts from the layout held, under this name.
+        if (!QFileInfo::exists(path))
+            d->layoutPath = path;
         return false;
     }
     d->layoutPath = path;
@@ -85,14 +89,7 @@ QStringList Report::exportJpeg(const std::function<QString(int)> &nameOf, int dp
 {
     if (!prepare())
         return {};
-    QStringList files;
-    for (int i = 0; i < d->document.pageCount(); ++i) {
-        const QString file = nameOf(i + 1);
-        if (!writeJpeg(pageImage(d->document.pages[i], dpi), file, dpi, quality, &d->lastError))
-            return {};
-        files.append(file);
-    }
-    return files;
+    return writeJpegPages(d->document, nameOf, dpi, quality, &d->lastError);
 }
 
 bool Report::exportRtf(const QString &path)
@@ -121,7 +118,7 @@ void Report::design(QWidget *parent)
     if (d->layoutPath.isEmpty())
         return;
     DesignerWindow window(parent);
-    if (!window.openLayout(d->layoutPath))
+    if (!window.openLayout(d->layoutPath, d->layout))
         return;
     QList<QPair<QString, QStringList>> fields;
     for (const NamedSource &s : d->sources)

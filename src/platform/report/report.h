@@ -37,7 +37,8 @@ public:
     Report &operator=(const Report &) = delete;
 
     /// Reads a layout file (any file name). On failure the report keeps the
-    /// layout it had and lastError() says why.
+    /// layout it had and lastError() says why; a file that is not there
+    /// still becomes the one design() opens and saves.
     bool loadLayout(const QString &path);
     void setLayout(const Layout &layout);
     const Layout &layout() const;
@@ -77,9 +78,9 @@ public:
     bool printTo(QPrinter &printer);
     /// The modal preview window.
     void showPreview(QWidget *parent = nullptr);
-    /// The designer on the file the layout was loaded from, listing this
-    /// report's sources and previewing with its data; the saved layout is
-    /// read back afterwards.
+    /// The designer on the layout file last asked for (a missing one starts
+    /// from the layout held), listing this report's sources and previewing
+    /// with its data; the saved layout is read back afterwards.
     void design(QWidget *parent = nullptr);
 
     struct Private;   // the engine's side (report_p.h)

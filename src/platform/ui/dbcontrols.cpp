@@ -182,20 +182,22 @@ DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent), m_link([this] { loa
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    auto userChange = [this] {
-        if (m_link.refreshing())
-            return;
-        if (!m_link.edit()) {
-            load();
-            return;
-        }
-        m_dirty = true;
-    };
-    connect(lineEdit(), &QLineEdit::textEdited, this, userChange);
-    connect(this, &QComboBox::activated, this, [this, userChange](int) {
-        userChange();
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { userChanged(); });
+    connect(this, &QComboBox::activated, this, [this](int) {
+        userChanged();
         commit();
     });
+}
+
+void DBComboBox::userChanged()
+{
+    if (m_link.refreshing())
+        return;
+    if (!m_link.edit()) {
+        load();   // read-only or no record: put the value back
+        return;
+    }
+    m_dirty = true;
 }
 
 void DBComboBox::setDataField(qdb::Dataset *dataset, const QString &fieldName)
@@ -208,12 +210,9 @@ void DBComboBox::setDropDownList(bool listOnly)
     if (listOnly == !isEditable())
         return;
     setEditable(!listOnly);
-    if (!listOnly) {
+    if (!listOnly) {   // a new line edit
         setInsertPolicy(QComboBox::NoInsert);
-        connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-            if (!m_link.refreshing() && m_link.edit())
-                m_dirty = true;
-        });
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this] { userChanged(); });
     }
     load();
 }

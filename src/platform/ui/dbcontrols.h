@@ -98,6 +98,7 @@ protected:
 
 private:
     void load();
+    void userChanged();
     FieldLink m_link;
     bool m_dirty = false;
 };

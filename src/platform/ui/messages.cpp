@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPushButton>
 
+#include "platform/db/dataset.h"
+
 namespace qui {
 namespace {
 
@@ -146,6 +148,19 @@ QMessageBox::StandardButton messageBox(const QString &text, const QString &capti
     r.buttons = buttons;
     r.defaultButton = defaultButton;
     return dispatch(r);
+}
+
+void showDataError(const QString &error)
+{
+    messageBox(error, QStringLiteral("資料錯誤"), QMessageBox::Critical);
+}
+
+bool openOrReport(qdb::Dataset &dataset)
+{
+    if (dataset.open())
+        return true;
+    showDataError(dataset.lastError());
+    return false;
 }
 
 bool confirm(const QString &text, const QString &caption, QMessageBox::Icon icon)

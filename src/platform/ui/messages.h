@@ -16,6 +16,10 @@
 #include <functional>
 #include <vector>
 
+namespace qdb {
+class Dataset;
+}
+
 namespace qui {
 
 enum class MsgType { Warning, Error, Information, Confirmation };
@@ -47,6 +51,11 @@ QMessageBox::StandardButton messageBox(const QString &text, const QString &capti
                                        QMessageBox::Icon icon,
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+/// A database error as the data layer reports it: the error text in a box
+/// captioned "資料錯誤" with the error icon.
+void showDataError(const QString &error);
+/// Opens a dataset; when it fails, shows its error as above and answers false.
+bool openOrReport(qdb::Dataset &dataset);
 /// Yes/No question with No the default; true for Yes.
 bool confirm(const QString &text, const QString &caption = QString(),
              QMessageBox::Icon icon = QMessageBox::Question);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dbtest.h"
 #include "support/testdb.h"
 
@@ -252,6 +254,183 @@ TEST_P(BatchTest, SortAndFilterSetBeforeOpeningApplyOnOpen)
     lines.first();
     EXPECT_EQ(lines.fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("P2"));
     EXPECT_EQ(lines.recordCount(), 2);
+}
+
+// Edits of keyed rows that must reach the table as the user sees them:
+// each case changes the tags T1..T3 in memory, saves, and lists the table.
+TEST_P(BatchTest, KeyEditsInsertsAndDeletesBeforeSavingAreWrittenAsSeen)
+{
+    ASSERT_TRUE(conn().exec(QStringLiteral("insert into tag values ('T2', 'second'), ('T3', 'third')")));
+    struct Case {
+        const char *name;
+        std::function<void(Dataset &)> change;
+        QStringList stored;
+    };
+    auto set = [](Dataset &ds, const char *field, const char *value) {
+        ds.fieldByName(QString::fromUtf8(field)).setValue(QString::fromUtf8(value));
+    };
+    auto go = [](Dataset &ds, const char *tag) {
+        ASSERT_TRUE(ds.locate(QStringLiteral("tag_no"), {QString::fromUtf8(tag)}));
+    };
+    const Case cases[] = {
+        {"key edited, then the row deleted: the row as read goes",
+         [&](Dataset &ds) {
+             go(ds, "T1");
+             ds.edit();
+             set(ds, "tag_no", "T9");
+             ds.post();
+             ds.remove();
+         },
+         {"T2:second", "T3:third"}},
+        {"key edited and a new row given the old key",
+         [&](Dataset &ds) {
+             go(ds, "T1");
+             ds.edit();
+             set(ds, "tag_no", "T9");
+             ds.post();
+             ds.append();
+             set(ds, "tag_no", "T1");
+             set(ds, "tag_name", "new");
+             ds.post();
+         },
+         {"T1:new", "T2:second", "T3:third", "T9:first"}},
+        {"a row deleted and its key given to another row",
+         [&](Dataset &ds) {
+             go(ds, "T2");
+             ds.remove();
+             go(ds, "T3");
+             ds.edit();
+             set(ds, "tag_no", "T2");
+             ds.post();
+         },
+         {"T1:first", "T2:third"}},
+        {"inserted, edited and deleted before saving: nothing written",
+         [&](Dataset &ds) {
+             ds.append();
+             set(ds, "tag_no", "T5");
+             ds.post();
+             ds.edit();
+             set(ds, "tag_name", "five");
+             ds.post();
+             ds.remove();
+         },
+         {"T1:first", "T2:second", "T3:third"}},
+        {"edited without posting, then deleted: deleted by its stored key",
+         [&](Dataset &ds) {
+             go(ds, "T3");
+             ds.edit();
+             set(ds, "tag_no", "T7");
+             ds.remove();
+         },
+         {"T1:first", "T2:second"}},
+        {"key edited twice: the first key finds the row",
+         [&](Dataset &ds) {
+             go(ds, "T2");
+             ds.edit();
+             set(ds, "tag_no", "T8");
+             ds.post();
+             ds.edit();
+             set(ds, "tag_no", "T6");
+             ds.post();
+         },
+         {"T1:first", "T3:third", "T6:second"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            qdb::Transaction t(conn());  // every case starts from the same rows
+            auto tags = open(QStringLiteral("select * from tag order by tag_no"));
+            c.change(*tags);
+            ASSERT_TRUE(tags->updateBatch()) << tags->lastError().toStdString();
+            QStringList stored;
+            for (const auto &row : conn().rows(QStringLiteral("select tag_no, tag_name from tag order by tag_no")))
+                stored << row[0].toString() + QLatin1Char(':') + row[1].toString();
+            EXPECT_EQ(stored, c.stored);
+            tags->acceptBatch();
+            EXPECT_FALSE(tags->hasPendingChanges());
+        }
+        ASSERT_EQ(one(QStringLiteral("select count(*) from tag")).toInt(), 3);
+    }
+}
+
+TEST_P(BatchTest, CancelBatchRestoresReadOrderAfterInsertsDeletesAndKeyEdits)
+{
+    ASSERT_TRUE(conn().exec(QStringLiteral("insert into tag values ('T2', 'second'), ('T3', 'third')")));
+    auto tags = open(QStringLiteral("select * from tag order by tag_no desc"));
+    auto order = [&]() {
+        QStringList out;
+        for (tags->first(); !tags->eof(); tags->next())
+            out << tags->fieldByName(QStringLiteral("tag_no")).asString();
+        return out;
+    };
+    ASSERT_EQ(order(), QStringList({"T3", "T2", "T1"}));
+    tags->setRecNo(2);
+    tags->insert();  // before T2
+    tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("T4"));
+    tags->post();
+    tags->first();
+    tags->remove();
+    tags->last();
+    tags->edit();
+    tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("T0"));
+    tags->post();
+    tags->setSort(QStringLiteral("tag_no"));
+    ASSERT_EQ(order(), QStringList({"T0", "T2", "T4"}));
+    tags->setSort(QString());
+    tags->cancelBatch();
+    EXPECT_EQ(order(), QStringList({"T3", "T2", "T1"}));
+    EXPECT_FALSE(tags->hasPendingChanges());
+    ASSERT_TRUE(tags->updateBatch());
+    EXPECT_EQ(one(QStringLiteral("select count(*) from tag")).toInt(), 3);
+}
+
+// The server ends our session (restart, network, administrator): the next
+// read and the next save work again without restarting the program, and a
+// save cut off half-way is reported as not written.
+TEST_P(BatchTest, ALostServerConnectionIsOpenedAgain)
+{
+    if (GetParam() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded file has no connection to lose";
+    auto other = db->connectAgain();
+    auto kill = [&]() {
+        const QVariant pid = one(QStringLiteral("select pg_backend_pid()"));
+        ASSERT_TRUE(other->exec(QStringLiteral("select pg_terminate_backend(?)"), {pid}))
+            << other->lastError().toStdString();
+    };
+
+    kill();
+    auto head = open(QStringLiteral("select * from doc_m"));
+    ASSERT_TRUE(head->isActive());
+    EXPECT_EQ(head->recordCount(), 1);
+
+    kill();
+    head->edit();
+    head->fieldByName(QStringLiteral("total")).setValue(300);
+    head->post();
+    ASSERT_TRUE(head->updateBatch()) << head->lastError().toStdString();
+    EXPECT_EQ(other->scalar(QStringLiteral("select total from doc_m")).toDouble(), 300.0);
+
+    head->edit();
+    head->fieldByName(QStringLiteral("total")).setValue(400);
+    head->post();
+    {
+        qdb::Transaction t(conn());
+        kill();
+        EXPECT_FALSE(head->updateBatch());
+        EXPECT_FALSE(t.commit());
+    }
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_TRUE(head->hasPendingChanges());
+    EXPECT_EQ(other->scalar(QStringLiteral("select total from doc_m")).toDouble(), 300.0);
+    ASSERT_TRUE(head->updateBatch()) << head->lastError().toStdString();
+    EXPECT_EQ(other->scalar(QStringLiteral("select total from doc_m")).toDouble(), 400.0);
+
+    // a write outside any transaction is not sent twice; its message says why
+    kill();
+    EXPECT_FALSE(conn().exec(QStringLiteral("update doc_m set total = 1")));
+    EXPECT_TRUE(conn().lastError().startsWith(QStringLiteral("與資料庫伺服器的連線中斷")))
+        << conn().lastError().toStdString();
+    EXPECT_TRUE(conn().exec(QStringLiteral("update doc_m set total = 1")));
 }
 
 QUELT_INSTANTIATE_ENGINES(BatchTest);

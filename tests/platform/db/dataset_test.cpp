@@ -347,6 +347,14 @@ TEST_P(DatasetTest, DisplayFormatsCalculatedAndLookupFields)
     lines.fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("a02"));
     EXPECT_EQ(lines.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("apple pie"));
     EXPECT_FALSE(total.setValue(1));  // only onCalcFields writes it
+
+    // a click on a lookup column's title sorts by what it shows
+    lines.cancel();
+    lines.setSort(QStringLiteral("name desc"));
+    QStringList shown;
+    for (lines.first(); !lines.eof(); lines.next())
+        shown << lines.fieldByName(QStringLiteral("name")).asString();
+    EXPECT_EQ(shown, QStringList({"中文品名", "apple pie", "Apple", ""}));
 }
 
 TEST_P(DatasetTest, ListenersHearChangesUnlessDisabled)
@@ -399,6 +407,49 @@ TEST(MemoryDataset, DefinedFieldsHoldRows)
     EXPECT_EQ(ds.fieldByName(QStringLiteral("amt")).asFloat(), 3.0);
     ds.last();
     EXPECT_EQ(ds.fieldByName(QStringLiteral("code")).asString(), QStringLiteral("1"));
+}
+
+// Locate and bookmarks after the rows moved under them.
+TEST(MemoryDataset, LocateAndBookmarksFollowEditsAndDeletes)
+{
+    Dataset ds;
+    ds.defineField(QStringLiteral("code"), FieldType::String);
+    ds.createDataset();
+    for (const char *code : {"A", "B", "C", "D", "E"}) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("code")).setValue(QString::fromUtf8(code));
+        ds.post();
+    }
+    auto code = [&]() { return ds.fieldByName(QStringLiteral("code")).asString(); };
+
+    // a value typed but not yet posted is found: locate posts first
+    ds.setRecNo(2);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("code")).setValue(QStringLiteral("X"));
+    EXPECT_TRUE(ds.locate(QStringLiteral("code"), {QStringLiteral("X")}));
+    EXPECT_EQ(ds.state(), qdb::DatasetState::Browse);
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_FALSE(ds.locate(QStringLiteral("code"), {QStringLiteral("B")}));
+
+    // bookmarks stay right while rows before them go, looked up once or often
+    ds.setRecNo(4);
+    const qdb::Bookmark d = ds.bookmark();
+    ds.first();
+    const qdb::Bookmark a = ds.bookmark();
+    ASSERT_TRUE(ds.remove());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(ds.bookmarkValid(a));
+        ASSERT_TRUE(ds.gotoBookmark(d));
+        EXPECT_EQ(code(), QStringLiteral("D"));
+        EXPECT_EQ(ds.recNo(), 3);
+    }
+    // a new row cancelled by going to a bookmark
+    ds.first();
+    ds.insert();
+    ASSERT_TRUE(ds.gotoBookmark(d));
+    EXPECT_EQ(ds.recordCount(), 4);
+    EXPECT_EQ(code(), QStringLiteral("D"));
 }
 
 } // namespace

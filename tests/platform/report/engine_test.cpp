@@ -73,25 +73,39 @@ TEST(ReportEngine, PageNumbersPerGroupAndTotals)
 
 TEST(ReportEngine, ContinuedNoteNeedsTheTotalBeforehand)
 {
-    qrep::Layout l = reptest::layout(kVoucherLayout);
-    l.doublePass = true;
-    qrep::ReportObject more;
-    more.name = QStringLiteral("More");
-    more.rect = QRectF(0, 5, 60, 5);
-    more.text = QStringLiteral("<請續下頁.....>");
-    more.printIf = QStringLiteral("[Page#] < [TotalPages#]");
-    l.findBand(QStringLiteral("PageFooter1"))->objects.append(more);
-    qrep::Report rep;
-    rep.setLayout(l);
-    rep.addSource(QStringLiteral("v"), vouchers());
-    ASSERT_TRUE(rep.prepare());
-    ASSERT_EQ(rep.pageCount(), 4);
-    EXPECT_TRUE(texts(rep.document().pages[0]).contains(QStringLiteral("<請續下頁.....>")));
-    for (int p = 1; p < 4; ++p) {
-        SCOPED_TRACE(p);
-        EXPECT_FALSE(texts(rep.document().pages[p]).contains(QStringLiteral("<請續下頁.....>")));
+    // The note reads the page total in a condition, the last line computes
+    // with it: either makes the engine count the pages first, flag or not.
+    struct Case { const char *name; bool doublePass; };
+    const Case cases[] = {{"found by the engine", false}, {"asked by the layout", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qrep::Layout l = reptest::layout(kVoucherLayout);
+        l.doublePass = c.doublePass;
+        qrep::ReportObject more;
+        more.name = QStringLiteral("More");
+        more.rect = QRectF(0, 5, 60, 5);
+        more.text = QStringLiteral("<請續下頁.....>");
+        more.printIf = QStringLiteral("[Page#] < [TotalPages#]");
+        qrep::ReportObject rest = more;
+        rest.name = QStringLiteral("Rest");
+        rest.text = QStringLiteral("餘 [TotalPages# - Page#] 頁");
+        rest.printIf.clear();
+        l.findBand(QStringLiteral("PageFooter1"))->objects.append({more, rest});
+        qrep::Report rep;
+        rep.setLayout(l);
+        rep.addSource(QStringLiteral("v"), vouchers());
+        ASSERT_TRUE(rep.prepare());
+        ASSERT_EQ(rep.pageCount(), 4);
+        const QStringList notes = {"<請續下頁.....>", "", "", ""};
+        const QStringList left = {"餘 1 頁", "餘 0 頁", "餘 0 頁", "餘 0 頁"};
+        for (int p = 0; p < 4; ++p) {
+            SCOPED_TRACE(p);
+            const QStringList footer = texts(rep.document().pages[p], QStringLiteral("PageFooter1"));
+            EXPECT_EQ(footer.contains(QStringLiteral("<請續下頁.....>")), !notes[p].isEmpty());
+            EXPECT_TRUE(footer.contains(left[p])) << footer.join(u'|').toStdString();
+        }
+        EXPECT_EQ(texts(rep.document().pages[1], QStringLiteral("PageFooter1")).first(), QStringLiteral("2 / 2"));
     }
-    EXPECT_EQ(texts(rep.document().pages[1], QStringLiteral("PageFooter1")).first(), QStringLiteral("2 / 2"));
 }
 
 TEST(ReportEngine, MasterDetailLinkAndVariables)
@@ -372,7 +386,7 @@ TEST(ReportEngine, GroupHeaderMovesOnWithItsFirstRow)
 
 namespace {
 
-TEST(ReportEngine, TotalsAheadOfTheirRowsNeedTheFirstPass)
+TEST(ReportEngine, TotalsAheadOfTheirRowsComeFromAFirstPass)
 {
     qrep::Layout l = reptest::layout(kVoucherLayout);
     qrep::ReportObject ahead;
@@ -380,14 +394,11 @@ TEST(ReportEngine, TotalsAheadOfTheirRowsNeedTheFirstPass)
     ahead.rect = QRectF(60, 0, 60, 5);
     ahead.text = QStringLiteral("合計 [Sum([amount])] / [Count()] 筆");
     l.findBand(QStringLiteral("GroupHeader1"))->objects.append(ahead);
-    struct Case { bool doublePass; QStringList expected; };
-    const Case cases[] = {
-        {false, {"合計 0 / 0 筆", "合計 0 / 0 筆", "合計 0 / 0 筆"}},   // a single pass cannot know them
-        {true, {"合計 2800 / 7 筆", "合計 1000.5 / 2 筆", "合計 7.25 / 1 筆"}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.doublePass);
-        l.doublePass = c.doublePass;
+    // Known whether the layout asks for two passes or not: the engine sees
+    // the totals printed ahead of their rows.
+    for (const bool doublePass : {false, true}) {
+        SCOPED_TRACE(doublePass);
+        l.doublePass = doublePass;
         qrep::Report rep;
         rep.setLayout(l);
         rep.addSource(QStringLiteral("v"), vouchers());
@@ -396,7 +407,7 @@ TEST(ReportEngine, TotalsAheadOfTheirRowsNeedTheFirstPass)
         for (const QString &t : allTexts(rep.document(), QStringLiteral("GroupHeader1")))
             if (t.startsWith(QStringLiteral("合計")))
                 got.append(t);
-        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(got, (QStringList{"合計 2800 / 7 筆", "合計 1000.5 / 2 筆", "合計 7.25 / 1 筆"}));
         // Footers and running totals are the same either way.
         EXPECT_EQ(allTexts(rep.document(), QStringLiteral("GroupFooter1")),
                   (QStringList{"2,800.00", "7", "1,000.50", "2", "7.25", "1"}));
@@ -442,29 +453,87 @@ namespace {
 
 TEST(ReportEngine, EachDocumentKnowsItsPages)
 {
-    // One document a page, but the first has lines enough for two pages.
+    // Documents as master rows with their lines below; the first has lines
+    // enough for two pages. Headers and footers speak of the document on
+    // their page, and a document may number its own pages.
     const char *xml = R"(<report>
       <page width="100" height="50" left="0" top="0" right="0" bottom="0"/>
-      <band type="pageHeader" name="H" height="10"><text x="0" y="0" w="50" h="5">[m."stock_no"]</text></band>
-      <band type="masterData" name="Doc" height="10" dataset="m" newPage="1">
+      <band type="pageHeader" name="H" height="5"><text x="0" y="0" w="50" h="5">[m."stock_no"]</text></band>
+      <band type="pageFooter" name="F" height="5"><text x="0" y="0" w="50" h="5">[m."stock_no"] [Page#] / [TotalPages#]</text></band>
+      <band type="groupHeader" name="G" height="0" condition="[m.&quot;stock_no&quot;]"/>
+      <band type="masterData" name="Doc" height="10" dataset="m">
         <text x="0" y="0" w="40" h="5">[stock_no]</text>
       </band>
       <band type="detailData" name="Line" height="10" dataset="d" link="stock_no=stock_no">
         <text x="10" y="0" w="40" h="5">[item_no]</text>
       </band>
     </report>)";
-    qrep::Report rep;
-    rep.setLayout(reptest::layout(xml));
-    rep.addSource(QStringLiteral("M"), table({"stock_no"}, {{"S1"}, {"S2"}, {"S3"}}));
-    rep.addSource(QStringLiteral("d"), table({"stock_no", "item_no"},
-                                             {{"S1", "a"}, {"S1", "b"}, {"S1", "c"}, {"S1", "d"}, {"S2", "e"},
-                                              {"S3", "f"}}));
-    ASSERT_TRUE(rep.prepare());
-    ASSERT_EQ(rep.pageCount(), 4);
-    EXPECT_EQ(rep.document().pagesOf(QStringLiteral("m"), 0), (QList<int>{0, 1}));
-    EXPECT_EQ(rep.document().pagesOf(QStringLiteral("m"), 1), QList<int>{2});
-    EXPECT_EQ(rep.document().pagesOf(QStringLiteral("m"), 2), QList<int>{3});
-    EXPECT_EQ(texts(rep.document().pages[1], QStringLiteral("H")), QStringList{"S1"});   // the continued document
+    enum Break { NewPage, NumbersOnMaster, NumbersOnGroup };
+    struct Case { const char *name; Break how; QStringList footers; };
+    const Case cases[] = {
+        {"a new page for each", NewPage, {"S1 1 / 4", "S1 2 / 4", "S2 3 / 4", "S3 4 / 4"}},
+        {"numbered on the master band", NumbersOnMaster, {"S1 1 / 2", "S1 2 / 2", "S2 1 / 1", "S3 1 / 1"}},
+        {"numbered on a group over it", NumbersOnGroup, {"S1 1 / 2", "S1 2 / 2", "S2 1 / 1", "S3 1 / 1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qrep::Layout l = reptest::layout(xml);
+        qrep::Band &doc = *l.findBand(QStringLiteral("Doc"));
+        doc.newPage = c.how == NewPage;
+        doc.resetPageNumbers = c.how == NumbersOnMaster;
+        l.findBand(QStringLiteral("G"))->resetPageNumbers = c.how == NumbersOnGroup;
+        if (c.how == NewPage)
+            l.bands.removeAt(2);   // a group band before it would stay behind on the page before
+        qrep::Report rep;
+        rep.setLayout(l);
+        rep.addSource(QStringLiteral("M"), table({"stock_no"}, {{"S1"}, {"S2"}, {"S3"}}));
+        rep.addSource(QStringLiteral("d"), table({"stock_no", "item_no"},
+                                                 {{"S1", "a"}, {"S1", "b"}, {"S1", "c"}, {"S1", "d"},
+                                                  {"S2", "e"}, {"S3", "f"}}));
+        ASSERT_TRUE(rep.prepare()) << rep.lastError().toStdString();
+        ASSERT_EQ(rep.pageCount(), 4);
+        EXPECT_EQ(rep.document().pagesOf(QStringLiteral("m"), 0), (QList<int>{0, 1}));
+        EXPECT_EQ(rep.document().pagesOf(QStringLiteral("m"), 1), QList<int>{2});
+        EXPECT_EQ(rep.document().pagesOf(QStringLiteral("m"), 2), QList<int>{3});
+        EXPECT_EQ(allTexts(rep.document(), QStringLiteral("H")), (QStringList{"S1", "S1", "S2", "S3"}));
+        EXPECT_EQ(allTexts(rep.document(), QStringLiteral("F")), c.footers);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Amounts take the display format the printing window answers ("sfor1"),
+// and stay numbers for the spreadsheet.
+TEST(ReportEngine, FormatFromAVariable)
+{
+    const char *xml = R"(<report>
+      <page width="100" height="100" left="0" top="0" right="0" bottom="0"/>
+      <band type="masterData" name="D" height="5" dataset="t">
+        <text x="0" y="0" w="50" h="5" format="[sfor1]" hideZeros="1">[amt]</text>
+      </band>
+    </report>)";
+    struct Case { const char *mask; QStringList texts; };
+    const Case cases[] = {
+        {"#,##0.00", {"1,234.50", "", "-7.00"}},
+        {"#,##0", {"1,235", "", "-7"}},
+        {"", {"1234.5", "", "-7"}},   // no mask answered: the plain number
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mask);
+        qrep::Report rep;
+        rep.setLayout(reptest::layout(xml));
+        rep.addSource(QStringLiteral("t"), table({"amt"}, {{1234.5}, {0.0}, {-7.0}}));
+        rep.setVariableHandler([&](const QString &name) {
+            return name == QLatin1String("sfor1") ? QVariant(QString::fromLatin1(c.mask)) : QVariant();
+        });
+        ASSERT_TRUE(rep.prepare()) << rep.lastError().toStdString();
+        EXPECT_EQ(texts(rep.document().pages[0]), c.texts);
+        const qrep::RenderItem &first = rep.document().pages[0].bands[0].items[0];
+        EXPECT_EQ(first.format, QString::fromLatin1(c.mask));
+        EXPECT_DOUBLE_EQ(first.value.toDouble(), 1234.5);
+    }
 }
 
 } // namespace

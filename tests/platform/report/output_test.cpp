@@ -3,6 +3,8 @@
 #include "platform/report/export.h"
 #include "platform/report/render.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
@@ -431,6 +433,157 @@ TEST(ReportOutput, OutputsPrintTheDataAsItStandsNow)
         rows->addRow({QStringLiteral("B%1").arg(i), QStringLiteral("新增"), 1.0});
     ASSERT_TRUE(rep.exportPdf(dir.filePath(QStringLiteral("now.pdf"))));
     EXPECT_EQ(rep.pageCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportOutput, CopiesAndCollationWhenThePrinterCannot)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    qrep::Report rep;
+    prepareList(rep, 40);   // 3 pages
+    struct Case { const char *name; bool collate; const char *order; };
+    const Case cases[] = {{"collated", true, "2323"}, {"uncollated", false, "2233"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        qrep::setPrintDialogHook([&](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);   // a target that makes no copies itself
+            printer.setOutputFileName(out);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+            printer.setCopyCount(2);
+            printer.setCollateCopies(c.collate);
+            return true;
+        });
+        EXPECT_TRUE(rep.print());
+        qrep::setPrintDialogHook({});
+        QString order;
+        for (int p = 1; p <= 4; ++p) {
+            const QString text = run(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
+                                      QString::number(p), out, QStringLiteral("-")});
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("第\\s*(\\d)\\s*頁")).match(text);
+            order += m.hasMatch() ? m.captured(1) : QStringLiteral("?");
+        }
+        EXPECT_EQ(order, QString::fromLatin1(c.order));
+    }
+}
+
+// The windows name their files as they always did: "temp\單據.rtf",
+// main_app_path + "\temp\" + number + "_1.jpg".
+TEST(ReportOutput, BackslashPathsLandInTheFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("temp")));
+    QString base = dir.path() + QStringLiteral("/temp/");
+    base.replace(u'/', u'\\');
+    qrep::Report rep;
+    prepareList(rep, 3);
+    struct Case { const char *file; std::function<bool(const QString &)> write; const char *written; };
+    const Case cases[] = {
+        {"a.pdf", [&](const QString &p) { return rep.exportPdf(p); }, "a.pdf"},
+        {"單據.rtf", [&](const QString &p) { return rep.exportRtf(p); }, "單據.rtf"},
+        {"a.xlsx", [&](const QString &p) { return rep.exportXlsx(p); }, "a.xlsx"},
+        {"D001.jpg", [&](const QString &p) { return rep.exportJpeg(p, 72).size() == 1; }, "D001.1.jpg"},
+        {"D001_1.jpg", [&](const QString &p) { return rep.exportJpeg([&](int) { return p; }, 72).size() == 1; },
+         "D001_1.jpg"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_TRUE(c.write(base + QString::fromUtf8(c.file))) << rep.lastError().toStdString();
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("temp/") + QString::fromUtf8(c.written))));
+    }
+}
+
+// Pictures come from a fixed file beside the layout, from a field that
+// holds the picture itself, or from a folder the window answers plus a
+// file name field (the picture folder may be written with backslashes).
+TEST(ReportOutput, PicturesFromFileFieldAndVariable)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("image"));
+    auto picture = [](int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        return img;
+    };
+    ASSERT_TRUE(picture(30, 20).save(dir.filePath(QStringLiteral("logo.png"))));
+    ASSERT_TRUE(picture(40, 10).save(dir.filePath(QStringLiteral("image/p1.jpg"))));
+    QByteArray blob;
+    QBuffer buffer(&blob);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture(12, 34).save(&buffer, "PNG"));
+
+    qrep::Layout l = reptest::layout(R"(<report>
+      <page width="100" height="100" left="0" top="0" right="0" bottom="0"/>
+      <band type="masterData" name="D" height="20" dataset="t">
+        <picture name="Fixed" x="0" y="0" w="20" h="20" file="logo.png"/>
+        <picture name="Stored" x="20" y="0" w="20" h="20">[t."item_image"]</picture>
+        <picture name="Named" x="40" y="0" w="20" h="20">[dbimage + t."item_pic"]</picture>
+      </band>
+    </report>)");
+    l.baseDir = dir.path();
+    qrep::Report rep;
+    rep.setLayout(l);
+    rep.addSource(QStringLiteral("t"), table({"item_image", "item_pic"}, {{blob, "p1.jpg"}, {QByteArray(), "none.jpg"}}));
+    QString folder = dir.filePath(QStringLiteral("image")) + u'/';
+    folder.replace(u'/', u'\\');
+    rep.setVariableHandler([&](const QString &name) { return name == QLatin1String("dbimage") ? QVariant(folder) : QVariant(); });
+    ASSERT_TRUE(rep.prepare()) << rep.lastError().toStdString();
+    const auto &bands = rep.document().pages[0].bands;
+    ASSERT_EQ(bands.size(), 2);
+    auto sizes = [](const qrep::RenderBand &b) {
+        QList<QSize> out;
+        for (const auto &it : b.items)
+            out.append(it.image.size());
+        return out;
+    };
+    EXPECT_EQ(sizes(bands[0]), (QList<QSize>{QSize(30, 20), QSize(12, 34), QSize(40, 10)}));
+    EXPECT_EQ(sizes(bands[1]), QList<QSize>{QSize(30, 20)});   // nothing stored, no such file: left out
+}
+
+} // namespace
+
+namespace {
+
+// A label sheet: four labels a row, the first ones left blank for a sheet
+// already partly used (rows without a product number), then the products.
+TEST(ReportOutput, LabelSheetLeavesBlanksThenPrintsBarcodes)
+{
+    qrep::Report rep;
+    rep.setLayout(reptest::layout(R"(<report name="plabel_1">
+      <page width="210" height="297" left="5" top="10" right="5" bottom="10"/>
+      <band type="masterData" name="Label" height="34" dataset="frDBDataSet1" columns="4">
+        <text name="Name" x="2" y="1" w="46" h="5">[P03]</text>
+        <barcode name="Code" x="2" y="7" w="46" h="20" symbology="EAN13">[P02]</barcode>
+        <text name="Price" x="2" y="28" w="46" h="5">[P04]</text>
+      </band>
+    </report>)"));
+    const QVariantList blank = {"", "", ""};
+    rep.addSource(QStringLiteral("frDBDataSet1"),
+                  table({"P02", "P03", "P04"}, {blank, blank, blank, {"4712345678900", "電鑽", "3,500"},
+                                                {"4712345678900", "電鑽", "3,500"}, {"9789573317241", "手冊", "80"}}));
+    ASSERT_TRUE(rep.prepare());
+    ASSERT_EQ(rep.pageCount(), 1);
+    const auto &labels = rep.document().pages[0].bands;
+    ASSERT_EQ(labels.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        int codes = 0;
+        for (const auto &it : labels[i].items)
+            codes += it.type == qrep::ObjectType::Barcode && it.barcode && it.barcode->error.isEmpty();
+        EXPECT_EQ(codes, i < 3 ? 0 : 1);
+        EXPECT_DOUBLE_EQ(labels[i].rect.left(), 5 + (i % 4) * 50.0);
+        EXPECT_DOUBLE_EQ(labels[i].rect.top(), 10 + (i / 4) * 34.0);
+    }
+    EXPECT_EQ(reptest::texts(rep.document().pages[0]),
+              (QStringList{"", "", "", "", "", "", "電鑽", "3,500", "電鑽", "3,500", "手冊", "80"}));
 }
 
 } // namespace

@@ -286,3 +286,46 @@ TEST(ReportDesigner, AsksBeforeLosingChangesAndStartsNewFiles)
 }
 
 } // namespace
+
+namespace {
+
+// The title of a window opens the designer on its layout file even before
+// that file exists: the designer starts from the layout the report holds
+// (the letterhead's built-in one) and saves it under the asked name.
+TEST(ReportDesigner, MissingFileStartsFromTheHeldLayout)
+{
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("stock1.frf"));
+    ASSERT_TRUE(reptest::layout(kLayout).save(other));
+    const QString comp = dir.filePath(QStringLiteral("comp.fr3"));
+    qrep::Report rep;
+    ASSERT_TRUE(rep.loadLayout(other));
+    rep.setLayout(qrep::letterheadLayout());
+    // Written as the windows write it, with backslashes.
+    QString asked = comp;
+    asked.replace(u'/', u'\\');
+    EXPECT_FALSE(rep.loadLayout(asked));
+    EXPECT_EQ(rep.layout().name, QStringLiteral("comp"));   // still the built-in one
+    qui::MessageScript script;
+    QString opened;
+    int objects = -1;
+    script.onModal([&](QDialog &d) {
+        auto *designer = dynamic_cast<qrep::DesignerWindow *>(&d);
+        if (!designer)
+            return int(QDialog::Rejected);
+        opened = designer->path();
+        objects = designer->layout().bands.isEmpty() ? 0 : int(designer->layout().bands[0].objects.size());
+        designer->save();
+        return int(QDialog::Rejected);
+    });
+    rep.design();
+    EXPECT_EQ(opened, comp);   // not the file loaded before
+    EXPECT_EQ(objects, 3);
+    ASSERT_TRUE(QFile::exists(comp));
+    EXPECT_EQ(rep.layoutPath(), comp);
+    qrep::Layout saved;
+    ASSERT_TRUE(saved.load(asked));
+    EXPECT_EQ(saved.page, qrep::letterheadLayout().page);
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+// Small reads of the document rules: rows of a look-up with a failed read
+// told apart from "no row", and stored numbers taken as the windows take them.
+
+#include "platform/db/connection.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+namespace quelt {
+
+/// A stored number: 0 for null, for text that is no number and for a value
+/// that is not finite.
+double storedNumber(const QVariant &value);
+
+/// The rows of a look-up; nullopt when the statement fails, with *error set
+/// to `failure` followed by the data layer's message.
+std::optional<std::vector<QVariantList>> readRows(qdb::Connection &connection, const QString &sql,
+                                                  const QVariantList &values,
+                                                  const QString &failure, QString *error = nullptr);
+
+} // namespace quelt
