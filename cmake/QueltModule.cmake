@@ -12,6 +12,14 @@ function(quelt_module name)
   target_link_libraries(${target} PUBLIC ${M_DEPS})
 endfunction()
 
+# quelt_source_dir(<target>)
+# Gives a target QUELT_SOURCE_DIR (tests and tools reach database/ and rep/
+# through it). Kept off the libraries so that their objects do not depend on
+# where the tree is checked out, and a clone elsewhere hits the compiler cache.
+function(quelt_source_dir target)
+  target_compile_definitions(${target} PRIVATE QUELT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
 # quelt_test(<name> SOURCES ... DEPS ...)
 # A gtest executable; its tests are discovered one by one for CTest and run
 # on the offscreen Qt platform.
@@ -19,6 +27,12 @@ function(quelt_test name)
   cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} quelt_testsupport GTest::gtest GTest::gmock)
+  quelt_source_dir(${name})
+  # Test code is thin glue over the libraries: built unoptimised and without
+  # debug information it compiles about a third faster (a sixth of a full build).
+  if(QUELT_FAST_TESTS)
+    target_compile_options(${name} PRIVATE -O0 -g0)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -123,16 +123,7 @@ bool Tbase::FormKeyDown(QKeyEvent *event)
 
 bool Tbase::FormKeyPress(QKeyEvent *event)
 {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
-        return false;
-    QWidget *focus = QApplication::focusWidget();
-    // Grids keep Enter for themselves, and so do multi-line editors.
-    if (qui::isInsideGrid(focus) || qui::isMultiLineEditor(focus))
-        return false;
-    qui::focusNextInside(this);
-    return true;
+    return qui::enterMovesFocus(this, event);
 }
 
 bool Tbase::eventFilter(QObject *watched, QEvent *event)

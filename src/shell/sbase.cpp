@@ -44,15 +44,7 @@ void Tsbase::BitBtn1Click()
 
 bool Tsbase::FormKeyPress(QKeyEvent *event)
 {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
-        return false;
-    QWidget *focus = QApplication::focusWidget();
-    if (qui::isInsideGrid(focus) || qui::isMultiLineEditor(focus))
-        return false;
-    qui::focusNextInside(this);
-    return true;
+    return qui::enterMovesFocus(this, event);
 }
 
 bool Tsbase::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -43,6 +44,19 @@ void setupApplicationFont()
     f.setFamilies(uiFamilies());
     f.setPointSize(10);
     QApplication::setFont(f);
+}
+
+bool enterMovesFocus(QWidget *window, const QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    if (isInsideGrid(focus) || isMultiLineEditor(focus))
+        return false;
+    focusNextInside(window);
+    return true;
 }
 
 QWidget *focusNextInside(QWidget *root, bool backward)

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+class QKeyEvent;
+
 namespace qui {
 
 /// A colour written as $BBGGRR (blue, green, red bytes).
@@ -25,6 +27,11 @@ void setupApplicationFont();
 /// Moves the focus to the next focusable control inside `root` in tab order,
 /// wrapping round to the first. Returns the control focused.
 QWidget *focusNextInside(QWidget *root, bool backward = false);
+
+/// Enter (without Alt or Ctrl) moves to the next control inside `window`,
+/// except in grids and multi-line editors, which keep it. True when the key
+/// was taken.
+bool enterMovesFocus(QWidget *window, const QKeyEvent *event);
 
 /// True when `widget` is, or lies inside, a grid (item view).
 bool isInsideGrid(const QWidget *widget);

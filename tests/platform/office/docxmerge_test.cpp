@@ -9,9 +9,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <zip.h>
 
 #include "support/testdb.h"
+#include "zipmember.h"
 
 namespace {
 
@@ -87,24 +87,6 @@ qoffice::MergeRecord party(const QString &name)
             {QStringLiteral("cus_inv"), QStringLiteral("<12345678>")}};
 }
 
-QByteArray member(const QString &path, const char *name)
-{
-    int err = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-    if (!z)
-        return {};
-    QByteArray data;
-    zip_stat_t st;
-    if (zip_stat(z, name, 0, &st) == 0) {
-        data.resize(qsizetype(st.size));
-        zip_file_t *f = zip_fopen(z, name, 0);
-        zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
-    }
-    zip_discard(z);
-    return data;
-}
-
 TEST(DocxMerge, ReplacesMarkersSplitOverRuns)
 {
     const QString source = makeTemplate();
@@ -123,8 +105,8 @@ TEST(DocxMerge, ReplacesMarkersSplitOverRuns)
     ASSERT_TRUE(qoffice::docxMarkers(out, &markers).ok);
     EXPECT_EQ(markers, QStringList{QStringLiteral("memo")});
     // A value of two lines keeps its line break; the header is filled too.
-    EXPECT_TRUE(member(out, "word/document.xml").contains("王小明</w:t><w:br/><w:t xml:space=\"preserve\">業務部"));
-    EXPECT_TRUE(member(out, "word/header1.xml").contains("致 大同股份有限公司"));
+    EXPECT_TRUE(zipMember(out, "word/document.xml").contains("王小明</w:t><w:br/><w:t xml:space=\"preserve\">業務部"));
+    EXPECT_TRUE(zipMember(out, "word/header1.xml").contains("致 大同股份有限公司"));
     // The template is untouched.
     ASSERT_TRUE(qoffice::docxMarkers(source, &markers).ok);
     EXPECT_EQ(markers.size(), 9);
@@ -160,7 +142,7 @@ TEST(DocxMerge, ManyRecordsMakeOneDocument)
     ASSERT_TRUE(qoffice::docxMarkers(out, &markers).ok);
     EXPECT_TRUE(markers.isEmpty()) << qPrintable(markers.join(u','));
     EXPECT_EQ(text.count(QStringLiteral("其他備註")), 3);
-    const QByteArray xml = member(out, "word/document.xml");
+    const QByteArray xml = zipMember(out, "word/document.xml");
     EXPECT_EQ(xml.count("<w:br w:type=\"page\"/>"), 2);
     EXPECT_EQ(xml.count("<w:sectPr>"), 1);
     // Bookmarks and paragraph ids stay unique.

@@ -12,29 +12,11 @@
 #include <QUrl>
 
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include "support/testdb.h"
+#include "zipmember.h"
 
 namespace {
-
-QByteArray member(const QString &path, const char *name)
-{
-    int err = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-    if (!z)
-        return {};
-    QByteArray data;
-    zip_stat_t st;
-    if (zip_stat(z, name, 0, &st) == 0) {
-        data.resize(qsizetype(st.size));
-        zip_file_t *f = zip_fopen(z, name, 0);
-        zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
-    }
-    zip_discard(z);
-    return data;
-}
 
 // A company's order form: labels, a merged title, a logo, a total formula
 // and a print area over the one-page block A1:G50.
@@ -60,7 +42,7 @@ QString makeTemplate(const QString &dir)
 
     // A line amount filled down I12:I14, stored as a spreadsheet program
     // stores it: one formula that the cells below share.
-    QByteArray sheet = member(path, "xl/worksheets/sheet1.xml");
+    QByteArray sheet = zipMember(path, "xl/worksheets/sheet1.xml");
     const QByteArray shared =
         "<row r=\"12\"><c r=\"I12\"><f t=\"shared\" ref=\"I12:I14\" si=\"0\">F12*G12</f></c></row>"
         "<row r=\"13\"><c r=\"I13\"><f t=\"shared\" si=\"0\"/></c></row>"
@@ -114,7 +96,7 @@ TEST(XlsxTemplate, FillsCellsAndRepeatsThePageBlock)
         EXPECT_EQ(sheet.value(c.row, c.column), c.value);
     }
 
-    const QByteArray xml = member(out, "xl/worksheets/sheet1.xml");
+    const QByteArray xml = zipMember(out, "xl/worksheets/sheet1.xml");
     // The copied total sums its own page; absolute references stay.
     EXPECT_TRUE(xml.contains("<f>SUM(H62:H78)</f>"));
     EXPECT_TRUE(xml.contains("<f>\"小計\"&amp;$H$29</f>"));
@@ -123,10 +105,10 @@ TEST(XlsxTemplate, FillsCellsAndRepeatsThePageBlock)
     EXPECT_TRUE(xml.contains("<c r=\"I64\"><f>F64*G64</f>"));
     EXPECT_FALSE(xml.contains("shared"));
     EXPECT_TRUE(xml.contains("<brk id=\"50\""));
-    EXPECT_EQ(member(out, "xl/drawings/drawing1.xml").count("<xdr:pic>"), 2);
-    EXPECT_TRUE(member(out, "xl/workbook.xml").contains("$A$1:$G$100"));
+    EXPECT_EQ(zipMember(out, "xl/drawings/drawing1.xml").count("<xdr:pic>"), 2);
+    EXPECT_TRUE(zipMember(out, "xl/workbook.xml").contains("$A$1:$G$100"));
     // The template is unchanged.
-    EXPECT_FALSE(member(source, "xl/worksheets/sheet1.xml").contains("R1130105001"));
+    EXPECT_FALSE(zipMember(source, "xl/worksheets/sheet1.xml").contains("R1130105001"));
 }
 
 // A spreadsheet program reads the filled copy, with the shared formula
