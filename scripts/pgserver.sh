@@ -14,8 +14,12 @@ pg_free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
 }
 
+# initdb and the server refuse to run as root: as root, run them as postgres.
 pg_as() {
-  if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  if [ "$(id -u)" != 0 ]; then "$@"; return; fi
+  local ru
+  ru=$(PATH="$PATH:/usr/sbin:/sbin" command -v runuser) || { echo "pgserver: runuser not found" >&2; return 1; }
+  "$ru" -u postgres -- "$@"
 }
 
 pg_start() {
