@@ -1,8 +1,5 @@
 #include "common/dbread.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 #include <cmath>
 
 namespace quelt {
@@ -18,21 +15,12 @@ std::optional<std::vector<QVariantList>> readRows(qdb::Connection &connection, c
                                                   const QVariantList &values,
                                                   const QString &failure, QString *error)
 {
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    if (!connection.select(query, sql, values)) {
+    bool ok = false;
+    std::vector<QVariantList> rows = connection.rows(sql, values, &ok);
+    if (!ok) {
         if (error)
             *error = failure + QStringLiteral("\n") + connection.lastError();
         return std::nullopt;
-    }
-    std::vector<QVariantList> rows;
-    const int columns = query.record().count();
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row << query.value(i);
-        rows.push_back(std::move(row));
     }
     return rows;
 }

@@ -490,15 +490,19 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &values)
     return q.value(0);
 }
 
-std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantList &values)
+std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantList &values, bool *ok)
 {
     std::vector<QVariantList> result;
+    if (ok)
+        *ok = false;
     if (!d->ready())
         return result;
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
-    if (!d->execute(q, adaptSql(engine(), sql), values))
+    if (!select(q, sql, values))
         return result;
+    if (ok)
+        *ok = true;
     const int n = q.record().count();
     while (q.next()) {
         QVariantList row;

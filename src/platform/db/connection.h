@@ -72,8 +72,10 @@ public:
     /// First column of the first row, or an invalid QVariant when there is
     /// no row or the statement failed.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
-    /// All rows of a query as lists of values (small look-ups only).
-    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
+    /// All rows of a query as lists of values (small look-ups only). `ok`,
+    /// when given, tells a failed statement (lastError() set) from no rows.
+    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {},
+                                   bool *ok = nullptr);
     /// Runs a script of statements separated by ';' at line ends (schema files).
     bool execScript(const QString &script);
     /// Runs an adapted query with bound values into `query` (datasets read
