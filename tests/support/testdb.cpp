@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "platform/db/schema.h"
@@ -141,104 +142,97 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+// Applies the schema and delivered rows to a new, empty template database;
+// false with *error set.
+bool fillTemplate(const std::function<bool(qdb::Connection &)> &open, QString *error)
+{
+    qdb::Connection c;
+    bool ok = open(c);
+    if (!ok)
+        *error = c.lastError();
+    else
+        ok = qdb::createDatabase(c, databaseDir(), error);
+    c.close();
+    if (!ok)
+        *error = QStringLiteral("建立測試資料庫失敗: ") + *error;
+    return ok;
+}
+
+// A template made once per test process: the first result, or the first
+// failure, is kept for every later test.
+class OnceResult {
+public:
+    QString get(QString *error, const std::function<QString(QString *failure)> &make)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_made.isEmpty() && m_failed.isEmpty())
+            m_made = make(&m_failed);
+        if (m_made.isEmpty())
+            *error = m_failed;
+        return m_made;
+    }
+
+private:
+    std::mutex m_mutex;
+    QString m_made, m_failed;
+};
+
 // The template database of this schema version, made once by whichever
 // test process comes first (the others wait on the advisory lock).
 QString pgTemplate(QString *error)
 {
-    static std::mutex mutex;
-    static QString made, failed;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!made.isEmpty())
-        return made;
-    if (!failed.isEmpty()) {
-        *error = failed;
-        return {};
-    }
-    qdb::Connection *admin = adminConnection(error);
-    if (!admin)
-        return {};
-    const QString hash = schemaHash();
-    const QString name = QStringLiteral("quelt_tpl_") + hash;
-    const qint64 key = hash.left(15).toLongLong(nullptr, 16);
-    admin->scalar(QStringLiteral("select pg_advisory_lock(?)"), {key});
-    const bool exists = admin->scalar(QStringLiteral("select count(*) from pg_database where datname = ?"),
-                                      {name}).toInt() > 0;
-    QString result;
-    if (exists) {
-        result = name;
-    } else {
-        const QString build = name + QStringLiteral("_build");
-        if (admin->scalar(QStringLiteral("select count(*) from pg_database where datname = ?"), {build}).toInt() > 0)
-            admin->exec(QStringLiteral("drop database %1 with (force)").arg(quoted(build)));
-        if (!admin->exec(QStringLiteral("create database %1 template template0").arg(quoted(build)))) {
-            failed = admin->lastError();
+    static OnceResult once;
+    return once.get(error, [](QString *failed) -> QString {
+        qdb::Connection *admin = adminConnection(failed);
+        if (!admin)
+            return {};
+        const QString hash = schemaHash();
+        const QString name = QStringLiteral("quelt_tpl_") + hash;
+        const qint64 key = hash.left(15).toLongLong(nullptr, 16);
+        admin->scalar(QStringLiteral("select pg_advisory_lock(?)"), {key});
+        const QString countSql = QStringLiteral("select count(*) from pg_database where datname = ?");
+        QString result;
+        if (admin->scalar(countSql, {name}).toInt() > 0) {
+            result = name;
         } else {
-            QString schemaError;
-            bool ok;
-            {
-                qdb::Connection c;
-                ok = c.open(pgParams(pgConfig(), build));
-                if (!ok)
-                    schemaError = c.lastError();
+            const QString build = name + QStringLiteral("_build");
+            if (admin->scalar(countSql, {build}).toInt() > 0)
+                admin->exec(QStringLiteral("drop database %1 with (force)").arg(quoted(build)));
+            if (!admin->exec(QStringLiteral("create database %1 template template0").arg(quoted(build)))) {
+                *failed = admin->lastError();
+            } else if (fillTemplate([&](qdb::Connection &c) { return c.open(pgParams(pgConfig(), build)); },
+                                    failed)) {
+                if (admin->exec(QStringLiteral("alter database %1 rename to %2").arg(quoted(build), quoted(name))))
+                    result = name;
                 else
-                    ok = qdb::createDatabase(c, databaseDir(), &schemaError);
-                c.close();
+                    *failed = admin->lastError();
             }
-            if (ok && admin->exec(QStringLiteral("alter database %1 rename to %2").arg(quoted(build), quoted(name))))
-                result = name;
-            else
-                failed = ok ? admin->lastError() : QStringLiteral("建立測試資料庫失敗: ") + schemaError;
         }
-    }
-    admin->scalar(QStringLiteral("select pg_advisory_unlock(?)"), {key});
-    if (result.isEmpty()) {
-        *error = failed;
-        return {};
-    }
-    made = result;
-    return made;
+        admin->scalar(QStringLiteral("select pg_advisory_unlock(?)"), {key});
+        return result;
+    });
 }
 
 // The template file of this schema version; built under a temporary name
 // and renamed into place, so parallel test processes never see half a file.
 QString sqliteTemplate(QString *error)
 {
-    static std::mutex mutex;
-    static QString made, failed;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!made.isEmpty())
-        return made;
-    if (!failed.isEmpty()) {
-        *error = failed;
-        return {};
-    }
-    const QString dir = QDir::tempPath() + QStringLiteral("/quelt-test-templates");
-    QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/basedb_") + schemaHash() + QStringLiteral(".db");
-    if (!QFile::exists(path)) {
-        const QString build = path + QStringLiteral(".") + uniqueSuffix();
-        QString schemaError;
-        bool ok;
-        {
-            qdb::Connection c;
-            ok = c.openSqlite(build, true);
-            if (!ok)
-                schemaError = c.lastError();
-            else
-                ok = qdb::createDatabase(c, databaseDir(), &schemaError);
-            c.close();
+    static OnceResult once;
+    return once.get(error, [](QString *failed) -> QString {
+        const QString dir = QDir::tempPath() + QStringLiteral("/quelt-test-templates");
+        QDir().mkpath(dir);
+        const QString path = dir + QStringLiteral("/basedb_") + schemaHash() + QStringLiteral(".db");
+        if (!QFile::exists(path)) {
+            const QString build = path + QStringLiteral(".") + uniqueSuffix();
+            if (!fillTemplate([&](qdb::Connection &c) { return c.openSqlite(build, true); }, failed)) {
+                QFile::remove(build);
+                return {};
+            }
+            if (!QFile::rename(build, path))
+                QFile::remove(build);  // another process was first
         }
-        if (!ok) {
-            QFile::remove(build);
-            failed = QStringLiteral("建立測試資料庫失敗: ") + schemaError;
-            *error = failed;
-            return {};
-        }
-        if (!QFile::rename(build, path))
-            QFile::remove(build);  // another process was first
-    }
-    made = path;
-    return made;
+        return path;
+    });
 }
 
 std::vector<QString> &scratchDirs()
