@@ -9,7 +9,29 @@
 
 #include <memory>
 
+#include "platform/ui/messages.h"
+
 namespace qui {
+
+bool writeTypedText(qdb::Field &field, const QString &text)
+{
+    const bool number = field.type() == qdb::FieldType::Integer || field.type() == qdb::FieldType::Float;
+    if (number && !field.onSetText && !text.trimmed().isEmpty()) {
+        bool ok = false;
+        QString plain = text.trimmed();
+        plain.remove(QLatin1Char(','));
+        if (field.type() == qdb::FieldType::Integer)
+            plain.toLongLong(&ok);
+        else
+            plain.toDouble(&ok);
+        if (!ok) {
+            messageBox(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(text.trimmed()),
+                       QStringLiteral("資料錯誤"), QMessageBox::Critical);
+            return false;
+        }
+    }
+    return field.setText(text);
+}
 
 // --- FieldLink ------------------------------------------------------------
 //
@@ -85,7 +107,7 @@ bool FieldLink::write(const QString &text)
     qdb::Field *f = field();
     if (!f || !edit())
         return false;
-    return f->setText(text);
+    return writeTypedText(*f, text);
 }
 
 bool FieldLink::writeValue(const QVariant &value)
@@ -141,6 +163,9 @@ void DBEdit::load()
     else
         setText(text);
     setReadOnly(f && !m_link.canModify());
+    // The column's limit is the editor's: a longer text cannot be typed.
+    if (!mask().valid)
+        setMaxLength(f && f->size() > 0 ? f->size() : 32767);
 }
 
 bool DBEdit::commit()

@@ -25,6 +25,11 @@
 namespace qui {
 
 /// The tie between one control and one field. Owned by the control.
+/// Writes a text the user typed into a field. A text the field cannot take
+/// (letters in a number field) is told in a message box, in the system's
+/// words, and nothing is written; false then, or when the field refused it.
+bool writeTypedText(qdb::Field &field, const QString &text);
+
 class FieldLink {
 public:
     explicit FieldLink(std::function<void()> refresh);

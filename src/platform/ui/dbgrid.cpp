@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "platform/db/format.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/mask.h"
 
 namespace qui {
@@ -120,7 +121,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     if (!ds->isEditing() && !ds->edit())
         return false;
-    return f->setText(value.toString());
+    return writeTypedText(*f, value.toString());
 }
 
 void DatasetModel::reset()
@@ -176,9 +177,12 @@ public:
             return box;
         }
         auto *edit = new MaskEdit(parent);
-        if (qdb::Field *f = m_grid->columnField(index.column()))
+        if (qdb::Field *f = m_grid->columnField(index.column())) {
             if (!f->editMask().isEmpty())
                 edit->setEditMask(f->editMask());
+            else if (f->size() > 0)
+                edit->setMaxLength(f->size());   // the column's limit
+        }
         edit->setFont(m_grid->font());
         edit->setFrame(false);
         return edit;
