@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QObject>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/db/filterexpr.h"
 #include "platform/db/format.h"
@@ -290,7 +292,9 @@ struct Dataset::Private {
     QString updateTable;
     QStringList keyFields;
 
-    std::map<int, std::function<void(Dataset &, DatasetChange, Field *)>> listeners;
+    std::map<int, std::shared_ptr<Listener>> listeners;
+    // Listeners bound to a context object: its destroyed() removes them.
+    std::map<int, QMetaObject::Connection> contextBindings;
     int nextListener = 1;
     int disabled = 0;
 
@@ -334,10 +338,24 @@ struct Dataset::Private {
     {
         if (disabled > 0)
             return;
-        // a listener may remove itself
-        const auto copy = listeners;
-        for (const auto &entry : copy)
-            entry.second(*q, change, field);
+        // A listener may remove itself or others, or destroy the dataset:
+        // each is looked up again before it is called, and its function is
+        // held while it runs.
+        std::vector<int> ids;
+        ids.reserve(listeners.size());
+        for (const auto &entry : listeners)
+            ids.push_back(entry.first);
+        std::weak_ptr<int> guard = alive;
+        Dataset *self = q;
+        for (int id : ids) {
+            if (guard.expired())
+                return;
+            const auto it = listeners.find(id);
+            if (it == listeners.end())
+                continue;
+            const std::shared_ptr<Listener> listener = it->second;
+            (*listener)(*self, change, field);
+        }
     }
 
     void scrolled()
@@ -1073,7 +1091,11 @@ Dataset::Dataset(Connection *connection) : d(std::make_unique<Private>())
     d->nullField = std::make_unique<Field>();
 }
 
-Dataset::~Dataset() = default;
+Dataset::~Dataset()
+{
+    for (const auto &binding : d->contextBindings)
+        QObject::disconnect(binding.second);
+}
 
 void Dataset::setConnection(Connection *connection)
 {
@@ -2005,16 +2027,79 @@ void Dataset::cancelBatch()
     d->scrolled();
 }
 
-int Dataset::addListener(std::function<void(Dataset &, DatasetChange, Field *)> listener)
+int Dataset::addListener(Listener listener)
 {
     const int id = d->nextListener++;
-    d->listeners.emplace(id, std::move(listener));
+    d->listeners.emplace(id, std::make_shared<Listener>(std::move(listener)));
     return id;
+}
+
+int Dataset::addListener(QObject *context, Listener listener)
+{
+    const int id = addListener(std::move(listener));
+    if (context) {
+        d->contextBindings.emplace(
+            id, QObject::connect(context, &QObject::destroyed, [this, id]() { removeListener(id); }));
+    }
+    return id;
+}
+
+Subscription Dataset::subscribe(Listener listener)
+{
+    const int id = addListener(std::move(listener));
+    return Subscription(this, d->alive, id);
 }
 
 void Dataset::removeListener(int id)
 {
     d->listeners.erase(id);
+    const auto binding = d->contextBindings.find(id);
+    if (binding != d->contextBindings.end()) {
+        QObject::disconnect(binding->second);
+        d->contextBindings.erase(binding);
+    }
+}
+
+Subscription::Subscription(Dataset *dataset, std::weak_ptr<int> alive, int id)
+    : m_dataset(dataset), m_alive(std::move(alive)), m_id(id)
+{
+}
+
+Subscription::~Subscription()
+{
+    reset();
+}
+
+Subscription::Subscription(Subscription &&other) noexcept
+    : m_dataset(std::exchange(other.m_dataset, nullptr)),
+      m_alive(std::move(other.m_alive)),
+      m_id(std::exchange(other.m_id, 0))
+{
+}
+
+Subscription &Subscription::operator=(Subscription &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_dataset = std::exchange(other.m_dataset, nullptr);
+        m_alive = std::move(other.m_alive);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+void Subscription::reset()
+{
+    if (m_dataset && !m_alive.expired())
+        m_dataset->removeListener(m_id);
+    m_dataset = nullptr;
+    m_alive.reset();
+    m_id = 0;
+}
+
+bool Subscription::isActive() const
+{
+    return m_dataset && !m_alive.expired();
 }
 
 void Dataset::disableControls()

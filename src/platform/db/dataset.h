@@ -11,9 +11,40 @@
 #include <memory>
 #include <vector>
 
+class QObject;
+
 namespace qdb {
 
 class Dataset;
+class Field;
+enum class DatasetChange;
+
+/// What data-aware controls are told about a dataset's changes.
+using Listener = std::function<void(Dataset &, DatasetChange, Field *)>;
+
+/// A listener's registration, removed when this object goes (or on reset()).
+/// Move-only; inert when the dataset was destroyed first.
+class [[nodiscard]] Subscription {
+public:
+    Subscription() = default;
+    ~Subscription();
+    Subscription(Subscription &&other) noexcept;
+    Subscription &operator=(Subscription &&other) noexcept;
+    Subscription(const Subscription &) = delete;
+    Subscription &operator=(const Subscription &) = delete;
+
+    /// Removes the listener now; the subscription becomes empty.
+    void reset();
+    /// True while the listener is registered with a living dataset.
+    bool isActive() const;
+
+private:
+    friend class Dataset;
+    Subscription(Dataset *dataset, std::weak_ptr<int> alive, int id);
+    Dataset *m_dataset = nullptr;
+    std::weak_ptr<int> m_alive;
+    int m_id = 0;
+};
 
 enum class FieldType { String, Integer, Float, Boolean, Blob };
 enum class FieldKind { Data, Calculated, Lookup };
@@ -251,8 +282,17 @@ public:
     std::function<void(Dataset &)> afterCancel;
     std::function<void(Dataset &)> onCalcFields;
 
-    /// Data-aware controls listen here. Returns an id for removeListener.
-    int addListener(std::function<void(Dataset &, DatasetChange, Field *)> listener);
+    /// Data-aware controls listen here. The listener stays until the
+    /// returned subscription goes.
+    [[nodiscard]] Subscription subscribe(Listener listener);
+    /// The listener stays until `context` is destroyed (or removeListener).
+    /// Returns an id for removeListener.
+    int addListener(QObject *context, Listener listener);
+    /// Returns an id for removeListener; the caller must remove it before
+    /// whatever the listener touches goes (prefer subscribe()).
+    int addListener(Listener listener);
+    /// Safe with an unknown or already removed id. A listener removed while
+    /// a change is being told is not called any more.
     void removeListener(int id);
     /// While disabled, listeners and afterScroll are not called; enabling
     /// sends one Opened-like refresh.
