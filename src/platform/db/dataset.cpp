@@ -18,9 +18,12 @@
 
 #include "platform/db/filterexpr.h"
 #include "platform/db/format.h"
+#include "platform/db/log.h"
 #include "platform/db/values.h"
 
 namespace qdb {
+
+Q_LOGGING_CATEGORY(lcDb, "quelt.db")
 
 namespace {
 
@@ -323,6 +326,12 @@ struct Dataset::Private {
 
     bool editing() const { return state == DatasetState::Edit || state == DatasetState::Insert; }
 
+    // "dataset goods" in messages, or "dataset" when it has no name.
+    QString label() const
+    {
+        return name.isEmpty() ? QStringLiteral("dataset") : QStringLiteral("dataset ") + name;
+    }
+
     std::vector<QVariant> *currentValues()
     {
         if (override)
@@ -483,7 +492,7 @@ struct Dataset::Private {
             &error);
         if (!filterBound) {
             lastError = error;
-            qWarning("qdb: %s", qPrintable(error));
+            qCWarning(lcDb, "%s", qPrintable(error));
         }
         return filterBound;
     }
@@ -551,7 +560,7 @@ struct Dataset::Private {
                 fieldName = fieldName.mid(1, fieldName.size() - 2);
             const int idx = indexOf(fieldName);
             if (idx < 0) {
-                qCritical("qdb: %s cannot sort by unknown field %s", qPrintable(name), qPrintable(fieldName));
+                qCCritical(lcDb, "%s cannot sort by unknown field %s", qPrintable(label()), qPrintable(fieldName));
                 continue;
             }
             const bool desc = words.size() > 1
@@ -1019,7 +1028,7 @@ bool Field::setValue(const QVariant &newValue)
     auto &d = *m_dataset->d;
     QVariant v;
     if (!convertTo(m_type, newValue, &v)) {
-        qWarning("qdb: '%s' is not a valid value for field %s", qPrintable(newValue.toString()),
+        qCWarning(lcDb, "'%s' is not a valid value for field %s", qPrintable(newValue.toString()),
                  qPrintable(m_name));
         return false;
     }
@@ -1033,7 +1042,7 @@ bool Field::setValue(const QVariant &newValue)
     if (m_kind != FieldKind::Data)
         return false;
     if (!d.editing()) {
-        qWarning("qdb: %s.%s set outside edit or insert state", qPrintable(d.name), qPrintable(m_name));
+        qCWarning(lcDb, "%s.%s set outside edit or insert state", qPrintable(d.name), qPrintable(m_name));
         return false;
     }
     if (m_readOnly)
@@ -1401,7 +1410,7 @@ int Dataset::fieldCount() const
 Field &Dataset::field(int index) const
 {
     if (index < 0 || index >= int(d->fields.size())) {
-        qCritical("qdb: %s has no field number %d", qPrintable(d->name), index);
+        qCCritical(lcDb, "%s has no field number %d", qPrintable(d->label()), index);
         *d->nullField = Field();
         return *d->nullField;
     }
@@ -1418,7 +1427,7 @@ Field &Dataset::fieldByName(const QString &name) const
 {
     if (Field *f = findField(name))
         return *f;
-    qCritical("qdb: %s has no field %s", qPrintable(d->name), qPrintable(name));
+    qCCritical(lcDb, "%s has no field %s", qPrintable(d->label()), qPrintable(name));
     *d->nullField = Field();
     return *d->nullField;
 }
@@ -1570,7 +1579,7 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
     for (int i = 0; i < names.size(); ++i) {
         const int idx = d->indexOf(names[i].trimmed());
         if (idx < 0) {
-            qCritical("qdb: %s has no field %s", qPrintable(d->name), qPrintable(names[i]));
+            qCCritical(lcDb, "%s has no field %s", qPrintable(d->label()), qPrintable(names[i]));
             return false;
         }
         const bool numeric = isNumericType(d->fields[idx]->m_type);
@@ -1646,7 +1655,7 @@ QVariant Dataset::valueAt(int recNo, const QString &fieldName) const
         return {};
     const int idx = d->indexOf(fieldName);
     if (idx < 0) {
-        qCritical("qdb: %s has no field %s", qPrintable(d->name), qPrintable(fieldName));
+        qCCritical(lcDb, "%s has no field %s", qPrintable(d->label()), qPrintable(fieldName));
         return {};
     }
     Row *row = d->view[recNo - 1];

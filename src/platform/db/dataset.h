@@ -196,7 +196,8 @@ public:
     Field &field(int index) const;
     Field *findField(const QString &name) const;    // case-insensitive
     /// Case-insensitive; an unknown name is a programming error: it is
-    /// reported with qCritical and a detached null field is returned.
+    /// reported as critical in the "quelt.db" category (the test programs
+    /// fail on it) and a detached null field, which takes no value, is returned.
     Field &fieldByName(const QString &name) const;
     QStringList fieldNames() const;
     /// Calculated fields are filled by onCalcFields for every row shown.

@@ -2,9 +2,13 @@
 
 #include <QObject>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dbtest.h"
+#include "support/datalayercheck.h"
 #include "support/testdb.h"
 
 namespace {
@@ -467,6 +471,56 @@ TEST_P(DatasetTest, ListenerRemovedDuringANotificationIsNotCalled)
     ds->next();
     ds->next();
     EXPECT_EQ(calls, std::vector<int>({1, 3, 1}));
+}
+
+// EXPECT_NONFATAL_FAILURE takes no local variables: the case runs through these.
+Dataset *g_checked = nullptr;
+std::function<void()> g_misuse;
+
+TEST_P(DatasetTest, MisspeltFieldNameFailsTheTest)
+{
+    g_checked = ds.get();
+    ds->first();
+    ASSERT_TRUE(ds->edit());
+    const struct {
+        const char *what;
+        std::function<void()> misuse;
+        const char *message;
+    } cases[] = {
+        {"text set by a misspelt name",
+         [] { g_checked->fieldByName(QStringLiteral("item_nme")).setText(QStringLiteral("x")); },
+         "has no field item_nme"},
+        {"value read by a misspelt name", [] { (void)g_checked->fieldByName(QStringLiteral("cnt_")).asInteger(); },
+         "has no field cnt_"},
+        {"field number out of range", [] { (void)g_checked->field(99).asString(); }, "has no field number 99"},
+        {"sort by an unknown field", [] { g_checked->setSort(QStringLiteral("item_nme desc")); },
+         "cannot sort by unknown field item_nme"},
+        {"locate by an unknown field",
+         [] { (void)g_checked->locate(QStringLiteral("item_nme"), {QStringLiteral("Apple")}); },
+         "has no field item_nme"},
+        {"value of another row by an unknown field", [] { (void)g_checked->valueAt(1, QStringLiteral("qty")); },
+         "has no field qty"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_misuse = c.misuse;
+        EXPECT_NONFATAL_FAILURE(g_misuse(), c.message);
+    }
+    g_misuse = nullptr;
+    g_checked = nullptr;
+    ds->setSort(QString());
+
+    // Collected instead of failing, the misspelt write still reaches no field.
+    ds->first();
+    ASSERT_TRUE(ds->edit());
+    {
+        qtest::DataLayerErrorCollector errors;
+        EXPECT_FALSE(ds->fieldByName(QStringLiteral("item_nme")).setText(QStringLiteral("changed")));
+        ASSERT_EQ(errors.messages().size(), 1);
+        EXPECT_TRUE(errors.messages()[0].contains(QStringLiteral("item_nme")));
+    }
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("ITEM_NAME")).asString(), QStringLiteral("Apple"));
+    ds->cancel();
 }
 
 TEST_P(DatasetTest, RequeryKeepsTheRecordNumber)
