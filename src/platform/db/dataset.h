@@ -151,8 +151,7 @@ struct LocateOptions {
     bool partialKey = false;  // the row's text starts with the value
 };
 
-/// Rows held in memory, read by a query and written back by batch update,
-/// in the manner of the windows' query components.
+/// Rows held in memory, read by a query and written back by batch update.
 ///
 /// Batch updates: post() and remove() change memory only; writeBatch()
 /// writes the pending inserts, updates and deletes of the update table by
@@ -206,8 +205,8 @@ public:
                           Dataset *lookupDataset, const QString &lookupKeyField,
                           const QString &lookupResultField);
 
-    // --- navigation over the visible (filtered, sorted) rows. As in the
-    // windows' loops, first() sets bof() and last() sets eof(); next() past
+    // --- navigation over the visible (filtered, sorted) rows. So that loops
+    // read naturally, first() sets bof() and last() sets eof(); next() past
     // the last row sets eof(). Moving posts a changed edit (else cancels it).
     int recordCount() const;
     bool isEmpty() const;
