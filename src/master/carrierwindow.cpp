@@ -121,7 +121,7 @@ CarrierWindow::CarrierWindow(QWidget *owner)
         ds.fieldByName(QStringLiteral("dr_no")).setAsString(driveNo(m_carriers));
         ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
     };
-    m_costs.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+    m_costs.addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if (change != qdb::DatasetChange::FieldChanged)
             updateActions();
     });

@@ -87,7 +87,7 @@ void RecordWindow::setPrimaryDataset(qdb::Dataset *dataset, qui::DBGrid *grid, C
         return;
     }
     watchForLeave(dataset);
-    dataset->addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+    dataset->addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if (change != qdb::DatasetChange::FieldChanged)
             updateActions();
     });

@@ -42,34 +42,22 @@ bool writeTypedText(qdb::Field &field, const QString &text)
 
 FieldLink::FieldLink(std::function<void()> refresh) : m_refresh(std::move(refresh)) {}
 
-FieldLink::~FieldLink()
-{
-    if (m_alive)
-        *m_alive = nullptr;
-}
+FieldLink::~FieldLink() = default;   // the subscription ends the listener
 
 void FieldLink::bind(qdb::Dataset *dataset, const QString &fieldName)
 {
-    // The old dataset may be gone already: its listener is silenced, not
-    // removed.
-    if (m_alive)
-        *m_alive = nullptr;
-    m_alive = std::make_shared<FieldLink *>(this);
+    // The listener of the dataset left ends here (a subscription is inert
+    // when its dataset went first).
+    m_subscription.reset();
     m_dataset = dataset;
     m_fieldName = fieldName;
-    m_listener = -1;
     if (m_dataset) {
-        std::weak_ptr<FieldLink *> weak = m_alive;
-        m_listener = m_dataset->addListener(
-            [weak](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *f) {
-                auto a = weak.lock();
-                if (!a || !*a)
-                    return;
-                FieldLink *link = *a;
+        m_subscription = m_dataset->subscribe(
+            [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *f) {
                 if (change == qdb::DatasetChange::FieldChanged && f
-                    && f->name().compare(link->m_fieldName, Qt::CaseInsensitive) != 0)
+                    && f->name().compare(m_fieldName, Qt::CaseInsensitive) != 0)
                     return;
-                link->refresh();
+                refresh();
             });
     }
     refresh();

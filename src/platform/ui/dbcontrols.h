@@ -55,12 +55,12 @@ public:
 private:
     qdb::Dataset *m_dataset = nullptr;
     QString m_fieldName;
-    int m_listener = -1;
+
     bool m_refreshing = false;
     std::function<void()> m_refresh;
     // Cleared when the link goes, so a dataset that outlives the control
     // calls a listener that does nothing.
-    std::shared_ptr<FieldLink *> m_alive;
+    qdb::Subscription m_subscription;
 };
 
 /// Data-aware line edit. Takes the field's edit mask when it has one.

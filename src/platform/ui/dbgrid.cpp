@@ -247,29 +247,18 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetModel(t
     });
 }
 
-DBGrid::~DBGrid()
-{
-    if (m_alive)
-        *m_alive = nullptr;
-}
+DBGrid::~DBGrid() = default;   // the subscription ends the listener
 
 void DBGrid::setDataset(qdb::Dataset *dataset)
 {
-    // As with the data-aware controls, a dataset that outlives the grid keeps
-    // a silent listener rather than being reached from the grid's destructor.
-    if (m_alive)
-        *m_alive = nullptr;
-    m_alive = std::make_shared<DBGrid *>(this);
+    // The listener of the dataset left ends here; the new one ends with the
+    // grid (or with the next change of dataset).
+    m_subscription.reset();
     m_dataset = dataset;
     m_selected.clear();
-    if (m_dataset) {
-        std::weak_ptr<DBGrid *> weak = m_alive;
-        m_dataset->addListener([weak](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *f) {
-            auto a = weak.lock();
-            if (a && *a)
-                (*a)->datasetChanged(change, f);
-        });
-    }
+    if (m_dataset)
+        m_subscription = m_dataset->subscribe(
+            [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *f) { datasetChanged(change, f); });
     refresh();
 }
 
