@@ -14,6 +14,7 @@
 #include <freexl.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qoffice {
@@ -44,10 +45,12 @@ QVariant Sheet::value(int row, int column) const
 {
     if (row < 1 || row > rows.size())
         return {};
-    const QList<QVariant> &cells = rows.at(row - 1);
-    if (column < 1 || column > cells.size())
+    const QList<SheetCell> &cells = rows.at(row - 1);
+    const auto it = std::lower_bound(cells.cbegin(), cells.cend(), column,
+                                     [](const SheetCell &cell, int c) { return cell.column < c; });
+    if (it == cells.cend() || it->column != column)
         return {};
-    return cells.at(column - 1);
+    return it->value;
 }
 
 QString Sheet::text(int row, int column) const
@@ -108,23 +111,99 @@ int pickSheet(const QStringList &names, const QString &wanted)
     return -1;
 }
 
-// Blank cells at the ends of rows and blank rows at the end of the sheet are
-// dropped: a sheet may claim a far larger size than it fills.
-void trimRows(Sheet *sheet)
+// Puts each row's cells in column order (a later value for the same cell
+// wins) and drops blank rows at the end: a sheet may claim a far larger
+// size than it fills.
+void finishRows(Sheet *sheet)
 {
+    const auto before = [](const SheetCell &a, const SheetCell &b) { return a.column < b.column; };
     sheet->columnCount = 0;
-    for (QList<QVariant> &row : sheet->rows) {
-        qsizetype n = row.size();
-        while (n > 0 && !row.at(n - 1).isValid())
-            --n;
-        row.resize(n);
-        sheet->columnCount = qMax(sheet->columnCount, int(n));
+    for (QList<SheetCell> &row : sheet->rows) {
+        const bool ordered = std::adjacent_find(row.cbegin(), row.cend(), [](const SheetCell &a, const SheetCell &b) {
+                                 return a.column >= b.column;
+                             }) == row.cend();
+        if (!ordered) {
+            std::stable_sort(row.begin(), row.end(), before);
+            QList<SheetCell> unique;
+            for (const SheetCell &cell : std::as_const(row)) {
+                if (!unique.isEmpty() && unique.last().column == cell.column)
+                    unique.last() = cell;
+                else
+                    unique.append(cell);
+            }
+            row = unique;
+        }
+        if (!row.isEmpty())
+            sheet->columnCount = qMax(sheet->columnCount, row.last().column);
     }
     while (!sheet->rows.isEmpty() && sheet->rows.last().isEmpty())
         sheet->rows.removeLast();
 }
 
 // ---- .xls through freexl ----
+
+// freexl 1.0.x trusts the compound-file header and the record lengths of a
+// workbook; a forged file can make it read past its buffers. Files it gets
+// are first held to a size limit and a header that agrees with the file.
+constexpr qint64 kXlsFileLimit = 256 * detail::kMegabyte;
+// The widest sheet the .xls format holds.
+constexpr unsigned int kXlsMaxRows = 65536;
+constexpr unsigned int kXlsMaxColumns = 256;
+
+quint32 le32(const QByteArray &b, int at)
+{
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
+           | quint32(quint8(b[at + 3])) << 24;
+}
+
+quint16 le16(const QByteArray &b, int at)
+{
+    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+}
+
+// Empty when the compound-file header is sound; else why not.
+QString checkCompoundHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const qint64 size = file.size();
+    if (size > kXlsFileLimit)
+        return QStringLiteral("檔案超過 %1 MB，不是可讀入的活頁簿").arg(kXlsFileLimit / detail::kMegabyte);
+    const QByteArray h = file.read(512);
+    const QString damaged = QStringLiteral("活頁簿內容損壞或格式不符");
+    if (h.size() < 512)
+        return damaged;
+    const quint16 major = le16(h, 0x1A);
+    const quint16 shift = le16(h, 0x1E);
+    if (le16(h, 0x1C) != 0xFFFE || !((major == 3 && shift == 9) || (major == 4 && shift == 12))
+        || le16(h, 0x20) != 6 || le32(h, 0x38) != 4096)
+        return damaged;
+    const qint64 sectorSize = qint64(1) << shift;
+    const qint64 sectors = (size - sectorSize) / sectorSize + ((size - sectorSize) % sectorSize ? 1 : 0);
+    if (sectors < 1)
+        return damaged;
+    constexpr quint32 endOfChain = 0xFFFFFFFE;
+    constexpr quint32 freeSector = 0xFFFFFFFF;
+    auto inFile = [&](quint32 sector) { return qint64(sector) < sectors; };
+    const quint32 fatSectors = le32(h, 0x2C);
+    if (fatSectors < 1 || fatSectors > sectors || !inFile(le32(h, 0x30)))
+        return damaged;
+    const quint32 miniFat = le32(h, 0x3C);
+    if (le32(h, 0x40) > sectors || (miniFat != endOfChain && !inFile(miniFat)))
+        return damaged;
+    const quint32 difat = le32(h, 0x44);
+    const quint32 difatSectors = le32(h, 0x48);
+    if (difatSectors > sectors || (fatSectors > 109 && difat != endOfChain && !inFile(difat))
+        || (fatSectors > 109 && difatSectors == 0))
+        return damaged;
+    for (quint32 i = 0; i < 109; ++i) {
+        const quint32 sector = le32(h, 0x4C + int(i) * 4);
+        if (i < fatSectors ? !inFile(sector) : (sector != freeSector && !inFile(sector)))
+            return damaged;
+    }
+    return {};
+}
 
 class XlsFile {
 public:
@@ -136,22 +215,27 @@ public:
     const void *handle = nullptr;
 };
 
-Result openXls(const QString &path, XlsFile *xls, QStringList *names)
+// `infoOnly` reads the names without loading any cells.
+Result openXls(const QString &path, XlsFile *xls, QStringList *names, bool infoOnly = false)
 {
-    const int rc = freexl_open(QFile::encodeName(path).constData(), &xls->handle);
+    if (const QString why = checkCompoundHeader(path); !why.isEmpty())
+        return Result::failure(badWorkbook(path, why));
+    const QByteArray name = QFile::encodeName(path);
+    const int rc = infoOnly ? freexl_open_info(name.constData(), &xls->handle)
+                            : freexl_open(name.constData(), &xls->handle);
     if (rc != FREEXL_OK) {
         if (rc == FREEXL_BIFF_OBFUSCATED)
             return Result::failure(badWorkbook(path, QStringLiteral("活頁簿有密碼保護")));
         return Result::failure(badWorkbook(path));
     }
     unsigned int count = 0;
-    if (freexl_get_info(xls->handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+    if (freexl_get_info(xls->handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count > 0xFFFF)
         return Result::failure(badWorkbook(path));
     for (unsigned int i = 0; i < count; ++i) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(xls->handle, static_cast<unsigned short>(i), &name) != FREEXL_OK)
+        const char *sheetName = nullptr;
+        if (freexl_get_worksheet_name(xls->handle, static_cast<unsigned short>(i), &sheetName) != FREEXL_OK)
             return Result::failure(badWorkbook(path));
-        names->append(QString::fromUtf8(name ? name : ""));
+        names->append(QString::fromUtf8(sheetName ? sheetName : ""));
     }
     return Result::success();
 }
@@ -170,50 +254,50 @@ Result readXls(const QString &path, const QString &wanted, Sheet *sheet, const P
         return Result::failure(badWorkbook(path));
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK)
+    if (freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK || rows > kXlsMaxRows
+        || columns > kXlsMaxColumns)
         return Result::failure(badWorkbook(path));
     sheet->name = names.at(index);
     sheet->rows.clear();
     for (unsigned int r = 0; r < rows; ++r) {
-        QList<QVariant> cells(columns);
+        QList<SheetCell> cells;
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(xls.handle, r, c, &cell) != FREEXL_OK)
                 continue;
+            QVariant value;
             switch (cell.type) {
             case FREEXL_CELL_INT:
-                cells[c] = double(cell.value.int_value);
+                value = double(cell.value.int_value);
                 break;
             case FREEXL_CELL_DOUBLE:
-                cells[c] = cell.value.double_value;
+                value = cell.value.double_value;
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
-                cells[c] = QString::fromUtf8(cell.value.text_value);
+                value = QString::fromUtf8(cell.value.text_value);
                 break;
             case FREEXL_CELL_DATE:
-                cells[c] = QDate::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("yyyy-MM-dd"));
+                value = QDate::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("yyyy-MM-dd"));
                 break;
             case FREEXL_CELL_DATETIME:
-                cells[c] = QDateTime::fromString(QString::fromLatin1(cell.value.text_value),
-                                                 QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                value = QDateTime::fromString(QString::fromLatin1(cell.value.text_value),
+                                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
                 break;
             case FREEXL_CELL_TIME:
-                cells[c] = QTime::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("hh:mm:ss"));
+                value = QTime::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("hh:mm:ss"));
                 break;
             default:
                 break;
             }
+            if (value.isValid())
+                cells.append({int(c) + 1, value});
         }
-        qsizetype used = cells.size();
-        while (used > 0 && !cells.at(used - 1).isValid())
-            --used;
-        cells.resize(used);
         sheet->rows.append(cells);
         if (progress && (r + 1) % 100 == 0 && !progress(int(r + 1), int(rows)))
             return Result::stopped();
     }
-    trimRows(sheet);
+    finishRows(sheet);
     return Result::success();
 }
 
@@ -273,6 +357,14 @@ bool isDateFormatCode(const QString &code)
     return false;
 }
 
+QString columnName(int column)
+{
+    QString letters;
+    for (; column > 0; column = (column - 1) / 26)
+        letters.prepend(QChar(u'A' + (column - 1) % 26));
+    return letters;
+}
+
 bool parseCellRef(const char *ref, int *row, int *column)
 {
     int col = 0;
@@ -315,17 +407,46 @@ struct XlsxBook {
     detail::ZipReader zip;
     QStringList names;
     QStringList sheetPaths;
+    QString sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
     QStringList sharedStrings;
+    // Why the shared strings could not be read; only a cell that needs them
+    // fails the read.
+    QString sharedStringsProblem;
     QList<bool> dateStyles;
     bool date1904 = false;
 };
 
-bool loadXml(const detail::ZipReader &zip, const QString &name, pugi::xml_document *doc)
+// Empty when the part was read; else why not, in the user's words.
+QString loadXml(const detail::ZipReader &zip, const QString &name, pugi::xml_document *doc,
+                qint64 limit = detail::kSmallPartLimit)
 {
     QByteArray data;
-    if (!zip.read(name, &data))
-        return false;
-    return doc->load_buffer(data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    const auto status = zip.read(name, &data, limit);
+    if (status != detail::ZipReader::ReadStatus::Ok)
+        return detail::ZipReader::reason(status, name, limit);
+    if (!doc->load_buffer(data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata_single))
+        return QStringLiteral("%1 內容損壞").arg(name);
+    return {};
+}
+
+void loadSharedStrings(XlsxBook *book)
+{
+    const QString &name = book->sharedStringsPath;
+    if (!book->zip.contains(name)) {
+        book->sharedStringsProblem = QStringLiteral("活頁簿缺少共用字串表 %1").arg(name);
+        return;
+    }
+    pugi::xml_document strings;
+    book->sharedStringsProblem = loadXml(book->zip, name, &strings, detail::kSharedStringsLimit);
+    if (!book->sharedStringsProblem.isEmpty())
+        return;
+    const pugi::xml_node sst = strings.child("sst");
+    if (!sst) {
+        book->sharedStringsProblem = QStringLiteral("%1 內容損壞").arg(name);
+        return;
+    }
+    for (pugi::xml_node si : sst.children("si"))
+        book->sharedStrings.append(richText(si));
 }
 
 QString resolveTarget(const QString &target)
@@ -344,13 +465,18 @@ Result openXlsx(const QString &path, XlsxBook *book)
         return Result::failure(openFailedMessage(path, reason));
     pugi::xml_document workbook;
     pugi::xml_document rels;
-    if (!loadXml(book->zip, QStringLiteral("xl/workbook.xml"), &workbook)
-        || !loadXml(book->zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &rels))
-        return Result::failure(badWorkbook(path));
+    for (const auto &[name, doc] : {std::pair{QStringLiteral("xl/workbook.xml"), &workbook},
+                                    std::pair{QStringLiteral("xl/_rels/workbook.xml.rels"), &rels}}) {
+        if (const QString why = loadXml(book->zip, name, doc); !why.isEmpty())
+            return Result::failure(badWorkbook(path, book->zip.contains(name) ? why : QString()));
+    }
     QHash<QString, QString> targets;
-    for (pugi::xml_node rel : rels.child("Relationships").children("Relationship"))
-        targets.insert(QString::fromUtf8(rel.attribute("Id").value()),
-                       resolveTarget(QString::fromUtf8(rel.attribute("Target").value())));
+    for (pugi::xml_node rel : rels.child("Relationships").children("Relationship")) {
+        const QString target = resolveTarget(QString::fromUtf8(rel.attribute("Target").value()));
+        targets.insert(QString::fromUtf8(rel.attribute("Id").value()), target);
+        if (QString::fromUtf8(rel.attribute("Type").value()).endsWith(QStringLiteral("/sharedStrings")))
+            book->sharedStringsPath = target;
+    }
     const pugi::xml_node wb = workbook.child("workbook");
     const QString pr = QString::fromUtf8(wb.child("workbookPr").attribute("date1904").value());
     book->date1904 = pr == u"1" || pr == u"true";
@@ -359,14 +485,8 @@ Result openXlsx(const QString &path, XlsxBook *book)
         book->sheetPaths.append(targets.value(QString::fromUtf8(s.attribute("r:id").value())));
     }
 
-    pugi::xml_document strings;
-    if (loadXml(book->zip, QStringLiteral("xl/sharedStrings.xml"), &strings)) {
-        for (pugi::xml_node si : strings.child("sst").children("si"))
-            book->sharedStrings.append(richText(si));
-    }
-
     pugi::xml_document styles;
-    if (loadXml(book->zip, QStringLiteral("xl/styles.xml"), &styles)) {
+    if (loadXml(book->zip, QStringLiteral("xl/styles.xml"), &styles).isEmpty()) {
         QHash<int, bool> custom;
         for (pugi::xml_node f : styles.child("styleSheet").child("numFmts").children("numFmt"))
             custom.insert(f.attribute("numFmtId").as_int(),
@@ -391,8 +511,10 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const 
     if (index < 0)
         return Result::failure(missingSheet(path, wanted));
     pugi::xml_document doc;
-    if (!loadXml(book.zip, book.sheetPaths.at(index), &doc))
-        return Result::failure(badWorkbook(path));
+    const QString sheetPath = book.sheetPaths.at(index);
+    if (const QString why = loadXml(book.zip, sheetPath, &doc, detail::kWorksheetLimit); !why.isEmpty())
+        return Result::failure(badWorkbook(path, book.zip.contains(sheetPath) ? why : QString()));
+    loadSharedStrings(&book);
     sheet->name = book.names.at(index);
     sheet->rows.clear();
 
@@ -406,8 +528,8 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const 
             rowNumber = nextRow;
         nextRow = rowNumber + 1;
         while (sheet->rows.size() < rowNumber)
-            sheet->rows.append(QList<QVariant>());
-        QList<QVariant> &cells = sheet->rows[rowNumber - 1];
+            sheet->rows.append(QList<SheetCell>());
+        QList<SheetCell> &cells = sheet->rows[rowNumber - 1];
         int nextColumn = 1;
         for (pugi::xml_node c : row.children("c")) {
             int r = rowNumber;
@@ -418,10 +540,18 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const 
             const std::string_view type = c.attribute("t").value();
             const char *v = c.child("v").text().get();
             QVariant value;
-            if (type == "s") {
-                const int i = c.child("v").text().as_int(-1);
-                if (i >= 0 && i < book.sharedStrings.size())
-                    value = book.sharedStrings.at(i);
+            if (type == "s" && *v) {
+                // A text the workbook has lost is refused, not read as blank.
+                const QString cell = QStringLiteral("%1%2").arg(columnName(column)).arg(rowNumber);
+                if (!book.sharedStringsProblem.isEmpty())
+                    return Result::failure(badWorkbook(
+                        path, book.sharedStringsProblem + QStringLiteral("，儲存格 %1 的文字無法讀出").arg(cell)));
+                bool ok = false;
+                const int i = QString::fromLatin1(v).trimmed().toInt(&ok);
+                if (!ok || i < 0 || i >= book.sharedStrings.size())
+                    return Result::failure(badWorkbook(
+                        path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell)));
+                value = book.sharedStrings.at(i);
             } else if (type == "inlineStr") {
                 value = richText(c.child("is"));
             } else if (type == "str" || type == "e") {
@@ -439,14 +569,11 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const 
                     value = isDate ? serialToDate(number, book.date1904) : QVariant(number);
                 }
             }
-            if (!value.isValid())
-                continue;
-            if (cells.size() < column)
-                cells.resize(column);
-            cells[column - 1] = value;
+            if (value.isValid())
+                cells.append({column, value});
         }
     }
-    trimRows(sheet);
+    finishRows(sheet);
     return Result::success();
 }
 
@@ -465,7 +592,7 @@ Result sheetNames(const QString &path, QStringList *names)
     }
     case Kind::Xls: {
         XlsFile xls;
-        return openXls(path, &xls, names);
+        return openXls(path, &xls, names, true);
     }
     default:
         return Result::failure(error);
