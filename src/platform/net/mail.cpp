@@ -106,7 +106,8 @@ QByteArray nameParameter(const char *attribute, const QString &value)
         return QByteArray(attribute) + "=\"" + value.toLatin1() + '"';
     // Only letters, digits and "-._~" stay unencoded, all allowed by RFC 2231.
     const QByteArray encoded = value.toUtf8().toPercentEncoding();
-    constexpr qsizetype piece = 60;
+    // Each piece on a line of its own within 78 characters.
+    constexpr qsizetype piece = 50;
     if (encoded.size() + 7 <= piece)
         return QByteArray(attribute) + "*=UTF-8''" + encoded;
     QByteArray out;
@@ -219,8 +220,10 @@ bool buildMime(const MailMessage &message, QByteArray *mime, QString *error, con
             type = "application/octet-stream";
         // A non-ASCII name also goes as one encoded word in name= for older
         // mail programs; base64 cannot end the quoted value.
-        const QByteArray typeName = isPlainParameter(name) ? nameParameter("name", name)
-                                                           : "name=\"=?UTF-8?B?" + name.toUtf8().toBase64() + "?=\"";
+        const QByteArray word = name.toUtf8().toBase64();
+        const QByteArray typeName = isPlainParameter(name) || word.size() > 600
+                                        ? nameParameter("name", name)
+                                        : "name=\"=?UTF-8?B?" + word + "?=\"";
         QByteArray part = "Content-Type: " + type + ";\r\n " + typeName + "\r\n"
                           "Content-Transfer-Encoding: base64\r\n"
                           "Content-Disposition: attachment;\r\n " + nameParameter("filename", name) + "\r\n\r\n";
