@@ -4,6 +4,10 @@
 Each file is a few KB and shows one fault; the large ones (a member that
 inflates past its limit) are made by the tests themselves. Run from any
 folder: python3 make.py
+
+xls-freexl-overread.xls is not made here: fuzz_xls found it, and freexl
+1.0.6 reads past a stack buffer while converting one of its strings. No
+test opens it while that library is the one installed.
 """
 import os
 import struct
