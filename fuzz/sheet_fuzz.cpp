@@ -1,12 +1,12 @@
-// Feeds a workbook to the sheet reader: built twice, as .xlsx and as .xls
-// (the reader tells them apart by their first bytes).
+// Feeds a workbook to the sheet reader (.xlsx; .xls files go to
+// quelt-xlsread and are fuzzed by xls_fuzz.cpp).
 #include "fuzzfile.h"
 
 #include "platform/office/sheetreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = fuzzFile(data, size, QUELT_FUZZ_SUFFIX);
+    const QString path = fuzzFile(data, size, ".xlsx");
     QStringList names;
     qoffice::sheetNames(path, &names);
     qoffice::Sheet sheet;

@@ -1,17 +1,21 @@
 #include "platform/office/sheetreader.h"
 
 #include "platform/office/csv.h"
+#include "platform/office/xlsreply.h"
 #include "platform/office/zipfile.h"
 
 #include <QDate>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QProcess>
 #include <QRegularExpression>
 
-#include <freexl.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -100,17 +104,6 @@ QString missingSheet(const QString &path, const QString &name)
     return openFailedMessage(path, QStringLiteral("找不到工作表 %1").arg(name));
 }
 
-int pickSheet(const QStringList &names, const QString &wanted)
-{
-    if (wanted.isEmpty())
-        return names.isEmpty() ? -1 : 0;
-    for (int i = 0; i < names.size(); ++i) {
-        if (names.at(i).compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
 // Puts each row's cells in column order (a later value for the same cell
 // wins) and drops blank rows at the end: a sheet may claim a far larger
 // size than it fills.
@@ -140,164 +133,116 @@ void finishRows(Sheet *sheet)
         sheet->rows.removeLast();
 }
 
-// ---- .xls through freexl ----
+// ---- .xls through quelt-xlsread ----
 
-// freexl 1.0.x trusts the compound-file header and the record lengths of a
-// workbook; a forged file can make it read past its buffers. Files it gets
-// are first held to a size limit and a header that agrees with the file.
-constexpr qint64 kXlsFileLimit = 256 * detail::kMegabyte;
-// The widest sheet the .xls format holds.
-constexpr unsigned int kXlsMaxRows = 65536;
-constexpr unsigned int kXlsMaxColumns = 256;
-
-quint32 le32(const QByteArray &b, int at)
+QString xlsReaderProgram()
 {
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
-           | quint32(quint8(b[at + 3])) << 24;
+    const detail::XlsReaderSetup &setup = detail::xlsReaderSetup();
+    if (!setup.program.isEmpty())
+        return setup.program;
+    if (const QString program = qEnvironmentVariable("QUELT_XLSREAD"); !program.isEmpty())
+        return program;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quelt-xlsread"));
 }
 
-quint16 le16(const QByteArray &b, int at)
+QString refusalReason(detail::XlsRefusal refusal)
 {
-    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+    switch (refusal) {
+    case detail::XlsRefusal::Protected:
+        return QStringLiteral("活頁簿有密碼保護");
+    case detail::XlsRefusal::TooLarge:
+        return QStringLiteral("檔案超過 256 MB，不是可讀入的活頁簿");
+    case detail::XlsRefusal::Unreadable:
+        return QStringLiteral("檔案無法讀取");
+    default:
+        return QString();
+    }
 }
 
-// Empty when the compound-file header is sound; else why not.
-QString checkCompoundHeader(const QString &path)
+// Runs quelt-xlsread on `path` and takes its reply: the names, and with
+// `wanted` the sheet it names. freexl may crash, hang or be subverted by a
+// forged file, so it runs apart, in limited time, and its reply is checked
+// line by line; nothing is handed back unless the whole reply is sound.
+Result readXlsApart(const QString &path, const QString *wanted, QStringList *names, Sheet *sheet,
+                    const Progress &progress)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    const qint64 size = file.size();
-    if (size > kXlsFileLimit)
-        return QStringLiteral("檔案超過 %1 MB，不是可讀入的活頁簿").arg(kXlsFileLimit / detail::kMegabyte);
-    const QByteArray h = file.read(512);
-    const QString damaged = QStringLiteral("活頁簿內容損壞或格式不符");
-    if (h.size() < 512)
-        return damaged;
-    const quint16 major = le16(h, 0x1A);
-    const quint16 shift = le16(h, 0x1E);
-    if (le16(h, 0x1C) != 0xFFFE || !((major == 3 && shift == 9) || (major == 4 && shift == 12))
-        || le16(h, 0x20) != 6 || le32(h, 0x38) != 4096)
-        return damaged;
-    const qint64 sectorSize = qint64(1) << shift;
-    const qint64 sectors = (size - sectorSize) / sectorSize + ((size - sectorSize) % sectorSize ? 1 : 0);
-    if (sectors < 1)
-        return damaged;
-    constexpr quint32 endOfChain = 0xFFFFFFFE;
-    constexpr quint32 freeSector = 0xFFFFFFFF;
-    auto inFile = [&](quint32 sector) { return qint64(sector) < sectors; };
-    const quint32 fatSectors = le32(h, 0x2C);
-    if (fatSectors < 1 || fatSectors > sectors || !inFile(le32(h, 0x30)))
-        return damaged;
-    const quint32 miniFat = le32(h, 0x3C);
-    if (le32(h, 0x40) > sectors || (miniFat != endOfChain && !inFile(miniFat)))
-        return damaged;
-    const quint32 difat = le32(h, 0x44);
-    const quint32 difatSectors = le32(h, 0x48);
-    if (difatSectors > sectors || (fatSectors > 109 && difat != endOfChain && !inFile(difat))
-        || (fatSectors > 109 && difatSectors == 0))
-        return damaged;
-    for (quint32 i = 0; i < 109; ++i) {
-        const quint32 sector = le32(h, 0x4C + int(i) * 4);
-        if (i < fatSectors ? !inFile(sector) : (sector != freeSector && !inFile(sector)))
-            return damaged;
-    }
-    return {};
-}
+    const detail::XlsReaderSetup &setup = detail::xlsReaderSetup();
+    const QString program = xlsReaderProgram();
+    const QString programName = QFileInfo(program).fileName();
+    const QFileInfo programFile(program);
+    if (!programFile.isFile() || !programFile.isExecutable())
+        return Result::failure(openFailedMessage(
+            path, QStringLiteral("找不到讀取 .xls 活頁簿所需的程式 %1，請重新安裝本系統").arg(programName)));
 
-class XlsFile {
-public:
-    ~XlsFile()
-    {
-        if (handle)
-            freexl_close(handle);
-    }
-    const void *handle = nullptr;
-};
+    QProcess helper;
+    helper.setProgram(programFile.absoluteFilePath());
+    helper.setArguments(wanted ? QStringList{QStringLiteral("--sheet"), *wanted, path}
+                               : QStringList{QStringLiteral("--names"), path});
+    helper.setStandardInputFile(QProcess::nullDevice());
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QDeadlineTimer deadline(setup.timeoutMs);
+    helper.start(QIODevice::ReadOnly);
+    if (!helper.waitForStarted(int(qMax<qint64>(deadline.remainingTime(), 1))))
+        return Result::failure(
+            openFailedMessage(path, QStringLiteral("無法啟動讀取 .xls 活頁簿所需的程式 %1").arg(programName)));
 
-// `infoOnly` reads the names without loading any cells.
-Result openXls(const QString &path, XlsFile *xls, QStringList *names, bool infoOnly = false)
-{
-    if (const QString why = checkCompoundHeader(path); !why.isEmpty())
-        return Result::failure(badWorkbook(path, why));
-    const QByteArray name = QFile::encodeName(path);
-    const int rc = infoOnly ? freexl_open_info(name.constData(), &xls->handle)
-                            : freexl_open(name.constData(), &xls->handle);
-    if (rc != FREEXL_OK) {
-        if (rc == FREEXL_BIFF_OBFUSCATED)
-            return Result::failure(badWorkbook(path, QStringLiteral("活頁簿有密碼保護")));
-        return Result::failure(badWorkbook(path));
-    }
-    unsigned int count = 0;
-    if (freexl_get_info(xls->handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count > 0xFFFF)
-        return Result::failure(badWorkbook(path));
-    for (unsigned int i = 0; i < count; ++i) {
-        const char *sheetName = nullptr;
-        if (freexl_get_worksheet_name(xls->handle, static_cast<unsigned short>(i), &sheetName) != FREEXL_OK)
-            return Result::failure(badWorkbook(path));
-        names->append(QString::fromUtf8(sheetName ? sheetName : ""));
-    }
-    return Result::success();
-}
-
-Result readXls(const QString &path, const QString &wanted, Sheet *sheet, const Progress &progress)
-{
-    XlsFile xls;
-    QStringList names;
-    Result result = openXls(path, &xls, &names);
-    if (!result)
-        return result;
-    const int index = pickSheet(names, wanted);
-    if (index < 0)
-        return Result::failure(missingSheet(path, wanted));
-    if (freexl_select_active_worksheet(xls.handle, static_cast<unsigned short>(index)) != FREEXL_OK)
-        return Result::failure(badWorkbook(path));
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK || rows > kXlsMaxRows
-        || columns > kXlsMaxColumns)
-        return Result::failure(badWorkbook(path));
-    sheet->name = names.at(index);
-    sheet->rows.clear();
-    for (unsigned int r = 0; r < rows; ++r) {
-        QList<SheetCell> cells;
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue cell;
-            if (freexl_get_cell_value(xls.handle, r, c, &cell) != FREEXL_OK)
-                continue;
-            QVariant value;
-            switch (cell.type) {
-            case FREEXL_CELL_INT:
-                value = double(cell.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                value = cell.value.double_value;
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                value = QString::fromUtf8(cell.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-                value = QDate::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("yyyy-MM-dd"));
-                break;
-            case FREEXL_CELL_DATETIME:
-                value = QDateTime::fromString(QString::fromLatin1(cell.value.text_value),
-                                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-                break;
-            case FREEXL_CELL_TIME:
-                value = QTime::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("hh:mm:ss"));
-                break;
-            default:
-                break;
+    const auto failed = [&](const QString &reason) {
+        helper.kill();
+        helper.waitForFinished();
+        return Result::failure(openFailedMessage(path, reason));
+    };
+    const QString garbled = QStringLiteral("讀取 .xls 活頁簿的程式傳回無法辨識的內容，檔案可能損壞或遭竄改");
+    detail::XlsReplyParser reply(wanted);
+    QByteArray pending;
+    qint64 total = 0;
+    int reported = 0;
+    for (;;) {
+        const bool ended = helper.state() == QProcess::NotRunning;
+        const QByteArray chunk = helper.readAll();
+        total += chunk.size();
+        if (total > setup.replyLimit)
+            return failed(QStringLiteral("活頁簿的內容過大，檔案可能損壞或遭竄改"));
+        pending += chunk;
+        qsizetype start = 0;
+        for (qsizetype end; (end = pending.indexOf('\n', start)) >= 0; start = end + 1) {
+            if (!reply.takeLine(QByteArrayView(pending).sliced(start, end - start)))
+                return failed(garbled);
+            // Heard by the hundred rows, however the reply arrives.
+            if (progress && reply.lastRow() >= reported + 100) {
+                reported = reply.lastRow() / 100 * 100;
+                if (!progress(reported, reply.declaredRows())) {
+                    helper.kill();
+                    helper.waitForFinished();
+                    return Result::stopped();
+                }
             }
-            if (value.isValid())
-                cells.append({int(c) + 1, value});
         }
-        sheet->rows.append(cells);
-        if (progress && (r + 1) % 100 == 0 && !progress(int(r + 1), int(rows)))
-            return Result::stopped();
+        pending.remove(0, start);
+        if (pending.size() > detail::kXlsReplyLineLimit)
+            return failed(garbled);
+        if (ended)
+            break;
+        if (deadline.hasExpired())
+            return failed(QStringLiteral("讀取 .xls 活頁簿超過 %1 秒仍未完成，檔案可能損壞或遭竄改")
+                              .arg((setup.timeoutMs + 999) / 1000));
+        helper.waitForReadyRead(int(qBound(qint64(1), deadline.remainingTime(), qint64(1000))));
     }
-    finishRows(sheet);
+    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+        return Result::failure(openFailedMessage(
+            path, QStringLiteral("讀取 .xls 活頁簿的程式異常結束，檔案可能損壞或遭竄改")));
+    if (!pending.isEmpty() || !reply.finished())
+        return Result::failure(openFailedMessage(path, garbled));
+    if (reply.refusal() != detail::XlsRefusal::None)
+        return Result::failure(badWorkbook(path, refusalReason(reply.refusal())));
+    if (reply.missingSheet())
+        return Result::failure(missingSheet(path, *wanted));
+    if (names)
+        *names = reply.names();
+    if (sheet) {
+        Sheet &read = reply.sheet();
+        finishRows(&read);
+        *sheet = std::move(read);
+    }
     return Result::success();
 }
 
@@ -507,7 +452,7 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const 
     Result result = openXlsx(path, &book);
     if (!result)
         return result;
-    const int index = pickSheet(book.names, wanted);
+    const int index = detail::pickSheet(book.names, wanted);
     if (index < 0)
         return Result::failure(missingSheet(path, wanted));
     pugi::xml_document doc;
@@ -590,10 +535,8 @@ Result sheetNames(const QString &path, QStringList *names)
             *names = book.names;
         return result;
     }
-    case Kind::Xls: {
-        XlsFile xls;
-        return openXls(path, &xls, names, true);
-    }
+    case Kind::Xls:
+        return readXlsApart(path, nullptr, names, nullptr, {});
     default:
         return Result::failure(error);
     }
@@ -606,7 +549,7 @@ Result readSheet(const QString &path, const QString &sheetName, Sheet *sheet, co
     case Kind::Xlsx:
         return readXlsx(path, sheetName, sheet, progress);
     case Kind::Xls:
-        return readXls(path, sheetName, sheet, progress);
+        return readXlsApart(path, &sheetName, nullptr, sheet, progress);
     default:
         return Result::failure(error);
     }

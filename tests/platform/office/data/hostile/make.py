@@ -6,8 +6,8 @@ inflates past its limit) are made by the tests themselves. Run from any
 folder: python3 make.py
 
 xls-freexl-overread.xls is not made here: fuzz_xls found it, and freexl
-1.0.6 reads past a stack buffer while converting one of its strings. No
-test opens it while that library is the one installed.
+1.0.6 reads past a stack buffer while converting one of its strings. The
+tests open it through quelt-xlsread, where freexl runs apart.
 """
 import os
 import struct
