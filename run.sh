@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 
 source scripts/build.sh
-quelt_build quelt quelt-mkdb
+quelt_build quelt quelt-mkdb quelt-xlsread
 
 cd "$BUILD/bin"
 mkdir -p database temp image

@@ -16,6 +16,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The test programs are not in the program folder, where the program
+    // finds quelt-xlsread.
+    if (qEnvironmentVariableIsEmpty("QUELT_XLSREAD"))
+        qputenv("QUELT_XLSREAD", QUELT_XLSREAD);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     qtest::installTempDirCleanup();

@@ -89,10 +89,45 @@ QByteArray multipart(const char *subtype, const QList<QByteArray> &parts)
     return out;
 }
 
-// RFC 2231 form of a file name: filename*=UTF-8''%E5%96%AE...
-QByteArray extendedValue(const QString &value)
+// A name that can stand in a quoted parameter as it is: printable ASCII
+// without the quote and backslash that would end or escape the value.
+bool isPlainParameter(const QString &value)
 {
-    return "UTF-8''" + value.toUtf8().toPercentEncoding();
+    return isPlainAscii(value) && !value.contains(u'"') && !value.contains(u'\\');
+}
+
+// A header parameter carrying a file name (name=, filename=). Plain ASCII
+// names stay readable in quotes; any other name goes in the RFC 2231 form,
+// attribute*=UTF-8''%E5%96%AE..., cut into numbered pieces when long, so no
+// character of the name can end the value or add a parameter.
+QByteArray nameParameter(const char *attribute, const QString &value)
+{
+    if (value.size() <= 200 && isPlainParameter(value))
+        return QByteArray(attribute) + "=\"" + value.toLatin1() + '"';
+    // Only letters, digits and "-._~" stay unencoded, all allowed by RFC 2231.
+    const QByteArray encoded = value.toUtf8().toPercentEncoding();
+    // Each piece on a line of its own within 78 characters.
+    constexpr qsizetype piece = 50;
+    if (encoded.size() + 7 <= piece)
+        return QByteArray(attribute) + "*=UTF-8''" + encoded;
+    QByteArray out;
+    qsizetype at = 0;
+    for (int n = 0; at < encoded.size(); ++n) {
+        qsizetype len = qMin(piece, encoded.size() - at);
+        // Never cut a %XX in two.
+        if (at + len < encoded.size()) {
+            if (encoded.at(at + len - 1) == '%')
+                len -= 1;
+            else if (encoded.at(at + len - 2) == '%')
+                len -= 2;
+        }
+        if (n > 0)
+            out += ";\r\n ";
+        out += QByteArray(attribute) + '*' + QByteArray::number(n) + "*=" + (n == 0 ? "UTF-8''" : "")
+               + encoded.mid(at, len);
+        at += len;
+    }
+    return out;
 }
 
 } // namespace
@@ -177,14 +212,21 @@ bool buildMime(const MailMessage &message, QByteArray *mime, QString *error, con
             return false;
         }
         const QString name = oneLine(a.name.isEmpty() ? QFileInfo(a.path).fileName() : a.name);
-        const QByteArray type = a.mimeType.isEmpty()
-                                    ? types.mimeTypeForFile(a.path, QMimeDatabase::MatchExtension).name().toLatin1()
-                                    : a.mimeType;
-        // The plain encoded-word name is for older mail programs; the
-        // RFC 2231 one for the rest.
-        QByteArray part = "Content-Type: " + type + "; name=\"" + encodeHeaderText(name).replace("\r\n ", "") + "\"\r\n"
+        QByteArray type = a.mimeType.isEmpty()
+                              ? types.mimeTypeForFile(a.path, QMimeDatabase::MatchExtension).name().toLatin1()
+                              : a.mimeType;
+        static const QRegularExpression mediaType(QStringLiteral("^[A-Za-z0-9!#$&^_.+-]+/[A-Za-z0-9!#$&^_.+-]+$"));
+        if (!mediaType.match(QString::fromLatin1(type)).hasMatch())
+            type = "application/octet-stream";
+        // A non-ASCII name also goes as one encoded word in name= for older
+        // mail programs; base64 cannot end the quoted value.
+        const QByteArray word = name.toUtf8().toBase64();
+        const QByteArray typeName = isPlainParameter(name) || word.size() > 600
+                                        ? nameParameter("name", name)
+                                        : "name=\"=?UTF-8?B?" + word + "?=\"";
+        QByteArray part = "Content-Type: " + type + ";\r\n " + typeName + "\r\n"
                           "Content-Transfer-Encoding: base64\r\n"
-                          "Content-Disposition: attachment; filename*=" + extendedValue(name) + "\r\n\r\n";
+                          "Content-Disposition: attachment;\r\n " + nameParameter("filename", name) + "\r\n\r\n";
         part += base64Lines(file.readAll());
         attachmentParts.append(part);
     }

@@ -50,8 +50,10 @@ QString csvLine(const QStringList &values, const CsvOptions &options)
     return line;
 }
 
-QList<QStringList> parseCsv(const QString &text, QChar separator)
+QList<QStringList> parseCsv(const QString &text, QChar separator, int *unterminatedLine)
 {
+    int line = 1;
+    int quoteLine = 0;
     QList<QStringList> records;
     QStringList record;
     QString field;
@@ -70,6 +72,8 @@ QList<QStringList> parseCsv(const QString &text, QChar separator)
     };
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
+        if (c == u'\n' || (c == u'\r' && (i + 1 >= n || text.at(i + 1) != u'\n')))
+            ++line;
         if (quoted) {
             if (c == u'"') {
                 if (i + 1 < n && text.at(i + 1) == u'"') {
@@ -85,12 +89,15 @@ QList<QStringList> parseCsv(const QString &text, QChar separator)
         }
         if (c == u'"' && !fieldStarted) {
             quoted = true;
+            quoteLine = line;
             fieldStarted = true;
         } else if (c == separator) {
             endField();
         } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') {
                 ++i;
+                ++line;
+            }
             endRecord();
         } else {
             field += c;
@@ -99,6 +106,8 @@ QList<QStringList> parseCsv(const QString &text, QChar separator)
     }
     if (fieldStarted || !field.isEmpty() || !record.isEmpty())
         endRecord();
+    if (unterminatedLine)
+        *unterminatedLine = quoted ? quoteLine : 0;
     return records;
 }
 
@@ -207,7 +216,11 @@ Result readCsv(const QString &path, QList<QStringList> *rows, const CsvOptions &
     Result result = readDecoded(path, options.encoding, &text);
     if (!result)
         return result;
-    *rows = parseCsv(text, options.separator);
+    int openQuote = 0;
+    QList<QStringList> parsed = parseCsv(text, options.separator, &openQuote);
+    if (openQuote > 0)
+        return Result::failure(openFailedMessage(path, QStringLiteral("第 %1 行的引號沒有結束，其後的資料無法分辨").arg(openQuote)));
+    *rows = std::move(parsed);
     if (options.trailingSeparator) {
         for (QStringList &row : *rows) {
             if (!row.isEmpty() && row.last().isEmpty())

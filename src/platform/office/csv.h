@@ -30,8 +30,10 @@ QString csvLine(const QStringList &values, const CsvOptions &options = {});
 
 /// Splits text into records, honouring quoted values (which may hold
 /// separators, doubled quotes and line breaks). An empty last line is not a
-/// record.
-QList<QStringList> parseCsv(const QString &text, QChar separator = u',');
+/// record. A quote still open at the end of the text would swallow every
+/// record after it: `unterminatedLine`, when given, receives the 1-based
+/// line where that quote opened (0 when every quote closed).
+QList<QStringList> parseCsv(const QString &text, QChar separator = u',', int *unterminatedLine = nullptr);
 
 /// Writes a comma-separated file line by line; the file replaces an older
 /// one only when `commit` succeeds, so a failed or stopped export leaves the
@@ -68,7 +70,8 @@ Result writeCsv(const QString &path, const QStringList &header, const QList<QStr
                 const CsvOptions &options = {}, const Progress &progress = {});
 
 /// Reads a comma-separated file; the text is decoded whole before it is
-/// split, and undecodable bytes fail the read with their place.
+/// split, and undecodable bytes or a quote left open fail the read with
+/// their place.
 Result readCsv(const QString &path, QList<QStringList> *rows, const CsvOptions &options = {});
 
 /// Reads a text file as lines (CR LF or LF), decoded before it is split.

@@ -41,16 +41,36 @@ QString cleanValue(const QString &value)
     return out;
 }
 
-void collectTexts(pugi::xml_node node, QList<pugi::xml_node> *texts)
+// The walks below go through the tree by its parent and sibling links, not
+// by recursion: a document may nest elements tens of thousands deep.
+
+// The next element after `node` in document order within `root`; with
+// `skipChildren` the walk steps over what `node` holds.
+pugi::xml_node nextElement(pugi::xml_node node, pugi::xml_node root, bool skipChildren = false)
 {
-    for (pugi::xml_node child : node.children()) {
-        const std::string_view name = child.name();
-        if (name == "w:p")
-            continue; // a paragraph inside (a text box) is handled on its own
+    if (!skipChildren) {
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() == pugi::node_element)
+                return child;
+        }
+    }
+    for (; node && node != root; node = node.parent()) {
+        for (pugi::xml_node next = node.next_sibling(); next; next = next.next_sibling()) {
+            if (next.type() == pugi::node_element)
+                return next;
+        }
+    }
+    return {};
+}
+
+void collectTexts(pugi::xml_node paragraph, QList<pugi::xml_node> *texts)
+{
+    for (pugi::xml_node n = nextElement(paragraph, paragraph); n;) {
+        const std::string_view name = n.name();
         if (name == "w:t")
-            texts->append(child);
-        else if (child.type() == pugi::node_element)
-            collectTexts(child, texts);
+            texts->append(n);
+        // A paragraph inside (a text box) is handled on its own.
+        n = nextElement(n, paragraph, name == "w:p" || name == "w:t");
     }
 }
 
@@ -122,14 +142,17 @@ int replaceInParagraph(pugi::xml_node paragraph, const QHash<QString, QString> &
     return int(matches.size());
 }
 
-void replaceMarkers(pugi::xml_node node, const QHash<QString, QString> &values)
+void replaceMarkers(pugi::xml_node root, const QHash<QString, QString> &values)
 {
-    if (std::string_view(node.name()) == "w:p")
-        replaceInParagraph(node, values);
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_element)
-            replaceMarkers(child, values);
+    // Paragraphs first gathered: replacing adds nodes to the tree.
+    QList<pugi::xml_node> paragraphs;
+    for (pugi::xml_node n = root.type() == pugi::node_element ? root : nextElement(root, root); n;
+         n = nextElement(n, root)) {
+        if (std::string_view(n.name()) == "w:p")
+            paragraphs.append(n);
     }
+    for (pugi::xml_node p : paragraphs)
+        replaceInParagraph(p, values);
 }
 
 QHash<QString, QString> normalised(const MergeRecord &record)
@@ -148,13 +171,17 @@ QByteArray saveXml(const pugi::xml_document &doc)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-bool loadXml(const detail::ZipReader &zip, const QString &name, pugi::xml_document *doc)
+// Empty when the part was read; else why not, in the user's words.
+QString loadXml(const detail::ZipReader &zip, const QString &name, pugi::xml_document *doc)
 {
     QByteArray data;
-    if (!zip.read(name, &data))
-        return false;
-    return doc->load_buffer(data.constData(), size_t(data.size()),
-                            pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata);
+    const auto status = zip.read(name, &data, detail::kDocumentPartLimit);
+    if (status != detail::ZipReader::ReadStatus::Ok)
+        return detail::ZipReader::reason(status, name, detail::kDocumentPartLimit);
+    if (!doc->load_buffer(data.constData(), size_t(data.size()),
+                          pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata))
+        return QStringLiteral("%1 內容損壞").arg(name);
+    return {};
 }
 
 Result openTemplate(const QString &path, detail::ZipReader *zip)
@@ -182,15 +209,15 @@ Result mergeParts(const QString &templatePath, const QString &outputPath, const 
         if (!isWordPart(name) || name == u"word/document.xml")
             continue;
         pugi::xml_document doc;
-        if (!loadXml(zip, name, &doc))
-            return Result::failure(openFailedMessage(templatePath, damaged));
+        if (const QString why = loadXml(zip, name, &doc); !why.isEmpty())
+            return Result::failure(openFailedMessage(templatePath, why));
         replaceMarkers(doc, first);
         replaced.insert(name, saveXml(doc));
     }
 
     pugi::xml_document doc;
-    if (!loadXml(zip, QStringLiteral("word/document.xml"), &doc))
-        return Result::failure(openFailedMessage(templatePath, damaged));
+    if (const QString why = loadXml(zip, QStringLiteral("word/document.xml"), &doc); !why.isEmpty())
+        return Result::failure(openFailedMessage(templatePath, why));
     pugi::xml_node body = doc.child("w:document").child("w:body");
     if (!body)
         return Result::failure(openFailedMessage(templatePath, damaged));
@@ -256,20 +283,17 @@ Result mergeParts(const QString &templatePath, const QString &outputPath, const 
     return Result::success();
 }
 
-void paragraphTexts(pugi::xml_node node, QStringList *lines)
+void paragraphTexts(pugi::xml_node root, QStringList *lines)
 {
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() != pugi::node_element)
+    for (pugi::xml_node n = nextElement(root, root); n; n = nextElement(n, root)) {
+        if (std::string_view(n.name()) != "w:p")
             continue;
-        if (std::string_view(child.name()) == "w:p") {
-            QList<pugi::xml_node> texts;
-            collectTexts(child, &texts);
-            QString line;
-            for (pugi::xml_node t : texts)
-                line += QString::fromUtf8(t.text().get());
-            lines->append(line);
-        }
-        paragraphTexts(child, lines);
+        QList<pugi::xml_node> texts;
+        collectTexts(n, &texts);
+        QString line;
+        for (pugi::xml_node t : texts)
+            line += QString::fromUtf8(t.text().get());
+        lines->append(line);
     }
 }
 
@@ -293,8 +317,8 @@ Result docxText(const QString &path, QString *text)
     if (!result)
         return result;
     pugi::xml_document doc;
-    if (!loadXml(zip, QStringLiteral("word/document.xml"), &doc))
-        return Result::failure(openFailedMessage(path, QStringLiteral("內容損壞")));
+    if (const QString why = loadXml(zip, QStringLiteral("word/document.xml"), &doc); !why.isEmpty())
+        return Result::failure(openFailedMessage(path, why));
     QStringList lines;
     paragraphTexts(doc.child("w:document").child("w:body"), &lines);
     *text = lines.join(u'\n');
@@ -312,8 +336,8 @@ Result docxMarkers(const QString &path, QStringList *names)
         if (!isWordPart(name))
             continue;
         pugi::xml_document doc;
-        if (!loadXml(zip, name, &doc))
-            return Result::failure(openFailedMessage(path, QStringLiteral("內容損壞")));
+        if (const QString why = loadXml(zip, name, &doc); !why.isEmpty())
+            return Result::failure(openFailedMessage(path, why));
         QStringList lines;
         paragraphTexts(doc, &lines);
         for (const QString &line : lines) {

@@ -1,19 +1,24 @@
 #include "platform/office/sheetreader.h"
 
 #include "platform/office/csv.h"
+#include "platform/office/xlsreply.h"
 #include "platform/office/zipfile.h"
 
 #include <QDate>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QProcess>
 #include <QRegularExpression>
 
-#include <freexl.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qoffice {
@@ -44,10 +49,12 @@ QVariant Sheet::value(int row, int column) const
 {
     if (row < 1 || row > rows.size())
         return {};
-    const QList<QVariant> &cells = rows.at(row - 1);
-    if (column < 1 || column > cells.size())
+    const QList<SheetCell> &cells = rows.at(row - 1);
+    const auto it = std::lower_bound(cells.cbegin(), cells.cend(), column,
+                                     [](const SheetCell &cell, int c) { return cell.column < c; });
+    if (it == cells.cend() || it->column != column)
         return {};
-    return cells.at(column - 1);
+    return it->value;
 }
 
 QString Sheet::text(int row, int column) const
@@ -97,123 +104,145 @@ QString missingSheet(const QString &path, const QString &name)
     return openFailedMessage(path, QStringLiteral("找不到工作表 %1").arg(name));
 }
 
-int pickSheet(const QStringList &names, const QString &wanted)
+// Puts each row's cells in column order (a later value for the same cell
+// wins) and drops blank rows at the end: a sheet may claim a far larger
+// size than it fills.
+void finishRows(Sheet *sheet)
 {
-    if (wanted.isEmpty())
-        return names.isEmpty() ? -1 : 0;
-    for (int i = 0; i < names.size(); ++i) {
-        if (names.at(i).compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-// Blank cells at the ends of rows and blank rows at the end of the sheet are
-// dropped: a sheet may claim a far larger size than it fills.
-void trimRows(Sheet *sheet)
-{
+    const auto before = [](const SheetCell &a, const SheetCell &b) { return a.column < b.column; };
     sheet->columnCount = 0;
-    for (QList<QVariant> &row : sheet->rows) {
-        qsizetype n = row.size();
-        while (n > 0 && !row.at(n - 1).isValid())
-            --n;
-        row.resize(n);
-        sheet->columnCount = qMax(sheet->columnCount, int(n));
+    for (QList<SheetCell> &row : sheet->rows) {
+        const bool ordered = std::adjacent_find(row.cbegin(), row.cend(), [](const SheetCell &a, const SheetCell &b) {
+                                 return a.column >= b.column;
+                             }) == row.cend();
+        if (!ordered) {
+            std::stable_sort(row.begin(), row.end(), before);
+            QList<SheetCell> unique;
+            for (const SheetCell &cell : std::as_const(row)) {
+                if (!unique.isEmpty() && unique.last().column == cell.column)
+                    unique.last() = cell;
+                else
+                    unique.append(cell);
+            }
+            row = unique;
+        }
+        if (!row.isEmpty())
+            sheet->columnCount = qMax(sheet->columnCount, row.last().column);
     }
     while (!sheet->rows.isEmpty() && sheet->rows.last().isEmpty())
         sheet->rows.removeLast();
 }
 
-// ---- .xls through freexl ----
+// ---- .xls through quelt-xlsread ----
 
-class XlsFile {
-public:
-    ~XlsFile()
-    {
-        if (handle)
-            freexl_close(handle);
-    }
-    const void *handle = nullptr;
-};
-
-Result openXls(const QString &path, XlsFile *xls, QStringList *names)
+QString xlsReaderProgram()
 {
-    const int rc = freexl_open(QFile::encodeName(path).constData(), &xls->handle);
-    if (rc != FREEXL_OK) {
-        if (rc == FREEXL_BIFF_OBFUSCATED)
-            return Result::failure(badWorkbook(path, QStringLiteral("活頁簿有密碼保護")));
-        return Result::failure(badWorkbook(path));
-    }
-    unsigned int count = 0;
-    if (freexl_get_info(xls->handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        return Result::failure(badWorkbook(path));
-    for (unsigned int i = 0; i < count; ++i) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(xls->handle, static_cast<unsigned short>(i), &name) != FREEXL_OK)
-            return Result::failure(badWorkbook(path));
-        names->append(QString::fromUtf8(name ? name : ""));
-    }
-    return Result::success();
+    const detail::XlsReaderSetup &setup = detail::xlsReaderSetup();
+    if (!setup.program.isEmpty())
+        return setup.program;
+    if (const QString program = qEnvironmentVariable("QUELT_XLSREAD"); !program.isEmpty())
+        return program;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quelt-xlsread"));
 }
 
-Result readXls(const QString &path, const QString &wanted, Sheet *sheet, const Progress &progress)
+QString refusalReason(detail::XlsRefusal refusal)
 {
-    XlsFile xls;
-    QStringList names;
-    Result result = openXls(path, &xls, &names);
-    if (!result)
-        return result;
-    const int index = pickSheet(names, wanted);
-    if (index < 0)
-        return Result::failure(missingSheet(path, wanted));
-    if (freexl_select_active_worksheet(xls.handle, static_cast<unsigned short>(index)) != FREEXL_OK)
-        return Result::failure(badWorkbook(path));
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK)
-        return Result::failure(badWorkbook(path));
-    sheet->name = names.at(index);
-    sheet->rows.clear();
-    for (unsigned int r = 0; r < rows; ++r) {
-        QList<QVariant> cells(columns);
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue cell;
-            if (freexl_get_cell_value(xls.handle, r, c, &cell) != FREEXL_OK)
-                continue;
-            switch (cell.type) {
-            case FREEXL_CELL_INT:
-                cells[c] = double(cell.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                cells[c] = cell.value.double_value;
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                cells[c] = QString::fromUtf8(cell.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-                cells[c] = QDate::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("yyyy-MM-dd"));
-                break;
-            case FREEXL_CELL_DATETIME:
-                cells[c] = QDateTime::fromString(QString::fromLatin1(cell.value.text_value),
-                                                 QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-                break;
-            case FREEXL_CELL_TIME:
-                cells[c] = QTime::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("hh:mm:ss"));
-                break;
-            default:
-                break;
+    switch (refusal) {
+    case detail::XlsRefusal::Protected:
+        return QStringLiteral("活頁簿有密碼保護");
+    case detail::XlsRefusal::TooLarge:
+        return QStringLiteral("檔案超過 256 MB，不是可讀入的活頁簿");
+    case detail::XlsRefusal::Unreadable:
+        return QStringLiteral("檔案無法讀取");
+    default:
+        return QString();
+    }
+}
+
+// Runs quelt-xlsread on `path` and takes its reply: the names, and with
+// `wanted` the sheet it names. freexl may crash, hang or be subverted by a
+// forged file, so it runs apart, in limited time, and its reply is checked
+// line by line; nothing is handed back unless the whole reply is sound.
+Result readXlsApart(const QString &path, const QString *wanted, QStringList *names, Sheet *sheet,
+                    const Progress &progress)
+{
+    const detail::XlsReaderSetup &setup = detail::xlsReaderSetup();
+    const QString program = xlsReaderProgram();
+    const QString programName = QFileInfo(program).fileName();
+    const QFileInfo programFile(program);
+    if (!programFile.isFile() || !programFile.isExecutable())
+        return Result::failure(openFailedMessage(
+            path, QStringLiteral("找不到讀取 .xls 活頁簿所需的程式 %1，請重新安裝本系統").arg(programName)));
+
+    QProcess helper;
+    helper.setProgram(programFile.absoluteFilePath());
+    helper.setArguments(wanted ? QStringList{QStringLiteral("--sheet"), *wanted, path}
+                               : QStringList{QStringLiteral("--names"), path});
+    helper.setStandardInputFile(QProcess::nullDevice());
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QDeadlineTimer deadline(setup.timeoutMs);
+    helper.start(QIODevice::ReadOnly);
+    if (!helper.waitForStarted(int(qMax<qint64>(deadline.remainingTime(), 1))))
+        return Result::failure(
+            openFailedMessage(path, QStringLiteral("無法啟動讀取 .xls 活頁簿所需的程式 %1").arg(programName)));
+
+    const auto failed = [&](const QString &reason) {
+        helper.kill();
+        helper.waitForFinished();
+        return Result::failure(openFailedMessage(path, reason));
+    };
+    const QString garbled = QStringLiteral("讀取 .xls 活頁簿的程式傳回無法辨識的內容，檔案可能損壞或遭竄改");
+    detail::XlsReplyParser reply(wanted);
+    QByteArray pending;
+    qint64 total = 0;
+    int reported = 0;
+    for (;;) {
+        const bool ended = helper.state() == QProcess::NotRunning;
+        const QByteArray chunk = helper.readAll();
+        total += chunk.size();
+        if (total > setup.replyLimit)
+            return failed(QStringLiteral("活頁簿的內容過大，檔案可能損壞或遭竄改"));
+        pending += chunk;
+        qsizetype start = 0;
+        for (qsizetype end; (end = pending.indexOf('\n', start)) >= 0; start = end + 1) {
+            if (!reply.takeLine(QByteArrayView(pending).sliced(start, end - start)))
+                return failed(garbled);
+            // Heard by the hundred rows, however the reply arrives.
+            if (progress && reply.lastRow() >= reported + 100) {
+                reported = reply.lastRow() / 100 * 100;
+                if (!progress(reported, reply.declaredRows())) {
+                    helper.kill();
+                    helper.waitForFinished();
+                    return Result::stopped();
+                }
             }
         }
-        qsizetype used = cells.size();
-        while (used > 0 && !cells.at(used - 1).isValid())
-            --used;
-        cells.resize(used);
-        sheet->rows.append(cells);
-        if (progress && (r + 1) % 100 == 0 && !progress(int(r + 1), int(rows)))
-            return Result::stopped();
+        pending.remove(0, start);
+        if (pending.size() > detail::kXlsReplyLineLimit)
+            return failed(garbled);
+        if (ended)
+            break;
+        if (deadline.hasExpired())
+            return failed(QStringLiteral("讀取 .xls 活頁簿超過 %1 秒仍未完成，檔案可能損壞或遭竄改")
+                              .arg((setup.timeoutMs + 999) / 1000));
+        helper.waitForReadyRead(int(qBound(qint64(1), deadline.remainingTime(), qint64(1000))));
     }
-    trimRows(sheet);
+    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+        return Result::failure(openFailedMessage(
+            path, QStringLiteral("讀取 .xls 活頁簿的程式異常結束，檔案可能損壞或遭竄改")));
+    if (!pending.isEmpty() || !reply.finished())
+        return Result::failure(openFailedMessage(path, garbled));
+    if (reply.refusal() != detail::XlsRefusal::None)
+        return Result::failure(badWorkbook(path, refusalReason(reply.refusal())));
+    if (reply.missingSheet())
+        return Result::failure(missingSheet(path, *wanted));
+    if (names)
+        *names = reply.names();
+    if (sheet) {
+        Sheet &read = reply.sheet();
+        finishRows(&read);
+        *sheet = std::move(read);
+    }
     return Result::success();
 }
 
@@ -273,6 +302,14 @@ bool isDateFormatCode(const QString &code)
     return false;
 }
 
+QString columnName(int column)
+{
+    QString letters;
+    for (; column > 0; column = (column - 1) / 26)
+        letters.prepend(QChar(u'A' + (column - 1) % 26));
+    return letters;
+}
+
 bool parseCellRef(const char *ref, int *row, int *column)
 {
     int col = 0;
@@ -315,17 +352,46 @@ struct XlsxBook {
     detail::ZipReader zip;
     QStringList names;
     QStringList sheetPaths;
+    QString sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
     QStringList sharedStrings;
+    // Why the shared strings could not be read; only a cell that needs them
+    // fails the read.
+    QString sharedStringsProblem;
     QList<bool> dateStyles;
     bool date1904 = false;
 };
 
-bool loadXml(const detail::ZipReader &zip, const QString &name, pugi::xml_document *doc)
+// Empty when the part was read; else why not, in the user's words.
+QString loadXml(const detail::ZipReader &zip, const QString &name, pugi::xml_document *doc,
+                qint64 limit = detail::kSmallPartLimit)
 {
     QByteArray data;
-    if (!zip.read(name, &data))
-        return false;
-    return doc->load_buffer(data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    const auto status = zip.read(name, &data, limit);
+    if (status != detail::ZipReader::ReadStatus::Ok)
+        return detail::ZipReader::reason(status, name, limit);
+    if (!doc->load_buffer(data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata_single))
+        return QStringLiteral("%1 內容損壞").arg(name);
+    return {};
+}
+
+void loadSharedStrings(XlsxBook *book)
+{
+    const QString &name = book->sharedStringsPath;
+    if (!book->zip.contains(name)) {
+        book->sharedStringsProblem = QStringLiteral("活頁簿缺少共用字串表 %1").arg(name);
+        return;
+    }
+    pugi::xml_document strings;
+    book->sharedStringsProblem = loadXml(book->zip, name, &strings, detail::kSharedStringsLimit);
+    if (!book->sharedStringsProblem.isEmpty())
+        return;
+    const pugi::xml_node sst = strings.child("sst");
+    if (!sst) {
+        book->sharedStringsProblem = QStringLiteral("%1 內容損壞").arg(name);
+        return;
+    }
+    for (pugi::xml_node si : sst.children("si"))
+        book->sharedStrings.append(richText(si));
 }
 
 QString resolveTarget(const QString &target)
@@ -344,13 +410,18 @@ Result openXlsx(const QString &path, XlsxBook *book)
         return Result::failure(openFailedMessage(path, reason));
     pugi::xml_document workbook;
     pugi::xml_document rels;
-    if (!loadXml(book->zip, QStringLiteral("xl/workbook.xml"), &workbook)
-        || !loadXml(book->zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &rels))
-        return Result::failure(badWorkbook(path));
+    for (const auto &[name, doc] : {std::pair{QStringLiteral("xl/workbook.xml"), &workbook},
+                                    std::pair{QStringLiteral("xl/_rels/workbook.xml.rels"), &rels}}) {
+        if (const QString why = loadXml(book->zip, name, doc); !why.isEmpty())
+            return Result::failure(badWorkbook(path, book->zip.contains(name) ? why : QString()));
+    }
     QHash<QString, QString> targets;
-    for (pugi::xml_node rel : rels.child("Relationships").children("Relationship"))
-        targets.insert(QString::fromUtf8(rel.attribute("Id").value()),
-                       resolveTarget(QString::fromUtf8(rel.attribute("Target").value())));
+    for (pugi::xml_node rel : rels.child("Relationships").children("Relationship")) {
+        const QString target = resolveTarget(QString::fromUtf8(rel.attribute("Target").value()));
+        targets.insert(QString::fromUtf8(rel.attribute("Id").value()), target);
+        if (QString::fromUtf8(rel.attribute("Type").value()).endsWith(QStringLiteral("/sharedStrings")))
+            book->sharedStringsPath = target;
+    }
     const pugi::xml_node wb = workbook.child("workbook");
     const QString pr = QString::fromUtf8(wb.child("workbookPr").attribute("date1904").value());
     book->date1904 = pr == u"1" || pr == u"true";
@@ -359,14 +430,8 @@ Result openXlsx(const QString &path, XlsxBook *book)
         book->sheetPaths.append(targets.value(QString::fromUtf8(s.attribute("r:id").value())));
     }
 
-    pugi::xml_document strings;
-    if (loadXml(book->zip, QStringLiteral("xl/sharedStrings.xml"), &strings)) {
-        for (pugi::xml_node si : strings.child("sst").children("si"))
-            book->sharedStrings.append(richText(si));
-    }
-
     pugi::xml_document styles;
-    if (loadXml(book->zip, QStringLiteral("xl/styles.xml"), &styles)) {
+    if (loadXml(book->zip, QStringLiteral("xl/styles.xml"), &styles).isEmpty()) {
         QHash<int, bool> custom;
         for (pugi::xml_node f : styles.child("styleSheet").child("numFmts").children("numFmt"))
             custom.insert(f.attribute("numFmtId").as_int(),
@@ -387,12 +452,14 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const 
     Result result = openXlsx(path, &book);
     if (!result)
         return result;
-    const int index = pickSheet(book.names, wanted);
+    const int index = detail::pickSheet(book.names, wanted);
     if (index < 0)
         return Result::failure(missingSheet(path, wanted));
     pugi::xml_document doc;
-    if (!loadXml(book.zip, book.sheetPaths.at(index), &doc))
-        return Result::failure(badWorkbook(path));
+    const QString sheetPath = book.sheetPaths.at(index);
+    if (const QString why = loadXml(book.zip, sheetPath, &doc, detail::kWorksheetLimit); !why.isEmpty())
+        return Result::failure(badWorkbook(path, book.zip.contains(sheetPath) ? why : QString()));
+    loadSharedStrings(&book);
     sheet->name = book.names.at(index);
     sheet->rows.clear();
 
@@ -406,8 +473,8 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const 
             rowNumber = nextRow;
         nextRow = rowNumber + 1;
         while (sheet->rows.size() < rowNumber)
-            sheet->rows.append(QList<QVariant>());
-        QList<QVariant> &cells = sheet->rows[rowNumber - 1];
+            sheet->rows.append(QList<SheetCell>());
+        QList<SheetCell> &cells = sheet->rows[rowNumber - 1];
         int nextColumn = 1;
         for (pugi::xml_node c : row.children("c")) {
             int r = rowNumber;
@@ -418,10 +485,18 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const 
             const std::string_view type = c.attribute("t").value();
             const char *v = c.child("v").text().get();
             QVariant value;
-            if (type == "s") {
-                const int i = c.child("v").text().as_int(-1);
-                if (i >= 0 && i < book.sharedStrings.size())
-                    value = book.sharedStrings.at(i);
+            if (type == "s" && *v) {
+                // A text the workbook has lost is refused, not read as blank.
+                const QString cell = QStringLiteral("%1%2").arg(columnName(column)).arg(rowNumber);
+                if (!book.sharedStringsProblem.isEmpty())
+                    return Result::failure(badWorkbook(
+                        path, book.sharedStringsProblem + QStringLiteral("，儲存格 %1 的文字無法讀出").arg(cell)));
+                bool ok = false;
+                const int i = QString::fromLatin1(v).trimmed().toInt(&ok);
+                if (!ok || i < 0 || i >= book.sharedStrings.size())
+                    return Result::failure(badWorkbook(
+                        path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell)));
+                value = book.sharedStrings.at(i);
             } else if (type == "inlineStr") {
                 value = richText(c.child("is"));
             } else if (type == "str" || type == "e") {
@@ -439,14 +514,11 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const 
                     value = isDate ? serialToDate(number, book.date1904) : QVariant(number);
                 }
             }
-            if (!value.isValid())
-                continue;
-            if (cells.size() < column)
-                cells.resize(column);
-            cells[column - 1] = value;
+            if (value.isValid())
+                cells.append({column, value});
         }
     }
-    trimRows(sheet);
+    finishRows(sheet);
     return Result::success();
 }
 
@@ -463,10 +535,8 @@ Result sheetNames(const QString &path, QStringList *names)
             *names = book.names;
         return result;
     }
-    case Kind::Xls: {
-        XlsFile xls;
-        return openXls(path, &xls, names);
-    }
+    case Kind::Xls:
+        return readXlsApart(path, nullptr, names, nullptr, {});
     default:
         return Result::failure(error);
     }
@@ -479,7 +549,7 @@ Result readSheet(const QString &path, const QString &sheetName, Sheet *sheet, co
     case Kind::Xlsx:
         return readXlsx(path, sheetName, sheet, progress);
     case Kind::Xls:
-        return readXls(path, sheetName, sheet, progress);
+        return readXlsApart(path, &sheetName, nullptr, sheet, progress);
     default:
         return Result::failure(error);
     }

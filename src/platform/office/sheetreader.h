@@ -9,14 +9,21 @@
 
 namespace qoffice {
 
+/// A filled cell of a sheet row: its 1-based column and its value.
+struct SheetCell {
+    int column = 0;
+    QVariant value;
+};
+
 /// One sheet read from a workbook. Cells hold a QString, a double, a QDate,
 /// a QDateTime or a bool (an empty QVariant when blank). `rows[0]` is the
-/// sheet's row 1; a row ends at its last filled cell, and `columnCount` is
-/// the width of the widest row.
+/// sheet's row 1 and holds only its filled cells, by column, so that a far
+/// column ("XFD") costs one cell and not every cell before it;
+/// `columnCount` is the last filled column of the widest row.
 struct Sheet {
     QString name;
     int columnCount = 0;
-    QList<QList<QVariant>> rows;
+    QList<QList<SheetCell>> rows;
 
     int rowCount() const { return int(rows.size()); }
     /// The cell at a 1-based row and column, empty outside the sheet.

@@ -269,17 +269,24 @@ Result XlsxTemplate::open(const QString &templatePath, const QString &sheetName)
     const QString notXlsx = QStringLiteral("範本須為 Excel 2007 以後的活頁簿 (.xlsx)");
     if (!zip.open(templatePath, &reason))
         return Result::failure(openFailedMessage(templatePath, notXlsx));
-    auto load = [&](const QString &name, pugi::xml_document *doc) {
+    // A member too large to be a template's is reported as such rather
+    // than as a foreign file.
+    QString tooLarge;
+    auto load = [&](const QString &name, pugi::xml_document *doc, qint64 limit = detail::kSmallPartLimit) {
         QByteArray data;
-        return zip.read(name, &data)
+        const auto status = zip.read(name, &data, limit);
+        if (status == detail::ZipReader::ReadStatus::TooLarge)
+            tooLarge = detail::ZipReader::reason(status, name, limit);
+        return status == detail::ZipReader::ReadStatus::Ok
                && doc->load_buffer(data.constData(), size_t(data.size()),
                                    pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata);
     };
+    auto refuse = [&] { return Result::failure(openFailedMessage(templatePath, tooLarge.isEmpty() ? notXlsx : tooLarge)); };
     pugi::xml_document &rels = d->workbookRels;
     if (!load(QStringLiteral("xl/workbook.xml"), &d->workbook)
         || !load(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels)
         || !load(QStringLiteral("[Content_Types].xml"), &d->contentTypes))
-        return Result::failure(openFailedMessage(templatePath, notXlsx));
+        return refuse();
     d->hasCalcChain = zip.contains(QStringLiteral("xl/calcChain.xml"));
 
     QHash<QString, QString> targets;
@@ -305,8 +312,8 @@ Result XlsxTemplate::open(const QString &templatePath, const QString &sheetName)
         d->sheetPath = firstPath;
     }
     d->sheetIndex = chosen;
-    if (d->sheetPath.isEmpty() || !load(d->sheetPath, &d->sheet) || !d->sheetData())
-        return Result::failure(openFailedMessage(templatePath, notXlsx));
+    if (d->sheetPath.isEmpty() || !load(d->sheetPath, &d->sheet, detail::kWorksheetLimit) || !d->sheetData())
+        return refuse();
 
     for (pugi::xml_node r : d->sheetData().children("row")) {
         const int n = r.attribute("r").as_int();

@@ -57,25 +57,67 @@ QStringList ZipReader::names() const
     return list;
 }
 
-bool ZipReader::read(const QString &name, QByteArray *data) const
+ZipReader::ReadStatus ZipReader::read(const QString &name, QByteArray *data, qint64 limit) const
 {
+    data->clear();
     if (!m_zip)
-        return false;
+        return ReadStatus::Missing;
     const QByteArray utf8 = name.toUtf8();
+    const zip_int64_t index = zip_name_locate(m_zip, utf8.constData(), 0);
+    if (index < 0)
+        return ReadStatus::Missing;
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(m_zip, utf8.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        return false;
-    // Guard against a forged size before allocating.
-    if (st.size > zip_uint64_t(512) * 1024 * 1024)
-        return false;
-    zip_file_t *file = zip_fopen(m_zip, utf8.constData(), 0);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
+        return ReadStatus::Damaged;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(limit))
+        return ReadStatus::TooLarge;
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
-        return false;
-    data->resize(qsizetype(st.size));
-    const zip_int64_t got = zip_fread(file, data->data(), st.size);
+        return ReadStatus::Damaged;
+    // The declared size only sizes the first allocation; the count below is
+    // what holds the limit.
+    const qint64 expected = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+    data->reserve(qsizetype(qMin<qint64>(expected, limit)));
+    char chunk[64 * 1024];
+    ReadStatus status = ReadStatus::Ok;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
+        if (got < 0) {
+            status = ReadStatus::Damaged;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (data->size() + got > limit) {
+            status = ReadStatus::TooLarge;
+            break;
+        }
+        data->append(chunk, qsizetype(got));
+    }
     zip_fclose(file);
-    return got == zip_int64_t(st.size);
+    if (status == ReadStatus::Ok && (st.valid & ZIP_STAT_SIZE) && data->size() != qsizetype(st.size))
+        status = ReadStatus::Damaged;
+    if (status != ReadStatus::Ok)
+        data->clear();
+    return status;
+}
+
+QString ZipReader::reason(ReadStatus status, const QString &name, qint64 limit)
+{
+    switch (status) {
+    case ReadStatus::Ok:
+        return {};
+    case ReadStatus::Missing:
+        return QStringLiteral("檔案缺少 %1").arg(name);
+    case ReadStatus::TooLarge:
+        return QStringLiteral("%1 解壓縮後超過 %2 MB，檔案可能損壞或遭竄改")
+            .arg(name)
+            .arg(limit / (1024 * 1024));
+    case ReadStatus::Damaged:
+        break;
+    }
+    return QStringLiteral("%1 內容損壞").arg(name);
 }
 
 bool rewriteZip(const QString &source, const QString &target, const QMap<QString, QByteArray> &replaced,

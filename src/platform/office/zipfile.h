@@ -10,6 +10,14 @@ struct zip;
 
 namespace qoffice::detail {
 
+// What a member may inflate to, by what the readers need of it: a forged
+// archive of a few hundred KB can inflate to gigabytes.
+constexpr qint64 kMegabyte = 1024 * 1024;
+constexpr qint64 kSmallPartLimit = 16 * kMegabyte;      // workbook, relations, styles
+constexpr qint64 kDocumentPartLimit = 64 * kMegabyte;   // document body, headers, notes
+constexpr qint64 kSharedStringsLimit = 128 * kMegabyte;
+constexpr qint64 kWorksheetLimit = 256 * kMegabyte;
+
 /// Reads the members of a zip file (the container of .xlsx and .docx).
 class ZipReader {
 public:
@@ -21,8 +29,13 @@ public:
     bool open(const QString &path, QString *error);
     bool contains(const QString &name) const;
     QStringList names() const;
-    /// The member's bytes; false when it is missing or unreadable.
-    bool read(const QString &name, QByteArray *data) const;
+    enum class ReadStatus { Ok, Missing, TooLarge, Damaged };
+    /// The member's bytes, refused when it would inflate past `limit` bytes:
+    /// its declared size is checked first and the bytes are counted while
+    /// they inflate, since a forged archive may understate them.
+    ReadStatus read(const QString &name, QByteArray *data, qint64 limit) const;
+    /// The reason of a failed read in the user's words, naming the member.
+    static QString reason(ReadStatus status, const QString &name, qint64 limit);
 
 private:
     zip *m_zip = nullptr;

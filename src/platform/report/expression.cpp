@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qrep {
@@ -115,19 +116,49 @@ private:
         return true;
     }
 
-    static std::unique_ptr<ExprNode> binary(const QString &op, std::unique_ptr<ExprNode> l,
-                                            std::unique_ptr<ExprNode> r)
+    // Counts one level of nesting while it lives; past the limit the parse
+    // stops with an error instead of descending further.
+    class Nesting {
+    public:
+        explicit Nesting(Parser &p) : m_parser(p)
+        {
+            if (++m_parser.m_nesting > kMaxExpressionNesting && m_parser.m_error.isEmpty())
+                m_parser.m_error = QStringLiteral("運算式的括號或函數層次過深 (超過 %1 層)").arg(kMaxExpressionNesting);
+        }
+        ~Nesting() { --m_parser.m_nesting; }
+        bool tooDeep() const { return m_parser.m_nesting > kMaxExpressionNesting; }
+
+    private:
+        Parser &m_parser;
+    };
+
+    // Gives `n` its height from its arguments and refuses a tree too tall.
+    void measure(ExprNode &n)
+    {
+        int below = 0;
+        for (const auto &a : n.args)
+            below = std::max(below, a ? a->height : 0);
+        n.height = below + 1;
+        if (n.height > kMaxExpressionHeight && m_error.isEmpty())
+            m_error = QStringLiteral("運算式過長或層次過深 (超過 %1 層)").arg(kMaxExpressionHeight);
+    }
+
+    std::unique_ptr<ExprNode> binary(const QString &op, std::unique_ptr<ExprNode> l, std::unique_ptr<ExprNode> r)
     {
         auto n = std::make_unique<ExprNode>();
         n->kind = ExprNode::Binary;
         n->op = op;
         n->args.push_back(std::move(l));
         n->args.push_back(std::move(r));
+        measure(*n);
         return n;
     }
 
     std::unique_ptr<ExprNode> parseOr()
     {
+        const Nesting nesting(*this);
+        if (nesting.tooDeep())
+            return std::make_unique<ExprNode>();
         auto l = parseAnd();
         while (m_error.isEmpty() && isWord("or")) {
             advance();
@@ -147,11 +178,15 @@ private:
     std::unique_ptr<ExprNode> parseNot()
     {
         if (isWord("not")) {
-            advance();
+            const Nesting nesting(*this);
             auto n = std::make_unique<ExprNode>();
+            if (nesting.tooDeep())
+                return n;
+            advance();
             n->kind = ExprNode::Unary;
             n->op = QStringLiteral("not");
             n->args.push_back(parseNot());
+            measure(*n);
             return n;
         }
         return parseCompare();
@@ -193,12 +228,16 @@ private:
     std::unique_ptr<ExprNode> parseUnary()
     {
         if (isOp("-") || isOp("+")) {
+            const Nesting nesting(*this);
+            auto n = std::make_unique<ExprNode>();
+            if (nesting.tooDeep())
+                return n;
             const QString op = m_tok.text;
             advance();
-            auto n = std::make_unique<ExprNode>();
             n->kind = ExprNode::Unary;
             n->op = op;
             n->args.push_back(parseUnary());
+            measure(*n);
             return n;
         }
         return parsePrimary();
@@ -255,6 +294,7 @@ private:
                     n->band = b.kind == ExprNode::Reference ? b.name : b.value.toString();
                     n->args.resize(1);
                 }
+                measure(*n);
                 return n;
             }
             n->kind = ExprNode::Reference;
@@ -292,6 +332,7 @@ private:
     int m_pos = 0;
     Token m_tok;
     QString m_error;
+    int m_nesting = 0;
 };
 
 double toNumber(const QVariant &v)

@@ -27,7 +27,14 @@ struct ExprNode {
     mutable int cacheField = -1;
     mutable qint64 cacheRun = -1;
     int id = -1;             // Aggregate: index given by the engine
+    int height = 1;          // levels of the tree from this node down, bounded by the parser
 };
+
+/// The deepest tree and the most nested brackets, calls and signs a layout
+/// expression may hold: the parser, the evaluation and the clean-up all
+/// descend the tree, and a forged layout must not exhaust the stack.
+constexpr int kMaxExpressionHeight = 500;
+constexpr int kMaxExpressionNesting = 100;
 
 /// Answers references and aggregates while an expression is evaluated.
 class Resolver {

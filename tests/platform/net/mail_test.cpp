@@ -204,6 +204,111 @@ TEST(Mail, SinkReceivesTheMailWithItsAttachment)
     EXPECT_EQ(QByteArray::fromBase64(file.body), content);
 }
 
+// The parameters of a header value, by name, as a mail reader splits them:
+// at each ";" outside a quoted string.
+QMap<QByteArray, QByteArray> headerParameters(const QByteArray &value)
+{
+    QMap<QByteArray, QByteArray> params;
+    QList<QByteArray> pieces;
+    QByteArray current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value.at(i);
+        if (quoted && c == '\\' && i + 1 < value.size()) {
+            current += value.at(++i);
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ';' && !quoted) {
+            pieces.append(current.trimmed());
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    pieces.append(current.trimmed());
+    for (const QByteArray &piece : pieces.mid(1)) {
+        const qsizetype eq = piece.indexOf('=');
+        EXPECT_FALSE(params.contains(piece.left(eq))) << piece.constData();
+        params.insert(piece.left(eq), piece.mid(eq + 1));
+    }
+    return params;
+}
+
+// A file name from "filename*=" or its numbered pieces "filename*0*=".
+QString extendedName(const QMap<QByteArray, QByteArray> &params, const QByteArray &attribute)
+{
+    QByteArray encoded = params.value(attribute + '*');
+    for (int n = 0; params.contains(attribute + '*' + QByteArray::number(n) + '*'); ++n)
+        encoded += params.value(attribute + '*' + QByteArray::number(n) + '*');
+    if (!encoded.startsWith("UTF-8''"))
+        return {};
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.mid(7)));
+}
+
+TEST(Mail, AttachmentNamesCannotAddParameters)
+{
+    QByteArray content = "%PDF-1.4";
+    const QString path = QDir(qtest::tempDir()).filePath(QStringLiteral("attachment.pdf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+
+    struct Case {
+        const char *label;
+        QString name;
+        bool readable;  // plain ASCII, kept as it is in quotes
+    };
+    const Case cases[] = {
+        {"quote and parameter", QStringLiteral("x\"; name=\"evil.exe"), false},
+        {"backslash", QStringLiteral("a\\\"b.pdf"), false},
+        {"line break", QStringLiteral("a.pdf\r\nContent-Type: text/html"), true},
+        {"plain", QStringLiteral("R1130105001.pdf"), true},
+        {"blanks", QStringLiteral("order list 2024.pdf"), true},
+        {"chinese", QStringLiteral("銷貨單 R1130105001.pdf"), false},
+        {"long", QStringLiteral("臺北市大安區忠孝東路四段一百號十二樓之三客戶對帳單").repeated(4) + QStringLiteral(".pdf"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        qnet::MailMessage m;
+        m.to = {{QStringLiteral("a@x.tw"), QString()}};
+        m.text = QStringLiteral("附件");
+        m.attachments = {{path, c.name, {}}};
+        QByteArray mime;
+        QString error;
+        ASSERT_TRUE(qnet::buildMime(m, &mime, &error)) << qPrintable(error);
+        const QList<Entity> outer = parts(parseEntity(mime));
+        ASSERT_EQ(outer.size(), 2);
+        const Entity &file = outer.at(1);
+        EXPECT_EQ(QByteArray::fromBase64(file.body), content);
+        const QByteArray type = file.headers.value("content-type");
+        const QByteArray disposition = file.headers.value("content-disposition");
+        EXPECT_TRUE(type.startsWith("application/pdf;")) << type.constData();
+        EXPECT_TRUE(disposition.startsWith("attachment;")) << disposition.constData();
+        const QMap<QByteArray, QByteArray> typeParams = headerParameters(type);
+        const QMap<QByteArray, QByteArray> dispositionParams = headerParameters(disposition);
+        // One name in each header, whatever the name holds.
+        EXPECT_EQ(typeParams.keys(), QList<QByteArray>{"name"});
+        const QString sent = QString(c.name).replace(u'\r', u' ').replace(u'\n', u' ');
+        if (c.readable) {
+            EXPECT_EQ(typeParams.value("name"), '"' + sent.toLatin1() + '"');
+            EXPECT_EQ(dispositionParams.value("filename"), '"' + sent.toLatin1() + '"');
+        } else {
+            EXPECT_EQ(decodeWords(typeParams.value("name")), sent);
+            EXPECT_EQ(extendedName(dispositionParams, "filename"), sent);
+            EXPECT_FALSE(dispositionParams.contains("filename"));
+        }
+        // Folded lines stay within the length mail servers expect.
+        for (const QByteArray &line : mime.left(mime.indexOf("\r\n\r\n", mime.indexOf("filename"))).split('\n')) {
+            if (line.contains("filename")) {
+                EXPECT_LE(line.size(), 78) << line.constData();
+            }
+        }
+    }
+}
+
 TEST(Mail, LogsInWhenTheServerAsks)
 {
     nettest::SmtpSink sink(true);

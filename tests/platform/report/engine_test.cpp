@@ -278,6 +278,14 @@ TEST(ReportEngine, FailuresKeepWhatWasThere)
     rep.setLayout(broken);
     EXPECT_FALSE(rep.prepare());
     EXPECT_TRUE(rep.lastError().contains(QStringLiteral("No")));
+
+    // A forged layout with 10,000 nested brackets is a layout error.
+    broken = reptest::layout(kVoucherLayout);
+    broken.bands[2].objects[0].text =
+        QStringLiteral("[") + QStringLiteral("(").repeated(10000) + QStringLiteral("1") + QStringLiteral(")").repeated(10000) + u']';
+    rep.setLayout(broken);
+    EXPECT_FALSE(rep.prepare());
+    EXPECT_TRUE(rep.lastError().contains(QStringLiteral("物件 No: 運算式的括號或函數層次過深"))) << rep.lastError().toStdString();
 }
 
 TEST(ReportEngine, LetterheadReadsTheCurrentCompany)

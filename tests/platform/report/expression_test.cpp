@@ -99,6 +99,44 @@ TEST(ReportExpression, RejectsMalformed)
     }
 }
 
+TEST(ReportExpression, DeepNestingIsRefusedNotDescended)
+{
+    // Each of these would take the parser, the evaluation or the clean-up
+    // 10,000 calls deep.
+    struct Case {
+        const char *name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"brackets", QStringLiteral("(").repeated(10000) + QStringLiteral("qty") + QStringLiteral(")").repeated(10000)},
+        {"square brackets", QStringLiteral("[").repeated(10000) + QStringLiteral("qty") + QStringLiteral("]").repeated(10000)},
+        {"unclosed", QStringLiteral("(").repeated(10000)},
+        {"calls", QStringLiteral("Abs(").repeated(10000) + QStringLiteral("1") + QStringLiteral(")").repeated(10000)},
+        {"not", QStringLiteral("not ").repeated(10000) + QStringLiteral("true")},
+        {"signs", QStringLiteral("-").repeated(10000) + QStringLiteral("1")},
+        {"long sum", QStringLiteral("1") + QStringLiteral(" + 1").repeated(10000)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(qrep::parseExpression(c.text, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("運算式"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("過深"))) << error.toStdString();
+        qrep::TextTemplate t;
+        EXPECT_FALSE(qrep::parseTemplate(QStringLiteral("合計 [") + c.text + QStringLiteral("]"), &t, &error));
+    }
+
+    // Deep but sane expressions still read and evaluate.
+    MapResolver r;
+    QString error;
+    auto nested = qrep::parseExpression(QStringLiteral("(").repeated(90) + QStringLiteral("2") + QStringLiteral(")").repeated(90), &error);
+    ASSERT_TRUE(nested) << error.toStdString();
+    EXPECT_EQ(qrep::evaluate(*nested, r).toDouble(), 2.0);
+    auto sum = qrep::parseExpression(QStringLiteral("1") + QStringLiteral(" + 1").repeated(400), &error);
+    ASSERT_TRUE(sum) << error.toStdString();
+    EXPECT_EQ(qrep::evaluate(*sum, r).toDouble(), 401.0);
+}
+
 TEST(ReportExpression, Templates)
 {
     MapResolver r;
