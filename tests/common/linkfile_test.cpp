@@ -256,9 +256,8 @@ TEST(LinkFile, AwkwardValuesSurviveTheLinkLine)
 
 TEST(LinkFile, PasswordsReachTheServerParameters)
 {
-    // the values the data layer's parser takes whole today (it splits at
-    // every ';' and keeps doubled quotes)
-    for (const char *raw : {"a,b", "it's", "say \"hi\"", "  lead", "trail  ", "中文,密碼", "p\\w"}) {
+    for (const char *raw : {"a,b", "a;b", "it's", "say \"hi\"", "it's \"both\"; ok", "  lead", "trail  ",
+                            "中文,密碼", "p\\w", "x=y", "\"", "';'"}) {
         SCOPED_TRACE(raw);
         const QString value = QString::fromUtf8(raw);
         const auto params = qdb::parseConnectionString(quelt::buildConnectionString(

@@ -33,23 +33,60 @@ QString uniqueConnectionName()
     return QStringLiteral("qdb_%1").arg(counter.fetchAndAddOrdered(1) + 1);
 }
 
-// "key=value;key=value" with optional quotes around values; keys compared
-// without case and with blanks trimmed.
+// "key=value;key=value": keys compared without case and with blanks trimmed;
+// a value may be quoted with " or ', inside which ';' is plain and the quote
+// doubled stands for itself (how connection strings quote passwords).
 QHash<QString, QString> splitPairs(const QString &text)
 {
     QHash<QString, QString> pairs;
-    const QStringList parts = text.split(QLatin1Char(';'));
-    for (const QString &part : parts) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq <= 0)
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype eq = text.indexOf(QLatin1Char('='), i);
+        const qsizetype semi = text.indexOf(QLatin1Char(';'), i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {  // a part without '=' is skipped
+            if (semi < 0)
+                break;
+            i = semi + 1;
             continue;
-        const QString key = part.left(eq).trimmed().toLower();
-        QString value = part.mid(eq + 1).trimmed();
-        if (value.size() >= 2
-            && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-                || (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))))
-            value = value.mid(1, value.size() - 2);
-        pairs.insert(key, value);
+        }
+        const QString key = text.mid(i, eq - i).trimmed().toLower();
+        qsizetype j = eq + 1;
+        while (j < n && text.at(j).isSpace())
+            ++j;
+        QString value;
+        const QChar quote = j < n ? text.at(j) : QChar();
+        if (quote == QLatin1Char('"') || quote == QLatin1Char('\'')) {
+            qsizetype k = j + 1;
+            bool closed = false;
+            while (k < n) {
+                if (text.at(k) == quote) {
+                    if (k + 1 < n && text.at(k + 1) == quote) {
+                        value += quote;
+                        k += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++k;
+                    break;
+                }
+                value += text.at(k++);
+            }
+            if (closed) {
+                const qsizetype end = text.indexOf(QLatin1Char(';'), k);
+                i = end < 0 ? n : end + 1;
+            } else {  // no closing quote: the rest of the part as it stands
+                const qsizetype end = text.indexOf(QLatin1Char(';'), j);
+                value = text.mid(j, (end < 0 ? n : end) - j).trimmed();
+                i = end < 0 ? n : end + 1;
+            }
+        } else {
+            const qsizetype end = semi < 0 ? n : semi;
+            value = text.mid(eq + 1, end - eq - 1).trimmed();
+            i = end + 1;
+        }
+        if (!key.isEmpty())
+            pairs.insert(key, value);
     }
     return pairs;
 }

@@ -73,6 +73,8 @@ const ConnCase kConnCases[] = {
      "", true, qdb::Engine::PostgreSQL, "10.0.0.5", 6543, "d", "u", ""},
     {"server with instance", "Provider=SQLOLEDB.1;User ID=u;Initial Catalog=d;Data Source=srv\\SQLEXPRESS;",
      "", true, qdb::Engine::PostgreSQL, "srv", 5432, "d", "u", ""},
+    {"quoted values", "Provider=SQLOLEDB.1;Password=\"a;\"\"b\"\"'c\";User ID= 'it''s' ;Initial Catalog=\"d\";Data Source=h;",
+     "", true, qdb::Engine::PostgreSQL, "h", 5432, "d", "it's", "a;\"b\"'c"},
     {"bad port", "Provider=SQLOLEDB.1;User ID=u;Initial Catalog=d;Data Source=srv,x;", "", false,
      qdb::Engine::PostgreSQL, "", 0, "", "", ""},
     {"desktop relative", "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=harbinex;User ID=admin;Data Source=.\\database\\basedb.mdb;Persist Security Info=True",
