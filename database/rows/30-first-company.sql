@@ -1,5 +1,6 @@
 -- The first company, seeded as the company settings window seeds a new one:
--- the company row, the user "admin" with an empty password, one rights row
+-- the company row, the user "admin" with an empty password (stored as its
+-- Argon2id hash, as every password is), one rights row
 -- for "admin" per rights template, the sixteen parameters and the currency
 -- "NT$"; and the warehouse "總公司" that "admin" logs in to.
 -- Sorts after 20-sampleright.sql so that the rights templates are there.
@@ -7,7 +8,8 @@
 insert into company (comp_name, comp_cur, comp_K) values ('範例公司', 'NT$', 1);
 
 insert into account (comp, user_no, user_name, user_pas, user_store)
-values ('範例公司', 'admin', '管理者', '', '總公司');
+values ('範例公司', 'admin', '管理者',
+        '$argon2id$v=19$m=65536,t=2,p=1$h5plnmFVYyj6mrtP98xFMQ$HdlTBz+G7U8lficHPEB1BlrtEl4hs8PtxDuZpI16m4c', '總公司');
 
 -- One rights row per rights template, its flags copied.
 insert into acctright (comp, user_no, u_prog, u_progname, u_view, u_add, u_delete, u_save, u_ptint, u_lock, u_cost)

@@ -1,6 +1,7 @@
 #include "common/linkfile.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <iconv.h>
@@ -78,6 +79,30 @@ int charLength(const QByteArray &line, int i, bool utf8)
     return std::min<int>(len, int(line.size()) - i);
 }
 
+bool blankAtEnds(const QString &value)
+{
+    return !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+}
+
+// A field wholly in double quotes with every inner one doubled, unquoted;
+// anything else as it stands.
+QString unquoteField(const QString &field)
+{
+    if (field.size() < 2 || !field.startsWith(QLatin1Char('"')) || !field.endsWith(QLatin1Char('"')))
+        return field;
+    const QString inner = field.mid(1, field.size() - 2);
+    QString value;
+    for (int i = 0; i < inner.size(); ++i) {
+        if (inner.at(i) == QLatin1Char('"')) {
+            if (i + 1 >= inner.size() || inner.at(i + 1) != QLatin1Char('"'))
+                return field;   // a lone quote: not written by us
+            ++i;
+        }
+        value += inner.at(i);
+    }
+    return value;
+}
+
 } // namespace
 
 QStringList splitLinkLine(const QByteArray &line)
@@ -133,7 +158,7 @@ bool readLinkFields(const QByteArray &line, LinkFields *fields, QString *error)
     }
     QString values[7];
     for (int k = 0; k < 7; ++k)
-        values[k] = pieces.at(k).left(pieces.at(k).size() - 1);
+        values[k] = unquoteField(pieces.at(k).left(pieces.at(k).size() - 1));
     fields->kind = values[0];
     fields->server = values[1];
     fields->database = values[2];
@@ -162,23 +187,82 @@ bool readLinkFile(const QString &path, LinkFields *fields, QString *error, QByte
     return readLinkFields(line, fields, error);
 }
 
+QString linkField(const QString &value)
+{
+    const bool plain = !value.isEmpty() && !blankAtEnds(value) && !value.contains(QLatin1Char(','))
+                       && !value.contains(QLatin1Char('\'')) && !value.contains(QLatin1Char('"'));
+    if (plain)
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString linkLine(const LinkFields &fields)
+{
+    QString line;
+    for (const QString *value : {&fields.kind, &fields.server, &fields.database, &fields.user,
+                                 &fields.password, &fields.picPath, &fields.mdbPath})
+        line += linkField(*value) + QLatin1Char(',');
+    return line;
+}
+
+bool writeLinkFile(const QString &path, const LinkFields &fields, QString *error)
+{
+    QSaveFile file(path);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    // the database password is in it: no one but the owner may read it, not
+    // even between the write and the rename
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly)
+        || file.write(linkLine(fields).toUtf8() + "\r\n") < 0 || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!QFile::setPermissions(path, ownerOnly)) {
+        if (error)
+            *error = QStringLiteral("無法設定 %1 的權限").arg(path);
+        return false;
+    }
+    return true;
+}
+
+QString connectionValue(const QString &value)
+{
+    const bool plain = !blankAtEnds(value) && !value.contains(QLatin1Char(';'))
+                       && !value.contains(QLatin1Char('\'')) && !value.contains(QLatin1Char('"'));
+    if (plain)
+        return value;
+    if (!value.contains(QLatin1Char('"')))
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    if (!value.contains(QLatin1Char('\'')))
+        return QLatin1Char('\'') + value + QLatin1Char('\'');
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 QString buildConnectionString(const QString &kind, const QString &server, const QString &database,
                               const QString &user, const QString &password, const QString &mdbPath)
 {
     if (kind == QLatin1String("1")) {
         QString s = QStringLiteral("Provider=SQLOLEDB.1;");
         if (!password.trimmed().isEmpty())
-            s += QStringLiteral("Password=") + password + QLatin1Char(';');
+            s += QStringLiteral("Password=") + connectionValue(password) + QLatin1Char(';');
         s += QStringLiteral("Persist Security Info=True;");
-        s += QStringLiteral(";User ID=") + user + QStringLiteral(";Initial Catalog=") + database
-             + QStringLiteral(";Data Source=") + server + QLatin1Char(';');
+        s += QStringLiteral(";User ID=") + connectionValue(user) + QStringLiteral(";Initial Catalog=")
+             + connectionValue(database) + QStringLiteral(";Data Source=") + connectionValue(server)
+             + QLatin1Char(';');
         return s;
     }
     if (kind == QLatin1String("2")) {
         return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;") + QStringLiteral("Jet OLEDB:Database Password=")
                + QLatin1String(desktopFilePassword()) + QLatin1Char(';')
-               + QStringLiteral("User ID=admin;Data Source=") + mdbPath
-               + QStringLiteral("basedb.mdb;Persist Security Info=True");
+               + QStringLiteral("User ID=admin;Data Source=")
+               + connectionValue(mdbPath + QStringLiteral("basedb.mdb"))
+               + QStringLiteral(";Persist Security Info=True");
     }
     return {};
 }

@@ -2,6 +2,11 @@
 
 // The link file `link.txt`: one line of seven comma-terminated fields that
 // names the database, and the connection string built from them.
+//
+// A field that holds a comma, a quote or blanks at either end, or that is
+// empty, is written in double quotes with its own double quotes doubled
+// ("it's", "a,b", " pw", ""); the reader takes such a field back exactly.
+// Other fields are written as they stand, as link files always were.
 
 #include <QByteArray>
 #include <QString>
@@ -29,7 +34,8 @@ struct LinkFields {
 QStringList splitLinkLine(const QByteArray &line);
 
 /// The seven fields of a line: each of the first seven pieces less its last
-/// character. False with `error` set when the line has fewer than seven.
+/// character, and a field wholly in double quotes (inner ones doubled)
+/// without them. False with `error` set when the line has fewer than seven.
 bool readLinkFields(const QByteArray &line, LinkFields *fields, QString *error = nullptr);
 
 /// Reads the first line of the link file at `path` and its fields. False
@@ -37,10 +43,27 @@ bool readLinkFields(const QByteArray &line, LinkFields *fields, QString *error =
 bool readLinkFile(const QString &path, LinkFields *fields, QString *error = nullptr,
                   QByteArray *rawLine = nullptr);
 
+/// A field as the link line holds it (quoted where it must be).
+QString linkField(const QString &value);
+
+/// The line for the fields: each written by linkField() and followed by a
+/// comma, the last one too.
+QString linkLine(const LinkFields &fields);
+
+/// Writes `fields` as the one line of the link file at `path`, readable and
+/// writable by its owner only. Written aside and put in place whole, so a
+/// failed write keeps the old file. False with `error` (the file error).
+bool writeLinkFile(const QString &path, const LinkFields &fields, QString *error = nullptr);
+
+/// A value as a connection string holds it: in double quotes when it holds
+/// ';', a quote or blanks at either end (in single quotes when it holds a
+/// double quote but no single one; otherwise inner double quotes doubled).
+QString connectionValue(const QString &value);
+
 /// The connection string for the fields: kind "1" the server database,
 /// kind "2" the desktop file in `mdbPath` (always with the fixed file
 /// password "harbinex", which the caller also keeps as the link password),
-/// any other kind an empty string.
+/// any other kind an empty string. Values are quoted by connectionValue().
 QString buildConnectionString(const QString &kind, const QString &server, const QString &database,
                               const QString &user, const QString &password, const QString &mdbPath);
 

@@ -3,9 +3,12 @@
 #include "common/dbread.h"
 #include "common/globals.h"
 
+#include <QCryptographicHash>
 #include <QDate>
+#include <QtEndian>
 
 #include <algorithm>
+#include <set>
 
 namespace quelt {
 
@@ -25,6 +28,30 @@ const QString kReadFailure = QStringLiteral("單號讀取失敗!");
 
 // Bound number of probes when every proposal is taken at once by others.
 constexpr int kMaxProbes = 1000;
+
+// Saves tried again after a writer that took no lock stored a number first.
+constexpr int kSaveAttempts = 5;
+
+// The sequence a stored number counts for in `source`.
+qint64 sequenceIn(const NumberSource &source, const QString &number, const QString &stem)
+{
+    if (!source.fixedWidth)
+        return numberSequence(number, stem);
+    if (!number.startsWith(stem) || number.size() != stem.size() + source.sequenceWidth)
+        return -1;
+    const QStringView tail = QStringView(number).mid(stem.size());
+    return allDigits(tail) ? tail.toLongLong() : -1;
+}
+
+// The advisory lock key of one stem (or hand-typed number) of a family:
+// the first eight bytes of a SHA-256 over the family and the text.
+qint64 lockKey(const NumberSource &source, const QString &text)
+{
+    const QString name = QStringLiteral("quelt-number") + QChar(0x1F) + source.table + QChar(0x1F)
+                         + source.comp + QChar(0x1F) + source.kind + QChar(0x1F) + text;
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256);
+    return qFromBigEndian<qint64>(digest.constData());
+}
 
 } // namespace
 
@@ -69,9 +96,9 @@ qint64 numberSequence(const QString &number, const QString &stem)
     return last.size() == 3 && allDigits(last) ? last.toLongLong() : -1;
 }
 
-QString composeNumber(const QString &stem, qint64 sequence)
+QString composeNumber(const QString &stem, qint64 sequence, int width)
 {
-    return stem + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+    return stem + QStringLiteral("%1").arg(sequence, width, 10, QLatin1Char('0'));
 }
 
 NumberSource NumberSource::document(const QString &kind, const QString &comp)
@@ -79,6 +106,19 @@ NumberSource NumberSource::document(const QString &kind, const QString &comp)
     NumberSource s;
     s.kind = kind;
     s.comp = comp;
+    return s;
+}
+
+NumberSource NumberSource::bulletin(const QString &comp)
+{
+    NumberSource s;
+    s.table = QStringLiteral("board");
+    s.numberColumn = QStringLiteral("bo_no");
+    s.kindColumn.clear();
+    s.comp = comp;
+    s.stemAnywhere = false;
+    s.sequenceWidth = 6;
+    s.fixedWidth = true;
     return s;
 }
 
@@ -100,7 +140,7 @@ std::optional<bool> numberTaken(qdb::Connection &connection, const NumberSource 
 }
 
 NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
-                        const QString &stem)
+                        const QString &stem, const QStringList &reserved)
 {
     NumberResult result;
     if (stem.isEmpty()) {
@@ -127,11 +167,16 @@ NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
         const QString number = row.value(0).toString();
         if (!source.stemAnywhere && !number.startsWith(stem))
             continue;
-        greatest = std::max(greatest, numberSequence(number, stem));
+        greatest = std::max(greatest, sequenceIn(source, number, stem));
     }
+    for (const QString &number : reserved)
+        if (source.stemAnywhere || number.startsWith(stem))
+            greatest = std::max(greatest, sequenceIn(source, number, stem));
     qint64 sequence = greatest + 1;
     for (int probe = 0; probe < kMaxProbes; ++probe, ++sequence) {
-        const QString number = composeNumber(stem, sequence);
+        const QString number = composeNumber(stem, sequence, source.sequenceWidth);
+        if (reserved.contains(number))
+            continue;
         QString error;
         const auto taken = numberTaken(connection, source, number, &error);
         if (!taken) {
@@ -181,6 +226,129 @@ NumberResult ensureFreeNumber(qdb::Connection &connection, const NumberSource &s
         result.number = next.number;
     }
     result.error = QStringLiteral("找不到可用的單號!");
+    return result;
+}
+
+bool lockNumbering(qdb::Connection &connection, const NumberSource &source,
+                   const std::vector<NumberClaim> &claims, QString *error)
+{
+    if (!connection.inTransaction()) {
+        if (error)
+            *error = QStringLiteral("單號鎖定失敗: 不在交易中");
+        return false;
+    }
+    // SQLite: the transaction began with BEGIN IMMEDIATE and holds the
+    // file's write lock already, so no other save can number meanwhile.
+    if (connection.engine() != qdb::Engine::PostgreSQL)
+        return true;
+    std::set<qint64> keys;  // one order for every save: no crosswise waits
+    for (const NumberClaim &claim : claims) {
+        if (!claim.stem.isEmpty())
+            keys.insert(lockKey(source, claim.stem));
+        if (claim.stem.isEmpty() || !claim.number.startsWith(claim.stem))
+            keys.insert(lockKey(source, claim.number));
+    }
+    for (const qint64 key : keys) {
+        if (!connection.exec(QStringLiteral("select pg_advisory_xact_lock(?)"), {key})) {
+            if (error)
+                *error = QStringLiteral("單號鎖定失敗: ") + connection.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool claimNumbers(qdb::Connection &connection, const NumberSource &source,
+                  std::vector<NumberClaim> &claims, QString *error)
+{
+    if (!lockNumbering(connection, source, claims, error))
+        return false;
+    // Free numbers keep their place first; the taken ones (and repeats)
+    // then get the next numbers none of the save's claims holds.
+    QStringList kept;
+    std::vector<NumberClaim *> taken;
+    for (NumberClaim &claim : claims) {
+        QString readError;
+        const auto stored = numberTaken(connection, source, claim.number, &readError);
+        if (!stored) {
+            if (error)
+                *error = readError;
+            return false;
+        }
+        if (*stored || kept.contains(claim.number))
+            taken.push_back(&claim);
+        else
+            kept << claim.number;
+    }
+    for (NumberClaim *claim : taken) {
+        const NumberResult next = nextNumber(connection, source, claim->stem, kept);
+        if (!next.ok()) {
+            if (error)
+                *error = next.error;
+            return false;
+        }
+        claim->number = next.number;
+        claim->renumbered = true;
+        kept << next.number;
+    }
+    return true;
+}
+
+NumberedSave saveNumbered(qdb::Connection &connection, const NumberSource &source,
+                          std::vector<NumberClaim> &claims,
+                          const std::function<bool(const std::vector<NumberClaim> &, QString *)> &write)
+{
+    NumberedSave result;
+    // Only an outermost transaction can be rolled back and tried again.
+    const int attempts = connection.inTransaction() ? 1 : kSaveAttempts;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        QString error;
+        {
+            qdb::Transaction transaction(connection);
+            if (!connection.inTransaction()) {
+                result.error = connection.lastError();
+                return result;
+            }
+            if (!claimNumbers(connection, source, claims, &error)) {
+                result.error = error;
+                return result;
+            }
+            for (const NumberClaim &claim : claims)
+                result.renumbered = result.renumbered || claim.renumbered;
+            if (write(claims, &error)) {
+                if (transaction.commit()) {
+                    result.ok = true;
+                    return result;
+                }
+                error = connection.lastError();
+            }
+        }
+        if (error.isEmpty())
+            error = connection.lastError();
+        result.error = error;
+        // Tried again only when a number of this save was stored meanwhile.
+        bool clash = false;
+        for (const NumberClaim &claim : claims) {
+            const auto taken = numberTaken(connection, source, claim.number);
+            clash = clash || (taken && *taken);
+        }
+        if (!clash)
+            return result;
+    }
+    return result;
+}
+
+NumberedSave saveNumbered(qdb::Connection &connection, const NumberSource &source,
+                          QString &number, const QString &stem,
+                          const std::function<bool(const QString &, QString *)> &write)
+{
+    std::vector<NumberClaim> claims{{number, stem}};
+    const NumberedSave result =
+        saveNumbered(connection, source, claims,
+                     [&write](const std::vector<NumberClaim> &c, QString *error) {
+                         return write(c.front().number, error);
+                     });
+    number = claims.front().number;
     return result;
 }
 

@@ -11,13 +11,22 @@
 // A proposed number is always tested against the table, and the test at
 // the save repeats until the number is free, so two users saving the same
 // new number never overwrite each other.
+//
+// The test and the write are one step: saveNumbered() runs the save in one
+// transaction that first takes the numbering lock of each stem involved
+// (an advisory transaction lock on PostgreSQL; on SQLite the write lock
+// that the transaction holds from its start), then gives every number that
+// is taken the next free one, then writes. Every numbered document's save
+// goes through it.
 
 #include "common/notice.h"
 #include "platform/db/connection.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace quelt {
 
@@ -39,8 +48,8 @@ QString numberStem(const QString &prefix, const QString &date);
 /// they are digits. -1 when the number carries none.
 qint64 numberSequence(const QString &number, const QString &stem);
 
-/// stem + sequence written with at least three digits.
-QString composeNumber(const QString &stem, qint64 sequence);
+/// stem + sequence written with at least `width` digits.
+QString composeNumber(const QString &stem, qint64 sequence, int width = 3);
 
 /// Where the numbers of one family live. Identifiers come from code, never
 /// from the user; values are bound.
@@ -54,9 +63,15 @@ struct NumberSource {
     /// Documents count every stored number containing the stem; vouchers
     /// ("F" + yymmdd) only the numbers starting with it.
     bool stemAnywhere = true;
+    /// Digits of the sequence; with `fixedWidth` only numbers of exactly
+    /// stem + that many digits count (bulletins: six).
+    int sequenceWidth = 3;
+    bool fixedWidth = false;
 
     /// The documents of `stock_m` of one kind and company.
     static NumberSource document(const QString &kind, const QString &comp);
+    /// The bulletins of `board`: Taiwanese year + month + six digits.
+    static NumberSource bulletin(const QString &comp);
 };
 
 struct NumberResult {
@@ -66,9 +81,10 @@ struct NumberResult {
     bool ok() const { return error.isEmpty(); }
 };
 
-/// The next free number under `stem` in `source`.
+/// The next free number under `stem` in `source`; numbers in `reserved`
+/// (given to rows not yet saved) count as taken.
 NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
-                        const QString &stem);
+                        const QString &stem, const QStringList &reserved = {});
 
 /// The number of a new document of `kind` dated `date` ("yyyy/mm/dd").
 /// A date that is no document date gives the error "日期格式錯誤".
@@ -87,6 +103,50 @@ std::optional<bool> numberTaken(qdb::Connection &connection, const NumberSource 
 /// window to show clashNotice().
 NumberResult ensureFreeNumber(qdb::Connection &connection, const NumberSource &source,
                               const QString &number, const QString &stem);
+
+/// One number a save writes: the number the row holds and the stem it was
+/// drawn under (the stem a taken number is renumbered within).
+struct NumberClaim {
+    QString number;
+    QString stem;
+    bool renumbered = false;  ///< the number was taken and has been replaced
+};
+
+/// Takes, for the rest of the connection's open transaction, the numbering
+/// lock of every claim: its stem, and the number itself when it does not
+/// start with the stem (a number typed by hand). Locks are taken in one
+/// order so that two saves never wait on each other crosswise. False with
+/// *error outside a transaction or when the lock cannot be had.
+bool lockNumbering(qdb::Connection &connection, const NumberSource &source,
+                   const std::vector<NumberClaim> &claims, QString *error = nullptr);
+
+/// Inside the save's transaction: takes the numbering locks, then gives
+/// every claim whose number is stored already (or repeats an earlier
+/// claim's) the next free number under its stem.
+bool claimNumbers(qdb::Connection &connection, const NumberSource &source,
+                  std::vector<NumberClaim> &claims, QString *error = nullptr);
+
+struct NumberedSave {
+    bool ok = false;
+    bool renumbered = false;  ///< some number was replaced: tell clashNotice() once
+    QString error;            ///< why nothing was saved (in the user's words)
+};
+
+/// Writes one numbered save: in one transaction, claimNumbers() and then
+/// `write`, which puts the claims' numbers into the rows (they may have
+/// changed) and writes them, returning false with *error when the write
+/// fails. When the write fails because another writer that took no lock
+/// stored one of the numbers meanwhile, the numbers are claimed again and
+/// the save is tried again (a few times). Inside a caller's transaction
+/// there is a single attempt.
+NumberedSave saveNumbered(qdb::Connection &connection, const NumberSource &source,
+                          std::vector<NumberClaim> &claims,
+                          const std::function<bool(const std::vector<NumberClaim> &claims,
+                                                   QString *error)> &write);
+/// The same for a single number; `number` receives the number saved.
+NumberedSave saveNumbered(qdb::Connection &connection, const NumberSource &source,
+                          QString &number, const QString &stem,
+                          const std::function<bool(const QString &number, QString *error)> &write);
 
 /// "單號重複自動續編!" with the caption "警告" and the question icon (a
 /// warning: the save goes on).

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -112,8 +113,8 @@ const BuildCase kBuildCases[] = {
      "Provider=SQLOLEDB.1;Password=P;Persist Security Info=True;;User ID=U;Initial Catalog=D;Data Source=S;"},
     {"server without password", "1", "", "",
      "Provider=SQLOLEDB.1;Persist Security Info=True;;User ID=U;Initial Catalog=D;Data Source=S;"},
-    {"blanks around the password stay", "1", " P ", "",
-     "Provider=SQLOLEDB.1;Password= P ;Persist Security Info=True;;User ID=U;Initial Catalog=D;Data Source=S;"},
+    {"blanks around the password stay, quoted", "1", " P ", "",
+     "Provider=SQLOLEDB.1;Password=\" P \";Persist Security Info=True;;User ID=U;Initial Catalog=D;Data Source=S;"},
     {"a password of blanks is none", "1", "   ", "",
      "Provider=SQLOLEDB.1;Persist Security Info=True;;User ID=U;Initial Catalog=D;Data Source=S;"},
     {"desktop file", "2", "whatever", ".\\database\\",
@@ -152,6 +153,147 @@ TEST(LinkFile, TheConnectionStringsOpenTheRightEngine)
     ASSERT_TRUE(desktop.valid);
     EXPECT_EQ(desktop.engine, qdb::Engine::SQLite);
     EXPECT_EQ(desktop.path, QStringLiteral("/opt/quelt/database/basedb.db"));
+}
+
+// A connection string read by the rules of its kind: key=value pairs split
+// at ';' outside quotes; a value in double or single quotes, the quote
+// doubled inside, is taken without them; other values are trimmed.
+QHash<QString, QString> readConnectionString(const QString &text)
+{
+    QHash<QString, QString> pairs;
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n) {
+        if (text.at(i) == QLatin1Char(';') || text.at(i) == QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        const int eq = int(text.indexOf(QLatin1Char('='), i));
+        if (eq < 0)
+            break;
+        const QString key = text.mid(i, eq - i).trimmed().toLower();
+        int j = eq + 1;
+        while (j < n && text.at(j) == QLatin1Char(' '))
+            ++j;
+        QString value;
+        if (j < n && (text.at(j) == QLatin1Char('"') || text.at(j) == QLatin1Char('\''))) {
+            const QChar quote = text.at(j++);
+            while (j < n) {
+                if (text.at(j) == quote) {
+                    if (j + 1 < n && text.at(j + 1) == quote) {
+                        value += quote;
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += text.at(j++);
+            }
+            while (j < n && text.at(j) != QLatin1Char(';'))
+                ++j;
+        } else {
+            const int end = int(text.indexOf(QLatin1Char(';'), j));
+            value = text.mid(j, (end < 0 ? n : end) - j).trimmed();
+            j = end < 0 ? n : end;
+        }
+        if (!key.isEmpty())
+            pairs.insert(key, value);
+        i = j + 1;
+    }
+    return pairs;
+}
+
+// Awkward values typed into the settings dialog: written to the link line,
+// read back and put into the connection string, each comes out as typed.
+const char *const kAwkwardValues[] = {
+    "a,b", "a;b", "it's", "say \"hi\"", "  lead", "trail  ", "' and \" both", "\"\"", "'",
+    "\"", ",", ",lead comma", "a,,b", "中文,密碼", "=;=", "x\"\"y", "p\\w",
+};
+
+TEST(LinkFile, AwkwardValuesSurviveTheLinkLine)
+{
+    for (const char *raw : kAwkwardValues) {
+        const QString value = QString::fromUtf8(raw);
+        SCOPED_TRACE(raw);
+        quelt::LinkFields f;
+        f.kind = QStringLiteral("1");
+        f.server = QStringLiteral("db1,5433");
+        f.database = value;
+        f.user = QStringLiteral("sa");
+        f.password = value;
+        f.picPath = QString();   // an empty field no longer shifts the others
+        f.mdbPath = QStringLiteral(".\\database\\");
+        const QString line = quelt::linkLine(f);
+        quelt::LinkFields back;
+        QString error;
+        ASSERT_TRUE(quelt::readLinkFields(line.toUtf8(), &back, &error)) << line.toStdString();
+        EXPECT_EQ(back.password, value) << line.toStdString();
+        EXPECT_EQ(back.database, value);
+        EXPECT_EQ(back.server, f.server);
+        EXPECT_EQ(back.user, f.user);
+        EXPECT_EQ(back.picPath, QString());
+        EXPECT_EQ(back.mdbPath, f.mdbPath);
+
+        const QString cs = quelt::buildConnectionString(back.kind, back.server, back.database, back.user,
+                                                        back.password, back.mdbPath);
+        const QHash<QString, QString> pairs = readConnectionString(cs);
+        EXPECT_EQ(pairs.value(QStringLiteral("password")), value) << cs.toStdString();
+        EXPECT_EQ(pairs.value(QStringLiteral("initial catalog")), value) << cs.toStdString();
+        EXPECT_EQ(pairs.value(QStringLiteral("user id")), QStringLiteral("sa"));
+        EXPECT_EQ(pairs.value(QStringLiteral("data source")), QStringLiteral("db1,5433"));
+    }
+    // plain fields are written as they always were
+    quelt::LinkFields plain{QStringLiteral("2"), QStringLiteral("s"), QStringLiteral("d"), QStringLiteral("u"),
+                            QStringLiteral("harbinex"), QStringLiteral(".\\image\\"), QStringLiteral(".\\database\\")};
+    EXPECT_EQ(quelt::linkLine(plain), QStringLiteral("2,s,d,u,harbinex,.\\image\\,.\\database\\,"));
+    // a quoted field of an older file that is not ours stays as it stands
+    quelt::LinkFields f;
+    ASSERT_TRUE(quelt::readLinkFields("1,s,d,u,'a,b',\"a\"b\"c\",path,", &f));
+    EXPECT_EQ(f.password, QStringLiteral("'a,b'"));
+    EXPECT_EQ(f.picPath, QStringLiteral("\"a\"b\"c\""));
+}
+
+TEST(LinkFile, PasswordsReachTheServerParameters)
+{
+    // the values the data layer's parser takes whole today (it splits at
+    // every ';' and keeps doubled quotes)
+    for (const char *raw : {"a,b", "it's", "say \"hi\"", "  lead", "trail  ", "中文,密碼", "p\\w"}) {
+        SCOPED_TRACE(raw);
+        const QString value = QString::fromUtf8(raw);
+        const auto params = qdb::parseConnectionString(quelt::buildConnectionString(
+            QStringLiteral("1"), QStringLiteral("db1"), QStringLiteral("quelt"), QStringLiteral("sa"), value, {}));
+        ASSERT_TRUE(params.valid);
+        EXPECT_EQ(params.password, value);
+    }
+}
+
+TEST(LinkFile, WritesTheFileForItsOwnerOnly)
+{
+    const QString path = QDir(qtest::tempDir()).filePath(QStringLiteral("link.txt"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("2,s,d,u,p,pic,path,\r\n");
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther
+                                                | QFileDevice::ReadGroup));
+    quelt::LinkFields f{QStringLiteral("1"), QStringLiteral("srv"), QStringLiteral("quelt"),
+                        QStringLiteral("sa"), QStringLiteral("it's a,b"), QString(), QStringLiteral(".\\database\\")};
+    QString error;
+    ASSERT_TRUE(quelt::writeLinkFile(path, f, &error)) << error.toStdString();
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                          | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOwner);
+    quelt::LinkFields back;
+    QByteArray raw;
+    ASSERT_TRUE(quelt::readLinkFile(path, &back, &error, &raw)) << error.toStdString();
+    EXPECT_EQ(raw, QByteArray("1,srv,quelt,sa,\"it's a,b\",\"\",.\\database\\,"));
+    EXPECT_EQ(back.password, f.password);
+    EXPECT_EQ(back.picPath, QString());
+    // a folder that cannot be written keeps nothing half-done and says why
+    EXPECT_FALSE(quelt::writeLinkFile(QDir(qtest::tempDir()).filePath(QStringLiteral("none/link.txt")), f, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "support/testdb.h"
@@ -235,4 +240,126 @@ TEST_P(NumberingDb, OtherFamiliesAndLoginState)
     const NumberResult r = calnonum(*conn, QStringLiteral("訂購"), QStringLiteral("2026/12/12"));
     EXPECT_EQ(r.number, QStringLiteral("Q1151212001"));
     resetGlobals();
+}
+
+// Several users save documents of one kind and day at once, each on a
+// connection of its own, all starting from the number proposed when their
+// document was begun: none is refused, none is lost, none shares a number.
+TEST_P(NumberingDb, ConcurrentSavesGetDistinctNumbers)
+{
+    constexpr int kWriters = 6;
+    constexpr int kSaves = 12;
+    const QString kind = QStringLiteral("銷貨");
+    const QString stem = numberStem(QStringLiteral("R"), QStringLiteral("2006/03/10"));
+    std::atomic<int> refused{0};
+    std::atomic<int> renumbered{0};
+    std::atomic<int> writes{0};
+    std::vector<std::string> errors(kWriters);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            std::unique_ptr<qdb::Connection> mine = db->connectAgain();
+            if (!mine || !mine->isOpen()) {
+                refused += kSaves;
+                return;
+            }
+            const NumberSource source = NumberSource::document(kind, comp);
+            for (int i = 0; i < kSaves; ++i) {
+                NumberResult proposed = nextNumber(*mine, source, stem);
+                QString number = proposed.number;
+                const NumberedSave saved = saveNumbered(
+                    *mine, source, number, stem, [&](const QString &n, QString *error) {
+                        ++writes;
+                        const bool ok = mine->exec(
+                            QStringLiteral("insert into stock_m (comp, stock_type, stock_no, "
+                                           "stock_name) values (?, ?, ?, ?)"),
+                            {comp, kind, n, QStringLiteral("%1-%2").arg(w).arg(i)});
+                        if (!ok)
+                            *error = mine->lastError();
+                        return ok;
+                    });
+                if (!saved.ok) {
+                    ++refused;
+                    errors[w] = saved.error.toStdString();
+                }
+                if (saved.renumbered)
+                    ++renumbered;
+            }
+        });
+    }
+    for (std::thread &t : writers)
+        t.join();
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_TRUE(errors[w].empty()) << errors[w];
+    EXPECT_EQ(refused.load(), 0);
+    // under the lock no write meets a number stored meanwhile: none is tried twice
+    EXPECT_EQ(writes.load(), kWriters * kSaves);
+    EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from stock_m where comp = ? and stock_type = ?"),
+                           {comp, kind}).toInt(), kWriters * kSaves);
+    EXPECT_EQ(conn->scalar(QStringLiteral("select count(distinct stock_name) from stock_m where comp = ?"),
+                           {comp}).toInt(), kWriters * kSaves);
+    // the lock hands the numbers out in turn: one run without a gap
+    EXPECT_EQ(next(kind, QStringLiteral("2006/03/10")), composeNumber(stem, kWriters * kSaves + 1));
+}
+
+// The lock is taken inside the save's transaction only.
+TEST_P(NumberingDb, ClaimsNeedTheSaveTransaction)
+{
+    std::vector<NumberClaim> claims{{QStringLiteral("R950310001"), QStringLiteral("R950310")}};
+    QString error;
+    EXPECT_FALSE(claimNumbers(*conn, NumberSource::document(QStringLiteral("銷貨"), comp), claims, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// Numbers of one save that are taken, or repeat each other, are renumbered
+// within their stem; the first free number of the save keeps its place.
+TEST_P(NumberingDb, ClaimsOfOneSave)
+{
+    const QString kind = QStringLiteral("銷貨");
+    const NumberSource source = NumberSource::document(kind, comp);
+    store(kind, QStringLiteral("R950310001"));
+    std::vector<NumberClaim> claims{{QStringLiteral("R950310001"), QStringLiteral("R950310")},
+                                    {QStringLiteral("R950310002"), QStringLiteral("R950310")},
+                                    {QStringLiteral("R950310002"), QStringLiteral("R950310")},
+                                    {QStringLiteral("X-1"), QStringLiteral("R950311")}};
+    qdb::Transaction transaction(*conn);
+    QString error;
+    ASSERT_TRUE(claimNumbers(*conn, source, claims, &error)) << error.toStdString();
+    EXPECT_EQ(claims[0].number, QStringLiteral("R950310003"));
+    EXPECT_TRUE(claims[0].renumbered);
+    EXPECT_EQ(claims[1].number, QStringLiteral("R950310002"));
+    EXPECT_FALSE(claims[1].renumbered);
+    EXPECT_EQ(claims[2].number, QStringLiteral("R950310004"));
+    EXPECT_TRUE(claims[2].renumbered);
+    EXPECT_EQ(claims[3].number, QStringLiteral("X-1"));
+    EXPECT_FALSE(claims[3].renumbered);
+}
+
+// A writer that takes no lock stores the number between the claim and the
+// write: the save is tried again under the next number and reports it. (On
+// SQLite no other writer can write while the save holds the write lock.)
+TEST_P(NumberingDb, SaveIsTriedAgainAfterAWriterWithoutTheLock)
+{
+    if (GetParam() == qdb::Engine::SQLite)
+        GTEST_SKIP() << "the save's write lock keeps every other writer out";
+    const QString kind = QStringLiteral("銷貨");
+    const NumberSource source = NumberSource::document(kind, comp);
+    std::unique_ptr<qdb::Connection> other = db->connectAgain();
+    const QString insert =
+        QStringLiteral("insert into stock_m (comp, stock_type, stock_no) values (?, ?, ?)");
+    QString number = QStringLiteral("R950310001");
+    int calls = 0;
+    const NumberedSave saved = saveNumbered(
+        *conn, source, number, QStringLiteral("R950310"), [&](const QString &n, QString *error) {
+            if (++calls == 1)
+                EXPECT_TRUE(other->exec(insert, {comp, kind, n})) << other->lastError().toStdString();
+            const bool ok = conn->exec(insert, {comp, kind, n});
+            if (!ok)
+                *error = conn->lastError();
+            return ok;
+        });
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    EXPECT_TRUE(saved.renumbered);
+    EXPECT_EQ(number, QStringLiteral("R950310002"));
+    EXPECT_EQ(calls, 2);
 }

@@ -147,7 +147,8 @@ TEST_P(NewDatabase, HoldsTheFirstCompany)
     EXPECT_EQ(users[0][0].toString(), kComp);
     EXPECT_EQ(users[0][1].toString(), "admin");
     EXPECT_EQ(users[0][2].toString(), "管理者");
-    EXPECT_EQ(users[0][3].toString(), "");
+    // the empty password, stored as its hash
+    EXPECT_TRUE(users[0][3].toString().startsWith("$argon2id$"));
     EXPECT_EQ(users[0][4].toString(), "總公司");
 
     // The login offers admin under the warehouse it finds in store.

@@ -1,0 +1,139 @@
+// Numbered saves per second with 1, 4 and 8 writers, each on a connection of
+// its own, all numbering documents of one kind and day through
+// quelt::saveNumbered (the numbering lock, the free-number test, the write).
+// SQLite always; PostgreSQL too when QUELT_BENCH_PG holds a connection string
+// of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
+// Initial Catalog=..;Data Source=host,port;") naming a scratch database.
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "common/numbering.h"
+#include "platform/db/connection.h"
+
+namespace {
+
+constexpr int kSavesPerWriter = 40;
+const QString kComp = QStringLiteral("公司");
+const QString kKind = QStringLiteral("銷貨");
+const QString kStem = QStringLiteral("R1150310");
+
+struct Target {
+    QTemporaryDir dir;
+    QString connectionString;
+};
+
+Target &sqliteTarget()
+{
+    static Target t = [] {
+        Target target;
+        const QString path = target.dir.filePath(QStringLiteral("basedb.db"));
+        qdb::Connection conn;
+        conn.openSqlite(path, true);
+        conn.exec(QStringLiteral("create table stock_m (comp text default '' not null, stock_type text "
+                                 "default '' not null, stock_no text default '' not null, stock_name text "
+                                 "default '', primary key (comp, stock_type, stock_no))"));
+        target.connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+        return target;
+    }();
+    return t;
+}
+
+bool preparePg(const QString &cs)
+{
+    qdb::Connection conn;
+    if (!conn.open(cs))
+        return false;
+    conn.exec(QStringLiteral("drop table if exists stock_m"));
+    return conn.exec(QStringLiteral("create table stock_m (comp text default '' not null, stock_type text "
+                                    "default '' not null, stock_no text default '' not null, stock_name text "
+                                    "default '', primary key (comp, stock_type, stock_no))"));
+}
+
+void runWriters(benchmark::State &state, const QString &cs)
+{
+    const int writers = int(state.range(0));
+    std::atomic<int> failed{0};
+    for (auto _ : state) {
+        {
+            qdb::Connection conn;
+            conn.open(cs);
+            conn.exec(QStringLiteral("delete from stock_m"));
+        }
+        // Each writer opens its connection on its own thread; the clock runs
+        // from the moment all are open until the last save is written.
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int w = 0; w < writers; ++w) {
+            threads.emplace_back([&, w] {
+                qdb::Connection conn;
+                conn.open(cs);
+                ++ready;
+                while (!go.load())
+                    std::this_thread::yield();
+                const quelt::NumberSource source = quelt::NumberSource::document(kKind, kComp);
+                for (int i = 0; i < kSavesPerWriter; ++i) {
+                    QString number = quelt::nextNumber(conn, source, kStem).number;
+                    const auto saved = quelt::saveNumbered(
+                        conn, source, number, kStem, [&](const QString &n, QString *error) {
+                            const bool ok = conn.exec(
+                                QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_name) "
+                                               "values (?, ?, ?, ?)"),
+                                {kComp, kKind, n, QStringLiteral("%1-%2").arg(w).arg(i)});
+                            if (!ok)
+                                *error = conn.lastError();
+                            return ok;
+                        });
+                    if (!saved.ok)
+                        ++failed;
+                }
+            });
+        }
+        while (ready.load() < writers)
+            std::this_thread::yield();
+        const auto start = std::chrono::steady_clock::now();
+        go = true;
+        for (std::thread &t : threads)
+            t.join();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetItemsProcessed(state.iterations() * writers * kSavesPerWriter);
+    state.counters["failed"] = failed.load();
+}
+
+void BM_NumberedSaves_SQLite(benchmark::State &state)
+{
+    runWriters(state, sqliteTarget().connectionString);
+}
+BENCHMARK(BM_NumberedSaves_SQLite)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_NumberedSaves_PostgreSQL(benchmark::State &state)
+{
+    const QString cs = qEnvironmentVariable("QUELT_BENCH_PG");
+    if (cs.isEmpty() || !preparePg(cs)) {
+        state.SkipWithError("QUELT_BENCH_PG names no reachable server database");
+        return;
+    }
+    runWriters(state, cs);
+}
+BENCHMARK(BM_NumberedSaves_PostgreSQL)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
