@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "common/globals.h"
+#include "common/password.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -268,8 +269,11 @@ void LoginDialog::logIn()
         m_passwordEdit->setFocus();
         return;
     }
-    // Plain text, exactly: case and blanks count.
-    if (m_passwordEdit->text() != m_account.fieldByName(QStringLiteral("user_pas")).asString()) {
+    // Checked against the stored hash (a plain value of an earlier database
+    // exactly, then stored as a hash); case and blanks count.
+    if (!quelt::checkAccountPassword(*m_account.connection(), m_companyBox->currentText(),
+                                     m_userBox->currentText(), m_passwordEdit->text(),
+                                     m_account.fieldByName(QStringLiteral("user_pas")).asString())) {
         qui::messageDlg(wrong, qui::MsgType::Warning, QMessageBox::Ok);
         m_passwordEdit->setFocus();
         return;
