@@ -269,10 +269,12 @@ void LoginDialog::logIn()
         m_passwordEdit->setFocus();
         return;
     }
-    // Checked against the stored hash (a plain value of an earlier database
-    // exactly, then stored as a hash); case and blanks count.
-    if (!quelt::checkAccountPassword(*m_account.connection(), m_companyBox->currentText(),
-                                     m_userBox->currentText(), m_passwordEdit->text(),
+    // The stored hash is verified; a plain value left by an earlier build is
+    // compared exactly once and rewritten as a hash.
+    if (!quelt::checkAccountPassword(Connections::instance()->main,
+                                     m_account.fieldByName(QStringLiteral("comp")).asString(),
+                                     m_account.fieldByName(QStringLiteral("user_no")).asString(),
+                                     m_passwordEdit->text(),
                                      m_account.fieldByName(QStringLiteral("user_pas")).asString())) {
         qui::messageDlg(wrong, qui::MsgType::Warning, QMessageBox::Ok);
         m_passwordEdit->setFocus();
