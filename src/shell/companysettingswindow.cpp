@@ -34,8 +34,7 @@ QString compName(const qdb::Dataset &ds)
 } // namespace
 
 CompanySettingsWindow::CompanySettingsWindow(QWidget *owner)
-    : RecordWindow(owner), m_companies(&Connections::instance()->main),
-      m_canAdd(main_u_add), m_canDelete(main_u_delete)
+    : RecordWindow(owner), m_companies(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("sysset"));
     setWindowTitle(QStringLiteral("基本設定"));
@@ -111,21 +110,13 @@ CompanySettingsWindow::CompanySettingsWindow(QWidget *owner)
     layout->addLayout(upper, 1);
     layout->addWidget(m_pages, 1);
 
-    toolbar()->printButton()->setEnabled(false);
-    toolbar()->approveButton()->setEnabled(false);
-    toolbar()->withdrawButton()->setEnabled(false);
-
     m_companies.onNewRecord = [](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("comp_cur")).setAsString(QStringLiteral("NT$"));
     };
     m_companies.afterScroll = [this](qdb::Dataset &) { companyShown(); };
-    m_companies.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-        if (change != qdb::DatasetChange::FieldChanged)
-            updateActions();
-    });
 
     openCompanies(main_comp);
-    updateActions();
+    setPrimaryDataset(&m_companies, m_list->grid(), CancelScope::AllPending);
 }
 
 void CompanySettingsWindow::openCompanies(const QString &current)
@@ -174,19 +165,10 @@ QString CompanySettingsWindow::shortName() const
 
 void CompanySettingsWindow::updateActions()
 {
-    RecordToolbar &bar = *toolbar();
-    const bool active = m_companies.isActive();
-    const qdb::DatasetState state = m_companies.state();
-    const bool browsing = active && state == qdb::DatasetState::Browse;
-    const bool editing = active && m_companies.isEditing();
-    bar.previousButton()->setEnabled(browsing && m_companies.recNo() > 1);
-    bar.nextButton()->setEnabled(browsing && m_companies.recNo() < m_companies.recordCount());
-    bar.addButton()->setEnabled((browsing || editing) && m_canAdd);
-    bar.deleteButton()->setEnabled(active && state != qdb::DatasetState::Insert && !m_companies.isEmpty()
-                                   && m_canDelete);
-    const bool pending = editing || (active && m_companies.hasPendingChanges());
-    bar.saveButton()->setEnabled(pending);
-    bar.cancelButton()->setEnabled(pending);
+    RecordWindow::updateActions();
+    // A company not yet saved is given up with "取消", not deleted.
+    if (m_companies.state() == qdb::DatasetState::Insert)
+        toolbar()->deleteButton()->setEnabled(false);
 }
 
 void CompanySettingsWindow::addRecord()
@@ -308,23 +290,12 @@ void CompanySettingsWindow::deleteRecord()
     companyShown();
 }
 
-void CompanySettingsWindow::previousRecord()
-{
-    m_companies.prior();
-    updateActions();
-}
-
-void CompanySettingsWindow::nextRecord()
-{
-    m_companies.next();
-    updateActions();
-}
-
 bool CompanySettingsWindow::confirmLeave()
 {
-    if (!m_companies.isActive() || !m_companies.isEditing())
+    if (m_leaveConfirmed || !hasUnsavedChanges())
         return true;
-    return qui::messageBox(QStringLiteral("確定要離開嗎?"), QStringLiteral("離開確認"), QMessageBox::Warning,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    m_leaveConfirmed = qui::messageBox(QStringLiteral("確定要離開嗎?"), QStringLiteral("離開確認"),
+                                       QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                       == QMessageBox::Yes;
+    return m_leaveConfirmed;
 }

@@ -45,8 +45,7 @@ public:
     void deleteRecord() override;
     void save() override;
     void cancelEdits() override;
-    void previousRecord() override;
-    void nextRecord() override;
+    /// Asks "確定要離開嗎?" while a company is edited or added.
     bool confirmLeave() override;
 
 private:
@@ -58,7 +57,7 @@ private:
 
     qdb::Dataset m_companies;
     bool m_adding = false;
-    bool m_canAdd, m_canDelete;
+    bool m_leaveConfirmed = false;
 
     QLabel *m_title;
     StripedGrid *m_list;

@@ -204,10 +204,6 @@ UserAccountsWindow::UserAccountsWindow(QWidget *owner)
     layout->addWidget(m_title);
     layout->addLayout(body, 1);
 
-    toolbar()->printButton()->setEnabled(false);
-    toolbar()->approveButton()->setEnabled(false);
-    toolbar()->withdrawButton()->setEnabled(false);
-
     m_accounts.onNewRecord = [this](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
         if (m_warehouses.isActive() && !m_warehouses.isEmpty())
@@ -215,11 +211,7 @@ UserAccountsWindow::UserAccountsWindow(QWidget *owner)
                 .setAsString(m_warehouses.fieldByName(QStringLiteral("store_no")).asString());
     };
     m_accounts.afterScroll = [this](qdb::Dataset &) { accountShown(); };
-    m_accounts.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-        if (change != qdb::DatasetChange::FieldChanged)
-            updateActions();
-    });
-    m_rights.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+    m_rights.addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if (change != qdb::DatasetChange::FieldChanged)
             updateActions();
     });
@@ -234,11 +226,12 @@ UserAccountsWindow::UserAccountsWindow(QWidget *owner)
     }
     openLists();
     accountShown();
+    setPrimaryDataset(&m_accounts, m_accountList->grid(), CancelScope::AllPending);
+    watchForLeave(&m_rights);
     if (!checkOwnRights()) {
         m_refused = true;
         QTimer::singleShot(0, this, [this] { closeWindow(); });
     }
-    updateActions();
 }
 
 void UserAccountsWindow::openLists()
@@ -270,17 +263,17 @@ bool UserAccountsWindow::checkOwnRights()
         qui::showDataError(conn.lastError());
         return false;
     }
-    if (rows.empty() || rows.front().value(0).toString() == QLatin1String("N")) {
-        m_canAdd = m_canSave = m_canDelete = m_canPrint = false;
+    quelt::Rights own = rights();
+    const bool allowed = !rows.empty() && rows.front().value(0).toString() != QLatin1String("N");
+    const QVariantList r = allowed ? rows.front() : QVariantList();
+    own.add = r.value(1).toString() == QLatin1String("Y");
+    own.save = r.value(2).toString() == QLatin1String("Y");
+    own.remove = r.value(3).toString() == QLatin1String("Y");
+    own.print = r.value(4).toString() == QLatin1String("Y");
+    setRights(own);
+    if (!allowed)
         qui::messageDlg(QStringLiteral("\n\r沒有權限!"), qui::MsgType::Confirmation, QMessageBox::Ok);
-        return false;
-    }
-    const QVariantList &r = rows.front();
-    m_canAdd = r.value(1).toString() == QLatin1String("Y");
-    m_canSave = r.value(2).toString() == QLatin1String("Y");
-    m_canDelete = r.value(3).toString() == QLatin1String("Y");
-    m_canPrint = r.value(4).toString() == QLatin1String("Y");
-    return true;
+    return allowed;
 }
 
 QString UserAccountsWindow::userNo() const
@@ -317,21 +310,20 @@ void UserAccountsWindow::paintUserNo(bool typing)
 
 void UserAccountsWindow::updateActions()
 {
+    RecordWindow::updateActions();
+    if (!m_accounts.isActive())
+        return;
     RecordToolbar &bar = *toolbar();
-    const bool active = m_accounts.isActive();
-    const qdb::DatasetState state = m_accounts.state();
-    const bool browsing = active && state == qdb::DatasetState::Browse;
-    const bool inserting = active && state == qdb::DatasetState::Insert;
-    bar.previousButton()->setEnabled(browsing && m_accounts.recNo() > 1);
-    bar.nextButton()->setEnabled(browsing && m_accounts.recNo() < m_accounts.recordCount());
-    bar.addButton()->setEnabled(active && (browsing || m_accounts.isEditing()) && m_canAdd);
-    bar.deleteButton()->setEnabled(active && !inserting && !m_accounts.isEmpty() && m_canDelete
-                                   && userNo() != QLatin1String("admin"));
-    const bool pending = (active && (m_accounts.isEditing() || m_accounts.hasPendingChanges()))
-                         || (m_rights.isActive() && (m_rights.isEditing() || m_rights.hasPendingChanges()));
-    bar.saveButton()->setEnabled(pending);
-    bar.cancelButton()->setEnabled(pending);
-    bar.printButton()->setEnabled(false);
+    const bool inserting = m_accounts.state() == qdb::DatasetState::Insert;
+    // "admin" is never deleted; a new account is given up with "取消".
+    if (inserting || userNo() == QLatin1String("admin"))
+        bar.deleteButton()->setEnabled(false);
+    // Rights changes are saved and taken back with the account.
+    if (m_rights.isActive() && (m_rights.isEditing() || m_rights.hasPendingChanges())) {
+        bar.saveButton()->setEnabled(rights().save);
+        bar.cancelButton()->setEnabled(true);
+        bar.deleteButton()->setEnabled(false);
+    }
     m_userNoEdit->setReadOnly(!inserting);
 }
 
@@ -450,18 +442,6 @@ void UserAccountsWindow::deleteRecord()
     }
     m_accounts.acceptBatch();
     accountShown();
-}
-
-void UserAccountsWindow::previousRecord()
-{
-    m_accounts.prior();
-    updateActions();
-}
-
-void UserAccountsWindow::nextRecord()
-{
-    m_accounts.next();
-    updateActions();
 }
 
 void UserAccountsWindow::toggleRight(int column)

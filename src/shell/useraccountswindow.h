@@ -25,7 +25,7 @@ public:
     explicit UserAccountsWindow(QWidget *owner = nullptr);
 
     qdb::Dataset &accounts() { return m_accounts; }
-    qdb::Dataset &rights() { return m_rights; }
+    qdb::Dataset &rightsList() { return m_rights; }
     qui::DBGrid *accountGrid() const { return m_accountList->grid(); }
     qui::DBGrid *rightsGrid() const { return m_rightsList->grid(); }
     qui::DBEdit *userNoEdit() const { return m_userNoEdit; }
@@ -48,8 +48,6 @@ public:
     void deleteRecord() override;
     void save() override;
     void cancelEdits() override;
-    void previousRecord() override;
-    void nextRecord() override;
 
     /// Double-click on the rights grid: the clicked flag turns from "Y" to
     /// "N" or back.
@@ -80,7 +78,6 @@ private:
     qdb::Dataset m_warehouses;
     qdb::Dataset m_areas;
     qdb::Dataset m_departments;
-    bool m_canAdd = false, m_canSave = false, m_canDelete = false, m_canPrint = false;
     bool m_refused = false;
 
     QLabel *m_title;

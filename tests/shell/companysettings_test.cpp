@@ -14,6 +14,10 @@
 #include "shell/currencypage.h"
 #include "shell/letterheadpage.h"
 #include "shell/logindialog.h"
+#include "shell/mainwindow.h"
+#include "shell/menu.h"
+#include "shell/menutable.h"
+#include "shell/useraccountswindow.h"
 #include "shell/parameterpage.h"
 #include "shell/windowregistry.h"
 
@@ -418,3 +422,81 @@ TEST_P(CompanySettingsTest, LetterheadPictureIsMadeAt300Dpi)
 }
 
 QUELT_INSTANTIATE_ENGINES(CompanySettingsTest);
+
+class SettingsMenuTest : public SettingsTest {};
+
+TEST_P(SettingsMenuTest, MenuItemsOpenTheWindowsUnderTheRightsCheck)
+{
+    MainWindow form;
+    form.resize(1280, 900);
+    struct Case {
+        const char *item;
+        const char *code;
+        const char *name;
+        bool (*isWindow)(QWidget *);
+    } cases[] = {
+        {"N14", "A01", "sysset", [](QWidget *w) { return dynamic_cast<CompanySettingsWindow *>(w) != nullptr; }},
+        {"N15", "A02", "Taccount", [](QWidget *w) { return dynamic_cast<UserAccountsWindow *>(w) != nullptr; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        const quelt::MenuEntry *entry = quelt::findMenuEntry(QString::fromUtf8(c.item));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->programCode(), QString::fromUtf8(c.code));
+        // Without the view right: refused.
+        exec(QStringLiteral("update acctright set u_view = 'N' where comp = ? and user_no = 'admin' and u_prog = ?"),
+             {kComp, QString::fromUtf8(c.code)});
+        script->clear();
+        quelt::runMenuEntry(form, *entry);
+        EXPECT_EQ(lastText(), QStringLiteral("沒有權限!"));
+        EXPECT_EQ(form.findChildWindow(QString::fromUtf8(c.name)), nullptr);
+
+        // With it, but without the delete right.
+        exec(QStringLiteral("update acctright set u_view = 'Y', u_delete = 'N' where comp = ? and user_no = 'admin' "
+                            "and u_prog = ?"),
+             {kComp, QString::fromUtf8(c.code)});
+        script->clear();
+        quelt::runMenuEntry(form, *entry);
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        QWidget *w = form.findChildWindow(QString::fromUtf8(c.name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(c.isWindow(w));
+        EXPECT_FALSE(static_cast<RecordWindow *>(w)->toolbar()->deleteButton()->isEnabled());
+    }
+}
+
+TEST_P(SettingsMenuTest, LeavingAsksWhileWorkIsUnsaved)
+{
+    {
+        CompanySettingsWindow w;
+        w.toolbar()->addButton()->click();
+        script->answer(QMessageBox::No);
+        EXPECT_FALSE(w.closeWindow());
+        EXPECT_EQ(lastText(), QStringLiteral("確定要離開嗎?"));
+        EXPECT_EQ(lastCaption(), QStringLiteral("離開確認"));
+        EXPECT_EQ(script->messages().back().icon, QMessageBox::Warning);
+        EXPECT_EQ(script->messages().back().defaultButton, QMessageBox::No);
+        script->answer(QMessageBox::Yes);
+        EXPECT_TRUE(w.closeWindow());
+        EXPECT_EQ(script->messages().size(), 2u);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from company")), 1);
+    }
+    script->clear();
+    {
+        // Browsing, the window goes without a question.
+        CompanySettingsWindow w;
+        EXPECT_TRUE(w.closeWindow());
+        EXPECT_TRUE(script->messages().empty());
+    }
+    {
+        // Rights changed and not saved are not dropped unasked.
+        UserAccountsWindow w;
+        w.rightsList().first();
+        w.toggleRight(1);
+        script->answer(QMessageBox::No);
+        EXPECT_FALSE(w.closeWindow());
+        EXPECT_EQ(lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
+    }
+}
+
+QUELT_INSTANTIATE_ENGINES(SettingsMenuTest);

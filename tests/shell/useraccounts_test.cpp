@@ -79,7 +79,7 @@ TEST_P(UserAccountsTest, OpensOnTheLastAccountAndNeverShowsAPassword)
     EXPECT_TRUE(w.userNoEdit()->isReadOnly());
     // The rights list hides the codes "000" and "001".
     select(w, QStringLiteral("admin"));
-    EXPECT_EQ(w.rights().recordCount(), rightsOf(QStringLiteral("admin")) - 1);
+    EXPECT_EQ(w.rightsList().recordCount(), rightsOf(QStringLiteral("admin")) - 1);
 }
 
 TEST_P(UserAccountsTest, RightsLoadedTwiceAddNothingTheSecondTime)
@@ -87,17 +87,17 @@ TEST_P(UserAccountsTest, RightsLoadedTwiceAddNothingTheSecondTime)
     addUser(QStringLiteral("u2"), QStringLiteral("二號"));
     UserAccountsWindow w;
     select(w, QStringLiteral("u2"));
-    EXPECT_EQ(w.rights().recordCount(), 0);
+    EXPECT_EQ(w.rightsList().recordCount(), 0);
     w.loadRightsButton()->click();
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
     EXPECT_EQ(rightsOf(QStringLiteral("u2")), listedTemplates());
-    EXPECT_EQ(w.rights().recordCount(), listedTemplates());
+    EXPECT_EQ(w.rightsList().recordCount(), listedTemplates());
     const QStringList first = rightsText(QStringLiteral("u2"));
     w.loadRightsButton()->click();
     EXPECT_EQ(rightsText(QStringLiteral("u2")), first);
 
     // A right deleted comes back with the next load.
-    ASSERT_TRUE(w.rights().locate(QStringLiteral("u_prog"), {QStringLiteral("A03")}));
+    ASSERT_TRUE(w.rightsList().locate(QStringLiteral("u_prog"), {QStringLiteral("A03")}));
     w.deleteRightButton()->click();
     EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
     w.toolbar()->saveButton()->click();
@@ -119,16 +119,16 @@ TEST_P(UserAccountsTest, DoubleClickTogglesAndTheOpeningProtocolHonoursIt)
     } cases[] = {{"A03", "u_view"}, {"A04", "u_add"}, {"A04", "u_delete"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.prog) + c.field);
-        ASSERT_TRUE(w.rights().locate(QStringLiteral("u_prog"), {QString::fromLatin1(c.prog)}));
+        ASSERT_TRUE(w.rightsList().locate(QStringLiteral("u_prog"), {QString::fromLatin1(c.prog)}));
         w.toggleRight(columnOf(grid, c.field));
-        EXPECT_EQ(w.rights().fieldByName(QLatin1String(c.field)).asString(), QStringLiteral("N"));
+        EXPECT_EQ(w.rightsList().fieldByName(QLatin1String(c.field)).asString(), QStringLiteral("N"));
     }
     // Twice turns it back; the program name changes nothing.
-    ASSERT_TRUE(w.rights().locate(QStringLiteral("u_prog"), {QStringLiteral("A05")}));
+    ASSERT_TRUE(w.rightsList().locate(QStringLiteral("u_prog"), {QStringLiteral("A05")}));
     w.toggleRight(columnOf(grid, "u_cost"));
     w.toggleRight(columnOf(grid, "u_cost"));
     w.toggleRight(columnOf(grid, "u_progname"));
-    EXPECT_EQ(w.rights().fieldByName(QStringLiteral("u_cost")).asString(), QStringLiteral("Y"));
+    EXPECT_EQ(w.rightsList().fieldByName(QStringLiteral("u_cost")).asString(), QStringLiteral("Y"));
     EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
     w.toolbar()->saveButton()->click();
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
@@ -219,7 +219,7 @@ TEST_P(UserAccountsTest, CopyingReplacesEveryRightOfTheTarget)
     EXPECT_EQ(rightsText(QStringLiteral("u3")), rightsText(QStringLiteral("u2")));
     EXPECT_EQ(rightsOf(QStringLiteral("u3")), 2);
     EXPECT_TRUE(w.copyPanel()->isVisibleTo(&w));
-    EXPECT_EQ(w.rights().recordCount(), 1);   // "000" is not listed
+    EXPECT_EQ(w.rightsList().recordCount(), 1);   // "000" is not listed
     w.findChild<QToolButton *>(QStringLiteral("copyLeaveButton"))->click();
     EXPECT_FALSE(w.copyPanel()->isVisibleTo(&w));
 }
