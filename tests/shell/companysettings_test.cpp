@@ -107,6 +107,11 @@ TEST_P(CompanySettingsTest, NewCompanyGetsItsSeedsAndCanBeLoggedInto)
     // Sixteen parameters with the values of a new company.
     const auto &seeds = quelt::parameterSeeds();
     ASSERT_EQ(seeds.size(), 16u);
+    QStringList order;
+    for (const quelt::ParameterSeed &s : seeds)
+        order << QString::fromLatin1(s.key);
+    EXPECT_EQ(order, (QStringList{"C001", "C002", "C003", "C004", "C005", "C006", "P007", "S001", "S002", "S003",
+                                  "B001", "B002", "U001", "U002", "U003", "U004"}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from sysset where comp = ?"), {kNew}), 16);
     for (const quelt::ParameterSeed &s : seeds) {
         SCOPED_TRACE(s.key);
