@@ -204,10 +204,11 @@ void CompanySettingsWindow::save()
             refuse(QStringLiteral("公司編號重複!"));
             return;
         }
-        m_companies.fieldByName(QStringLiteral("comp_name")).setAsString(name);
     }
     if (!m_companies.isEditing())
         m_companies.edit();
+    if (m_adding)
+        m_companies.fieldByName(QStringLiteral("comp_name")).setAsString(name);
     if (m_companies.fieldByName(QStringLiteral("comp_cur")).asString().isEmpty())
         m_companies.fieldByName(QStringLiteral("comp_cur")).setAsString(m_currencyPage->firstCode());
     const bool adding = m_adding;

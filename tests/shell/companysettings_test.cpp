@@ -203,6 +203,27 @@ TEST_P(CompanySettingsTest, RefusedShortNamesWriteNothing)
     }
 }
 
+TEST_P(CompanySettingsTest, AFailedSeedLeavesNothingBehind)
+{
+    // A parameter row left behind under the name makes the seeding fail.
+    exec(QStringLiteral("insert into sysset (comp, sysno, sysval) values (?, 'C003', 'x')"), {kNew});
+    CompanySettingsWindow w;
+    addCompany(w, kNew);
+    ASSERT_EQ(script->messages().size(), 1u);
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_EQ(shellCounts(kNew), (QList<int>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from store where comp = ?"), {kNew}), 0);
+    EXPECT_TRUE(w.adding());
+
+    // Once the stray row is gone, the same new company saves.
+    exec(QStringLiteral("delete from sysset where comp = ?"), {kNew});
+    script->clear();
+    w.toolbar()->saveButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(shellCounts(kNew), (QList<int>{1, 16, count(QStringLiteral("select count(*) from sampleright")), 1, 1}));
+    EXPECT_FALSE(w.adding());
+}
+
 TEST_P(CompanySettingsTest, DeletingACompanyRemovesOnlyItsShellRows)
 {
     {
