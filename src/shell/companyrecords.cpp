@@ -40,37 +40,32 @@ bool count(qdb::Connection &conn, const QString &sql, const QString &comp, int *
     return true;
 }
 
-bool fail(qdb::Connection &conn, QString *error)
+Result fail(qdb::Connection &conn)
 {
-    if (error)
-        *error = conn.lastError();
-    return false;
+    return Result::refused(conn.lastError());
 }
 
 } // namespace
 
-bool seedCompany(qdb::Connection &conn, const QString &comp, QString *error)
+Result seedCompany(qdb::Connection &conn, const QString &comp)
 {
     qdb::Transaction transaction(conn);
     int n = 0;
 
     if (!count(conn, QStringLiteral("select count(*) from account where comp = ?"), comp, &n))
-        return fail(conn, error);
+        return fail(conn);
     if (n == 0) {
         const QString hash = hashPassword(QString());
-        if (hash.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("無法產生密碼!");
-            return false;
-        }
+        if (hash.isEmpty())
+            return Result::refused(QStringLiteral("無法產生密碼!"));
         if (!conn.exec(QStringLiteral("insert into account (comp, user_no, user_name, user_pas, user_store) "
                                       "values (?, 'admin', '管理者', ?, ?)"),
                        {comp, hash, kFirstWarehouse}))
-            return fail(conn, error);
+            return fail(conn);
     }
 
     if (!count(conn, QStringLiteral("select count(*) from acctright where comp = ?"), comp, &n))
-        return fail(conn, error);
+        return fail(conn);
     if (n == 0) {
         // One row per template; a code that two templates share keeps the
         // first, as the rights key holds each code once.
@@ -80,7 +75,7 @@ bool seedCompany(qdb::Connection &conn, const QString &comp, QString *error)
                            "u_progname from sampleright order by qrowid"),
             {}, &ok);
         if (!ok)
-            return fail(conn, error);
+            return fail(conn);
         QStringList seen;
         for (const QVariantList &t : templates) {
             const QString prog = t.value(0).toString();
@@ -94,7 +89,7 @@ bool seedCompany(qdb::Connection &conn, const QString &comp, QString *error)
                                           "u_save, u_ptint, u_lock, u_cost, u_progname) "
                                           "values (?, 'admin', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                            values))
-                return fail(conn, error);
+                return fail(conn);
         }
     }
 
@@ -103,36 +98,36 @@ bool seedCompany(qdb::Connection &conn, const QString &comp, QString *error)
                                       "values (?, ?, ?, ?, ?, ?, ?)"),
                        {comp, QString::fromUtf8(p.key), QString::fromUtf8(p.name), QString::fromUtf8(p.value),
                         QString::fromUtf8(p.derived), QString::fromUtf8(p.pattern), QString::fromUtf8(p.listed)}))
-            return fail(conn, error);
+            return fail(conn);
     }
 
     const DecimalsRule whole = decimalsRule(0, false);
     if (!conn.exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for, cuery_for2) "
                                   "values (?, 'NT$', 1, 0, ?, ?)"),
                    {comp, whole.pattern, whole.mask}))
-        return fail(conn, error);
+        return fail(conn);
 
     if (!count(conn, QStringLiteral("select count(*) from store where comp = ? and store_no = '總公司'"), comp, &n))
-        return fail(conn, error);
+        return fail(conn);
     if (n == 0
         && !conn.exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {comp, kFirstWarehouse}))
-        return fail(conn, error);
+        return fail(conn);
 
     if (!transaction.commit())
-        return fail(conn, error);
-    return true;
+        return fail(conn);
+    return Result();
 }
 
-bool deleteCompanyShellRows(qdb::Connection &conn, const QString &comp, QString *error)
+Result deleteCompanyShellRows(qdb::Connection &conn, const QString &comp)
 {
     qdb::Transaction transaction(conn);
     for (const char *table : {"cuery", "sysset", "acctright", "account"}) {
         if (!conn.exec(QStringLiteral("delete from %1 where comp = ?").arg(QLatin1String(table)), {comp}))
-            return fail(conn, error);
+            return fail(conn);
     }
     if (!transaction.commit())
-        return fail(conn, error);
-    return true;
+        return fail(conn);
+    return Result();
 }
 
 } // namespace quelt

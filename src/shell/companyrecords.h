@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "common/result.h"
+
 #include <vector>
 
 namespace qdb {
@@ -36,12 +38,12 @@ inline const QString kFirstWarehouse = QStringLiteral("總公司");
 /// users, one rights row for "admin" per rights template unless it has
 /// rights, the sixteen parameters, the currency "NT$" at rate 1, and the
 /// warehouse "總公司" unless it exists. Runs in one transaction (nested in
-/// the caller's when one is open). False with `error` on failure.
-bool seedCompany(qdb::Connection &connection, const QString &comp, QString *error = nullptr);
+/// the caller's when one is open). Refused with the database's message.
+Result seedCompany(qdb::Connection &connection, const QString &comp);
 
 /// Deletes the company's currencies, parameters, rights and users (its
 /// masters, documents and ledgers stay). In one transaction, nested in the
 /// caller's when one is open.
-bool deleteCompanyShellRows(qdb::Connection &connection, const QString &comp, QString *error = nullptr);
+Result deleteCompanyShellRows(qdb::Connection &connection, const QString &comp);
 
 } // namespace quelt

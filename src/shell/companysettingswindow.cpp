@@ -225,8 +225,11 @@ void CompanySettingsWindow::save()
         bool ok = m_companies.writeBatch();
         if (!ok)
             error = m_companies.lastError();
-        if (ok && adding)
-            ok = quelt::seedCompany(conn, name, &error);
+        if (ok && adding) {
+            const quelt::Result seeded = quelt::seedCompany(conn, name);
+            ok = seeded.ok();
+            error = seeded.message();
+        }
         if (ok && !transaction.commit()) {
             ok = false;
             error = conn.lastError();
@@ -271,7 +274,9 @@ void CompanySettingsWindow::deleteRecord()
     bool ok = false;
     {
         qdb::Transaction transaction(conn);
-        ok = quelt::deleteCompanyShellRows(conn, name, &error);
+        const quelt::Result removed = quelt::deleteCompanyShellRows(conn, name);
+        ok = removed.ok();
+        error = removed.message();
         if (ok && !m_companies.writeBatch()) {
             ok = false;
             error = m_companies.lastError();

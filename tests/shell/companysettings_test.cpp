@@ -428,8 +428,9 @@ TEST_P(CompanySettingsTest, LetterheadPictureIsMadeAt300Dpi)
         QDir(m_scratch).mkpath(QStringLiteral("rep"));
         const QString layout = QDir(m_scratch).filePath(QStringLiteral("rep/comp.fr3"));
         QFile::remove(layout);
-        if (withLayout)
+        if (withLayout) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/comp.fr3"), layout));
+        }
         script->clear();
         page.makeButton()->click();
         ASSERT_EQ(script->messages().size(), 1u);
