@@ -5,7 +5,9 @@
 //   in a transaction, on SQLite and (when QUELT_TEST_PG names a server, as
 //   "host=..;port=..;user=..;password=..;database=..") on PostgreSQL.
 // Only the write itself is timed in the write figures; the rows are put
-// into the dataset with the timer paused.
+// into the dataset with the timer paused. QUELT_BENCH_WAL=1 runs SQLite with
+// the write-ahead log and normal sync instead of the program's rollback
+// journal, for comparison.
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <memory>
@@ -58,6 +61,11 @@ struct Fixture {
     {
         if (engine == qdb::Engine::SQLite) {
             conn.openSqlite(dir.filePath(QStringLiteral("basedb.db")), true);
+            // for comparison only: the program keeps the rollback journal
+            if (!qEnvironmentVariableIsEmpty("QUELT_BENCH_WAL")) {
+                conn.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+                conn.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            }
         } else {
             qdb::ConnectionParams p;
             p.engine = qdb::Engine::PostgreSQL;
@@ -331,6 +339,13 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
+    // Keep freed memory in the process: otherwise whether a run pays for
+    // fresh pages depends on what ran before it, and the read figures of
+    // every contender vary threefold.
+    if (qEnvironmentVariableIsEmpty("QUELT_BENCH_SYSTEM_MALLOC")) {
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     registerAll();

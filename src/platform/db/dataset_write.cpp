@@ -129,8 +129,8 @@ QVariant Dataset::Private::bindValue(const TableMeta &meta, const QString &colum
     return v;
 }
 
-bool Dataset::Private::whereKeys(const TableMeta &meta, const std::vector<QVariant> &values, QString *where,
-               QVariantList *binds)
+bool Dataset::Private::whereKeys(const TableMeta &meta, const std::vector<QVariant> &values,
+                                 QString *where, QVariantList *binds)
 {
     QStringList parts;
     for (const QString &k : meta.keys) {
