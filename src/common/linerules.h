@@ -7,7 +7,7 @@
 // LineValues record; the editor copies its current line in and the results
 // back, and shows any Notice returned.
 //
-// Mended against the rules of old: a quantity typed below 0 is refused (a
+// Sound rules for every document: a quantity typed below 0 is refused (a
 // negative line is hidden from the grid and the totals yet moves stock);
 // a division by a zero list price or quantity leaves the value it would
 // set unchanged; a line's signed money always follows its amount.

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-class Tttoolbar;
+class RecordToolbar;
 
 namespace qui {
 class DBGrid;
@@ -51,7 +51,7 @@ bool hasUnsaved(const qdb::Dataset &dataset);
 /// "存檔" while a row is edited or changes wait, with the save right;
 /// "取消" while a row is edited, and with `cancelPending` also while changes
 /// wait.
-void listButtonStates(Tttoolbar &toolbar, const qdb::Dataset &dataset, bool cancelPending);
+void listButtonStates(RecordToolbar &toolbar, const qdb::Dataset &dataset, bool cancelPending);
 
 /// A refusal of the reference windows: caption "資料錯誤", error icon.
 void dataError(const QString &text);

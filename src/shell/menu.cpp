@@ -5,12 +5,12 @@
 
 #include "common/globals.h"
 #include "platform/ui/messages.h"
-#include "shell/datamodule.h"
-#include "shell/flowimagef1.h"
-#include "shell/frmsetup.h"
-#include "shell/mainform.h"
+#include "shell/connections.h"
+#include "shell/homepage.h"
+#include "shell/databasesettingsdialog.h"
+#include "shell/mainwindow.h"
 #include "shell/menutable.h"
-#include "shell/onlineuser.h"
+#include "shell/onlineuserswindow.h"
 #include "shell/placeholder.h"
 #include "shell/plugin.h"
 #include "shell/systools.h"
@@ -42,55 +42,55 @@ bool refuseWithoutPrintRight()
     return true;
 }
 
-void openChildRule(TMainForm &form, const MenuEntry &e)
+void openChildRule(MainWindow &form, const MenuEntry &e)
 {
     const QString name = e.formName();
     main_form_name = name;
-    if (!form.checkchild())
+    if (!form.checkWindowLimit())
         return;
     main_u_prog = e.programCode();
     storeHandOver(e);
-    if (!form.Checkright())
+    if (!form.checkRights())
         return;
     form.openChild(createWindowOrPlaceholder(name, &form, false));
-    form.MainMDIspeedButtonCheck();
+    form.updateWindowBar();
 }
 
-void documentPrintRule(TMainForm &form, const MenuEntry &e)
+void documentPrintRule(MainWindow &form, const MenuEntry &e)
 {
     main_u_prog = e.programCode();
     storeHandOver(e);
-    if (!form.Checkright() || refuseWithoutPrintRight())
+    if (!form.checkRights() || refuseWithoutPrintRight())
         return;
     main_stock_no.clear();
     showModalWindow(createWindowOrPlaceholder(e.formName(), &form, true));
 }
 
-void printDialogRule(TMainForm &form, const MenuEntry &e)
+void printDialogRule(MainWindow &form, const MenuEntry &e)
 {
     main_u_prog = e.programCode();
-    if (!form.Checkright() || refuseWithoutPrintRight())
+    if (!form.checkRights() || refuseWithoutPrintRight())
         return;
     showModalWindow(createWindowOrPlaceholder(e.formName(), &form, true));
     // The label dialogs may have opened windows of their own; the template
     // print cannot.
     if (e.formName() != QLatin1String("excelrep"))
-        form.MainMDIspeedButtonCheck();
+        form.updateWindowBar();
 }
 
-void limitedDialogRule(TMainForm &form, const MenuEntry &e)
+void limitedDialogRule(MainWindow &form, const MenuEntry &e)
 {
     main_form_name = e.formName();
-    if (!form.checkchild())
+    if (!form.checkWindowLimit())
         return;
     main_u_prog = e.programCode();
-    if (!form.Checkright())
+    if (!form.checkRights())
         return;
     showModalWindow(createWindowOrPlaceholder(e.formName(), &form, true));
-    form.MainMDIspeedButtonCheck();
+    form.updateWindowBar();
 }
 
-void plainRule(TMainForm &form, const MenuEntry &e)
+void plainRule(MainWindow &form, const MenuEntry &e)
 {
     const QString name = e.formName();
     const WindowInfo *info = findWindowByName(name);
@@ -106,7 +106,7 @@ void plainRule(TMainForm &form, const MenuEntry &e)
     w->show();
 }
 
-void toolRule(TMainForm &form, const MenuEntry &e)
+void toolRule(MainWindow &form, const MenuEntry &e)
 {
     const QString item = e.itemName();
     if (item == QLatin1String("N63"))
@@ -118,14 +118,14 @@ void toolRule(TMainForm &form, const MenuEntry &e)
     else if (item == QLatin1String("N113"))
         runBackup();
     else if (item == QLatin1String("N213"))
-        openSmsWizard(&form, DataModule1->CUSConnection1);
+        openSmsWizard(&form, Connections::instance()->main);
     else if (item == QLatin1String("N57"))
         openManuals();
 }
 
 } // namespace
 
-void runMenuEntry(TMainForm &form, const MenuEntry &e)
+void runMenuEntry(MainWindow &form, const MenuEntry &e)
 {
     switch (e.rule) {
     case MenuRule::Submenu:
@@ -152,7 +152,7 @@ void runMenuEntry(TMainForm &form, const MenuEntry &e)
     }
 }
 
-void buildMainMenu(TMainForm &form)
+void buildMainMenu(MainWindow &form)
 {
     QMenuBar *bar = form.mainMenuBar();
     QHash<QString, QMenu *> menus;
@@ -182,16 +182,16 @@ void buildMainMenu(TMainForm &form)
     }
 }
 
-QAction *findMenuAction(TMainForm &form, const QString &item)
+QAction *findMenuAction(MainWindow &form, const QString &item)
 {
     const QList<QAction *> actions = form.mainMenuBar()->findChildren<QAction *>(item);
     return actions.isEmpty() ? nullptr : actions.first();
 }
 
-void installMainMenu(TMainForm &form)
+void installMainMenu(MainWindow &form)
 {
     buildMainMenu(form);
-    buildTableMenus(form, DataModule1->CUSConnection1);
+    buildTableMenus(form, Connections::instance()->main);
     openHomePage(form);
 }
 
@@ -199,5 +199,5 @@ void installMainMenu(TMainForm &form)
 
 // The shell's own windows of the menu's plain rule, so that every opener
 // finds them by their Name.
-QUELT_REGISTER_WINDOW(TfrmSetup, "frmSetup");
-QUELT_REGISTER_WINDOW(Tonlineuser, "onlineuser");
+QUELT_REGISTER_WINDOW(DatabaseSettingsDialog, "frmSetup");
+QUELT_REGISTER_WINDOW(OnlineUsersWindow, "onlineuser");

@@ -5,12 +5,12 @@
 // from `sampleright` (plugin.h), then the home page.
 //
 // The program's main runs it once the login is done:
-//     TMainForm::onMainFormReady = quelt::installMainMenu;
+//     MainWindow::onReady = quelt::installMainMenu;
 
 #include <QAction>
 #include <QString>
 
-class TMainForm;
+class MainWindow;
 
 namespace quelt {
 
@@ -18,16 +18,16 @@ struct MenuEntry;
 
 /// Builds the fixed menus and the table-driven menus into the main window's
 /// menu bar and opens the home page maximized.
-void installMainMenu(TMainForm &form);
+void installMainMenu(MainWindow &form);
 
 /// Builds only the fixed menus (seventeen top-level menus). Each menu and
 /// action carries its item name as objectName ("N19").
-void buildMainMenu(TMainForm &form);
+void buildMainMenu(MainWindow &form);
 
 /// The action of a leaf item in a built menu bar, or nullptr.
-QAction *findMenuAction(TMainForm &form, const QString &item);
+QAction *findMenuAction(MainWindow &form, const QString &item);
 
 /// Runs a leaf item's rule as choosing it does.
-void runMenuEntry(TMainForm &form, const MenuEntry &entry);
+void runMenuEntry(MainWindow &form, const MenuEntry &entry);
 
 } // namespace quelt

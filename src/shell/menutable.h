@@ -30,30 +30,30 @@ enum class HandOver { None, StockType, CusinputType };
 enum class WindowKind { Child, Modal, Plain };
 
 struct TopMenu {
-    const char *item;     // component name, "N13"
+    const char *item;     // item name, "N13"
     const char *caption;  // with its "&"
 };
 
 struct MenuEntry {
-    const char *item;           // component name, "N19"
+    const char *item;           // item name, "N19"
     const char *parent;         // top-level menu or submenu item
     const char *caption;        // with its "&"; empty for separators
     const char *code;           // program code; empty when none
     HandOver handOver;
     const char *handOverValue;  // kind word or "C"/"S"
-    const char *windowClass;    // "Tstock"; empty for submenus, separators, most tools
+    const char *window;         // the window's Name, "stock"; empty for submenus, separators, most tools
     MenuRule rule;
 
     QString itemName() const { return QString::fromUtf8(item); }
     QString captionText() const { return QString::fromUtf8(caption); }
     QString programCode() const { return QString::fromUtf8(code); }
     QString handOverText() const { return QString::fromUtf8(handOverValue); }
-    /// The window's Name: its class name without the leading "T".
+    /// The window's Name.
     QString formName() const;
 };
 
 struct WindowInfo {
-    const char *className;  // "Tstock"
+    const char *name;       // the window's Name, "stock"
     const char *caption;    // window caption, "銷貨單"
     WindowKind kind;
 };
@@ -62,14 +62,11 @@ struct WindowInfo {
 const std::vector<TopMenu> &mainTopMenus();
 /// Every entry under them, in menu order (children follow their parent).
 const std::vector<MenuEntry> &mainMenuEntries();
-/// The entry of a component name, or nullptr.
+/// The entry of an item name, or nullptr.
 const MenuEntry *findMenuEntry(const QString &item);
 /// Every window the menu opens, once each, in menu order.
 const std::vector<WindowInfo> &menuWindows();
 /// The window of a Name ("stock", "Tproduct"), or nullptr.
 const WindowInfo *findWindowByName(const QString &formName);
-
-/// "Tstock" -> "stock", "TTaccount" -> "Taccount".
-QString formNameOfClass(const QString &className);
 
 } // namespace quelt

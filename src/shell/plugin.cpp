@@ -10,7 +10,7 @@
 #include "common/globals.h"
 #include "platform/db/connection.h"
 #include "platform/ui/messages.h"
-#include "shell/mainform.h"
+#include "shell/mainwindow.h"
 #include "shell/pluginapi.h"
 #include "shell/systools.h"
 
@@ -45,7 +45,7 @@ QString pluginFolder()
     return QDir(toolFolder()).filePath(QStringLiteral("dll"));
 }
 
-int buildTableMenus(TMainForm &form, qdb::Connection &connection)
+int buildTableMenus(MainWindow &form, qdb::Connection &connection)
 {
     QMenuBar *bar = form.mainMenuBar();
     QSet<QString> used;
@@ -61,7 +61,7 @@ int buildTableMenus(TMainForm &form, qdb::Connection &connection)
     };
     auto connectClick = [&form, &connection](QAction *action, const QString &name) {
         QObject::connect(action, &QAction::triggered, &form,
-                         [&form, &connection, name] { MainMenuItemClick(form, connection, name); });
+                         [&form, &connection, name] { runTableMenuItem(form, connection, name); });
     };
 
     int built = 0;
@@ -89,7 +89,7 @@ int buildTableMenus(TMainForm &form, qdb::Connection &connection)
                 action = sub->menuAction();
                 const QString name = second.itemName;
                 QObject::connect(sub, &QMenu::aboutToShow, &form,
-                                 [&form, &connection, name] { MainMenuItemClick(form, connection, name); });
+                                 [&form, &connection, name] { runTableMenuItem(form, connection, name); });
             }
             action->setObjectName(second.itemName);
             ++built;
@@ -106,15 +106,15 @@ int buildTableMenus(TMainForm &form, qdb::Connection &connection)
     return built;
 }
 
-void MainMenuItemClick(TMainForm &form, qdb::Connection &connection, const QString &itemName)
+void runTableMenuItem(MainWindow &form, qdb::Connection &connection, const QString &itemName)
 {
-    if (form.MDIChildCount() >= 8) {
+    if (form.childCount() >= 8) {
         qui::messageDlg(QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"), qui::MsgType::Confirmation,
                         QMessageBox::Ok);
         return;
     }
     if (itemName.isEmpty()) {
-        form.MainMDIspeedButtonCheck();
+        form.updateWindowBar();
         return;
     }
     const auto rows = connection.rows(
@@ -125,16 +125,16 @@ void MainMenuItemClick(TMainForm &form, qdb::Connection &connection, const QStri
     const QString formName = rows[0].value(0).toString();
     const QString className = rows[0].value(1).toString();
     main_form_name = formName;
-    if (!form.checkchild())
+    if (!form.checkWindowLimit())
         return;
     main_u_prog = rows[0].value(3).toString();
-    if (!form.Checkright())
+    if (!form.checkRights())
         return;
     loadPluginWindow(form, className, formName);
-    form.MainMDIspeedButtonCheck();
+    form.updateWindowBar();
 }
 
-bool loadPluginWindow(TMainForm &form, const QString &className, const QString &formName)
+bool loadPluginWindow(MainWindow &form, const QString &className, const QString &formName)
 {
     // A name with folders in it could reach outside "dll".
     if (className.isEmpty() || className.contains(QLatin1Char('/')) || className.contains(QLatin1Char('\\'))

@@ -10,7 +10,7 @@
 #include <QString>
 
 class QAction;
-class TMainForm;
+class MainWindow;
 
 namespace qdb {
 class Connection;
@@ -21,11 +21,11 @@ namespace quelt {
 /// Appends the table-driven menus; returns the number of items built.
 /// Rows with an empty or already used item name are skipped (a bad row
 /// must not stop the start-up).
-int buildTableMenus(TMainForm &form, qdb::Connection &connection);
+int buildTableMenus(MainWindow &form, qdb::Connection &connection);
 
 /// The click of a table-driven item (also runs as a second-level item's
 /// submenu opens).
-void MainMenuItemClick(TMainForm &form, qdb::Connection &connection, const QString &itemName);
+void runTableMenuItem(MainWindow &form, qdb::Connection &connection, const QString &itemName);
 
 /// The folder plug-ins are loaded from: "dll" under the program folder.
 QString pluginFolder();
@@ -33,6 +33,6 @@ QString pluginFolder();
 /// Loads a plug-in library and runs its GetChildForm and dll_ButtonClose;
 /// a window it hands back is shown as a child window. False when the
 /// library cannot be loaded (silently).
-bool loadPluginWindow(TMainForm &form, const QString &className, const QString &formName);
+bool loadPluginWindow(MainWindow &form, const QString &className, const QString &formName);
 
 } // namespace quelt

@@ -157,8 +157,8 @@ TEST(Pricing, ApplyProductFillsTheLine)
 
 TEST(Pricing, SignedMoneyFollowsTheAmountAfterEntry)
 {
-    // The editors of old stored the price rounded to a whole number here
-    // (12 for 12.5) while the amount said 13.
+    // A price rounded to a whole number here (12 for 12.5) would contradict
+    // the amount of 13.
     const DocKind &k = *findDocKind(kind::sale);
     const LineRules rules = LineRules::forKind(k, QStringLiteral("%.0f"), QStringLiteral("%.1f"),
                                                QStringLiteral("%.0f"));

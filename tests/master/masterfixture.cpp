@@ -11,12 +11,12 @@ void MasterTest::SetUp()
     quelt::resetGlobals();
     qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
     m_db = std::make_unique<qtest::TestDatabase>(GetParam());
-    m_dm = std::make_unique<TDataModule1>();
-    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->CUSConnection1.lastError().toStdString();
+    m_dm = std::make_unique<Connections>();
+    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->main.lastError().toStdString();
     const QString zipFile = QDir(qtest::tempDir()).filePath(QStringLiteral("zipcode.db"));
-    ASSERT_TRUE(m_dm->ADOConnection1.openSqlite(zipFile, true));
+    ASSERT_TRUE(m_dm->zipcodeFile.openSqlite(zipFile, true));
     QString error;
-    ASSERT_TRUE(qdb::createZipcodeDatabase(m_dm->ADOConnection1, QStringLiteral(QUELT_SOURCE_DIR "/database"), &error))
+    ASSERT_TRUE(qdb::createZipcodeDatabase(m_dm->zipcodeFile, QStringLiteral(QUELT_SOURCE_DIR "/database"), &error))
         << error.toStdString();
     main_comp = kComp;
     main_user_no = QStringLiteral("tester");

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/ui/messages.h"
-#include "shell/datamodule.h"
+#include "shell/connections.h"
 #include "support/testdb.h"
 
 class MasterTest : public ::testing::TestWithParam<qdb::Engine> {
@@ -20,8 +20,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    qdb::Connection &db() { return m_dm->CUSConnection1; }
-    qdb::Connection &zipDb() { return m_dm->ADOConnection1; }
+    qdb::Connection &db() { return m_dm->main; }
+    qdb::Connection &zipDb() { return m_dm->zipcodeFile; }
     /// Runs a statement; fails the test on error.
     void exec(const QString &sql, const QVariantList &values = {});
     void zipExec(const QString &sql, const QVariantList &values = {});
@@ -34,7 +34,7 @@ protected:
     QString lastCaption() const { return script->lastCaption(); }
 
     std::unique_ptr<qtest::TestDatabase> m_db;
-    std::unique_ptr<TDataModule1> m_dm;
+    std::unique_ptr<Connections> m_dm;
     std::unique_ptr<qui::MessageScript> script;
 };
 

@@ -16,8 +16,8 @@
 #include "common/globals.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/messages.h"
-#include "shell/datamodule.h"
-#include "shell/mainform.h"
+#include "shell/connections.h"
+#include "shell/mainwindow.h"
 #include "shell/menu.h"
 #include "shell/menutable.h"
 #include "shell/systools.h"
@@ -30,9 +30,9 @@ protected:
         quelt::resetGlobals();
         quelt::resetSysToolHooks();
         m_db = std::make_unique<qtest::TestDatabase>(GetParam());
-        m_dm = std::make_unique<TDataModule1>();
+        m_dm = std::make_unique<Connections>();
         ASSERT_TRUE(m_dm->connectMain(m_db->connectionString()));
-        m_form = std::make_unique<TMainForm>();
+        m_form = std::make_unique<MainWindow>();
         m_form->resize(1280, 900);
         m_form->show();
         main_comp = QStringLiteral("測試公司");
@@ -50,8 +50,8 @@ protected:
         quelt::resetSysToolHooks();
     }
 
-    qdb::Connection &db() { return m_dm->CUSConnection1; }
-    TMainForm &form() { return *m_form; }
+    qdb::Connection &db() { return m_dm->main; }
+    MainWindow &form() { return *m_form; }
 
     /// One rights row of tester for a code.
     void grant(const QString &code, const QString &view = QStringLiteral("Y"),
@@ -104,7 +104,7 @@ protected:
     void openEight()
     {
         for (const quelt::MenuEntry &e : quelt::mainMenuEntries()) {
-            if (e.rule != quelt::MenuRule::Child || form().MDIChildCount() >= 8)
+            if (e.rule != quelt::MenuRule::Child || form().childCount() >= 8)
                 continue;
             if (childNames().contains(e.formName()))
                 continue;
@@ -113,11 +113,11 @@ protected:
             settle();
         }
         settle();
-        ASSERT_EQ(form().MDIChildCount(), 8);
+        ASSERT_EQ(form().childCount(), 8);
     }
 
 private:
     std::unique_ptr<qtest::TestDatabase> m_db;
-    std::unique_ptr<TDataModule1> m_dm;
-    std::unique_ptr<TMainForm> m_form;
+    std::unique_ptr<Connections> m_dm;
+    std::unique_ptr<MainWindow> m_form;
 };

@@ -124,7 +124,7 @@ TEST_P(MenuOpen, WithRightsEveryItemOpensItsWindowWithItsHandOver)
             EXPECT_EQ(stockNoSeen, e.rule == MenuRule::DocumentPrint ? QString() : QStringLiteral("R1150101001"));
         } else {
             ASSERT_EQ(childNames(), QStringList{e.formName()});
-            QWidget *w = form().findChildForm(e.formName());
+            QWidget *w = form().findChildWindow(e.formName());
             EXPECT_EQ(w->windowTitle(), caption(e));
             EXPECT_EQ(main_form_name, e.formName());
             EXPECT_EQ(quelt::WindowRegistry::instance().lastInstance(e.formName()), w);
@@ -200,15 +200,15 @@ TEST_P(MenuOpen, ChoosingAnOpenWindowAgainBringsItForward)
     QAction *sale = quelt::findMenuAction(form(), QStringLiteral("N19"));
     sale->trigger();
     quelt::findMenuAction(form(), QStringLiteral("N20"))->trigger();
-    QWidget *first = form().findChildForm(QStringLiteral("stock"));
-    form().main_bar_forms[0] = QStringLiteral("stale");
+    QWidget *first = form().findChildWindow(QStringLiteral("stock"));
+    form().barNames()[0] = QStringLiteral("stale");
     sale->trigger();
     settle();
     EXPECT_EQ(childNames(), (QStringList{QStringLiteral("stock"), QStringLiteral("stock_2")}));
-    EXPECT_EQ(form().findChildForm(QStringLiteral("stock")), first);
+    EXPECT_EQ(form().findChildWindow(QStringLiteral("stock")), first);
     EXPECT_TRUE(qui::subWindowOf(first)->isMaximized());
     // The window bar is rebuilt, the window brought forward first.
-    EXPECT_EQ(form().main_bar_forms[0], QStringLiteral("stock"));
+    EXPECT_EQ(form().barNames()[0], QStringLiteral("stock"));
 }
 
 TEST_P(MenuOpen, WhichItemsRebuildTheWindowBar)
@@ -232,9 +232,9 @@ TEST_P(MenuOpen, WhichItemsRebuildTheWindowBar)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
         qui::MessageScript script;
-        form().main_bar_forms[0] = QStringLiteral("stale");
+        form().barNames()[0] = QStringLiteral("stale");
         quelt::findMenuAction(form(), QString::fromLatin1(c.item))->trigger();
-        EXPECT_EQ(form().main_bar_forms[0] != QLatin1String("stale"), c.rebuilds);
+        EXPECT_EQ(form().barNames()[0] != QLatin1String("stale"), c.rebuilds);
         closeOnlineUsers();
         for (QMdiSubWindow *sub : form().childWindows())
             if (qui::childName(sub) != QLatin1String("stock_2"))
@@ -258,12 +258,12 @@ TEST_P(MenuOpen, TwoMenusOfOneWindowShareItsInstance)
         grant(QString::fromLatin1(c.code));
         qui::MessageScript script;
         quelt::findMenuAction(form(), QString::fromLatin1(c.first))->trigger();
-        QWidget *w = form().findChildForm(QString::fromLatin1(c.name));
+        QWidget *w = form().findChildWindow(QString::fromLatin1(c.name));
         ASSERT_NE(w, nullptr);
         quelt::findMenuAction(form(), QString::fromLatin1(c.second))->trigger();
         settle();
         EXPECT_EQ(childNames(), QStringList{QString::fromLatin1(c.name)});
-        EXPECT_EQ(form().findChildForm(QString::fromLatin1(c.name)), w);
+        EXPECT_EQ(form().findChildWindow(QString::fromLatin1(c.name)), w);
         EXPECT_EQ(main_u_prog, QString::fromLatin1(c.code));
         EXPECT_TRUE(script.messages().empty());
         closeChildren();
@@ -336,7 +336,7 @@ TEST_P(MenuOpen, ARegisteredWindowReplacesItsPlaceholder)
     }));
     quelt::findMenuAction(form(), QStringLiteral("N32"))->trigger();
     registry.remove(QStringLiteral("stocklist7"));
-    auto *w = qobject_cast<QLabel *>(form().findChildForm(QStringLiteral("stocklist7")));
+    auto *w = qobject_cast<QLabel *>(form().findChildWindow(QStringLiteral("stocklist7")));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->text(), QStringLiteral("real"));
 }

@@ -136,7 +136,7 @@ TEST_P(PluginMenu, EightWindowsAndUnknownItems)
     grant(QStringLiteral("Z01"));
     {
         qui::MessageScript script;
-        quelt::MainMenuItemClick(form(), db(), QStringLiteral("nosuchitem"));
+        quelt::runTableMenuItem(form(), db(), QStringLiteral("nosuchitem"));
         EXPECT_TRUE(script.messages().empty());
         EXPECT_TRUE(childNames().isEmpty());
     }

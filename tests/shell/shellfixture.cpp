@@ -6,8 +6,8 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/host.h"
 #include "platform/sys/settings.h"
-#include "shell/mainform.h"
-#include "shell/tlogin.h"
+#include "shell/mainwindow.h"
+#include "shell/logindialog.h"
 
 void ShellTest::SetUp()
 {
@@ -19,8 +19,8 @@ void ShellTest::SetUp()
     qsys::setFixedNow(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
     qsys::setHostOverride(qsys::HostIdentity{QStringLiteral("PC-1"), QStringLiteral("10.1.2.3")});
     m_db = std::make_unique<qtest::TestDatabase>(GetParam());
-    m_dm = std::make_unique<TDataModule1>();
-    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->CUSConnection1.lastError().toStdString();
+    m_dm = std::make_unique<Connections>();
+    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->main.lastError().toStdString();
     script = std::make_unique<qui::MessageScript>();
 }
 
@@ -45,15 +45,15 @@ QVariant ShellTest::scalar(const QString &sql, const QVariantList &values)
     return db().scalar(sql, values);
 }
 
-std::unique_ptr<TMainForm> ShellTest::loggedInMain(const QString &password)
+std::unique_ptr<MainWindow> ShellTest::loggedInMain(const QString &password)
 {
-    auto form = std::make_unique<TMainForm>();
+    auto form = std::make_unique<MainWindow>();
     script->onModal([password](QDialog &d) {
-        auto &login = static_cast<TTlogin &>(d);
-        login.Edit1->setText(password);
-        login.SpeedButton1Click();
+        auto &login = static_cast<LoginDialog &>(d);
+        login.passwordEdit()->setText(password);
+        login.logIn();
         return d.result();
     });
-    form->FormCreate();
+    form->logIn();
     return form;
 }

@@ -15,10 +15,10 @@
 
 #include "platform/ui/mdi.h"
 #include "platform/ui/messages.h"
-#include "shell/datamodule.h"
+#include "shell/connections.h"
 #include "support/testdb.h"
 
-class TMainForm;
+class MainWindow;
 
 class ShellTest : public ::testing::TestWithParam<qdb::Engine> {
 protected:
@@ -32,10 +32,10 @@ protected:
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 
     /// A main window whose login is answered with `password` and "登入".
-    std::unique_ptr<TMainForm> loggedInMain(const QString &password = QString());
+    std::unique_ptr<MainWindow> loggedInMain(const QString &password = QString());
 
     std::unique_ptr<qtest::TestDatabase> m_db;
-    std::unique_ptr<TDataModule1> m_dm;
+    std::unique_ptr<Connections> m_dm;
     std::unique_ptr<qui::MessageScript> script;
     QString m_scratch;
     QString m_oldDir;

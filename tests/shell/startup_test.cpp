@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "common/globals.h"
-#include "shell/frmsetup.h"
+#include "shell/databasesettingsdialog.h"
 #include "shellfixture.h"
 
 namespace {
@@ -28,7 +28,7 @@ protected:
     // Tests count the ends of the program; the real one comes back after.
     void TearDown() override
     {
-        TfrmSetup::endProgram = [] { QCoreApplication::quit(); };
+        DatabaseSettingsDialog::endProgram = [] { QCoreApplication::quit(); };
         ShellTest::TearDown();
     }
 
@@ -52,16 +52,16 @@ protected:
                 p.database, p.user, p.password, QStringLiteral(".\\database\\")};
     }
     // Types the link into the settings dialog, with the picture folder ".\image\".
-    void fillDialog(TfrmSetup &s, const Link &l)
+    void fillDialog(DatabaseSettingsDialog &s, const Link &l)
     {
-        s.ComboBox1->setEditText(l.kind == QLatin1String("1") ? QStringLiteral("SQL")
+        s.kindBox()->setEditText(l.kind == QLatin1String("1") ? QStringLiteral("SQL")
                                                               : QStringLiteral("Access"));
-        s.Edit1->setText(l.server);
-        s.Edit2->setText(l.database);
-        s.Edit3->setText(l.user);
-        s.Edit4->setText(l.password);
-        s.Edit5->setText(QStringLiteral(".\\image\\"));
-        s.Edit6->setText(l.mdbPath);
+        s.serverEdit()->setText(l.server);
+        s.databaseEdit()->setText(l.database);
+        s.userEdit()->setText(l.user);
+        s.passwordEdit()->setText(l.password);
+        s.pictureFolderEdit()->setText(QStringLiteral(".\\image\\"));
+        s.fileFolderEdit()->setText(l.mdbPath);
     }
     QByteArray lineOf(const Link &l)
     {
@@ -74,11 +74,11 @@ TEST_P(StartupTest, GoodLinkConnectsBothConnections)
 {
     const Link l = linkToTestDatabase();
     writeLink(lineOf(l));
-    TDataModule1 dm;
-    EXPECT_EQ(dm.DataModuleCreate(), TDataModule1::StartResult::Connected)
-        << dm.CUSConnection1.lastError().toStdString();
-    EXPECT_TRUE(dm.CUSConnection1.isOpen());
-    EXPECT_TRUE(dm.tmpConnection.isOpen());
+    Connections dm;
+    EXPECT_EQ(dm.start(), Connections::StartResult::Connected)
+        << dm.main.lastError().toStdString();
+    EXPECT_TRUE(dm.main.isOpen());
+    EXPECT_TRUE(dm.scratch.isOpen());
     EXPECT_EQ(link_kind, l.kind);
     EXPECT_EQ(link_server, l.server);
     EXPECT_EQ(link_pic_path, QStringLiteral(".\\image\\"));
@@ -87,7 +87,7 @@ TEST_P(StartupTest, GoodLinkConnectsBothConnections)
     EXPECT_EQ(link_password, l.kind == QLatin1String("2") ? QStringLiteral("harbinex") : l.password);
     EXPECT_TRUE(script->messages().empty());
     EXPECT_EQ(script->modalCount(), 0);
-    EXPECT_EQ(dm.CUSConnection1.scalar(QStringLiteral("select count(*) from company")).toInt(), 1);
+    EXPECT_EQ(dm.main.scalar(QStringLiteral("select count(*) from company")).toInt(), 1);
 }
 
 TEST_P(StartupTest, UnreadableOrUnknownLinkFallsBack)
@@ -99,18 +99,18 @@ TEST_P(StartupTest, UnreadableOrUnknownLinkFallsBack)
         const char *line;       // nullptr: no link.txt
         bool defaultFileThere;  // database/basedb.db exists
         int messages;           // the read error
-        TDataModule1::StartResult result;
+        Connections::StartResult result;
     } cases[] = {
         {"missing file, no default database", nullptr, false, 1,
-         TDataModule1::StartResult::NoDatabase},
+         Connections::StartResult::NoDatabase},
         {"missing file, default database present", nullptr, true, 1,
-         TDataModule1::StartResult::Connected},
+         Connections::StartResult::Connected},
         {"empty password merges fields: six pieces", "1,srv,db,sa,,.\\image\\,.\\database\\,\r\n",
-         true, 1, TDataModule1::StartResult::Connected},
+         true, 1, Connections::StartResult::Connected},
         {"unknown kind opens the settings", "3,srv,db,sa,pw,.\\image\\,.\\database\\,\r\n", true,
-         0, TDataModule1::StartResult::NoDatabase},
+         0, Connections::StartResult::NoDatabase},
         {"line starting with a comma", ",2,srv,db,sa,pw,.\\image\\,.\\database\\,\r\n", true, 0,
-         TDataModule1::StartResult::NoDatabase},
+         Connections::StartResult::NoDatabase},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,11 +121,11 @@ TEST_P(StartupTest, UnreadableOrUnknownLinkFallsBack)
         if (c.line)
             writeLink(c.line);
         script->clear();
-        TDataModule1 dm;
-        EXPECT_EQ(dm.DataModuleCreate(), c.result);
+        Connections dm;
+        EXPECT_EQ(dm.start(), c.result);
         EXPECT_EQ(int(script->messages().size()), c.messages);
         // The settings dialog is shown exactly when nothing could be opened.
-        EXPECT_EQ(script->modalCount(), c.result == TDataModule1::StartResult::Connected ? 0 : 1);
+        EXPECT_EQ(script->modalCount(), c.result == Connections::StartResult::Connected ? 0 : 1);
     }
 }
 
@@ -134,16 +134,16 @@ TEST_P(StartupTest, SavedSettingsEndTheProgramAtOnce)
     const Link l = linkToTestDatabase();
     writeLink("3,old,old,old,old,.\\image\\,.\\database\\,\r\n");
     int ends = 0;
-    TfrmSetup::endProgram = [&] { ++ends; };
+    DatabaseSettingsDialog::endProgram = [&] { ++ends; };
     script->onModal([&](QDialog &d) {
-        auto &s = static_cast<TfrmSetup &>(d);
-        EXPECT_EQ(s.Edit1->text(), QStringLiteral("old"));   // fields 2 to 7 read back
+        auto &s = static_cast<DatabaseSettingsDialog &>(d);
+        EXPECT_EQ(s.serverEdit()->text(), QStringLiteral("old"));   // fields 2 to 7 read back
         fillDialog(s, l);
-        s.btbtnCheckClick();
+        s.confirm();
         return d.result();
     });
-    TDataModule1 dm;
-    EXPECT_EQ(dm.DataModuleCreate(), TDataModule1::StartResult::SettingsSaved);
+    Connections dm;
+    EXPECT_EQ(dm.start(), Connections::StartResult::SettingsSaved);
     EXPECT_EQ(ends, 1);
     const QString pw = l.kind == QLatin1String("2") ? QStringLiteral("harbinex") : l.password;
     EXPECT_EQ(readFile(QStringLiteral("link.txt")),
@@ -157,7 +157,7 @@ TEST_P(StartupTest, SettingsDialogChecksBeforeSaving)
     writeLink(lineOf(l));
     const QByteArray before = readFile(QStringLiteral("link.txt"));
     int ends = 0;
-    TfrmSetup::endProgram = [&] { ++ends; };
+    DatabaseSettingsDialog::endProgram = [&] { ++ends; };
 
     struct Case {
         const char *name;
@@ -170,12 +170,12 @@ TEST_P(StartupTest, SettingsDialogChecksBeforeSaving)
     };
     for (const Case &c : missing) {
         SCOPED_TRACE(c.name);
-        TfrmSetup s;
-        s.Edit1->setText(QString::fromUtf8(c.e1));
-        s.Edit2->setText(QString::fromUtf8(c.e2));
-        s.Edit3->setText(QString::fromUtf8(c.e3));
+        DatabaseSettingsDialog s;
+        s.serverEdit()->setText(QString::fromUtf8(c.e1));
+        s.databaseEdit()->setText(QString::fromUtf8(c.e2));
+        s.userEdit()->setText(QString::fromUtf8(c.e3));
         script->clear();
-        s.btbtnCheckClick();
+        s.confirm();
         ASSERT_EQ(script->messages().size(), 1u);
         EXPECT_EQ(script->lastText(), QString::fromUtf8(c.message));
         EXPECT_EQ(script->messages().back().kind, qui::MessageRecord::Kind::Plain);
@@ -184,11 +184,11 @@ TEST_P(StartupTest, SettingsDialogChecksBeforeSaving)
 
     {
         SCOPED_TRACE("a link that does not connect");
-        TfrmSetup s;
-        EXPECT_EQ(s.ComboBox1->currentText(), QStringLiteral("Access"));   // whatever the file says
-        s.Edit6->setText(QStringLiteral(".\\nowhere\\"));
+        DatabaseSettingsDialog s;
+        EXPECT_EQ(s.kindBox()->currentText(), QStringLiteral("Access"));   // whatever the file says
+        s.fileFolderEdit()->setText(QStringLiteral(".\\nowhere\\"));
         script->clear();
-        s.btbtnCheckClick();
+        s.confirm();
         EXPECT_EQ(script->lastText(), QStringLiteral("資料庫連結錯誤請重新輸入"));
         EXPECT_FALSE(s.saved());
         EXPECT_EQ(readFile(QStringLiteral("link.txt")), before);
@@ -196,9 +196,9 @@ TEST_P(StartupTest, SettingsDialogChecksBeforeSaving)
     {
         SCOPED_TRACE("a kind typed in lower case keeps the kind read at start");
         link_kind = QStringLiteral("7");
-        TfrmSetup s;
-        s.ComboBox1->setEditText(QStringLiteral("sql"));
-        s.btbtnCheckClick();
+        DatabaseSettingsDialog s;
+        s.kindBox()->setEditText(QStringLiteral("sql"));
+        s.confirm();
         EXPECT_EQ(link_kind, QStringLiteral("7"));
         EXPECT_EQ(script->lastText(), QStringLiteral("資料庫連結錯誤請重新輸入"));
     }
@@ -214,9 +214,9 @@ TEST_P(StartupTest, SettingsDialogSavesTheDesktopKindUnlessToldOtherwise)
     // fields are written back as they stand, unused.
     writeLink("1,srv,db,sa,pw,.\\image\\,.\\database\\,\r\n");
     int ends = 0;
-    TfrmSetup::endProgram = [&] { ++ends; };
-    TfrmSetup s;
-    s.btbtnCheckClick();
+    DatabaseSettingsDialog::endProgram = [&] { ++ends; };
+    DatabaseSettingsDialog s;
+    s.confirm();
     EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
     EXPECT_TRUE(s.saved());
     EXPECT_EQ(ends, 1);
@@ -230,10 +230,10 @@ TEST_P(StartupTest, UnwritableLinkFileIsToldAndTheProgramGoesOn)
     QFile::remove(QStringLiteral("link.txt"));
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("link.txt")));   // cannot be written as a file
     int ends = 0;
-    TfrmSetup::endProgram = [&] { ++ends; };
-    TfrmSetup s(nullptr, false);
+    DatabaseSettingsDialog::endProgram = [&] { ++ends; };
+    DatabaseSettingsDialog s(nullptr, false);
     fillDialog(s, l);
-    s.btbtnCheckClick();
+    s.confirm();
     ASSERT_EQ(script->messages().size(), 1u);
     EXPECT_TRUE(script->lastText().startsWith(QStringLiteral("無法寫入資料庫連結檔 link.txt!")));
     EXPECT_FALSE(s.saved());

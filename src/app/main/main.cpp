@@ -7,8 +7,8 @@
 
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
-#include "shell/datamodule.h"
-#include "shell/mainform.h"
+#include "shell/connections.h"
+#include "shell/mainwindow.h"
 #include "shell/menu.h"
 
 int main(int argc, char *argv[])
@@ -20,20 +20,20 @@ int main(int argc, char *argv[])
     qui::setApplicationTitle(QStringLiteral("Quelt 企業經營管理系統"));
     qui::setupApplicationFont();
 
-    TDataModule1 dataModule;
-    if (dataModule.DataModuleCreate() != TDataModule1::StartResult::Connected)
+    Connections connections;
+    if (connections.start() != Connections::StartResult::Connected)
         return 0;   // new settings were saved, or there is no database
 
-    TMainForm mainForm;
-    mainForm.FormCreate();
-    if (mainForm.quitRequested())
+    MainWindow mainWindow;
+    mainWindow.logIn();
+    if (mainWindow.quitRequested())
         return 0;   // "離開" in the login
 
-    if (!TMainForm::onMainFormReady)
-        TMainForm::onMainFormReady = quelt::installMainMenu;
-    mainForm.show();
-    TMainForm::onMainFormReady(mainForm);   // the menus, then the home page
+    if (!MainWindow::onReady)
+        MainWindow::onReady = quelt::installMainMenu;
+    mainWindow.show();
+    MainWindow::onReady(mainWindow);   // the menus, then the home page
     const int rc = app.exec();
-    mainForm.allowClose();
+    mainWindow.allowClose();
     return rc;
 }

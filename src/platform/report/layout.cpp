@@ -453,9 +453,9 @@ Layout letterheadLayout()
         o.text = text;
         return o;
     };
-    b.objects.append(line("Memo1", 0.26, 4, 9.75, 1, QStringLiteral("[frxDBDataset1.\"comp_title\"]")));
-    b.objects.append(line("Memo2", 4.53, 3, 6, 0, QStringLiteral("[frxDBDataset1.\"comp_add\"]")));
-    b.objects.append(line("Memo3", 7.59, 3, 6, 1,
+    b.objects.append(line("companyTitle", 0.26, 4, 9.75, 1, QStringLiteral("[frxDBDataset1.\"comp_title\"]")));
+    b.objects.append(line("companyAddress", 4.53, 3, 6, 0, QStringLiteral("[frxDBDataset1.\"comp_add\"]")));
+    b.objects.append(line("companyPhone", 7.59, 3, 6, 1,
                           QStringLiteral("TEL:[frxDBDataset1.\"comp_tel\"] / FAX:[frxDBDataset1.\"comp_fax\"]")));
     l.bands.append(b);
     return l;

@@ -1,8 +1,7 @@
 #pragma once
 
-// The program's settings key, in place of the registry key
-// "\Software\morvatek\quelt" of the current user: string values such as
-// "user", "comp", "store", "close" and "inv_prtno".
+// The program's per-user settings ("\Software\morvatek\quelt"): string
+// values such as "user", "comp", "store", "close" and "inv_prtno".
 
 #include <QString>
 

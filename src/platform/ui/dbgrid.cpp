@@ -687,16 +687,16 @@ void DBGrid::mousePressEvent(QMouseEvent *event)
     if (index.isValid() && event->button() == Qt::LeftButton) {
         if (m_multiSelect && m_dataset && m_dataset->recNo() == index.row() + 1)
             setRowSelected(index.row() + 1, !isRowSelected(index.row() + 1));
-        if (onCellClick)
-            onCellClick();
+        if (onCellClicked)
+            onCellClicked();
     }
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTableView::mouseDoubleClickEvent(event);
-    if (indexAt(event->position().toPoint()).isValid() && onDblClick)
-        onDblClick();
+    if (indexAt(event->position().toPoint()).isValid() && onDoubleClicked)
+        onDoubleClicked();
 }
 
 void DBGrid::wheelEvent(QWheelEvent *event)

@@ -148,8 +148,8 @@ public:
     std::function<void(CellPaint &)> onDrawColumnCell;
     std::function<void(int column)> onEditButtonClick;
     std::function<void(int column)> onTitleClick;
-    std::function<void()> onCellClick;
-    std::function<void()> onDblClick;
+    std::function<void()> onCellClicked;
+    std::function<void()> onDoubleClicked;
     std::function<void()> onColEnter;
     /// Keys before the grid handles them; return true to swallow.
     std::function<bool(QKeyEvent *)> onKeyPress;

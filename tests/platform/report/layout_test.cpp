@@ -31,7 +31,7 @@ TEST(ReportLayout, XmlRoundTripKeepsEverything)
     d.columns = 4;
     d.stretch = true;
     qrep::ReportObject t;
-    t.name = QStringLiteral("Memo1");
+    t.name = QStringLiteral("amountText");
     t.rect = QRectF(1.5, 2, 30, 4.5);
     t.text = QStringLiteral("金額 <[Sum([amt])]> & \"引號\"");
     t.format = QStringLiteral("#,##0.00");

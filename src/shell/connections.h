@@ -1,0 +1,65 @@
+#pragma once
+
+// The program's database connections, made first and alive until the
+// program ends. Every window reaches the database through
+// `Connections::instance()->main`; scratch and bulk work may use `scratch`
+// (the same database); the address wizard uses the zip-code file through
+// `zipcode()`.
+
+#include <QString>
+
+#include "platform/db/connection.h"
+
+#include "common/linkfile.h"
+
+class Connections {
+public:
+    /// How start-up went: go on to the login, or end the program.
+    enum class StartResult {
+        Connected,       // both connections open
+        SettingsSaved,   // the settings dialog wrote a new link: end now
+        NoDatabase       // no connection and the dialog was left: end now
+    };
+
+    Connections();
+    ~Connections();
+    Connections(const Connections &) = delete;
+    Connections &operator=(const Connections &) = delete;
+
+    /// The program's one instance (set by its constructor), or nullptr.
+    static Connections *instance() { return s_instance; }
+
+    qdb::Connection main;
+    qdb::Connection scratch;
+    qdb::Connection zipcodeFile;   // opened on first use of zipcode()
+
+    /// The desktop file's string used until link.txt has been read.
+    static QString defaultConnectionString();
+    /// The zip-code file's fixed string.
+    static QString zipcodeConnectionString();
+
+    /// Reads link.txt of the current directory, sets the link globals and
+    /// connects both main connections. When they fail, the settings dialog
+    /// asks for a new link (modal, through the message service).
+    StartResult start();
+
+    /// Opens both main connections with one string; false when either fails.
+    bool connectMain(const QString &connectionString);
+    /// The zip-code connection, opened when first asked for.
+    qdb::Connection &zipcode();
+
+    /// Reads link.txt of the current directory into its seven fields and
+    /// `link_line`. False with `error` when it is missing, unreadable or
+    /// short of fields.
+    static bool readLinkFile(quelt::LinkFields &fields, QString *error);
+    /// Puts the fields into the link globals.
+    static void setLinkGlobals(const quelt::LinkFields &fields);
+
+    /// The connection string built from link.txt (empty before, or when the
+    /// file could not be read).
+    QString connectionString() const { return m_connectionString; }
+
+private:
+    static Connections *s_instance;
+    QString m_connectionString;
+};

@@ -1,0 +1,331 @@
+#include "shell/homepage.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "common/globals.h"
+#include "platform/db/connection.h"
+#include "platform/ui/mdi.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+#include "shell/homepagedrawing.h"
+#include "shell/mainwindow.h"
+#include "shell/placeholder.h"
+#include "shell/systools.h"
+#include "shell/windowregistry.h"
+
+using quelt::FlowPicture;
+using quelt::kFlowPictures;
+
+QString HomePage::homePageUrl = QStringLiteral("https://quelt.example.org/");
+QString HomePage::forumUrl = QStringLiteral("https://quelt.example.org/forum/search");
+
+namespace {
+
+const char *const kFileProperty = "quelt_file";
+
+QString pictureFolder()
+{
+    return QDir(main_app_path.isEmpty() ? QDir::currentPath() : main_app_path).filePath(QStringLiteral("fpic"));
+}
+
+QString key(const FlowPicture *info)
+{
+    return QStringLiteral("sb%1").arg(info->number);
+}
+
+} // namespace
+
+HomePage::Picture::Picture(const FlowPicture *info, QWidget *parent) : QLabel(parent), info(info)
+{
+    setMouseTracking(true);
+}
+
+void HomePage::Picture::mouseMoveEvent(QMouseEvent *event)
+{
+    if (onMouseMove)
+        onMouseMove();
+    QLabel::mouseMoveEvent(event);
+}
+
+void HomePage::Picture::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && onMouseDown)
+        onMouseDown();
+}
+
+void HomePage::Picture::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+        onClick();
+}
+
+HomePage::HomePage(QWidget *owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("flowimageF1"));
+    setWindowTitle(QStringLiteral("精靈"));
+
+    // The drawing keeps its pixel positions; a smaller window scrolls.
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *canvas = new QWidget;
+    canvas->setFixedSize(quelt::kBackgroundWidth + quelt::kBackgroundLeft, quelt::kBackgroundHeight);
+    scroll->setWidget(canvas);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    resize(1024, 700);
+
+    m_background = new QLabel(canvas);
+    m_background->setObjectName(QStringLiteral("background"));
+    m_background->setGeometry(quelt::kBackgroundLeft, 0, quelt::kBackgroundWidth, quelt::kBackgroundHeight);
+
+    for (size_t i = 0; i < kFlowPictures.size(); ++i) {
+        const FlowPicture *info = &kFlowPictures[i];
+        auto *p = new Picture(info, canvas);
+        p->setObjectName(QString::fromUtf8(info->window) + QStringLiteral("Picture"));
+        p->setGeometry(info->left, info->top, quelt::kPictureSize, quelt::kPictureSize);
+        p->setCursor(Qt::PointingHandCursor);
+        p->setToolTip(QString::fromUtf8(info->caption));
+        p->onMouseMove = [this, p] { hoverPicture(p); };
+        p->onMouseDown = [this, p] { pressPicture(p); };
+        p->onClick = [this, p] { openPictureWindow(p); };
+        m_pictures[i] = p;
+    }
+
+    m_exitPicture = new Picture(nullptr, canvas);
+    m_exitPicture->setObjectName(QStringLiteral("exitPicture"));
+    m_exitPicture->setGeometry(quelt::kExitLeft, quelt::kExitTop, quelt::kExitWidth, quelt::kExitHeight);
+    m_exitPicture->setCursor(Qt::PointingHandCursor);
+    m_exitPicture->setPixmap(QPixmap::fromImage(quelt::drawFlowExit(false)));
+    m_exitPicture->onMouseDown = [this] { pressExit(); };
+    m_exitPicture->onClick = [this] { exitProgram(); };
+
+    QPushButton **areas[] = {&m_forumLink, &m_websiteLink, &m_helpLink};
+    for (size_t i = 0; i < quelt::kFlowAreas.size(); ++i) {
+        const quelt::FlowArea &a = quelt::kFlowAreas[i];
+        auto *b = new QPushButton(canvas);
+        b->setObjectName(QString::fromUtf8(a.name));
+        b->setFlat(true);
+        b->setGeometry(a.left, a.top, a.width, a.height);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        *areas[i] = b;
+    }
+    QObject::connect(m_forumLink, &QPushButton::clicked, this, [this] { openForum(); });
+    QObject::connect(m_websiteLink, &QPushButton::clicked, this, [this] { openWebsite(); });
+    QObject::connect(m_helpLink, &QPushButton::clicked, this, [this] { openHelp(); });
+
+    loadPictures();
+}
+
+bool HomePage::loadPicture(QLabel *label, const QString &file)
+{
+    const QString path = QDir(pictureFolder()).filePath(file);
+    QPixmap pixmap;
+    if (!pixmap.load(path)) {
+        // Once per file: hover images load on every mouse movement, and a
+        // box at each would keep the picture from ever being clicked.
+        if (!m_unreadable.contains(file)) {
+            m_unreadable.insert(file);
+            qui::messageBox(QStringLiteral("無法載入圖片檔 %1").arg(QDir::toNativeSeparators(path)),
+                            QStringLiteral("資料錯誤"), QMessageBox::Critical);
+        }
+        return false;
+    }
+    label->setPixmap(pixmap);
+    label->setProperty(kFileProperty, file);
+    return true;
+}
+
+void HomePage::loadPictures()
+{
+    main_home_form = QStringLiteral("flowimageF1");
+    if (!loadPicture(m_background, QStringLiteral("backup.jpg")))
+        return;
+    for (Picture *p : m_pictures)
+        if (!loadPicture(p, quelt::flowPictureFile(p->info->number, 1)))
+            return;
+}
+
+HomePage::Picture *HomePage::picture(const QString &window) const
+{
+    for (Picture *p : m_pictures)
+        if (QLatin1String(p->info->window) == window)
+            return p;
+    return nullptr;
+}
+
+QString HomePage::shownFile(const QString &which) const
+{
+    QLabel *label = which == QLatin1String("background") ? m_background
+        : which == QLatin1String("exit")                 ? m_exitPicture
+                                                         : picture(which);
+    return label ? label->property(kFileProperty).toString() : QString();
+}
+
+void HomePage::restoreHoveredPicture()
+{
+    if (m_hoverKey.isEmpty())
+        return;
+    for (Picture *p : m_pictures)
+        if (key(p->info) == m_hoverKey)
+            loadPicture(p, quelt::flowPictureFile(p->info->number, 1));
+}
+
+void HomePage::hoverPicture(Picture *picture)
+{
+    restoreHoveredPicture();
+    if (!loadPicture(picture, quelt::flowPictureFile(picture->info->number, 2)))
+        return;
+    m_hoverKey = key(picture->info);
+}
+
+void HomePage::pressPicture(Picture *picture)
+{
+    loadPicture(picture, quelt::flowPictureFile(picture->info->number, 3));
+}
+
+void HomePage::pressExit()
+{
+    loadPicture(m_exitPicture, QStringLiteral("exit1.jpg"));
+}
+
+bool HomePage::checkWindowLimit()
+{
+    if (!MainWindow::instance())
+        return false;
+    const QList<QMdiSubWindow *> children = MainWindow::instance()->childWindows();
+    if (children.size() >= 8) {
+        qui::messageDlg(QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"), qui::MsgType::Confirmation,
+                        QMessageBox::Ok);
+        return false;
+    }
+    for (QMdiSubWindow *sub : children) {
+        if (qui::childName(sub) == main_form_name) {
+            // The page's own copy: no window-bar rebuild here.
+            sub->showMaximized();
+            MainWindow::instance()->mdiArea()->setActiveSubWindow(sub);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HomePage::checkRights()
+{
+    qdb::Connection &db = Connections::instance()->main;
+    const auto rows = db.rows(QStringLiteral("select u_view, u_add, u_save, u_delete, u_ptint, u_lock, u_cost "
+                                             "from acctright where user_no = ? and u_prog = ? and comp = ?"),
+                              {login_user_no, main_u_prog, main_comp});
+    if (rows.empty() || rows[0].value(0).toString() == QLatin1String("N")) {
+        qui::messageDlg(QStringLiteral("\n\r沒有權限!"), qui::MsgType::Confirmation, QMessageBox::Ok);
+        return false;
+    }
+    const QVariantList &r = rows[0];
+    auto yes = [&r](int i) { return r.value(i).toString() == QLatin1String("Y"); };
+    main_u_add = yes(1);
+    main_u_save = yes(2);
+    main_u_delete = yes(3);
+    main_u_ptint = yes(4);
+    main_u_lock = yes(5);
+    main_u_cost = yes(6);
+    return true;
+}
+
+void HomePage::openPictureWindow(Picture *picture)
+{
+    const FlowPicture *info = picture->info;
+    const QString name = QString::fromUtf8(info->window);
+    main_form_name = name;
+    if (!checkWindowLimit())
+        return;
+    main_u_prog = QString::fromUtf8(info->code);
+    if (info->handOver == quelt::HandOver::StockType)
+        main_stock_type = QString::fromUtf8(info->handOverValue);
+    else if (info->handOver == quelt::HandOver::CusinputType)
+        main_cusinput_type = QString::fromUtf8(info->handOverValue);
+    if (!checkRights())
+        return;
+    MainWindow::instance()->openChild(quelt::createWindowOrPlaceholder(name, this, false));
+    MainWindow::instance()->updateWindowBar();
+}
+
+void HomePage::exitProgram()
+{
+    if (qui::messageBox(QStringLiteral("確定要離開嗎?"), QStringLiteral("離開確認"), QMessageBox::Warning,
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes) {
+        // Back to the normal image: the question took the release away.
+        m_exitPicture->setPixmap(QPixmap::fromImage(quelt::drawFlowExit(false)));
+        m_exitPicture->setProperty(kFileProperty, QString());
+        return;
+    }
+    // A refresh after the delete would put the row back.
+    if (MainWindow::instance() && MainWindow::instance()->loginRecordTimer())
+        MainWindow::instance()->loginRecordTimer()->stop();
+    qdb::Connection &db = Connections::instance()->main;
+    if (!db.exec(QStringLiteral("delete from userlogin where user_computer = ? and user_ip = ?"),
+                 {main_user_computer, main_user_ip}))
+        qui::messageBox(QStringLiteral("無法刪除本機的登入記錄：%1").arg(db.lastError()), QStringLiteral("資料錯誤"),
+                        QMessageBox::Critical);
+    // Files of the temporary folder only; its subfolders stay.
+    const QDir temp(QDir::current().filePath(QStringLiteral("temp")));
+    const QFileInfoList files = temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : files)
+        QFile::remove(fi.absoluteFilePath());
+    quelt::sysToolHooks().endProgram();
+}
+
+void HomePage::openForum()
+{
+    quelt::sysToolHooks().openDocument(forumUrl);
+}
+
+void HomePage::openWebsite()
+{
+    quelt::sysToolHooks().openDocument(homePageUrl);
+}
+
+void HomePage::openHelp()
+{
+    const QString help = QDir::current().filePath(QStringLiteral("fteach/plenvohelp.htm"));
+    if (!QFileInfo(help).isFile()) {
+        qui::messageBox(QStringLiteral("找不到說明檔 %1").arg(QDir::toNativeSeparators(help)),
+                        QStringLiteral("操作錯誤"), QMessageBox::Warning);
+        return;
+    }
+    quelt::sysToolHooks().openDocument(help);
+}
+
+void HomePage::closeEvent(QCloseEvent *event)
+{
+    // The page lives until the program ends: closing only minimizes it.
+    event->ignore();
+    if (QMdiSubWindow *sub = qui::subWindowOf(this))
+        sub->showMinimized();
+    else
+        showMinimized();
+}
+
+namespace quelt {
+
+HomePage *openHomePage(MainWindow &form)
+{
+    auto *page = new HomePage(&form);
+    WindowRegistry::instance().setLastInstance(page->objectName(), page);
+    QMdiSubWindow *sub = form.openChild(page);
+    if (sub)
+        sub->showMaximized();
+    form.updateWindowBar();
+    return page;
+}
+
+} // namespace quelt

@@ -1,0 +1,140 @@
+#pragma once
+
+// The main window: the frame every other window lives in as a child window,
+// the login at its creation, the opening protocol, the window bar and the
+// login record.
+//
+// How a menu item (or a picture of the home page) opens a window:
+//
+//   main_form_name = "stock";                        // the window's Name
+//   if (!main->checkWindowLimit()) return;           // limit of 8, one instance
+//   main_u_prog = "D01";                             // its program code
+//   if (!main->checkRights()) return;                // the user's view right
+//   main->openChild(new SaleWindow(main));           // shown as a child window
+//   main->updateWindowBar();                         // rebuild the window bar
+//
+// Every refusal has already shown its one message when these return false;
+// the caller just returns. A window that opens a record of another window
+// uses replaceOpenWindow() instead of checkWindowLimit(). The menu bar is
+// filled through mainMenuBar(); onReady runs once after the login.
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "platform/db/dataset.h"
+
+#include <array>
+#include <functional>
+
+class LoginDialog;
+
+class MainWindow : public QMainWindow {
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    /// The program's main window, or nullptr before it is made.
+    static MainWindow *instance() { return s_instance; }
+
+    // --- start-up
+    /// Shows the login dialog, reads the login back from the settings key,
+    /// the user's name, the company and its parameters, and starts the
+    /// login-record timer.
+    void logIn();
+    /// True when the login dialog's "離開" ended the program.
+    bool quitRequested() const { return m_quitRequested; }
+    /// Runs once after logIn (from the program's main): the menu helper
+    /// installs the menus and opens the home page here.
+    static std::function<void(MainWindow &)> onReady;
+
+    // --- opening protocol
+    /// Window limit and single instance for main_form_name. False (after
+    /// its message, or after bringing the open window forward) when the
+    /// caller must stop.
+    bool checkWindowLimit();
+    /// Replacing an open window of main_form_name (opening a record of
+    /// another window). False when the caller must stop.
+    bool replaceOpenWindow();
+    /// The rights of main_user_no for main_u_prog in main_comp: sets the six
+    /// rights flags, or shows "沒有權限!" and returns false.
+    bool checkRights();
+    /// Waits n seconds (0 < n < 10) while handling events.
+    void delay(unsigned seconds);
+    /// Rebuilds the window bar from the child windows.
+    void updateWindowBar();
+    /// A window-bar button was clicked.
+    void windowBarButtonClicked(QToolButton *button);
+    /// Brings the home page forward, maximized, as the current window.
+    void showHomePage();
+
+    /// Adds a created window as a child window and shows it. The window is
+    /// freed when it closes, and the bar follows.
+    QMdiSubWindow *openChild(QWidget *child);
+
+    // --- child windows
+    QMdiArea *mdiArea() const { return m_mdi; }
+    /// The child windows, the active one first.
+    QList<QMdiSubWindow *> childWindows() const;
+    int childCount() const { return int(childWindows().size()); }
+    /// The inner window of the first child with that Name, or nullptr.
+    QWidget *findChildWindow(const QString &name) const;
+
+    QMenuBar *mainMenuBar() { return menuBar(); }
+
+    // --- window bar
+    /// The bar's buttons in order ("btn0", "btn1", ...).
+    QList<QToolButton *> barButtons() const;
+    /// The window Name behind each bar button.
+    const std::array<QString, 8> &barNames() const { return m_barNames; }
+    std::array<QString, 8> &barNames() { return m_barNames; }
+
+    // --- login record
+    QTimer *loginRecordTimer() const { return m_loginRecordTimer; }
+    /// Writes this computer's row of `userlogin` (every three seconds).
+    void refreshLoginRecord();
+
+    /// The logged-in company's row.
+    const qdb::Dataset &company() const { return m_company; }
+
+    /// The login dialog shown by logIn (tests script it).
+    LoginDialog *loginDialog() const { return m_login; }
+
+    /// Lets the window system's close request through as well.
+    void allowClose() { m_allowClose = true; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void loginRecordFailed(const QString &error);
+    void fitClientArea();
+    void loadParameters();
+    void rebuildBar(const QList<QMdiSubWindow *> &children, int pointSize);
+    void childReleased(QMdiSubWindow *sub);
+    QString barCaption(const QString &formName, QString *barForm);
+
+    static MainWindow *s_instance;
+
+    qdb::Dataset m_account;      // the logged-in user
+    qdb::Dataset m_company;
+    qdb::Dataset m_parameters;   // sysset rows of the company
+    qdb::Dataset m_rights;       // acctright row of the window being opened
+    qdb::Dataset m_barCaptions;  // sampleright rows for the window bar
+    qdb::Dataset m_loginRecord;  // this computer's userlogin row
+
+    QMdiArea *m_mdi;
+    QWidget *m_windowBar;
+    std::array<QString, 8> m_barNames;
+    QTimer *m_loginRecordTimer;
+    LoginDialog *m_login = nullptr;
+    bool m_quitRequested = false;
+    bool m_allowClose = false;
+    bool m_destroying = false;
+    bool m_loginRecordFailing = false;
+};

@@ -1,0 +1,46 @@
+#include "shell/stripedgrid.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "platform/ui/style.h"
+
+StripedGrid::StripedGrid(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("stripedGrid"));
+    m_grid = new qui::DBGrid(this);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+
+    m_grid->setReadOnly(true);
+    m_grid->setGridFont(qui::mingFont(16));
+    m_grid->setFixedColor(qui::bgr(FixedColor));
+    m_grid->setWheelMovesRecord(true);
+    m_grid->setEnterMovesColumn(true);
+    m_grid->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // The grid's background: the inactive caption text colour of the system.
+    QPalette p = m_grid->palette();
+    p.setColor(QPalette::Base, QColor(0xD8, 0xE4, 0xF8));
+    m_grid->setPalette(p);
+    m_grid->onDrawColumnCell = &StripedGrid::paintCell;
+}
+
+void StripedGrid::paintCell(qui::CellPaint &cell)
+{
+    // A record number of 0 or less counts as even.
+    cell.background = cell.recNo > 0 && cell.recNo % 2 == 1 ? qui::bgr(OddRowColor)
+                                                            : QColor(Qt::white);
+    cell.foreground = Qt::black;
+    if (cell.selected)   // rows chosen in a multi-select list stay visible
+        cell.background = QColor(0xFF, 0xE0, 0x99);
+    if (cell.currentRow) {
+        cell.background = qui::bgr(CurrentRowColor);
+        cell.foreground = Qt::white;
+    }
+    if (cell.focusedCell) {
+        cell.background = Qt::white;
+        cell.foreground = qui::bgr(CurrentRowColor);
+    }
+}
