@@ -50,21 +50,21 @@ HomePage::Picture::Picture(const FlowPicture *info, QWidget *parent) : QLabel(pa
 
 void HomePage::Picture::mouseMoveEvent(QMouseEvent *event)
 {
-    if (onMouseMove)
-        onMouseMove();
+    if (onHovered)
+        onHovered();
     QLabel::mouseMoveEvent(event);
 }
 
 void HomePage::Picture::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && onMouseDown)
-        onMouseDown();
+    if (event->button() == Qt::LeftButton && onPressed)
+        onPressed();
 }
 
 void HomePage::Picture::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-        onClick();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClicked)
+        onClicked();
 }
 
 HomePage::HomePage(QWidget *owner) : QWidget(owner)
@@ -94,9 +94,9 @@ HomePage::HomePage(QWidget *owner) : QWidget(owner)
         p->setGeometry(info->left, info->top, quelt::kPictureSize, quelt::kPictureSize);
         p->setCursor(Qt::PointingHandCursor);
         p->setToolTip(QString::fromUtf8(info->caption));
-        p->onMouseMove = [this, p] { hoverPicture(p); };
-        p->onMouseDown = [this, p] { pressPicture(p); };
-        p->onClick = [this, p] { openPictureWindow(p); };
+        p->onHovered = [this, p] { hoverPicture(p); };
+        p->onPressed = [this, p] { pressPicture(p); };
+        p->onClicked = [this, p] { openPictureWindow(p); };
         m_pictures[i] = p;
     }
 
@@ -105,8 +105,8 @@ HomePage::HomePage(QWidget *owner) : QWidget(owner)
     m_exitPicture->setGeometry(quelt::kExitLeft, quelt::kExitTop, quelt::kExitWidth, quelt::kExitHeight);
     m_exitPicture->setCursor(Qt::PointingHandCursor);
     m_exitPicture->setPixmap(QPixmap::fromImage(quelt::drawFlowExit(false)));
-    m_exitPicture->onMouseDown = [this] { pressExit(); };
-    m_exitPicture->onClick = [this] { exitProgram(); };
+    m_exitPicture->onPressed = [this] { pressExit(); };
+    m_exitPicture->onClicked = [this] { exitProgram(); };
 
     QPushButton **areas[] = {&m_forumLink, &m_websiteLink, &m_helpLink};
     for (size_t i = 0; i < quelt::kFlowAreas.size(); ++i) {

@@ -26,7 +26,7 @@ public:
     public:
         Picture(const quelt::FlowPicture *info, QWidget *parent);
         const quelt::FlowPicture *info;  // null for the exit picture
-        std::function<void()> onMouseMove, onMouseDown, onClick;
+        std::function<void()> onHovered, onPressed, onClicked;
 
     protected:
         void mouseMoveEvent(QMouseEvent *event) override;
