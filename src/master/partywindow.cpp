@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -234,12 +235,14 @@ PartyWindow::~PartyWindow()
     // Editors opened from the document list that belong to this window go
     // with it.
     for (const QPointer<QWidget> &editor : m_ownedEditors) {
-        if (editor) {
-            if (auto *rw = dynamic_cast<RecordWindow *>(editor.data()))
-                rw->closeWindow();
-            else
-                editor->close();
-        }
+        if (!editor)
+            continue;
+        if (auto *rw = dynamic_cast<RecordWindow *>(editor.data()))
+            rw->closeWindow();
+        else if (auto *frame = qobject_cast<QMdiSubWindow *>(editor->parentWidget()))
+            frame->close();
+        else
+            editor->close();
     }
 }
 

@@ -2,6 +2,7 @@
 // and from another one, the spreadsheet export read back, the web map, the
 // SMS hand-over, the party's documents, and the picker's three modes.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,9 @@
 #include "masterfixture.h"
 #include "platform/office/sheetreader.h"
 #include "platform/sys/settings.h"
+#include "shell/mainwindow.h"
+#include "shell/menu.h"
+#include "shell/menutable.h"
 #include "shell/systools.h"
 
 using quelt::PartyKind;
@@ -242,6 +246,49 @@ TEST_P(PartyToolsTest, DocumentListByGroupAndPeriod)
     w.pages()->setCurrentIndex(1);
     EXPECT_FALSE(w.documents().isActive());
     EXPECT_FALSE(w.openDocumentButton()->isEnabled());
+}
+
+TEST_P(PartyToolsTest, MenuOpensThePartyWindowAndItsDocumentsOpenTheirEditors)
+{
+    MainWindow form;
+    form.resize(1280, 900);
+    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'S', 'V1', '甲')"), {kComp});
+    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip) values (?, '進貨', 'P1', '2024/01/01', 'V1')"),
+         {kComp});
+    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip) values (?, '託售', 'T1', '2024/01/02', 'V1')"),
+         {kComp});
+    const QString grant = QStringLiteral(
+        "insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, u_cost)"
+        " values (?, 'tester', ?, 'Y', 'Y', 'Y', 'Y', 'Y', 'N', 'N')");
+    exec(grant, {kComp, QStringLiteral("B03")});
+    const quelt::MenuEntry *entry = quelt::findMenuEntry(QStringLiteral("N5"));
+    ASSERT_NE(entry, nullptr);
+    quelt::runMenuEntry(form, *entry);
+    auto *w = dynamic_cast<PartyWindow *>(form.findChildWindow(QStringLiteral("cusinput_2")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->kind(), PartyKind::Supplier);
+
+    w->listDocuments();
+    ASSERT_EQ(w->documents().recordCount(), 2);
+    // No right for purchases: refused, nothing opens.
+    script->clear();
+    w->openDocumentButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("沒有權限!"));
+    EXPECT_EQ(form.findChildWindow(QStringLiteral("stock_3")), nullptr);
+    exec(grant, {kComp, QStringLiteral("D03")});
+    exec(grant, {kComp, QStringLiteral("D09")});
+    w->openDocumentButton()->click();
+    EXPECT_NE(form.findChildWindow(QStringLiteral("stock_3")), nullptr);
+    EXPECT_EQ(main_stock_type, QStringLiteral("進貨"));
+    // The consignment editor belongs to the party window and closes with it.
+    w->documents().last();
+    w->openDocumentButton()->click();
+    EXPECT_NE(form.findChildWindow(QStringLiteral("bstock_1")), nullptr);
+    w->toolbar()->exitButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form.findChildWindow(QStringLiteral("cusinput_2")), nullptr);
+    EXPECT_EQ(form.findChildWindow(QStringLiteral("bstock_1")), nullptr);
+    EXPECT_NE(form.findChildWindow(QStringLiteral("stock_3")), nullptr);
 }
 
 class ContactPickerTest : public MasterTest {
