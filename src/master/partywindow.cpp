@@ -98,8 +98,6 @@ PartyWindow::PartyWindow(quelt::PartyKind kind, QWidget *owner)
     const bool supplier = kind == quelt::PartyKind::Supplier;
     setObjectName(supplier ? QStringLiteral("cusinput_2") : QStringLiteral("cusinput"));
     setWindowTitle(supplier ? QStringLiteral("廠商資料") : QStringLiteral("客戶資料"));
-    // The rights of the opening, kept by this window.
-    m_rights = {main_u_add, main_u_save, main_u_delete, main_u_ptint};
 
     m_parties.setName(QStringLiteral("parties"));
     m_parties.setCachedUpdates(true);
@@ -192,10 +190,6 @@ PartyWindow::PartyWindow(quelt::PartyKind kind, QWidget *owner)
     toolbar()->withdrawButton()->setEnabled(false);
 
     m_parties.afterScroll = [this](qdb::Dataset &) { showParty(false); };
-    m_parties.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-        if (change != qdb::DatasetChange::FieldChanged)
-            updateActions();
-    });
     for (qdb::Dataset *rows : {&m_contacts, &m_addresses}) {
         const bool contact = rows == &m_contacts;
         rows->onNewRecord = [this, contact](qdb::Dataset &ds) {
@@ -209,17 +203,17 @@ PartyWindow::PartyWindow(quelt::PartyKind kind, QWidget *owner)
             if (ds.fieldByName(contact ? QStringLiteral("att_name") : QStringLiteral("att_sname")).asString().isEmpty())
                 ds.remove();
         };
-        rows->addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+        rows->addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
             if (change == qdb::DatasetChange::FieldChanged || change == qdb::DatasetChange::RowsChanged
                 || change == qdb::DatasetChange::StateChanged)
                 detailChanged();
         });
     }
-    m_talks.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+    m_talks.addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if (change != qdb::DatasetChange::FieldChanged && !m_loadingDetails)
             updateActions();
     });
-    watchForLeave(&m_parties);
+    setPrimaryDataset(&m_parties, list(), CancelScope::AllPending);
 
     m_salespeople.setSql(QStringLiteral("select * from account where comp = ?"));
     m_salespeople.setParams({main_comp});
@@ -671,11 +665,15 @@ void PartyWindow::updateActions()
     const bool editing = partyEditing() || talksEditing();
     t.previousButton()->setEnabled(browsing && m_parties.recNo() > 1);
     t.nextButton()->setEnabled(browsing && m_parties.recNo() < m_parties.recordCount());
-    t.addButton()->setEnabled(active && !inserting && m_rights.add);
-    t.deleteButton()->setEnabled(active && !inserting && !m_parties.isEmpty() && m_rights.remove);
-    t.saveButton()->setEnabled(inserting || (editing && m_rights.save));
+    // Adding and deleting wait while the party or its talks hold changes,
+    // so the four record buttons are never offered at once.
+    t.addButton()->setEnabled(browsing && !editing && rights().add);
+    t.deleteButton()->setEnabled(browsing && !editing && !m_parties.isEmpty() && rights().remove);
+    t.saveButton()->setEnabled(inserting || (editing && rights().save));
     t.cancelButton()->setEnabled(inserting || editing);
-    t.printButton()->setEnabled(m_rights.print);
+    t.printButton()->setEnabled(rights().print);
+    t.approveButton()->setEnabled(false);
+    t.withdrawButton()->setEnabled(false);
     list()->setEnabled(!partyEditing());
 }
 
@@ -876,18 +874,6 @@ void PartyWindow::cancelEdits()
     // Showing the party again drops its unsaved talks, contacts and
     // addresses as well.
     showParty(true);
-    updateActions();
-}
-
-void PartyWindow::previousRecord()
-{
-    m_parties.prior();
-    updateActions();
-}
-
-void PartyWindow::nextRecord()
-{
-    m_parties.next();
     updateActions();
 }
 

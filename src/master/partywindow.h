@@ -78,8 +78,6 @@ public:
     void save() override;
     void cancelEdits() override;
     void print() override;
-    void previousRecord() override;
-    void nextRecord() override;
     void search(const QString &text) override;
     void reload() override;
 
@@ -165,9 +163,6 @@ private:
 
     quelt::PartyKind m_kind;
     QString m_type;                 // "C" or "S"
-    struct Rights {
-        bool add = false, save = false, remove = false, print = false;
-    } m_rights;
 
     qdb::Dataset m_parties;
     qdb::Dataset m_contacts;
