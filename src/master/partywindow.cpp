@@ -54,6 +54,32 @@ qdb::Connection &mainConnection()
     return Connections::instance()->main;
 }
 
+/// A code-list box that reads its items again each time its list opens.
+class CodeListBox : public qui::DBComboBox {
+public:
+    using qui::DBComboBox::DBComboBox;
+    std::function<void()> onDropDown;
+    void showPopup() override
+    {
+        if (onDropDown)
+            onDropDown();
+        qui::DBComboBox::showPopup();
+    }
+};
+
+/// The salesperson box, likewise over the company's users.
+class SalespersonBox : public qui::DBLookupComboBox {
+public:
+    using qui::DBLookupComboBox::DBLookupComboBox;
+    std::function<void()> onDropDown;
+    void showPopup() override
+    {
+        if (onDropDown)
+            onDropDown();
+        qui::DBLookupComboBox::showPopup();
+    }
+};
+
 QToolButton *toolButton(const QString &caption, const QString &name, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
@@ -296,7 +322,12 @@ void PartyWindow::buildRecordPage(QWidget *page)
     birthday->setObjectName(QStringLiteral("birthdayEdit"));
     birthday->setDataField(&m_parties, QStringLiteral("cus_birth"));
     place(QStringLiteral("生日"), birthday);
-    m_salespersonBox = new qui::DBLookupComboBox(page);
+    auto *salesperson = new SalespersonBox(page);
+    salesperson->onDropDown = [this] {
+        m_salespeople.requery();
+        m_salespersonBox->reloadList();
+    };
+    m_salespersonBox = salesperson;
     m_salespersonBox->setObjectName(QStringLiteral("salespersonBox"));
     m_salespersonBox->setDataField(&m_parties, QStringLiteral("cus_sale"));
     place(QStringLiteral("負責業務"), m_salespersonBox);
@@ -334,8 +365,12 @@ void PartyWindow::buildRecordPage(QWidget *page)
         {"cus_ctype", "ctype"}, {"cus_source", "source"}, {"cus_biz", "biz"}, {"cus_area", "area"}};
     const char *codeCaptions[] = {"類別", "來源", "行業", "地區"};
     for (int i = 0; i < 4; ++i) {
-        auto *box = combo(codeLists[i].first, QByteArray(QByteArray(codeLists[i].second) + "Box").constData(), {});
-        box->setProperty("codeList", QString::fromLatin1(codeLists[i].second));
+        auto *box = new CodeListBox(page);
+        box->setObjectName(QString::fromLatin1(codeLists[i].second) + QStringLiteral("Box"));
+        box->setDataField(&m_parties, QString::fromLatin1(codeLists[i].first));
+        const QString type = QString::fromLatin1(codeLists[i].second);
+        box->setProperty("codeList", type);
+        box->onDropDown = [this, box, type] { fillCodeList(box, type); };
         m_codeBoxes << box;
         place(QString::fromUtf8(codeCaptions[i]), box);
     }
@@ -607,7 +642,10 @@ void PartyWindow::showParty(bool force)
     loadDetails(m_parties.isEmpty() ? QString() : number);
     closeDocuments();
     m_numberEdit->setReadOnly(m_parties.state() != qdb::DatasetState::Insert);
-    qui::setBackground(m_numberEdit, m_numberEdit->isReadOnly() ? 0xC0C0C0 : 0xFFFFFF);
+    // Grey while the number cannot be typed, white on a new party.
+    QPalette palette = m_numberEdit->palette();
+    palette.setColor(QPalette::Base, m_numberEdit->isReadOnly() ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white));
+    m_numberEdit->setPalette(palette);
 }
 
 void PartyWindow::loadDetails(const QString &number)
