@@ -4,6 +4,7 @@
 // not at all, cancel, and the list's searches.
 
 #include "common/globals.h"
+#include "master/addresswizard.h"
 #include "master/partywindow.h"
 #include "masterfixture.h"
 #include "shell/windowregistry.h"
@@ -384,6 +385,18 @@ TEST_P(PartyWindowTest, AddressWizardLeftByItsCloseBoxChangesNothing)
     w.pickAddress(QStringLiteral("cus_add"));
     EXPECT_EQ(script->modalCount(), 1);
     EXPECT_EQ(w.parties().state(), qdb::DatasetState::Browse);
+    EXPECT_TRUE(w.parties().fieldByName(QStringLiteral("cus_add")).asString().isEmpty());
+
+    // Confirmed, the address goes into the delivery address.
+    script->onModal([](QDialog &d) {
+        auto &wizard = dynamic_cast<AddressWizard &>(d);
+        wizard.addressEdit()->setPlainText(QStringLiteral("台中市西區民生路1號"));
+        wizard.confirmButton()->click();
+        return int(QDialog::Accepted);
+    });
+    w.pickAddress(QStringLiteral("cus_add1"));
+    EXPECT_EQ(w.parties().state(), qdb::DatasetState::Edit);
+    EXPECT_EQ(w.parties().fieldByName(QStringLiteral("cus_add1")).asString(), QStringLiteral("台中市西區民生路1號"));
     EXPECT_TRUE(w.parties().fieldByName(QStringLiteral("cus_add")).asString().isEmpty());
 }
 
