@@ -50,40 +50,35 @@ QString today()
     return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
 }
 
-PartyCopyResult refused(const QString &message)
-{
-    return {false, 0, message};
-}
-
 } // namespace
 
-PartyCopyResult copyParty(qdb::Connection &connection, const QString &comp, PartyKind kind,
-                          const QString &from, const QString &to)
+Result copyParty(qdb::Connection &connection, const QString &comp, PartyKind kind, const QString &from,
+                 const QString &to)
 {
     const QString type = partyKindCode(kind);
     const QString number = partyNumberText(to).left(PartyNumberLength);
     const QString exists = QStringLiteral("select count(*) from custom where comp = ? and cus_type = ? and cus_no = ?");
     if (number.isEmpty())
-        return refused(QStringLiteral("拷貝編號不可以為空!"));
+        return Result::refused(QStringLiteral("拷貝編號不可以為空!"));
     const QVariant source = connection.scalar(exists, {comp, type, from});
     if (!source.isValid())
-        return refused(connection.lastError());
+        return Result::refused(connection.lastError());
     if (from.isEmpty() || source.toInt() == 0)
-        return refused(QStringLiteral("來源編號不存在!"));
+        return Result::refused(QStringLiteral("來源編號不存在!"));
     const QVariant target = connection.scalar(exists, {comp, type, number});
     if (!target.isValid())
-        return refused(connection.lastError());
+        return Result::refused(connection.lastError());
     if (target.toInt() > 0)
-        return refused(QStringLiteral("客戶編號重複!"));
+        return Result::refused(QStringLiteral("客戶編號重複!"));
     // Values in column order: comp, cus_no, cus_chtime; then the source row.
     if (!connection.exec(copyStatement(false) + QStringLiteral(" where s.comp = ? and s.cus_type = ? and s.cus_no = ?"),
                          {comp, number, today(), comp, type, from}))
-        return refused(connection.lastError());
-    return {true, 1, {}};
+        return Result::refused(connection.lastError());
+    return {};
 }
 
-PartyCopyResult copyPartyRange(qdb::Connection &connection, const QString &comp, PartyKind kind,
-                               const QString &fromComp, const QString &first, const QString &last)
+Result copyPartyRange(qdb::Connection &connection, const QString &comp, PartyKind kind, const QString &fromComp,
+                      const QString &first, const QString &last, int *copied)
 {
     const QString type = partyKindCode(kind);
     QString sql = copyStatement(true) + QStringLiteral(" where s.comp = ? and s.cus_type = ?");
@@ -101,8 +96,10 @@ PartyCopyResult copyPartyRange(qdb::Connection &connection, const QString &comp,
     values << comp;
     // One statement: every missing party of the range is written, or none.
     if (!connection.exec(sql, values))
-        return refused(connection.lastError());
-    return {true, connection.affectedRows(), {}};
+        return Result::refused(connection.lastError());
+    if (copied)
+        *copied = connection.affectedRows();
+    return {};
 }
 
 } // namespace quelt

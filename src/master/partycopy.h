@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "common/result.h"
+
 namespace qdb {
 class Connection;
 }
@@ -16,24 +18,16 @@ namespace quelt {
 
 enum class PartyKind;
 
-/// The outcome of a copy: how many parties were written, or the refusal's
-/// message in the user's words.
-struct PartyCopyResult {
-    bool ok = false;
-    int copied = 0;
-    QString message;
-};
-
 /// Copies party `from` of the company to the number `to`. Refused when the
 /// source does not exist ("來源編號不存在!"), the new number is empty
 /// ("拷貝編號不可以為空!") or already taken ("客戶編號重複!").
-PartyCopyResult copyParty(qdb::Connection &connection, const QString &comp, PartyKind kind,
-                          const QString &from, const QString &to);
+Result copyParty(qdb::Connection &connection, const QString &comp, PartyKind kind, const QString &from,
+                 const QString &to);
 
 /// Copies the parties of `fromComp` numbered from `first` to `last` (either
 /// bound empty: open) into `comp`, skipping numbers `comp` already has. All
-/// of them or none are written.
-PartyCopyResult copyPartyRange(qdb::Connection &connection, const QString &comp, PartyKind kind,
-                               const QString &fromComp, const QString &first, const QString &last);
+/// of them or none are written; `copied` hears how many.
+Result copyPartyRange(qdb::Connection &connection, const QString &comp, PartyKind kind, const QString &fromComp,
+                      const QString &first, const QString &last, int *copied = nullptr);
 
 } // namespace quelt

@@ -308,7 +308,7 @@ void PartyWindow::buildRecordPage(QWidget *page)
     place(QStringLiteral("編號"), m_numberEdit);
     m_dateEdit = edit("cus_date", "dateEdit", 10);
     auto *dateButton = toolButton(QStringLiteral("日曆"), QStringLiteral("dateButton"), page);
-    QObject::connect(dateButton, &QToolButton::clicked, this, [this] { showCalendar(DateTarget::RecordDate); });
+    QObject::connect(dateButton, &QToolButton::clicked, this, [this, dateButton] { showCalendar(DateTarget::RecordDate, dateButton); });
     place(QStringLiteral("建檔日期"), withButton(m_dateEdit, dateButton));
     place(QStringLiteral("價格等級"), combo("cus_level", "levelBox",
                                          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
@@ -441,8 +441,8 @@ void PartyWindow::buildTalkPage(QWidget *page)
     m_talksToEdit->setObjectName(QStringLiteral("talksToEdit"));
     auto *fromButton = toolButton(QStringLiteral("日曆"), QStringLiteral("talksFromButton"), page);
     auto *toButton = toolButton(QStringLiteral("日曆"), QStringLiteral("talksToButton"), page);
-    QObject::connect(fromButton, &QToolButton::clicked, this, [this] { showCalendar(DateTarget::TalkPeriod); });
-    QObject::connect(toButton, &QToolButton::clicked, this, [this] { showCalendar(DateTarget::TalkPeriodEnd); });
+    QObject::connect(fromButton, &QToolButton::clicked, this, [this, fromButton] { showCalendar(DateTarget::TalkPeriod, fromButton); });
+    QObject::connect(toButton, &QToolButton::clicked, this, [this, toButton] { showCalendar(DateTarget::TalkPeriodEnd, toButton); });
     auto *queryButton = new QPushButton(QStringLiteral("查詢"), page);
     queryButton->setObjectName(QStringLiteral("talkQueryButton"));
     QObject::connect(queryButton, &QPushButton::clicked, this, [this] { filterTalks(); });
@@ -468,7 +468,7 @@ void PartyWindow::buildTalkPage(QWidget *page)
                       qui::GridColumn::picked(QStringLiteral("his_type"), QStringLiteral("洽談類別"), 100, talkKinds),
                       {QStringLiteral("his_memo"), QStringLiteral("備註"), 400}});
     grid->setDataset(&m_talks);
-    grid->onEditButtonClick = [this](int) { showCalendar(DateTarget::TalkDate); };
+    grid->onEditButtonClick = [this, grid](int) { showCalendar(DateTarget::TalkDate, grid); };
     v->addLayout(bar);
     v->addWidget(m_talkList, 1);
 }
@@ -486,9 +486,8 @@ void PartyWindow::buildDocumentPage(QWidget *page)
     m_documentsToEdit->setObjectName(QStringLiteral("documentsToEdit"));
     auto *fromButton = toolButton(QStringLiteral("日曆"), QStringLiteral("documentsFromButton"), page);
     auto *toButton = toolButton(QStringLiteral("日曆"), QStringLiteral("documentsToButton"), page);
-    QObject::connect(fromButton, &QToolButton::clicked, this, [this] { showCalendar(DateTarget::DocumentPeriod); });
-    QObject::connect(toButton, &QToolButton::clicked, this,
-                     [this] { showCalendar(DateTarget::DocumentPeriodEnd); });
+    QObject::connect(fromButton, &QToolButton::clicked, this, [this, fromButton] { showCalendar(DateTarget::DocumentPeriod, fromButton); });
+    QObject::connect(toButton, &QToolButton::clicked, this, [this, toButton] { showCalendar(DateTarget::DocumentPeriodEnd, toButton); });
     auto *queryButton = new QPushButton(QStringLiteral("查詢"), page);
     queryButton->setObjectName(QStringLiteral("documentQueryButton"));
     QObject::connect(queryButton, &QPushButton::clicked, this, [this] { listDocuments(); });
@@ -615,6 +614,14 @@ void PartyWindow::prepareFields()
         return f.setValue(text.left(quelt::PartyShortNameLength));
     };
     m_parties.fieldByName(QStringLiteral("cus_rate")).setDisplayFormat(QStringLiteral("0.00"));
+    // The longest text each box takes: editors stop there.
+    const std::pair<const char *, int> sizes[] = {
+        {"cus_no", quelt::PartyNumberLength}, {"cus_date", 10}, {"cus_fname", 50},
+        {"cus_name", quelt::PartyShortNameLength}, {"cus_att", 60}, {"cus_tel1", 20}, {"cus_tel2", 20},
+        {"cus_moible", 50}, {"cus_fax", 50}, {"cus_add", 250}, {"cus_add1", 250}, {"cus_mail", 60},
+        {"cus_web", 60}, {"cus_inv", 15}, {"cus_title", 40}};
+    for (const auto &[name, size] : sizes)
+        m_parties.fieldByName(QString::fromLatin1(name)).setSize(size);
 }
 
 void PartyWindow::fillCodeList(QComboBox *box, const QString &type)
@@ -671,6 +678,12 @@ void PartyWindow::loadDetails(const QString &number)
     m_addresses.setSql(contacts + QStringLiteral(" order by att_sname"));
     m_addresses.setParams({number, main_comp, m_type, QStringLiteral("c")});
     ok = m_addresses.open() && ok;
+    for (qdb::Dataset *rows : {&m_contacts, &m_addresses}) {
+        if (!rows->isActive())
+            continue;
+        for (const QString &name : rows->fieldNames())
+            rows->fieldByName(name).setSize(name == QLatin1String("att_add") ? 255 : name == QLatin1String("att_ivname") ? 100 : 50);
+    }
     m_loadingDetails = false;
     if (!ok)
         dataError(mainConnection().lastError());
@@ -948,9 +961,21 @@ void PartyWindow::sortList(int column)
 
 void PartyWindow::print()
 {
-    quelt::showModalWindow(quelt::createWindowOrPlaceholder(QStringLiteral("Tclabel"), this, true));
-    if (MainWindow *main = MainWindow::instance())
-        main->updateWindowBar();
+    // The label dialog chooses its parties itself; the print right was
+    // checked when this window opened.
+    openModal(QStringLiteral("Tclabel"));
+}
+
+void PartyWindow::openModal(const QString &name)
+{
+    if (MainWindow *main = MainWindow::instance()) {
+        quelt::WindowRequest request;
+        request.name = name;
+        request.modal = true;
+        main->openWindow(request);
+    } else {
+        quelt::showModalWindow(quelt::createWindowOrPlaceholder(name, this, true));
+    }
 }
 
 // --- contacts, addresses and talks
@@ -1102,16 +1127,19 @@ void PartyWindow::sendSms()
         dataError(conn.lastError());
         return;
     }
-    quelt::showModalWindow(quelt::createWindowOrPlaceholder(QStringLiteral("send_sms"), this, true));
+    openModal(QStringLiteral("send_sms"));
 }
 
-void PartyWindow::showCalendar(DateTarget target)
+void PartyWindow::showCalendar(DateTarget target, QWidget *button)
 {
     m_dateTarget = target;
     QDate date;
     if (target == DateTarget::RecordDate)
         date = QDate::fromString(field("cus_date"), QStringLiteral("yyyy/MM/dd"));
-    m_calendar->showAt(QPoint(40, 60), date);
+    if (button)
+        m_calendar->showBeside(button, date);
+    else
+        m_calendar->showAt(QPoint(40, 60), date);
 }
 
 void PartyWindow::applyDate(const QDate &, const QString &text)
@@ -1195,20 +1223,16 @@ void PartyWindow::openDocument()
     MainWindow *main = MainWindow::instance();
     if (!editor || !main)
         return;
-    main_stock_type = type;
-    main_stock_no = m_documents.fieldByName(QStringLiteral("stock_no")).asString();
-    main_form_name = editor->formName;
-    if (!main->replaceOpenWindow())
-        return;
-    main->updateWindowBar();
-    main_u_prog = editor->programCode;
-    if (!main->checkRights())
-        return;
-    QWidget *window = quelt::createWindowOrPlaceholder(editor->formName, editor->ownedByParty ? static_cast<QWidget *>(this) : main, false);
-    if (editor->ownedByParty)
+    quelt::WindowRequest request;
+    request.name = editor->formName;
+    request.programCode = editor->programCode;
+    request.replace = true;
+    request.stockType = type;
+    request.stockNo = m_documents.fieldByName(QStringLiteral("stock_no")).asString();
+    QWidget *window = main->openWindow(request);
+    // The consignment editors belong to this window and close with it.
+    if (window && editor->ownedByParty)
         m_ownedEditors.emplace_back(window);
-    main->openChild(window);
-    main->updateWindowBar();
 }
 
 // --- copies and export
@@ -1227,12 +1251,8 @@ void PartyWindow::showCopyPanel()
 
 void PartyWindow::copyOne()
 {
-    const quelt::PartyCopyResult result =
-        quelt::copyParty(mainConnection(), main_comp, m_kind, m_copyFromEdit->text(), m_copyToEdit->text());
-    if (!result.ok) {
-        dataError(result.message);
+    if (!dataError(quelt::copyParty(mainConnection(), main_comp, m_kind, m_copyFromEdit->text(), m_copyToEdit->text())))
         return;
-    }
     reopenAt(quelt::partyNumberText(m_copyToEdit->text()).left(quelt::PartyNumberLength));
     m_copyPanel->hide();
 }
@@ -1242,12 +1262,9 @@ void PartyWindow::copyRange()
     const QString source = m_copyCompanyBox->currentText();
     if (source.isEmpty())
         return;
-    const quelt::PartyCopyResult result = quelt::copyPartyRange(mainConnection(), main_comp, m_kind, source,
-                                                                m_rangeFirstEdit->text(), m_rangeLastEdit->text());
-    if (!result.ok) {
-        dataError(result.message);
+    if (!dataError(quelt::copyPartyRange(mainConnection(), main_comp, m_kind, source, m_rangeFirstEdit->text(),
+                                         m_rangeLastEdit->text())))
         return;
-    }
     reopenAt(field("cus_no"));
     m_copyPanel->hide();
 }

@@ -108,9 +108,9 @@ public:
     void openWebSite();
     /// Hands the main contact and mobile number to the SMS wizard.
     void sendSms();
-    /// Shows the calendar for a date target.
+    /// Shows the calendar for a date target beside its button.
     enum class DateTarget { RecordDate, TalkDate, DocumentPeriod, DocumentPeriodEnd, TalkPeriod, TalkPeriodEnd };
-    void showCalendar(DateTarget target);
+    void showCalendar(DateTarget target, QWidget *button = nullptr);
 
     // --- documents
     /// "查詢" of the page "交易查詢".
@@ -150,6 +150,9 @@ private:
     void reopenAt(const QString &number);
     void applyDate(const QDate &date, const QString &text);
     void closeDocuments();
+    /// Opens a dialog by its Name through the opening path (without a
+    /// rights check), or directly when there is no main window.
+    void openModal(const QString &name);
     /// A contact or address was added, changed or deleted: the party record
     /// goes into edit state with it.
     void detailChanged();

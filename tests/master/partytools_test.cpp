@@ -127,10 +127,9 @@ TEST_P(PartyToolsTest, RangeCopyFromAnotherCompany)
     EXPECT_EQ(w.parties().recordCount(), 4);
 
     // Both bounds empty: every missing party of the kind.
-    const quelt::PartyCopyResult all =
-        quelt::copyPartyRange(db(), kComp, PartyKind::Customer, other, QString(), QString());
-    EXPECT_TRUE(all.ok);
-    EXPECT_EQ(all.copied, 1);
+    int copied = 0;
+    EXPECT_TRUE(quelt::copyPartyRange(db(), kComp, PartyKind::Customer, other, QString(), QString(), &copied).ok());
+    EXPECT_EQ(copied, 1);
     EXPECT_EQ(numbers(kComp), (QStringList{"A001", "A002", "A003", "A004", "A005"}));
 }
 

@@ -259,7 +259,7 @@ TEST_P(PartyWindowTest, TalksContinueAfterTheHighestNumber)
                                     " order by sn"),
                      {kComp}),
               (QStringList{QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")}));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from cushis where his_att = '' and cus_name = '洽談客'")), 3);
+    EXPECT_EQ(column(QStringLiteral("select coalesce(his_att, 'NULL') || '|' || coalesce(cus_name, 'NULL') from cushis where sn = '8'")), QStringList{QStringLiteral("|洽談客")});
 }
 
 TEST_P(PartyWindowTest, TalkPeriodSearch)
