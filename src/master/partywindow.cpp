@@ -573,9 +573,12 @@ void PartyWindow::buildCopyPanel()
 
 QString PartyWindow::field(const char *name) const
 {
-    if (!m_parties.isActive() || m_parties.isEmpty())
-        return {};
-    return m_parties.fieldByName(QString::fromLatin1(name)).asString();
+    // Never a null string: bound as it is, that would store NULL where the
+    // tables keep ''.
+    QString text = QStringLiteral("");
+    if (m_parties.isActive() && !m_parties.isEmpty())
+        text += m_parties.fieldByName(QString::fromLatin1(name)).asString();
+    return text;
 }
 
 void PartyWindow::openParties(const QString &sql, const QVariantList &values)
@@ -750,7 +753,7 @@ void PartyWindow::addRecord()
     set("cus_area", QStringLiteral("國內"));
     set("cus_rate", main_tax_rate.isEmpty() ? QVariant() : QVariant(main_tax_rate.toDouble()));
     set("cus_text", QStringLiteral("免稅"));
-    set("cus_sale", main_user_name);
+    set("cus_sale", QString(QStringLiteral("") + main_user_name));
     showParty(true);
     m_numberEdit->setFocus();
     updateActions();

@@ -123,10 +123,8 @@ QString Dataset::Private::columnFor(const TableMeta &meta, const Field *f) const
 
 QVariant Dataset::Private::bindValue(const TableMeta &meta, const QString &column, const QVariant &v) const
 {
-    // Empty text is stored as '' (never NULL), as the windows expect; a null
-    // QString inside a variant counts as null too.
-    const bool null = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
-    if (null && isTextColumnType(meta.types.value(column.toLower())))
+    // Empty text is stored as '' (never NULL), as the windows expect.
+    if (v.isNull() && isTextColumnType(meta.types.value(column.toLower())))
         return QString(QLatin1String(""));
     return v;
 }

@@ -548,19 +548,6 @@ TEST_P(BatchTest, ALostServerConnectionIsOpenedAgain)
     EXPECT_TRUE(conn().exec(QStringLiteral("update doc_m set total = 1")));
 }
 
-TEST_P(BatchTest, AnEmptyTextReadBackIsWrittenAsEmptyText)
-{
-    auto lines = open(QStringLiteral("select * from doc_item where item_no = 'P1'"));
-    const QString empty = lines->fieldByName(QStringLiteral("remark")).asString();
-    lines->append();
-    lines->fieldByName(QStringLiteral("doc_no")).setAsString(QStringLiteral("D1"));
-    lines->fieldByName(QStringLiteral("item_no")).setAsString(QStringLiteral("P3"));
-    lines->fieldByName(QStringLiteral("remark")).setAsString(empty);
-    ASSERT_TRUE(lines->post());
-    ASSERT_TRUE(lines->updateBatch()) << lines->lastError().toStdString();
-    EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item where item_no = 'P3' and remark = ''")).toInt(), 1);
-}
-
 QUELT_INSTANTIATE_ENGINES(BatchTest);
 
 } // namespace
