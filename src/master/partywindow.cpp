@@ -753,7 +753,7 @@ void PartyWindow::addRecord()
     set("cus_area", QStringLiteral("國內"));
     set("cus_rate", main_tax_rate.isEmpty() ? QVariant() : QVariant(main_tax_rate.toDouble()));
     set("cus_text", QStringLiteral("免稅"));
-    set("cus_sale", QString(QStringLiteral("") + main_user_name));
+    set("cus_sale", main_user_name.isNull() ? QStringLiteral("") : main_user_name);
     showParty(true);
     m_numberEdit->setFocus();
     updateActions();
