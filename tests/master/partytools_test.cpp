@@ -191,6 +191,13 @@ TEST_P(PartyToolsTest, WebMapAddressIsASettingAndItsQueryIsEncoded)
     EXPECT_EQ(opened.at(0), QStringLiteral("https://maps.example.org/maps?f=q&hl=zh-TW&geocode=&q="
                                            "%E5%8F%B0%E5%8C%97%E5%B8%82%20A%26B%20%233&ie=UTF"));
     EXPECT_EQ(opened.at(1), QStringLiteral("https://maps.example.org/maps?f=q&hl=zh-TW&geocode=&q=%E9%AB%98%E9%9B%84&ie=UTF"));
+
+    // Mail and web site open through the desktop as well.
+    exec(QStringLiteral("update custom set cus_mail = 'a@b.example', cus_web = 'https://b.example'"));
+    w.reload();
+    w.writeMail();
+    w.openWebSite();
+    EXPECT_EQ(opened.mid(2), (QStringList{QStringLiteral("mailto:a@b.example"), QStringLiteral("https://b.example")}));
 }
 
 TEST_P(PartyToolsTest, SmsHandsTheMainContactToTheWizard)
