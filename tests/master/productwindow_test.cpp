@@ -445,6 +445,22 @@ TEST_P(ProductWindowTest, SearchReloadSortAndCostRight)
     EXPECT_FALSE(plain.productGrid()->gridColumn(12).visible);
 }
 
+TEST_P(ProductWindowTest, LabelsAndStockLookupOpenModally)
+{
+    seedProduct(QStringLiteral("L1"));
+    ProductWindow w;
+    QStringList opened;
+    for (int i = 0; i < 2; ++i)
+        script->onModal([&opened](QDialog &d) {
+            opened << d.objectName();
+            return 0;
+        });
+    w.toolbar()->printButton()->click();
+    w.findChild<QPushButton *>(QStringLiteral("stockButton"))->click();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("Tplabel"), QStringLiteral("checkstock")}));
+    EXPECT_EQ(main_item_no, QStringLiteral("L1"));
+}
+
 TEST_P(ProductWindowTest, ProductNumbersTakeOnlyTheirCharacters)
 {
     ProductWindow w;
