@@ -76,6 +76,8 @@ ProductWindow::ProductWindow(QWidget *owner)
       m_customFields(&Connections::instance()->main),
       m_conversions(&Connections::instance()->main),
       m_components(&Connections::instance()->main),
+      m_lines(&Connections::instance()->main),
+      m_tracking(&Connections::instance()->main),
       m_creationDate(qsys::today()),
       m_canAdd(main_u_add),
       m_canSave(main_u_save),
@@ -135,6 +137,7 @@ ProductWindow::ProductWindow(QWidget *owner)
     auto *layout = new QVBoxLayout(client());
     layout->addWidget(m_title);
     layout->addLayout(top, 2);
+    buildToolControls();   // export, copy and the copy panel, above the pages
     layout->addWidget(m_pages, 3);
 
     // The code lists.
@@ -195,6 +198,7 @@ ProductWindow::ProductWindow(QWidget *owner)
     m_pages->addTab(basic, QStringLiteral("基本資料"));
     buildBasicPage(basic);
     buildDetailPages();
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] { closeHistory(true); });
 
     fillPickLists();
     prepareDetailRules();
@@ -217,6 +221,10 @@ ProductWindow::ProductWindow(QWidget *owner)
     }
     updateActions();
 }
+
+// Consignment-in editors opened from the product's lines close with it
+// (m_ownedEditors).
+ProductWindow::~ProductWindow() = default;
 
 void ProductWindow::buildBasicPage(QWidget *page)
 {
@@ -323,6 +331,13 @@ void ProductWindow::buildBasicPage(QWidget *page)
     form->addWidget(m_stockButton, 5, 3);
     form->addWidget(new QLabel(QStringLiteral("備註"), page), 6, 0);
     form->addWidget(m_remarksMemo, 6, 1, 1, 5);
+
+    // Picture 1 and the check digit of a new number.
+    m_checkDigitButton = button(page, QStringLiteral("產生條碼檢查碼"), QStringLiteral("checkDigitButton"));
+    m_checkDigitButton->setEnabled(false);
+    connect(m_checkDigitButton, &QPushButton::clicked, this, [this] { appendCheckDigit(); });
+    form->addWidget(m_checkDigitButton, 5, 4, 1, 2);
+    form->addWidget(makePictureSlot(page, 0), 0, 6, 7, 1);
 }
 
 void ProductWindow::openProducts(const QString &sql, const QVariantList &params)
@@ -342,6 +357,16 @@ void ProductWindow::prepareProductFields()
 {
     if (!m_products.isActive())
         return;
+    // The longest texts the edits take.
+    const std::pair<const char *, int> sizes[] = {
+        {"item_no", 20},   {"item_name", 30}, {"item_p0", 10},   {"item_p1", 10},   {"item_p2", 10},
+        {"item_p3", 10},   {"item_p4", 10},   {"item_pt", 10},   {"item_cost", 10}, {"item_pic", 50},
+        {"item_pic2", 30}, {"item_pic3", 30}, {"item_pic4", 30}, {"item_pic5", 30}};
+    for (const auto &[name, size] : sizes)
+        m_products.fieldByName(QString::fromLatin1(name)).setSize(size);
+    // The edits read the sizes again.
+    m_products.disableControls();
+    m_products.enableControls();
     for (const char *name : kPriceFields) {
         qdb::Field &f = m_products.fieldByName(QString::fromLatin1(name));
         f.setDisplayFormat(main_price_mask);
@@ -373,11 +398,17 @@ void ProductWindow::showProduct()
 {
     readDetailLists(m_products.state() == qdb::DatasetState::Insert ? QString() : currentNumber());
     setNumberEditable(m_products.state() == qdb::DatasetState::Insert || m_newProduct);
+    closeHistory();
+    showPictures();
     updateActions();
 }
 
 void ProductWindow::setNumberEditable(bool editable)
 {
+    // On the field too: the edit takes its read-only state from the field
+    // whenever it shows the row again.
+    if (m_products.isActive())
+        m_products.fieldByName(QStringLiteral("item_no")).setReadOnly(!editable);
     m_numberEdit->setReadOnly(!editable);
     qui::setBackground(m_numberEdit, editable ? 0xFFFFFF : 0xC0C0C0);
 }
@@ -404,6 +435,8 @@ void ProductWindow::updateActions()
     }
     bar->printButton()->setEnabled(m_canPrint);
     m_productGrid->setEnabled(!productEditing && !m_newProduct);
+    if (m_checkDigitButton)
+        m_checkDigitButton->setEnabled(inserting);
 }
 
 bool ProductWindow::anyDetailEditing() const

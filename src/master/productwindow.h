@@ -10,24 +10,30 @@
 // deleted.
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "master/ownedwindows.h"
 #include "master/sortabletitles.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/calendar.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/mask.h"
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class ProductWindow : public RecordWindow {
 public:
     explicit ProductWindow(QWidget *owner = nullptr);
+    ~ProductWindow() override;
 
     // --- the product list and the code lists it uses
     qdb::Dataset &products() { return m_products; }
@@ -98,8 +104,90 @@ public:
     /// "庫存查詢": the stock lookup of this product.
     void showStock();
 
+    // --- pictures (productwindowtools.cpp)
+    static constexpr int PictureCount = 5;
+    static constexpr int PictureFrame = 220;
+    struct PictureSlot {
+        QFrame *panel = nullptr;
+        QLabel *caption = nullptr;    // "無法顯示圖片" when there is no picture
+        QLabel *picture = nullptr;
+        qui::DBEdit *nameEdit = nullptr;
+        QPushButton *browseButton = nullptr;
+    };
+    const PictureSlot &pictureSlot(int index) const { return m_pictures.at(size_t(index)); }
+    /// Shows the current product's five pictures, each fitted in its frame.
+    void showPictures();
+    /// "瀏覽" beside picture `index` (0 to 4).
+    void choosePicture(int index);
+    /// The file choices (a dialog starting in `folder` with `filter`); empty
+    /// when cancelled. Tests replace it.
+    static std::function<QString(QWidget *parent, const QString &folder, const QString &filter)> chooseFile;
+
+    // --- number, web page, export, copies (productwindowtools.cpp)
+    QPushButton *checkDigitButton() const { return m_checkDigitButton; }
+    /// "產生條碼檢查碼": the typed twelve digits get their EAN-13 check digit.
+    void appendCheckDigit();
+    qui::DBMemo *webMemo() const { return m_webMemo; }
+    /// "載入": a file's text into the web page text.
+    void loadWebPage();
+    /// "預覽": the web page text written to temp/web.htm and opened.
+    void previewWebPage();
+    static QString webPreviewPath();
+    QPushButton *exportButton() const { return m_exportButton; }
+    /// "匯出 EXCEL": the list's first eleven columns to temp/產品資料.xlsx.
+    void exportList();
+    static QString exportPath();
+    QPushButton *copyButton() const { return m_copyButton; }
+    QFrame *copyPanel() const { return m_copyPanel; }
+    QLineEdit *copyFromEdit() const { return m_copyFromEdit; }
+    QLineEdit *copyToEdit() const { return m_copyToEdit; }
+    QComboBox *copyCompanyBox() const { return m_copyCompanyBox; }
+    QLineEdit *copyRangeFirstEdit() const { return m_copyRangeFirstEdit; }
+    QLineEdit *copyRangeLastEdit() const { return m_copyRangeLastEdit; }
+    QPushButton *copyOneButton() const { return m_copyOneButton; }
+    QPushButton *copyManyButton() const { return m_copyManyButton; }
+    /// "拷貝": the copy panel with the other companies and this product.
+    void showCopyPanel();
+    /// "單筆拷貝" within the company.
+    void copyOne();
+    /// "多筆拷貝" from the chosen company.
+    void copyMany();
+
+    // --- the product's document lines and consignments (productwindowhistory.cpp)
+    qdb::Dataset &lines() { return m_lines; }
+    qdb::Dataset &tracking() { return m_tracking; }
+    qui::MaskEdit *linesFromEdit() const { return m_linesFromEdit; }
+    qui::MaskEdit *linesToEdit() const { return m_linesToEdit; }
+    QComboBox *lineFamilyBox() const { return m_lineFamilyBox; }
+    QPushButton *listLinesButton() const { return m_listLinesButton; }
+    QPushButton *openDocumentButton() const { return m_openDocumentButton; }
+    qui::DBGrid *linesGrid() const { return m_linesGrid->grid(); }
+    QComboBox *trackingKindBox() const { return m_trackingKindBox; }
+    QPushButton *trackButton() const { return m_trackButton; }
+    qui::DBGrid *trackingGrid() const { return m_trackingGrid->grid(); }
+    /// The calendar of the lines' period, shown for the from-date or the to-date.
+    void showLinesCalendar(bool forFromDate);
+    /// A day chosen in that calendar.
+    void chooseLinesDate(const QDate &date);
+    qui::MonthCalendar *linesCalendar() const { return m_linesCalendar; }
+    /// "查詢" of "交易查詢".
+    void listLines();
+    /// "調閱單據": the document of the current line in its editor.
+    void openDocument();
+    /// "查詢" of "貨品追蹤".
+    void trackConsignments();
+    /// Both lists closed (another product, another page).
+    void closeHistory(bool transactionsOnly = false);
+
 private:
     void buildBasicPage(QWidget *page);
+    void buildToolControls();
+    QWidget *makePictureSlot(QWidget *parent, int index);
+    void buildPicturesPage(QWidget *page);
+    void buildWebPage(QWidget *page, QLayout *into);
+    void buildCopyPanel();
+    void buildTransactionsPage(QWidget *page);
+    void buildTrackingPage(QWidget *page);
     void buildDetailPages();
     void prepareProductFields();
     void prepareDetailRules();
@@ -167,6 +255,31 @@ private:
     std::array<QPushButton *, 8> m_deleteButtons{};
     QPushButton *m_loadFieldsButton = nullptr;
     QPushButton *m_advancedSearchButton = nullptr;
+
+    std::array<PictureSlot, PictureCount> m_pictures{};
+    QPushButton *m_checkDigitButton = nullptr;
+    qui::DBMemo *m_webMemo = nullptr;
+    QPushButton *m_webLoadButton = nullptr, *m_webPreviewButton = nullptr;
+    QPushButton *m_exportButton = nullptr, *m_copyButton = nullptr;
+    QFrame *m_copyPanel = nullptr;
+    QLineEdit *m_copyFromEdit = nullptr, *m_copyToEdit = nullptr;
+    QComboBox *m_copyCompanyBox = nullptr;
+    QLineEdit *m_copyRangeFirstEdit = nullptr, *m_copyRangeLastEdit = nullptr;
+    QPushButton *m_copyOneButton = nullptr, *m_copyManyButton = nullptr, *m_copyLeaveButton = nullptr;
+
+    qdb::Dataset m_lines;
+    qdb::Dataset m_tracking;
+    qui::MaskEdit *m_linesFromEdit = nullptr, *m_linesToEdit = nullptr;
+    QToolButton *m_linesFromButton = nullptr, *m_linesToButton = nullptr;
+    qui::MonthCalendar *m_linesCalendar = nullptr;
+    bool m_calendarForFromDate = false;
+    QComboBox *m_lineFamilyBox = nullptr;
+    QPushButton *m_listLinesButton = nullptr, *m_openDocumentButton = nullptr;
+    StripedGrid *m_linesGrid = nullptr;
+    QComboBox *m_trackingKindBox = nullptr;
+    QPushButton *m_trackButton = nullptr;
+    StripedGrid *m_trackingGrid = nullptr;
+    quelt::OwnedWindows m_ownedEditors;   // consignment-in editors opened from the lines
 
     QDate m_creationDate;         // the date a new product is given
     bool m_newProduct = false;    // the current row is a product not yet written

@@ -12,6 +12,7 @@
 #include "master/listrules.h"
 #include "master/partypicker.h"
 #include "master/productbrowser.h"
+#include "master/productrules.h"
 #include "master/productwindow.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
@@ -112,17 +113,6 @@ void ProductWindow::buildDetailPages()
         row->addLayout(l, 1);
         row->addLayout(r, 1);
     };
-    // A page whose content comes with the product's pictures, transactions
-    // and tracking.
-    auto laterPage = [&](const QString &caption, const QString &name) {
-        QWidget *p = page(caption, name);
-        auto *l = new QVBoxLayout(p);
-        auto *note = new QLabel(QStringLiteral("此頁尚未提供"), p);
-        note->setObjectName(QStringLiteral("notYetAvailable"));
-        l->addWidget(note);
-        l->addStretch(1);
-    };
-
     twoLists(page(QStringLiteral("組合關係"), QStringLiteral("componentsPage")), DetailList::Components,
              DetailList::Conversions);
     twoLists(page(QStringLiteral("儲位及描述"), QStringLiteral("binsPage")), DetailList::Bins, DetailList::Descriptions);
@@ -133,7 +123,12 @@ void ProductWindow::buildDetailPages()
     }
     {
         QWidget *p = page(QStringLiteral("自定欄位"), QStringLiteral("customFieldsPage"));
-        auto *l = new QVBoxLayout(p);
+        auto *halves = new QHBoxLayout(p);
+        auto *l = new QVBoxLayout;
+        halves->addLayout(l, 1);
+        auto *web = new QVBoxLayout;
+        halves->addLayout(web, 1);
+        buildWebPage(p, web);
         QHBoxLayout *head = makeList(p, DetailList::CustomFields, l);
         m_loadFieldsButton = new QPushButton(QStringLiteral("載入欄位"), p);
         m_loadFieldsButton->setObjectName(QStringLiteral("loadFieldsButton"));
@@ -144,9 +139,9 @@ void ProductWindow::buildDetailPages()
         connect(m_loadFieldsButton, &QPushButton::clicked, this, [this] { loadCustomFields(); });
         connect(m_advancedSearchButton, &QPushButton::clicked, this, [this] { advancedSearch(); });
     }
-    laterPage(QStringLiteral("圖檔"), QStringLiteral("picturesPage"));
-    laterPage(QStringLiteral("交易查詢"), QStringLiteral("transactionsPage"));
-    laterPage(QStringLiteral("貨品追蹤"), QStringLiteral("trackingPage"));
+    buildPicturesPage(page(QStringLiteral("圖檔"), QStringLiteral("picturesPage")));
+    buildTransactionsPage(page(QStringLiteral("交易查詢"), QStringLiteral("transactionsPage")));
+    buildTrackingPage(page(QStringLiteral("貨品追蹤"), QStringLiteral("trackingPage")));
 
     auto grid = [this](DetailList list) { return m_detailGrids.at(size_t(list))->grid(); };
     grid(DetailList::Colours)->setColumns({qui::GridColumn::picked(QStringLiteral("item_type"), QStringLiteral("顏色"), 150, {})});
@@ -411,14 +406,25 @@ void ProductWindow::addComponents()
     const QString self = currentNumber();
     if (m_components.isEditing() && !m_components.post())
         return;
+    qdb::Connection &conn = Connections::instance()->main;
+    bool refused = false;
     for (const PickedProduct &p : picked) {
-        if (p.number == self)
-            continue;
         bool present = false;
         for (int r = 1; r <= m_components.recordCount() && !present; ++r)
             present = m_components.valueAt(r, QStringLiteral("item_ano")).toString() == p.number;
         if (present)
             continue;
+        // Never the product itself nor a product it is part of: a bill
+        // must not loop.
+        bool ok = true;
+        if (quelt::componentWouldLoop(conn, main_comp, self, p.number, &ok)) {
+            if (!ok) {
+                qui::showDataError(conn.lastError());
+                return;
+            }
+            refused = refused || p.number != self;   // the product itself goes silently, as always
+            continue;
+        }
         m_components.append();
         m_components.fieldByName(QStringLiteral("item_ano")).setValue(p.number);
         m_components.fieldByName(QStringLiteral("item_name")).setValue(p.name);
@@ -427,5 +433,7 @@ void ProductWindow::addComponents()
         m_components.fieldByName(QStringLiteral("item_cost")).setValue(quelt::roundFmt(main_price_fmt, p.cost));
         m_components.post();
     }
+    if (refused)
+        refuse(QStringLiteral("產品不可為自己或其上層產品的子件!"));
     updateActions();
 }
