@@ -14,6 +14,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/connections.h"
+#include "shell/mainwindow.h"
 #include "shell/placeholder.h"
 #include "shell/windowregistry.h"
 
@@ -373,8 +374,13 @@ void BillOfMaterialsWindow::openProduct()
     const QString number = clickedNumber();
     if (number.isEmpty())
         return;
-    main_stock_no = number;
-    if (QWidget *window = quelt::openRecordWindow(QStringLiteral("Tproduct"), QStringLiteral("B02"), this))
+    MainWindow *main = MainWindow::instance();
+    if (!main)
+        return;
+    if (QWidget *window = main->openWindow({.name = QStringLiteral("Tproduct"),
+                                            .programCode = QStringLiteral("B02"),
+                                            .replace = true,
+                                            .stockNo = number}))
         m_owned.add(window);
     main_stock_no.clear();
 }

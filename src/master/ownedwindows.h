@@ -1,10 +1,8 @@
 #pragma once
 
-// Opening a record of another window from a product tool (a document from a
-// product's lines, the product from a bill of materials) under the main
-// window's protocol: the switch question for an open window of that Name,
-// the window bar, the rights check for its program code. Windows opened as
-// "owned" close together with the window that opened them.
+// Windows a window opened (through MainWindow::openWindow) that close
+// together with it: the consignment-in editors opened from a product's
+// lines, the product window opened from a bill of materials.
 
 #include <QPointer>
 #include <QString>
@@ -13,11 +11,6 @@
 #include <vector>
 
 namespace quelt {
-
-/// Opens `formName` (program code `programCode`) as a child window of the
-/// main window; nullptr when there is no main window or the user or the
-/// rights check refused.
-QWidget *openRecordWindow(const QString &formName, const QString &programCode, QWidget *owner);
 
 /// The windows a window opened that go when it goes.
 class OwnedWindows {

@@ -126,32 +126,34 @@ QString today()
 
 } // namespace
 
-CopyOutcome copyProduct(qdb::Connection &conn, const QString &comp, const QString &from, const QString &to)
+Result copyProduct(qdb::Connection &conn, const QString &comp, const QString &from, const QString &to)
 {
     if (to.trimmed().isEmpty())
-        return {false, QStringLiteral("拷貝目的產品編號不可為空!"), 0};
+        return Result::refused(QStringLiteral("拷貝目的產品編號不可為空!"));
     const QVariant source =
         conn.scalar(QStringLiteral("select count(*) from item where item_no = ? and comp = ?"), {from, comp});
     if (!source.isValid())
-        return {false, conn.lastError(), 0};
+        return Result::refused(conn.lastError());
     if (from.isEmpty() || source.toInt() == 0)
-        return {false, QStringLiteral("拷貝來源產品不存在!"), 0};
+        return Result::refused(QStringLiteral("拷貝來源產品不存在!"));
     const QVariant target =
         conn.scalar(QStringLiteral("select count(*) from item where item_no = ? and comp = ?"), {to, comp});
     if (!target.isValid())
-        return {false, conn.lastError(), 0};
+        return Result::refused(conn.lastError());
     if (target.toInt() > 0)
-        return {false, QStringLiteral("產品編號重複!"), 0};
+        return Result::refused(QStringLiteral("產品編號重複!"));
     if (!conn.exec(copyStatement(copiedColumns(conn)), {comp, to, today(), comp, from}))
-        return {false, conn.lastError(), 0};
-    return {true, QString(), 1};
+        return Result::refused(conn.lastError());
+    return {};
 }
 
-CopyOutcome copyProductsFromCompany(qdb::Connection &conn, const QString &fromComp, const QString &toComp,
-                                    const QString &first, const QString &last)
+Result copyProductsFromCompany(qdb::Connection &conn, const QString &fromComp, const QString &toComp,
+                               const QString &first, const QString &last, int *copied)
 {
+    if (copied)
+        *copied = 0;
     if (fromComp.isEmpty())
-        return {false, QStringLiteral("沒有可拷貝的來源公司!"), 0};
+        return Result::refused(QStringLiteral("沒有可拷貝的來源公司!"));
     QString sql = QStringLiteral("select item_no from item where comp = ?");
     QVariantList values{fromComp};
     if (!first.isEmpty()) {
@@ -165,29 +167,31 @@ CopyOutcome copyProductsFromCompany(qdb::Connection &conn, const QString &fromCo
     bool ok = false;
     const auto sources = conn.rows(sql + QStringLiteral(" order by item_no"), values, &ok);
     if (!ok)
-        return {false, conn.lastError(), 0};
+        return Result::refused(conn.lastError());
     QSet<QString> held;
     for (const QVariantList &row : conn.rows(QStringLiteral("select item_no from item where comp = ?"), {toComp}, &ok))
         held.insert(row.value(0).toString());
     if (!ok)
-        return {false, conn.lastError(), 0};
+        return Result::refused(conn.lastError());
 
     const QString insert = copyStatement(copiedColumns(conn));
     const QString date = today();
     qdb::Transaction transaction(conn);
-    int copied = 0;
+    int added = 0;
     for (const QVariantList &row : sources) {
         const QString number = row.value(0).toString();
         if (held.contains(number))
             continue;
         if (!conn.exec(insert, {toComp, number, date, fromComp, number}))
-            return {false, conn.lastError(), 0};
+            return Result::refused(conn.lastError());
         held.insert(number);
-        ++copied;
+        ++added;
     }
     if (!transaction.commit())
-        return {false, conn.lastError(), 0};
-    return {true, QString(), copied};
+        return Result::refused(conn.lastError());
+    if (copied)
+        *copied = added;
+    return {};
 }
 
 // --- a product's document lines
@@ -296,8 +300,8 @@ std::vector<TrackingFigures> consignmentFigures(qdb::Connection &conn, const QSt
     return figures;
 }
 
-bool writeTrackingRows(qdb::Connection &conn, const QString &comp, const QString &user, const QString &host,
-                       const std::vector<TrackingFigures> &figures, QString *error)
+Result writeTrackingRows(qdb::Connection &conn, const QString &comp, const QString &user, const QString &host,
+                         const std::vector<TrackingFigures> &figures)
 {
     qdb::Transaction transaction(conn);
     bool ok = conn.exec(QStringLiteral("delete from report1 where comp = ? and account = ? and type = ? "
@@ -311,12 +315,9 @@ bool writeTrackingRows(qdb::Connection &conn, const QString &comp, const QString
                        {comp, user, kTrackingType, host, f.party, f.name, f.consigned, f.returned, f.settled,
                         f.remaining});
     }
-    if (!ok || !transaction.commit()) {
-        if (error)
-            *error = conn.lastError();
-        return false;
-    }
-    return true;
+    if (!ok || !transaction.commit())
+        return Result::refused(conn.lastError());
+    return {};
 }
 
 } // namespace quelt

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/result.h"
 #include "platform/db/connection.h"
 
 #include <optional>
@@ -54,21 +55,16 @@ bool componentWouldLoop(qdb::Connection &conn, const QString &comp, const QStrin
 
 // --- copies
 
-struct CopyOutcome {
-    bool ok = false;
-    QString message;   // the refusal or the data layer's error
-    int copied = 0;
-};
-
 /// "單筆拷貝": the product row `from` as a new product `to` of the same
 /// company (every column but the manufacturing cost; change date today).
-CopyOutcome copyProduct(qdb::Connection &conn, const QString &comp, const QString &from, const QString &to);
+/// Refused when the target is empty or taken, or the source is missing.
+Result copyProduct(qdb::Connection &conn, const QString &comp, const QString &from, const QString &to);
 
 /// "多筆拷貝": the products of `fromComp` numbered within first..last (an
 /// empty end is open) that `toComp` lacks, into `toComp`; existing products
-/// are never changed. One transaction.
-CopyOutcome copyProductsFromCompany(qdb::Connection &conn, const QString &fromComp, const QString &toComp,
-                                    const QString &first, const QString &last);
+/// are never changed. One transaction; `copied` tells how many were added.
+Result copyProductsFromCompany(qdb::Connection &conn, const QString &fromComp, const QString &toComp,
+                               const QString &first, const QString &last, int *copied = nullptr);
 
 // --- a product's document lines
 
@@ -107,9 +103,9 @@ std::vector<TrackingFigures> consignmentFigures(qdb::Connection &conn, const QSt
                                                 ConsignmentSide side, bool *ok = nullptr);
 
 /// Replaces this login's tracking rows of `report1` (company, user and
-/// computer) with `figures`, in one transaction. False with `error`.
-bool writeTrackingRows(qdb::Connection &conn, const QString &comp, const QString &user, const QString &host,
-                       const std::vector<TrackingFigures> &figures, QString *error = nullptr);
+/// computer) with `figures`, in one transaction.
+Result writeTrackingRows(qdb::Connection &conn, const QString &comp, const QString &user, const QString &host,
+                         const std::vector<TrackingFigures> &figures);
 
 /// The `type` of the tracking rows in `report1`.
 inline const QString kTrackingType = QStringLiteral("貨品追蹤");

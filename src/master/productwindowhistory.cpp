@@ -12,6 +12,7 @@
 #include "master/productwindow.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
+#include "shell/mainwindow.h"
 
 namespace {
 
@@ -197,11 +198,14 @@ void ProductWindow::openDocument()
     const quelt::LineDocumentEditor *editor = quelt::lineDocumentEditor(kind);
     if (!editor)
         return;
-    main_stock_type = kind;
-    main_stock_no = m_lines.fieldByName(QStringLiteral("stock_no")).asString();
-    QWidget *window = quelt::openRecordWindow(QString::fromLatin1(editor->formName),
-                                              QString::fromLatin1(editor->programCode),
-                                              editor->ownedByProductWindow ? this : nullptr);
+    MainWindow *main = MainWindow::instance();
+    if (!main)
+        return;
+    QWidget *window = main->openWindow({.name = QString::fromLatin1(editor->formName),
+                                        .programCode = QString::fromLatin1(editor->programCode),
+                                        .replace = true,
+                                        .stockType = kind,
+                                        .stockNo = m_lines.fieldByName(QStringLiteral("stock_no")).asString()});
     if (window && editor->ownedByProductWindow)
         m_ownedEditors.add(window);
 }
@@ -225,11 +229,12 @@ void ProductWindow::trackConsignments()
     bool ok = false;
     const std::vector<quelt::TrackingFigures> figures =
         quelt::consignmentFigures(conn, main_comp, currentNumber(), side, &ok);
-    QString error;
-    if (!ok || !quelt::writeTrackingRows(conn, main_comp, main_user_no, main_user_computer, figures, &error)) {
-        quelt::dataError(ok ? error : conn.lastError());
+    if (!ok) {
+        quelt::dataError(conn.lastError());
         return;
     }
+    if (!quelt::dataError(quelt::writeTrackingRows(conn, main_comp, main_user_no, main_user_computer, figures)))
+        return;
     m_tracking.close();
     m_tracking.setSql(QStringLiteral("select * from report1 where comp = ? and account = ? and type = ? "
                                      "and login_host = ? order by qrowid"));

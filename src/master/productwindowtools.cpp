@@ -360,10 +360,10 @@ void ProductWindow::showCopyPanel()
 void ProductWindow::copyOne()
 {
     const QString to = m_copyToEdit->text().trimmed();
-    const quelt::CopyOutcome outcome =
+    const quelt::Result copied =
         quelt::copyProduct(Connections::instance()->main, main_comp, m_copyFromEdit->text().trimmed(), to);
-    if (!outcome.ok) {
-        refuse(outcome.message);
+    if (!copied) {
+        refuse(copied.message());
         return;
     }
     reload();
@@ -373,11 +373,11 @@ void ProductWindow::copyOne()
 
 void ProductWindow::copyMany()
 {
-    const quelt::CopyOutcome outcome = quelt::copyProductsFromCompany(
+    const quelt::Result copied = quelt::copyProductsFromCompany(
         Connections::instance()->main, m_copyCompanyBox->currentText(), main_comp,
         m_copyRangeFirstEdit->text().trimmed(), m_copyRangeLastEdit->text().trimmed());
-    if (!outcome.ok) {
-        refuse(outcome.message);
+    if (!copied) {
+        refuse(copied.message());
         return;
     }
     reload();

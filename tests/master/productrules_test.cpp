@@ -109,8 +109,8 @@ TEST_P(ProductRulesTest, ABillNeverLoops)
 TEST_P(ProductRulesTest, SingleCopyTakesEveryColumnButTheManufacturingCost)
 {
     product(QStringLiteral("P1"));
-    const quelt::CopyOutcome done = quelt::copyProduct(db(), kComp, QStringLiteral("P1"), QStringLiteral("P2"));
-    ASSERT_TRUE(done.ok) << done.message.toStdString();
+    const quelt::Result done = quelt::copyProduct(db(), kComp, QStringLiteral("P1"), QStringLiteral("P2"));
+    ASSERT_TRUE(done.ok()) << done.message().toStdString();
     const auto rows = db().rows(QStringLiteral("select item_name, item_cost, item_mcost, item_pic, item_web, "
                                                "item_chtime, item_p6 from item where comp = ? and item_no = 'P2'"),
                                 {kComp});
@@ -136,10 +136,10 @@ TEST_P(ProductRulesTest, SingleCopyRefusals)
                  {"", "P3", "拷貝來源產品不存在!"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
-        const quelt::CopyOutcome o =
+        const quelt::Result o =
             quelt::copyProduct(db(), kComp, QString::fromLatin1(c.from), QString::fromLatin1(c.to));
-        EXPECT_FALSE(o.ok);
-        EXPECT_EQ(o.message, QString::fromUtf8(c.message));
+        EXPECT_FALSE(o.ok());
+        EXPECT_EQ(o.message(), QString::fromUtf8(c.message));
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from item where comp = ?"), {kComp}), 2);
 }
@@ -157,10 +157,11 @@ TEST_P(ProductRulesTest, MultipleCopyAddsOnlyWhatTheCompanyLacks)
     } cases[] = {{"M3", "M3", {"M2", "M3"}, 1}, {"", "", {"M1", "M2", "M3", "M4"}, 2}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.first) + ".." + c.last);
-        const quelt::CopyOutcome o = quelt::copyProductsFromCompany(db(), other, kComp, QString::fromLatin1(c.first),
-                                                                    QString::fromLatin1(c.last));
-        ASSERT_TRUE(o.ok) << o.message.toStdString();
-        EXPECT_EQ(o.copied, c.copied);
+        int copied = -1;
+        const quelt::Result o = quelt::copyProductsFromCompany(db(), other, kComp, QString::fromLatin1(c.first),
+                                                               QString::fromLatin1(c.last), &copied);
+        ASSERT_TRUE(o.ok()) << o.message().toStdString();
+        EXPECT_EQ(copied, c.copied);
         EXPECT_EQ(column(QStringLiteral("select item_no from item where comp = ? order by item_no"), {kComp}), c.ours);
     }
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = 'M2'"), {kComp})
@@ -168,9 +169,9 @@ TEST_P(ProductRulesTest, MultipleCopyAddsOnlyWhatTheCompanyLacks)
                      5);
     EXPECT_EQ(count(QStringLiteral("select count(*) from item where comp = ?"), {other}), 4);
     // No company to copy from: refused.
-    const quelt::CopyOutcome none = quelt::copyProductsFromCompany(db(), QString(), kComp, QString(), QString());
-    EXPECT_FALSE(none.ok);
-    EXPECT_EQ(none.message, QStringLiteral("沒有可拷貝的來源公司!"));
+    const quelt::Result none = quelt::copyProductsFromCompany(db(), QString(), kComp, QString(), QString());
+    EXPECT_FALSE(none.ok());
+    EXPECT_EQ(none.message(), QStringLiteral("沒有可拷貝的來源公司!"));
 }
 
 TEST_P(ProductRulesTest, ConsignmentFiguresPerParty)
@@ -232,9 +233,8 @@ TEST_P(ProductRulesTest, TrackingRowsBelongToThisLoginOnly)
     f.returned = 1;
     f.settled = 5;
     f.remaining = 4;
-    QString error;
-    ASSERT_TRUE(quelt::writeTrackingRows(db(), kComp, QStringLiteral("tester"), QStringLiteral("PC1"), {f}, &error))
-        << error.toStdString();
+    const quelt::Result written = quelt::writeTrackingRows(db(), kComp, QStringLiteral("tester"), QStringLiteral("PC1"), {f});
+    ASSERT_TRUE(written.ok()) << written.message().toStdString();
     EXPECT_EQ(column(QStringLiteral("select P01 from report1 order by P01")),
               (QStringList{QStringLiteral("K"), QStringLiteral("other company"), QStringLiteral("other computer"),
                            QStringLiteral("other user")}));
