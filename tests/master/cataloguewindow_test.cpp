@@ -20,7 +20,14 @@ protected:
         main_app_path = qtest::tempDir();
         link_pic_path = QStringLiteral(".\\image\\");
         QDir().mkpath(QDir(main_app_path).filePath(QStringLiteral("image")));
+        m_folder = QDir::currentPath();
     }
+    void TearDown() override
+    {
+        QDir::setCurrent(m_folder);   // the window makes the program folder current
+        MasterTest::TearDown();
+    }
+    QString m_folder;
     /// Products N01..Nn with pictures n01.png..; the numbers in `missing`
     /// name a picture file that is not there.
     void products(int n, const QList<int> &missing = {}, const QString &cat = QStringLiteral("五金"))

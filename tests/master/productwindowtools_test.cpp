@@ -38,6 +38,7 @@ protected:
         main_app_path = qtest::tempDir();
         link_pic_path = QStringLiteral(".\\image\\");
         main_user_computer = QStringLiteral("PC1");
+        m_folder = QDir::currentPath();
         m_chooser = ProductWindow::chooseFile;
         m_opener = quelt::sysToolHooks().openDocument;
         quelt::sysToolHooks().openDocument = [this](const QString &path) {
@@ -50,6 +51,7 @@ protected:
     {
         ProductWindow::chooseFile = m_chooser;
         quelt::sysToolHooks().openDocument = m_opener;
+        QDir::setCurrent(m_folder);   // choosing files makes the program folder current
         MasterTest::TearDown();
     }
 
@@ -69,6 +71,7 @@ protected:
     QString picturePath(const QString &name) const { return QDir(main_app_path).filePath(QStringLiteral("image/") + name); }
 
     QStringList opened;
+    QString m_folder;
     std::function<QString(QWidget *, const QString &, const QString &)> m_chooser;
     std::function<bool(const QString &)> m_opener;
 };
