@@ -1,0 +1,245 @@
+// Bills of materials: the tree to five levels, a node's product and its
+// components, adding (never a loop) and deleting components, save and
+// cancel, the one-level cost roll-up, and the product window it opens.
+
+#include <QTreeWidgetItemIterator>
+
+#include "common/globals.h"
+#include "master/billofmaterialswindow.h"
+#include "master/productbrowser.h"
+#include "master/productpicker.h"
+#include "master/productwindow.h"
+#include "masterfixture.h"
+#include "shell/mainwindow.h"
+#include "shell/windowregistry.h"
+
+class BillOfMaterialsTest : public MasterTest {
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        main_price_fmt = QStringLiteral("%.2f");
+    }
+    void product(const QString &number, double cost = 1)
+    {
+        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_cost, item_open) "
+                            "values (?, ?, ?, '個', 10, ?, 'Y')"),
+             {kComp, number, QString(QStringLiteral("品") + number), cost});
+    }
+    void component(const QString &parent, const QString &child, double q = 1, double cost = 1)
+    {
+        exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q, item_cost) "
+                            "values (?, ?, ?, ?, ?, ?)"),
+             {kComp, parent, child, QString(QStringLiteral("品") + child), q, cost});
+    }
+    static QStringList treeTexts(QTreeWidget *tree)
+    {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            int depth = 0;
+            for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
+                ++depth;
+            texts << QString(depth, QLatin1Char('-')) + (*it)->text(0);
+        }
+        return texts;
+    }
+    /// Clicks the node whose text starts with `number`.
+    static void clickNode(BillOfMaterialsWindow &w, const QString &number)
+    {
+        for (QTreeWidgetItemIterator it(w.tree()); *it; ++it) {
+            if ((*it)->text(0).startsWith(number + QLatin1Char('('))) {
+                w.selectNode(*it);
+                return;
+            }
+        }
+        FAIL() << "no node " << number.toStdString();
+    }
+    /// Answers the next product browser with the given rows selected.
+    void pickRows(const std::vector<int> &rows)
+    {
+        script->onModal([rows](QDialog &d) {
+            auto &browser = static_cast<ProductBrowser &>(d);
+            for (int row : rows)
+                browser.listGrid()->setRowSelected(row, true);
+            browser.chooseButton()->click();
+            return 0;
+        });
+    }
+};
+
+TEST_P(BillOfMaterialsTest, TreeOfARootWithTheThirdNodeHighlighted)
+{
+    EXPECT_TRUE(quelt::WindowRegistry::instance().contains(QStringLiteral("itembom1")));
+    for (const char *n : {"A", "B", "C", "D"})
+        product(QString::fromLatin1(n));
+    component(QStringLiteral("A"), QStringLiteral("B"));
+    component(QStringLiteral("A"), QStringLiteral("C"));
+    component(QStringLiteral("B"), QStringLiteral("D"));
+    BillOfMaterialsWindow w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("物料結構"));
+    script->onModal([](QDialog &d) {
+        auto &picker = static_cast<ProductPicker &>(d);
+        picker.resultList().first();   // A
+        picker.chooseButton()->click();
+        return 0;
+    });
+    w.browseButton()->click();
+    EXPECT_EQ(w.rootEdit()->text(), QStringLiteral("A"));
+    EXPECT_EQ(treeTexts(w.tree()),
+              (QStringList{QStringLiteral("A(品A)"), QStringLiteral("-B(品B)"), QStringLiteral("--D(品D)"),
+                           QStringLiteral("-C(品C)")}));
+    ASSERT_NE(w.tree()->currentItem(), nullptr);
+    EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("D(品D)"));
+    EXPECT_FALSE(w.product().isActive());   // the highlight does not change the panel
+    EXPECT_EQ(BillOfMaterialsWindow::numberOfNode(QStringLiteral("B(品B)")), QStringLiteral("B"));
+    EXPECT_TRUE(BillOfMaterialsWindow::numberOfNode(QStringLiteral("no bracket")).isEmpty());
+}
+
+TEST_P(BillOfMaterialsTest, SevenLevelsShowFive)
+{
+    const QStringList chain{"L0", "L1", "L2", "L3", "L4", "L5", "L6", "L7"};
+    for (const QString &n : chain)
+        product(n);
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        component(chain[i], chain[i + 1]);
+    BillOfMaterialsWindow w;
+    w.setRoot(QStringLiteral("L0"), QStringLiteral("品L0"));
+    const QStringList texts = treeTexts(w.tree());
+    ASSERT_EQ(texts.size(), 6);   // the root and levels 1 to 5
+    EXPECT_EQ(texts.last(), QStringLiteral("-----L5(品L5)"));
+}
+
+TEST_P(BillOfMaterialsTest, FiveLevelBillWithItsOneLevelRollUp)
+{
+    for (const char *n : {"A", "B", "C", "D", "E", "F"})
+        product(QString::fromLatin1(n), 99);
+    component(QStringLiteral("A"), QStringLiteral("B"), 2, 10.5);
+    component(QStringLiteral("A"), QStringLiteral("C"), 3, 4);
+    component(QStringLiteral("B"), QStringLiteral("D"));
+    component(QStringLiteral("D"), QStringLiteral("E"));
+    component(QStringLiteral("E"), QStringLiteral("F"));
+    BillOfMaterialsWindow w;
+    w.setRoot(QStringLiteral("A"), QStringLiteral("品A"));
+    EXPECT_EQ(treeTexts(w.tree()).last(), QStringLiteral("-C(品C)"));
+    EXPECT_TRUE(treeTexts(w.tree()).contains(QStringLiteral("----F(品F)")));
+    clickNode(w, QStringLiteral("A"));
+    ASSERT_EQ(w.components().recordCount(), 2);
+    EXPECT_EQ(w.product().fieldByName(QStringLiteral("item_name")).asString(), QStringLiteral("品A"));
+    w.rollUpButton()->click();
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_mcost from item where comp = ? and item_no = 'A'"), {kComp})
+                         .toDouble(),
+                     33);
+    // Typed, unsaved quantities count; the price decimals apply.
+    w.components().first();
+    w.components().edit();
+    w.components().fieldByName(QStringLiteral("item_cost")).setValue(0.3333);
+    w.components().post();
+    w.rollUpButton()->click();
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_mcost from item where comp = ? and item_no = 'A'"), {kComp})
+                         .toDouble(),
+                     12.67);
+}
+
+TEST_P(BillOfMaterialsTest, ComponentsAddedSavedAndTakenBackNeverLooping)
+{
+    // Picker rows in number order: A, B, C, D.
+    for (const char *n : {"A", "B", "C", "D"})
+        product(QString::fromLatin1(n), 7.126);
+    component(QStringLiteral("A"), QStringLiteral("B"));
+    component(QStringLiteral("B"), QStringLiteral("C"));
+    BillOfMaterialsWindow w;
+    w.setRoot(QStringLiteral("A"), QStringLiteral("品A"));
+    clickNode(w, QStringLiteral("C"));
+    EXPECT_TRUE(w.addButton()->isEnabled());
+    EXPECT_FALSE(w.deleteButton()->isEnabled());
+    EXPECT_FALSE(w.toolbar()->addButton()->isEnabled());
+
+    // A and B are above C, C is C itself: only D goes in.
+    script->clear();
+    pickRows({1, 2, 3, 4});
+    w.addButton()->click();
+    ASSERT_EQ(w.components().recordCount(), 1);
+    EXPECT_EQ(w.components().fieldByName(QStringLiteral("item_ano")).asString(), QStringLiteral("D"));
+    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_q")).asFloat(), 1);
+    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_cost")).asFloat(), 7.13);
+    EXPECT_EQ(w.components().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("C"));
+    EXPECT_EQ(lastText(), QStringLiteral("產品不可為自己或其上層產品的子件!"));
+    EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
+    // Once more: D is there already, nothing is added and nothing said.
+    script->clear();
+    pickRows({4});
+    w.addButton()->click();
+    EXPECT_EQ(w.components().recordCount(), 1);
+    EXPECT_TRUE(script->messages().empty());
+
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item_bom where comp = ? and item_no = 'C' and item_ano = 'D'"),
+                    {kComp}),
+              1);
+    EXPECT_TRUE(treeTexts(w.tree()).contains(QStringLiteral("---D(品D)")));
+
+    // "取消" after a typed quantity restores the stored one.
+    clickNode(w, QStringLiteral("A"));
+    w.components().edit();
+    w.components().fieldByName(QStringLiteral("item_q")).setValue(9);
+    w.components().post();
+    EXPECT_TRUE(w.toolbar()->cancelButton()->isEnabled());
+    w.toolbar()->cancelButton()->click();
+    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_q")).asFloat(), 1);
+    EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+
+    // Deleting waits for the save.
+    w.deleteButton()->click();
+    EXPECT_EQ(w.components().recordCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item_bom where item_no = 'A'")), 1);
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item_bom where item_no = 'A'")), 0);
+}
+
+TEST_P(BillOfMaterialsTest, ButtonsFollowTheRights)
+{
+    main_u_add = main_u_save = main_u_delete = false;
+    product(QStringLiteral("A"));
+    product(QStringLiteral("B"));
+    component(QStringLiteral("A"), QStringLiteral("B"));
+    BillOfMaterialsWindow w;
+    w.setRoot(QStringLiteral("A"), QStringLiteral("品A"));
+    clickNode(w, QStringLiteral("A"));
+    EXPECT_FALSE(w.addButton()->isEnabled());
+    EXPECT_FALSE(w.deleteButton()->isEnabled());
+    w.components().edit();
+    w.components().fieldByName(QStringLiteral("item_q")).setValue(2);
+    EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+    EXPECT_TRUE(w.toolbar()->cancelButton()->isEnabled());
+}
+
+TEST_P(BillOfMaterialsTest, AProductWindowOpenedFromHereClosesWithIt)
+{
+    MainWindow form;
+    form.resize(1280, 900);
+    product(QStringLiteral("A"));
+    product(QStringLiteral("B"));
+    component(QStringLiteral("A"), QStringLiteral("B"));
+    const QString grant = QStringLiteral(
+        "insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, u_cost)"
+        " values (?, 'tester', ?, 'Y', 'Y', 'Y', 'Y', 'Y', 'N', 'Y')");
+    exec(grant, {kComp, QStringLiteral("P00")});
+    exec(grant, {kComp, QStringLiteral("B02")});
+    auto *w = new BillOfMaterialsWindow(&form);
+    form.openChild(w);
+    w->setRoot(QStringLiteral("A"), QStringLiteral("品A"));
+    clickNode(*w, QStringLiteral("B"));
+    w->openProductButton()->click();
+    QWidget *editor = form.findChildWindow(QStringLiteral("Tproduct"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(main_stock_no.isEmpty());
+    auto *products = dynamic_cast<ProductWindow *>(editor);
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(products->products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("B"));
+    w->toolbar()->exitButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form.findChildWindow(QStringLiteral("itembom1")), nullptr);
+    EXPECT_EQ(form.findChildWindow(QStringLiteral("Tproduct")), nullptr);
+}
+
+QUELT_INSTANTIATE_ENGINES(BillOfMaterialsTest);

@@ -1,0 +1,211 @@
+// Batch price setting: loading a range, prices derived from the list price
+// by percentages and written together by one save, the list price scaled,
+// "取消" restoring every row, the percentage fields, the range pickers and
+// the export.
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+
+#include "common/globals.h"
+#include "master/pricesettingwindow.h"
+#include "master/productpicker.h"
+#include "masterfixture.h"
+#include "shell/systools.h"
+#include "shell/windowregistry.h"
+
+namespace {
+
+/// Types a text key by key, as a user would.
+void typeKeys(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+} // namespace
+
+class PriceSettingTest : public MasterTest {
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        main_price_fmt = QStringLiteral("%.2f");
+        main_app_path = qtest::tempDir();
+    }
+    void product(const QString &number, double listPrice, const QString &cat = QString(), const QString &brand = QString())
+    {
+        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_p0, item_p1, item_cost, item_pts, item_cat, "
+                            "item_label, item_open, item_chtime) values (?, ?, ?, ?, 1, 1, 'N', ?, ?, 'Y', '2020/01/01')"),
+             {kComp, number, QString(QStringLiteral("產品") + number), listPrice, cat, brand});
+    }
+    double stored(const QString &number, const QString &field)
+    {
+        return db().scalar(QStringLiteral("select %1 from item where comp = ? and item_no = ?").arg(field), {kComp, number})
+            .toDouble();
+    }
+};
+
+TEST_P(PriceSettingTest, RegisteredAndItsButtons)
+{
+    EXPECT_TRUE(quelt::WindowRegistry::instance().contains(QStringLiteral("itembase")));
+    PriceSettingWindow w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("產品價格設定"));
+    EXPECT_FALSE(w.exportButton()->isEnabled());
+    for (QToolButton *b : {w.toolbar()->addButton(), w.toolbar()->deleteButton(), w.toolbar()->saveButton(),
+                           w.toolbar()->cancelButton()})
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_EQ(w.grid()->gridColumn(3).title, QStringLiteral("優惠價1"));
+}
+
+TEST_P(PriceSettingTest, PercentagesOfTheListPriceInOneWrite)
+{
+    const struct {
+        const char *format;
+        double level1;
+    } cases[] = {{"%.2f", 179.10}, {"%.0f", 179}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        exec(QStringLiteral("delete from item"));
+        main_price_fmt = QString::fromLatin1(c.format);
+        product(QStringLiteral("P1"), 199);
+        product(QStringLiteral("P2"), 100);
+        PriceSettingWindow w;
+        w.loadButton()->click();
+        ASSERT_EQ(w.products().recordCount(), 2);
+        EXPECT_TRUE(w.exportButton()->isEnabled());
+        w.percentageEdit(PriceSettingWindow::LevelPrice1)->setText(QStringLiteral("90"));
+        w.percentageEdit(PriceSettingWindow::SpecialPrice)->setText(QStringLiteral("80"));
+        w.percentageEdit(PriceSettingWindow::Cost)->setText(QStringLiteral("60"));
+        w.quickSetButton()->click();
+        // Nothing is written before "存檔".
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("P1"), QStringLiteral("item_p1")), 1);
+        EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
+        EXPECT_TRUE(w.toolbar()->cancelButton()->isEnabled());
+        w.toolbar()->saveButton()->click();
+        EXPECT_FALSE(w.products().hasPendingChanges());
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("P1"), QStringLiteral("item_p1")), c.level1);
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("P1"), QStringLiteral("item_p0")), 199);
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("P2"), QStringLiteral("item_p1")), 90);
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("P2"), QStringLiteral("item_pt")), 80);
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("P2"), QStringLiteral("item_cost")), 60);
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("P2"), QStringLiteral("item_p2")), 0);   // its field was empty
+        EXPECT_EQ(column(QStringLiteral("select item_chtime from item order by item_no")),
+                  (QStringList{QStringLiteral("2024/05/17"), QStringLiteral("2024/05/17")}));
+    }
+}
+
+TEST_P(PriceSettingTest, CancelRestoresEveryRow)
+{
+    product(QStringLiteral("P1"), 199);
+    product(QStringLiteral("P2"), 100);
+    product(QStringLiteral("P3"), 50);
+    PriceSettingWindow w;
+    w.loadButton()->click();
+    w.specialFlagBox()->setCurrentText(QStringLiteral("Y"));
+    w.percentageEdit(PriceSettingWindow::LevelPrice2)->setText(QStringLiteral("50"));
+    w.quickSetButton()->click();
+    w.products().setRecNo(2);
+    w.products().edit();
+    w.products().fieldByName(QStringLiteral("item_p0")).setText(QStringLiteral("abc"));   // not a number: 0
+    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p0")).asFloat(), 0);
+    w.toolbar()->cancelButton()->click();
+    EXPECT_FALSE(w.products().hasPendingChanges());
+    for (int r = 1; r <= 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(w.products().valueAt(r, QStringLiteral("item_pts")).toString(), QStringLiteral("N"));
+        EXPECT_TRUE(w.products().valueAt(r, QStringLiteral("item_p2")).isNull());
+        EXPECT_EQ(w.products().valueAt(r, QStringLiteral("item_chtime")).toString(), QStringLiteral("2020/01/01"));
+    }
+    EXPECT_DOUBLE_EQ(w.products().valueAt(2, QStringLiteral("item_p0")).toDouble(), 100);
+    EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+}
+
+TEST_P(PriceSettingTest, ListPriceAdjustedThenCostDerivedFromIt)
+{
+    product(QStringLiteral("P1"), 100);
+    PriceSettingWindow w;
+    w.loadButton()->click();
+    w.listPricePercentageEdit()->setText(QStringLiteral("110"));
+    w.listPriceSetButton()->click();
+    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p0")).asFloat(), 110);
+    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p1")).asFloat(), 1);   // not recomputed
+    w.percentageEdit(PriceSettingWindow::Cost)->setText(QStringLiteral("60"));
+    w.quickSetButton()->click();
+    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_cost")).asFloat(), 66);
+    w.toolbar()->saveButton()->click();
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("P1"), QStringLiteral("item_p0")), 110);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("P1"), QStringLiteral("item_cost")), 66);
+}
+
+TEST_P(PriceSettingTest, PercentagesAreWholeNumbers)
+{
+    PriceSettingWindow w;
+    for (QLineEdit *e : {w.percentageEdit(PriceSettingWindow::LevelPrice1), w.listPricePercentageEdit()}) {
+        typeKeys(e, QStringLiteral("9.5"));
+        EXPECT_EQ(e->text(), QStringLiteral("95"));
+    }
+    // Before any load the settings do nothing.
+    w.quickSetButton()->click();
+    w.listPriceSetButton()->click();
+    EXPECT_TRUE(script->messages().empty());
+}
+
+TEST_P(PriceSettingTest, RangeAndCodeConditions)
+{
+    for (const char *c : {"五金", "文具"})
+        exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, 'C', ?)"), {kComp, QString::fromUtf8(c)});
+    product(QStringLiteral("P1"), 10, QStringLiteral("五金"), QStringLiteral("甲"));
+    product(QStringLiteral("P2"), 10, QStringLiteral("文具"), QStringLiteral("乙"));
+    product(QStringLiteral("P3"), 10, QStringLiteral("五金"), QStringLiteral("乙"));
+    PriceSettingWindow w;
+    EXPECT_EQ(w.categoryBox()->count(), 2);
+    EXPECT_TRUE(w.categoryBox()->currentText().isEmpty());
+    // "瀏覽" of the first end fills both ends.
+    script->onModal([](QDialog &d) {
+        auto &picker = static_cast<ProductPicker &>(d);
+        picker.resultList().setRecNo(2);
+        picker.chooseButton()->click();
+        return 0;
+    });
+    w.browseFirstButton()->click();
+    EXPECT_EQ(w.firstNumberEdit()->text(), QStringLiteral("P2"));
+    EXPECT_EQ(w.lastNumberEdit()->text(), QStringLiteral("P2"));
+    const struct {
+        const char *first, *last, *cat, *brand;
+        int rows;
+    } cases[] = {{"P2", "P2", "", "", 1}, {"", "", "", "", 3}, {"P2", "", "", "", 2},
+                 {"", "", "五金", "", 2}, {"", "", "五金", "乙", 1}, {"", "P1", "文具", "", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + c.last + c.cat + c.brand);
+        w.firstNumberEdit()->setText(QString::fromLatin1(c.first));
+        w.lastNumberEdit()->setText(QString::fromLatin1(c.last));
+        w.categoryBox()->setEditText(QString::fromUtf8(c.cat));
+        w.brandBox()->setEditText(QString::fromUtf8(c.brand));
+        w.toolbar()->reloadButton()->click();
+        EXPECT_EQ(w.products().recordCount(), c.rows);
+    }
+}
+
+TEST_P(PriceSettingTest, ExportOfTheFirstTenColumns)
+{
+    product(QStringLiteral("007"), 12.5);
+    QStringList opened;
+    auto opener = quelt::sysToolHooks().openDocument;
+    quelt::sysToolHooks().openDocument = [&](const QString &path) {
+        opened << path;
+        return true;
+    };
+    PriceSettingWindow w;
+    w.loadButton()->click();
+    w.exportButton()->click();
+    quelt::sysToolHooks().openDocument = opener;
+    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
+    ASSERT_EQ(opened, QStringList{PriceSettingWindow::exportPath()});
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/temp/匯出檔案.xlsx")));
+    EXPECT_TRUE(QFile::exists(opened[0]));
+}
+
+QUELT_INSTANTIATE_ENGINES(PriceSettingTest);
