@@ -398,6 +398,16 @@ QList<qdb::Bookmark> DBGrid::selectedBookmarks() const
     return out;
 }
 
+QList<qdb::Bookmark> DBGrid::selectedBookmarksInClickOrder() const
+{
+    QList<qdb::Bookmark> out;
+    for (qdb::Bookmark b : m_selectionOrder) {
+        if (m_selected.contains(b))
+            out << b;
+    }
+    return out;
+}
+
 bool DBGrid::isRowSelected(int recNo) const
 {
     if (m_selected.isEmpty())
@@ -413,10 +423,15 @@ void DBGrid::setRowSelected(int recNo, bool selected)
     const qdb::Bookmark b = rowBookmark(recNo);
     if (b == qdb::InvalidBookmark)
         return;
-    if (selected)
+    if (selected) {
+        if (!m_selected.contains(b)) {
+            m_selectionOrder.removeAll(b);
+            m_selectionOrder.append(b);
+        }
         m_selected.insert(b);
-    else
+    } else {
         m_selected.remove(b);
+    }
     viewport()->update();
 }
 

@@ -117,6 +117,8 @@ public:
     void setMultiSelect(bool on);
     bool multiSelect() const { return m_multiSelect; }
     QList<qdb::Bookmark> selectedBookmarks() const;
+    /// The selected rows in the order they were selected.
+    QList<qdb::Bookmark> selectedBookmarksInClickOrder() const;
     bool isRowSelected(int recNo) const;
     void setRowSelected(int recNo, bool selected);
     void selectAllRows();
@@ -180,6 +182,7 @@ private:
     DatasetModel *m_model;
     std::vector<GridColumn> m_columns;
     QSet<qdb::Bookmark> m_selected;
+    QList<qdb::Bookmark> m_selectionOrder;   // may hold rows no longer selected
     bool m_readOnly = false;
     bool m_multiSelect = false;
     bool m_wheelMovesRecord = false;

@@ -1,0 +1,176 @@
+#include "master/listpicker.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/globals.h"
+#include "master/listrules.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+
+ListPicker::ListPicker(QWidget *owner, Setup setup)
+    : SearchDialog(owner), m_setup(std::move(setup)), m_list(&Connections::instance()->main)
+{
+    m_list.setName(QStringLiteral("resultList"));
+    // No close box: a picker is left through its buttons and its list.
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+
+    m_chooser = new QComboBox(client());
+    m_chooser->setObjectName(QStringLiteral("fieldChooser"));
+    m_chooser->setEditable(true);
+    m_chooser->setMinimumWidth(140);
+    m_chooseButton = new QPushButton(QStringLiteral("選取"), client());
+    m_chooseButton->setObjectName(QStringLiteral("chooseButton"));
+    m_chooseButton->setAutoDefault(false);
+
+    auto *top = new QHBoxLayout;
+    top->setObjectName(QStringLiteral("topRow"));
+    top->addWidget(m_chooser);
+    top->addStretch(1);
+    if (m_setup.multiSelect) {
+        m_selectAllButton = new QPushButton(QStringLiteral("全選"), client());
+        m_selectAllButton->setObjectName(QStringLiteral("selectAllButton"));
+        m_selectAllButton->setAutoDefault(false);
+        m_selectAllButton->setEnabled(false);   // until the first search
+        top->addWidget(m_selectAllButton);
+        connect(m_selectAllButton, &QPushButton::clicked, this, [this] { selectAll(); });
+        // A plain grid of its own: only the chosen rows look highlighted.
+        m_grid = new qui::DBGrid(client());
+        m_grid->setObjectName(QStringLiteral("listGrid"));
+        m_grid->setReadOnly(true);
+        m_grid->setMultiSelect(true);
+        m_grid->setWheelMovesRecord(true);
+        m_grid->onDrawColumnCell = [](qui::CellPaint &cell) {
+            if (cell.selected) {
+                cell.background = QColor(0x00, 0x00, 0x80);
+                cell.foreground = Qt::white;
+            } else if (!cell.focusedCell) {
+                cell.background = Qt::white;
+                cell.foreground = Qt::black;
+            }
+        };
+    } else {
+        m_frame = new StripedGrid(client());
+        m_frame->setObjectName(QStringLiteral("listFrame"));
+        m_grid = m_frame->grid();
+    }
+    top->addWidget(m_chooseButton);
+
+    auto *layout = new QVBoxLayout(client());
+    layout->setContentsMargins(8, 0, 8, 8);
+    layout->addLayout(top);
+    layout->addWidget(m_frame ? static_cast<QWidget *>(m_frame) : m_grid, 1);
+
+    m_grid->setDataset(&m_list);
+    m_grid->onTitleClick = [this](int column) { sortByTitle(column); };
+    m_grid->onDoubleClicked = [this] { choose(); };
+    connect(m_chooseButton, &QPushButton::clicked, this, [this] { choose(); });
+}
+
+void ListPicker::setColumns(std::vector<qui::GridColumn> columns)
+{
+    m_grid->setColumns(std::move(columns));
+    m_titles = std::make_unique<SortableTitles>(m_grid);
+    fillChooser();
+}
+
+void ListPicker::fillChooser()
+{
+    m_chooser->clear();
+    m_chooser->addItems(m_titles->visibleTitles(m_setup.chooserColumns));
+    m_chooser->setEditText(m_grid->gridColumnCount() > 0 ? m_grid->gridColumn(0).title : QString());
+}
+
+QString ListPicker::selectHead() const
+{
+    return QStringLiteral("select %1 from %2 where comp = ?").arg(m_setup.fields, m_setup.table);
+}
+
+void ListPicker::openFirstRows()
+{
+    QString sql = QStringLiteral("select top %1 %2 from %3 where comp = ?")
+                      .arg(OpeningRows)
+                      .arg(m_setup.fields, m_setup.table);
+    QVariantList params{main_comp};
+    addConditions(sql, params);
+    sql += QStringLiteral(" order by ") + m_setup.orderField;
+    openList(sql, params);
+}
+
+bool ListPicker::openList(const QString &sql, const QVariantList &params)
+{
+    m_list.close();
+    m_list.setSql(sql);
+    m_list.setParams(params);
+    if (m_list.open()) {
+        prepareFields();
+        return true;
+    }
+    qui::showDataError(m_list.lastError());
+    m_list.close();
+    return false;
+}
+
+void ListPicker::openEmpty()
+{
+    openList(selectHead().replace(QStringLiteral("where comp = ?"), QStringLiteral("where comp is null"))
+                 + QStringLiteral(" order by ") + m_setup.orderField,
+             {});
+}
+
+void ListPicker::search(const QString &keyword)
+{
+    const QString field = m_titles ? m_titles->fieldWithTitle(m_chooser->currentText(), m_setup.chooserColumns)
+                                   : QString();
+    QString sql = selectHead();
+    QVariantList params{main_comp};
+    addConditions(sql, params);
+    if (!field.isEmpty()) {
+        // The field comes from our own columns, never from typed text.
+        sql += QStringLiteral(" and %1 like ?").arg(field);
+        params << quelt::containsPattern(keyword);
+    }
+    sql += QStringLiteral(" order by ") + m_setup.orderField;
+    openList(sql, params);
+    if (m_selectAllButton)
+        m_selectAllButton->setEnabled(true);
+}
+
+void ListPicker::sortByTitle(int column)
+{
+    if (m_titles)
+        m_titles->sortBy(column);
+}
+
+void ListPicker::selectAll()
+{
+    if (!m_list.isActive())
+        return;
+    m_grid->selectAllRows();
+}
+
+QList<qdb::Bookmark> ListPicker::selectionInClickOrder() const
+{
+    return m_grid->selectedBookmarksInClickOrder();
+}
+
+void ListPicker::finishWithChoice()
+{
+    m_chosen = true;
+    QDialog::accept();
+}
+
+void ListPicker::leave()
+{
+    m_chosen = false;
+    if (m_setup.multiSelect)
+        m_grid->clearRowSelection();
+    else
+        openEmpty();
+    QDialog::reject();
+}
+
+void ListPicker::reject()
+{
+    leave();
+}

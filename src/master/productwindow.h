@@ -1,0 +1,175 @@
+#pragma once
+
+// Products ("產品資料輸入", program code B02): the company's `item` rows with
+// their seven detail lists (colours, sizes, bins and safety stock,
+// description lines, supplier quotes, custom fields, unit conversions) and
+// their components. The product and every list are edited in memory and
+// written together by "存檔" in one transaction; a refused save writes
+// nothing and keeps everything typed. Moving to another product drops the
+// lists' unsaved rows. A product named on any document line is never
+// deleted.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "master/sortabletitles.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/calendar.h"
+#include "platform/ui/dbcontrols.h"
+#include "shell/recordwindow.h"
+#include "shell/stripedgrid.h"
+
+#include <array>
+#include <memory>
+
+class ProductWindow : public RecordWindow {
+public:
+    explicit ProductWindow(QWidget *owner = nullptr);
+
+    // --- the product list and the code lists it uses
+    qdb::Dataset &products() { return m_products; }
+    qdb::Dataset &units() { return m_units; }
+
+    // --- the detail lists of the current product
+    qdb::Dataset &colours() { return m_colours; }
+    qdb::Dataset &sizes() { return m_sizes; }
+    qdb::Dataset &bins() { return m_bins; }
+    qdb::Dataset &descriptions() { return m_descriptions; }
+    qdb::Dataset &quotes() { return m_quotes; }
+    qdb::Dataset &customFields() { return m_customFields; }
+    qdb::Dataset &conversions() { return m_conversions; }
+    qdb::Dataset &components() { return m_components; }
+
+    // --- controls tests and later pages reach
+    QTabWidget *pages() const { return m_pages; }
+    qui::DBEdit *numberEdit() const { return m_numberEdit; }
+    qui::DBEdit *nameEdit() const { return m_nameEdit; }
+    qui::DBEdit *listPriceEdit() const { return m_listPriceEdit; }
+    qui::DBEdit *costEdit() const { return m_costEdit; }
+    QLabel *costLabel() const { return m_costLabel; }
+    qui::DBGrid *productGrid() const { return m_productGrid->grid(); }
+    qui::DBGrid *categoryGrid() const { return m_categoryGrid->grid(); }
+    QComboBox *subCategoryFilter() const { return m_subCategoryFilter; }
+    QComboBox *brandFilter() const { return m_brandFilter; }
+
+    enum class DetailList { Colours, Sizes, Bins, Descriptions, Quotes, CustomFields, Conversions, Components };
+    QPushButton *addRowButton(DetailList list) const { return m_addButtons.at(size_t(list)); }
+    QPushButton *deleteRowButton(DetailList list) const { return m_deleteButtons.at(size_t(list)); }
+    QPushButton *loadFieldsButton() const { return m_loadFieldsButton; }
+    QPushButton *advancedSearchButton() const { return m_advancedSearchButton; }
+
+    // --- toolbar actions
+    void search(const QString &text) override;
+    void addRecord() override;
+    void deleteRecord() override;
+    void save() override;
+    void cancelEdits() override;
+    void print() override;
+    void previousRecord() override;
+    void nextRecord() override;
+    void reload() override;
+    void updateActions() override;
+
+    // --- narrowing the list
+    void listCategory(const QString &category);
+    void listSubCategory(const QString &subCategory);
+    void listBrand(const QString &brand);
+    void sortByTitle(int column);
+    /// "進階搜尋": the custom-field search, then its product within the list.
+    void advancedSearch();
+
+    /// Re-reads the detail lists for the current product (their unsaved rows
+    /// are dropped) and shows it as the current one.
+    void showProduct();
+
+    // --- the detail lists' buttons
+    void addRow(DetailList list);
+    void deleteRow(DetailList list);
+    /// "新增" of the supplier quotes: a quote row for a picked supplier.
+    void addQuote();
+    /// "載入欄位": a row for every custom-field name the company uses that
+    /// this product lacks.
+    void loadCustomFields();
+    /// "新增" of the components: rows for the products picked.
+    void addComponents();
+    /// "庫存查詢": the stock lookup of this product.
+    void showStock();
+
+private:
+    void buildBasicPage(QWidget *page);
+    void buildDetailPages();
+    void prepareProductFields();
+    void prepareDetailRules();
+    void fillPickLists();
+    void openProducts(const QString &sql, const QVariantList &params);
+    bool locateProduct(const QString &number);
+    QString currentNumber() const;
+    void readDetailLists(const QString &number);
+    void setNumberEditable(bool editable);
+    /// Refuses with one message ("資料錯誤", error icon).
+    void refuse(const QString &text, QWidget *focus = nullptr);
+    /// Every detail list, in the order they are written.
+    std::vector<qdb::Dataset *> detailListsInWriteOrder();
+    bool anyDetailEditing() const;
+    /// The product's number and company on every detail row (a new product's
+    /// rows may have been typed before its number).
+    void stampDetailRows(const QString &number);
+
+    qdb::Dataset m_products;
+    qdb::Dataset m_categories;
+    qdb::Dataset m_subCategories;
+    qdb::Dataset m_brands;
+    qdb::Dataset m_units;
+
+    qdb::Dataset m_colours;
+    qdb::Dataset m_sizes;
+    qdb::Dataset m_bins;
+    qdb::Dataset m_descriptions;
+    qdb::Dataset m_quotes;
+    qdb::Dataset m_customFields;
+    qdb::Dataset m_conversions;
+    qdb::Dataset m_components;
+
+    QStringList m_warehouseNames, m_colourNames, m_sizeNames, m_unitNames, m_currencyNames, m_fieldNames;
+
+    QLabel *m_title = nullptr;
+    QTabWidget *m_pages = nullptr;
+    StripedGrid *m_categoryGrid = nullptr;
+    StripedGrid *m_productGrid = nullptr;
+    QComboBox *m_subCategoryFilter = nullptr;
+    QComboBox *m_brandFilter = nullptr;
+    std::unique_ptr<SortableTitles> m_productTitles;
+
+    qui::DBEdit *m_numberEdit = nullptr;
+    qui::DBEdit *m_nameEdit = nullptr;
+    qui::DBLookupComboBox *m_unitBox = nullptr;
+    qui::DBComboBox *m_onSaleBox = nullptr;
+    qui::DBEdit *m_dateEdit = nullptr;
+    QToolButton *m_calendarButton = nullptr;
+    qui::MonthCalendar *m_calendar = nullptr;
+    qui::DBEdit *m_listPriceEdit = nullptr;
+    qui::DBEdit *m_costEdit = nullptr;
+    QLabel *m_costLabel = nullptr;
+    std::array<qui::DBEdit *, 4> m_levelPriceEdits{};
+    qui::DBEdit *m_specialPriceEdit = nullptr;
+    qui::DBComboBox *m_specialInForceBox = nullptr;
+    qui::DBLookupComboBox *m_categoryBox = nullptr;
+    qui::DBLookupComboBox *m_subCategoryBox = nullptr;
+    qui::DBLookupComboBox *m_brandBox = nullptr;
+    qui::DBMemo *m_remarksMemo = nullptr;
+    QPushButton *m_stockButton = nullptr;
+
+    std::array<StripedGrid *, 8> m_detailGrids{};
+    std::array<QPushButton *, 8> m_addButtons{};
+    std::array<QPushButton *, 8> m_deleteButtons{};
+    QPushButton *m_loadFieldsButton = nullptr;
+    QPushButton *m_advancedSearchButton = nullptr;
+
+    QDate m_creationDate;         // the date a new product is given
+    bool m_newProduct = false;    // the current row is a product not yet written
+    int m_conversionRowBefore = 0;
+    bool m_canAdd = false, m_canSave = false, m_canDelete = false, m_canPrint = false, m_seesCost = false;
+};

@@ -1,0 +1,460 @@
+// Products: a new product with its lists saved in one go and read back, the
+// prices a save fills in and the typed prices' rounding, the lists thinned
+// and numbered, the refusals of the save and of the delete, a refused write
+// that keeps everything typed, unit conversions, custom fields, components,
+// and the list's search, reload, sort and rights.
+
+#include <QApplication>
+
+#include "common/globals.h"
+#include "master/partypicker.h"
+#include "master/productbrowser.h"
+#include "master/productwindow.h"
+#include "masterfixture.h"
+#include "shell/windowregistry.h"
+
+namespace {
+
+using List = ProductWindow::DetailList;
+
+void setText(qdb::Dataset &ds, const char *field, const QString &text)
+{
+    ASSERT_TRUE(ds.fieldByName(QString::fromLatin1(field)).setText(text)) << field;
+}
+
+/// Adds a row to a detail list through its button and types one value.
+void addRow(ProductWindow &w, List list, qdb::Dataset &ds, const char *field, const QString &text)
+{
+    w.addRowButton(list)->click();
+    ASSERT_EQ(ds.state(), qdb::DatasetState::Insert);
+    setText(ds, field, text);
+    ds.post();
+}
+
+} // namespace
+
+class ProductWindowTest : public MasterTest {
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        main_price_fmt = QStringLiteral("%.2f");
+        main_qty_fmt = QStringLiteral("%.0f");
+        main_u_cost = true;
+        for (const char *unit : {"個", "箱"})
+            exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, 'P', ?)"),
+                 {kComp, QString::fromUtf8(unit)});
+        exec(QStringLiteral("insert into store (comp, store_no) values (?, '總倉')"), {kComp});
+        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_fname, cus_name) "
+                            "values (?, 'S', 'S001', '甲供應商股份有限公司', '甲供應商')"),
+             {kComp});
+    }
+
+    /// A product stored directly, with one colour.
+    void seedProduct(const QString &number, const QString &comp = kComp)
+    {
+        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_open) "
+                            "values (?, ?, ?, '個', 50, 'Y')"),
+             {comp, number, QString(QStringLiteral("產品") + number)});
+        exec(QStringLiteral("insert into item_type1 (comp, item_no, item_type, sn) values (?, ?, 'RD', '01')"),
+             {comp, number});
+    }
+
+    /// Starts a new product with number, name, list price and unit typed.
+    void startProduct(ProductWindow &w, const QString &number, const QString &listPrice = QStringLiteral("100"))
+    {
+        w.toolbar()->addButton()->click();
+        ASSERT_EQ(w.products().state(), qdb::DatasetState::Insert);
+        setText(w.products(), "item_no", number);
+        setText(w.products(), "item_name", QStringLiteral("螺絲"));
+        setText(w.products(), "item_p0", listPrice);
+        setText(w.products(), "item_ps", QStringLiteral("個"));
+    }
+
+    QStringList rowsOf(const QString &table, const QString &field, const QString &item)
+    {
+        return column(QStringLiteral("select sn || ':' || %1 from %2 where comp = ? and item_no = ? order by sn")
+                          .arg(field, table),
+                      {kComp, item});
+    }
+};
+
+TEST_P(ProductWindowTest, RegisteredUnderItsName)
+{
+    EXPECT_TRUE(quelt::WindowRegistry::instance().contains(QStringLiteral("Tproduct")));
+}
+
+TEST_P(ProductWindowTest, NewProductWithItsListsIsSavedInOneGoAndReadBack)
+{
+    ProductWindow w;
+    startProduct(w, QStringLiteral("A100"));
+    EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_open")).asString(), QStringLiteral("Y"));
+    EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_date")).asString(), QStringLiteral("2024/05/17"));
+    EXPECT_FALSE(w.numberEdit()->isReadOnly());
+
+    addRow(w, List::Colours, w.colours(), "item_type", QStringLiteral("RD"));
+    addRow(w, List::Sizes, w.sizes(), "item_type", QStringLiteral("M"));
+    addRow(w, List::Sizes, w.sizes(), "item_type", QStringLiteral("L"));
+    w.addRowButton(List::Bins)->click();
+    EXPECT_EQ(w.bins().fieldByName(QStringLiteral("item_stock")).asFloat(), 0.0);   // a new bin shows 0
+    setText(w.bins(), "store_no", QStringLiteral("總倉"));
+    setText(w.bins(), "area", QStringLiteral("A-01"));
+    w.bins().post();
+    addRow(w, List::Descriptions, w.descriptions(), "spec_memo", QStringLiteral("不鏽鋼"));
+
+    script->onModal([](QDialog &d) {
+        auto &picker = static_cast<PartyPicker &>(d);
+        EXPECT_EQ(picker.listGrid()->gridColumn(0).title, QStringLiteral("廠商編號"));
+        EXPECT_EQ(picker.resultList().recordCount(), 1);
+        picker.chooseButton()->click();
+        return 0;
+    });
+    w.addRowButton(List::Quotes)->click();
+    ASSERT_EQ(w.quotes().recordCount(), 1);
+    EXPECT_EQ(w.quotes().fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("S001"));
+    EXPECT_EQ(w.quotes().fieldByName(QStringLiteral("cus_name")).asString(), QStringLiteral("甲供應商"));
+    EXPECT_EQ(w.quotes().fieldByName(QStringLiteral("cus_main")).asString(), QStringLiteral("N"));
+    EXPECT_EQ(w.quotes().fieldByName(QStringLiteral("cus_date")).asString(), QStringLiteral("2024/05/17"));
+    EXPECT_EQ(w.quotes().fieldByName(QStringLiteral("item_ps")).asString(), QStringLiteral("個"));
+    setText(w.quotes(), "item_p", QStringLiteral("12.345"));
+    w.quotes().post();
+
+    addRow(w, List::Conversions, w.conversions(), "item_ps1", QStringLiteral("箱"));
+    w.conversions().edit();
+    setText(w.conversions(), "item_psnum", QStringLiteral("24"));
+    w.conversions().post();
+
+    w.toolbar()->saveButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item where comp = ? and item_no = 'A100' and item_chtime = "
+                                   "'2024/05/17'"),
+                    {kComp}),
+              1);
+    EXPECT_EQ(rowsOf(QStringLiteral("item_type1"), QStringLiteral("item_type"), QStringLiteral("A100")),
+              QStringList{QStringLiteral("01:RD")});
+    EXPECT_EQ(rowsOf(QStringLiteral("item_type2"), QStringLiteral("item_type"), QStringLiteral("A100")),
+              (QStringList{QStringLiteral("01:M"), QStringLiteral("02:L")}));
+    EXPECT_EQ(rowsOf(QStringLiteral("item_store"), QStringLiteral("store_no || area"), QStringLiteral("A100")),
+              QStringList{QStringLiteral("01:總倉A-01")});
+    EXPECT_EQ(rowsOf(QStringLiteral("item_spec"), QStringLiteral("spec_memo"), QStringLiteral("A100")),
+              QStringList{QStringLiteral("01:不鏽鋼")});
+    EXPECT_EQ(rowsOf(QStringLiteral("item_sup"), QStringLiteral("cus_no"), QStringLiteral("A100")),
+              QStringList{QStringLiteral("01:S001")});
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_p from item_sup where item_no = 'A100'")).toDouble(), 12.35);
+    EXPECT_EQ(db().scalar(QStringLiteral("select item_ps1 from item_ps where item_no = 'A100' and sn = 1")).toString(),
+              QStringLiteral("箱"));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_psnum from item_ps where item_no = 'A100'")).toDouble(), 24.0);
+
+    // Read back: the window stands on the saved product with its lists.
+    EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("A100"));
+    EXPECT_EQ(w.sizes().recordCount(), 2);
+    EXPECT_EQ(w.quotes().recordCount(), 1);
+    EXPECT_TRUE(w.numberEdit()->isReadOnly());
+    EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+    ProductWindow again;
+    ASSERT_TRUE(again.products().locate(QStringLiteral("item_no"), {QStringLiteral("A100")}));
+    EXPECT_EQ(again.colours().recordCount(), 1);
+    EXPECT_EQ(again.bins().fieldByName(QStringLiteral("area")).asString(), QStringLiteral("A-01"));
+    EXPECT_EQ(again.conversions().recordCount(), 1);
+}
+
+TEST_P(ProductWindowTest, EmptyPricesTakeTheListPriceAndTypedPricesAreRounded)
+{
+    struct Case {
+        const char *field;
+        const char *typed;   // nullptr: left empty
+        double stored;
+    } cases[] = {
+        {"item_p1", nullptr, 100},   {"item_p2", "0", 0},        {"item_p3", "12.346", 12.35},
+        {"item_p4", "abc", 0},       {"item_pt", nullptr, 100},  {"item_cost", "7.004", 7.0},
+    };
+    ProductWindow w;
+    startProduct(w, QStringLiteral("B200"), QStringLiteral("99.999"));
+    for (const Case &c : cases) {
+        if (c.typed)
+            setText(w.products(), c.field, QString::fromUtf8(c.typed));
+    }
+    w.toolbar()->saveButton()->click();
+    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_p0 from item where item_no = 'B200'")).toDouble(), 100.0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_DOUBLE_EQ(
+            db().scalar(QStringLiteral("select %1 from item where item_no = 'B200'").arg(QString::fromLatin1(c.field)))
+                .toDouble(),
+            c.stored);
+    }
+}
+
+TEST_P(ProductWindowTest, ColourRowsAreThinnedAndNumbered)
+{
+    ProductWindow w;
+    startProduct(w, QStringLiteral("C1"));
+    addRow(w, List::Colours, w.colours(), "item_type", QStringLiteral("RD"));
+    // A row left empty goes at once; one emptied later goes at the save.
+    w.addRowButton(List::Colours)->click();
+    w.colours().post();
+    EXPECT_EQ(w.colours().recordCount(), 1);
+    addRow(w, List::Colours, w.colours(), "item_type", QStringLiteral("XX"));
+    addRow(w, List::Colours, w.colours(), "item_type", QStringLiteral("BL"));
+    ASSERT_TRUE(w.colours().locate(QStringLiteral("item_type"), {QStringLiteral("XX")}));
+    w.colours().edit();
+    w.colours().fieldByName(QStringLiteral("item_type")).setValue(QString());
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(rowsOf(QStringLiteral("item_type1"), QStringLiteral("item_type"), QStringLiteral("C1")),
+              (QStringList{QStringLiteral("01:RD"), QStringLiteral("02:BL")}));
+
+    // Twelve rows: "01" .. "12".
+    for (int i = 1; i <= 11; ++i)
+        addRow(w, List::Sizes, w.sizes(), "item_type", QStringLiteral("S%1").arg(i));
+    addRow(w, List::Sizes, w.sizes(), "item_type", QStringLiteral("S12"));
+    w.toolbar()->saveButton()->click();
+    const QStringList sns = column(QStringLiteral("select sn from item_type2 where item_no = 'C1' order by sn"));
+    ASSERT_EQ(sns.size(), 12);
+    EXPECT_EQ(sns.first(), QStringLiteral("01"));
+    EXPECT_EQ(sns.at(8), QStringLiteral("09"));
+    EXPECT_EQ(sns.last(), QStringLiteral("12"));
+}
+
+TEST_P(ProductWindowTest, SaveRefusals)
+{
+    seedProduct(QStringLiteral("DUP"));
+    struct Case {
+        const char *name;
+        const char *number;
+        const char *productName;
+        const char *listPrice;
+        const char *unit;
+        const char *message;
+    } cases[] = {
+        {"no number", "", "螺絲", "10", "個", "產品編號及名稱不可以為空!"},
+        {"no name", "N1", "", "10", "個", "產品編號及名稱不可以為空!"},
+        {"no list price", "N1", "螺絲", "", "個", "產品定價不可以為空或0!"},
+        {"list price 0", "N1", "螺絲", "0", "個", "產品定價不可以為空或0!"},
+        {"no unit", "N1", "螺絲", "10", "", "產品單位定價不可為空!"},
+        {"number in use", "DUP", "螺絲", "10", "個", "產品編號重覆!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        script->clear();
+        ProductWindow w;
+        w.toolbar()->addButton()->click();
+        setText(w.products(), "item_no", QString::fromUtf8(c.number));
+        setText(w.products(), "item_name", QString::fromUtf8(c.productName));
+        setText(w.products(), "item_p0", QString::fromUtf8(c.listPrice));
+        setText(w.products(), "item_ps", QString::fromUtf8(c.unit));
+        addRow(w, List::Colours, w.colours(), "item_type", QStringLiteral("GR"));
+        w.toolbar()->saveButton()->click();
+        EXPECT_EQ(lastText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_EQ(script->messages().size(), 1u);
+        // The refused product and its typed rows stay to be corrected.
+        EXPECT_EQ(w.colours().recordCount(), 1);
+        EXPECT_EQ(w.colours().fieldByName(QStringLiteral("item_type")).asString(), QStringLiteral("GR"));
+        EXPECT_FALSE(w.numberEdit()->isReadOnly());
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item_type1 where item_type = 'GR'")), 0);
+}
+
+TEST_P(ProductWindowTest, RepeatedNumberCanBeCorrectedAndAnotherCompanyMayUseIt)
+{
+    seedProduct(QStringLiteral("DUP"));
+    seedProduct(QStringLiteral("OTHER"), QStringLiteral("別家公司"));
+    ProductWindow w;
+    startProduct(w, QStringLiteral("DUP"));
+    addRow(w, List::Colours, w.colours(), "item_type", QStringLiteral("GR"));
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("產品編號重覆!"));
+    setText(w.products(), "item_no", QStringLiteral("OTHER"));
+    script->clear();
+    w.toolbar()->saveButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item_type1 where item_no = 'OTHER'")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item_type1 where comp = ? and item_no = 'OTHER' and "
+                                   "item_type = 'GR' and sn = '01'"),
+                    {kComp}),
+              1);
+}
+
+TEST_P(ProductWindowTest, RefusedWriteWritesNothingAndKeepsWhatWasTyped)
+{
+    ProductWindow w;
+    startProduct(w, QStringLiteral("W1"));
+    addRow(w, List::Colours, w.colours(), "item_type", QStringLiteral("RD"));
+    addRow(w, List::CustomFields, w.customFields(), "def_name", QStringLiteral("材質"));
+    // The last table written is gone for a moment.
+    exec(QStringLiteral("alter table item_def rename to item_def_away"));
+    db().clearTableCache();
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("資料同步修改鎖定中, 資料重新更新後請重新輸入!"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    exec(QStringLiteral("alter table item_def_away rename to item_def"));
+    db().clearTableCache();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item_type1")), 0);
+    EXPECT_EQ(w.colours().recordCount(), 1);
+    EXPECT_EQ(w.customFields().recordCount(), 1);
+    EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
+
+    script->clear();
+    w.toolbar()->saveButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item where item_no = 'W1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item_type1 where item_no = 'W1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item_def where item_no = 'W1' and def_name = '材質'")), 1);
+}
+
+TEST_P(ProductWindowTest, DeletionIsRefusedOnceADocumentLineNamesTheProduct)
+{
+    seedProduct(QStringLiteral("D1"));
+    seedProduct(QStringLiteral("D2"));
+    exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, item_no) values (?, '報價', 'Q1', 'D1')"),
+         {kComp});
+    for (const char *table : {"item_sup", "item_def", "item_ps", "item_spec", "item_store"})
+        exec(QStringLiteral("insert into %1 (comp, item_no) values (?, 'D2')").arg(QString::fromLatin1(table)), {kComp});
+    ProductWindow w;
+    ASSERT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("D1"));
+    w.toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("已有單據不可刪除!"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item where item_no = 'D1'")), 1);
+
+    w.toolbar()->nextButton()->click();
+    ASSERT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("D2"));
+    script->clear();
+    script->answer(QMessageBox::No);
+    w.toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("確定要刪除嗎?"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("刪除確認"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item where item_no = 'D2'")), 1);
+    script->answer(QMessageBox::Yes);
+    w.toolbar()->deleteButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from item where item_no = 'D2'")), 0);
+    for (const char *table : {"item_type1", "item_spec", "item_store"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where item_no = 'D2'").arg(QString::fromLatin1(table))), 0)
+            << table;
+    for (const char *table : {"item_sup", "item_def", "item_ps"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where item_no = 'D2'").arg(QString::fromLatin1(table))), 1)
+            << table;
+    EXPECT_EQ(w.products().recordCount(), 1);
+}
+
+TEST_P(ProductWindowTest, UnitConversionsContinueTheirNumbersAndMakeTheProductUnsaved)
+{
+    seedProduct(QStringLiteral("U1"));
+    for (int sn : {1, 2})
+        exec(QStringLiteral("insert into item_ps (comp, item_no, item_ps1, item_psnum, item_ps, sn) "
+                            "values (?, 'U1', '箱', 10, '個', ?)"),
+             {kComp, sn});
+    ProductWindow w;
+    EXPECT_EQ(w.conversions().fieldByName(QStringLiteral("sn")).asInteger(), 2);
+    addRow(w, List::Conversions, w.conversions(), "item_ps1", QStringLiteral("打"));
+    EXPECT_EQ(w.conversions().fieldByName(QStringLiteral("sn")).asInteger(), 3);
+    EXPECT_EQ(w.conversions().fieldByName(QStringLiteral("item_ps")).asString(), QStringLiteral("個"));
+    addRow(w, List::Conversions, w.conversions(), "item_ps1", QStringLiteral("盒"));
+    EXPECT_EQ(w.conversions().fieldByName(QStringLiteral("sn")).asInteger(), 4);
+    EXPECT_EQ(w.products().state(), qdb::DatasetState::Edit);
+    script->answer(QMessageBox::No);
+    w.toolbar()->exitButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(column(QStringLiteral("select item_ps1 from item_ps where item_no = 'U1' order by sn")),
+              (QStringList{QStringLiteral("箱"), QStringLiteral("箱"), QStringLiteral("打"), QStringLiteral("盒")}));
+}
+
+TEST_P(ProductWindowTest, CustomFieldsLoadTheCompanysNamesOnce)
+{
+    seedProduct(QStringLiteral("F1"));
+    seedProduct(QStringLiteral("F2"));
+    exec(QStringLiteral("insert into item_def (comp, item_no, def_name, def_text) values (?, 'F2', '材質', '鐵')"), {kComp});
+    exec(QStringLiteral("insert into item_def (comp, item_no, def_name, def_text) values (?, 'F2', '產地', '台灣')"), {kComp});
+    ProductWindow w;
+    ASSERT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("F1"));
+    w.loadFieldsButton()->click();
+    EXPECT_EQ(w.customFields().recordCount(), 2);
+    w.loadFieldsButton()->click();
+    EXPECT_EQ(w.customFields().recordCount(), 2);
+    EXPECT_TRUE(w.customFields().fieldByName(QStringLiteral("def_text")).asString().isEmpty());
+
+    // Deleting the only row leaves an empty one, which goes when it is left.
+    w.toolbar()->cancelButton()->click();
+    addRow(w, List::CustomFields, w.customFields(), "def_name", QStringLiteral("顏色"));
+    w.deleteRowButton(List::CustomFields)->click();
+    EXPECT_EQ(w.customFields().recordCount(), 1);
+    EXPECT_TRUE(w.customFields().isEditing());
+    w.customFields().post();
+    EXPECT_EQ(w.customFields().recordCount(), 0);
+}
+
+TEST_P(ProductWindowTest, ComponentsSkipTheProductItselfAndOnesAlreadyThere)
+{
+    seedProduct(QStringLiteral("K1"));
+    seedProduct(QStringLiteral("K2"));
+    seedProduct(QStringLiteral("K3"));
+    exec(QStringLiteral("update item set item_cost = 3.456 where item_no = 'K3'"));
+    exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_q) values (?, 'K1', 'K2', 2)"), {kComp});
+    ProductWindow w;
+    ASSERT_EQ(w.components().recordCount(), 1);
+    script->onModal([](QDialog &d) {
+        auto &browser = static_cast<ProductBrowser &>(d);
+        for (int row : {1, 2, 3})
+            browser.listGrid()->setRowSelected(row, true);
+        browser.chooseButton()->click();
+        return 0;
+    });
+    w.addRowButton(List::Components)->click();
+    ASSERT_EQ(w.components().recordCount(), 2);
+    ASSERT_TRUE(w.components().locate(QStringLiteral("item_ano"), {QStringLiteral("K3")}));
+    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_q")).asFloat(), 1.0);
+    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_cost")).asFloat(), 3.46);
+    EXPECT_EQ(w.components().fieldByName(QStringLiteral("item_ps")).asString(), QStringLiteral("個"));
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(column(QStringLiteral("select item_ano from item_bom where item_no = 'K1' order by item_ano")),
+              (QStringList{QStringLiteral("K2"), QStringLiteral("K3")}));
+}
+
+TEST_P(ProductWindowTest, SearchReloadSortAndCostRight)
+{
+    seedProduct(QStringLiteral("A1X"));
+    seedProduct(QStringLiteral("B2"));
+    exec(QStringLiteral("update item set item_cat1 = '小A1類' where item_no = 'B2'"));
+    seedProduct(QStringLiteral("C3"));
+    ProductWindow w;
+    w.toolbar()->searchEdit()->setText(QStringLiteral("A1"));
+    w.toolbar()->searchButton()->click();
+    EXPECT_EQ(w.products().recordCount(), 2);
+    w.products().last();
+    w.toolbar()->reloadButton()->click();
+    EXPECT_EQ(w.products().recordCount(), 3);
+    EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("B2"));
+
+    w.sortByTitle(1);
+    EXPECT_EQ(w.productGrid()->gridColumn(1).title, QStringLiteral("產品名稱 ▼"));
+    EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("C3"));
+    w.sortByTitle(1);
+    EXPECT_EQ(w.productGrid()->gridColumn(1).title, QStringLiteral("產品名稱 ▲"));
+    EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("A1X"));
+
+    main_u_cost = false;
+    ProductWindow plain;
+    EXPECT_FALSE(plain.costEdit()->isVisibleTo(&plain));
+    EXPECT_FALSE(plain.costLabel()->isVisibleTo(&plain));
+    EXPECT_FALSE(plain.productGrid()->gridColumn(12).visible);
+}
+
+TEST_P(ProductWindowTest, OpensOnTheProductHandedOver)
+{
+    seedProduct(QStringLiteral("H1"));
+    seedProduct(QStringLiteral("H2"));
+    main_stock_no = QStringLiteral("H2");
+    ProductWindow w;
+    EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("H2"));
+    EXPECT_TRUE(main_stock_no.isEmpty());
+    main_stock_no = QStringLiteral("NONE");
+    ProductWindow first;
+    EXPECT_EQ(first.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("H1"));
+}
+
+QUELT_INSTANTIATE_ENGINES(ProductWindowTest);
