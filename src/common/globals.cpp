@@ -39,3 +39,12 @@ void resetGlobals()
 }
 
 } // namespace quelt
+
+namespace quelt {
+
+Rights Rights::current()
+{
+    return {main_u_add, main_u_save, main_u_delete, main_u_ptint, main_u_lock, main_u_cost};
+}
+
+} // namespace quelt

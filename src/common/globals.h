@@ -49,4 +49,14 @@ extern QString main_stock_ip;
 namespace quelt {
 /// Empties every login, rights and hand-over variable (tests start clean).
 void resetGlobals();
+
+/// The rights a window was opened with. A window takes them from the
+/// rights check when it is made and keeps them: opening another window
+/// with other rights does not change its buttons.
+struct Rights {
+    bool add = false, save = false, remove = false, print = false, approve = false, cost = false;
+    /// The rights the last rights check set (main_u_add, ...).
+    static Rights current();
+    static Rights all() { return {true, true, true, true, true, true}; }
+};
 }

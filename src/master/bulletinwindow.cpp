@@ -165,18 +165,10 @@ BulletinWindow::BulletinWindow(QWidget *owner)
         applyPickedDate(date);
     };
 
-    toolbar()->printButton()->setEnabled(false);
-    toolbar()->approveButton()->setEnabled(false);
-    toolbar()->withdrawButton()->setEnabled(false);
-
     m_bulletins.onNewRecord = [](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
         ds.fieldByName(QStringLiteral("bo_att")).setAsString(QString());
     };
-    m_bulletins.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-        if (change != qdb::DatasetChange::FieldChanged)
-            updateActions();
-    });
     connect(m_filterButton, &QPushButton::clicked, this, [this] { filterByRecipient(); });
     connect(m_showAllButton, &QPushButton::clicked, this, [this] { showAll(); });
     connect(m_dateButton, &QPushButton::clicked, this, [this] { showCalendarFor(QStringLiteral("bo_date")); });
@@ -198,6 +190,7 @@ BulletinWindow::BulletinWindow(QWidget *owner)
     }
     m_recipientFilter->setCurrentIndex(-1);
 
+    setPrimaryDataset(&m_bulletins, grid, CancelScope::AllPending);
     if (m_bulletins.isActive() && m_bulletins.isEmpty())
         addRecord();
     if (!main_stock_no.isEmpty()) {
@@ -214,11 +207,6 @@ void BulletinWindow::openBulletins(const QString &sql, const QVariantList &param
     m_bulletins.setParams(params);
     if (!m_bulletins.open())
         dataError(m_bulletins.lastError());
-}
-
-void BulletinWindow::updateActions()
-{
-    quelt::listButtonStates(*toolbar(), m_bulletins, true);
 }
 
 QStringList BulletinWindow::listNumbers(int except) const
@@ -263,14 +251,10 @@ void BulletinWindow::renumberTaken()
 
 void BulletinWindow::addRecord()
 {
-    if (!m_bulletins.isActive())
-        return;
-    if (!m_bulletins.append())
+    RecordWindow::addRecord();
+    if (m_bulletins.state() != qdb::DatasetState::Insert)
         return;
     m_bulletins.fieldByName(QStringLiteral("bo_date")).setAsString(qsys::dateText(m_calendarDate));
-    toolbar()->saveButton()->setEnabled(main_u_save);
-    toolbar()->cancelButton()->setEnabled(true);
-    toolbar()->addButton()->setEnabled(false);
     assignNextNumber();
 }
 
@@ -307,21 +291,8 @@ void BulletinWindow::save()
 
 void BulletinWindow::cancelEdits()
 {
-    m_bulletins.cancelBatch();
+    RecordWindow::cancelEdits();
     m_given.clear();
-    updateActions();
-}
-
-void BulletinWindow::previousRecord()
-{
-    m_bulletins.prior();
-    updateActions();
-}
-
-void BulletinWindow::nextRecord()
-{
-    m_bulletins.next();
-    updateActions();
 }
 
 void BulletinWindow::search(const QString &text)
@@ -349,9 +320,8 @@ void BulletinWindow::showAll()
 void BulletinWindow::showCalendarFor(const QString &field)
 {
     m_calendarField = field;
-    const QWidget *button = field == QLatin1String("bo_date") ? m_dateButton : m_validUntilButton;
-    const QPoint at = button->mapTo(client(), QPoint(0, button->height()));
-    m_calendar->showAt(at, m_calendarDate);
+    QWidget *button = field == QLatin1String("bo_date") ? m_dateButton : m_validUntilButton;
+    m_calendar->showBeside(button, m_calendarDate);
 }
 
 void BulletinWindow::applyPickedDate(const QDate &date)

@@ -62,13 +62,10 @@ public:
     /// A day chosen in the calendar goes into the field it was opened for.
     void applyPickedDate(const QDate &date);
 
-    void updateActions() override;
     void addRecord() override;
     void deleteRecord() override;
     void save() override;
     void cancelEdits() override;
-    void previousRecord() override;
-    void nextRecord() override;
     void search(const QString &text) override;
 
 private:

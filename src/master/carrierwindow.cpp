@@ -111,9 +111,6 @@ CarrierWindow::CarrierWindow(QWidget *owner)
     layout->addWidget(m_list, 1);
     layout->addWidget(m_pages, 1);
 
-    toolbar()->printButton()->setEnabled(false);
-    toolbar()->approveButton()->setEnabled(false);
-    toolbar()->withdrawButton()->setEnabled(false);
     toolbar()->searchButton()->setEnabled(false);
 
     m_carriers.onNewRecord = [](qdb::Dataset &ds) {
@@ -124,11 +121,11 @@ CarrierWindow::CarrierWindow(QWidget *owner)
         ds.fieldByName(QStringLiteral("dr_no")).setAsString(driveNo(m_carriers));
         ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
     };
-    for (qdb::Dataset *ds : {&m_carriers, &m_costs})
-        ds->addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-            if (change != qdb::DatasetChange::FieldChanged)
-                updateActions();
-        });
+    m_costs.addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+        if (change != qdb::DatasetChange::FieldChanged)
+            updateActions();
+    });
+    watchForLeave(&m_costs);
     connect(m_addressButton, &QToolButton::clicked, this, [this] { pickAddress(); });
     connect(m_deleteCostButton, &QPushButton::clicked, this, [this] { deleteCost(); });
     qui::setBackground(m_title, main_title_color);
@@ -139,6 +136,7 @@ CarrierWindow::CarrierWindow(QWidget *owner)
     if (!m_carriers.open())
         dataError(m_carriers.lastError());
     m_stored.remember();
+    setPrimaryDataset(&m_carriers);
     loadCosts();
 }
 
@@ -156,25 +154,22 @@ void CarrierWindow::loadCosts()
 
 void CarrierWindow::updateActions()
 {
-    const qdb::DatasetState st = m_carriers.state();
-    const bool browsing = st == qdb::DatasetState::Browse;
-    const bool inserting = st == qdb::DatasetState::Insert;
-    const bool changing = m_carriers.isEditing() || quelt::hasUnsaved(m_costs);
-    const int n = m_carriers.recordCount();
-    toolbar()->previousButton()->setEnabled(browsing && m_carriers.recNo() > 1);
-    toolbar()->nextButton()->setEnabled(browsing && m_carriers.recNo() < n);
-    toolbar()->addButton()->setEnabled((browsing || st == qdb::DatasetState::Edit) && main_u_add);
-    toolbar()->deleteButton()->setEnabled(!inserting && n > 0 && main_u_delete);
-    toolbar()->saveButton()->setEnabled(inserting || (changing && main_u_save));
-    toolbar()->cancelButton()->setEnabled(inserting || changing);
-    toolbar()->printButton()->setEnabled(false);
+    RecordWindow::updateActions();
+    // Cost rows waiting are changes of the carrier shown.
+    if (m_carriers.isActive() && !m_carriers.isEditing() && quelt::hasUnsaved(m_costs)) {
+        toolbar()->deleteButton()->setEnabled(false);
+        toolbar()->saveButton()->setEnabled(rights().save);
+        toolbar()->cancelButton()->setEnabled(true);
+    }
     m_list->setEnabled(!m_carriers.isEditing());
 }
 
 void CarrierWindow::addRecord()
 {
-    if (m_carriers.isActive())
-        m_carriers.insert();
+    if (!m_carriers.isActive() || !m_carriers.insert())
+        return;
+    m_numberEdit->setFocus();   // the first field of the new carrier
+    updateActions();
 }
 
 void CarrierWindow::deleteRecord()
@@ -182,7 +177,7 @@ void CarrierWindow::deleteRecord()
     if (!m_carriers.isActive() || m_carriers.isEmpty())
         return;
     if (m_carriers.state() == qdb::DatasetState::Insert) {
-        m_carriers.cancel();
+        RecordWindow::deleteRecord();
         return;
     }
     // The carrier goes with its cost rows, so that a later carrier given the
@@ -255,18 +250,8 @@ void CarrierWindow::save()
 
 void CarrierWindow::cancelEdits()
 {
-    m_carriers.cancel();
-    updateActions();
-}
-
-void CarrierWindow::previousRecord()
-{
-    m_carriers.prior();
-}
-
-void CarrierWindow::nextRecord()
-{
-    m_carriers.next();
+    RecordWindow::cancelEdits();
+    loadCosts();   // cost rows not saved go too
 }
 
 void CarrierWindow::pickAddress()

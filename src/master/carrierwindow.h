@@ -40,8 +40,6 @@ public:
     void deleteRecord() override;
     void save() override;
     void cancelEdits() override;
-    void previousRecord() override;
-    void nextRecord() override;
 
 private:
     qdb::Dataset m_carriers;

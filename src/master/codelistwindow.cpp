@@ -61,12 +61,7 @@ CodeListWindow::CodeListWindow(QWidget *owner) : RecordWindow(owner), m_entries(
     layout->addWidget(m_title);
     layout->addWidget(m_kindTabs, 1);
 
-    // Until the states are first computed, and for good where the window
-    // has no use for them.
-    for (QToolButton *b : {toolbar()->addButton(), toolbar()->deleteButton(), toolbar()->saveButton(), toolbar()->cancelButton(),
-                           toolbar()->searchButton(), toolbar()->printButton(), toolbar()->approveButton(),
-                           toolbar()->withdrawButton()})
-        b->setEnabled(false);
+    toolbar()->searchButton()->setEnabled(false);   // nothing to search here
 
     m_entries.onNewRecord = [this](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("cat_type")).setAsString(m_kind);
@@ -78,10 +73,6 @@ CodeListWindow::CodeListWindow(QWidget *owner) : RecordWindow(owner), m_entries(
         if (ds.fieldByName(QStringLiteral("cat_name")).asString().isEmpty())
             ds.remove();
     };
-    m_entries.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-        if (change != qdb::DatasetChange::FieldChanged)
-            updateActions();
-    });
     QObject::connect(m_kindTabs, &QTabWidget::currentChanged, this, [this] { loadKind(); });
     qui::setBackground(m_title, main_title_color);
     loadKind();
@@ -99,28 +90,8 @@ void CodeListWindow::loadKind()
     m_counter = 0;
     if (m_entries.isActive() && !m_entries.isEmpty())
         m_counter = m_entries.valueAt(m_entries.recordCount(), QStringLiteral("sn")).toString().trimmed().toInt();
-    updateActions();
-}
-
-void CodeListWindow::updateActions()
-{
-    quelt::listButtonStates(*toolbar(), m_entries, false);
-}
-
-void CodeListWindow::addRecord()
-{
-    if (m_entries.isActive())
-        m_entries.append();
-}
-
-void CodeListWindow::deleteRecord()
-{
-    if (!m_entries.isActive() || m_entries.isEmpty())
-        return;
-    m_entries.remove();
-    updateActions();
-    toolbar()->saveButton()->setEnabled(main_u_save);
-    toolbar()->cancelButton()->setEnabled(true);
+    const int tab = m_kindTabs->currentIndex();
+    setPrimaryDataset(&m_entries, tab >= 0 ? m_grids.at(size_t(tab)) : nullptr, CancelScope::CurrentRow);
 }
 
 void CodeListWindow::save()
@@ -130,26 +101,10 @@ void CodeListWindow::save()
     if (m_entries.isEditing() && !m_entries.post())
         return;
     quelt::dropEmptyRows(m_entries, QStringLiteral("cat_name"));
-    if (!m_entries.updateBatch())
-        qui::messageDlg(m_entries.lastError(), qui::MsgType::Error);
-    updateActions();
+    RecordWindow::save();
 }
 
-void CodeListWindow::cancelEdits()
+void CodeListWindow::saveFailed(const QString &error)
 {
-    // Only the edit of the current row; posted rows stay pending.
-    m_entries.cancel();
-    updateActions();
-}
-
-void CodeListWindow::previousRecord()
-{
-    m_entries.prior();
-    updateActions();
-}
-
-void CodeListWindow::nextRecord()
-{
-    m_entries.next();
-    updateActions();
+    qui::messageDlg(error, qui::MsgType::Error);
 }

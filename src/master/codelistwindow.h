@@ -35,13 +35,10 @@ public:
     QString kind() const { return m_kind; }
     int counter() const { return m_counter; }
 
-    void updateActions() override;
-    void addRecord() override;
-    void deleteRecord() override;
     void save() override;
-    void cancelEdits() override;
-    void previousRecord() override;
-    void nextRecord() override;
+
+protected:
+    void saveFailed(const QString &error) override;
 
 private:
     /// Reads the entries of the kind whose tab is shown.

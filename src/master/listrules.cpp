@@ -5,7 +5,6 @@
 #include "common/globals.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/messages.h"
-#include "shell/recordtoolbar.h"
 
 namespace quelt {
 
@@ -98,21 +97,6 @@ QString containsPattern(const QString &text)
 bool hasUnsaved(const qdb::Dataset &dataset)
 {
     return dataset.isActive() && (dataset.isEditing() || dataset.hasPendingChanges());
-}
-
-void listButtonStates(RecordToolbar &toolbar, const qdb::Dataset &dataset, bool cancelPending)
-{
-    const qdb::DatasetState st = dataset.state();
-    const bool browsing = st == qdb::DatasetState::Browse;
-    const bool editing = dataset.isEditing();
-    const bool pending = hasUnsaved(dataset);
-    const int n = dataset.recordCount();
-    toolbar.previousButton()->setEnabled(browsing && dataset.recNo() > 1);
-    toolbar.nextButton()->setEnabled(browsing && dataset.recNo() < n);
-    toolbar.addButton()->setEnabled((browsing || st == qdb::DatasetState::Edit) && main_u_add);
-    toolbar.deleteButton()->setEnabled(st != qdb::DatasetState::Insert && n > 0 && main_u_delete);
-    toolbar.saveButton()->setEnabled(pending && main_u_save);
-    toolbar.cancelButton()->setEnabled(editing || (cancelPending && pending));
 }
 
 void dataError(const QString &text)

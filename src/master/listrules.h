@@ -3,7 +3,7 @@
 // Rules shared by the reference-list windows (warehouses, code lists,
 // carriers, bulletins): the editable grid's keys, dropping rows left
 // without their key, deleting one row at once while the rest of the list
-// stays pending, the toolbar's button rule, the stored key of a renamed row,
+// stays pending, the stored key of a renamed row,
 // the data-error box, and a "like" pattern for the search box.
 
 #include <QHash>
@@ -13,8 +13,6 @@
 
 #include <utility>
 #include <vector>
-
-class RecordToolbar;
 
 namespace qui {
 class DBGrid;
@@ -44,14 +42,6 @@ QString containsPattern(const QString &text);
 
 /// True while the dataset is editing or holds changes not yet written.
 bool hasUnsaved(const qdb::Dataset &dataset);
-
-/// The reference lists' button rule: "前筆"/"後筆" while browsing away from
-/// the first/last row; "新增" while browsing or editing, with the add right;
-/// "刪除" when not inserting and the list has rows, with the delete right;
-/// "存檔" while a row is edited or changes wait, with the save right;
-/// "取消" while a row is edited, and with `cancelPending` also while changes
-/// wait.
-void listButtonStates(RecordToolbar &toolbar, const qdb::Dataset &dataset, bool cancelPending);
 
 /// A refusal of the reference windows: caption "資料錯誤", error icon.
 void dataError(const QString &text);

@@ -40,10 +40,6 @@ WarehouseWindow::WarehouseWindow(QWidget *owner) : RecordWindow(owner), m_wareho
     grid->setDataset(&m_warehouses);
     quelt::addRowKeys(grid);
 
-    toolbar()->printButton()->setEnabled(false);
-    toolbar()->approveButton()->setEnabled(false);
-    toolbar()->withdrawButton()->setEnabled(false);
-
     m_warehouses.onNewRecord = [](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
     };
@@ -52,13 +48,9 @@ WarehouseWindow::WarehouseWindow(QWidget *owner) : RecordWindow(owner), m_wareho
         if (ds.fieldByName(QStringLiteral("store_no")).asString().isEmpty())
             ds.remove();
     };
-    m_warehouses.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-        if (change != qdb::DatasetChange::FieldChanged)
-            updateActions();
-    });
     qui::setBackground(m_title, main_title_color);
     openFor(QStringLiteral("select * from store where comp = ?"), {main_comp});
-    updateActions();
+    setPrimaryDataset(&m_warehouses, grid, CancelScope::AllPending);
     if (m_warehouses.isEmpty())
         addRecord();
 }
@@ -95,21 +87,6 @@ void WarehouseWindow::prepareFields()
         };
 }
 
-void WarehouseWindow::updateActions()
-{
-    quelt::listButtonStates(*toolbar(), m_warehouses, true);
-}
-
-void WarehouseWindow::addRecord()
-{
-    if (!m_warehouses.isActive())
-        return;
-    m_warehouses.append();
-    toolbar()->saveButton()->setEnabled(main_u_save);
-    toolbar()->cancelButton()->setEnabled(true);
-    toolbar()->addButton()->setEnabled(false);
-}
-
 void WarehouseWindow::deleteRecord()
 {
     if (!m_warehouses.isActive())
@@ -127,8 +104,7 @@ void WarehouseWindow::deleteRecord()
         return;
     }
     if (m_warehouses.state() == qdb::DatasetState::Insert) {
-        m_warehouses.cancel();   // a row never stored: nothing to check
-        updateActions();
+        RecordWindow::deleteRecord();   // a row never stored: nothing to check
         return;
     }
     // Documents carry the name the database holds, not one typed since.
@@ -185,24 +161,6 @@ bool WarehouseWindow::repeatsAName()
             return true;
     }
     return false;
-}
-
-void WarehouseWindow::cancelEdits()
-{
-    m_warehouses.cancelBatch();
-    updateActions();
-}
-
-void WarehouseWindow::previousRecord()
-{
-    m_warehouses.prior();
-    updateActions();
-}
-
-void WarehouseWindow::nextRecord()
-{
-    m_warehouses.next();
-    updateActions();
 }
 
 void WarehouseWindow::search(const QString &text)

@@ -20,13 +20,8 @@ public:
     qdb::Dataset &warehouses() { return m_warehouses; }
     qui::DBGrid *grid() const { return m_list->grid(); }
 
-    void updateActions() override;
-    void addRecord() override;
     void deleteRecord() override;
     void save() override;
-    void cancelEdits() override;
-    void previousRecord() override;
-    void nextRecord() override;
     void search(const QString &text) override;
 
     /// Longest warehouse name and address the window takes.

@@ -211,11 +211,13 @@ bool MainWindow::replaceOpenWindow()
             return false;
         // The open window's own leave question: unsaved work is not thrown
         // away unasked, and No keeps it (and stops the opening).
-        if (auto *base = dynamic_cast<RecordWindow *>(sub->widget()))
-            if (!base->confirmLeave())
-                return false;
         QPointer<QMdiSubWindow> guard(sub);
-        sub->close();
+        if (auto *base = dynamic_cast<RecordWindow *>(sub->widget())) {
+            if (!base->closeWindow())
+                return false;
+        } else {
+            sub->close();
+        }
         delete guard.data();   // freed now, before the caller creates the new one
     }
     delay(1);

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include "platform/ui/dbgrid.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -27,6 +28,8 @@ RecordWindow::RecordWindow(QWidget *owner) : QWidget(owner)
     layout->addWidget(m_toolbar);
     layout->addWidget(m_client, 1);
 
+    // The rights of the rights check that opened this window, kept.
+    m_rights = quelt::Rights::current();
     toolbar()->printButton()->setEnabled(false);
     toolbar()->nextButton()->setEnabled(false);
     toolbar()->previousButton()->setEnabled(false);
@@ -67,31 +70,165 @@ void RecordWindow::goHome()
         main->showHomePage();
 }
 
-void RecordWindow::leave()
+void RecordWindow::setRights(const quelt::Rights &rights)
 {
-    if (confirmLeave())
-        closeWindow();
+    m_rights = rights;
+    updateActions();
 }
 
-void RecordWindow::closeWindow()
+void RecordWindow::setPrimaryDataset(qdb::Dataset *dataset, qui::DBGrid *grid, CancelScope cancel)
 {
+    const bool same = dataset == m_primary;
+    m_primary = dataset;
+    m_primaryGrid = grid;
+    m_cancelScope = cancel;
+    if (!dataset || same) {
+        updateActions();
+        return;
+    }
+    watchForLeave(dataset);
+    dataset->addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+        if (change != qdb::DatasetChange::FieldChanged)
+            updateActions();
+    });
+    updateActions();
+}
+
+void RecordWindow::updateActions()
+{
+    RecordToolbar *t = toolbar();
+    for (QToolButton *b : {t->printButton(), t->approveButton(), t->withdrawButton()})
+        b->setEnabled(false);
+    if (!m_primary || !m_primary->isActive()) {
+        for (QToolButton *b : {t->addButton(), t->deleteButton(), t->saveButton(), t->cancelButton(),
+                               t->previousButton(), t->nextButton()})
+            b->setEnabled(false);
+        return;
+    }
+    const qdb::Dataset &ds = *m_primary;
+    const bool editing = ds.isEditing();
+    const bool inserting = ds.state() == qdb::DatasetState::Insert;
+    const bool pending = !editing && ds.hasPendingChanges();
+    const bool browsing = ds.state() == qdb::DatasetState::Browse;
+    const int n = ds.recordCount();
+    t->previousButton()->setEnabled(browsing && ds.recNo() > 1);
+    t->nextButton()->setEnabled(browsing && ds.recNo() < n);
+    // Adding waits while a row is edited; deleting waits while changes of
+    // the list wait to be saved or taken back: the four are never offered
+    // at once.
+    t->addButton()->setEnabled(browsing && m_rights.add);
+    t->deleteButton()->setEnabled(!pending && n > 0 && m_rights.remove);
+    t->saveButton()->setEnabled((editing || pending) && (m_rights.save || inserting));
+    t->cancelButton()->setEnabled(editing || (pending && m_cancelScope == CancelScope::AllPending));
+}
+
+void RecordWindow::focusFirstEditableCell()
+{
+    qui::DBGrid *grid = m_primaryGrid;
+    if (!grid || grid->isReadOnly())
+        return;
+    for (int c = 0; c < grid->gridColumnCount(); ++c) {
+        const qui::GridColumn column = grid->gridColumn(c);
+        qdb::Field *f = grid->columnField(c);
+        if (column.readOnly || !f || f->isReadOnly() || f->kind() != qdb::FieldKind::Data)
+            continue;
+        grid->setSelectedColumn(c);
+        grid->setFocus();
+        return;
+    }
+}
+
+void RecordWindow::addRecord()
+{
+    if (!m_primary || !m_primary->isActive())
+        return;
+    if (m_primary->append())
+        focusFirstEditableCell();
+    updateActions();
+}
+
+void RecordWindow::deleteRecord()
+{
+    if (!m_primary || !m_primary->isActive() || m_primary->isEmpty())
+        return;
+    if (m_primary->state() == qdb::DatasetState::Insert)
+        m_primary->cancel();   // a row never stored: nothing to delete
+    else
+        m_primary->remove();
+    updateActions();
+}
+
+void RecordWindow::save()
+{
+    if (!m_primary || !m_primary->isActive())
+        return;
+    if (m_primary->isEditing() && !m_primary->post()) {
+        updateActions();
+        return;
+    }
+    if (!m_primary->updateBatch())
+        saveFailed(m_primary->lastError());
+    updateActions();
+}
+
+void RecordWindow::saveFailed(const QString &error)
+{
+    qui::messageBox(error, QStringLiteral("資料錯誤"), QMessageBox::Critical);
+}
+
+void RecordWindow::cancelEdits()
+{
+    if (!m_primary)
+        return;
+    if (m_cancelScope == CancelScope::AllPending)
+        m_primary->cancelBatch();
+    else
+        m_primary->cancel();
+    updateActions();
+}
+
+void RecordWindow::previousRecord()
+{
+    if (m_primary)
+        m_primary->prior();
+    updateActions();
+}
+
+void RecordWindow::nextRecord()
+{
+    if (m_primary)
+        m_primary->next();
+    updateActions();
+}
+
+void RecordWindow::leave()
+{
+    closeWindow();
+}
+
+bool RecordWindow::closeWindow()
+{
+    if (!confirmLeave())
+        return false;
+    m_leaveConfirmed = true;   // the close that follows does not ask again
     if (QMdiSubWindow *sub = qui::subWindowOf(this))
         sub->close();
     else
         close();
+    return true;
 }
 
 bool RecordWindow::hasUnsavedChanges() const
 {
     for (const qdb::Dataset *d : m_leaveDatasets)
-        if (d->isEditing() || d->hasPendingChanges())
+        if (d->isActive() && (d->isEditing() || d->hasPendingChanges()))
             return true;
     return false;
 }
 
 bool RecordWindow::confirmLeave()
 {
-    if (!hasUnsavedChanges())
+    if (m_leaveConfirmed || !hasUnsavedChanges())
         return true;
     return qui::messageDlg(QStringLiteral("尚未存檔確定要離開嗎?"), qui::MsgType::Confirmation,
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -126,6 +263,11 @@ bool RecordWindow::handleShortcut(QKeyEvent *event)
 
 bool RecordWindow::handleEnter(QKeyEvent *event)
 {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && QApplication::focusWidget() == toolbar()->searchEdit()) {
+        search(toolbar()->searchEdit()->text());
+        return true;
+    }
     return qui::enterMovesFocus(this, event);
 }
 
@@ -155,6 +297,13 @@ bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
 
 void RecordWindow::closeEvent(QCloseEvent *event)
 {
+    // The close box of the frame closes this window first: unsaved work
+    // asks, and No keeps the window open.
+    if (!confirmLeave()) {
+        event->ignore();
+        return;
+    }
+    m_leaveConfirmed = true;
     // Closing the window itself closes its child-window frame, which frees
     // it; a frame that is closing already ignores the nested call.
     if (QMdiSubWindow *sub = qui::subWindowOf(this))

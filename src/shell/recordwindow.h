@@ -4,26 +4,46 @@
 // window with the record toolbar at its top, sky blue, freed when closed.
 // Alt+A, D, S, C, P, N, V press the toolbar's new, delete, save, cancel,
 // print, next and previous buttons when they are enabled, Alt+X presses exit
-// always; Enter moves to the next control except inside grids.
+// always; Enter in the search box searches, elsewhere it moves to the next
+// control except inside grids.
 //
-// A window derives, lays its controls out in `client()` in its constructor,
-// and overrides the actions it needs:
+// A window lays its controls out in `client()`, hands its main dataset (and
+// the grid that shows it) to setPrimaryDataset(), and overrides only the
+// actions whose rule differs from the defaults:
 //
-//   class WarehouseWindow : public RecordWindow {
-//   public:
-//       explicit WarehouseWindow(QWidget *owner);
-//       void save() override;
-//   };
+//   WarehouseWindow::WarehouseWindow(QWidget *owner) : RecordWindow(owner)
+//   {
+//       ...controls, columns, row rules...
+//       setPrimaryDataset(&m_warehouses, m_list->grid(), CancelScope::AllPending);
+//   }
+//   void WarehouseWindow::save() { ...its own checks...; RecordWindow::save(); }
+//
+// With a primary dataset the defaults are: previous/next move through it;
+// "新增" appends a row and puts the cursor in its first editable cell;
+// "刪除" deletes the current row (pending until "存檔"); "存檔" posts and
+// writes the pending changes in one transaction; "取消" drops the edit of
+// the current row (CurrentRow) or every pending change (AllPending); the
+// buttons follow the dataset's state and the window's rights after every
+// change; leaving (door button, close box, the program's exit, a replacing
+// opener) asks "尚未存檔確定要離開嗎?" while there is unsaved work.
 
 #include <QWidget>
 
+#include "common/globals.h"
 #include "platform/db/dataset.h"
 #include "shell/recordtoolbar.h"
 
 #include <vector>
 
+namespace qui {
+class DBGrid;
+}
+
 class RecordWindow : public QWidget {
 public:
+    /// What "取消" takes back.
+    enum class CancelScope { CurrentRow, AllPending };
+
     explicit RecordWindow(QWidget *owner = nullptr);
     ~RecordWindow() override;
 
@@ -31,32 +51,41 @@ public:
     /// The area under the toolbar where a window puts its controls.
     QWidget *client() const { return m_client; }
 
-    // The toolbar's actions; the base binds every button to one. leave()
-    // closes the window after the leave question and goHome() brings the
-    // home page forward; the others do nothing until a window overrides them.
+    /// The rights the window was opened with (kept, see quelt::Rights).
+    const quelt::Rights &rights() const { return m_rights; }
+    void setRights(const quelt::Rights &rights);
+
+    // The toolbar's actions; the base binds every button to one.
     virtual void search(const QString &text) { Q_UNUSED(text); }
-    virtual void addRecord() {}
-    virtual void deleteRecord() {}
-    virtual void save() {}
-    virtual void cancelEdits() {}
+    virtual void addRecord();
+    virtual void deleteRecord();
+    virtual void save();
+    virtual void cancelEdits();
     virtual void print() {}
-    virtual void previousRecord() {}
-    virtual void nextRecord() {}
+    virtual void previousRecord();
+    virtual void nextRecord();
     virtual void approve() {}
     virtual void withdrawApproval() {}
     virtual void reload() {}
+    /// Brings the home page forward.
     virtual void goHome();
+    /// The door button: closes the window after the leave question.
     virtual void leave();
 
-    /// Enables the toolbar buttons from the dataset state, the position in
-    /// the list and the window's rights; runs after every change of state.
-    virtual void updateActions() {}
+    /// Enables the toolbar buttons from the primary dataset's state, the
+    /// position in the list and the window's rights: "新增" while browsing;
+    /// "刪除" with rows and no changes waiting; "存檔" while a row is edited
+    /// or changes wait; "取消" while a row is edited (and while changes
+    /// wait, with CancelScope::AllPending). Never all four at once. Print,
+    /// approve and withdraw stay off unless a window turns them on.
+    virtual void updateActions();
 
-    /// Closes the window (its child-window frame too); it frees itself.
-    void closeWindow();
+    /// Closes the window (its child-window frame too) after the leave
+    /// question; it frees itself. False when the user chose to stay.
+    bool closeWindow();
 
-    /// Datasets whose unsaved edits make leaving ask first: the exit button
-    /// and a replacing opener then ask the same question.
+    /// Further datasets whose unsaved edits make leaving ask first (the
+    /// primary dataset is watched already).
     void watchForLeave(qdb::Dataset *dataset) { m_leaveDatasets.push_back(dataset); }
     /// True when a watched dataset is editing or holds changes not written.
     virtual bool hasUnsavedChanges() const;
@@ -70,11 +99,26 @@ public:
     bool handleEnter(QKeyEvent *event);
 
 protected:
+    /// Wires the toolbar to the window's main dataset; see the top.
+    void setPrimaryDataset(qdb::Dataset *dataset, qui::DBGrid *grid = nullptr,
+                           CancelScope cancel = CancelScope::CurrentRow);
+    qdb::Dataset *primaryDataset() const { return m_primary; }
+    qui::DBGrid *primaryGrid() const { return m_primaryGrid; }
+    /// Puts the cursor in the first editable cell of the grid's current row.
+    void focusFirstEditableCell();
+    /// Shows a refused write of the primary dataset (caption "資料錯誤").
+    virtual void saveFailed(const QString &error);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     RecordToolbar *m_toolbar;
     QWidget *m_client;
+    quelt::Rights m_rights;
+    qdb::Dataset *m_primary = nullptr;
+    qui::DBGrid *m_primaryGrid = nullptr;
+    CancelScope m_cancelScope = CancelScope::CurrentRow;
     std::vector<qdb::Dataset *> m_leaveDatasets;
+    bool m_leaveConfirmed = false;
 };

@@ -154,7 +154,8 @@ TEST_P(BoardsetTest, CalendarWritesTheDateAndDeleteIsWrittenAtOnce)
     EXPECT_EQ(w.bulletins().fieldByName(QStringLiteral("bo_date1")).asString(), QStringLiteral("2024/12/31"));
     w.bulletins().post();
     w.bulletins().last();
-    w.toolbar()->deleteButton()->click();
+    EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled());   // changes wait
+    w.deleteRecord();
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
     EXPECT_EQ(column(QStringLiteral("select bo_no from board")), QStringList{QStringLiteral("11305000002")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from board where bo_date1 = '2024/12/31'")), 0);

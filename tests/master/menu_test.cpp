@@ -54,15 +54,19 @@ TEST_P(MasterMenuTest, MenuItemsOpenTheWindows)
         EXPECT_FALSE(base->toolbar()->deleteButton()->isEnabled());
     }
     EXPECT_EQ(form.childCount(), 4);
-    // Reference windows close at once, unsaved rows and all, without asking.
+    // A new row not saved is not thrown away unasked: the door button asks
+    // once, and Yes closes.
     script->clear();
     for (QMdiSubWindow *sub : form.childWindows()) {
         auto *base = static_cast<RecordWindow *>(sub->widget());
         base->toolbar()->addButton()->click();
+        script->answer(QMessageBox::Yes);
         base->toolbar()->exitButton()->click();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    ASSERT_EQ(script->messages().size(), 4u);
+    for (const auto &m : script->messages())
+        EXPECT_EQ(m.text, QStringLiteral("尚未存檔確定要離開嗎?"));
     EXPECT_EQ(form.childCount(), 0);
 }
 

@@ -213,7 +213,9 @@ TEST_P(StorebaseTest, DeleteChecksTheStoredWarehouse)
             if (c.post)
                 w.warehouses().post();
         }
-        w.toolbar()->deleteButton()->click();
+        // The action's own checks (the toolbar offers it once the changes
+        // are saved or taken back).
+        w.deleteRecord();
         EXPECT_EQ(lastText(), QString::fromUtf8(c.message));
         EXPECT_TRUE(stored().contains(QStringLiteral("總倉")));
     }
@@ -228,7 +230,10 @@ TEST_P(StorebaseTest, DeleteIsWrittenAtOnceWhileOtherEditsStayPending)
     w.warehouses().fieldByName(QStringLiteral("store_tel")).setText(QStringLiteral("02-0000"));
     w.warehouses().post();
     ASSERT_TRUE(w.warehouses().locate(QStringLiteral("store_no"), {QStringLiteral("乙倉")}));
-    w.toolbar()->deleteButton()->click();
+    // The toolbar holds the delete back while changes wait; the action
+    // itself writes only its own deletion.
+    EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled());
+    w.deleteRecord();
     EXPECT_EQ(stored(), (QStringList{QStringLiteral("丙倉"), QStringLiteral("甲倉")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from store where store_tel = '02-0000'")), 0);
     EXPECT_TRUE(w.warehouses().hasPendingChanges());

@@ -1,9 +1,12 @@
 // The main() of every test program: an application object on the offscreen
-// platform (unless the caller chose another), then the tests.
+// platform (unless the caller chose another), a message handler that fails
+// the running test on the data layer's programming errors, then the tests.
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include "support/datalayercheck.h"
 
 namespace qtest {
 void installTempDirCleanup();
@@ -16,5 +19,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     qtest::installTempDirCleanup();
+    qtest::installDataLayerCheck();
     return RUN_ALL_TESTS();
 }

@@ -11,9 +11,40 @@
 #include <memory>
 #include <vector>
 
+class QObject;
+
 namespace qdb {
 
 class Dataset;
+class Field;
+enum class DatasetChange;
+
+/// What data-aware controls are told about a dataset's changes.
+using Listener = std::function<void(Dataset &, DatasetChange, Field *)>;
+
+/// A listener's registration, removed when this object goes (or on reset()).
+/// Move-only; inert when the dataset was destroyed first.
+class [[nodiscard]] Subscription {
+public:
+    Subscription() = default;
+    ~Subscription();
+    Subscription(Subscription &&other) noexcept;
+    Subscription &operator=(Subscription &&other) noexcept;
+    Subscription(const Subscription &) = delete;
+    Subscription &operator=(const Subscription &) = delete;
+
+    /// Removes the listener now; the subscription becomes empty.
+    void reset();
+    /// True while the listener is registered with a living dataset.
+    bool isActive() const;
+
+private:
+    friend class Dataset;
+    Subscription(Dataset *dataset, std::weak_ptr<int> alive, int id);
+    Dataset *m_dataset = nullptr;
+    std::weak_ptr<int> m_alive;
+    int m_id = 0;
+};
 
 enum class FieldType { String, Integer, Float, Boolean, Blob };
 enum class FieldKind { Data, Calculated, Lookup };
@@ -120,8 +151,7 @@ struct LocateOptions {
     bool partialKey = false;  // the row's text starts with the value
 };
 
-/// Rows held in memory, read by a query and written back by batch update,
-/// in the manner of the windows' query components.
+/// Rows held in memory, read by a query and written back by batch update.
 ///
 /// Batch updates: post() and remove() change memory only; writeBatch()
 /// writes the pending inserts, updates and deletes of the update table by
@@ -165,7 +195,8 @@ public:
     Field &field(int index) const;
     Field *findField(const QString &name) const;    // case-insensitive
     /// Case-insensitive; an unknown name is a programming error: it is
-    /// reported with qCritical and a detached null field is returned.
+    /// reported as critical in the "quelt.db" category (the test programs
+    /// fail on it) and a detached null field, which takes no value, is returned.
     Field &fieldByName(const QString &name) const;
     QStringList fieldNames() const;
     /// Calculated fields are filled by onCalcFields for every row shown.
@@ -174,8 +205,8 @@ public:
                           Dataset *lookupDataset, const QString &lookupKeyField,
                           const QString &lookupResultField);
 
-    // --- navigation over the visible (filtered, sorted) rows. As in the
-    // windows' loops, first() sets bof() and last() sets eof(); next() past
+    // --- navigation over the visible (filtered, sorted) rows. So that loops
+    // read naturally, first() sets bof() and last() sets eof(); next() past
     // the last row sets eof(). Moving posts a changed edit (else cancels it).
     int recordCount() const;
     bool isEmpty() const;
@@ -251,8 +282,17 @@ public:
     std::function<void(Dataset &)> afterCancel;
     std::function<void(Dataset &)> onCalcFields;
 
-    /// Data-aware controls listen here. Returns an id for removeListener.
-    int addListener(std::function<void(Dataset &, DatasetChange, Field *)> listener);
+    /// Data-aware controls listen here. The listener stays until the
+    /// returned subscription goes.
+    [[nodiscard]] Subscription subscribe(Listener listener);
+    /// The listener stays until `context` is destroyed (or removeListener).
+    /// Returns an id for removeListener.
+    int addListener(QObject *context, Listener listener);
+    /// Returns an id for removeListener; the caller must remove it before
+    /// whatever the listener touches goes (prefer subscribe()).
+    int addListener(Listener listener);
+    /// Safe with an unknown or already removed id. A listener removed while
+    /// a change is being told is not called any more.
     void removeListener(int id);
     /// While disabled, listeners and afterScroll are not called; enabling
     /// sends one Opened-like refresh.

@@ -1,5 +1,8 @@
 #include "platform/ui/calendar.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "platform/sys/clock.h"
 
 namespace qui {
@@ -19,6 +22,27 @@ void MonthCalendar::showAt(const QPoint &pos, const QDate &date)
 {
     setSelectedDate(date.isValid() ? date : qsys::today());
     move(pos);
+    show();
+    raise();
+    setFocus();
+}
+
+void MonthCalendar::showBeside(QWidget *button, const QDate &date)
+{
+    setSelectedDate(date.isValid() ? date : qsys::today());
+    setWindowFlags(Qt::Popup);
+    adjustSize();
+    const QSize size = sizeHint().expandedTo(minimumSizeHint());
+    resize(size);
+    const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
+    QScreen *screen = button->screen() ? button->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(below, size);
+    QPoint at = below;
+    if (at.y() + size.height() > room.bottom() + 1)
+        at.setY(button->mapToGlobal(QPoint(0, 0)).y() - size.height());
+    at.setX(qBound(room.left(), at.x(), room.right() + 1 - size.width()));
+    at.setY(qBound(room.top(), at.y(), room.bottom() + 1 - size.height()));
+    move(at);
     show();
     raise();
     setFocus();

@@ -1,8 +1,8 @@
 #pragma once
 
-// The month calendar a window keeps hidden and shows at a position (beside a
-// date field's "日曆" button); a click on a day hands the date back and hides
-// it again.
+// The month calendar a window keeps hidden and drops down from a date
+// field's button (showBeside); a click on a day hands the date back and hides
+// it again, a click outside closes it.
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -18,6 +18,10 @@ public:
     /// Shows the calendar with its top-left corner at `pos` (in the parent's
     /// coordinates), on `date` (today when invalid), raised above its siblings.
     void showAt(const QPoint &pos, const QDate &date = QDate());
+    /// Drops the calendar down from a button as a pop-up: under the button
+    /// (over it when there is no room below), moved in so that it lies
+    /// wholly on the button's screen; a click outside closes it.
+    void showBeside(QWidget *button, const QDate &date = QDate());
     /// Chooses a day as a click would: hides the calendar, runs onDateChosen.
     void choose(const QDate &date);
 

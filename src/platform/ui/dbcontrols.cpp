@@ -9,7 +9,29 @@
 
 #include <memory>
 
+#include "platform/ui/messages.h"
+
 namespace qui {
+
+bool writeTypedText(qdb::Field &field, const QString &text)
+{
+    const bool number = field.type() == qdb::FieldType::Integer || field.type() == qdb::FieldType::Float;
+    if (number && !field.onSetText && !text.trimmed().isEmpty()) {
+        bool ok = false;
+        QString plain = text.trimmed();
+        plain.remove(QLatin1Char(','));
+        if (field.type() == qdb::FieldType::Integer)
+            plain.toLongLong(&ok);
+        else
+            plain.toDouble(&ok);
+        if (!ok) {
+            messageBox(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(text.trimmed()),
+                       QStringLiteral("資料錯誤"), QMessageBox::Critical);
+            return false;
+        }
+    }
+    return field.setText(text);
+}
 
 // --- FieldLink ------------------------------------------------------------
 //
@@ -20,34 +42,22 @@ namespace qui {
 
 FieldLink::FieldLink(std::function<void()> refresh) : m_refresh(std::move(refresh)) {}
 
-FieldLink::~FieldLink()
-{
-    if (m_alive)
-        *m_alive = nullptr;
-}
+FieldLink::~FieldLink() = default;   // the subscription ends the listener
 
 void FieldLink::bind(qdb::Dataset *dataset, const QString &fieldName)
 {
-    // The old dataset may be gone already: its listener is silenced, not
-    // removed.
-    if (m_alive)
-        *m_alive = nullptr;
-    m_alive = std::make_shared<FieldLink *>(this);
+    // The listener of the dataset left ends here (a subscription is inert
+    // when its dataset went first).
+    m_subscription.reset();
     m_dataset = dataset;
     m_fieldName = fieldName;
-    m_listener = -1;
     if (m_dataset) {
-        std::weak_ptr<FieldLink *> weak = m_alive;
-        m_listener = m_dataset->addListener(
-            [weak](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *f) {
-                auto a = weak.lock();
-                if (!a || !*a)
-                    return;
-                FieldLink *link = *a;
+        m_subscription = m_dataset->subscribe(
+            [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *f) {
                 if (change == qdb::DatasetChange::FieldChanged && f
-                    && f->name().compare(link->m_fieldName, Qt::CaseInsensitive) != 0)
+                    && f->name().compare(m_fieldName, Qt::CaseInsensitive) != 0)
                     return;
-                link->refresh();
+                refresh();
             });
     }
     refresh();
@@ -85,7 +95,7 @@ bool FieldLink::write(const QString &text)
     qdb::Field *f = field();
     if (!f || !edit())
         return false;
-    return f->setText(text);
+    return writeTypedText(*f, text);
 }
 
 bool FieldLink::writeValue(const QVariant &value)
@@ -141,6 +151,9 @@ void DBEdit::load()
     else
         setText(text);
     setReadOnly(f && !m_link.canModify());
+    // The column's limit is the editor's: a longer text cannot be typed.
+    if (!mask().valid)
+        setMaxLength(f && f->size() > 0 ? f->size() : 32767);
 }
 
 bool DBEdit::commit()

@@ -25,6 +25,11 @@
 namespace qui {
 
 /// The tie between one control and one field. Owned by the control.
+/// Writes a text the user typed into a field. A text the field cannot take
+/// (letters in a number field) is told in a message box, in the system's
+/// words, and nothing is written; false then, or when the field refused it.
+bool writeTypedText(qdb::Field &field, const QString &text);
+
 class FieldLink {
 public:
     explicit FieldLink(std::function<void()> refresh);
@@ -50,12 +55,12 @@ public:
 private:
     qdb::Dataset *m_dataset = nullptr;
     QString m_fieldName;
-    int m_listener = -1;
+
     bool m_refreshing = false;
     std::function<void()> m_refresh;
     // Cleared when the link goes, so a dataset that outlives the control
     // calls a listener that does nothing.
-    std::shared_ptr<FieldLink *> m_alive;
+    qdb::Subscription m_subscription;
 };
 
 /// Data-aware line edit. Takes the field's edit mask when it has one.

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "platform/db/format.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/mask.h"
 
 namespace qui {
@@ -120,7 +121,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     if (!ds->isEditing() && !ds->edit())
         return false;
-    return f->setText(value.toString());
+    return writeTypedText(*f, value.toString());
 }
 
 void DatasetModel::reset()
@@ -176,9 +177,12 @@ public:
             return box;
         }
         auto *edit = new MaskEdit(parent);
-        if (qdb::Field *f = m_grid->columnField(index.column()))
+        if (qdb::Field *f = m_grid->columnField(index.column())) {
             if (!f->editMask().isEmpty())
                 edit->setEditMask(f->editMask());
+            else if (f->size() > 0)
+                edit->setMaxLength(f->size());   // the column's limit
+        }
         edit->setFont(m_grid->font());
         edit->setFrame(false);
         return edit;
@@ -243,29 +247,18 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetModel(t
     });
 }
 
-DBGrid::~DBGrid()
-{
-    if (m_alive)
-        *m_alive = nullptr;
-}
+DBGrid::~DBGrid() = default;   // the subscription ends the listener
 
 void DBGrid::setDataset(qdb::Dataset *dataset)
 {
-    // As with the data-aware controls, a dataset that outlives the grid keeps
-    // a silent listener rather than being reached from the grid's destructor.
-    if (m_alive)
-        *m_alive = nullptr;
-    m_alive = std::make_shared<DBGrid *>(this);
+    // The listener of the dataset left ends here; the new one ends with the
+    // grid (or with the next change of dataset).
+    m_subscription.reset();
     m_dataset = dataset;
     m_selected.clear();
-    if (m_dataset) {
-        std::weak_ptr<DBGrid *> weak = m_alive;
-        m_dataset->addListener([weak](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *f) {
-            auto a = weak.lock();
-            if (a && *a)
-                (*a)->datasetChanged(change, f);
-        });
-    }
+    if (m_dataset)
+        m_subscription = m_dataset->subscribe(
+            [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *f) { datasetChanged(change, f); });
     refresh();
 }
 

@@ -178,7 +178,7 @@ private:
     void rebuildRowBookmarks() const;
 
     qdb::Dataset *m_dataset = nullptr;
-    std::shared_ptr<DBGrid *> m_alive;
+    qdb::Subscription m_subscription;
     DatasetModel *m_model;
     std::vector<GridColumn> m_columns;
     QSet<qdb::Bookmark> m_selected;

@@ -1,8 +1,14 @@
 #include "platform/db/dataset.h"
 
+#include <QObject>
+
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dbtest.h"
+#include "support/datalayercheck.h"
 #include "support/testdb.h"
 
 namespace {
@@ -375,6 +381,146 @@ TEST_P(DatasetTest, ListenersHearChangesUnlessDisabled)
     ds->removeListener(id);
     ds->next();
     EXPECT_EQ(heard.size(), 1u);
+}
+
+TEST_P(DatasetTest, SubscriptionEndsWithItsHolder)
+{
+    int heard = 0;
+    const auto count = [&](Dataset &, qdb::DatasetChange, qdb::Field *) { ++heard; };
+    {
+        qdb::Subscription first = ds->subscribe(count);
+        EXPECT_TRUE(first.isActive());
+        ds->next();
+        EXPECT_EQ(heard, 1);
+        // moved: the listener stays registered once, with the new holder
+        qdb::Subscription moved = std::move(first);
+        EXPECT_FALSE(first.isActive());
+        EXPECT_TRUE(moved.isActive());
+        ds->next();
+        EXPECT_EQ(heard, 2);
+        qdb::Subscription other = ds->subscribe(count);
+        other = std::move(moved);   // drops the listener `other` held
+        ds->next();
+        EXPECT_EQ(heard, 3);
+    }
+    ds->prior();
+    EXPECT_EQ(heard, 3);
+
+    qdb::Subscription held = ds->subscribe(count);
+    held.reset();
+    EXPECT_FALSE(held.isActive());
+    ds->next();
+    EXPECT_EQ(heard, 3);
+}
+
+TEST_P(DatasetTest, SubscriptionOutlivingItsDatasetIsInert)
+{
+    int heard = 0;
+    auto other = std::make_unique<Dataset>(&db->connection());
+    other->setSql(QStringLiteral("select * from goods"));
+    ASSERT_TRUE(other->open());
+    qdb::Subscription sub = other->subscribe([&](Dataset &, qdb::DatasetChange, qdb::Field *) { ++heard; });
+    other.reset();
+    EXPECT_FALSE(sub.isActive());
+    sub.reset();   // and its destructor: nothing to remove, no crash
+}
+
+TEST_P(DatasetTest, ContextBoundListenerEndsWithItsContext)
+{
+    int heard = 0;
+    auto context = std::make_unique<QObject>();
+    const int id = ds->addListener(context.get(), [&](Dataset &, qdb::DatasetChange, qdb::Field *) { ++heard; });
+    EXPECT_GT(id, 0);
+    ds->next();
+    EXPECT_EQ(heard, 1);
+    context.reset();
+    ds->next();
+    EXPECT_EQ(heard, 1);
+
+    // removed by id before the context goes, and a context outliving its dataset
+    auto later = std::make_unique<QObject>();
+    const int again = ds->addListener(later.get(), [&](Dataset &, qdb::DatasetChange, qdb::Field *) { ++heard; });
+    ds->removeListener(again);
+    ds->next();
+    EXPECT_EQ(heard, 1);
+    ds->addListener(later.get(), [&](Dataset &, qdb::DatasetChange, qdb::Field *) { ++heard; });
+    ds.reset();
+    later.reset();
+    EXPECT_EQ(heard, 1);
+}
+
+TEST_P(DatasetTest, ListenerRemovedDuringANotificationIsNotCalled)
+{
+    std::vector<int> calls;
+    qdb::Subscription second;
+    qdb::Subscription first = ds->subscribe([&](Dataset &, qdb::DatasetChange, qdb::Field *) {
+        calls.push_back(1);
+        second.reset();   // e.g. a control that closes another
+    });
+    second = ds->subscribe([&](Dataset &, qdb::DatasetChange, qdb::Field *) { calls.push_back(2); });
+    ds->next();
+    EXPECT_EQ(calls, std::vector<int>({1}));
+
+    // a listener that removes itself
+    calls.clear();
+    qdb::Subscription self;
+    self = ds->subscribe([&](Dataset &, qdb::DatasetChange, qdb::Field *) {
+        calls.push_back(3);
+        self.reset();
+    });
+    ds->next();
+    ds->next();
+    EXPECT_EQ(calls, std::vector<int>({1, 3, 1}));
+}
+
+// EXPECT_NONFATAL_FAILURE takes no local variables: the case runs through these.
+Dataset *g_checked = nullptr;
+std::function<void()> g_misuse;
+
+TEST_P(DatasetTest, MisspeltFieldNameFailsTheTest)
+{
+    g_checked = ds.get();
+    ds->first();
+    ASSERT_TRUE(ds->edit());
+    const struct {
+        const char *what;
+        std::function<void()> misuse;
+        const char *message;
+    } cases[] = {
+        {"text set by a misspelt name",
+         [] { g_checked->fieldByName(QStringLiteral("item_nme")).setText(QStringLiteral("x")); },
+         "has no field item_nme"},
+        {"value read by a misspelt name", [] { (void)g_checked->fieldByName(QStringLiteral("cnt_")).asInteger(); },
+         "has no field cnt_"},
+        {"field number out of range", [] { (void)g_checked->field(99).asString(); }, "has no field number 99"},
+        {"sort by an unknown field", [] { g_checked->setSort(QStringLiteral("item_nme desc")); },
+         "cannot sort by unknown field item_nme"},
+        {"locate by an unknown field",
+         [] { (void)g_checked->locate(QStringLiteral("item_nme"), {QStringLiteral("Apple")}); },
+         "has no field item_nme"},
+        {"value of another row by an unknown field", [] { (void)g_checked->valueAt(1, QStringLiteral("qty")); },
+         "has no field qty"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_misuse = c.misuse;
+        EXPECT_NONFATAL_FAILURE(g_misuse(), c.message);
+    }
+    g_misuse = nullptr;
+    g_checked = nullptr;
+    ds->setSort(QString());
+
+    // Collected instead of failing, the misspelt write still reaches no field.
+    ds->first();
+    ASSERT_TRUE(ds->edit());
+    {
+        qtest::DataLayerErrorCollector errors;
+        EXPECT_FALSE(ds->fieldByName(QStringLiteral("item_nme")).setText(QStringLiteral("changed")));
+        ASSERT_EQ(errors.messages().size(), 1);
+        EXPECT_TRUE(errors.messages()[0].contains(QStringLiteral("item_nme")));
+    }
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("ITEM_NAME")).asString(), QStringLiteral("Apple"));
+    ds->cancel();
 }
 
 TEST_P(DatasetTest, RequeryKeepsTheRecordNumber)

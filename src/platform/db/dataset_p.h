@@ -1,0 +1,244 @@
+#pragma once
+
+// Private to the data layer: the row and state types behind qdb::Dataset,
+// shared by dataset.cpp (fields, editing, listeners), dataset_read.cpp,
+// dataset_write.cpp (batch updates) and dataset_view.cpp (navigation,
+// filter and sort).
+
+#include "platform/db/dataset.h"
+
+#include <QHash>
+#include <QMetaObject>
+#include <QSqlQuery>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/filterexpr.h"
+
+namespace qdb {
+
+// The hidden row id column of tables without a usable key.
+inline const QString kRowIdColumn = QStringLiteral("qrowid");
+
+enum class RowStatus { Unchanged, Modified, Inserted };
+
+struct Row {
+    qint64 id = 0;
+    std::vector<QVariant> values;
+    // The values as read, kept from the first change until the batch is
+    // accepted: the WHERE of an update or delete uses their key.
+    std::unique_ptr<std::vector<QVariant>> original;
+    // Inserted also marks a row that is not (or no longer) in the database.
+    RowStatus status = RowStatus::Unchanged;
+    bool deleted = false;
+    bool provisional = false;  // appended or inserted, not yet posted
+};
+
+// A row whose change the next batch must write.
+inline bool isPending(const Row &row)
+{
+    if (row.provisional)
+        return false;
+    return row.deleted ? row.status != RowStatus::Inserted : row.status != RowStatus::Unchanged;
+}
+
+inline bool isNumericType(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::Float;
+}
+
+// ------------------------------------------------ helpers shared by the parts
+
+// The field type a declared SQLite column type stands for (its affinity),
+// or -1 when nothing is declared.
+int typeFromDeclared(const QString &declared);
+// A declared type that holds text (or nothing declared).
+bool isTextColumnType(const QString &declared);
+// The field type of a driver-reported column type, or -1.
+int typeFromMeta(int id);
+
+// A value in the form the field's type keeps it; false when it cannot be.
+bool convertTo(FieldType type, const QVariant &in, QVariant *out);
+
+// Equal as stored: null and '' are the same text.
+bool sameStored(const QVariant &a, const QVariant &b);
+
+// A table or column name quoted for SQL.
+QString quoteName(const QString &name);
+
+// The first table after FROM at the outer level of a select.
+QString firstTableOf(const QString &sql);
+
+struct Dataset::Private {
+    Dataset *q = nullptr;
+    Connection *conn = nullptr;
+    QString name, sql, lastError;
+    QVariantList params;
+
+    std::vector<std::unique_ptr<Field>> fields;
+    std::vector<std::unique_ptr<Field>> retired;  // fields a re-read query no longer has
+    std::unique_ptr<Field> nullField;
+
+    std::vector<std::unique_ptr<Row>> rows;  // read order
+    std::vector<Row *> view;                 // visible order
+    int cur = -1;
+    bool bof = true, eof = true;
+    DatasetState state = DatasetState::Inactive;
+    bool active = false;
+
+    std::vector<QVariant> buffer;  // the record being edited or inserted
+    Row *editRow = nullptr;
+    bool modified = false;
+
+    QString filterText;
+    std::unique_ptr<FilterExpr> filterExpr;
+    bool filterBound = false;
+    bool filterTried = false;   // bound (or failed to) for the current fields
+    std::function<bool(const Dataset &)> filterFn;
+    bool filtered = false;
+
+    QString sortText;
+    std::vector<std::pair<int, bool>> sortKeys;  // field index, descending
+
+    bool cached = true;
+    QString updateTable;
+    QStringList keyFields;
+
+    std::map<int, std::shared_ptr<Listener>> listeners;
+    // Listeners bound to a context object: its destroyed() removes them.
+    std::map<int, QMetaObject::Connection> contextBindings;
+    int nextListener = 1;
+    int disabled = 0;
+
+    qint64 nextRowId = 1;
+    // Bookmark -> position in view, built on the second look-up after a
+    // change: a loop that deletes and returns to a bookmark pays one scan,
+    // not a rebuilt index of every row, per turn.
+    mutable std::unordered_map<qint64, int> pos;
+    mutable bool posValid = false;
+    mutable bool scannedSinceChange = false;
+
+    // While set, fields read (and calculated fields write) these values:
+    // onCalcFields and the filter function see one row at a time.
+    std::vector<QVariant> *override = nullptr;
+    bool inCalc = false;
+    quint64 generation = 0;
+
+    struct LookupCache {
+        quint64 generation = ~quint64(0);
+        const Dataset *source = nullptr;
+        QHash<QString, const Row *> byKey;
+    };
+    mutable std::unordered_map<const Field *, LookupCache> lookupCaches;
+
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+    bool editing() const { return state == DatasetState::Edit || state == DatasetState::Insert; }
+
+    // "dataset goods" in messages, or "dataset" when it has no name.
+    QString label() const
+    {
+        return name.isEmpty() ? QStringLiteral("dataset") : QStringLiteral("dataset ") + name;
+    }
+
+    std::vector<QVariant> *currentValues()
+    {
+        if (override)
+            return override;
+        if (editing())
+            return &buffer;
+        if (cur >= 0 && cur < int(view.size()))
+            return &view[cur]->values;
+        return nullptr;
+    }
+
+    void notify(DatasetChange change, Field *field = nullptr);
+
+    void scrolled();
+
+    void viewChanged();
+
+    // The position of a row in view, or -1 when it is not visible.
+    int positionOf(qint64 id) const;
+
+    int indexOf(const QString &fieldName) const;
+
+    bool hasCalc() const;
+
+    void calc(std::vector<QVariant> &values);
+
+    void calcAll();
+
+    bool accepts(Row *row);
+
+    bool bindFilter();
+
+    // A field's value in one row; a lookup field is looked up for that row.
+    QVariant valueIn(Row *row, int index);
+
+    void sortView();
+
+    // The sort text's columns as field indexes (again after each open, since
+    // a re-read query may order its columns differently).
+    void resolveSort();
+
+    // Rebuilds the visible rows; keeps the current row when it stays visible.
+    void rebuildView();
+
+    // Leaves edit or insert state before moving: a changed record is
+    // posted, an unchanged one cancelled. False when the post was refused.
+    bool checkBrowseMode();
+
+    void removeFromRows(Row *row);
+
+    void setState(DatasetState s);
+
+    Field *newField(const QString &n, FieldType type, FieldKind kind);
+
+    // --- writing
+    struct TableMeta {
+        QString table;
+        QHash<QString, QString> columns;  // lower name -> name as reported
+        QHash<QString, QString> types;    // lower name -> declared type
+        QStringList keys;                 // field names
+        bool rowId = false;
+    };
+
+    bool tableMeta(TableMeta *meta, bool needKeys);
+
+    // Whether a field is written to the table, and the column it goes to.
+    QString columnFor(const TableMeta &meta, const Field *f) const;
+
+    QVariant bindValue(const TableMeta &meta, const QString &column, const QVariant &v) const;
+
+    bool whereKeys(const TableMeta &meta, const std::vector<QVariant> &values, QString *where,
+                   QVariantList *binds);
+
+    bool writeDelete(const TableMeta &meta, Row *row);
+
+    bool writeUpdate(const TableMeta &meta, Row *row);
+
+    bool writeInsert(const TableMeta &meta, Row *row);
+
+    // Writes the given rows' pending changes in one (possibly nested)
+    // transaction: deletes, then updates, then inserts.
+    bool writeRows(const std::vector<Row *> &list);
+
+    void acceptRow(Row *row);
+
+    std::vector<Row *> pendingRows() const;
+
+    // Runs `accept` once the caller's transaction (if any) has committed,
+    // unless this dataset is gone by then.
+    void acceptWhenCommitted(Connection &connection, const std::function<void()> &accept);
+
+    bool startInsert(bool append);
+
+    QVariant lookupValue(const Field &f);
+};
+
+} // namespace qdb

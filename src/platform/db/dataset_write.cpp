@@ -1,0 +1,443 @@
+#include "platform/db/dataset_p.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtDebug>
+
+#include <algorithm>
+
+
+namespace qdb {
+
+// ---------------------------------------------------------------- helpers
+
+QString quoteName(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString firstTableOf(const QString &sql)
+{
+    int depth = 0;
+    const int n = sql.size();
+    int i = 0;
+    bool expectTable = false;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int end = sql.indexOf(c, i + 1);
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            if (expectTable && depth == 0)
+                return {};
+            ++depth;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(')')) {
+            --depth;
+            ++i;
+            continue;
+        }
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            const int start = i;
+            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_')
+                             || sql.at(i) == QLatin1Char('.')))
+                ++i;
+            const QString word = sql.mid(start, i - start);
+            if (depth == 0 && expectTable) {
+                const int dot = word.lastIndexOf(QLatin1Char('.'));
+                return dot >= 0 ? word.mid(dot + 1) : word;
+            }
+            if (depth == 0 && word.compare(QLatin1String("from"), Qt::CaseInsensitive) == 0)
+                expectTable = true;
+            continue;
+        }
+        ++i;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- Dataset::Private
+
+bool Dataset::Private::tableMeta(TableMeta *meta, bool needKeys)
+{
+    if (!conn || !conn->isOpen()) {
+        lastError = QStringLiteral("資料庫尚未連線");
+        return false;
+    }
+    meta->table = q->updateTable();
+    if (meta->table.isEmpty()) {
+        lastError = QStringLiteral("無法判斷要更新的資料表");
+        return false;
+    }
+    const QStringList cols = conn->columns(meta->table);
+    if (cols.isEmpty()) {
+        lastError = QStringLiteral("找不到資料表 %1").arg(meta->table);
+        return false;
+    }
+    const QStringList types = conn->columnTypes(meta->table);
+    for (int i = 0; i < cols.size(); ++i) {
+        meta->columns.insert(cols[i].toLower(), cols[i]);
+        meta->types.insert(cols[i].toLower(), types.value(i));
+    }
+    meta->rowId = meta->columns.contains(kRowIdColumn);
+    if (!needKeys)
+        return true;
+    QStringList keys = keyFields;
+    if (keys.isEmpty())
+        keys = conn->primaryKey(meta->table);
+    if (keys.isEmpty() && meta->rowId)
+        keys << kRowIdColumn;
+    if (keys.isEmpty()) {
+        lastError = QStringLiteral("資料表 %1 沒有主鍵, 無法更新或刪除資料").arg(meta->table);
+        return false;
+    }
+    for (const QString &k : keys) {
+        if (indexOf(k) < 0) {
+            lastError = QStringLiteral("更新 %1 需要的鍵值欄位 %2 不在查詢結果中").arg(meta->table, k);
+            return false;
+        }
+    }
+    meta->keys = keys;
+    return true;
+}
+
+QString Dataset::Private::columnFor(const TableMeta &meta, const Field *f) const
+{
+    if (f->m_kind != FieldKind::Data)
+        return {};
+    if (!f->m_origin.isEmpty() && f->m_origin.compare(meta.table, Qt::CaseInsensitive) != 0)
+        return {};
+    return meta.columns.value(f->m_name.toLower());
+}
+
+QVariant Dataset::Private::bindValue(const TableMeta &meta, const QString &column, const QVariant &v) const
+{
+    // Empty text is stored as '' (never NULL), as the windows expect.
+    if (v.isNull() && isTextColumnType(meta.types.value(column.toLower())))
+        return QString(QLatin1String(""));
+    return v;
+}
+
+bool Dataset::Private::whereKeys(const TableMeta &meta, const std::vector<QVariant> &values, QString *where,
+               QVariantList *binds)
+{
+    QStringList parts;
+    for (const QString &k : meta.keys) {
+        const int idx = indexOf(k);
+        const QString column = meta.columns.value(k.toLower(), k);
+        const QVariant v = idx < int(values.size()) ? values[idx] : QVariant();
+        if (v.isNull() && !isTextColumnType(meta.types.value(column.toLower()))) {
+            parts << quoteName(column) + QStringLiteral(" IS NULL");
+        } else {
+            parts << quoteName(column) + QStringLiteral(" = ?");
+            binds->append(bindValue(meta, column, v));
+        }
+    }
+    *where = parts.join(QStringLiteral(" AND "));
+    return true;
+}
+
+bool Dataset::Private::writeDelete(const TableMeta &meta, Row *row)
+{
+    QString where;
+    QVariantList binds;
+    whereKeys(meta, row->original ? *row->original : row->values, &where, &binds);
+    if (!conn->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteName(meta.table), where), binds)) {
+        lastError = QStringLiteral("刪除 %1 的資料失敗: %2").arg(meta.table, conn->lastError());
+        return false;
+    }
+    return true;
+}
+
+bool Dataset::Private::writeUpdate(const TableMeta &meta, Row *row)
+{
+    const std::vector<QVariant> &orig = row->original ? *row->original : row->values;
+    QStringList sets;
+    QVariantList binds;
+    for (const auto &f : fields) {
+        const QString column = columnFor(meta, f.get());
+        if (column.isEmpty())
+            continue;
+        const QVariant &now = row->values[f->m_index];
+        const QVariant was = f->m_index < int(orig.size()) ? orig[f->m_index] : QVariant();
+        if (sameStored(now, was))
+            continue;
+        sets << quoteName(column) + QStringLiteral(" = ?");
+        binds << bindValue(meta, column, now);
+    }
+    if (sets.isEmpty())
+        return true;
+    QString where;
+    whereKeys(meta, orig, &where, &binds);
+    if (!conn->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                        .arg(quoteName(meta.table), sets.join(QStringLiteral(", ")), where),
+                    binds)) {
+        lastError = QStringLiteral("更新 %1 的資料失敗: %2").arg(meta.table, conn->lastError());
+        return false;
+    }
+    if (conn->affectedRows() == 0) {
+        lastError = QStringLiteral("找不到要更新的 %1 資料, 可能已被其他使用者修改或刪除").arg(meta.table);
+        return false;
+    }
+    return true;
+}
+
+bool Dataset::Private::writeInsert(const TableMeta &meta, Row *row)
+{
+    QStringList cols, marks;
+    QVariantList binds;
+    for (const auto &f : fields) {
+        const QString column = columnFor(meta, f.get());
+        if (column.isEmpty())
+            continue;
+        if (meta.rowId && column.compare(kRowIdColumn, Qt::CaseInsensitive) == 0)
+            continue;  // the engine numbers it
+        const QVariant &v = row->values[f->m_index];
+        // a missing number takes the column's default
+        if (v.isNull() && !isTextColumnType(meta.types.value(column.toLower())))
+            continue;
+        cols << quoteName(column);
+        marks << QStringLiteral("?");
+        binds << bindValue(meta, column, v);
+    }
+    QString sql;
+    if (cols.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(meta.table));
+    else
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoteName(meta.table), cols.join(QStringLiteral(", ")),
+                       marks.join(QStringLiteral(", ")));
+    bool ok;
+    if (meta.rowId) {
+        QVariant id;
+        ok = conn->insertReturningId(sql, binds, meta.columns.value(kRowIdColumn), &id);
+        const int idx = indexOf(kRowIdColumn);
+        if (ok && idx >= 0)
+            row->values[idx] = id.isNull() ? QVariant() : QVariant(id.toLongLong());
+    } else {
+        ok = conn->exec(sql, binds);
+    }
+    if (!ok) {
+        lastError = QStringLiteral("新增 %1 的資料失敗: %2").arg(meta.table, conn->lastError());
+        return false;
+    }
+    return true;
+}
+
+bool Dataset::Private::writeRows(const std::vector<Row *> &list)
+{
+    std::vector<Row *> deletes, updates, inserts;
+    for (Row *row : list) {
+        if (row->provisional)
+            continue;
+        if (row->deleted) {
+            if (row->status != RowStatus::Inserted)
+                deletes.push_back(row);
+        } else if (row->status == RowStatus::Modified) {
+            updates.push_back(row);
+        } else if (row->status == RowStatus::Inserted) {
+            inserts.push_back(row);
+        }
+    }
+    if (deletes.empty() && updates.empty() && inserts.empty())
+        return true;
+    TableMeta meta;
+    if (!tableMeta(&meta, !deletes.empty() || !updates.empty()))
+        return false;
+    if (!conn->begin()) {
+        lastError = conn->lastError();
+        return false;
+    }
+    bool ok = true;
+    for (Row *row : deletes)
+        ok = ok && writeDelete(meta, row);
+    for (Row *row : updates)
+        ok = ok && writeUpdate(meta, row);
+    for (Row *row : inserts)
+        ok = ok && writeInsert(meta, row);
+    if (!ok) {
+        conn->rollback();
+        return false;
+    }
+    if (!conn->commit()) {
+        lastError = conn->lastError();
+        return false;
+    }
+    return true;
+}
+
+void Dataset::Private::acceptRow(Row *row)
+{
+    row->original.reset();
+    if (row->deleted)
+        row->status = RowStatus::Inserted;  // gone from the database too
+    else
+        row->status = RowStatus::Unchanged;
+}
+
+std::vector<Row *> Dataset::Private::pendingRows() const
+{
+    std::vector<Row *> list;
+    for (const auto &row : rows) {
+        if (isPending(*row))
+            list.push_back(row.get());
+    }
+    return list;
+}
+
+void Dataset::Private::acceptWhenCommitted(Connection &connection, const std::function<void()> &accept)
+{
+    std::weak_ptr<int> guard = alive;
+    connection.afterCommit([guard, accept]() {
+        if (guard.lock())
+            accept();
+    });
+}
+
+// ---------------------------------------------------------------- batch updates
+
+void Dataset::setCachedUpdates(bool cached)
+{
+    d->cached = cached;
+}
+
+bool Dataset::cachedUpdates() const
+{
+    return d->cached;
+}
+
+void Dataset::setUpdateTable(const QString &table)
+{
+    d->updateTable = table;
+}
+
+QString Dataset::updateTable() const
+{
+    return d->updateTable.isEmpty() ? firstTableOf(d->sql) : d->updateTable;
+}
+
+void Dataset::setKeyFields(const QStringList &fields)
+{
+    d->keyFields = fields;
+}
+
+QStringList Dataset::keyFields() const
+{
+    return d->keyFields;
+}
+
+bool Dataset::hasPendingChanges() const
+{
+    if (d->editing() && d->modified)
+        return true;
+    // windows ask this on every button refresh: stop at the first change
+    return std::any_of(d->rows.begin(), d->rows.end(),
+                       [](const std::unique_ptr<Row> &row) { return isPending(*row); });
+}
+
+bool Dataset::writeBatch()
+{
+    if (!d->active)
+        return true;
+    if (d->editing() && !post())
+        return false;
+    return d->writeRows(d->pendingRows());
+}
+
+void Dataset::acceptBatch()
+{
+    auto &rows = d->rows;
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [](const std::unique_ptr<Row> &r) { return r->deleted; }),
+               rows.end());
+    for (auto &row : rows) {
+        if (row->provisional)
+            continue;
+        row->original.reset();
+        row->status = RowStatus::Unchanged;
+    }
+}
+
+bool Dataset::updateBatch()
+{
+    if (!d->active)
+        return true;
+    if (!d->conn) {
+        d->lastError = QStringLiteral("資料庫尚未連線");
+        return false;
+    }
+    if (!d->conn->begin()) {
+        d->lastError = d->conn->lastError();
+        return false;
+    }
+    if (!writeBatch()) {
+        d->conn->rollback();
+        return false;
+    }
+    if (!d->conn->commit()) {
+        d->lastError = d->conn->lastError();
+        return false;
+    }
+    d->acceptWhenCommitted(*d->conn, [this]() { acceptBatch(); });
+    return true;
+}
+
+void Dataset::cancelBatch()
+{
+    if (!d->active)
+        return;
+    cancel();
+    auto &rows = d->rows;
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [](const std::unique_ptr<Row> &r) { return r->status == RowStatus::Inserted; }),
+               rows.end());
+    for (auto &row : rows) {
+        if (row->original)
+            row->values = *row->original;
+        row->original.reset();
+        row->status = RowStatus::Unchanged;
+        row->deleted = false;
+    }
+    d->calcAll();
+    d->rebuildView();
+    d->notify(DatasetChange::RowsChanged);
+    d->scrolled();
+}
+
+bool updateBatches(Connection &connection, const std::vector<Dataset *> &datasets, QString *error)
+{
+    if (!connection.begin()) {
+        if (error)
+            *error = connection.lastError();
+        return false;
+    }
+    for (Dataset *ds : datasets) {
+        if (!ds->writeBatch()) {
+            if (error)
+                *error = ds->lastError();
+            connection.rollback();
+            return false;
+        }
+    }
+    if (!connection.commit()) {
+        if (error)
+            *error = connection.lastError();
+        return false;
+    }
+    for (Dataset *ds : datasets)
+        ds->d->acceptWhenCommitted(connection, [ds]() { ds->acceptBatch(); });
+    return true;
+}
+
+} // namespace qdb
