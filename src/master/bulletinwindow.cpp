@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "common/numbering.h"
 #include "master/listrules.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
@@ -228,27 +229,6 @@ void BulletinWindow::assignNextNumber()
     m_given.insert(number);
 }
 
-void BulletinWindow::renumberTaken()
-{
-    qdb::Connection &conn = Connections::instance()->main;
-    for (int i = 1; i <= m_bulletins.recordCount(); ++i) {
-        const QString number = m_bulletins.valueAt(i, QStringLiteral("bo_no")).toString();
-        if (!m_given.contains(number) || number.size() <= 6)
-            continue;
-        if (conn.scalar(QStringLiteral("select count(*) from board where comp = ? and bo_no = ?"),
-                        {main_comp, number}).toInt() == 0)
-            continue;
-        m_bulletins.setRecNo(i);
-        if (!m_bulletins.isEditing() && !m_bulletins.edit())
-            continue;
-        const QString next = quelt::nextBulletinNumberFor(conn, main_comp, number.left(number.size() - 6),
-                                                          listNumbers(i));
-        m_bulletins.fieldByName(QStringLiteral("bo_no")).setAsString(next);
-        m_bulletins.post();
-        m_given.insert(next);
-    }
-}
-
 void BulletinWindow::addRecord()
 {
     RecordWindow::addRecord();
@@ -279,11 +259,40 @@ void BulletinWindow::save()
     }
     if (m_bulletins.isEditing() && !m_bulletins.post())
         return;
+    // New bulletins claim their numbers under the numbering lock, in the
+    // save's transaction; one taken meanwhile by another user's save gets
+    // the next free number of its month.
+    std::vector<quelt::NumberClaim> claims;
+    std::vector<int> rows;
+    for (int i = 1; i <= m_bulletins.recordCount(); ++i) {
+        const QString number = m_bulletins.valueAt(i, QStringLiteral("bo_no")).toString();
+        if (!m_given.contains(number) || number.size() <= 6)
+            continue;
+        claims.push_back({number, number.left(number.size() - 6)});
+        rows.push_back(i);
+    }
     const qdb::Bookmark here = m_bulletins.bookmark();
-    renumberTaken();
-    m_bulletins.gotoBookmark(here);
-    if (!m_bulletins.updateBatch())
-        dataError(m_bulletins.lastError());
+    const quelt::NumberedSave saved = quelt::saveNumbered(
+        Connections::instance()->main, quelt::NumberSource::bulletin(main_comp), claims,
+        [&](const std::vector<quelt::NumberClaim> &numbers, QString *error) {
+            for (size_t k = 0; k < numbers.size(); ++k) {
+                if (m_bulletins.valueAt(rows[k], QStringLiteral("bo_no")).toString() == numbers[k].number)
+                    continue;
+                m_bulletins.setRecNo(rows[k]);
+                if (!m_bulletins.isEditing() && !m_bulletins.edit())
+                    continue;
+                m_bulletins.fieldByName(QStringLiteral("bo_no")).setAsString(numbers[k].number);
+                m_bulletins.post();
+                m_given.insert(numbers[k].number);
+            }
+            m_bulletins.gotoBookmark(here);
+            if (m_bulletins.updateBatch())
+                return true;
+            *error = m_bulletins.lastError();
+            return false;
+        });
+    if (!saved.ok)
+        dataError(saved.error);
     else
         m_given.clear();   // saved: the numbers are theirs now
     updateActions();

@@ -70,9 +70,6 @@ public:
 
 private:
     void openBulletins(const QString &sql, const QVariantList &params);
-    /// Gives the next free number to new bulletins whose number was taken
-    /// meanwhile (by another user's save).
-    void renumberTaken();
     QStringList listNumbers(int except = 0) const;
 
     qdb::Dataset m_bulletins;

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
@@ -130,16 +129,16 @@ void DatabaseSettingsDialog::confirm()
     }
     m_test.close();
 
-    const QString line = link_kind + QLatin1Char(',') + link_server + QLatin1Char(',')
-        + link_database + QLatin1Char(',') + link_user + QLatin1Char(',') + link_password
-        + QLatin1Char(',') + link_pic_path + QLatin1Char(',') + link_mdb_path + QLatin1Char(',');
-    // Written aside and put in place whole: a failed write keeps the old link.
-    QSaveFile file(QDir::current().filePath(QStringLiteral("link.txt")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(line.toUtf8() + "\r\n") < 0
-        || !file.commit()) {
-        qui::showMessage(QStringLiteral("無法寫入資料庫連結檔 link.txt!\n") + file.errorString());
+    const quelt::LinkFields fields{link_kind, link_server, link_database, link_user,
+                                   link_password, link_pic_path, link_mdb_path};
+    // Written aside, for its owner only, and put in place whole: a failed
+    // write keeps the old link.
+    QString error;
+    if (!quelt::writeLinkFile(QDir::current().filePath(QStringLiteral("link.txt")), fields, &error)) {
+        qui::showMessage(QStringLiteral("無法寫入資料庫連結檔 link.txt!\n") + error);
         return;
     }
+    const QString line = quelt::linkLine(fields);
     link_line = line;
     m_saved = true;
     accept();

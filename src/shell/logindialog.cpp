@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "common/globals.h"
+#include "common/password.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -268,8 +269,13 @@ void LoginDialog::logIn()
         m_passwordEdit->setFocus();
         return;
     }
-    // Plain text, exactly: case and blanks count.
-    if (m_passwordEdit->text() != m_account.fieldByName(QStringLiteral("user_pas")).asString()) {
+    // The stored hash is verified; a plain value left by an earlier build is
+    // compared exactly once and rewritten as a hash.
+    if (!quelt::checkAccountPassword(Connections::instance()->main,
+                                     m_account.fieldByName(QStringLiteral("comp")).asString(),
+                                     m_account.fieldByName(QStringLiteral("user_no")).asString(),
+                                     m_passwordEdit->text(),
+                                     m_account.fieldByName(QStringLiteral("user_pas")).asString())) {
         qui::messageDlg(wrong, qui::MsgType::Warning, QMessageBox::Ok);
         m_passwordEdit->setFocus();
         return;

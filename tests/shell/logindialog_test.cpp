@@ -2,6 +2,7 @@
 // checks of "登入" with their messages, and what a successful login leaves.
 
 #include "common/globals.h"
+#include "common/password.h"
 #include "platform/sys/settings.h"
 #include "shell/logindialog.h"
 #include "shellfixture.h"
@@ -154,6 +155,48 @@ TEST_P(LoginTest, SuccessWritesTheChoices)
     EXPECT_EQ(qsys::readSetting(QStringLiteral("user")), QStringLiteral("admin"));
     EXPECT_EQ(qsys::readSetting(QStringLiteral("comp")), QStringLiteral("範例公司"));
     EXPECT_EQ(qsys::readSetting(QStringLiteral("store")), QStringLiteral("總公司"));
+}
+
+// The delivered admin logs in with the empty password held as a hash; a
+// plain value left by an earlier build is accepted once and rewritten as a
+// hash; a user name that tries to widen the query is still refused.
+TEST_P(LoginTest, PasswordsAreHashesAndPlainOnesAreRewritten)
+{
+    auto storedPassword = [this] {
+        return scalar(QStringLiteral("select user_pas from account where user_no = 'admin'")).toString();
+    };
+    EXPECT_TRUE(quelt::isPasswordHash(storedPassword()));
+    {
+        LoginDialog login;
+        login.userBox()->setEditText(QStringLiteral("admin' or '1'='1"));
+        login.logIn();
+        EXPECT_FALSE(login.loggedIn());
+        EXPECT_EQ(script->messages().size(), 1u);
+    }
+    {
+        script->clear();
+        LoginDialog login;
+        login.logIn();
+        EXPECT_TRUE(login.loggedIn());
+        EXPECT_TRUE(script->messages().empty());
+    }
+    exec(QStringLiteral("update account set user_pas = ? where user_no = 'admin'"), {QStringLiteral("Pw 1")});
+    {
+        LoginDialog login;
+        login.passwordEdit()->setText(QStringLiteral("Pw 1"));
+        login.logIn();
+        EXPECT_TRUE(login.loggedIn());
+    }
+    const QString hash = storedPassword();
+    EXPECT_TRUE(quelt::isPasswordHash(hash));
+    EXPECT_FALSE(hash.contains(QStringLiteral("Pw 1")));
+    {
+        script->clear();
+        LoginDialog login;
+        login.passwordEdit()->setText(hash);   // the stored value is no password
+        login.logIn();
+        EXPECT_FALSE(login.loggedIn());
+    }
 }
 
 TEST_P(LoginTest, EnterMovesOnAndDoesNotLogIn)
