@@ -66,12 +66,12 @@ std::unique_ptr<Database> sqliteDatabase()
 
 std::unique_ptr<Database> postgresDatabase()
 {
-    const QByteArray spec = qgetenv("QUELT_BENCH_PG");
-    if (spec.isEmpty())
+    const QByteArray server = qgetenv("QUELT_BENCH_PG");
+    if (server.isEmpty())
         return nullptr;
     qdb::ConnectionParams p;
     p.engine = qdb::Engine::PostgreSQL;
-    for (const QString &part : QString::fromUtf8(spec).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &part : QString::fromUtf8(server).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString key = part.section(QLatin1Char('='), 0, 0).trimmed();
         const QString value = part.section(QLatin1Char('='), 1).trimmed();
         if (key == QLatin1String("host")) p.host = value;

@@ -5,6 +5,7 @@
 // and the list's search, reload, sort and rights.
 
 #include <QApplication>
+#include <QValidator>
 
 #include "common/globals.h"
 #include "master/partypicker.h"
@@ -442,6 +443,40 @@ TEST_P(ProductWindowTest, SearchReloadSortAndCostRight)
     EXPECT_FALSE(plain.costEdit()->isVisibleTo(&plain));
     EXPECT_FALSE(plain.costLabel()->isVisibleTo(&plain));
     EXPECT_FALSE(plain.productGrid()->gridColumn(12).visible);
+}
+
+TEST_P(ProductWindowTest, LabelsAndStockLookupOpenModally)
+{
+    seedProduct(QStringLiteral("L1"));
+    ProductWindow w;
+    QStringList opened;
+    for (int i = 0; i < 2; ++i)
+        script->onModal([&opened](QDialog &d) {
+            opened << d.objectName();
+            return 0;
+        });
+    w.toolbar()->printButton()->click();
+    w.findChild<QPushButton *>(QStringLiteral("stockButton"))->click();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("Tplabel"), QStringLiteral("checkstock")}));
+    EXPECT_EQ(main_item_no, QStringLiteral("L1"));
+}
+
+TEST_P(ProductWindowTest, ProductNumbersTakeOnlyTheirCharacters)
+{
+    ProductWindow w;
+    const QValidator *keys = w.numberEdit()->validator();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(w.numberEdit()->maxLength(), 20);
+    const struct {
+        const char *text;
+        bool accepted;
+    } cases[] = {{"AZaz09#+-./@_", true}, {"A B", false}, {"螺絲", false}, {"A,1", false}, {"", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text = QString::fromUtf8(c.text);
+        int pos = 0;
+        EXPECT_EQ(keys->validate(text, pos) == QValidator::Acceptable, c.accepted);
+    }
 }
 
 TEST_P(ProductWindowTest, OpensOnTheProductHandedOver)
