@@ -298,7 +298,7 @@ void TradeDocumentWindow::buildPages()
     qui::GridColumn batch(QStringLiteral("item_part"), S("批號"), 70);
     batch.readOnly = !(m_kind->word == quelt::kind::saleReturn || m_kind->word == quelt::kind::purchase);
     qui::GridColumn cost(QStringLiteral("item_cost"), S("成本"), 70);
-    cost.visible = main_u_cost;
+    cost.visible = rights().cost;
     grid->setColumns({sn, item, {QStringLiteral("item_name"), S("品名"), 160},
                       {QStringLiteral("item_H"), S("長"), 50}, {QStringLiteral("item_K"), S("寬"), 50},
                       readOnly({QStringLiteral("item_q2"), S("材積"), 50}),
@@ -515,20 +515,20 @@ void TradeDocumentWindow::updateActions()
     const bool editing = headerBusy || linesEditing() || paymentsEditing();
     const bool exists = m_header.isActive() && !m_header.isEmpty() && m_mode != Mode::Add;
     const bool approved = isApproved();
-    bar.addButton()->setEnabled(!inserting && m_mode != Mode::Add && main_u_add);
-    bar.deleteButton()->setEnabled(!headerBusy && exists && main_u_delete && !approved);
+    bar.addButton()->setEnabled(!inserting && m_mode != Mode::Add && rights().add);
+    bar.deleteButton()->setEnabled(!headerBusy && exists && rights().remove && !approved);
     if (m_mode == Mode::Add) {
         bar.saveButton()->setEnabled(true);
         bar.cancelButton()->setEnabled(true);
         m_removeLineButton->setEnabled(true);
     } else {
-        bar.saveButton()->setEnabled(editing && main_u_save && !approved);
+        bar.saveButton()->setEnabled(editing && rights().save && !approved);
         bar.cancelButton()->setEnabled(editing);
-        m_removeLineButton->setEnabled(main_u_save);
+        m_removeLineButton->setEnabled(rights().save);
     }
-    bar.printButton()->setEnabled(main_u_ptint && !headerBusy && !linesEditing());
-    bar.approveButton()->setEnabled(!editing && exists && !approved && main_u_lock);
-    bar.withdrawButton()->setEnabled(!editing && exists && approved && main_u_lock);
+    bar.printButton()->setEnabled(rights().print && !headerBusy && !linesEditing());
+    bar.approveButton()->setEnabled(!editing && exists && !approved && rights().approve);
+    bar.withdrawButton()->setEnabled(!editing && exists && approved && rights().approve);
     bar.previousButton()->setEnabled(m_mode != Mode::Add);
     bar.nextButton()->setEnabled(m_mode != Mode::Add);
     m_dateEdit->setReadOnly(!headerEditing());

@@ -210,4 +210,26 @@ TEST_P(EditorTest, CancelOfANewDocumentShowsTheOneBefore)
     EXPECT_EQ(count("select count(*) from stock_m"), 1);
 }
 
+
+TEST_P(EditorTest, RightsKeptByTheWindowDecideTheButtons)
+{
+    storeDocument(QStringLiteral("銷貨"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
+                  QStringLiteral("A001"), 1, 100, -1);
+    struct Case {
+        bool add, remove, approve;
+    } cases[] = {{true, false, false}, {false, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.add);
+        main_u_add = c.add;
+        main_u_delete = c.remove;
+        main_u_lock = c.approve;
+        auto w = openEditor(QStringLiteral("銷貨"));
+        main_u_add = main_u_delete = main_u_lock = true;   // read once, at the opening
+        w->updateActions();
+        EXPECT_EQ(w->toolbar()->addButton()->isEnabled(), c.add);
+        EXPECT_EQ(w->toolbar()->deleteButton()->isEnabled(), c.remove);
+        EXPECT_EQ(w->toolbar()->approveButton()->isEnabled(), c.approve);
+    }
+}
+
 QUELT_INSTANTIATE_ENGINES(EditorTest);
