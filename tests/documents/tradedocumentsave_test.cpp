@@ -231,6 +231,24 @@ TEST_P(SaveTest, ConsignmentLineFollowsTheSalesDrawnOnIt)
     EXPECT_DOUBLE_EQ(scalar("select stock_num from stock_item where stock_no = 'B001'").toDouble(), -10);
 }
 
+TEST_P(SaveTest, PurchaseCitingASaleGivesTheSaleItsCost)
+{
+    storeDocument(QStringLiteral("銷貨"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
+                  QStringLiteral("A001"), 2, 100, -1);
+    auto w = openEditor(QStringLiteral("進貨"));
+    w->header().fieldByName("stock_ip").setText(QStringLiteral("S001"));
+    w->header().fieldByName("stock_cash1").setText(QStringLiteral("30"));
+    pickProducts(*w, {1});
+    typeLine(*w, "item_p", QStringLiteral("2"));
+    w->lines().edit();
+    w->lines().fieldByName("srec_type").setValue(QStringLiteral("銷貨"));
+    w->lines().fieldByName("srec_no").setValue(QStringLiteral("R1130510001"));
+    w->lines().post();
+    w->toolbar()->saveButton()->click();
+    // In the company's currency, as every cost is kept.
+    EXPECT_DOUBLE_EQ(scalar("select item_cost from stock_item where stock_type = '銷貨'").toDouble(), 60);
+}
+
 TEST_P(SaveTest, NumberTakenMeanwhileIsRenumbered)
 {
     auto w = openEditor(QStringLiteral("銷貨"));
