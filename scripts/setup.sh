@@ -7,7 +7,7 @@ PACKAGES=(cmake ninja-build g++ ccache pkg-config libgtest-dev libgmock-dev libb
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6sql6-sqlite libqt6sql6-psql
   libxlsxwriter-dev libzint-dev libcurl4-openssl-dev libfreexl-dev libzip-dev libpugixml-dev
   libsodium-dev libjpeg-dev zlib1g-dev postgresql xvfb xauth fonts-noto-cjk fonts-dejavu-core
-  poppler-utils sqlite3)
+  poppler-utils sqlite3 libsqlite3-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -242,9 +242,7 @@ void BulletinWindow::deleteRecord()
 {
     if (!m_bulletins.isActive() || m_bulletins.isEmpty())
         return;
-    QString error;
-    if (!quelt::removeAtOnce(m_bulletins, &error))
-        dataError(error);
+    dataError(quelt::removeAtOnce(m_bulletins));
     updateActions();
 }
 

@@ -186,16 +186,16 @@ void CarrierWindow::deleteRecord()
     const QString stored = m_stored.current();
     qdb::Connection &conn = Connections::instance()->main;
     qdb::Transaction tx(conn);
-    QString error;
+    quelt::Result result;
     if (!stored.isEmpty()
-        && !conn.exec(QStringLiteral("delete from driver_cost where comp = ? and dr_no = ?"), {main_comp, stored})) {
-        error = conn.lastError();
-    } else if (quelt::removeAtOnce(m_carriers, &error) && tx.commit()) {
+        && !conn.exec(QStringLiteral("delete from driver_cost where comp = ? and dr_no = ?"), {main_comp, stored}))
+        result = quelt::Result::refused(conn.lastError());
+    else if ((result = quelt::removeAtOnce(m_carriers)) && tx.commit()) {
         updateActions();
         return;
     }
     tx.rollback();
-    dataError(error.isEmpty() ? conn.lastError() : error);
+    dataError(result ? conn.lastError() : result.message());
     loadCosts();
 }
 

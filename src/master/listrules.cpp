@@ -73,15 +73,13 @@ int dropEmptyRows(qdb::Dataset &dataset, const QString &field)
     return dropped;
 }
 
-bool removeAtOnce(qdb::Dataset &dataset, QString *error)
+Result removeAtOnce(qdb::Dataset &dataset)
 {
     const bool cached = dataset.cachedUpdates();
     dataset.setCachedUpdates(false);
     const bool ok = dataset.remove();
     dataset.setCachedUpdates(cached);
-    if (!ok && error)
-        *error = dataset.lastError();
-    return ok;
+    return ok ? Result() : Result::refused(dataset.lastError());
 }
 
 QString rowNumberText(int position)
@@ -97,6 +95,13 @@ QString containsPattern(const QString &text)
 bool hasUnsaved(const qdb::Dataset &dataset)
 {
     return dataset.isActive() && (dataset.isEditing() || dataset.hasPendingChanges());
+}
+
+bool dataError(const Result &result)
+{
+    if (!result)
+        dataError(result.message());
+    return result.ok();
 }
 
 void dataError(const QString &text)

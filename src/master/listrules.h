@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include "common/result.h"
 #include "platform/db/dataset.h"
 
 #include <utility>
@@ -30,8 +31,8 @@ void addRowKeys(qui::DBGrid *grid);
 int dropEmptyRows(qdb::Dataset &dataset, const QString &field);
 
 /// Deletes the current row and writes that deletion alone, at once; the
-/// other pending changes of the list stay pending. False with `error`.
-bool removeAtOnce(qdb::Dataset &dataset, QString *error = nullptr);
+/// other pending changes of the list stay pending.
+Result removeAtOnce(qdb::Dataset &dataset);
 
 /// Row positions "01".."09", then "10", "11", ... as the detail lists
 /// number their rows.
@@ -45,6 +46,8 @@ bool hasUnsaved(const qdb::Dataset &dataset);
 
 /// A refusal of the reference windows: caption "資料錯誤", error icon.
 void dataError(const QString &text);
+/// The same for a refused Result; nothing when it is done. Returns ok().
+bool dataError(const Result &result);
 
 /// The key each row of a list is stored under, so that a row renamed in
 /// memory is still known by the name the database holds for it.

@@ -121,9 +121,7 @@ void WarehouseWindow::deleteRecord()
             return;
         }
     }
-    QString error;
-    if (!quelt::removeAtOnce(m_warehouses, &error))
-        dataError(error);
+    dataError(quelt::removeAtOnce(m_warehouses));
     updateActions();
 }
 

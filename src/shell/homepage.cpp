@@ -17,7 +17,6 @@
 #include "shell/connections.h"
 #include "shell/homepagedrawing.h"
 #include "shell/mainwindow.h"
-#include "shell/placeholder.h"
 #include "shell/systools.h"
 #include "shell/windowregistry.h"
 
@@ -198,71 +197,28 @@ void HomePage::pressExit()
     loadPicture(m_exitPicture, QStringLiteral("exit1.jpg"));
 }
 
-bool HomePage::checkWindowLimit()
-{
-    if (!MainWindow::instance())
-        return false;
-    const QList<QMdiSubWindow *> children = MainWindow::instance()->childWindows();
-    if (children.size() >= 8) {
-        qui::messageDlg(QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"), qui::MsgType::Confirmation,
-                        QMessageBox::Ok);
-        return false;
-    }
-    for (QMdiSubWindow *sub : children) {
-        if (qui::childName(sub) == main_form_name) {
-            // The page's own copy: no window-bar rebuild here.
-            sub->showMaximized();
-            MainWindow::instance()->mdiArea()->setActiveSubWindow(sub);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool HomePage::checkRights()
-{
-    qdb::Connection &db = Connections::instance()->main;
-    const auto rows = db.rows(QStringLiteral("select u_view, u_add, u_save, u_delete, u_ptint, u_lock, u_cost "
-                                             "from acctright where user_no = ? and u_prog = ? and comp = ?"),
-                              {login_user_no, main_u_prog, main_comp});
-    if (rows.empty() || rows[0].value(0).toString() == QLatin1String("N")) {
-        qui::messageDlg(QStringLiteral("\n\r沒有權限!"), qui::MsgType::Confirmation, QMessageBox::Ok);
-        return false;
-    }
-    const QVariantList &r = rows[0];
-    auto yes = [&r](int i) { return r.value(i).toString() == QLatin1String("Y"); };
-    main_u_add = yes(1);
-    main_u_save = yes(2);
-    main_u_delete = yes(3);
-    main_u_ptint = yes(4);
-    main_u_lock = yes(5);
-    main_u_cost = yes(6);
-    return true;
-}
-
 void HomePage::openPictureWindow(Picture *picture)
 {
+    MainWindow *main = MainWindow::instance();
+    if (!main)
+        return;
     const FlowPicture *info = picture->info;
-    const QString name = QString::fromUtf8(info->window);
-    main_form_name = name;
-    if (!checkWindowLimit())
-        return;
-    main_u_prog = QString::fromUtf8(info->code);
+    quelt::WindowRequest request{QString::fromUtf8(info->window), QString::fromUtf8(info->code)};
     if (info->handOver == quelt::HandOver::StockType)
-        main_stock_type = QString::fromUtf8(info->handOverValue);
+        request.stockType = QString::fromUtf8(info->handOverValue);
     else if (info->handOver == quelt::HandOver::CusinputType)
-        main_cusinput_type = QString::fromUtf8(info->handOverValue);
-    if (!checkRights())
-        return;
-    MainWindow::instance()->openChild(quelt::createWindowOrPlaceholder(name, this, false));
-    MainWindow::instance()->updateWindowBar();
+        request.cusinputType = QString::fromUtf8(info->handOverValue);
+    main->openWindow(request);
 }
 
 void HomePage::exitProgram()
 {
-    if (qui::messageBox(QStringLiteral("確定要離開嗎?"), QStringLiteral("離開確認"), QMessageBox::Warning,
+    const bool leave =
+        qui::messageBox(QStringLiteral("確定要離開嗎?"), QStringLiteral("離開確認"), QMessageBox::Warning,
                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes) {
+            == QMessageBox::Yes
+        && MainWindow::instance() && MainWindow::instance()->confirmLeaveAll();
+    if (!leave) {
         // Back to the normal image: the question took the release away.
         m_exitPicture->setPixmap(QPixmap::fromImage(quelt::drawFlowExit(false)));
         m_exitPicture->setProperty(kFileProperty, QString());

@@ -60,10 +60,6 @@ public:
     void openWebsite();
     void openHelp();
 
-    // Window limit and rights as the page checks them (by login_user_no).
-    bool checkWindowLimit();
-    bool checkRights();
-
     /// The addresses of Quelt's website and its support forum search.
     static QString homePageUrl, forumUrl;
 

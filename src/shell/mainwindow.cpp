@@ -17,6 +17,7 @@
 #include "platform/ui/style.h"
 #include "shell/recordwindow.h"
 #include "shell/connections.h"
+#include "shell/placeholder.h"
 #include "shell/logindialog.h"
 
 MainWindow *MainWindow::s_instance = nullptr;
@@ -66,6 +67,8 @@ MainWindow::MainWindow(QWidget *parent)
     qui::setBackground(this, 0xC0DCC0);
 
     menuBar()->setObjectName(QStringLiteral("mainMenu"));
+    // Seventeen menus fit the fixed width only with a narrower padding.
+    menuBar()->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 3px; margin: 0px; }"));
     fitClientArea();
 
     m_loginRecordTimer = new QTimer(this);
@@ -288,6 +291,33 @@ QMdiSubWindow *MainWindow::openChild(QWidget *child)
     return sub;
 }
 
+QWidget *MainWindow::openWindow(const quelt::WindowRequest &request)
+{
+    main_form_name = request.name;
+    if (!(request.replace ? replaceOpenWindow() : checkWindowLimit()))
+        return nullptr;
+    if (request.stockType)
+        main_stock_type = *request.stockType;
+    if (request.cusinputType)
+        main_cusinput_type = *request.cusinputType;
+    if (request.stockNo)
+        main_stock_no = *request.stockNo;
+    if (!request.programCode.isEmpty()) {
+        main_u_prog = request.programCode;
+        if (!checkRights())
+            return nullptr;
+    }
+    QWidget *window = quelt::createWindowOrPlaceholder(request.name, this, request.modal);
+    if (request.modal) {
+        quelt::showModalWindow(window);
+        updateWindowBar();
+        return nullptr;
+    }
+    openChild(window);
+    updateWindowBar();
+    return window;
+}
+
 // --- window bar -----------------------------------------------------------
 
 QList<QToolButton *> MainWindow::barButtons() const
@@ -397,6 +427,15 @@ void MainWindow::windowBarButtonClicked(QToolButton *button)
     QPalette p = button->palette();
     p.setColor(QPalette::ButtonText, qui::bgr(0xFF0000));
     button->setPalette(p);
+}
+
+bool MainWindow::confirmLeaveAll()
+{
+    for (QMdiSubWindow *sub : childWindows())
+        if (auto *window = dynamic_cast<RecordWindow *>(sub->widget()))
+            if (!window->confirmLeave())
+                return false;
+    return true;
 }
 
 void MainWindow::showHomePage()

@@ -4,19 +4,16 @@
 // the login at its creation, the opening protocol, the window bar and the
 // login record.
 //
-// How a menu item (or a picture of the home page) opens a window:
+// Every opener (menu, home page, documents, tools) opens a window by one
+// path, which runs the window limit (or the replacing question), the rights
+// check, the single-instance rule and the window bar:
 //
-//   main_form_name = "stock";                        // the window's Name
-//   if (!main->checkWindowLimit()) return;           // limit of 8, one instance
-//   main_u_prog = "D01";                             // its program code
-//   if (!main->checkRights()) return;                // the user's view right
-//   main->openChild(new SaleWindow(main));           // shown as a child window
-//   main->updateWindowBar();                         // rebuild the window bar
+//   MainWindow::instance()->openWindow({.name = "stock", .programCode = "D01",
+//                                       .stockType = QStringLiteral("銷貨")});
 //
-// Every refusal has already shown its one message when these return false;
-// the caller just returns. A window that opens a record of another window
-// uses replaceOpenWindow() instead of checkWindowLimit(). The menu bar is
-// filled through mainMenuBar(); onReady runs once after the login.
+// A refusal has shown its one message when openWindow returns nullptr. The
+// menu bar is filled through mainMenuBar(); onReady runs once after the
+// login.
 
 #include <QLabel>
 #include <QMainWindow>
@@ -30,8 +27,25 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class LoginDialog;
+
+namespace quelt {
+
+/// What opening a window takes: its Name, the program code its rights are
+/// read under, and the hand-over values the window reads when it is made.
+struct WindowRequest {
+    QString name;                         // registered Name, "storebase"
+    QString programCode;                  // "A03"; empty: no rights check
+    bool replace = false;                 // a record of another window: ask before replacing it
+    bool modal = false;                   // a dialog, shown modally and freed afterwards
+    std::optional<QString> stockType;     // main_stock_type
+    std::optional<QString> cusinputType;  // main_cusinput_type
+    std::optional<QString> stockNo;       // main_stock_no: the record to show
+};
+
+} // namespace quelt
 
 class MainWindow : public QMainWindow {
 public:
@@ -53,6 +67,12 @@ public:
     static std::function<void(MainWindow &)> onReady;
 
     // --- opening protocol
+    /// Opens a window by its Name (a placeholder when none is registered):
+    /// window limit or replacing question, hand-over values, rights (kept
+    /// by the window), child window or modal dialog, window bar. The window
+    /// made, or nullptr after a refusal (or when an open one was brought
+    /// forward, or a modal one has closed again).
+    QWidget *openWindow(const quelt::WindowRequest &request);
     /// Window limit and single instance for main_form_name. False (after
     /// its message, or after bringing the open window forward) when the
     /// caller must stop.
@@ -69,6 +89,9 @@ public:
     void updateWindowBar();
     /// A window-bar button was clicked.
     void windowBarButtonClicked(QToolButton *button);
+    /// Asks the leave question of every open window holding unsaved work;
+    /// false as soon as one is to stay (the program's exit then stops).
+    bool confirmLeaveAll();
     /// Brings the home page forward, maximized, as the current window.
     void showHomePage();
 

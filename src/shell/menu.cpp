@@ -42,18 +42,20 @@ bool refuseWithoutPrintRight()
     return true;
 }
 
+WindowRequest requestOf(const MenuEntry &e, bool modal)
+{
+    WindowRequest r{e.formName(), e.programCode()};
+    r.modal = modal;
+    if (e.handOver == HandOver::StockType)
+        r.stockType = e.handOverText();
+    else if (e.handOver == HandOver::CusinputType)
+        r.cusinputType = e.handOverText();
+    return r;
+}
+
 void openChildRule(MainWindow &form, const MenuEntry &e)
 {
-    const QString name = e.formName();
-    main_form_name = name;
-    if (!form.checkWindowLimit())
-        return;
-    main_u_prog = e.programCode();
-    storeHandOver(e);
-    if (!form.checkRights())
-        return;
-    form.openChild(createWindowOrPlaceholder(name, &form, false));
-    form.updateWindowBar();
+    form.openWindow(requestOf(e, false));
 }
 
 void documentPrintRule(MainWindow &form, const MenuEntry &e)
@@ -80,14 +82,7 @@ void printDialogRule(MainWindow &form, const MenuEntry &e)
 
 void limitedDialogRule(MainWindow &form, const MenuEntry &e)
 {
-    main_form_name = e.formName();
-    if (!form.checkWindowLimit())
-        return;
-    main_u_prog = e.programCode();
-    if (!form.checkRights())
-        return;
-    showModalWindow(createWindowOrPlaceholder(e.formName(), &form, true));
-    form.updateWindowBar();
+    form.openWindow(requestOf(e, true));
 }
 
 void plainRule(MainWindow &form, const MenuEntry &e)

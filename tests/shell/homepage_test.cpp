@@ -40,8 +40,6 @@ protected:
     {
         MenuFixture::SetUp();
         drawPictures(main_app_path);
-        // The page's rights follow the login, not main_user_no.
-        main_user_no = QStringLiteral("somebody else");
         quelt::sysToolHooks().openDocument = [this](const QString &path) {
             opened << path;
             return true;
@@ -137,28 +135,24 @@ TEST_P(FlowImage, PicturesOpenTheirWindowsAsTheMenuDoes)
     }
 }
 
-TEST_P(FlowImage, RefusalsOfThePagesOwnChecks)
+TEST_P(FlowImage, RefusalsAreTheMenusOwn)
 {
     HomePage *p = page();
     auto *sale = p->picture(QStringLiteral("stock"));
-    // Rights of main_user_no do not count here.
-    grant(QStringLiteral("D01"), QStringLiteral("Y"), QStringLiteral("Y"), main_user_no);
+    // The page opens by the menu's path: the same rights, the same box.
     {
         qui::MessageScript script;
         p->openPictureWindow(sale);
         ASSERT_EQ(script.messages().size(), 1u);
-        EXPECT_EQ(script.lastText(), QStringLiteral("\n\r沒有權限!"));
-        // A confirmation-type dialog with OK, unlike the menu's error box.
-        EXPECT_EQ(script.messages()[0].kind, qui::MessageRecord::Kind::Dialog);
-        EXPECT_EQ(script.lastCaption(), qui::standardCaption(qui::MsgType::Confirmation));
-        EXPECT_EQ(script.messages()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        EXPECT_EQ(script.lastText(), QStringLiteral("沒有權限!"));
+        EXPECT_EQ(script.lastCaption(), QStringLiteral("操作錯誤"));
         EXPECT_EQ(childNames().size(), 1);
     }
     grant(QStringLiteral("D01"), QStringLiteral("N"));
     {
         qui::MessageScript script;
         p->openPictureWindow(sale);
-        EXPECT_EQ(script.lastText(), QStringLiteral("\n\r沒有權限!"));
+        EXPECT_EQ(script.lastText(), QStringLiteral("沒有權限!"));
         EXPECT_EQ(childNames().size(), 1);
     }
     grant(QStringLiteral("D01"));
@@ -170,8 +164,8 @@ TEST_P(FlowImage, RefusalsOfThePagesOwnChecks)
     EXPECT_EQ(childNames().size(), 2);
     EXPECT_EQ(form().findChildWindow(QStringLiteral("stock")), first);
     EXPECT_TRUE(qui::subWindowOf(first)->isMaximized());
-    // Unlike the menu, the page's own check leaves the window bar alone.
-    EXPECT_EQ(form().barNames()[0], QStringLiteral("stale"));
+    // As from the menu, the window bar is rebuilt.
+    EXPECT_EQ(form().barNames()[0], QStringLiteral("stock"));
 
     closeChildren();
     openEight();

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStorageInfo>
 
 #include "platform/db/dialect.h"
 
@@ -139,6 +140,19 @@ ConnectionParams parseConnectionString(const QString &connectionString, const QS
     return p;
 }
 
+// Whether a file lives on a network file system (a shared folder).
+static bool onNetworkFolder(const QString &path)
+{
+    const QByteArray type = QStorageInfo(QFileInfo(path).absolutePath()).fileSystemType().toLower();
+    static const char *const network[] = {"nfs", "nfs4", "cifs", "smb", "smbfs", "smb2", "smb3",
+                                          "fuse.sshfs", "9p", "afs", "ncpfs", "davfs", "fuse.davfs2"};
+    for (const char *name : network) {
+        if (type == name)
+            return true;
+    }
+    return path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\"));
+}
+
 struct Connection::Private {
     QString name = uniqueConnectionName();
     QSqlDatabase db;
@@ -152,6 +166,10 @@ struct Connection::Private {
     // PostgreSQL refuses to free a failed prepared statement until the
     // aborted transaction has ended; such statements wait here till then.
     std::vector<QSqlQuery> parked;
+    // Statements kept prepared till the outermost transaction ends, by
+    // their adapted text (see Prepare::Reuse); freed after its end, so a
+    // failed one is never freed inside an aborted transaction.
+    QHash<QString, QSqlQuery> reused;
     // A statement failed inside the open transaction: PostgreSQL has aborted
     // it, so committing would quietly roll back; we refuse on both engines.
     bool failedInTransaction = false;
@@ -184,6 +202,7 @@ struct Connection::Private {
     void endTransaction(const QString &sql)
     {
         raw(sql);
+        reused.clear();
         parked.clear();
         failedInTransaction = false;
     }
@@ -210,6 +229,7 @@ struct Connection::Private {
     // working without a restart.
     bool reconnect()
     {
+        reused.clear();
         parked.clear();
         db.close();
         if (!db.open() || !startSession()) {
@@ -273,6 +293,49 @@ struct Connection::Private {
         q.setForwardOnly(forwardOnly);
         q.setNumericalPrecisionPolicy(precision);
         return run(q, sql, values);
+    }
+
+    // A statement to run: kept prepared for reuse inside a transaction
+    // when asked, else a new one in `scratch`. `*prepared` tells whether
+    // it still needs its values only.
+    QSqlQuery &statement(const QString &sql, const QVariantList &values, Prepare prepare,
+                         QSqlQuery &scratch, bool *prepared)
+    {
+        *prepared = false;
+        if (prepare == Prepare::Reuse && depth > 0 && !values.isEmpty()) {
+            auto it = reused.find(sql);
+            if (it != reused.end()) {
+                *prepared = true;
+                return it.value();
+            }
+            // a bound on what one transaction keeps on the server
+            if (reused.size() < 64) {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                return reused.insert(sql, q).value();
+            }
+        }
+        return scratch;
+    }
+
+    // run() for a statement that may be prepared already.
+    bool runStatement(QSqlQuery &q, bool prepared, const QString &sql, const QVariantList &values)
+    {
+        if (!prepared) {
+            if (execute(q, sql, values))
+                return true;
+            // not kept when its first run failed (on PostgreSQL run() has
+            // parked a copy till the transaction ends)
+            reused.remove(sql);
+            return false;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (q.exec())
+            return true;
+        lastError = errorText(q.lastError());
+        failedInTransaction = true;   // reused statements live in transactions only
+        return false;
     }
 
     const TableInfo *info(const QString &table);
@@ -409,8 +472,14 @@ bool Connection::openSqlite(const QString &path, bool create)
         return false;
     }
     // The rollback journal (not WAL) keeps the file usable from a shared
-    // network folder, where WAL's shared memory does not work.
-    if (!d->raw(QStringLiteral("PRAGMA foreign_keys = OFF"))) {
+    // network folder, where WAL's shared memory does not work. A 64 MB page
+    // cache holds the tables a session scans; on a local disk the file is
+    // also read through a memory map (no copy per page), which a network
+    // folder cannot be trusted with.
+    if (!d->raw(QStringLiteral("PRAGMA foreign_keys = OFF"))
+        || !d->raw(QStringLiteral("PRAGMA cache_size = -65536"))
+        || !d->raw(onNetworkFolder(path) ? QStringLiteral("PRAGMA mmap_size = 0")
+                                         : QStringLiteral("PRAGMA mmap_size = 268435456"))) {
         close();
         return false;
     }
@@ -424,6 +493,7 @@ void Connection::close()
         if (d->db.isOpen()) {
             if (d->depth > 0)
                 d->endTransaction(QStringLiteral("ROLLBACK"));
+            d->reused.clear();
             d->parked.clear();
             d->db.close();
         }
@@ -462,13 +532,16 @@ QSqlDatabase Connection::database() const
     return d->db;
 }
 
-bool Connection::exec(const QString &sql, const QVariantList &values)
+bool Connection::exec(const QString &sql, const QVariantList &values, Prepare prepare)
 {
     if (!d->ready())
         return false;
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    if (!d->execute(q, adaptSql(engine(), sql), values))
+    QSqlQuery scratch(d->db);
+    scratch.setForwardOnly(true);
+    const QString text = adaptSql(engine(), sql);
+    bool prepared;
+    QSqlQuery &q = d->statement(text, values, prepare, scratch, &prepared);
+    if (!d->runStatement(q, prepared, text, values))
         return false;
     d->affected = q.numRowsAffected();
     return true;
@@ -523,22 +596,25 @@ bool Connection::select(QSqlQuery &query, const QString &sql, const QVariantList
 }
 
 bool Connection::insertReturningId(const QString &sql, const QVariantList &values,
-                                   const QString &idColumn, QVariant *id)
+                                   const QString &idColumn, QVariant *id, Prepare prepare)
 {
     if (!d->ready())
         return false;
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
+    QSqlQuery scratch(d->db);
+    scratch.setForwardOnly(true);
+    bool prepared;
     if (engine() == Engine::PostgreSQL) {
         const QString text = sql + QStringLiteral(" RETURNING \"%1\"").arg(idColumn.toLower());
-        if (!d->execute(q, text, values))
+        QSqlQuery &q = d->statement(text, values, prepare, scratch, &prepared);
+        if (!d->runStatement(q, prepared, text, values))
             return false;
         d->affected = 1;
         if (id)
             *id = q.next() ? q.value(0) : QVariant();
         return true;
     }
-    if (!d->execute(q, sql, values))
+    QSqlQuery &q = d->statement(sql, values, prepare, scratch, &prepared);
+    if (!d->runStatement(q, prepared, sql, values))
         return false;
     d->affected = q.numRowsAffected();
     if (id)

@@ -39,6 +39,13 @@ struct ConnectionParams {
 ConnectionParams parseConnectionString(const QString &connectionString,
                                        const QString &baseDir = QString());
 
+/// Whether a statement with values stays prepared for reuse. Reused
+/// statements are kept, by their text, until the outermost transaction
+/// ends, so the same statement with other values costs one round trip to
+/// the server instead of prepare, execute and free. Outside a transaction
+/// a statement is always prepared once.
+enum class Prepare { Once, Reuse };
+
 /// One open database. Statements always take their values bound; the text
 /// keeps the shape of the system's SQL and is adapted to the engine by
 /// `adaptSql` (see dialect.h).
@@ -66,7 +73,7 @@ public:
 
     /// Runs one statement with bound values (`?` placeholders, or `:name`
     /// placeholders bound in order). Returns false and sets lastError().
-    bool exec(const QString &sql, const QVariantList &values = {});
+    bool exec(const QString &sql, const QVariantList &values = {}, Prepare prepare = Prepare::Once);
     /// Rows affected by the last successful exec().
     int affectedRows() const;
     /// First column of the first row, or an invalid QVariant when there is
@@ -85,7 +92,7 @@ public:
     /// key such as `qrowid`): RETURNING on PostgreSQL, the last insert id on
     /// SQLite.
     bool insertReturningId(const QString &sql, const QVariantList &values,
-                           const QString &idColumn, QVariant *id);
+                           const QString &idColumn, QVariant *id, Prepare prepare = Prepare::Once);
 
     /// Transactions may nest: only the outermost begin/commit reach the
     /// database; a rollback at any depth makes the whole transaction roll

@@ -73,6 +73,8 @@ QString quoteName(const QString &name);
 // The first table after FROM at the outer level of a select.
 QString firstTableOf(const QString &sql);
 
+class RowSource;   // dataset_read.cpp
+
 struct Dataset::Private {
     Dataset *q = nullptr;
     Connection *conn = nullptr;
@@ -136,6 +138,12 @@ struct Dataset::Private {
     mutable std::unordered_map<const Field *, LookupCache> lookupCaches;
 
     std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+    // Reads the fields and rows of a query's result (dataset_read.cpp);
+    // false when the source failed part way (nothing kept).
+    bool readRows(RowSource &source);
+    // Browse state on the rows read, then afterOpen and the listeners.
+    bool opened();
 
     bool editing() const { return state == DatasetState::Edit || state == DatasetState::Insert; }
 

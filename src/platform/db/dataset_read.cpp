@@ -6,11 +6,18 @@
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QtDebug>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <utility>
+
+#include "platform/db/dialect.h"
 
 
 namespace qdb {
@@ -76,6 +83,179 @@ int typeFromMeta(int id)
     }
 }
 
+// ---------------------------------------------------------------- row sources
+
+// The result of a dataset's query, column by column and row by row.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    virtual QString tableName(int column) const = 0;   // "" when not a table column
+    virtual int metaTypeId(int column) const = 0;      // as the driver reports the column
+    virtual bool next() = 0;                           // false at the end or on failure
+    virtual QVariant value(int column) = 0;
+    virtual bool failed() const = 0;
+    /// The type the column's field keeps, known before the rows are read.
+    virtual void expect(int, FieldType) {}
+};
+
+namespace {
+
+// Through the Qt driver: every engine.
+class QueryRowSource : public RowSource {
+public:
+    explicit QueryRowSource(QSqlQuery &query) : m_query(query), m_record(query.record()) {}
+    int columnCount() const override { return m_record.count(); }
+    QString columnName(int column) const override { return m_record.field(column).name(); }
+    QString tableName(int column) const override { return m_record.field(column).tableName(); }
+    int metaTypeId(int column) const override { return m_record.field(column).metaType().id(); }
+    bool next() override { return m_query.next(); }
+    QVariant value(int column) override { return m_query.value(column); }
+    bool failed() const override { return false; }
+
+private:
+    QSqlQuery &m_query;
+    QSqlRecord m_record;
+};
+
+// Straight from SQLite on the connection's own handle, giving the values
+// the Qt driver gives (64-bit integers, doubles, texts, byte arrays) without
+// its per-row copies; a text equal to the one above it in the same column
+// shares that one's storage. Anything it does not handle (a value type it
+// cannot bind, a failed statement) is left to the Qt driver, which reports
+// failures the usual way.
+class SqliteRowSource : public RowSource {
+public:
+    ~SqliteRowSource() override
+    {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+    }
+
+    bool prepare(Connection &connection, const QString &sql, const QVariantList &values)
+    {
+        const QVariant handle = connection.database().driver()->handle();
+        if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
+            return false;
+        sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+        if (!db)
+            return false;
+        const QByteArray text = adaptSql(Engine::SQLite, sql).toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK
+            || !m_stmt || sqlite3_stmt_readonly(m_stmt) == 0
+            || sqlite3_bind_parameter_count(m_stmt) != values.size())
+            return false;
+        for (int i = 0; i < values.size(); ++i) {
+            if (!bind(i + 1, values.at(i)))
+                return false;
+        }
+        const int n = sqlite3_column_count(m_stmt);
+        m_names.reserve(n);
+        m_tables.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            // as the Qt driver names them: no quotes, no table prefix
+            QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, i)).remove(QLatin1Char('"'));
+            const int dot = name.lastIndexOf(QLatin1Char('.'));
+            if (dot >= 0)
+                name = name.mid(dot + 1);
+            m_names << name;
+            m_tables << QString::fromUtf8(sqlite3_column_table_name(m_stmt, i)).remove(QLatin1Char('"'));
+        }
+        m_last.resize(n);
+        m_lastRaw.resize(n);
+        m_floats.assign(n, false);
+        return true;
+    }
+
+    int columnCount() const override { return int(m_names.size()); }
+    QString columnName(int column) const override { return m_names.at(column); }
+    QString tableName(int column) const override { return m_tables.at(column); }
+    int metaTypeId(int) const override { return QMetaType::UnknownType; }
+
+    bool next() override
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_failed = rc != SQLITE_DONE;
+        return false;
+    }
+
+    QVariant value(int column) override
+    {
+        switch (sqlite3_column_type(m_stmt, column)) {
+        case SQLITE_INTEGER:
+            // a whole number in a decimal column: the double it reads as
+            if (m_floats[column])
+                return QVariant(double(sqlite3_column_int64(m_stmt, column)));
+            return QVariant(qint64(sqlite3_column_int64(m_stmt, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, column));
+        case SQLITE_NULL:
+            return QVariant();
+        case SQLITE_BLOB: {
+            const int size = sqlite3_column_bytes(m_stmt, column);
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, column)), size));
+        }
+        default: {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+            const size_t size = size_t(sqlite3_column_bytes(m_stmt, column));
+            std::string &raw = m_lastRaw[column];
+            if (raw.size() != size || std::memcmp(raw.data(), text, size) != 0) {
+                raw.assign(text, size);
+                m_last[column] = QString::fromUtf8(text, qsizetype(size));
+            }
+            return QVariant(m_last[column]);
+        }
+        }
+    }
+
+    bool failed() const override { return m_failed; }
+    void expect(int column, FieldType type) override { m_floats[column] = type == FieldType::Float; }
+
+private:
+    bool bind(int index, const QVariant &v)
+    {
+        const int type = v.typeId();
+        if (!v.isValid() || v.isNull()
+            || (type == QMetaType::QString && static_cast<const QString *>(v.constData())->isNull())
+            || (type == QMetaType::QByteArray && static_cast<const QByteArray *>(v.constData())->isNull()))
+            return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
+        switch (type) {
+        case QMetaType::QString: {
+            const QString &text = *static_cast<const QString *>(v.constData());
+            return sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * sizeof(QChar)),
+                                       SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            return sqlite3_bind_int64(m_stmt, index, v.toLongLong()) == SQLITE_OK;
+        case QMetaType::Double:
+            return sqlite3_bind_double(m_stmt, index, v.toDouble()) == SQLITE_OK;
+        case QMetaType::QByteArray: {
+            const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
+            return sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT)
+                   == SQLITE_OK;
+        }
+        default:
+            return false;   // dates and the like: the Qt driver's own forms
+        }
+    }
+
+    sqlite3_stmt *m_stmt = nullptr;
+    QStringList m_names;
+    QStringList m_tables;
+    std::vector<QString> m_last;
+    std::vector<std::string> m_lastRaw;
+    std::vector<bool> m_floats;
+    bool m_failed = false;
+};
+
+} // namespace
+
 // ---------------------------------------------------------------- reading
 
 bool Dataset::open()
@@ -87,6 +267,17 @@ bool Dataset::open()
         return false;
     }
     const Engine engine = d->conn->engine();
+    // SQLite is read straight from the engine; should that fail, the Qt
+    // driver reads (or reports) it.
+    std::unique_ptr<SqliteRowSource> direct;
+    if (engine == Engine::SQLite) {
+        direct = std::make_unique<SqliteRowSource>();
+        if (!direct->prepare(*d->conn, d->sql, d->params))
+            direct.reset();
+    }
+    if (direct && d->readRows(*direct))
+        return d->opened();
+    direct.reset();
     QSqlQuery query(d->conn->database());
     // PostgreSQL only names a column's table on a scrollable result.
     query.setForwardOnly(engine == Engine::SQLite);
@@ -94,8 +285,17 @@ bool Dataset::open()
         d->lastError = d->conn->lastError();
         return false;
     }
-    const QSqlRecord record = query.record();
-    const int n = record.count();
+    QueryRowSource source(query);
+    d->readRows(source);
+    query.finish();
+    return d->opened();
+}
+
+bool Dataset::Private::readRows(RowSource &source)
+{
+    Private *const d = this;
+    const Engine engine = d->conn->engine();
+    const int n = source.columnCount();
 
     // data fields of this query, reusing the Field objects of the same name
     std::vector<std::unique_ptr<Field>> old;
@@ -110,7 +310,7 @@ bool Dataset::open()
             if ((*it)->m_name.compare(fieldName, Qt::CaseInsensitive) == 0) {
                 std::unique_ptr<Field> f = std::move(*it);
                 d->retired.erase(it);
-                f->m_dataset = this;
+                f->m_dataset = q;
                 return f;
             }
         }
@@ -118,15 +318,15 @@ bool Dataset::open()
     };
     std::vector<int> declared(n, -1);
     for (int i = 0; i < n; ++i) {
-        const QSqlField sf = record.field(i);
-        std::unique_ptr<Field> f = take(sf.name());
+        const QString columnName = source.columnName(i);
+        std::unique_ptr<Field> f = take(columnName);
         if (!f) {
             f = std::make_unique<Field>();
-            f->m_dataset = this;
+            f->m_dataset = q;
             f->m_kind = FieldKind::Data;
         }
-        f->m_name = sf.name();
-        f->m_origin = sf.tableName();
+        f->m_name = columnName;
+        f->m_origin = source.tableName(i);
         f->m_index = i;
         if (f->m_name.compare(kRowIdColumn, Qt::CaseInsensitive) == 0)
             f->m_visible = false;
@@ -145,7 +345,7 @@ bool Dataset::open()
                     type = typeFromDeclared(d->conn->columnTypes(f->m_origin).value(at));
             }
         } else {
-            type = typeFromMeta(sf.metaType().id());
+            type = typeFromMeta(source.metaTypeId(i));
         }
         declared[i] = type;
         f->m_type = type >= 0 ? FieldType(type) : FieldType::String;
@@ -174,17 +374,20 @@ bool Dataset::open()
                || (type == FieldType::Boolean && t == QMetaType::Bool);
     };
     std::vector<FieldType> types(n);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         types[i] = d->fields[i]->m_type;
+        if (declared[i] >= 0)
+            source.expect(i, types[i]);
+    }
     const size_t width = d->fields.size();
     d->rows.clear();
     d->view.clear();
-    while (query.next()) {
+    while (source.next()) {
         auto row = std::make_unique<Row>();
         row->id = d->nextRowId++;
         row->values.resize(width);
         for (int i = 0; i < n; ++i) {
-            QVariant v = query.value(i);
+            QVariant v = source.value(i);
             if (v.isNull())
                 continue;
             if (declared[i] >= 0 && !fits(types[i], v.typeId())) {
@@ -196,7 +399,10 @@ bool Dataset::open()
         }
         d->rows.push_back(std::move(row));
     }
-    query.finish();
+    if (source.failed()) {
+        d->rows.clear();
+        return false;
+    }
 
     // SQLite columns without a declaration (expressions) take their type
     // from the values they hold.
@@ -242,6 +448,12 @@ bool Dataset::open()
         }
     }
 
+    return true;
+}
+
+bool Dataset::Private::opened()
+{
+    Private *const d = this;
     d->active = true;
     d->state = DatasetState::Browse;
     d->calcAll();
@@ -251,8 +463,8 @@ bool Dataset::open()
     d->cur = -1;
     d->rebuildView();
     d->lastError.clear();
-    if (afterOpen)
-        afterOpen(*this);
+    if (q->afterOpen)
+        q->afterOpen(*q);
     d->notify(DatasetChange::Opened);
     d->scrolled();
     return true;

@@ -153,7 +153,8 @@ bool Dataset::Private::writeDelete(const TableMeta &meta, Row *row)
     QString where;
     QVariantList binds;
     whereKeys(meta, row->original ? *row->original : row->values, &where, &binds);
-    if (!conn->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteName(meta.table), where), binds)) {
+    if (!conn->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteName(meta.table), where), binds,
+                    Prepare::Reuse)) {
         lastError = QStringLiteral("刪除 %1 的資料失敗: %2").arg(meta.table, conn->lastError());
         return false;
     }
@@ -182,7 +183,7 @@ bool Dataset::Private::writeUpdate(const TableMeta &meta, Row *row)
     whereKeys(meta, orig, &where, &binds);
     if (!conn->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                         .arg(quoteName(meta.table), sets.join(QStringLiteral(", ")), where),
-                    binds)) {
+                    binds, Prepare::Reuse)) {
         lastError = QStringLiteral("更新 %1 的資料失敗: %2").arg(meta.table, conn->lastError());
         return false;
     }
@@ -221,12 +222,12 @@ bool Dataset::Private::writeInsert(const TableMeta &meta, Row *row)
     bool ok;
     if (meta.rowId) {
         QVariant id;
-        ok = conn->insertReturningId(sql, binds, meta.columns.value(kRowIdColumn), &id);
+        ok = conn->insertReturningId(sql, binds, meta.columns.value(kRowIdColumn), &id, Prepare::Reuse);
         const int idx = indexOf(kRowIdColumn);
         if (ok && idx >= 0)
             row->values[idx] = id.isNull() ? QVariant() : QVariant(id.toLongLong());
     } else {
-        ok = conn->exec(sql, binds);
+        ok = conn->exec(sql, binds, Prepare::Reuse);
     }
     if (!ok) {
         lastError = QStringLiteral("新增 %1 的資料失敗: %2").arg(meta.table, conn->lastError());

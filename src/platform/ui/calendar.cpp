@@ -30,10 +30,10 @@ void MonthCalendar::showAt(const QPoint &pos, const QDate &date)
 void MonthCalendar::showBeside(QWidget *button, const QDate &date)
 {
     setSelectedDate(date.isValid() ? date : qsys::today());
-    setWindowFlags(Qt::Popup);
-    adjustSize();
-    const QSize size = sizeHint().expandedTo(minimumSizeHint());
-    resize(size);
+    if (!windowFlags().testFlag(Qt::Popup))
+        setWindowFlags(Qt::Popup);
+    show();   // its real size is known once shown
+    const QSize size = frameGeometry().size().expandedTo(sizeHint());
     const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
     QScreen *screen = button->screen() ? button->screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(below, size);
@@ -43,7 +43,6 @@ void MonthCalendar::showBeside(QWidget *button, const QDate &date)
     at.setX(qBound(room.left(), at.x(), room.right() + 1 - size.width()));
     at.setY(qBound(room.top(), at.y(), room.bottom() + 1 - size.height()));
     move(at);
-    show();
     raise();
     setFocus();
 }

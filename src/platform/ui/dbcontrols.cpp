@@ -35,10 +35,9 @@ bool writeTypedText(qdb::Field &field, const QString &text)
 
 // --- FieldLink ------------------------------------------------------------
 //
-// A control may outlive its dataset (a window's datasets are members, its
-// controls Qt children freed after them), so the listener never reaches back
-// into a dataset from the control's destructor: it holds a shared flag the
-// control clears when it goes, and stays behind as a no-op.
+// The link holds its listener as a subscription: it ends with the control,
+// or when the control is bound to another dataset, and is inert when the
+// dataset went first.
 
 FieldLink::FieldLink(std::function<void()> refresh) : m_refresh(std::move(refresh)) {}
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "dbtest.h"
 #include "support/testdb.h"
@@ -387,6 +388,120 @@ TEST_P(BatchTest, CancelBatchRestoresReadOrderAfterInsertsDeletesAndKeyEdits)
 // The server ends our session (restart, network, administrator): the next
 // read and the next save work again without restarting the program, and a
 // save cut off half-way is reported as not written.
+// Rows of a table as "a|b|c" texts in key order, for exact comparisons.
+struct Rows : QStringList {
+    using QStringList::QStringList;
+    Rows(const QStringList &list) : QStringList(list) {}
+};
+void PrintTo(const Rows &rows, std::ostream *os)
+{
+    *os << rows.join(QStringLiteral(", ")).toStdString();
+}
+
+Rows tableRows(qdb::Connection &c, const QString &sql)
+{
+    Rows out;
+    for (const QVariantList &row : c.rows(sql)) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+TEST_P(BatchTest, ReusedStatementsWriteExactlyTheRowsOfAMixedBatch)
+{
+    // more documents' rows than the two read: inserts of two shapes (a
+    // missing number leaves its column out), updates of different columns,
+    // deletes by row id; on two tables, saved twice on one connection
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QString doc = QStringLiteral("N%1").arg(round);
+        auto head = open(QStringLiteral("select * from doc_m order by doc_no"));
+        auto lines = open(QStringLiteral("select * from doc_item order by qrowid"));
+        head->append();
+        head->fieldByName(QStringLiteral("doc_no")).setValue(doc);
+        head->fieldByName(QStringLiteral("total")).setValue(10 + round);
+        head->post();
+        head->first();   // D1
+        head->edit();
+        head->fieldByName(QStringLiteral("cus_name")).setValue(QStringLiteral("丙%1").arg(round));
+        head->post();
+        for (int i = 1; i <= 6; ++i) {
+            lines->append();
+            lines->fieldByName(QStringLiteral("doc_no")).setValue(doc);
+            lines->fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("Q%1").arg(i));
+            if (i % 3 != 0)
+                lines->fieldByName(QStringLiteral("qty")).setValue(i);
+            lines->post();
+        }
+        lines->first();   // P1 (round 0) or the first line left of round 0
+        lines->edit();
+        lines->fieldByName(QStringLiteral("qty")).setValue(100 + round);
+        lines->post();
+        lines->next();
+        lines->edit();
+        lines->fieldByName(QStringLiteral("remark")).setValue(QStringLiteral("r%1").arg(round));
+        lines->post();
+        lines->next();
+        lines->remove();
+        ASSERT_TRUE(qdb::updateBatches(conn(), {head.get(), lines.get()}))
+            << head->lastError().toStdString() << lines->lastError().toStdString();
+        EXPECT_FALSE(head->hasPendingChanges());
+        EXPECT_FALSE(lines->hasPendingChanges());
+    }
+    EXPECT_EQ(tableRows(conn(), QStringLiteral("select doc_no, cus_name, total from doc_m order by doc_no")),
+              Rows({"D1|丙1|100", "N0||10", "N1||11"}));
+    // round 0: P1 qty 100, P2 remark r0, N0's Q1 deleted; round 1: P1 qty
+    // 101, P2 remark r1, N0's Q2 deleted
+    EXPECT_EQ(tableRows(conn(), QStringLiteral("select doc_no, item_no, qty, remark from doc_item "
+                                               "order by doc_no, item_no")),
+              Rows({"D1|P1|101|", "D1|P2|2|r1", "N0|Q3|<null>|", "N0|Q4|4|",
+                           "N0|Q5|5|", "N0|Q6|<null>|", "N1|Q1|1|", "N1|Q2|2|", "N1|Q3|<null>|",
+                           "N1|Q4|4|", "N1|Q5|5|", "N1|Q6|<null>|"}));
+}
+
+TEST_P(BatchTest, AFailedRowOfReusedStatementsKeepsEveryChangePending)
+{
+    auto tags = open(QStringLiteral("select * from tag order by tag_no"));
+    auto lines = open(QStringLiteral("select * from doc_item order by qrowid"));
+    lines->first();
+    lines->edit();
+    lines->fieldByName(QStringLiteral("qty")).setValue(7);
+    lines->post();
+    // the fourth insert of one shape repeats a key: it fails on a statement
+    // already run three times in the transaction
+    const char *keys[] = {"T2", "T3", "T4", "T1", "T5"};
+    for (const char *key : keys) {
+        tags->append();
+        tags->fieldByName(QStringLiteral("tag_no")).setValue(QString::fromLatin1(key));
+        tags->fieldByName(QStringLiteral("tag_name")).setValue(QStringLiteral("new"));
+        tags->post();
+    }
+    const Rows tagsBefore = tableRows(conn(), QStringLiteral("select * from tag order by tag_no"));
+    const Rows linesBefore =
+        tableRows(conn(), QStringLiteral("select item_no, qty from doc_item order by item_no"));
+    QString error;
+    EXPECT_FALSE(qdb::updateBatches(conn(), {lines.get(), tags.get()}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(lines->hasPendingChanges());
+    EXPECT_TRUE(tags->hasPendingChanges());
+    EXPECT_EQ(tableRows(conn(), QStringLiteral("select * from tag order by tag_no")), tagsBefore);
+    EXPECT_EQ(tableRows(conn(), QStringLiteral("select item_no, qty from doc_item order by item_no")), linesBefore);
+
+    // the connection goes on working; after the fix everything is written once
+    ASSERT_TRUE(tags->locate(QStringLiteral("tag_no;tag_name"), {QStringLiteral("T1"), QStringLiteral("new")}));
+    tags->edit();
+    tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("T6"));
+    tags->post();
+    ASSERT_TRUE(qdb::updateBatches(conn(), {lines.get(), tags.get()}, &error)) << error.toStdString();
+    EXPECT_EQ(tableRows(conn(), QStringLiteral("select * from tag order by tag_no")),
+              Rows({"T1|first", "T2|new", "T3|new", "T4|new", "T5|new", "T6|new"}));
+    EXPECT_EQ(tableRows(conn(), QStringLiteral("select item_no, qty from doc_item order by item_no")),
+              Rows({"P1|7", "P2|2"}));
+}
+
 TEST_P(BatchTest, ALostServerConnectionIsOpenedAgain)
 {
     if (GetParam() != qdb::Engine::PostgreSQL)

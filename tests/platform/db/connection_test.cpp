@@ -80,6 +80,41 @@ TEST_P(ConnectionTest, AFailedStatementMakesTheCommitFail)
     EXPECT_EQ(count(), 1);
 }
 
+TEST_P(ConnectionTest, ReusedStatementsLastOneTransactionAndSurviveAFailure)
+{
+    auto &c = db->connection();
+    ASSERT_TRUE(c.exec(QStringLiteral("create table tally (k varchar(10) primary key, n integer)")));
+    const QString insert = QStringLiteral("insert into tally (k, n) values (?, ?)");
+    // outside a transaction the request is harmless
+    ASSERT_TRUE(c.exec(insert, {QStringLiteral("a"), 1}, qdb::Prepare::Reuse));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(c.begin());
+        for (int i = 0; i < 3; ++i) {
+            const QString key = QStringLiteral("r%1_%2").arg(round).arg(i);
+            ASSERT_TRUE(c.exec(insert, {key, i}, qdb::Prepare::Reuse)) << c.lastError().toStdString();
+            EXPECT_EQ(c.affectedRows(), 1);
+        }
+        if (round == 1) {
+            // a repeated key on the reused statement: the transaction fails whole
+            EXPECT_FALSE(c.exec(insert, {QStringLiteral("a"), 9}, qdb::Prepare::Reuse));
+            EXPECT_FALSE(c.commit());
+        } else {
+            ASSERT_TRUE(c.commit()) << c.lastError().toStdString();
+        }
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from tally")).toInt(), 7);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from tally where k like 'r1%'")).toInt(), 0);
+    ASSERT_TRUE(c.begin());
+    ASSERT_TRUE(c.exec(QStringLiteral("update tally set n = ? where k = ?"), {5, QStringLiteral("a")},
+                       qdb::Prepare::Reuse));
+    EXPECT_EQ(c.affectedRows(), 1);
+    ASSERT_TRUE(c.exec(QStringLiteral("update tally set n = ? where k = ?"), {5, QStringLiteral("none")},
+                       qdb::Prepare::Reuse));
+    EXPECT_EQ(c.affectedRows(), 0);
+    ASSERT_TRUE(c.commit());
+}
+
 TEST_P(ConnectionTest, TransactionObjectRollsBackWhenLeftUncommitted)
 {
     {

@@ -1,5 +1,6 @@
 #include "platform/db/dataset.h"
 
+#include <QDate>
 #include <QObject>
 
 #include <gtest/gtest-spi.h>
@@ -521,6 +522,67 @@ TEST_P(DatasetTest, MisspeltFieldNameFailsTheTest)
     }
     EXPECT_EQ(ds->fieldByName(QStringLiteral("ITEM_NAME")).asString(), QStringLiteral("Apple"));
     ds->cancel();
+}
+
+TEST_P(DatasetTest, ValuesReadTheSameWhicheverWayTheRowsAreFetched)
+{
+    // On SQLite rows are read straight from the engine unless a parameter
+    // needs the driver (a date); both ways must give the same fields and values.
+    auto &c = db->connection();
+    ASSERT_TRUE(c.exec(QStringLiteral("create table mixed (k integer primary key, code varchar(10), "
+                                      "amount numeric(18,2), cnt integer, data %1, note text)")
+                           .arg(c.engine() == qdb::Engine::SQLite ? QStringLiteral("blob")
+                                                                  : QStringLiteral("bytea"))));
+    const QVariantList rows[] = {
+        {1, QStringLiteral("AB"), 5, 3, QByteArray("\x01\x02", 2), QStringLiteral("中文")},
+        {2, QStringLiteral("AB"), 5.25, QVariant(), QVariant(), QStringLiteral("中文")},
+        {3, QStringLiteral("AC"), QVariant(), 7, QByteArray(""), QString()},
+        {4, QStringLiteral(""), -1, 0, QByteArray("x"), QStringLiteral("中")},
+    };
+    for (const auto &r : rows)
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into mixed values (?, ?, ?, ?, ?, ?)"), r))
+            << c.lastError().toStdString();
+    const QString sql = QStringLiteral(
+        "select m.k, m.code, m.amount, m.cnt, m.data, m.note, m.amount * 2 as twice, "
+        "m.code || 'x' as \"tagged\" from mixed m where cast(? as varchar(20)) is not null order by m.k");
+    Dataset direct(&c), driver(&c);
+    direct.setSql(sql);
+    direct.setParams({1});
+    driver.setSql(sql);
+    driver.setParams({QDate(2024, 1, 2)});
+    ASSERT_TRUE(direct.open()) << direct.lastError().toStdString();
+    ASSERT_TRUE(driver.open()) << driver.lastError().toStdString();
+    ASSERT_EQ(direct.fieldNames(), driver.fieldNames());
+    EXPECT_EQ(direct.fieldNames(),
+              QStringList({"k", "code", "amount", "cnt", "data", "note", "twice", "tagged"}));
+    ASSERT_EQ(direct.recordCount(), 4);
+    ASSERT_EQ(driver.recordCount(), 4);
+    for (int f = 0; f < direct.fieldCount(); ++f) {
+        SCOPED_TRACE(direct.field(f).name().toStdString());
+        EXPECT_EQ(direct.field(f).type(), driver.field(f).type());
+        for (int r = 1; r <= 4; ++r) {
+            SCOPED_TRACE(r);
+            const QVariant a = direct.valueAt(r, direct.field(f).name());
+            const QVariant b = driver.valueAt(r, driver.field(f).name());
+            EXPECT_EQ(a.typeId(), b.typeId());
+            EXPECT_EQ(a, b);
+        }
+    }
+    direct.first();
+    EXPECT_EQ(direct.fieldByName(QStringLiteral("amount")).value().typeId(), QMetaType::Double);
+    EXPECT_EQ(direct.fieldByName(QStringLiteral("note")).asString(), QStringLiteral("中文"));
+    direct.next();
+    EXPECT_EQ(direct.fieldByName(QStringLiteral("note")).asString(), QStringLiteral("中文"));
+    direct.last();
+    EXPECT_EQ(direct.fieldByName(QStringLiteral("note")).asString(), QStringLiteral("中"));
+    EXPECT_EQ(direct.fieldByName(QStringLiteral("tagged")).asString(), QStringLiteral("x"));
+
+    // a failing statement is told the same way
+    Dataset wrong(&c);
+    wrong.setSql(QStringLiteral("select nothing from mixed where k = ?"));
+    wrong.setParams({1});
+    EXPECT_FALSE(wrong.open());
+    EXPECT_FALSE(wrong.lastError().isEmpty());
 }
 
 TEST_P(DatasetTest, RequeryKeepsTheRecordNumber)
