@@ -784,8 +784,8 @@ bool TradeDocumentWindow::typeDate(const QString &text)
 
 void TradeDocumentWindow::showDateCalendar()
 {
-    m_calendar->showAt(QPoint(200, 112),
-                       QDate::fromString(m_header.fieldByName(QStringLiteral("stock_date")).asString(),
+    m_calendar->showBeside(m_dateButton,
+                           QDate::fromString(m_header.fieldByName(QStringLiteral("stock_date")).asString(),
                                          QStringLiteral("yyyy/MM/dd")));
 }
 

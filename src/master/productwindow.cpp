@@ -342,6 +342,10 @@ void ProductWindow::prepareProductFields()
 {
     if (!m_products.isActive())
         return;
+    // The number box takes its limit from the field.
+    m_products.fieldByName(QStringLiteral("item_no")).setSize(20);
+    if (m_numberEdit)
+        m_numberEdit->setMaxLength(20);
     for (const char *name : kPriceFields) {
         qdb::Field &f = m_products.fieldByName(QString::fromLatin1(name));
         f.setDisplayFormat(main_price_mask);
