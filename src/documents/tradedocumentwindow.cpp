@@ -546,6 +546,9 @@ void TradeDocumentWindow::prepareHeaderFields()
     m_header.fieldByName(QStringLiteral("stock_date")).onSetText = [this](qdb::Field &, const QString &text) {
         return typeDate(text);
     };
+    m_header.fieldByName(QStringLiteral("stock_no")).onSetText = [this](qdb::Field &, const QString &text) {
+        return typeNumber(text);
+    };
     m_header.fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
         const bool ok = f.setValue(quelt::typedNumber(text));
         recomputeTotals();
@@ -768,18 +771,36 @@ void TradeDocumentWindow::assignNumber()
 
 bool TradeDocumentWindow::typeDate(const QString &text)
 {
-    const QString date = text.trimmed();
-    if (!quelt::isDocDate(date)) {
-        refuse(S("日期格式錯誤"));
+    // Only a new document's date is typed; it decides the number.
+    if (m_mode != Mode::Add)
         return false;
+    QString date = text.trimmed();
+    if (!quelt::isDocDate(date)) {
+        qui::showMessage(S("日期格式錯誤"));
+        date = qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
     }
     if (!m_header.isEditing() && !m_header.edit())
         return false;
     m_header.fieldByName(QStringLiteral("stock_date")).setValue(date);
     m_header.fieldByName(QStringLiteral("stock_acctmon")).setValue(date.left(7));
-    if (m_mode == Mode::Add)
-        assignNumber();
-    return true;
+    assignNumber();
+    return date == text.trimmed();
+}
+
+bool TradeDocumentWindow::typeNumber(const QString &text)
+{
+    // A new document takes the typed number as it is (the save tests it);
+    // otherwise the text asks for that document, or the latest one.
+    if (m_header.isActive() && m_header.state() == qdb::DatasetState::Insert)
+        return m_header.fieldByName(QStringLiteral("stock_no")).setValue(text);
+    const QString number = text.trimmed();
+    QMetaObject::invokeMethod(
+        this, [this, number] {
+            if (!showNumber(number))
+                openDocument(QString(), {}, QStringLiteral("desc"));
+        },
+        Qt::QueuedConnection);
+    return false;
 }
 
 void TradeDocumentWindow::showDateCalendar()

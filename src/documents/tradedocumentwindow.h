@@ -146,6 +146,7 @@ private:
     void carryRemarks(const QString &party);
     bool typePartyCode(const QString &code);
     bool typeDate(const QString &text);
+    bool typeNumber(const QString &text);
 
     // Line entry: the current line through the document rules.
     bool enterProduct(const QString &typed);

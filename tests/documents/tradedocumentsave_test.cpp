@@ -268,6 +268,23 @@ TEST_P(SaveTest, NumberTakenMeanwhileIsRenumbered)
               QStringList{QStringLiteral("A002")});
 }
 
+TEST_P(SaveTest, TwoEditorsSavingOneNewNumberBothKeepTheirDocuments)
+{
+    auto first = openEditor(QStringLiteral("銷貨"));
+    auto second = openEditor(QStringLiteral("銷貨"));
+    for (Editor *w : {first.get(), second.get()}) {
+        EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130517001"));
+        w->header().fieldByName("stock_ip").setText(QStringLiteral("C002"));
+    }
+    pickProducts(*first, {1});
+    pickProducts(*second, {2});
+    first->toolbar()->saveButton()->click();
+    second->toolbar()->saveButton()->click();
+    EXPECT_EQ(second->header().fieldByName("stock_no").asString(), QStringLiteral("R1130517002"));
+    EXPECT_EQ(column("select item_no from stock_item order by stock_no"),
+              (QStringList{QStringLiteral("A001"), QStringLiteral("A002")}));
+}
+
 TEST_P(SaveTest, FailureHalfWayLeavesTheDatabaseUnchanged)
 {
     main_cost_method = QStringLiteral("1");

@@ -107,8 +107,35 @@ TEST_P(EditorTest, NumberFollowsTheDate)
     EXPECT_EQ(w->header().fieldByName("stock_date").asString(), QStringLiteral("2024/06/03"));
     EXPECT_EQ(w->header().fieldByName("stock_acctmon").asString(), QStringLiteral("2024/06"));
     EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130603001"));
+    // A date that is no date is told and today taken instead.
     EXPECT_FALSE(w->header().fieldByName("stock_date").setText(QStringLiteral("2024/13/45")));
-    EXPECT_EQ(w->header().fieldByName("stock_date").asString(), QStringLiteral("2024/06/03"));
+    EXPECT_EQ(script->lastText(), QStringLiteral("日期格式錯誤"));
+    EXPECT_EQ(w->header().fieldByName("stock_date").asString(), QStringLiteral("2024/05/17"));
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130517001"));
+    // A new document takes a typed number as it is.
+    EXPECT_TRUE(w->header().fieldByName("stock_no").setText(QStringLiteral("X001")));
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("X001"));
+}
+
+TEST_P(EditorTest, TypedNumberOpensThatDocumentOrTheLatest)
+{
+    for (const char *n : {"R1130510001", "R1130511001"})
+        storeDocument(QStringLiteral("銷貨"), QString::fromUtf8(n), QStringLiteral("2024/05/10"),
+                      QStringLiteral("A001"), 1, 100, -1);
+    auto w = openEditor(QStringLiteral("銷貨"));
+    struct Case {
+        const char *typed, *shown;
+    } cases[] = {{"R1130510001", "R1130510001"}, {"NONE", "R1130511001"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->header().fieldByName("stock_no").setText(QString::fromUtf8(c.typed));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(w->mode(), Editor::Mode::Save);
+    }
+    // The date of a saved document is not typed.
+    EXPECT_FALSE(w->header().fieldByName("stock_date").setText(QStringLiteral("2024/06/01")));
+    EXPECT_EQ(w->header().fieldByName("stock_date").asString(), QStringLiteral("2024/05/10"));
 }
 
 TEST_P(EditorTest, PartyChoicesByCodeAndWalkIn)
