@@ -705,7 +705,7 @@ bool TradeDocumentWindow::enterProduct(const QString &typed)
     if (parts.hasSpec) {
         line.item_sp = parts.item_sp;
         line.item_sp1 = parts.item_sp1;
-    } else if ((product.colours > 0 || product.sizes > 0) && m_askSpec != QLatin1String("N")) {
+    } else if ((product.colours > 0 || product.sizes > 0) && m_askColourSize != QLatin1String("N")) {
         const ColourSizePicker::Choice choice = ColourSizePicker::pick(this, product.item_no, product.item_name);
         if (choice.colour)
             line.item_sp = *choice.colour;
@@ -951,7 +951,7 @@ void TradeDocumentWindow::pickProducts()
         m_lines.post();
     if (!m_lines.isEmpty() && m_lines.fieldByName(QStringLiteral("item_name")).asString().isEmpty())
         m_lines.remove();
-    m_askSpec = QStringLiteral("Y");
+    m_askColourSize = QStringLiteral("Y");
     const QList<PickedProduct> chosen = ProductBrowser::pickMany(this);
     for (const PickedProduct &product : chosen) {
         if (addLine(product.number)) {

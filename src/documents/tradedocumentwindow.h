@@ -173,7 +173,7 @@ private:
     Mode m_mode = Mode::Save;
     QString m_customerLevel;   // the party's price level
     QString m_safetyStock;     // safety stock of the product last entered
-    QString m_askSpec;         // "N": no colour and size choice
+    QString m_askColourSize;         // "N": no colour and size choice
     int m_lineCounter = 0;
     double m_oldRate = 1;
     QString m_currentNumber;
