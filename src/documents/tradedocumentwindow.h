@@ -1,0 +1,220 @@
+#pragma once
+
+// The sale and purchase editor: one window class for the four trade kinds
+// ("銷貨", "銷貨退回", "進貨", "進貨退回"), registered under the Names
+// "stock", "stock_2", "stock_3" and "stock_4" so that the four can be open
+// side by side. The kind comes from `main_stock_type` when the window is
+// made (the Name's own kind when that holds no trade kind); a number in
+// `main_stock_no` is shown and emptied.
+//
+// The header (`stock_m`), its lines (`stock_item`, only quantities above 0
+// shown) and the payments taken on it (`acct_stock`) are edited in memory.
+// "存檔" writes payments, lines, header, the product cost of purchase kinds
+// and the upkeep of the lines the document cites in one transaction; a
+// new document whose number another client took meanwhile is renumbered.
+// "刪除" saves the document with every quantity 0 (so cost and cited lines
+// are recomputed without it) and removes its rows, in one transaction.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "common/docdataset.h"
+#include "common/dockind.h"
+#include "common/linerules.h"
+#include "common/pricing.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/calendar.h"
+#include "platform/ui/dbcontrols.h"
+#include "shell/recordwindow.h"
+#include "shell/stripedgrid.h"
+
+#include <functional>
+#include <optional>
+
+struct PickedParty;
+
+class TradeDocumentWindow : public RecordWindow {
+public:
+    /// `formName` is one of "stock", "stock_2", "stock_3", "stock_4".
+    TradeDocumentWindow(QWidget *owner, const QString &formName);
+
+    /// The window caption of a Name ("銷貨單", "銷退單", "進貨單", "進退單").
+    static QString captionOf(const QString &formName);
+    /// The kind a Name opens when `main_stock_type` names none of the four.
+    static QString defaultKindOf(const QString &formName);
+
+    enum class Mode { Add, Save, Delete };
+    Mode mode() const { return m_mode; }
+    const quelt::DocKind &kind() const { return *m_kind; }
+
+    // --- datasets
+    qdb::Dataset &header() { return m_header; }
+    qdb::Dataset &lines() { return m_lines; }
+    qdb::Dataset &payments() { return m_payments; }
+    qdb::Dataset &settlements() { return m_settlements; }
+
+    // --- controls tests and later tools reach
+    QLabel *title() const { return m_title; }
+    QTabWidget *pages() const { return m_pages; }
+    qui::DBMaskEdit *dateEdit() const { return m_dateEdit; }
+    QPushButton *dateButton() const { return m_dateButton; }
+    qui::DBEdit *numberEdit() const { return m_numberEdit; }
+    QPushButton *documentSearchButton() const { return m_documentSearchButton; }
+    qui::DBEdit *partyEdit() const { return m_partyEdit; }
+    QPushButton *partySearchButton() const { return m_partySearchButton; }
+    QPushButton *walkInButton() const { return m_walkInButton; }
+    QComboBox *taxKindBox() const { return m_taxKindBox; }
+    qui::DBLookupComboBox *warehouseBox() const { return m_warehouseBox; }
+    qui::DBEdit *discountEdit() const { return m_discountEdit; }
+    qui::DBGrid *lineGrid() const { return m_lineGrid->grid(); }
+    qui::DBGrid *paymentGrid() const { return m_paymentGrid->grid(); }
+    QPushButton *pickProductsButton() const { return m_pickProductsButton; }
+    QPushButton *removeLineButton() const { return m_removeLineButton; }
+    qui::MonthCalendar *calendar() const { return m_calendar; }
+    qui::DBEdit *totalEdit() const { return m_totalEdit; }
+
+    // --- toolbar actions
+    void addRecord() override;
+    void deleteRecord() override;
+    void save() override;
+    void cancelEdits() override;
+    void print() override;
+    void previousRecord() override;
+    void nextRecord() override;
+    void approve() override;
+    void withdrawApproval() override;
+    void reload() override;
+    void updateActions() override;
+    bool hasUnsavedChanges() const override;
+    /// "尚未存檔確定要離開嗎?" (caption "離開確認", warning icon, No the default).
+    bool confirmLeave() override;
+
+    // --- header
+    /// "瀏覽" of the document: the document search, then its choice.
+    void searchDocuments();
+    /// "瀏覽" of the party: the party search, then the party's fields.
+    void searchParty();
+    /// "門市客": the walk-in customer.
+    void chooseWalkIn();
+    /// Copies a party into the header (the search and a typed code).
+    void applyParty(const PickedParty &party);
+    /// "日期": the calendar for the document date.
+    void showDateCalendar();
+    /// Recomputes the totals and tax of the header from the shown lines.
+    bool recomputeTotals();
+
+    // --- lines
+    /// "選擇產品": the product browser, one new line per product chosen.
+    void pickProducts();
+    /// Appends a line and enters `itemNo` as if typed (price, quantity 1).
+    bool addLine(const QString &itemNo);
+    /// "刪除產品": the current line's quantity becomes 0 (removed at the save).
+    void removeLine();
+
+    /// Shows the document of the kind with this number (nothing when none).
+    bool showNumber(const QString &number);
+
+    /// Runs inside the save's transaction after the rows are written and
+    /// before the commit (tests force a failure there).
+    std::function<bool(QString *error)> afterWriteHook;
+
+private:
+    void buildHeader(QWidget *area);
+    void buildPages();
+    void buildFooter(QWidget *area);
+    void prepareHeaderFields();
+    void prepareLineFields();
+    void openLists();
+
+    /// Opens the first document of "select top 1" with the kind, company
+    /// and `condition` (bound `values`) in `order`; false when none.
+    bool openDocument(const QString &condition, const QVariantList &values, const QString &order);
+    /// Reads the lines and payments of the header's document.
+    void showDocument();
+    QString shownNumber() const;
+    bool headerEditing() const;
+    bool linesEditing() const;
+    bool paymentsEditing() const;
+    bool isApproved() const;
+
+    /// A new document's number by its date.
+    void assignNumber();
+    /// The remarks of the party's latest document of the kind.
+    void carryRemarks(const QString &party);
+    bool typePartyCode(const QString &code);
+    bool typeDate(const QString &text);
+    bool typeNumber(const QString &text);
+
+    // Line entry: the current line through the document rules.
+    bool enterProduct(const QString &typed);
+    bool typeLineValue(const char *column, const QString &text);
+    void showNotice(const quelt::Notice &notice);
+    quelt::LineHeader lineHeader() const;
+    double headerRate() const;
+
+    // Saving and deleting (tradedocumentsave.cpp).
+    bool checkHeader();
+    bool prepareSave();
+    bool writeDocument(const QString &number, bool deleting, QString *error);
+    bool updateProductCosts(const QString &number, bool deleting, QString *error);
+    bool keepCitedLines(QString *error);
+    bool removeDocumentRows(const QString &number, QString *error);
+    bool saveDocument(bool deleting);
+    void stampNumber(const QString &number);
+
+    const quelt::DocKind *m_kind = nullptr;
+    QString m_formName;
+    quelt::LineRules m_rules;
+    quelt::PriceRule m_priceRule;
+    quelt::CalsumParams m_calsum;
+    Mode m_mode = Mode::Save;
+    QString m_customerLevel;   // the party's price level
+    QString m_safetyStock;     // safety stock of the product last entered
+    QString m_askColourSize;         // "N": no colour and size choice
+    int m_lineCounter = 0;
+    double m_oldRate = 1;
+    QString m_currentNumber;
+    bool m_busy = false;       // inside a save, delete or reload
+
+    qdb::Dataset m_header;
+    qdb::Dataset m_lines;
+    qdb::Dataset m_payments;
+    qdb::Dataset m_settlements;
+    qdb::Dataset m_warehouses;
+    qdb::Dataset m_currencies;
+    qdb::Dataset m_users;
+
+    QLabel *m_title = nullptr;
+    qui::DBMaskEdit *m_dateEdit = nullptr;
+    QPushButton *m_dateButton = nullptr;
+    qui::DBEdit *m_numberEdit = nullptr;
+    QPushButton *m_documentSearchButton = nullptr;
+    qui::DBEdit *m_partyEdit = nullptr;
+    QPushButton *m_partySearchButton = nullptr;
+    QPushButton *m_walkInButton = nullptr;
+    qui::DBEdit *m_nameEdit = nullptr;
+    qui::DBEdit *m_addressEdit = nullptr;
+    qui::DBEdit *m_deliveryAddressEdit = nullptr;
+    qui::DBLookupComboBox *m_warehouseBox = nullptr;
+    QComboBox *m_taxKindBox = nullptr;
+    qui::DBLookupComboBox *m_currencyBox = nullptr;
+    qui::DBEdit *m_rateEdit = nullptr;
+    qui::DBLookupComboBox *m_salespersonBox = nullptr;
+    qui::DBEdit *m_taxRateEdit = nullptr;
+    qui::DBEdit *m_discountEdit = nullptr;
+    QTabWidget *m_pages = nullptr;
+    StripedGrid *m_lineGrid = nullptr;
+    StripedGrid *m_paymentGrid = nullptr;
+    QPushButton *m_pickProductsButton = nullptr;
+    QPushButton *m_removeLineButton = nullptr;
+    qui::DBEdit *m_allowanceEdit = nullptr;
+    qui::DBEdit *m_netEdit = nullptr;
+    qui::DBEdit *m_taxEdit = nullptr;
+    qui::DBEdit *m_optionEdit = nullptr;
+    qui::DBEdit *m_totalEdit = nullptr;
+    qui::DBEdit *m_openAmountEdit = nullptr;
+    qui::MonthCalendar *m_calendar = nullptr;
+};

@@ -1,0 +1,170 @@
+#include "documentfixture.h"
+
+#include <QMouseEvent>
+
+#include "common/globals.h"
+#include "master/partypicker.h"
+#include "master/productbrowser.h"
+#include "platform/sys/clock.h"
+
+namespace {
+
+void click(qui::DBGrid *grid, int row)
+{
+    const QPoint at = grid->visualRect(grid->model()->index(row - 1, 1)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &release);
+}
+
+} // namespace
+
+void DocumentTest::SetUp()
+{
+    quelt::resetGlobals();
+    qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
+    m_db = std::make_unique<qtest::TestDatabase>(GetParam());
+    m_dm = std::make_unique<Connections>();
+    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->main.lastError().toStdString();
+    main_comp = kComp;
+    main_user_no = QStringLiteral("tester");
+    main_user_name = QStringLiteral("測試員");
+    main_user_store = kStore;
+    main_no_prefix = QStringLiteral("R");
+    main_qty_fmt = QStringLiteral("%.0f");
+    main_price_fmt = QStringLiteral("%.2f");
+    main_amt_fmt = QStringLiteral("%.0f");
+    main_tax_rate = QStringLiteral("0.05");
+    main_cost_method = QStringLiteral("1");
+    main_price_order = QStringLiteral("2");
+    main_below_cost = QStringLiteral("Y");
+    main_below_stock = QStringLiteral("Y");
+    main_u_add = main_u_save = main_u_delete = main_u_ptint = main_u_lock = main_u_cost = true;
+    script = std::make_unique<qui::MessageScript>();
+
+    exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
+    exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, kStore});
+    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
+    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'US$', 30)"), {kComp});
+    const char *products[][5] = {{"A001", "螺絲", "100", "90", "10"}, {"A002", "螺帽", "50", "45", "20"},
+                                 {"A003", "墊片", "8", "7", "2"}};
+    for (const auto &p : products)
+        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p2, item_cost, "
+                            "item_open) values (?, ?, ?, '個', ?, ?, ?, 'Y')"),
+             {kComp, QString::fromUtf8(p[0]), QString::fromUtf8(p[1]), QString::fromUtf8(p[2]).toDouble(),
+              QString::fromUtf8(p[3]).toDouble(), QString::fromUtf8(p[4]).toDouble()});
+    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_tel1, cus_add, "
+                        "cus_level, cus_rate, cus_text) values (?, 'C', 'C001', '大同', '大同五金行', '02-1234', "
+                        "'台北市', '2', 0.05, '外加')"),
+         {kComp});
+    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_level, cus_rate, "
+                        "cus_text) values (?, 'C', 'C002', '小明', '小明商店', '', 0.05, '')"),
+         {kComp});
+    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_rate) "
+                        "values (?, 'S', 'S001', '永豐', '永豐工業', 0.05)"),
+         {kComp});
+}
+
+void DocumentTest::TearDown()
+{
+    script.reset();
+    m_dm.reset();
+    m_db.reset();
+    qsys::clearFixedNow();
+    quelt::resetGlobals();
+}
+
+void DocumentTest::exec(const QString &sql, const QVariantList &values)
+{
+    ASSERT_TRUE(db().exec(sql, values)) << sql.toStdString() << ": " << db().lastError().toStdString();
+}
+
+QVariant DocumentTest::scalar(const QString &sql, const QVariantList &values)
+{
+    return db().scalar(sql, values);
+}
+
+int DocumentTest::count(const QString &sql, const QVariantList &values)
+{
+    return db().scalar(sql, values).toInt();
+}
+
+QStringList DocumentTest::column(const QString &sql, const QVariantList &values)
+{
+    QStringList list;
+    for (const QVariantList &r : db().rows(sql, values))
+        list << r.value(0).toString();
+    return list;
+}
+
+std::unique_ptr<TradeDocumentWindow> DocumentTest::openEditor(const QString &kind)
+{
+    main_stock_type = kind;
+    QString name = QStringLiteral("stock");
+    if (kind == QStringLiteral("銷貨退回"))
+        name = QStringLiteral("stock_2");
+    else if (kind == QStringLiteral("進貨"))
+        name = QStringLiteral("stock_3");
+    else if (kind == QStringLiteral("進貨退回"))
+        name = QStringLiteral("stock_4");
+    return std::make_unique<TradeDocumentWindow>(nullptr, name);
+}
+
+void DocumentTest::pickProducts(TradeDocumentWindow &w, const std::vector<int> &rows)
+{
+    script->onModal([rows](QDialog &d) {
+        auto &browser = static_cast<ProductBrowser &>(d);
+        browser.show();
+        for (int row : rows)
+            click(browser.listGrid(), row);
+        browser.chooseButton()->click();
+        return 0;
+    });
+    w.pickProductsButton()->click();
+}
+
+void DocumentTest::pickParty(TradeDocumentWindow &w, int row)
+{
+    script->onModal([row](QDialog &d) {
+        auto &picker = static_cast<PartyPicker &>(d);
+        picker.resultList().setRecNo(row);
+        picker.choose();
+        return 0;
+    });
+    w.partySearchButton()->click();
+}
+
+bool DocumentTest::typeLine(TradeDocumentWindow &w, const char *column, const QString &text)
+{
+    qdb::Dataset &lines = w.lines();
+    if (!lines.isEditing())
+        lines.edit();
+    const bool ok = lines.fieldByName(QLatin1String(column)).setText(text);
+    return lines.post() && ok;
+}
+
+double DocumentTest::onHand(const QString &item)
+{
+    return db().scalar(QStringLiteral("select coalesce(sum(stock_num), 0) from stock_item where comp = ? and item_no = ?"),
+                       {kComp, item}).toDouble();
+}
+
+double DocumentTest::productCost(const QString &item)
+{
+    return db().scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = ?"), {kComp, item})
+        .toDouble();
+}
+
+void DocumentTest::storeDocument(const QString &kind, const QString &number, const QString &date,
+                                 const QString &item, double quantity, double price, int qtySign)
+{
+    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, stock_store, "
+                        "rec_type, stock_cash1) values (?, ?, ?, ?, 'S001', ?, 'S', 1)"),
+         {kComp, kind, number, date, kStore});
+    exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, item_q, "
+                        "item_p, item_cost, stock_num, stock_store, rec_type) values (?, ?, ?, '001', ?, ?, ?, ?, ?, ?, ?, 'S')"),
+         {kComp, kind, number, date, item, quantity, price, price, quantity * qtySign, kStore});
+}

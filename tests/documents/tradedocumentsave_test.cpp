@@ -1,0 +1,334 @@
+// Saving and deleting: the cost rules, the line numbers and zero lines,
+// payments, the consignment upkeep, renumbering on a clash, the refusals of
+// the delete, and a save that fails half-way leaving nothing behind.
+
+#include "common/globals.h"
+#include "documentfixture.h"
+#include "shell/recordtoolbar.h"
+
+using Editor = TradeDocumentWindow;
+
+class SaveTest : public DocumentTest {
+protected:
+    /// A purchase receipt of `quantity` of A001 at `price`, saved through the editor.
+    std::unique_ptr<Editor> receive(double quantity, const QString &price)
+    {
+        auto w = openEditor(QStringLiteral("進貨"));
+        if (w->mode() != Editor::Mode::Add)
+            w->toolbar()->addButton()->click();
+        w->header().fieldByName("stock_ip").setText(QStringLiteral("S001"));
+        pickProducts(*w, {1});
+        typeLine(*w, "item_q", QString::number(quantity));
+        typeLine(*w, "item_p", price);
+        w->toolbar()->saveButton()->click();
+        return w;
+    }
+    /// Makes the next insert into stock_m fail inside the database.
+    void failHeaderInserts()
+    {
+        if (GetParam() == qdb::Engine::SQLite) {
+            exec(QStringLiteral("create trigger forced_failure before insert on stock_m "
+                                "begin select raise(abort, 'forced failure'); end"));
+        } else {
+            exec(QStringLiteral("create function forced_failure() returns trigger as $$ begin "
+                                "raise exception 'forced failure'; end $$ language plpgsql"));
+            exec(QStringLiteral("create trigger forced_failure before insert on stock_m "
+                                "for each row execute function forced_failure()"));
+        }
+    }
+};
+
+TEST_P(SaveTest, MovingAverageCost)
+{
+    main_cost_method = QStringLiteral("2");
+    storeDocument(QStringLiteral("進貨"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"),
+                  QStringLiteral("A001"), 100, 10, 1);
+    exec(QStringLiteral("update item set item_cost = 10 where item_no = 'A001'"));
+    auto w = receive(50, QStringLiteral("13"));
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 11);
+    EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), 150);
+    // Saving the same receipt again takes its saved 50 at 13 out first.
+    w->lines().first();
+    typeLine(*w, "item_memo", QStringLiteral("再存"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 11);
+    // Deleting it takes it out of the average.
+    script->answer(QMessageBox::Yes);
+    w->toolbar()->deleteButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("確定要刪除嗎?"));
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 10);
+    EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), 100);
+}
+
+TEST_P(SaveTest, MovingAverageNeverDividesByNothing)
+{
+    main_cost_method = QStringLiteral("2");
+    // 30 sold with nothing on hand: a receipt of 0 net leaves the cost alone.
+    storeDocument(QStringLiteral("銷貨"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"),
+                  QStringLiteral("A001"), 30, 100, -1);
+    auto w = openEditor(QStringLiteral("進貨退回"));
+    w->header().fieldByName("stock_ip").setText(QStringLiteral("S001"));
+    pickProducts(*w, {1});
+    typeLine(*w, "item_q", QStringLiteral("5"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 10);
+    EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), -35);
+}
+
+TEST_P(SaveTest, LastPriceCostAndItsDeletion)
+{
+    main_cost_method = QStringLiteral("1");
+    storeDocument(QStringLiteral("進貨"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"),
+                  QStringLiteral("A001"), 10, 12, 1);
+    auto w = receive(5, QStringLiteral("15"));
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 15);
+    // The deleted receipt's price does not stay as the cost: the latest
+    // purchase that remains sets it.
+    script->answer(QMessageBox::Yes);
+    w->toolbar()->deleteButton()->click();
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 12);
+    EXPECT_EQ(count("select count(*) from stock_m where stock_type = '進貨'"), 1);
+}
+
+TEST_P(SaveTest, LastPriceDeletionWithoutOtherPurchaseKeepsTheCost)
+{
+    auto w = receive(5, QStringLiteral("15"));
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 15);
+    script->answer(QMessageBox::Yes);
+    w->toolbar()->deleteButton()->click();
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 15);
+    EXPECT_EQ(count("select count(*) from stock_item"), 0);
+}
+
+TEST_P(SaveTest, ForeignCurrencyPurchaseCostsInTheCompanysCurrency)
+{
+    auto w = openEditor(QStringLiteral("進貨"));
+    w->header().fieldByName("stock_ip").setText(QStringLiteral("S001"));
+    w->header().fieldByName("stock_cash1").setText(QStringLiteral("30"));
+    pickProducts(*w, {1});
+    typeLine(*w, "item_p", QStringLiteral("2"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 60);
+    EXPECT_DOUBLE_EQ(scalar("select item_cost from stock_item").toDouble(), 60);
+}
+
+TEST_P(SaveTest, ZeroLinesAreRemovedAndLinesRenumbered)
+{
+    auto w = openEditor(QStringLiteral("銷貨"));
+    w->header().fieldByName("stock_ip").setText(QStringLiteral("C002"));
+    pickProducts(*w, {1, 2, 3});
+    qdb::Dataset &l = w->lines();
+    l.first();
+    typeLine(*w, "item_q", QStringLiteral("2"));
+    l.next();
+    w->removeLineButton()->click();   // quantity 0
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(column("select stock_sn from stock_item order by stock_sn"),
+              (QStringList{QStringLiteral("001"), QStringLiteral("003")}));
+    w->lines().first();
+    typeLine(*w, "item_memo", QStringLiteral("x"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(column("select stock_sn from stock_item order by stock_sn"),
+              (QStringList{QStringLiteral("001"), QStringLiteral("002")}));
+}
+
+TEST_P(SaveTest, PaymentsRoundingToZeroAreDroppedAndOpenAmountFollows)
+{
+    auto w = openEditor(QStringLiteral("銷貨"));
+    w->header().fieldByName("stock_ip").setText(QStringLiteral("C002"));
+    pickProducts(*w, {1});
+    typeLine(*w, "item_q", QStringLiteral("10"));
+    typeLine(*w, "item_p", QStringLiteral("105"));
+    qdb::Dataset &p = w->payments();
+    for (double amount : {100.0, 0.4, 50.0}) {
+        p.append();
+        p.fieldByName("stock_re").setValue(amount);
+        p.post();
+    }
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(column("select sn from acct_stock order by sn"), (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
+    EXPECT_DOUBLE_EQ(scalar("select stock_re1 from stock_m").toDouble(), 150);
+    EXPECT_DOUBLE_EQ(scalar("select stock_ar from stock_m").toDouble(), 900);
+    // A document with payments cannot be deleted.
+    w->toolbar()->deleteButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("已有收款記錄不可刪除!"));
+    EXPECT_EQ(count("select count(*) from stock_m"), 1);
+}
+
+TEST_P(SaveTest, DeleteRefusalsAndQuestions)
+{
+    storeDocument(QStringLiteral("銷貨"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
+                  QStringLiteral("A001"), 2, 100, -1);
+    exec(QStringLiteral("insert into stock_itemspec (comp, stock_type, stock_no, item_no) "
+                        "values (?, '銷貨', 'R1130510001', 'A001')"),
+         {kComp});
+    auto w = openEditor(QStringLiteral("銷貨"));
+    // Serial numbers refuse.
+    exec(QStringLiteral("insert into stock_itemsn (comp, stock_type, stock_no, item_no) "
+                        "values (?, '銷貨', 'R1130510001', 'A001')"),
+         {kComp});
+    w->toolbar()->deleteButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("序號資料不為空無法刪除!"));
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+    exec(QStringLiteral("delete from stock_itemsn"));
+    // No keeps it; a voucher asks a second time.
+    exec(QStringLiteral("update stock_m set finc_no = 'F001'"));
+    w->reload();
+    script->clear();
+    script->answer(QMessageBox::Yes);
+    script->answer(QMessageBox::No);
+    w->toolbar()->deleteButton()->click();
+    ASSERT_EQ(script->messages().size(), 2u);
+    EXPECT_EQ(script->messages()[1].text, QStringLiteral("已經拋轉傳票確定刪除嗎?"));
+    EXPECT_EQ(script->messages()[1].caption, QStringLiteral("刪除確認"));
+    EXPECT_EQ(count("select count(*) from stock_m"), 1);
+    EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), -2);
+    // Yes twice deletes, the descriptions with it; stock comes back.
+    script->answer(QMessageBox::Yes);
+    script->answer(QMessageBox::Yes);
+    w->toolbar()->deleteButton()->click();
+    EXPECT_EQ(count("select count(*) from stock_m"), 0);
+    EXPECT_EQ(count("select count(*) from stock_item"), 0);
+    EXPECT_EQ(count("select count(*) from stock_itemspec"), 0);
+    EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), 0);
+    EXPECT_EQ(w->mode(), Editor::Mode::Add);   // none left: a new one starts
+}
+
+TEST_P(SaveTest, DeletingShowsTheDocumentBeforeOrTheLatest)
+{
+    for (const char *n : {"R1130510001", "R1130511001", "R1130512001"})
+        storeDocument(QStringLiteral("銷貨"), QString::fromUtf8(n), QStringLiteral("2024/05/10"),
+                      QStringLiteral("A001"), 1, 100, -1);
+    main_stock_no = QStringLiteral("R1130511001");
+    auto w = openEditor(QStringLiteral("銷貨"));
+    script->answer(QMessageBox::Yes);
+    w->toolbar()->deleteButton()->click();
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130510001"));
+    script->answer(QMessageBox::Yes);
+    w->toolbar()->deleteButton()->click();
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130512001"));
+}
+
+TEST_P(SaveTest, ConsignmentLineFollowsTheSalesDrawnOnIt)
+{
+    exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, item_sp, item_sp1, "
+                        "item_q, item_q2, stock_num, rec_type) values (?, '寄賣', 'B001', '001', 'A001', '', '', 10, 0, -10, 'S')"),
+         {kComp});
+    auto w = openEditor(QStringLiteral("銷貨"));
+    w->header().fieldByName("stock_ip").setText(QStringLiteral("C002"));
+    pickProducts(*w, {1});
+    typeLine(*w, "item_q", QStringLiteral("3"));
+    w->lines().edit();
+    w->lines().fieldByName("srec_type").setValue(QStringLiteral("寄賣"));
+    w->lines().fieldByName("srec_no").setValue(QStringLiteral("B001"));
+    w->lines().post();
+    w->toolbar()->saveButton()->click();
+    EXPECT_DOUBLE_EQ(scalar("select item_q2 from stock_item where stock_no = 'B001'").toDouble(), 3);
+    EXPECT_DOUBLE_EQ(scalar("select stock_num from stock_item where stock_no = 'B001'").toDouble(), -7);
+    script->answer(QMessageBox::Yes);
+    w->toolbar()->deleteButton()->click();
+    EXPECT_DOUBLE_EQ(scalar("select item_q2 from stock_item where stock_no = 'B001'").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(scalar("select stock_num from stock_item where stock_no = 'B001'").toDouble(), -10);
+}
+
+TEST_P(SaveTest, PurchaseCitingASaleGivesTheSaleItsCost)
+{
+    storeDocument(QStringLiteral("銷貨"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
+                  QStringLiteral("A001"), 2, 100, -1);
+    auto w = openEditor(QStringLiteral("進貨"));
+    w->header().fieldByName("stock_ip").setText(QStringLiteral("S001"));
+    w->header().fieldByName("stock_cash1").setText(QStringLiteral("30"));
+    pickProducts(*w, {1});
+    typeLine(*w, "item_p", QStringLiteral("2"));
+    w->lines().edit();
+    w->lines().fieldByName("srec_type").setValue(QStringLiteral("銷貨"));
+    w->lines().fieldByName("srec_no").setValue(QStringLiteral("R1130510001"));
+    w->lines().post();
+    w->toolbar()->saveButton()->click();
+    // In the company's currency, as every cost is kept.
+    EXPECT_DOUBLE_EQ(scalar("select item_cost from stock_item where stock_type = '銷貨'").toDouble(), 60);
+}
+
+TEST_P(SaveTest, NumberTakenMeanwhileIsRenumbered)
+{
+    auto w = openEditor(QStringLiteral("銷貨"));
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130517001"));
+    // Another client saves that number first.
+    storeDocument(QStringLiteral("銷貨"), QStringLiteral("R1130517001"), QStringLiteral("2024/05/17"),
+                  QStringLiteral("A002"), 1, 50, -1);
+    w->header().fieldByName("stock_ip").setText(QStringLiteral("C002"));
+    pickProducts(*w, {1});
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("單號重複自動續編!"));
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("警告"));
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130517002"));
+    EXPECT_EQ(column("select item_no from stock_item where stock_no = 'R1130517002'"),
+              QStringList{QStringLiteral("A001")});
+    EXPECT_EQ(column("select item_no from stock_item where stock_no = 'R1130517001'"),
+              QStringList{QStringLiteral("A002")});
+}
+
+TEST_P(SaveTest, TwoEditorsSavingOneNewNumberBothKeepTheirDocuments)
+{
+    auto first = openEditor(QStringLiteral("銷貨"));
+    auto second = openEditor(QStringLiteral("銷貨"));
+    for (Editor *w : {first.get(), second.get()}) {
+        EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130517001"));
+        w->header().fieldByName("stock_ip").setText(QStringLiteral("C002"));
+    }
+    pickProducts(*first, {1});
+    pickProducts(*second, {2});
+    first->toolbar()->saveButton()->click();
+    second->toolbar()->saveButton()->click();
+    EXPECT_EQ(second->header().fieldByName("stock_no").asString(), QStringLiteral("R1130517002"));
+    EXPECT_EQ(column("select item_no from stock_item order by stock_no"),
+              (QStringList{QStringLiteral("A001"), QStringLiteral("A002")}));
+}
+
+TEST_P(SaveTest, FailureHalfWayLeavesTheDatabaseUnchanged)
+{
+    main_cost_method = QStringLiteral("1");
+    auto w = openEditor(QStringLiteral("進貨"));
+    w->header().fieldByName("stock_ip").setText(QStringLiteral("S001"));
+    pickProducts(*w, {1});
+    typeLine(*w, "item_p", QStringLiteral("77"));
+    failHeaderInserts();
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_TRUE(script->lastText().contains(QStringLiteral("forced failure"))) << script->lastText().toStdString();
+    EXPECT_EQ(count("select count(*) from stock_m"), 0);
+    EXPECT_EQ(count("select count(*) from stock_item"), 0);
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 10);
+    // The window keeps what was typed, and saves once the fault is gone.
+    EXPECT_EQ(w->mode(), Editor::Mode::Add);
+    ASSERT_EQ(w->lines().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName("item_p").asFloat(), 77);
+    exec(QStringLiteral("drop trigger forced_failure") +
+         (GetParam() == qdb::Engine::SQLite ? QString() : QStringLiteral(" on stock_m")));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(count("select count(*) from stock_item"), 1);
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 77);
+}
+
+TEST_P(SaveTest, FailureAfterTheWritesOfASavedDocumentRollsBack)
+{
+    auto w = receive(5, QStringLiteral("15"));
+    w->afterWriteHook = [](QString *error) {
+        *error = QStringLiteral("forced failure");
+        return false;
+    };
+    w->lines().first();
+    typeLine(*w, "item_q", QStringLiteral("9"));
+    typeLine(*w, "item_p", QStringLiteral("20"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("forced failure"));
+    EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), 5);
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 15);
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName("item_q").asFloat(), 9);
+    w->afterWriteHook = nullptr;
+    w->toolbar()->saveButton()->click();
+    EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), 9);
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 20);
+}
+
+QUELT_INSTANTIATE_ENGINES(SaveTest);

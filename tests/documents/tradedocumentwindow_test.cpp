@@ -1,0 +1,262 @@
+// The sale and purchase editor driven as a user drives it: opening each
+// kind, a new document, the party, lines through the product picker,
+// totals, browsing, approval, the button states and leaving.
+
+#include "common/globals.h"
+#include "documentfixture.h"
+#include "shell/recordtoolbar.h"
+#include "shell/windowregistry.h"
+
+using Editor = TradeDocumentWindow;
+
+class EditorTest : public DocumentTest {};
+
+TEST_P(EditorTest, FourNamesOpenTheirKindsAndANewDocumentStartsWhenNoneExists)
+{
+    struct Case {
+        const char *name, *kind, *caption, *party;
+    } cases[] = {{"stock", "銷貨", "銷貨單", "C"},
+                 {"stock_2", "銷貨退回", "銷退單", "C"},
+                 {"stock_3", "進貨", "進貨單", "S"},
+                 {"stock_4", "進貨退回", "進退單", "S"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main_stock_type = QString::fromUtf8(c.kind);
+        std::unique_ptr<QWidget> made(
+            quelt::WindowRegistry::instance().create(QString::fromUtf8(c.name), nullptr));
+        auto *w = dynamic_cast<Editor *>(made.get());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), QString::fromUtf8(c.name));
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(w->title()->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(w->kind().word, QString::fromUtf8(c.kind));
+        EXPECT_EQ(main_cus_type, QString::fromUtf8(c.party));
+        EXPECT_EQ(w->mode(), Editor::Mode::Add);
+        qdb::Dataset &h = w->header();
+        EXPECT_EQ(h.fieldByName("stock_date").asString(), QStringLiteral("2024/05/17"));
+        EXPECT_EQ(h.fieldByName("stock_no").asString(), QStringLiteral("R1130517001"));
+        EXPECT_EQ(h.fieldByName("stock_invtype").asString(), QStringLiteral("免稅"));
+        EXPECT_EQ(h.fieldByName("stock_store").asString(), kStore);
+        EXPECT_EQ(h.fieldByName("stock_cash").asString(), QStringLiteral("NT$"));
+        EXPECT_DOUBLE_EQ(h.fieldByName("stock_rate").asFloat(), 0.05);
+        EXPECT_EQ(h.fieldByName("acct_no").asString(), QStringLiteral("未結"));
+        EXPECT_TRUE(w->toolbar()->saveButton()->isEnabled());
+        EXPECT_FALSE(w->toolbar()->addButton()->isEnabled());
+        EXPECT_FALSE(w->documentSearchButton()->isEnabled());
+        EXPECT_TRUE(w->partySearchButton()->isEnabled());
+        EXPECT_TRUE(w->walkInButton()->isEnabled());
+    }
+}
+
+TEST_P(EditorTest, SaleWithCustomerPickedLinesAndTotalsIsSavedAndStockFalls)
+{
+    storeDocument(QStringLiteral("進貨"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"),
+                  QStringLiteral("A001"), 20, 10, 1);
+    auto w = openEditor(QStringLiteral("銷貨"));
+    pickParty(*w, 1);   // C001: level 2, tax "外加"
+    qdb::Dataset &h = w->header();
+    EXPECT_EQ(h.fieldByName("stock_ip").asString(), QStringLiteral("C001"));
+    EXPECT_EQ(h.fieldByName("stock_name").asString(), QStringLiteral("大同五金行"));
+    EXPECT_EQ(h.fieldByName("stock_invtype").asString(), QStringLiteral("外加"));
+    EXPECT_EQ(w->taxKindBox()->currentText(), QStringLiteral("外加"));
+    EXPECT_EQ(h.fieldByName("stock_cuslevel").asString(), QStringLiteral("2"));
+
+    pickProducts(*w, {1, 2});
+    qdb::Dataset &l = w->lines();
+    ASSERT_EQ(l.recordCount(), 2);
+    l.first();
+    EXPECT_EQ(l.fieldByName("item_no").asString(), QStringLiteral("A001"));
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asFloat(), 90);   // level 2 price
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asFloat(), 1);
+    EXPECT_DOUBLE_EQ(l.fieldByName("stock_num").asFloat(), -1);
+    EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("3")));
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_s").asFloat(), 270);
+    w->recomputeTotals();
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_sum").asFloat(), 270 + 45);
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asFloat(), 16);   // 315 x 0.05 = 15.75
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asFloat(), 331);
+
+    w->toolbar()->saveButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+    EXPECT_EQ(w->mode(), Editor::Mode::Save);
+    EXPECT_EQ(count("select count(*) from stock_m where comp = ? and stock_type = '銷貨' and stock_no = 'R1130517001'",
+                    {kComp}),
+              1);
+    EXPECT_EQ(column("select stock_sn from stock_item where stock_no = 'R1130517001' order by stock_sn"),
+              (QStringList{QStringLiteral("001"), QStringLiteral("002")}));
+    EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), 17);
+    EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A002")), -1);
+    EXPECT_DOUBLE_EQ(scalar("select stock_total from stock_m where stock_no = 'R1130517001'").toDouble(), 331);
+    EXPECT_DOUBLE_EQ(scalar("select stock_ar from stock_m where stock_no = 'R1130517001'").toDouble(), 331);
+    EXPECT_EQ(scalar("select stock_save from stock_m where stock_no = 'R1130517001'").toString(),
+              QStringLiteral("測試員"));
+    EXPECT_TRUE(w->toolbar()->addButton()->isEnabled());
+    EXPECT_TRUE(w->toolbar()->deleteButton()->isEnabled());
+    EXPECT_FALSE(w->toolbar()->saveButton()->isEnabled());
+
+    // The next new sale takes the next number of the day.
+    w->toolbar()->addButton()->click();
+    EXPECT_EQ(h.fieldByName("stock_no").asString(), QStringLiteral("R1130517002"));
+    EXPECT_TRUE(w->lines().isEmpty());
+}
+
+TEST_P(EditorTest, NumberFollowsTheDate)
+{
+    auto w = openEditor(QStringLiteral("銷貨"));
+    w->calendar()->choose(QDate(2024, 6, 3));
+    EXPECT_EQ(w->header().fieldByName("stock_date").asString(), QStringLiteral("2024/06/03"));
+    EXPECT_EQ(w->header().fieldByName("stock_acctmon").asString(), QStringLiteral("2024/06"));
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130603001"));
+    // A date that is no date is told and today taken instead.
+    EXPECT_FALSE(w->header().fieldByName("stock_date").setText(QStringLiteral("2024/13/45")));
+    EXPECT_EQ(script->lastText(), QStringLiteral("日期格式錯誤"));
+    EXPECT_EQ(w->header().fieldByName("stock_date").asString(), QStringLiteral("2024/05/17"));
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130517001"));
+    // A new document takes a typed number as it is.
+    EXPECT_TRUE(w->header().fieldByName("stock_no").setText(QStringLiteral("X001")));
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("X001"));
+}
+
+TEST_P(EditorTest, TypedNumberOpensThatDocumentOrTheLatest)
+{
+    for (const char *n : {"R1130510001", "R1130511001"})
+        storeDocument(QStringLiteral("銷貨"), QString::fromUtf8(n), QStringLiteral("2024/05/10"),
+                      QStringLiteral("A001"), 1, 100, -1);
+    auto w = openEditor(QStringLiteral("銷貨"));
+    struct Case {
+        const char *typed, *shown;
+    } cases[] = {{"R1130510001", "R1130510001"}, {"NONE", "R1130511001"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->header().fieldByName("stock_no").setText(QString::fromUtf8(c.typed));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(w->mode(), Editor::Mode::Save);
+    }
+    // The date of a saved document is not typed.
+    EXPECT_FALSE(w->header().fieldByName("stock_date").setText(QStringLiteral("2024/06/01")));
+    EXPECT_EQ(w->header().fieldByName("stock_date").asString(), QStringLiteral("2024/05/10"));
+}
+
+TEST_P(EditorTest, PartyChoicesByCodeAndWalkIn)
+{
+    auto w = openEditor(QStringLiteral("銷貨"));
+    qdb::Dataset &h = w->header();
+    EXPECT_FALSE(h.fieldByName("stock_ip").setText(QStringLiteral("S001")));   // a supplier is no customer
+    EXPECT_EQ(script->lastText(), QStringLiteral("編號錯誤!"));
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C002")));   // empty cus_text keeps 免稅
+    EXPECT_EQ(h.fieldByName("stock_invtype").asString(), QStringLiteral("免稅"));
+    EXPECT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C001")));
+    w->walkInButton()->click();
+    EXPECT_EQ(h.fieldByName("stock_ip").asString(), QStringLiteral("000"));
+    EXPECT_EQ(h.fieldByName("stock_name").asString(), QStringLiteral("一般門市客人"));
+    EXPECT_EQ(h.fieldByName("stock_sale").asString(), QStringLiteral("測試員"));
+    EXPECT_EQ(h.fieldByName("stock_tel1").asString(), QStringLiteral("02-1234"));   // kept
+}
+
+TEST_P(EditorTest, SaveRefusesWithoutPartyOrWarehouse)
+{
+    auto w = openEditor(QStringLiteral("銷貨"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("客戶編號不可以為空!"));
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+    w->header().fieldByName("stock_ip").setText(QStringLiteral("C001"));
+    w->header().fieldByName("stock_store").setValue(QStringLiteral(""));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("倉庫不可以為空!"));
+    EXPECT_EQ(count("select count(*) from stock_m"), 0);
+    EXPECT_EQ(w->mode(), Editor::Mode::Add);
+}
+
+TEST_P(EditorTest, BrowsingOpeningByNumberAndApproval)
+{
+    for (const char *n : {"R1130510001", "R1130511001", "R1130512001"})
+        storeDocument(QStringLiteral("銷貨"), QString::fromUtf8(n), QStringLiteral("2024/05/10"),
+                      QStringLiteral("A001"), 1, 100, -1);
+    main_stock_no = QStringLiteral("R1130511001");
+    auto w = openEditor(QStringLiteral("銷貨"));
+    EXPECT_TRUE(main_stock_no.isEmpty());
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130511001"));
+    EXPECT_EQ(w->lines().recordCount(), 1);
+    w->toolbar()->nextButton()->click();
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130512001"));
+    w->toolbar()->nextButton()->click();   // the last stays
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130512001"));
+    w->toolbar()->previousButton()->click();
+    w->toolbar()->previousButton()->click();
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130510001"));
+
+    w->toolbar()->approveButton()->click();
+    EXPECT_EQ(scalar("select stock_lock from stock_m where stock_no = 'R1130510001'").toString(),
+              QStringLiteral("測試員"));
+    EXPECT_TRUE(w->toolbar()->withdrawButton()->isEnabled());
+    EXPECT_FALSE(w->toolbar()->approveButton()->isEnabled());
+    EXPECT_FALSE(w->toolbar()->deleteButton()->isEnabled());
+    // An edit of an approved document cannot be saved or deleted.
+    w->lines().first();
+    typeLine(*w, "item_q", QStringLiteral("5"));
+    EXPECT_FALSE(w->toolbar()->saveButton()->isEnabled());
+    w->save();
+    w->deleteRecord();
+    EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), -3);
+    EXPECT_EQ(count("select count(*) from stock_m where stock_no = 'R1130510001'"), 1);
+    w->toolbar()->cancelButton()->click();
+    w->toolbar()->withdrawButton()->click();
+    EXPECT_EQ(scalar("select stock_lock from stock_m where stock_no = 'R1130510001'").toString(), QString());
+    EXPECT_TRUE(w->toolbar()->deleteButton()->isEnabled());
+}
+
+TEST_P(EditorTest, LeavingWithUnsavedLinesAsks)
+{
+    storeDocument(QStringLiteral("銷貨"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
+                  QStringLiteral("A001"), 1, 100, -1);
+    auto w = openEditor(QStringLiteral("銷貨"));
+    EXPECT_TRUE(w->confirmLeave());   // nothing changed: no question
+    EXPECT_TRUE(script->messages().empty());
+    pickProducts(*w, {2});
+    script->answer(QMessageBox::No);
+    EXPECT_FALSE(w->confirmLeave());
+    EXPECT_EQ(script->lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("離開確認"));
+    script->answer(QMessageBox::Yes);
+    EXPECT_TRUE(w->confirmLeave());
+}
+
+TEST_P(EditorTest, CancelOfANewDocumentShowsTheOneBefore)
+{
+    storeDocument(QStringLiteral("銷貨"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
+                  QStringLiteral("A001"), 1, 100, -1);
+    auto w = openEditor(QStringLiteral("銷貨"));
+    w->toolbar()->addButton()->click();
+    pickProducts(*w, {2});
+    w->toolbar()->cancelButton()->click();
+    EXPECT_EQ(w->mode(), Editor::Mode::Save);
+    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130510001"));
+    EXPECT_EQ(w->lines().recordCount(), 1);
+    EXPECT_EQ(count("select count(*) from stock_m"), 1);
+}
+
+
+TEST_P(EditorTest, RightsKeptByTheWindowDecideTheButtons)
+{
+    storeDocument(QStringLiteral("銷貨"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
+                  QStringLiteral("A001"), 1, 100, -1);
+    struct Case {
+        bool add, remove, approve;
+    } cases[] = {{true, false, false}, {false, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.add);
+        main_u_add = c.add;
+        main_u_delete = c.remove;
+        main_u_lock = c.approve;
+        auto w = openEditor(QStringLiteral("銷貨"));
+        main_u_add = main_u_delete = main_u_lock = true;   // read once, at the opening
+        w->updateActions();
+        EXPECT_EQ(w->toolbar()->addButton()->isEnabled(), c.add);
+        EXPECT_EQ(w->toolbar()->deleteButton()->isEnabled(), c.remove);
+        EXPECT_EQ(w->toolbar()->approveButton()->isEnabled(), c.approve);
+    }
+}
+
+QUELT_INSTANTIATE_ENGINES(EditorTest);
