@@ -218,13 +218,15 @@ TEST_P(WindowPattern, ToolbarNeverOffersAddDeleteSaveAndCancelAtOnce)
          false, true, true, true},
         {"posted, changes wait", [w] { w->rows.post(); }, true, false, true, true},
         {"a new row", [t] { t->addButton()->click(); }, false, true, true, true},
-        // A name the company has twice is refused by neither engine here,
-        // so a refused save is made with a row the table cannot take.
-        {"refused save", [w, t] {
-             w->rows.fieldByName(QStringLiteral("store_no")).setText(QString());
-             w->rows.fieldByName(QStringLiteral("comp")).setAsString(QString(300, QLatin1Char('x')));
+        // The table is moved out of the way for one save, so the write
+        // is refused by the database whatever the row holds.
+        {"refused save", [this, w, t] {
+             w->rows.fieldByName(QStringLiteral("store_no")).setText(QStringLiteral("新倉"));
+             ASSERT_TRUE(db().exec(QStringLiteral("alter table store rename to store_away")));
              qui::MessageScript script;
              t->saveButton()->click();
+             EXPECT_FALSE(script.messages().empty());
+             ASSERT_TRUE(db().exec(QStringLiteral("alter table store_away rename to store")));
          }, true, false, true, true},
         {"cancelled", [t] { t->cancelButton()->click(); }, true, true, false, false},
     };

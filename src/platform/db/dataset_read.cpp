@@ -202,11 +202,13 @@ public:
             const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
             const size_t size = size_t(sqlite3_column_bytes(m_stmt, column));
             std::string &raw = m_lastRaw[column];
-            if (raw.size() != size || std::memcmp(raw.data(), text, size) != 0) {
+            QString &last = m_last[column];
+            // An empty text is '' (not a null QString), as the Qt driver reads it.
+            if (last.isNull() || raw.size() != size || std::memcmp(raw.data(), text, size) != 0) {
                 raw.assign(text, size);
-                m_last[column] = QString::fromUtf8(text, qsizetype(size));
+                last = size ? QString::fromUtf8(text, qsizetype(size)) : QString(QLatin1String(""));
             }
-            return QVariant(m_last[column]);
+            return QVariant(last);
         }
         }
     }

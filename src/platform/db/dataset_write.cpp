@@ -123,8 +123,11 @@ QString Dataset::Private::columnFor(const TableMeta &meta, const Field *f) const
 
 QVariant Dataset::Private::bindValue(const TableMeta &meta, const QString &column, const QVariant &v) const
 {
-    // Empty text is stored as '' (never NULL), as the windows expect.
-    if (v.isNull() && isTextColumnType(meta.types.value(column.toLower())))
+    // Empty text is stored as '' (never NULL), as the windows expect. A
+    // variant holding a null QString is not null to Qt 6, yet the drivers
+    // bind it as NULL.
+    const bool nullText = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
+    if (nullText && isTextColumnType(meta.types.value(column.toLower())))
         return QString(QLatin1String(""));
     return v;
 }

@@ -462,6 +462,27 @@ TEST_P(BatchTest, ReusedStatementsWriteExactlyTheRowsOfAMixedBatch)
                            "N1|Q4|4|", "N1|Q5|5|", "N1|Q6|<null>|"}));
 }
 
+TEST_P(BatchTest, EmptyTextReadBackIsWrittenAsEmptyTextNeverNull)
+{
+    // an empty text read from the database and copied into another row
+    // (or written back) stays '' on both engines
+    auto lines = open(QStringLiteral("select * from doc_item order by qrowid"));
+    const QVariant readRemark = lines->fieldByName(QStringLiteral("remark")).value();
+    EXPECT_TRUE(readRemark.toString().isEmpty());
+    lines->append();
+    lines->fieldByName(QStringLiteral("doc_no")).setValue(QStringLiteral("D1"));
+    lines->fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("P3"));
+    lines->fieldByName(QStringLiteral("remark")).setValue(readRemark);
+    lines->post();
+    lines->first();
+    lines->edit();
+    lines->fieldByName(QStringLiteral("remark")).setValue(QVariant(QString()));
+    lines->post();
+    ASSERT_TRUE(lines->updateBatch()) << lines->lastError().toStdString();
+    EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item where remark is null")).toInt(), 0);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item where remark = ''")).toInt(), 3);
+}
+
 TEST_P(BatchTest, AFailedRowOfReusedStatementsKeepsEveryChangePending)
 {
     auto tags = open(QStringLiteral("select * from tag order by tag_no"));
