@@ -12,7 +12,7 @@ cd "$BUILD/bin"
 mkdir -p database temp image
 # The link file of the desktop kind, pointing at the embedded database.
 if [ ! -f link.txt ]; then
-  printf '2,(local),quelt,admin,harbinex,.\\image\\,.\\database\\,\r\n' > link.txt
+  (umask 077; printf '2,(local),quelt,admin,harbinex,.\\image\\,.\\database\\,\r\n' > link.txt)
 fi
 [ -f database/basedb.db ] || ./quelt-mkdb --main database/basedb.db --schema "$ROOT/database"
 [ -f database/zipcode.db ] || ./quelt-mkdb --zipcode database/zipcode.db --schema "$ROOT/database"
