@@ -156,12 +156,11 @@ OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
 
     openLists();
     applyKindSettings();
-    showLatest();
-    if (m_header.isEmpty())
-        addRecord();
-    if (!main_stock_no.isEmpty())
-        showNumber(main_stock_no);
+    // The document handed over, else the latest of the kind, else a new one.
+    const QString handedOver = main_stock_no;
     main_stock_no.clear();
+    if ((handedOver.isEmpty() || !showNumber(handedOver)) && !showLatest())
+        addRecord();
     updateActions();
 }
 

@@ -15,6 +15,8 @@
 #include "orderfixture.h"
 #include "output/documentsearchdialog.h"
 #include "platform/sys/settings.h"
+#include "orders/orderkinds.h"
+#include "shell/menutable.h"
 #include "shell/recordtoolbar.h"
 #include "shell/systools.h"
 #include "shell/windowregistry.h"
@@ -44,6 +46,26 @@ QString text(qdb::Dataset &ds, const char *field)
 }
 
 } // namespace
+
+TEST(OrderKinds, TheMenuOpensEachKindUnderItsNameCodeAndWord)
+{
+    for (const quelt::OrderKind &kind : quelt::orderKinds()) {
+        SCOPED_TRACE(kind.formName.toStdString());
+        int items = 0;
+        for (const quelt::MenuEntry &e : quelt::mainMenuEntries()) {
+            if (e.formName() != kind.formName || e.rule != quelt::MenuRule::Child)
+                continue;
+            ++items;
+            EXPECT_EQ(e.programCode(), kind.programCode);
+            EXPECT_EQ(e.handOverText(), kind.word);
+            EXPECT_EQ(e.handOver, quelt::HandOver::StockType);
+        }
+        EXPECT_EQ(items, 1);
+        EXPECT_TRUE(quelt::WindowRegistry::instance().contains(kind.formName));
+        EXPECT_EQ(quelt::findOrderKindByName(kind.formName), &kind);
+        EXPECT_EQ(quelt::findOrderKind(kind.word), &kind);
+    }
+}
 
 using Editor = OrderWindow;
 
@@ -438,11 +460,16 @@ TEST_P(OrderWindowTest, OpenedForAGivenNumberShowsItAndEmptiesTheHandOver)
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130501001"));
     EXPECT_EQ(w->mode(), Editor::Mode::Save);
 
-    // A kind without documents opened for a number of another kind starts
-    // its new document and still empties the hand-over.
+    // A number the kind does not have: the latest, or a new document when
+    // the kind has none; the hand-over is emptied all the same.
+    main_stock_no = QStringLiteral("R1130501009");
+    auto other = openEditor(QStringLiteral("採購"));
+    EXPECT_EQ(text(other->header(), "stock_no"), QStringLiteral("R1130502001"));
     main_stock_no = QStringLiteral("R1130501001");
     auto quotation = openEditor(QStringLiteral("報價"));
     EXPECT_TRUE(main_stock_no.isEmpty());
+    EXPECT_EQ(quotation->mode(), Editor::Mode::Add);
+    EXPECT_EQ(text(quotation->header(), "stock_no"), QStringLiteral("R1130517001"));
 }
 
 TEST_P(OrderWindowTest, ContactInvoiceAndRecipientPickersFillTheHeader)
