@@ -12,6 +12,7 @@
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
 #include "master/productbrowser.h"
+#include "output/documentsearchdialog.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -921,12 +922,11 @@ void TradeDocumentWindow::carryRemarks(const QString &party)
 
 void TradeDocumentWindow::searchDocuments()
 {
-    // The document search belongs to the lookups still to come: its
-    // stand-in says so and chooses nothing, so the document shown stays.
-    main_stock_type = m_kind->word;
-    QWidget *dialog = quelt::createWindowOrPlaceholder(QStringLiteral("shrec"), this, true);
-    if (dialog)
-        quelt::showModalWindow(dialog);
+    // Its filter (none when nothing was searched) bounds "前筆" and "後筆".
+    const DocumentSearch found = DocumentSearchDialog::run(this, m_kind->word);
+    m_browseFilter = found.filter;
+    if (found.picked && !found.number.isEmpty())
+        showNumber(found.number);
 }
 
 // ---------------------------------------------------------------- lines
@@ -1024,14 +1024,22 @@ void TradeDocumentWindow::reload()
 void TradeDocumentWindow::previousRecord()
 {
     const QString number = shownNumber();
-    if (!openDocument(QStringLiteral("and stock_no < ?"), {number}, QStringLiteral("desc")))
+    QString condition = QStringLiteral("and stock_no < ?");
+    QVariantList values{number};
+    if (m_browseFilter)
+        m_browseFilter->addConditions(condition, values);
+    if (!openDocument(condition, values, QStringLiteral("desc")))
         showNumber(number);
 }
 
 void TradeDocumentWindow::nextRecord()
 {
     const QString number = shownNumber();
-    if (!openDocument(QStringLiteral("and stock_no > ?"), {number}, QStringLiteral("asc")))
+    QString condition = QStringLiteral("and stock_no > ?");
+    QVariantList values{number};
+    if (m_browseFilter)
+        m_browseFilter->addConditions(condition, values);
+    if (!openDocument(condition, values, QStringLiteral("asc")))
         showNumber(number);
 }
 

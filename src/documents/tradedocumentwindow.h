@@ -25,6 +25,7 @@
 #include "common/dockind.h"
 #include "common/linerules.h"
 #include "common/pricing.h"
+#include "output/documentsearchdialog.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/calendar.h"
 #include "platform/ui/dbcontrols.h"
@@ -93,8 +94,10 @@ public:
     bool confirmLeave() override;
 
     // --- header
-    /// "瀏覽" of the document: the document search, then its choice.
+    /// "瀏覽" of the document: the document search, then its choice; its
+    /// filter keeps "前筆" and "後筆" inside the selection.
     void searchDocuments();
+    const std::optional<DocumentFilter> &browseFilter() const { return m_browseFilter; }
     /// "瀏覽" of the party: the party search, then the party's fields.
     void searchParty();
     /// "門市客": the walk-in customer.
@@ -177,6 +180,7 @@ private:
     int m_lineCounter = 0;
     double m_oldRate = 1;
     QString m_currentNumber;
+    std::optional<DocumentFilter> m_browseFilter;
     bool m_busy = false;       // inside a save, delete or reload
 
     qdb::Dataset m_header;

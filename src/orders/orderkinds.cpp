@@ -1,0 +1,86 @@
+#include "orders/orderkinds.h"
+
+namespace quelt {
+
+namespace {
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+std::vector<OrderKind> makeKinds()
+{
+    OrderKind quotation;
+    quotation.word = S("報價");
+    quotation.formName = QStringLiteral("order");
+    quotation.caption = S("報價單");
+    quotation.programCode = QStringLiteral("R01");
+    quotation.partyType = QStringLiteral("C");
+    quotation.deliveryAddressColumn = true;
+    quotation.recipientAndInvoice = true;
+
+    OrderKind customerOrder;
+    customerOrder.word = S("訂購");
+    customerOrder.formName = QStringLiteral("order_2");
+    customerOrder.caption = S("訂購單");
+    customerOrder.programCode = QStringLiteral("R02");
+    customerOrder.partyType = QStringLiteral("C");
+    customerOrder.undeliveredTab = true;
+    customerOrder.depositTab = S("預收款明細");
+    customerOrder.depositDateTitle = S("收款日期");
+    customerOrder.depositTypeTitle = S("收款類別");
+    customerOrder.depositAmountTitle = S("金額");
+    customerOrder.deliveryAddressColumn = true;
+    customerOrder.purchaseOrderColumn = true;
+    customerOrder.recipientAndInvoice = true;
+    customerOrder.webShopImport = true;
+
+    OrderKind purchaseOrder;
+    purchaseOrder.word = S("採購");
+    purchaseOrder.formName = QStringLiteral("order_3");
+    purchaseOrder.caption = S("採購單");
+    purchaseOrder.programCode = QStringLiteral("R03");
+    purchaseOrder.partyType = QStringLiteral("S");
+    purchaseOrder.undeliveredTab = true;
+    purchaseOrder.depositTab = S("預付款明細");
+    // The date column keeps the window's own title on both kinds.
+    purchaseOrder.depositDateTitle = S("收款日期");
+    purchaseOrder.depositTypeTitle = S("付款類別");
+    purchaseOrder.depositAmountTitle = S("付款金額");
+
+    OrderKind inquiry;
+    inquiry.word = S("詢價");
+    inquiry.formName = QStringLiteral("order_4");
+    inquiry.caption = S("詢價單");
+    inquiry.programCode = QStringLiteral("R04");
+    inquiry.partyType = QStringLiteral("S");
+
+    return {quotation, customerOrder, purchaseOrder, inquiry};
+}
+
+} // namespace
+
+const std::vector<OrderKind> &orderKinds()
+{
+    static const std::vector<OrderKind> kinds = makeKinds();
+    return kinds;
+}
+
+const OrderKind *findOrderKind(const QString &word)
+{
+    for (const OrderKind &k : orderKinds())
+        if (k.word == word)
+            return &k;
+    return nullptr;
+}
+
+const OrderKind *findOrderKindByName(const QString &formName)
+{
+    for (const OrderKind &k : orderKinds())
+        if (k.formName == formName)
+            return &k;
+    return nullptr;
+}
+
+} // namespace quelt

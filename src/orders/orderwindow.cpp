@@ -1,0 +1,1188 @@
+#include "orders/orderwindow.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/calsum.h"
+#include "common/globals.h"
+#include "common/numbering.h"
+#include "common/numfmt.h"
+#include "master/addresswizard.h"
+#include "master/attachmentdialog.h"
+#include "master/carrierpicker.h"
+#include "master/contactpicker.h"
+#include "master/partypicker.h"
+#include "master/partyrules.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/style.h"
+#include "shell/connections.h"
+#include "shell/placeholder.h"
+#include "shell/systools.h"
+#include "shell/windowregistry.h"
+
+namespace {
+
+// One class, a Name per kind of the kind table: the opening protocol finds
+// each kind's window by its own Name.
+const bool registered = [] {
+    for (const quelt::OrderKind &kind : quelt::orderKinds()) {
+        const QString name = kind.formName;
+        quelt::WindowRegistry::instance().add(
+            name, [name](QWidget *owner) -> QWidget * { return new OrderWindow(owner, name); });
+    }
+    return true;
+}();
+
+qdb::Connection &mainDb()
+{
+    return Connections::instance()->main;
+}
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString today()
+{
+    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+void refuse(const QString &text)
+{
+    qui::messageBox(text, S("資料錯誤"), QMessageBox::Critical);
+}
+
+const quelt::OrderKind &kindFor(const QString &formName)
+{
+    // The kind handed over wins; a window opened without one shows its Name's.
+    if (const quelt::OrderKind *k = quelt::findOrderKind(main_stock_type))
+        return *k;
+    if (const quelt::OrderKind *k = quelt::findOrderKindByName(formName))
+        return *k;
+    return quelt::orderKinds().front();
+}
+
+} // namespace
+
+OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
+    : RecordWindow(owner), m_kind(kindFor(formName)), m_formName(formName), m_header(&mainDb()),
+      m_lines(&mainDb()), m_deposits(&mainDb()), m_currencies(&mainDb()), m_users(&mainDb()),
+      m_payMethods(&mainDb())
+{
+    Q_UNUSED(registered);
+    setObjectName(formName);
+    setWindowTitle(m_kind.caption);
+    main_cus_type = m_kind.partyType;
+
+    m_header.setName(QStringLiteral("stockQuery"));
+    m_header.setCachedUpdates(true);
+    m_lines.setName(QStringLiteral("itemQuery"));
+    m_lines.setCachedUpdates(true);
+    m_deposits.setName(QStringLiteral("acctQuery"));
+    m_deposits.setCachedUpdates(true);
+
+    auto *layout = new QVBoxLayout(client());
+    m_title = new QLabel(m_kind.caption, client());
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setFont(qui::mingFont(20));
+    m_title->setAutoFillBackground(true);
+    qui::setBackground(m_title, main_title_color);
+    layout->addWidget(m_title);
+    auto *headerArea = new QWidget(client());
+    headerArea->setAutoFillBackground(true);
+    qui::setBackground(headerArea, main_panel_color);
+    layout->addWidget(headerArea);
+    buildHeader(headerArea);
+    m_pages = new QTabWidget(client());
+    m_pages->setObjectName(QStringLiteral("pages"));
+    layout->addWidget(m_pages, 1);
+    buildPages();
+    auto *totals = new QWidget(client());
+    totals->setAutoFillBackground(true);
+    qui::setBackground(totals, main_panel_color);
+    layout->addWidget(totals);
+    buildTotals(totals);
+    buildPrintMenu();
+    m_calendar = new qui::MonthCalendar(client());
+    m_calendar->hide();
+    m_calendar->onDateChosen = [this](const QDate &, const QString &text) { dateChosen(text); };
+
+    toolbar()->searchButton()->setEnabled(false);
+    toolbar()->searchEdit()->setEnabled(false);
+
+    auto refresh = [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+        if (change != qdb::DatasetChange::FieldChanged && !m_busy)
+            updateActions();
+    };
+    m_header.addListener(this, refresh);
+    m_lines.addListener(this, refresh);
+    m_deposits.addListener(this, refresh);
+    // Pending deposit changes alone do not make leaving ask.
+    watchForLeave(&m_header);
+    watchForLeave(&m_lines);
+
+    m_header.onNewRecord = [this](qdb::Dataset &ds) {
+        auto set = [&ds](const char *name, const QVariant &value) {
+            if (qdb::Field *f = ds.findField(QLatin1String(name)))
+                f->setValue(value);
+        };
+        const QString date = today();
+        set("stock_date", date);
+        set("stock_acctmon", date.left(7));
+        set("rec_type", QStringLiteral("O"));
+        set("stock_type", m_kind.word);
+        set("stock_invtype", quelt::taxkind::none);
+        set("comp", main_comp);
+        set("acct_no", S("未結"));
+        set("acct_type", QStringLiteral(""));
+        set("acct_style", QStringLiteral("0"));
+        // The currency list's current row: the currency of the document
+        // shown last, at its present rate.
+        if (m_currencies.isActive() && !m_currencies.isEmpty()) {
+            set("stock_cash", m_currencies.fieldByName(QStringLiteral("cuery_no")).value());
+            set("stock_cash1", m_currencies.fieldByName(QStringLiteral("cuery_num")).value());
+        } else {
+            set("stock_cash1", 1.0);
+        }
+        set("stock_rate", quelt::typedNumber(main_tax_rate));
+        for (const char *name : {"stock_no", "stock_ip", "stock_name", "stock_sname", "stock_lock", "stock_locktime",
+                                 "stock_save", "stock_savetime", "stock_memo1", "stock_memo2", "stock_memo3",
+                                 "finc_no"})
+            set(name, QStringLiteral(""));
+    };
+
+    openLists();
+    applyKindSettings();
+    // The document handed over, else the latest of the kind, else a new one.
+    const QString handedOver = main_stock_no;
+    main_stock_no.clear();
+    if ((handedOver.isEmpty() || !showNumber(handedOver)) && !showLatest())
+        addRecord();
+    updateActions();
+}
+
+// ---------------------------------------------------------------- layout
+
+void OrderWindow::buildHeader(QWidget *area)
+{
+    auto *grid = new QGridLayout(area);
+    auto label = [area](const char *text) { return new QLabel(S(text), area); };
+    auto edit = [this, area](const char *field, const char *name) {
+        auto *e = new qui::DBEdit(area);
+        e->setObjectName(QLatin1String(name));
+        e->setDataField(&m_header, QLatin1String(field));
+        return e;
+    };
+    auto button = [this, area](const char *caption, const char *name, std::function<void()> action) {
+        auto *b = new QPushButton(S(caption), area);
+        b->setObjectName(QLatin1String(name));
+        QObject::connect(b, &QPushButton::clicked, this, std::move(action));
+        return b;
+    };
+    auto readOnly = [](qui::DBEdit *e) {
+        e->setReadOnly(true);
+        return e;
+    };
+
+    m_projectEdit = edit("stock_project", "projectEdit");
+    m_dateEdit = new qui::DBMaskEdit(QStringLiteral("!9999/99/00;1;_"), area);
+    m_dateEdit->setObjectName(QStringLiteral("dateEdit"));
+    m_dateEdit->setDataField(&m_header, QStringLiteral("stock_date"));
+    m_dateButton = button("日期", "dateButton", [this] { showCalendar(CalendarTarget::DocumentDate); });
+    m_numberEdit = edit("stock_no", "numberEdit");
+    m_documentSearchButton = button("瀏覽", "documentSearchButton", [this] { searchDocuments(); });
+    m_partyEdit = edit("stock_ip", "partyEdit");
+    m_partySearchButton = button("瀏覽", "partySearchButton", [this] { searchParty(); });
+    qui::DBEdit *name = edit("stock_name", "nameEdit");
+    qui::DBEdit *contact = edit("stock_att", "contactEdit");
+    m_contactButton = button("選取", "contactButton", [this] { chooseContact(); });
+    qui::DBEdit *phone1 = edit("stock_tel1", "phone1Edit");
+    qui::DBEdit *phone2 = edit("stock_tel2", "phone2Edit");
+    qui::DBEdit *mobile = edit("stock_mobile", "mobileEdit");
+    qui::DBEdit *fax = edit("stock_fax", "faxEdit");
+    m_currencyBox = new qui::DBLookupComboBox(area);
+    m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
+    qui::DBEdit *rate = edit("stock_cash1", "rateEdit");
+    m_salespersonBox = new qui::DBLookupComboBox(area);
+    m_salespersonBox->setObjectName(QStringLiteral("salespersonBox"));
+    m_deliveryAddressEdit = edit("stock_add1", "deliveryAddressEdit");
+    m_mapButton = button("地圖", "mapButton", [this] { showMap(); });
+    m_deliveryAddressWizardButton =
+        button("...", "deliveryAddressWizardButton", [this] { composeAddress(QStringLiteral("stock_add1")); });
+    m_contactAddressEdit = edit("stock_add", "contactAddressEdit");
+    m_contactAddressWizardButton =
+        button("...", "contactAddressWizardButton", [this] { composeAddress(QStringLiteral("stock_add")); });
+    qui::DBEdit *savedBy = readOnly(edit("stock_save", "savedByEdit"));
+    qui::DBEdit *savedOn = readOnly(edit("stock_savetime", "savedOnEdit"));
+    qui::DBEdit *approvedBy = readOnly(edit("stock_lock", "approvedByEdit"));
+    qui::DBEdit *approvedOn = readOnly(edit("stock_locktime", "approvedOnEdit"));
+    auto *deliveryDate = new qui::DBMaskEdit(QStringLiteral("!9999/99/00;1;_"), area);
+    deliveryDate->setObjectName(QStringLiteral("deliveryDateEdit"));
+    deliveryDate->setDataField(&m_header, QStringLiteral("stock_date1"));
+    m_deliveryDateButton =
+        button("日期", "deliveryDateButton", [this] { showCalendar(CalendarTarget::DeliveryDate); });
+    m_taxKindBox = new QComboBox(area);
+    m_taxKindBox->setObjectName(QStringLiteral("taxKindBox"));
+    m_taxKindBox->addItems({quelt::taxkind::none, quelt::taxkind::included, quelt::taxkind::added});
+    QObject::connect(m_taxKindBox, &QComboBox::activated, this, [this](int) {
+        if (!m_header.isActive() || m_header.isEmpty())
+            return;
+        const QString taxKind = m_taxKindBox->currentText();
+        if (headerText("stock_invtype") == taxKind || !putHeaderInEdit())
+            return;
+        setHeader("stock_invtype", taxKind);
+        recomputeTotals();
+    });
+    qui::DBEdit *discount = edit("stock_dis", "discountEdit");
+    m_taxRateEdit = edit("stock_rate", "taxRateEdit");
+
+    // The address fields put the header into editing at a click or a key.
+    for (qui::DBEdit *address : {m_deliveryAddressEdit, m_contactAddressEdit}) {
+        QObject::connect(address, &QLineEdit::textEdited, this, [this](const QString &) {
+            putHeaderInEdit();
+            updateActions();
+        });
+    }
+
+    int row = 0;
+    grid->addWidget(label("專案名稱"), row, 0);
+    grid->addWidget(m_projectEdit, row, 1, 1, 5);
+    ++row;
+    grid->addWidget(label("日期"), row, 0);
+    grid->addWidget(m_dateEdit, row, 1);
+    grid->addWidget(m_dateButton, row, 2);
+    grid->addWidget(label("單號"), row, 3);
+    grid->addWidget(m_numberEdit, row, 4);
+    grid->addWidget(m_documentSearchButton, row, 5);
+    grid->addWidget(label("登錄人"), row, 6);
+    grid->addWidget(savedBy, row, 7);
+    grid->addWidget(savedOn, row, 8);
+    ++row;
+    grid->addWidget(label("對象編號"), row, 0);
+    grid->addWidget(m_partyEdit, row, 1);
+    grid->addWidget(m_partySearchButton, row, 2);
+    grid->addWidget(label("名稱"), row, 3);
+    grid->addWidget(name, row, 4, 1, 2);
+    grid->addWidget(label("覆核人"), row, 6);
+    grid->addWidget(approvedBy, row, 7);
+    grid->addWidget(approvedOn, row, 8);
+    ++row;
+    grid->addWidget(label("連絡人"), row, 0);
+    grid->addWidget(contact, row, 1);
+    grid->addWidget(m_contactButton, row, 2);
+    grid->addWidget(label("電話1"), row, 3);
+    grid->addWidget(phone1, row, 4);
+    grid->addWidget(label("電話2"), row, 5);
+    grid->addWidget(phone2, row, 6);
+    grid->addWidget(label("預計交貨"), row, 7);
+    grid->addWidget(deliveryDate, row, 8);
+    grid->addWidget(m_deliveryDateButton, row, 9);
+    ++row;
+    grid->addWidget(label("手機"), row, 0);
+    grid->addWidget(mobile, row, 1);
+    grid->addWidget(label("傳真"), row, 3);
+    grid->addWidget(fax, row, 4);
+    grid->addWidget(label("幣別"), row, 5);
+    grid->addWidget(m_currencyBox, row, 6);
+    grid->addWidget(rate, row, 7);
+    ++row;
+    grid->addWidget(label("負責業務"), row, 0);
+    grid->addWidget(m_salespersonBox, row, 1);
+    grid->addWidget(label("稅別"), row, 3);
+    grid->addWidget(m_taxKindBox, row, 4);
+    grid->addWidget(label("折扣"), row, 5);
+    auto *discountRow = new QHBoxLayout;
+    discountRow->addWidget(discount);
+    discountRow->addWidget(label("%"));
+    grid->addLayout(discountRow, row, 6);
+    grid->addWidget(label("稅率"), row, 7);
+    grid->addWidget(m_taxRateEdit, row, 8);
+    ++row;
+    grid->addWidget(label("送貨地址"), row, 0);
+    grid->addWidget(m_deliveryAddressEdit, row, 1, 1, 6);
+    grid->addWidget(m_mapButton, row, 7);
+    grid->addWidget(m_deliveryAddressWizardButton, row, 8);
+    ++row;
+    grid->addWidget(label("連絡地址"), row, 0);
+    grid->addWidget(m_contactAddressEdit, row, 1, 1, 6);
+    grid->addWidget(m_contactAddressWizardButton, row, 8);
+}
+
+void OrderWindow::buildPages()
+{
+    auto readOnly = [](qui::GridColumn c) {
+        c.readOnly = true;
+        return c;
+    };
+    auto hidden = [](qui::GridColumn c) {
+        c.visible = false;
+        return c;
+    };
+
+    // Lines: shown as stored; entering them comes with the line rules.
+    m_linesPage = new QWidget;
+    m_linesPage->setObjectName(QStringLiteral("linesPage"));
+    auto *linesLayout = new QVBoxLayout(m_linesPage);
+    auto *buttons = new QHBoxLayout;
+    m_colourSizeButton = new QPushButton(S("顏色尺寸"), m_linesPage);
+    m_colourSizeButton->setObjectName(QStringLiteral("colourSizeButton"));
+    QObject::connect(m_colourSizeButton, &QPushButton::clicked, this, [this] { toggleColourSize(); });
+    m_attachmentsButton = new QPushButton(S("相關文件"), m_linesPage);
+    m_attachmentsButton->setObjectName(QStringLiteral("attachmentsButton"));
+    QObject::connect(m_attachmentsButton, &QPushButton::clicked, this, [this] { showAttachments(); });
+    m_webShopImportButton = new QPushButton(S("Kalvori 匯入"), m_linesPage);
+    m_webShopImportButton->setObjectName(QStringLiteral("webShopImportButton"));
+    QObject::connect(m_webShopImportButton, &QPushButton::clicked, this, [this] { importWebShopOrders(); });
+    buttons->addWidget(m_colourSizeButton);
+    buttons->addWidget(m_attachmentsButton);
+    buttons->addWidget(m_webShopImportButton);
+    buttons->addStretch(1);
+    linesLayout->addLayout(buttons);
+    m_lineGrid = new StripedGrid(m_linesPage);
+    m_lineGrid->setObjectName(QStringLiteral("lineGrid"));
+    linesLayout->addWidget(m_lineGrid, 1);
+    qui::DBGrid *grid = m_lineGrid->grid();
+    grid->setReadOnly(true);
+    qui::GridColumn delivery(QStringLiteral("item_add"), S("送貨地址"), 160);
+    delivery.visible = m_kind.deliveryAddressColumn;
+    qui::GridColumn purchaseOrder(QStringLiteral("srec_no2"), S("採購單"), 100);
+    purchaseOrder.visible = m_kind.purchaseOrderColumn;
+    grid->setColumns({readOnly({QStringLiteral("stock_sn"), S("序號"), 40}),
+                      {QStringLiteral("item_no"), S("產品編號"), 110},
+                      {QStringLiteral("item_name"), S("產品名稱"), 160},
+                      {QStringLiteral("item_H"), S("長"), 50},
+                      {QStringLiteral("item_K"), S("寬"), 50},
+                      readOnly({QStringLiteral("item_q2"), S("才數"), 50}),
+                      {QStringLiteral("item_q"), S("數量"), 60},
+                      hidden({QStringLiteral("item_sp"), S("顏色"), 40}),
+                      hidden({QStringLiteral("item_sp1"), S("尺寸"), 40}),
+                      readOnly({QStringLiteral("item_ps"), S("單位"), 40}),
+                      readOnly({QStringLiteral("item_p0"), S("訂價"), 70}),
+                      {QStringLiteral("item_dis"), S("折數"), 50},
+                      {QStringLiteral("item_p"), S("單價"), 70},
+                      {QStringLiteral("item_ms"), S("折讓"), 60},
+                      {QStringLiteral("item_s"), S("小計"), 80},
+                      hidden({QStringLiteral("stock_area"), S("儲位"), 60}),
+                      hidden({QStringLiteral("stock_num"), S("庫存異動"), 60}),
+                      {QStringLiteral("item_memo"), S("備註"), 100},
+                      {QStringLiteral("item_day"), S("送貨日"), 80},
+                      delivery,
+                      {QStringLiteral("srec_type"), S("來源單別"), 60},
+                      {QStringLiteral("srec_no"), S("來源單號"), 100},
+                      purchaseOrder});
+    grid->setDataset(&m_lines);
+    m_pages->addTab(m_linesPage, S("產品明細"));
+
+    // Remarks, invoice data, carrier and recipient.
+    m_remarksPage = new QWidget;
+    m_remarksPage->setObjectName(QStringLiteral("remarksPage"));
+    auto *remarks = new QGridLayout(m_remarksPage);
+    auto edit = [this](QWidget *parent, const char *field, const char *name) {
+        auto *e = new qui::DBEdit(parent);
+        e->setObjectName(QLatin1String(name));
+        e->setDataField(&m_header, QLatin1String(field));
+        return e;
+    };
+    auto button = [this](QWidget *parent, const char *caption, const char *name, std::function<void()> action) {
+        auto *b = new QPushButton(S(caption), parent);
+        b->setObjectName(QLatin1String(name));
+        QObject::connect(b, &QPushButton::clicked, this, std::move(action));
+        return b;
+    };
+    m_payMethodBox = new qui::DBLookupComboBox(m_remarksPage);
+    m_payMethodBox->setObjectName(QStringLiteral("payMethodBox"));
+    qui::DBEdit *accountMonth = edit(m_remarksPage, "stock_acctmon", "accountMonthEdit");
+    accountMonth->setReadOnly(true);
+    m_accountMonthButton = button(m_remarksPage, "日期", "accountMonthButton",
+                                  [this] { showCalendar(CalendarTarget::AccountMonth); });
+    int row = 0;
+    remarks->addWidget(new QLabel(S("收款方式"), m_remarksPage), row, 0);
+    remarks->addWidget(m_payMethodBox, row, 1);
+    remarks->addWidget(new QLabel(S("帳款月份"), m_remarksPage), row, 2);
+    remarks->addWidget(accountMonth, row, 3);
+    remarks->addWidget(m_accountMonthButton, row, 4);
+    ++row;
+    for (const char *field : {"stock_memo1", "stock_memo2", "stock_memo3"}) {
+        remarks->addWidget(new QLabel(S("備註"), m_remarksPage), row, 0);
+        remarks->addWidget(edit(m_remarksPage, field, field), row, 1, 1, 4);
+        ++row;
+    }
+    m_invoiceFields = new QWidget(m_remarksPage);
+    m_invoiceFields->setObjectName(QStringLiteral("invoiceFields"));
+    auto *invoice = new QHBoxLayout(m_invoiceFields);
+    invoice->setContentsMargins(0, 0, 0, 0);
+    invoice->addWidget(new QLabel(S("統一編號"), m_invoiceFields));
+    invoice->addWidget(edit(m_invoiceFields, "stock_invname", "taxNumberEdit"));
+    m_invoiceButton = button(m_invoiceFields, "選取", "invoiceButton", [this] { chooseInvoiceData(); });
+    invoice->addWidget(m_invoiceButton);
+    invoice->addWidget(new QLabel(S("發票抬頭"), m_invoiceFields));
+    invoice->addWidget(edit(m_invoiceFields, "stock_title", "invoiceTitleEdit"));
+    // The invoice number, date and type are kept but not shown.
+    m_invoiceDateButton = button(m_invoiceFields, "日期", "invoiceDateButton",
+                                 [this] { showCalendar(CalendarTarget::InvoiceDate); });
+    m_invoiceDateButton->hide();
+    remarks->addWidget(m_invoiceFields, row++, 0, 1, 5);
+
+    m_carrierGroup = new QGroupBox(S("貨運資料"), m_remarksPage);
+    m_carrierGroup->setObjectName(QStringLiteral("carrierGroup"));
+    auto *carrier = new QGridLayout(m_carrierGroup);
+    carrier->addWidget(new QLabel(S("貨運行"), m_carrierGroup), 0, 0);
+    carrier->addWidget(edit(m_carrierGroup, "stock_express", "carrierEdit"), 0, 1);
+    m_carrierButton = button(m_carrierGroup, "選取", "carrierButton", [this] { chooseCarrier(); });
+    carrier->addWidget(m_carrierButton, 0, 2);
+    carrier->addWidget(new QLabel(S("件數"), m_carrierGroup), 1, 0);
+    carrier->addWidget(edit(m_carrierGroup, "stock_exps", "parcelsEdit"), 1, 1);
+    carrier->addWidget(new QLabel(S("聯絡人"), m_carrierGroup), 2, 0);
+    carrier->addWidget(edit(m_carrierGroup, "stock_exatt", "carrierContactEdit"), 2, 1);
+    carrier->addWidget(new QLabel(S("電話"), m_carrierGroup), 3, 0);
+    carrier->addWidget(edit(m_carrierGroup, "stock_extel", "carrierPhoneEdit"), 3, 1);
+    carrier->addWidget(new QLabel(S("貨運單號"), m_carrierGroup), 4, 0);
+    carrier->addWidget(edit(m_carrierGroup, "stock_expno", "shippingNumberEdit"), 4, 1);
+
+    m_recipientGroup = new QGroupBox(S("收件人資料"), m_remarksPage);
+    m_recipientGroup->setObjectName(QStringLiteral("recipientGroup"));
+    auto *recipient = new QGridLayout(m_recipientGroup);
+    recipient->addWidget(new QLabel(S("收件地址"), m_recipientGroup), 0, 0);
+    m_recipientAddressEdit = edit(m_recipientGroup, "stock_add1", "recipientAddressEdit");
+    recipient->addWidget(m_recipientAddressEdit, 0, 1);
+    m_recipientButton = button(m_recipientGroup, "選取", "recipientButton", [this] { chooseRecipient(); });
+    recipient->addWidget(m_recipientButton, 0, 2);
+    recipient->addWidget(new QLabel(S("收件人"), m_recipientGroup), 1, 0);
+    recipient->addWidget(edit(m_recipientGroup, "stock_reatt", "recipientEdit"), 1, 1);
+    recipient->addWidget(new QLabel(S("電話"), m_recipientGroup), 2, 0);
+    recipient->addWidget(edit(m_recipientGroup, "stock_retel", "recipientPhoneEdit"), 2, 1);
+    remarks->addWidget(m_carrierGroup, row, 0, 1, 2);
+    remarks->addWidget(m_recipientGroup, row, 2, 1, 3);
+    remarks->setRowStretch(row + 1, 1);
+    m_pages->addTab(m_remarksPage, S("備註"));
+
+    if (m_kind.undeliveredTab) {
+        m_undeliveredPage = new QWidget;
+        m_undeliveredPage->setObjectName(QStringLiteral("undeliveredPage"));
+        auto *undelivered = new QVBoxLayout(m_undeliveredPage);
+        m_deliveryDetailButton = new QPushButton(S("交貨明細查詢"), m_undeliveredPage);
+        m_deliveryDetailButton->setObjectName(QStringLiteral("deliveryDetailButton"));
+        m_deliveryDetailButton->setEnabled(false);
+        auto *top = new QHBoxLayout;
+        top->addWidget(m_deliveryDetailButton);
+        top->addStretch(1);
+        undelivered->addLayout(top);
+        m_undeliveredGrid = new StripedGrid(m_undeliveredPage);
+        m_undeliveredGrid->setObjectName(QStringLiteral("undeliveredGrid"));
+        m_undeliveredGrid->grid()->setColumns({{QStringLiteral("item_no"), S("產品編號"), 110},
+                                               {QStringLiteral("item_name"), S("產品名稱"), 160},
+                                               {QStringLiteral("item_sp"), S("顏色"), 40},
+                                               {QStringLiteral("item_sp1"), S("尺寸"), 40},
+                                               {QStringLiteral("comp"), S("未交貨數量"), 90}});
+        undelivered->addWidget(m_undeliveredGrid, 1);
+        m_pages->addTab(m_undeliveredPage, S("未交貨查詢"));
+    }
+
+    if (m_kind.hasDeposits()) {
+        m_depositPage = new QWidget;
+        m_depositPage->setObjectName(QStringLiteral("depositPage"));
+        auto *deposits = new QVBoxLayout(m_depositPage);
+        m_depositGrid = new StripedGrid(m_depositPage);
+        m_depositGrid->setObjectName(QStringLiteral("depositGrid"));
+        qui::DBGrid *dgrid = m_depositGrid->grid();
+        dgrid->setReadOnly(true);
+        dgrid->setColumns({{QStringLiteral("acct_date"), m_kind.depositDateTitle, 90},
+                           {QStringLiteral("acct_sale"), S("經辦人"), 90},
+                           qui::GridColumn::picked(QStringLiteral("acct_retype"), m_kind.depositTypeTitle, 90,
+                                                   {S("現金"), S("匯款"), S("支票"), S("刷卡"), S("其他")}),
+                           {QStringLiteral("acct_over"), m_kind.depositAmountTitle, 90},
+                           {QStringLiteral("acct_memo"), S("說明"), 200}});
+        dgrid->setDataset(&m_deposits);
+        deposits->addWidget(m_depositGrid, 1);
+        m_pages->addTab(m_depositPage, m_kind.depositTab);
+    }
+}
+
+void OrderWindow::buildTotals(QWidget *area)
+{
+    auto *row = new QHBoxLayout(area);
+    auto amount = [this, area, row](const char *caption, const char *field, const char *name) {
+        row->addWidget(new QLabel(S(caption), area));
+        auto *e = new qui::DBEdit(area);
+        e->setObjectName(QLatin1String(name));
+        e->setDataField(&m_header, QLatin1String(field));
+        e->setReadOnly(true);
+        row->addWidget(e);
+        return e;
+    };
+    amount("金額小計", "stock_sum", "netEdit");
+    amount("營業稅", "stock_text", "taxEdit");
+    amount("加扣款", "stock_option", "optionEdit");
+    amount("總計", "stock_total", "totalEdit");
+}
+
+void OrderWindow::buildPrintMenu()
+{
+    m_printMenu = new QMenu(this);
+    m_printMenu->setObjectName(QStringLiteral("printMenu"));
+    const char *items[][2] = {{"列印&單據", "stockrep"}, {"列印&圖片單據", "picrep"}, {"列印&尺寸單據", "stocksrep"}};
+    for (const auto &item : items) {
+        const QString dialog = QLatin1String(item[1]);
+        QAction *action = m_printMenu->addAction(S(item[0]));
+        QObject::connect(action, &QAction::triggered, this, [this, dialog] { openPrintDialog(dialog); });
+    }
+}
+
+void OrderWindow::applyKindSettings()
+{
+    m_recipientGroup->setVisible(m_kind.recipientAndInvoice);
+    m_invoiceFields->setVisible(m_kind.recipientAndInvoice);
+    m_webShopImportButton->setVisible(m_kind.webShopImport);
+    // The colour and size columns start shown ("顏色尺寸" pressed once).
+    toggleColourSize();
+}
+
+void OrderWindow::openLists()
+{
+    auto openList = [](qdb::Dataset &ds, const QString &sql, const QVariantList &values) {
+        ds.setSql(sql);
+        ds.setParams(values);
+        qui::openOrReport(ds);
+    };
+    openList(m_currencies, QStringLiteral("select * from cuery where comp = ?"), {main_comp});
+    openList(m_users, QStringLiteral("select * from account where comp = ?"), {main_comp});
+    openList(m_payMethods, QStringLiteral("select * from catlog where comp = ? and cat_type = ?"),
+             {main_comp, QStringLiteral("A")});
+    m_currencyBox->setListSource(&m_currencies, QStringLiteral("cuery_no"), QStringLiteral("cuery_no"));
+    m_currencyBox->setDataField(&m_header, QStringLiteral("stock_cash"));
+    m_salespersonBox->setListSource(&m_users, QStringLiteral("user_name"), QStringLiteral("user_name"));
+    m_salespersonBox->setDataField(&m_header, QStringLiteral("stock_sale"));
+    m_payMethodBox->setListSource(&m_payMethods, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
+    m_payMethodBox->setDataField(&m_header, QStringLiteral("stock_pay"));
+    if (qui::DBGrid *dgrid = depositGrid()) {
+        QStringList users;
+        for (int i = 1; i <= m_users.recordCount(); ++i)
+            users << m_users.valueAt(i, QStringLiteral("user_name")).toString();
+        dgrid->column(1).pickList = users;
+    }
+}
+
+// ---------------------------------------------------------------- showing
+
+bool OrderWindow::openDocument(const QString &condition, const QVariantList &values, const QString &order)
+{
+    QVariantList params{m_kind.word, main_comp};
+    params += values;
+    m_busy = true;
+    m_header.close();
+    m_header.setSql(QStringLiteral("select top 1 * from stock_m where stock_type = ? and comp = ? ") + condition
+                    + QStringLiteral(" order by stock_no ") + order);
+    m_header.setParams(params);
+    const bool opened = qui::openOrReport(m_header);
+    m_busy = false;
+    if (!opened)
+        return false;
+    m_lastCondition = condition;
+    m_lastValues = values;
+    m_lastOrder = order;
+    prepareHeaderFields();
+    showDocument();
+    return !m_header.isEmpty();
+}
+
+bool OrderWindow::showNumber(const QString &number)
+{
+    return openDocument(QStringLiteral("and stock_no = ?"), {number}, QStringLiteral("asc"));
+}
+
+bool OrderWindow::showLatest()
+{
+    return openDocument(QString(), {}, QStringLiteral("desc"));
+}
+
+void OrderWindow::showDocument()
+{
+    const QString number = shownNumber();
+    m_busy = true;
+    m_lines.close();
+    m_lines.setSql(QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
+                                  "order by stock_sn"));
+    m_lines.setParams({number, m_kind.word, main_comp});
+    if (qui::openOrReport(m_lines)) {
+        for (const char *q : {"item_q", "stock_num", "item_K", "item_H", "item_q2"})
+            m_lines.fieldByName(QLatin1String(q)).setDisplayFormat(main_qty_mask);
+        for (const char *p : {"item_p", "item_p0"})
+            m_lines.fieldByName(QLatin1String(p)).setDisplayFormat(main_price_mask);
+        for (const char *a : {"item_ms", "item_s"})
+            m_lines.fieldByName(QLatin1String(a)).setDisplayFormat(main_amt_mask);
+        m_lineCounter = m_lines.isEmpty()
+                            ? 0
+                            : int(quelt::typedNumber(m_lines.valueAt(m_lines.recordCount(), QStringLiteral("stock_sn"))
+                                                         .toString()));
+    }
+    if (m_kind.hasDeposits()) {
+        m_deposits.close();
+        m_deposits.setSql(QStringLiteral("select * from acct_over where rec_no = ? and comp = ? and stock_type = ? "
+                                         "order by sn"));
+        m_deposits.setParams({number, main_comp, m_kind.word});
+        if (qui::openOrReport(m_deposits))
+            m_deposits.fieldByName(QStringLiteral("acct_over")).setDisplayFormat(main_amt_mask);
+    }
+    if (m_header.isActive() && !m_header.isEmpty()) {
+        m_customerLevel = headerText("stock_cuslevel");
+        m_rememberedRate = float(m_header.fieldByName(QStringLiteral("stock_cash1")).asFloat());
+        m_taxKindBox->setCurrentText(headerText("stock_invtype"));
+        // The currency list stands on the currency of the document shown.
+        const QString currency = headerText("stock_cash");
+        if (m_currencies.isActive() && !currency.isEmpty())
+            m_currencies.locate(QStringLiteral("cuery_no"), {currency});
+        if (m_header.state() != qdb::DatasetState::Insert)
+            m_currentNumber = number;
+    }
+    if (qui::DBGrid *g = undeliveredGrid())
+        g->setDataset(nullptr);
+    if (m_deliveryDetailButton)
+        m_deliveryDetailButton->setEnabled(false);
+    m_busy = false;
+    m_mode = Mode::Save;
+    m_partyEdit->setReadOnly(true);
+    m_partySearchButton->setEnabled(false);
+    m_dateButton->setEnabled(false);
+    m_documentSearchButton->setEnabled(true);
+    updateActions();
+}
+
+QString OrderWindow::shownNumber() const
+{
+    if (!m_header.isActive() || m_header.isEmpty())
+        return QString();
+    return headerText("stock_no");
+}
+
+QString OrderWindow::headerText(const char *field) const
+{
+    return m_header.fieldByName(QLatin1String(field)).asString();
+}
+
+void OrderWindow::setHeader(const char *field, const QVariant &value)
+{
+    m_header.fieldByName(QLatin1String(field)).setValue(value);
+}
+
+bool OrderWindow::putHeaderInEdit()
+{
+    if (!m_header.isActive() || m_header.isEmpty())
+        return false;
+    return m_header.isEditing() || m_header.edit();
+}
+
+bool OrderWindow::headerEditing() const
+{
+    return m_header.isActive() && (m_header.isEditing() || m_header.hasPendingChanges());
+}
+
+bool OrderWindow::linesEditing() const
+{
+    return m_lines.isActive() && (m_lines.isEditing() || m_lines.hasPendingChanges());
+}
+
+bool OrderWindow::depositsEditing() const
+{
+    return m_deposits.isActive() && (m_deposits.isEditing() || m_deposits.hasPendingChanges());
+}
+
+bool OrderWindow::isApproved() const
+{
+    return m_header.isActive() && !m_header.isEmpty() && !headerText("stock_lock").isEmpty();
+}
+
+bool OrderWindow::hasUnsavedChanges() const
+{
+    return headerEditing() || linesEditing();
+}
+
+bool OrderWindow::confirmLeave()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    return qui::messageBox(S("尚未存檔確定要離開嗎?"), S("離開確認"), QMessageBox::Warning,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void OrderWindow::updateActions()
+{
+    RecordToolbar &bar = *toolbar();
+    const bool active = m_header.isActive();
+    const bool inserting = active && m_header.state() == qdb::DatasetState::Insert;
+    const bool headerBrowsed = active && !headerEditing();
+    const bool linesBrowsed = !linesEditing();
+    const bool editing = headerEditing() || linesEditing() || depositsEditing();
+    const bool hasRow = active && !m_header.isEmpty();
+    const bool approved = isApproved();
+    bar.addButton()->setEnabled(active && !inserting && rights().add);
+    bar.deleteButton()->setEnabled(headerBrowsed && hasRow && m_mode == Mode::Save && rights().remove && !approved);
+    if (m_mode == Mode::Add) {
+        bar.saveButton()->setEnabled(true);
+        bar.cancelButton()->setEnabled(true);
+    } else {
+        bar.saveButton()->setEnabled(editing && rights().save && !approved);
+        bar.cancelButton()->setEnabled(editing);
+    }
+    bar.printButton()->setEnabled(rights().print && headerBrowsed && linesBrowsed);
+    const bool reviewable = headerBrowsed && linesBrowsed && hasRow && m_mode == Mode::Save && rights().approve;
+    bar.approveButton()->setEnabled(reviewable && !approved);
+    bar.withdrawButton()->setEnabled(reviewable && approved);
+    bar.previousButton()->setEnabled(active);
+    bar.nextButton()->setEnabled(active);
+    bar.searchButton()->setEnabled(false);
+    m_dateEdit->setReadOnly(!(active && m_header.isEditing()));
+}
+
+// ---------------------------------------------------------------- fields
+
+void OrderWindow::prepareHeaderFields()
+{
+    if (!m_header.isActive())
+        return;
+    m_header.fieldByName(QStringLiteral("stock_no")).onSetText = [this](qdb::Field &, const QString &text) {
+        return typeNumber(text);
+    };
+    m_header.fieldByName(QStringLiteral("stock_ip")).onSetText = [this](qdb::Field &, const QString &text) {
+        return typePartyCode(text.trimmed());
+    };
+    m_header.fieldByName(QStringLiteral("stock_date")).onSetText = [this](qdb::Field &, const QString &text) {
+        return typeDate(text);
+    };
+    m_header.fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
+        const bool ok = f.setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(quelt::typedNumber(text)));
+        recomputeTotals();
+        return ok;
+    };
+    m_header.fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
+        if (m_busy || !m_currencies.isActive())
+            return;
+        // The list follows the currency chosen; its rate comes with it.
+        if (m_currencies.locate(QStringLiteral("cuery_no"), {f.asString()})) {
+            const double rate = m_currencies.fieldByName(QStringLiteral("cuery_num")).asFloat();
+            setHeader("stock_cash1", rate);
+            m_rememberedRate = float(rate);
+        }
+    };
+    m_header.fieldByName(QStringLiteral("stock_cash1")).setDisplayFormat(QStringLiteral(".00"));
+    m_header.fieldByName(QStringLiteral("stock_rate")).setDisplayFormat(QStringLiteral("0.00"));
+    for (const char *a : {"stock_sum", "stock_ms", "stock_option", "stock_total", "stock_text"})
+        m_header.fieldByName(QLatin1String(a)).setDisplayFormat(main_amt_mask);
+}
+
+bool OrderWindow::typeNumber(const QString &text)
+{
+    if (m_header.state() == qdb::DatasetState::Insert)
+        return m_header.fieldByName(QStringLiteral("stock_no")).setValue(text.trimmed());
+    // A typed number on a shown document opens that document, or the
+    // latest of the kind when the kind has none of that number.
+    const QString number = text.trimmed();
+    if (!showNumber(number))
+        showLatest();
+    return true;
+}
+
+bool OrderWindow::typePartyCode(const QString &code)
+{
+    main_cus_type = m_kind.partyType;
+    if (!fillFromParty(code)) {
+        refuse(S("編號錯誤!"));
+        return false;
+    }
+    return true;
+}
+
+bool OrderWindow::fillFromParty(const QString &code)
+{
+    qdb::Dataset party(&mainDb());
+    party.setSql(QStringLiteral("select * from custom where cus_no = ? and comp = ? and cus_type = ?"));
+    party.setParams({code, main_comp, m_kind.partyType});
+    if (!qui::openOrReport(party) || party.isEmpty() || !putHeaderInEdit())
+        return false;
+    auto text = [&party](const char *name) { return party.fieldByName(QLatin1String(name)).asString(); };
+    setHeader("stock_ip", text("cus_no"));
+    setHeader("stock_name", text("cus_fname"));
+    setHeader("stock_sname", text("cus_name"));
+    setHeader("stock_tel1", text("cus_tel1"));
+    setHeader("stock_add", text("cus_add"));
+    setHeader("stock_att", text("cus_att"));
+    setHeader("stock_tel2", text("cus_tel2"));
+    setHeader("stock_fax", text("cus_fax"));
+    setHeader("stock_add1", text("cus_add1"));
+    setHeader("stock_mobile", text("cus_moible"));
+    setHeader("stock_invname", text("cus_inv"));
+    setHeader("stock_title", text("cus_title"));
+    setHeader("stock_sale", text("cus_sale"));
+    setHeader("stock_cuslevel", text("cus_level"));
+    m_customerLevel = text("cus_level");
+    // An empty rate stays empty: the totals then use the default rate.
+    setHeader("stock_rate", party.fieldByName(QStringLiteral("cus_rate")).value());
+    const QString taxKind = text("cus_text");
+    if (!taxKind.isEmpty()) {
+        setHeader("stock_invtype", taxKind);
+        m_taxKindBox->setCurrentText(taxKind);
+    }
+    carryRemarks(code);
+    recomputeTotals();
+    return true;
+}
+
+void OrderWindow::carryRemarks(const QString &party)
+{
+    const std::vector<QVariantList> rows = mainDb().rows(
+        QStringLiteral("select top 1 stock_memo1, stock_memo2, stock_memo3 from stock_m "
+                       "where stock_type = ? and comp = ? and stock_ip = ? order by stock_no desc"),
+        {m_kind.word, main_comp, party});
+    if (rows.empty())
+        return;
+    setHeader("stock_memo1", rows.front().value(0).toString());
+    setHeader("stock_memo2", rows.front().value(1).toString());
+    setHeader("stock_memo3", rows.front().value(2).toString());
+}
+
+bool OrderWindow::typeDate(const QString &text)
+{
+    const QString date = text.trimmed();
+    qdb::Field &field = m_header.fieldByName(QStringLiteral("stock_date"));
+    if (!quelt::isDocDate(date)) {
+        qui::showMessage(S("日期格式錯誤"));
+        if (!putHeaderInEdit())
+            return false;
+        field.setValue(today());
+        if (m_mode == Mode::Add) {
+            setHeader("stock_acctmon", today().left(7));
+            assignNumber();
+        }
+        return true;
+    }
+    // A saved document keeps its date; only a new one takes a typed date.
+    if (m_mode != Mode::Add)
+        return false;
+    field.setValue(date);
+    setHeader("stock_acctmon", date.left(7));
+    assignNumber();
+    return true;
+}
+
+void OrderWindow::assignNumber()
+{
+    const quelt::NumberResult number = quelt::calnonum(mainDb(), m_kind.word, headerText("stock_date"));
+    if (!number.ok()) {
+        refuse(number.error);
+        return;
+    }
+    setHeader("stock_no", number.number);
+}
+
+bool OrderWindow::recomputeTotals()
+{
+    if (!m_header.isActive() || m_header.isEmpty() || !m_lines.isActive())
+        return false;
+    quelt::CalsumParams params;
+    params.defaultRate = main_tax_rate;
+    params.amtFmt = main_amt_fmt;
+    params.moneySign = 0;      // an order keeps no signed or open amount
+    params.shownOnly = false;  // every line counts
+    return quelt::calsum(m_lines, m_header, params).has_value();
+}
+
+// ---------------------------------------------------------------- header actions
+
+void OrderWindow::searchDocuments()
+{
+    const DocumentSearch found = DocumentSearchDialog::run(this, m_kind.word);
+    m_browseFilter = found.filter;
+    if (found.picked && !found.number.isEmpty())
+        showNumber(found.number);
+}
+
+void OrderWindow::searchParty()
+{
+    const std::optional<PickedParty> party = PartyPicker::pick(this, m_kind.partyType);
+    if (party)
+        fillFromParty(party->number);
+    updateActions();
+}
+
+void OrderWindow::chooseContact()
+{
+    const auto row = ContactPicker::pick(this, headerText("stock_ip"), m_kind.partyType, ContactPicker::Mode::Contact);
+    if (!row || !putHeaderInEdit())
+        return;
+    setHeader("stock_att", row->name);
+    setHeader("stock_tel1", row->phone);
+    updateActions();
+}
+
+void OrderWindow::chooseInvoiceData()
+{
+    const auto row = ContactPicker::pick(this, headerText("stock_ip"), m_kind.partyType, ContactPicker::Mode::Invoice);
+    if (!row || !putHeaderInEdit())
+        return;
+    setHeader("stock_invname", row->invoiceNumber);
+    setHeader("stock_title", row->invoiceTitle);
+    updateActions();
+}
+
+void OrderWindow::chooseRecipient()
+{
+    const auto row = ContactPicker::pick(this, headerText("stock_ip"), m_kind.partyType, ContactPicker::Mode::Delivery);
+    if (!row || !putHeaderInEdit())
+        return;
+    setHeader("stock_add1", row->address);
+    setHeader("stock_reatt", row->name);
+    setHeader("stock_retel", row->phone);
+    updateActions();
+}
+
+void OrderWindow::chooseCarrier()
+{
+    // Only a carrier chosen in this showing is written.
+    const std::optional<Carrier> carrier = CarrierPicker::pick(this);
+    if (!carrier || !putHeaderInEdit())
+        return;
+    setHeader("stock_express", carrier->company);
+    setHeader("stock_extel", carrier->phone);
+    setHeader("stock_exatt", carrier->driver);
+    updateActions();
+}
+
+void OrderWindow::composeAddress(const QString &field)
+{
+    const std::optional<QString> address = AddressWizard::pick(this);
+    if (!address || address->isEmpty() || !putHeaderInEdit())
+        return;
+    m_header.fieldByName(field).setValue(*address);
+    updateActions();
+}
+
+void OrderWindow::showMap()
+{
+    quelt::sysToolHooks().openDocument(quelt::webMapAddress(quelt::webMapService(), headerText("stock_add1")));
+}
+
+void OrderWindow::showCalendar(CalendarTarget target)
+{
+    m_calendarTarget = target;
+    QPushButton *button = m_dateButton;
+    QString current = headerText("stock_date");
+    switch (target) {
+    case CalendarTarget::DocumentDate:
+        break;
+    case CalendarTarget::AccountMonth:
+        button = m_accountMonthButton;
+        break;
+    case CalendarTarget::DeliveryDate:
+        button = m_deliveryDateButton;
+        current = headerText("stock_date1");
+        break;
+    case CalendarTarget::InvoiceDate:
+        button = m_invoiceDateButton;
+        current = headerText("stock_invdate");
+        break;
+    }
+    m_calendar->showBeside(button, QDate::fromString(current, QStringLiteral("yyyy/MM/dd")));
+}
+
+void OrderWindow::dateChosen(const QString &text)
+{
+    switch (m_calendarTarget) {
+    case CalendarTarget::DocumentDate:
+        // The button serves new documents only.
+        if (m_mode != Mode::Add || !putHeaderInEdit())
+            return;
+        setHeader("stock_date", text);
+        setHeader("stock_acctmon", text.left(7));
+        assignNumber();
+        break;
+    case CalendarTarget::AccountMonth:
+        if (putHeaderInEdit())
+            setHeader("stock_acctmon", text.left(7));
+        break;
+    case CalendarTarget::DeliveryDate:
+        if (putHeaderInEdit())
+            setHeader("stock_date1", text);
+        break;
+    case CalendarTarget::InvoiceDate:
+        if (putHeaderInEdit())
+            setHeader("stock_invdate", text);
+        break;
+    }
+    updateActions();
+}
+
+void OrderWindow::toggleColourSize()
+{
+    qui::DBGrid *grid = lineGrid();
+    bool shown = false;
+    for (int i = 0; i < grid->gridColumnCount(); ++i) {
+        const QString f = grid->gridColumn(i).fieldName;
+        if (f == QLatin1String("item_sp"))
+            shown = grid->gridColumn(i).visible;
+    }
+    std::vector<qui::GridColumn> columns;
+    for (int i = 0; i < grid->gridColumnCount(); ++i) {
+        qui::GridColumn c = grid->gridColumn(i);
+        if (c.fieldName == QLatin1String("item_sp") || c.fieldName == QLatin1String("item_sp1")) {
+            c.visible = !shown;
+            c.width = 40;
+        }
+        columns.push_back(c);
+    }
+    grid->setColumns(std::move(columns));
+}
+
+void OrderWindow::showAttachments()
+{
+    const QString number =
+        m_lines.isActive() && !m_lines.isEmpty() ? m_lines.fieldByName(QStringLiteral("stock_no")).asString() : QString();
+    AttachmentDialog::editAttachments(this, headerText("stock_type"), number);
+}
+
+void OrderWindow::importWebShopOrders()
+{
+    // The web-shop import belongs to the imports still to come; it receives
+    // the kind as it will, and its stand-in creates nothing.
+    main_stock_type = m_kind.word;
+    if (QWidget *dialog = quelt::createWindowOrPlaceholder(QStringLiteral("kalvori_stock"), this, true))
+        quelt::showModalWindow(dialog);
+}
+
+void OrderWindow::openPrintDialog(const QString &formName)
+{
+    main_stock_type = m_kind.word;
+    main_stock_no = m_numberEdit->text();
+    if (QWidget *dialog = quelt::createWindowOrPlaceholder(formName, this, true))
+        quelt::showModalWindow(dialog);
+}
+
+// ---------------------------------------------------------------- toolbar
+
+void OrderWindow::addRecord()
+{
+    if (!m_header.isActive())
+        return;
+    m_pages->setCurrentIndex(0);
+    m_busy = true;
+    m_header.append();
+    showDocument();   // the lines and deposits of the new number: none
+    m_busy = true;
+    m_lineCounter = 0;
+    m_rememberedRate = float(m_header.fieldByName(QStringLiteral("stock_cash1")).asFloat());
+    m_taxKindBox->setCurrentText(quelt::taxkind::none);
+    assignNumber();
+    m_mode = Mode::Add;
+    m_busy = false;
+    m_partySearchButton->setEnabled(true);
+    m_dateButton->setEnabled(true);
+    m_documentSearchButton->setEnabled(false);
+    m_partyEdit->setReadOnly(false);
+    m_numberEdit->setReadOnly(false);
+    updateActions();
+}
+
+void OrderWindow::save()
+{
+    // Saving the lines, deposits and header comes with the line rules.
+    qui::messageBox(quelt::placeholderText(S("存檔")), S("訊息"), QMessageBox::Information);
+}
+
+void OrderWindow::deleteRecord()
+{
+    qui::messageBox(quelt::placeholderText(S("刪除")), S("訊息"), QMessageBox::Information);
+}
+
+void OrderWindow::cancelEdits()
+{
+    m_busy = true;
+    if (m_lines.isActive()) {
+        m_lines.cancel();
+        m_lines.cancelBatch();
+    }
+    if (m_deposits.isActive()) {
+        m_deposits.cancel();
+        m_deposits.cancelBatch();
+    }
+    m_header.cancel();
+    m_header.cancelBatch();
+    m_busy = false;
+    // The document now in the header is shown anew, so that unsaved lines
+    // and deposits are dropped too.
+    const QString number = shownNumber();
+    m_currentNumber = number;
+    if (number.isEmpty() || !showNumber(number))
+        showDocument();
+    m_numberEdit->setReadOnly(true);
+    updateActions();
+}
+
+void OrderWindow::reload()
+{
+    if (toolbar()->cancelButton()->isEnabled()
+        && qui::messageBox(S("目前修改中, 要先存檔嗎?!"), S("操作提示"), QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::Yes)
+        return;
+    const QString number = m_mode == Mode::Add ? QString() : shownNumber();
+    if (!number.isEmpty() && showNumber(number))
+        return;
+    // The current query again (a new document gives way to the one before).
+    if (!openDocument(m_lastCondition, m_lastValues, m_lastOrder))
+        showLatest();
+}
+
+void OrderWindow::previousRecord()
+{
+    const QString number = m_mode == Mode::Add ? m_currentNumber : shownNumber();
+    QString condition = QStringLiteral("and stock_no < ?");
+    QVariantList values{number};
+    if (m_browseFilter)
+        m_browseFilter->addConditions(condition, values);
+    if (!openDocument(condition, values, QStringLiteral("desc")))
+        showNumber(number);
+}
+
+void OrderWindow::nextRecord()
+{
+    const QString number = m_mode == Mode::Add ? m_currentNumber : shownNumber();
+    QString condition = QStringLiteral("and stock_no > ?");
+    QVariantList values{number};
+    if (m_browseFilter)
+        m_browseFilter->addConditions(condition, values);
+    if (!openDocument(condition, values, QStringLiteral("asc")))
+        showNumber(number);
+}
+
+void OrderWindow::writeApproval(const QString &user, const QString &date)
+{
+    if (!putHeaderInEdit())
+        return;
+    setHeader("stock_lock", user);
+    setHeader("stock_locktime", date);
+    // Written at once, whatever else waits for the save.
+    if (!m_header.updateBatch()) {
+        qui::showDataError(m_header.lastError());
+        m_header.cancelBatch();
+    }
+    updateActions();
+}
+
+void OrderWindow::approve()
+{
+    if (m_mode == Mode::Save && !isApproved())
+        writeApproval(main_user_name, today());
+}
+
+void OrderWindow::withdrawApproval()
+{
+    if (m_mode == Mode::Save && isApproved())
+        writeApproval(QStringLiteral(""), QStringLiteral(""));
+}
+
+void OrderWindow::print()
+{
+    m_printMenu->popup(toolbar()->printButton()->mapToGlobal(QPoint(0, toolbar()->printButton()->height())));
+}

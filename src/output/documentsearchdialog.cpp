@@ -1,0 +1,298 @@
+#include "output/documentsearchdialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "common/globals.h"
+#include "common/likepattern.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+#include "shell/windowregistry.h"
+
+namespace {
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The list's columns; the chooser and the keyword reach the first fifteen.
+constexpr int SearchableColumns = 15;
+
+const QString ApprovedWord = QStringLiteral("已覆核");
+const QString NotApprovedWord = QStringLiteral("未覆核");
+
+} // namespace
+
+QUELT_REGISTER_WINDOW(DocumentSearchDialog, "shrec");
+
+void DocumentFilter::addConditions(QString &sql, QVariantList &values, const QString &prefix) const
+{
+    if (!dateFrom.isEmpty()) {
+        sql += QStringLiteral(" and %1stock_date >= ?").arg(prefix);
+        values << dateFrom;
+    }
+    if (!dateTo.isEmpty()) {
+        sql += QStringLiteral(" and %1stock_date <= ?").arg(prefix);
+        values << dateTo;
+    }
+    if (approval == Approval::NotApproved)
+        sql += QStringLiteral(" and (%1stock_lock = '' or %1stock_lock is null)").arg(prefix);
+    else if (approval == Approval::Approved)
+        sql += QStringLiteral(" and %1stock_lock <> ''").arg(prefix);
+    if (!field.isEmpty()) {
+        // The column is one of the list's own, never typed text.
+        sql += QStringLiteral(" and %1%2 like ? escape '!'").arg(prefix, field);
+        values << quelt::literalContainsPattern(keyword);
+    }
+}
+
+QString DocumentSearchDialog::tableOf(const QString &kind)
+{
+    if (kind == QStringLiteral("代工") || kind == QStringLiteral("託工") || kind == QStringLiteral("製令"))
+        return QStringLiteral("indus_m");
+    return QStringLiteral("stock_m");
+}
+
+DocumentSearchDialog::DocumentSearchDialog(QWidget *owner)
+    : DocumentSearchDialog(main_stock_type, owner)
+{
+}
+
+DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
+    : SearchDialog(owner), m_kind(kind), m_documents(&Connections::instance()->main)
+{
+    setObjectName(QStringLiteral("shrec"));
+    setWindowTitle(S("單據"));
+    m_documents.setName(QStringLiteral("RECQuery1"));
+
+    m_dateFromEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), client());
+    m_dateFromEdit->setObjectName(QStringLiteral("dateFromEdit"));
+    m_dateFromButton = new QPushButton(S("日曆"), client());
+    m_dateToEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), client());
+    m_dateToEdit->setObjectName(QStringLiteral("dateToEdit"));
+    m_dateToButton = new QPushButton(S("日曆"), client());
+    m_approvalBox = new QComboBox(client());
+    m_approvalBox->setObjectName(QStringLiteral("approvalBox"));
+    m_approvalBox->addItems({QString(), ApprovedWord, NotApprovedWord});
+    m_columnBox = new QComboBox(client());
+    m_columnBox->setObjectName(QStringLiteral("columnBox"));
+    m_countEdit = new QLineEdit(client());
+    m_countEdit->setObjectName(QStringLiteral("countEdit"));
+    m_countEdit->setReadOnly(true);
+    m_countEdit->setMaximumWidth(80);
+    m_hint = new QLabel(S("選取單據請於單號用滑鼠點兩下即可選取離開"), client());
+    m_list = new StripedGrid(client());
+    m_list->setObjectName(QStringLiteral("documentList"));
+    m_calendar = new qui::MonthCalendar(this);
+    m_calendar->hide();
+
+    for (QPushButton *b : {m_dateFromButton, m_dateToButton})
+        b->setAutoDefault(false);
+
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(new QLabel(S("期間從"), client()));
+    filters->addWidget(m_dateFromEdit);
+    filters->addWidget(m_dateFromButton);
+    filters->addWidget(new QLabel(S("到"), client()));
+    filters->addWidget(m_dateToEdit);
+    filters->addWidget(m_dateToButton);
+    filters->addWidget(new QLabel(S("覆核否"), client()));
+    filters->addWidget(m_approvalBox);
+    filters->addWidget(m_columnBox);
+    filters->addWidget(m_countEdit);
+    filters->addStretch(1);
+    auto *layout = new QVBoxLayout(client());
+    layout->setContentsMargins(8, 0, 8, 8);
+    layout->addLayout(filters);
+    layout->addWidget(m_hint);
+    layout->addWidget(m_list, 1);
+
+    qui::DBGrid *g = grid();
+    g->setDataset(&m_documents);
+    g->onDoubleClicked = [this] { pickCurrent(); };
+    g->onKeyPress = [this](QKeyEvent *event) {
+        // Any character key picks, Enter included; moving keys move.
+        if (event->text().isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        pickCurrent();
+        return true;
+    };
+    g->onTitleClick = [this](int column) { sortByTitle(column); };
+    setColumnsForKind();
+
+    connect(m_dateFromButton, &QPushButton::clicked, this, [this] { showCalendar(true); });
+    connect(m_dateToButton, &QPushButton::clicked, this, [this] { showCalendar(false); });
+    m_calendar->onDateChosen = [this](const QDate &, const QString &text) { dateChosen(text); };
+    connect(m_approvalBox, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (!m_opening)
+            search(keywordEdit()->text());
+    });
+
+    // The month up to today, read at once; the column box is still empty,
+    // so the first list has no keyword condition.
+    const QString today = qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
+    m_dateToEdit->setMaskedText(today);
+    m_dateFromEdit->setMaskedText(today.left(7) + QStringLiteral("/01"));
+    runSearch(currentFilter());
+    m_columnBox->addItems(m_titles->visibleTitles(SearchableColumns));
+    m_columnBox->setCurrentIndex(0);
+    m_opening = false;
+}
+
+void DocumentSearchDialog::setColumnsForKind()
+{
+    auto column = [](const char *field, const char *title, int width) {
+        return qui::GridColumn(QLatin1String(field), S(title), width);
+    };
+    std::vector<qui::GridColumn> columns{
+        column("stock_type", "類別", 60),   column("stock_date", "日期", 80),
+        column("stock_no", "單號", 100),    column("stock_store", "倉庫", 70),
+        column("stock_save", "登錄人", 70), column("stock_ip", "對象編號", 80),
+        column("stock_name", "名稱", 160),  column("stock_cash", "幣別", 50),
+        column("stock_cash1", "匯率", 50),  column("stock_ms", "折讓", 70),
+        column("stock_sum", "小計", 80),    column("stock_text", "營業稅", 70),
+        column("stock_option", "加扣款", 70), column("stock_total", "總計", 80),
+        column("stock_ivno", "發票號碼", 90), column("stock_part", "部門", 70)};
+    auto show = [&columns](std::initializer_list<const char *> fields) {
+        for (qui::GridColumn &c : columns) {
+            c.visible = false;
+            for (const char *f : fields)
+                c.visible = c.visible || c.fieldName == QLatin1String(f);
+        }
+    };
+    const QString &k = m_kind;
+    auto is = [&k](std::initializer_list<const char *> kinds) {
+        for (const char *word : kinds)
+            if (k == QString::fromUtf8(word))
+                return true;
+        return false;
+    };
+    if (is({"庫存盤點", "庫存調整", "轉貨調撥"})) {
+        show({"stock_type", "stock_date", "stock_no", "stock_store", "stock_save"});
+    } else if (is({"領料", "入庫"})) {
+        show({"stock_type", "stock_date", "stock_no", "stock_store", "stock_save", "stock_part"});
+    } else if (is({"製令"})) {
+        show({"stock_type", "stock_date", "stock_no", "stock_save", "stock_part"});
+    } else {
+        const bool order = is({"訂購", "採購", "報價", "詢價"});
+        for (qui::GridColumn &c : columns)
+            c.visible = c.fieldName != QLatin1String("stock_part")
+                        && !(order && c.fieldName == QLatin1String("stock_store"));
+    }
+    grid()->setColumns(std::move(columns));
+    m_titles = std::make_unique<SortableTitles>(grid());
+}
+
+DocumentFilter DocumentSearchDialog::currentFilter() const
+{
+    DocumentFilter f;
+    if (!m_dateFromEdit->isBlank())
+        f.dateFrom = m_dateFromEdit->maskedText();
+    if (!m_dateToEdit->isBlank())
+        f.dateTo = m_dateToEdit->maskedText();
+    if (m_approvalBox->currentText() == NotApprovedWord)
+        f.approval = DocumentFilter::Approval::NotApproved;
+    else if (m_approvalBox->currentText() == ApprovedWord)
+        f.approval = DocumentFilter::Approval::Approved;
+    // The column is found by its own title, also while it carries a sort
+    // mark; "部門" lies beyond the searchable columns.
+    const QString title = m_columnBox->currentText();
+    for (int i = 0; i < SearchableColumns && i < grid()->gridColumnCount(); ++i) {
+        if (!title.isEmpty() && m_titles->baseTitle(i) == title) {
+            f.field = grid()->gridColumn(i).fieldName;
+            break;
+        }
+    }
+    if (!f.field.isEmpty())
+        f.keyword = keywordEdit()->text();
+    return f;
+}
+
+void DocumentSearchDialog::search(const QString &keyword)
+{
+    if (keywordEdit()->text() != keyword)
+        keywordEdit()->setText(keyword);
+    const DocumentFilter filter = currentFilter();
+    m_outcome.filter = filter;
+    runSearch(filter);
+}
+
+void DocumentSearchDialog::runSearch(const DocumentFilter &filter)
+{
+    QString sql = QStringLiteral("select * from %1 where stock_type = ? and comp = ?").arg(tableOf(m_kind));
+    QVariantList values{m_kind, main_comp};
+    filter.addConditions(sql, values);
+    sql += QStringLiteral(" order by stock_no asc");
+    m_documents.close();
+    m_documents.setSql(sql);
+    m_documents.setParams(values);
+    if (!qui::openOrReport(m_documents)) {
+        m_countEdit->setText(QStringLiteral("0"));
+        return;
+    }
+    for (const char *amount : {"stock_ms", "stock_sum", "stock_text", "stock_option", "stock_total"})
+        m_documents.fieldByName(QLatin1String(amount)).setDisplayFormat(main_amt_mask);
+    m_documents.fieldByName(QStringLiteral("stock_cash1")).setDisplayFormat(QStringLiteral("0.00"));
+    // A new list is in number order again: the titles lose their marks.
+    for (int i = 0; i < grid()->gridColumnCount(); ++i)
+        grid()->setColumnTitle(i, m_titles->baseTitle(i));
+    m_countEdit->setText(QString::number(m_documents.recordCount()));
+}
+
+void DocumentSearchDialog::pickCurrent()
+{
+    m_outcome.picked = m_documents.isActive() && !m_documents.isEmpty();
+    m_outcome.number = m_outcome.picked ? m_documents.fieldByName(QStringLiteral("stock_no")).asString() : QString();
+    QDialog::accept();
+}
+
+void DocumentSearchDialog::leave()
+{
+    m_outcome.picked = false;
+    m_outcome.number.clear();
+    QDialog::reject();
+}
+
+void DocumentSearchDialog::reject()
+{
+    leave();
+}
+
+void DocumentSearchDialog::sortByTitle(int column)
+{
+    if (m_documents.isActive())
+        m_titles->sortBy(column);
+}
+
+void DocumentSearchDialog::showCalendar(bool forDateFrom)
+{
+    m_calendarForDateFrom = forDateFrom;
+    qui::MaskEdit *box = forDateFrom ? m_dateFromEdit : m_dateToEdit;
+    m_calendar->showBeside(forDateFrom ? m_dateFromButton : m_dateToButton,
+                           QDate::fromString(box->maskedText(), QStringLiteral("yyyy/MM/dd")));
+}
+
+void DocumentSearchDialog::dateChosen(const QString &text)
+{
+    (m_calendarForDateFrom ? m_dateFromEdit : m_dateToEdit)->setMaskedText(text);
+    // Through the calendar the end never falls before the start.
+    const QString from = m_dateFromEdit->maskedText();
+    const QString to = m_dateToEdit->maskedText();
+    if (m_calendarForDateFrom) {
+        if (!m_dateFromEdit->isBlank() && !(from < to))
+            m_dateToEdit->setMaskedText(from);
+    } else if (!m_dateToEdit->isBlank() && !(to > from)) {
+        m_dateToEdit->setMaskedText(from);
+    }
+}
+
+DocumentSearch DocumentSearchDialog::run(QWidget *owner, const QString &kind)
+{
+    DocumentSearchDialog dialog(kind, owner);
+    qui::execModal(dialog);
+    return dialog.outcome();
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+// The document search ("單據", Name "shrec"): finds one document of a kind
+// within a date range, optionally only approved or only unapproved ones and
+// only those whose chosen column holds a keyword, and hands back the
+// document picked by a double click or a key pressed in the list.
+//
+// Every search also hands back its filter as values (DocumentFilter), so
+// the caller can keep browsing within the same selection; the caller adds
+// it to its own statement with bound values:
+//
+//   const DocumentSearch found = DocumentSearchDialog::run(this, kind);
+//   m_browseFilter = found.filter;              // none when nothing was searched
+//   if (found.picked) showNumber(found.number);
+//
+// The list reads `stock_m`, or `indus_m` for the manufacturing kinds "代工",
+// "託工" and "製令". It opens on the documents of the month up to today.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "master/sortabletitles.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/calendar.h"
+#include "platform/ui/mask.h"
+#include "shell/searchdialog.h"
+#include "shell/stripedgrid.h"
+
+#include <memory>
+#include <optional>
+
+/// The conditions of one document search, as values. Rendered with bound
+/// values by addConditions(); the keyword matches anywhere in the column,
+/// without regard to case, with "%", "_" and quotes taken literally.
+struct DocumentFilter {
+    enum class Approval { Any, Approved, NotApproved };
+
+    QString dateFrom;   ///< "yyyy/mm/dd"; empty: open
+    QString dateTo;     ///< "yyyy/mm/dd"; empty: open
+    Approval approval = Approval::Any;
+    QString field;      ///< the column searched (one of the list's own); empty: no keyword condition
+    QString keyword;
+
+    /// Appends " and ..." conditions for this filter with their values.
+    /// `prefix` qualifies the columns ("stock_m.").
+    void addConditions(QString &sql, QVariantList &values, const QString &prefix = QString()) const;
+    bool operator==(const DocumentFilter &other) const = default;
+};
+
+/// What the search hands back.
+struct DocumentSearch {
+    bool picked = false;                   ///< a row of a non-empty list was picked ("OK")
+    QString number;                        ///< the picked document's stock_no
+    std::optional<DocumentFilter> filter;  ///< the last search run in this showing; none when none was run
+};
+
+class DocumentSearchDialog : public SearchDialog {
+public:
+    /// `kind` is the `stock_type` word of the documents to list.
+    DocumentSearchDialog(const QString &kind, QWidget *owner = nullptr);
+    /// Opened by Name: the kind is the one in `main_stock_type`.
+    explicit DocumentSearchDialog(QWidget *owner);
+
+    /// Shows a search for `kind` modally and hands back its outcome.
+    static DocumentSearch run(QWidget *owner, const QString &kind);
+
+    /// The table the kind's documents live in ("stock_m" or "indus_m").
+    static QString tableOf(const QString &kind);
+
+    const QString &kind() const { return m_kind; }
+    qdb::Dataset &documents() { return m_documents; }
+    qui::DBGrid *grid() const { return m_list->grid(); }
+    qui::MaskEdit *dateFromEdit() const { return m_dateFromEdit; }
+    qui::MaskEdit *dateToEdit() const { return m_dateToEdit; }
+    QPushButton *dateFromButton() const { return m_dateFromButton; }
+    QPushButton *dateToButton() const { return m_dateToButton; }
+    QComboBox *approvalBox() const { return m_approvalBox; }
+    QComboBox *columnBox() const { return m_columnBox; }
+    QLineEdit *countEdit() const { return m_countEdit; }
+    QLabel *hint() const { return m_hint; }
+    qui::MonthCalendar *calendar() const { return m_calendar; }
+
+    /// The filter the controls describe now.
+    DocumentFilter currentFilter() const;
+    /// "搜尋" (also a change of the approval box).
+    void search(const QString &keyword) override;
+    /// A double click or a key in the list: picks the current row when the
+    /// list holds one, and closes.
+    void pickCurrent();
+    /// "離開": closes without a pick.
+    void leave() override;
+    /// A click on a column title: sorts the rows read, descending first.
+    void sortByTitle(int column);
+    /// "日曆": shows the calendar for the date-from (true) or date-to box.
+    void showCalendar(bool forDateFrom);
+
+    /// The outcome so far.
+    const DocumentSearch &outcome() const { return m_outcome; }
+
+protected:
+    void reject() override;
+
+private:
+    void setColumnsForKind();
+    void runSearch(const DocumentFilter &filter);
+    void dateChosen(const QString &text);
+
+    QString m_kind;
+    qdb::Dataset m_documents;
+    qui::MaskEdit *m_dateFromEdit;
+    qui::MaskEdit *m_dateToEdit;
+    QPushButton *m_dateFromButton;
+    QPushButton *m_dateToButton;
+    QComboBox *m_approvalBox;
+    QComboBox *m_columnBox;
+    QLineEdit *m_countEdit;
+    QLabel *m_hint;
+    StripedGrid *m_list;
+    qui::MonthCalendar *m_calendar;
+    std::unique_ptr<SortableTitles> m_titles;
+    bool m_calendarForDateFrom = true;
+    bool m_opening = true;
+    DocumentSearch m_outcome;
+};

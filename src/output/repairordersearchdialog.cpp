@@ -1,0 +1,153 @@
+#include "output/repairordersearchdialog.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "common/globals.h"
+#include "common/likepattern.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+#include "shell/windowregistry.h"
+
+QString shrec3_ser_no;
+
+QUELT_REGISTER_WINDOW(RepairOrderSearchDialog, "shrec3");
+
+namespace {
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+RepairOrderSearchDialog::RepairOrderSearchDialog(QWidget *owner)
+    : SearchDialog(owner), m_orders(&Connections::instance()->main)
+{
+    setObjectName(QStringLiteral("shrec3"));
+    setWindowTitle(S("單據查詢"));
+    m_orders.setName(QStringLiteral("RECQuery1"));
+
+    m_dateFromEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), client());
+    m_dateFromEdit->setObjectName(QStringLiteral("dateFromEdit"));
+    m_dateFromButton = new QPushButton(S("日曆"), client());
+    m_dateToEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), client());
+    m_dateToEdit->setObjectName(QStringLiteral("dateToEdit"));
+    m_dateToButton = new QPushButton(S("日曆"), client());
+    m_hint = new QLabel(S("請輸入鍵字查詢,然後在單據上按滑鼠兩下便可選取"), client());
+    m_list = new StripedGrid(client());
+    m_list->setObjectName(QStringLiteral("orderList"));
+    m_calendar = new qui::MonthCalendar(this);
+    m_calendar->hide();
+    for (QPushButton *b : {m_dateFromButton, m_dateToButton})
+        b->setAutoDefault(false);
+    keywordEdit()->setPlaceholderText(S("關鍵字"));
+
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(new QLabel(S("期間從"), client()));
+    filters->addWidget(m_dateFromEdit);
+    filters->addWidget(m_dateFromButton);
+    filters->addWidget(new QLabel(S("到"), client()));
+    filters->addWidget(m_dateToEdit);
+    filters->addWidget(m_dateToButton);
+    filters->addStretch(1);
+    auto *layout = new QVBoxLayout(client());
+    layout->setContentsMargins(8, 0, 8, 8);
+    layout->addLayout(filters);
+    layout->addWidget(m_hint);
+    layout->addWidget(m_list, 1);
+
+    qui::DBGrid *g = grid();
+    g->setColumns({{QStringLiteral("ser_date"), S("日期"), 80},
+                   {QStringLiteral("ser_no"), S("單號"), 100},
+                   {QStringLiteral("ser_ip"), S("客戶編號"), 80},
+                   {QStringLiteral("ser_name"), S("客戶名稱"), 140},
+                   {QStringLiteral("ser_att"), S("聯絡人"), 80},
+                   {QStringLiteral("ser_tel1"), S("電話"), 90},
+                   {QStringLiteral("ser_itemno"), S("產品編號"), 90},
+                   {QStringLiteral("ser_itemname"), S("產品名稱"), 140},
+                   {QStringLiteral("ser_itemsn"), S("序號"), 90},
+                   {QStringLiteral("ser_ivno"), S("發票號碼"), 90}});
+    g->setDataset(&m_orders);
+    g->onDoubleClicked = [this] { pickCurrent(); };
+    g->onKeyPress = [this](QKeyEvent *event) {
+        if (event->text().isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        pickCurrent();
+        return true;
+    };
+    connect(m_dateFromButton, &QPushButton::clicked, this, [this] { showCalendar(true); });
+    connect(m_dateToButton, &QPushButton::clicked, this, [this] { showCalendar(false); });
+    m_calendar->onDateChosen = [this](const QDate &, const QString &text) {
+        (m_calendarForDateFrom ? m_dateFromEdit : m_dateToEdit)->setMaskedText(text);
+    };
+
+    const QString today = qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
+    m_dateToEdit->setMaskedText(today);
+    m_dateFromEdit->setMaskedText(today.left(7) + QStringLiteral("/01"));
+    search(QString());
+}
+
+void RepairOrderSearchDialog::search(const QString &keyword)
+{
+    if (keywordEdit()->text() != keyword)
+        keywordEdit()->setText(keyword);
+    QString sql = QStringLiteral("select * from service_m where comp = ?");
+    QVariantList values{main_comp};
+    if (!m_dateFromEdit->isBlank()) {
+        sql += QStringLiteral(" and ser_date >= ?");
+        values << m_dateFromEdit->maskedText();
+    }
+    if (!m_dateToEdit->isBlank()) {
+        sql += QStringLiteral(" and ser_date <= ?");
+        values << m_dateToEdit->maskedText();
+    }
+    const QString pattern = quelt::literalContainsPattern(keyword);
+    QStringList any;
+    for (const char *column : {"ser_ip", "ser_name", "ser_itemno", "ser_itemsn", "ser_no", "ser_tel1", "ser_ivno",
+                               "ser_att"}) {
+        any << QStringLiteral("%1 like ? escape '!'").arg(QLatin1String(column));
+        values << pattern;
+    }
+    sql += QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QStringLiteral(") order by ser_no desc");
+    m_orders.close();
+    m_orders.setSql(sql);
+    m_orders.setParams(values);
+    qui::openOrReport(m_orders);
+}
+
+void RepairOrderSearchDialog::pickCurrent()
+{
+    m_outcome.picked = m_orders.isActive() && !m_orders.isEmpty();
+    m_outcome.number = m_outcome.picked ? m_orders.fieldByName(QStringLiteral("ser_no")).asString() : QString();
+    QDialog::accept();
+}
+
+void RepairOrderSearchDialog::leave()
+{
+    m_outcome = RepairOrderSearch();
+    QDialog::reject();
+}
+
+void RepairOrderSearchDialog::reject()
+{
+    leave();
+}
+
+void RepairOrderSearchDialog::showCalendar(bool forDateFrom)
+{
+    m_calendarForDateFrom = forDateFrom;
+    qui::MaskEdit *box = forDateFrom ? m_dateFromEdit : m_dateToEdit;
+    m_calendar->showBeside(forDateFrom ? m_dateFromButton : m_dateToButton,
+                           QDate::fromString(box->maskedText(), QStringLiteral("yyyy/MM/dd")));
+}
+
+RepairOrderSearch RepairOrderSearchDialog::run(QWidget *owner)
+{
+    RepairOrderSearchDialog dialog(owner);
+    qui::execModal(dialog);
+    return dialog.outcome();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// The repair-order search ("單據查詢", Name "shrec3"): lists the company's
+// repair orders (`service_m`) of a date range, highest number first, whose
+// customer number or name, product number, serial number, order number,
+// telephone, invoice number or contact holds the keyword (anywhere, without
+// regard to case, "%", "_" and quotes taken literally). A double click or
+// a key pressed in the list picks the current order.
+//
+//   const RepairOrderSearch found = RepairOrderSearchDialog::run(this);
+//   if (found.picked) showOrder(found.number);
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/db/dataset.h"
+#include "platform/ui/calendar.h"
+#include "platform/ui/mask.h"
+#include "shell/searchdialog.h"
+#include "shell/stripedgrid.h"
+
+/// The number of the repair order last saved; the repair-order editor
+/// writes it and finds that order again by it. The search never writes it.
+extern QString shrec3_ser_no;
+
+struct RepairOrderSearch {
+    bool picked = false;   ///< a row of a non-empty list was picked ("OK")
+    QString number;        ///< the picked order's ser_no
+};
+
+class RepairOrderSearchDialog : public SearchDialog {
+public:
+    explicit RepairOrderSearchDialog(QWidget *owner = nullptr);
+
+    /// Shows a search modally and hands back its outcome.
+    static RepairOrderSearch run(QWidget *owner);
+
+    qdb::Dataset &orders() { return m_orders; }
+    qui::DBGrid *grid() const { return m_list->grid(); }
+    qui::MaskEdit *dateFromEdit() const { return m_dateFromEdit; }
+    qui::MaskEdit *dateToEdit() const { return m_dateToEdit; }
+    QPushButton *dateFromButton() const { return m_dateFromButton; }
+    QPushButton *dateToButton() const { return m_dateToButton; }
+    QLabel *hint() const { return m_hint; }
+    qui::MonthCalendar *calendar() const { return m_calendar; }
+
+    /// "搜尋": the date range and the keyword in the eight columns.
+    void search(const QString &keyword) override;
+    /// A double click or a key in the list: picks the current row when the
+    /// list holds one, and closes.
+    void pickCurrent();
+    /// "離開": closes without a pick.
+    void leave() override;
+    /// "日曆": the calendar for the date-from (true) or date-to box.
+    void showCalendar(bool forDateFrom);
+
+    const RepairOrderSearch &outcome() const { return m_outcome; }
+
+protected:
+    void reject() override;
+
+private:
+    qdb::Dataset m_orders;
+    qui::MaskEdit *m_dateFromEdit;
+    qui::MaskEdit *m_dateToEdit;
+    QPushButton *m_dateFromButton;
+    QPushButton *m_dateToButton;
+    QLabel *m_hint;
+    StripedGrid *m_list;
+    qui::MonthCalendar *m_calendar;
+    bool m_calendarForDateFrom = true;
+    RepairOrderSearch m_outcome;
+};
