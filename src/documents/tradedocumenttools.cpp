@@ -284,7 +284,7 @@ QString TradeDocumentWindow::currentLineItem() const
 
 void TradeDocumentWindow::showComponents()
 {
-    if (!m_componentArea || !m_componentArea->isVisible())
+    if (!m_componentArea || !m_componentsOpen)
         return;
     m_components.close();
     m_components.setSql(QStringLiteral("select * from stock_itembom where stock_no = ? and stock_type = ? "
@@ -297,7 +297,8 @@ void TradeDocumentWindow::showComponents()
 
 void TradeDocumentWindow::toggleComponents()
 {
-    const bool open = !m_componentArea->isVisible();
+    const bool open = !m_componentsOpen;
+    m_componentsOpen = open;
     m_componentArea->setVisible(open);
     m_componentsButton->setText(open ? S("關閉組合") : S("展開組合"));
     if (open)
@@ -451,11 +452,14 @@ bool TradeDocumentWindow::lineGridKey(QKeyEvent *event)
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
     qui::DBGrid *grid = lineGrid();
-    const QString column = grid->gridColumn(grid->selectedColumn()).fieldName;
+    const int at = grid->selectedColumn();
+    const QString column = grid->gridColumn(at).fieldName;
     if (m_lines.isEditing())
         m_lines.post();
     if (column == QLatin1String("item_q") || column == QLatin1String("item_p") || column == QLatin1String("item_dis"))
         recomputeTotals();
+    // The totals walk the lines: back to the cell the key was pressed in.
+    grid->setSelectedColumn(at);
     grid->moveToNextColumn();
     if (grid->gridColumn(grid->selectedColumn()).fieldName == QLatin1String("item_name")) {
         if (prepareLineInsert() && m_lines.append()) {

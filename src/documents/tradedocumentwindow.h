@@ -336,6 +336,7 @@ private:
 
     QString m_calendarTarget = QStringLiteral("dat1");
     bool m_lineInserted = false;  // a line was added since the document was shown
+    bool m_componentsOpen = false;
     qdb::Dataset m_components;
     QPushButton *m_copyButton = nullptr;
     QPushButton *m_transferInButton = nullptr;

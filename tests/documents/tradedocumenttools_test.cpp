@@ -268,8 +268,9 @@ TEST_P(ToolTest, LabelQueueHoldsOneRowPerLineOfThisLoginOnly)
     exec(QStringLiteral("insert into ptemp (comp, account, login_host, P00, P02) values (?, ?, 'pc1', 'O', 'OLD')"),
          {kComp, main_user_no});
     auto w = savedSale({{1, "2"}, {2, "1"}, {3, "5"}});
+    const int modals = script->modalCount();
     w->labelsButton()->click();
-    EXPECT_EQ(script->modalCount(), 1);
+    EXPECT_EQ(script->modalCount(), modals + 1);
     EXPECT_EQ(column("select P01 from ptemp where account = ? order by qrowid", {main_user_no}),
               (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5")}));
     EXPECT_EQ(column("select P02 from ptemp where account = ? order by qrowid", {main_user_no}),
@@ -282,17 +283,17 @@ TEST_P(ToolTest, LabelQueueHoldsOneRowPerLineOfThisLoginOnly)
 TEST_P(ToolTest, InvoiceIsRefusedWithoutTaxAndOpensOtherwise)
 {
     auto w = savedSale({{1, "1"}});
+    const int modals = script->modalCount();
     EXPECT_TRUE(w->invoiceButton()->isEnabled());
     w->invoiceButton()->click();
     EXPECT_EQ(script->lastText(), QStringLiteral("稅別為免稅無法開立!"));
     EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
-    EXPECT_EQ(script->modalCount(), 0);
+    EXPECT_EQ(script->modalCount(), modals);
 
     exec(QStringLiteral("update stock_m set stock_invtype = '外加' where stock_no = ?"), {number(*w)});
     w->reload();
-    script->clear();
     w->invoiceButton()->click();
-    EXPECT_EQ(script->modalCount(), 1);
+    EXPECT_EQ(script->modalCount(), modals + 1);
     EXPECT_EQ(main_stock_type, QStringLiteral("銷貨"));
     EXPECT_EQ(main_stock_no, number(*w));
 }
@@ -301,13 +302,14 @@ TEST_P(ToolTest, PrintingAndImportsHandTheDocumentOver)
 {
     auto w = savedSale({{1, "1"}});
     const QString shown = number(*w);
+    const int modals = script->modalCount();
     w->printSizeSheet();
     EXPECT_EQ(main_stock_type, QStringLiteral("銷貨"));
     EXPECT_EQ(main_stock_no, shown);
     main_stock_no.clear();
     w->printDocument();
     EXPECT_EQ(main_stock_no, shown);
-    EXPECT_EQ(script->modalCount(), 2);
+    EXPECT_EQ(script->modalCount(), modals + 2);
 
     // An import that names no document leaves the document shown.
     std::optional<QString> imported;
