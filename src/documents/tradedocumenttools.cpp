@@ -123,7 +123,7 @@ void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QH
     m_lines.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if ((change == qdb::DatasetChange::Scrolled || change == qdb::DatasetChange::Opened) && !m_busy
             && !m_lines.controlsDisabled())
-            showComponents();
+            lineChanged();
         if (change == qdb::DatasetChange::StateChanged && m_lines.state() == qdb::DatasetState::Insert) {
             m_lineInserted = true;
             if (!m_busy)
@@ -290,9 +290,31 @@ void TradeDocumentWindow::showComponents()
     m_components.setSql(QStringLiteral("select * from stock_itembom where stock_no = ? and stock_type = ? "
                                        "and comp = ? and item_no = ? order by sn"));
     m_components.setParams({shownNumber(), m_kind->word, main_comp, currentLineItem()});
+    m_componentsLine = m_lines.isActive() && !m_lines.isEmpty() ? m_lines.bookmark() : qdb::InvalidBookmark;
     if (qui::openOrReport(m_components))
         m_components.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
     updateActions();
+}
+
+// A component row being typed is not lost by moving to another line
+// without a word: No goes back to the line it belongs to.
+void TradeDocumentWindow::lineChanged()
+{
+    if (m_returningToLine)
+        return;
+    if (m_componentsOpen && m_components.isActive() && m_components.isEditing()
+        && m_componentsLine != m_lines.bookmark()) {
+        if (qui::messageBox(S("零件明細尚未存檔喔!確定要離開嗎?"), S("刪除確認"), QMessageBox::Question,
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes) {
+            m_returningToLine = true;
+            m_lines.gotoBookmark(m_componentsLine);
+            m_returningToLine = false;
+            return;
+        }
+        m_components.cancel();
+    }
+    showComponents();
 }
 
 void TradeDocumentWindow::toggleComponents()

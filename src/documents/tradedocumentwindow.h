@@ -192,6 +192,10 @@ public:
     QPushButton *importButton() const { return m_importButton; }
     QPushButton *mergeButton() const { return m_mergeButton; }
     QPushButton *colourSizeButton() const { return m_colourSizeButton; }
+    QPushButton *stockButton() const { return m_stockButton; }
+    QPushButton *transactionsButton() const { return m_transactionsButton; }
+    QPushButton *descriptionButton() const { return m_descriptionButton; }
+    QPushButton *pictureButton() const { return m_pictureButton; }
     QPushButton *componentsButton() const { return m_componentsButton; }
     QWidget *componentArea() const { return m_componentArea; }
     qui::DBGrid *componentGrid() const { return m_componentGrid->grid(); }
@@ -328,6 +332,7 @@ private:
     bool takeOverLine(const SourceLine &source, double quantity, bool quantityFirst);
     QString currentLineItem() const;
     void showComponents();
+    void lineChanged();
     bool hasComponent(const QString &itemNo);
     void appendComponent(const QString &itemNo, const QString &name, double quantity);
     bool editHeader();
@@ -337,6 +342,8 @@ private:
     QString m_calendarTarget = QStringLiteral("dat1");
     bool m_lineInserted = false;  // a line was added since the document was shown
     bool m_componentsOpen = false;
+    bool m_returningToLine = false;
+    qdb::Bookmark m_componentsLine = qdb::InvalidBookmark;   // the line the component list shows
     qdb::Dataset m_components;
     QPushButton *m_copyButton = nullptr;
     QPushButton *m_transferInButton = nullptr;

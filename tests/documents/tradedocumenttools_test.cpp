@@ -8,6 +8,7 @@
 #include "documentfixture.h"
 #include "documents/documentlookups.h"
 #include "master/carrierpicker.h"
+#include "master/contactpicker.h"
 #include "master/productbrowser.h"
 #include "shell/recordtoolbar.h"
 
@@ -336,3 +337,119 @@ TEST_P(ToolTest, CalendarsFillTheAccountMonthAndTheInvoiceDate)
 }
 
 QUELT_INSTANTIATE_ENGINES(ToolTest);
+
+TEST_P(ToolTest, ComponentRowBeingTypedAsksBeforeTheLineChanges)
+{
+    auto w = savedSale({{1, "1"}, {2, "1"}});
+    w->lines().first();
+    w->componentsButton()->click();
+    qdb::Dataset &c = w->components();
+    c.append();
+    c.fieldByName("item_ano").setValue(QStringLiteral("A003"));
+    script->answer(QMessageBox::No);
+    w->lines().next();
+    EXPECT_EQ(script->lastText(), QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"));
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("刪除確認"));
+    EXPECT_EQ(w->lines().fieldByName("item_no").asString(), QStringLiteral("A001"));
+    EXPECT_TRUE(c.isEditing());
+    script->answer(QMessageBox::Yes);
+    w->lines().next();
+    EXPECT_EQ(w->lines().fieldByName("item_no").asString(), QStringLiteral("A002"));
+    EXPECT_TRUE(c.isEmpty());
+}
+
+TEST_P(ToolTest, MergeLeavesLinesThatDifferInWhatTheyCarry)
+{
+    auto w = savedSale({{1, "2"}, {1, "3"}});
+    const QString no = number(*w);
+    struct Case {
+        const char *name, *column, *value;
+    } cases[] = {{"batch", "item_part", "L1"}, {"remark", "item_memo", "急件"}, {"bin", "stock_area", "B2"},
+                 {"source", "srec_no", "O009"}, {"allowance", "item_ms", "5"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("update stock_item set %1 = ? where stock_no = ? and stock_sn = '002'")
+                 .arg(QLatin1String(c.column)),
+             {QString::fromUtf8(c.value), no});
+        w->reload();
+        w->mergeButton()->click();
+        EXPECT_EQ(count("select count(*) from stock_item where stock_no = ?", {no}), 2);
+        exec(QStringLiteral("update stock_item set item_part = '', item_memo = '', stock_area = '', srec_no = '', "
+                            "item_ms = 0 where stock_no = ?"),
+             {no});
+    }
+    w->reload();
+    w->mergeButton()->click();
+    EXPECT_EQ(count("select count(*) from stock_item where stock_no = ?", {no}), 1);
+}
+
+TEST_P(ToolTest, ContactPickersFillTheHeaderOnlyAfterAChoice)
+{
+    exec(QStringLiteral("insert into cusatt (comp, cus_type, cus_no, att_type, sn, att_name, att_tel, att_add, "
+                        "att_invo, att_ivname) values (?, 'C', 'C002', '', '01', '林小姐', '03-111', '桃園市', "
+                        "'12345678', '小明商店股份有限公司')"),
+         {kComp});
+    auto w = savedSale({{1, "1"}});
+    struct Case {
+        const char *name;
+        QPushButton *button;
+        const char *field, *value;
+    } cases[] = {{"delivery", w->deliveryContactButton(), "stock_add1", "桃園市"},
+                 {"delivery receiver", w->deliveryContactButton(), "stock_reatt", "林小姐"},
+                 {"invoice", w->invoiceTitleButton(), "stock_title", "小明商店股份有限公司"},
+                 {"invoice number", w->invoiceTitleButton(), "stock_invname", "12345678"},
+                 {"contact", w->contactButton(), "stock_att", "林小姐"},
+                 {"contact phone", w->contactButton(), "stock_tel1", "03-111"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->toolbar()->cancelButton()->click();
+        w->reload();
+        const QString before = w->header().fieldByName(QLatin1String(c.field)).asString();
+        script->onModal([](QDialog &d) {
+            static_cast<ContactPicker &>(d).leaveButton()->click();
+            return 0;
+        });
+        c.button->click();
+        EXPECT_FALSE(w->header().isEditing());
+        EXPECT_EQ(w->header().fieldByName(QLatin1String(c.field)).asString(), before);
+        script->onModal([](QDialog &d) {
+            auto &p = static_cast<ContactPicker &>(d);
+            EXPECT_EQ(p.rows().recordCount(), 1);
+            p.chooseCurrent();
+            return 0;
+        });
+        c.button->click();
+        EXPECT_EQ(w->header().fieldByName(QLatin1String(c.field)).asString(), QString::fromUtf8(c.value));
+    }
+}
+
+TEST_P(ToolTest, LookupsReceiveTheLineAndTheParty)
+{
+    auto w = savedSale({{2, "1"}});
+    const int modals = script->modalCount();
+    main_item_no.clear();
+    w->stockButton()->click();
+    EXPECT_EQ(main_item_no, QStringLiteral("A002"));
+    main_stock_type.clear();
+    w->transactionsButton()->click();
+    EXPECT_EQ(main_stock_type, QStringLiteral("銷貨"));
+    EXPECT_EQ(main_item_no, QStringLiteral("A002"));
+    EXPECT_EQ(main_ref_no, QStringLiteral("C002"));
+    EXPECT_EQ(script->modalCount(), modals + 2);
+
+    // "顏色尺寸" hides both columns, and shows them again.
+    qui::DBGrid *grid = w->lineGrid();
+    auto shown = [grid](const char *field) {
+        for (int i = 0; i < grid->gridColumnCount(); ++i) {
+            if (grid->gridColumn(i).fieldName == QLatin1String(field))
+                return grid->gridColumn(i).visible;
+        }
+        return false;
+    };
+    EXPECT_TRUE(shown("item_sp"));
+    w->colourSizeButton()->click();
+    EXPECT_FALSE(shown("item_sp"));
+    EXPECT_FALSE(shown("item_sp1"));
+    w->colourSizeButton()->click();
+    EXPECT_TRUE(shown("item_sp1"));
+}
