@@ -123,6 +123,16 @@ void TradeDocumentWindow::preparePaymentFields()
     };
     if (m_settlements.isActive())
         m_settlements.fieldByName(QStringLiteral("stock_re")).setDisplayFormat(main_amt_mask);
+    // The handler is one of the company's users.
+    qui::DBGrid *grid = m_paymentGrid->grid();
+    for (int i = 0; i < grid->gridColumnCount(); ++i) {
+        if (grid->gridColumn(i).fieldName != QLatin1String("acct_sale") || !m_users.isActive())
+            continue;
+        QStringList names;
+        for (int r = 1; r <= m_users.recordCount(); ++r)
+            names << m_users.valueAt(r, QStringLiteral("user_name")).toString();
+        grid->column(i).pickList = names;
+    }
 }
 
 void TradeDocumentWindow::addPayment()

@@ -9,6 +9,9 @@ protected:
     /// A saved document of one line of A001 at `price`, party C002 ("免稅").
     std::unique_ptr<TradeDocumentWindow> savedDocument(const QString &kind, double price)
     {
+        if (count("select count(*) from account where comp = ?", {kComp}) == 0)
+            exec(QStringLiteral("insert into account (comp, user_no, user_name) values (?, 'tester', '測試員')"),
+                 {kComp});
         auto w = openEditor(kind);
         pickParty(*w, 2);
         pickProducts(*w, {1});
@@ -27,6 +30,10 @@ TEST_P(PaymentTest, PaymentProposesTheWholeOpenAmountInCashAndTheOpenAmountFollo
     EXPECT_TRUE(w->addPaymentButton()->isEnabled());
     EXPECT_FALSE(w->openSettlementButton()->isEnabled());
     EXPECT_EQ(w->paymentsHeading()->text(), QStringLiteral("收款查詢"));
+    EXPECT_EQ(w->paymentGrid()->gridColumn(1).pickList, QStringList{QStringLiteral("測試員")});
+    EXPECT_EQ(w->paymentGrid()->gridColumn(3).pickList,
+              (QStringList{QStringLiteral("現金"), QStringLiteral("支票"), QStringLiteral("匯款"), QStringLiteral("刷卡"),
+                           QStringLiteral("其他")}));
 
     w->addPaymentButton()->click();
     qdb::Dataset &p = w->payments();
