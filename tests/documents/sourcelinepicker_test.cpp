@@ -229,6 +229,20 @@ TEST(RemainingQuantity, TakenQuantitiesAreSharedOutInLineOrder)
     }
 }
 
+TEST(SourceLineRate, ARateThatIsNoNumberAboveZeroCountsAsOne)
+{
+    struct Case {
+        const char *text;
+        double rate;
+    } cases[] = {{"30", 30}, {" 1.5 ", 1.5}, {"", 1}, {"abc", 1}, {"0", 1}, {"-2", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        SourceLine line;
+        line.rateText = QString::fromUtf8(c.text);
+        EXPECT_DOUBLE_EQ(line.rate(), c.rate);
+    }
+}
+
 TEST_P(SourceLineTest, TransferInListsRemainingQuantitiesOfTheParty)
 {
     const QString today = QStringLiteral("2024/05/17");
