@@ -14,6 +14,7 @@
 #include "master/productbrowser.h"
 #include "output/documentsearchdialog.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/desktop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/connections.h"
@@ -114,10 +115,8 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
     buildFooter(footer);
     m_calendar = new qui::MonthCalendar(client());
     m_calendar->hide();
-    m_calendar->onDateChosen = [this](const QDate &, const QString &text) {
-        if (m_mode == Mode::Add)
-            typeDate(text);
-    };
+    m_calendar->onDateChosen = [this](const QDate &, const QString &text) { calendarChosen(text); };
+    openAddress = [](const QString &url) { return qsys::shellOpen(url); };
 
     toolbar()->searchButton()->setEnabled(false);
     toolbar()->searchEdit()->setEnabled(false);
@@ -163,18 +162,7 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
     m_lines.onNewRecord = [this](qdb::Dataset &ds) {
         quelt::newLineDefaults(ds, lineHeader(), ++m_lineCounter);
     };
-    m_payments.onNewRecord = [this](qdb::Dataset &ds) {
-        auto set = [&ds](const char *name, const QVariant &value) {
-            if (qdb::Field *f = ds.findField(QLatin1String(name)))
-                f->setValue(value);
-        };
-        set("comp", main_comp);
-        set("stock_type", m_kind->word);
-        set("acct_type", m_kind->word);
-        set("stock_no", shownNumber());
-        set("acct_date", qsys::today().toString(QStringLiteral("yyyy/MM/dd")));
-        set("acct_sale", main_user_name);
-    };
+    m_payments.onNewRecord = [this](qdb::Dataset &ds) { newPaymentDefaults(ds); };
 
     openLists();
     openDocument(QString(), {}, QStringLiteral("desc"));
@@ -268,6 +256,7 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     grid->addWidget(m_salespersonBox, 5, 5);
     grid->addWidget(label("折數"), 6, 0);
     grid->addWidget(m_discountEdit, 6, 1);
+    buildHeaderTools(area, grid);
 }
 
 void TradeDocumentWindow::buildPages()
@@ -281,11 +270,12 @@ void TradeDocumentWindow::buildPages()
     QObject::connect(m_removeLineButton, &QPushButton::clicked, [this] { removeLine(); });
     buttons->addWidget(m_pickProductsButton);
     buttons->addWidget(m_removeLineButton);
-    buttons->addStretch(1);
     linesLayout->addLayout(buttons);
+    auto *gridRow = new QHBoxLayout;
+    linesLayout->addLayout(gridRow, 1);
     m_lineGrid = new StripedGrid(linesPage);
     m_lineGrid->setObjectName(QStringLiteral("lineGrid"));
-    linesLayout->addWidget(m_lineGrid, 1);
+    gridRow->addWidget(m_lineGrid, 1);
     qui::DBGrid *grid = m_lineGrid->grid();
     grid->setReadOnly(false);
     qui::GridColumn sn(QStringLiteral("stock_sn"), S("序"), 40);
@@ -315,6 +305,8 @@ void TradeDocumentWindow::buildPages()
                       readOnly({QStringLiteral("srec_no"), S("來源單號"), 90}), cost});
     grid->setDataset(&m_lines);
     grid->onEditButtonClick = [this](int) { pickProducts(); };
+    buildLineTools(linesPage, buttons, gridRow);
+    buttons->addStretch(1);
     m_pages->addTab(linesPage, S("產品明細"));
 
     auto *remarksPage = new QWidget;
@@ -329,24 +321,11 @@ void TradeDocumentWindow::buildPages()
                            row, 0);
         remarks->addWidget(e, row++, 1);
     }
-    remarks->setRowStretch(row, 1);
+    buildRemarkTools(remarksPage, remarks, row);
+    remarks->setRowStretch(remarks->rowCount(), 1);
     m_pages->addTab(remarksPage, S("備註"));
 
-    auto *paymentsPage = new QWidget;
-    auto *paymentsLayout = new QVBoxLayout(paymentsPage);
-    m_paymentGrid = new StripedGrid(paymentsPage);
-    m_paymentGrid->setObjectName(QStringLiteral("paymentGrid"));
-    paymentsLayout->addWidget(m_paymentGrid, 1);
-    qui::DBGrid *pgrid = m_paymentGrid->grid();
-    pgrid->setReadOnly(false);
-    pgrid->setColumns({readOnly({QStringLiteral("sn"), S("序"), 40}),
-                       {QStringLiteral("acct_date"), S("日期"), 90},
-                       {QStringLiteral("acct_retype"), S("付款方式"), 90},
-                       {QStringLiteral("stock_re"), S("金額"), 90},
-                       {QStringLiteral("acct_sale"), S("經手人"), 90},
-                       {QStringLiteral("acct_memo"), S("備註"), 160}});
-    pgrid->setDataset(&m_payments);
-    m_pages->addTab(paymentsPage, S("結帳明細"));
+    m_pages->addTab(buildPaymentsPage(), S("結帳明細"));
 }
 
 void TradeDocumentWindow::buildFooter(QWidget *area)
@@ -463,6 +442,7 @@ void TradeDocumentWindow::showDocument()
     m_partySearchButton->setEnabled(false);
     m_dateButton->setEnabled(false);
     m_documentSearchButton->setEnabled(true);
+    documentShown();
     updateActions();
 }
 
@@ -533,6 +513,7 @@ void TradeDocumentWindow::updateActions()
     bar.previousButton()->setEnabled(m_mode != Mode::Add);
     bar.nextButton()->setEnabled(m_mode != Mode::Add);
     m_dateEdit->setReadOnly(!headerEditing());
+    updateToolActions();
 }
 
 // ---------------------------------------------------------------- fields
@@ -806,6 +787,7 @@ bool TradeDocumentWindow::typeNumber(const QString &text)
 
 void TradeDocumentWindow::showDateCalendar()
 {
+    m_calendarTarget = QStringLiteral("dat1");
     m_calendar->showBeside(m_dateButton,
                            QDate::fromString(m_header.fieldByName(QStringLiteral("stock_date")).asString(),
                                          QStringLiteral("yyyy/MM/dd")));
@@ -1068,16 +1050,4 @@ void TradeDocumentWindow::withdrawApproval()
         m_header.cancelBatch();
     }
     updateActions();
-}
-
-void TradeDocumentWindow::print()
-{
-    // The print dialog belongs to the document output still to come; it
-    // receives the kind and number as it will.
-    main_stock_type = m_kind->word;
-    main_stock_no = shownNumber();
-    QWidget *dialog = quelt::createWindowOrPlaceholder(QStringLiteral("stockrep"), this, true);
-    if (dialog)
-        quelt::showModalWindow(dialog);
-    main_stock_no.clear();
 }

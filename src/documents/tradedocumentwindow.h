@@ -16,6 +16,11 @@
 // are recomputed without it) and removes its rows, in one transaction.
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -26,9 +31,12 @@
 #include "common/linerules.h"
 #include "common/pricing.h"
 #include "output/documentsearchdialog.h"
+#include "documents/sourcelinepicker.h"
+#include "master/contactpicker.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/calendar.h"
 #include "platform/ui/dbcontrols.h"
+#include "shell/mainwindow.h"
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
@@ -123,6 +131,97 @@ public:
     /// Runs inside the save's transaction after the rows are written and
     /// before the commit (tests force a failure there).
     std::function<bool(QString *error)> afterWriteHook;
+
+    // --- taking over and merging lines (tradedocumenttransfer.cpp)
+    /// "單據拷貝": the copy picker; one new line per ticked line, its price
+    /// converted into the document's currency, citing its source.
+    void copyLines();
+    /// "單據轉入": the transfer-in picker; the remaining quantities.
+    void transferIn();
+    /// "數量加總": lines that agree in everything they carry become one,
+    /// written through the save.
+    void mergeLines();
+
+    // --- payments on the document (tradedocumentpayments.cpp)
+    /// "結帳": a payment row proposing the whole open amount in cash.
+    void addPayment();
+    /// "刪除" of the payments: gone with the next save.
+    void removePayment();
+    /// "調閱沖帳單": the settlement behind the chosen settlement row.
+    void openSettlement();
+    /// The opening request of that settlement window.
+    quelt::WindowRequest settlementRequest() const;
+    void showPaymentCalendar();
+
+    // --- line tools (tradedocumenttools.cpp)
+    void toggleComponents();       // "展開組合" / "關閉組合"
+    void loadComponents();         // "載入組合"
+    void pickComponents();         // the component grid's "…"
+    void removeComponent();        // "刪除" of the components
+    void saveComponents();         // "存檔" of the components
+    void chooseBatch();            // "選取批號"
+    void enterSerials();           // "輸入序號"
+    void toggleColourSize();       // "顏色尺寸"
+    void editLineDescriptions();   // "多行描述"
+    void showProductPicture();     // "產品圖片"
+    void showStock();              // "庫存查詢"
+    void showTransactions();       // "交易查詢"
+    /// Enter in the line grid: totals after quantity, price or discount,
+    /// the next column, a new line after the product.
+    bool lineGridKey(QKeyEvent *event);
+
+    // --- header tools
+    void chooseCarrier();          // "選取" of "貨運資料"
+    void chooseDeliveryContact();  // "選取" of "收件人資料"
+    void chooseInvoiceTitle();     // "選取" of the invoice title
+    void chooseContact();          // "選取" beside the contact
+    void openWebMap();             // "地圖"
+    void showAccountMonthCalendar();
+    void showInvoiceDateCalendar();
+    /// Opens a web address (the web map); tests replace it.
+    std::function<bool(const QString &url)> openAddress;
+
+    // --- output and imports
+    void printDocument();          // "列印&單據"
+    void printSizeSheet();         // "&列印尺寸單據"
+    void printLabels();            // "列印標籤"
+    void issueInvoice();           // "開立發票"
+    void importLines();            // "EXCEL匯入"
+    void importFreightBills();     // "匯入貨運單"
+
+    qdb::Dataset &components() { return m_components; }
+    QPushButton *copyButton() const { return m_copyButton; }
+    QPushButton *transferInButton() const { return m_transferInButton; }
+    QPushButton *importButton() const { return m_importButton; }
+    QPushButton *mergeButton() const { return m_mergeButton; }
+    QPushButton *colourSizeButton() const { return m_colourSizeButton; }
+    QPushButton *stockButton() const { return m_stockButton; }
+    QPushButton *transactionsButton() const { return m_transactionsButton; }
+    QPushButton *descriptionButton() const { return m_descriptionButton; }
+    QPushButton *pictureButton() const { return m_pictureButton; }
+    QPushButton *componentsButton() const { return m_componentsButton; }
+    QWidget *componentArea() const { return m_componentArea; }
+    qui::DBGrid *componentGrid() const { return m_componentGrid->grid(); }
+    QPushButton *loadComponentsButton() const { return m_loadComponentsButton; }
+    QPushButton *removeComponentButton() const { return m_removeComponentButton; }
+    QPushButton *saveComponentsButton() const { return m_saveComponentsButton; }
+    QPushButton *batchButton() const { return m_batchButton; }
+    QPushButton *serialButton() const { return m_serialButton; }
+    QPushButton *labelsButton() const { return m_labelsButton; }
+    QPushButton *carrierButton() const { return m_carrierButton; }
+    QPushButton *deliveryContactButton() const { return m_deliveryContactButton; }
+    QPushButton *invoiceTitleButton() const { return m_invoiceTitleButton; }
+    QPushButton *contactButton() const { return m_contactButton; }
+    QPushButton *mapButton() const { return m_mapButton; }
+    QPushButton *accountMonthButton() const { return m_accountMonthButton; }
+    QPushButton *invoiceDateButton() const { return m_invoiceDateButton; }
+    QPushButton *invoiceButton() const { return m_invoiceButton; }
+    QPushButton *freightImportButton() const { return m_freightImportButton; }
+    QPushButton *addPaymentButton() const { return m_addPaymentButton; }
+    QPushButton *removePaymentButton() const { return m_removePaymentButton; }
+    QPushButton *openSettlementButton() const { return m_openSettlementButton; }
+    QLabel *paymentsHeading() const { return m_paymentsHeading; }
+    qui::DBGrid *settlementGrid() const { return m_settlementGrid->grid(); }
 
 private:
     void buildHeader(QWidget *area);
@@ -221,4 +320,70 @@ private:
     qui::DBEdit *m_totalEdit = nullptr;
     qui::DBEdit *m_openAmountEdit = nullptr;
     qui::MonthCalendar *m_calendar = nullptr;
+
+    // Tools (tradedocumenttransfer.cpp, tradedocumentpayments.cpp,
+    // tradedocumenttools.cpp).
+    void buildHeaderTools(QWidget *area, QGridLayout *grid);
+    void buildLineTools(QWidget *page, QHBoxLayout *buttons, QHBoxLayout *gridRow);
+    void buildRemarkTools(QWidget *page, QGridLayout *grid, int row);
+    QWidget *buildPaymentsPage();
+    void newPaymentDefaults(qdb::Dataset &payments);
+    void preparePaymentFields();
+    void updateToolActions();
+    void documentShown();
+    void calendarChosen(const QString &date);
+    bool prepareLineInsert();
+    bool takeOverLine(const SourceLine &source, double quantity, bool quantityFirst);
+    QString currentLineItem() const;
+    void showComponents();
+    void lineChanged();
+    bool hasComponent(const QString &itemNo);
+    void appendComponent(const QString &itemNo, const QString &name, double quantity);
+    bool editHeader();
+    std::optional<PartyContact> pickContact(ContactPicker::Mode mode);
+    void handOverDocument();
+
+    QString m_calendarTarget = QStringLiteral("dat1");
+    bool m_lineInserted = false;  // a line was added since the document was shown
+    bool m_componentsOpen = false;
+    bool m_returningToLine = false;
+    qdb::Bookmark m_componentsLine = qdb::InvalidBookmark;   // the line the component list shows
+    qdb::Dataset m_components;
+    QPushButton *m_copyButton = nullptr;
+    QPushButton *m_transferInButton = nullptr;
+    QPushButton *m_importButton = nullptr;
+    QPushButton *m_mergeButton = nullptr;
+    QPushButton *m_colourSizeButton = nullptr;
+    QPushButton *m_descriptionButton = nullptr;
+    QPushButton *m_pictureButton = nullptr;
+    QPushButton *m_stockButton = nullptr;
+    QPushButton *m_transactionsButton = nullptr;
+    QPushButton *m_componentsButton = nullptr;
+    QWidget *m_componentArea = nullptr;
+    StripedGrid *m_componentGrid = nullptr;
+    QLabel *m_componentsHint = nullptr;
+    QPushButton *m_loadComponentsButton = nullptr;
+    QPushButton *m_removeComponentButton = nullptr;
+    QPushButton *m_saveComponentsButton = nullptr;
+    QPushButton *m_batchButton = nullptr;
+    QPushButton *m_serialButton = nullptr;
+    QPushButton *m_labelsButton = nullptr;
+    QPushButton *m_carrierButton = nullptr;
+    QPushButton *m_freightImportButton = nullptr;
+    QPushButton *m_deliveryContactButton = nullptr;
+    QPushButton *m_invoiceTitleButton = nullptr;
+    QPushButton *m_contactButton = nullptr;
+    QPushButton *m_mapButton = nullptr;
+    QPushButton *m_accountMonthButton = nullptr;
+    QPushButton *m_invoiceDateButton = nullptr;
+    QPushButton *m_invoiceButton = nullptr;
+    QGroupBox *m_receiverGroup = nullptr;
+    QList<QWidget *> m_invoiceWidgets;
+    StripedGrid *m_settlementGrid = nullptr;
+    QPushButton *m_openSettlementButton = nullptr;
+    QPushButton *m_addPaymentButton = nullptr;
+    QPushButton *m_removePaymentButton = nullptr;
+    QLabel *m_paymentsHeading = nullptr;
+    qui::DBEdit *m_openAmountPageEdit = nullptr;
+    QMenu *m_printMenu = nullptr;
 };

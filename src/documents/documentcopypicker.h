@@ -1,0 +1,39 @@
+#pragma once
+
+// The copy picker ("轉單拷貝", Name "tranrec1"): lines of any earlier
+// document, chosen by source kind, dates, party, product and a range of
+// document numbers, to be copied into the document being edited.
+//
+//   const QList<SourceLine> lines = DocumentCopyPicker::pick(this);
+//
+// When made it takes the party filter from `main_stock_ip`, and for the
+// callers "歸還", "代工" and "託工" (`main_stock_type`) it fixes the source
+// kind ("寄賣", "代工", "託工"). No query runs until "查詢".
+
+#include "documents/sourcelinepicker.h"
+
+class DocumentCopyPicker : public SourceLinePicker {
+public:
+    explicit DocumentCopyPicker(QWidget *owner = nullptr);
+
+    /// Shows the picker modally: the ticked lines after "轉入", none after
+    /// "離開".
+    static QList<SourceLine> pick(QWidget *owner);
+
+    QLineEdit *numberFromEdit() const { return m_numberFromEdit; }
+    QLineEdit *numberToEdit() const { return m_numberToEdit; }
+    QPushButton *numberFromButton() const { return m_numberFromButton; }
+    QPushButton *numberToButton() const { return m_numberToButton; }
+
+    /// "瀏覽" of a range end: the document search of the source kind.
+    void browseNumber(bool from);
+
+protected:
+    void addLineConditions(QString &sql, QVariantList &values) override;
+
+private:
+    QLineEdit *m_numberFromEdit;
+    QLineEdit *m_numberToEdit;
+    QPushButton *m_numberFromButton;
+    QPushButton *m_numberToButton;
+};

@@ -1,0 +1,190 @@
+// The page "結帳明細" of the sale and purchase editor: on the left the
+// amounts later settlements applied to the document (read only, with the
+// settlement behind a row), on the right the payments taken on the
+// document itself, written by the document's save.
+
+#include "documents/tradedocumentwindow.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/globals.h"
+#include "common/numfmt.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/messages.h"
+#include "shell/mainwindow.h"
+
+namespace {
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+QWidget *TradeDocumentWindow::buildPaymentsPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QGridLayout(page);
+
+    auto *settledHeading = new QLabel(S("已沖帳明細查詢"), page);
+    m_settlementGrid = new StripedGrid(page);
+    m_settlementGrid->setObjectName(QStringLiteral("settlementGrid"));
+    qui::DBGrid *sgrid = m_settlementGrid->grid();
+    sgrid->setColumns({{QStringLiteral("acct_date"), S("日期"), 90},
+                       {QStringLiteral("acct_no"), S("沖帳單號"), 110},
+                       {QStringLiteral("stock_re"), S("已結金額"), 90}});
+    sgrid->setDataset(&m_settlements);
+    m_openSettlementButton = new QPushButton(S("調閱沖帳單"), page);
+    m_openSettlementButton->setObjectName(QStringLiteral("openSettlementButton"));
+    QObject::connect(m_openSettlementButton, &QPushButton::clicked, [this] { openSettlement(); });
+
+    const bool purchase = m_kind->word == quelt::kind::purchase;
+    m_paymentsHeading = new QLabel(purchase ? S("付款查詢") : S("收款查詢"), page);
+    m_paymentsHeading->setObjectName(QStringLiteral("paymentsHeading"));
+    m_paymentGrid = new StripedGrid(page);
+    m_paymentGrid->setObjectName(QStringLiteral("paymentGrid"));
+    qui::DBGrid *pgrid = m_paymentGrid->grid();
+    pgrid->setReadOnly(false);
+    qui::GridColumn date(QStringLiteral("acct_date"), S("日期"), 90);
+    date.button = true;
+    pgrid->setColumns({date, {QStringLiteral("acct_sale"), S("經辦人"), 90},
+                       {QStringLiteral("stock_re"), S("結帳金額"), 90},
+                       qui::GridColumn::picked(QStringLiteral("acct_retype"), S("收款類別"), 80,
+                                               {S("現金"), S("支票"), S("匯款"), S("刷卡"), S("其他")}),
+                       {QStringLiteral("acct_memo"), S("備註"), 160}});
+    pgrid->setDataset(&m_payments);
+    pgrid->onEditButtonClick = [this](int) { showPaymentCalendar(); };
+    m_addPaymentButton = new QPushButton(S("結帳"), page);
+    m_addPaymentButton->setObjectName(QStringLiteral("addPaymentButton"));
+    m_addPaymentButton->setToolTip(QStringLiteral("ALT+A"));
+    QObject::connect(m_addPaymentButton, &QPushButton::clicked, [this] { addPayment(); });
+    m_removePaymentButton = new QPushButton(S("刪除"), page);
+    m_removePaymentButton->setObjectName(QStringLiteral("removePaymentButton"));
+    QObject::connect(m_removePaymentButton, &QPushButton::clicked, [this] { removePayment(); });
+
+    m_openAmountPageEdit = new qui::DBEdit(page);
+    m_openAmountPageEdit->setObjectName(QStringLiteral("openAmountPageEdit"));
+    m_openAmountPageEdit->setDataField(&m_header, QStringLiteral("stock_ar"));
+    m_openAmountPageEdit->setReadOnly(true);
+
+    layout->addWidget(settledHeading, 0, 0);
+    layout->addWidget(m_settlementGrid, 1, 0);
+    layout->addWidget(m_openSettlementButton, 2, 0, Qt::AlignLeft);
+    layout->addWidget(m_paymentsHeading, 0, 1);
+    layout->addWidget(m_paymentGrid, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_addPaymentButton);
+    buttons->addWidget(m_removePaymentButton);
+    buttons->addStretch(1);
+    buttons->addWidget(new QLabel(S("未結金額"), page));
+    buttons->addWidget(m_openAmountPageEdit);
+    layout->addLayout(buttons, 2, 1);
+    layout->setColumnStretch(1, 2);
+    layout->setColumnStretch(0, 1);
+    return page;
+}
+
+void TradeDocumentWindow::newPaymentDefaults(qdb::Dataset &ds)
+{
+    auto set = [&ds](const char *name, const QVariant &value) {
+        if (qdb::Field *f = ds.findField(QLatin1String(name)))
+            f->setValue(value);
+    };
+    auto header = [this](const char *name) { return m_header.fieldByName(QLatin1String(name)).value(); };
+    set("stock_no", shownNumber());
+    set("acct_type", m_kind->word);
+    set("stock_type", m_kind->word);
+    set("stock_cash", header("stock_cash"));
+    set("stock_cash1", header("stock_cash1"));
+    set("acct_date", qsys::today().toString(QStringLiteral("yyyy/MM/dd")));
+    set("comp", main_comp);
+    set("acct_retype", S("現金"));
+    // One press of "結帳" proposes paying the whole open amount.
+    set("stock_re", m_header.fieldByName(QStringLiteral("stock_ar")).asFloat());
+    set("acct_sale", main_user_name);
+}
+
+void TradeDocumentWindow::preparePaymentFields()
+{
+    if (!m_payments.isActive())
+        return;
+    qdb::Field &amount = m_payments.fieldByName(QStringLiteral("stock_re"));
+    amount.setDisplayFormat(main_amt_mask);
+    // A typed amount that is no number counts as 0.
+    amount.onSetText = [](qdb::Field &f, const QString &text) {
+        bool ok = false;
+        double value = quelt::typedNumber(text, &ok);
+        if (!ok)
+            value = 0;
+        return f.setValue(quelt::roundFmt(main_amt_fmt, value));
+    };
+    if (m_settlements.isActive())
+        m_settlements.fieldByName(QStringLiteral("stock_re")).setDisplayFormat(main_amt_mask);
+    // The handler is one of the company's users.
+    qui::DBGrid *grid = m_paymentGrid->grid();
+    for (int i = 0; i < grid->gridColumnCount(); ++i) {
+        if (grid->gridColumn(i).fieldName != QLatin1String("acct_sale") || !m_users.isActive())
+            continue;
+        QStringList names;
+        for (int r = 1; r <= m_users.recordCount(); ++r)
+            names << m_users.valueAt(r, QStringLiteral("user_name")).toString();
+        grid->column(i).pickList = names;
+    }
+}
+
+void TradeDocumentWindow::addPayment()
+{
+    if (!m_payments.isActive() || !m_addPaymentButton->isEnabled())
+        return;
+    m_pages->setCurrentIndex(2);
+    m_payments.append();
+    updateActions();
+}
+
+void TradeDocumentWindow::removePayment()
+{
+    if (!m_payments.isActive() || m_payments.isEmpty())
+        return;
+    if (m_payments.state() == qdb::DatasetState::Insert) {
+        m_payments.cancel();
+    } else {
+        if (m_payments.isEditing())
+            m_payments.cancel();
+        m_payments.remove();
+    }
+    // The removal reaches the database with the next save.
+    if (!m_header.isEditing())
+        m_header.edit();
+    updateActions();
+}
+
+void TradeDocumentWindow::showPaymentCalendar()
+{
+    m_calendarTarget = QStringLiteral("dat3");
+    m_calendar->showBeside(m_paymentGrid);
+}
+
+quelt::WindowRequest TradeDocumentWindow::settlementRequest() const
+{
+    const bool payable = m_kind->word == quelt::kind::purchase || m_kind->word == quelt::kind::purchaseReturn;
+    quelt::WindowRequest request;
+    request.name = payable ? QStringLiteral("acctlist2_1") : QStringLiteral("acctlist2");
+    request.programCode = payable ? QStringLiteral("F03") : QStringLiteral("F02");
+    request.stockType = payable ? S("應付") : S("應收");
+    if (m_settlements.isActive() && !m_settlements.isEmpty())
+        request.stockNo = m_settlements.fieldByName(QStringLiteral("acct_no")).asString();
+    return request;
+}
+
+// The settlement window opens through the main window's one opening path
+// (window limit, an open one brought forward, the rights of F02 or F03).
+void TradeDocumentWindow::openSettlement()
+{
+    if (!m_settlements.isActive() || m_settlements.isEmpty())
+        return;
+    if (MainWindow *main = MainWindow::instance())
+        main->openWindow(settlementRequest());
+}

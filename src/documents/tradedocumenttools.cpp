@@ -1,0 +1,738 @@
+// The tools of the sale and purchase editor around its lines and header:
+// the component list, batch and serial numbers of a line; colour and size
+// columns, descriptions, picture, stock and transaction lookups; contacts,
+// addresses, invoice titles and carriers from the party's records; the web
+// map; the two header calendars; the keyboard flow of the line grid; and
+// the hand-overs to printing, labels, the invoice and the imports.
+
+#include "documents/tradedocumentwindow.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "common/globals.h"
+#include "common/numfmt.h"
+#include "documents/documentlookups.h"
+#include "master/carrierpicker.h"
+#include "master/listrules.h"
+#include "master/linedescriptiondialog.h"
+#include "master/partyrules.h"
+#include "master/pictureviewer.h"
+#include "master/productbrowser.h"
+#include "platform/sys/desktop.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+#include "shell/placeholder.h"
+
+namespace {
+
+qdb::Connection &mainDb()
+{
+    return Connections::instance()->main;
+}
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QPushButton *toolButton(const char *caption, const char *name, QWidget *parent)
+{
+    auto *b = new QPushButton(S(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- layout
+
+void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QHBoxLayout *gridRow)
+{
+    const QString kind = m_kind->word;
+    auto add = [this, page, buttons](const char *caption, const char *name, void (TradeDocumentWindow::*action)()) {
+        QPushButton *b = toolButton(caption, name, page);
+        QObject::connect(b, &QPushButton::clicked, [this, action] { (this->*action)(); });
+        buttons->addWidget(b);
+        return b;
+    };
+    m_mergeButton = add("數量加總", "mergeButton", &TradeDocumentWindow::mergeLines);
+    m_colourSizeButton = add("顏色尺寸", "colourSizeButton", &TradeDocumentWindow::toggleColourSize);
+    m_descriptionButton = add("多行描述", "descriptionButton", &TradeDocumentWindow::editLineDescriptions);
+    m_stockButton = add("庫存查詢", "stockButton", &TradeDocumentWindow::showStock);
+    m_transactionsButton = add("交易查詢", "transactionsButton", &TradeDocumentWindow::showTransactions);
+    m_componentsButton = add("展開組合", "componentsButton", &TradeDocumentWindow::toggleComponents);
+    m_batchButton = add("選取批號", "batchButton", &TradeDocumentWindow::chooseBatch);
+    m_serialButton = add("輸入序號", "serialButton", &TradeDocumentWindow::enterSerials);
+    m_labelsButton = add("列印標籤", "labelsButton", &TradeDocumentWindow::printLabels);
+    m_pictureButton = add("產品圖片", "pictureButton", &TradeDocumentWindow::showProductPicture);
+    m_pictureButton->setToolTip(QStringLiteral("ALT+P"));
+    m_batchButton->setVisible(kind == quelt::kind::sale || kind == quelt::kind::purchaseReturn);
+
+    auto *componentArea = new QWidget(page);
+    componentArea->setObjectName(QStringLiteral("componentArea"));
+    auto *area = new QVBoxLayout(componentArea);
+    area->setContentsMargins(0, 0, 0, 0);
+    m_componentGrid = new StripedGrid(componentArea);
+    m_componentGrid->setObjectName(QStringLiteral("componentGrid"));
+    qui::DBGrid *grid = m_componentGrid->grid();
+    grid->setReadOnly(false);
+    qui::GridColumn component(QStringLiteral("item_ano"), S("產品編號"), 110);
+    component.button = true;
+    grid->setColumns({component, {QStringLiteral("item_name"), S("產品名稱"), 150},
+                      {QStringLiteral("item_q"), S("數量"), 70}});
+    grid->setDataset(&m_components);
+    grid->onEditButtonClick = [this](int) { pickComponents(); };
+    auto *componentButtons = new QHBoxLayout;
+    m_loadComponentsButton = toolButton("載入組合", "loadComponentsButton", componentArea);
+    m_removeComponentButton = toolButton("刪除", "removeComponentButton", componentArea);
+    m_saveComponentsButton = toolButton("存檔", "saveComponentsButton", componentArea);
+    QObject::connect(m_loadComponentsButton, &QPushButton::clicked, [this] { loadComponents(); });
+    QObject::connect(m_removeComponentButton, &QPushButton::clicked, [this] { removeComponent(); });
+    QObject::connect(m_saveComponentsButton, &QPushButton::clicked, [this] { saveComponents(); });
+    componentButtons->addWidget(m_loadComponentsButton);
+    componentButtons->addWidget(m_removeComponentButton);
+    componentButtons->addWidget(m_saveComponentsButton);
+    area->addLayout(componentButtons);
+    area->addWidget(m_componentGrid, 1);
+    m_componentsHint = new QLabel(S("變更組合後記得按右邊存檔"), componentArea);
+    area->addWidget(m_componentsHint);
+    componentArea->setFixedWidth(380);
+    componentArea->hide();
+    m_componentArea = componentArea;
+    gridRow->addWidget(componentArea);
+
+    m_components.setConnection(&mainDb());
+    m_components.setName(QStringLiteral("bomQuery"));
+    m_components.setCachedUpdates(true);
+    m_components.onNewRecord = [this](qdb::Dataset &ds) {
+        ds.fieldByName(QStringLiteral("stock_no")).setValue(shownNumber());
+        ds.fieldByName(QStringLiteral("stock_type")).setValue(m_kind->word);
+        ds.fieldByName(QStringLiteral("comp")).setValue(main_comp);
+        ds.fieldByName(QStringLiteral("item_no")).setValue(currentLineItem());
+    };
+    m_components.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+        if (change == qdb::DatasetChange::StateChanged && !m_busy)
+            updateActions();
+    });
+    // The component list follows the current line.
+    m_lines.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+        if ((change == qdb::DatasetChange::Scrolled || change == qdb::DatasetChange::Opened) && !m_busy
+            && !m_lines.controlsDisabled())
+            lineChanged();
+        if (change == qdb::DatasetChange::StateChanged && m_lines.state() == qdb::DatasetState::Insert) {
+            m_lineInserted = true;
+            if (!m_busy)
+                updateActions();
+        }
+    });
+
+    grid = m_lineGrid->grid();
+    grid->onKeyPress = [this](QKeyEvent *event) { return lineGridKey(event); };
+}
+
+void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
+{
+    m_copyButton = toolButton("單據拷貝", "copyButton", area);
+    m_transferInButton = toolButton("單據轉入", "transferInButton", area);
+    m_importButton = toolButton("EXCEL匯入", "importButton", area);
+    QObject::connect(m_copyButton, &QPushButton::clicked, [this] { copyLines(); });
+    QObject::connect(m_transferInButton, &QPushButton::clicked, [this] { transferIn(); });
+    QObject::connect(m_importButton, &QPushButton::clicked, [this] { importLines(); });
+    m_transferInButton->setVisible(m_kind->word == quelt::kind::sale || m_kind->word == quelt::kind::purchase);
+    grid->addWidget(m_copyButton, 6, 3);
+    grid->addWidget(m_transferInButton, 6, 4);
+    grid->addWidget(m_importButton, 6, 5);
+}
+
+void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int row)
+{
+    const QString kind = m_kind->word;
+    auto edit = [this, page](const char *field, const char *name) {
+        auto *e = new qui::DBEdit(page);
+        e->setObjectName(QLatin1String(name));
+        e->setDataField(&m_header, QLatin1String(field));
+        return e;
+    };
+    auto label = [page](const char *text) { return new QLabel(S(text), page); };
+
+    m_accountMonthButton = toolButton("日期", "accountMonthButton", page);
+    QObject::connect(m_accountMonthButton, &QPushButton::clicked, [this] { showAccountMonthCalendar(); });
+    grid->addWidget(m_accountMonthButton, row - 1, 2);
+
+    grid->addWidget(label("連絡人"), row, 0);
+    grid->addWidget(edit("stock_att", "contactEdit"), row, 1);
+    m_contactButton = toolButton("選取", "contactButton", page);
+    grid->addWidget(m_contactButton, row, 2);
+    grid->addWidget(label("電話1"), row, 3);
+    grid->addWidget(edit("stock_tel1", "phoneEdit"), row, 4);
+    ++row;
+
+    m_invoiceWidgets.clear();
+    auto invoice = [this](QWidget *w) {
+        m_invoiceWidgets << w;
+        return w;
+    };
+    grid->addWidget(invoice(label("統一編號")), row, 0);
+    grid->addWidget(invoice(edit("stock_invname", "taxNumberEdit")), row, 1);
+    m_invoiceTitleButton = toolButton("選取", "invoiceTitleButton", page);
+    grid->addWidget(invoice(m_invoiceTitleButton), row, 2);
+    grid->addWidget(invoice(label("發票抬頭")), row, 3);
+    grid->addWidget(invoice(edit("stock_title", "invoiceTitleEdit")), row, 4);
+    ++row;
+    grid->addWidget(label("發票號碼"), row, 0);
+    grid->addWidget(edit("stock_ivno", "invoiceNumberEdit"), row, 1);
+    grid->addWidget(label("發票日期"), row, 3);
+    grid->addWidget(edit("stock_invdate", "invoiceDateEdit"), row, 4);
+    m_invoiceDateButton = toolButton("日期", "invoiceDateButton", page);
+    grid->addWidget(m_invoiceDateButton, row, 5);
+    m_invoiceButton = toolButton("開立發票", "invoiceButton", page);
+    m_invoiceButton->setVisible(kind == quelt::kind::sale);
+    grid->addWidget(m_invoiceButton, row, 6);
+    ++row;
+
+    m_receiverGroup = new QGroupBox(S("收件人資料"), page);
+    auto *receiver = new QGridLayout(m_receiverGroup);
+    auto groupEdit = [this](QWidget *parent, const char *field, const char *name) {
+        auto *e = new qui::DBEdit(parent);
+        e->setObjectName(QLatin1String(name));
+        e->setDataField(&m_header, QLatin1String(field));
+        return e;
+    };
+    receiver->addWidget(new QLabel(S("收件人"), m_receiverGroup), 0, 0);
+    receiver->addWidget(groupEdit(m_receiverGroup, "stock_reatt", "receiverEdit"), 0, 1);
+    receiver->addWidget(new QLabel(S("電話"), m_receiverGroup), 0, 2);
+    receiver->addWidget(groupEdit(m_receiverGroup, "stock_retel", "receiverPhoneEdit"), 0, 3);
+    m_deliveryContactButton = toolButton("選取", "deliveryContactButton", m_receiverGroup);
+    receiver->addWidget(m_deliveryContactButton, 0, 4);
+    m_mapButton = toolButton("地圖", "mapButton", m_receiverGroup);
+    receiver->addWidget(m_mapButton, 0, 5);
+    m_receiverGroup->setVisible(kind != quelt::kind::purchase);
+    grid->addWidget(m_receiverGroup, row++, 0, 1, 7);
+
+    auto *carrierGroup = new QGroupBox(S("貨運資料"), page);
+    auto *carrier = new QGridLayout(carrierGroup);
+    carrier->addWidget(new QLabel(S("貨運行"), carrierGroup), 0, 0);
+    carrier->addWidget(groupEdit(carrierGroup, "stock_express", "carrierEdit"), 0, 1);
+    carrier->addWidget(new QLabel(S("電話"), carrierGroup), 0, 2);
+    carrier->addWidget(groupEdit(carrierGroup, "stock_extel", "carrierPhoneEdit"), 0, 3);
+    carrier->addWidget(new QLabel(S("聯絡人"), carrierGroup), 0, 4);
+    carrier->addWidget(groupEdit(carrierGroup, "stock_exatt", "carrierContactEdit"), 0, 5);
+    m_carrierButton = toolButton("選取", "carrierButton", carrierGroup);
+    carrier->addWidget(m_carrierButton, 0, 6);
+    m_freightImportButton = toolButton("匯入貨運單", "freightImportButton", carrierGroup);
+    carrier->addWidget(m_freightImportButton, 0, 7);
+    grid->addWidget(carrierGroup, row++, 0, 1, 7);
+
+    const bool purchaseSide = kind == quelt::kind::purchase || kind == quelt::kind::purchaseReturn;
+    for (QWidget *w : m_invoiceWidgets)
+        w->setVisible(!purchaseSide);
+
+    QObject::connect(m_contactButton, &QPushButton::clicked, [this] { chooseContact(); });
+    QObject::connect(m_invoiceTitleButton, &QPushButton::clicked, [this] { chooseInvoiceTitle(); });
+    QObject::connect(m_deliveryContactButton, &QPushButton::clicked, [this] { chooseDeliveryContact(); });
+    QObject::connect(m_mapButton, &QPushButton::clicked, [this] { openWebMap(); });
+    QObject::connect(m_invoiceDateButton, &QPushButton::clicked, [this] { showInvoiceDateCalendar(); });
+    QObject::connect(m_invoiceButton, &QPushButton::clicked, [this] { issueInvoice(); });
+    QObject::connect(m_carrierButton, &QPushButton::clicked, [this] { chooseCarrier(); });
+    QObject::connect(m_freightImportButton, &QPushButton::clicked, [this] { importFreightBills(); });
+}
+
+// ---------------------------------------------------------------- states
+
+// The tools' part of the button rule; runs at the end of updateActions().
+void TradeDocumentWindow::updateToolActions()
+{
+    if (!m_addPaymentButton)
+        return;
+    const bool headerBusy = headerEditing() || (m_header.isActive() && m_header.hasPendingChanges());
+    const bool shown = m_header.isActive() && !m_header.isEmpty() && m_mode != Mode::Add;
+    const bool saveOn = toolbar()->saveButton()->isEnabled();
+    m_addPaymentButton->setEnabled(!saveOn && shown);
+    m_removePaymentButton->setEnabled(m_mode == Mode::Add || rights().save);
+    m_openSettlementButton->setEnabled(m_settlements.isActive() && !m_settlements.isEmpty());
+    const bool componentsEditable = !headerBusy && shown;
+    m_loadComponentsButton->setEnabled(componentsEditable);
+    m_removeComponentButton->setEnabled(componentsEditable && (m_mode == Mode::Add || rights().save));
+    m_saveComponentsButton->setEnabled(componentsEditable && (m_mode == Mode::Add || rights().save));
+    m_mergeButton->setEnabled(!saveOn && toolbar()->approveButton()->isEnabled());
+    m_batchButton->setEnabled(shown && !m_lineInserted);
+    m_serialButton->setEnabled(shown && !m_lineInserted);
+    m_invoiceButton->setEnabled(shown);
+}
+
+// Runs each time a document is shown (also a new one).
+void TradeDocumentWindow::documentShown()
+{
+    preparePaymentFields();
+    m_lineInserted = false;
+    showComponents();
+}
+
+// ---------------------------------------------------------------- components
+
+QString TradeDocumentWindow::currentLineItem() const
+{
+    if (!m_lines.isActive() || m_lines.isEmpty())
+        return QString();
+    return m_lines.fieldByName(QStringLiteral("item_no")).asString();
+}
+
+void TradeDocumentWindow::showComponents()
+{
+    if (!m_componentArea || !m_componentsOpen)
+        return;
+    m_components.close();
+    m_components.setSql(QStringLiteral("select * from stock_itembom where stock_no = ? and stock_type = ? "
+                                       "and comp = ? and item_no = ? order by sn"));
+    m_components.setParams({shownNumber(), m_kind->word, main_comp, currentLineItem()});
+    m_componentsLine = m_lines.isActive() && !m_lines.isEmpty() ? m_lines.bookmark() : qdb::InvalidBookmark;
+    if (qui::openOrReport(m_components))
+        m_components.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
+    updateActions();
+}
+
+// A component row being typed is not lost by moving to another line
+// without a word: No goes back to the line it belongs to.
+void TradeDocumentWindow::lineChanged()
+{
+    if (m_returningToLine)
+        return;
+    if (m_componentsOpen && m_components.isActive() && m_components.isEditing()
+        && m_componentsLine != m_lines.bookmark()) {
+        if (qui::messageBox(S("零件明細尚未存檔喔!確定要離開嗎?"), S("刪除確認"), QMessageBox::Question,
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes) {
+            m_returningToLine = true;
+            m_lines.gotoBookmark(m_componentsLine);
+            m_returningToLine = false;
+            return;
+        }
+        m_components.cancel();
+    }
+    showComponents();
+}
+
+void TradeDocumentWindow::toggleComponents()
+{
+    const bool open = !m_componentsOpen;
+    m_componentsOpen = open;
+    m_componentArea->setVisible(open);
+    m_componentsButton->setText(open ? S("關閉組合") : S("展開組合"));
+    if (open)
+        showComponents();
+}
+
+bool TradeDocumentWindow::hasComponent(const QString &itemNo)
+{
+    for (int i = 1; i <= m_components.recordCount(); ++i) {
+        if (m_components.valueAt(i, QStringLiteral("item_ano")).toString() == itemNo)
+            return true;
+    }
+    return false;
+}
+
+void TradeDocumentWindow::appendComponent(const QString &itemNo, const QString &name, double quantity)
+{
+    if (!m_components.append())
+        return;
+    m_components.fieldByName(QStringLiteral("item_ano")).setValue(itemNo);
+    m_components.fieldByName(QStringLiteral("item_name")).setValue(name);
+    m_components.fieldByName(QStringLiteral("item_q")).setValue(quantity);
+    m_components.post();
+}
+
+void TradeDocumentWindow::loadComponents()
+{
+    if (!m_components.isActive())
+        showComponents();
+    const QString item = currentLineItem();
+    if (!m_components.isActive() || item.isEmpty())
+        return;
+    bool ok = false;
+    const std::vector<QVariantList> bom =
+        mainDb().rows(QStringLiteral("select item_ano, item_name, item_q from item_bom where item_no = ? and comp = ? "
+                                     "order by item_ano"),
+                      {item, main_comp}, &ok);
+    if (!ok) {
+        qui::showDataError(mainDb().lastError());
+        return;
+    }
+    const double quantity = m_lines.fieldByName(QStringLiteral("item_q")).asFloat();
+    for (const QVariantList &row : bom) {
+        const QString component = row.value(0).toString();
+        if (component == item || hasComponent(component))
+            continue;
+        appendComponent(component, row.value(1).toString(), quantity * row.value(2).toDouble());
+    }
+    updateActions();
+}
+
+void TradeDocumentWindow::pickComponents()
+{
+    if (!m_components.isActive())
+        showComponents();
+    const QString item = currentLineItem();
+    if (!m_components.isActive() || item.isEmpty())
+        return;
+    if (m_components.isEditing())
+        m_components.post();
+    for (const PickedProduct &product : ProductBrowser::pickMany(this)) {
+        if (product.number == item || hasComponent(product.number))
+            continue;
+        appendComponent(product.number, product.name, 1);
+    }
+    updateActions();
+}
+
+void TradeDocumentWindow::removeComponent()
+{
+    if (!m_components.isActive() || m_components.isEmpty())
+        return;
+    if (m_components.state() == qdb::DatasetState::Insert)
+        m_components.cancel();
+    else
+        m_components.remove();
+}
+
+// Components are written by their own "存檔", apart from the document's
+// save: rows without a product go, the others are numbered "01", "02", ...
+void TradeDocumentWindow::saveComponents()
+{
+    if (!m_components.isActive())
+        return;
+    if (m_components.isEditing() && !m_components.post())
+        return;
+    const QString number = shownNumber();
+    const QString item = currentLineItem();
+    int counter = 0;
+    m_components.first();
+    while (!m_components.eof()) {
+        if (m_components.fieldByName(QStringLiteral("item_ano")).asString().isEmpty()) {
+            m_components.remove();
+            continue;
+        }
+        m_components.edit();
+        m_components.fieldByName(QStringLiteral("sn")).setValue(quelt::rowNumberText(++counter));
+        m_components.fieldByName(QStringLiteral("stock_no")).setValue(number);
+        m_components.fieldByName(QStringLiteral("item_no")).setValue(item);
+        m_components.post();
+        m_components.next();
+    }
+    if (!m_components.updateBatch()) {
+        qui::showDataError(m_components.lastError());
+        return;
+    }
+    showComponents();
+}
+
+// ---------------------------------------------------------------- batch and serials
+
+void TradeDocumentWindow::chooseBatch()
+{
+    if (!m_lines.isActive() || m_lines.isEmpty())
+        return;
+    const QString item = currentLineItem();
+    const QString store = m_lines.fieldByName(QStringLiteral("stock_store")).asString();
+    main_item_no = item;
+    main_stock_store = store;
+    const std::optional<QString> batch = quelt::documentLookups().chooseBatch(this, item, store);
+    if (!batch)
+        return;
+    if (!m_lines.isEditing())
+        m_lines.edit();
+    m_lines.fieldByName(QStringLiteral("item_part")).setValue(*batch);
+    updateActions();
+}
+
+void TradeDocumentWindow::enterSerials()
+{
+    if (!m_lines.isActive() || m_lines.isEmpty())
+        return;
+    quelt::SerialRequest line;
+    line.stockNo = m_lines.fieldByName(QStringLiteral("stock_no")).asString();
+    line.stockType = m_lines.fieldByName(QStringLiteral("stock_type")).asString();
+    line.itemNo = currentLineItem();
+    line.quantity = m_lines.fieldByName(QStringLiteral("item_q")).asString();
+    line.stockDate = m_header.fieldByName(QStringLiteral("stock_date")).asString();
+    line.store = m_header.fieldByName(QStringLiteral("stock_store")).asString();
+    main_stock_no = line.stockNo;
+    main_stock_type = line.stockType;
+    main_item_no = line.itemNo;
+    quelt::documentLookups().editSerials(this, line);
+    main_stock_no.clear();
+}
+
+// ---------------------------------------------------------------- line tools
+
+bool TradeDocumentWindow::lineGridKey(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    qui::DBGrid *grid = lineGrid();
+    const int at = grid->selectedColumn();
+    const QString column = grid->gridColumn(at).fieldName;
+    if (m_lines.isEditing())
+        m_lines.post();
+    if (column == QLatin1String("item_q") || column == QLatin1String("item_p") || column == QLatin1String("item_dis"))
+        recomputeTotals();
+    // The totals walk the lines: back to the cell the key was pressed in.
+    grid->setSelectedColumn(at);
+    grid->moveToNextColumn();
+    if (grid->gridColumn(grid->selectedColumn()).fieldName == QLatin1String("item_name")) {
+        if (prepareLineInsert() && m_lines.append()) {
+            for (int i = 0; i < grid->gridColumnCount(); ++i) {
+                if (grid->gridColumn(i).fieldName == QLatin1String("item_no"))
+                    grid->setSelectedColumn(i);
+            }
+        }
+    }
+    return true;
+}
+
+void TradeDocumentWindow::toggleColourSize()
+{
+    qui::DBGrid *grid = lineGrid();
+    bool colourShown = false;
+    for (int i = 0; i < grid->gridColumnCount(); ++i) {
+        if (grid->gridColumn(i).fieldName == QLatin1String("item_sp"))
+            colourShown = grid->gridColumn(i).visible;
+    }
+    for (int i = 0; i < grid->gridColumnCount(); ++i) {
+        const QString field = grid->gridColumn(i).fieldName;
+        if (field == QLatin1String("item_sp") || field == QLatin1String("item_sp1")) {
+            grid->column(i).visible = !colourShown;
+            grid->column(i).width = 40;
+        }
+    }
+    grid->refresh();
+}
+
+void TradeDocumentWindow::editLineDescriptions()
+{
+    if (!m_lines.isActive() || m_lines.isEmpty())
+        return;
+    LineDescriptionDialog::editDescriptions(this, m_lines.fieldByName(QStringLiteral("stock_type")).asString(),
+                                            m_lines.fieldByName(QStringLiteral("stock_no")).asString(),
+                                            currentLineItem());
+    main_stock_no.clear();
+}
+
+void TradeDocumentWindow::showProductPicture()
+{
+    QString picture;
+    const std::vector<QVariantList> rows = mainDb().rows(
+        QStringLiteral("select item_pic from item where item_no = ? and comp = ?"), {currentLineItem(), main_comp});
+    if (!rows.empty())
+        picture = rows.front().value(0).toString();
+    checkimage_item_pic = picture;
+    PictureViewer::showPicture(this, picture);
+}
+
+void TradeDocumentWindow::showStock()
+{
+    main_item_no = currentLineItem();
+    quelt::openHandOverDialog(QStringLiteral("checkstock"), S("庫存查詢"), this);
+}
+
+void TradeDocumentWindow::showTransactions()
+{
+    main_stock_type = quelt::kind::sale;
+    main_item_no = currentLineItem();
+    main_ref_no = m_header.fieldByName(QStringLiteral("stock_ip")).asString();
+    quelt::openHandOverDialog(QStringLiteral("showitem"), S("單據查詢"), this);
+}
+
+// ---------------------------------------------------------------- header tools
+
+bool TradeDocumentWindow::editHeader()
+{
+    return m_header.isActive() && !m_header.isEmpty() && (m_header.isEditing() || m_header.edit());
+}
+
+void TradeDocumentWindow::chooseCarrier()
+{
+    // A picker left without a choice changes nothing.
+    const std::optional<Carrier> carrier = CarrierPicker::pick(this);
+    if (!carrier || !editHeader())
+        return;
+    m_header.fieldByName(QStringLiteral("stock_express")).setValue(carrier->company);
+    m_header.fieldByName(QStringLiteral("stock_extel")).setValue(carrier->phone);
+    m_header.fieldByName(QStringLiteral("stock_exatt")).setValue(carrier->driver);
+    updateActions();
+}
+
+std::optional<PartyContact> TradeDocumentWindow::pickContact(ContactPicker::Mode mode)
+{
+    const QString party = m_header.fieldByName(QStringLiteral("stock_ip")).asString();
+    return ContactPicker::pick(this, party, m_kind->partyType, mode);
+}
+
+void TradeDocumentWindow::chooseDeliveryContact()
+{
+    const std::optional<PartyContact> contact = pickContact(ContactPicker::Mode::Delivery);
+    if (!contact || !editHeader())
+        return;
+    m_header.fieldByName(QStringLiteral("stock_add1")).setValue(contact->address);
+    m_header.fieldByName(QStringLiteral("stock_reatt")).setValue(contact->name);
+    m_header.fieldByName(QStringLiteral("stock_retel")).setValue(contact->phone);
+    updateActions();
+}
+
+void TradeDocumentWindow::chooseInvoiceTitle()
+{
+    const std::optional<PartyContact> contact = pickContact(ContactPicker::Mode::Invoice);
+    if (!contact || !editHeader())
+        return;
+    m_header.fieldByName(QStringLiteral("stock_invname")).setValue(contact->invoiceNumber);
+    m_header.fieldByName(QStringLiteral("stock_title")).setValue(contact->invoiceTitle);
+    updateActions();
+}
+
+void TradeDocumentWindow::chooseContact()
+{
+    const std::optional<PartyContact> contact = pickContact(ContactPicker::Mode::Contact);
+    if (!contact || !editHeader())
+        return;
+    m_header.fieldByName(QStringLiteral("stock_att")).setValue(contact->name);
+    m_header.fieldByName(QStringLiteral("stock_tel1")).setValue(contact->phone);
+    updateActions();
+}
+
+void TradeDocumentWindow::openWebMap()
+{
+    const QString address = m_header.isActive() && !m_header.isEmpty()
+                                ? m_header.fieldByName(QStringLiteral("stock_add1")).asString()
+                                : QString();
+    const QString url = quelt::webMapAddress(quelt::webMapService(), address);
+    if (openAddress)
+        openAddress(url);
+}
+
+void TradeDocumentWindow::showAccountMonthCalendar()
+{
+    m_calendarTarget = QStringLiteral("mon");
+    m_calendar->showBeside(m_accountMonthButton);
+}
+
+void TradeDocumentWindow::showInvoiceDateCalendar()
+{
+    m_calendarTarget = QStringLiteral("dat2");
+    m_calendar->showBeside(m_invoiceDateButton);
+}
+
+// The one calendar serves the document date, the account month, the
+// invoice date and the payment date.
+void TradeDocumentWindow::calendarChosen(const QString &date)
+{
+    const QString target = m_calendarTarget;
+    m_calendarTarget = QStringLiteral("dat1");
+    if (target == QLatin1String("mon")) {
+        if (editHeader())
+            m_header.fieldByName(QStringLiteral("stock_acctmon")).setValue(date.left(7));
+    } else if (target == QLatin1String("dat2")) {
+        if (editHeader())
+            m_header.fieldByName(QStringLiteral("stock_invdate")).setValue(date);
+    } else if (target == QLatin1String("dat3")) {
+        if (m_payments.isActive() && !m_payments.isEmpty() && (m_payments.isEditing() || m_payments.edit()))
+            m_payments.fieldByName(QStringLiteral("acct_date")).setValue(date);
+    } else if (m_mode == Mode::Add) {
+        typeDate(date);
+    }
+    updateActions();
+}
+
+// ---------------------------------------------------------------- output
+
+void TradeDocumentWindow::handOverDocument()
+{
+    main_stock_type = m_kind->word;
+    main_stock_no = m_numberEdit->text();
+}
+
+void TradeDocumentWindow::print()
+{
+    if (!m_printMenu) {
+        m_printMenu = new QMenu(this);
+        m_printMenu->setObjectName(QStringLiteral("printMenu"));
+        QObject::connect(m_printMenu->addAction(S("列印&單據")), &QAction::triggered, [this] { printDocument(); });
+        QObject::connect(m_printMenu->addAction(S("&列印尺寸單據")), &QAction::triggered,
+                         [this] { printSizeSheet(); });
+    }
+    QWidget *button = toolbar()->printButton();
+    m_printMenu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void TradeDocumentWindow::printDocument()
+{
+    handOverDocument();
+    quelt::openHandOverDialog(QStringLiteral("stockrep"), S("單據列印"), this);
+}
+
+void TradeDocumentWindow::printSizeSheet()
+{
+    handOverDocument();
+    quelt::openHandOverDialog(QStringLiteral("stocksrep"), S("單據列印"), this);
+}
+
+// The label queue holds only this login's rows: other users fill their
+// own queues at the same time.
+void TradeDocumentWindow::printLabels()
+{
+    const QVariantList owner{main_comp, main_user_no, main_user_computer};
+    qdb::Transaction transaction(mainDb());
+    bool ok = mainDb().exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ?"),
+                            owner);
+    if (ok && m_lines.isActive() && !m_lines.isEmpty()) {
+        const qdb::Bookmark here = m_lines.bookmark();
+        for (m_lines.first(); ok && !m_lines.eof(); m_lines.next()) {
+            auto text = [this](const char *name) { return m_lines.fieldByName(QLatin1String(name)).asString(); };
+            ok = mainDb().exec(
+                QStringLiteral("insert into ptemp (comp, account, login_host, P00, P01, P02, P03, P04, P05, P06) "
+                               "values (?, ?, ?, 'O', ?, ?, ?, ?, ?, ?)"),
+                owner + QVariantList{QString::number(m_lines.fieldByName(QStringLiteral("item_q")).asFloat(), 'g', 15),
+                                     text("item_no"), text("item_name"),
+                                     quelt::fmtText(main_price_fmt,
+                                                    m_lines.fieldByName(QStringLiteral("item_p0")).asFloat()),
+                                     text("item_sp"), text("item_sp1")});
+        }
+        m_lines.gotoBookmark(here);
+    }
+    if (!ok || !transaction.commit()) {
+        qui::showDataError(mainDb().lastError());
+        return;
+    }
+    quelt::openHandOverDialog(QStringLiteral("Tplabel"), S("產品標籤列印"), this);
+}
+
+void TradeDocumentWindow::issueInvoice()
+{
+    if (!m_header.isActive() || m_header.isEmpty())
+        return;
+    if (m_header.fieldByName(QStringLiteral("stock_invtype")).asString() == quelt::taxkind::none) {
+        qui::messageBox(S("稅別為免稅無法開立!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
+        return;
+    }
+    handOverDocument();
+    quelt::openHandOverDialog(QStringLiteral("inv_rep"), S("發票列印"), this);
+    reload();
+}
+
+void TradeDocumentWindow::importLines()
+{
+    main_stock_type = m_kind->word;
+    const std::optional<QString> number = quelt::documentLookups().importLines(this, m_kind->word);
+    if (number && !number->isEmpty())
+        showNumber(*number);
+}
+
+void TradeDocumentWindow::importFreightBills()
+{
+    main_stock_type = m_kind->word;
+    quelt::openHandOverDialog(QStringLiteral("excel_exp"), S("EXCEL 匯入"), this);
+    reload();
+}
