@@ -123,6 +123,8 @@ void OrderWindow::buildDepositTools(QVBoxLayout *layout)
 void OrderWindow::prepareLineEntry()
 {
     const quelt::DocKind *docKind = quelt::findDocKind(m_kind.word);
+    if (!docKind)
+        docKind = quelt::findDocKind(quelt::kind::quotation);
     m_lineRules = quelt::LineRules::forKind(*docKind);
     m_priceRule = quelt::PriceRule::forKind(*docKind);
     m_components.setConnection(&mainDb());
@@ -153,7 +155,13 @@ void OrderWindow::prepareLineEntry()
         prepareLineFields();
         if (m_lineDescriptionButton)
             m_lineDescriptionButton->setEnabled(true);
-        m_componentLine = qdb::InvalidBookmark;
+        // The first line is the current one: its lists and components.
+        if (m_components.isActive()) {
+            m_components.cancel();
+            m_components.cancelBatch();
+        }
+        loadColourSizeLists(currentProduct());
+        openComponents();
     };
     m_lines.afterScroll = [this](qdb::Dataset &) { currentLineChanged(); };
     m_lines.afterPost = [this](qdb::Dataset &ds) {

@@ -332,6 +332,39 @@ TEST_P(OrderLineTest, ComponentsLoadedNumberedAndKeptOnLeaving)
     EXPECT_EQ(count("select count(*) from stock_itembom"), 0);
 }
 
+TEST_P(OrderLineTest, LookupsOpenByNameWithTheLinesHandOver)
+{
+    auto w = newDocument(QStringLiteral("採購"), QStringLiteral("S001"));
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
+    struct Case {
+        QPushButton *button;
+        const char *name, *kind, *ref;
+    } cases[] = {{w->stockLookupButton(), "checkstock", "", ""},
+                 {w->lineHistoryButton(), "showitem", "銷貨", "S001"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main_stock_type.clear();
+        main_ref_no.clear();
+        main_item_no.clear();
+        QString opened;
+        script->onModal([&opened](QDialog &d) {
+            opened = d.objectName();
+            return 0;
+        });
+        c.button->click();
+        EXPECT_EQ(opened, QString::fromUtf8(c.name));
+        EXPECT_EQ(main_item_no, QStringLiteral("A001"));
+        EXPECT_EQ(main_stock_type, QString::fromUtf8(c.kind));
+        EXPECT_EQ(main_ref_no, QString::fromUtf8(c.ref));
+    }
+    // A new line disables the line descriptions until the document is shown again.
+    EXPECT_TRUE(w->lineDescriptionButton()->isEnabled() || w->mode() == Editor::Mode::Add);
+    w->toolbar()->saveButton()->click();
+    EXPECT_TRUE(w->lineDescriptionButton()->isEnabled());
+    w->lines().append();
+    EXPECT_FALSE(w->lineDescriptionButton()->isEnabled());
+}
+
 TEST(OrderRules, DepositsAreNumberedAsTheSaveWalksThem)
 {
     struct Case {

@@ -200,6 +200,23 @@ TEST_P(OrderSaveTest, DeleteRefusedWithDepositsAndOtherwiseRemovesTheDocumentsRo
     EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130510001"));
 }
 
+TEST_P(OrderSaveTest, DeleteIsRefusedWhileDepositsAreStoredEvenWhenRemovedOnScreen)
+{
+    storeOrder(QStringLiteral("採購"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"), QStringLiteral("S001"));
+    exec(QStringLiteral("insert into acct_over (comp, rec_no, sn, stock_type, acct_over, acct_tover1) "
+                        "values (?, 'R1130510001', '01', '採購', 100, 100)"),
+         {kComp});
+    auto w = openEditor(QStringLiteral("採購"));
+    w->removeDepositButton()->click();
+    ASSERT_TRUE(w->deposits().isEmpty());
+    // Deleting now would leave the stored money without its document.
+    w->toolbar()->deleteButton()->setEnabled(true);
+    w->deleteRecord();
+    EXPECT_EQ(script->lastText(), QStringLiteral("已收款不可刪除!"));
+    EXPECT_EQ(count("select count(*) from stock_m where stock_type = '採購'"), 1);
+    EXPECT_EQ(count("select count(*) from acct_over"), 1);
+}
+
 TEST_P(OrderSaveTest, ADepositTransferredOrTakenUpIsNotDeleted)
 {
     storeOrder(QStringLiteral("訂購"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"), QStringLiteral("C001"));
