@@ -111,6 +111,26 @@ TEST_P(OrderLineTest, ColourAndSizeAreAskedAfterAPickNotAfterACopy)
     EXPECT_EQ(w->lines().fieldByName("item_sp").asString(), QString());
 }
 
+TEST_P(OrderLineTest, ALineLeftWithoutAProductGoes)
+{
+    auto w = newDocument(QStringLiteral("報價"), QStringLiteral("C002"));
+    pickProducts(*w, {1, 3});
+    ASSERT_EQ(w->lines().recordCount(), 2);
+    // A third line posted without a product goes at once.
+    w->lines().append();
+    w->lines().fieldByName("item_memo").setValue(QStringLiteral("空白"));
+    w->lines().post();
+    EXPECT_EQ(w->lines().recordCount(), 2);
+    // With two lines or fewer it stays until the totals drop it.
+    w->removeLineButton()->click();
+    w->lines().append();
+    w->lines().fieldByName("item_memo").setValue(QStringLiteral("空白"));
+    w->lines().post();
+    EXPECT_EQ(w->lines().recordCount(), 2);
+    w->recomputeTotals();
+    EXPECT_EQ(w->lines().recordCount(), 1);
+}
+
 TEST_P(OrderLineTest, UnknownTypedNumberIsRefused)
 {
     auto w = newDocument(QStringLiteral("報價"), QStringLiteral("C001"));

@@ -120,6 +120,23 @@ TEST_P(OrderSaveTest, DepositsDroppedAtZeroAndNumberedWithTheDefaultsOfEachSide)
     EXPECT_EQ(column("select acct_over from acct_over order by sn"), (QStringList{"500", "300", "0.6"}));
 }
 
+TEST_P(OrderSaveTest, ADepositsDateComesFromTheCalendarAndAZeroRowGoesWhenPosted)
+{
+    auto w = newDocument(QStringLiteral("訂購"), QStringLiteral("C001"));
+    addDeposit(*w, QStringLiteral("300"));
+    w->showCalendar(Editor::CalendarTarget::DepositDate);
+    w->calendar()->choose(QDate(2024, 5, 20));
+    EXPECT_EQ(w->deposits().fieldByName("acct_date").asString(), QStringLiteral("2024/05/20"));
+    EXPECT_DOUBLE_EQ(w->deposits().fieldByName("acct_tover1").asFloat(), 300);
+    // A row posted at 0 is no deposit.
+    w->addDepositButton()->click();
+    ASSERT_EQ(w->deposits().recordCount(), 2);
+    w->deposits().post();
+    EXPECT_EQ(w->deposits().recordCount(), 1);
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(column("select acct_date from acct_over"), (QStringList{"2024/05/20"}));
+}
+
 TEST_P(OrderSaveTest, ANumberTakenMeanwhileIsRenumbered)
 {
     auto w = newDocument(QStringLiteral("報價"), QStringLiteral("C001"));
