@@ -6,6 +6,9 @@
 // for the browsers, a multi-select grid with "全選" where every click toggles
 // a row. Each picker gives its table, columns and conditions.
 //
+// The chooser finds a column by its current title, so a column carrying a
+// sort mark is not found by its plain title until another column is clicked.
+//
 // A closed picker only hides: its list and selection stay for the caller,
 // and leaving empties them so that the caller sees no choice.
 
@@ -13,12 +16,9 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "master/sortabletitles.h"
 #include "platform/db/dataset.h"
 #include "shell/searchdialog.h"
 #include "shell/stripedgrid.h"
-
-#include <memory>
 
 class ListPicker : public SearchDialog {
 public:
@@ -40,7 +40,6 @@ public:
     QComboBox *fieldChooser() const { return m_chooser; }
     QPushButton *chooseButton() const { return m_chooseButton; }
     QPushButton *selectAllButton() const { return m_selectAllButton; }   // browsers only
-    SortableTitles &titles() { return *m_titles; }
 
     /// "搜尋": the keyword in the column the chooser names.
     void search(const QString &keyword) override;
@@ -94,6 +93,5 @@ private:
     QComboBox *m_chooser = nullptr;
     QPushButton *m_chooseButton = nullptr;
     QPushButton *m_selectAllButton = nullptr;
-    std::unique_ptr<SortableTitles> m_titles;
     bool m_chosen = false;
 };

@@ -14,6 +14,7 @@
 #include "master/listrules.h"
 #include "master/productfieldsearch.h"
 #include "master/rownumbers.h"
+#include "master/titlesort.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -191,7 +192,6 @@ ProductWindow::ProductWindow(QWidget *owner)
                       {QStringLiteral("item_pic"), QStringLiteral("圖檔"), 100}});
     grid->setDataset(&m_products);
     grid->onTitleClick = [this](int column) { sortByTitle(column); };
-    m_productTitles = std::make_unique<SortableTitles>(grid);
 
     auto *basic = new QWidget(m_pages);
     basic->setObjectName(QStringLiteral("basicPage"));
@@ -348,8 +348,6 @@ void ProductWindow::openProducts(const QString &sql, const QVariantList &params)
     if (!m_products.open())
         qui::showDataError(m_products.lastError());
     prepareProductFields();
-    if (m_productTitles)
-        m_productTitles->takeBaseTitles();
     showProduct();
 }
 
@@ -498,7 +496,7 @@ void ProductWindow::reload()
 
 void ProductWindow::sortByTitle(int column)
 {
-    m_productTitles->sortBy(column);
+    quelt::sortByTitle(*m_productGrid->grid(), column);
     m_products.first();
 }
 
