@@ -5,13 +5,13 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 #include <tuple>
 
 #include "common/globals.h"
 #include "master/addresswizard.h"
+#include "master/documenteditors.h"
 #include "master/listrules.h"
 #include "master/partycopy.h"
 #include "master/titlesort.h"
@@ -254,16 +254,7 @@ PartyWindow::~PartyWindow()
 {
     // Editors opened from the document list that belong to this window go
     // with it.
-    for (const QPointer<QWidget> &editor : m_ownedEditors) {
-        if (!editor)
-            continue;
-        if (auto *rw = dynamic_cast<RecordWindow *>(editor.data()))
-            rw->closeWindow();
-        else if (auto *frame = qobject_cast<QMdiSubWindow *>(editor->parentWidget()))
-            frame->close();
-        else
-            editor->close();
-    }
+    m_ownedEditors.closeAll();
 }
 
 void PartyWindow::buildRecordPage(QWidget *page)
@@ -1221,21 +1212,9 @@ void PartyWindow::openDocument()
 {
     if (!m_documents.isActive() || m_documents.isEmpty())
         return;
-    const QString type = m_documents.fieldByName(QStringLiteral("stock_type")).asString();
-    const quelt::DocumentEditor *editor = quelt::documentEditorFor(type);
-    MainWindow *main = MainWindow::instance();
-    if (!editor || !main)
-        return;
-    quelt::WindowRequest request;
-    request.name = editor->formName;
-    request.programCode = editor->programCode;
-    request.replace = true;
-    request.stockType = type;
-    request.stockNo = m_documents.fieldByName(QStringLiteral("stock_no")).asString();
-    QWidget *window = main->openWindow(request);
     // The consignment editors belong to this window and close with it.
-    if (window && editor->ownedByParty)
-        m_ownedEditors.emplace_back(window);
+    quelt::openDocumentEditor(m_documents.fieldByName(QStringLiteral("stock_type")).asString(),
+                              m_documents.fieldByName(QStringLiteral("stock_no")).asString(), m_ownedEditors);
 }
 
 // --- copies and export

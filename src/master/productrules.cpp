@@ -223,24 +223,6 @@ QString lineFamilyCondition(const QString &family)
     return QString();
 }
 
-const LineDocumentEditor *lineDocumentEditor(const QString &kind)
-{
-    static const LineDocumentEditor editors[] = {
-        {"提案", "order_5", "R08", false},     {"報價", "order", "R01", false},
-        {"訂購", "order_2", "R02", false},     {"採購", "order_3", "R03", false},
-        {"詢價", "order_4", "R04", false},     {"寄賣", "bstock", "D05", false},
-        {"歸還", "bstock_2", "D06", false},    {"託售", "bstock_1", "D09", true},
-        {"託售歸還", "bstock_2_1", "D10", true}, {"銷貨", "stock", "D01", false},
-        {"銷貨退回", "stock_2", "D02", false}, {"進貨", "stock_3", "D03", false},
-        {"進貨退回", "stock_4", "D04", false},
-    };
-    for (const LineDocumentEditor &e : editors) {
-        if (kind == QString::fromUtf8(e.kind))
-            return &e;
-    }
-    return nullptr;
-}
-
 // --- consignment tracking
 
 ConsignmentSide consignmentSide(const QString &text)

@@ -2,8 +2,8 @@
 
 // Rules of the product tools that need no window: the EAN-13 check digit,
 // fitting a picture into its frame, the loop check of bills of materials,
-// copying products, the document families of a product's lines with the
-// editors that open them, and the consignment tracking figures.
+// copying products, the document families of a product's lines, and the
+// consignment tracking figures.
 
 #include <QRect>
 #include <QSize>
@@ -72,16 +72,6 @@ Result copyProductsFromCompany(qdb::Connection &conn, const QString &fromComp, c
 QStringList lineFamilies();
 /// The kind condition (" and (...)") of a family; empty for any other text.
 QString lineFamilyCondition(const QString &family);
-
-/// The editor that opens a document of a kind.
-struct LineDocumentEditor {
-    const char *kind;
-    const char *formName;
-    const char *programCode;
-    bool ownedByProductWindow;   // closes with the product window
-};
-/// Nullptr for a kind no editor opens from a product's lines.
-const LineDocumentEditor *lineDocumentEditor(const QString &kind);
 
 // --- consignment tracking
 

@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "master/documenteditors.h"
 #include "master/listrules.h"
 #include "master/productrules.h"
 #include "master/productwindow.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
-#include "shell/mainwindow.h"
 
 namespace {
 
@@ -194,20 +194,8 @@ void ProductWindow::openDocument()
 {
     if (!m_lines.isActive() || m_lines.isEmpty())
         return;
-    const QString kind = m_lines.fieldByName(QStringLiteral("stock_type")).asString();
-    const quelt::LineDocumentEditor *editor = quelt::lineDocumentEditor(kind);
-    if (!editor)
-        return;
-    MainWindow *main = MainWindow::instance();
-    if (!main)
-        return;
-    QWidget *window = main->openWindow({.name = QString::fromLatin1(editor->formName),
-                                        .programCode = QString::fromLatin1(editor->programCode),
-                                        .replace = true,
-                                        .stockType = kind,
-                                        .stockNo = m_lines.fieldByName(QStringLiteral("stock_no")).asString()});
-    if (window && editor->ownedByProductWindow)
-        m_ownedEditors.add(window);
+    quelt::openDocumentEditor(m_lines.fieldByName(QStringLiteral("stock_type")).asString(),
+                              m_lines.fieldByName(QStringLiteral("stock_no")).asString(), m_ownedEditors);
 }
 
 // --- consignment tracking
