@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "master/namedbutton.h"
 #include "master/picturefolders.h"
 #include "master/rownumbers.h"
 #include "platform/sys/desktop.h"
@@ -24,16 +25,6 @@ std::function<bool(const QString &)> AttachmentDialog::openFile = [](const QStri
 };
 
 namespace {
-
-QPushButton *toolButton(QWidget *parent, const QString &caption, const QString &name, const QString &hint = {})
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
 
 /// Copies a file whole into `folder`, replacing one of the same name.
 /// Failures are left silent: the row still names the file.
@@ -61,11 +52,15 @@ AttachmentDialog::AttachmentDialog(QWidget *owner)
     m_files.setName(QStringLiteral("files"));
     m_files.setCachedUpdates(true);
 
-    m_addButton = toolButton(client(), QStringLiteral("新增"), QStringLiteral("addButton"), QStringLiteral("ALT+A "));
-    m_deleteButton = toolButton(client(), QStringLiteral("刪除"), QStringLiteral("deleteButton"), QStringLiteral("ALT+D"));
-    m_saveButton = toolButton(client(), QStringLiteral("存檔"), QStringLiteral("saveButton"), QStringLiteral("ALT+S"));
-    m_selectButton = toolButton(client(), QStringLiteral("選取檔案"), QStringLiteral("selectButton"));
-    m_openButton = toolButton(client(), QStringLiteral("開啟文檔"), QStringLiteral("openButton"), QStringLiteral("ALT+P"));
+    m_addButton = quelt::namedButton(client(), QStringLiteral("新增"), QStringLiteral("addButton"),
+                                     QStringLiteral("ALT+A "));
+    m_deleteButton = quelt::namedButton(client(), QStringLiteral("刪除"), QStringLiteral("deleteButton"),
+                                        QStringLiteral("ALT+D"));
+    m_saveButton = quelt::namedButton(client(), QStringLiteral("存檔"), QStringLiteral("saveButton"),
+                                      QStringLiteral("ALT+S"));
+    m_selectButton = quelt::namedButton(client(), QStringLiteral("選取檔案"), QStringLiteral("selectButton"));
+    m_openButton = quelt::namedButton(client(), QStringLiteral("開啟文檔"), QStringLiteral("openButton"),
+                                      QStringLiteral("ALT+P"));
     m_frame = new StripedGrid(client());
     m_frame->setObjectName(QStringLiteral("fileFrame"));
     auto *buttons = new QHBoxLayout;

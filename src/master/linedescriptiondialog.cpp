@@ -5,26 +5,13 @@
 
 #include "common/globals.h"
 #include "master/listrules.h"
+#include "master/namedbutton.h"
 #include "master/rownumbers.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
 
 QUELT_REGISTER_WINDOW(LineDescriptionDialog, "itemspec");
-
-namespace {
-
-QPushButton *toolButton(QWidget *parent, const QString &caption, const QString &name, const QString &hint = {})
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
-} // namespace
 
 LineDescriptionDialog::LineDescriptionDialog(QWidget *owner)
     : SearchDialog(owner),
@@ -40,10 +27,13 @@ LineDescriptionDialog::LineDescriptionDialog(QWidget *owner)
     m_lines.setName(QStringLiteral("lines"));
     m_lines.setCachedUpdates(true);
 
-    m_addButton = toolButton(client(), QStringLiteral("新增"), QStringLiteral("addButton"), QStringLiteral("ALT+A "));
-    m_deleteButton = toolButton(client(), QStringLiteral("刪除"), QStringLiteral("deleteButton"), QStringLiteral("ALT+D"));
-    m_saveButton = toolButton(client(), QStringLiteral("存檔"), QStringLiteral("saveButton"), QStringLiteral("ALT+S"));
-    m_loadButton = toolButton(client(), QStringLiteral("載入產品描述"), QStringLiteral("loadButton"));
+    m_addButton = quelt::namedButton(client(), QStringLiteral("新增"), QStringLiteral("addButton"),
+                                     QStringLiteral("ALT+A "));
+    m_deleteButton = quelt::namedButton(client(), QStringLiteral("刪除"), QStringLiteral("deleteButton"),
+                                        QStringLiteral("ALT+D"));
+    m_saveButton = quelt::namedButton(client(), QStringLiteral("存檔"), QStringLiteral("saveButton"),
+                                      QStringLiteral("ALT+S"));
+    m_loadButton = quelt::namedButton(client(), QStringLiteral("載入產品描述"), QStringLiteral("loadButton"));
     m_frame = new StripedGrid(client());
     m_frame->setObjectName(QStringLiteral("lineFrame"));
     auto *buttons = new QHBoxLayout;
