@@ -1,7 +1,5 @@
 #include "master/partywindow.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,11 +10,11 @@
 #include "common/globals.h"
 #include "master/addresswizard.h"
 #include "master/documenteditors.h"
+#include "master/listexport.h"
 #include "master/listrules.h"
 #include "master/partycopy.h"
 #include "master/titlesort.h"
 #include "platform/db/connection.h"
-#include "platform/office/xlsxwriter.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -1253,15 +1251,13 @@ void PartyWindow::copyRange()
 
 QString PartyWindow::exportPath()
 {
-    const QString folder = main_app_path.isEmpty() ? QDir::currentPath() : main_app_path;
-    return QDir(folder).filePath(QStringLiteral("temp/") + qoffice::spreadsheetFileName(QStringLiteral("客戶廠商資料.xls")));
+    return quelt::exportFilePath(QStringLiteral("客戶廠商資料.xls"));
 }
 
 void PartyWindow::exportList()
 {
     if (!m_parties.isActive())
         return;
-    const QString path = exportPath();
     QList<QStringList> rows;
     for (int r = 1; r <= m_parties.recordCount(); ++r) {
         QStringList row;
@@ -1269,15 +1265,5 @@ void PartyWindow::exportList()
             row << m_parties.valueAt(r, f).toString();
         rows << row;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    setCursor(Qt::WaitCursor);
-    const qoffice::Result result = qoffice::exportSheet(path, listCaptions(), rows, QStringLiteral("A:B"));
-    unsetCursor();
-    if (!result.ok) {
-        qui::messageBox(result.error, QStringLiteral("資料輸出發送"), QMessageBox::Critical);
-        return;
-    }
-    // Said only once the workbook is really on disk.
-    qui::messageBox(QStringLiteral("轉檔完成!"), QStringLiteral("資料輸出發送"), QMessageBox::Information);
-    quelt::sysToolHooks().openDocument(path);
+    quelt::exportList(this, exportPath(), listCaptions(), rows);
 }

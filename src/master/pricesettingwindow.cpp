@@ -1,7 +1,5 @@
 #include "master/pricesettingwindow.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRegularExpressionValidator>
@@ -9,15 +7,14 @@
 
 #include "common/globals.h"
 #include "common/numfmt.h"
+#include "master/listexport.h"
 #include "master/listrules.h"
 #include "master/namedbutton.h"
 #include "master/productpicker.h"
-#include "platform/office/xlsxwriter.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/connections.h"
-#include "shell/systools.h"
 #include "shell/windowregistry.h"
 
 QUELT_REGISTER_WINDOW(PriceSettingWindow, "itembase");
@@ -299,8 +296,7 @@ void PriceSettingWindow::adjustListPrices()
 
 QString PriceSettingWindow::exportPath()
 {
-    const QString folder = main_app_path.isEmpty() ? QDir::currentPath() : main_app_path;
-    return QDir(folder).filePath(QStringLiteral("temp/") + qoffice::spreadsheetFileName(QStringLiteral("匯出檔案.xls")));
+    return quelt::exportFilePath(QStringLiteral("匯出檔案.xls"));
 }
 
 void PriceSettingWindow::exportList()
@@ -319,16 +315,5 @@ void PriceSettingWindow::exportList()
             row << m_products.valueAt(r, QString::fromLatin1(f)).toString();
         rows << row;
     }
-    const QString path = exportPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    setCursor(Qt::WaitCursor);
-    const qoffice::Result result = qoffice::exportSheet(path, header, rows, QStringLiteral("A:B"));
-    unsetCursor();
-    if (!result.ok) {
-        qui::messageBox(result.error, QStringLiteral("資料輸出發送"), QMessageBox::Critical);
-        return;
-    }
-    // Said only once the workbook is on disk.
-    qui::messageBox(QStringLiteral("轉檔完成!"), QStringLiteral("資料輸出發送"), QMessageBox::Information);
-    quelt::sysToolHooks().openDocument(path);
+    quelt::exportList(this, exportPath(), header, rows);
 }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "master/listexport.h"
 #include "master/listrules.h"
 #include "master/namedbutton.h"
 #include "master/picturefolders.h"
@@ -305,8 +306,7 @@ void ProductWindow::previewWebPage()
 
 QString ProductWindow::exportPath()
 {
-    return QDir(programFolder()).filePath(QStringLiteral("temp/")
-                                          + qoffice::spreadsheetFileName(QStringLiteral("產品資料.xls")));
+    return quelt::exportFilePath(QStringLiteral("產品資料.xls"));
 }
 
 void ProductWindow::exportList()
@@ -324,18 +324,7 @@ void ProductWindow::exportList()
             row << m_products.valueAt(r, QString::fromLatin1(f)).toString();
         rows << row;
     }
-    const QString path = exportPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    setCursor(Qt::WaitCursor);
-    const qoffice::Result result = qoffice::exportSheet(path, header, rows, QStringLiteral("A:B"));
-    unsetCursor();
-    if (!result.ok) {
-        qui::messageBox(result.error, QStringLiteral("資料輸出發送"), QMessageBox::Critical);
-        return;
-    }
-    // Said only once the workbook is on disk.
-    qui::messageBox(QStringLiteral("轉檔完成!"), QStringLiteral("資料輸出發送"), QMessageBox::Information);
-    quelt::sysToolHooks().openDocument(path);
+    quelt::exportList(this, exportPath(), header, rows);
 }
 
 // --- copies
