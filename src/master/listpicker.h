@@ -56,6 +56,22 @@ public:
     bool chosen() const { return m_chosen; }
     /// The selected rows' bookmarks in the order they were clicked.
     QList<qdb::Bookmark> selectionInClickOrder() const;
+    /// The browsers' choice: the selected rows in click order, each read by
+    /// `Row::fromCurrentRow`; empty after leaving. The current row stays.
+    template <class Row>
+    QList<Row> chosenRows()
+    {
+        QList<Row> rows;
+        if (!chosen() || !m_list.isActive())
+            return rows;
+        const qdb::Bookmark here = m_list.bookmark();
+        for (qdb::Bookmark b : selectionInClickOrder()) {
+            if (m_list.gotoBookmark(b))
+                rows << Row::fromCurrentRow(m_list);
+        }
+        m_list.gotoBookmark(here);
+        return rows;
+    }
 
     static constexpr int OpeningRows = 1000;
 
