@@ -287,31 +287,12 @@ void BillOfMaterialsWindow::addComponents()
     if (m_components.isEditing() && !m_components.post())
         return;
     qdb::Connection &conn = Connections::instance()->main;
-    bool refused = false;
-    for (const PickedProduct &p : picked) {
-        bool present = false;
-        for (int r = 1; r <= m_components.recordCount() && !present; ++r)
-            present = m_components.valueAt(r, QStringLiteral("item_ano")).toString() == p.number;
-        if (present)
-            continue;
-        bool ok = true;
-        if (quelt::componentWouldLoop(conn, main_comp, parent, p.number, &ok)) {
-            if (!ok) {
-                quelt::dataError(conn.lastError());
-                return;
-            }
-            refused = refused || p.number != parent;   // the product itself goes silently
-            continue;
-        }
-        m_components.append();
-        m_components.fieldByName(QStringLiteral("item_ano")).setValue(p.number);
-        m_components.fieldByName(QStringLiteral("item_name")).setValue(p.name);
-        m_components.fieldByName(QStringLiteral("item_ps")).setValue(p.unit);
-        m_components.fieldByName(QStringLiteral("item_q")).setValue(1.0);
-        m_components.fieldByName(QStringLiteral("item_cost")).setValue(quelt::roundFmt(main_price_fmt, p.cost));
-        m_components.post();
+    const quelt::ComponentsAdded added = quelt::addPickedComponents(conn, main_comp, parent, picked, m_components);
+    if (added.readFailed) {
+        quelt::dataError(conn.lastError());
+        return;
     }
-    if (refused)
+    if (added.loopRefused)
         quelt::dataError(QStringLiteral("產品不可為自己或其上層產品的子件!"));
     updateActions();
 }

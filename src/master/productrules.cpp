@@ -2,6 +2,9 @@
 
 #include <QSet>
 
+#include "common/globals.h"
+#include "common/numfmt.h"
+#include "platform/db/dataset.h"
 #include "platform/sys/clock.h"
 
 #include <cmath>
@@ -93,6 +96,36 @@ bool componentWouldLoop(qdb::Connection &conn, const QString &comp, const QStrin
         wave = next;
     }
     return false;
+}
+
+ComponentsAdded addPickedComponents(qdb::Connection &conn, const QString &comp, const QString &parent,
+                                    const QList<PickedProduct> &picked, qdb::Dataset &components)
+{
+    ComponentsAdded added;
+    for (const PickedProduct &p : picked) {
+        bool present = false;
+        for (int r = 1; r <= components.recordCount() && !present; ++r)
+            present = components.valueAt(r, QStringLiteral("item_ano")).toString() == p.number;
+        if (present)
+            continue;
+        bool ok = true;
+        if (componentWouldLoop(conn, comp, parent, p.number, &ok)) {
+            if (!ok) {
+                added.readFailed = true;
+                return added;
+            }
+            added.loopRefused = added.loopRefused || p.number != parent;
+            continue;
+        }
+        components.append();
+        components.fieldByName(QStringLiteral("item_ano")).setValue(p.number);
+        components.fieldByName(QStringLiteral("item_name")).setValue(p.name);
+        components.fieldByName(QStringLiteral("item_ps")).setValue(p.unit);
+        components.fieldByName(QStringLiteral("item_q")).setValue(1.0);
+        components.fieldByName(QStringLiteral("item_cost")).setValue(roundFmt(main_price_fmt, p.cost));
+        components.post();
+    }
+    return added;
 }
 
 // --- copies

@@ -5,12 +5,14 @@
 // copying products, the document families of a product's lines, and the
 // consignment tracking figures.
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include "common/result.h"
+#include "master/pickedrows.h"
 #include "platform/db/connection.h"
 
 #include <optional>
@@ -52,6 +54,18 @@ QRect fitPicture(QSize picture, int frame, bool singlePrecision = false);
 /// true) when the bills could not be read.
 bool componentWouldLoop(qdb::Connection &conn, const QString &comp, const QString &parent,
                         const QString &component, bool *ok = nullptr);
+
+/// What adding picked products to a bill came to.
+struct ComponentsAdded {
+    bool readFailed = false;    // the bills could not be read (conn.lastError()); the rest was not added
+    bool loopRefused = false;   // a product was left out because the bill would loop
+};
+/// "新增子件": appends each picked product `components` (rows of
+/// `item_bom`) lacks as a component of `parent`, quantity 1 and cost at the
+/// company's price decimals, after asking componentWouldLoop. The parent
+/// itself is left out silently; any other loop sets loopRefused.
+ComponentsAdded addPickedComponents(qdb::Connection &conn, const QString &comp, const QString &parent,
+                                    const QList<PickedProduct> &picked, qdb::Dataset &components);
 
 // --- copies
 
