@@ -20,6 +20,8 @@
 #include "shell/searchdialog.h"
 #include "shell/stripedgrid.h"
 
+#include <optional>
+
 class ListPicker : public SearchDialog {
 public:
     /// How a picker reads its table: the columns of its result list, the
@@ -56,6 +58,15 @@ public:
     bool chosen() const { return m_chosen; }
     /// The selected rows' bookmarks in the order they were clicked.
     QList<qdb::Bookmark> selectionInClickOrder() const;
+    /// The pickers' choice: the current row read by `Row::fromCurrentRow`;
+    /// none after leaving or from an empty list.
+    template <class Row>
+    std::optional<Row> chosenRow()
+    {
+        if (!chosen() || !m_list.isActive() || m_list.isEmpty())
+            return std::nullopt;
+        return Row::fromCurrentRow(m_list);
+    }
     /// The browsers' choice: the selected rows in click order, each read by
     /// `Row::fromCurrentRow`; empty after leaving. The current row stays.
     template <class Row>
