@@ -1,0 +1,242 @@
+#include "orders/purchaselistwindow.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/globals.h"
+#include "master/documenteditors.h"
+#include "master/ownedwindows.h"
+#include "master/supplierquotepicker.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/style.h"
+#include "shell/connections.h"
+
+namespace {
+
+const QString kDateMask = QStringLiteral("!9999/99/00;1;_");
+
+void dataErrorBox(const QString &text)
+{
+    qui::messageBox(text, QStringLiteral("資料錯誤"), QMessageBox::Critical);
+}
+
+/// The wait cursor for one action, restored however it ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+PurchaseListWindow::PurchaseListWindow(QWidget *owner, const QString &name, const QString &caption, bool stampOrders)
+    : RecordWindow(owner), m_stampOrders(stampOrders), m_list(&Connections::instance()->main)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    m_list.setName(QStringLiteral("trantmp"));
+    m_list.setCachedUpdates(true);
+    m_list.setUpdateTable(QStringLiteral("trantmp"));
+    m_list.setKeyFields({QStringLiteral("qrowid")});
+
+    m_title = new QLabel(caption, client());
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setFont(qui::mingFont(20));
+    m_title->setAutoFillBackground(true);
+    qui::setBackground(m_title, main_title_color);
+
+    m_filterRow = new QHBoxLayout;
+    auto *actions = new QHBoxLayout;
+    m_purchaseDateEdit = new qui::MaskEdit(kDateMask, client());
+    m_purchaseDateEdit->setObjectName(QStringLiteral("purchaseDateEdit"));
+    m_purchaseDateEdit->setMaskedText(qsys::now().date().toString(QStringLiteral("yyyy/MM/dd")));
+    m_queryButton = new QPushButton(QStringLiteral("查詢"), client());
+    m_removeButton = new QPushButton(QStringLiteral("刪除"), client());
+    m_convertButton = new QPushButton(QStringLiteral("全部拋轉"), client());
+    m_openPurchaseButton = new QPushButton(QStringLiteral("調閱採購"), client());
+    actions->addWidget(new QLabel(QStringLiteral("指定採購日"), client()));
+    actions->addWidget(m_purchaseDateEdit);
+    for (QPushButton *b : {m_queryButton, m_removeButton, m_convertButton, m_openPurchaseButton})
+        actions->addWidget(b);
+    actions->addStretch(1);
+
+    m_frame = new StripedGrid(client());
+    m_frame->setObjectName(QStringLiteral("list"));
+    auto *layout = new QVBoxLayout(client());
+    layout->addWidget(m_title);
+    layout->addLayout(m_filterRow);
+    layout->addLayout(actions);
+    layout->addWidget(m_frame, 1);
+
+    qui::DBGrid *grid = m_frame->grid();
+    grid->setReadOnly(false);
+    grid->setDataset(&m_list);
+    grid->onEditButtonClick = [this](int) { chooseSupplier(); };
+
+    connect(m_queryButton, &QPushButton::clicked, this, [this] { query(); });
+    connect(m_removeButton, &QPushButton::clicked, this, [this] { removeRow(); });
+    connect(m_convertButton, &QPushButton::clicked, this, [this] { convertAll(); });
+    connect(m_openPurchaseButton, &QPushButton::clicked, this, [this] { openPurchase(); });
+    updateActions();
+}
+
+void PurchaseListWindow::setListColumns(const std::vector<qui::GridColumn> &columns)
+{
+    listGrid()->setColumns(columns);
+}
+
+void PurchaseListWindow::updateActions()
+{
+    RecordWindow::updateActions();
+    RecordToolbar *t = toolbar();
+    for (QToolButton *b : {t->searchButton(), t->addButton(), t->deleteButton(), t->saveButton(), t->cancelButton(),
+                           t->approveButton(), t->withdrawButton(), t->reloadButton()})
+        b->setEnabled(false);
+    m_removeButton->setEnabled(m_queried);
+    m_openPurchaseButton->setEnabled(m_queried);
+    m_convertButton->setEnabled(m_queried && !m_converted);
+}
+
+void PurchaseListWindow::openList()
+{
+    m_list.close();
+    m_list.setSql(QStringLiteral("select * from trantmp where %1 order by qrowid").arg(quelt::purchaseListCondition()));
+    m_list.setParams(quelt::PurchaseListOwner::current().values());
+    if (!m_list.open()) {
+        qui::showDataError(m_list.lastError());
+        return;
+    }
+    for (const QString &name : m_list.fieldNames())
+        m_list.fieldByName(name).setReadOnly(false);
+    // A negative quantity is refused as it is typed.
+    m_list.fieldByName(QStringLiteral("item_q2")).onValidate = [](qdb::Field &, const QVariant &value) {
+        if (value.isValid() && !value.isNull() && value.toDouble() < 0) {
+            dataErrorBox(QStringLiteral("轉單數量不可小於0!"));
+            return false;
+        }
+        return true;
+    };
+}
+
+void PurchaseListWindow::replaceList(const std::vector<ListRow> &rows)
+{
+    qdb::Connection &conn = Connections::instance()->main;
+    const quelt::PurchaseListOwner owner = quelt::PurchaseListOwner::current();
+    int withoutQuote = 0;
+    {
+        qdb::Transaction transaction(conn);
+        bool ok = conn.exec(QStringLiteral("delete from trantmp where %1").arg(quelt::purchaseListCondition()),
+                            owner.values());
+        for (const ListRow &source : rows) {
+            if (!ok)
+                break;
+            ListRow row = source;
+            row[QStringLiteral("comp")] = owner.comp;
+            row[QStringLiteral("user_no")] = owner.userNo;
+            row[QStringLiteral("login_host")] = owner.host;
+            QString error;
+            const auto quote = quelt::proposeMainQuote(conn, owner.comp, row.value(QStringLiteral("item_no")).toString(),
+                                                       row.value(QStringLiteral("item_ps")).toString(), &error);
+            if (!error.isEmpty()) {
+                ok = false;
+                break;
+            }
+            if (quote) {
+                row[QStringLiteral("item_sup")] = quote->supplierNumber;
+                row[QStringLiteral("item_supname")] = quote->supplierName;
+                row[QStringLiteral("item_cash")] = quote->currency;
+                row[QStringLiteral("item_p")] = quote->price;
+            } else {
+                ++withoutQuote;
+            }
+            QStringList marks;
+            QVariantList values;
+            for (auto it = row.cbegin(); it != row.cend(); ++it) {
+                marks << QStringLiteral("?");
+                values << it.value();
+            }
+            ok = conn.exec(QStringLiteral("insert into trantmp (%1) values (%2)")
+                               .arg(row.keys().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                           values, qdb::Prepare::Reuse);
+        }
+        if (!ok || !transaction.commit()) {
+            qui::showDataError(conn.lastError());
+            return;
+        }
+    }
+    for (int i = 0; i < withoutQuote; ++i)
+        dataErrorBox(quelt::noQuoteMessage());
+    openList();
+    m_queried = true;
+    m_converted = false;
+    updateActions();
+}
+
+void PurchaseListWindow::removeRow()
+{
+    if (!m_list.isActive() || m_list.isEmpty())
+        return;
+    m_list.remove();
+}
+
+void PurchaseListWindow::chooseSupplier()
+{
+    if (!m_list.isActive() || m_list.isEmpty())
+        return;
+    const auto quote = SupplierQuotePicker::pick(this, m_list.fieldByName(QStringLiteral("item_no")).asString(),
+                                                 m_list.fieldByName(QStringLiteral("item_ps")).asString());
+    if (!quote)
+        return;
+    m_list.edit();
+    m_list.fieldByName(QStringLiteral("item_sup")).setAsString(quote->supplierNumber);
+    m_list.fieldByName(QStringLiteral("item_supname")).setAsString(quote->supplierName);
+    m_list.fieldByName(QStringLiteral("item_p")).setAsFloat(quote->price);
+    m_list.fieldByName(QStringLiteral("item_cash")).setAsString(quote->currency);
+    m_list.post();
+}
+
+void PurchaseListWindow::convertAll()
+{
+    if (!m_list.isActive() || m_list.isEmpty()) {
+        dataErrorBox(QStringLiteral("沒有資料!"));
+        return;
+    }
+    quelt::ConversionOutcome outcome;
+    {
+        WaitCursor wait;
+        if (m_list.isEditing() && !m_list.post())
+            return;
+        if (!m_list.updateBatch()) {
+            qui::showDataError(m_list.lastError());
+            return;
+        }
+        outcome = quelt::convertPurchaseList(Connections::instance()->main, quelt::PurchaseListOwner::current(),
+                                             m_purchaseDateEdit->maskedText(), m_stampOrders);
+    }
+    openList();
+    if (!outcome.ok) {
+        dataErrorBox(outcome.error);
+        updateActions();
+        return;
+    }
+    for (const QString &group : outcome.groupsWithoutRate)
+        dataErrorBox(QStringLiteral("幣別無匯率，未拋轉: %1").arg(group));
+    qui::messageBox(QStringLiteral("拋轉完畢!"), QStringLiteral("資料完成"), QMessageBox::Information);
+    m_converted = true;
+    updateActions();
+}
+
+void PurchaseListWindow::openPurchase()
+{
+    if (!m_list.isActive() || m_list.isEmpty())
+        return;
+    const QString kind = m_list.fieldByName(QStringLiteral("srec_type")).asString();
+    const QString number = m_list.fieldByName(QStringLiteral("srec_no")).asString();
+    main_stock_type = kind;
+    main_stock_no = number;
+    if (number.isEmpty())
+        return;
+    quelt::OwnedWindows none;
+    quelt::openDocumentEditor(kind, number, none);
+}

@@ -1,0 +1,332 @@
+// Customer orders to purchase orders ("order_po"): the query, the proposal of
+// the main supplier, the supplier choice and the conversion, on both engines.
+
+#include "orderfixture.h"
+
+#include <QCoreApplication>
+
+#include "common/globals.h"
+#include "master/supplierquotepicker.h"
+#include "orders/ordertopurchasewindow.h"
+#include "orders/purchaseconversion.h"
+#include "shell/mainwindow.h"
+
+namespace {
+
+class OrderToPurchaseTest : public OrderTest {
+protected:
+    void SetUp() override
+    {
+        OrderTest::SetUp();
+        main_user_computer = QStringLiteral("PC1");
+        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_tel1, cus_text, "
+                            "cus_rate) values (?, 'S', 'S002', '大華', '大華貿易', '03-1111', '外加', 0.1)"),
+             {kComp});
+    }
+
+    void orderLine(const QString &number, const QString &sn, const QString &date, const QString &party,
+                   const QString &item, const QString &unit, double quantity, const QString &stamp = {},
+                   const QString &kind = QStringLiteral("訂購"))
+    {
+        exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, stock_ip, "
+                            "item_no, item_name, item_ps, item_q, item_p0, item_sp, srec_type, srec_no, srec_no2, "
+                            "rec_type) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 300, '紅', '報價', 'Q1', ?, 'O')"),
+             {kComp, kind, number, sn, date, party, item, QString(QStringLiteral("品") + item), unit, quantity, stamp});
+    }
+    void quote(const QString &item, const QString &unit, const QString &supplier, const QString &date,
+               const QString &main, double price, const QString &currency = QStringLiteral("NT$"))
+    {
+        exec(QStringLiteral("insert into item_sup (comp, item_no, item_ps, cus_no, cus_name, cus_type, cus_date, "
+                            "cus_main, item_p, item_cash) values (?, ?, ?, ?, ?, 'S', ?, ?, ?, ?)"),
+             {kComp, item, unit, supplier, QString(QStringLiteral("名") + supplier), date, main, price, currency});
+    }
+    int count(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toInt(); }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const auto &m : script->messages())
+            texts << m.text;
+        return texts;
+    }
+    /// Moves the list to the row of a product.
+    void go(OrderToPurchaseWindow &w, const QString &item, const QString &currency = {})
+    {
+        ASSERT_TRUE(currency.isEmpty()
+                        ? w.list().locate(QStringLiteral("item_no"), {item})
+                        : w.list().locate(QStringLiteral("item_no;item_cash"), {item, currency}));
+    }
+};
+
+TEST_P(OrderToPurchaseTest, QueryTakesTheUnstampedOrderLinesInsideTheFilters)
+{
+    orderLine(QStringLiteral("O1"), QStringLiteral("001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A001"), QStringLiteral("個"), 5);
+    orderLine(QStringLiteral("O1"), QStringLiteral("002"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A002"), QStringLiteral("個"), 2);
+    orderLine(QStringLiteral("O2"), QStringLiteral("001"), QStringLiteral("2024/05/10"), QStringLiteral("C002"),
+              QStringLiteral("A001"), QStringLiteral("個"), 1);
+    orderLine(QStringLiteral("O3"), QStringLiteral("001"), QStringLiteral("2024/05/10"), QStringLiteral("C002"),
+              QStringLiteral("A001"), QStringLiteral("個"), 1, QStringLiteral("R1130101001"));
+    orderLine(QStringLiteral("Q9"), QStringLiteral("001"), QStringLiteral("2024/05/10"), QStringLiteral("C002"),
+              QStringLiteral("A001"), QStringLiteral("個"), 1, {}, QStringLiteral("報價"));
+    // Another copy of the same login keeps its own list.
+    exec(QStringLiteral("insert into trantmp (comp, user_no, login_host, item_no) values (?, 'tester', 'PC2', 'X')"),
+         {kComp});
+
+    const struct {
+        const char *from, *to, *customer;
+        int rows;
+    } cases[] = {{"", "", "", 3}, {"2024/05/02", "", "", 1}, {"", "2024/05/01", "", 2}, {"", "", "C002", 1},
+                 {"2024/05/01", "2024/05/01", "C002", 0}};
+    OrderToPurchaseWindow w;
+    EXPECT_FALSE(w.convertButton()->isEnabled());
+    EXPECT_FALSE(w.removeButton()->isEnabled());
+    EXPECT_FALSE(w.openPurchaseButton()->isEnabled());
+    EXPECT_EQ(w.purchaseDateEdit()->maskedText(), QStringLiteral("2024/05/17"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.customer);
+        w.fromDateEdit()->setMaskedText(QString::fromLatin1(c.from));
+        w.toDateEdit()->setMaskedText(QString::fromLatin1(c.to));
+        w.customerEdit()->setText(QString::fromLatin1(c.customer));
+        w.queryButton()->click();
+        EXPECT_EQ(w.list().recordCount(), c.rows);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from trantmp where user_no = 'tester' and login_host = 'PC1'")),
+                  c.rows);
+        EXPECT_TRUE(w.convertButton()->isEnabled());
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from trantmp where login_host = 'PC2'")), 1);
+    w.fromDateEdit()->setMaskedText(QString());
+    w.toDateEdit()->setMaskedText(QString());
+    w.customerEdit()->clear();
+    w.queryButton()->click();
+    w.list().first();
+    EXPECT_EQ(w.list().fieldByName(QStringLiteral("stock_no")).asString(), QStringLiteral("O1"));
+    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_q2")).asFloat(), 5.0);
+    EXPECT_EQ(w.list().fieldByName(QStringLiteral("srec_type")).asString(), QStringLiteral("報價"));
+    EXPECT_EQ(w.list().fieldByName(QStringLiteral("stock_sn")).asString(), QStringLiteral("001"));
+}
+
+TEST_P(OrderToPurchaseTest, ProposesTheEarliestMainQuoteOfTheUnit)
+{
+    const struct {
+        const char *name;
+        std::vector<std::tuple<const char *, const char *, const char *, double>> quotes;  // supplier, date, main, price
+        const char *supplier;
+    } cases[] = {
+        {"earliest dated main quote", {{"S001", "2024/02/01", "Y", 40}, {"S002", "2024/01/01", "Y", 35},
+                                       {"S001", "2023/01/01", "N", 20}}, "S002"},
+        {"an undated main quote wins", {{"S001", "2024/02/01", "Y", 40}, {"S002", "", "Y", 38}}, "S002"},
+        {"only quotes of other units", {}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from item_sup"));
+        exec(QStringLiteral("insert into item_sup (comp, item_no, item_ps, cus_no, cus_main, item_p) "
+                            "values (?, 'A001', '箱', 'S001', 'Y', 999)"),
+             {kComp});
+        for (const auto &[supplier, date, main, price] : c.quotes)
+            quote(QStringLiteral("A001"), QStringLiteral("個"), QString::fromLatin1(supplier), QString::fromLatin1(date),
+                  QString::fromLatin1(main), price);
+        const auto proposed = quelt::proposeMainQuote(db(), kComp, QStringLiteral("A001"), QStringLiteral("個"));
+        EXPECT_EQ(proposed ? proposed->supplierNumber : QString(), QString::fromLatin1(c.supplier));
+    }
+
+    // In the window: a line without a quote in its unit is listed after the message.
+    orderLine(QStringLiteral("O1"), QStringLiteral("001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A001"), QStringLiteral("個"), 5);
+    OrderToPurchaseWindow w;
+    w.queryButton()->click();
+    ASSERT_EQ(w.list().recordCount(), 1);
+    EXPECT_EQ(script->lastText(), QStringLiteral("廠商無此單位報價!"));
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_TRUE(w.list().fieldByName(QStringLiteral("item_sup")).asString().isEmpty());
+    EXPECT_TRUE(w.list().fieldByName(QStringLiteral("item_cash")).asString().isEmpty());
+
+    // The supplier dialog lists the quotes of the row's unit and hands one back.
+    quote(QStringLiteral("A001"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/01/01"),
+          QStringLiteral("N"), 33, QStringLiteral("US$"));
+    script->onModal([](QDialog &d) {
+        auto &picker = static_cast<SupplierQuotePicker &>(d);
+        EXPECT_EQ(picker.quoteList().recordCount(), 1);
+        picker.leaveButton()->click();
+        return 0;
+    });
+    w.chooseSupplier();
+    EXPECT_EQ(w.list().fieldByName(QStringLiteral("item_sup")).asString(), QStringLiteral("S002"));
+    EXPECT_EQ(w.list().fieldByName(QStringLiteral("item_supname")).asString(), QStringLiteral("名S002"));
+    EXPECT_EQ(w.list().fieldByName(QStringLiteral("item_cash")).asString(), QStringLiteral("US$"));
+    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_p")).asFloat(), 33.0);
+    // Held in the window until the conversion.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from trantmp where item_sup = 'S002'")), 0);
+}
+
+TEST_P(OrderToPurchaseTest, ConvertsOnePurchaseOrderPerSupplierAndCurrency)
+{
+    quote(QStringLiteral("A001"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/01/01"),
+          QStringLiteral("Y"), 100);
+    quote(QStringLiteral("A002"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/01/01"),
+          QStringLiteral("Y"), 5, QStringLiteral("US$"));
+    quote(QStringLiteral("A003"), QStringLiteral("個"), QStringLiteral("S001"), QStringLiteral("2024/01/01"),
+          QStringLiteral("Y"), 10);
+    orderLine(QStringLiteral("O1"), QStringLiteral("001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A001"), QStringLiteral("個"), 3);
+    orderLine(QStringLiteral("O1"), QStringLiteral("002"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A002"), QStringLiteral("個"), 4);
+    orderLine(QStringLiteral("O1"), QStringLiteral("003"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A001"), QStringLiteral("個"), 7);   // same product, set to 0 below
+    orderLine(QStringLiteral("O2"), QStringLiteral("001"), QStringLiteral("2024/05/02"), QStringLiteral("C002"),
+              QStringLiteral("A003"), QStringLiteral("個"), 1);
+    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date) values (?, '採購', 'R1130517001', "
+                        "'2024/05/17')"),
+         {kComp});
+
+    OrderToPurchaseWindow w;
+    // Nothing listed yet.
+    w.convertAll();
+    EXPECT_EQ(script->lastText(), QStringLiteral("沒有資料!"));
+    w.queryButton()->click();
+    ASSERT_EQ(w.list().recordCount(), 4);
+
+    // A negative quantity is refused as it is typed.
+    w.list().first();
+    w.list().edit();
+    EXPECT_FALSE(w.list().fieldByName(QStringLiteral("item_q2")).setText(QStringLiteral("-1")));
+    EXPECT_EQ(script->lastText(), QStringLiteral("轉單數量不可小於0!"));
+    EXPECT_TRUE(w.list().fieldByName(QStringLiteral("item_q2")).setText(QStringLiteral("2")));
+    w.list().post();
+    // O1/003 is set to 0; O2's line is removed from the list.
+    ASSERT_TRUE(w.list().locate(QStringLiteral("stock_no;stock_sn"), {QStringLiteral("O1"), QStringLiteral("003")}));
+    w.list().edit();
+    w.list().fieldByName(QStringLiteral("item_q2")).setText(QStringLiteral("0"));
+    w.list().post();
+    go(w, QStringLiteral("A003"));
+    w.removeButton()->click();
+    EXPECT_EQ(w.list().recordCount(), 3);
+
+    // A purchase date that is no date stops before any purchase order.
+    w.purchaseDateEdit()->setMaskedText(QStringLiteral("2024/13/01"));
+    script->clear();
+    w.convertButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = '採購'")), 1);
+    EXPECT_TRUE(script->lastText().contains(QStringLiteral("2024/13/01")));
+    EXPECT_TRUE(w.convertButton()->isEnabled());
+
+    w.purchaseDateEdit()->setMaskedText(QStringLiteral("2024/05/17"));
+    script->clear();
+    w.convertButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!"));
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料完成"));
+    EXPECT_FALSE(w.convertButton()->isEnabled());
+
+    // S002 in NT$ and US$: two purchase orders, numbered after the stored one.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = '採購'")), 3);
+    const auto headers = db().rows(QStringLiteral(
+        "select stock_no, stock_ip, stock_cash, stock_cash1, acct_no, stock_save, stock_savetime, stock_date, "
+        "rec_type, stock_acctmon, stock_name, stock_tel1, stock_sname, stock_invtype, stock_sum, stock_text, "
+        "stock_total, stock_rate from stock_m where stock_type = '採購' and stock_no <> 'R1130517001' order by stock_no"));
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(headers[0][0].toString(), QStringLiteral("R1130517002"));
+    EXPECT_EQ(headers[0][2].toString(), QStringLiteral("NT$"));
+    EXPECT_EQ(headers[1][0].toString(), QStringLiteral("R1130517003"));
+    EXPECT_EQ(headers[1][2].toString(), QStringLiteral("US$"));
+    EXPECT_DOUBLE_EQ(headers[1][3].toDouble(), 30.0);
+    const QVariantList &h = headers[0];
+    EXPECT_EQ(h[1].toString(), QStringLiteral("S002"));
+    EXPECT_EQ(h[4].toString(), QStringLiteral("未結"));
+    EXPECT_EQ(h[5].toString(), QStringLiteral("測試員"));
+    EXPECT_EQ(h[6].toString(), QStringLiteral("2024/05/17"));
+    EXPECT_EQ(h[7].toString(), QStringLiteral("2024/05/17"));
+    EXPECT_EQ(h[8].toString(), QStringLiteral("O"));
+    EXPECT_EQ(h[9].toString(), QStringLiteral("2024/05"));
+    EXPECT_EQ(h[10].toString(), QStringLiteral("大華貿易"));
+    EXPECT_EQ(h[11].toString(), QStringLiteral("03-1111"));
+    EXPECT_EQ(h[12].toString(), QStringLiteral("大華"));
+    EXPECT_EQ(h[13].toString(), QStringLiteral("外加"));
+    // 2 x 100 with the fixed 5 %, whatever the supplier's own rate.
+    EXPECT_DOUBLE_EQ(h[14].toDouble(), 200.0);
+    EXPECT_DOUBLE_EQ(h[15].toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(h[16].toDouble(), 210.0);
+    EXPECT_DOUBLE_EQ(h[17].toDouble(), 0.1);
+
+    const auto lines = db().rows(QStringLiteral(
+        "select stock_sn, stock_date, stock_ip, item_cash, item_cash1, rec_type, item_no, item_ps, item_sp, item_p, "
+        "item_q, item_p0, item_s, item_dis, srec_type, srec_no from stock_item where stock_type = '採購' "
+        "and stock_no = 'R1130517003'"));
+    ASSERT_EQ(lines.size(), 1u);
+    const QVariantList &l = lines[0];
+    EXPECT_EQ(l[0].toString(), QStringLiteral("001"));
+    EXPECT_EQ(l[1].toString(), QStringLiteral("2024/05/17"));
+    EXPECT_EQ(l[2].toString(), QStringLiteral("S002"));
+    EXPECT_EQ(l[3].toString(), QStringLiteral("US$"));
+    EXPECT_EQ(l[4].toString(), QStringLiteral("30"));
+    EXPECT_EQ(l[5].toString(), QStringLiteral("O"));
+    EXPECT_EQ(l[6].toString(), QStringLiteral("A002"));
+    EXPECT_EQ(l[8].toString(), QStringLiteral("紅"));
+    EXPECT_DOUBLE_EQ(l[9].toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(l[10].toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(l[11].toDouble(), 10.0);   // 300 / 30
+    EXPECT_DOUBLE_EQ(l[12].toDouble(), 20.0);
+    EXPECT_EQ(l[13].toInt(), 50);
+    EXPECT_EQ(l[14].toString(), QStringLiteral("訂購"));
+    EXPECT_EQ(l[15].toString(), QStringLiteral("O1"));
+
+    // Exactly the converted lines are stamped.
+    const auto stamps = db().rows(QStringLiteral(
+        "select stock_no, stock_sn, coalesce(srec_no2, '') from stock_item where stock_type = '訂購' order by stock_no, stock_sn"));
+    ASSERT_EQ(stamps.size(), 4u);
+    EXPECT_EQ(stamps[0][2].toString(), QStringLiteral("R1130517002"));
+    EXPECT_EQ(stamps[1][2].toString(), QStringLiteral("R1130517003"));
+    EXPECT_EQ(stamps[2][2].toString(), QString());
+    EXPECT_EQ(stamps[3][2].toString(), QString());
+
+    // The list shows the converted rows stamped; the zero row is gone.
+    EXPECT_EQ(w.list().recordCount(), 2);
+    go(w, QStringLiteral("A002"));
+    EXPECT_EQ(w.list().fieldByName(QStringLiteral("srec_type")).asString(), QStringLiteral("採購"));
+    EXPECT_EQ(w.list().fieldByName(QStringLiteral("srec_no")).asString(), QStringLiteral("R1130517003"));
+
+    // The next query offers the zero line again with its full quantity, and the removed one.
+    w.queryButton()->click();
+    EXPECT_EQ(w.list().recordCount(), 2);
+    EXPECT_TRUE(w.list().locate(QStringLiteral("stock_no;stock_sn"), {QStringLiteral("O1"), QStringLiteral("003")}));
+    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_q2")).asFloat(), 7.0);
+    EXPECT_TRUE(w.convertButton()->isEnabled());
+}
+
+TEST_P(OrderToPurchaseTest, AGroupWithoutRateIsNamedAndLeftUnconverted)
+{
+    quote(QStringLiteral("A001"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/01/01"),
+          QStringLiteral("Y"), 100, QStringLiteral("EUR"));
+    orderLine(QStringLiteral("O1"), QStringLiteral("001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A001"), QStringLiteral("個"), 3);
+    OrderToPurchaseWindow w;
+    w.queryButton()->click();
+    w.convertButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = '採購'")), 0);
+    EXPECT_TRUE(messages().join(QLatin1Char('\n')).contains(QStringLiteral("S002 EUR")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where srec_no2 <> ''")), 0);
+}
+
+TEST_P(OrderToPurchaseTest, OpenPurchaseShowsTheRowsDocument)
+{
+    MainWindow form;
+    form.resize(1280, 900);
+    exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, "
+                        "u_lock, u_cost) values (?, 'tester', 'R03', 'Y', 'Y', 'Y', 'Y', 'Y', 'N', 'N')"),
+         {kComp});
+    quote(QStringLiteral("A001"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/01/01"),
+          QStringLiteral("Y"), 100);
+    orderLine(QStringLiteral("O1"), QStringLiteral("001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A001"), QStringLiteral("個"), 3);
+    auto *w = dynamic_cast<OrderToPurchaseWindow *>(form.openWindow({.name = QStringLiteral("order_po")}));
+    ASSERT_NE(w, nullptr);
+    w->queryButton()->click();
+    w->convertButton()->click();
+    w->openPurchaseButton()->click();
+    EXPECT_NE(form.findChildWindow(QStringLiteral("order_3")), nullptr);
+    EXPECT_EQ(main_stock_type, QStringLiteral("採購"));
+}
+
+} // namespace
+
+QUELT_INSTANTIATE_ENGINES(OrderToPurchaseTest);
