@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <thread>
+
 #include "common/globals.h"
 #include "master/supplierquotepicker.h"
 #include "orders/ordertopurchasewindow.h"
@@ -325,6 +327,52 @@ TEST_P(OrderToPurchaseTest, OpenPurchaseShowsTheRowsDocument)
     w->openPurchaseButton()->click();
     EXPECT_NE(form.findChildWindow(QStringLiteral("order_3")), nullptr);
     EXPECT_EQ(main_stock_type, QStringLiteral("採購"));
+}
+
+} // namespace
+
+
+namespace {
+
+// Two users convert at once, each on a connection of its own: every purchase
+// order gets a number of its own and none is lost.
+TEST_P(OrderToPurchaseTest, TwoUsersConvertingAtOnceGetDifferentNumbers)
+{
+    constexpr int kSuppliers = 8;
+    const QStringList users{QStringLiteral("U1"), QStringLiteral("U2")};
+    for (const QString &user : users)
+        for (int s = 0; s < kSuppliers; ++s)
+            exec(QStringLiteral("insert into trantmp (comp, user_no, login_host, item_no, item_ps, item_sup, "
+                                "item_cash, item_p, item_q2, item_p0) values (?, ?, 'PC1', 'A001', '個', ?, 'NT$', "
+                                "10, 1, 10)"),
+                 {kComp, user, QStringLiteral("S%1").arg(s)});
+    std::vector<quelt::ConversionOutcome> outcomes(users.size());
+    std::vector<std::thread> converters;
+    for (int u = 0; u < int(users.size()); ++u) {
+        converters.emplace_back([&, u] {
+            std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
+            if (!mine || !mine->isOpen()) {
+                outcomes[u].ok = false;
+                outcomes[u].error = QStringLiteral("no connection");
+                return;
+            }
+            outcomes[u] = quelt::convertPurchaseList(*mine, {kComp, users[u], QStringLiteral("PC1")},
+                                                     QStringLiteral("2024/05/17"), false);
+        });
+    }
+    for (std::thread &t : converters)
+        t.join();
+    QStringList numbers;
+    for (const auto &outcome : outcomes) {
+        EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+        numbers << outcome.numbers;
+    }
+    EXPECT_EQ(numbers.size(), 2 * kSuppliers);
+    numbers.removeDuplicates();
+    EXPECT_EQ(numbers.size(), 2 * kSuppliers);
+    EXPECT_EQ(count(QStringLiteral("select count(distinct stock_no) from stock_m where stock_type = '採購'")),
+              2 * kSuppliers);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_type = '採購'")), 2 * kSuppliers);
 }
 
 } // namespace
