@@ -22,6 +22,15 @@ OrderToPurchaseWindow::OrderToPurchaseWindow(QWidget *owner)
     m_fromDateEdit->setObjectName(QStringLiteral("fromDateEdit"));
     m_toDateEdit = new qui::MaskEdit(kDateMask, client());
     m_toDateEdit->setObjectName(QStringLiteral("toDateEdit"));
+    m_fromCalendarButton = new QPushButton(QStringLiteral("日曆"), client());
+    m_toCalendarButton = new QPushButton(QStringLiteral("日曆"), client());
+    m_calendar = new qui::MonthCalendar(client());
+    m_calendar->hide();
+    m_calendar->onDateChosen = [this](const QDate &, const QString &text) {
+        if (m_calendarForFromDate)
+            m_fromDateEdit->setMaskedText(text);
+        m_toDateEdit->setMaskedText(text);
+    };
     m_partyKindBox = new QComboBox(client());
     m_partyKindBox->addItem(QStringLiteral("客戶"));
     m_partyKindBox->setEnabled(false);
@@ -31,14 +40,18 @@ OrderToPurchaseWindow::OrderToPurchaseWindow(QWidget *owner)
     QHBoxLayout *row = filterRow();
     row->addWidget(new QLabel(QStringLiteral("訂單日期"), client()));
     row->addWidget(m_fromDateEdit);
+    row->addWidget(m_fromCalendarButton);
     row->addWidget(new QLabel(QStringLiteral("至"), client()));
     row->addWidget(m_toDateEdit);
+    row->addWidget(m_toCalendarButton);
     row->addWidget(new QLabel(QStringLiteral("選取對象"), client()));
     row->addWidget(m_partyKindBox);
     row->addWidget(m_customerEdit);
     row->addWidget(m_browseCustomerButton);
     row->addStretch(1);
     connect(m_browseCustomerButton, &QPushButton::clicked, this, [this] { browseCustomer(); });
+    connect(m_fromCalendarButton, &QPushButton::clicked, this, [this] { showCalendar(true); });
+    connect(m_toCalendarButton, &QPushButton::clicked, this, [this] { showCalendar(false); });
 
     qui::GridColumn quantity(QStringLiteral("item_q2"), QStringLiteral("轉單數量"), 80);
     qui::GridColumn supplier(QStringLiteral("item_sup"), QStringLiteral("廠商編號"), 90);
@@ -62,6 +75,12 @@ void OrderToPurchaseWindow::browseCustomer()
     main_cus_type = QStringLiteral("C");
     if (const auto party = PartyPicker::pick(this, QStringLiteral("C")))
         m_customerEdit->setText(party->number);
+}
+
+void OrderToPurchaseWindow::showCalendar(bool fromDate)
+{
+    m_calendarForFromDate = fromDate;
+    m_calendar->showBeside(fromDate ? m_fromCalendarButton : m_toCalendarButton);
 }
 
 void OrderToPurchaseWindow::query()

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include "orders/purchaselistwindow.h"
+#include "platform/ui/calendar.h"
 
 class OrderToPurchaseWindow : public PurchaseListWindow {
 public:
@@ -19,10 +20,15 @@ public:
     qui::MaskEdit *toDateEdit() const { return m_toDateEdit; }
     QLineEdit *customerEdit() const { return m_customerEdit; }
     QPushButton *browseCustomerButton() const { return m_browseCustomerButton; }
+    QPushButton *fromCalendarButton() const { return m_fromCalendarButton; }
+    QPushButton *toCalendarButton() const { return m_toCalendarButton; }
+    qui::MonthCalendar *calendar() const { return m_calendar; }
 
     void query() override;
     /// 瀏覽: the customer dialog; the chosen customer's number.
     void browseCustomer();
+    /// 日曆: the calendar for the from-date (which fills both dates) or the to-date.
+    void showCalendar(bool fromDate);
 
 private:
     qui::MaskEdit *m_fromDateEdit;
@@ -30,4 +36,8 @@ private:
     QComboBox *m_partyKindBox;
     QLineEdit *m_customerEdit;
     QPushButton *m_browseCustomerButton;
+    QPushButton *m_fromCalendarButton;
+    QPushButton *m_toCalendarButton;
+    qui::MonthCalendar *m_calendar;
+    bool m_calendarForFromDate = true;
 };

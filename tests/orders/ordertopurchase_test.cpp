@@ -97,6 +97,18 @@ TEST_P(OrderToPurchaseTest, QueryTakesTheUnstampedOrderLinesInsideTheFilters)
         EXPECT_TRUE(w.convertButton()->isEnabled());
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from trantmp where login_host = 'PC2'")), 1);
+    // The from-date's calendar fills both dates, the to-date's only its own.
+    w.fromCalendarButton()->click();
+    w.calendar()->choose(QDate(2024, 5, 1));
+    EXPECT_EQ(w.fromDateEdit()->maskedText(), QStringLiteral("2024/05/01"));
+    EXPECT_EQ(w.toDateEdit()->maskedText(), QStringLiteral("2024/05/01"));
+    w.toCalendarButton()->click();
+    w.calendar()->choose(QDate(2024, 5, 9));
+    EXPECT_EQ(w.fromDateEdit()->maskedText(), QStringLiteral("2024/05/01"));
+    EXPECT_EQ(w.toDateEdit()->maskedText(), QStringLiteral("2024/05/09"));
+    w.customerEdit()->clear();
+    w.queryButton()->click();
+    EXPECT_EQ(w.list().recordCount(), 2);
     w.fromDateEdit()->setMaskedText(QString());
     w.toDateEdit()->setMaskedText(QString());
     w.customerEdit()->clear();
