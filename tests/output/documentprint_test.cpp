@@ -5,14 +5,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 #include "common/globals.h"
+#include "documents/tradedocumentwindow.h"
 #include "master/partypicker.h"
+#include "orders/orderwindow.h"
 #include "output/documentprintdialog.h"
 #include "output/documentsearchdialog.h"
+#include "output/mailcompose.h"
 #include "output/picturedocumentdialog.h"
+#include "platform/report/designer.h"
 #include "platform/report/preview.h"
 #include "printfixture.h"
 
@@ -454,6 +459,21 @@ TEST_P(DocumentPrintTest, MailComposesOneMessagePerDocumentWithItsOwnPages)
         }
     }
     EXPECT_EQ(d->documents().recNo(), 4);
+    EXPECT_TRUE(script->messages().empty());
+
+    // Without a mail program every document is still tried, and the user
+    // is told once.
+    mails.clear();
+    int tries = 0;
+    quelt::setMailComposer([&tries](const qnet::MailMessage &, QString *error) {
+        ++tries;
+        *error = QStringLiteral("無法開啟郵件程式，請自行以郵件程式寄出。");
+        return false;
+    });
+    d->mailButton()->click();
+    EXPECT_EQ(tries, 4);
+    ASSERT_EQ(script->messages().size(), 1u);
+    EXPECT_EQ(script->lastText(), QStringLiteral("無法開啟郵件程式，請自行以郵件程式寄出。"));
 }
 
 TEST_P(DocumentPrintTest, PictureDocumentsPrintProductPictures)
@@ -479,9 +499,11 @@ TEST_P(DocumentPrintTest, PictureDocumentsPrintProductPictures)
     EXPECT_TRUE(reportText(*d).contains(S("圖片報價單")));
 
 
-    // Its mail needs no preview first.
+    // Its mail needs no preview first and tests the letterhead itself.
+    PictureDocumentDialog::forgetRunState();
     auto fresh = openPictures(S("報價"), QStringLiteral("R1130501001"));
     fresh->mailButton()->click();
+    EXPECT_EQ(fresh->reportValue(QStringLiteral("pichead")).toString(), QStringLiteral("0"));
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].subject, S("報價R1130501001"));
     EXPECT_EQ(mails[0].attachments.size(), 1);
@@ -536,3 +558,98 @@ TEST_P(DocumentPrintTest, OtherKindsRenderFromFixtureDocuments)
 }
 
 QUELT_INSTANTIATE_ENGINES(DocumentPrintTest);
+
+class EditorPrintTest : public PrintTest {};
+
+TEST_P(EditorPrintTest, EditorsHandOverTheDocumentOnScreen)
+{
+    main_no_prefix = QStringLiteral("R");
+    main_qty_fmt = QStringLiteral("%.0f");
+    main_price_fmt = QStringLiteral("%.2f");
+    main_amt_fmt = QStringLiteral("%.0f");
+    main_tax_rate = QStringLiteral("0.05");
+    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
+    storeDocument(S("銷貨"), QStringLiteral("D1130501001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"));
+    storeDocument(S("銷貨"), QStringLiteral("D1130502001"), QStringLiteral("2024/05/02"), QStringLiteral("C001"));
+    storeDocument(S("訂購"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"));
+    storeDocument(S("訂購"), QStringLiteral("R1130502001"), QStringLiteral("2024/05/02"), QStringLiteral("C001"));
+
+    struct Seen {
+        QString formName, kind, title;
+        QStringList numbers;
+    } seen;
+    auto record = [this, &seen] {
+        script->onModal([&seen](QDialog &dialog) {
+            auto *d = dynamic_cast<DocumentOutputDialog *>(&dialog);
+            EXPECT_NE(d, nullptr);
+            if (d) {
+                seen = {d->objectName(), d->kind(), d->titleLabel()->text(), listed(*d)};
+                d->leaveButton()->click();
+            }
+            return 0;
+        });
+    };
+
+    main_stock_type = S("銷貨");
+    TradeDocumentWindow sale(nullptr, QStringLiteral("stock"));
+    ASSERT_TRUE(sale.showNumber(QStringLiteral("D1130501001")));
+    record();
+    sale.printDocument();
+    EXPECT_EQ(seen.formName, QStringLiteral("stockrep"));
+    EXPECT_EQ(seen.kind, S("銷貨"));
+    EXPECT_EQ(seen.numbers, QStringList{QStringLiteral("D1130501001")});
+    EXPECT_TRUE(main_stock_no.isEmpty());
+
+    main_stock_type = S("訂購");
+    OrderWindow order(nullptr, QStringLiteral("order_2"));
+    ASSERT_TRUE(order.showNumber(QStringLiteral("R1130502001")));
+    const QList<QAction *> items = order.printMenu()->actions();
+    ASSERT_GE(items.size(), 2);
+    record();
+    items[0]->trigger();   // "列印&單據"
+    EXPECT_EQ(seen.formName, QStringLiteral("stockrep"));
+    EXPECT_EQ(seen.title, S("訂購單"));
+    EXPECT_EQ(seen.numbers, QStringList{QStringLiteral("R1130502001")});
+    record();
+    items[1]->trigger();   // "列印&圖片單據"
+    EXPECT_EQ(seen.formName, QStringLiteral("picrep"));
+    EXPECT_EQ(seen.title, S("圖片訂購單"));
+    EXPECT_EQ(seen.numbers, QStringList{QStringLiteral("R1130502001")});
+}
+
+TEST_P(EditorPrintTest, TitleOpensTheLayoutChosenLastInTheDesigner)
+{
+    storeDocument(S("採購"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), QStringLiteral("S001"));
+    auto d = openPrint(S("採購"), QStringLiteral("R1130501001"));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    // Nothing chosen yet in this run: nothing opens.
+    QApplication::sendEvent(d->titleLabel(), &release);
+    EXPECT_EQ(script->modalCount(), 0);
+
+    script->onModal([](QDialog &) { return 0; });
+    d->previewButton()->click();
+    QString designed;
+    script->onModal([&designed](QDialog &dialog) {
+        if (auto *designer = dynamic_cast<qrep::DesignerWindow *>(&dialog))
+            designed = designer->path();
+        return 0;
+    });
+    QApplication::sendEvent(d->titleLabel(), &release);
+    EXPECT_EQ(QFileInfo(designed), QFileInfo(appFile(QStringLiteral("rep/order2.frf"))));
+
+    // Another dialog of the run opens the same layout until it chooses one.
+    auto sale = openPrint(S("銷貨"));
+    designed.clear();
+    script->onModal([&designed](QDialog &dialog) {
+        if (auto *designer = dynamic_cast<qrep::DesignerWindow *>(&dialog))
+            designed = designer->path();
+        return 0;
+    });
+    QApplication::sendEvent(sale->titleLabel(), &release);
+    EXPECT_EQ(QFileInfo(designed), QFileInfo(appFile(QStringLiteral("rep/order2.frf"))));
+    // A kind without a row keeps the plain title.
+    EXPECT_EQ(openPrint(S("提案"))->titleLabel()->text(), QStringLiteral("title"));
+}
+
+QUELT_INSTANTIATE_ENGINES(EditorPrintTest);
