@@ -6,8 +6,6 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include <set>
-
 #include "common/globals.h"
 #include "master/partypicker.h"
 #include "output/documentsearchdialog.h"
@@ -334,9 +332,10 @@ void DocumentOutputDialog::mailDocuments()
 {
     if (listIsEmpty() && !mailTellsEmptyList())
         return;
-    if (!prepareReport(outputsTestLetterhead()) || !m_report.prepare()) {
-        if (!m_report.lastError().isEmpty())
-            qui::messageBox(m_report.lastError(), S("資料錯誤"), QMessageBox::Critical);
+    if (!prepareReport(outputsTestLetterhead()))
+        return;
+    if (!m_report.prepare()) {
+        qui::messageBox(m_report.lastError(), S("資料錯誤"), QMessageBox::Critical);
         return;
     }
     // Each document is mailed the pages it fills, named after its own number.

@@ -47,7 +47,7 @@ bool DocumentPrintData::load(qdb::Connection &connection, const QString &kind, c
                             QVariantList{main_comp} + span, error);
     if (!ok)
         return false;
-    *m_components = *m_lines;
+    *m_components = *m_lines;   // the same rows, grouped under their assembled product
 
     m_lines->groupBy({QStringLiteral("stock_no")});
     m_components->groupBy({QStringLiteral("stock_no"), QStringLiteral("indus_no")});
@@ -70,6 +70,7 @@ bool DocumentPrintData::load(qdb::Connection &connection, const QString &kind, c
         m_boms->showGroup({no, item});
         m_products->showGroup({item});
     };
+    // The copy took the lines' hook of an earlier load along.
     m_components->onMove = nullptr;
     if (m_documents->rowCount() > 0)
         m_documents->moveTo(0);
