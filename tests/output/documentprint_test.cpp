@@ -323,6 +323,46 @@ TEST_P(DocumentPrintTest, TwoDocumentPreviewShowsLinesAmountsAndFooter)
     EXPECT_TRUE(pdf.read(4) == "%PDF");
 }
 
+TEST_P(DocumentPrintTest, OptionsShowTheirBands)
+{
+    storeDocument(S("銷貨"), QStringLiteral("D1130501001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"));
+    exec(QStringLiteral("insert into stock_itemspec (comp, stock_type, stock_no, item_no, sn, item_spec) "
+                        "values (?, ?, 'D1130501001', 'A001', '1', '不鏽鋼材質')"),
+         {kComp, S("銷貨")});
+    exec(QStringLiteral("insert into stock_itembom (comp, stock_type, stock_no, item_no, sn, item_ano, item_name, "
+                        "item_q) values (?, ?, 'D1130501001', 'A001', '1', 'B001', '墊片', 3)"),
+         {kComp, S("銷貨")});
+    // Rows of another document never print under this one.
+    exec(QStringLiteral("insert into stock_itemspec (comp, stock_type, stock_no, item_no, sn, item_spec) "
+                        "values (?, ?, 'D1130509999', 'A001', '1', '別張描述')"),
+         {kComp, S("銷貨")});
+    auto d = openPrint(S("銷貨"), QStringLiteral("D1130501001"));
+    auto lines = [&d] {
+        int n = 0;
+        for (const qrep::RenderBand &b : d->report().document().pages[0].bands)
+            for (const qrep::RenderItem &it : b.items)
+                n += it.type == qrep::ObjectType::Line;
+        return n;
+    };
+    struct Case {
+        bool descriptions, components, preprinted;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, false, false}, Case{false, true, true},
+                         Case{true, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.descriptions << c.components << c.preprinted);
+        d->descriptionsBox()->setChecked(c.descriptions);
+        d->componentsBox()->setChecked(c.components);
+        d->preprintedBox()->setChecked(c.preprinted);
+        script->onModal([](QDialog &) { return 0; });
+        d->previewButton()->click();
+        const QString text = reportText(*d);
+        EXPECT_EQ(text.contains(S("不鏽鋼材質")), c.descriptions);
+        EXPECT_EQ(text.contains(S("墊片")), c.components);
+        EXPECT_FALSE(text.contains(S("別張描述")));
+        EXPECT_EQ(lines() == 0, c.preprinted);
+    }
+}
+
 TEST_P(DocumentPrintTest, OneFooterPerCompanyForEveryKind)
 {
     exec(QStringLiteral("insert into report (comp, rep_type, rep_memo) values (?, '支票', 'cheque layout')"), {kComp});
