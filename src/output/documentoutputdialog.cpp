@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "master/namedbutton.h"
 #include "master/partypicker.h"
 #include "output/documentsearchdialog.h"
 #include "output/mailcompose.h"
@@ -32,10 +33,7 @@ constexpr int PictureQuality = 90;
 
 QPushButton *button(const char *caption, const char *name, QWidget *parent)
 {
-    auto *b = new QPushButton(S(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
+    return quelt::namedButton(parent, S(caption), QLatin1String(name));
 }
 
 QLineEdit *field(const char *name, QWidget *parent)

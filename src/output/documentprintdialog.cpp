@@ -1,6 +1,7 @@
 #include "output/documentprintdialog.h"
 
 #include "common/globals.h"
+#include "master/namedbutton.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -62,9 +63,7 @@ DocumentPrintDialog::DocumentPrintDialog(QWidget *owner)
     m_footerEdit = new QPlainTextEdit(this);
     m_footerEdit->setObjectName(QStringLiteral("footerEdit"));
     m_footerEdit->setMaximumHeight(48);
-    m_saveFooterButton = new QPushButton(S("儲存"), this);
-    m_saveFooterButton->setObjectName(QStringLiteral("saveFooterButton"));
-    m_saveFooterButton->setAutoDefault(false);
+    m_saveFooterButton = quelt::namedButton(this, S("儲存"), QStringLiteral("saveFooterButton"));
 
     QHBoxLayout *row = optionsRow();
     for (QWidget *w : std::initializer_list<QWidget *>{m_colourSizeBox, m_componentsBox, m_descriptionsBox,
