@@ -7,15 +7,15 @@
 create table inv_set (
   qrowid QROWID,
   comp text default '' not null,
-  inv_type text default '' not null,
+  inv_type text default '',
   stock_type text default '',
-  inv_year text default '' not null,
-  inv_mon text default '' not null,
+  inv_year text default '',
+  inv_mon text default '',
   inv_date text default '',
-  inv_no text default '' not null,
+  inv_no text default '',
   inv_memo text default ''
 );
-create unique index inv_set_number on inv_set (comp, inv_type, inv_year, inv_mon, inv_no);
+create unique index inv_set_number on inv_set (comp, inv_type, inv_year, inv_mon, inv_no) where inv_no <> '';
 create index inv_set_memo on inv_set (comp, inv_memo);
 
 -- The invoice of one document (company, kind and number).
