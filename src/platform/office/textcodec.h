@@ -7,7 +7,7 @@
 namespace qoffice {
 
 /// The encodings of the files the system reads and writes: UTF-8, and Big5
-/// (the Traditional Chinese 8-bit code page of older programs and exports).
+/// (the Traditional Chinese 8-bit code page many Taiwanese files still use).
 enum class Encoding { Utf8, Big5 };
 
 /// A place in decoded text (1-based line and character) where the bytes stood
