@@ -92,6 +92,10 @@ InvoiceRegisterWindow::InvoiceRegisterWindow(QWidget *owner) : RecordWindow(owne
     refillCompanyPick();
     query();
     setPrimaryDataset(&m_invoices, grid(), CancelScope::AllPending);
+    // The register has no search, review or reload of its own.
+    for (QWidget *unused : std::initializer_list<QWidget *>{toolbar()->searchEdit(), toolbar()->searchButton(),
+                                                            toolbar()->reloadButton()})
+        unused->setEnabled(false);
 }
 
 QString &InvoiceRegisterWindow::lastNumber()

@@ -50,6 +50,11 @@ TEST_P(InvoiceRegisterTest, RegisteredUnderItsName)
     EXPECT_EQ(w.toEdit()->maskedText(), QStringLiteral("113/05/17"));
     EXPECT_EQ(w.directionBox()->currentText(), QStringLiteral("銷"));
     EXPECT_EQ(w.kindBox()->currentText(), QStringLiteral("三聯式"));
+    EXPECT_FALSE(w.toolbar()->searchButton()->isEnabled());
+    EXPECT_FALSE(w.toolbar()->reloadButton()->isEnabled());
+    EXPECT_FALSE(w.toolbar()->approveButton()->isEnabled());
+    EXPECT_FALSE(w.toolbar()->printButton()->isEnabled());   // an empty list
+    EXPECT_TRUE(w.toolbar()->addButton()->isEnabled());
 }
 
 TEST_P(InvoiceRegisterTest, NewRowProposesTheNumberAfterTheLatest)
