@@ -376,9 +376,15 @@ bool InvoiceDialog::save()
               && qdb::updateBatches(conn, {&m_invoice}, &error)
               && conn.exec(QStringLiteral("update stock_m set stock_ivno = ?, stock_invdate = ?, stock_invname = ?, "
                                           "stock_invtype1 = ? where comp = ? and stock_type = ? and stock_no = ?"),
-                           {number, date, text("inv_invno"), kind, main_comp, m_kind, m_number})
-              && transaction.commit();
+                           {number, date, text("inv_invno"), kind, main_comp, m_kind, m_number});
+    // A document deleted while the dialog was open gets no invoice.
+    if (ok && conn.affectedRows() == 0) {
+        ok = false;
+        error = QStringLiteral("單據不存在!");
+    }
+    ok = ok && transaction.commit();
     if (!ok) {
+        transaction.rollback();
         if (error.isEmpty())
             error = conn.lastError();
         qui::showDataError(error);

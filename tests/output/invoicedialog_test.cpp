@@ -230,6 +230,20 @@ TEST_P(InvoiceDialogTest, AnIssuedInvoiceKeepsItsNumberWhenItsEntryWasVoided)
     EXPECT_EQ(scalar(QStringLiteral("select inv_title from inv_m")).toString(), QStringLiteral("新抬頭"));
 }
 
+TEST_P(InvoiceDialogTest, ADocumentDeletedMeanwhileGetsNoInvoice)
+{
+    storeDocument(kSale, QStringLiteral("S001"), QStringLiteral("2024/05/17"), 100, 105);
+    storeRoll({QStringLiteral("XY00000001")}, QStringLiteral("113"), QStringLiteral("05"));
+    InvoiceDialog d(kSale, QStringLiteral("S001"));
+    exec(QStringLiteral("delete from stock_m"));
+    script->clear();
+    EXPECT_FALSE(d.save());
+    EXPECT_EQ(lastText(), QStringLiteral("單據不存在!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from inv_m")), 0);
+    EXPECT_EQ(rollState(QStringLiteral("XY00000001")), QStringLiteral("未使用"));
+    EXPECT_TRUE(d.isNewInvoice());
+}
+
 TEST_P(InvoiceDialogTest, ANumberTypedByHandOutsideTheRollsLeavesThemAlone)
 {
     storeDocument(kSale, QStringLiteral("S001"), QStringLiteral("2024/05/17"), 100, 105);
