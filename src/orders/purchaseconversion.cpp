@@ -151,7 +151,7 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
                     *error = connection.lastError();
                     return false;
                 };
-                double total = 0;   // double precision, not the single of old figures
+                double total = 0;   // in double precision: a 32-bit sum loses cents on large orders
                 int sn = 0;
                 for (const QVariantList &r : rows) {
                     const double price = r.at(9).toDouble();
