@@ -319,6 +319,17 @@ TEST_P(OrderToPurchaseTest, AGroupWithoutRateIsNamedAndLeftUnconverted)
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = '採購'")), 0);
     EXPECT_TRUE(messages().join(QLatin1Char('\n')).contains(QStringLiteral("S002 EUR")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where srec_no2 <> ''")), 0);
+
+    // A group whose rows are all negative writes no header without lines.
+    exec(QStringLiteral("insert into trantmp (comp, user_no, login_host, item_no, item_sup, item_cash, item_q2) "
+                        "values (?, 'tester', 'PC1', 'A009', 'S001', 'NT$', -2)"),
+         {kComp});
+    const quelt::ConversionOutcome outcome = quelt::convertPurchaseList(
+        db(), quelt::PurchaseListOwner::current(), QStringLiteral("2024/05/17"), true);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_TRUE(outcome.numbers.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = '採購'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from trantmp where item_no = 'A009'")), 1);
 }
 
 TEST_P(OrderToPurchaseTest, OpenPurchaseShowsTheRowsDocument)
