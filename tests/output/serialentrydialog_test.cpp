@@ -330,6 +330,23 @@ TEST_P(SerialTest, LeavingAsksWhileChangesAreNotWritten)
     EXPECT_EQ(checkitemsn_stock_store, kStore);
 }
 
+TEST_P(SerialTest, AFailedWriteKeepsEveryChangeForAnotherTry)
+{
+    storeSerial(QStringLiteral("進貨"), QStringLiteral("R001"), QStringLiteral("OLD"), 1);
+    SerialEntryDialog d(nullptr, request(QStringLiteral("進貨")));
+    d.removeButton()->click();
+    ASSERT_TRUE(addTyped(d, QStringLiteral("NEW1")));
+    ASSERT_TRUE(addTyped(d, QStringLiteral("NEW2")));
+    exec(QStringLiteral("alter table stock_itemsn rename to stock_itemsn_away"));
+    EXPECT_FALSE(d.saveSerials());
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    exec(QStringLiteral("alter table stock_itemsn_away rename to stock_itemsn"));
+    EXPECT_EQ(stored(QStringLiteral("進貨")), (QStringList{"01:OLD"}));
+    EXPECT_TRUE(d.serials().hasPendingChanges());
+    ASSERT_TRUE(d.saveSerials());
+    EXPECT_EQ(stored(QStringLiteral("進貨")), (QStringList{"01:NEW1", "02:NEW2"}));
+}
+
 TEST_P(SerialTest, TwoLinesOfOneProductShareOneSetOfSerials)
 {
     // Line 1 of quantity 1 and line 2 of quantity 2, both of A001.
