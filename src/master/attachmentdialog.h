@@ -8,15 +8,11 @@
 // 1, 2, 3, ... and writes them in one transaction; "離開" asks first while a
 // row is being typed.
 
-#include <QPushButton>
-
-#include "platform/db/dataset.h"
-#include "shell/searchdialog.h"
-#include "shell/stripedgrid.h"
+#include "master/rowlistdialog.h"
 
 #include <functional>
 
-class AttachmentDialog : public SearchDialog {
+class AttachmentDialog : public RowListDialog {
 public:
     explicit AttachmentDialog(QWidget *owner = nullptr);
 
@@ -29,25 +25,19 @@ public:
     /// Opens a file with the desktop's handler. Tests replace it.
     static std::function<bool(const QString &path)> openFile;
 
-    qdb::Dataset &files() { return m_files; }
-    qui::DBGrid *fileGrid() const { return m_frame->grid(); }
+    qdb::Dataset &files() { return rows(); }
+    qui::DBGrid *fileGrid() const { return rowGrid(); }
     QString documentNumber() const { return m_stockNo; }
 
-    void addFile();
-    void deleteFile();
-    void save();
     /// "選取檔案": copy a chosen file in and name it in the current row.
     void selectFile();
     /// "開啟文檔".
     void openDocument();
-    void leave() override;
 
 protected:
-    void reject() override;
+    void prepareRows() override;
 
 private:
-    qdb::Dataset m_files;
-    StripedGrid *m_frame;
-    QPushButton *m_addButton, *m_deleteButton, *m_saveButton, *m_selectButton, *m_openButton;
+    QPushButton *m_selectButton, *m_openButton;
     QString m_stockType, m_stockNo;
 };

@@ -8,6 +8,7 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/listrules.h"
+#include "master/namedbutton.h"
 #include "master/productbrowser.h"
 #include "master/productpicker.h"
 #include "master/productrules.h"
@@ -21,14 +22,6 @@
 QUELT_REGISTER_WINDOW(BillOfMaterialsWindow, "itembom1");
 
 namespace {
-
-QPushButton *button(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString nodeText(const QString &number, const QString &name)
 {
@@ -64,8 +57,8 @@ BillOfMaterialsWindow::BillOfMaterialsWindow(QWidget *owner)
     m_rootNameEdit = new QLineEdit(client());
     m_rootNameEdit->setObjectName(QStringLiteral("rootNameEdit"));
     m_rootNameEdit->hide();
-    m_browseButton = button(client(), QStringLiteral("瀏覽"), QStringLiteral("browseButton"));
-    m_refreshButton = button(client(), QStringLiteral("重新整理"), QStringLiteral("refreshButton"));
+    m_browseButton = quelt::namedButton(client(), QStringLiteral("瀏覽"), QStringLiteral("browseButton"));
+    m_refreshButton = quelt::namedButton(client(), QStringLiteral("重新整理"), QStringLiteral("refreshButton"));
     connect(m_browseButton, &QPushButton::clicked, this, [this] { chooseRoot(); });
     connect(m_refreshButton, &QPushButton::clicked, this, [this] { buildTree(); });
     m_tree = new QTreeWidget(client());
@@ -99,9 +92,10 @@ BillOfMaterialsWindow::BillOfMaterialsWindow(QWidget *owner)
     remarks->setDataField(&m_product, QStringLiteral("item_s3"));
     panel->addWidget(new QLabel(QStringLiteral("備註"), m_productPanel), 4, 0);
     panel->addWidget(remarks, 4, 1, 1, 3);
-    m_stockButton = button(m_productPanel, QStringLiteral("庫存查詢"), QStringLiteral("stockButton"));
-    m_openProductButton = button(m_productPanel, QStringLiteral("調閱產品"), QStringLiteral("openProductButton"));
-    m_rollUpButton = button(m_productPanel, QStringLiteral("計算"), QStringLiteral("rollUpButton"));
+    m_stockButton = quelt::namedButton(m_productPanel, QStringLiteral("庫存查詢"), QStringLiteral("stockButton"));
+    m_openProductButton = quelt::namedButton(m_productPanel, QStringLiteral("調閱產品"),
+                                             QStringLiteral("openProductButton"));
+    m_rollUpButton = quelt::namedButton(m_productPanel, QStringLiteral("計算"), QStringLiteral("rollUpButton"));
     connect(m_stockButton, &QPushButton::clicked, this, [this] { showStock(); });
     connect(m_openProductButton, &QPushButton::clicked, this, [this] { openProduct(); });
     connect(m_rollUpButton, &QPushButton::clicked, this, [this] { rollUpCost(); });
@@ -119,8 +113,8 @@ BillOfMaterialsWindow::BillOfMaterialsWindow(QWidget *owner)
     m_pages->addTab(page, QStringLiteral("子件明細"));
     m_componentGrid = new StripedGrid(page);
     m_componentGrid->setObjectName(QStringLiteral("componentGrid"));
-    m_addButton = button(page, QStringLiteral("新增"), QStringLiteral("addComponentButton"));
-    m_deleteButton = button(page, QStringLiteral("刪除"), QStringLiteral("deleteComponentButton"));
+    m_addButton = quelt::namedButton(page, QStringLiteral("新增"), QStringLiteral("addComponentButton"));
+    m_deleteButton = quelt::namedButton(page, QStringLiteral("刪除"), QStringLiteral("deleteComponentButton"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { addComponents(); });
     connect(m_deleteButton, &QPushButton::clicked, this, [this] { deleteComponent(); });
     auto *pageButtons = new QHBoxLayout;
@@ -293,31 +287,12 @@ void BillOfMaterialsWindow::addComponents()
     if (m_components.isEditing() && !m_components.post())
         return;
     qdb::Connection &conn = Connections::instance()->main;
-    bool refused = false;
-    for (const PickedProduct &p : picked) {
-        bool present = false;
-        for (int r = 1; r <= m_components.recordCount() && !present; ++r)
-            present = m_components.valueAt(r, QStringLiteral("item_ano")).toString() == p.number;
-        if (present)
-            continue;
-        bool ok = true;
-        if (quelt::componentWouldLoop(conn, main_comp, parent, p.number, &ok)) {
-            if (!ok) {
-                quelt::dataError(conn.lastError());
-                return;
-            }
-            refused = refused || p.number != parent;   // the product itself goes silently
-            continue;
-        }
-        m_components.append();
-        m_components.fieldByName(QStringLiteral("item_ano")).setValue(p.number);
-        m_components.fieldByName(QStringLiteral("item_name")).setValue(p.name);
-        m_components.fieldByName(QStringLiteral("item_ps")).setValue(p.unit);
-        m_components.fieldByName(QStringLiteral("item_q")).setValue(1.0);
-        m_components.fieldByName(QStringLiteral("item_cost")).setValue(quelt::roundFmt(main_price_fmt, p.cost));
-        m_components.post();
+    const quelt::ComponentsAdded added = quelt::addPickedComponents(conn, main_comp, parent, picked, m_components);
+    if (added.readFailed) {
+        quelt::dataError(conn.lastError());
+        return;
     }
-    if (refused)
+    if (added.loopRefused)
         quelt::dataError(QStringLiteral("產品不可為自己或其上層產品的子件!"));
     updateActions();
 }

@@ -10,6 +10,7 @@
 
 #include "common/globals.h"
 #include "master/listrules.h"
+#include "master/namedbutton.h"
 #include "master/picturefolders.h"
 #include "master/productrules.h"
 #include "platform/report/report.h"
@@ -25,14 +26,6 @@ namespace {
 const QString kItemColumns =
     QStringLiteral("select item_no, item_name, item_cat, item_label, item_ps, item_pic, item_p0 from item");
 
-QPushButton *button(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 CatalogueWindow::CatalogueWindow(QWidget *owner) : RecordWindow(owner), m_items(&Connections::instance()->main)
@@ -43,7 +36,7 @@ CatalogueWindow::CatalogueWindow(QWidget *owner) : RecordWindow(owner), m_items(
 
     m_keywordEdit = new QLineEdit(client());
     m_keywordEdit->setObjectName(QStringLiteral("keywordEdit"));
-    m_keywordButton = button(client(), QStringLiteral("搜尋"), QStringLiteral("keywordSearchButton"));
+    m_keywordButton = quelt::namedButton(client(), QStringLiteral("搜尋"), QStringLiteral("keywordSearchButton"));
     m_kindBox = new QComboBox(client());
     m_kindBox->setObjectName(QStringLiteral("kindBox"));
     m_kindBox->setEditable(true);
@@ -52,9 +45,9 @@ CatalogueWindow::CatalogueWindow(QWidget *owner) : RecordWindow(owner), m_items(
     m_valueBox = new QComboBox(client());
     m_valueBox->setObjectName(QStringLiteral("valueBox"));
     m_valueBox->setEditable(true);
-    m_kindButton = button(client(), QStringLiteral("搜尋"), QStringLiteral("kindSearchButton"));
-    m_previousButton = button(client(), QStringLiteral("上一頁"), QStringLiteral("previousPageButton"));
-    m_nextButton = button(client(), QStringLiteral("下一頁"), QStringLiteral("nextPageButton"));
+    m_kindButton = quelt::namedButton(client(), QStringLiteral("搜尋"), QStringLiteral("kindSearchButton"));
+    m_previousButton = quelt::namedButton(client(), QStringLiteral("上一頁"), QStringLiteral("previousPageButton"));
+    m_nextButton = quelt::namedButton(client(), QStringLiteral("下一頁"), QStringLiteral("nextPageButton"));
     connect(m_keywordButton, &QPushButton::clicked, this, [this] { searchKeyword(); });
     connect(m_kindButton, &QPushButton::clicked, this, [this] { searchKind(); });
     connect(m_kindBox, &QComboBox::currentTextChanged, this, [this] { fillValues(); });

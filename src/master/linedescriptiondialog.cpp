@@ -1,10 +1,9 @@
 #include "master/linedescriptiondialog.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "common/globals.h"
 #include "master/listrules.h"
+#include "master/namedbutton.h"
 #include "master/rownumbers.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -12,92 +11,42 @@
 
 QUELT_REGISTER_WINDOW(LineDescriptionDialog, "itemspec");
 
-namespace {
-
-QPushButton *toolButton(QWidget *parent, const QString &caption, const QString &name, const QString &hint = {})
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
-} // namespace
-
 LineDescriptionDialog::LineDescriptionDialog(QWidget *owner)
-    : SearchDialog(owner),
-      m_lines(&Connections::instance()->main),
+    : RowListDialog(owner, QStringLiteral("lines"), QStringLiteral("lineFrame")),
       m_stockType(main_stock_type),
       m_stockNo(main_stock_no),
       m_itemNo(main_item_no)
 {
     setObjectName(QStringLiteral("itemspec"));
     setWindowTitle(QStringLiteral("產品描述"));
-    keywordEdit()->hide();
-    searchButton()->hide();
-    m_lines.setName(QStringLiteral("lines"));
-    m_lines.setCachedUpdates(true);
-
-    m_addButton = toolButton(client(), QStringLiteral("新增"), QStringLiteral("addButton"), QStringLiteral("ALT+A "));
-    m_deleteButton = toolButton(client(), QStringLiteral("刪除"), QStringLiteral("deleteButton"), QStringLiteral("ALT+D"));
-    m_saveButton = toolButton(client(), QStringLiteral("存檔"), QStringLiteral("saveButton"), QStringLiteral("ALT+S"));
-    m_loadButton = toolButton(client(), QStringLiteral("載入產品描述"), QStringLiteral("loadButton"));
-    m_frame = new StripedGrid(client());
-    m_frame->setObjectName(QStringLiteral("lineFrame"));
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_addButton, m_deleteButton, m_saveButton, m_loadButton})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    auto *layout = new QVBoxLayout(client());
-    layout->setContentsMargins(8, 0, 8, 8);
-    layout->addLayout(buttons);
-    layout->addWidget(m_frame, 1);
-    connect(m_addButton, &QPushButton::clicked, this, [this] { addLine(); });
-    connect(m_deleteButton, &QPushButton::clicked, this, [this] { deleteLine(); });
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    m_loadButton = quelt::namedButton(client(), QStringLiteral("載入產品描述"), QStringLiteral("loadButton"));
+    addOwnButton(m_loadButton);
     connect(m_loadButton, &QPushButton::clicked, this, [this] { loadProductDescriptions(); });
 
-    m_lines.onNewRecord = [this](qdb::Dataset &ds) {
+    qdb::Dataset &lines = rows();
+    lines.onNewRecord = [this](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
         ds.fieldByName(QStringLiteral("stock_type")).setAsString(m_stockType);
         ds.fieldByName(QStringLiteral("stock_no")).setAsString(m_stockNo);
         ds.fieldByName(QStringLiteral("item_no")).setAsString(m_itemNo);
     };
-    m_lines.setSql(QStringLiteral("select * from stock_itemspec where stock_no = ? and stock_type = ? and comp = ?"
-                                  " and item_no = ? order by sn"));
-    m_lines.setParams({m_stockNo, m_stockType, main_comp, m_itemNo});
-    if (!m_lines.open())
-        qui::showDataError(m_lines.lastError());
+    lines.setSql(QStringLiteral("select * from stock_itemspec where stock_no = ? and stock_type = ? and comp = ?"
+                                " and item_no = ? order by sn"));
+    lines.setParams({m_stockNo, m_stockType, main_comp, m_itemNo});
+    if (!lines.open())
+        qui::showDataError(lines.lastError());
 
-    qui::DBGrid *grid = m_frame->grid();
-    grid->setReadOnly(false);
+    qui::DBGrid *grid = rowGrid();
     grid->setColumns({{QStringLiteral("item_type"), QStringLiteral("類別"), 120},
                       {QStringLiteral("item_spec"), QStringLiteral("內容"), 420}});
-    grid->setDataset(&m_lines);
-}
-
-void LineDescriptionDialog::addLine()
-{
-    if (!m_lines.isActive())
-        return;
-    if (m_lines.isEditing() && !m_lines.post())
-        return;
-    m_lines.append();
-}
-
-void LineDescriptionDialog::deleteLine()
-{
-    if (m_lines.isActive() && !m_lines.isEmpty())
-        m_lines.remove();
+    grid->setDataset(&lines);
 }
 
 void LineDescriptionDialog::loadProductDescriptions()
 {
-    if (!m_lines.isActive())
+    if (!lines().isActive())
         return;
-    if (m_lines.isEditing() && !m_lines.post())
+    if (lines().isEditing() && !lines().post())
         return;
     bool ok = false;
     const auto rows = Connections::instance()->main.rows(
@@ -108,38 +57,17 @@ void LineDescriptionDialog::loadProductDescriptions()
         return;
     }
     for (const QVariantList &row : rows) {
-        m_lines.append();
-        m_lines.fieldByName(QStringLiteral("item_type")).setValue(row.value(0).toString());
-        m_lines.fieldByName(QStringLiteral("item_spec")).setValue(row.value(1).toString());
-        m_lines.post();
+        lines().append();
+        lines().fieldByName(QStringLiteral("item_type")).setValue(row.value(0).toString());
+        lines().fieldByName(QStringLiteral("item_spec")).setValue(row.value(1).toString());
+        lines().post();
     }
 }
 
-void LineDescriptionDialog::save()
+void LineDescriptionDialog::prepareRows()
 {
-    if (!m_lines.isActive())
-        return;
-    if (m_lines.isEditing() && !m_lines.post())
-        return;
-    quelt::dropEmptyRows(m_lines, QStringLiteral("item_spec"));
-    quelt::numberRowsAsText(m_lines, QStringLiteral("sn"));
-    if (!m_lines.updateBatch())
-        qui::showDataError(m_lines.lastError());   // the rows stay as typed
-}
-
-void LineDescriptionDialog::leave()
-{
-    if (m_lines.isActive() && m_lines.isEditing()
-        && qui::messageBox(QStringLiteral("尚未存檔確定要離開嗎?"), QStringLiteral("離開確認"), QMessageBox::Warning,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-               != QMessageBox::Yes)
-        return;
-    QDialog::reject();
-}
-
-void LineDescriptionDialog::reject()
-{
-    leave();
+    quelt::dropEmptyRows(rows(), QStringLiteral("item_spec"));
+    quelt::numberRowsAsText(rows(), QStringLiteral("sn"));
 }
 
 void LineDescriptionDialog::editDescriptions(QWidget *owner, const QString &stockType, const QString &stockNo,

@@ -7,13 +7,9 @@
 // writes them in one transaction. "載入產品描述" appends the product's own
 // description lines. "離開" asks first while a row is being typed.
 
-#include <QPushButton>
+#include "master/rowlistdialog.h"
 
-#include "platform/db/dataset.h"
-#include "shell/searchdialog.h"
-#include "shell/stripedgrid.h"
-
-class LineDescriptionDialog : public SearchDialog {
+class LineDescriptionDialog : public RowListDialog {
 public:
     explicit LineDescriptionDialog(QWidget *owner = nullptr);
 
@@ -22,25 +18,16 @@ public:
     static void editDescriptions(QWidget *owner, const QString &stockType, const QString &stockNo,
                                  const QString &itemNo);
 
-    qdb::Dataset &lines() { return m_lines; }
-    qui::DBGrid *lineGrid() const { return m_frame->grid(); }
-    QPushButton *addButton() const { return m_addButton; }
-    QPushButton *deleteButton() const { return m_deleteButton; }
-    QPushButton *saveButton() const { return m_saveButton; }
+    qdb::Dataset &lines() { return rows(); }
+    qui::DBGrid *lineGrid() const { return rowGrid(); }
     QPushButton *loadButton() const { return m_loadButton; }
 
-    void addLine();
-    void deleteLine();
-    void save();
     void loadProductDescriptions();
-    void leave() override;
 
 protected:
-    void reject() override;
+    void prepareRows() override;
 
 private:
-    qdb::Dataset m_lines;
-    StripedGrid *m_frame;
-    QPushButton *m_addButton, *m_deleteButton, *m_saveButton, *m_loadButton;
+    QPushButton *m_loadButton;
     QString m_stockType, m_stockNo, m_itemNo;
 };

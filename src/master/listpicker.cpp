@@ -5,8 +5,37 @@
 
 #include "common/globals.h"
 #include "master/listrules.h"
+#include "master/titlesort.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
+
+namespace {
+
+/// Titles of the visible columns among the first `columns`, in order.
+QStringList visibleTitles(const qui::DBGrid &grid, int columns)
+{
+    QStringList titles;
+    for (int i = 0; i < columns && i < grid.gridColumnCount(); ++i) {
+        const qui::GridColumn c = grid.gridColumn(i);
+        if (c.visible)
+            titles << c.title;
+    }
+    return titles;
+}
+
+/// The field of the first of the first `columns` columns whose current title
+/// equals `title`; empty when none does.
+QString fieldWithTitle(const qui::DBGrid &grid, const QString &title, int columns)
+{
+    for (int i = 0; i < columns && i < grid.gridColumnCount(); ++i) {
+        const qui::GridColumn c = grid.gridColumn(i);
+        if (c.title == title)
+            return c.fieldName;
+    }
+    return QString();
+}
+
+} // namespace
 
 ListPicker::ListPicker(QWidget *owner, Setup setup)
     : SearchDialog(owner), m_setup(std::move(setup)), m_list(&Connections::instance()->main)
@@ -70,14 +99,13 @@ ListPicker::ListPicker(QWidget *owner, Setup setup)
 void ListPicker::setColumns(std::vector<qui::GridColumn> columns)
 {
     m_grid->setColumns(std::move(columns));
-    m_titles = std::make_unique<SortableTitles>(m_grid);
     fillChooser();
 }
 
 void ListPicker::fillChooser()
 {
     m_chooser->clear();
-    m_chooser->addItems(m_titles->visibleTitles(m_setup.chooserColumns));
+    m_chooser->addItems(visibleTitles(*m_grid, m_setup.chooserColumns));
     m_chooser->setEditText(m_grid->gridColumnCount() > 0 ? m_grid->gridColumn(0).title : QString());
 }
 
@@ -120,8 +148,7 @@ void ListPicker::openEmpty()
 
 void ListPicker::search(const QString &keyword)
 {
-    const QString field = m_titles ? m_titles->fieldWithTitle(m_chooser->currentText(), m_setup.chooserColumns)
-                                   : QString();
+    const QString field = fieldWithTitle(*m_grid, m_chooser->currentText(), m_setup.chooserColumns);
     QString sql = selectHead();
     QVariantList params{main_comp};
     addConditions(sql, params);
@@ -138,8 +165,7 @@ void ListPicker::search(const QString &keyword)
 
 void ListPicker::sortByTitle(int column)
 {
-    if (m_titles)
-        m_titles->sortBy(column);
+    quelt::sortByTitle(*m_grid, column);
 }
 
 void ListPicker::selectAll()

@@ -6,6 +6,9 @@
 // for the browsers, a multi-select grid with "全選" where every click toggles
 // a row. Each picker gives its table, columns and conditions.
 //
+// The chooser finds a column by its current title, so a column carrying a
+// sort mark is not found by its plain title until another column is clicked.
+//
 // A closed picker only hides: its list and selection stay for the caller,
 // and leaving empties them so that the caller sees no choice.
 
@@ -13,12 +16,11 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "master/sortabletitles.h"
 #include "platform/db/dataset.h"
 #include "shell/searchdialog.h"
 #include "shell/stripedgrid.h"
 
-#include <memory>
+#include <optional>
 
 class ListPicker : public SearchDialog {
 public:
@@ -40,7 +42,6 @@ public:
     QComboBox *fieldChooser() const { return m_chooser; }
     QPushButton *chooseButton() const { return m_chooseButton; }
     QPushButton *selectAllButton() const { return m_selectAllButton; }   // browsers only
-    SortableTitles &titles() { return *m_titles; }
 
     /// "搜尋": the keyword in the column the chooser names.
     void search(const QString &keyword) override;
@@ -57,6 +58,31 @@ public:
     bool chosen() const { return m_chosen; }
     /// The selected rows' bookmarks in the order they were clicked.
     QList<qdb::Bookmark> selectionInClickOrder() const;
+    /// The pickers' choice: the current row read by `Row::fromCurrentRow`;
+    /// none after leaving or from an empty list.
+    template <class Row>
+    std::optional<Row> chosenRow()
+    {
+        if (!chosen() || !m_list.isActive() || m_list.isEmpty())
+            return std::nullopt;
+        return Row::fromCurrentRow(m_list);
+    }
+    /// The browsers' choice: the selected rows in click order, each read by
+    /// `Row::fromCurrentRow`; empty after leaving. The current row stays.
+    template <class Row>
+    QList<Row> chosenRows()
+    {
+        QList<Row> rows;
+        if (!chosen() || !m_list.isActive())
+            return rows;
+        const qdb::Bookmark here = m_list.bookmark();
+        for (qdb::Bookmark b : selectionInClickOrder()) {
+            if (m_list.gotoBookmark(b))
+                rows << Row::fromCurrentRow(m_list);
+        }
+        m_list.gotoBookmark(here);
+        return rows;
+    }
 
     static constexpr int OpeningRows = 1000;
 
@@ -94,6 +120,5 @@ private:
     QComboBox *m_chooser = nullptr;
     QPushButton *m_chooseButton = nullptr;
     QPushButton *m_selectAllButton = nullptr;
-    std::unique_ptr<SortableTitles> m_titles;
     bool m_chosen = false;
 };

@@ -43,17 +43,7 @@ void PartyBrowser::choose()
 
 QList<PickedParty> PartyBrowser::choices()
 {
-    QList<PickedParty> rows;
-    if (!chosen() || !resultList().isActive())
-        return rows;
-    qdb::Dataset &list = resultList();
-    const qdb::Bookmark here = list.bookmark();
-    for (qdb::Bookmark b : selectionInClickOrder()) {
-        if (list.gotoBookmark(b))
-            rows << PickedParty::fromCurrentRow(list);
-    }
-    list.gotoBookmark(here);
-    return rows;
+    return chosenRows<PickedParty>();
 }
 
 QList<PickedParty> PartyBrowser::pickMany(QWidget *owner, const QString &partyType)

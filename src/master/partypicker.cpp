@@ -70,9 +70,7 @@ void PartyPicker::choose()
 
 std::optional<PickedParty> PartyPicker::choice()
 {
-    if (!chosen() || !resultList().isActive() || resultList().isEmpty())
-        return std::nullopt;
-    return PickedParty::fromCurrentRow(resultList());
+    return chosenRow<PickedParty>();
 }
 
 std::optional<PickedParty> PartyPicker::pick(QWidget *owner, const QString &partyType)

@@ -2,8 +2,7 @@
 
 // Rules of customers and suppliers that need no window: the kind codes, the
 // short name cut from the full name, the characters a party number takes,
-// the document groups of a party's document list with the editor of each
-// document kind, and the web-map address.
+// the document groups of a party's document list, and the web-map address.
 
 #include <QString>
 #include <QStringList>
@@ -44,16 +43,6 @@ QStringList documentGroups(PartyKind kind);
 /// The condition on `stock_type` of a document group (" and (...)"); empty
 /// for a text that names no group.
 SqlPiece documentGroupCondition(const QString &group);
-
-/// The editor that opens a document of a kind.
-struct DocumentEditor {
-    QString stockType;    // "銷貨"
-    QString formName;     // "stock"
-    QString programCode;  // "D01"
-    bool ownedByParty;    // closes with the party window
-};
-/// The editor of a `stock_type`, or nullptr for a kind the list never shows.
-const DocumentEditor *documentEditorFor(const QString &stockType);
 
 /// The setting that holds the web-map service's address, and the address
 /// used while it is not set.

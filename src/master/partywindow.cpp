@@ -1,22 +1,20 @@
 #include "master/partywindow.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 #include <tuple>
 
 #include "common/globals.h"
 #include "master/addresswizard.h"
+#include "master/documenteditors.h"
+#include "master/listexport.h"
 #include "master/listrules.h"
 #include "master/partycopy.h"
 #include "master/titlesort.h"
 #include "platform/db/connection.h"
-#include "platform/office/xlsxwriter.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -254,16 +252,7 @@ PartyWindow::~PartyWindow()
 {
     // Editors opened from the document list that belong to this window go
     // with it.
-    for (const QPointer<QWidget> &editor : m_ownedEditors) {
-        if (!editor)
-            continue;
-        if (auto *rw = dynamic_cast<RecordWindow *>(editor.data()))
-            rw->closeWindow();
-        else if (auto *frame = qobject_cast<QMdiSubWindow *>(editor->parentWidget()))
-            frame->close();
-        else
-            editor->close();
-    }
+    m_ownedEditors.closeAll();
 }
 
 void PartyWindow::buildRecordPage(QWidget *page)
@@ -1221,21 +1210,9 @@ void PartyWindow::openDocument()
 {
     if (!m_documents.isActive() || m_documents.isEmpty())
         return;
-    const QString type = m_documents.fieldByName(QStringLiteral("stock_type")).asString();
-    const quelt::DocumentEditor *editor = quelt::documentEditorFor(type);
-    MainWindow *main = MainWindow::instance();
-    if (!editor || !main)
-        return;
-    quelt::WindowRequest request;
-    request.name = editor->formName;
-    request.programCode = editor->programCode;
-    request.replace = true;
-    request.stockType = type;
-    request.stockNo = m_documents.fieldByName(QStringLiteral("stock_no")).asString();
-    QWidget *window = main->openWindow(request);
     // The consignment editors belong to this window and close with it.
-    if (window && editor->ownedByParty)
-        m_ownedEditors.emplace_back(window);
+    quelt::openDocumentEditor(m_documents.fieldByName(QStringLiteral("stock_type")).asString(),
+                              m_documents.fieldByName(QStringLiteral("stock_no")).asString(), m_ownedEditors);
 }
 
 // --- copies and export
@@ -1274,15 +1251,13 @@ void PartyWindow::copyRange()
 
 QString PartyWindow::exportPath()
 {
-    const QString folder = main_app_path.isEmpty() ? QDir::currentPath() : main_app_path;
-    return QDir(folder).filePath(QStringLiteral("temp/") + qoffice::spreadsheetFileName(QStringLiteral("客戶廠商資料.xls")));
+    return quelt::exportFilePath(QStringLiteral("客戶廠商資料.xls"));
 }
 
 void PartyWindow::exportList()
 {
     if (!m_parties.isActive())
         return;
-    const QString path = exportPath();
     QList<QStringList> rows;
     for (int r = 1; r <= m_parties.recordCount(); ++r) {
         QStringList row;
@@ -1290,15 +1265,5 @@ void PartyWindow::exportList()
             row << m_parties.valueAt(r, f).toString();
         rows << row;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    setCursor(Qt::WaitCursor);
-    const qoffice::Result result = qoffice::exportSheet(path, listCaptions(), rows, QStringLiteral("A:B"));
-    unsetCursor();
-    if (!result.ok) {
-        qui::messageBox(result.error, QStringLiteral("資料輸出發送"), QMessageBox::Critical);
-        return;
-    }
-    // Said only once the workbook is really on disk.
-    qui::messageBox(QStringLiteral("轉檔完成!"), QStringLiteral("資料輸出發送"), QMessageBox::Information);
-    quelt::sysToolHooks().openDocument(path);
+    quelt::exportList(this, exportPath(), listCaptions(), rows);
 }

@@ -17,11 +17,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "master/ownedwindows.h"
 #include "master/partyrules.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/calendar.h"
@@ -181,7 +181,7 @@ private:
     bool m_pendingNew = false;      // a new party posted but not yet written
     int m_lastTalkNumber = 0;
     DateTarget m_dateTarget = DateTarget::RecordDate;
-    std::vector<QPointer<QWidget>> m_ownedEditors;
+    quelt::OwnedWindows m_ownedEditors;   // consignment editors opened from the document list
 
     QLabel *m_title;
     QComboBox *m_columnBox;

@@ -1,7 +1,5 @@
 #include "master/pricesettingwindow.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRegularExpressionValidator>
@@ -9,14 +7,14 @@
 
 #include "common/globals.h"
 #include "common/numfmt.h"
+#include "master/listexport.h"
 #include "master/listrules.h"
+#include "master/namedbutton.h"
 #include "master/productpicker.h"
-#include "platform/office/xlsxwriter.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/connections.h"
-#include "shell/systools.h"
 #include "shell/windowregistry.h"
 
 QUELT_REGISTER_WINDOW(PriceSettingWindow, "itembase");
@@ -29,14 +27,6 @@ const char *const kDerivedFields[] = {"item_p1", "item_p2", "item_p3", "item_p4"
 // The list's first ten columns: what the grid shows and the export writes.
 const char *const kListFields[] = {"item_no", "item_name", "item_p0", "item_p1", "item_p2",
                                    "item_p3", "item_p4",   "item_pts", "item_pt", "item_cost"};
-
-QPushButton *button(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QComboBox *codeBox(QWidget *parent, const QString &name, const QString &kind)
 {
@@ -80,12 +70,12 @@ PriceSettingWindow::PriceSettingWindow(QWidget *owner)
     m_firstEdit->setObjectName(QStringLiteral("firstNumberEdit"));
     m_lastEdit = new QLineEdit(client());
     m_lastEdit->setObjectName(QStringLiteral("lastNumberEdit"));
-    m_browseFirstButton = button(client(), QStringLiteral("瀏覽"), QStringLiteral("browseFirstButton"));
-    m_browseLastButton = button(client(), QStringLiteral("瀏覽"), QStringLiteral("browseLastButton"));
+    m_browseFirstButton = quelt::namedButton(client(), QStringLiteral("瀏覽"), QStringLiteral("browseFirstButton"));
+    m_browseLastButton = quelt::namedButton(client(), QStringLiteral("瀏覽"), QStringLiteral("browseLastButton"));
     m_categoryBox = codeBox(client(), QStringLiteral("categoryBox"), QStringLiteral("C"));
     m_subCategoryBox = codeBox(client(), QStringLiteral("subCategoryBox"), QStringLiteral("C1"));
     m_brandBox = codeBox(client(), QStringLiteral("brandBox"), QStringLiteral("L"));
-    m_loadButton = button(client(), QStringLiteral("載入產品"), QStringLiteral("loadButton"));
+    m_loadButton = quelt::namedButton(client(), QStringLiteral("載入產品"), QStringLiteral("loadButton"));
     connect(m_browseFirstButton, &QPushButton::clicked, this, [this] { browseFirst(); });
     connect(m_browseLastButton, &QPushButton::clicked, this, [this] { browseLast(); });
     connect(m_loadButton, &QPushButton::clicked, this, [this] { load(); });
@@ -156,14 +146,14 @@ PriceSettingWindow::PriceSettingWindow(QWidget *owner)
         quickRow->addWidget(m_percentEdits[i]);
         quickRow->addWidget(new QLabel(QStringLiteral("%"), quick));
     }
-    m_quickSetButton = button(quick, QStringLiteral("設定"), QStringLiteral("quickSetButton"));
+    m_quickSetButton = quelt::namedButton(quick, QStringLiteral("設定"), QStringLiteral("quickSetButton"));
     quickRow->addWidget(m_quickSetButton);
     quickRow->addStretch(1);
     connect(m_quickSetButton, &QPushButton::clicked, this, [this] { applyPercentages(); });
 
     m_listPricePercentEdit = percentEdit(client(), QStringLiteral("listPricePercentEdit"));
-    m_listPriceSetButton = button(client(), QStringLiteral("設定"), QStringLiteral("listPriceSetButton"));
-    m_exportButton = button(client(), QStringLiteral("轉 EXCEL"), QStringLiteral("exportButton"));
+    m_listPriceSetButton = quelt::namedButton(client(), QStringLiteral("設定"), QStringLiteral("listPriceSetButton"));
+    m_exportButton = quelt::namedButton(client(), QStringLiteral("轉 EXCEL"), QStringLiteral("exportButton"));
     m_exportButton->setEnabled(false);
     connect(m_listPriceSetButton, &QPushButton::clicked, this, [this] { adjustListPrices(); });
     connect(m_exportButton, &QPushButton::clicked, this, [this] { exportList(); });
@@ -306,8 +296,7 @@ void PriceSettingWindow::adjustListPrices()
 
 QString PriceSettingWindow::exportPath()
 {
-    const QString folder = main_app_path.isEmpty() ? QDir::currentPath() : main_app_path;
-    return QDir(folder).filePath(QStringLiteral("temp/") + qoffice::spreadsheetFileName(QStringLiteral("匯出檔案.xls")));
+    return quelt::exportFilePath(QStringLiteral("匯出檔案.xls"));
 }
 
 void PriceSettingWindow::exportList()
@@ -326,16 +315,5 @@ void PriceSettingWindow::exportList()
             row << m_products.valueAt(r, QString::fromLatin1(f)).toString();
         rows << row;
     }
-    const QString path = exportPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    setCursor(Qt::WaitCursor);
-    const qoffice::Result result = qoffice::exportSheet(path, header, rows, QStringLiteral("A:B"));
-    unsetCursor();
-    if (!result.ok) {
-        qui::messageBox(result.error, QStringLiteral("資料輸出發送"), QMessageBox::Critical);
-        return;
-    }
-    // Said only once the workbook is on disk.
-    qui::messageBox(QStringLiteral("轉檔完成!"), QStringLiteral("資料輸出發送"), QMessageBox::Information);
-    quelt::sysToolHooks().openDocument(path);
+    quelt::exportList(this, exportPath(), header, rows);
 }

@@ -91,17 +91,7 @@ void ProductBrowser::choose()
 
 QList<PickedProduct> ProductBrowser::choices()
 {
-    QList<PickedProduct> rows;
-    if (!chosen() || !resultList().isActive())
-        return rows;
-    qdb::Dataset &list = resultList();
-    const qdb::Bookmark here = list.bookmark();
-    for (qdb::Bookmark b : selectionInClickOrder()) {
-        if (list.gotoBookmark(b))
-            rows << PickedProduct::fromCurrentRow(list);
-    }
-    list.gotoBookmark(here);
-    return rows;
+    return chosenRows<PickedProduct>();
 }
 
 QList<PickedProduct> ProductBrowser::pickMany(QWidget *owner)

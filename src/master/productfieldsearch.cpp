@@ -118,9 +118,7 @@ void ProductFieldSearch::choose()
 
 std::optional<PickedProduct> ProductFieldSearch::choice()
 {
-    if (!chosen() || !resultList().isActive() || resultList().isEmpty())
-        return std::nullopt;
-    return PickedProduct::fromCurrentRow(resultList());
+    return chosenRow<PickedProduct>();
 }
 
 std::optional<PickedProduct> ProductFieldSearch::pick(QWidget *owner)

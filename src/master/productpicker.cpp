@@ -61,9 +61,7 @@ void ProductPicker::choose()
 
 std::optional<PickedProduct> ProductPicker::choice()
 {
-    if (!chosen() || !resultList().isActive() || resultList().isEmpty())
-        return std::nullopt;
-    return PickedProduct::fromCurrentRow(resultList());
+    return chosenRow<PickedProduct>();
 }
 
 std::optional<PickedProduct> ProductPicker::pick(QWidget *owner)

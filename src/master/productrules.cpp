@@ -2,6 +2,9 @@
 
 #include <QSet>
 
+#include "common/globals.h"
+#include "common/numfmt.h"
+#include "platform/db/dataset.h"
 #include "platform/sys/clock.h"
 
 #include <cmath>
@@ -93,6 +96,36 @@ bool componentWouldLoop(qdb::Connection &conn, const QString &comp, const QStrin
         wave = next;
     }
     return false;
+}
+
+ComponentsAdded addPickedComponents(qdb::Connection &conn, const QString &comp, const QString &parent,
+                                    const QList<PickedProduct> &picked, qdb::Dataset &components)
+{
+    ComponentsAdded added;
+    for (const PickedProduct &p : picked) {
+        bool present = false;
+        for (int r = 1; r <= components.recordCount() && !present; ++r)
+            present = components.valueAt(r, QStringLiteral("item_ano")).toString() == p.number;
+        if (present)
+            continue;
+        bool ok = true;
+        if (componentWouldLoop(conn, comp, parent, p.number, &ok)) {
+            if (!ok) {
+                added.readFailed = true;
+                return added;
+            }
+            added.loopRefused = added.loopRefused || p.number != parent;
+            continue;
+        }
+        components.append();
+        components.fieldByName(QStringLiteral("item_ano")).setValue(p.number);
+        components.fieldByName(QStringLiteral("item_name")).setValue(p.name);
+        components.fieldByName(QStringLiteral("item_ps")).setValue(p.unit);
+        components.fieldByName(QStringLiteral("item_q")).setValue(1.0);
+        components.fieldByName(QStringLiteral("item_cost")).setValue(roundFmt(main_price_fmt, p.cost));
+        components.post();
+    }
+    return added;
 }
 
 // --- copies
@@ -221,24 +254,6 @@ QString lineFamilyCondition(const QString &family)
     if (family == QStringLiteral("託售歸還"))
         return QStringLiteral(" and (stock_type = '託售' or stock_type = '託售歸還')");
     return QString();
-}
-
-const LineDocumentEditor *lineDocumentEditor(const QString &kind)
-{
-    static const LineDocumentEditor editors[] = {
-        {"提案", "order_5", "R08", false},     {"報價", "order", "R01", false},
-        {"訂購", "order_2", "R02", false},     {"採購", "order_3", "R03", false},
-        {"詢價", "order_4", "R04", false},     {"寄賣", "bstock", "D05", false},
-        {"歸還", "bstock_2", "D06", false},    {"託售", "bstock_1", "D09", true},
-        {"託售歸還", "bstock_2_1", "D10", true}, {"銷貨", "stock", "D01", false},
-        {"銷貨退回", "stock_2", "D02", false}, {"進貨", "stock_3", "D03", false},
-        {"進貨退回", "stock_4", "D04", false},
-    };
-    for (const LineDocumentEditor &e : editors) {
-        if (kind == QString::fromUtf8(e.kind))
-            return &e;
-    }
-    return nullptr;
 }
 
 // --- consignment tracking

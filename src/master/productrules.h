@@ -2,15 +2,17 @@
 
 // Rules of the product tools that need no window: the EAN-13 check digit,
 // fitting a picture into its frame, the loop check of bills of materials,
-// copying products, the document families of a product's lines with the
-// editors that open them, and the consignment tracking figures.
+// copying products, the document families of a product's lines, and the
+// consignment tracking figures.
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include "common/result.h"
+#include "master/pickedrows.h"
 #include "platform/db/connection.h"
 
 #include <optional>
@@ -53,6 +55,18 @@ QRect fitPicture(QSize picture, int frame, bool singlePrecision = false);
 bool componentWouldLoop(qdb::Connection &conn, const QString &comp, const QString &parent,
                         const QString &component, bool *ok = nullptr);
 
+/// What adding picked products to a bill came to.
+struct ComponentsAdded {
+    bool readFailed = false;    // the bills could not be read (conn.lastError()); the rest was not added
+    bool loopRefused = false;   // a product was left out because the bill would loop
+};
+/// "新增子件": appends each picked product `components` (rows of
+/// `item_bom`) lacks as a component of `parent`, quantity 1 and cost at the
+/// company's price decimals, after asking componentWouldLoop. The parent
+/// itself is left out silently; any other loop sets loopRefused.
+ComponentsAdded addPickedComponents(qdb::Connection &conn, const QString &comp, const QString &parent,
+                                    const QList<PickedProduct> &picked, qdb::Dataset &components);
+
 // --- copies
 
 /// "單筆拷貝": the product row `from` as a new product `to` of the same
@@ -72,16 +86,6 @@ Result copyProductsFromCompany(qdb::Connection &conn, const QString &fromComp, c
 QStringList lineFamilies();
 /// The kind condition (" and (...)") of a family; empty for any other text.
 QString lineFamilyCondition(const QString &family);
-
-/// The editor that opens a document of a kind.
-struct LineDocumentEditor {
-    const char *kind;
-    const char *formName;
-    const char *programCode;
-    bool ownedByProductWindow;   // closes with the product window
-};
-/// Nullptr for a kind no editor opens from a product's lines.
-const LineDocumentEditor *lineDocumentEditor(const QString &kind);
 
 // --- consignment tracking
 

@@ -12,8 +12,10 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/listrules.h"
+#include "master/namedbutton.h"
 #include "master/productfieldsearch.h"
 #include "master/rownumbers.h"
+#include "master/titlesort.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -35,24 +37,6 @@ const QString kProductColumns = QStringLiteral(
 const QString kFullList = QStringLiteral("select %1 from item where comp = ? order by item_no").arg(kProductColumns);
 
 const char *const kPriceFields[] = {"item_p0", "item_p1", "item_p2", "item_p3", "item_p4", "item_pt", "item_cost"};
-
-QPushButton *button(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QStringList codeNames(const QString &kind)
-{
-    QStringList names;
-    for (const QVariantList &row : Connections::instance()->main.rows(
-             QStringLiteral("select cat_name from catlog where comp = ? and cat_type = ? order by cat_name"),
-             {main_comp, kind}))
-        names << row.value(0).toString();
-    return names;
-}
 
 QString today()
 {
@@ -191,7 +175,6 @@ ProductWindow::ProductWindow(QWidget *owner)
                       {QStringLiteral("item_pic"), QStringLiteral("圖檔"), 100}});
     grid->setDataset(&m_products);
     grid->onTitleClick = [this](int column) { sortByTitle(column); };
-    m_productTitles = std::make_unique<SortableTitles>(grid);
 
     auto *basic = new QWidget(m_pages);
     basic->setObjectName(QStringLiteral("basicPage"));
@@ -296,7 +279,7 @@ void ProductWindow::buildBasicPage(QWidget *page)
     m_remarksMemo = new qui::DBMemo(page);
     m_remarksMemo->setObjectName(QStringLiteral("remarksMemo"));
     m_remarksMemo->setDataField(&m_products, QStringLiteral("item_s3"));
-    m_stockButton = button(page, QStringLiteral("庫存查詢"), QStringLiteral("stockButton"));
+    m_stockButton = quelt::namedButton(page, QStringLiteral("庫存查詢"), QStringLiteral("stockButton"));
     connect(m_stockButton, &QPushButton::clicked, this, [this] { showStock(); });
 
     m_costLabel = new QLabel(QStringLiteral("成本價"), page);
@@ -333,7 +316,7 @@ void ProductWindow::buildBasicPage(QWidget *page)
     form->addWidget(m_remarksMemo, 6, 1, 1, 5);
 
     // Picture 1 and the check digit of a new number.
-    m_checkDigitButton = button(page, QStringLiteral("產生條碼檢查碼"), QStringLiteral("checkDigitButton"));
+    m_checkDigitButton = quelt::namedButton(page, QStringLiteral("產生條碼檢查碼"), QStringLiteral("checkDigitButton"));
     m_checkDigitButton->setEnabled(false);
     connect(m_checkDigitButton, &QPushButton::clicked, this, [this] { appendCheckDigit(); });
     form->addWidget(m_checkDigitButton, 5, 4, 1, 2);
@@ -348,8 +331,6 @@ void ProductWindow::openProducts(const QString &sql, const QVariantList &params)
     if (!m_products.open())
         qui::showDataError(m_products.lastError());
     prepareProductFields();
-    if (m_productTitles)
-        m_productTitles->takeBaseTitles();
     showProduct();
 }
 
@@ -498,7 +479,7 @@ void ProductWindow::reload()
 
 void ProductWindow::sortByTitle(int column)
 {
-    m_productTitles->sortBy(column);
+    quelt::sortByTitle(*m_productGrid->grid(), column);
     m_products.first();
 }
 

@@ -18,7 +18,6 @@
 #include <QToolButton>
 
 #include "master/ownedwindows.h"
-#include "master/sortabletitles.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/calendar.h"
 #include "platform/ui/dbcontrols.h"
@@ -229,7 +228,6 @@ private:
     StripedGrid *m_productGrid = nullptr;
     QComboBox *m_subCategoryFilter = nullptr;
     QComboBox *m_brandFilter = nullptr;
-    std::unique_ptr<SortableTitles> m_productTitles;
 
     qui::DBEdit *m_numberEdit = nullptr;
     qui::DBEdit *m_nameEdit = nullptr;

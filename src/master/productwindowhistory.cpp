@@ -7,22 +7,15 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "master/documenteditors.h"
 #include "master/listrules.h"
+#include "master/namedbutton.h"
 #include "master/productrules.h"
 #include "master/productwindow.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
-#include "shell/mainwindow.h"
 
 namespace {
-
-QPushButton *button(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 const QString kDateMask = QStringLiteral("!9999/99/00;1;_");
 
@@ -57,8 +50,8 @@ void ProductWindow::buildTransactionsPage(QWidget *page)
         m_lineFamilyBox->setCurrentText(QStringLiteral("銷/退貨"));
         m_lineFamilyBox->setEnabled(false);
     }
-    m_listLinesButton = button(page, QStringLiteral("查詢"), QStringLiteral("listLinesButton"));
-    m_openDocumentButton = button(page, QStringLiteral("調閱單據"), QStringLiteral("openDocumentButton"));
+    m_listLinesButton = quelt::namedButton(page, QStringLiteral("查詢"), QStringLiteral("listLinesButton"));
+    m_openDocumentButton = quelt::namedButton(page, QStringLiteral("調閱單據"), QStringLiteral("openDocumentButton"));
     m_openDocumentButton->setEnabled(false);
     connect(m_listLinesButton, &QPushButton::clicked, this, [this] { listLines(); });
     connect(m_openDocumentButton, &QPushButton::clicked, this, [this] { openDocument(); });
@@ -106,7 +99,7 @@ void ProductWindow::buildTrackingPage(QWidget *page)
     m_trackingKindBox->setEditable(true);
     m_trackingKindBox->addItems({QStringLiteral("託售"), QStringLiteral("寄賣")});
     m_trackingKindBox->setCurrentText(QStringLiteral("寄賣"));
-    m_trackButton = button(page, QStringLiteral("查詢"), QStringLiteral("trackButton"));
+    m_trackButton = quelt::namedButton(page, QStringLiteral("查詢"), QStringLiteral("trackButton"));
     connect(m_trackButton, &QPushButton::clicked, this, [this] { trackConsignments(); });
 
     m_tracking.setName(QStringLiteral("tracking"));
@@ -194,20 +187,8 @@ void ProductWindow::openDocument()
 {
     if (!m_lines.isActive() || m_lines.isEmpty())
         return;
-    const QString kind = m_lines.fieldByName(QStringLiteral("stock_type")).asString();
-    const quelt::LineDocumentEditor *editor = quelt::lineDocumentEditor(kind);
-    if (!editor)
-        return;
-    MainWindow *main = MainWindow::instance();
-    if (!main)
-        return;
-    QWidget *window = main->openWindow({.name = QString::fromLatin1(editor->formName),
-                                        .programCode = QString::fromLatin1(editor->programCode),
-                                        .replace = true,
-                                        .stockType = kind,
-                                        .stockNo = m_lines.fieldByName(QStringLiteral("stock_no")).asString()});
-    if (window && editor->ownedByProductWindow)
-        m_ownedEditors.add(window);
+    quelt::openDocumentEditor(m_lines.fieldByName(QStringLiteral("stock_type")).asString(),
+                              m_lines.fieldByName(QStringLiteral("stock_no")).asString(), m_ownedEditors);
 }
 
 // --- consignment tracking

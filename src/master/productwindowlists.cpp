@@ -406,34 +406,15 @@ void ProductWindow::addComponents()
     const QString self = currentNumber();
     if (m_components.isEditing() && !m_components.post())
         return;
+    // Never the product itself nor a product it is part of: a bill must not
+    // loop.
     qdb::Connection &conn = Connections::instance()->main;
-    bool refused = false;
-    for (const PickedProduct &p : picked) {
-        bool present = false;
-        for (int r = 1; r <= m_components.recordCount() && !present; ++r)
-            present = m_components.valueAt(r, QStringLiteral("item_ano")).toString() == p.number;
-        if (present)
-            continue;
-        // Never the product itself nor a product it is part of: a bill
-        // must not loop.
-        bool ok = true;
-        if (quelt::componentWouldLoop(conn, main_comp, self, p.number, &ok)) {
-            if (!ok) {
-                qui::showDataError(conn.lastError());
-                return;
-            }
-            refused = refused || p.number != self;   // the product itself goes silently, as always
-            continue;
-        }
-        m_components.append();
-        m_components.fieldByName(QStringLiteral("item_ano")).setValue(p.number);
-        m_components.fieldByName(QStringLiteral("item_name")).setValue(p.name);
-        m_components.fieldByName(QStringLiteral("item_ps")).setValue(p.unit);
-        m_components.fieldByName(QStringLiteral("item_q")).setValue(1.0);
-        m_components.fieldByName(QStringLiteral("item_cost")).setValue(quelt::roundFmt(main_price_fmt, p.cost));
-        m_components.post();
+    const quelt::ComponentsAdded added = quelt::addPickedComponents(conn, main_comp, self, picked, m_components);
+    if (added.readFailed) {
+        qui::showDataError(conn.lastError());
+        return;
     }
-    if (refused)
+    if (added.loopRefused)
         refuse(QStringLiteral("產品不可為自己或其上層產品的子件!"));
     updateActions();
 }

@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "master/listexport.h"
 #include "master/listrules.h"
+#include "master/namedbutton.h"
 #include "master/picturefolders.h"
 #include "master/productrules.h"
 #include "master/productwindow.h"
@@ -37,14 +39,6 @@ const char *const kPictureFields[] = {"item_pic", "item_pic2", "item_pic3", "ite
 // The list's first eleven columns, as the export writes them.
 const char *const kExportFields[] = {"item_no", "item_name", "item_label", "item_cat", "item_cat1", "item_ps",
                                      "item_p0", "item_p1",   "item_p2",    "item_p3",  "item_p4"};
-
-QPushButton *button(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString programFolder()
 {
@@ -87,7 +81,8 @@ QWidget *ProductWindow::makePictureSlot(QWidget *parent, int index)
     slot.nameEdit->setObjectName(QStringLiteral("pictureNameEdit%1").arg(index + 1));
     slot.nameEdit->setDataField(&m_products, QString::fromLatin1(kPictureFields[index]));
     slot.nameEdit->setMaxLength(index == 0 ? 50 : 30);
-    slot.browseButton = button(box, QStringLiteral("瀏覽"), QStringLiteral("pictureBrowseButton%1").arg(index + 1));
+    slot.browseButton = quelt::namedButton(box, QStringLiteral("瀏覽"),
+                                           QStringLiteral("pictureBrowseButton%1").arg(index + 1));
     connect(slot.browseButton, &QPushButton::clicked, this, [this, index] { choosePicture(index); });
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("圖檔"), box));
@@ -115,8 +110,8 @@ void ProductWindow::buildWebPage(QWidget *page, QLayout *into)
     m_webMemo->setObjectName(QStringLiteral("webMemo"));
     m_webMemo->setDataField(&m_products, QStringLiteral("item_web"));
     m_webMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_webLoadButton = button(page, QStringLiteral("載入"), QStringLiteral("webLoadButton"));
-    m_webPreviewButton = button(page, QStringLiteral("預覽"), QStringLiteral("webPreviewButton"));
+    m_webLoadButton = quelt::namedButton(page, QStringLiteral("載入"), QStringLiteral("webLoadButton"));
+    m_webPreviewButton = quelt::namedButton(page, QStringLiteral("預覽"), QStringLiteral("webPreviewButton"));
     connect(m_webLoadButton, &QPushButton::clicked, this, [this] { loadWebPage(); });
     connect(m_webPreviewButton, &QPushButton::clicked, this, [this] { previewWebPage(); });
     auto *head = new QHBoxLayout;
@@ -131,8 +126,8 @@ void ProductWindow::buildWebPage(QWidget *page, QLayout *into)
 
 void ProductWindow::buildToolControls()
 {
-    m_exportButton = button(client(), QStringLiteral("匯出 EXCEL"), QStringLiteral("exportButton"));
-    m_copyButton = button(client(), QStringLiteral("拷貝"), QStringLiteral("copyButton"));
+    m_exportButton = quelt::namedButton(client(), QStringLiteral("匯出 EXCEL"), QStringLiteral("exportButton"));
+    m_copyButton = quelt::namedButton(client(), QStringLiteral("拷貝"), QStringLiteral("copyButton"));
     connect(m_exportButton, &QPushButton::clicked, this, [this] { exportList(); });
     connect(m_copyButton, &QPushButton::clicked, this, [this] { showCopyPanel(); });
     auto *row = new QHBoxLayout;
@@ -154,15 +149,15 @@ void ProductWindow::buildCopyPanel()
     m_copyFromEdit->setObjectName(QStringLiteral("copyFromEdit"));
     m_copyToEdit = new QLineEdit(m_copyPanel);
     m_copyToEdit->setObjectName(QStringLiteral("copyToEdit"));
-    m_copyOneButton = button(m_copyPanel, QStringLiteral("單筆拷貝"), QStringLiteral("copyOneButton"));
+    m_copyOneButton = quelt::namedButton(m_copyPanel, QStringLiteral("單筆拷貝"), QStringLiteral("copyOneButton"));
     m_copyCompanyBox = new QComboBox(m_copyPanel);
     m_copyCompanyBox->setObjectName(QStringLiteral("copyCompanyBox"));
     m_copyRangeFirstEdit = new QLineEdit(m_copyPanel);
     m_copyRangeFirstEdit->setObjectName(QStringLiteral("copyRangeFirstEdit"));
     m_copyRangeLastEdit = new QLineEdit(m_copyPanel);
     m_copyRangeLastEdit->setObjectName(QStringLiteral("copyRangeLastEdit"));
-    m_copyManyButton = button(m_copyPanel, QStringLiteral("多筆拷貝"), QStringLiteral("copyManyButton"));
-    m_copyLeaveButton = button(m_copyPanel, QStringLiteral("離開"), QStringLiteral("copyLeaveButton"));
+    m_copyManyButton = quelt::namedButton(m_copyPanel, QStringLiteral("多筆拷貝"), QStringLiteral("copyManyButton"));
+    m_copyLeaveButton = quelt::namedButton(m_copyPanel, QStringLiteral("離開"), QStringLiteral("copyLeaveButton"));
     connect(m_copyOneButton, &QPushButton::clicked, this, [this] { copyOne(); });
     connect(m_copyManyButton, &QPushButton::clicked, this, [this] { copyMany(); });
     connect(m_copyLeaveButton, &QPushButton::clicked, m_copyPanel, &QWidget::hide);
@@ -311,8 +306,7 @@ void ProductWindow::previewWebPage()
 
 QString ProductWindow::exportPath()
 {
-    return QDir(programFolder()).filePath(QStringLiteral("temp/")
-                                          + qoffice::spreadsheetFileName(QStringLiteral("產品資料.xls")));
+    return quelt::exportFilePath(QStringLiteral("產品資料.xls"));
 }
 
 void ProductWindow::exportList()
@@ -330,18 +324,7 @@ void ProductWindow::exportList()
             row << m_products.valueAt(r, QString::fromLatin1(f)).toString();
         rows << row;
     }
-    const QString path = exportPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    setCursor(Qt::WaitCursor);
-    const qoffice::Result result = qoffice::exportSheet(path, header, rows, QStringLiteral("A:B"));
-    unsetCursor();
-    if (!result.ok) {
-        qui::messageBox(result.error, QStringLiteral("資料輸出發送"), QMessageBox::Critical);
-        return;
-    }
-    // Said only once the workbook is on disk.
-    qui::messageBox(QStringLiteral("轉檔完成!"), QStringLiteral("資料輸出發送"), QMessageBox::Information);
-    quelt::sysToolHooks().openDocument(path);
+    quelt::exportList(this, exportPath(), header, rows);
 }
 
 // --- copies

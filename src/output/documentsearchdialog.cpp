@@ -138,7 +138,10 @@ DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
     m_dateToEdit->setMaskedText(today);
     m_dateFromEdit->setMaskedText(today.left(7) + QStringLiteral("/01"));
     runSearch(currentFilter());
-    m_columnBox->addItems(m_titles->visibleTitles(SearchableColumns));
+    for (int i = 0; i < SearchableColumns && i < grid()->gridColumnCount(); ++i) {
+        if (grid()->gridColumn(i).visible)
+            m_columnBox->addItem(m_baseTitles.value(i));
+    }
     m_columnBox->setCurrentIndex(0);
     m_opening = false;
 }
@@ -184,7 +187,9 @@ void DocumentSearchDialog::setColumnsForKind()
                         && !(order && c.fieldName == QLatin1String("stock_store"));
     }
     grid()->setColumns(std::move(columns));
-    m_titles = std::make_unique<SortableTitles>(grid());
+    m_baseTitles.clear();
+    for (int i = 0; i < grid()->gridColumnCount(); ++i)
+        m_baseTitles << grid()->gridColumn(i).title;
 }
 
 DocumentFilter DocumentSearchDialog::currentFilter() const
@@ -202,7 +207,7 @@ DocumentFilter DocumentSearchDialog::currentFilter() const
     // mark; "部門" lies beyond the searchable columns.
     const QString title = m_columnBox->currentText();
     for (int i = 0; i < SearchableColumns && i < grid()->gridColumnCount(); ++i) {
-        if (!title.isEmpty() && m_titles->baseTitle(i) == title) {
+        if (!title.isEmpty() && m_baseTitles.value(i) == title) {
             f.field = grid()->gridColumn(i).fieldName;
             break;
         }
@@ -239,7 +244,7 @@ void DocumentSearchDialog::runSearch(const DocumentFilter &filter)
     m_documents.fieldByName(QStringLiteral("stock_cash1")).setDisplayFormat(QStringLiteral("0.00"));
     // A new list is in number order again: the titles lose their marks.
     for (int i = 0; i < grid()->gridColumnCount(); ++i)
-        grid()->setColumnTitle(i, m_titles->baseTitle(i));
+        grid()->setColumnTitle(i, m_baseTitles.value(i));
     m_countEdit->setText(QString::number(m_documents.recordCount()));
 }
 
@@ -265,7 +270,7 @@ void DocumentSearchDialog::reject()
 void DocumentSearchDialog::sortByTitle(int column)
 {
     if (m_documents.isActive())
-        m_titles->sortBy(column);
+        quelt::sortByTitle(*grid(), column);
 }
 
 void DocumentSearchDialog::showCalendar(bool forDateFrom)

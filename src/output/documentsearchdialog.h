@@ -21,7 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "master/sortabletitles.h"
+#include "master/titlesort.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/calendar.h"
 #include "platform/ui/mask.h"
@@ -119,7 +119,7 @@ private:
     QLabel *m_hint;
     StripedGrid *m_list;
     qui::MonthCalendar *m_calendar;
-    std::unique_ptr<SortableTitles> m_titles;
+    QStringList m_baseTitles;   // the column titles without sort marks
     bool m_calendarForDateFrom = true;
     bool m_opening = true;
     DocumentSearch m_outcome;

@@ -189,11 +189,11 @@ TEST_P(LineDialogsTest, AttachedFileIsCopiedIntoTheDocumentsFolder)
     script->onModal([](QDialog &d) {
         auto &dialog = static_cast<AttachmentDialog &>(d);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("產品描述"));
-        dialog.addFile();
+        dialog.addRow();
         EXPECT_TRUE(main_stock_no.isEmpty());   // the first new row empties it
         dialog.selectFile();
         dialog.files().fieldByName(QStringLiteral("doc_memo")).setText(QStringLiteral("客戶報價"));
-        dialog.addFile();
+        dialog.addRow();
         dialog.files().fieldByName(QStringLiteral("doc_memo")).setText(QStringLiteral("沒有檔案"));
         dialog.save();
         dialog.openDocument();   // the row without a file

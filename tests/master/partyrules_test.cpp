@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "master/documenteditors.h"
 #include "master/partyrules.h"
 
 using namespace quelt;
@@ -52,7 +53,7 @@ TEST(PartyRules, EveryListedKindHasItsEditor)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->formName, QStringLiteral("bstock_2_1"));
     EXPECT_EQ(e->programCode, QStringLiteral("D10"));
-    EXPECT_TRUE(e->ownedByParty);
+    EXPECT_TRUE(e->ownedByOpener);
     EXPECT_EQ(documentEditorFor(QStringLiteral("組合")), nullptr);
 }
 

@@ -3,6 +3,7 @@
 // a product's lines and the consignment tracking figures.
 
 #include "common/globals.h"
+#include "master/documenteditors.h"
 #include "master/productrules.h"
 #include "masterfixture.h"
 
@@ -258,13 +259,13 @@ TEST(LineFamilies, ConditionsAndEditors)
                  {"託售歸還", "bstock_2_1", "D10", true}, {"提案", "order_5", "R08", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
-        const quelt::LineDocumentEditor *e = quelt::lineDocumentEditor(QString::fromUtf8(c.kind));
+        const quelt::DocumentEditor *e = quelt::documentEditorFor(QString::fromUtf8(c.kind));
         ASSERT_NE(e, nullptr);
-        EXPECT_STREQ(e->formName, c.form);
-        EXPECT_STREQ(e->programCode, c.code);
-        EXPECT_EQ(e->ownedByProductWindow, c.owned);
+        EXPECT_EQ(e->formName, QString::fromUtf8(c.form));
+        EXPECT_EQ(e->programCode, QString::fromUtf8(c.code));
+        EXPECT_EQ(e->ownedByOpener, c.owned);
     }
-    EXPECT_EQ(quelt::lineDocumentEditor(QStringLiteral("調撥")), nullptr);
+    EXPECT_EQ(quelt::documentEditorFor(QStringLiteral("調撥")), nullptr);
 }
 
 QUELT_INSTANTIATE_ENGINES(ProductRulesTest);

@@ -445,6 +445,21 @@ TEST_P(ProductWindowTest, SearchReloadSortAndCostRight)
     EXPECT_FALSE(plain.productGrid()->gridColumn(12).visible);
 }
 
+TEST_P(ProductWindowTest, ReadingTheListAgainLeavesNoStaleSortMark)
+{
+    seedProduct(QStringLiteral("A1"));
+    seedProduct(QStringLiteral("B2"));
+    ProductWindow w;
+    w.sortByTitle(1);
+    w.toolbar()->reloadButton()->click();
+    // The mark of the earlier sort goes when another title is clicked.
+    w.sortByTitle(0);
+    EXPECT_EQ(w.productGrid()->gridColumn(1).title, QStringLiteral("產品名稱"));
+    EXPECT_EQ(w.productGrid()->gridColumn(0).title, QStringLiteral("產品編號 ▼"));
+    w.sortByTitle(1);
+    EXPECT_EQ(w.productGrid()->gridColumn(1).title, QStringLiteral("產品名稱 ▼"));
+}
+
 TEST_P(ProductWindowTest, LabelsAndStockLookupOpenModally)
 {
     seedProduct(QStringLiteral("L1"));

@@ -1,0 +1,50 @@
+#pragma once
+
+// The base of the dialogs that keep one short list of a document typed in
+// a grid (its attached files, a product's line descriptions): "新增",
+// "刪除" and "存檔" along the top, then the dialog's own buttons. Rows stay
+// in memory until "存檔", which makes them ready (numbering, thinning) and
+// writes them in one transaction; a refused write keeps them as typed.
+// "離開" (and Escape) asks first while a row is being typed.
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "platform/db/dataset.h"
+#include "shell/searchdialog.h"
+#include "shell/stripedgrid.h"
+
+class RowListDialog : public SearchDialog {
+public:
+    qdb::Dataset &rows() { return m_rows; }
+    qui::DBGrid *rowGrid() const { return m_frame->grid(); }
+    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *deleteButton() const { return m_deleteButton; }
+    QPushButton *saveButton() const { return m_saveButton; }
+
+    /// "新增": a row typed so far is kept first.
+    void addRow();
+    /// "刪除": the current row goes from the list (from the table at "存檔").
+    void deleteRow();
+    /// "存檔".
+    void save();
+    void leave() override;
+
+protected:
+    /// `rowsName` names the dataset, `frameName` the grid's frame.
+    RowListDialog(QWidget *owner, const QString &rowsName, const QString &frameName);
+
+    /// Places one of the dialog's own buttons after those before it.
+    void addOwnButton(QPushButton *button);
+    /// Readies the rows for writing, all of them posted.
+    virtual void prepareRows() = 0;
+
+    /// Escape and the close box leave.
+    void reject() override;
+
+private:
+    qdb::Dataset m_rows;
+    StripedGrid *m_frame;
+    QHBoxLayout *m_buttons;
+    QPushButton *m_addButton, *m_deleteButton, *m_saveButton;
+};
