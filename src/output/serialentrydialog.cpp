@@ -39,50 +39,28 @@ SerialEntryDialog::SerialEntryDialog(QWidget *owner) : SerialEntryDialog(owner, 
 }
 
 SerialEntryDialog::SerialEntryDialog(QWidget *owner, const SerialEntryRequest &request)
-    : SearchDialog(owner),
+    : RowListDialog(owner, QStringLiteral("serials"), QStringLiteral("list")),
       m_request(request),
-      m_kind(quelt::serialStoredKind(request.stockType)),
-      m_serials(&Connections::instance()->main)
+      m_kind(quelt::serialStoredKind(request.stockType))
 {
     setObjectName(QStringLiteral("checkitemsn"));
     setWindowTitle(QStringLiteral("產品序號"));
     resize(420, 452);
-    keywordEdit()->hide();
-    auto button = [this](const char *caption, const char *name, const char *hint, int x) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(QString::fromLatin1(hint));
-        b->setAutoDefault(false);
-        b->setGeometry(x, 8, 60, 26);
-        return b;
-    };
-    m_addButton = button("新增", "sbinsert", "ALT+A ", 16);
-    m_removeButton = button("刪除", "sbdelete", "ALT+D", 80);
-    m_saveButton = button("存檔", "sbpost", "ALT+S", 144);
-    searchButton()->setGeometry(208, 8, 60, 26);
     leaveButton()->setGeometry(344, 8, 60, 26);
-    connect(m_addButton, &QPushButton::clicked, this, [this] { addSerial(); });
-    connect(m_removeButton, &QPushButton::clicked, this, [this] { removeSerial(); });
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { saveSerials(); });
-
     // The picker only for the kinds that take serials out (and adjustments).
     const bool picker = quelt::serialKindOffersPicker(request.stockType);
     searchButton()->setVisible(picker);
+    searchButton()->setGeometry(24, 8, 60, 26);
 
-    m_list = new StripedGrid(client());
-    m_list->setObjectName(QStringLiteral("list"));
-    m_list->setGeometry(8, 8, 404, 390);
-
-    m_serials.setName(QStringLiteral("serials"));
-    m_serials.setCachedUpdates(true);
-    m_serials.setSql(QStringLiteral("select * from stock_itemsn where stock_no = ? and stock_type = ? and comp = ?"
-                                    " and item_no = ? order by sn"));
-    m_serials.setParams({request.stockNo, m_kind, main_comp, request.itemNo});
-    m_serials.beforeInsert = [this](qdb::Dataset &) {
+    qdb::Dataset &serials = rows();
+    serials.setSql(QStringLiteral("select * from stock_itemsn where stock_no = ? and stock_type = ? and comp = ?"
+                                  " and item_no = ? order by sn"));
+    serials.setParams({request.stockNo, m_kind, main_comp, request.itemNo});
+    serials.beforeInsert = [this](qdb::Dataset &) {
         // An adjustment's movement follows its quantity, which must be a number.
         return m_kind != QStringLiteral("庫存調整") || lineQuantity().has_value();
     };
-    m_serials.onNewRecord = [this](qdb::Dataset &ds) {
+    serials.onNewRecord = [this](qdb::Dataset &ds) {
         auto set = [&ds](const char *field, const QVariant &value) {
             ds.fieldByName(QString::fromLatin1(field)).setValue(value);
         };
@@ -96,8 +74,8 @@ SerialEntryDialog::SerialEntryDialog(QWidget *owner, const SerialEntryRequest &r
         const double quantity = quelt::serialLineQuantity(m_request.quantity).value_or(0);
         set("stock_num", double(quelt::serialMovement(m_kind, quantity)));
     };
-    if (qui::openOrReport(m_serials)) {
-        qdb::Field &serial = m_serials.fieldByName(kSerial);
+    if (qui::openOrReport(serials)) {
+        qdb::Field &serial = serials.fieldByName(kSerial);
         serial.onSetText = [this](qdb::Field &f, const QString &text) { return typeSerial(f, text); };
         serial.onValidate = [this](qdb::Field &, const QVariant &value) {
             if (quelt::serialKindTakesInDate(m_kind))
@@ -106,8 +84,7 @@ SerialEntryDialog::SerialEntryDialog(QWidget *owner, const SerialEntryRequest &r
         };
     }
 
-    qui::DBGrid *grid = m_list->grid();
-    grid->setReadOnly(false);
+    qui::DBGrid *grid = rowGrid();
     qui::GridColumn serialColumn(kSerial, QStringLiteral("產品序號"), 200);
     serialColumn.button = picker;
     qui::GridColumn itemColumn(QStringLiteral("item_no"), QStringLiteral("產品編號"), 100);
@@ -115,7 +92,7 @@ SerialEntryDialog::SerialEntryDialog(QWidget *owner, const SerialEntryRequest &r
     qui::GridColumn inDateColumn(kInDate, QStringLiteral("進貨日期"), 100);
     inDateColumn.readOnly = true;
     grid->setColumns({serialColumn, inDateColumn, itemColumn});
-    grid->setDataset(&m_serials);
+    grid->setDataset(&serials);
     grid->onEditButtonClick = [this](int) { pickSerial(); };
 }
 
@@ -141,89 +118,49 @@ std::optional<double> SerialEntryDialog::lineQuantity()
 
 void SerialEntryDialog::takeInDate(const QString &serial)
 {
-    m_serials.fieldByName(kInDate).setValue(quelt::serialInDate(Connections::instance()->main, main_comp,
-                                                                m_request.itemNo, serial, m_request.store));
+    rows().fieldByName(kInDate).setValue(quelt::serialInDate(Connections::instance()->main, main_comp,
+                                                             m_request.itemNo, serial, m_request.store));
 }
 
 bool SerialEntryDialog::typeSerial(qdb::Field &field, const QString &text)
 {
     if (!field.setValue(text))
         return false;
-    m_serials.fieldByName(kInDate).setValue(qsys::dateText(qsys::today()));
+    rows().fieldByName(kInDate).setValue(qsys::dateText(qsys::today()));
     // A blank serial is only a blank row: "存檔" drops it.
     if (text.isEmpty() || !quelt::serialKindChecksStock(m_kind))
         return true;
     bool read = false;
     const std::optional<double> balance = quelt::serialBalance(Connections::instance()->main, main_comp,
                                                                m_request.itemNo, text, m_request.store, &read);
-    if (!read) {
+    if (!read)
         qui::showDataError(Connections::instance()->main.lastError());
-        dropCurrentRow();
-        return false;
-    }
-    if (!balance) {
+    else if (!balance)
         refuse(QStringLiteral("序號資料錯誤!"));
-        dropCurrentRow();
-        return false;
-    }
-    if (*balance <= 0) {
+    else if (*balance <= 0)
         refuse(QStringLiteral("序號已出貨請重新輸入!"));
-        dropCurrentRow();
-        return false;
+    else {
+        takeInDate(text);
+        return true;
     }
-    takeInDate(text);
-    return true;
+    rows().remove();   // the row goes, typed or stored
+    return false;
 }
 
-void SerialEntryDialog::dropCurrentRow()
+void SerialEntryDialog::prepareRows()
 {
-    if (m_serials.state() == qdb::DatasetState::Insert) {
-        m_serials.cancel();
-        return;
-    }
-    m_serials.cancel();
-    if (!m_serials.isEmpty())
-        m_serials.remove();
+    quelt::dropEmptyRows(rows(), kSerial);
+    quelt::numberRowsAsText(rows(), QStringLiteral("sn"));
 }
 
-void SerialEntryDialog::addSerial()
+bool SerialEntryDialog::mayWrite()
 {
-    if (m_serials.isEditing() && !m_serials.post())
-        return;
-    if (m_serials.append())
-        grid()->setFocus();
-}
-
-void SerialEntryDialog::removeSerial()
-{
-    if (!m_serials.isActive() || m_serials.isEmpty())
-        return;
-    if (m_serials.state() == qdb::DatasetState::Insert) {
-        m_serials.cancel();
-        return;
-    }
-    m_serials.cancel();
-    m_serials.remove();
-}
-
-bool SerialEntryDialog::saveSerials()
-{
-    if (!m_serials.isActive())
-        return false;
-    if (m_serials.isEditing() && !m_serials.post())
-        return false;
-    quelt::dropEmptyRows(m_serials, kSerial);
-    quelt::numberRowsAsText(m_serials, QStringLiteral("sn"));
     const std::optional<double> quantity = lineQuantity();
     if (!quantity)
         return false;
     // Only more serials than the line quantity are refused; fewer are fine.
-    if (*quantity > 0 && m_serials.recordCount() > *quantity) {
+    if (*quantity > 0 && rows().recordCount() > *quantity) {
         refuse(QStringLiteral("數量錯誤!"));
-        return false;
-    }
-    if (!m_serials.updateBatch()) {
-        qui::showDataError(m_serials.lastError());
         return false;
     }
     return true;
@@ -231,19 +168,20 @@ bool SerialEntryDialog::saveSerials()
 
 void SerialEntryDialog::pickSerial()
 {
-    if (!m_serials.isActive())
+    qdb::Dataset &serials = rows();
+    if (!serials.isActive())
         return;
     const SerialChoice choice = SerialPicker::pick(this, m_request.itemNo, m_request.store);
     if (!choice.chosen)
         return;
-    if (!m_serials.isEditing()) {
-        const bool editing = m_serials.isEmpty() ? m_serials.append() : m_serials.edit();
+    if (!serials.isEditing()) {
+        const bool editing = serials.isEmpty() ? serials.append() : serials.edit();
         if (!editing)
             return;
     }
     // A picked serial is in stock: it is not tested again.
     if (choice.serial)
-        m_serials.fieldByName(kSerial).setValue(*choice.serial);
+        serials.fieldByName(kSerial).setValue(*choice.serial);
 }
 
 void SerialEntryDialog::search(const QString &)
@@ -253,19 +191,16 @@ void SerialEntryDialog::search(const QString &)
 
 void SerialEntryDialog::leave()
 {
-    if (quelt::hasUnsaved(m_serials)
+    qdb::Dataset &serials = rows();
+    // Posted rows not yet written are asked about too, not only a row being typed.
+    if (quelt::hasUnsaved(serials)
         && qui::messageBox(QStringLiteral("尚未存檔確定要離開嗎?"), QStringLiteral("離開確認"), QMessageBox::Warning,
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return;
-    if (m_serials.isActive()) {
-        m_serials.cancel();
-        m_serials.cancelBatch();
+    if (serials.isActive()) {
+        serials.cancel();
+        serials.cancelBatch();
     }
     QDialog::reject();
-}
-
-void SerialEntryDialog::reject()
-{
-    leave();
 }

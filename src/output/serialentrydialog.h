@@ -10,15 +10,11 @@
 // serials than the line quantity ("數量錯誤!") and writes all changes in one
 // transaction; "離開" asks while changes are not written.
 //
-//   SerialEntryDialog::editSerials(this, {.stockNo = number, .stockType = kind,
-//                                         .itemNo = item, .quantity = "3",
-//                                         .stockDate = date, .store = store});
+//   SerialEntryDialog::editSerials(this, {number, kind, item, "3", date, store});
 
-#include <QPushButton>
+#include "master/rowlistdialog.h"
 
-#include "platform/db/dataset.h"
-#include "shell/searchdialog.h"
-#include "shell/stripedgrid.h"
+#include <optional>
 
 /// Hand-over of the line quantity (text), the document date and the
 /// warehouse; the document, kind and product come in main_stock_no,
@@ -39,7 +35,7 @@ struct SerialEntryRequest {
     static SerialEntryRequest fromHandOver();
 };
 
-class SerialEntryDialog : public SearchDialog {
+class SerialEntryDialog : public RowListDialog {
 public:
     /// Opened by Name: the request of the hand-over variables.
     explicit SerialEntryDialog(QWidget *owner = nullptr);
@@ -50,40 +46,26 @@ public:
 
     /// The kind the rows are kept under ("轉貨出倉" for a transfer).
     QString kind() const { return m_kind; }
-    qdb::Dataset &serials() { return m_serials; }
-    qui::DBGrid *grid() const { return m_list->grid(); }
-    QPushButton *addButton() const { return m_addButton; }
-    QPushButton *removeButton() const { return m_removeButton; }
-    QPushButton *saveButton() const { return m_saveButton; }
+    qdb::Dataset &serials() { return rows(); }
     /// "搜尋": shown for the kinds that offer the picker.
     QPushButton *pickButton() const { return searchButton(); }
 
-    /// "新增": a new row with the line's defaults.
-    void addSerial();
-    /// "刪除": removes the current row (written at "存檔").
-    void removeSerial();
-    /// "存檔"; false when refused or the write failed (nothing written).
-    bool saveSerials();
     /// "搜尋" and the cell button: a serial in stock into the current row.
     void pickSerial();
     void search(const QString &keyword) override;
-    /// "離開": asks while changes are not written; they are discarded.
+    /// "離開" and the close box: asks while changes are not written; they
+    /// are discarded.
     void leave() override;
 
 protected:
-    void reject() override;
+    void prepareRows() override;
+    bool mayWrite() override;
 
 private:
     bool typeSerial(qdb::Field &field, const QString &text);
     void takeInDate(const QString &serial);
-    void dropCurrentRow();
     std::optional<double> lineQuantity();
 
     SerialEntryRequest m_request;
     QString m_kind;
-    qdb::Dataset m_serials;
-    StripedGrid *m_list;
-    QPushButton *m_addButton;
-    QPushButton *m_removeButton;
-    QPushButton *m_saveButton;
 };

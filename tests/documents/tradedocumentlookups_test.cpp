@@ -106,7 +106,7 @@ TEST_P(EditorLookupTest, SerialsOfTheLineAreKept)
         EXPECT_EQ(serials->kind(), QStringLiteral("銷貨"));
         serials->addButton()->click();
         serials->serials().fieldByName("item_sn").setText(QStringLiteral("SN1"));
-        EXPECT_TRUE(serials->saveSerials());
+        EXPECT_TRUE(serials->save());
         serials->leaveButton()->click();
         return 0;
     });

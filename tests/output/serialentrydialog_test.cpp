@@ -20,7 +20,7 @@ protected:
     /// Types a serial into the current row's cell as the grid writes it.
     static bool type(SerialEntryDialog &d, const QString &serial)
     {
-        QAbstractItemModel *model = d.grid()->model();
+        QAbstractItemModel *model = d.rowGrid()->model();
         const int row = std::max(d.serials().recNo(), 1) - 1;
         return model->setData(model->index(row, 0), serial, Qt::EditRole);
     }
@@ -71,9 +71,9 @@ TEST_P(SerialTest, EachKindStoresItsMovement)
         EXPECT_EQ(d.windowTitle(), QStringLiteral("產品序號"));
         EXPECT_EQ(d.kind(), QString::fromUtf8(c.stored));
         EXPECT_EQ(d.pickButton()->isVisibleTo(&d), c.picker);
-        EXPECT_EQ(d.grid()->gridColumn(0).button, c.picker);
+        EXPECT_EQ(d.rowGrid()->gridColumn(0).button, c.picker);
         ASSERT_TRUE(addTyped(d, QStringLiteral("SN-OK")));
-        ASSERT_TRUE(d.saveSerials());
+        ASSERT_TRUE(d.save());
         const std::vector<QVariantList> rows = db().rows(
             QStringLiteral("select stock_type, stock_num, stock_q, stock_store, stock_date, sn, comp, item_no"
                            " from stock_itemsn where stock_no = ?"),
@@ -123,11 +123,11 @@ TEST_P(SerialTest, OutgoingKindsRefuseSerialsNotInStock)
             script->clear();
             ASSERT_TRUE(addTyped(d, QStringLiteral("SN-HERE")));
             EXPECT_EQ(d.serials().fieldByName("stock_indate").asString(), QStringLiteral("2024/02/10"));
-            ASSERT_TRUE(d.saveSerials());
+            ASSERT_TRUE(d.save());
             EXPECT_FALSE(type(d, QString::fromLatin1(r.serial)));
             EXPECT_EQ(lastText(), QString::fromUtf8(r.message));
             EXPECT_EQ(d.serials().recordCount(), 0);
-            ASSERT_TRUE(d.saveSerials());
+            ASSERT_TRUE(d.save());
             EXPECT_EQ(stored(QString::fromUtf8(kind)), QStringList());
         }
     }
@@ -186,7 +186,7 @@ TEST_P(SerialTest, PickerOffersOnlySerialsInStock)
             way(static_cast<SerialPicker &>(dialog));
             return 0;
         });
-        d.grid()->onEditButtonClick(0);
+        d.rowGrid()->onEditButtonClick(0);
         EXPECT_EQ(checkstock3_ok, QStringLiteral("N"));
         EXPECT_EQ(d.serials().recordCount(), 1);
         EXPECT_EQ(d.serials().fieldByName("item_sn").asString(), QStringLiteral("SN-C"));
@@ -197,7 +197,7 @@ TEST_P(SerialTest, PickerOffersOnlySerialsInStock)
         static_cast<SerialPicker &>(dialog).grid()->onDoubleClicked();
         return 0;
     });
-    d.grid()->onEditButtonClick(0);
+    d.rowGrid()->onEditButtonClick(0);
     EXPECT_EQ(d.serials().fieldByName("item_sn").asString(), QStringLiteral("SN-A"));
     EXPECT_EQ(d.serials().fieldByName("stock_indate").asString(), QStringLiteral("2024/03/01"));
     EXPECT_TRUE(script->messages().empty());
@@ -226,7 +226,7 @@ TEST_P(SerialTest, SaveDropsBlankRowsAndNumbersTheRest)
         if (i % 4 == 0)
             d.addButton()->click();   // a row left blank
     }
-    ASSERT_TRUE(d.saveSerials());
+    ASSERT_TRUE(d.save());
     QStringList expected;
     for (int i = 1; i <= 11; ++i)
         expected << QStringLiteral("%1:N%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -235,8 +235,8 @@ TEST_P(SerialTest, SaveDropsBlankRowsAndNumbersTheRest)
 
     // "刪除" is written at the next "存檔"; the rest are numbered again.
     d.serials().first();
-    d.removeButton()->click();
-    ASSERT_TRUE(d.saveSerials());
+    d.deleteButton()->click();
+    ASSERT_TRUE(d.save());
     expected.clear();
     for (int i = 2; i <= 11; ++i)
         expected << QStringLiteral("%1:N%2").arg(i - 1, 2, 10, QLatin1Char('0')).arg(i, 2, 10, QLatin1Char('0'));
@@ -248,20 +248,20 @@ TEST_P(SerialTest, MoreSerialsThanTheQuantityAreRefusedFewerAccepted)
     SerialEntryDialog d(nullptr, request(QStringLiteral("進貨"), QStringLiteral("2")));
     for (const char *serial : {"X1", "X2", "X3"})
         ASSERT_TRUE(addTyped(d, QString::fromLatin1(serial)));
-    EXPECT_FALSE(d.saveSerials());
+    EXPECT_FALSE(d.save());
     EXPECT_EQ(lastText(), QStringLiteral("數量錯誤!"));
     EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
     EXPECT_EQ(script->messages().back().icon, QMessageBox::Critical);
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itemsn")), 0);
 
-    d.removeButton()->click();
-    ASSERT_TRUE(d.saveSerials());
+    d.deleteButton()->click();
+    ASSERT_TRUE(d.save());
     EXPECT_EQ(stored(QStringLiteral("進貨")), (QStringList{"01:X1", "02:X2"}));
 
     // Fewer serials than the quantity are fine.
     SerialEntryDialog fewer(nullptr, request(QStringLiteral("進貨"), QStringLiteral("5"), QStringLiteral("R009")));
     ASSERT_TRUE(addTyped(fewer, QStringLiteral("Y1")));
-    EXPECT_TRUE(fewer.saveSerials());
+    EXPECT_TRUE(fewer.save());
     EXPECT_EQ(stored(QStringLiteral("進貨"), QStringLiteral("R009")), (QStringList{"01:Y1"}));
 }
 
@@ -274,7 +274,7 @@ TEST_P(SerialTest, AQuantityThatIsNoNumberStopsTheAction)
 
     SerialEntryDialog receipt(nullptr, request(QStringLiteral("進貨"), QStringLiteral("abc")));
     ASSERT_TRUE(addTyped(receipt, QStringLiteral("Z1")));
-    EXPECT_FALSE(receipt.saveSerials());
+    EXPECT_FALSE(receipt.save());
     EXPECT_EQ(lastText(), QStringLiteral("數量「abc」不是正確的數字!"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itemsn")), 0);
 
@@ -282,7 +282,7 @@ TEST_P(SerialTest, AQuantityThatIsNoNumberStopsTheAction)
     SerialEntryDialog half(nullptr, request(QStringLiteral("進貨"), QStringLiteral("1.5")));
     ASSERT_TRUE(addTyped(half, QStringLiteral("Z1")));
     ASSERT_TRUE(addTyped(half, QStringLiteral("Z2")));
-    EXPECT_FALSE(half.saveSerials());
+    EXPECT_FALSE(half.save());
     EXPECT_EQ(lastText(), QStringLiteral("數量錯誤!"));
 }
 
@@ -334,16 +334,16 @@ TEST_P(SerialTest, AFailedWriteKeepsEveryChangeForAnotherTry)
 {
     storeSerial(QStringLiteral("進貨"), QStringLiteral("R001"), QStringLiteral("OLD"), 1);
     SerialEntryDialog d(nullptr, request(QStringLiteral("進貨")));
-    d.removeButton()->click();
+    d.deleteButton()->click();
     ASSERT_TRUE(addTyped(d, QStringLiteral("NEW1")));
     ASSERT_TRUE(addTyped(d, QStringLiteral("NEW2")));
     exec(QStringLiteral("alter table stock_itemsn rename to stock_itemsn_away"));
-    EXPECT_FALSE(d.saveSerials());
+    EXPECT_FALSE(d.save());
     EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
     exec(QStringLiteral("alter table stock_itemsn_away rename to stock_itemsn"));
     EXPECT_EQ(stored(QStringLiteral("進貨")), (QStringList{"01:OLD"}));
     EXPECT_TRUE(d.serials().hasPendingChanges());
-    ASSERT_TRUE(d.saveSerials());
+    ASSERT_TRUE(d.save());
     EXPECT_EQ(stored(QStringLiteral("進貨")), (QStringList{"01:NEW1", "02:NEW2"}));
 }
 
@@ -353,7 +353,7 @@ TEST_P(SerialTest, TwoLinesOfOneProductShareOneSetOfSerials)
     {
         SerialEntryDialog first(nullptr, request(QStringLiteral("進貨"), QStringLiteral("1")));
         ASSERT_TRUE(addTyped(first, QStringLiteral("T1")));
-        ASSERT_TRUE(first.saveSerials());
+        ASSERT_TRUE(first.save());
     }
     // Opened by Name from the hand-over values, as the other windows open it.
     main_stock_no = QStringLiteral("R001");
@@ -367,7 +367,7 @@ TEST_P(SerialTest, TwoLinesOfOneProductShareOneSetOfSerials)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(valuesOf(second->serials(), "item_sn"), (QStringList{"T1"}));
     ASSERT_TRUE(addTyped(*second, QStringLiteral("T2")));
-    ASSERT_TRUE(second->saveSerials());
+    ASSERT_TRUE(second->save());
     EXPECT_EQ(stored(QStringLiteral("進貨")), (QStringList{"01:T1", "02:T2"}));
 }
 
