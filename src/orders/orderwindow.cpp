@@ -156,6 +156,7 @@ OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
 
     openLists();
     applyKindSettings();
+    prepareLineEntry();
     // The document handed over, else the latest of the kind, else a new one.
     const QString handedOver = main_stock_no;
     main_stock_no.clear();
@@ -336,6 +337,7 @@ void OrderWindow::buildPages()
     m_webShopImportButton = new QPushButton(S("Kalvori 匯入"), m_linesPage);
     m_webShopImportButton->setObjectName(QStringLiteral("webShopImportButton"));
     QObject::connect(m_webShopImportButton, &QPushButton::clicked, this, [this] { importWebShopOrders(); });
+    buildLineTools(buttons);
     buttons->addWidget(m_colourSizeButton);
     buttons->addWidget(m_attachmentsButton);
     buttons->addWidget(m_webShopImportButton);
@@ -343,7 +345,10 @@ void OrderWindow::buildPages()
     linesLayout->addLayout(buttons);
     m_lineGrid = new StripedGrid(m_linesPage);
     m_lineGrid->setObjectName(QStringLiteral("lineGrid"));
-    linesLayout->addWidget(m_lineGrid, 1);
+    auto *linesRow = new QHBoxLayout;
+    linesRow->addWidget(m_lineGrid, 1);
+    linesRow->addWidget(buildComponentPanel(m_linesPage), 1);
+    linesLayout->addLayout(linesRow, 1);
     qui::DBGrid *grid = m_lineGrid->grid();
     grid->setReadOnly(true);
     qui::GridColumn delivery(QStringLiteral("item_add"), S("送貨地址"), 160);
@@ -485,6 +490,7 @@ void OrderWindow::buildPages()
         m_depositPage = new QWidget;
         m_depositPage->setObjectName(QStringLiteral("depositPage"));
         auto *deposits = new QVBoxLayout(m_depositPage);
+        buildDepositTools(deposits);
         m_depositGrid = new StripedGrid(m_depositPage);
         m_depositGrid->setObjectName(QStringLiteral("depositGrid"));
         qui::DBGrid *dgrid = m_depositGrid->grid();
@@ -515,8 +521,14 @@ void OrderWindow::buildTotals(QWidget *area)
     };
     amount("金額小計", "stock_sum", "netEdit");
     amount("營業稅", "stock_text", "taxEdit");
-    amount("加扣款", "stock_option", "optionEdit");
-    amount("總計", "stock_total", "totalEdit");
+    m_optionEdit = amount("加扣款", "stock_option", "optionEdit");
+    m_optionEdit->setReadOnly(false);
+    m_totalEdit = amount("總計", "stock_total", "totalEdit");
+    m_totalEdit->setReadOnly(false);   // a typed total rescales the prices
+    m_pictureButton = new QPushButton(S("產品圖片"), area);
+    m_pictureButton->setObjectName(QStringLiteral("pictureButton"));
+    QObject::connect(m_pictureButton, &QPushButton::clicked, this, [this] { showProductPicture(); });
+    row->addWidget(m_pictureButton);
 }
 
 void OrderWindow::buildPrintMenu()
@@ -735,6 +747,7 @@ void OrderWindow::updateActions()
     bar.nextButton()->setEnabled(active);
     bar.searchButton()->setEnabled(false);
     m_dateEdit->setReadOnly(!(active && m_header.isEditing()));
+    updateLineActions();
 }
 
 // ---------------------------------------------------------------- fields
@@ -771,6 +784,7 @@ void OrderWindow::prepareHeaderFields()
     m_header.fieldByName(QStringLiteral("stock_rate")).setDisplayFormat(QStringLiteral("0.00"));
     for (const char *a : {"stock_sum", "stock_ms", "stock_option", "stock_total", "stock_text"})
         m_header.fieldByName(QLatin1String(a)).setDisplayFormat(main_amt_mask);
+    prepareTotalFields();
 }
 
 bool OrderWindow::typeNumber(const QString &text)
@@ -877,18 +891,6 @@ void OrderWindow::assignNumber()
     setHeader("stock_no", number.number);
 }
 
-bool OrderWindow::recomputeTotals()
-{
-    if (!m_header.isActive() || m_header.isEmpty() || !m_lines.isActive())
-        return false;
-    quelt::CalsumParams params;
-    params.defaultRate = main_tax_rate;
-    params.amtFmt = main_amt_fmt;
-    params.moneySign = 0;      // an order keeps no signed or open amount
-    params.shownOnly = false;  // every line counts
-    return quelt::calsum(m_lines, m_header, params).has_value();
-}
-
 // ---------------------------------------------------------------- header actions
 
 void OrderWindow::searchDocuments()
@@ -983,6 +985,12 @@ void OrderWindow::showCalendar(CalendarTarget target)
         button = m_invoiceDateButton;
         current = headerText("stock_invdate");
         break;
+    case CalendarTarget::DepositDate:
+        button = m_addDepositButton;
+        current = m_deposits.isActive() && !m_deposits.isEmpty()
+                      ? m_deposits.fieldByName(QStringLiteral("acct_date")).asString()
+                      : QString();
+        break;
     }
     m_calendar->showBeside(button, QDate::fromString(current, QStringLiteral("yyyy/MM/dd")));
 }
@@ -1009,6 +1017,9 @@ void OrderWindow::dateChosen(const QString &text)
     case CalendarTarget::InvoiceDate:
         if (putHeaderInEdit())
             setHeader("stock_invdate", text);
+        break;
+    case CalendarTarget::DepositDate:
+        writeDepositDate(text);
         break;
     }
     updateActions();
@@ -1082,17 +1093,6 @@ void OrderWindow::addRecord()
     m_partyEdit->setReadOnly(false);
     m_numberEdit->setReadOnly(false);
     updateActions();
-}
-
-void OrderWindow::save()
-{
-    // Saving the lines, deposits and header comes with the line rules.
-    qui::messageBox(quelt::placeholderText(S("存檔")), S("訊息"), QMessageBox::Information);
-}
-
-void OrderWindow::deleteRecord()
-{
-    qui::messageBox(quelt::placeholderText(S("刪除")), S("訊息"), QMessageBox::Information);
 }
 
 void OrderWindow::cancelEdits()

@@ -13,8 +13,13 @@
 // one when there is none), browses within the selection of its last
 // document search, starts new documents with their defaults, fills the
 // header from the party, its contacts and addresses and the carrier, and
-// approves or withdraws approval, which is written at once.
+// approves or withdraws approval, which is written at once. Lines are
+// entered from the product pickers or by number and priced by the order
+// rule (orderlines.cpp); "存檔" writes deposits, lines and header and
+// "刪除" removes the document's rows, each in one transaction
+// (ordersave.cpp).
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +28,8 @@
 #include <QTabWidget>
 
 #include "common/docdataset.h"
+#include "common/linerules.h"
+#include "common/pricing.h"
 #include "orders/orderkinds.h"
 #include "output/documentsearchdialog.h"
 #include "platform/db/dataset.h"
@@ -31,6 +38,7 @@
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
+#include <functional>
 #include <optional>
 
 class OrderWindow : public RecordWindow {
@@ -45,13 +53,14 @@ public:
     const std::optional<DocumentFilter> &browseFilter() const { return m_browseFilter; }
 
     /// What a calendar day is written into.
-    enum class CalendarTarget { DocumentDate, AccountMonth, DeliveryDate, InvoiceDate };
+    enum class CalendarTarget { DocumentDate, AccountMonth, DeliveryDate, InvoiceDate, DepositDate };
 
     // --- datasets
     qdb::Dataset &header() { return m_header; }
     qdb::Dataset &lines() { return m_lines; }
     qdb::Dataset &deposits() { return m_deposits; }
     qdb::Dataset &currencies() { return m_currencies; }
+    qdb::Dataset &components() { return m_components; }
 
     // --- controls tests and later tools reach
     QLabel *title() const { return m_title; }
@@ -90,6 +99,22 @@ public:
     QPushButton *attachmentsButton() const { return m_attachmentsButton; }
     QMenu *printMenu() const { return m_printMenu; }
     qui::MonthCalendar *calendar() const { return m_calendar; }
+    QPushButton *pickProductsButton() const { return m_pickProductsButton; }
+    QPushButton *removeLineButton() const { return m_removeLineButton; }
+    QPushButton *lineDescriptionButton() const { return m_lineDescriptionButton; }
+    QPushButton *stockLookupButton() const { return m_stockLookupButton; }
+    QPushButton *lineHistoryButton() const { return m_lineHistoryButton; }
+    QPushButton *pictureButton() const { return m_pictureButton; }
+    QPushButton *componentsButton() const { return m_componentsButton; }
+    QPushButton *loadComponentsButton() const { return m_loadComponentsButton; }
+    QPushButton *removeComponentButton() const { return m_removeComponentButton; }
+    QPushButton *saveComponentsButton() const { return m_saveComponentsButton; }
+    QWidget *componentPanel() const { return m_componentPanel; }
+    qui::DBGrid *componentGrid() const { return m_componentGrid->grid(); }
+    QPushButton *addDepositButton() const { return m_addDepositButton; }     // nullptr for kinds without deposits
+    QPushButton *removeDepositButton() const { return m_removeDepositButton; }
+    qui::DBEdit *totalEdit() const { return m_totalEdit; }
+    qui::DBEdit *optionEdit() const { return m_optionEdit; }
 
     // --- toolbar actions
     void addRecord() override;
@@ -130,6 +155,42 @@ public:
     /// Shows the document of the kind with this number; false when none.
     bool showNumber(const QString &number);
 
+    // --- lines (orderlines.cpp)
+    /// "選擇產品": the product browser, one new line per product chosen.
+    void pickProducts();
+    /// Appends a line and enters `itemNo` as if typed (price, quantity 1).
+    bool addLine(const QString &itemNo);
+    /// "刪除產品": the current line goes; the totals follow.
+    void removeLine();
+    /// Totals and tax of the header from every line.
+    bool recomputeTotals();
+    /// Whether entering a product asks for colour and size: yes after the
+    /// product picker, no for lines copied from other documents.
+    void setColourSizeChoice(bool ask);
+    /// "庫存查詢" and "交易查詢": the stock and line-history lookups.
+    void lookUpStock();
+    void lookUpLineHistory();
+    /// "產品圖片" and "多行描述" of the current line.
+    void showProductPicture();
+    void editLineDescriptions();
+    /// "展開組合"/"關閉組合" and the component grid's "載入組合", "刪除", "存檔".
+    void toggleComponents();
+    void loadComponents();
+    void removeComponent();
+    bool saveComponents();
+    /// The component column's picker: products other than the line's own.
+    void pickComponents();
+
+    // --- deposits (ordersave.cpp)
+    /// "結帳": a new deposit row with the defaults of the kind's side.
+    void addDeposit();
+    /// "刪除" of the deposit tab (and its right-click).
+    void removeDeposit();
+
+    /// Runs inside the save's and the delete's transaction after the rows
+    /// are written and before the commit (tests force a failure there).
+    std::function<bool(QString *error)> afterWriteHook;
+
 private:
     void buildHeader(QWidget *area);
     void buildPages();
@@ -138,6 +199,39 @@ private:
     void applyKindSettings();
     void openLists();
     void prepareHeaderFields();
+    // Lines (orderlines.cpp).
+    void buildLineTools(QHBoxLayout *buttons);
+    QWidget *buildComponentPanel(QWidget *parent);
+    void buildDepositTools(QVBoxLayout *layout);
+    void prepareLineEntry();
+    void prepareLineFields();
+    void prepareTotalFields();
+    void updateLineActions();
+    quelt::LineHeader lineHeader() const;
+    double headerRate() const;
+    void showNotice(const quelt::Notice &notice);
+    bool enterProduct(const QString &typed);
+    bool typeLineValue(const char *column, const QString &text);
+    void enterInLines();
+    bool rewriteLines(const std::function<void(std::vector<quelt::LineValues *> &)> &change);
+    bool typeDocumentDiscount(qdb::Field &field, const QString &text);
+    bool typeTotal(const QString &text);
+    bool typeRate(qdb::Field &field, const QString &text);
+    void loadColourSizeLists(const QString &itemNo);
+    bool componentsPending() const;
+    void currentLineChanged();
+    void openComponents();
+    QString currentProduct() const;
+    bool hasComponent(const QString &itemNo) const;
+    void appendComponent(const QString &itemNo, const QString &name, double quantity);
+    // Saving, deleting and deposits (ordersave.cpp).
+    void depositDefaults(qdb::Dataset &deposits);
+    void writeDepositDate(const QString &date);
+    bool prepareSave();
+    void stampNumber(const QString &number);
+    bool writeDocument(const QString &number, QString *error);
+    bool saveDocument();
+    bool removeDocumentRows(const QString &number, QString *error);
 
     /// Reopens the header on the first document of the kind and company
     /// that `condition` (bound `values`) selects in `order`; false when none.
@@ -161,7 +255,6 @@ private:
     /// Fills the header from the party's `custom` row; false when none.
     bool fillFromParty(const QString &code);
     void carryRemarks(const QString &party);
-    bool recomputeTotals();
     void writeApproval(const QString &user, const QString &date);
     void dateChosen(const QString &text);
     void openPrintDialog(const QString &formName);
@@ -181,6 +274,13 @@ private:
     QString m_lastCondition;
     QVariantList m_lastValues;
     QString m_lastOrder;
+    quelt::LineRules m_lineRules;
+    quelt::PriceRule m_priceRule;
+    QString m_askColourSize;          // "N": lines copied, no colour and size choice
+    bool m_lineWalk = false;          // the window walks the lines itself
+    bool m_returningToLine = false;
+    qdb::Bookmark m_componentLine = qdb::InvalidBookmark;   // the line whose components are shown
+    QString m_componentItem;
 
     qdb::Dataset m_header;
     qdb::Dataset m_lines;
@@ -188,6 +288,7 @@ private:
     qdb::Dataset m_currencies;
     qdb::Dataset m_users;
     qdb::Dataset m_payMethods;
+    qdb::Dataset m_components;
 
     QLabel *m_title = nullptr;
     QTabWidget *m_pages = nullptr;
@@ -231,5 +332,21 @@ private:
     QPushButton *m_webShopImportButton = nullptr;
     QPushButton *m_attachmentsButton = nullptr;
     QMenu *m_printMenu = nullptr;
+    QPushButton *m_pickProductsButton = nullptr;
+    QPushButton *m_removeLineButton = nullptr;
+    QPushButton *m_lineDescriptionButton = nullptr;
+    QPushButton *m_stockLookupButton = nullptr;
+    QPushButton *m_lineHistoryButton = nullptr;
+    QPushButton *m_pictureButton = nullptr;
+    QPushButton *m_componentsButton = nullptr;
+    QPushButton *m_loadComponentsButton = nullptr;
+    QPushButton *m_removeComponentButton = nullptr;
+    QPushButton *m_saveComponentsButton = nullptr;
+    QWidget *m_componentPanel = nullptr;
+    StripedGrid *m_componentGrid = nullptr;
+    QPushButton *m_addDepositButton = nullptr;
+    QPushButton *m_removeDepositButton = nullptr;
+    qui::DBEdit *m_totalEdit = nullptr;
+    qui::DBEdit *m_optionEdit = nullptr;
     qui::MonthCalendar *m_calendar = nullptr;
 };

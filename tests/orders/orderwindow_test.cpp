@@ -621,18 +621,4 @@ TEST_P(OrderWindowTest, RightsKeptByTheWindowDecideTheButtons)
     }
 }
 
-TEST_P(OrderWindowTest, SaveAndDeleteSayTheyAreNotAvailableYetAndWriteNothing)
-{
-    storeOrder(QStringLiteral("訂購"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"));
-    auto w = openEditor(QStringLiteral("訂購"));
-    w->toolbar()->deleteButton()->click();
-    EXPECT_TRUE(script->lastText().contains(QStringLiteral("刪除"))) << script->lastText().toStdString();
-    w->toolbar()->addButton()->click();
-    w->toolbar()->saveButton()->click();
-    EXPECT_TRUE(script->lastText().contains(QStringLiteral("存檔"))) << script->lastText().toStdString();
-    EXPECT_EQ(scalar("select count(*) from stock_m").toInt(), 1);
-    EXPECT_EQ(scalar("select count(*) from stock_item").toInt(), 1);
-    EXPECT_EQ(w->mode(), Editor::Mode::Add);
-}
-
 QUELT_INSTANTIATE_ENGINES(OrderWindowTest);

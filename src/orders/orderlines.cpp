@@ -1,0 +1,755 @@
+// The lines of an order document: product entry with the order price rule,
+// the colour and size choice, the typed values of a line, the document
+// discount, the typed total, the currency rate, the totals, the line
+// lookups and the component grid of a line.
+
+#include "orders/orderwindow.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "common/calsum.h"
+#include "common/globals.h"
+#include "common/numfmt.h"
+#include "documents/documentlookups.h"
+#include "master/coloursizepicker.h"
+#include "master/linedescriptiondialog.h"
+#include "master/pickedrows.h"
+#include "master/pictureviewer.h"
+#include "master/productbrowser.h"
+#include "orders/orderrules.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+
+namespace {
+
+qdb::Connection &mainDb()
+{
+    return Connections::instance()->main;
+}
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+int columnOf(const qui::DBGrid *grid, const char *field)
+{
+    for (int i = 0; i < grid->gridColumnCount(); ++i)
+        if (grid->gridColumn(i).fieldName == QLatin1String(field))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- layout
+
+void OrderWindow::buildLineTools(QHBoxLayout *buttons)
+{
+    auto button = [this](const char *caption, const char *name, std::function<void()> action) {
+        auto *b = new QPushButton(S(caption), m_linesPage);
+        b->setObjectName(QLatin1String(name));
+        QObject::connect(b, &QPushButton::clicked, this, std::move(action));
+        return b;
+    };
+    m_pickProductsButton = button("選擇產品", "pickProductsButton", [this] { pickProducts(); });
+    m_removeLineButton = button("刪除產品", "removeLineButton", [this] { removeLine(); });
+    m_lineDescriptionButton = button("多行描述", "lineDescriptionButton", [this] { editLineDescriptions(); });
+    m_stockLookupButton = button("庫存查詢", "stockLookupButton", [this] { lookUpStock(); });
+    m_lineHistoryButton = button("交易查詢", "lineHistoryButton", [this] { lookUpLineHistory(); });
+    m_componentsButton = button("展開組合", "componentsButton", [this] { toggleComponents(); });
+    for (QPushButton *b : {m_pickProductsButton, m_removeLineButton, m_lineDescriptionButton, m_stockLookupButton,
+                           m_lineHistoryButton, m_componentsButton})
+        buttons->addWidget(b);
+}
+
+QWidget *OrderWindow::buildComponentPanel(QWidget *parent)
+{
+    m_componentPanel = new QWidget(parent);
+    m_componentPanel->setObjectName(QStringLiteral("componentPanel"));
+    auto *layout = new QVBoxLayout(m_componentPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    auto button = [this](const char *caption, const char *name, std::function<void()> action) {
+        auto *b = new QPushButton(S(caption), m_componentPanel);
+        b->setObjectName(QLatin1String(name));
+        QObject::connect(b, &QPushButton::clicked, this, std::move(action));
+        return b;
+    };
+    m_loadComponentsButton = button("載入組合", "loadComponentsButton", [this] { loadComponents(); });
+    m_removeComponentButton = button("刪除", "removeComponentButton", [this] { removeComponent(); });
+    m_saveComponentsButton = button("存檔", "saveComponentsButton", [this] { saveComponents(); });
+    row->addWidget(m_loadComponentsButton);
+    row->addWidget(m_removeComponentButton);
+    row->addWidget(m_saveComponentsButton);
+    row->addStretch(1);
+    layout->addLayout(row);
+    layout->addWidget(new QLabel(S("變更組合後記得按右邊存檔"), m_componentPanel));
+    m_componentGrid = new StripedGrid(m_componentPanel);
+    m_componentGrid->setObjectName(QStringLiteral("componentGrid"));
+    qui::DBGrid *grid = m_componentGrid->grid();
+    grid->setReadOnly(false);
+    qui::GridColumn component(QStringLiteral("item_ano"), S("產品編號"), 110);
+    component.button = true;
+    grid->setColumns({component, {QStringLiteral("item_name"), S("產品名稱"), 160},
+                      {QStringLiteral("item_q"), S("數量"), 60}});
+    grid->setDataset(&m_components);
+    grid->onEditButtonClick = [this](int) { pickComponents(); };
+    layout->addWidget(m_componentGrid, 1);
+    m_componentPanel->hide();
+    return m_componentPanel;
+}
+
+void OrderWindow::buildDepositTools(QVBoxLayout *layout)
+{
+    auto *row = new QHBoxLayout;
+    m_addDepositButton = new QPushButton(S("結帳"), m_depositPage);
+    m_addDepositButton->setObjectName(QStringLiteral("addDepositButton"));
+    m_addDepositButton->setToolTip(QStringLiteral("ALT+A"));
+    QObject::connect(m_addDepositButton, &QPushButton::clicked, this, [this] { addDeposit(); });
+    m_removeDepositButton = new QPushButton(S("刪除"), m_depositPage);
+    m_removeDepositButton->setObjectName(QStringLiteral("removeDepositButton"));
+    QObject::connect(m_removeDepositButton, &QPushButton::clicked, this, [this] { removeDeposit(); });
+    row->addWidget(m_addDepositButton);
+    row->addWidget(m_removeDepositButton);
+    row->addStretch(1);
+    layout->addLayout(row);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void OrderWindow::prepareLineEntry()
+{
+    const quelt::DocKind *docKind = quelt::findDocKind(m_kind.word);
+    if (!docKind)
+        docKind = quelt::findDocKind(quelt::kind::quotation);
+    m_lineRules = quelt::LineRules::forKind(*docKind);
+    m_priceRule = quelt::PriceRule::forKind(*docKind);
+    m_components.setConnection(&mainDb());
+    m_components.setName(QStringLiteral("bomQuery"));
+    m_components.setCachedUpdates(true);
+
+    qui::DBGrid *grid = lineGrid();
+    grid->setReadOnly(false);
+    for (const char *field : {"item_no", "item_name"})
+        grid->column(columnOf(grid, field)).button = true;
+    grid->onEditButtonClick = [this](int) { pickProducts(); };
+    grid->onKeyPress = [this](QKeyEvent *event) {
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            return false;
+        enterInLines();
+        return true;
+    };
+
+    m_lines.onNewRecord = [this](qdb::Dataset &ds) {
+        quelt::newLineDefaults(ds, lineHeader(), ++m_lineCounter);
+        for (const char *zero : {"stock_num", "stock_acct"})
+            if (qdb::Field *f = ds.findField(QLatin1String(zero)))
+                f->setValue(0.0);
+        if (m_lineDescriptionButton)
+            m_lineDescriptionButton->setEnabled(false);
+    };
+    m_lines.afterOpen = [this](qdb::Dataset &) {
+        prepareLineFields();
+        if (m_lineDescriptionButton)
+            m_lineDescriptionButton->setEnabled(true);
+        // The first line is the current one: its lists and components.
+        if (m_components.isActive()) {
+            m_components.cancel();
+            m_components.cancelBatch();
+        }
+        loadColourSizeLists(currentProduct());
+        openComponents();
+    };
+    m_lines.afterScroll = [this](qdb::Dataset &) { currentLineChanged(); };
+    m_lines.afterPost = [this](qdb::Dataset &ds) {
+        // A line left without a product goes when the document has more
+        // than two lines; the totals drop the others.
+        if (m_busy || m_lineWalk)
+            return;
+        if (ds.fieldByName(QStringLiteral("item_no")).asString().isEmpty() && ds.recordCount() > 2) {
+            m_lineWalk = true;
+            ds.remove();
+            m_lineWalk = false;
+        }
+    };
+
+    m_components.onNewRecord = [this](qdb::Dataset &ds) {
+        ds.fieldByName(QStringLiteral("stock_no")).setValue(headerText("stock_no"));
+        ds.fieldByName(QStringLiteral("stock_type")).setValue(m_kind.word);
+        ds.fieldByName(QStringLiteral("comp")).setValue(main_comp);
+        ds.fieldByName(QStringLiteral("item_no")).setValue(m_componentItem);
+    };
+    m_components.afterOpen = [this](qdb::Dataset &ds) {
+        ds.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
+    };
+
+    if (m_kind.hasDeposits()) {
+        m_deposits.onNewRecord = [this](qdb::Dataset &ds) { depositDefaults(ds); };
+        m_deposits.afterOpen = [this](qdb::Dataset &ds) {
+            ds.fieldByName(QStringLiteral("acct_over")).onChange = [](qdb::Field &f) {
+                // The row's effect on its balance follows the amount.
+                f.dataset().fieldByName(QStringLiteral("acct_tover1")).setValue(f.asFloat());
+            };
+        };
+        m_deposits.afterPost = [this](qdb::Dataset &ds) {
+            // A row posted at 0 is no deposit.
+            const qdb::Field &amount = ds.fieldByName(QStringLiteral("acct_over"));
+            if (!m_busy && !amount.isNull() && amount.asFloat() == 0)
+                ds.remove();
+        };
+        qui::DBGrid *dgrid = depositGrid();
+        dgrid->setReadOnly(false);
+        dgrid->column(columnOf(dgrid, "acct_date")).button = true;
+        dgrid->onEditButtonClick = [this](int) { showCalendar(CalendarTarget::DepositDate); };
+        dgrid->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(dgrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &) {
+            removeDeposit();
+        });
+    }
+}
+
+void OrderWindow::prepareLineFields()
+{
+    if (!m_lines.isActive())
+        return;
+    m_lines.fieldByName(QStringLiteral("item_no")).onSetText = [this](qdb::Field &, const QString &text) {
+        return enterProduct(text.trimmed());
+    };
+    for (const char *column : {"item_q", "item_p", "item_dis", "item_ms", "item_s", "item_K", "item_H"}) {
+        m_lines.fieldByName(QLatin1String(column)).onSetText = [this, column](qdb::Field &, const QString &text) {
+            return typeLineValue(column, text);
+        };
+    }
+}
+
+void OrderWindow::prepareTotalFields()
+{
+    m_header.fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
+        if (m_busy || !m_currencies.isActive())
+            return;
+        // The list follows the currency chosen; its rate reprices the lines.
+        if (m_currencies.locate(QStringLiteral("cuery_no"), {f.asString()})) {
+            const double rate = m_currencies.fieldByName(QStringLiteral("cuery_num")).asFloat();
+            m_header.fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(rate, 'g', 15));
+        }
+    };
+    m_header.fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
+        return typeRate(f, text);
+    };
+    m_header.fieldByName(QStringLiteral("stock_dis")).onSetText = [this](qdb::Field &f, const QString &text) {
+        return typeDocumentDiscount(f, text);
+    };
+    m_header.fieldByName(QStringLiteral("stock_total")).onSetText = [this](qdb::Field &, const QString &text) {
+        return typeTotal(text);
+    };
+    m_header.fieldByName(QStringLiteral("stock_option")).onSetText = [this](qdb::Field &f, const QString &text) {
+        const bool ok = f.setValue(quelt::roundFmt(main_amt_fmt, quelt::typedNumber(text, nullptr, true)));
+        recomputeTotals();
+        return ok;
+    };
+}
+
+// ---------------------------------------------------------------- entering lines
+
+quelt::LineHeader OrderWindow::lineHeader() const
+{
+    quelt::LineHeader h;
+    h.comp = main_comp;
+    h.stock_type = m_kind.word;
+    h.rec_type = QStringLiteral("O");
+    if (m_header.isActive() && !m_header.isEmpty()) {
+        h.stock_no = headerText("stock_no");
+        h.stock_date = headerText("stock_date");
+        h.stock_ip = headerText("stock_ip");
+        h.stock_store = headerText("stock_store");
+        h.item_cash = headerText("stock_cash");
+        h.item_cash1 = headerRate();
+    }
+    return h;
+}
+
+double OrderWindow::headerRate() const
+{
+    if (!m_header.isActive() || m_header.isEmpty())
+        return 1;
+    return m_header.fieldByName(QStringLiteral("stock_cash1")).asFloat();
+}
+
+void OrderWindow::showNotice(const quelt::Notice &notice)
+{
+    if (notice.isNone())
+        return;
+    qui::messageBox(notice.text, notice.caption,
+                    notice.icon == quelt::Notice::Icon::Question ? QMessageBox::Question : QMessageBox::Critical);
+}
+
+void OrderWindow::setColourSizeChoice(bool ask)
+{
+    m_askColourSize = ask ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+bool OrderWindow::enterProduct(const QString &typed)
+{
+    QString error;
+    const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, typed, &error);
+    if (!found) {
+        qui::showDataError(error);
+        return false;
+    }
+    if (!found->found) {
+        showNotice(quelt::unknownProductNotice());
+        return false;
+    }
+    const quelt::ProductRow &product = found->row;
+    // The party as typed, every party alike; the document's own saved line
+    // counts as history too.
+    const QString party = headerText("stock_ip");
+    const std::optional<quelt::HistoryPrice> history =
+        quelt::readHistoryPrice(mainDb(), main_comp, m_kind.word, party, product.item_no);
+    const quelt::PriceProposal proposal = quelt::proposePrice(product, history, m_priceRule, headerRate(), party,
+                                                              m_customerLevel, main_price_fmt);
+    quelt::LineValues line = quelt::readLine(m_lines);
+    line.item_no = product.item_no;
+    quelt::applyProduct(line, m_lineRules, m_priceRule, product, proposal);
+    line.stock_num = 0;
+    line.stock_acct = 0;
+    if (!quelt::writeLine(m_lines, line))
+        return false;
+    loadColourSizeLists(product.item_no);
+    if ((product.colours > 0 || product.sizes > 0) && m_askColourSize != QLatin1String("N")) {
+        const ColourSizePicker::Choice choice = ColourSizePicker::pick(this, product.item_no, product.item_name);
+        if (choice.colour)
+            m_lines.fieldByName(QStringLiteral("item_sp")).setValue(*choice.colour);
+        if (choice.size)
+            m_lines.fieldByName(QStringLiteral("item_sp1")).setValue(*choice.size);
+    }
+    return true;
+}
+
+bool OrderWindow::typeLineValue(const char *column, const QString &text)
+{
+    const QString name = QLatin1String(column);
+    quelt::LineValues line = quelt::readLine(m_lines);
+    quelt::Notice notice;
+    if (name == QLatin1String("item_q")) {
+        notice = quelt::typeQuantity(line, m_lineRules, text);
+    } else if (name == QLatin1String("item_p")) {
+        notice = quelt::typePrice(line, m_lineRules, text);
+    } else if (name == QLatin1String("item_dis")) {
+        notice = quelt::typeDiscount(line, m_lineRules, text);
+        if (!notice.refused())
+            line.item_dis = quelt::typedNumber(text);   // the typed percent stays
+    } else if (name == QLatin1String("item_ms")) {
+        notice = quelt::typeAllowance(line, m_lineRules, text);
+    } else if (name == QLatin1String("item_s")) {
+        notice = quelt::typeAmount(line, m_lineRules, text);
+    } else {
+        notice = quelt::typeWidthLength(line, m_lineRules, name == QLatin1String("item_K"), text,
+                                        quelt::volumeDivisor(mainDb(), main_comp));
+    }
+    showNotice(notice);
+    if (notice.refused())
+        return false;
+    line.stock_num = 0;
+    line.stock_acct = 0;
+    return quelt::writeLine(m_lines, line);
+}
+
+bool OrderWindow::addLine(const QString &itemNo)
+{
+    if (!m_lines.isActive() || !m_lines.append())
+        return false;
+    if (!m_lines.fieldByName(QStringLiteral("item_no")).setText(itemNo)) {
+        // A product that is gone takes its new line with it.
+        if (m_lines.isEditing())
+            m_lines.cancel();
+        return false;
+    }
+    return m_lines.post();
+}
+
+void OrderWindow::pickProducts()
+{
+    if (!m_lines.isActive() || !m_header.isActive() || m_header.isEmpty())
+        return;
+    if (m_lines.isEditing())
+        m_lines.post();
+    setColourSizeChoice(true);
+    if (!m_lines.isEmpty() && m_lines.fieldByName(QStringLiteral("item_name")).asString().isEmpty())
+        m_lines.remove();
+    const QList<PickedProduct> chosen = ProductBrowser::pickMany(this);
+    for (const PickedProduct &product : chosen) {
+        if (!addLine(product.number))
+            continue;
+        m_lines.edit();
+        m_lines.fieldByName(QStringLiteral("item_name")).setValue(product.name);
+        m_lines.post();
+    }
+    recomputeTotals();
+    updateActions();
+}
+
+void OrderWindow::removeLine()
+{
+    if (!m_lines.isActive() || m_lines.isEmpty())
+        return;
+    m_lines.remove();
+    recomputeTotals();
+    updateActions();
+}
+
+void OrderWindow::enterInLines()
+{
+    qui::DBGrid *grid = lineGrid();
+    const int at = grid->selectedColumn();
+    const QString left = grid->gridColumn(at).fieldName;
+    if (m_lines.isEditing())
+        m_lines.post();
+    if (left == QLatin1String("item_q") || left == QLatin1String("item_p") || left == QLatin1String("item_dis"))
+        recomputeTotals();
+    // The totals walk the lines: back to the cell the key was pressed in.
+    grid->setSelectedColumn(at);
+    grid->moveToNextColumn();
+    // Reaching the name starts the next line at its product number.
+    if (grid->gridColumn(grid->selectedColumn()).fieldName == QLatin1String("item_name")) {
+        if (m_lines.isEditing() && !m_lines.post())
+            return;
+        m_lines.append();
+        grid->setSelectedColumn(columnOf(grid, "item_no"));
+    }
+}
+
+bool OrderWindow::rewriteLines(const std::function<void(std::vector<quelt::LineValues *> &)> &change)
+{
+    if (!m_lines.isActive())
+        return true;
+    if (m_lines.isEditing() && !m_lines.post())
+        return false;
+    std::vector<quelt::LineValues> values;
+    std::vector<qdb::Bookmark> marks;
+    const qdb::Bookmark current = m_lines.bookmark();
+    m_lineWalk = true;
+    m_lines.disableControls();
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        values.push_back(quelt::readLine(m_lines));
+        marks.push_back(m_lines.bookmark());
+    }
+    std::vector<quelt::LineValues *> pointers;
+    for (auto &v : values)
+        pointers.push_back(&v);
+    change(pointers);
+    bool ok = true;
+    for (size_t i = 0; ok && i < marks.size(); ++i) {
+        m_lines.gotoBookmark(marks[i]);
+        ok = quelt::writeLine(m_lines, values[i]) && (!m_lines.isEditing() || m_lines.post());
+    }
+    if (!m_lines.bookmarkValid(current) || !m_lines.gotoBookmark(current))
+        m_lines.first();
+    m_lines.enableControls();
+    m_lineWalk = false;
+    return ok;
+}
+
+bool OrderWindow::typeDocumentDiscount(qdb::Field &field, const QString &text)
+{
+    // Refused before any line changes.
+    quelt::Notice notice;
+    std::vector<quelt::LineValues *> none;
+    if (!quelt::orderDocumentDiscount(none, m_lineRules, text, &notice)) {
+        showNotice(notice);
+        return false;
+    }
+    std::optional<double> percent;
+    rewriteLines([&](std::vector<quelt::LineValues *> &lines) {
+        percent = quelt::orderDocumentDiscount(lines, m_lineRules, text);
+    });
+    const bool ok = field.setValue(*percent);
+    recomputeTotals();
+    return ok;
+}
+
+bool OrderWindow::typeTotal(const QString &text)
+{
+    const double current = m_header.fieldByName(QStringLiteral("stock_total")).asFloat();
+    std::vector<quelt::LineValues *> none;
+    const quelt::Notice check = quelt::rescaleOrderToTotal(none, m_lineRules, current, text);
+    if (check.refused()) {
+        showNotice(check);
+        return false;
+    }
+    rewriteLines([&](std::vector<quelt::LineValues *> &lines) {
+        quelt::rescaleOrderToTotal(lines, m_lineRules, current, text);
+    });
+    recomputeTotals();
+    return true;
+}
+
+bool OrderWindow::typeRate(qdb::Field &field, const QString &text)
+{
+    quelt::Notice notice;
+    const std::optional<double> rate = quelt::typeRate(text, &notice);
+    if (!rate) {
+        showNotice(notice);
+        return false;
+    }
+    float remembered = m_rememberedRate;
+    std::vector<quelt::LineValues *> none;
+    notice = quelt::changeOrderRate(none, m_lineRules, remembered, *rate);
+    if (notice.refused()) {
+        showNotice(notice);
+        return false;
+    }
+    rewriteLines([&](std::vector<quelt::LineValues *> &lines) {
+        float old = m_rememberedRate;
+        quelt::changeOrderRate(lines, m_lineRules, old, *rate);
+    });
+    m_rememberedRate = remembered;
+    const bool ok = field.setValue(*rate);
+    recomputeTotals();
+    return ok;
+}
+
+bool OrderWindow::recomputeTotals()
+{
+    if (!m_header.isActive() || m_header.isEmpty() || !m_lines.isActive())
+        return false;
+    quelt::CalsumParams params;
+    params.defaultRate = main_tax_rate;
+    params.amtFmt = main_amt_fmt;
+    params.moneySign = 0;      // an order keeps no signed or open amount
+    params.shownOnly = false;  // every line counts
+    m_lineWalk = true;
+    const bool ok = quelt::calsum(m_lines, m_header, params).has_value();
+    m_lineWalk = false;
+    return ok;
+}
+
+// ---------------------------------------------------------------- the current line
+
+void OrderWindow::loadColourSizeLists(const QString &itemNo)
+{
+    auto values = [&itemNo](const char *table) {
+        QStringList list;
+        for (const QVariantList &r :
+             mainDb().rows(QStringLiteral("select item_type from %1 where item_no = ? and comp = ?")
+                               .arg(QLatin1String(table)),
+                           {itemNo, main_comp}))
+            list << r.value(0).toString();
+        return list;
+    };
+    qui::DBGrid *grid = lineGrid();
+    grid->column(columnOf(grid, "item_sp")).pickList = itemNo.isEmpty() ? QStringList() : values("item_type1");
+    grid->column(columnOf(grid, "item_sp1")).pickList = itemNo.isEmpty() ? QStringList() : values("item_type2");
+}
+
+bool OrderWindow::componentsPending() const
+{
+    return m_components.isActive() && (m_components.isEditing() || m_components.hasPendingChanges());
+}
+
+void OrderWindow::currentLineChanged()
+{
+    if (m_lineWalk || m_returningToLine)
+        return;
+    const qdb::Bookmark here = m_lines.bookmark();
+    if (componentsPending() && m_componentLine != qdb::InvalidBookmark && here != m_componentLine) {
+        if (!qui::confirm(S("零件明細尚未存檔喔!確定要離開嗎?"), S("刪除確認"), QMessageBox::Question)) {
+            m_returningToLine = true;
+            m_lines.gotoBookmark(m_componentLine);
+            m_returningToLine = false;
+            return;
+        }
+        m_components.cancel();
+        m_components.cancelBatch();
+    }
+    const QString item = m_lines.isActive() && !m_lines.isEmpty()
+                             ? m_lines.fieldByName(QStringLiteral("item_no")).asString()
+                             : QString();
+    loadColourSizeLists(item);
+    openComponents();
+}
+
+void OrderWindow::openComponents()
+{
+    const bool hasLine = m_lines.isActive() && !m_lines.isEmpty();
+    m_componentItem = hasLine ? m_lines.fieldByName(QStringLiteral("item_no")).asString() : QString();
+    m_componentLine = hasLine ? m_lines.bookmark() : qdb::InvalidBookmark;
+    m_components.close();
+    m_components.setSql(QStringLiteral("select * from stock_itembom where stock_no = ? and stock_type = ? "
+                                       "and comp = ? and item_no = ? order by sn"));
+    m_components.setParams({shownNumber(), m_kind.word, main_comp, m_componentItem});
+    qui::openOrReport(m_components);
+}
+
+// ---------------------------------------------------------------- line lookups
+
+QString OrderWindow::currentProduct() const
+{
+    if (!m_lines.isActive() || m_lines.isEmpty())
+        return QString();
+    return m_lines.fieldByName(QStringLiteral("item_no")).asString();
+}
+
+void OrderWindow::lookUpStock()
+{
+    main_item_no = currentProduct();
+    // By Name: the stock lookup reads the product from the hand-over.
+    quelt::openHandOverDialog(QStringLiteral("checkstock"), S("庫存查詢"), this);
+}
+
+void OrderWindow::lookUpLineHistory()
+{
+    main_stock_type = S("銷貨");
+    main_item_no = currentProduct();
+    main_ref_no = headerText("stock_ip");
+    quelt::openHandOverDialog(QStringLiteral("showitem"), S("單據查詢"), this);
+}
+
+void OrderWindow::showProductPicture()
+{
+    QString picture;
+    const auto rows = mainDb().rows(QStringLiteral("select item_pic from item where comp = ? and item_no = ?"),
+                                    {main_comp, currentProduct()});
+    if (!rows.empty())
+        picture = rows.front().value(0).toString();
+    checkimage_item_pic = picture;
+    PictureViewer::showPicture(this, picture);
+}
+
+void OrderWindow::editLineDescriptions()
+{
+    if (!m_lines.isActive() || m_lines.isEmpty())
+        return;
+    LineDescriptionDialog::editDescriptions(this, m_lines.fieldByName(QStringLiteral("stock_type")).asString(),
+                                            m_lines.fieldByName(QStringLiteral("stock_no")).asString(),
+                                            currentProduct());
+    main_stock_no.clear();
+}
+
+// ---------------------------------------------------------------- components
+
+void OrderWindow::toggleComponents()
+{
+    const bool open = m_componentPanel->isHidden();
+    m_componentPanel->setVisible(open);
+    m_lineGrid->setFixedWidth(open ? 545 : QWIDGETSIZE_MAX);
+    m_componentsButton->setText(open ? S("關閉組合") : S("展開組合"));
+}
+
+bool OrderWindow::hasComponent(const QString &itemNo) const
+{
+    for (int i = 1; i <= m_components.recordCount(); ++i)
+        if (m_components.valueAt(i, QStringLiteral("item_ano")).toString() == itemNo)
+            return true;
+    return false;
+}
+
+void OrderWindow::appendComponent(const QString &itemNo, const QString &name, double quantity)
+{
+    if (!m_components.append())
+        return;
+    m_components.fieldByName(QStringLiteral("item_ano")).setValue(itemNo);
+    m_components.fieldByName(QStringLiteral("item_name")).setValue(name);
+    m_components.fieldByName(QStringLiteral("item_q")).setValue(quantity);
+    m_components.post();
+}
+
+void OrderWindow::loadComponents()
+{
+    if (!m_components.isActive() || m_componentItem.isEmpty())
+        return;
+    if (m_components.isEditing())
+        m_components.post();
+    const double lineQuantity = m_lines.fieldByName(QStringLiteral("item_q")).asFloat();
+    const auto bill = mainDb().rows(QStringLiteral("select item_ano, item_name, item_q from item_bom "
+                                                   "where item_no = ? and comp = ?"),
+                                    {m_componentItem, main_comp});
+    for (const QVariantList &row : bill) {
+        const QString component = row.value(0).toString();
+        if (component == m_componentItem || hasComponent(component))
+            continue;
+        appendComponent(component, row.value(1).toString(), lineQuantity * row.value(2).toDouble());
+    }
+    updateActions();
+}
+
+void OrderWindow::pickComponents()
+{
+    if (!m_components.isActive() || m_componentItem.isEmpty())
+        return;
+    if (m_components.isEditing())
+        m_components.post();
+    for (const PickedProduct &product : ProductBrowser::pickMany(this)) {
+        if (product.number == m_componentItem || hasComponent(product.number))
+            continue;
+        appendComponent(product.number, product.name, 1);
+    }
+    updateActions();
+}
+
+void OrderWindow::removeComponent()
+{
+    if (!m_components.isActive())
+        return;
+    if (!m_components.isEmpty())
+        m_components.remove();
+    // Into editing: an empty list starts a blank row, which the next save drops.
+    if (m_components.isEmpty())
+        m_components.append();
+    else
+        m_components.edit();
+    updateActions();
+}
+
+bool OrderWindow::saveComponents()
+{
+    if (!m_components.isActive())
+        return false;
+    if (m_components.isEditing() && !m_components.post())
+        return false;
+    int counter = 1;
+    m_components.first();
+    while (!m_components.eof()) {
+        if (m_components.fieldByName(QStringLiteral("item_ano")).asString().isEmpty()) {
+            m_components.remove();
+            m_components.first();
+            counter = 1;
+            continue;
+        }
+        m_components.edit();
+        m_components.fieldByName(QStringLiteral("sn")).setValue(quelt::componentNumber(counter++));
+        m_components.fieldByName(QStringLiteral("stock_no")).setValue(m_numberEdit->text());
+        m_components.fieldByName(QStringLiteral("item_no")).setValue(m_componentItem);
+        m_components.post();
+        m_components.next();
+    }
+    if (!m_components.updateBatch()) {
+        qui::showDataError(m_components.lastError());
+        return false;
+    }
+    openComponents();
+    updateActions();
+    return true;
+}
+
+// ---------------------------------------------------------------- button states
+
+void OrderWindow::updateLineActions()
+{
+    if (!m_removeLineButton)
+        return;
+    const bool shown = m_header.isActive() && !m_header.isEmpty();
+    const bool mayEditLines = m_mode == Mode::Add || rights().save;
+    m_removeLineButton->setEnabled(shown && mayEditLines);
+    m_pickProductsButton->setEnabled(shown);
+    const bool headerBrowsed = shown && !m_header.isEditing() && !m_header.hasPendingChanges();
+    for (QPushButton *b : {m_loadComponentsButton, m_removeComponentButton, m_saveComponentsButton})
+        b->setEnabled(headerBrowsed);
+    if (m_removeDepositButton) {
+        m_removeDepositButton->setEnabled(shown && mayEditLines);
+        m_addDepositButton->setEnabled(shown);
+    }
+}

@@ -1,0 +1,116 @@
+#include "orders/orderrules.h"
+
+#include "common/numfmt.h"
+
+#include <cmath>
+
+namespace quelt {
+
+namespace {
+
+bool goodRate(double rate)
+{
+    return std::isfinite(rate) && rate > 0;
+}
+
+} // namespace
+
+void applyOrderDiscount(LineValues &line, const LineRules &rules, double percent)
+{
+    applyDiscount(line, rules, percent);
+    // The price rounded to one decimal gives back a percent of its own; the
+    // line keeps the one typed.
+    line.item_dis = percent;
+}
+
+std::optional<double> orderDocumentDiscount(std::vector<LineValues *> &lines, const LineRules &rules,
+                                            const QString &text, Notice *notice)
+{
+    bool ok = false;
+    const double value = typedNumber(text, &ok);
+    if (!ok) {
+        if (notice)
+            *notice = Notice::refusal(QStringLiteral("折數格式錯誤!"));
+        return std::nullopt;
+    }
+    const double percent = roundFmt(QStringLiteral("%.0f"), value);
+    for (LineValues *line : lines)
+        if (line && !line->item_no.isEmpty())
+            applyOrderDiscount(*line, rules, percent);
+    if (notice)
+        *notice = {};
+    return percent;
+}
+
+Notice changeOrderRate(std::vector<LineValues *> &lines, const LineRules &rules, float &remembered,
+                       double newRate)
+{
+    const Notice bad = Notice::refusal(QStringLiteral("匯率必須大於0!"));
+    if (!goodRate(newRate) || !goodRate(static_cast<float>(newRate)))
+        return bad;
+    if (goodRate(remembered)) {
+        const float factor = remembered / static_cast<float>(newRate);
+        if (!goodRate(factor))
+            return bad;
+        for (LineValues *line : lines) {
+            if (!line)
+                continue;
+            line->item_p0 = line->item_p0 * factor;
+            if (line->item_p) {
+                line->item_p = *line->item_p * factor;
+                amountRule(*line, rules);
+            }
+        }
+    }
+    remembered = static_cast<float>(newRate);
+    return {};
+}
+
+Notice rescaleOrderToTotal(std::vector<LineValues *> &lines, const LineRules &rules, double currentTotal,
+                           const QString &text)
+{
+    bool ok = false;
+    const double typed = typedNumber(text, &ok, true);
+    if (!ok)
+        return Notice::refusal(QStringLiteral("金額格式錯誤!"));
+    if (currentTotal == 0 || !std::isfinite(currentTotal))
+        return Notice::refusal(QStringLiteral("總計為0,無法依總計換算單價!"));
+    for (LineValues *line : lines) {
+        if (!line || !line->item_p)
+            continue;
+        line->item_p = *line->item_p * typed / currentTotal;
+        amountRule(*line, rules);
+    }
+    return {};
+}
+
+std::vector<DepositNumber> numberDeposits(const std::vector<std::optional<double>> &amounts)
+{
+    std::vector<DepositNumber> out(amounts.size());
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < amounts.size(); ++i)
+        rows.push_back(i);
+    int counter = 1;
+    size_t at = 0;
+    while (at < rows.size()) {
+        const std::optional<double> &amount = amounts[rows[at]];
+        if (!amount || roundHalfEven(*amount) == 0) {
+            rows.erase(rows.begin() + long(at));
+            at = 0;
+            continue;
+        }
+        DepositNumber &n = out[rows[at]];
+        n.kept = true;
+        n.sn = QStringLiteral("00%1").arg(counter).right(2);
+        ++counter;
+        ++at;
+    }
+    return out;
+}
+
+QString componentNumber(int n)
+{
+    return n < 10 ? QStringLiteral("0%1").arg(n) : QString::number(n);
+}
+
+} // namespace quelt

@@ -1,0 +1,356 @@
+// Saving and deleting an order document, and its deposits. A save writes
+// the deposits, the lines and the header in one transaction (a new
+// document through the numbering lock, renumbered when its number was
+// taken); a delete removes the lines, components, line descriptions,
+// payments and header in one transaction. A failure writes nothing and the
+// window keeps what was typed.
+
+#include "orders/orderwindow.h"
+
+#include "common/calsum.h"
+#include "common/globals.h"
+#include "common/numbering.h"
+#include "common/numfmt.h"
+#include "orders/orderrules.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+
+namespace {
+
+qdb::Connection &mainDb()
+{
+    return Connections::instance()->main;
+}
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString today()
+{
+    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+void refuse(const QString &text)
+{
+    qui::messageBox(text, quelt::Notice::captionDataError(), QMessageBox::Critical);
+}
+
+bool run(const QString &sql, const QVariantList &values, QString *error)
+{
+    if (mainDb().exec(sql, values))
+        return true;
+    if (error)
+        *error = mainDb().lastError();
+    return false;
+}
+
+// Sets a field only when its value differs, so unchanged rows stay unchanged.
+void setIfChanged(qdb::Dataset &ds, const char *name, const QVariant &value)
+{
+    qdb::Field &f = ds.fieldByName(QLatin1String(name));
+    if (f.value() != value || f.isNull() != value.isNull()) {
+        if (!ds.isEditing())
+            ds.edit();
+        f.setValue(value);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- deposits
+
+void OrderWindow::depositDefaults(qdb::Dataset &ds)
+{
+    const bool customerSide = m_kind.partyType == QLatin1String("C");
+    auto set = [&ds](const char *name, const QVariant &value) { ds.fieldByName(QLatin1String(name)).setValue(value); };
+    set("rec_no", headerText("stock_no"));
+    set("stock_type", headerText("stock_type"));
+    set("acct_ip", headerText("stock_ip"));
+    set("acct_name", headerText("stock_sname"));
+    set("acct_cuery", headerText("stock_cash"));
+    set("acct_cuery1", headerRate());
+    set("acct_date", today());
+    set("comp", main_comp);
+    set("acct_over", 0.0);
+    set("acct_tover1", 0.0);
+    set("acct_memo", S("訂金"));
+    set("acct_sale", main_user_name);
+    set("acct_iptype", customerSide ? QStringLiteral("C") : QStringLiteral("S"));
+    set("rec_type", customerSide ? S("溢收") : S("溢付"));
+    set("acct_type", customerSide ? S("應收") : S("應付"));
+    set("acct_no", QStringLiteral(""));
+    set("finc_no", QStringLiteral(""));
+}
+
+void OrderWindow::addDeposit()
+{
+    if (!m_kind.hasDeposits() || !m_deposits.isActive() || !m_header.isActive() || m_header.isEmpty())
+        return;
+    if (m_deposits.isEditing() && !m_deposits.post())
+        return;
+    m_deposits.append();
+    updateActions();
+}
+
+void OrderWindow::removeDeposit()
+{
+    if (!m_kind.hasDeposits() || !m_deposits.isActive() || m_deposits.isEmpty())
+        return;
+    if (!m_deposits.fieldByName(QStringLiteral("finc_no")).asString().isEmpty()) {
+        refuse(S("已拋傳票不可刪除!"));
+        return;
+    }
+    // A settlement that took up any balance of this document holds it.
+    const QVariant takenUp = mainDb().scalar(
+        QStringLiteral("select count(*) from acct_over where comp = ? and rec_no = ? and coalesce(acct_no, '') <> ''"),
+        {main_comp, headerText("stock_no")});
+    if (!takenUp.isValid()) {
+        qui::showDataError(mainDb().lastError());
+        return;
+    }
+    if (takenUp.toInt() > 0) {
+        refuse(S("已取用不可刪除!"));
+        return;
+    }
+    m_deposits.remove();
+    putHeaderInEdit();
+    updateActions();
+}
+
+void OrderWindow::writeDepositDate(const QString &date)
+{
+    if (!m_deposits.isActive() || m_deposits.isEmpty())
+        return;
+    if (!m_deposits.isEditing() && !m_deposits.edit())
+        return;
+    m_deposits.fieldByName(QStringLiteral("acct_date")).setValue(date);
+}
+
+// ---------------------------------------------------------------- save
+
+// The in-memory part: totals, line numbers and the header's values on the
+// lines, the deposit walk, who saved and when.
+bool OrderWindow::prepareSave()
+{
+    if (!recomputeTotals() || !putHeaderInEdit())
+        return false;
+    const QString number = headerText("stock_no");
+    m_lineWalk = true;
+    int n = 0;
+    bool ok = true;
+    for (m_lines.first(); ok && !m_lines.eof(); m_lines.next()) {
+        setIfChanged(m_lines, "stock_sn", quelt::lineNumber(++n));
+        setIfChanged(m_lines, "stock_no", number);
+        setIfChanged(m_lines, "stock_type", m_kind.word);
+        setIfChanged(m_lines, "comp", main_comp);
+        setIfChanged(m_lines, "rec_type", QStringLiteral("O"));
+        setIfChanged(m_lines, "stock_date", headerText("stock_date"));
+        setIfChanged(m_lines, "stock_ip", headerText("stock_ip"));
+        setIfChanged(m_lines, "item_cash", headerText("stock_cash"));
+        setIfChanged(m_lines, "item_cash1", QString::number(headerRate(), 'g', 15));
+        setIfChanged(m_lines, "item_invtype", headerText("stock_invtype"));
+        ok = !m_lines.isEditing() || m_lines.post();
+    }
+    m_lineWalk = false;
+    if (!ok)
+        return false;
+    m_lineCounter = n;
+
+    if (m_kind.hasDeposits() && m_deposits.isActive()) {
+        if (m_deposits.isEditing() && !m_deposits.post())
+            return false;
+        std::vector<std::optional<double>> amounts;
+        for (m_deposits.first(); !m_deposits.eof(); m_deposits.next()) {
+            const qdb::Field &amount = m_deposits.fieldByName(QStringLiteral("acct_over"));
+            amounts.push_back(amount.isNull() ? std::nullopt : std::optional<double>(amount.asFloat()));
+        }
+        const std::vector<quelt::DepositNumber> numbers = quelt::numberDeposits(amounts);
+        m_deposits.first();
+        for (const quelt::DepositNumber &d : numbers) {
+            if (!d.kept) {
+                if (!m_deposits.remove())
+                    return false;
+                continue;
+            }
+            setIfChanged(m_deposits, "sn", d.sn);
+            setIfChanged(m_deposits, "rec_no", number);
+            setIfChanged(m_deposits, "stock_type", headerText("stock_type"));
+            setIfChanged(m_deposits, "acct_cuery", headerText("stock_cash"));
+            setIfChanged(m_deposits, "acct_cuery1", headerRate());
+            setIfChanged(m_deposits, "comp", main_comp);
+            if (m_deposits.isEditing() && !m_deposits.post())
+                return false;
+            m_deposits.next();
+        }
+    }
+
+    if (headerText("stock_save").isEmpty()) {
+        setHeader("stock_save", main_user_name);
+        setHeader("stock_savetime", today());
+    }
+    setHeader("stock_ch", main_user_name);
+    setHeader("stock_chtime", today());
+    return true;
+}
+
+// The number the save finally writes, on every row (a clash renumbers).
+void OrderWindow::stampNumber(const QString &number)
+{
+    if (headerText("stock_no") != number) {
+        putHeaderInEdit();
+        setHeader("stock_no", number);
+    }
+    m_lineWalk = true;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        setIfChanged(m_lines, "stock_no", number);
+        if (m_lines.isEditing())
+            m_lines.post();
+    }
+    m_lineWalk = false;
+    if (m_kind.hasDeposits() && m_deposits.isActive()) {
+        for (m_deposits.first(); !m_deposits.eof(); m_deposits.next()) {
+            setIfChanged(m_deposits, "rec_no", number);
+            if (m_deposits.isEditing())
+                m_deposits.post();
+        }
+    }
+}
+
+// Inside the save's transaction: deposits, lines, header.
+bool OrderWindow::writeDocument(const QString &number, QString *error)
+{
+    stampNumber(number);
+    std::vector<qdb::Dataset *> datasets;
+    if (m_kind.hasDeposits() && m_deposits.isActive())
+        datasets.push_back(&m_deposits);
+    datasets.push_back(&m_lines);
+    datasets.push_back(&m_header);
+    if (!qdb::updateBatches(mainDb(), datasets, error))
+        return false;
+    if (afterWriteHook && !afterWriteHook(error))
+        return false;
+    return true;
+}
+
+bool OrderWindow::saveDocument()
+{
+    m_busy = true;
+    m_lines.disableControls();
+    bool ok = prepareSave();
+    QString error = ok ? QString() : m_lines.lastError();
+    QString number = headerText("stock_no");
+    bool renumbered = false;
+    if (ok) {
+        if (m_mode == Mode::Add) {
+            const QString stem = quelt::numberStem(main_no_prefix, headerText("stock_date"));
+            const quelt::NumberedSave saved = quelt::saveNumbered(
+                mainDb(), quelt::NumberSource::document(m_kind.word, main_comp), number, stem,
+                [this](const QString &n, QString *e) { return writeDocument(n, e); });
+            ok = saved.ok;
+            renumbered = saved.renumbered;
+            if (!ok)
+                error = saved.error;
+        } else {
+            qdb::Transaction transaction(mainDb());
+            ok = writeDocument(number, &error) && transaction.commit();
+            if (!ok && error.isEmpty())
+                error = mainDb().lastError();
+        }
+    }
+    m_lines.enableControls();
+    m_busy = false;
+    if (!ok) {
+        qui::showDataError(error.isEmpty() ? S("存檔失敗") : error);
+        updateActions();
+        return false;
+    }
+    if (renumbered)
+        qui::messageBox(quelt::clashNotice().text, quelt::clashNotice().caption, QMessageBox::Question);
+    m_currentNumber = number;
+    showNumber(number);
+    m_numberEdit->setReadOnly(false);
+    m_documentSearchButton->setEnabled(true);
+    updateActions();
+    return true;
+}
+
+void OrderWindow::save()
+{
+    if (!m_header.isActive() || m_header.isEmpty() || isApproved())
+        return;
+    // The one check: a document without lines, warehouse or date is saved.
+    if (headerText("stock_ip").trimmed().isEmpty()) {
+        refuse(S("客戶編號不可以為空!"));
+        return;
+    }
+    // A deposit row posted at 0 goes at once, before the save's walk.
+    if (m_deposits.isActive() && m_deposits.isEditing() && !m_deposits.post())
+        return;
+    saveDocument();
+}
+
+// ---------------------------------------------------------------- delete
+
+bool OrderWindow::removeDocumentRows(const QString &number, QString *error)
+{
+    const QString kind = m_kind.word;
+    return run(QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ?"),
+               {number, main_comp, kind}, error)
+           && run(QStringLiteral("delete from stock_itembom where stock_no = ? and stock_type = ? and comp = ?"),
+                  {number, kind, main_comp}, error)
+           && run(QStringLiteral("delete from stock_itemspec where stock_no = ? and comp = ? and stock_type = ?"),
+                  {number, main_comp, kind}, error)
+           && run(QStringLiteral("delete from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
+                                 "and acct_type = ?"),
+                  {number, main_comp, kind, kind}, error)
+           && run(QStringLiteral("delete from stock_m where stock_no = ? and stock_type = ? and comp = ?"),
+                  {number, kind, main_comp}, error);
+}
+
+void OrderWindow::deleteRecord()
+{
+    if (!m_header.isActive() || m_header.isEmpty() || m_mode == Mode::Add || isApproved())
+        return;
+    const QString number = shownNumber();
+    m_currentNumber = number;
+    // Deposits shown, and deposits stored (rows removed on screen but not
+    // saved still hold money under this number).
+    bool hasDeposits = m_kind.hasDeposits() && m_deposits.isActive() && !m_deposits.isEmpty();
+    if (!hasDeposits) {
+        const QVariant stored = mainDb().scalar(
+            QStringLiteral("select count(*) from acct_over where rec_no = ? and comp = ? and stock_type = ?"),
+            {number, main_comp, m_kind.word});
+        if (!stored.isValid()) {
+            qui::showDataError(mainDb().lastError());
+            return;
+        }
+        hasDeposits = stored.toInt() > 0;
+    }
+    if (hasDeposits) {
+        refuse(S("已收款不可刪除!"));
+        return;
+    }
+    if (!qui::confirm(S("確定要刪除嗎?"), S("刪除確認"), QMessageBox::Question))
+        return;
+    cancelEdits();
+    QString error;
+    bool ok = false;
+    {
+        qdb::Transaction transaction(mainDb());
+        ok = removeDocumentRows(number, &error) && (!afterWriteHook || afterWriteHook(&error))
+             && transaction.commit();
+        if (!ok && error.isEmpty())
+            error = mainDb().lastError();
+    }
+    if (!ok) {
+        qui::showDataError(error);
+        showNumber(number);
+        return;
+    }
+    // The document before it, else the latest, else a new one.
+    if (!openDocument(QStringLiteral("and stock_no < ?"), {number}, QStringLiteral("desc")) && !showLatest())
+        addRecord();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+// The order fixture with products to enter: list, level, promotion prices
+// and cost, a product with colours and sizes, and helpers that drive the
+// product picker and type into the current line as a user does.
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "common/globals.h"
+#include "master/coloursizepicker.h"
+#include "master/productbrowser.h"
+#include "orderfixture.h"
+#include "shell/recordtoolbar.h"
+
+class OrderLineTest : public OrderTest {
+protected:
+    void SetUp() override
+    {
+        OrderTest::SetUp();
+        // number, name, list, level 1..4, cost, promotion price, promotion on
+        struct Product {
+            const char *no, *name;
+            double p0, p1, p2, p3, p4, cost, pt;
+            const char *pts;
+        } products[] = {{"A001", "螺絲", 100, 95, 90, 85, 80, 60, 70, "N"},
+                        {"A002", "螺帽", 50, 48, 46, 44, 42, 20, 40, "Y"},
+                        {"A003", "墊片", 0, 0, 0, 0, 0, 3, 0, "N"}};
+        for (const Product &p : products)
+            exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, item_p2, "
+                                "item_p3, item_p4, item_cost, item_pt, item_pts, item_open, item_pic) "
+                                "values (?, ?, ?, '個', ?, ?, ?, ?, ?, ?, ?, ?, 'Y', ?)"),
+                 {kComp, QString::fromUtf8(p.no), QString::fromUtf8(p.name), p.p0, p.p1, p.p2, p.p3, p.p4, p.cost,
+                  p.pt, QString::fromUtf8(p.pts), QString(QString::fromUtf8(p.no) + QStringLiteral(".jpg"))});
+        exec(QStringLiteral("insert into item_type1 (comp, item_no, sn, item_type) values (?, 'A002', '01', '紅')"),
+             {kComp});
+        exec(QStringLiteral("insert into item_type1 (comp, item_no, sn, item_type) values (?, 'A002', '02', '藍')"),
+             {kComp});
+        exec(QStringLiteral("insert into item_type2 (comp, item_no, sn, item_type) values (?, 'A002', '01', 'L')"),
+             {kComp});
+    }
+
+    /// A new document of the kind for the party typed by code.
+    std::unique_ptr<OrderWindow> newDocument(const QString &kind, const QString &party)
+    {
+        auto w = openEditor(kind);
+        if (w->mode() != OrderWindow::Mode::Add)
+            w->toolbar()->addButton()->click();
+        if (!party.isEmpty())
+            EXPECT_TRUE(w->header().fieldByName(QStringLiteral("stock_ip")).setText(party));
+        return w;
+    }
+
+    /// Appends a line and types a product number into it; the colour and
+    /// size choice, if shown, is left with its first rows.
+    bool typeProduct(OrderWindow &w, const QString &itemNo)
+    {
+        qdb::Dataset &lines = w.lines();
+        if (lines.isEditing())
+            lines.post();
+        lines.append();
+        const bool ok = lines.fieldByName(QStringLiteral("item_no")).setText(itemNo);
+        if (lines.isEditing())
+            lines.post();
+        return ok;
+    }
+
+    /// Types text into a column of the current line.
+    bool typeLine(OrderWindow &w, const char *column, const QString &text)
+    {
+        qdb::Dataset &lines = w.lines();
+        if (!lines.isEditing())
+            lines.edit();
+        const bool ok = lines.fieldByName(QLatin1String(column)).setText(text);
+        return lines.post() && ok;
+    }
+
+    double line(OrderWindow &w, const char *column)
+    {
+        return w.lines().fieldByName(QLatin1String(column)).asFloat();
+    }
+    double head(OrderWindow &w, const char *column)
+    {
+        return w.header().fieldByName(QLatin1String(column)).asFloat();
+    }
+
+    /// "選擇產品" choosing these rows of the product browser (1-based, click order).
+    void pickProducts(OrderWindow &w, const std::vector<int> &rows)
+    {
+        script->onModal([rows](QDialog &d) {
+            auto &browser = static_cast<ProductBrowser &>(d);
+            browser.show();
+            for (int row : rows)
+                click(browser.listGrid(), row);
+            browser.chooseButton()->click();
+            return 0;
+        });
+        w.pickProductsButton()->click();
+    }
+
+    static void click(qui::DBGrid *grid, int row)
+    {
+        const QPoint at = grid->visualRect(grid->model()->index(row - 1, 1)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &release);
+    }
+
+    int count(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toInt(); }
+    QStringList column(const QString &sql, const QVariantList &values = {})
+    {
+        QStringList list;
+        for (const QVariantList &r : db().rows(sql, values))
+            list << r.value(0).toString();
+        return list;
+    }
+};

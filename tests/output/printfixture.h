@@ -1,0 +1,44 @@
+#pragma once
+
+// A fresh database on each engine for the print dialogs: company "測試公司"
+// with its company row, customers and suppliers (some with mail addresses),
+// products with pictures, the program folder a scratch folder holding the
+// layouts of rep/, the clock fixed on 2024/05/17, message boxes scripted,
+// and the printer, the desktop's file opening and the mail program replaced
+// by recorders.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/net/mail.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+#include "support/testdb.h"
+
+class PrintTest : public ::testing::TestWithParam<qdb::Engine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    qdb::Connection &db() { return m_dm->main; }
+    void exec(const QString &sql, const QVariantList &values = {});
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+
+    /// A stored document with `lines` lines of product A001 or A002
+    /// (quantity 2, price 50, amount 100 each).
+    void storeDocument(const QString &kind, const QString &number, const QString &date, const QString &party,
+                       int lines = 1, const QString &store = QStringLiteral("總倉"));
+    /// A file under the program folder.
+    QString appFile(const QString &relative) const;
+
+    std::unique_ptr<qtest::TestDatabase> m_db;
+    std::unique_ptr<Connections> m_dm;
+    std::unique_ptr<qui::MessageScript> script;
+    std::vector<qnet::MailMessage> mails;     // composed mails
+    QStringList opened;                        // files opened with the desktop
+    QString printedPdf;                        // where the printer writes
+};
+
+inline const QString kComp = QStringLiteral("測試公司");
