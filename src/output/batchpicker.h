@@ -10,19 +10,15 @@
 //   if (const auto batch = BatchPicker::pick(this, itemNo, store))
 //       lines.fieldByName("item_part").setValue(*batch);
 
-#include <QLabel>
-#include <QPushButton>
-
 #include <optional>
 
+#include "output/stockrowpicker.h"
 #include "platform/db/dataset.h"
-#include "shell/searchdialog.h"
-#include "shell/stripedgrid.h"
 
 /// "Y" after a choice, "N" after leaving (the hand-over result).
 extern QString checkstock2_ok;
 
-class BatchPicker : public SearchDialog {
+class BatchPicker : public StockRowPicker {
 public:
     /// Opened by Name: the product in `main_item_no`, the warehouse in
     /// `main_stock_store`.
@@ -33,24 +29,9 @@ public:
     /// the batch chosen, or nothing.
     static std::optional<QString> pick(QWidget *owner, const QString &itemNo, const QString &store);
     std::optional<QString> choice() const;
-    bool chosen() const { return m_chosen; }
 
     qdb::Dataset &batches() { return m_batches; }
-    qui::DBGrid *grid() const { return m_list->grid(); }
-    QPushButton *chooseButton() const { return m_chooseButton; }
-
-    /// "選取" and a double click.
-    void choose();
-    /// "離開".
-    void leave() override;
-
-protected:
-    void reject() override;
 
 private:
     qdb::Dataset m_batches;
-    QLabel *m_hint;
-    StripedGrid *m_list;
-    QPushButton *m_chooseButton;
-    bool m_chosen = false;
 };

@@ -8,14 +8,10 @@
 //   const SerialChoice c = SerialPicker::pick(this, itemNo, store);
 //   if (c.chosen && c.serial) ...
 
-#include <QLabel>
-#include <QPushButton>
-
 #include <optional>
 
+#include "output/stockrowpicker.h"
 #include "platform/db/dataset.h"
-#include "shell/searchdialog.h"
-#include "shell/stripedgrid.h"
 
 /// "Y" after a choice, "N" after leaving (the hand-over result).
 extern QString checkstock3_ok;
@@ -27,7 +23,7 @@ struct SerialChoice {
     std::optional<QString> serial;
 };
 
-class SerialPicker : public SearchDialog {
+class SerialPicker : public StockRowPicker {
 public:
     /// Opened by Name: the product in `main_item_no`, the warehouse in
     /// `checkitemsn_stock_store`.
@@ -38,21 +34,7 @@ public:
     SerialChoice choice() const;
 
     qdb::Dataset &serials() { return m_serials; }
-    qui::DBGrid *grid() const { return m_list->grid(); }
-    QPushButton *chooseButton() const { return m_chooseButton; }
-
-    /// "選取" and a double click.
-    void choose();
-    /// "離開".
-    void leave() override;
-
-protected:
-    void reject() override;
 
 private:
     qdb::Dataset m_serials;
-    QLabel *m_hint;
-    StripedGrid *m_list;
-    QPushButton *m_chooseButton;
-    bool m_chosen = false;
 };
