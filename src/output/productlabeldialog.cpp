@@ -29,7 +29,12 @@ const QString kFields[] = {QStringLiteral("P00"), QStringLiteral("P01"), QString
 
 qdb::Connection &db() { return Connections::instance()->main; }
 
-QVariantList loginOwner() { return {main_comp, main_user_no, main_user_computer}; }
+// Never null: a null value would match no row and leave old rows behind.
+QVariantList loginOwner()
+{
+    auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
+    return {text(main_comp), text(main_user_no), text(main_user_computer)};
+}
 
 QColor colourOf(unsigned bgr)
 {
