@@ -10,6 +10,8 @@ quelt_build quelt quelt-mkdb quelt-xlsread
 
 cd "$BUILD/bin"
 mkdir -p database temp image
+# The report layouts live in the repository; the program reads them from rep/.
+[ -e rep ] || ln -s "$ROOT/rep" rep
 # The link file of the desktop kind, pointing at the embedded database.
 if [ ! -f link.txt ]; then
   (umask 077; printf '2,(local),quelt,admin,harbinex,.\\image\\,.\\database\\,\r\n' > link.txt)

@@ -17,6 +17,7 @@ bool main_u_add, main_u_save, main_u_delete, main_u_ptint, main_u_lock, main_u_c
 
 QString main_form_name, main_u_prog, main_stock_type, main_stock_no, main_cus_type;
 QString main_cusinput_type, main_item_no, main_ref_no, main_stock_store, main_stock_ip;
+QString main_item_sp, main_item_sp1;
 
 namespace quelt {
 
@@ -31,7 +32,7 @@ void resetGlobals()
                        &main_price_order, &main_item_barcode, &main_spec_barcode,
                        &main_home_form, &main_user_ip, &main_user_computer, &main_form_name, &main_u_prog, &main_stock_type,
                        &main_stock_no, &main_cus_type, &main_cusinput_type, &main_item_no,
-                       &main_ref_no, &main_stock_store, &main_stock_ip})
+                       &main_ref_no, &main_stock_store, &main_stock_ip, &main_item_sp, &main_item_sp1})
         s->clear();
     main_title_color = main_label_color = 0xF0CAA6;
     main_panel_color = 0xC0DCC0;

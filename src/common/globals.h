@@ -43,6 +43,7 @@ extern QString main_cus_type;     // "C" customer, "S" supplier
 extern QString main_cusinput_type;
 extern QString main_item_no;
 extern QString main_ref_no;
+extern QString main_item_sp, main_item_sp1;  // colour and size of a line
 extern QString main_stock_store;
 extern QString main_stock_ip;
 

@@ -1,7 +1,9 @@
 #include "documents/documentlookups.h"
 
 #include "common/globals.h"
+#include "output/batchpicker.h"
 #include "output/documentsearchdialog.h"
+#include "output/serialentrydialog.h"
 #include "shell/placeholder.h"
 #include "shell/windowregistry.h"
 
@@ -18,16 +20,11 @@ DocumentLookups defaults()
         return found.number;
     };
     d.chooseBatch = [](QWidget *owner, const QString &itemNo, const QString &store) -> std::optional<QString> {
-        main_item_no = itemNo;
-        main_stock_store = store;
-        openHandOverDialog(QStringLiteral("checkstock2"), QStringLiteral("批號查詢"), owner);
-        return std::nullopt;
+        return BatchPicker::pick(owner, itemNo, store);
     };
     d.editSerials = [](QWidget *owner, const SerialRequest &line) {
-        main_stock_no = line.stockNo;
-        main_stock_type = line.stockType;
-        main_item_no = line.itemNo;
-        openHandOverDialog(QStringLiteral("checkitemsn"), QStringLiteral("產品序號"), owner);
+        SerialEntryDialog::editSerials(owner, {line.stockNo, line.stockType, line.itemNo, line.quantity,
+                                               line.stockDate, line.store});
         main_stock_no.clear();
     };
     d.importLines = [](QWidget *owner, const QString &kind) -> std::optional<QString> {

@@ -22,6 +22,8 @@
 #include "master/partyrules.h"
 #include "master/pictureviewer.h"
 #include "master/productbrowser.h"
+#include "output/linehistorydialog.h"
+#include "output/stocklookupdialog.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -535,16 +537,17 @@ void TradeDocumentWindow::showProductPicture()
 
 void TradeDocumentWindow::showStock()
 {
-    main_item_no = currentLineItem();
-    quelt::openHandOverDialog(QStringLiteral("checkstock"), S("庫存查詢"), this);
+    StockLookupDialog::showStock(this, currentLineItem());
 }
 
 void TradeDocumentWindow::showTransactions()
 {
-    main_stock_type = quelt::kind::sale;
-    main_item_no = currentLineItem();
-    main_ref_no = m_header.fieldByName(QStringLiteral("stock_ip")).asString();
-    quelt::openHandOverDialog(QStringLiteral("showitem"), S("單據查詢"), this);
+    // Every line of the product with this party, of any kind, in all four editors.
+    LineHistoryRequest request;
+    request.kind = quelt::kind::sale;
+    request.itemNo = currentLineItem();
+    request.refNo = m_header.fieldByName(QStringLiteral("stock_ip")).asString();
+    LineHistoryDialog::showHistory(this, request);
 }
 
 // ---------------------------------------------------------------- header tools

@@ -59,15 +59,20 @@ void RowListDialog::deleteRow()
         m_rows.remove();
 }
 
-void RowListDialog::save()
+bool RowListDialog::save()
 {
     if (!m_rows.isActive())
-        return;
+        return false;
     if (m_rows.isEditing() && !m_rows.post())
-        return;
+        return false;
     prepareRows();
-    if (!m_rows.updateBatch())
+    if (!mayWrite())
+        return false;
+    if (!m_rows.updateBatch()) {
         qui::showDataError(m_rows.lastError());   // the rows stay as typed
+        return false;
+    }
+    return true;
 }
 
 void RowListDialog::leave()

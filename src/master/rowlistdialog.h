@@ -26,8 +26,8 @@ public:
     void addRow();
     /// "刪除": the current row goes from the list (from the table at "存檔").
     void deleteRow();
-    /// "存檔".
-    void save();
+    /// "存檔"; false when it was refused or the write failed.
+    bool save();
     void leave() override;
 
 protected:
@@ -38,6 +38,9 @@ protected:
     void addOwnButton(QPushButton *button);
     /// Readies the rows for writing, all of them posted.
     virtual void prepareRows() = 0;
+    /// The last word before the write, after prepareRows: false refuses
+    /// it (the dialog has said why) and nothing is written.
+    virtual bool mayWrite() { return true; }
 
     /// Escape and the close box leave.
     void reject() override;

@@ -596,7 +596,7 @@ QString OrderWindow::currentProduct() const
 void OrderWindow::lookUpStock()
 {
     main_item_no = currentProduct();
-    // By Name: until the lookup is built its placeholder takes the hand-over.
+    // By Name: the stock lookup reads the product from the hand-over.
     quelt::openHandOverDialog(QStringLiteral("checkstock"), S("庫存查詢"), this);
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+
+// A fresh database on each engine with the data module connected to it, the
+// company "測試公司" logged in with every right, the clock fixed on
+// 2024/05/17, the settings kept in a scratch file, the layouts read from
+// the source tree and the message service scripted; helpers that store
+// documents and roll entries directly.
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+#include "support/testdb.h"
+
+class InvoiceTest : public ::testing::TestWithParam<qdb::Engine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    qdb::Connection &db() { return m_dm->main; }
+    void exec(const QString &sql, const QVariantList &values = {});
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    int count(const QString &sql, const QVariantList &values = {});
+    QStringList column(const QString &sql, const QVariantList &values = {});
+
+    /// A document header with one line (product "P1", name "商品一").
+    void storeDocument(const QString &kind, const QString &number, const QString &date, double sum, double total,
+                       const QString &company = QString());
+    /// Roll entries "未使用" of one company, kind, year and period.
+    void storeRoll(const QStringList &numbers, const QString &year, const QString &period,
+                   const QString &kind = QStringLiteral("三聯式"), const QString &company = QString());
+    /// The state (`inv_memo`) of a roll entry of the test company.
+    QString rollState(const QString &number, const QString &kind = QStringLiteral("三聯式"));
+
+    QString lastText() const { return script->lastText(); }
+    QString lastCaption() const { return script->lastCaption(); }
+
+    std::unique_ptr<qtest::TestDatabase> m_db;
+    std::unique_ptr<Connections> m_dm;
+    std::unique_ptr<qui::MessageScript> script;
+};
+
+inline const QString kComp = QStringLiteral("測試公司");
+inline const QString kSale = QStringLiteral("銷貨");
+inline const QString kPurchase = QStringLiteral("進貨");
