@@ -330,8 +330,14 @@ bool ProductLabelDialog::buildLabels()
 
 void ProductLabelDialog::printLabels()
 {
+    if (prepareReport())
+        m_report.showPreview(this);
+}
+
+bool ProductLabelDialog::prepareReport()
+{
     if (!buildLabels())
-        return;
+        return false;
     const QString layout = layoutOf(m_formatBox->currentText());
     if (!layout.isEmpty())
         m_report.loadLayout(QDir(main_app_path).filePath(layout));
@@ -345,7 +351,7 @@ void ProductLabelDialog::printLabels()
                                      loginOwner()))
         source->addRow(row);
     m_report.addSource(QStringLiteral("frDBDataSet1"), source);
-    m_report.showPreview(this);
+    return true;
 }
 
 QList<QStringList> ProductLabelDialog::exportRows() const

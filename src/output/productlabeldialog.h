@@ -49,6 +49,8 @@ public:
     /// Fills this login's `ptemp1` with the labels; false after a message
     /// when a count is not a whole number.
     bool buildLabels();
+    /// Builds the labels and hands them to the chosen format's layout.
+    bool prepareReport();
     /// The eight export fields of every list row.
     QList<QStringList> exportRows() const;
 
