@@ -18,6 +18,7 @@
 #include "output/invoiceregisterwindow.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
+#include "../support/benchdatabase.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -68,22 +69,8 @@ Target &target(bool pg)
     if (t.ready)
         return t;
     qdb::Connection conn;
-    if (!pg) {
-        t.dir = std::make_unique<QTemporaryDir>();
-        const QString path = t.dir->filePath(QStringLiteral("basedb.db"));
-        if (!conn.openSqlite(path, true))
-            return t;
-        t.connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
-    } else {
-        const QString server = qEnvironmentVariable("QUELT_BENCH_PG");
-        if (!conn.open(server))
-            return t;
-        conn.exec(QStringLiteral("drop schema public cascade"));
-        conn.exec(QStringLiteral("create schema public"));
-        t.connectionString = server;
-    }
-    QString error;
-    t.ready = qdb::createDatabase(conn, QStringLiteral(QUELT_SOURCE_DIR "/database"), &error) && seed(conn);
+    t.connectionString = qbench::openBenchDatabase(conn, pg ? qEnvironmentVariable("QUELT_BENCH_PG") : QString(), t.dir);
+    t.ready = !t.connectionString.isEmpty() && seed(conn);
     return t;
 }
 

@@ -21,6 +21,7 @@
 #include "output/stocklookupdialog.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
+#include "../support/benchdatabase.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 
@@ -72,21 +73,8 @@ struct Target {
 bool makeTarget(Target &t, const QString &pg)
 {
     qdb::Connection conn;
-    if (pg.isEmpty()) {
-        t.dir = std::make_unique<QTemporaryDir>();
-        const QString path = t.dir->filePath(QStringLiteral("basedb.db"));
-        if (!conn.openSqlite(path, true))
-            return false;
-        t.connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
-    } else {
-        if (!conn.open(pg))
-            return false;
-        conn.exec(QStringLiteral("drop schema public cascade"));
-        conn.exec(QStringLiteral("create schema public"));
-        t.connectionString = pg;
-    }
-    QString error;
-    if (!qdb::createDatabase(conn, QStringLiteral(QUELT_SOURCE_DIR "/database"), &error))
+    t.connectionString = qbench::openBenchDatabase(conn, pg, t.dir);
+    if (t.connectionString.isEmpty())
         return false;
     if (!conn.begin())
         return false;
