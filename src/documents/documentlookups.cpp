@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "output/batchpicker.h"
 #include "output/documentsearchdialog.h"
+#include "output/orderimportdialog.h"
 #include "output/serialentrydialog.h"
 #include "shell/placeholder.h"
 #include "shell/windowregistry.h"
@@ -28,9 +29,7 @@ DocumentLookups defaults()
         main_stock_no.clear();
     };
     d.importLines = [](QWidget *owner, const QString &kind) -> std::optional<QString> {
-        main_stock_type = kind;
-        openHandOverDialog(QStringLiteral("excel_stock"), QStringLiteral("EXCEL 匯入"), owner);
-        return std::nullopt;
+        return OrderImportDialog::run(owner, kind);
     };
     return d;
 }

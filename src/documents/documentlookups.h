@@ -3,11 +3,8 @@
 // The lookups of the document output subsystem that the sale and purchase
 // editor and its pickers hand work to: the document search ("shrec"), the
 // batch lookup ("checkstock2"), the serial-number dialog ("checkitemsn")
-// and the spreadsheet import of document lines ("excel_stock"). Each is a
-// replaceable function (tests install stand-ins). The document search, the
-// batch lookup and the serial-number dialog are the real dialogs; until the
-// import is built, its default opens the placeholder by Name and returns no
-// choice, so callers change nothing.
+// and the spreadsheet order import ("excel_stock"). Each is a replaceable
+// function (tests install stand-ins); the defaults are the real dialogs.
 
 #include <QString>
 #include <QWidget>
@@ -37,7 +34,7 @@ struct DocumentLookups {
     std::function<std::optional<QString>(QWidget *owner, const QString &kind)> importLines;
 };
 
-/// The lookups in use (defaults: the dialogs, the import's placeholder).
+/// The lookups in use (defaults: the dialogs).
 DocumentLookups &documentLookups();
 /// Back to the defaults (tests).
 void resetDocumentLookups();

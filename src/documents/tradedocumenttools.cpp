@@ -23,6 +23,7 @@
 #include "master/pictureviewer.h"
 #include "master/productbrowser.h"
 #include "output/linehistorydialog.h"
+#include "output/shippingimportdialog.h"
 #include "output/stocklookupdialog.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/messages.h"
@@ -735,7 +736,6 @@ void TradeDocumentWindow::importLines()
 
 void TradeDocumentWindow::importFreightBills()
 {
-    main_stock_type = m_kind->word;
-    quelt::openHandOverDialog(QStringLiteral("excel_exp"), S("EXCEL 匯入"), this);
+    ShippingImportDialog::run(this, m_kind->word);
     reload();
 }

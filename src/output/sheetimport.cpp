@@ -1,0 +1,392 @@
+#include "output/sheetimport.h"
+
+#include <QHash>
+
+#include "common/dockind.h"
+#include "common/globals.h"
+#include "common/numfmt.h"
+#include "output/importrules.h"
+#include "platform/db/connection.h"
+#include "platform/office/sheetreader.h"
+
+#include <array>
+#include <vector>
+
+namespace quelt {
+namespace {
+
+const QString kOrderNumberTitle = QStringLiteral("訂單編號");
+
+QString notNull(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+// The scratch columns P01 .. P15, 0-based.
+using ScratchRow = std::array<QString, 15>;
+enum Column { OrderNo, Phone, Name, Address, Item, Quantity, Subtotal, Colour, Memo, PostCode, Size, Invoice,
+              Date, Freight, Check };
+
+struct TitleMapping {
+    Column column;
+    const char *webShop;   // nullptr: not read
+    const char *yahoo;
+};
+
+const TitleMapping kOrderTitles[] = {
+    {Phone, "收件人行動電話", "收件人手機"}, {Name, "收件人姓名", "收件人姓名"},
+    {Address, "收件人地址", "收件人地址"},   {Item, "產品編號", "供應商料號"},
+    {Quantity, "數量", "數量"},              {Subtotal, "單價", "成本小計"},
+    {Colour, "顏色", "商品屬性"},            {Memo, "備註", "購物車備註"},
+    {PostCode, nullptr, "收件人郵遞區號"},   {Size, "尺寸", nullptr},
+    {Invoice, "發票號碼", nullptr},          {Date, "出貨日期", nullptr},
+    {Freight, "運費", nullptr},
+};
+
+const QString kScratchColumns = QStringLiteral("P01, P02, P03, P04, P05, P06, P07, P08, P09, P10, P11, P12, P13, "
+                                               "P14, P15");
+
+bool removeScratch(qdb::Connection &conn, const ScratchOwner &owner)
+{
+    return conn.exec(QStringLiteral("delete from report1 where ") + scratchCondition(), owner.values());
+}
+
+bool insertScratch(qdb::Connection &conn, const ScratchOwner &owner, const ScratchRow &row)
+{
+    QVariantList values = owner.values();
+    for (const QString &v : row)
+        values << notNull(v);
+    return conn.exec(QStringLiteral("insert into report1 (comp, account, login_host, type, ") + kScratchColumns
+                         + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     values, qdb::Prepare::Reuse);
+}
+
+Result dataRefusal(qdb::Connection &conn)
+{
+    return Result::refused(conn.lastError());
+}
+
+// A sheet's number as text: blanks and thousands separators allowed.
+bool readNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    *value = typedNumber(text, &ok, true);
+    return ok;
+}
+
+struct Order {
+    ScratchRow first;            // the order's first row: its header values
+    std::vector<ScratchRow> rows;
+};
+
+} // namespace
+
+ScratchOwner ScratchOwner::login()
+{
+    return {main_comp, main_user_no, main_user_computer};
+}
+
+QVariantList ScratchOwner::values() const
+{
+    return {notNull(comp), notNull(user), notNull(host), kSheetImportKey};
+}
+
+QString scratchCondition()
+{
+    return QStringLiteral("comp = ? and account = ? and login_host = ? and type = ?");
+}
+
+Result readImportSheet(const QString &path, qoffice::Sheet *sheet)
+{
+    const qoffice::Result read = qoffice::readSheet(path, QStringLiteral("sheet1"), sheet);
+    if (!read.ok)
+        return Result::refused(read.error);
+    if (sheet->columnOf(kOrderNumberTitle) == 0)
+        return Result::refused(QStringLiteral("工作表沒有「訂單編號」欄位，無法匯入!"));
+    return {};
+}
+
+OrderSheetLayout orderSheetLayout(const QString &word)
+{
+    if (word == QLatin1String("YAHOO"))
+        return OrderSheetLayout::Yahoo;
+    if (word == QStringLiteral("網站"))
+        return OrderSheetLayout::WebShop;
+    return OrderSheetLayout::NumberOnly;
+}
+
+Result loadOrderSheet(qdb::Connection &conn, const ScratchOwner &owner, const qoffice::Sheet &sheet,
+                      const QString &layoutWord, const QDate &today, int *loaded)
+{
+    const int orderColumn = sheet.columnOf(kOrderNumberTitle);
+    if (orderColumn == 0)
+        return Result::refused(QStringLiteral("工作表沒有「訂單編號」欄位，無法匯入!"));
+    const OrderSheetLayout layout = orderSheetLayout(layoutWord);
+    // The sheet column of each scratch column the layout reads (0: none).
+    std::array<int, 15> source{};
+    for (const TitleMapping &m : kOrderTitles) {
+        const char *title = layout == OrderSheetLayout::WebShop ? m.webShop
+                            : layout == OrderSheetLayout::Yahoo ? m.yahoo
+                                                                : nullptr;
+        if (title)
+            source[m.column] = sheet.columnOf(QString::fromUtf8(title));
+    }
+    const QString todayText = today.toString(QStringLiteral("yyyy/MM/dd"));
+    ImportProductCache products(conn, owner.comp);
+
+    qdb::Transaction transaction(conn);
+    if (!removeScratch(conn, owner))
+        return dataRefusal(conn);
+    int count = 0;
+    for (int r = 2; r <= sheet.rowCount(); ++r) {
+        ScratchRow row;
+        row[OrderNo] = sheet.text(r, orderColumn).trimmed();
+        if (row[OrderNo].isEmpty())
+            continue;
+        for (int c = 0; c < int(source.size()); ++c)
+            if (source[size_t(c)] > 0)
+                row[size_t(c)] = sheet.text(r, source[size_t(c)]).trimmed();
+        if (layout == OrderSheetLayout::Yahoo)
+            row[Date] = todayText;
+        if (!products.find(row[Item])) {
+            if (products.failed())
+                return Result::refused(products.error());
+            row[Check] = kUnknownProductMark;
+        }
+        if (!insertScratch(conn, owner, row))
+            return dataRefusal(conn);
+        ++count;
+    }
+    if (!transaction.commit())
+        return dataRefusal(conn);
+    if (loaded)
+        *loaded = count;
+    return {};
+}
+
+Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const OrderTransfer &t, int *written)
+{
+    if (written)
+        *written = 0;
+    const DocKind *kind = findDocKind(t.kind);
+    if (!kind || !kind->isTradeKind())
+        return Result::refused(QStringLiteral("單據類別「%1」不能匯入!").arg(t.kind));
+    bool ok = false;
+    const auto stored = conn.rows(QStringLiteral("select ") + kScratchColumns
+                                      + QStringLiteral(" from report1 where ") + scratchCondition()
+                                      + QStringLiteral(" order by qrowid"),
+                                  owner.values(), &ok);
+    if (!ok)
+        return dataRefusal(conn);
+
+    std::vector<Order> orders;
+    QHash<QString, size_t> orderOf;
+    for (const QVariantList &values : stored) {
+        ScratchRow row;
+        for (size_t c = 0; c < row.size(); ++c)
+            row[c] = values.value(int(c)).toString();
+        if (row[Check] == kUnknownProductMark)
+            return Result::refused(QStringLiteral("部分產品料號錯誤無法轉入!"));
+        if (row[OrderNo].isEmpty())
+            continue;
+        const auto found = orderOf.constFind(row[OrderNo]);
+        if (found == orderOf.constEnd()) {
+            orderOf.insert(row[OrderNo], orders.size());
+            orders.push_back({row, {row}});
+        } else {
+            orders[*found].rows.push_back(row);
+        }
+    }
+    if (t.party.isEmpty())
+        return Result::refused(QStringLiteral("請選擇轉對象!"));
+    // Every number is read before anything is written.
+    for (const Order &order : orders) {
+        for (const ScratchRow &row : order.rows) {
+            double v = 0;
+            const auto refuse = [&row](const char *what, const QString &text) {
+                return Result::refused(QStringLiteral("訂單號碼 %1 的%2「%3」不是數字，沒有轉入任何單據!")
+                                           .arg(row[OrderNo], QString::fromUtf8(what), text));
+            };
+            if (!readNumber(row[Quantity], &v))
+                return refuse("數量", row[Quantity]);
+            if (!readNumber(row[Subtotal], &v))
+                return refuse("小計", row[Subtotal]);
+            if (!row[Freight].trimmed().isEmpty() && !readNumber(row[Freight], &v))
+                return refuse("運費", row[Freight]);
+        }
+    }
+
+    const QVariant rate = importCurrencyRate(conn, owner.comp, t.currency);
+    const QString rateText = rate.isValid() && !rate.isNull() ? QString::number(rate.toDouble(), 'g', 15)
+                                                              : QStringLiteral("");
+    const auto parties = conn.rows(QStringLiteral("select cus_fname, cus_name, cus_tel1, cus_tel2, cus_fax, "
+                                                  "cus_moible, cus_add, cus_att, cus_sale, cus_inv, cus_title, "
+                                                  "cus_rate, cus_text from custom "
+                                                  "where comp = ? and cus_type = ? and cus_no = ?"),
+                                   {owner.comp, kind->partyType, t.party}, &ok);
+    if (!ok)
+        return dataRefusal(conn);
+    const QVariantList party = parties.empty() ? QVariantList() : parties.front();
+    const auto partyText = [&party](int i) { return notNull(party.value(i).toString()); };
+    const QString taxKind = partyText(12);
+    const QString todayText = t.today.toString(QStringLiteral("yyyy/MM/dd"));
+    const QString pattern = t.amountPattern;
+    ImportProductCache products(conn, owner.comp);
+
+    for (const Order &order : orders) {
+        const QString number = order.first[OrderNo];
+        const QVariant exists = conn.scalar(QStringLiteral("select count(*) from stock_m "
+                                                           "where comp = ? and stock_type = ? and stock_no = ?"),
+                                            {owner.comp, kind->word, number});
+        if (!exists.isValid())
+            return dataRefusal(conn);
+        if (exists.toInt() > 0)
+            continue;
+
+        const ScratchRow &head = order.first;
+        const QString date = head[Date];
+        qdb::Transaction transaction(conn);
+        double net = 0;
+        double freight = 0;
+        int sn = 0;
+        for (const ScratchRow &row : order.rows) {
+            double quantity = 0, subtotal = 0, rowFreight = 0;
+            readNumber(row[Quantity], &quantity);
+            readNumber(row[Subtotal], &subtotal);
+            if (!row[Freight].trimmed().isEmpty() && readNumber(row[Freight], &rowFreight))
+                freight += rowFreight;
+            net += subtotal;
+            const std::optional<ImportedProduct> product = products.find(row[Item]);
+            if (products.failed())
+                return Result::refused(products.error());
+            const double price = importedUnitPrice(subtotal, quantity, pattern);
+            QVariantList line{owner.comp, kind->word, number,
+                              QStringLiteral("%1").arg(++sn, 3, 10, QLatin1Char('0')).right(3),
+                              QStringLiteral("S"), date, t.party, t.store, notNull(t.currency), rateText,
+                              row[Item]};
+            if (product)
+                line << notNull(product->name) << product->listPrice << notNull(product->unit);
+            else
+                line << QStringLiteral("") << QVariant() << QStringLiteral("");
+            line << quantity << quantity * kind->qtySign << subtotal << subtotal * kind->moneySign << price
+                 << importedDiscount(price, product ? product->listPrice : 0) << notNull(row[Colour])
+                 << notNull(row[Size]) << notNull(row[Memo]);
+            if (!conn.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, "
+                                          "stock_date, stock_ip, stock_store, item_cash, item_cash1, item_no, "
+                                          "item_name, item_p0, item_ps, item_q, stock_num, item_s, stock_acct, "
+                                          "item_p, item_dis, item_sp, item_sp1, item_memo) "
+                                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                          "?, ?)"),
+                           line, qdb::Prepare::Reuse))
+                return dataRefusal(conn);
+        }
+
+        // Tax at the fixed 5 % by the party's tax kind; an unknown kind
+        // leaves the tax empty.
+        double sum = roundFmt(pattern, net);
+        QVariant tax;
+        if (taxKind == QStringLiteral("外加")) {
+            tax = roundFmt(pattern, net * 0.05);
+        } else if (taxKind == QStringLiteral("內含")) {
+            tax = roundFmt(pattern, net - net / 1.05);
+            sum = roundFmt(pattern, net / 1.05);
+        } else if (taxKind == QStringLiteral("免稅")) {
+            tax = 0.0;
+        }
+        const double option = roundFmt(pattern, freight);
+        const double total = roundFmt(pattern, sum + tax.toDouble() + option);
+        const QString postCode = order.rows.back()[PostCode];
+        const QString address = postCode.isEmpty() ? head[Address]
+                                                   : QStringLiteral("(") + postCode + QStringLiteral(")") + head[Address];
+        const bool invoiced = !head[Invoice].isEmpty();
+        const QVariantList header{
+            owner.comp, kind->word, number, QStringLiteral("S"), date, todayText.left(7), notNull(t.userName),
+            todayText, t.store, notNull(t.currency), rate.isValid() ? rate : QVariant(), t.party,
+            partyText(0), partyText(1), partyText(2), partyText(3), partyText(4), partyText(5), partyText(6),
+            partyText(7), partyText(8), partyText(9), partyText(10), party.value(11), taxKind,
+            notNull(head[Name]), notNull(head[Phone]), address,
+            invoiced ? head[Invoice] : QStringLiteral(""), invoiced ? date : QStringLiteral(""),
+            invoiced ? QStringLiteral("三聯式") : QStringLiteral(""),
+            sum, tax, option, total, total * kind->moneySign, total * kind->moneySign, kind->acctStyle(),
+            kind->side, QStringLiteral("未結")};
+        if (!conn.exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, rec_type, stock_date, "
+                                      "stock_acctmon, stock_save, stock_savetime, stock_store, stock_cash, "
+                                      "stock_cash1, stock_ip, stock_name, stock_sname, stock_tel1, stock_tel2, "
+                                      "stock_fax, stock_mobile, stock_add, stock_att, stock_sale, stock_invname, "
+                                      "stock_title, stock_rate, stock_invtype, stock_reatt, stock_retel, "
+                                      "stock_add1, stock_ivno, stock_invdate, stock_invtype1, stock_sum, "
+                                      "stock_text, stock_option, stock_total, stock_acct, stock_ar, acct_style, "
+                                      "acct_type, acct_no) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                      "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                      "?)"),
+                       header, qdb::Prepare::Reuse)
+            || !transaction.commit())
+            return dataRefusal(conn);
+        if (written)
+            ++*written;
+    }
+    return {};
+}
+
+Result loadShippingSheet(qdb::Connection &conn, const ScratchOwner &owner, const qoffice::Sheet &sheet, int *loaded)
+{
+    const int orderColumn = sheet.columnOf(kOrderNumberTitle);
+    if (orderColumn == 0)
+        return Result::refused(QStringLiteral("工作表沒有「訂單編號」欄位，無法匯入!"));
+    const std::pair<Column, const char *> titles[] = {
+        {Name, "收件人姓名"}, {Address, "收件人地址"}, {Size, "貨運單號"}, {Invoice, "出貨方式"}};
+    std::vector<std::pair<Column, int>> sources;
+    for (const auto &[column, title] : titles)
+        if (const int c = sheet.columnOf(QString::fromUtf8(title)))
+            sources.emplace_back(column, c);
+
+    qdb::Transaction transaction(conn);
+    if (!removeScratch(conn, owner))
+        return dataRefusal(conn);
+    int count = 0;
+    for (int r = 2; r <= sheet.rowCount(); ++r) {
+        ScratchRow row;
+        row[OrderNo] = sheet.text(r, orderColumn).trimmed();
+        for (const auto &[column, c] : sources)
+            row[column] = sheet.text(r, c).trimmed();
+        if (!insertScratch(conn, owner, row))
+            return dataRefusal(conn);
+        ++count;
+    }
+    if (!transaction.commit())
+        return dataRefusal(conn);
+    if (loaded)
+        *loaded = count;
+    return {};
+}
+
+Result applyShippingNumbers(qdb::Connection &conn, const ScratchOwner &owner, const QString &kind, int *updated)
+{
+    bool ok = false;
+    const auto rows = conn.rows(QStringLiteral("select P01, P11, P12 from report1 where ") + scratchCondition()
+                                    + QStringLiteral(" order by qrowid"),
+                                owner.values(), &ok);
+    if (!ok)
+        return dataRefusal(conn);
+    qdb::Transaction transaction(conn);
+    int count = 0;
+    for (const QVariantList &r : rows) {
+        const QString number = r.value(0).toString();
+        if (number.isEmpty())
+            continue;
+        if (!conn.exec(QStringLiteral("update stock_m set stock_expno = ?, stock_express = ? "
+                                      "where comp = ? and stock_type = ? and stock_no = ?"),
+                       {notNull(r.value(1).toString()), notNull(r.value(2).toString()), notNull(owner.comp), kind,
+                        number},
+                       qdb::Prepare::Reuse))
+            return dataRefusal(conn);
+        count += conn.affectedRows() > 0 ? 1 : 0;
+    }
+    if (!transaction.commit())
+        return dataRefusal(conn);
+    if (updated)
+        *updated = count;
+    return {};
+}
+
+} // namespace quelt

@@ -1,0 +1,143 @@
+#include "importfixture.h"
+
+#include <QDir>
+
+#include "common/globals.h"
+#include "output/spreadsheetimportdialog.h"
+#include "platform/office/xlsxwriter.h"
+#include "platform/sys/clock.h"
+
+void ImportTest::SetUp()
+{
+    quelt::resetGlobals();
+    qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
+    m_db = std::make_unique<qtest::TestDatabase>(GetParam());
+    m_dm = std::make_unique<Connections>();
+    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->main.lastError().toStdString();
+    main_comp = kComp;
+    main_user_no = QStringLiteral("tester");
+    main_user_name = QStringLiteral("測試員");
+    main_user_computer = QStringLiteral("PC1");
+    main_user_store = kStore;
+    main_no_prefix = QStringLiteral("R");
+    main_qty_fmt = QStringLiteral("%.0f");
+    main_price_fmt = QStringLiteral("%.2f");
+    main_amt_fmt = QStringLiteral("%.0f");
+    main_tax_rate = QStringLiteral("0.05");
+    main_cost_method = QStringLiteral("1");
+    main_price_order = QStringLiteral("2");
+    main_below_cost = QStringLiteral("Y");
+    main_below_stock = QStringLiteral("Y");
+    main_u_add = main_u_save = main_u_delete = main_u_ptint = main_u_lock = main_u_cost = true;
+    script = std::make_unique<qui::MessageScript>();
+    SpreadsheetImportDialog::chooseFile = [](QWidget *) { return QString(); };
+
+    exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
+    exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, kStore});
+    exec(QStringLiteral("insert into store (comp, store_no) values (?, '門市')"), {kComp});
+    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
+    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'US$', 30)"), {kComp});
+    const char *products[][3] = {{"A001", "螺絲", "100"}, {"A002", "螺帽", "50"}, {"A003", "墊片", "0"},
+                                 {"007", "零零七", "150"}, {"B-12", "彈簧", "40"}};
+    for (const auto &p : products)
+        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_cost, item_open) "
+                            "values (?, ?, ?, '個', ?, 10, 'Y')"),
+             {kComp, QString::fromUtf8(p[0]), QString::fromUtf8(p[1]), QString::fromUtf8(p[2]).toDouble()});
+    // Parties of each tax kind: C001 外加, C002 內含, C003 免稅, C004 none;
+    // suppliers S001 外加, S002 免稅.
+    const char *parties[][4] = {{"C", "C001", "大同", "外加"}, {"C", "C002", "小明", "內含"},
+                                {"C", "C003", "免稅店", "免稅"}, {"C", "C004", "無稅別", ""},
+                                {"S", "S001", "永豐", "外加"},   {"S", "S002", "海外", "免稅"}};
+    for (const auto &p : parties)
+        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_tel1, cus_tel2, "
+                            "cus_fax, cus_moible, cus_add, cus_att, cus_sale, cus_inv, cus_title, cus_rate, "
+                            "cus_text) values (?, ?, ?, ?, ?, '02-1', '02-2', '02-3', '0911', '台北市', '王先生', "
+                            "'業務甲', '12345678', '抬頭', 0.05, ?)"),
+             {kComp, QString::fromUtf8(p[0]), QString::fromUtf8(p[1]), QString::fromUtf8(p[2]),
+              QString(QString::fromUtf8(p[2]) + QStringLiteral("公司")), QString::fromUtf8(p[3])});
+}
+
+void ImportTest::TearDown()
+{
+    SpreadsheetImportDialog::chooseFile = [](QWidget *) { return QString(); };
+    script.reset();
+    m_dm.reset();
+    m_db.reset();
+    qsys::clearFixedNow();
+    quelt::resetGlobals();
+}
+
+void ImportTest::exec(const QString &sql, const QVariantList &values)
+{
+    ASSERT_TRUE(db().exec(sql, values)) << sql.toStdString() << ": " << db().lastError().toStdString();
+}
+
+int ImportTest::count(const QString &sql, const QVariantList &values)
+{
+    return db().scalar(sql, values).toInt();
+}
+
+QStringList ImportTest::column(const QString &sql, const QVariantList &values)
+{
+    QStringList list;
+    for (const QVariantList &r : db().rows(sql, values))
+        list << r.value(0).toString();
+    return list;
+}
+
+QStringList ImportTest::row(const QString &sql, const QVariantList &values)
+{
+    QStringList texts;
+    const auto rows = db().rows(sql, values);
+    if (rows.empty())
+        return texts;
+    for (const QVariant &v : rows.front()) {
+        if (v.isNull())
+            texts << QString();
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            texts << QString::number(v.toDouble(), 'g', 15);
+        else
+            texts << v.toString();
+    }
+    return texts;
+}
+
+QString ImportTest::writeSheet(const QString &fileName, const QStringList &titles, const QList<QStringList> &rows,
+                               const QString &sheetName)
+{
+    const QString path = QDir(m_files.path()).filePath(fileName);
+    qoffice::XlsxWriter writer(path);
+    EXPECT_TRUE(writer.open());
+    EXPECT_TRUE(writer.addSheet(sheetName));
+    for (int c = 0; c < titles.size(); ++c)
+        writer.writeText(1, c + 1, titles.at(c));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows.at(r).size(); ++c)
+            if (!rows.at(r).at(c).isEmpty())
+                writer.writeValue(r + 2, c + 1, rows.at(r).at(c));
+    EXPECT_TRUE(writer.close()) << writer.error().toStdString();
+    return path;
+}
+
+QList<QStringList> ImportTest::scratchRows()
+{
+    QList<QStringList> list;
+    for (const QVariantList &r :
+         db().rows(QStringLiteral("select P01, P02, P03, P04, P05, P06, P07, P08, P09, P10, P11, P12, P13, P14, P15 "
+                                  "from report1 where comp = ? and account = ? and login_host = ? and type = 'EXCEL' "
+                                  "order by qrowid"),
+                   {kComp, main_user_no, main_user_computer})) {
+        QStringList texts;
+        for (const QVariant &v : r)
+            texts << v.toString();
+        list << texts;
+    }
+    return list;
+}
+
+void ImportTest::storeHeader(const QString &kind, const QString &number)
+{
+    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, rec_type, stock_expno, "
+                        "stock_express) values (?, ?, ?, '2024/05/01', 'S', '', '')"),
+         {kComp, kind, number});
+}
