@@ -312,6 +312,32 @@ TEST_P(OrderImportTest, NumbersAreCheckedBeforeAnythingIsWritten)
     }
 }
 
+TEST_P(OrderImportTest, AFailedOrderLeavesNoPartOfItself)
+{
+    // The database refuses the header of W002 after its lines were written.
+    if (GetParam() == qdb::Engine::SQLite) {
+        exec(QStringLiteral("create trigger refuse_w002 before insert on stock_m when new.stock_no = 'W002' "
+                            "begin select raise(abort, 'refused'); end"));
+    } else {
+        exec(QStringLiteral("create function refuse_w002() returns trigger as $$ begin "
+                            "if new.stock_no = 'W002' then raise exception 'refused'; end if; return new; end $$ "
+                            "language plpgsql"));
+        exec(QStringLiteral("create trigger refuse_w002 before insert on stock_m for each row "
+                            "execute function refuse_w002()"));
+    }
+    const QString path = writeSheet(QStringLiteral("orders.xlsx"), kWebTitles,
+                                    {web("W001", "A001", "1", "100"), web("W002", "A001", "1", "100"),
+                                     web("W002", "A002", "1", "50"), web("W003", "A002", "1", "50")});
+    auto d = openDialog(QStringLiteral("銷貨"));
+    load(*d, path);
+    d->transferButton()->click();
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_TRUE(script->lastText().contains(QStringLiteral("refused"))) << script->lastText().toStdString();
+    // The order before stays whole; the failed one left no line.
+    EXPECT_EQ(column(QStringLiteral("select stock_no from stock_m")), QStringList{"W001"});
+    EXPECT_EQ(column(QStringLiteral("select distinct stock_no from stock_item")), QStringList{"W001"});
+}
+
 TEST_P(OrderImportTest, ReadsAnXlsWorkbookByTheOneCellRule)
 {
     const QString path = QStringLiteral(QUELT_OFFICE_TEST_DATA "/orders.xls");

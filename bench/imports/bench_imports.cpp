@@ -1,0 +1,162 @@
+// The spreadsheet order import: a 5,000-row order sheet (.xlsx, 500 orders
+// of 10 rows over 1,000 products) read and loaded into the login's scratch
+// rows (Load), then written as 500 documents, each in its own transaction
+// (Transfer; the documents are removed again between rounds, untimed).
+// SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
+// database of the server kind; its tables are replaced.
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "../support/benchdatabase.h"
+#include "output/sheetimport.h"
+#include "platform/db/connection.h"
+#include "platform/office/sheetreader.h"
+#include "platform/office/xlsxwriter.h"
+
+namespace {
+
+const QString kComp = QStringLiteral("公司");
+constexpr int kProducts = 1000;
+constexpr int kOrders = 500;
+constexpr int kRowsPerOrder = 10;
+
+QString product(int i)
+{
+    return QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+const QString &sheetPath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("orders.xlsx"));
+        const QStringList titles{"訂單編號", "收件人行動電話", "收件人姓名", "收件人地址", "產品編號", "數量",
+                                 "單價", "顏色", "備註", "尺寸", "發票號碼", "出貨日期", "運費"};
+        QList<QStringList> rows;
+        for (int o = 0; o < kOrders; ++o)
+            for (int r = 0; r < kRowsPerOrder; ++r)
+                rows << QStringList{QStringLiteral("W%1").arg(o, 6, 10, QLatin1Char('0')), "0911-222333", "王小明",
+                                    "台北市信義區信義路五段7號", product((o * kRowsPerOrder + r) % kProducts),
+                                    QString::number(r % 3 + 1), QString::number((r % 3 + 1) * 120), "紅", "",
+                                    "L", o % 2 ? QStringLiteral("AB%1").arg(o, 8, 10, QLatin1Char('0')) : QString(),
+                                    "2024/05/10", r == 0 ? QStringLiteral("60") : QString()};
+        return qoffice::exportSheet(file, titles, rows).ok ? file : QString();
+    }();
+    return path;
+}
+
+struct Target {
+    std::unique_ptr<QTemporaryDir> dir;
+    qdb::Connection conn;
+    bool ok = false;
+};
+
+Target &target(bool pg)
+{
+    static Target targets[2];
+    static bool made[2] = {false, false};
+    Target &t = targets[pg];
+    if (made[pg])
+        return t;
+    made[pg] = true;
+    if (qbench::openBenchDatabase(t.conn, pg ? qEnvironmentVariable("QUELT_BENCH_PG") : QString(), t.dir).isEmpty())
+        return t;
+    t.conn.exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
+    t.conn.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_text) "
+                               "values (?, 'C', 'C001', '客', '外加')"),
+                {kComp});
+    t.conn.begin();
+    for (int i = 0; i < kProducts; ++i)
+        t.conn.exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0) "
+                                   "values (?, ?, '品', '個', 100)"),
+                    {kComp, product(i)});
+    t.ok = t.conn.commit();
+    return t;
+}
+
+const quelt::ScratchOwner kOwner{kComp, QStringLiteral("bench"), QStringLiteral("PC")};
+
+bool skipped(benchmark::State &state, bool pg)
+{
+    if (pg && qEnvironmentVariable("QUELT_BENCH_PG").isEmpty()) {
+        state.SkipWithError("QUELT_BENCH_PG not set");
+        return true;
+    }
+    if (sheetPath().isEmpty() || !target(pg).ok) {
+        state.SkipWithError("no sheet or database");
+        return true;
+    }
+    return false;
+}
+
+void load(benchmark::State &state, bool pg)
+{
+    if (skipped(state, pg))
+        return;
+    Target &t = target(pg);
+    for (auto _ : state) {
+        qoffice::Sheet sheet;
+        int loaded = 0;
+        if (!quelt::readImportSheet(sheetPath(), &sheet)
+            || !quelt::loadOrderSheet(t.conn, kOwner, sheet, QStringLiteral("網站"), QDate(2024, 5, 17), &loaded)
+            || loaded != kOrders * kRowsPerOrder) {
+            state.SkipWithError("load failed");
+            return;
+        }
+    }
+    state.counters["rows"] = kOrders * kRowsPerOrder;
+}
+
+void transfer(benchmark::State &state, bool pg)
+{
+    if (skipped(state, pg))
+        return;
+    Target &t = target(pg);
+    qoffice::Sheet sheet;
+    if (!quelt::readImportSheet(sheetPath(), &sheet)
+        || !quelt::loadOrderSheet(t.conn, kOwner, sheet, QStringLiteral("網站"), QDate(2024, 5, 17))) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    const quelt::OrderTransfer request{QStringLiteral("銷貨"), QStringLiteral("C001"), QStringLiteral("NT$"),
+                                       QStringLiteral("總倉"), QStringLiteral("測"), QStringLiteral("%.0f"),
+                                       QDate(2024, 5, 17)};
+    for (auto _ : state) {
+        t.conn.exec(QStringLiteral("delete from stock_item"));
+        t.conn.exec(QStringLiteral("delete from stock_m"));
+        const auto start = std::chrono::steady_clock::now();
+        int written = 0;
+        const quelt::Result r = quelt::transferOrders(t.conn, kOwner, request, &written);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (!r || written != kOrders) {
+            state.SkipWithError(qPrintable(QStringLiteral("transfer failed: ") + r.message()));
+            return;
+        }
+        state.SetIterationTime(took.count());
+    }
+    state.counters["documents"] = kOrders;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(load, SQLite, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(transfer, SQLite, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(load, PostgreSQL, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(transfer, PostgreSQL, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
