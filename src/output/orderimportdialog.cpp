@@ -106,6 +106,13 @@ OrderImportDialog::OrderImportDialog(QWidget *owner)
                         {QStringLiteral("P12"), QStringLiteral("發票號碼"), 80},
                         {QStringLiteral("P09"), QStringLiteral("備註"), 120},
                         {QStringLiteral("P15"), QStringLiteral("檢查"), 50}});
+    // A row added in the grid belongs to this login like the loaded ones.
+    m_rows.onNewRecord = [this](qdb::Dataset &rows) {
+        const QVariantList owner = m_owner.values();
+        const char *fields[] = {"comp", "account", "login_host", "type"};
+        for (int i = 0; i < 4; ++i)
+            rows.fieldByName(QLatin1String(fields[i])).setValue(owner.at(i));
+    };
     // A corrected row is checked again; a row without an order number goes.
     m_rows.beforePost = [](qdb::Dataset &rows) {
         const bool known = !db().rows(QStringLiteral("select item_no from item where comp = ? and item_no = ?"),

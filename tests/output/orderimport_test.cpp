@@ -6,6 +6,7 @@
 
 #include "common/globals.h"
 #include "documents/tradedocumentwindow.h"
+#include "master/partypicker.h"
 #include "output/orderimportdialog.h"
 #include "output/sheetimport.h"
 #include "platform/office/sheetreader.h"
@@ -379,6 +380,52 @@ TEST_P(OrderImportTest, TheEditorShowsTheImportedNumber)
     EXPECT_EQ(editor.header().fieldByName(QStringLiteral("stock_no")).asString(), QStringLiteral("W001"));
     EXPECT_EQ(editor.lines().recordCount(), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = '進貨'")), 2);
+}
+
+TEST_P(OrderImportTest, ThePartyComesFromTheKindsSide)
+{
+    const struct {
+        const char *kind;
+        const char *partyType;
+        const char *first;
+    } cases[] = {{"銷貨退回", "C", "C001"}, {"進貨退回", "S", "S001"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto d = openDialog(QString::fromUtf8(c.kind));
+        QString typeSeen;
+        script->onModal([&typeSeen](QDialog &dialog) {
+            auto &picker = dynamic_cast<PartyPicker &>(dialog);
+            typeSeen = main_cus_type;
+            picker.resultList().setRecNo(1);
+            picker.choose();
+            return 0;
+        });
+        d->browsePartyButton()->click();
+        EXPECT_EQ(typeSeen, QString::fromUtf8(c.partyType));
+        EXPECT_EQ(d->partyEdit()->text(), QString::fromUtf8(c.first));
+    }
+    // The boxes offer the company's currencies and warehouses, the login's
+    // warehouse chosen.
+    auto d = openDialog(QStringLiteral("銷貨"));
+    EXPECT_EQ(d->currencyBox()->currentText(), QStringLiteral("NT$"));
+    EXPECT_EQ(d->currencyBox()->count(), 2);
+    EXPECT_EQ(d->storeBox()->currentText(), kStore);
+    EXPECT_EQ(d->storeBox()->count(), 2);
+    EXPECT_EQ(d->layoutBox()->currentText(), QStringLiteral("網站"));
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("EXCEL 匯入"));
+}
+
+TEST_P(OrderImportTest, ARowAddedInTheGridBelongsToTheLogin)
+{
+    auto d = openDialog(QStringLiteral("銷貨"));
+    ASSERT_TRUE(d->rows().append());
+    d->rows().fieldByName(QStringLiteral("P01")).setAsString(QStringLiteral("N1"));
+    d->rows().fieldByName(QStringLiteral("P05")).setAsString(QStringLiteral("ZZZ"));
+    ASSERT_TRUE(d->rows().post());
+    const QList<QStringList> rows = scratchRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front().at(0), QStringLiteral("N1"));
+    EXPECT_EQ(rows.front().at(14), QStringLiteral("錯誤"));
 }
 
 TEST_P(OrderImportTest, ScratchRowsBelongToTheLogin)
