@@ -108,6 +108,21 @@ TEST_P(ProposalTest, OpensUnderItsOwnNameAsACustomerKindWhateverAnotherWindowLef
     EXPECT_EQ(text(w->header(), "stock_name"), S("小明商店"));
 }
 
+TEST_P(ProposalTest, OpensOnAHandedOverProposalElseOnTheLatest)
+{
+    storeProposal(QStringLiteral("R1130510001"), QStringLiteral("C001"), S("第一"));
+    storeProposal(QStringLiteral("R1130511001"), QStringLiteral("C002"), S("第二"));
+    storeOrder(S("報價"), QStringLiteral("R1130512001"), QStringLiteral("2024/05/12"), QStringLiteral("C001"));
+    main_stock_no = QStringLiteral("R1130510001");
+    auto w = openEditor(S("提案"));
+    EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130510001"));
+    EXPECT_EQ(w->descriptionEdit()->text(), S("第一"));
+    EXPECT_TRUE(main_stock_no.isEmpty());
+    auto latest = openEditor(S("提案"));
+    EXPECT_EQ(text(latest->header(), "stock_no"), QStringLiteral("R1130511001"));
+    EXPECT_EQ(latest->mode(), Editor::Mode::Save);
+}
+
 TEST_P(ProposalTest, HeaderPanelTabsAndColumnsDifferFromTheOrderEditors)
 {
     struct Case {
