@@ -31,6 +31,7 @@
 #include "common/linerules.h"
 #include "common/pricing.h"
 #include "output/documentsearchdialog.h"
+#include "documents/settlementplaceholder.h"
 #include "documents/sourcelinepicker.h"
 #include "master/contactpicker.h"
 #include "platform/db/dataset.h"
@@ -386,4 +387,5 @@ private:
     QLabel *m_paymentsHeading = nullptr;
     qui::DBEdit *m_openAmountPageEdit = nullptr;
     QMenu *m_printMenu = nullptr;
+    quelt::SettlementPlaceholder m_settlementWindows;   // "調閱沖帳單": closes with this window
 };
