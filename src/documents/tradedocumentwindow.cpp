@@ -531,6 +531,7 @@ void TradeDocumentWindow::prepareHeaderFields()
     m_header.fieldByName(QStringLiteral("stock_no")).onSetText = [this](qdb::Field &, const QString &text) {
         return typeNumber(text);
     };
+    m_header.fieldByName(QStringLiteral("stock_rate")).setDisplayFormat(QStringLiteral("0.00"));
     m_header.fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
         const bool ok = f.setValue(quelt::typedNumber(text));
         recomputeTotals();

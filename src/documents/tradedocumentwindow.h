@@ -176,6 +176,9 @@ public:
     void chooseDeliveryContact();  // "選取" of "收件人資料"
     void chooseInvoiceTitle();     // "選取" of the invoice title
     void chooseContact();          // "選取" beside the contact
+    /// The address wizard into `stock_add` or `stock_add1`; nothing changes
+    /// without an address.
+    void composeAddress(const QString &field);
     void openWebMap();             // "地圖"
     void showAccountMonthCalendar();
     void showInvoiceDateCalendar();
@@ -213,6 +216,11 @@ public:
     QPushButton *deliveryContactButton() const { return m_deliveryContactButton; }
     QPushButton *invoiceTitleButton() const { return m_invoiceTitleButton; }
     QPushButton *contactButton() const { return m_contactButton; }
+    QPushButton *addressWizardButton() const { return m_addressWizardButton; }
+    QPushButton *deliveryAddressWizardButton() const { return m_deliveryAddressWizardButton; }
+    qui::DBComboBox *categoryBox() const { return m_categoryBox; }
+    QGroupBox *receiverGroup() const { return m_receiverGroup; }
+    qui::DBEdit *taxRateEdit() const { return m_taxRateEdit; }
     QPushButton *mapButton() const { return m_mapButton; }
     QPushButton *accountMonthButton() const { return m_accountMonthButton; }
     QPushButton *invoiceDateButton() const { return m_invoiceDateButton; }
@@ -374,6 +382,9 @@ private:
     QPushButton *m_deliveryContactButton = nullptr;
     QPushButton *m_invoiceTitleButton = nullptr;
     QPushButton *m_contactButton = nullptr;
+    QPushButton *m_addressWizardButton = nullptr;
+    QPushButton *m_deliveryAddressWizardButton = nullptr;
+    qui::DBComboBox *m_categoryBox = nullptr;
     QPushButton *m_mapButton = nullptr;
     QPushButton *m_accountMonthButton = nullptr;
     QPushButton *m_invoiceDateButton = nullptr;
