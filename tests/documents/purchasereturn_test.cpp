@@ -9,6 +9,7 @@
 
 #include "common/globals.h"
 #include "documentfixture.h"
+#include "documents/documentcopypicker.h"
 #include "documents/documentlookups.h"
 #include "master/addresswizard.h"
 #include "output/documentprintdialog.h"
@@ -151,6 +152,10 @@ TEST_P(PurchaseReturnTest, AReturnLineAndItsDocumentAreStoredWithNegativeMovemen
 
 TEST_P(PurchaseReturnTest, ControlsOfTheKind)
 {
+    for (const char *category : {"退瑕疵品", "退多送"})
+        exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, 'RT', ?)"),
+             {kComp, QString::fromUtf8(category)});
+    exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, 'A', '現金')"), {kComp});
     auto w = openReturn();
     // Shown on its page: the pages not in front are hidden as a whole.
     auto shown = [&w](QWidget *widget) {
@@ -158,7 +163,7 @@ TEST_P(PurchaseReturnTest, ControlsOfTheKind)
             return false;
         for (QWidget *page = widget; page && page != w.get(); page = page->parentWidget()) {
             if (qobject_cast<QStackedWidget *>(page->parentWidget()))
-                return widget->isVisibleTo(page) && !page->isHidden() ? true : widget->isVisibleTo(page);
+                return widget->isVisibleTo(page);
         }
         return widget->isVisibleTo(w.get());
     };
@@ -202,6 +207,13 @@ TEST_P(PurchaseReturnTest, ControlsOfTheKind)
     }
     // The tax rate shows two decimals.
     EXPECT_EQ(w->taxRateEdit()->text(), QStringLiteral("0.05"));
+    // "類別": the document categories of the company, chosen into the header.
+    qui::DBComboBox *categories = w->categoryBox();
+    ASSERT_EQ(categories->count(), 2);
+    EXPECT_EQ(categories->itemText(0), QString::fromUtf8("退多送"));
+    categories->setCurrentIndex(1);
+    Q_EMIT categories->activated(1);
+    EXPECT_EQ(w->header().fieldByName("stock_rectype").asString(), QString::fromUtf8("退瑕疵品"));
 }
 
 TEST_P(PurchaseReturnTest, PricesComeFromEarlierReturnsToTheSupplierOrFromCost)
@@ -477,6 +489,62 @@ TEST_P(PurchaseReturnTest, ToolsOpenTheirDialogsWithTheReturnHandedOver)
     script->onModal([](QDialog &) { return 0; });
     w->addressWizardButton()->click();
     EXPECT_EQ(w->header().fieldByName("stock_add").asString(), QString());
+}
+
+TEST_P(PurchaseReturnTest, CopiedLinesCiteTheirSourceAndChangeNothingThere)
+{
+    // A receipt of 5 at 100 from S001 at rate 1.
+    storeDocument(QString::fromUtf8("進貨"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"),
+                  QStringLiteral("A001"), 5, 100, 1);
+    exec(QStringLiteral("update stock_item set stock_ip = 'S001', item_cash1 = '1', item_ms = 0, item_K = 0, "
+                         "item_H = 0, item_sp = '', item_sp1 = '' where stock_no = 'R1130501001'"));
+    main_stock_ip = QStringLiteral("C001");   // left by a sale elsewhere
+    auto w = openReturn();
+    pickParty(*w, 1);
+    QString offeredParty = QStringLiteral("?");
+    script->onModal([&offeredParty](QDialog &d) {
+        auto &p = static_cast<DocumentCopyPicker &>(d);
+        offeredParty = p.partyEdit()->text();
+        p.sourceKindBox()->setEditText(QString::fromUtf8("進貨"));
+        p.queryButton()->click();
+        p.lineGrid()->setRowSelected(1, true);
+        p.takeOverButton()->click();
+        return 0;
+    });
+    w->copyButton()->click();
+    EXPECT_EQ(offeredParty, QString());   // no party handed over
+    qdb::Dataset &l = w->lines();
+    ASSERT_EQ(l.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asFloat(), 100);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asFloat(), 5);
+    EXPECT_DOUBLE_EQ(l.fieldByName("stock_num").asFloat(), -5);
+    EXPECT_DOUBLE_EQ(l.fieldByName("stock_acct").asFloat(), -500);
+    EXPECT_EQ(l.fieldByName("srec_no").asString(), QStringLiteral("R1130501001"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(column("select srec_type from stock_item where stock_type = '進貨退回'"),
+              QStringList{QString::fromUtf8("進貨")});
+    // The receipt's line is as it was.
+    EXPECT_DOUBLE_EQ(scalar("select stock_num from stock_item where stock_no = 'R1130501001'").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(scalar("select item_q2 from stock_item where stock_no = 'R1130501001'").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), 0);
+}
+
+TEST_P(PurchaseReturnTest, RemarksComeFromTheSuppliersLatestReturn)
+{
+    for (const char *n : {"R1130510001", "R1130511001"}) {
+        storeDocument(QString::fromUtf8("進貨退回"), QString::fromUtf8(n), QStringLiteral("2024/05/10"),
+                      QStringLiteral("A001"), 1, 10, -1);
+        exec(QStringLiteral("update stock_m set stock_memo1 = ? where stock_no = ?"),
+             {QVariant(QString::fromUtf8("退貨原因 ") + QString::fromUtf8(n)), QString::fromUtf8(n)});
+    }
+    // A purchase to the same supplier is later but of another kind.
+    storeDocument(QString::fromUtf8("進貨"), QStringLiteral("R1130512001"), QStringLiteral("2024/05/12"),
+                  QStringLiteral("A001"), 1, 10, 1);
+    exec(QStringLiteral("update stock_m set stock_memo1 = 'purchase' where stock_no = 'R1130512001'"));
+    auto w = openReturn();
+    w->toolbar()->addButton()->click();
+    ASSERT_TRUE(w->header().fieldByName("stock_ip").setText(QStringLiteral("S001")));
+    EXPECT_EQ(w->header().fieldByName("stock_memo1").asString(), QString::fromUtf8("退貨原因 R1130511001"));
 }
 
 QUELT_INSTANTIATE_ENGINES(PurchaseReturnTest);
