@@ -547,4 +547,24 @@ TEST_P(PurchaseReturnTest, RemarksComeFromTheSuppliersLatestReturn)
     EXPECT_EQ(w->header().fieldByName("stock_memo1").asString(), QString::fromUtf8("退貨原因 R1130511001"));
 }
 
+TEST_P(PurchaseReturnTest, TheAverageReadsOnlyTheReturnsOwnLinesWhenASaleBearsItsNumber)
+{
+    main_cost_method = QStringLiteral("2");
+    storeDocument(QString::fromUtf8("進貨"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"),
+                  QStringLiteral("A001"), 10, 100, 1);
+    exec(QStringLiteral("update item set item_cost = 100 where comp = ? and item_no = 'A001'"), {kComp});
+    // Today's first sale has the number today's first return will have.
+    storeDocument(QString::fromUtf8("銷貨"), QStringLiteral("R1130517001"), QStringLiteral("2024/05/17"),
+                  QStringLiteral("A001"), 2, 500, -1);
+    auto w = openReturn();
+    const QString number = saveReturn(*w, 2, 80);
+    EXPECT_EQ(number, QStringLiteral("R1130517001"));
+    // (8 x 100 - 2 x 80) / (8 - 2) = 106.67
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 106.67);
+    w->lines().first();
+    ASSERT_TRUE(typeLine(*w, "item_memo", QString::fromUtf8("再存")));
+    w->toolbar()->saveButton()->click();
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 106.67);
+}
+
 QUELT_INSTANTIATE_ENGINES(PurchaseReturnTest);
