@@ -9,6 +9,7 @@
 #include "common/globals.h"
 #include "documentfixture.h"
 #include "documents/newgoodsreceiptwindow.h"
+#include "master/addresswizard.h"
 #include "master/partypicker.h"
 #include "shell/recordtoolbar.h"
 
@@ -161,6 +162,10 @@ TEST_P(ReceiptTest, RateAndTypedTotalRepriceUnrounded)
     // A total that is no number changes nothing.
     EXPECT_FALSE(h.fieldByName("stock_total").setText(QStringLiteral("x")));
     EXPECT_EQ(script->lastText(), QStringLiteral("金額格式錯誤!"));
+    // Nor one typed over a total of 0.
+    auto empty = receipt({});
+    EXPECT_FALSE(empty->header().fieldByName("stock_total").setText(QStringLiteral("40")));
+    EXPECT_EQ(script->lastText(), QStringLiteral("總計為0,無法依總計換算單價!"));
 
     EXPECT_TRUE(h.fieldByName("stock_cash1").setText(QStringLiteral("30")));
     w->lines().first();
@@ -251,6 +256,46 @@ TEST_P(ReceiptTest, DepositsOfSourceOrdersOncePerOrder)
     w->loadDepositsButton()->click();
     EXPECT_EQ(count("select count(*) from acct_stock where stock_type = '進貨' and srec_no = '採購P1'"), 1);
     EXPECT_EQ(w->payments().recordCount(), 1);
+}
+
+TEST_P(ReceiptTest, AddressesChangeOnlyAfterAChoice)
+{
+    storeDocument(QStringLiteral("進貨"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
+                  QStringLiteral("A001"), 1, 10, 1);
+    exec(QStringLiteral("update stock_m set stock_add1 = '舊地址'"));
+    auto w = openReceipt();
+    script->onModal([](QDialog &d) {   // left by the close box
+        d.reject();
+        return int(QDialog::Rejected);
+    });
+    w->deliveryAddressButton()->click();
+    EXPECT_FALSE(w->header().isEditing());
+    EXPECT_EQ(w->header().fieldByName("stock_add1").asString(), QStringLiteral("舊地址"));
+    script->onModal([](QDialog &d) {
+        auto &wizard = static_cast<AddressWizard &>(d);
+        wizard.addressEdit()->setPlainText(QStringLiteral("台中市1號"));
+        wizard.confirmButton()->click();
+        return int(QDialog::Accepted);
+    });
+    w->deliveryAddressButton()->click();
+    EXPECT_EQ(w->header().fieldByName("stock_add1").asString(), QStringLiteral("台中市1號"));
+    EXPECT_TRUE(w->toolbar()->saveButton()->isEnabled());
+}
+
+TEST_P(ReceiptTest, SettlementRowsOpenThePayablesSettlement)
+{
+    storeDocument(QStringLiteral("進貨"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
+                  QStringLiteral("A001"), 1, 10, 1);
+    exec(QStringLiteral("insert into acct_stock (comp, stock_type, stock_no, acct_type, acct_no, stock_re) "
+                        "values (?, '進貨', 'R1130510001', '應付', 'F1130511001', 10)"),
+         {kComp});
+    auto w = openReceipt();
+    EXPECT_TRUE(w->openSettlementButton()->isEnabled());
+    const quelt::WindowRequest request = w->settlementRequest();
+    EXPECT_EQ(request.name, QStringLiteral("acctlist2_1"));
+    EXPECT_EQ(request.programCode, QStringLiteral("F03"));
+    EXPECT_EQ(request.stockType, QStringLiteral("應付"));
+    EXPECT_EQ(request.stockNo, QStringLiteral("F1130511001"));
 }
 
 TEST_P(ReceiptTest, InvoiceRefusedForTaxFreeReceipts)
@@ -454,6 +499,39 @@ TEST_P(ReceiptTest, NewProductsAreAddedOnceWithTheirColumns)
     EXPECT_EQ(count("select count(*) from item where item_no = 'N001'"), 1);
     EXPECT_DOUBLE_EQ(scalar("select item_p0 from item where item_no = 'N001'").toDouble(), 25);
     EXPECT_EQ(count("select count(*) from stock_m where stock_type = '進貨'"), 1);
+}
+
+TEST_P(ReceiptTest, NewProductsPricedInTheCompanysCurrencyAndNoneForLinesTakenBack)
+{
+    auto w = receipt({});
+    EXPECT_TRUE(w->header().fieldByName("stock_cash1").setText(QStringLiteral("30")));
+    w->addLine(QStringLiteral("N001"));
+    typeLine(*w, "item_p0", QStringLiteral("2"));
+    w->addLine(QStringLiteral("N002"));
+    w->removeLineButton()->click();   // taken back before the save
+    // A quantity below 0 is refused.
+    w->lines().first();
+    EXPECT_FALSE(typeLine(*w, "item_q", QStringLiteral("-1")));
+    EXPECT_EQ(script->lastText(), QStringLiteral("數量不可以小於0!"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_DOUBLE_EQ(scalar("select item_p0 from item where item_no = 'N001'").toDouble(), 60);
+    EXPECT_DOUBLE_EQ(productCost(QStringLiteral("N001")), 60);
+    EXPECT_EQ(count("select count(*) from item where item_no = 'N002'"), 0);
+    EXPECT_EQ(column("select item_no from stock_item"), QStringList{QStringLiteral("N001")});
+}
+
+TEST_P(ReceiptTest, MergingEqualLinesSavesTheHeaderTotals)
+{
+    auto w = receipt({{"A001", "2", "10"}, {"A001", "3", "10"}, {"A001", "1", "11"}});
+    w->toolbar()->saveButton()->click();
+    ASSERT_TRUE(w->mergeButton()->isEnabled());
+    w->mergeButton()->click();
+    const auto rows = db().rows(QStringLiteral("select stock_sn, item_q, item_p from stock_item order by stock_sn"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(rows[0].value(1).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(rows[1].value(2).toDouble(), 11);
+    EXPECT_EQ(rows[1].value(0).toString(), QStringLiteral("002"));
+    EXPECT_DOUBLE_EQ(scalar("select stock_total from stock_m").toDouble(), 61);
 }
 
 TEST_P(ReceiptTest, MovingAverageSaveResaveAndDelete)
