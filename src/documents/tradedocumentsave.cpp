@@ -317,6 +317,8 @@ bool TradeDocumentWindow::removeDocumentRows(const QString &number, QString *err
 bool TradeDocumentWindow::writeDocument(const QString &number, bool deleting, QString *error)
 {
     stampNumber(number);
+    if (!writeBeforeCosts(error))
+        return false;
     if (!updateProductCosts(number, deleting, error))
         return false;
     std::vector<qdb::Dataset *> datasets{&m_payments, &m_lines};

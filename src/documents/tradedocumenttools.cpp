@@ -446,13 +446,20 @@ void TradeDocumentWindow::saveComponents()
         return;
     const QString number = shownNumber();
     const QString item = currentLineItem();
+    // The empty rows go first: removing the last row steps back onto the
+    // row before it, which would be numbered twice.
+    std::vector<qdb::Bookmark> empty;
+    for (m_components.first(); !m_components.eof(); m_components.next()) {
+        if (m_components.fieldByName(QStringLiteral("item_ano")).asString().isEmpty())
+            empty.push_back(m_components.bookmark());
+    }
+    for (const qdb::Bookmark mark : empty) {
+        m_components.gotoBookmark(mark);
+        m_components.remove();
+    }
     int counter = 0;
     m_components.first();
     while (!m_components.eof()) {
-        if (m_components.fieldByName(QStringLiteral("item_ano")).asString().isEmpty()) {
-            m_components.remove();
-            continue;
-        }
         m_components.edit();
         m_components.fieldByName(QStringLiteral("sn")).setValue(quelt::rowNumberText(++counter));
         m_components.fieldByName(QStringLiteral("stock_no")).setValue(number);

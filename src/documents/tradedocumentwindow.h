@@ -49,7 +49,8 @@ struct PickedParty;
 class TradeDocumentWindow : public RecordWindow {
 public:
     /// `formName` is one of "stock", "stock_2", "stock_3", "stock_4".
-    TradeDocumentWindow(QWidget *owner, const QString &formName);
+    /// `fixedKind`, when given, is the kind whatever `main_stock_type` holds.
+    TradeDocumentWindow(QWidget *owner, const QString &formName, const QString &fixedKind = QString());
 
     /// The window caption of a Name ("銷貨單", "銷退單", "進貨單", "進退單").
     static QString captionOf(const QString &formName);
@@ -169,7 +170,7 @@ public:
     void showTransactions();       // "交易查詢"
     /// Enter in the line grid: totals after quantity, price or discount,
     /// the next column, a new line after the product.
-    bool lineGridKey(QKeyEvent *event);
+    virtual bool lineGridKey(QKeyEvent *event);
 
     // --- header tools
     void chooseCarrier();          // "選取" of "貨運資料"
@@ -233,11 +234,15 @@ public:
     qui::DBGrid *settlementGrid() const { return m_settlementGrid->grid(); }
 
 private:
+    // The new-goods receipt is this editor with its own product entry,
+    // supplier code, repricing and new products (newgoodsreceiptwindow.h).
+    friend class NewGoodsReceiptWindow;
+
     void buildHeader(QWidget *area);
     void buildPages();
     void buildFooter(QWidget *area);
-    void prepareHeaderFields();
-    void prepareLineFields();
+    virtual void prepareHeaderFields();
+    virtual void prepareLineFields();
     void openLists();
 
     /// Opens the first document of "select top 1" with the kind, company
@@ -255,12 +260,12 @@ private:
     void assignNumber();
     /// The remarks of the party's latest document of the kind.
     void carryRemarks(const QString &party);
-    bool typePartyCode(const QString &code);
+    virtual bool typePartyCode(const QString &code);
     bool typeDate(const QString &text);
     bool typeNumber(const QString &text);
 
     // Line entry: the current line through the document rules.
-    bool enterProduct(const QString &typed);
+    virtual bool enterProduct(const QString &typed);
     bool typeLineValue(const char *column, const QString &text);
     void showNotice(const quelt::Notice &notice);
     quelt::LineHeader lineHeader() const;
@@ -270,6 +275,8 @@ private:
     bool checkHeader();
     bool prepareSave();
     bool writeDocument(const QString &number, bool deleting, QString *error);
+    /// First step inside the save's transaction (before the product cost).
+    virtual bool writeBeforeCosts(QString *) { return true; }
     bool updateProductCosts(const QString &number, bool deleting, QString *error);
     bool keepCitedLines(QString *error);
     bool removeDocumentRows(const QString &number, QString *error);
