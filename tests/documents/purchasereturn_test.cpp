@@ -193,17 +193,20 @@ TEST_P(PurchaseReturnTest, ControlsOfTheKind)
     for (int i = 0; i < grid->gridColumnCount(); ++i) {
         const QString field = grid->gridColumn(i).fieldName;
         SCOPED_TRACE(field.toStdString());
-        if (field == QStringLiteral("item_part"))
+        if (field == QStringLiteral("item_part")) {
             EXPECT_TRUE(grid->gridColumn(i).readOnly);
+        }
         if (field == QStringLiteral("item_sp") || field == QStringLiteral("item_sp1") || field == QStringLiteral("item_cost")
-            || field == QStringLiteral("item_H") || field == QStringLiteral("item_K") || field == QStringLiteral("item_q2"))
+            || field == QStringLiteral("item_H") || field == QStringLiteral("item_K") || field == QStringLiteral("item_q2")) {
             EXPECT_TRUE(grid->gridColumn(i).visible);
+        }
     }
     main_u_cost = false;
     auto withoutCost = openReturn();
     for (int i = 0; i < withoutCost->lineGrid()->gridColumnCount(); ++i) {
-        if (withoutCost->lineGrid()->gridColumn(i).fieldName == QStringLiteral("item_cost"))
+        if (withoutCost->lineGrid()->gridColumn(i).fieldName == QStringLiteral("item_cost")) {
             EXPECT_FALSE(withoutCost->lineGrid()->gridColumn(i).visible);
+        }
     }
     // The tax rate shows two decimals.
     EXPECT_EQ(w->taxRateEdit()->text(), QStringLiteral("0.05"));
