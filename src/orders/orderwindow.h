@@ -41,6 +41,8 @@
 #include <functional>
 #include <optional>
 
+struct SourceLine;
+
 class OrderWindow : public RecordWindow {
 public:
     /// `formName` is a Name of the kind table ("order" .. "order_4").
@@ -61,6 +63,8 @@ public:
     qdb::Dataset &deposits() { return m_deposits; }
     qdb::Dataset &currencies() { return m_currencies; }
     qdb::Dataset &components() { return m_components; }
+    /// The undelivered list: in memory only, never written.
+    qdb::Dataset &undelivered() { return m_undelivered; }
 
     // --- controls tests and later tools reach
     QLabel *title() const { return m_title; }
@@ -94,6 +98,8 @@ public:
     qui::DBGrid *depositGrid() const { return m_depositGrid ? m_depositGrid->grid() : nullptr; }
     qui::DBGrid *undeliveredGrid() const { return m_undeliveredGrid ? m_undeliveredGrid->grid() : nullptr; }
     QPushButton *deliveryDetailButton() const { return m_deliveryDetailButton; }
+    QPushButton *undeliveredQueryButton() const { return m_undeliveredQueryButton; }   // nullptr without the tab
+    QPushButton *copyButton() const { return m_copyButton; }
     QPushButton *colourSizeButton() const { return m_colourSizeButton; }
     QPushButton *webShopImportButton() const { return m_webShopImportButton; }
     QPushButton *attachmentsButton() const { return m_attachmentsButton; }
@@ -187,6 +193,19 @@ public:
     /// "刪除" of the deposit tab (and its right-click).
     void removeDeposit();
 
+    // --- document tools (ordertools.cpp)
+    /// "查詢" of the tab "未交貨查詢": ordered less delivered per product,
+    /// colour and size of the stored document.
+    void queryUndelivered();
+    /// "交貨明細查詢": the delivery lines of the list's current row.
+    void showDeliveryDetails();
+    /// "單據拷貝": lines of other documents through the copy picker.
+    void copyFromDocuments();
+    /// "Kalvori 匯入": the web-shop import; afterwards the last order it wrote.
+    void importWebShopOrders();
+    /// "相關文件": the attached files of the stored document.
+    void showAttachments();
+
     /// Runs inside the save's and the delete's transaction after the rows
     /// are written and before the commit (tests force a failure there).
     std::function<bool(QString *error)> afterWriteHook;
@@ -258,8 +277,11 @@ private:
     void writeApproval(const QString &user, const QString &date);
     void dateChosen(const QString &text);
     void openPrintDialog(const QString &formName);
-    void importWebShopOrders();
-    void showAttachments();
+    // Document tools (ordertools.cpp).
+    void buildUndeliveredPage();
+    void buildDocumentTools(QHBoxLayout *buttons);
+    void closeUndelivered();
+    bool copyLine(const SourceLine &source, bool atEnd);
 
     quelt::OrderKind m_kind;
     QString m_formName;
@@ -289,6 +311,7 @@ private:
     qdb::Dataset m_users;
     qdb::Dataset m_payMethods;
     qdb::Dataset m_components;
+    qdb::Dataset m_undelivered;
 
     QLabel *m_title = nullptr;
     QTabWidget *m_pages = nullptr;
@@ -328,6 +351,8 @@ private:
     StripedGrid *m_depositGrid = nullptr;
     StripedGrid *m_undeliveredGrid = nullptr;
     QPushButton *m_deliveryDetailButton = nullptr;
+    QPushButton *m_undeliveredQueryButton = nullptr;
+    QPushButton *m_copyButton = nullptr;
     QPushButton *m_colourSizeButton = nullptr;
     QPushButton *m_webShopImportButton = nullptr;
     QPushButton *m_attachmentsButton = nullptr;
