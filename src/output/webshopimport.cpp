@@ -29,11 +29,17 @@ QStringList splitRecord(const QString &line)
     return fields;
 }
 
+/// Empty text, never "no value" (text columns keep '' when empty).
+QString text(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 /// "20240517" as "2024/05/17"; an empty field stays empty.
 QString fullDate(const QString &digits)
 {
     if (digits.isEmpty())
-        return QString();
+        return QStringLiteral("");
     return digits.mid(0, 4) + QLatin1Char('/') + digits.mid(4, 2) + QLatin1Char('/') + digits.mid(6, 2);
 }
 
@@ -41,7 +47,7 @@ QString fullDate(const QString &digits)
 QString birthday(const QString &digits)
 {
     if (digits.isEmpty())
-        return QString();
+        return QStringLiteral("");
     return digits.mid(4, 2) + QLatin1Char('/') + digits.mid(6, 2);
 }
 
@@ -72,7 +78,7 @@ private:
 
     enum class Step { Written, OrderExists, Failed };
 
-    const QString &field(int position) const { return m_fields.at(position - 1); }
+    QString field(int position) const { return text(m_fields.at(position - 1)); }
     bool require(int count, const char *kind);
     /// The number a numeric field holds into `value` (none when empty).
     bool number(int position, const char *title, QVariant &value);
@@ -119,13 +125,13 @@ bool Importer::require(int count, const char *kind)
 
 bool Importer::number(int position, const char *title, QVariant &value)
 {
-    const QString &text = field(position);
+    const QString typed = field(position);
     value = QVariant();
-    if (text.trimmed().isEmpty())
+    if (typed.trimmed().isEmpty())
         return true;
-    const std::optional<double> parsed = textNumber(text);
+    const std::optional<double> parsed = textNumber(typed);
     if (!parsed)
-        return fail(S("第 %1 行第 %2 欄的%3「%4」不是數字!").arg(m_lineNumber).arg(position).arg(S(title), text));
+        return fail(S("第 %1 行第 %2 欄的%3「%4」不是數字!").arg(m_lineNumber).arg(position).arg(S(title), typed));
     value = *parsed;
     return true;
 }
@@ -139,7 +145,7 @@ Importer::Step Importer::writeHeader()
 {
     if (!require(12, "A"))
         return Step::Failed;
-    const QString &orderNo = field(2);
+    const QString orderNo = field(2);
     bool ok = false;
     const auto found = m_db.rows(QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? "
                                                 "and stock_no = ?"),
@@ -235,15 +241,15 @@ bool Importer::writeLine()
     QVariant quantity, price, amount;
     if (!number(5, "數量", quantity) || !number(7, "單價", price) || !number(8, "小計", amount))
         return false;
-    const QString colour = field(9) == S("無") ? QString() : field(9);
+    const QString colour = field(9) == S("無") ? QStringLiteral("") : field(9);
     const Product *item = product(field(4));
     if (!item)
         return false;
-    QString name, unit;
+    QString name = QStringLiteral(""), unit = QStringLiteral("");
     QVariant listPrice, discount;
     if (item->found) {
-        name = item->name;
-        unit = item->unit;
+        name = text(item->name);
+        unit = text(item->unit);
         listPrice = item->listPrice;
         const double p0 = item->listPrice.toDouble();
         if (p0 == 0)
