@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "platform/office/textcodec.h"
@@ -98,7 +100,9 @@ private:
     }
     bool writeCustomer();
     bool writeLine();
-    const Product *product(const QString &itemNo);
+    const Product *product(const QString &itemNo) const;
+    /// What the records name that is stored already: orders, customers, products.
+    bool preload(const QList<QStringList> &records);
 
     qdb::Connection &m_db;
     const WebShopImportRequest &m_request;
@@ -110,6 +114,7 @@ private:
     double m_rate = 1;
     QVariant m_taxRate;
     QHash<QString, Product> m_products;
+    QSet<QString> m_orders, m_customers;   // stored or written in this run
 };
 
 bool Importer::require(int count, const char *kind)
@@ -146,13 +151,7 @@ Importer::Step Importer::writeHeader()
     if (!require(12, "A"))
         return Step::Failed;
     const QString orderNo = field(2);
-    bool ok = false;
-    const auto found = m_db.rows(QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? "
-                                                "and stock_no = ?"),
-                                 {m_request.comp, m_request.kind, orderNo}, &ok);
-    if (!ok)
-        return failedWrite();
-    if (!found.empty())
+    if (m_orders.contains(orderNo))
         return Step::OrderExists;
     QVariant net, tax, freight;
     if (!number(10, "金額", net) || !number(11, "稅額", tax) || !number(12, "運費", freight))
@@ -174,6 +173,7 @@ Importer::Step Importer::writeHeader()
     if (!m_db.exec(QStringLiteral("delete from stock_item where comp = ? and stock_type = ? and stock_no = ?"),
                    {m_request.comp, m_request.kind, orderNo}, qdb::Prepare::Reuse))
         return failedWrite();
+    m_orders.insert(orderNo);
     m_context.headerWritten = true;
     m_context.stockDate = date;
     m_context.stockIp = field(4);
@@ -188,13 +188,7 @@ bool Importer::writeCustomer()
 {
     if (!require(16, "B"))
         return false;
-    bool ok = false;
-    const auto found = m_db.rows(QStringLiteral("select cus_no from custom where comp = ? and cus_type = 'C' "
-                                                "and cus_no = ?"),
-                                 {m_request.comp, field(2)}, &ok);
-    if (!ok)
-        return databaseError();
-    if (!found.empty())
+    if (m_customers.contains(field(2)))
         return true;   // a customer we know stays as it is
     if (!m_db.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_add, "
                                   "cus_add1, cus_att, cus_tel1, cus_fax, cus_mail, cus_birth, cus_tel2, cus_level, "
@@ -205,31 +199,68 @@ bool Importer::writeCustomer()
                     S("外加"), m_taxRate, S("網站")},
                    qdb::Prepare::Reuse))
         return databaseError();
+    m_customers.insert(field(2));
     ++m_result.customers;
     return true;
 }
 
-const Importer::Product *Importer::product(const QString &itemNo)
+const Importer::Product *Importer::product(const QString &itemNo) const
 {
+    static const Product none;
     auto at = m_products.constFind(itemNo);
-    if (at != m_products.constEnd())
-        return &*at;
-    bool ok = false;
-    const auto rows = m_db.rows(QStringLiteral("select item_name, item_p0, item_ps from item where comp = ? "
-                                               "and item_no = ?"),
-                                {m_request.comp, itemNo}, &ok);
-    if (!ok) {
-        databaseError();
-        return nullptr;
+    return at == m_products.constEnd() ? &none : &*at;
+}
+
+bool Importer::preload(const QList<QStringList> &records)
+{
+    QSet<QString> orders, customers, products;
+    for (const QStringList &fields : records) {
+        const QString kind = fields.value(0);
+        if (kind == QLatin1String("A"))
+            orders.insert(fields.value(1));
+        else if (kind == QLatin1String("B"))
+            customers.insert(fields.value(1));
+        else if (kind == QLatin1String("C"))
+            products.insert(fields.value(3));
     }
-    Product p;
-    if (!rows.empty()) {
-        p.found = true;
-        p.name = rows.front().value(0).toString();
-        p.listPrice = rows.front().value(1);
-        p.unit = rows.front().value(2).toString();
-    }
-    return &*m_products.insert(itemNo, p);
+    // One statement for many keys at a time.
+    auto readIn = [this](const QString &select, const QVariantList &fixed, const QSet<QString> &keys,
+                         const std::function<void(const QVariantList &)> &take) {
+        const QStringList list(keys.begin(), keys.end());
+        constexpr int kChunk = 200;
+        for (qsizetype from = 0; from < list.size(); from += kChunk) {
+            const QStringList part = list.mid(from, kChunk);
+            QVariantList values = fixed;
+            for (const QString &key : part)
+                values << text(key);
+            QStringList marks(part.size(), QStringLiteral("?"));
+            bool ok = false;
+            const auto rows = m_db.rows(select.arg(marks.join(QStringLiteral(", "))), values, &ok);
+            if (!ok)
+                return false;
+            for (const QVariantList &row : rows)
+                take(row);
+        }
+        return true;
+    };
+    const bool ok =
+        readIn(QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? and stock_no in (%1)"),
+               {m_request.comp, m_request.kind}, orders,
+               [this](const QVariantList &row) { m_orders.insert(row.value(0).toString()); })
+        && readIn(QStringLiteral("select cus_no from custom where comp = ? and cus_type = 'C' and cus_no in (%1)"),
+                  {m_request.comp}, customers,
+                  [this](const QVariantList &row) { m_customers.insert(row.value(0).toString()); })
+        && readIn(QStringLiteral("select item_no, item_name, item_p0, item_ps from item where comp = ? "
+                                 "and item_no in (%1)"),
+                  {m_request.comp}, products, [this](const QVariantList &row) {
+                      Product p;
+                      p.found = true;
+                      p.name = row.value(1).toString();
+                      p.listPrice = row.value(2);
+                      p.unit = row.value(3).toString();
+                      m_products.insert(row.value(0).toString(), p);
+                  });
+    return ok || databaseError();
 }
 
 bool Importer::writeLine()
@@ -243,8 +274,6 @@ bool Importer::writeLine()
         return false;
     const QString colour = field(9) == S("無") ? QStringLiteral("") : field(9);
     const Product *item = product(field(4));
-    if (!item)
-        return false;
     QString name = QStringLiteral(""), unit = QStringLiteral("");
     QVariant listPrice, discount;
     if (item->found) {
@@ -281,15 +310,24 @@ bool Importer::readAll(const QString &text)
     m_rate = rate.empty() || rate.front().value(0).isNull() ? 1 : rate.front().value(0).toDouble();
     if (const std::optional<double> taxRate = textNumber(m_request.taxRate))
         m_taxRate = *taxRate;
+    // The records by line number; blank lines are skipped.
+    QList<QStringList> records;
+    QList<int> lineNumbers;
     const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &raw : lines) {
-        ++m_lineNumber;
-        QString line = raw;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (line.trimmed().isEmpty())
             continue;
-        m_fields = splitRecord(line);
+        records << splitRecord(line);
+        lineNumbers << int(i + 1);
+    }
+    if (!preload(records))
+        return false;
+    for (qsizetype r = 0; r < records.size(); ++r) {
+        m_lineNumber = lineNumbers.at(r);
+        m_fields = records.at(r);
         const QString kind = m_fields.value(0);
         if (kind == QLatin1String("A")) {
             const Step step = writeHeader();
