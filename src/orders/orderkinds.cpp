@@ -56,7 +56,29 @@ std::vector<OrderKind> makeKinds()
     inquiry.programCode = QStringLiteral("R04");
     inquiry.partyType = QStringLiteral("S");
 
-    return {quotation, customerOrder, purchaseOrder, inquiry};
+    OrderKind proposal;
+    proposal.word = S("提案");
+    proposal.formName = QStringLiteral("order_5");
+    proposal.caption = S("提案單");
+    proposal.programCode = QStringLiteral("R08");
+    proposal.partyType = QStringLiteral("C");
+    proposal.deliveryAddressColumn = true;
+    proposal.recipientAndInvoice = true;   // on the remarks tab, which the proposal hides
+    proposal.deliveryAddressLabel = S("活動地址");
+    proposal.deliveryDateLabel = S("活動日期");
+    proposal.descriptionLine = true;
+    proposal.projectName = false;
+    proposal.contactAddress = false;
+    proposal.headerDiscount = false;
+    proposal.additions = false;
+    proposal.remarksTab = false;
+    proposal.printMenu = false;
+    proposal.paymentRows = true;
+    proposal.restampOnSave = true;
+    proposal.deleteWhileEditing = true;
+    proposal.costWithoutHistory = true;
+
+    return {quotation, customerOrder, purchaseOrder, inquiry, proposal};
 }
 
 } // namespace

@@ -127,6 +127,8 @@ void OrderWindow::prepareLineEntry()
         docKind = quelt::findDocKind(quelt::kind::quotation);
     m_lineRules = quelt::LineRules::forKind(*docKind);
     m_priceRule = quelt::PriceRule::forKind(*docKind);
+    if (m_kind.costWithoutHistory)
+        m_priceRule.basis = quelt::PriceBasis::Cost;
     m_components.setConnection(&mainDb());
     m_components.setName(QStringLiteral("bomQuery"));
     m_components.setCachedUpdates(true);
@@ -521,6 +523,9 @@ bool OrderWindow::recomputeTotals()
     params.amtFmt = main_amt_fmt;
     params.moneySign = 0;      // an order keeps no signed or open amount
     params.shownOnly = false;  // every line counts
+    // A kind without additions totals sum and tax alone, whatever was stored.
+    if (!m_kind.additions && m_header.fieldByName(QStringLiteral("stock_option")).asFloat() != 0 && putHeaderInEdit())
+        setHeader("stock_option", 0.0);
     m_lineWalk = true;
     const bool ok = quelt::calsum(m_lines, m_header, params).has_value();
     m_lineWalk = false;

@@ -1,5 +1,6 @@
-// Saving and deleting an order document, and its deposits. A save writes
-// the deposits, the lines and the header in one transaction (a new
+// Saving and deleting an order document, and its deposits (a proposal's
+// payment rows take their place). A save writes the deposits, the lines
+// and the header in one transaction (a new
 // document through the numbering lock, renumbered when its number was
 // taken); a delete removes the lines, components, line descriptions,
 // payments and header in one transaction. A failure writes nothing and the
@@ -56,6 +57,19 @@ void setIfChanged(qdb::Dataset &ds, const char *name, const QVariant &value)
             ds.edit();
         f.setValue(value);
     }
+}
+
+// Deposit rows and payment rows alike: their table, amount and the column
+// holding the document's number.
+struct MoneyRows {
+    const char *table, *amount, *number;
+};
+
+MoneyRows moneyRows(const quelt::OrderKind &kind)
+{
+    if (kind.paymentRows)
+        return {"acct_stock", "stock_re", "stock_no"};
+    return {"acct_over", "acct_over", "rec_no"};
 }
 
 } // namespace
@@ -159,12 +173,13 @@ bool OrderWindow::prepareSave()
         return false;
     m_lineCounter = n;
 
-    if (m_kind.hasDeposits() && m_deposits.isActive()) {
+    if (m_kind.holdsMoneyRows() && m_deposits.isActive()) {
+        const MoneyRows money = moneyRows(m_kind);
         if (m_deposits.isEditing() && !m_deposits.post())
             return false;
         std::vector<std::optional<double>> amounts;
         for (m_deposits.first(); !m_deposits.eof(); m_deposits.next()) {
-            const qdb::Field &amount = m_deposits.fieldByName(QStringLiteral("acct_over"));
+            const qdb::Field &amount = m_deposits.fieldByName(QLatin1String(money.amount));
             amounts.push_back(amount.isNull() ? std::nullopt : std::optional<double>(amount.asFloat()));
         }
         const std::vector<quelt::DepositNumber> numbers = quelt::numberDeposits(amounts);
@@ -176,10 +191,12 @@ bool OrderWindow::prepareSave()
                 continue;
             }
             setIfChanged(m_deposits, "sn", d.sn);
-            setIfChanged(m_deposits, "rec_no", number);
+            setIfChanged(m_deposits, money.number, number);
             setIfChanged(m_deposits, "stock_type", headerText("stock_type"));
-            setIfChanged(m_deposits, "acct_cuery", headerText("stock_cash"));
-            setIfChanged(m_deposits, "acct_cuery1", headerRate());
+            if (m_kind.hasDeposits()) {   // a payment row's currency stays as taken
+                setIfChanged(m_deposits, "acct_cuery", headerText("stock_cash"));
+                setIfChanged(m_deposits, "acct_cuery1", headerRate());
+            }
             setIfChanged(m_deposits, "comp", main_comp);
             if (m_deposits.isEditing() && !m_deposits.post())
                 return false;
@@ -187,6 +204,12 @@ bool OrderWindow::prepareSave()
         }
     }
 
+    if (m_kind.restampOnSave) {
+        // The last one to save is the one on record.
+        setHeader("stock_save", main_user_name);
+        setHeader("stock_savetime", today());
+        return true;
+    }
     if (headerText("stock_save").isEmpty()) {
         setHeader("stock_save", main_user_name);
         setHeader("stock_savetime", today());
@@ -210,9 +233,9 @@ void OrderWindow::stampNumber(const QString &number)
             m_lines.post();
     }
     m_lineWalk = false;
-    if (m_kind.hasDeposits() && m_deposits.isActive()) {
+    if (m_kind.holdsMoneyRows() && m_deposits.isActive()) {
         for (m_deposits.first(); !m_deposits.eof(); m_deposits.next()) {
-            setIfChanged(m_deposits, "rec_no", number);
+            setIfChanged(m_deposits, moneyRows(m_kind).number, number);
             if (m_deposits.isEditing())
                 m_deposits.post();
         }
@@ -224,7 +247,7 @@ bool OrderWindow::writeDocument(const QString &number, QString *error)
 {
     stampNumber(number);
     std::vector<qdb::Dataset *> datasets;
-    if (m_kind.hasDeposits() && m_deposits.isActive())
+    if (m_kind.holdsMoneyRows() && m_deposits.isActive())
         datasets.push_back(&m_deposits);
     datasets.push_back(&m_lines);
     datasets.push_back(&m_header);
@@ -316,12 +339,14 @@ void OrderWindow::deleteRecord()
         return;
     const QString number = shownNumber();
     m_currentNumber = number;
-    // Deposits shown, and deposits stored (rows removed on screen but not
-    // saved still hold money under this number).
-    bool hasDeposits = m_kind.hasDeposits() && m_deposits.isActive() && !m_deposits.isEmpty();
+    // Deposits (or payments) shown, and those stored (rows removed on
+    // screen but not saved still hold money under this number).
+    bool hasDeposits = m_kind.holdsMoneyRows() && m_deposits.isActive() && !m_deposits.isEmpty();
     if (!hasDeposits) {
+        const MoneyRows money = moneyRows(m_kind);
         const QVariant stored = mainDb().scalar(
-            QStringLiteral("select count(*) from acct_over where rec_no = ? and comp = ? and stock_type = ?"),
+            QStringLiteral("select count(*) from %1 where %2 = ? and comp = ? and stock_type = ?")
+                .arg(QLatin1String(money.table), QLatin1String(money.number)),
             {number, main_comp, m_kind.word});
         if (!stored.isValid()) {
             qui::showDataError(mainDb().lastError());

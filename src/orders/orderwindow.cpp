@@ -170,6 +170,12 @@ void OrderWindow::buildHeader(QWidget *area)
 {
     auto *grid = new QGridLayout(area);
     auto label = [area](const char *text) { return new QLabel(S(text), area); };
+    // Labels named after the column they caption, so a kind can rename or hide them.
+    auto fieldLabel = [area](const QString &text, const char *field) {
+        auto *l = new QLabel(text, area);
+        l->setObjectName(QLatin1String(field) + QStringLiteral("Label"));
+        return l;
+    };
     auto edit = [this, area](const char *field, const char *name) {
         auto *e = new qui::DBEdit(area);
         e->setObjectName(QLatin1String(name));
@@ -236,7 +242,7 @@ void OrderWindow::buildHeader(QWidget *area)
         setHeader("stock_invtype", taxKind);
         recomputeTotals();
     });
-    qui::DBEdit *discount = edit("stock_dis", "discountEdit");
+    m_discountEdit = edit("stock_dis", "discountEdit");
     m_taxRateEdit = edit("stock_rate", "taxRateEdit");
 
     // The address fields put the header into editing at a click or a key.
@@ -248,7 +254,7 @@ void OrderWindow::buildHeader(QWidget *area)
     }
 
     int row = 0;
-    grid->addWidget(label("專案名稱"), row, 0);
+    grid->addWidget(fieldLabel(S("專案名稱"), "stock_project"), row, 0);
     grid->addWidget(m_projectEdit, row, 1, 1, 5);
     ++row;
     grid->addWidget(label("日期"), row, 0);
@@ -277,7 +283,7 @@ void OrderWindow::buildHeader(QWidget *area)
     grid->addWidget(phone1, row, 4);
     grid->addWidget(label("電話2"), row, 5);
     grid->addWidget(phone2, row, 6);
-    grid->addWidget(label("預計交貨"), row, 7);
+    grid->addWidget(fieldLabel(m_kind.deliveryDateLabel, "stock_date1"), row, 7);
     grid->addWidget(deliveryDate, row, 8);
     grid->addWidget(m_deliveryDateButton, row, 9);
     ++row;
@@ -293,22 +299,49 @@ void OrderWindow::buildHeader(QWidget *area)
     grid->addWidget(m_salespersonBox, row, 1);
     grid->addWidget(label("稅別"), row, 3);
     grid->addWidget(m_taxKindBox, row, 4);
-    grid->addWidget(label("折扣"), row, 5);
+    grid->addWidget(fieldLabel(S("折扣"), "stock_dis"), row, 5);
     auto *discountRow = new QHBoxLayout;
-    discountRow->addWidget(discount);
-    discountRow->addWidget(label("%"));
+    discountRow->addWidget(m_discountEdit);
+    discountRow->addWidget(fieldLabel(QStringLiteral("%"), "stock_dis_percent"));
     grid->addLayout(discountRow, row, 6);
     grid->addWidget(label("稅率"), row, 7);
     grid->addWidget(m_taxRateEdit, row, 8);
     ++row;
-    grid->addWidget(label("送貨地址"), row, 0);
+    grid->addWidget(fieldLabel(m_kind.deliveryAddressLabel, "stock_add1"), row, 0);
     grid->addWidget(m_deliveryAddressEdit, row, 1, 1, 6);
     grid->addWidget(m_mapButton, row, 7);
     grid->addWidget(m_deliveryAddressWizardButton, row, 8);
     ++row;
-    grid->addWidget(label("連絡地址"), row, 0);
+    grid->addWidget(fieldLabel(S("連絡地址"), "stock_add"), row, 0);
     grid->addWidget(m_contactAddressEdit, row, 1, 1, 6);
     grid->addWidget(m_contactAddressWizardButton, row, 8);
+
+    if (m_kind.descriptionLine) {
+        ++row;
+        m_descriptionEdit = edit("stock_memo1", "descriptionEdit");
+        grid->addWidget(fieldLabel(S("說明"), "stock_memo1"), row, 0);
+        grid->addWidget(m_descriptionEdit, row, 1, 1, 9);
+    }
+    auto hide = [area](const char *field, QWidget *control) {
+        if (auto *l = area->findChild<QLabel *>(QLatin1String(field) + QStringLiteral("Label")))
+            l->hide();
+        control->hide();
+    };
+    if (!m_kind.projectName)
+        hide("stock_project", m_projectEdit);
+    if (!m_kind.contactAddress) {
+        hide("stock_add", m_contactAddressEdit);
+        m_contactAddressWizardButton->hide();
+    }
+    if (!m_kind.headerDiscount) {
+        hide("stock_dis", m_discountEdit);
+        hide("stock_dis_percent", m_discountEdit);
+    }
+}
+
+QLabel *OrderWindow::headerLabel(const QString &field) const
+{
+    return findChild<QLabel *>(field + QStringLiteral("Label"));
 }
 
 void OrderWindow::buildPages()
@@ -504,6 +537,10 @@ void OrderWindow::buildTotals(QWidget *area)
     amount("營業稅", "stock_text", "taxEdit");
     m_optionEdit = amount("加扣款", "stock_option", "optionEdit");
     m_optionEdit->setReadOnly(false);
+    if (!m_kind.additions) {
+        row->itemAt(row->indexOf(m_optionEdit) - 1)->widget()->hide();
+        m_optionEdit->hide();
+    }
     m_totalEdit = amount("總計", "stock_total", "totalEdit");
     m_totalEdit->setReadOnly(false);   // a typed total rescales the prices
     m_pictureButton = new QPushButton(S("產品圖片"), area);
@@ -529,6 +566,7 @@ void OrderWindow::applyKindSettings()
     m_recipientGroup->setVisible(m_kind.recipientAndInvoice);
     m_invoiceFields->setVisible(m_kind.recipientAndInvoice);
     m_webShopImportButton->setVisible(m_kind.webShopImport);
+    m_pages->setTabVisible(m_pages->indexOf(m_remarksPage), m_kind.remarksTab);
     // The colour and size columns start shown ("顏色尺寸" pressed once).
     toggleColourSize();
 }
@@ -618,6 +656,12 @@ void OrderWindow::showDocument()
         m_deposits.setParams({number, main_comp, m_kind.word});
         if (qui::openOrReport(m_deposits))
             m_deposits.fieldByName(QStringLiteral("acct_over")).setDisplayFormat(main_amt_mask);
+    } else if (m_kind.paymentRows) {
+        m_deposits.close();
+        m_deposits.setSql(QStringLiteral("select * from acct_stock where stock_no = ? and comp = ? and stock_type = ?"));
+        m_deposits.setParams({number, main_comp, m_kind.word});
+        if (qui::openOrReport(m_deposits))
+            m_deposits.fieldByName(QStringLiteral("stock_re")).setDisplayFormat(main_amt_mask);
     }
     if (m_header.isActive() && !m_header.isEmpty()) {
         m_customerLevel = headerText("stock_cuslevel");
@@ -709,7 +753,8 @@ void OrderWindow::updateActions()
     const bool hasRow = active && !m_header.isEmpty();
     const bool approved = isApproved();
     bar.addButton()->setEnabled(active && !inserting && rights().add);
-    bar.deleteButton()->setEnabled(headerBrowsed && hasRow && m_mode == Mode::Save && rights().remove && !approved);
+    bar.deleteButton()->setEnabled((headerBrowsed || m_kind.deleteWhileEditing) && hasRow && !inserting
+                                   && m_mode == Mode::Save && rights().remove && !approved);
     if (m_mode == Mode::Add) {
         bar.saveButton()->setEnabled(true);
         bar.cancelButton()->setEnabled(true);
@@ -1146,5 +1191,7 @@ void OrderWindow::withdrawApproval()
 
 void OrderWindow::print()
 {
+    if (!m_kind.printMenu)
+        return;
     m_printMenu->popup(toolbar()->printButton()->mapToGlobal(QPoint(0, toolbar()->printButton()->height())));
 }

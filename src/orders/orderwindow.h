@@ -1,15 +1,15 @@
 #pragma once
 
 // The order document editor: one window class for quotations ("報價"),
-// customer orders ("訂購"), purchase orders ("採購") and inquiries ("詢價"),
-// registered under the Names of the kind table (orderkinds.h) so that the
-// kinds can be open side by side. The kind comes from `main_stock_type`
+// customer orders ("訂購"), purchase orders ("採購"), inquiries ("詢價") and
+// proposals ("提案"), registered under the Names of the kind table
+// (orderkinds.h) so that the kinds can be open side by side. The kind comes from `main_stock_type`
 // when the window is made (the Name's own kind when that holds no order
 // kind) and is kept; a number in `main_stock_no` is shown and emptied.
 //
 // A document is a `stock_m` header with its `stock_item` lines, both with
-// `rec_type` "O", and on customer and purchase orders its deposits in
-// `acct_over`. The window opens on the latest document of its kind (a new
+// `rec_type` "O", on customer and purchase orders with its deposits in
+// `acct_over`, on proposals with the payments taken in `acct_stock`. The window opens on the latest document of its kind (a new
 // one when there is none), browses within the selection of its last
 // document search, starts new documents with their defaults, fills the
 // header from the party, its contacts and addresses and the carrier, and
@@ -61,6 +61,8 @@ public:
     qdb::Dataset &header() { return m_header; }
     qdb::Dataset &lines() { return m_lines; }
     qdb::Dataset &deposits() { return m_deposits; }
+    /// The proposal's payment rows (`acct_stock`), held in the deposit set.
+    qdb::Dataset &payments() { return m_deposits; }
     qdb::Dataset &currencies() { return m_currencies; }
     qdb::Dataset &components() { return m_components; }
     /// The undelivered list: in memory only, never written.
@@ -86,6 +88,13 @@ public:
     QPushButton *mapButton() const { return m_mapButton; }
     QPushButton *contactAddressWizardButton() const { return m_contactAddressWizardButton; }
     QPushButton *deliveryAddressWizardButton() const { return m_deliveryAddressWizardButton; }
+    qui::DBEdit *deliveryAddressEdit() const { return m_deliveryAddressEdit; }
+    qui::DBEdit *contactAddressEdit() const { return m_contactAddressEdit; }
+    qui::DBEdit *projectEdit() const { return m_projectEdit; }
+    qui::DBEdit *discountEdit() const { return m_discountEdit; }
+    qui::DBEdit *descriptionEdit() const { return m_descriptionEdit; }   // nullptr for kinds without it
+    /// The header label of the column ("活動地址" .. ), or nullptr.
+    QLabel *headerLabel(const QString &field) const;
     QPushButton *accountMonthButton() const { return m_accountMonthButton; }
     QPushButton *deliveryDateButton() const { return m_deliveryDateButton; }
     QGroupBox *recipientGroup() const { return m_recipientGroup; }
@@ -320,6 +329,8 @@ private:
     QWidget *m_undeliveredPage = nullptr;
     QWidget *m_depositPage = nullptr;
     qui::DBEdit *m_projectEdit = nullptr;
+    qui::DBEdit *m_discountEdit = nullptr;
+    qui::DBEdit *m_descriptionEdit = nullptr;
     qui::DBMaskEdit *m_dateEdit = nullptr;
     QPushButton *m_dateButton = nullptr;
     qui::DBEdit *m_numberEdit = nullptr;
