@@ -57,7 +57,7 @@ std::optional<double> textNumber(const QString &text)
 {
     bool ok = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
+    if (!ok || !std::isfinite(value))   // "nan" and "inf" are no amounts
         return std::nullopt;
     return value;
 }

@@ -221,6 +221,7 @@ TEST_P(WebShopImportTest, ABadRecordWritesNothingAndNamesItsLine)
     } cases[] = {
         {"quantity", big5({header, customer, S("C|W001|001|A001|二|x|1|1|無|")}), "第 3 行第 5 欄的數量「二」不是數字"},
         {"amount", big5({QString(header).replace(QStringLiteral("|100|"), QStringLiteral("|1O0|")), customer}), "第 1 行第 10 欄"},
+        {"not finite", big5({header, customer, S("C|W001|001|A001|1|x|inf|1|無|")}), "第 3 行第 7 欄的單價「inf」"},
         {"short", big5({customer, header, S("C|W001|001|A001|1|x|")}), "第 3 行的 C 記錄只有 6 個欄位, 至少需要 9 個"},
         {"short customer", big5({header, S("B|C900|甲|")}), "第 2 行的 B 記錄只有 3 個欄位"},
         {"undecodable", big5({header, customer}) + QByteArray("C|W001|001|\xFF\xFF|1|x|1|1|\r\n"), "第 3 行"},
