@@ -17,7 +17,9 @@
 // entered from the product pickers or by number and priced by the order
 // rule (orderlines.cpp); "存檔" writes deposits, lines and header and
 // "刪除" removes the document's rows, each in one transaction
-// (ordersave.cpp).
+// (ordersave.cpp). The document tools - undelivered quantities, the copy
+// from other documents, the web-shop import and the attached files - are
+// in ordertools.cpp.
 
 #include <QBoxLayout>
 #include <QComboBox>

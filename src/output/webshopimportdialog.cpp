@@ -71,13 +71,22 @@ WebShopImportDialog::WebShopImportDialog(QWidget *owner)
     connect(m_importButton, &QPushButton::clicked, this, [this] { importFile(); });
     connect(m_leaveButton, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The company's currencies, its home currency first and chosen.
+    qdb::Connection &db = Connections::instance()->main;
     bool ok = false;
-    const auto currencies = Connections::instance()->main.rows(
-        QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no"), {main_comp}, &ok);
+    const auto currencies = db.rows(QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no"),
+                                    {main_comp}, &ok);
     if (!ok)
-        qui::showDataError(Connections::instance()->main.lastError());
-    for (const QVariantList &row : currencies)
-        m_currencyBox->addItem(row.value(0).toString());
+        qui::showDataError(db.lastError());
+    const QString home = db.scalar(QStringLiteral("select comp_cur from company where comp_name = ?"), {main_comp})
+                             .toString();
+    for (const QVariantList &row : currencies) {
+        const QString code = row.value(0).toString();
+        if (code == home)
+            m_currencyBox->insertItem(0, code);
+        else
+            m_currencyBox->addItem(code);
+    }
     if (m_currencyBox->count() > 0)
         m_currencyBox->setCurrentIndex(0);
 }

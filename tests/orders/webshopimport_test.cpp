@@ -93,7 +93,8 @@ TEST_P(WebShopImportTest, WritesOrdersCustomersAndLinesOfTheExport)
 {
     auto d = openDialog();
     EXPECT_EQ(d->windowTitle(), S("Kalvori 匯入"));
-    EXPECT_EQ(d->currencyBox()->currentText(), QStringLiteral("NT$"));
+    EXPECT_EQ(d->currencyBox()->currentText(), QStringLiteral("NT$"));   // the company's home currency
+    EXPECT_EQ(d->currencyBox()->count(), 2);
     d->currencyBox()->setCurrentText(QStringLiteral("US$"));
     importFile(*d, writeFile(QStringLiteral("orders.txt"), big5(exportLines())));
     EXPECT_EQ(script->lastText(), S("拋轉完畢!"));
