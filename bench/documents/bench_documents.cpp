@@ -3,6 +3,9 @@
 //   rule (each line reads the stock sums and writes the product cost) and a
 //   50-line sale, saved and then deleted through the editor, against a
 //   database already holding 100,000 lines.
+//   Receipt: a 50-line new-goods receipt of which 10 lines name products
+//   the company lacks (the save adds them), under the moving average, saved
+//   and deleted against the same 100,000 lines.
 //   OnHand: the stock on hand of one product and of all products over
 //   1,000,000 movement lines.
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
@@ -18,6 +21,7 @@
 #include <memory>
 
 #include "common/globals.h"
+#include "documents/newgoodsreceiptwindow.h"
 #include "documents/tradedocumentwindow.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
@@ -161,6 +165,51 @@ void saveAndDelete(benchmark::State &state, bool pg, const QString &kind, const 
     state.counters["save_ms_per_line"] = saveSeconds * 1000 / rounds / lineCount;
 }
 
+void receipt(benchmark::State &state, bool pg)
+{
+    if (pg && qEnvironmentVariable("QUELT_BENCH_PG").isEmpty()) {
+        state.SkipWithError("QUELT_BENCH_PG not set");
+        return;
+    }
+    Target &t = target(pg);
+    if (!growTo(t, 100000)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    login();
+    Connections dm;
+    dm.connectMain(t.connectionString);
+    qui::MessageScript script;
+    main_stock_type = QStringLiteral("進貨");
+    NewGoodsReceiptWindow w(nullptr);
+    constexpr int kLines = 50, kNew = 10;
+    static int round = 0;
+    double saveSeconds = 0, deleteSeconds = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        if (w.mode() != TradeDocumentWindow::Mode::Add)
+            w.addRecord();
+        w.header().fieldByName(QStringLiteral("stock_ip")).setText(QStringLiteral("S001"));
+        ++round;
+        for (int i = 0; i < kLines; ++i) {
+            // Products the company lacks get numbers no earlier round used.
+            w.addLine(i < kNew ? QStringLiteral("N%1-%2").arg(round).arg(i) : product(i * 7 % kProducts));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        w.save();
+        const auto saved = std::chrono::steady_clock::now();
+        script.answer(QMessageBox::Yes);
+        w.deleteRecord();
+        const auto deleted = std::chrono::steady_clock::now();
+        saveSeconds += std::chrono::duration<double>(saved - start).count();
+        deleteSeconds += std::chrono::duration<double>(deleted - saved).count();
+        state.SetIterationTime(std::chrono::duration<double>(deleted - start).count());
+        ++rounds;
+    }
+    state.counters["save_ms"] = saveSeconds * 1000 / rounds;
+    state.counters["delete_ms"] = deleteSeconds * 1000 / rounds;
+}
+
 void onHand(benchmark::State &state, bool pg, bool all)
 {
     if (pg && qEnvironmentVariable("QUELT_BENCH_PG").isEmpty()) {
@@ -196,6 +245,8 @@ BENCHMARK_CAPTURE(saveAndDelete, SQLite_Sale50, false, QStringLiteral("銷貨"),
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(saveAndDelete, SQLite_Sale5, false, QStringLiteral("銷貨"), QStringLiteral("stock"), 5)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(receipt, SQLite_NewGoods50, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(receipt, PostgreSQL_NewGoods50, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(saveAndDelete, PostgreSQL_Purchase50, true, QStringLiteral("進貨"), QStringLiteral("stock_3"), 50)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(saveAndDelete, PostgreSQL_Sale50, true, QStringLiteral("銷貨"), QStringLiteral("stock"), 50)

@@ -11,6 +11,7 @@
 
 #include "common/globals.h"
 #include "common/numfmt.h"
+#include "documents/settlementplaceholder.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/mainwindow.h"
@@ -169,22 +170,18 @@ void TradeDocumentWindow::showPaymentCalendar()
 
 quelt::WindowRequest TradeDocumentWindow::settlementRequest() const
 {
-    const bool payable = m_kind->word == quelt::kind::purchase || m_kind->word == quelt::kind::purchaseReturn;
-    quelt::WindowRequest request;
-    request.name = payable ? QStringLiteral("acctlist2_1") : QStringLiteral("acctlist2");
-    request.programCode = payable ? QStringLiteral("F03") : QStringLiteral("F02");
-    request.stockType = payable ? S("應付") : S("應收");
+    QString number;
     if (m_settlements.isActive() && !m_settlements.isEmpty())
-        request.stockNo = m_settlements.fieldByName(QStringLiteral("acct_no")).asString();
-    return request;
+        number = m_settlements.fieldByName(QStringLiteral("acct_no")).asString();
+    return quelt::SettlementPlaceholder::request(m_kind->word, number);
 }
 
 // The settlement window opens through the main window's one opening path
-// (window limit, an open one brought forward, the rights of F02 or F03).
+// (window limit, an open one brought forward, the rights of F02 or F03) and
+// closes with this window.
 void TradeDocumentWindow::openSettlement()
 {
     if (!m_settlements.isActive() || m_settlements.isEmpty())
         return;
-    if (MainWindow *main = MainWindow::instance())
-        main->openWindow(settlementRequest());
+    m_settlementWindows.open(m_kind->word, m_settlements.fieldByName(QStringLiteral("acct_no")).asString());
 }

@@ -6,6 +6,8 @@
 
 #include "documents/tradedocumentwindow.h"
 
+#include <QSet>
+
 #include "common/calsum.h"
 #include "common/costrule.h"
 #include "common/dbread.h"
@@ -183,15 +185,26 @@ bool TradeDocumentWindow::updateProductCosts(const QString &number, bool deletin
 {
     if (!isPurchaseKind(m_kind->word))
         return true;
+    // Products the document still moves: a removed line of such a product
+    // leaves the cost to the line that remains.
+    QSet<QString> kept;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        if (m_lines.fieldByName(QStringLiteral("stock_num")).asFloat() != 0)
+            kept.insert(m_lines.fieldByName(QStringLiteral("item_no")).asString());
+    }
     for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
         const QString item = m_lines.fieldByName(QStringLiteral("item_no")).asString();
         const double price = m_lines.fieldByName(QStringLiteral("item_cost")).asFloat();
         const double stockNum = m_lines.fieldByName(QStringLiteral("stock_num")).asFloat();
         std::optional<double> cost;
         if (main_cost_method == QLatin1String("1")) {
-            if (deleting) {
-                // A deleted receipt's price is no cost: the latest purchase
-                // that remains sets it, or the cost stays.
+            const bool removed = !deleting && stockNum == 0;
+            if (removed && kept.contains(item))
+                continue;
+            if (deleting || removed) {
+                // The price of a deleted document or a removed line is no
+                // cost: the latest purchase that remains sets it, or the
+                // cost stays.
                 bool ok = false;
                 const auto rows = mainDb().rows(
                     QStringLiteral("select top 1 item_cost from stock_item where comp = ? and item_no = ? "
@@ -304,6 +317,8 @@ bool TradeDocumentWindow::removeDocumentRows(const QString &number, QString *err
 bool TradeDocumentWindow::writeDocument(const QString &number, bool deleting, QString *error)
 {
     stampNumber(number);
+    if (!writeBeforeCosts(error))
+        return false;
     if (!updateProductCosts(number, deleting, error))
         return false;
     std::vector<qdb::Dataset *> datasets{&m_payments, &m_lines};

@@ -22,7 +22,12 @@
 #include "master/partyrules.h"
 #include "master/pictureviewer.h"
 #include "master/productbrowser.h"
+#include "master/addresswizard.h"
+#include "output/documentprintdialog.h"
+#include "output/invoicedialog.h"
 #include "output/linehistorydialog.h"
+#include "output/productlabeldialog.h"
+#include "output/sizesheetdialog.h"
 #include "output/stocklookupdialog.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/messages.h"
@@ -149,6 +154,36 @@ void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
     grid->addWidget(m_copyButton, 6, 3);
     grid->addWidget(m_transferInButton, 6, 4);
     grid->addWidget(m_importButton, 6, 5);
+
+    // The address wizard composes either address.
+    m_addressWizardButton = toolButton("...", "addressWizardButton", area);
+    m_deliveryAddressWizardButton = toolButton("...", "deliveryAddressWizardButton", area);
+    QObject::connect(m_addressWizardButton, &QPushButton::clicked,
+                     [this] { composeAddress(QStringLiteral("stock_add")); });
+    QObject::connect(m_deliveryAddressWizardButton, &QPushButton::clicked,
+                     [this] { composeAddress(QStringLiteral("stock_add1")); });
+    grid->addWidget(m_addressWizardButton, 2, 6);
+    grid->addWidget(m_deliveryAddressWizardButton, 3, 6);
+
+    // "類別": the company's document categories (code list "RT"); any text may be typed.
+    m_categoryBox = new qui::DBComboBox(area);
+    m_categoryBox->setObjectName(QStringLiteral("categoryBox"));
+    m_categoryBox->setDataField(&m_header, QStringLiteral("stock_rectype"));
+    const std::vector<QVariantList> categories = mainDb().rows(
+        QStringLiteral("select cat_name from catlog where comp = ? and cat_type = 'RT' order by cat_name"), {main_comp});
+    for (const QVariantList &row : categories)
+        m_categoryBox->addItem(row.value(0).toString());
+    grid->addWidget(new QLabel(S("類別"), area), 7, 0);
+    grid->addWidget(m_categoryBox, 7, 1);
+}
+
+void TradeDocumentWindow::composeAddress(const QString &field)
+{
+    const std::optional<QString> address = AddressWizard::pick(this);
+    if (!address || address->isEmpty() || !editHeader())
+        return;
+    m_header.fieldByName(field).setValue(*address);
+    updateActions();
 }
 
 void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int row)
@@ -411,13 +446,20 @@ void TradeDocumentWindow::saveComponents()
         return;
     const QString number = shownNumber();
     const QString item = currentLineItem();
+    // The empty rows go first: removing the last row steps back onto the
+    // row before it, which would be numbered twice.
+    std::vector<qdb::Bookmark> empty;
+    for (m_components.first(); !m_components.eof(); m_components.next()) {
+        if (m_components.fieldByName(QStringLiteral("item_ano")).asString().isEmpty())
+            empty.push_back(m_components.bookmark());
+    }
+    for (const qdb::Bookmark mark : empty) {
+        m_components.gotoBookmark(mark);
+        m_components.remove();
+    }
     int counter = 0;
     m_components.first();
     while (!m_components.eof()) {
-        if (m_components.fieldByName(QStringLiteral("item_ano")).asString().isEmpty()) {
-            m_components.remove();
-            continue;
-        }
         m_components.edit();
         m_components.fieldByName(QStringLiteral("sn")).setValue(quelt::rowNumberText(++counter));
         m_components.fieldByName(QStringLiteral("stock_no")).setValue(number);
@@ -670,23 +712,26 @@ void TradeDocumentWindow::print()
     m_printMenu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
+// The print dialogs read the kind and number handed over when they are made.
 void TradeDocumentWindow::printDocument()
 {
     handOverDocument();
-    quelt::openHandOverDialog(QStringLiteral("stockrep"), S("單據列印"), this);
+    quelt::showModalWindow(new DocumentPrintDialog(this));
 }
 
 void TradeDocumentWindow::printSizeSheet()
 {
     handOverDocument();
-    quelt::openHandOverDialog(QStringLiteral("stocksrep"), S("單據列印"), this);
+    quelt::showModalWindow(new SizeSheetDialog(this));
 }
 
 // The label queue holds only this login's rows: other users fill their
 // own queues at the same time.
 void TradeDocumentWindow::printLabels()
 {
-    const QVariantList owner{main_comp, main_user_no, main_user_computer};
+    // Never null, so the rows are found by the label dialog's own key.
+    const QVariantList owner{quelt::emptyText(main_comp), quelt::emptyText(main_user_no),
+                             quelt::emptyText(main_user_computer)};
     qdb::Transaction transaction(mainDb());
     bool ok = mainDb().exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ?"),
                             owner);
@@ -709,7 +754,9 @@ void TradeDocumentWindow::printLabels()
         qui::showDataError(mainDb().lastError());
         return;
     }
-    quelt::openHandOverDialog(QStringLiteral("Tplabel"), S("產品標籤列印"), this);
+    quelt::showModalWindow(new ProductLabelDialog(this));
+    if (MainWindow *main = MainWindow::instance())
+        main->updateWindowBar();
 }
 
 void TradeDocumentWindow::issueInvoice()
@@ -720,8 +767,7 @@ void TradeDocumentWindow::issueInvoice()
         qui::messageBox(S("稅別為免稅無法開立!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
         return;
     }
-    handOverDocument();
-    quelt::openHandOverDialog(QStringLiteral("inv_rep"), S("發票列印"), this);
+    InvoiceDialog::issueFor(this, m_kind->word, m_numberEdit->text());
     reload();
 }
 

@@ -79,8 +79,12 @@ void TradeDocumentWindow::copyLines()
     if (!m_header.isActive() || m_header.isEmpty() || !m_lines.isActive())
         return;
     m_askColourSize = QStringLiteral("N");
+    // The sale kinds hand their party over; the purchase kinds none, so no
+    // party left by another window narrows the list.
     if (m_kind->word == quelt::kind::sale || m_kind->word == quelt::kind::saleReturn)
         main_stock_ip = m_header.fieldByName(QStringLiteral("stock_ip")).asString();
+    else
+        main_stock_ip.clear();
     const QList<SourceLine> chosen = DocumentCopyPicker::pick(this);
     if (!chosen.isEmpty() && prepareLineInsert()) {
         for (const SourceLine &line : chosen) {

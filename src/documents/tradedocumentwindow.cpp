@@ -73,7 +73,7 @@ QString TradeDocumentWindow::defaultKindOf(const QString &formName)
     return quelt::kind::sale;
 }
 
-TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName)
+TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName, const QString &fixedKind)
     : RecordWindow(owner), m_formName(formName), m_header(&mainDb()), m_lines(&mainDb()),
       m_payments(&mainDb()), m_settlements(&mainDb()), m_warehouses(&mainDb()),
       m_currencies(&mainDb()), m_users(&mainDb())
@@ -81,7 +81,7 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
     setObjectName(formName);
     setWindowTitle(captionOf(formName));
 
-    m_kind = quelt::findDocKind(main_stock_type);
+    m_kind = quelt::findDocKind(fixedKind.isEmpty() ? main_stock_type : fixedKind);
     if (!m_kind || !m_kind->isTradeKind())
         m_kind = quelt::findDocKind(defaultKindOf(formName));
     m_rules = quelt::LineRules::forKind(*m_kind);
@@ -531,6 +531,7 @@ void TradeDocumentWindow::prepareHeaderFields()
     m_header.fieldByName(QStringLiteral("stock_no")).onSetText = [this](qdb::Field &, const QString &text) {
         return typeNumber(text);
     };
+    m_header.fieldByName(QStringLiteral("stock_rate")).setDisplayFormat(QStringLiteral("0.00"));
     m_header.fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
         const bool ok = f.setValue(quelt::typedNumber(text));
         recomputeTotals();

@@ -31,6 +31,7 @@
 #include "common/linerules.h"
 #include "common/pricing.h"
 #include "output/documentsearchdialog.h"
+#include "documents/settlementplaceholder.h"
 #include "documents/sourcelinepicker.h"
 #include "master/contactpicker.h"
 #include "platform/db/dataset.h"
@@ -48,7 +49,8 @@ struct PickedParty;
 class TradeDocumentWindow : public RecordWindow {
 public:
     /// `formName` is one of "stock", "stock_2", "stock_3", "stock_4".
-    TradeDocumentWindow(QWidget *owner, const QString &formName);
+    /// `fixedKind`, when given, is the kind whatever `main_stock_type` holds.
+    TradeDocumentWindow(QWidget *owner, const QString &formName, const QString &fixedKind = QString());
 
     /// The window caption of a Name ("銷貨單", "銷退單", "進貨單", "進退單").
     static QString captionOf(const QString &formName);
@@ -168,13 +170,16 @@ public:
     void showTransactions();       // "交易查詢"
     /// Enter in the line grid: totals after quantity, price or discount,
     /// the next column, a new line after the product.
-    bool lineGridKey(QKeyEvent *event);
+    virtual bool lineGridKey(QKeyEvent *event);
 
     // --- header tools
     void chooseCarrier();          // "選取" of "貨運資料"
     void chooseDeliveryContact();  // "選取" of "收件人資料"
     void chooseInvoiceTitle();     // "選取" of the invoice title
     void chooseContact();          // "選取" beside the contact
+    /// The address wizard into `stock_add` or `stock_add1`; nothing changes
+    /// without an address.
+    void composeAddress(const QString &field);
     void openWebMap();             // "地圖"
     void showAccountMonthCalendar();
     void showInvoiceDateCalendar();
@@ -212,6 +217,11 @@ public:
     QPushButton *deliveryContactButton() const { return m_deliveryContactButton; }
     QPushButton *invoiceTitleButton() const { return m_invoiceTitleButton; }
     QPushButton *contactButton() const { return m_contactButton; }
+    QPushButton *addressWizardButton() const { return m_addressWizardButton; }
+    QPushButton *deliveryAddressWizardButton() const { return m_deliveryAddressWizardButton; }
+    qui::DBComboBox *categoryBox() const { return m_categoryBox; }
+    QGroupBox *receiverGroup() const { return m_receiverGroup; }
+    qui::DBEdit *taxRateEdit() const { return m_taxRateEdit; }
     QPushButton *mapButton() const { return m_mapButton; }
     QPushButton *accountMonthButton() const { return m_accountMonthButton; }
     QPushButton *invoiceDateButton() const { return m_invoiceDateButton; }
@@ -224,11 +234,15 @@ public:
     qui::DBGrid *settlementGrid() const { return m_settlementGrid->grid(); }
 
 private:
+    // The new-goods receipt is this editor with its own product entry,
+    // supplier code, repricing and new products (newgoodsreceiptwindow.h).
+    friend class NewGoodsReceiptWindow;
+
     void buildHeader(QWidget *area);
     void buildPages();
     void buildFooter(QWidget *area);
-    void prepareHeaderFields();
-    void prepareLineFields();
+    virtual void prepareHeaderFields();
+    virtual void prepareLineFields();
     void openLists();
 
     /// Opens the first document of "select top 1" with the kind, company
@@ -246,12 +260,12 @@ private:
     void assignNumber();
     /// The remarks of the party's latest document of the kind.
     void carryRemarks(const QString &party);
-    bool typePartyCode(const QString &code);
+    virtual bool typePartyCode(const QString &code);
     bool typeDate(const QString &text);
     bool typeNumber(const QString &text);
 
     // Line entry: the current line through the document rules.
-    bool enterProduct(const QString &typed);
+    virtual bool enterProduct(const QString &typed);
     bool typeLineValue(const char *column, const QString &text);
     void showNotice(const quelt::Notice &notice);
     quelt::LineHeader lineHeader() const;
@@ -261,6 +275,8 @@ private:
     bool checkHeader();
     bool prepareSave();
     bool writeDocument(const QString &number, bool deleting, QString *error);
+    /// First step inside the save's transaction (before the product cost).
+    virtual bool writeBeforeCosts(QString *) { return true; }
     bool updateProductCosts(const QString &number, bool deleting, QString *error);
     bool keepCitedLines(QString *error);
     bool removeDocumentRows(const QString &number, QString *error);
@@ -373,6 +389,9 @@ private:
     QPushButton *m_deliveryContactButton = nullptr;
     QPushButton *m_invoiceTitleButton = nullptr;
     QPushButton *m_contactButton = nullptr;
+    QPushButton *m_addressWizardButton = nullptr;
+    QPushButton *m_deliveryAddressWizardButton = nullptr;
+    qui::DBComboBox *m_categoryBox = nullptr;
     QPushButton *m_mapButton = nullptr;
     QPushButton *m_accountMonthButton = nullptr;
     QPushButton *m_invoiceDateButton = nullptr;
@@ -386,4 +405,5 @@ private:
     QLabel *m_paymentsHeading = nullptr;
     qui::DBEdit *m_openAmountPageEdit = nullptr;
     QMenu *m_printMenu = nullptr;
+    quelt::SettlementPlaceholder m_settlementWindows;   // "調閱沖帳單": closes with this window
 };

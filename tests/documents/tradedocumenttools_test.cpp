@@ -10,6 +10,7 @@
 #include "master/carrierpicker.h"
 #include "master/contactpicker.h"
 #include "master/productbrowser.h"
+#include "output/sizesheetdialog.h"
 #include "shell/recordtoolbar.h"
 
 class ToolTest : public DocumentTest {
@@ -304,10 +305,19 @@ TEST_P(ToolTest, PrintingAndImportsHandTheDocumentOver)
     auto w = savedSale({{1, "1"}});
     const QString shown = number(*w);
     const int modals = script->modalCount();
+    // The size sheet reads the kind and number when it is made and empties
+    // the number afterwards.
+    QString sheetTitle;
+    script->onModal([&sheetTitle](QDialog &d) {
+        if (auto *sheet = dynamic_cast<SizeSheetDialog *>(&d))
+            sheetTitle = sheet->title();
+        return 0;
+    });
     w->printSizeSheet();
     EXPECT_EQ(main_stock_type, QStringLiteral("銷貨"));
-    EXPECT_EQ(main_stock_no, shown);
-    main_stock_no.clear();
+    EXPECT_EQ(sheetTitle, QStringLiteral("銷貨單"));
+    EXPECT_TRUE(main_stock_no.isEmpty());
+    script->onModal([](QDialog &) { return 0; });
     w->printDocument();
     EXPECT_EQ(main_stock_no, shown);
     EXPECT_EQ(script->modalCount(), modals + 2);

@@ -1,0 +1,539 @@
+#include "documents/newgoodsreceiptwindow.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+
+#include <cmath>
+
+#include "common/calsum.h"
+#include "common/dbread.h"
+#include "common/globals.h"
+#include "common/numfmt.h"
+#include "master/addresswizard.h"
+#include "master/partypicker.h"
+#include "master/pickedrows.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+#include "shell/placeholder.h"
+#include "shell/recordtoolbar.h"
+#include "shell/windowregistry.h"
+
+namespace {
+
+const quelt::WindowRegistrar registerReceipt(
+    "stock_5", [](QWidget *owner) -> QWidget * { return new NewGoodsReceiptWindow(owner); });
+
+qdb::Connection &mainDb()
+{
+    return Connections::instance()->main;
+}
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString kNewProductName = QStringLiteral("新品");
+const QString kNewProductUnit = QStringLiteral("件");
+
+double usableRate(double rate)
+{
+    return std::isfinite(rate) && rate > 0 ? rate : 1;
+}
+
+} // namespace
+
+NewGoodsReceiptWindow::NewGoodsReceiptWindow(QWidget *owner)
+    : TradeDocumentWindow(owner, QStringLiteral("stock_5"), quelt::kind::purchase),
+      m_categories(&mainDb()), m_paymentMethods(&mainDb())
+{
+    setWindowTitle(S("進貨單"));
+    title()->setText(S("新品進貨"));
+
+    // A discount typed on a line prices with one decimal; a new rate or a
+    // typed total keeps the prices as computed (an unknown pattern rounds
+    // nothing).
+    m_rules.discountPriceFmt = QStringLiteral("%.1f");
+    m_unroundedRules = m_rules;
+    m_unroundedRules.priceFmt = QString();
+
+    // The supplier's last receipt price first, else the cost; unrounded.
+    m_receiptPrices.basis = quelt::PriceBasis::Cost;
+    m_receiptPrices.history = quelt::PriceRule::History::Always;
+    m_receiptPrices.skipWalkIn = false;
+    m_receiptPrices.promotion = false;
+    m_receiptPrices.roundPrices = false;
+    m_receiptPrices.costFromPrice = true;
+
+    adaptLayout();
+    openCatalogues();
+
+    // The fields of the document shown while the base was made get the
+    // receipt's rules now.
+    prepareHeaderFields();
+    prepareLineFields();
+    updateActions();
+}
+
+// ---------------------------------------------------------------- layout
+
+void NewGoodsReceiptWindow::adaptLayout()
+{
+    // What the receipt does not have.
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             m_walkInButton, m_discountEdit, m_copyButton, m_transferInButton, m_importButton,
+             m_descriptionButton, m_pictureButton, m_contactButton, m_freightImportButton, m_mapButton,
+             m_invoiceTitleButton, m_receiverGroup})
+        w->hide();
+    QWidget *headerArea = m_dateEdit->parentWidget();
+    const std::pair<const char *, const char *> captions[] = {
+        {"折數", nullptr}, {"廠商", "對象編號"}, {"地址", "連絡地址"}, {"業務", "負責業務"}};
+    for (QLabel *label : headerArea->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (const auto &[from, to] : captions) {
+            if (label->text() != S(from))
+                continue;
+            if (to)
+                label->setText(S(to));
+            else
+                label->hide();
+        }
+    }
+    // The invoice fields belong to the receipt, with "開立發票".
+    for (QWidget *w : m_invoiceWidgets)
+        w->setVisible(w != m_invoiceTitleButton);
+    m_invoiceButton->setVisible(true);
+
+    auto *grid = static_cast<QGridLayout *>(headerArea->layout());
+    m_addressButton = new QPushButton(S("..."), headerArea);
+    m_addressButton->setObjectName(QStringLiteral("addressButton"));
+    m_deliveryAddressButton = new QPushButton(S("..."), headerArea);
+    m_deliveryAddressButton->setObjectName(QStringLiteral("deliveryAddressButton"));
+    QObject::connect(m_addressButton, &QPushButton::clicked, [this] { chooseAddress(false); });
+    QObject::connect(m_deliveryAddressButton, &QPushButton::clicked, [this] { chooseAddress(true); });
+    grid->addWidget(m_addressButton, 2, 6);
+    grid->addWidget(m_deliveryAddressButton, 3, 6);
+    m_categoryBox = new qui::DBComboBox(headerArea);
+    m_categoryBox->setObjectName(QStringLiteral("categoryBox"));
+    auto *project = new qui::DBEdit(headerArea);
+    project->setObjectName(QStringLiteral("projectEdit"));
+    project->setDataField(&m_header, QStringLiteral("stock_project"));
+    grid->addWidget(new QLabel(S("類別"), headerArea), 7, 0);
+    grid->addWidget(m_categoryBox, 7, 1);
+    grid->addWidget(new QLabel(S("專案代號"), headerArea), 7, 2);
+    grid->addWidget(project, 7, 3, 1, 2);
+
+    // "收款方式" on the remarks page.
+    QWidget *remarksPage = m_pages->widget(1);
+    auto *remarks = static_cast<QGridLayout *>(remarksPage->layout());
+    m_paymentMethodBox = new qui::DBLookupComboBox(remarksPage);
+    m_paymentMethodBox->setObjectName(QStringLiteral("paymentMethodBox"));
+    const int row = remarks->rowCount();
+    remarks->addWidget(new QLabel(S("收款方式"), remarksPage), row, 0);
+    remarks->addWidget(m_paymentMethodBox, row, 1);
+    remarks->setRowStretch(row, 0);
+    remarks->setRowStretch(row + 1, 1);
+
+    // "載入預付金額" beside "結帳" and "刪除".
+    QWidget *paymentsPage = m_addPaymentButton->parentWidget();
+    auto *payments = static_cast<QGridLayout *>(paymentsPage->layout());
+    m_loadDepositsButton = new QPushButton(S("載入預付金額"), paymentsPage);
+    m_loadDepositsButton->setObjectName(QStringLiteral("loadDepositsButton"));
+    QObject::connect(m_loadDepositsButton, &QPushButton::clicked, [this] { loadDeposits(); });
+    if (QLayoutItem *item = payments->itemAtPosition(2, 1); item && item->layout())
+        static_cast<QBoxLayout *>(item->layout())->insertWidget(2, m_loadDepositsButton);
+
+    // The receipt's line columns: no volume, the colour and size shown.
+    qui::DBGrid *lines = lineGrid();
+    auto column = [](const char *field, const char *caption, int width) {
+        return qui::GridColumn(QLatin1String(field), S(caption), width);
+    };
+    qui::GridColumn sn = column("stock_sn", "序號", 40);
+    sn.readOnly = true;
+    qui::GridColumn item = column("item_no", "產品編號", 110);
+    item.button = true;
+    qui::GridColumn name = column("item_name", "產品名稱", 160);
+    name.button = true;
+    qui::GridColumn stockNum = column("stock_num", "庫存異動", 60);
+    stockNum.readOnly = true;
+    stockNum.visible = false;
+    qui::GridColumn sourceKind = column("srec_type", "來源單別", 60);
+    sourceKind.visible = false;
+    qui::GridColumn sourceNo = column("srec_no", "來源單號", 90);
+    sourceNo.readOnly = true;
+    qui::GridColumn cost = column("item_cost", "成本", 70);
+    cost.visible = rights().cost;
+    QStringList stores;
+    for (int i = 1; i <= m_warehouses.recordCount(); ++i)
+        stores << m_warehouses.valueAt(i, QStringLiteral("store_no")).toString();
+    lines->setColumns({sn, item, name, column("item_q", "數量", 60), column("item_sp", "顏色", 40),
+                       column("item_sp1", "尺寸", 40), column("item_ps", "單位", 40),
+                       column("item_p0", "訂價", 70), column("item_dis", "折數", 50),
+                       column("item_p", "單價", 70), column("item_ms", "折讓", 60),
+                       column("item_s", "小計", 80), column("item_part", "批號", 70),
+                       qui::GridColumn::picked(QStringLiteral("stock_store"), S("倉庫"), 80, stores),
+                       column("stock_area", "儲位", 60), column("item_memo", "備註", 100), stockNum,
+                       sourceKind, sourceNo, cost});
+    // A line whose quantity is 0 stands out until the totals hide it.
+    lines->onDrawColumnCell = [this](qui::CellPaint &cell) {
+        if (m_lines.valueAt(cell.recNo, QStringLiteral("item_q")).toDouble() == 0
+            && !m_lines.valueAt(cell.recNo, QStringLiteral("item_no")).toString().isEmpty()) {
+            cell.background = Qt::red;
+            cell.foreground = Qt::white;
+        }
+    };
+    // Colours and sizes are chosen from the product's own lists.
+    m_lines.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+        if (change != qdb::DatasetChange::Scrolled && change != qdb::DatasetChange::Opened)
+            return;
+        if (m_busy || m_lines.controlsDisabled())
+            return;
+        const QString product = currentLineItem();
+        QStringList colours, sizes;
+        if (!product.isEmpty()) {
+            for (const QVariantList &r : mainDb().rows(
+                     QStringLiteral("select item_type from item_type1 where comp = ? and item_no = ? order by item_type"),
+                     {main_comp, product}))
+                colours << r.value(0).toString();
+            for (const QVariantList &r : mainDb().rows(
+                     QStringLiteral("select item_type from item_type2 where comp = ? and item_no = ? order by item_type"),
+                     {main_comp, product}))
+                sizes << r.value(0).toString();
+        }
+        qui::DBGrid *grid = lineGrid();
+        for (int i = 0; i < grid->gridColumnCount(); ++i) {
+            const QString field = grid->gridColumn(i).fieldName;
+            if (field == QLatin1String("item_sp"))
+                grid->column(i).pickList = colours;
+            else if (field == QLatin1String("item_sp1"))
+                grid->column(i).pickList = sizes;
+        }
+    });
+}
+
+void NewGoodsReceiptWindow::openCatalogues()
+{
+    for (auto [dataset, type] : {std::pair{&m_categories, "RT"}, std::pair{&m_paymentMethods, "A"}}) {
+        dataset->setSql(QStringLiteral("select * from catlog where comp = ? and cat_type = ? order by sn, cat_name"));
+        dataset->setParams({main_comp, QLatin1String(type)});
+        qui::openOrReport(*dataset);
+    }
+    QStringList categories;
+    for (int i = 1; i <= m_categories.recordCount(); ++i)
+        categories << m_categories.valueAt(i, QStringLiteral("cat_name")).toString();
+    m_categoryBox->addItems(categories);
+    m_paymentMethodBox->setListSource(&m_paymentMethods, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
+    m_paymentMethodBox->setDataField(&m_header, QStringLiteral("stock_pay"));
+    m_categoryBox->setDataField(&m_header, QStringLiteral("stock_rectype"));
+}
+
+// ---------------------------------------------------------------- fields
+
+void NewGoodsReceiptWindow::prepareHeaderFields()
+{
+    TradeDocumentWindow::prepareHeaderFields();
+    if (!m_header.isActive())
+        return;
+    m_header.fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
+        return changeRateUnrounded(f, text);
+    };
+    m_header.fieldByName(QStringLiteral("stock_total")).onSetText = [this](qdb::Field &, const QString &text) {
+        return typeTotal(text);
+    };
+    m_totalEdit->setReadOnly(false);
+}
+
+void NewGoodsReceiptWindow::prepareLineFields()
+{
+    TradeDocumentWindow::prepareLineFields();
+    if (!m_lines.isActive())
+        return;
+    m_lines.fieldByName(QStringLiteral("item_p0")).onSetText = [this](qdb::Field &, const QString &text) {
+        return typeListPrice(text);
+    };
+}
+
+bool NewGoodsReceiptWindow::reprice(
+    const std::function<quelt::Notice(std::vector<quelt::LineValues *> &)> &rule)
+{
+    std::vector<quelt::LineValues> values;
+    std::vector<qdb::Bookmark> marks;
+    if (m_lines.isEditing() && !m_lines.post())
+        return false;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        values.push_back(quelt::readLine(m_lines));
+        marks.push_back(m_lines.bookmark());
+    }
+    std::vector<quelt::LineValues *> pointers;
+    for (auto &v : values)
+        pointers.push_back(&v);
+    const quelt::Notice notice = rule(pointers);
+    if (notice.refused()) {
+        showNotice(notice);
+        return false;
+    }
+    for (size_t i = 0; i < marks.size(); ++i) {
+        m_lines.gotoBookmark(marks[i]);
+        quelt::writeLine(m_lines, values[i]);
+        m_lines.post();
+    }
+    return true;
+}
+
+bool NewGoodsReceiptWindow::changeRateUnrounded(qdb::Field &field, const QString &text)
+{
+    quelt::Notice notice;
+    const std::optional<double> rate = quelt::typeRate(text, &notice);
+    if (!rate) {
+        showNotice(notice);
+        return false;
+    }
+    float remembered = float(m_oldRate);
+    if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
+            return quelt::changeRate(lines, m_unroundedRules, remembered, *rate);
+        }))
+        return false;
+    m_oldRate = remembered;
+    const bool ok = field.setValue(*rate);
+    recomputeTotals();
+    return ok;
+}
+
+bool NewGoodsReceiptWindow::typeTotal(const QString &text)
+{
+    const double current = m_header.fieldByName(QStringLiteral("stock_total")).asFloat();
+    if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
+            return quelt::rescaleToTotal(lines, m_unroundedRules, current, text);
+        }))
+        return false;
+    recomputeTotals();
+    return true;
+}
+
+bool NewGoodsReceiptWindow::typeListPrice(const QString &text)
+{
+    // The list price with one decimal is the unit price too.
+    quelt::LineValues line = quelt::readLine(m_lines);
+    const double price = quelt::roundFmt(QStringLiteral("%.1f"), quelt::typedNumber(text));
+    line.item_p0 = price;
+    line.item_p = price;
+    quelt::amountRule(line, m_rules);
+    return quelt::writeLine(m_lines, line);
+}
+
+// ---------------------------------------------------------------- supplier
+
+bool NewGoodsReceiptWindow::typePartyCode(const QString &code)
+{
+    qdb::Dataset party(&mainDb());
+    party.setSql(QStringLiteral("select * from custom where cus_no = ? and comp = ? and cus_type = ?"));
+    party.setParams({code, main_comp, m_kind->partyType});
+    if (!qui::openOrReport(party))
+        return false;
+    if (party.isEmpty()) {
+        qui::messageBox(S("編號錯誤!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
+        return false;
+    }
+    // A typed code keeps the receipt's tax rate and tax kind.
+    PickedParty picked = PickedParty::fromCurrentRow(party);
+    picked.note.clear();
+    const QVariant rate = m_header.fieldByName(QStringLiteral("stock_rate")).value();
+    applyParty(picked);
+    m_header.fieldByName(QStringLiteral("stock_rate")).setValue(rate);
+    recomputeTotals();
+    return true;
+}
+
+void NewGoodsReceiptWindow::chooseAddress(bool delivery)
+{
+    const std::optional<QString> address = AddressWizard::pick(this);
+    if (!address || address->isEmpty() || !editHeader())
+        return;
+    m_header.fieldByName(delivery ? QStringLiteral("stock_add1") : QStringLiteral("stock_add")).setValue(*address);
+    updateActions();
+}
+
+// ---------------------------------------------------------------- lines
+
+bool NewGoodsReceiptWindow::enterProduct(const QString &typed)
+{
+    QString error;
+    const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, typed, &error);
+    if (!found) {
+        qui::showDataError(error);
+        return false;
+    }
+    quelt::LineValues line = quelt::readLine(m_lines);
+    if (!found->found) {
+        // A product the company lacks: the save adds it.
+        line.item_no = quelt::emptyText(typed);
+        line.item_name = kNewProductName;
+        line.item_ps = kNewProductUnit;
+        line.item_p0 = 1;
+        line.item_p = 1;
+        line.item_dis = 100;
+        quelt::typeQuantity(line, m_rules, QStringLiteral("1"));
+        line.item_cost = 0;
+        line.item_sp = QStringLiteral("");
+        line.item_sp1 = QStringLiteral("");
+        return quelt::writeLine(m_lines, line);
+    }
+    const quelt::ProductRow &product = found->row;
+    const QString supplier = m_header.fieldByName(QStringLiteral("stock_ip")).asString();
+    const std::optional<quelt::HistoryPrice> history =
+        quelt::readHistoryPrice(mainDb(), main_comp, m_kind->word, supplier, product.item_no);
+    const quelt::PriceProposal proposal =
+        quelt::proposePrice(product, history, m_receiptPrices, headerRate(), supplier, QString(), main_price_fmt);
+    line.item_no = product.item_no;
+    quelt::applyProduct(line, m_rules, m_receiptPrices, product, proposal);
+    line.stock_area = quelt::readBin(mainDb(), main_comp, product.item_no,
+                                     m_header.fieldByName(QStringLiteral("stock_store")).asString())
+                          .area;
+    return quelt::writeLine(m_lines, line);
+}
+
+bool NewGoodsReceiptWindow::lineGridKey(QKeyEvent *event)
+{
+    // The Down arrow leaves the line being typed without keeping it.
+    if (event->key() == Qt::Key_Down) {
+        if (m_lines.isActive() && m_lines.isEditing())
+            m_lines.cancel();
+        return false;
+    }
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    qui::DBGrid *grid = lineGrid();
+    const int at = grid->selectedColumn();
+    const QString column = grid->gridColumn(at).fieldName;
+    if (m_lines.isEditing())
+        m_lines.post();
+    if (column == QLatin1String("item_q") || column == QLatin1String("item_p") || column == QLatin1String("item_dis")) {
+        recomputeTotals();
+        grid->setSelectedColumn(at);
+    }
+    grid->moveToNextColumn();
+    return true;
+}
+
+// ---------------------------------------------------------------- toolbar and payments
+
+void NewGoodsReceiptWindow::print()
+{
+    printDocument();
+}
+
+void NewGoodsReceiptWindow::updateActions()
+{
+    TradeDocumentWindow::updateActions();
+    if (!m_loadDepositsButton)
+        return;
+    const bool shown = m_header.isActive() && !m_header.isEmpty() && m_mode != Mode::Add;
+    m_loadDepositsButton->setEnabled(shown && !isApproved() && (m_mode == Mode::Add || rights().save));
+    m_addressButton->setEnabled(m_header.isActive() && !m_header.isEmpty());
+    m_deliveryAddressButton->setEnabled(m_header.isActive() && !m_header.isEmpty());
+}
+
+void NewGoodsReceiptWindow::loadDeposits()
+{
+    if (!m_payments.isActive() || !m_header.isActive() || m_header.isEmpty())
+        return;
+    const QString number = shownNumber();
+    bool ok = false;
+    const std::vector<QVariantList> sources = mainDb().rows(
+        QStringLiteral("select distinct srec_type, srec_no from stock_item where comp = ? and stock_no = ? "
+                       "and stock_type = ? and srec_type in (?, ?) order by srec_type, srec_no"),
+        {main_comp, number, m_kind->word, quelt::kind::customerOrder, quelt::kind::purchaseOrder}, &ok);
+    if (!ok) {
+        qui::showDataError(mainDb().lastError());
+        return;
+    }
+    const double rate = usableRate(headerRate());
+    if (m_payments.isEditing() && !m_payments.post())
+        return;
+    QStringList taken;
+    for (int i = 1; i <= m_payments.recordCount(); ++i)
+        taken << m_payments.valueAt(i, QStringLiteral("srec_no")).toString();
+    bool added = false;
+    for (const QVariantList &source : sources) {
+        const QString sourceKind = source.value(0).toString();
+        const QString sourceNo = source.value(1).toString();
+        const QString key = sourceKind + sourceNo;
+        if (sourceNo.isEmpty() || taken.contains(key))
+            continue;
+        // One payment per source order: its first deposit row.
+        const std::vector<QVariantList> deposits = mainDb().rows(
+            QStringLiteral("select top 1 acct_date, stock_re, stock_cash1, acct_sale, acct_retype, acct_memo "
+                           "from acct_stock where comp = ? and stock_no = ? and stock_type = ? order by sn, acct_date"),
+            {main_comp, sourceNo, sourceKind}, &ok);
+        if (!ok) {
+            qui::showDataError(mainDb().lastError());
+            return;
+        }
+        if (deposits.empty())
+            continue;
+        const QVariantList &d = deposits.front();
+        const double amount = quelt::storedNumber(d.value(1)) * usableRate(quelt::storedNumber(d.value(2))) / rate;
+        if (!m_payments.append())
+            return;
+        auto set = [this](const char *name, const QVariant &value) {
+            m_payments.fieldByName(QLatin1String(name)).setValue(value);
+        };
+        set("acct_date", d.value(0).toString());
+        set("stock_re", quelt::roundFmt(main_amt_fmt, amount));
+        set("acct_sale", d.value(3).toString());
+        set("acct_retype", d.value(4).toString());
+        set("acct_memo", d.value(5).toString());
+        set("acct_no", number);
+        set("stock_date", m_header.fieldByName(QStringLiteral("stock_date")).asString());
+        set("srec_type", sourceKind);
+        set("srec_no", key);
+        if (!m_payments.post())
+            return;
+        taken << key;
+        added = true;
+    }
+    if (added)
+        m_pages->setCurrentIndex(2);
+    updateActions();
+}
+
+// ---------------------------------------------------------------- save
+
+// Inside the save's transaction, before the product cost: every product
+// the company lacks becomes a product row of its own (prices in the
+// company's currency, as the master keeps them).
+bool NewGoodsReceiptWindow::writeBeforeCosts(QString *error)
+{
+    const double rate = usableRate(headerRate());
+    QStringList added;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        auto text = [this](const char *name) { return m_lines.fieldByName(QLatin1String(name)).asString(); };
+        const QString item = text("item_no");
+        // A line taken back before the save (quantity 0) creates nothing.
+        if (item.isEmpty() || added.contains(item) || m_lines.fieldByName(QStringLiteral("item_q")).asFloat() == 0)
+            continue;
+        bool ok = false;
+        const std::vector<QVariantList> rows = mainDb().rows(
+            QStringLiteral("select count(*) from item where comp = ? and item_no = ?"), {main_comp, item}, &ok);
+        if (!ok) {
+            *error = mainDb().lastError();
+            return false;
+        }
+        if (!rows.empty() && rows.front().value(0).toInt() > 0)
+            continue;
+        const qdb::Field &listPrice = m_lines.fieldByName(QStringLiteral("item_p0"));
+        const double price = quelt::roundFmt(main_price_fmt, (listPrice.isNull() ? 1 : listPrice.asFloat()) * rate);
+        const QString name = text("item_name");
+        const QString unit = text("item_ps");
+        if (!mainDb().exec(
+                QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, item_p2, "
+                               "item_p3, item_p4, item_pt, item_cost, item_pts, item_open) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'Y')"),
+                {main_comp, item, name.isEmpty() ? kNewProductName : name, unit.isEmpty() ? kNewProductUnit : unit,
+                 price, price, price, price, price, price, price})) {
+            *error = mainDb().lastError();
+            return false;
+        }
+        added << item;
+    }
+    return true;
+}
