@@ -9,7 +9,6 @@
 #include "common/numbering.h"
 #include "common/numfmt.h"
 #include "master/addresswizard.h"
-#include "master/attachmentdialog.h"
 #include "master/carrierpicker.h"
 #include "master/contactpicker.h"
 #include "master/partypicker.h"
@@ -371,6 +370,7 @@ void OrderWindow::buildPages()
     m_webShopImportButton->setObjectName(QStringLiteral("webShopImportButton"));
     QObject::connect(m_webShopImportButton, &QPushButton::clicked, this, [this] { importWebShopOrders(); });
     buildLineTools(buttons);
+    buildDocumentTools(buttons);
     buttons->addWidget(m_colourSizeButton);
     buttons->addWidget(m_attachmentsButton);
     buttons->addWidget(m_webShopImportButton);
@@ -497,27 +497,8 @@ void OrderWindow::buildPages()
     remarks->setRowStretch(row + 1, 1);
     m_pages->addTab(m_remarksPage, S("備註"));
 
-    if (m_kind.undeliveredTab) {
-        m_undeliveredPage = new QWidget;
-        m_undeliveredPage->setObjectName(QStringLiteral("undeliveredPage"));
-        auto *undelivered = new QVBoxLayout(m_undeliveredPage);
-        m_deliveryDetailButton = new QPushButton(S("交貨明細查詢"), m_undeliveredPage);
-        m_deliveryDetailButton->setObjectName(QStringLiteral("deliveryDetailButton"));
-        m_deliveryDetailButton->setEnabled(false);
-        auto *top = new QHBoxLayout;
-        top->addWidget(m_deliveryDetailButton);
-        top->addStretch(1);
-        undelivered->addLayout(top);
-        m_undeliveredGrid = new StripedGrid(m_undeliveredPage);
-        m_undeliveredGrid->setObjectName(QStringLiteral("undeliveredGrid"));
-        m_undeliveredGrid->grid()->setColumns({{QStringLiteral("item_no"), S("產品編號"), 110},
-                                               {QStringLiteral("item_name"), S("產品名稱"), 160},
-                                               {QStringLiteral("item_sp"), S("顏色"), 40},
-                                               {QStringLiteral("item_sp1"), S("尺寸"), 40},
-                                               {QStringLiteral("comp"), S("未交貨數量"), 90}});
-        undelivered->addWidget(m_undeliveredGrid, 1);
-        m_pages->addTab(m_undeliveredPage, S("未交貨查詢"));
-    }
+    if (m_kind.undeliveredTab)
+        buildUndeliveredPage();
 
     if (m_kind.hasDeposits()) {
         m_depositPage = new QWidget;
@@ -693,10 +674,7 @@ void OrderWindow::showDocument()
         if (m_header.state() != qdb::DatasetState::Insert)
             m_currentNumber = number;
     }
-    if (qui::DBGrid *g = undeliveredGrid())
-        g->setDataset(nullptr);
-    if (m_deliveryDetailButton)
-        m_deliveryDetailButton->setEnabled(false);
+    closeUndelivered();
     m_busy = false;
     m_mode = Mode::Save;
     m_partyEdit->setReadOnly(true);
@@ -1089,22 +1067,6 @@ void OrderWindow::toggleColourSize()
         columns.push_back(c);
     }
     grid->setColumns(std::move(columns));
-}
-
-void OrderWindow::showAttachments()
-{
-    const QString number =
-        m_lines.isActive() && !m_lines.isEmpty() ? m_lines.fieldByName(QStringLiteral("stock_no")).asString() : QString();
-    AttachmentDialog::editAttachments(this, headerText("stock_type"), number);
-}
-
-void OrderWindow::importWebShopOrders()
-{
-    // The web-shop import belongs to the imports still to come; it receives
-    // the kind as it will, and its stand-in creates nothing.
-    main_stock_type = m_kind.word;
-    if (QWidget *dialog = quelt::createWindowOrPlaceholder(QStringLiteral("kalvori_stock"), this, true))
-        quelt::showModalWindow(dialog);
 }
 
 void OrderWindow::openPrintDialog(const QString &formName)

@@ -17,7 +17,9 @@
 // entered from the product pickers or by number and priced by the order
 // rule (orderlines.cpp); "存檔" writes deposits, lines and header and
 // "刪除" removes the document's rows, each in one transaction
-// (ordersave.cpp).
+// (ordersave.cpp). The document tools - undelivered quantities, the copy
+// from other documents, the web-shop import and the attached files - are
+// in ordertools.cpp.
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -41,6 +43,8 @@
 #include <functional>
 #include <optional>
 
+struct SourceLine;
+
 class OrderWindow : public RecordWindow {
 public:
     /// `formName` is a Name of the kind table ("order" .. "order_4").
@@ -63,6 +67,8 @@ public:
     qdb::Dataset &payments() { return m_deposits; }
     qdb::Dataset &currencies() { return m_currencies; }
     qdb::Dataset &components() { return m_components; }
+    /// The undelivered list: in memory only, never written.
+    qdb::Dataset &undelivered() { return m_undelivered; }
 
     // --- controls tests and later tools reach
     QLabel *title() const { return m_title; }
@@ -103,6 +109,8 @@ public:
     qui::DBGrid *depositGrid() const { return m_depositGrid ? m_depositGrid->grid() : nullptr; }
     qui::DBGrid *undeliveredGrid() const { return m_undeliveredGrid ? m_undeliveredGrid->grid() : nullptr; }
     QPushButton *deliveryDetailButton() const { return m_deliveryDetailButton; }
+    QPushButton *undeliveredQueryButton() const { return m_undeliveredQueryButton; }   // nullptr without the tab
+    QPushButton *copyButton() const { return m_copyButton; }
     QPushButton *colourSizeButton() const { return m_colourSizeButton; }
     QPushButton *webShopImportButton() const { return m_webShopImportButton; }
     QPushButton *attachmentsButton() const { return m_attachmentsButton; }
@@ -196,6 +204,19 @@ public:
     /// "刪除" of the deposit tab (and its right-click).
     void removeDeposit();
 
+    // --- document tools (ordertools.cpp)
+    /// "查詢" of the tab "未交貨查詢": ordered less delivered per product,
+    /// colour and size of the stored document.
+    void queryUndelivered();
+    /// "交貨明細查詢": the delivery lines of the list's current row.
+    void showDeliveryDetails();
+    /// "單據拷貝": lines of other documents through the copy picker.
+    void copyFromDocuments();
+    /// "Kalvori 匯入": the web-shop import; afterwards the last order it wrote.
+    void importWebShopOrders();
+    /// "相關文件": the attached files of the stored document.
+    void showAttachments();
+
     /// Runs inside the save's and the delete's transaction after the rows
     /// are written and before the commit (tests force a failure there).
     std::function<bool(QString *error)> afterWriteHook;
@@ -267,8 +288,11 @@ private:
     void writeApproval(const QString &user, const QString &date);
     void dateChosen(const QString &text);
     void openPrintDialog(const QString &formName);
-    void importWebShopOrders();
-    void showAttachments();
+    // Document tools (ordertools.cpp).
+    void buildUndeliveredPage();
+    void buildDocumentTools(QHBoxLayout *buttons);
+    void closeUndelivered();
+    bool copyLine(const SourceLine &source, bool atEnd);
 
     quelt::OrderKind m_kind;
     QString m_formName;
@@ -298,6 +322,7 @@ private:
     qdb::Dataset m_users;
     qdb::Dataset m_payMethods;
     qdb::Dataset m_components;
+    qdb::Dataset m_undelivered;
 
     QLabel *m_title = nullptr;
     QTabWidget *m_pages = nullptr;
@@ -339,6 +364,8 @@ private:
     StripedGrid *m_depositGrid = nullptr;
     StripedGrid *m_undeliveredGrid = nullptr;
     QPushButton *m_deliveryDetailButton = nullptr;
+    QPushButton *m_undeliveredQueryButton = nullptr;
+    QPushButton *m_copyButton = nullptr;
     QPushButton *m_colourSizeButton = nullptr;
     QPushButton *m_webShopImportButton = nullptr;
     QPushButton *m_attachmentsButton = nullptr;

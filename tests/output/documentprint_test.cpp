@@ -17,6 +17,7 @@
 #include "output/documentsearchdialog.h"
 #include "output/mailcompose.h"
 #include "output/picturedocumentdialog.h"
+#include "output/sizesheetdialog.h"
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
 #include "printfixture.h"
@@ -655,6 +656,21 @@ TEST_P(EditorPrintTest, EditorsHandOverTheDocumentOnScreen)
     EXPECT_EQ(seen.formName, QStringLiteral("picrep"));
     EXPECT_EQ(seen.title, S("圖片訂購單"));
     EXPECT_EQ(seen.numbers, QStringList{QStringLiteral("R1130502001")});
+
+    // "列印&尺寸單據": the size sheet of the same document, its sizes heading the columns.
+    ASSERT_EQ(items.size(), 3);
+    exec(QStringLiteral("update stock_item set item_sp1 = 'XL' where stock_type = ? and stock_no = 'R1130502001'"),
+         {S("訂購")});
+    QString sizeSheet;
+    script->onModal([&sizeSheet](QDialog &dialog) {
+        auto *d = dynamic_cast<SizeSheetDialog *>(&dialog);
+        EXPECT_NE(d, nullptr);
+        if (d)
+            sizeSheet = d->title() + QLatin1Char(':') + d->sizeEdit(0)->text();
+        return 0;
+    });
+    items[2]->trigger();
+    EXPECT_EQ(sizeSheet, S("訂購單:XL"));
 }
 
 TEST_P(EditorPrintTest, TitleOpensTheLayoutChosenLastInTheDesigner)

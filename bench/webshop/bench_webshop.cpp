@@ -1,0 +1,160 @@
+// The web-shop order import: an export of 10,000 records (1,000 orders,
+// 1,000 customer records of which half are new, 8,000 order lines of 1,000
+// products) written in one transaction, on a database that already holds
+// the other half of the customers and the products. Each run starts from
+// the same database (the orders and new customers of the run before go,
+// untimed).
+// SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
+// database of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
+// Initial Catalog=..;Data Source=host,port;"); its tables are replaced.
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "../support/benchdatabase.h"
+#include "output/webshopimport.h"
+#include "platform/db/connection.h"
+#include "platform/office/textcodec.h"
+
+namespace {
+
+const QString kComp = QStringLiteral("公司");
+constexpr int kProducts = 1000;
+constexpr int kOrders = 1000;
+constexpr int kLinesPerOrder = 8;
+
+QString product(int i)
+{
+    return QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+QString customer(int i)
+{
+    return QStringLiteral("W%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+/// The export: per order its header, its customer and its lines.
+QByteArray exportFile()
+{
+    QStringList lines;
+    for (int o = 0; o < kOrders; ++o) {
+        const QString order = QStringLiteral("K%1").arg(o, 6, 10, QLatin1Char('0'));
+        lines << QStringLiteral("A|%1|20240517|%2|四維會館|02-1111|x|台北市四維路%3號|x|800|40|60|")
+                     .arg(order, customer(o))
+                     .arg(o);
+        lines << QStringLiteral("B|%1|四維會館|台北市四維路%2號|尚先生|02-1111|02-2222|shop@example.com|x|19800317|x|"
+                                "0933|2|20240101|12345678|四維稅務|")
+                     .arg(customer(o))
+                     .arg(o);
+        for (int l = 0; l < kLinesPerOrder; ++l)
+            lines << QStringLiteral("C|%1|%2|%3|2|x|50|100|%4|")
+                         .arg(order, QStringLiteral("%1").arg(l + 1, 3, 10, QLatin1Char('0')),
+                              product((o * kLinesPerOrder + l) % kProducts), l % 2 ? QStringLiteral("紅")
+                                                                                  : QStringLiteral("無"));
+    }
+    return qoffice::encodeText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), qoffice::Encoding::Big5);
+}
+
+struct Target {
+    QString connectionString;
+    std::unique_ptr<QTemporaryDir> dir;
+    bool ready = false;
+};
+
+bool makeTarget(Target &t, const QString &pg)
+{
+    qdb::Connection conn;
+    t.connectionString = qbench::openBenchDatabase(conn, pg, t.dir);
+    if (t.connectionString.isEmpty())
+        return false;
+    conn.exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
+    conn.exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
+    if (!conn.begin())
+        return false;
+    for (int i = 0; i < kProducts; ++i)
+        conn.exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_open) "
+                                 "values (?, ?, '品', '個', 60, 'Y')"),
+                  {kComp, product(i)}, qdb::Prepare::Reuse);
+    // Every other customer of the export is known already.
+    for (int i = 0; i < kOrders; i += 2)
+        conn.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) "
+                                 "values (?, 'C', ?, '客', '客戶')"),
+                  {kComp, customer(i)}, qdb::Prepare::Reuse);
+    if (!conn.commit())
+        return false;
+    conn.exec(QStringLiteral("analyze"));
+    return true;
+}
+
+Target &target(bool pg)
+{
+    static Target sqlite, server;
+    Target &t = pg ? server : sqlite;
+    if (!t.ready)
+        t.ready = makeTarget(t, pg ? qEnvironmentVariable("QUELT_BENCH_PG") : QString());
+    return t;
+}
+
+bool clearRun(qdb::Connection &conn)
+{
+    return conn.begin() && conn.exec(QStringLiteral("delete from stock_m where stock_type = '訂購'"))
+           && conn.exec(QStringLiteral("delete from stock_item where stock_type = '訂購'"))
+           && conn.exec(QStringLiteral("delete from custom where cus_source = '網站'")) && conn.commit();
+}
+
+void import(benchmark::State &state, bool pg)
+{
+    if (pg && qEnvironmentVariable("QUELT_BENCH_PG").isEmpty()) {
+        state.SkipWithError("QUELT_BENCH_PG not set");
+        return;
+    }
+    Target &t = target(pg);
+    if (!t.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    qdb::Connection conn;
+    conn.open(t.connectionString);
+    const QByteArray bytes = exportFile();
+    quelt::WebShopImportRequest request;
+    request.comp = kComp;
+    request.kind = QStringLiteral("訂購");
+    request.currency = QStringLiteral("NT$");
+    request.userName = QStringLiteral("測");
+    request.taxRate = QStringLiteral("0.05");
+    request.today = QStringLiteral("2024/05/17");
+    for (auto _ : state) {
+        if (!clearRun(conn)) {
+            state.SkipWithError("database not cleared");
+            return;
+        }
+        quelt::WebShopImportContext context;
+        const auto start = std::chrono::steady_clock::now();
+        const quelt::WebShopImportResult result = quelt::importWebShopText(conn, bytes, request, context);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (result.outcome != quelt::WebShopImportResult::Outcome::Done || result.orders != kOrders
+            || result.customers != kOrders / 2 || result.lines != kOrders * kLinesPerOrder) {
+            state.SkipWithError(QString(QStringLiteral("import failed: ") + result.message).toStdString().c_str());
+            return;
+        }
+    }
+    state.counters["records"] = kOrders * (2 + kLinesPerOrder);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(import, SQLite_10000Records1000Orders, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(import, PostgreSQL_10000Records1000Orders, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

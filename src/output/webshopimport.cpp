@@ -1,0 +1,408 @@
+#include "output/webshopimport.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <QStringList>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+
+#include "platform/office/textcodec.h"
+
+namespace quelt {
+
+namespace {
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+/// The fields of one record: the line cut after every "|", that "|"
+/// dropped; text after the last "|" counts as a field of its own.
+QStringList splitRecord(const QString &line)
+{
+    QStringList fields = line.split(QLatin1Char('|'));
+    if (!fields.isEmpty() && fields.constLast().isEmpty())
+        fields.removeLast();
+    return fields;
+}
+
+/// Empty text, never "no value" (text columns keep '' when empty).
+QString text(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+/// "20240517" as "2024/05/17"; an empty field stays empty.
+QString fullDate(const QString &digits)
+{
+    if (digits.isEmpty())
+        return QStringLiteral("");
+    return digits.mid(0, 4) + QLatin1Char('/') + digits.mid(4, 2) + QLatin1Char('/') + digits.mid(6, 2);
+}
+
+/// "19800317" as "03/17".
+QString birthday(const QString &digits)
+{
+    if (digits.isEmpty())
+        return QStringLiteral("");
+    return digits.mid(4, 2) + QLatin1Char('/') + digits.mid(6, 2);
+}
+
+std::optional<double> textNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))   // "nan" and "inf" are no amounts
+        return std::nullopt;
+    return value;
+}
+
+class Importer {
+public:
+    Importer(qdb::Connection &connection, const WebShopImportRequest &request, WebShopImportContext &context)
+        : m_db(connection), m_request(request), m_context(context)
+    {
+    }
+
+    WebShopImportResult run(const QString &text);
+
+private:
+    struct Product {
+        bool found = false;
+        QString name, unit;
+        QVariant listPrice;
+    };
+
+    enum class Step { Written, OrderExists, Failed };
+
+    QString field(int position) const { return text(m_fields.at(position - 1)); }
+    bool require(int count, const char *kind);
+    /// The number a numeric field holds into `value` (none when empty).
+    bool number(int position, const char *title, QVariant &value);
+    bool fail(const QString &message)
+    {
+        m_error = message;
+        return false;
+    }
+    bool databaseError();
+
+    bool readAll(const QString &text);
+    Step writeHeader();
+    Step failedWrite()
+    {
+        databaseError();
+        return Step::Failed;
+    }
+    bool writeCustomer();
+    bool writeLine();
+    const Product *product(const QString &itemNo) const;
+    /// What the records name that is stored already: orders, customers, products.
+    bool preload(const QList<QStringList> &records);
+
+    qdb::Connection &m_db;
+    const WebShopImportRequest &m_request;
+    WebShopImportContext &m_context;
+    WebShopImportResult m_result;
+    QStringList m_fields;
+    QString m_error;
+    int m_lineNumber = 0;
+    double m_rate = 1;
+    QVariant m_taxRate;
+    QHash<QString, Product> m_products;
+    QSet<QString> m_orders, m_customers;   // stored or written in this run
+};
+
+bool Importer::require(int count, const char *kind)
+{
+    if (m_fields.size() >= count)
+        return true;
+    return fail(S("第 %1 行的 %2 記錄只有 %3 個欄位, 至少需要 %4 個!")
+                 .arg(m_lineNumber)
+                 .arg(QLatin1String(kind))
+                 .arg(m_fields.size())
+                 .arg(count));
+}
+
+bool Importer::number(int position, const char *title, QVariant &value)
+{
+    const QString typed = field(position);
+    value = QVariant();
+    if (typed.trimmed().isEmpty())
+        return true;
+    const std::optional<double> parsed = textNumber(typed);
+    if (!parsed)
+        return fail(S("第 %1 行第 %2 欄的%3「%4」不是數字!").arg(m_lineNumber).arg(position).arg(S(title), typed));
+    value = *parsed;
+    return true;
+}
+
+bool Importer::databaseError()
+{
+    return fail(S("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(m_db.lastError()));
+}
+
+Importer::Step Importer::writeHeader()
+{
+    if (!require(12, "A"))
+        return Step::Failed;
+    const QString orderNo = field(2);
+    if (m_orders.contains(orderNo))
+        return Step::OrderExists;
+    QVariant net, tax, freight;
+    if (!number(10, "金額", net) || !number(11, "稅額", tax) || !number(12, "運費", freight))
+        return Step::Failed;
+    const QString date = fullDate(field(3));
+    const double total = net.toDouble() + tax.toDouble() + freight.toDouble();
+    if (!m_db.exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_date1, "
+                                  "stock_ip, stock_name, stock_att, stock_tel1, stock_add, stock_add1, stock_sum, "
+                                  "stock_text, stock_option, rec_type, acct_no, stock_save, stock_sale, "
+                                  "stock_savetime, stock_acctmon, stock_cash, stock_cash1, stock_invtype, stock_rate, "
+                                  "stock_total) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'O', ?, ?, ?, ?, ?, "
+                                  "?, ?, ?, ?, ?)"),
+                   {m_request.comp, m_request.kind, orderNo, date, date, field(4), field(5), field(5), field(6),
+                    field(8), field(8), net, tax, freight, S("未結"), m_request.userName, m_request.userName,
+                    m_request.today, date.left(7), m_request.currency, m_rate, S("外加"), m_taxRate, total},
+                   qdb::Prepare::Reuse))
+        return failedWrite();
+    // Lines left under that number by an earlier document go.
+    if (!m_db.exec(QStringLiteral("delete from stock_item where comp = ? and stock_type = ? and stock_no = ?"),
+                   {m_request.comp, m_request.kind, orderNo}, qdb::Prepare::Reuse))
+        return failedWrite();
+    m_orders.insert(orderNo);
+    m_context.headerWritten = true;
+    m_context.stockDate = date;
+    m_context.stockIp = field(4);
+    m_context.currency = m_request.currency;
+    m_context.rate = m_rate;
+    m_context.lastOrder = orderNo;
+    ++m_result.orders;
+    return Step::Written;
+}
+
+bool Importer::writeCustomer()
+{
+    if (!require(16, "B"))
+        return false;
+    if (m_customers.contains(field(2)))
+        return true;   // a customer we know stays as it is
+    if (!m_db.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_add, "
+                                  "cus_add1, cus_att, cus_tel1, cus_fax, cus_mail, cus_birth, cus_tel2, cus_level, "
+                                  "cus_date, cus_inv, cus_title, cus_text, cus_rate, cus_source) values (?, 'C', ?, ?, "
+                                  "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {m_request.comp, field(2), field(3), field(3), field(4), field(4), field(5), field(6), field(7),
+                    field(8), birthday(field(10)), field(12), field(13), fullDate(field(14)), field(15), field(16),
+                    S("外加"), m_taxRate, S("網站")},
+                   qdb::Prepare::Reuse))
+        return databaseError();
+    m_customers.insert(field(2));
+    ++m_result.customers;
+    return true;
+}
+
+const Importer::Product *Importer::product(const QString &itemNo) const
+{
+    static const Product none;
+    auto at = m_products.constFind(itemNo);
+    return at == m_products.constEnd() ? &none : &*at;
+}
+
+bool Importer::preload(const QList<QStringList> &records)
+{
+    QSet<QString> orders, customers, products;
+    for (const QStringList &fields : records) {
+        const QString kind = fields.value(0);
+        if (kind == QLatin1String("A"))
+            orders.insert(fields.value(1));
+        else if (kind == QLatin1String("B"))
+            customers.insert(fields.value(1));
+        else if (kind == QLatin1String("C"))
+            products.insert(fields.value(3));
+    }
+    // One statement for many keys at a time.
+    auto readIn = [this](const QString &select, const QVariantList &fixed, const QSet<QString> &keys,
+                         const std::function<void(const QVariantList &)> &take) {
+        const QStringList list(keys.begin(), keys.end());
+        constexpr int kChunk = 200;
+        for (qsizetype from = 0; from < list.size(); from += kChunk) {
+            const QStringList part = list.mid(from, kChunk);
+            QVariantList values = fixed;
+            for (const QString &key : part)
+                values << text(key);
+            QStringList marks(part.size(), QStringLiteral("?"));
+            bool ok = false;
+            const auto rows = m_db.rows(select.arg(marks.join(QStringLiteral(", "))), values, &ok);
+            if (!ok)
+                return false;
+            for (const QVariantList &row : rows)
+                take(row);
+        }
+        return true;
+    };
+    const bool ok =
+        readIn(QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? and stock_no in (%1)"),
+               {m_request.comp, m_request.kind}, orders,
+               [this](const QVariantList &row) { m_orders.insert(row.value(0).toString()); })
+        && readIn(QStringLiteral("select cus_no from custom where comp = ? and cus_type = 'C' and cus_no in (%1)"),
+                  {m_request.comp}, customers,
+                  [this](const QVariantList &row) { m_customers.insert(row.value(0).toString()); })
+        && readIn(QStringLiteral("select item_no, item_name, item_p0, item_ps from item where comp = ? "
+                                 "and item_no in (%1)"),
+                  {m_request.comp}, products, [this](const QVariantList &row) {
+                      Product p;
+                      p.found = true;
+                      p.name = row.value(1).toString();
+                      p.listPrice = row.value(2);
+                      p.unit = row.value(3).toString();
+                      m_products.insert(row.value(0).toString(), p);
+                  });
+    return ok || databaseError();
+}
+
+bool Importer::writeLine()
+{
+    if (!m_context.headerWritten)
+        return true;   // no header yet since the dialog was opened: ignored
+    if (!require(9, "C"))
+        return false;
+    QVariant quantity, price, amount;
+    if (!number(5, "數量", quantity) || !number(7, "單價", price) || !number(8, "小計", amount))
+        return false;
+    const QString colour = field(9) == S("無") ? QStringLiteral("") : field(9);
+    const Product *item = product(field(4));
+    QString name = QStringLiteral(""), unit = QStringLiteral("");
+    QVariant listPrice, discount;
+    if (item->found) {
+        name = text(item->name);
+        unit = text(item->unit);
+        listPrice = item->listPrice;
+        const double p0 = item->listPrice.toDouble();
+        if (p0 == 0)
+            discount = 0;   // no list price, no discount to tell
+        else if (!price.isNull())
+            discount = qint64(std::nearbyint(price.toDouble() / p0 * 100));   // halves to the even neighbour
+    }
+    if (!m_db.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, stock_date, "
+                                  "stock_ip, item_no, item_name, item_ps, item_p0, item_dis, item_q, item_p, item_s, "
+                                  "item_sp, item_sp1, item_cash, item_cash1) values (?, ?, ?, ?, 'O', ?, ?, ?, ?, ?, "
+                                  "?, ?, ?, ?, ?, ?, '', ?, ?)"),
+                   {m_request.comp, m_request.kind, field(2), field(3), m_context.stockDate, m_context.stockIp,
+                    field(4), name, unit, listPrice, discount, quantity, price, amount, colour, m_context.currency,
+                    QString::number(m_context.rate, 'g', 15)},
+                   qdb::Prepare::Reuse))
+        return databaseError();
+    ++m_result.lines;
+    return true;
+}
+
+bool Importer::readAll(const QString &text)
+{
+    bool ok = false;
+    const auto rate = m_db.rows(QStringLiteral("select cuery_num from cuery where comp = ? and cuery_no = ?"),
+                                {m_request.comp, m_request.currency}, &ok);
+    if (!ok)
+        return databaseError();
+    // A company without that currency keeps its home rate.
+    m_rate = rate.empty() || rate.front().value(0).isNull() ? 1 : rate.front().value(0).toDouble();
+    if (const std::optional<double> taxRate = textNumber(m_request.taxRate))
+        m_taxRate = *taxRate;
+    // The records by line number; blank lines are skipped.
+    QList<QStringList> records;
+    QList<int> lineNumbers;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        records << splitRecord(line);
+        lineNumbers << int(i + 1);
+    }
+    if (!preload(records))
+        return false;
+    for (qsizetype r = 0; r < records.size(); ++r) {
+        m_lineNumber = lineNumbers.at(r);
+        m_fields = records.at(r);
+        const QString kind = m_fields.value(0);
+        if (kind == QLatin1String("A")) {
+            const Step step = writeHeader();
+            if (step == Step::Failed)
+                return false;
+            if (step == Step::OrderExists) {
+                // The run stops there; what came before it stays.
+                m_result.outcome = WebShopImportResult::Outcome::OrderExists;
+                m_result.message = S("單據已經存在不可重複拋轉!");
+                m_result.line = m_lineNumber;
+                return true;
+            }
+        } else if (kind == QLatin1String("B")) {
+            if (!writeCustomer())
+                return false;
+        } else if (kind == QLatin1String("C")) {
+            if (!writeLine())
+                return false;
+        }
+    }
+    return true;
+}
+
+WebShopImportResult Importer::run(const QString &text)
+{
+    const WebShopImportContext before = m_context;
+    qdb::Transaction transaction(m_db);
+    if (readAll(text) && (transaction.commit() || databaseError()))
+        return m_result;
+    transaction.rollback();
+    m_context = before;
+    WebShopImportResult failed;
+    failed.outcome = WebShopImportResult::Outcome::Failed;
+    failed.message = m_error + S("\n未轉入任何資料, 請修正檔案後再轉入。");
+    failed.line = m_lineNumber;
+    return failed;
+}
+
+} // namespace
+
+WebShopImportResult importWebShopText(qdb::Connection &connection, const QByteArray &bytes,
+                                      const WebShopImportRequest &request, WebShopImportContext &context)
+{
+    QList<qoffice::DecodeIssue> issues;
+    const QString text = qoffice::decodeText(bytes, qoffice::Encoding::Big5, &issues);
+    if (!issues.isEmpty()) {
+        WebShopImportResult failed;
+        failed.outcome = WebShopImportResult::Outcome::Failed;
+        failed.line = issues.first().line;
+        failed.message = qoffice::decodeIssueMessage(qoffice::Encoding::Big5, issues.first())
+                         + S("\n未轉入任何資料, 請修正檔案後再轉入。");
+        return failed;
+    }
+    Importer importer(connection, request, context);
+    return importer.run(text);
+}
+
+WebShopImportResult importWebShopFile(qdb::Connection &connection, const QString &path,
+                                      const WebShopImportRequest &request, WebShopImportContext &context)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        WebShopImportResult failed;
+        failed.outcome = WebShopImportResult::Outcome::Failed;
+        failed.message = S("無法讀取檔案 %1: %2\n未轉入任何資料。").arg(path, file.errorString());
+        return failed;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        WebShopImportResult failed;
+        failed.outcome = WebShopImportResult::Outcome::Failed;
+        failed.message = S("無法讀取檔案 %1: %2\n未轉入任何資料。").arg(path, file.errorString());
+        return failed;
+    }
+    return importWebShopText(connection, bytes, request, context);
+}
+
+} // namespace quelt
