@@ -9,7 +9,7 @@
 #include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
-#include "master/addresswizard.h"
+#include "documents/documenteditor.h"
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
 #include "platform/ui/messages.h"
@@ -255,27 +255,16 @@ void NewGoodsReceiptWindow::prepareLineFields()
 bool NewGoodsReceiptWindow::reprice(
     const std::function<quelt::Notice(std::vector<quelt::LineValues *> &)> &rule)
 {
-    std::vector<quelt::LineValues> values;
-    std::vector<qdb::Bookmark> marks;
     if (m_lines.isEditing() && !m_lines.post())
         return false;
-    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
-        values.push_back(quelt::readLine(m_lines));
-        marks.push_back(m_lines.bookmark());
-    }
-    std::vector<quelt::LineValues *> pointers;
-    for (auto &v : values)
-        pointers.push_back(&v);
+    quelt::editor::LineSnapshot lines = quelt::editor::LineSnapshot::read(m_lines);
+    std::vector<quelt::LineValues *> pointers = lines.pointers();
     const quelt::Notice notice = rule(pointers);
     if (notice.refused()) {
         showNotice(notice);
         return false;
     }
-    for (size_t i = 0; i < marks.size(); ++i) {
-        m_lines.gotoBookmark(marks[i]);
-        quelt::writeLine(m_lines, values[i]);
-        m_lines.post();
-    }
+    lines.write(m_lines);
     return true;
 }
 
@@ -324,20 +313,13 @@ bool NewGoodsReceiptWindow::typeListPrice(const QString &text)
 
 bool NewGoodsReceiptWindow::typePartyCode(const QString &code)
 {
-    qdb::Dataset party(&mainDb());
-    party.setSql(QStringLiteral("select * from custom where cus_no = ? and comp = ? and cus_type = ?"));
-    party.setParams({code, main_comp, m_kind->partyType});
-    if (!qui::openOrReport(party))
+    std::optional<PickedParty> picked = findParty(code);
+    if (!picked)
         return false;
-    if (party.isEmpty()) {
-        qui::messageBox(S("編號錯誤!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
-        return false;
-    }
     // A typed code keeps the receipt's tax rate and tax kind.
-    PickedParty picked = PickedParty::fromCurrentRow(party);
-    picked.note.clear();
+    picked->note.clear();
     const QVariant rate = m_header.fieldByName(QStringLiteral("stock_rate")).value();
-    applyParty(picked);
+    applyParty(*picked);
     m_header.fieldByName(QStringLiteral("stock_rate")).setValue(rate);
     recomputeTotals();
     return true;
@@ -345,11 +327,7 @@ bool NewGoodsReceiptWindow::typePartyCode(const QString &code)
 
 void NewGoodsReceiptWindow::chooseAddress(bool delivery)
 {
-    const std::optional<QString> address = AddressWizard::pick(this);
-    if (!address || address->isEmpty() || !editHeader())
-        return;
-    m_header.fieldByName(delivery ? QStringLiteral("stock_add1") : QStringLiteral("stock_add")).setValue(*address);
-    updateActions();
+    composeAddress(delivery ? QStringLiteral("stock_add1") : QStringLiteral("stock_add"));
 }
 
 // ---------------------------------------------------------------- lines
@@ -401,16 +379,8 @@ bool NewGoodsReceiptWindow::lineGridKey(QKeyEvent *event)
     }
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
-    qui::DBGrid *grid = lineGrid();
-    const int at = grid->selectedColumn();
-    const QString column = grid->gridColumn(at).fieldName;
-    if (m_lines.isEditing())
-        m_lines.post();
-    if (column == QLatin1String("item_q") || column == QLatin1String("item_p") || column == QLatin1String("item_dis")) {
-        recomputeTotals();
-        grid->setSelectedColumn(at);
-    }
-    grid->moveToNextColumn();
+    // No new line at the name: new products come through their own entry.
+    quelt::editor::stepLineGrid(lineGrid(), m_lines, [this] { recomputeTotals(); });
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "common/numfmt.h"
+#include "documents/documenteditor.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -33,20 +34,6 @@ QString S(const char *text)
 void refuse(const QString &text)
 {
     qui::messageBox(text, quelt::Notice::captionDataError(), QMessageBox::Critical);
-}
-
-bool run(const QString &sql, const QVariantList &values, QString *error)
-{
-    if (mainDb().exec(sql, values))
-        return true;
-    if (error)
-        *error = mainDb().lastError();
-    return false;
-}
-
-QString today()
-{
-    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
 }
 
 bool isPurchaseKind(const QString &kind)
@@ -82,9 +69,7 @@ bool TradeDocumentWindow::prepareSave()
     int n = 0;
     for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
         auto set = [this](const char *name, const QVariant &value) {
-            qdb::Field &f = m_lines.fieldByName(QLatin1String(name));
-            if (f.value() != value || f.isNull() != value.isNull())
-                f.setValue(value);
+            quelt::editor::setIfChanged(m_lines, name, value);
         };
         if (!m_lines.edit())
             return false;
@@ -144,12 +129,7 @@ bool TradeDocumentWindow::prepareSave()
     m_header.fieldByName(QStringLiteral("stock_re1")).setValue(re1);
     m_header.fieldByName(QStringLiteral("stock_re2")).setValue(re2);
     m_header.fieldByName(QStringLiteral("stock_ar")).setValue(quelt::openAmount(acct, re1, re2, main_amt_fmt));
-    if (headerText("stock_save").isEmpty()) {
-        m_header.fieldByName(QStringLiteral("stock_save")).setValue(main_user_name);
-        m_header.fieldByName(QStringLiteral("stock_savetime")).setValue(today());
-    }
-    m_header.fieldByName(QStringLiteral("stock_ch")).setValue(main_user_name);
-    m_header.fieldByName(QStringLiteral("stock_chtime")).setValue(today());
+    quelt::editor::stampSavedBy(m_header);
     return true;
 }
 
@@ -233,8 +213,9 @@ bool TradeDocumentWindow::updateProductCosts(const QString &number, bool deletin
                 {main_comp, item, m_kind->word, number}));
             cost = quelt::movingAverageCost(price, stockNum, *in, main_price_fmt);
         }
-        if (cost && !run(QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
-                         {*cost, main_comp, item}, error))
+        if (cost
+            && !quelt::editor::exec(QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
+                                    {*cost, main_comp, item}, error))
             return false;
     }
     return true;
@@ -259,8 +240,9 @@ bool TradeDocumentWindow::keepCitedLines(QString *error)
                                "and stock_type = ? order by stock_sn"),
                 {sourceNo, main_comp, item, quelt::kind::sale});
             if (!rows.empty()
-                && !run(QStringLiteral("update stock_item set item_cost = ? where qrowid = ?"),
-                        {m_lines.fieldByName(QStringLiteral("item_cost")).asFloat(), rows.front().value(0)}, error))
+                && !quelt::editor::exec(
+                    QStringLiteral("update stock_item set item_cost = ? where qrowid = ?"),
+                    {m_lines.fieldByName(QStringLiteral("item_cost")).asFloat(), rows.front().value(0)}, error))
                 return false;
             continue;
         }
@@ -288,29 +270,11 @@ bool TradeDocumentWindow::keepCitedLines(QString *error)
             done = moved;
             stockNum = quantity - done;
         }
-        if (!run(QStringLiteral("update stock_item set item_q2 = ?, stock_num = ? where qrowid = ?"),
-                 {done, stockNum, source.front().value(0)}, error))
+        if (!quelt::editor::exec(QStringLiteral("update stock_item set item_q2 = ?, stock_num = ? where qrowid = ?"),
+                                 {done, stockNum, source.front().value(0)}, error))
             return false;
     }
     return true;
-}
-
-bool TradeDocumentWindow::removeDocumentRows(const QString &number, QString *error)
-{
-    const QString kind = m_kind->word;
-    return run(QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ?"),
-               {number, main_comp, kind}, error)
-           && run(QStringLiteral("delete from stock_itembom where stock_no = ? and stock_type = ? and comp = ?"),
-                  {number, kind, main_comp}, error)
-           && run(QStringLiteral("delete from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
-                                 "and acct_type = ?"),
-                  {number, main_comp, kind, kind}, error)
-           // Descriptions of a deleted document would reappear on the next
-           // document given its number.
-           && run(QStringLiteral("delete from stock_itemspec where stock_no = ? and stock_type = ? and comp = ?"),
-                  {number, kind, main_comp}, error)
-           && run(QStringLiteral("delete from stock_m where stock_no = ? and stock_type = ? and comp = ?"),
-                  {number, kind, main_comp}, error);
 }
 
 // Inside the save's transaction.
@@ -328,11 +292,11 @@ bool TradeDocumentWindow::writeDocument(const QString &number, bool deleting, QS
         return false;
     if (!keepCitedLines(error))
         return false;
-    if (!run(QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ? "
-                            "and item_q = 0"),
-             {number, main_comp, m_kind->word}, error))
+    if (!quelt::editor::exec(QStringLiteral("delete from stock_item where stock_no = ? and comp = ? "
+                                            "and stock_type = ? and item_q = 0"),
+                             {number, main_comp, m_kind->word}, error))
         return false;
-    if (deleting && !removeDocumentRows(number, error))
+    if (deleting && !quelt::editor::removeDocumentRows(m_kind->word, number, error))
         return false;
     if (afterWriteHook && !afterWriteHook(error))
         return false;
@@ -346,24 +310,14 @@ bool TradeDocumentWindow::saveDocument(bool deleting)
     bool ok = prepareSave();
     QString error = ok ? QString() : m_lines.lastError();
     QString number = m_header.fieldByName(QStringLiteral("stock_no")).asString();
-    bool renumbered = false;
+    quelt::NumberedSave saved;
     if (ok) {
-        if (m_mode == Mode::Add) {
-            const QString stem =
-                quelt::numberStem(main_no_prefix, m_header.fieldByName(QStringLiteral("stock_date")).asString());
-            const quelt::NumberedSave saved = quelt::saveNumbered(
-                mainDb(), quelt::NumberSource::document(m_kind->word, main_comp), number, stem,
-                [this, deleting](const QString &n, QString *e) { return writeDocument(n, deleting, e); });
-            ok = saved.ok;
-            renumbered = saved.renumbered;
-            if (!ok)
-                error = saved.error;
-        } else {
-            qdb::Transaction transaction(mainDb());
-            ok = writeDocument(number, deleting, &error) && transaction.commit();
-            if (!ok && error.isEmpty())
-                error = mainDb().lastError();
-        }
+        saved = quelt::editor::saveDocumentRows(
+            m_mode == Mode::Add, m_kind->word, number, m_header.fieldByName(QStringLiteral("stock_date")).asString(),
+            [this, deleting](const QString &n, QString *e) { return writeDocument(n, deleting, e); });
+        ok = saved.ok;
+        if (!ok)
+            error = saved.error;
     }
     m_lines.setFiltered(true);
     m_lines.enableControls();
@@ -375,8 +329,7 @@ bool TradeDocumentWindow::saveDocument(bool deleting)
         updateActions();
         return false;
     }
-    if (renumbered)
-        qui::messageBox(quelt::clashNotice().text, quelt::clashNotice().caption, QMessageBox::Question);
+    quelt::editor::tellRenumbered(saved);
     m_currentNumber = number;
     if (!deleting)
         showNumber(number);

@@ -15,13 +15,11 @@
 
 #include "common/globals.h"
 #include "common/numfmt.h"
+#include "documents/documenteditor.h"
 #include "documents/documentlookups.h"
 #include "master/carrierpicker.h"
 #include "master/listrules.h"
-#include "master/linedescriptiondialog.h"
 #include "master/partyrules.h"
-#include "master/pictureviewer.h"
-#include "master/productbrowser.h"
 #include "master/addresswizard.h"
 #include "output/documentprintdialog.h"
 #include "output/invoicedialog.h"
@@ -88,12 +86,7 @@ void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QH
     m_componentGrid = new StripedGrid(componentArea);
     m_componentGrid->setObjectName(QStringLiteral("componentGrid"));
     qui::DBGrid *grid = m_componentGrid->grid();
-    grid->setReadOnly(false);
-    qui::GridColumn component(QStringLiteral("item_ano"), S("產品編號"), 110);
-    component.button = true;
-    grid->setColumns({component, {QStringLiteral("item_name"), S("產品名稱"), 150},
-                      {QStringLiteral("item_q"), S("數量"), 70}});
-    grid->setDataset(&m_components);
+    quelt::editor::prepareComponentGrid(grid, m_components, 150, 70);
     grid->onEditButtonClick = [this](int) { pickComponents(); };
     auto *componentButtons = new QHBoxLayout;
     m_loadComponentsButton = toolButton("載入組合", "loadComponentsButton", componentArea);
@@ -180,11 +173,8 @@ void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
 
 void TradeDocumentWindow::composeAddress(const QString &field)
 {
-    const std::optional<QString> address = AddressWizard::pick(this);
-    if (!address || address->isEmpty() || !editHeader())
-        return;
-    m_header.fieldByName(field).setValue(*address);
-    updateActions();
+    if (quelt::editor::composeAddress(this, m_header, field))
+        updateActions();
 }
 
 void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int row)
@@ -324,12 +314,9 @@ void TradeDocumentWindow::showComponents()
 {
     if (!m_componentArea || !m_componentsOpen)
         return;
-    m_components.close();
-    m_components.setSql(QStringLiteral("select * from stock_itembom where stock_no = ? and stock_type = ? "
-                                       "and comp = ? and item_no = ? order by sn"));
-    m_components.setParams({shownNumber(), m_kind->word, main_comp, currentLineItem()});
+    const bool opened = quelt::editor::openComponents(m_components, shownNumber(), m_kind->word, currentLineItem());
     m_componentsLine = m_lines.isActive() && !m_lines.isEmpty() ? m_lines.bookmark() : qdb::InvalidBookmark;
-    if (qui::openOrReport(m_components))
+    if (opened)
         m_components.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
     updateActions();
 }
@@ -365,25 +352,6 @@ void TradeDocumentWindow::toggleComponents()
         showComponents();
 }
 
-bool TradeDocumentWindow::hasComponent(const QString &itemNo)
-{
-    for (int i = 1; i <= m_components.recordCount(); ++i) {
-        if (m_components.valueAt(i, QStringLiteral("item_ano")).toString() == itemNo)
-            return true;
-    }
-    return false;
-}
-
-void TradeDocumentWindow::appendComponent(const QString &itemNo, const QString &name, double quantity)
-{
-    if (!m_components.append())
-        return;
-    m_components.fieldByName(QStringLiteral("item_ano")).setValue(itemNo);
-    m_components.fieldByName(QStringLiteral("item_name")).setValue(name);
-    m_components.fieldByName(QStringLiteral("item_q")).setValue(quantity);
-    m_components.post();
-}
-
 void TradeDocumentWindow::loadComponents()
 {
     if (!m_components.isActive())
@@ -400,13 +368,8 @@ void TradeDocumentWindow::loadComponents()
         qui::showDataError(mainDb().lastError());
         return;
     }
-    const double quantity = m_lines.fieldByName(QStringLiteral("item_q")).asFloat();
-    for (const QVariantList &row : bom) {
-        const QString component = row.value(0).toString();
-        if (component == item || hasComponent(component))
-            continue;
-        appendComponent(component, row.value(1).toString(), quantity * row.value(2).toDouble());
-    }
+    quelt::editor::appendBillComponents(m_components, item, bom,
+                                        m_lines.fieldByName(QStringLiteral("item_q")).asFloat());
     updateActions();
 }
 
@@ -417,13 +380,7 @@ void TradeDocumentWindow::pickComponents()
     const QString item = currentLineItem();
     if (!m_components.isActive() || item.isEmpty())
         return;
-    if (m_components.isEditing())
-        m_components.post();
-    for (const PickedProduct &product : ProductBrowser::pickMany(this)) {
-        if (product.number == item || hasComponent(product.number))
-            continue;
-        appendComponent(product.number, product.name, 1);
-    }
+    quelt::editor::appendPickedComponents(this, m_components, item);
     updateActions();
 }
 
@@ -519,63 +476,25 @@ bool TradeDocumentWindow::lineGridKey(QKeyEvent *event)
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
     qui::DBGrid *grid = lineGrid();
-    const int at = grid->selectedColumn();
-    const QString column = grid->gridColumn(at).fieldName;
-    if (m_lines.isEditing())
-        m_lines.post();
-    if (column == QLatin1String("item_q") || column == QLatin1String("item_p") || column == QLatin1String("item_dis"))
-        recomputeTotals();
-    // The totals walk the lines: back to the cell the key was pressed in.
-    grid->setSelectedColumn(at);
-    grid->moveToNextColumn();
-    if (grid->gridColumn(grid->selectedColumn()).fieldName == QLatin1String("item_name")) {
-        if (prepareLineInsert() && m_lines.append()) {
-            for (int i = 0; i < grid->gridColumnCount(); ++i) {
-                if (grid->gridColumn(i).fieldName == QLatin1String("item_no"))
-                    grid->setSelectedColumn(i);
-            }
-        }
-    }
+    if (quelt::editor::stepLineGrid(grid, m_lines, [this] { recomputeTotals(); }) && prepareLineInsert()
+        && m_lines.append())
+        grid->setSelectedColumn(quelt::editor::columnOf(grid, "item_no"));
     return true;
 }
 
 void TradeDocumentWindow::toggleColourSize()
 {
-    qui::DBGrid *grid = lineGrid();
-    bool colourShown = false;
-    for (int i = 0; i < grid->gridColumnCount(); ++i) {
-        if (grid->gridColumn(i).fieldName == QLatin1String("item_sp"))
-            colourShown = grid->gridColumn(i).visible;
-    }
-    for (int i = 0; i < grid->gridColumnCount(); ++i) {
-        const QString field = grid->gridColumn(i).fieldName;
-        if (field == QLatin1String("item_sp") || field == QLatin1String("item_sp1")) {
-            grid->column(i).visible = !colourShown;
-            grid->column(i).width = 40;
-        }
-    }
-    grid->refresh();
+    quelt::editor::toggleColourSizeColumns(lineGrid());
 }
 
 void TradeDocumentWindow::editLineDescriptions()
 {
-    if (!m_lines.isActive() || m_lines.isEmpty())
-        return;
-    LineDescriptionDialog::editDescriptions(this, m_lines.fieldByName(QStringLiteral("stock_type")).asString(),
-                                            m_lines.fieldByName(QStringLiteral("stock_no")).asString(),
-                                            currentLineItem());
-    main_stock_no.clear();
+    quelt::editor::editLineDescriptions(this, m_lines, currentLineItem());
 }
 
 void TradeDocumentWindow::showProductPicture()
 {
-    QString picture;
-    const std::vector<QVariantList> rows = mainDb().rows(
-        QStringLiteral("select item_pic from item where item_no = ? and comp = ?"), {currentLineItem(), main_comp});
-    if (!rows.empty())
-        picture = rows.front().value(0).toString();
-    checkimage_item_pic = picture;
-    PictureViewer::showPicture(this, picture);
+    quelt::editor::showProductPicture(this, currentLineItem());
 }
 
 void TradeDocumentWindow::showStock()
@@ -597,7 +516,7 @@ void TradeDocumentWindow::showTransactions()
 
 bool TradeDocumentWindow::editHeader()
 {
-    return m_header.isActive() && !m_header.isEmpty() && (m_header.isEditing() || m_header.edit());
+    return quelt::editor::putInEdit(m_header);
 }
 
 void TradeDocumentWindow::chooseCarrier()
@@ -606,47 +525,34 @@ void TradeDocumentWindow::chooseCarrier()
     const std::optional<Carrier> carrier = CarrierPicker::pick(this);
     if (!carrier || !editHeader())
         return;
-    m_header.fieldByName(QStringLiteral("stock_express")).setValue(carrier->company);
-    m_header.fieldByName(QStringLiteral("stock_extel")).setValue(carrier->phone);
-    m_header.fieldByName(QStringLiteral("stock_exatt")).setValue(carrier->driver);
+    quelt::editor::writeCarrier(m_header, *carrier);
     updateActions();
 }
 
-std::optional<PartyContact> TradeDocumentWindow::pickContact(ContactPicker::Mode mode)
+// A picker left without a choice changes nothing.
+void TradeDocumentWindow::pickContact(ContactPicker::Mode mode)
 {
     const QString party = m_header.fieldByName(QStringLiteral("stock_ip")).asString();
-    return ContactPicker::pick(this, party, m_kind->partyType, mode);
+    const std::optional<PartyContact> contact = ContactPicker::pick(this, party, m_kind->partyType, mode);
+    if (!contact || !editHeader())
+        return;
+    quelt::editor::writeContact(m_header, *contact, mode);
+    updateActions();
 }
 
 void TradeDocumentWindow::chooseDeliveryContact()
 {
-    const std::optional<PartyContact> contact = pickContact(ContactPicker::Mode::Delivery);
-    if (!contact || !editHeader())
-        return;
-    m_header.fieldByName(QStringLiteral("stock_add1")).setValue(contact->address);
-    m_header.fieldByName(QStringLiteral("stock_reatt")).setValue(contact->name);
-    m_header.fieldByName(QStringLiteral("stock_retel")).setValue(contact->phone);
-    updateActions();
+    pickContact(ContactPicker::Mode::Delivery);
 }
 
 void TradeDocumentWindow::chooseInvoiceTitle()
 {
-    const std::optional<PartyContact> contact = pickContact(ContactPicker::Mode::Invoice);
-    if (!contact || !editHeader())
-        return;
-    m_header.fieldByName(QStringLiteral("stock_invname")).setValue(contact->invoiceNumber);
-    m_header.fieldByName(QStringLiteral("stock_title")).setValue(contact->invoiceTitle);
-    updateActions();
+    pickContact(ContactPicker::Mode::Invoice);
 }
 
 void TradeDocumentWindow::chooseContact()
 {
-    const std::optional<PartyContact> contact = pickContact(ContactPicker::Mode::Contact);
-    if (!contact || !editHeader())
-        return;
-    m_header.fieldByName(QStringLiteral("stock_att")).setValue(contact->name);
-    m_header.fieldByName(QStringLiteral("stock_tel1")).setValue(contact->phone);
-    updateActions();
+    pickContact(ContactPicker::Mode::Contact);
 }
 
 void TradeDocumentWindow::openWebMap()

@@ -8,10 +8,10 @@
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "common/numfmt.h"
+#include "documents/documenteditor.h"
 #include "master/coloursizepicker.h"
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
-#include "master/productbrowser.h"
 #include "output/documentsearchdialog.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/desktop.h"
@@ -368,10 +368,8 @@ void TradeDocumentWindow::openLists()
     QStringList stores;
     for (int i = 1; i <= m_warehouses.recordCount(); ++i)
         stores << m_warehouses.valueAt(i, QStringLiteral("store_no")).toString();
-    for (int i = 0; i < lineGrid()->gridColumnCount(); ++i) {
-        if (lineGrid()->gridColumn(i).fieldName == QLatin1String("stock_store"))
-            lineGrid()->column(i).pickList = stores;
-    }
+    if (const int store = quelt::editor::columnOf(lineGrid(), "stock_store"); store >= 0)
+        lineGrid()->column(store).pickList = stores;
 }
 
 // ---------------------------------------------------------------- showing
@@ -379,12 +377,7 @@ void TradeDocumentWindow::openLists()
 bool TradeDocumentWindow::openDocument(const QString &condition, const QVariantList &values,
                                        const QString &order)
 {
-    QVariantList params{m_kind->word, main_comp};
-    params += values;
-    m_header.close();
-    m_header.setSql(QStringLiteral("select top 1 * from stock_m where stock_type = ? and comp = ? ")
-                    + condition + QStringLiteral(" order by stock_no ") + order);
-    m_header.setParams(params);
+    quelt::editor::selectHeader(m_header, m_kind->word, condition, values, order);
     if (!qui::openOrReport(m_header))
         return false;
     prepareHeaderFields();
@@ -460,12 +453,12 @@ bool TradeDocumentWindow::headerEditing() const
 
 bool TradeDocumentWindow::linesEditing() const
 {
-    return m_lines.isActive() && (m_lines.isEditing() || m_lines.hasPendingChanges());
+    return quelt::editor::hasUnsavedRows(m_lines);
 }
 
 bool TradeDocumentWindow::paymentsEditing() const
 {
-    return m_payments.isActive() && (m_payments.isEditing() || m_payments.hasPendingChanges());
+    return quelt::editor::hasUnsavedRows(m_payments);
 }
 
 bool TradeDocumentWindow::isApproved() const
@@ -481,11 +474,7 @@ bool TradeDocumentWindow::hasUnsavedChanges() const
 
 bool TradeDocumentWindow::confirmLeave()
 {
-    if (!hasUnsavedChanges())
-        return true;
-    return qui::messageBox(S("尚未存檔確定要離開嗎?"), S("離開確認"), QMessageBox::Warning,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    return quelt::editor::confirmLeave(hasUnsavedChanges());
 }
 
 void TradeDocumentWindow::updateActions()
@@ -543,26 +532,15 @@ void TradeDocumentWindow::prepareHeaderFields()
         return ok;
     };
     m_header.fieldByName(QStringLiteral("stock_dis")).onSetText = [this](qdb::Field &f, const QString &text) {
-        std::vector<quelt::LineValues> values;
-        std::vector<qdb::Bookmark> marks;
-        for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
-            values.push_back(quelt::readLine(m_lines));
-            marks.push_back(m_lines.bookmark());
-        }
-        std::vector<quelt::LineValues *> pointers;
-        for (auto &v : values)
-            pointers.push_back(&v);
+        quelt::editor::LineSnapshot lines = quelt::editor::LineSnapshot::read(m_lines);
+        std::vector<quelt::LineValues *> pointers = lines.pointers();
         quelt::Notice notice;
         const std::optional<double> discount = quelt::typeDocumentDiscount(pointers, m_rules, text, &notice);
         if (!discount) {
             showNotice(notice);
             return false;
         }
-        for (size_t i = 0; i < marks.size(); ++i) {
-            m_lines.gotoBookmark(marks[i]);
-            quelt::writeLine(m_lines, values[i]);
-            m_lines.post();
-        }
+        lines.write(m_lines);
         const bool ok = f.setValue(*discount);
         recomputeTotals();
         return ok;
@@ -581,15 +559,8 @@ void TradeDocumentWindow::prepareHeaderFields()
             showNotice(notice);
             return false;
         }
-        std::vector<quelt::LineValues> values;
-        std::vector<qdb::Bookmark> marks;
-        for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
-            values.push_back(quelt::readLine(m_lines));
-            marks.push_back(m_lines.bookmark());
-        }
-        std::vector<quelt::LineValues *> pointers;
-        for (auto &v : values)
-            pointers.push_back(&v);
+        quelt::editor::LineSnapshot lines = quelt::editor::LineSnapshot::read(m_lines);
+        std::vector<quelt::LineValues *> pointers = lines.pointers();
         float old = float(m_oldRate);
         notice = quelt::changeRate(pointers, m_rules, old, *rate);
         if (notice.refused()) {
@@ -597,11 +568,7 @@ void TradeDocumentWindow::prepareHeaderFields()
             return false;
         }
         m_oldRate = old;
-        for (size_t i = 0; i < marks.size(); ++i) {
-            m_lines.gotoBookmark(marks[i]);
-            quelt::writeLine(m_lines, values[i]);
-            m_lines.post();
-        }
+        lines.write(m_lines);
         const bool ok = f.setValue(*rate);
         recomputeTotals();
         return ok;
@@ -629,34 +596,17 @@ void TradeDocumentWindow::prepareLineFields()
 
 void TradeDocumentWindow::showNotice(const quelt::Notice &notice)
 {
-    if (notice.isNone())
-        return;
-    qui::messageBox(notice.text, notice.caption,
-                    notice.icon == quelt::Notice::Icon::Question ? QMessageBox::Question : QMessageBox::Critical);
+    quelt::editor::showNotice(notice);
 }
 
 double TradeDocumentWindow::headerRate() const
 {
-    if (!m_header.isActive() || m_header.isEmpty())
-        return 1;
-    return m_header.fieldByName(QStringLiteral("stock_cash1")).asFloat();
+    return quelt::editor::headerRate(m_header);
 }
 
 quelt::LineHeader TradeDocumentWindow::lineHeader() const
 {
-    quelt::LineHeader h;
-    h.comp = main_comp;
-    h.stock_type = m_kind->word;
-    if (m_header.isActive() && !m_header.isEmpty()) {
-        auto text = [this](const char *name) { return m_header.fieldByName(QLatin1String(name)).asString(); };
-        h.stock_no = text("stock_no");
-        h.stock_date = text("stock_date");
-        h.stock_ip = text("stock_ip");
-        h.stock_store = text("stock_store");
-        h.item_cash = text("stock_cash");
-        h.item_cash1 = headerRate();
-    }
-    return h;
+    return quelt::editor::lineHeaderOf(m_header, m_kind->word);
 }
 
 bool TradeDocumentWindow::enterProduct(const QString &typed)
@@ -743,13 +693,7 @@ bool TradeDocumentWindow::recomputeTotals()
 
 void TradeDocumentWindow::assignNumber()
 {
-    const quelt::NumberResult number =
-        quelt::calnonum(mainDb(), m_kind->word, m_header.fieldByName(QStringLiteral("stock_date")).asString());
-    if (!number.ok()) {
-        refuse(number.error);
-        return;
-    }
-    m_header.fieldByName(QStringLiteral("stock_no")).setValue(number.number);
+    quelt::editor::assignNumber(m_header, m_kind->word);
 }
 
 bool TradeDocumentWindow::typeDate(const QString &text)
@@ -859,18 +803,26 @@ void TradeDocumentWindow::searchParty()
         applyParty(*party);
 }
 
-bool TradeDocumentWindow::typePartyCode(const QString &code)
+std::optional<PickedParty> TradeDocumentWindow::findParty(const QString &code)
 {
     qdb::Dataset party(&mainDb());
     party.setSql(QStringLiteral("select * from custom where cus_no = ? and comp = ? and cus_type = ?"));
     party.setParams({code, main_comp, m_kind->partyType});
     if (!qui::openOrReport(party))
-        return false;
+        return std::nullopt;
     if (party.isEmpty()) {
         refuse(S("編號錯誤!"));
-        return false;
+        return std::nullopt;
     }
-    applyParty(PickedParty::fromCurrentRow(party));
+    return PickedParty::fromCurrentRow(party);
+}
+
+bool TradeDocumentWindow::typePartyCode(const QString &code)
+{
+    const std::optional<PickedParty> party = findParty(code);
+    if (!party)
+        return false;
+    applyParty(*party);
     return true;
 }
 
@@ -892,15 +844,7 @@ void TradeDocumentWindow::chooseWalkIn()
 
 void TradeDocumentWindow::carryRemarks(const QString &party)
 {
-    const std::vector<QVariantList> rows = mainDb().rows(
-        QStringLiteral("select top 1 stock_memo1, stock_memo2, stock_memo3 from stock_m "
-                       "where stock_type = ? and comp = ? and stock_ip = ? order by stock_no desc"),
-        {m_kind->word, main_comp, party});
-    if (rows.empty())
-        return;
-    m_header.fieldByName(QStringLiteral("stock_memo1")).setValue(rows.front().value(0).toString());
-    m_header.fieldByName(QStringLiteral("stock_memo2")).setValue(rows.front().value(1).toString());
-    m_header.fieldByName(QStringLiteral("stock_memo3")).setValue(rows.front().value(2).toString());
+    quelt::editor::carryRemarks(m_header, m_kind->word, party);
 }
 
 void TradeDocumentWindow::searchDocuments()
@@ -916,33 +860,15 @@ void TradeDocumentWindow::searchDocuments()
 
 bool TradeDocumentWindow::addLine(const QString &itemNo)
 {
-    if (!m_lines.isActive() || !m_lines.append())
-        return false;
-    if (!m_lines.fieldByName(QStringLiteral("item_no")).setText(itemNo)) {
-        if (m_lines.isEditing())
-            m_lines.cancel();
-        return false;
-    }
-    return m_lines.post();
+    return quelt::editor::addProductLine(m_lines, itemNo);
 }
 
 void TradeDocumentWindow::pickProducts()
 {
     if (!m_lines.isActive())
         return;
-    if (m_lines.isEditing())
-        m_lines.post();
-    if (!m_lines.isEmpty() && m_lines.fieldByName(QStringLiteral("item_name")).asString().isEmpty())
-        m_lines.remove();
     m_askColourSize = QStringLiteral("Y");
-    const QList<PickedProduct> chosen = ProductBrowser::pickMany(this);
-    for (const PickedProduct &product : chosen) {
-        if (addLine(product.number)) {
-            m_lines.edit();
-            m_lines.fieldByName(QStringLiteral("item_name")).setValue(product.name);
-            m_lines.post();
-        }
-    }
+    quelt::editor::addPickedProducts(this, m_lines);
     recomputeTotals();
     updateActions();
 }
@@ -994,49 +920,36 @@ void TradeDocumentWindow::cancelEdits()
 
 void TradeDocumentWindow::reload()
 {
-    if (toolbar()->cancelButton()->isEnabled()
-        && qui::messageBox(S("目前修改中, 要先存檔嗎?!"), S("操作提示"), QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-               == QMessageBox::Yes)
+    if (toolbar()->cancelButton()->isEnabled() && quelt::editor::wantsSaveFirst())
         return;
     const QString number = m_mode == Mode::Add ? m_currentNumber : shownNumber();
     if (number.isEmpty() || !showNumber(number))
         openDocument(QString(), {}, QStringLiteral("desc"));
 }
 
-void TradeDocumentWindow::previousRecord()
+void TradeDocumentWindow::browse(bool forward)
 {
     const QString number = shownNumber();
-    QString condition = QStringLiteral("and stock_no < ?");
-    QVariantList values{number};
-    if (m_browseFilter)
-        m_browseFilter->addConditions(condition, values);
-    if (!openDocument(condition, values, QStringLiteral("desc")))
+    const quelt::editor::BrowseStep step = quelt::editor::browseStep(forward, number, m_browseFilter);
+    if (!openDocument(step.condition, step.values, step.order))
         showNumber(number);
+}
+
+void TradeDocumentWindow::previousRecord()
+{
+    browse(false);
 }
 
 void TradeDocumentWindow::nextRecord()
 {
-    const QString number = shownNumber();
-    QString condition = QStringLiteral("and stock_no > ?");
-    QVariantList values{number};
-    if (m_browseFilter)
-        m_browseFilter->addConditions(condition, values);
-    if (!openDocument(condition, values, QStringLiteral("asc")))
-        showNumber(number);
+    browse(true);
 }
 
 void TradeDocumentWindow::approve()
 {
     if (m_header.isEmpty() || !m_header.edit())
         return;
-    m_header.fieldByName(QStringLiteral("stock_lock")).setValue(main_user_name);
-    m_header.fieldByName(QStringLiteral("stock_locktime"))
-        .setValue(qsys::today().toString(QStringLiteral("yyyy/MM/dd")));
-    if (!m_header.updateBatch()) {
-        qui::showDataError(m_header.lastError());
-        m_header.cancelBatch();
-    }
+    quelt::editor::writeApproval(m_header, main_user_name, qsys::today().toString(QStringLiteral("yyyy/MM/dd")));
     updateActions();
 }
 
@@ -1044,11 +957,6 @@ void TradeDocumentWindow::withdrawApproval()
 {
     if (m_header.isEmpty() || !m_header.edit())
         return;
-    m_header.fieldByName(QStringLiteral("stock_lock")).setValue(QStringLiteral(""));
-    m_header.fieldByName(QStringLiteral("stock_locktime")).setValue(QStringLiteral(""));
-    if (!m_header.updateBatch()) {
-        qui::showDataError(m_header.lastError());
-        m_header.cancelBatch();
-    }
+    quelt::editor::writeApproval(m_header, QStringLiteral(""), QStringLiteral(""));
     updateActions();
 }

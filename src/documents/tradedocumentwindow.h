@@ -248,6 +248,8 @@ private:
     /// Opens the first document of "select top 1" with the kind, company
     /// and `condition` (bound `values`) in `order`; false when none.
     bool openDocument(const QString &condition, const QVariantList &values, const QString &order);
+    /// "前筆" (back) or "後筆" (forward) inside the browse filter.
+    void browse(bool forward);
     /// Reads the lines and payments of the header's document.
     void showDocument();
     QString shownNumber() const;
@@ -260,6 +262,8 @@ private:
     void assignNumber();
     /// The remarks of the party's latest document of the kind.
     void carryRemarks(const QString &party);
+    /// The party of a typed code; a code of no party is refused.
+    std::optional<PickedParty> findParty(const QString &code);
     virtual bool typePartyCode(const QString &code);
     bool typeDate(const QString &text);
     bool typeNumber(const QString &text);
@@ -279,7 +283,6 @@ private:
     virtual bool writeBeforeCosts(QString *) { return true; }
     bool updateProductCosts(const QString &number, bool deleting, QString *error);
     bool keepCitedLines(QString *error);
-    bool removeDocumentRows(const QString &number, QString *error);
     bool saveDocument(bool deleting);
     void stampNumber(const QString &number);
 
@@ -353,10 +356,9 @@ private:
     QString currentLineItem() const;
     void showComponents();
     void lineChanged();
-    bool hasComponent(const QString &itemNo);
-    void appendComponent(const QString &itemNo, const QString &name, double quantity);
     bool editHeader();
-    std::optional<PartyContact> pickContact(ContactPicker::Mode mode);
+    /// The party's contact of `mode` into the header.
+    void pickContact(ContactPicker::Mode mode);
     void handOverDocument();
 
     QString m_calendarTarget = QStringLiteral("dat1");

@@ -12,12 +12,10 @@
 #include "common/calsum.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
+#include "documents/documenteditor.h"
 #include "documents/documentlookups.h"
 #include "master/coloursizepicker.h"
-#include "master/linedescriptiondialog.h"
 #include "master/pickedrows.h"
-#include "master/pictureviewer.h"
-#include "master/productbrowser.h"
 #include "orders/orderrules.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -34,13 +32,7 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-int columnOf(const qui::DBGrid *grid, const char *field)
-{
-    for (int i = 0; i < grid->gridColumnCount(); ++i)
-        if (grid->gridColumn(i).fieldName == QLatin1String(field))
-            return i;
-    return -1;
-}
+using quelt::editor::columnOf;
 
 } // namespace
 
@@ -90,12 +82,7 @@ QWidget *OrderWindow::buildComponentPanel(QWidget *parent)
     m_componentGrid = new StripedGrid(m_componentPanel);
     m_componentGrid->setObjectName(QStringLiteral("componentGrid"));
     qui::DBGrid *grid = m_componentGrid->grid();
-    grid->setReadOnly(false);
-    qui::GridColumn component(QStringLiteral("item_ano"), S("產品編號"), 110);
-    component.button = true;
-    grid->setColumns({component, {QStringLiteral("item_name"), S("產品名稱"), 160},
-                      {QStringLiteral("item_q"), S("數量"), 60}});
-    grid->setDataset(&m_components);
+    quelt::editor::prepareComponentGrid(grid, m_components, 160, 60);
     grid->onEditButtonClick = [this](int) { pickComponents(); };
     layout->addWidget(m_componentGrid, 1);
     m_componentPanel->hide();
@@ -258,34 +245,19 @@ void OrderWindow::prepareTotalFields()
 
 quelt::LineHeader OrderWindow::lineHeader() const
 {
-    quelt::LineHeader h;
-    h.comp = main_comp;
-    h.stock_type = m_kind.word;
+    quelt::LineHeader h = quelt::editor::lineHeaderOf(m_header, m_kind.word);
     h.rec_type = QStringLiteral("O");
-    if (m_header.isActive() && !m_header.isEmpty()) {
-        h.stock_no = headerText("stock_no");
-        h.stock_date = headerText("stock_date");
-        h.stock_ip = headerText("stock_ip");
-        h.stock_store = headerText("stock_store");
-        h.item_cash = headerText("stock_cash");
-        h.item_cash1 = headerRate();
-    }
     return h;
 }
 
 double OrderWindow::headerRate() const
 {
-    if (!m_header.isActive() || m_header.isEmpty())
-        return 1;
-    return m_header.fieldByName(QStringLiteral("stock_cash1")).asFloat();
+    return quelt::editor::headerRate(m_header);
 }
 
 void OrderWindow::showNotice(const quelt::Notice &notice)
 {
-    if (notice.isNone())
-        return;
-    qui::messageBox(notice.text, notice.caption,
-                    notice.icon == quelt::Notice::Icon::Question ? QMessageBox::Question : QMessageBox::Critical);
+    quelt::editor::showNotice(notice);
 }
 
 void OrderWindow::setColourSizeChoice(bool ask)
@@ -362,34 +334,15 @@ bool OrderWindow::typeLineValue(const char *column, const QString &text)
 
 bool OrderWindow::addLine(const QString &itemNo)
 {
-    if (!m_lines.isActive() || !m_lines.append())
-        return false;
-    if (!m_lines.fieldByName(QStringLiteral("item_no")).setText(itemNo)) {
-        // A product that is gone takes its new line with it.
-        if (m_lines.isEditing())
-            m_lines.cancel();
-        return false;
-    }
-    return m_lines.post();
+    return quelt::editor::addProductLine(m_lines, itemNo);
 }
 
 void OrderWindow::pickProducts()
 {
     if (!m_lines.isActive() || !m_header.isActive() || m_header.isEmpty())
         return;
-    if (m_lines.isEditing())
-        m_lines.post();
     setColourSizeChoice(true);
-    if (!m_lines.isEmpty() && m_lines.fieldByName(QStringLiteral("item_name")).asString().isEmpty())
-        m_lines.remove();
-    const QList<PickedProduct> chosen = ProductBrowser::pickMany(this);
-    for (const PickedProduct &product : chosen) {
-        if (!addLine(product.number))
-            continue;
-        m_lines.edit();
-        m_lines.fieldByName(QStringLiteral("item_name")).setValue(product.name);
-        m_lines.post();
-    }
+    quelt::editor::addPickedProducts(this, m_lines);
     recomputeTotals();
     updateActions();
 }
@@ -406,17 +359,8 @@ void OrderWindow::removeLine()
 void OrderWindow::enterInLines()
 {
     qui::DBGrid *grid = lineGrid();
-    const int at = grid->selectedColumn();
-    const QString left = grid->gridColumn(at).fieldName;
-    if (m_lines.isEditing())
-        m_lines.post();
-    if (left == QLatin1String("item_q") || left == QLatin1String("item_p") || left == QLatin1String("item_dis"))
-        recomputeTotals();
-    // The totals walk the lines: back to the cell the key was pressed in.
-    grid->setSelectedColumn(at);
-    grid->moveToNextColumn();
     // Reaching the name starts the next line at its product number.
-    if (grid->gridColumn(grid->selectedColumn()).fieldName == QLatin1String("item_name")) {
+    if (quelt::editor::stepLineGrid(grid, m_lines, [this] { recomputeTotals(); })) {
         if (m_lines.isEditing() && !m_lines.post())
             return;
         m_lines.append();
@@ -552,7 +496,7 @@ void OrderWindow::loadColourSizeLists(const QString &itemNo)
 
 bool OrderWindow::componentsPending() const
 {
-    return m_components.isActive() && (m_components.isEditing() || m_components.hasPendingChanges());
+    return quelt::editor::hasUnsavedRows(m_components);
 }
 
 void OrderWindow::currentLineChanged()
@@ -582,11 +526,7 @@ void OrderWindow::openComponents()
     const bool hasLine = m_lines.isActive() && !m_lines.isEmpty();
     m_componentItem = hasLine ? m_lines.fieldByName(QStringLiteral("item_no")).asString() : QString();
     m_componentLine = hasLine ? m_lines.bookmark() : qdb::InvalidBookmark;
-    m_components.close();
-    m_components.setSql(QStringLiteral("select * from stock_itembom where stock_no = ? and stock_type = ? "
-                                       "and comp = ? and item_no = ? order by sn"));
-    m_components.setParams({shownNumber(), m_kind.word, main_comp, m_componentItem});
-    qui::openOrReport(m_components);
+    quelt::editor::openComponents(m_components, shownNumber(), m_kind.word, m_componentItem);
 }
 
 // ---------------------------------------------------------------- line lookups
@@ -615,23 +555,12 @@ void OrderWindow::lookUpLineHistory()
 
 void OrderWindow::showProductPicture()
 {
-    QString picture;
-    const auto rows = mainDb().rows(QStringLiteral("select item_pic from item where comp = ? and item_no = ?"),
-                                    {main_comp, currentProduct()});
-    if (!rows.empty())
-        picture = rows.front().value(0).toString();
-    checkimage_item_pic = picture;
-    PictureViewer::showPicture(this, picture);
+    quelt::editor::showProductPicture(this, currentProduct());
 }
 
 void OrderWindow::editLineDescriptions()
 {
-    if (!m_lines.isActive() || m_lines.isEmpty())
-        return;
-    LineDescriptionDialog::editDescriptions(this, m_lines.fieldByName(QStringLiteral("stock_type")).asString(),
-                                            m_lines.fieldByName(QStringLiteral("stock_no")).asString(),
-                                            currentProduct());
-    main_stock_no.clear();
+    quelt::editor::editLineDescriptions(this, m_lines, currentProduct());
 }
 
 // ---------------------------------------------------------------- components
@@ -644,40 +573,17 @@ void OrderWindow::toggleComponents()
     m_componentsButton->setText(open ? S("關閉組合") : S("展開組合"));
 }
 
-bool OrderWindow::hasComponent(const QString &itemNo) const
-{
-    for (int i = 1; i <= m_components.recordCount(); ++i)
-        if (m_components.valueAt(i, QStringLiteral("item_ano")).toString() == itemNo)
-            return true;
-    return false;
-}
-
-void OrderWindow::appendComponent(const QString &itemNo, const QString &name, double quantity)
-{
-    if (!m_components.append())
-        return;
-    m_components.fieldByName(QStringLiteral("item_ano")).setValue(itemNo);
-    m_components.fieldByName(QStringLiteral("item_name")).setValue(name);
-    m_components.fieldByName(QStringLiteral("item_q")).setValue(quantity);
-    m_components.post();
-}
-
 void OrderWindow::loadComponents()
 {
     if (!m_components.isActive() || m_componentItem.isEmpty())
         return;
     if (m_components.isEditing())
         m_components.post();
-    const double lineQuantity = m_lines.fieldByName(QStringLiteral("item_q")).asFloat();
     const auto bill = mainDb().rows(QStringLiteral("select item_ano, item_name, item_q from item_bom "
                                                    "where item_no = ? and comp = ?"),
                                     {m_componentItem, main_comp});
-    for (const QVariantList &row : bill) {
-        const QString component = row.value(0).toString();
-        if (component == m_componentItem || hasComponent(component))
-            continue;
-        appendComponent(component, row.value(1).toString(), lineQuantity * row.value(2).toDouble());
-    }
+    quelt::editor::appendBillComponents(m_components, m_componentItem, bill,
+                                        m_lines.fieldByName(QStringLiteral("item_q")).asFloat());
     updateActions();
 }
 
@@ -685,13 +591,7 @@ void OrderWindow::pickComponents()
 {
     if (!m_components.isActive() || m_componentItem.isEmpty())
         return;
-    if (m_components.isEditing())
-        m_components.post();
-    for (const PickedProduct &product : ProductBrowser::pickMany(this)) {
-        if (product.number == m_componentItem || hasComponent(product.number))
-            continue;
-        appendComponent(product.number, product.name, 1);
-    }
+    quelt::editor::appendPickedComponents(this, m_components, m_componentItem);
     updateActions();
 }
 

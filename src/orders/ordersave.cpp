@@ -12,6 +12,7 @@
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "common/numfmt.h"
+#include "documents/documenteditor.h"
 #include "orders/orderrules.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
@@ -39,25 +40,7 @@ void refuse(const QString &text)
     qui::messageBox(text, quelt::Notice::captionDataError(), QMessageBox::Critical);
 }
 
-bool run(const QString &sql, const QVariantList &values, QString *error)
-{
-    if (mainDb().exec(sql, values))
-        return true;
-    if (error)
-        *error = mainDb().lastError();
-    return false;
-}
-
-// Sets a field only when its value differs, so unchanged rows stay unchanged.
-void setIfChanged(qdb::Dataset &ds, const char *name, const QVariant &value)
-{
-    qdb::Field &f = ds.fieldByName(QLatin1String(name));
-    if (f.value() != value || f.isNull() != value.isNull()) {
-        if (!ds.isEditing())
-            ds.edit();
-        f.setValue(value);
-    }
-}
+using quelt::editor::setIfChanged;
 
 // Deposit rows and payment rows alike: their table, amount and the column
 // holding the document's number.
@@ -210,12 +193,7 @@ bool OrderWindow::prepareSave()
         setHeader("stock_savetime", today());
         return true;
     }
-    if (headerText("stock_save").isEmpty()) {
-        setHeader("stock_save", main_user_name);
-        setHeader("stock_savetime", today());
-    }
-    setHeader("stock_ch", main_user_name);
-    setHeader("stock_chtime", today());
+    quelt::editor::stampSavedBy(m_header);
     return true;
 }
 
@@ -265,23 +243,13 @@ bool OrderWindow::saveDocument()
     bool ok = prepareSave();
     QString error = ok ? QString() : m_lines.lastError();
     QString number = headerText("stock_no");
-    bool renumbered = false;
+    quelt::NumberedSave saved;
     if (ok) {
-        if (m_mode == Mode::Add) {
-            const QString stem = quelt::numberStem(main_no_prefix, headerText("stock_date"));
-            const quelt::NumberedSave saved = quelt::saveNumbered(
-                mainDb(), quelt::NumberSource::document(m_kind.word, main_comp), number, stem,
-                [this](const QString &n, QString *e) { return writeDocument(n, e); });
-            ok = saved.ok;
-            renumbered = saved.renumbered;
-            if (!ok)
-                error = saved.error;
-        } else {
-            qdb::Transaction transaction(mainDb());
-            ok = writeDocument(number, &error) && transaction.commit();
-            if (!ok && error.isEmpty())
-                error = mainDb().lastError();
-        }
+        saved = quelt::editor::saveDocumentRows(m_mode == Mode::Add, m_kind.word, number, headerText("stock_date"),
+                                                [this](const QString &n, QString *e) { return writeDocument(n, e); });
+        ok = saved.ok;
+        if (!ok)
+            error = saved.error;
     }
     m_lines.enableControls();
     m_busy = false;
@@ -290,8 +258,7 @@ bool OrderWindow::saveDocument()
         updateActions();
         return false;
     }
-    if (renumbered)
-        qui::messageBox(quelt::clashNotice().text, quelt::clashNotice().caption, QMessageBox::Question);
+    quelt::editor::tellRenumbered(saved);
     m_currentNumber = number;
     showNumber(number);
     m_numberEdit->setReadOnly(false);
@@ -316,22 +283,6 @@ void OrderWindow::save()
 }
 
 // ---------------------------------------------------------------- delete
-
-bool OrderWindow::removeDocumentRows(const QString &number, QString *error)
-{
-    const QString kind = m_kind.word;
-    return run(QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ?"),
-               {number, main_comp, kind}, error)
-           && run(QStringLiteral("delete from stock_itembom where stock_no = ? and stock_type = ? and comp = ?"),
-                  {number, kind, main_comp}, error)
-           && run(QStringLiteral("delete from stock_itemspec where stock_no = ? and comp = ? and stock_type = ?"),
-                  {number, main_comp, kind}, error)
-           && run(QStringLiteral("delete from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
-                                 "and acct_type = ?"),
-                  {number, main_comp, kind, kind}, error)
-           && run(QStringLiteral("delete from stock_m where stock_no = ? and stock_type = ? and comp = ?"),
-                  {number, kind, main_comp}, error);
-}
 
 void OrderWindow::deleteRecord()
 {
@@ -365,8 +316,8 @@ void OrderWindow::deleteRecord()
     bool ok = false;
     {
         qdb::Transaction transaction(mainDb());
-        ok = removeDocumentRows(number, &error) && (!afterWriteHook || afterWriteHook(&error))
-             && transaction.commit();
+        ok = quelt::editor::removeDocumentRows(m_kind.word, number, &error)
+             && (!afterWriteHook || afterWriteHook(&error)) && transaction.commit();
         if (!ok && error.isEmpty())
             error = mainDb().lastError();
     }

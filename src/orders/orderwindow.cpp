@@ -8,7 +8,7 @@
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "common/numfmt.h"
-#include "master/addresswizard.h"
+#include "documents/documenteditor.h"
 #include "master/carrierpicker.h"
 #include "master/contactpicker.h"
 #include "master/partypicker.h"
@@ -600,13 +600,8 @@ void OrderWindow::openLists()
 
 bool OrderWindow::openDocument(const QString &condition, const QVariantList &values, const QString &order)
 {
-    QVariantList params{m_kind.word, main_comp};
-    params += values;
     m_busy = true;
-    m_header.close();
-    m_header.setSql(QStringLiteral("select top 1 * from stock_m where stock_type = ? and comp = ? ") + condition
-                    + QStringLiteral(" order by stock_no ") + order);
-    m_header.setParams(params);
+    quelt::editor::selectHeader(m_header, m_kind.word, condition, values, order);
     const bool opened = qui::openOrReport(m_header);
     m_busy = false;
     if (!opened)
@@ -703,24 +698,22 @@ void OrderWindow::setHeader(const char *field, const QVariant &value)
 
 bool OrderWindow::putHeaderInEdit()
 {
-    if (!m_header.isActive() || m_header.isEmpty())
-        return false;
-    return m_header.isEditing() || m_header.edit();
+    return quelt::editor::putInEdit(m_header);
 }
 
 bool OrderWindow::headerEditing() const
 {
-    return m_header.isActive() && (m_header.isEditing() || m_header.hasPendingChanges());
+    return quelt::editor::hasUnsavedRows(m_header);
 }
 
 bool OrderWindow::linesEditing() const
 {
-    return m_lines.isActive() && (m_lines.isEditing() || m_lines.hasPendingChanges());
+    return quelt::editor::hasUnsavedRows(m_lines);
 }
 
 bool OrderWindow::depositsEditing() const
 {
-    return m_deposits.isActive() && (m_deposits.isEditing() || m_deposits.hasPendingChanges());
+    return quelt::editor::hasUnsavedRows(m_deposits);
 }
 
 bool OrderWindow::isApproved() const
@@ -735,11 +728,7 @@ bool OrderWindow::hasUnsavedChanges() const
 
 bool OrderWindow::confirmLeave()
 {
-    if (!hasUnsavedChanges())
-        return true;
-    return qui::messageBox(S("尚未存檔確定要離開嗎?"), S("離開確認"), QMessageBox::Warning,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    return quelt::editor::confirmLeave(hasUnsavedChanges());
 }
 
 void OrderWindow::updateActions()
@@ -869,15 +858,7 @@ bool OrderWindow::fillFromParty(const QString &code)
 
 void OrderWindow::carryRemarks(const QString &party)
 {
-    const std::vector<QVariantList> rows = mainDb().rows(
-        QStringLiteral("select top 1 stock_memo1, stock_memo2, stock_memo3 from stock_m "
-                       "where stock_type = ? and comp = ? and stock_ip = ? order by stock_no desc"),
-        {m_kind.word, main_comp, party});
-    if (rows.empty())
-        return;
-    setHeader("stock_memo1", rows.front().value(0).toString());
-    setHeader("stock_memo2", rows.front().value(1).toString());
-    setHeader("stock_memo3", rows.front().value(2).toString());
+    quelt::editor::carryRemarks(m_header, m_kind.word, party);
 }
 
 bool OrderWindow::typeDate(const QString &text)
@@ -906,12 +887,7 @@ bool OrderWindow::typeDate(const QString &text)
 
 void OrderWindow::assignNumber()
 {
-    const quelt::NumberResult number = quelt::calnonum(mainDb(), m_kind.word, headerText("stock_date"));
-    if (!number.ok()) {
-        refuse(number.error);
-        return;
-    }
-    setHeader("stock_no", number.number);
+    quelt::editor::assignNumber(m_header, m_kind.word);
 }
 
 // ---------------------------------------------------------------- header actions
@@ -932,35 +908,28 @@ void OrderWindow::searchParty()
     updateActions();
 }
 
-void OrderWindow::chooseContact()
+void OrderWindow::pickContact(ContactPicker::Mode mode)
 {
-    const auto row = ContactPicker::pick(this, headerText("stock_ip"), m_kind.partyType, ContactPicker::Mode::Contact);
+    const auto row = ContactPicker::pick(this, headerText("stock_ip"), m_kind.partyType, mode);
     if (!row || !putHeaderInEdit())
         return;
-    setHeader("stock_att", row->name);
-    setHeader("stock_tel1", row->phone);
+    quelt::editor::writeContact(m_header, *row, mode);
     updateActions();
+}
+
+void OrderWindow::chooseContact()
+{
+    pickContact(ContactPicker::Mode::Contact);
 }
 
 void OrderWindow::chooseInvoiceData()
 {
-    const auto row = ContactPicker::pick(this, headerText("stock_ip"), m_kind.partyType, ContactPicker::Mode::Invoice);
-    if (!row || !putHeaderInEdit())
-        return;
-    setHeader("stock_invname", row->invoiceNumber);
-    setHeader("stock_title", row->invoiceTitle);
-    updateActions();
+    pickContact(ContactPicker::Mode::Invoice);
 }
 
 void OrderWindow::chooseRecipient()
 {
-    const auto row = ContactPicker::pick(this, headerText("stock_ip"), m_kind.partyType, ContactPicker::Mode::Delivery);
-    if (!row || !putHeaderInEdit())
-        return;
-    setHeader("stock_add1", row->address);
-    setHeader("stock_reatt", row->name);
-    setHeader("stock_retel", row->phone);
-    updateActions();
+    pickContact(ContactPicker::Mode::Delivery);
 }
 
 void OrderWindow::chooseCarrier()
@@ -969,19 +938,14 @@ void OrderWindow::chooseCarrier()
     const std::optional<Carrier> carrier = CarrierPicker::pick(this);
     if (!carrier || !putHeaderInEdit())
         return;
-    setHeader("stock_express", carrier->company);
-    setHeader("stock_extel", carrier->phone);
-    setHeader("stock_exatt", carrier->driver);
+    quelt::editor::writeCarrier(m_header, *carrier);
     updateActions();
 }
 
 void OrderWindow::composeAddress(const QString &field)
 {
-    const std::optional<QString> address = AddressWizard::pick(this);
-    if (!address || address->isEmpty() || !putHeaderInEdit())
-        return;
-    m_header.fieldByName(field).setValue(*address);
-    updateActions();
+    if (quelt::editor::composeAddress(this, m_header, field))
+        updateActions();
 }
 
 void OrderWindow::showMap()
@@ -1050,23 +1014,7 @@ void OrderWindow::dateChosen(const QString &text)
 
 void OrderWindow::toggleColourSize()
 {
-    qui::DBGrid *grid = lineGrid();
-    bool shown = false;
-    for (int i = 0; i < grid->gridColumnCount(); ++i) {
-        const QString f = grid->gridColumn(i).fieldName;
-        if (f == QLatin1String("item_sp"))
-            shown = grid->gridColumn(i).visible;
-    }
-    std::vector<qui::GridColumn> columns;
-    for (int i = 0; i < grid->gridColumnCount(); ++i) {
-        qui::GridColumn c = grid->gridColumn(i);
-        if (c.fieldName == QLatin1String("item_sp") || c.fieldName == QLatin1String("item_sp1")) {
-            c.visible = !shown;
-            c.width = 40;
-        }
-        columns.push_back(c);
-    }
-    grid->setColumns(std::move(columns));
+    quelt::editor::toggleColourSizeColumns(lineGrid());
 }
 
 void OrderWindow::openPrintDialog(const QString &formName)
@@ -1128,10 +1076,7 @@ void OrderWindow::cancelEdits()
 
 void OrderWindow::reload()
 {
-    if (toolbar()->cancelButton()->isEnabled()
-        && qui::messageBox(S("目前修改中, 要先存檔嗎?!"), S("操作提示"), QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-               == QMessageBox::Yes)
+    if (toolbar()->cancelButton()->isEnabled() && quelt::editor::wantsSaveFirst())
         return;
     const QString number = m_mode == Mode::Add ? QString() : shownNumber();
     if (!number.isEmpty() && showNumber(number))
@@ -1141,39 +1086,30 @@ void OrderWindow::reload()
         showLatest();
 }
 
+void OrderWindow::browse(bool forward)
+{
+    // A new document browses from the one shown before it.
+    const QString number = m_mode == Mode::Add ? m_currentNumber : shownNumber();
+    const quelt::editor::BrowseStep step = quelt::editor::browseStep(forward, number, m_browseFilter);
+    if (!openDocument(step.condition, step.values, step.order))
+        showNumber(number);
+}
+
 void OrderWindow::previousRecord()
 {
-    const QString number = m_mode == Mode::Add ? m_currentNumber : shownNumber();
-    QString condition = QStringLiteral("and stock_no < ?");
-    QVariantList values{number};
-    if (m_browseFilter)
-        m_browseFilter->addConditions(condition, values);
-    if (!openDocument(condition, values, QStringLiteral("desc")))
-        showNumber(number);
+    browse(false);
 }
 
 void OrderWindow::nextRecord()
 {
-    const QString number = m_mode == Mode::Add ? m_currentNumber : shownNumber();
-    QString condition = QStringLiteral("and stock_no > ?");
-    QVariantList values{number};
-    if (m_browseFilter)
-        m_browseFilter->addConditions(condition, values);
-    if (!openDocument(condition, values, QStringLiteral("asc")))
-        showNumber(number);
+    browse(true);
 }
 
 void OrderWindow::writeApproval(const QString &user, const QString &date)
 {
     if (!putHeaderInEdit())
         return;
-    setHeader("stock_lock", user);
-    setHeader("stock_locktime", date);
-    // Written at once, whatever else waits for the save.
-    if (!m_header.updateBatch()) {
-        qui::showDataError(m_header.lastError());
-        m_header.cancelBatch();
-    }
+    quelt::editor::writeApproval(m_header, user, date);
     updateActions();
 }
 

@@ -32,6 +32,7 @@
 #include "common/docdataset.h"
 #include "common/linerules.h"
 #include "common/pricing.h"
+#include "master/contactpicker.h"
 #include "orders/orderkinds.h"
 #include "output/documentsearchdialog.h"
 #include "platform/db/dataset.h"
@@ -252,8 +253,6 @@ private:
     void currentLineChanged();
     void openComponents();
     QString currentProduct() const;
-    bool hasComponent(const QString &itemNo) const;
-    void appendComponent(const QString &itemNo, const QString &name, double quantity);
     // Saving, deleting and deposits (ordersave.cpp).
     void depositDefaults(qdb::Dataset &deposits);
     void writeDepositDate(const QString &date);
@@ -261,11 +260,12 @@ private:
     void stampNumber(const QString &number);
     bool writeDocument(const QString &number, QString *error);
     bool saveDocument();
-    bool removeDocumentRows(const QString &number, QString *error);
 
     /// Reopens the header on the first document of the kind and company
     /// that `condition` (bound `values`) selects in `order`; false when none.
     bool openDocument(const QString &condition, const QVariantList &values, const QString &order);
+    /// "前筆" (back) or "後筆" (forward) inside the browse filter.
+    void browse(bool forward);
     /// The lines and deposits of the header's document; button states.
     void showDocument();
     bool showLatest();
@@ -285,6 +285,8 @@ private:
     /// Fills the header from the party's `custom` row; false when none.
     bool fillFromParty(const QString &code);
     void carryRemarks(const QString &party);
+    /// The party's contact of `mode` into the header.
+    void pickContact(ContactPicker::Mode mode);
     void writeApproval(const QString &user, const QString &date);
     void dateChosen(const QString &text);
     void openPrintDialog(const QString &formName);

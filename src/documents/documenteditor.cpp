@@ -1,0 +1,439 @@
+#include "documents/documenteditor.h"
+
+#include "common/globals.h"
+#include "master/addresswizard.h"
+#include "master/carrierpicker.h"
+#include "master/linedescriptiondialog.h"
+#include "master/pickedrows.h"
+#include "master/pictureviewer.h"
+#include "master/productbrowser.h"
+#include "output/documentsearchdialog.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+
+namespace quelt::editor {
+
+namespace {
+
+qdb::Connection &mainDb()
+{
+    return Connections::instance()->main;
+}
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString today()
+{
+    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+void setField(qdb::Dataset &ds, const char *name, const QVariant &value)
+{
+    ds.fieldByName(QLatin1String(name)).setValue(value);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- rows
+
+bool hasUnsavedRows(const qdb::Dataset &ds)
+{
+    return ds.isActive() && (ds.isEditing() || ds.hasPendingChanges());
+}
+
+bool putInEdit(qdb::Dataset &ds)
+{
+    return ds.isActive() && !ds.isEmpty() && (ds.isEditing() || ds.edit());
+}
+
+void setIfChanged(qdb::Dataset &ds, const char *name, const QVariant &value)
+{
+    qdb::Field &f = ds.fieldByName(QLatin1String(name));
+    if (f.value() != value || f.isNull() != value.isNull()) {
+        if (!ds.isEditing())
+            ds.edit();
+        f.setValue(value);
+    }
+}
+
+// ---------------------------------------------------------------- header
+
+double headerRate(const qdb::Dataset &header)
+{
+    if (!header.isActive() || header.isEmpty())
+        return 1;
+    return header.fieldByName(QStringLiteral("stock_cash1")).asFloat();
+}
+
+LineHeader lineHeaderOf(const qdb::Dataset &header, const QString &kind)
+{
+    LineHeader h;
+    h.comp = main_comp;
+    h.stock_type = kind;
+    if (header.isActive() && !header.isEmpty()) {
+        auto text = [&header](const char *name) { return header.fieldByName(QLatin1String(name)).asString(); };
+        h.stock_no = text("stock_no");
+        h.stock_date = text("stock_date");
+        h.stock_ip = text("stock_ip");
+        h.stock_store = text("stock_store");
+        h.item_cash = text("stock_cash");
+        h.item_cash1 = headerRate(header);
+    }
+    return h;
+}
+
+void selectHeader(qdb::Dataset &header, const QString &kind, const QString &condition, const QVariantList &values,
+                  const QString &order)
+{
+    QVariantList params{kind, main_comp};
+    params += values;
+    header.close();
+    header.setSql(QStringLiteral("select top 1 * from stock_m where stock_type = ? and comp = ? ") + condition
+                  + QStringLiteral(" order by stock_no ") + order);
+    header.setParams(params);
+}
+
+BrowseStep browseStep(bool forward, const QString &number, const std::optional<DocumentFilter> &filter)
+{
+    BrowseStep step{forward ? QStringLiteral("and stock_no > ?") : QStringLiteral("and stock_no < ?"),
+                    {number},
+                    forward ? QStringLiteral("asc") : QStringLiteral("desc")};
+    if (filter)
+        filter->addConditions(step.condition, step.values);
+    return step;
+}
+
+void assignNumber(qdb::Dataset &header, const QString &kind)
+{
+    const NumberResult number = calnonum(mainDb(), kind, header.fieldByName(QStringLiteral("stock_date")).asString());
+    if (!number.ok()) {
+        qui::messageBox(number.error, Notice::captionDataError(), QMessageBox::Critical);
+        return;
+    }
+    setField(header, "stock_no", number.number);
+}
+
+void carryRemarks(qdb::Dataset &header, const QString &kind, const QString &party)
+{
+    const std::vector<QVariantList> rows = mainDb().rows(
+        QStringLiteral("select top 1 stock_memo1, stock_memo2, stock_memo3 from stock_m "
+                       "where stock_type = ? and comp = ? and stock_ip = ? order by stock_no desc"),
+        {kind, main_comp, party});
+    if (rows.empty())
+        return;
+    setField(header, "stock_memo1", rows.front().value(0).toString());
+    setField(header, "stock_memo2", rows.front().value(1).toString());
+    setField(header, "stock_memo3", rows.front().value(2).toString());
+}
+
+void writeContact(qdb::Dataset &header, const PartyContact &contact, ContactPicker::Mode mode)
+{
+    switch (mode) {
+    case ContactPicker::Mode::Contact:
+        setField(header, "stock_att", contact.name);
+        setField(header, "stock_tel1", contact.phone);
+        break;
+    case ContactPicker::Mode::Invoice:
+        setField(header, "stock_invname", contact.invoiceNumber);
+        setField(header, "stock_title", contact.invoiceTitle);
+        break;
+    case ContactPicker::Mode::Delivery:
+        setField(header, "stock_add1", contact.address);
+        setField(header, "stock_reatt", contact.name);
+        setField(header, "stock_retel", contact.phone);
+        break;
+    }
+}
+
+void writeCarrier(qdb::Dataset &header, const Carrier &carrier)
+{
+    setField(header, "stock_express", carrier.company);
+    setField(header, "stock_extel", carrier.phone);
+    setField(header, "stock_exatt", carrier.driver);
+}
+
+bool composeAddress(QWidget *owner, qdb::Dataset &header, const QString &field)
+{
+    const std::optional<QString> address = AddressWizard::pick(owner);
+    if (!address || address->isEmpty() || !putInEdit(header))
+        return false;
+    header.fieldByName(field).setValue(*address);
+    return true;
+}
+
+void writeApproval(qdb::Dataset &header, const QString &user, const QString &date)
+{
+    setField(header, "stock_lock", user);
+    setField(header, "stock_locktime", date);
+    // Written at once, whatever else waits for the save.
+    if (!header.updateBatch()) {
+        qui::showDataError(header.lastError());
+        header.cancelBatch();
+    }
+}
+
+// ---------------------------------------------------------------- questions
+
+bool confirmLeave(bool unsaved)
+{
+    if (!unsaved)
+        return true;
+    return qui::messageBox(S("尚未存檔確定要離開嗎?"), S("離開確認"), QMessageBox::Warning,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+bool wantsSaveFirst()
+{
+    return qui::messageBox(S("目前修改中, 要先存檔嗎?!"), S("操作提示"), QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void showNotice(const Notice &notice)
+{
+    if (notice.isNone())
+        return;
+    qui::messageBox(notice.text, notice.caption,
+                    notice.icon == Notice::Icon::Question ? QMessageBox::Question : QMessageBox::Critical);
+}
+
+// ---------------------------------------------------------------- lines
+
+int columnOf(const qui::DBGrid *grid, const char *field)
+{
+    for (int i = 0; i < grid->gridColumnCount(); ++i)
+        if (grid->gridColumn(i).fieldName == QLatin1String(field))
+            return i;
+    return -1;
+}
+
+void toggleColourSizeColumns(qui::DBGrid *grid)
+{
+    const int colour = columnOf(grid, "item_sp");
+    const bool shown = colour >= 0 && grid->gridColumn(colour).visible;
+    for (int i = 0; i < grid->gridColumnCount(); ++i) {
+        const QString field = grid->gridColumn(i).fieldName;
+        if (field == QLatin1String("item_sp") || field == QLatin1String("item_sp1")) {
+            grid->column(i).visible = !shown;
+            grid->column(i).width = 40;
+        }
+    }
+    grid->refresh();
+}
+
+bool stepLineGrid(qui::DBGrid *grid, qdb::Dataset &lines, const std::function<void()> &totals)
+{
+    const int at = grid->selectedColumn();
+    const QString column = grid->gridColumn(at).fieldName;
+    if (lines.isEditing())
+        lines.post();
+    if (column == QLatin1String("item_q") || column == QLatin1String("item_p") || column == QLatin1String("item_dis"))
+        totals();
+    // The totals walk the lines: back to the cell the key was pressed in.
+    grid->setSelectedColumn(at);
+    grid->moveToNextColumn();
+    return grid->gridColumn(grid->selectedColumn()).fieldName == QLatin1String("item_name");
+}
+
+bool addProductLine(qdb::Dataset &lines, const QString &itemNo)
+{
+    if (!lines.isActive() || !lines.append())
+        return false;
+    if (!lines.fieldByName(QStringLiteral("item_no")).setText(itemNo)) {
+        if (lines.isEditing())
+            lines.cancel();
+        return false;
+    }
+    return lines.post();
+}
+
+void addPickedProducts(QWidget *owner, qdb::Dataset &lines)
+{
+    if (lines.isEditing())
+        lines.post();
+    if (!lines.isEmpty() && lines.fieldByName(QStringLiteral("item_name")).asString().isEmpty())
+        lines.remove();
+    const QList<PickedProduct> chosen = ProductBrowser::pickMany(owner);
+    for (const PickedProduct &product : chosen) {
+        if (!addProductLine(lines, product.number))
+            continue;
+        lines.edit();
+        lines.fieldByName(QStringLiteral("item_name")).setValue(product.name);
+        lines.post();
+    }
+}
+
+LineSnapshot LineSnapshot::read(qdb::Dataset &lines)
+{
+    LineSnapshot snapshot;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        snapshot.values.push_back(readLine(lines));
+        snapshot.marks.push_back(lines.bookmark());
+    }
+    return snapshot;
+}
+
+std::vector<LineValues *> LineSnapshot::pointers()
+{
+    std::vector<LineValues *> pointers;
+    for (auto &v : values)
+        pointers.push_back(&v);
+    return pointers;
+}
+
+void LineSnapshot::write(qdb::Dataset &lines) const
+{
+    for (size_t i = 0; i < marks.size(); ++i) {
+        lines.gotoBookmark(marks[i]);
+        writeLine(lines, values[i]);
+        lines.post();
+    }
+}
+
+void showProductPicture(QWidget *owner, const QString &itemNo)
+{
+    QString picture;
+    const std::vector<QVariantList> rows = mainDb().rows(
+        QStringLiteral("select item_pic from item where item_no = ? and comp = ?"), {itemNo, main_comp});
+    if (!rows.empty())
+        picture = rows.front().value(0).toString();
+    checkimage_item_pic = picture;
+    PictureViewer::showPicture(owner, picture);
+}
+
+void editLineDescriptions(QWidget *owner, const qdb::Dataset &lines, const QString &itemNo)
+{
+    if (!lines.isActive() || lines.isEmpty())
+        return;
+    LineDescriptionDialog::editDescriptions(owner, lines.fieldByName(QStringLiteral("stock_type")).asString(),
+                                            lines.fieldByName(QStringLiteral("stock_no")).asString(), itemNo);
+    main_stock_no.clear();
+}
+
+// ---------------------------------------------------------------- components
+
+void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameWidth, int quantityWidth)
+{
+    grid->setReadOnly(false);
+    qui::GridColumn component(QStringLiteral("item_ano"), S("產品編號"), 110);
+    component.button = true;
+    grid->setColumns({component, {QStringLiteral("item_name"), S("產品名稱"), nameWidth},
+                      {QStringLiteral("item_q"), S("數量"), quantityWidth}});
+    grid->setDataset(&components);
+}
+
+bool openComponents(qdb::Dataset &components, const QString &number, const QString &kind, const QString &itemNo)
+{
+    components.close();
+    components.setSql(QStringLiteral("select * from stock_itembom where stock_no = ? and stock_type = ? "
+                                     "and comp = ? and item_no = ? order by sn"));
+    components.setParams({number, kind, main_comp, itemNo});
+    return qui::openOrReport(components);
+}
+
+bool hasComponent(const qdb::Dataset &components, const QString &itemNo)
+{
+    for (int i = 1; i <= components.recordCount(); ++i) {
+        if (components.valueAt(i, QStringLiteral("item_ano")).toString() == itemNo)
+            return true;
+    }
+    return false;
+}
+
+void appendComponent(qdb::Dataset &components, const QString &itemNo, const QString &name, double quantity)
+{
+    if (!components.append())
+        return;
+    setField(components, "item_ano", itemNo);
+    setField(components, "item_name", name);
+    setField(components, "item_q", quantity);
+    components.post();
+}
+
+void appendBillComponents(qdb::Dataset &components, const QString &itemNo, const std::vector<QVariantList> &bill,
+                          double lineQuantity)
+{
+    for (const QVariantList &row : bill) {
+        const QString component = row.value(0).toString();
+        if (component == itemNo || hasComponent(components, component))
+            continue;
+        appendComponent(components, component, row.value(1).toString(), lineQuantity * row.value(2).toDouble());
+    }
+}
+
+void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QString &itemNo)
+{
+    if (components.isEditing())
+        components.post();
+    for (const PickedProduct &product : ProductBrowser::pickMany(owner)) {
+        if (product.number == itemNo || hasComponent(components, product.number))
+            continue;
+        appendComponent(components, product.number, product.name, 1);
+    }
+}
+
+// ---------------------------------------------------------------- saving
+
+bool exec(const QString &sql, const QVariantList &values, QString *error)
+{
+    if (mainDb().exec(sql, values))
+        return true;
+    if (error)
+        *error = mainDb().lastError();
+    return false;
+}
+
+bool removeDocumentRows(const QString &kind, const QString &number, QString *error)
+{
+    return exec(QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ?"),
+                {number, main_comp, kind}, error)
+           && exec(QStringLiteral("delete from stock_itembom where stock_no = ? and stock_type = ? and comp = ?"),
+                   {number, kind, main_comp}, error)
+           && exec(QStringLiteral("delete from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
+                                  "and acct_type = ?"),
+                   {number, main_comp, kind, kind}, error)
+           // Descriptions of a deleted document would reappear on the next
+           // document given its number.
+           && exec(QStringLiteral("delete from stock_itemspec where stock_no = ? and stock_type = ? and comp = ?"),
+                   {number, kind, main_comp}, error)
+           && exec(QStringLiteral("delete from stock_m where stock_no = ? and stock_type = ? and comp = ?"),
+                   {number, kind, main_comp}, error);
+}
+
+NumberedSave saveDocumentRows(bool numbered, const QString &kind, QString &number, const QString &date,
+                              const std::function<bool(const QString &number, QString *error)> &write)
+{
+    if (numbered)
+        return saveNumbered(mainDb(), NumberSource::document(kind, main_comp), number,
+                            numberStem(main_no_prefix, date), write);
+    NumberedSave saved;
+    qdb::Transaction transaction(mainDb());
+    saved.ok = write(number, &saved.error) && transaction.commit();
+    if (!saved.ok && saved.error.isEmpty())
+        saved.error = mainDb().lastError();
+    return saved;
+}
+
+void tellRenumbered(const NumberedSave &saved)
+{
+    if (saved.renumbered)
+        qui::messageBox(clashNotice().text, clashNotice().caption, QMessageBox::Question);
+}
+
+void stampSavedBy(qdb::Dataset &header)
+{
+    if (header.fieldByName(QStringLiteral("stock_save")).asString().isEmpty()) {
+        setField(header, "stock_save", main_user_name);
+        setField(header, "stock_savetime", today());
+    }
+    setField(header, "stock_ch", main_user_name);
+    setField(header, "stock_chtime", today());
+}
+
+} // namespace quelt::editor

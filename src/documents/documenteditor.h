@@ -1,0 +1,157 @@
+#pragma once
+
+// What the two document editors - the sale and purchase editor
+// (TradeDocumentWindow) and the order editor (OrderWindow) - do alike with
+// a `stock_m` header, its `stock_item` lines and a line's `stock_itembom`
+// components: header values from pickers, the number, approval, the line
+// grid, the product pickers and lookups, and the rows a save or delete
+// writes. Each editor keeps its own rules around these; what is here is
+// the same for both.
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include "common/docdataset.h"
+#include "common/linerules.h"
+#include "common/notice.h"
+#include "common/numbering.h"
+#include "master/contactpicker.h"
+#include "platform/db/dataset.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+struct Carrier;
+struct DocumentFilter;
+
+namespace qui {
+class DBGrid;
+}
+
+namespace quelt::editor {
+
+// ---------------------------------------------------------------- rows
+
+/// The dataset is open and holds a row being typed or changes not written.
+bool hasUnsavedRows(const qdb::Dataset &ds);
+/// Puts the current row of an open, non-empty dataset into editing.
+bool putInEdit(qdb::Dataset &ds);
+/// Sets a field only when its value differs (the row into editing first),
+/// so unchanged rows stay unchanged.
+void setIfChanged(qdb::Dataset &ds, const char *name, const QVariant &value);
+
+// ---------------------------------------------------------------- header
+
+/// The header's currency rate; 1 without a header row.
+double headerRate(const qdb::Dataset &header);
+/// What a new line takes from the header of a document of `kind`.
+LineHeader lineHeaderOf(const qdb::Dataset &header, const QString &kind);
+/// Selects in `header` the first `stock_m` row of `kind` and the company
+/// that `condition` (bound `values`) picks in `order` of the number.
+void selectHeader(qdb::Dataset &header, const QString &kind, const QString &condition, const QVariantList &values,
+                  const QString &order);
+
+/// "前筆" (back) or "後筆" (forward) from `number`, inside the browse filter.
+struct BrowseStep {
+    QString condition;
+    QVariantList values;
+    QString order;
+};
+BrowseStep browseStep(bool forward, const QString &number, const std::optional<DocumentFilter> &filter);
+
+/// A new document's number by the header's date; a failure is shown.
+void assignNumber(qdb::Dataset &header, const QString &kind);
+/// The remarks of the party's latest document of `kind` into the header.
+void carryRemarks(qdb::Dataset &header, const QString &kind, const QString &party);
+/// A contact picked in `mode` into the header's contact, invoice or
+/// delivery fields.
+void writeContact(qdb::Dataset &header, const PartyContact &contact, ContactPicker::Mode mode);
+/// A carrier picked into the header's carrier fields.
+void writeCarrier(qdb::Dataset &header, const Carrier &carrier);
+/// The address wizard into the header's `field`; false when nothing was
+/// composed and nothing changed.
+bool composeAddress(QWidget *owner, qdb::Dataset &header, const QString &field);
+/// Writes the approval (`user`, `date`; both empty withdraw it) of a header
+/// in editing at once; a failure is shown and the change dropped.
+void writeApproval(qdb::Dataset &header, const QString &user, const QString &date);
+
+// ---------------------------------------------------------------- questions
+
+/// "尚未存檔確定要離開嗎?" when `unsaved` (caption "離開確認", No the default).
+bool confirmLeave(bool unsaved);
+/// "目前修改中, 要先存檔嗎?!": true when the user wants to save first.
+bool wantsSaveFirst();
+/// A notice of the line rules as a message box (nothing for none).
+void showNotice(const Notice &notice);
+
+// ---------------------------------------------------------------- lines
+
+/// The grid column showing `field`; -1 when none.
+int columnOf(const qui::DBGrid *grid, const char *field);
+/// "顏色尺寸": shows or hides the colour and size columns together.
+void toggleColourSizeColumns(qui::DBGrid *grid);
+/// Enter in a line grid: posts the line, totals (`totals`) after quantity,
+/// price or discount, and steps to the next column; true when that is the
+/// product name, where the next line starts.
+bool stepLineGrid(qui::DBGrid *grid, qdb::Dataset &lines, const std::function<void()> &totals);
+
+/// Appends a line and enters `itemNo` as if typed; a product that is gone
+/// takes its new line with it.
+bool addProductLine(qdb::Dataset &lines, const QString &itemNo);
+/// "選擇產品": a line left without a name goes, then one new line per
+/// product chosen in the product browser, with the name chosen.
+void addPickedProducts(QWidget *owner, qdb::Dataset &lines);
+
+/// The values of every line with its place, to change together and write back.
+struct LineSnapshot {
+    std::vector<LineValues> values;
+    std::vector<qdb::Bookmark> marks;
+
+    static LineSnapshot read(qdb::Dataset &lines);
+    std::vector<LineValues *> pointers();
+    /// Writes every line back (each posted).
+    void write(qdb::Dataset &lines) const;
+};
+
+/// "產品圖片" of a product.
+void showProductPicture(QWidget *owner, const QString &itemNo);
+/// "多行描述" of the current line (nothing without one).
+void editLineDescriptions(QWidget *owner, const qdb::Dataset &lines, const QString &itemNo);
+
+// ---------------------------------------------------------------- components
+
+/// The component grid: product (with its picker button), name and quantity.
+void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameWidth, int quantityWidth);
+/// Selects the components of the line of `itemNo` in a document; false
+/// when they cannot be read (shown).
+bool openComponents(qdb::Dataset &components, const QString &number, const QString &kind, const QString &itemNo);
+bool hasComponent(const qdb::Dataset &components, const QString &itemNo);
+void appendComponent(qdb::Dataset &components, const QString &itemNo, const QString &name, double quantity);
+/// The rows (item_ano, item_name, item_q) of a bill of materials of
+/// `itemNo` as components, times the line's quantity; the product itself
+/// and those listed already are left out.
+void appendBillComponents(qdb::Dataset &components, const QString &itemNo, const std::vector<QVariantList> &bill,
+                          double lineQuantity);
+/// The component picker: products other than `itemNo` not yet listed.
+void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QString &itemNo);
+
+// ---------------------------------------------------------------- saving
+
+/// One statement on the main connection; false with *error on failure.
+bool exec(const QString &sql, const QVariantList &values, QString *error);
+/// Removes a document's lines, components, line descriptions, payments and header.
+bool removeDocumentRows(const QString &kind, const QString &number, QString *error);
+/// Runs `write` in one transaction: a new document (`numbered`) through the
+/// numbering lock, renumbered when its number was taken (`number` receives
+/// the number saved).
+NumberedSave saveDocumentRows(bool numbered, const QString &kind, QString &number, const QString &date,
+                              const std::function<bool(const QString &number, QString *error)> &write);
+/// "單號重複自動續編!" after a save that renumbered.
+void tellRenumbered(const NumberedSave &saved);
+/// Who saved first (kept) and who changed last, with today's date.
+void stampSavedBy(qdb::Dataset &header);
+
+} // namespace quelt::editor
