@@ -1,5 +1,8 @@
 #include "documents/documenteditor.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+
 #include "common/globals.h"
 #include "master/addresswizard.h"
 #include "master/carrierpicker.h"
@@ -11,6 +14,7 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/style.h"
 #include "shell/connections.h"
 
 namespace quelt::editor {
@@ -27,17 +31,46 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-QString today()
-{
-    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
-}
-
 void setField(qdb::Dataset &ds, const char *name, const QVariant &value)
 {
     ds.fieldByName(QLatin1String(name)).setValue(value);
 }
 
 } // namespace
+
+void refuse(const QString &text)
+{
+    qui::messageBox(text, Notice::captionDataError(), QMessageBox::Critical);
+}
+
+QString today()
+{
+    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+// ---------------------------------------------------------------- layout
+
+QLabel *makeTitle(const QString &caption, QWidget *parent)
+{
+    auto *title = new QLabel(caption, parent);
+    title->setObjectName(QStringLiteral("title"));
+    title->setFont(qui::mingFont(20));
+    title->setAutoFillBackground(true);
+    qui::setBackground(title, main_title_color);
+    return title;
+}
+
+qui::DBEdit *addAmountEdit(QWidget *area, QHBoxLayout *row, qdb::Dataset &header, const char *caption,
+                           const char *field, const char *name)
+{
+    row->addWidget(new QLabel(S(caption), area));
+    auto *e = new qui::DBEdit(area);
+    e->setObjectName(QLatin1String(name));
+    e->setDataField(&header, QLatin1String(field));
+    e->setReadOnly(true);
+    row->addWidget(e);
+    return e;
+}
 
 // ---------------------------------------------------------------- rows
 
@@ -112,7 +145,7 @@ void assignNumber(qdb::Dataset &header, const QString &kind)
 {
     const NumberResult number = calnonum(mainDb(), kind, header.fieldByName(QStringLiteral("stock_date")).asString());
     if (!number.ok()) {
-        qui::messageBox(number.error, Notice::captionDataError(), QMessageBox::Critical);
+        refuse(number.error);
         return;
     }
     setField(header, "stock_no", number.number);
@@ -204,6 +237,19 @@ void showNotice(const Notice &notice)
 }
 
 // ---------------------------------------------------------------- lines
+
+void routeLineTyping(qdb::Dataset &lines, const std::function<bool(const QString &typed)> &enterProduct,
+                     const std::function<bool(const char *column, const QString &text)> &typeValue)
+{
+    lines.fieldByName(QStringLiteral("item_no")).onSetText = [enterProduct](qdb::Field &, const QString &text) {
+        return enterProduct(text.trimmed());
+    };
+    for (const char *column : {"item_q", "item_p", "item_dis", "item_ms", "item_s", "item_K", "item_H"}) {
+        lines.fieldByName(QLatin1String(column)).onSetText = [typeValue, column](qdb::Field &, const QString &text) {
+            return typeValue(column, text);
+        };
+    }
+}
 
 int columnOf(const qui::DBGrid *grid, const char *field)
 {

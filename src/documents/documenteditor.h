@@ -23,15 +23,31 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
+class QLabel;
 class QWidget;
 struct Carrier;
 struct DocumentFilter;
 
 namespace qui {
+class DBEdit;
 class DBGrid;
 }
 
 namespace quelt::editor {
+
+/// A refusal in a message box (caption "資料錯誤", the critical icon).
+void refuse(const QString &text);
+/// Today as a document date ("yyyy/MM/dd").
+QString today();
+
+// ---------------------------------------------------------------- layout
+
+/// The document title over an editor (title font and colour).
+QLabel *makeTitle(const QString &caption, QWidget *parent);
+/// A caption and a read-only edit of a header amount, added to `row` of `area`.
+qui::DBEdit *addAmountEdit(QWidget *area, QHBoxLayout *row, qdb::Dataset &header, const char *caption,
+                           const char *field, const char *name);
 
 // ---------------------------------------------------------------- rows
 
@@ -88,6 +104,12 @@ bool wantsSaveFirst();
 void showNotice(const Notice &notice);
 
 // ---------------------------------------------------------------- lines
+
+/// Text typed on a line: the product number through `enterProduct`; the
+/// quantity, price, discount, allowance, amount, width and length through
+/// `typeValue` with the column.
+void routeLineTyping(qdb::Dataset &lines, const std::function<bool(const QString &typed)> &enterProduct,
+                     const std::function<bool(const char *column, const QString &text)> &typeValue);
 
 /// The grid column showing `field`; -1 when none.
 int columnOf(const qui::DBGrid *grid, const char *field);

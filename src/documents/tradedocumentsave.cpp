@@ -15,7 +15,6 @@
 #include "common/numbering.h"
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"
-#include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 
@@ -31,10 +30,7 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-void refuse(const QString &text)
-{
-    qui::messageBox(text, quelt::Notice::captionDataError(), QMessageBox::Critical);
-}
+using quelt::editor::refuse;
 
 bool isPurchaseKind(const QString &kind)
 {

@@ -13,7 +13,6 @@
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
 #include "output/documentsearchdialog.h"
-#include "platform/sys/clock.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -44,10 +43,8 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-void refuse(const QString &text)
-{
-    qui::messageBox(text, quelt::Notice::captionDataError(), QMessageBox::Critical);
-}
+using quelt::editor::refuse;
+using quelt::editor::today;
 
 } // namespace
 
@@ -98,11 +95,7 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
     m_settlements.setName(QStringLiteral("acctQuery"));
 
     auto *layout = new QVBoxLayout(client());
-    m_title = new QLabel(m_kind->caption, client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::editor::makeTitle(m_kind->caption, client());
     layout->addWidget(m_title);
     auto *headerArea = new QWidget(client());
     layout->addWidget(headerArea);
@@ -137,9 +130,9 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
             if (qdb::Field *f = ds.findField(QLatin1String(name)))
                 f->setValue(value);
         };
-        const QString today = qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
-        set("stock_date", today);
-        set("stock_acctmon", today.left(7));
+        const QString date = today();
+        set("stock_date", date);
+        set("stock_acctmon", date.left(7));
         set("rec_type", QStringLiteral("S"));
         set("stock_type", m_kind->word);
         set("stock_invtype", quelt::taxkind::none);
@@ -332,13 +325,7 @@ void TradeDocumentWindow::buildFooter(QWidget *area)
 {
     auto *row = new QHBoxLayout(area);
     auto amount = [this, area, row](const char *caption, const char *field, const char *name) {
-        row->addWidget(new QLabel(S(caption), area));
-        auto *e = new qui::DBEdit(area);
-        e->setObjectName(QLatin1String(name));
-        e->setDataField(&m_header, QLatin1String(field));
-        e->setReadOnly(true);
-        row->addWidget(e);
-        return e;
+        return quelt::editor::addAmountEdit(area, row, m_header, caption, field, name);
     };
     m_allowanceEdit = amount("折讓", "stock_ms", "allowanceEdit");
     m_netEdit = amount("未稅", "stock_sum", "netEdit");
@@ -579,14 +566,9 @@ void TradeDocumentWindow::prepareLineFields()
 {
     if (!m_lines.isActive())
         return;
-    m_lines.fieldByName(QStringLiteral("item_no")).onSetText = [this](qdb::Field &, const QString &text) {
-        return enterProduct(text.trimmed());
-    };
-    for (const char *column : {"item_q", "item_p", "item_dis", "item_ms", "item_s", "item_K", "item_H"}) {
-        m_lines.fieldByName(QLatin1String(column)).onSetText = [this, column](qdb::Field &, const QString &text) {
-            return typeLineValue(column, text);
-        };
-    }
+    quelt::editor::routeLineTyping(
+        m_lines, [this](const QString &typed) { return enterProduct(typed); },
+        [this](const char *column, const QString &text) { return typeLineValue(column, text); });
     m_lines.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
     m_lines.fieldByName(QStringLiteral("item_p")).setDisplayFormat(main_price_mask);
     m_lines.fieldByName(QStringLiteral("item_p0")).setDisplayFormat(main_price_mask);
@@ -704,7 +686,7 @@ bool TradeDocumentWindow::typeDate(const QString &text)
     QString date = text.trimmed();
     if (!quelt::isDocDate(date)) {
         qui::showMessage(S("日期格式錯誤"));
-        date = qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
+        date = today();
     }
     if (!m_header.isEditing() && !m_header.edit())
         return false;
@@ -949,7 +931,7 @@ void TradeDocumentWindow::approve()
 {
     if (m_header.isEmpty() || !m_header.edit())
         return;
-    quelt::editor::writeApproval(m_header, main_user_name, qsys::today().toString(QStringLiteral("yyyy/MM/dd")));
+    quelt::editor::writeApproval(m_header, main_user_name, today());
     updateActions();
 }
 

@@ -204,14 +204,9 @@ void OrderWindow::prepareLineFields()
 {
     if (!m_lines.isActive())
         return;
-    m_lines.fieldByName(QStringLiteral("item_no")).onSetText = [this](qdb::Field &, const QString &text) {
-        return enterProduct(text.trimmed());
-    };
-    for (const char *column : {"item_q", "item_p", "item_dis", "item_ms", "item_s", "item_K", "item_H"}) {
-        m_lines.fieldByName(QLatin1String(column)).onSetText = [this, column](qdb::Field &, const QString &text) {
-            return typeLineValue(column, text);
-        };
-    }
+    quelt::editor::routeLineTyping(
+        m_lines, [this](const QString &typed) { return enterProduct(typed); },
+        [this](const char *column, const QString &text) { return typeLineValue(column, text); });
 }
 
 void OrderWindow::prepareTotalFields()

@@ -14,7 +14,6 @@
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"
 #include "orders/orderrules.h"
-#include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 
@@ -30,17 +29,9 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-QString today()
-{
-    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
-}
-
-void refuse(const QString &text)
-{
-    qui::messageBox(text, quelt::Notice::captionDataError(), QMessageBox::Critical);
-}
-
+using quelt::editor::refuse;
 using quelt::editor::setIfChanged;
+using quelt::editor::today;
 
 // Deposit rows and payment rows alike: their table, amount and the column
 // holding the document's number.

@@ -13,7 +13,6 @@
 #include "master/contactpicker.h"
 #include "master/partypicker.h"
 #include "master/partyrules.h"
-#include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/connections.h"
@@ -44,15 +43,8 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-QString today()
-{
-    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
-}
-
-void refuse(const QString &text)
-{
-    qui::messageBox(text, S("資料錯誤"), QMessageBox::Critical);
-}
+using quelt::editor::refuse;
+using quelt::editor::today;
 
 const quelt::OrderKind &kindFor(const QString &formName)
 {
@@ -84,11 +76,7 @@ OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
     m_deposits.setCachedUpdates(true);
 
     auto *layout = new QVBoxLayout(client());
-    m_title = new QLabel(m_kind.caption, client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::editor::makeTitle(m_kind.caption, client());
     layout->addWidget(m_title);
     auto *headerArea = new QWidget(client());
     headerArea->setAutoFillBackground(true);
@@ -525,13 +513,7 @@ void OrderWindow::buildTotals(QWidget *area)
 {
     auto *row = new QHBoxLayout(area);
     auto amount = [this, area, row](const char *caption, const char *field, const char *name) {
-        row->addWidget(new QLabel(S(caption), area));
-        auto *e = new qui::DBEdit(area);
-        e->setObjectName(QLatin1String(name));
-        e->setDataField(&m_header, QLatin1String(field));
-        e->setReadOnly(true);
-        row->addWidget(e);
-        return e;
+        return quelt::editor::addAmountEdit(area, row, m_header, caption, field, name);
     };
     amount("金額小計", "stock_sum", "netEdit");
     amount("營業稅", "stock_text", "taxEdit");
