@@ -7,6 +7,7 @@
 #include "master/addresswizard.h"
 #include "master/carrierpicker.h"
 #include "master/linedescriptiondialog.h"
+#include "master/listrules.h"
 #include "master/pickedrows.h"
 #include "master/pictureviewer.h"
 #include "master/productbrowser.h"
@@ -38,11 +39,6 @@ void setField(qdb::Dataset &ds, const char *name, const QVariant &value)
 
 } // namespace
 
-void refuse(const QString &text)
-{
-    qui::messageBox(text, Notice::captionDataError(), QMessageBox::Critical);
-}
-
 QString today()
 {
     return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
@@ -73,11 +69,6 @@ qui::DBEdit *addAmountEdit(QWidget *area, QHBoxLayout *row, qdb::Dataset &header
 }
 
 // ---------------------------------------------------------------- rows
-
-bool hasUnsavedRows(const qdb::Dataset &ds)
-{
-    return ds.isActive() && (ds.isEditing() || ds.hasPendingChanges());
-}
 
 bool putInEdit(qdb::Dataset &ds)
 {
@@ -145,7 +136,7 @@ void assignNumber(qdb::Dataset &header, const QString &kind)
 {
     const NumberResult number = calnonum(mainDb(), kind, header.fieldByName(QStringLiteral("stock_date")).asString());
     if (!number.ok()) {
-        refuse(number.error);
+        dataError(number.error);
         return;
     }
     setField(header, "stock_no", number.number);
@@ -422,6 +413,28 @@ void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QStr
             continue;
         appendComponent(components, product.number, product.name, 1);
     }
+}
+
+bool writeComponents(qdb::Dataset &components, const QString &number, const QString &itemNo)
+{
+    if (components.isEditing() && !components.post())
+        return false;
+    dropEmptyRows(components, QStringLiteral("item_ano"));
+    int counter = 0;
+    components.first();
+    while (!components.eof()) {
+        components.edit();
+        setField(components, "sn", rowNumberText(++counter));
+        setField(components, "stock_no", number);
+        setField(components, "item_no", itemNo);
+        components.post();
+        components.next();
+    }
+    if (!components.updateBatch()) {
+        qui::showDataError(components.lastError());
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- saving

@@ -36,8 +36,6 @@ class DBGrid;
 
 namespace quelt::editor {
 
-/// A refusal in a message box (caption "資料錯誤", the critical icon).
-void refuse(const QString &text);
 /// Today as a document date ("yyyy/MM/dd").
 QString today();
 
@@ -51,8 +49,6 @@ qui::DBEdit *addAmountEdit(QWidget *area, QHBoxLayout *row, qdb::Dataset &header
 
 // ---------------------------------------------------------------- rows
 
-/// The dataset is open and holds a row being typed or changes not written.
-bool hasUnsavedRows(const qdb::Dataset &ds);
 /// Puts the current row of an open, non-empty dataset into editing.
 bool putInEdit(qdb::Dataset &ds);
 /// Sets a field only when its value differs (the row into editing first),
@@ -159,6 +155,10 @@ void appendBillComponents(qdb::Dataset &components, const QString &itemNo, const
                           double lineQuantity);
 /// The component picker: products other than `itemNo` not yet listed.
 void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QString &itemNo);
+/// The components' own "存檔": rows without a product go, the others are
+/// numbered "01", "02", ... under the document's number and the line's
+/// product and written; a failure is shown.
+bool writeComponents(qdb::Dataset &components, const QString &number, const QString &itemNo);
 
 // ---------------------------------------------------------------- saving
 

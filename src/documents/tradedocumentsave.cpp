@@ -15,6 +15,7 @@
 #include "common/numbering.h"
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"
+#include "master/listrules.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 
@@ -30,7 +31,6 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-using quelt::editor::refuse;
 
 bool isPurchaseKind(const QString &kind)
 {
@@ -42,11 +42,11 @@ bool isPurchaseKind(const QString &kind)
 bool TradeDocumentWindow::checkHeader()
 {
     if (m_header.fieldByName(QStringLiteral("stock_ip")).asString().isEmpty()) {
-        refuse(S("客戶編號不可以為空!"));
+        quelt::dataError(S("客戶編號不可以為空!"));
         return false;
     }
     if (m_header.fieldByName(QStringLiteral("stock_store")).asString().isEmpty()) {
-        refuse(S("倉庫不可以為空!"));
+        quelt::dataError(S("倉庫不可以為空!"));
         return false;
     }
     return true;
@@ -356,7 +356,7 @@ void TradeDocumentWindow::deleteRecord()
         return;
     }
     if (serials.toInt() > 0) {
-        refuse(S("序號資料不為空無法刪除!"));
+        quelt::dataError(S("序號資料不為空無法刪除!"));
         return;
     }
     const QVariant paid = mainDb().scalar(
@@ -367,7 +367,7 @@ void TradeDocumentWindow::deleteRecord()
         return;
     }
     if (paid.toInt() > 0 || !m_payments.isEmpty() || !m_settlements.isEmpty()) {
-        refuse(S("已有收款記錄不可刪除!"));
+        quelt::dataError(S("已有收款記錄不可刪除!"));
         return;
     }
     if (!qui::confirm(S("確定要刪除嗎?"), S("刪除確認"), QMessageBox::Question))

@@ -398,38 +398,8 @@ void TradeDocumentWindow::removeComponent()
 // save: rows without a product go, the others are numbered "01", "02", ...
 void TradeDocumentWindow::saveComponents()
 {
-    if (!m_components.isActive())
-        return;
-    if (m_components.isEditing() && !m_components.post())
-        return;
-    const QString number = shownNumber();
-    const QString item = currentLineItem();
-    // The empty rows go first: removing the last row steps back onto the
-    // row before it, which would be numbered twice.
-    std::vector<qdb::Bookmark> empty;
-    for (m_components.first(); !m_components.eof(); m_components.next()) {
-        if (m_components.fieldByName(QStringLiteral("item_ano")).asString().isEmpty())
-            empty.push_back(m_components.bookmark());
-    }
-    for (const qdb::Bookmark mark : empty) {
-        m_components.gotoBookmark(mark);
-        m_components.remove();
-    }
-    int counter = 0;
-    m_components.first();
-    while (!m_components.eof()) {
-        m_components.edit();
-        m_components.fieldByName(QStringLiteral("sn")).setValue(quelt::rowNumberText(++counter));
-        m_components.fieldByName(QStringLiteral("stock_no")).setValue(number);
-        m_components.fieldByName(QStringLiteral("item_no")).setValue(item);
-        m_components.post();
-        m_components.next();
-    }
-    if (!m_components.updateBatch()) {
-        qui::showDataError(m_components.lastError());
-        return;
-    }
-    showComponents();
+    if (m_components.isActive() && quelt::editor::writeComponents(m_components, shownNumber(), currentLineItem()))
+        showComponents();
 }
 
 // ---------------------------------------------------------------- batch and serials

@@ -10,6 +10,7 @@
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"
 #include "master/coloursizepicker.h"
+#include "master/listrules.h"
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
 #include "output/documentsearchdialog.h"
@@ -43,7 +44,6 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-using quelt::editor::refuse;
 using quelt::editor::today;
 
 } // namespace
@@ -440,12 +440,12 @@ bool TradeDocumentWindow::headerEditing() const
 
 bool TradeDocumentWindow::linesEditing() const
 {
-    return quelt::editor::hasUnsavedRows(m_lines);
+    return quelt::hasUnsaved(m_lines);
 }
 
 bool TradeDocumentWindow::paymentsEditing() const
 {
-    return quelt::editor::hasUnsavedRows(m_payments);
+    return quelt::hasUnsaved(m_payments);
 }
 
 bool TradeDocumentWindow::isApproved() const
@@ -793,7 +793,7 @@ std::optional<PickedParty> TradeDocumentWindow::findParty(const QString &code)
     if (!qui::openOrReport(party))
         return std::nullopt;
     if (party.isEmpty()) {
-        refuse(S("編號錯誤!"));
+        quelt::dataError(S("編號錯誤!"));
         return std::nullopt;
     }
     return PickedParty::fromCurrentRow(party);
@@ -865,7 +865,7 @@ void TradeDocumentWindow::removeLine()
                        "and item_no = ?"),
         {shownNumber(), m_kind->word, main_comp, item});
     if (serials.toInt() > 0) {
-        refuse(S("序號資料不為空無法刪除!"));
+        quelt::dataError(S("序號資料不為空無法刪除!"));
         return;
     }
     if (m_lines.isEditing())

@@ -15,6 +15,7 @@
 #include "documents/documenteditor.h"
 #include "documents/documentlookups.h"
 #include "master/coloursizepicker.h"
+#include "master/listrules.h"
 #include "master/pickedrows.h"
 #include "orders/orderrules.h"
 #include "platform/ui/messages.h"
@@ -491,7 +492,7 @@ void OrderWindow::loadColourSizeLists(const QString &itemNo)
 
 bool OrderWindow::componentsPending() const
 {
-    return quelt::editor::hasUnsavedRows(m_components);
+    return quelt::hasUnsaved(m_components);
 }
 
 void OrderWindow::currentLineChanged()
@@ -606,30 +607,9 @@ void OrderWindow::removeComponent()
 
 bool OrderWindow::saveComponents()
 {
-    if (!m_components.isActive())
+    if (!m_components.isActive()
+        || !quelt::editor::writeComponents(m_components, m_numberEdit->text(), m_componentItem))
         return false;
-    if (m_components.isEditing() && !m_components.post())
-        return false;
-    int counter = 1;
-    m_components.first();
-    while (!m_components.eof()) {
-        if (m_components.fieldByName(QStringLiteral("item_ano")).asString().isEmpty()) {
-            m_components.remove();
-            m_components.first();
-            counter = 1;
-            continue;
-        }
-        m_components.edit();
-        m_components.fieldByName(QStringLiteral("sn")).setValue(quelt::componentNumber(counter++));
-        m_components.fieldByName(QStringLiteral("stock_no")).setValue(m_numberEdit->text());
-        m_components.fieldByName(QStringLiteral("item_no")).setValue(m_componentItem);
-        m_components.post();
-        m_components.next();
-    }
-    if (!m_components.updateBatch()) {
-        qui::showDataError(m_components.lastError());
-        return false;
-    }
     openComponents();
     updateActions();
     return true;

@@ -108,9 +108,4 @@ std::vector<DepositNumber> numberDeposits(const std::vector<std::optional<double
     return out;
 }
 
-QString componentNumber(int n)
-{
-    return n < 10 ? QStringLiteral("0%1").arg(n) : QString::number(n);
-}
-
 } // namespace quelt

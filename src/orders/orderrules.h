@@ -52,7 +52,4 @@ struct DepositNumber {
 /// the counter as two digits. Rows 500, 0, 300 end as "02" and "03".
 std::vector<DepositNumber> numberDeposits(const std::vector<std::optional<double>> &amounts);
 
-/// Component rows numbered "01" .. "09", "10", "11" ...
-QString componentNumber(int n);
-
 } // namespace quelt

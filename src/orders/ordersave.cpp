@@ -13,6 +13,7 @@
 #include "common/numbering.h"
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"
+#include "master/listrules.h"
 #include "orders/orderrules.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -29,7 +30,6 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-using quelt::editor::refuse;
 using quelt::editor::setIfChanged;
 using quelt::editor::today;
 
@@ -88,7 +88,7 @@ void OrderWindow::removeDeposit()
     if (!m_kind.hasDeposits() || !m_deposits.isActive() || m_deposits.isEmpty())
         return;
     if (!m_deposits.fieldByName(QStringLiteral("finc_no")).asString().isEmpty()) {
-        refuse(S("已拋傳票不可刪除!"));
+        quelt::dataError(S("已拋傳票不可刪除!"));
         return;
     }
     // A settlement that took up any balance of this document holds it.
@@ -100,7 +100,7 @@ void OrderWindow::removeDeposit()
         return;
     }
     if (takenUp.toInt() > 0) {
-        refuse(S("已取用不可刪除!"));
+        quelt::dataError(S("已取用不可刪除!"));
         return;
     }
     m_deposits.remove();
@@ -264,7 +264,7 @@ void OrderWindow::save()
         return;
     // The one check: a document without lines, warehouse or date is saved.
     if (headerText("stock_ip").trimmed().isEmpty()) {
-        refuse(S("客戶編號不可以為空!"));
+        quelt::dataError(S("客戶編號不可以為空!"));
         return;
     }
     // A deposit row posted at 0 goes at once, before the save's walk.
@@ -297,7 +297,7 @@ void OrderWindow::deleteRecord()
         hasDeposits = stored.toInt() > 0;
     }
     if (hasDeposits) {
-        refuse(S("已收款不可刪除!"));
+        quelt::dataError(S("已收款不可刪除!"));
         return;
     }
     if (!qui::confirm(S("確定要刪除嗎?"), S("刪除確認"), QMessageBox::Question))

@@ -11,6 +11,7 @@
 #include "documents/documenteditor.h"
 #include "master/carrierpicker.h"
 #include "master/contactpicker.h"
+#include "master/listrules.h"
 #include "master/partypicker.h"
 #include "master/partyrules.h"
 #include "platform/ui/messages.h"
@@ -43,7 +44,6 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-using quelt::editor::refuse;
 using quelt::editor::today;
 
 const quelt::OrderKind &kindFor(const QString &formName)
@@ -685,17 +685,17 @@ bool OrderWindow::putHeaderInEdit()
 
 bool OrderWindow::headerEditing() const
 {
-    return quelt::editor::hasUnsavedRows(m_header);
+    return quelt::hasUnsaved(m_header);
 }
 
 bool OrderWindow::linesEditing() const
 {
-    return quelt::editor::hasUnsavedRows(m_lines);
+    return quelt::hasUnsaved(m_lines);
 }
 
 bool OrderWindow::depositsEditing() const
 {
-    return quelt::editor::hasUnsavedRows(m_deposits);
+    return quelt::hasUnsaved(m_deposits);
 }
 
 bool OrderWindow::isApproved() const
@@ -797,7 +797,7 @@ bool OrderWindow::typePartyCode(const QString &code)
 {
     main_cus_type = m_kind.partyType;
     if (!fillFromParty(code)) {
-        refuse(S("編號錯誤!"));
+        quelt::dataError(S("編號錯誤!"));
         return false;
     }
     return true;
