@@ -393,15 +393,24 @@ void appendComponent(qdb::Dataset &components, const QString &itemNo, const QStr
     components.post();
 }
 
-void appendBillComponents(qdb::Dataset &components, const QString &itemNo, const std::vector<QVariantList> &bill,
-                          double lineQuantity)
+bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, double lineQuantity)
 {
+    bool ok = false;
+    const std::vector<QVariantList> bill =
+        mainDb().rows(QStringLiteral("select item_ano, item_name, item_q from item_bom where item_no = ? and comp = ? "
+                                     "order by item_ano"),
+                      {itemNo, main_comp}, &ok);
+    if (!ok) {
+        qui::showDataError(mainDb().lastError());
+        return false;
+    }
     for (const QVariantList &row : bill) {
         const QString component = row.value(0).toString();
         if (component == itemNo || hasComponent(components, component))
             continue;
         appendComponent(components, component, row.value(1).toString(), lineQuantity * row.value(2).toDouble());
     }
+    return true;
 }
 
 void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QString &itemNo)

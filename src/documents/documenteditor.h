@@ -148,11 +148,10 @@ void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameW
 bool openComponents(qdb::Dataset &components, const QString &number, const QString &kind, const QString &itemNo);
 bool hasComponent(const qdb::Dataset &components, const QString &itemNo);
 void appendComponent(qdb::Dataset &components, const QString &itemNo, const QString &name, double quantity);
-/// The rows (item_ano, item_name, item_q) of a bill of materials of
-/// `itemNo` as components, times the line's quantity; the product itself
-/// and those listed already are left out.
-void appendBillComponents(qdb::Dataset &components, const QString &itemNo, const std::vector<QVariantList> &bill,
-                          double lineQuantity);
+/// "載入組合": the product's bill of materials (`item_bom`) as components,
+/// quantities times the line's; the product itself and those listed
+/// already are left out. False when the bill cannot be read (shown).
+bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, double lineQuantity);
 /// The component picker: products other than `itemNo` not yet listed.
 void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QString &itemNo);
 /// The components' own "存檔": rows without a product go, the others are

@@ -359,18 +359,9 @@ void TradeDocumentWindow::loadComponents()
     const QString item = currentLineItem();
     if (!m_components.isActive() || item.isEmpty())
         return;
-    bool ok = false;
-    const std::vector<QVariantList> bom =
-        mainDb().rows(QStringLiteral("select item_ano, item_name, item_q from item_bom where item_no = ? and comp = ? "
-                                     "order by item_ano"),
-                      {item, main_comp}, &ok);
-    if (!ok) {
-        qui::showDataError(mainDb().lastError());
-        return;
-    }
-    quelt::editor::appendBillComponents(m_components, item, bom,
-                                        m_lines.fieldByName(QStringLiteral("item_q")).asFloat());
-    updateActions();
+    const double quantity = m_lines.fieldByName(QStringLiteral("item_q")).asFloat();
+    if (quelt::editor::appendBillComponents(m_components, item, quantity))
+        updateActions();
 }
 
 void TradeDocumentWindow::pickComponents()

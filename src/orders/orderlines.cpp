@@ -575,10 +575,7 @@ void OrderWindow::loadComponents()
         return;
     if (m_components.isEditing())
         m_components.post();
-    const auto bill = mainDb().rows(QStringLiteral("select item_ano, item_name, item_q from item_bom "
-                                                   "where item_no = ? and comp = ?"),
-                                    {m_componentItem, main_comp});
-    quelt::editor::appendBillComponents(m_components, m_componentItem, bill,
+    quelt::editor::appendBillComponents(m_components, m_componentItem,
                                         m_lines.fieldByName(QStringLiteral("item_q")).asFloat());
     updateActions();
 }

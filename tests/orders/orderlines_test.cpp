@@ -352,6 +352,22 @@ TEST_P(OrderLineTest, ComponentsLoadedNumberedAndKeptOnLeaving)
     EXPECT_EQ(count("select count(*) from stock_itembom"), 0);
 }
 
+TEST_P(OrderLineTest, ABillOfMaterialsThatCannotBeReadIsReported)
+{
+    auto w = newDocument(QStringLiteral("訂購"), QStringLiteral("C002"));
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
+    w->toolbar()->saveButton()->click();
+    ASSERT_EQ(w->mode(), Editor::Mode::Save);
+    w->componentsButton()->click();
+    w->lines().first();
+    exec(QStringLiteral("drop table item_bom"));
+    script->clear();
+    w->loadComponentsButton()->click();
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_FALSE(script->lastText().isEmpty());
+    EXPECT_EQ(w->components().recordCount(), 0);
+}
+
 TEST_P(OrderLineTest, LookupsOpenByNameWithTheLinesHandOver)
 {
     auto w = newDocument(QStringLiteral("採購"), QStringLiteral("S001"));
