@@ -474,6 +474,19 @@ bool removeDocumentRows(const QString &kind, const QString &number, QString *err
                    {number, kind, main_comp}, error);
 }
 
+void stampLine(qdb::Dataset &lines, const qdb::Dataset &header, const QString &kind, int n)
+{
+    auto text = [&header](const char *name) { return header.fieldByName(QLatin1String(name)).asString(); };
+    setIfChanged(lines, "stock_sn", lineNumber(n));
+    setIfChanged(lines, "stock_type", kind);
+    setIfChanged(lines, "comp", main_comp);
+    setIfChanged(lines, "stock_date", text("stock_date"));
+    setIfChanged(lines, "stock_ip", text("stock_ip"));
+    setIfChanged(lines, "item_cash", text("stock_cash"));
+    setIfChanged(lines, "item_cash1", QString::number(headerRate(header), 'g', 15));
+    setIfChanged(lines, "item_invtype", text("stock_invtype"));
+}
+
 NumberedSave saveDocumentRows(bool numbered, const QString &kind, QString &number, const QString &date,
                               const std::function<bool(const QString &number, QString *error)> &write)
 {

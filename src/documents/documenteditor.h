@@ -165,6 +165,10 @@ bool writeComponents(qdb::Dataset &components, const QString &number, const QStr
 bool exec(const QString &sql, const QVariantList &values, QString *error);
 /// Removes a document's lines, components, line descriptions, payments and header.
 bool removeDocumentRows(const QString &kind, const QString &number, QString *error);
+/// The save's stamp on the current line: its number `n` ("001"), kind and
+/// company, and the header's date, party, currency, rate and tax kind; each
+/// field only when it differs.
+void stampLine(qdb::Dataset &lines, const qdb::Dataset &header, const QString &kind, int n);
 /// Runs `write` in one transaction: a new document (`numbered`) through the
 /// numbering lock, renumbered when its number was taken (`number` receives
 /// the number saved).

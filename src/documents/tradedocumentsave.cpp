@@ -69,16 +69,9 @@ bool TradeDocumentWindow::prepareSave()
         };
         if (!m_lines.edit())
             return false;
-        set("stock_sn", quelt::lineNumber(++n));
-        set("stock_date", headerText("stock_date"));
-        set("stock_ip", headerText("stock_ip"));
-        set("item_cash", headerText("stock_cash"));
-        set("item_cash1", QString::number(rate, 'g', 15));
+        quelt::editor::stampLine(m_lines, m_header, m_kind->word, ++n);
         if (m_lines.fieldByName(QStringLiteral("stock_store")).asString().isEmpty())
             set("stock_store", headerText("stock_store"));
-        set("item_invtype", headerText("stock_invtype"));
-        set("comp", main_comp);
-        set("stock_type", m_kind->word);
         if (isPurchaseKind(m_kind->word)) {
             // The product cost is kept in the company's currency.
             const double price = m_lines.fieldByName(QStringLiteral("item_p")).asFloat();

@@ -130,16 +130,9 @@ bool OrderWindow::prepareSave()
     int n = 0;
     bool ok = true;
     for (m_lines.first(); ok && !m_lines.eof(); m_lines.next()) {
-        setIfChanged(m_lines, "stock_sn", quelt::lineNumber(++n));
+        quelt::editor::stampLine(m_lines, m_header, m_kind.word, ++n);
         setIfChanged(m_lines, "stock_no", number);
-        setIfChanged(m_lines, "stock_type", m_kind.word);
-        setIfChanged(m_lines, "comp", main_comp);
         setIfChanged(m_lines, "rec_type", QStringLiteral("O"));
-        setIfChanged(m_lines, "stock_date", headerText("stock_date"));
-        setIfChanged(m_lines, "stock_ip", headerText("stock_ip"));
-        setIfChanged(m_lines, "item_cash", headerText("stock_cash"));
-        setIfChanged(m_lines, "item_cash1", QString::number(headerRate(), 'g', 15));
-        setIfChanged(m_lines, "item_invtype", headerText("stock_invtype"));
         ok = !m_lines.isEditing() || m_lines.post();
     }
     m_lineWalk = false;
