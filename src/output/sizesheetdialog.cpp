@@ -13,6 +13,7 @@
 
 #include "common/globals.h"
 #include "common/numfmt.h"
+#include "output/loginowner.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/mainwindow.h"
@@ -23,13 +24,6 @@ QUELT_REGISTER_WINDOW(SizeSheetDialog, "stocksrep");
 namespace {
 
 qdb::Connection &db() { return Connections::instance()->main; }
-
-// Never null: a null value would match no row and leave old rows behind.
-QVariantList loginOwner()
-{
-    auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
-    return {text(main_comp), text(main_user_no), text(main_user_computer)};
-}
 
 // Halves go to the even neighbour (2.5 -> 2, 3.5 -> 4).
 qint64 roundedQuantity(double q)
@@ -185,11 +179,11 @@ bool SizeSheetDialog::buildRows()
     }
     qdb::Connection &conn = db();
     qdb::Transaction transaction(conn);
-    ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"), loginOwner());
+    ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"), loginOwnerValues());
     for (const Row &row : rows) {
         if (!ok)
             break;
-        QVariantList values = loginOwner();
+        QVariantList values = loginOwnerValues();
         values << row.number;
         for (qint64 s : row.sizes)
             values << QString::number(s);
@@ -246,7 +240,7 @@ bool SizeSheetDialog::prepareReport()
     for (const auto &row : db().rows(QStringLiteral("select P00, P01, P02, P03, P04, P05, P06, P07, P08, P09, P10, "
                                                     "P11, P12, P13, P14, P15, P16 from ptemp1 where comp = ? and "
                                                     "account = ? and login_host = ? order by qrowid"),
-                                     loginOwner()))
+                                     loginOwnerValues()))
         rows->addRow(row);
     m_report.clearSources();
     m_report.addDataset(QStringLiteral("frDBDataSet1"), &m_document);
