@@ -96,9 +96,6 @@ public:
     /// dialog does not know.
     virtual QVariant reportValue(const QString &name) const;
 
-    /// The file an output of this name is written to ("temp/單據.rtf").
-    static QString outputPath(const QString &fileName);
-
 protected:
     DocumentOutputDialog(QWidget *owner, const QString &formName, const QString &caption, RunState &run);
 

@@ -1,6 +1,5 @@
 #include "output/productlabeldialog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -11,6 +10,7 @@
 #include "master/productbrowser.h"
 #include "output/loginowner.h"
 #include "output/waitcursor.h"
+#include "output/printoutput.h"
 #include "platform/office/textcodec.h"
 #include "platform/office/xlsxwriter.h"
 #include "platform/ui/messages.h"
@@ -54,13 +54,6 @@ QStringList ProductLabelDialog::formats()
 QString ProductLabelDialog::layoutOf(const QString &format)
 {
     return layoutIn(kFormats, format);
-}
-
-QString ProductLabelDialog::outputPath(const QString &fileName)
-{
-    const QString folder = QDir(main_app_path).filePath(QStringLiteral("temp"));
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(fileName);
 }
 
 ProductLabelDialog::ProductLabelDialog(QWidget *owner)
@@ -272,7 +265,7 @@ void ProductLabelDialog::exportSpreadsheet()
         qui::messageBox(QStringLiteral("沒有資料!"), QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return;
     }
-    const QString path = outputPath(qoffice::spreadsheetFileName(QStringLiteral("匯出檔案.xls")));
+    const QString path = quelt::outputFilePath(qoffice::spreadsheetFileName(QStringLiteral("匯出檔案.xls")));
     qoffice::XlsxWriter writer(path);
     bool ok = false;
     {
@@ -304,7 +297,7 @@ void ProductLabelDialog::exportText()
         qui::messageBox(QStringLiteral("沒有資料!"), QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return;
     }
-    const QString path = outputPath(QStringLiteral("lable.txt"));
+    const QString path = quelt::outputFilePath(QStringLiteral("lable.txt"));
     QString text;
     for (const QStringList &row : exportRows()) {
         for (const QString &field : row)

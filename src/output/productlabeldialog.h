@@ -46,8 +46,6 @@ public:
     void exportText();
     void openDesigner() override;
 
-    static QString outputPath(const QString &fileName);
-
 private:
     bool loadList();
     void reloadPickLists();

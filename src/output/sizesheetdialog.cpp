@@ -14,6 +14,7 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "output/loginowner.h"
+#include "output/printoutput.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/mainwindow.h"
@@ -208,12 +209,8 @@ QVariant SizeSheetDialog::reportValue(const QString &name) const
         return m_letterhead;
     if (n == QLatin1String("title"))
         return m_title;
-    if (n == QLatin1String("sfor1"))
-        return main_amt_mask;
-    if (n == QLatin1String("qfor1"))
-        return main_qty_mask;
-    if (n == QLatin1String("pfor1"))
-        return main_price_mask;
+    if (const QVariant mask = quelt::numberMaskValue(n); mask.isValid())
+        return mask;
     if (n == QLatin1String("q_sum"))
         return m_total;
     if (n.size() == 3 && n.startsWith(QLatin1String("p0")) && n.at(2) >= u'1' && n.at(2) <= u'7')
