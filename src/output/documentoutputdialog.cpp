@@ -13,6 +13,7 @@
 #include "output/mailcompose.h"
 #include "output/printkinds.h"
 #include "output/printoutput.h"
+#include "output/titleclick.h"
 #include "platform/report/export.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
@@ -62,8 +63,7 @@ DocumentOutputDialog::DocumentOutputDialog(QWidget *owner, const QString &formNa
     titleFont.setPointSize(16);
     titleFont.setBold(true);
     m_titleLabel->setFont(titleFont);
-    m_titleLabel->setCursor(Qt::PointingHandCursor);
-    m_titleLabel->installEventFilter(this);
+    quelt::runOnTitleClick(m_titleLabel, [this] { openDesigner(); });
 
     m_dateFromEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), this);
     m_dateFromEdit->setObjectName(QStringLiteral("dateFromEdit"));
@@ -459,11 +459,3 @@ void DocumentOutputDialog::done(int result)
     updateWindowBar();
 }
 
-bool DocumentOutputDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_titleLabel && event->type() == QEvent::MouseButtonRelease) {
-        openDesigner();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}

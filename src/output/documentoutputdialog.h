@@ -133,7 +133,6 @@ private:
     bool listIsEmpty() const;
     void refuseEmptyList();
     void updateWindowBar();
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     qdb::Dataset m_documents;
     qrep::Report m_report;

@@ -1,12 +1,12 @@
 #include "output/labellistdialog.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
 #include "output/loginowner.h"
+#include "output/titleclick.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 
@@ -37,8 +37,7 @@ LabelListDialog::LabelListDialog(QWidget *owner, const QString &title)
     QPalette pal = m_titleLabel->palette();
     pal.setColor(QPalette::Window, colourOf(main_label_color));
     m_titleLabel->setPalette(pal);
-    m_titleLabel->setCursor(Qt::PointingHandCursor);
-    m_titleLabel->installEventFilter(this);
+    quelt::runOnTitleClick(m_titleLabel, [this] { openDesigner(); });
 
     for (const QString &f : listFields())
         m_list.defineField(f, qdb::FieldType::String, 50);
@@ -102,15 +101,6 @@ void LabelListDialog::deleteRow()
 {
     if (!m_list.isEmpty())
         m_list.remove();
-}
-
-bool LabelListDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_titleLabel && event->type() == QEvent::MouseButtonRelease) {
-        openDesigner();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void LabelListDialog::done(int result)

@@ -70,7 +70,6 @@ protected:
     static QString layoutPath(const QString &layout);
 
     void done(int result) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     static const QStringList &listFields();
 

@@ -1,7 +1,6 @@
 #include "output/sizesheetdialog.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 #include "common/numfmt.h"
 #include "output/loginowner.h"
 #include "output/printoutput.h"
+#include "output/titleclick.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/mainwindow.h"
@@ -46,8 +46,7 @@ SizeSheetDialog::SizeSheetDialog(QWidget *owner)
     m_title = m_kind + QStringLiteral("單");
     m_titleLabel = new QLabel(m_title, this);
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setCursor(Qt::PointingHandCursor);
-    m_titleLabel->installEventFilter(this);
+    quelt::runOnTitleClick(m_titleLabel, [this] { openDesigner(); });
 
     auto *sizes = new QGridLayout;
     sizes->addWidget(new QLabel(QStringLiteral("指定尺寸"), this), 0, 0);
@@ -264,15 +263,6 @@ void SizeSheetDialog::print()
 void SizeSheetDialog::openDesigner()
 {
     m_report.design(this);
-}
-
-bool SizeSheetDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_titleLabel && event->type() == QEvent::MouseButtonRelease) {
-        openDesigner();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void SizeSheetDialog::done(int result)
