@@ -355,6 +355,20 @@ void editLineDescriptions(QWidget *owner, const qdb::Dataset &lines, const QStri
 
 // ---------------------------------------------------------------- components
 
+void prepareComponentRows(qdb::Dataset &components, const QString &kind, std::function<QString()> number,
+                          std::function<QString()> itemNo)
+{
+    components.setConnection(&mainDb());
+    components.setName(QStringLiteral("bomQuery"));
+    components.setCachedUpdates(true);
+    components.onNewRecord = [kind, number = std::move(number), itemNo = std::move(itemNo)](qdb::Dataset &ds) {
+        setField(ds, "stock_no", number());
+        setField(ds, "stock_type", kind);
+        setField(ds, "comp", main_comp);
+        setField(ds, "item_no", itemNo());
+    };
+}
+
 void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameWidth, int quantityWidth)
 {
     grid->setReadOnly(false);
@@ -485,6 +499,15 @@ void stampLine(qdb::Dataset &lines, const qdb::Dataset &header, const QString &k
     setIfChanged(lines, "item_cash", text("stock_cash"));
     setIfChanged(lines, "item_cash1", QString::number(headerRate(header), 'g', 15));
     setIfChanged(lines, "item_invtype", text("stock_invtype"));
+}
+
+void stampRows(qdb::Dataset &rows, const char *field, const QString &number)
+{
+    for (rows.first(); !rows.eof(); rows.next()) {
+        setIfChanged(rows, field, number);
+        if (rows.isEditing())
+            rows.post();
+    }
 }
 
 NumberedSave saveDocumentRows(bool numbered, const QString &kind, QString &number, const QString &date,

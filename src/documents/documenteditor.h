@@ -141,6 +141,10 @@ void editLineDescriptions(QWidget *owner, const qdb::Dataset &lines, const QStri
 
 // ---------------------------------------------------------------- components
 
+/// The component rows of an editor, written by their own save: a new row
+/// takes the document's number, `kind`, the company and the line's product.
+void prepareComponentRows(qdb::Dataset &components, const QString &kind, std::function<QString()> number,
+                          std::function<QString()> itemNo);
 /// The component grid: product (with its picker button), name and quantity.
 void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameWidth, int quantityWidth);
 /// Selects the components of the line of `itemNo` in a document; false
@@ -169,6 +173,9 @@ bool removeDocumentRows(const QString &kind, const QString &number, QString *err
 /// company, and the header's date, party, currency, rate and tax kind; each
 /// field only when it differs.
 void stampLine(qdb::Dataset &lines, const qdb::Dataset &header, const QString &kind, int n);
+/// The number the save finally writes (a clash renumbers) into the
+/// `field` of every row, each row only when it differs.
+void stampRows(qdb::Dataset &rows, const char *field, const QString &number);
 /// Runs `write` in one transaction: a new document (`numbered`) through the
 /// numbering lock, renumbered when its number was taken (`number` receives
 /// the number saved).

@@ -125,26 +125,13 @@ bool TradeDocumentWindow::prepareSave()
 // The number the save finally writes, on every row (a clash renumbers).
 void TradeDocumentWindow::stampNumber(const QString &number)
 {
-    auto stamp = [&number](qdb::Dataset &ds) {
-        if (!ds.isActive())
-            return;
-        ds.setFiltered(false);
-        for (ds.first(); !ds.eof(); ds.next()) {
-            qdb::Field &f = ds.fieldByName(QStringLiteral("stock_no"));
-            if (f.asString() != number) {
-                ds.edit();
-                f.setValue(number);
-                ds.post();
-            }
-        }
-    };
-    if (m_header.fieldByName(QStringLiteral("stock_no")).asString() != number) {
-        if (!m_header.isEditing())
-            m_header.edit();
-        m_header.fieldByName(QStringLiteral("stock_no")).setValue(number);
+    quelt::editor::setIfChanged(m_header, "stock_no", number);
+    for (qdb::Dataset *rows : {&m_lines, &m_payments}) {
+        if (!rows->isActive())
+            continue;
+        rows->setFiltered(false);
+        quelt::editor::stampRows(*rows, "stock_no", number);
     }
-    stamp(m_lines);
-    stamp(m_payments);
 }
 
 // The purchase cost rule, line by line, before the lines are written: the

@@ -107,15 +107,8 @@ void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QH
     m_componentArea = componentArea;
     gridRow->addWidget(componentArea);
 
-    m_components.setConnection(&mainDb());
-    m_components.setName(QStringLiteral("bomQuery"));
-    m_components.setCachedUpdates(true);
-    m_components.onNewRecord = [this](qdb::Dataset &ds) {
-        ds.fieldByName(QStringLiteral("stock_no")).setValue(shownNumber());
-        ds.fieldByName(QStringLiteral("stock_type")).setValue(m_kind->word);
-        ds.fieldByName(QStringLiteral("comp")).setValue(main_comp);
-        ds.fieldByName(QStringLiteral("item_no")).setValue(currentLineItem());
-    };
+    quelt::editor::prepareComponentRows(
+        m_components, m_kind->word, [this] { return shownNumber(); }, [this] { return currentLineItem(); });
     m_components.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if (change == qdb::DatasetChange::StateChanged && !m_busy)
             updateActions();

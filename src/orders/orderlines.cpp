@@ -117,9 +117,8 @@ void OrderWindow::prepareLineEntry()
     m_priceRule = quelt::PriceRule::forKind(*docKind);
     if (m_kind.costWithoutHistory)
         m_priceRule.basis = quelt::PriceBasis::Cost;
-    m_components.setConnection(&mainDb());
-    m_components.setName(QStringLiteral("bomQuery"));
-    m_components.setCachedUpdates(true);
+    quelt::editor::prepareComponentRows(
+        m_components, m_kind.word, [this] { return headerText("stock_no"); }, [this] { return m_componentItem; });
 
     qui::DBGrid *grid = lineGrid();
     grid->setReadOnly(false);
@@ -166,12 +165,6 @@ void OrderWindow::prepareLineEntry()
         }
     };
 
-    m_components.onNewRecord = [this](qdb::Dataset &ds) {
-        ds.fieldByName(QStringLiteral("stock_no")).setValue(headerText("stock_no"));
-        ds.fieldByName(QStringLiteral("stock_type")).setValue(m_kind.word);
-        ds.fieldByName(QStringLiteral("comp")).setValue(main_comp);
-        ds.fieldByName(QStringLiteral("item_no")).setValue(m_componentItem);
-    };
     m_components.afterOpen = [this](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
     };

@@ -189,19 +189,10 @@ void OrderWindow::stampNumber(const QString &number)
         setHeader("stock_no", number);
     }
     m_lineWalk = true;
-    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
-        setIfChanged(m_lines, "stock_no", number);
-        if (m_lines.isEditing())
-            m_lines.post();
-    }
+    quelt::editor::stampRows(m_lines, "stock_no", number);
     m_lineWalk = false;
-    if (m_kind.holdsMoneyRows() && m_deposits.isActive()) {
-        for (m_deposits.first(); !m_deposits.eof(); m_deposits.next()) {
-            setIfChanged(m_deposits, moneyRows(m_kind).number, number);
-            if (m_deposits.isEditing())
-                m_deposits.post();
-        }
-    }
+    if (m_kind.holdsMoneyRows() && m_deposits.isActive())
+        quelt::editor::stampRows(m_deposits, moneyRows(m_kind).number, number);
 }
 
 // Inside the save's transaction: deposits, lines, header.
