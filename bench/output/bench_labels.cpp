@@ -2,7 +2,6 @@
 // out on each EAN-13, Code 39 and Code 93 sheet and written to PDF. SQLite,
 // on the layouts of rep/.
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -13,7 +12,8 @@
 #include "common/globals.h"
 #include "output/productlabeldialog.h"
 #include "platform/db/connection.h"
-#include "platform/db/schema.h"
+#include "../support/benchdatabase.h"
+#include "../support/benchprogramfolder.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 
@@ -23,6 +23,7 @@ constexpr int kLabels = 2000;
 
 struct Setup {
     QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> databaseDir;
     std::unique_ptr<Connections> dm;
     std::unique_ptr<qui::MessageScript> script;
     std::unique_ptr<ProductLabelDialog> dialog;
@@ -30,22 +31,16 @@ struct Setup {
 
     Setup()
     {
-        main_app_path = dir.path();
-        QDir app(main_app_path);
-        app.mkpath(QStringLiteral("rep"));
-        const QDir rep(QStringLiteral(QUELT_SOURCE_DIR "/rep"));
-        for (const QString &file : rep.entryList({QStringLiteral("*.frf")}, QDir::Files))
-            QFile::copy(rep.filePath(file), app.filePath(QStringLiteral("rep/") + file));
-        const QString path = app.filePath(QStringLiteral("basedb.db"));
+        qbench::useProgramFolder(dir.path());
+        QString connectionString;
         {
             qdb::Connection conn;
-            QString error;
-            if (!conn.openSqlite(path, true)
-                || !qdb::createDatabase(conn, QStringLiteral(QUELT_SOURCE_DIR "/database"), &error))
+            connectionString = qbench::openBenchDatabase(conn, QString(), databaseDir);
+            if (connectionString.isEmpty())
                 return;
         }
         dm = std::make_unique<Connections>();
-        if (!dm->connectMain(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path))
+        if (!dm->connectMain(connectionString))
             return;
         main_comp = QStringLiteral("公司");
         main_user_no = QStringLiteral("bench");
@@ -91,13 +86,3 @@ void BM_LabelsToPdf(benchmark::State &state)
 BENCHMARK(BM_LabelsToPdf)->Arg(0)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

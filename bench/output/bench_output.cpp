@@ -3,7 +3,6 @@
 // printer) and to page pictures ("轉圖", one JPEG per page at 200 dpi).
 // SQLite, on the layouts of rep/.
 
-#include <QApplication>
 #include <QDir>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -15,7 +14,8 @@
 #include "common/globals.h"
 #include "output/documentprintdialog.h"
 #include "platform/db/connection.h"
-#include "platform/db/schema.h"
+#include "../support/benchdatabase.h"
+#include "../support/benchprogramfolder.h"
 #include "platform/report/export.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -29,6 +29,7 @@ constexpr int kLines = 30;
 
 struct Setup {
     QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> databaseDir;
     std::unique_ptr<Connections> dm;
     std::unique_ptr<qui::MessageScript> script;
     std::unique_ptr<DocumentPrintDialog> dialog;
@@ -36,18 +37,13 @@ struct Setup {
 
     Setup()
     {
-        main_app_path = dir.path();
-        QDir app(main_app_path);
-        app.mkpath(QStringLiteral("rep"));
-        const QDir rep(QStringLiteral(QUELT_SOURCE_DIR "/rep"));
-        for (const QString &file : rep.entryList({QStringLiteral("*.frf")}, QDir::Files))
-            QFile::copy(rep.filePath(file), app.filePath(QStringLiteral("rep/") + file));
-        const QString path = app.filePath(QStringLiteral("basedb.db"));
+        qbench::useProgramFolder(dir.path());
+        const QDir app(main_app_path);
+        QString connectionString;
         {
             qdb::Connection conn;
-            QString error;
-            if (!conn.openSqlite(path, true)
-                || !qdb::createDatabase(conn, QStringLiteral(QUELT_SOURCE_DIR "/database"), &error))
+            connectionString = qbench::openBenchDatabase(conn, QString(), databaseDir);
+            if (connectionString.isEmpty())
                 return;
             conn.exec(QStringLiteral("insert into company (comp_name, comp_title) values (?, '公司抬頭')"), {kComp});
             conn.exec(QStringLiteral("insert into store (comp, store_no) values (?, '總倉')"), {kComp});
@@ -68,7 +64,7 @@ struct Setup {
             conn.commit();
         }
         dm = std::make_unique<Connections>();
-        if (!dm->connectMain(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path))
+        if (!dm->connectMain(connectionString))
             return;
         main_comp = kComp;
         main_amt_mask = QStringLiteral("#,##0");
@@ -124,13 +120,3 @@ void BM_PagePictures(benchmark::State &state)
 BENCHMARK(BM_PagePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
