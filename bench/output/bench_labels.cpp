@@ -3,7 +3,6 @@
 // on the layouts of rep/.
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -11,42 +10,25 @@
 
 #include "common/globals.h"
 #include "output/productlabeldialog.h"
-#include "platform/db/connection.h"
-#include "../support/benchdatabase.h"
-#include "../support/benchprogramfolder.h"
-#include "platform/ui/messages.h"
-#include "shell/connections.h"
+#include "../support/benchsession.h"
 
 namespace {
 
 constexpr int kLabels = 2000;
 
 struct Setup {
-    QTemporaryDir dir;
-    std::unique_ptr<QTemporaryDir> databaseDir;
-    std::unique_ptr<Connections> dm;
-    std::unique_ptr<qui::MessageScript> script;
+    qbench::BenchSession session;
     std::unique_ptr<ProductLabelDialog> dialog;
     bool ok = false;
 
     Setup()
     {
-        qbench::useProgramFolder(dir.path());
-        QString connectionString;
-        {
-            qdb::Connection conn;
-            connectionString = qbench::openBenchDatabase(conn, QString(), databaseDir);
-            if (connectionString.isEmpty())
-                return;
-        }
-        dm = std::make_unique<Connections>();
-        if (!dm->connectMain(connectionString))
+        if (!session.connected)
             return;
         main_comp = QStringLiteral("公司");
         main_user_no = QStringLiteral("bench");
         main_user_computer = QStringLiteral("PC");
         main_price_fmt = QStringLiteral("%.0f");
-        script = std::make_unique<qui::MessageScript>();
         dialog = std::make_unique<ProductLabelDialog>();
         PickedProduct p;
         p.number = QStringLiteral("4710088000019");

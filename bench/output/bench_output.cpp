@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QPrinter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +12,8 @@
 
 #include "common/globals.h"
 #include "output/documentprintdialog.h"
-#include "platform/db/connection.h"
-#include "../support/benchdatabase.h"
-#include "../support/benchprogramfolder.h"
 #include "platform/report/export.h"
-#include "platform/ui/messages.h"
-#include "shell/connections.h"
+#include "../support/benchsession.h"
 #include "shell/systools.h"
 
 namespace {
@@ -27,52 +22,44 @@ const QString kComp = QStringLiteral("公司");
 constexpr int kDocuments = 200;
 constexpr int kLines = 30;
 
+// The sales the dialog lists and prints.
+bool seed(qdb::Connection &conn)
+{
+    conn.exec(QStringLiteral("insert into company (comp_name, comp_title) values (?, '公司抬頭')"), {kComp});
+    conn.exec(QStringLiteral("insert into store (comp, store_no) values (?, '總倉')"), {kComp});
+    conn.begin();
+    for (int d = 1; d <= kDocuments; ++d) {
+        const QString no = QStringLiteral("D1130501%1").arg(d, 3, 10, QLatin1Char('0'));
+        conn.exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, "
+                                 "stock_name, stock_store, stock_sum, stock_total) "
+                                 "values (?, '銷貨', ?, '2024/05/01', 'C001', '客戶', '總倉', 3000, 3000)"),
+                  {kComp, no});
+        for (int l = 1; l <= kLines; ++l)
+            conn.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, "
+                                     "item_name, item_q, item_p, item_s) "
+                                     "values (?, '銷貨', ?, ?, ?, '產品名稱', 2, 50, 100)"),
+                      {kComp, no, QStringLiteral("%1").arg(l, 3, 10, QLatin1Char('0')),
+                       QStringLiteral("P%1").arg(l, 5, 10, QLatin1Char('0'))});
+    }
+    conn.commit();
+    return true;
+}
+
 struct Setup {
-    QTemporaryDir dir;
-    std::unique_ptr<QTemporaryDir> databaseDir;
-    std::unique_ptr<Connections> dm;
-    std::unique_ptr<qui::MessageScript> script;
+    qbench::BenchSession session{seed};
     std::unique_ptr<DocumentPrintDialog> dialog;
     bool ok = false;
 
     Setup()
     {
-        qbench::useProgramFolder(dir.path());
-        const QDir app(main_app_path);
-        QString connectionString;
-        {
-            qdb::Connection conn;
-            connectionString = qbench::openBenchDatabase(conn, QString(), databaseDir);
-            if (connectionString.isEmpty())
-                return;
-            conn.exec(QStringLiteral("insert into company (comp_name, comp_title) values (?, '公司抬頭')"), {kComp});
-            conn.exec(QStringLiteral("insert into store (comp, store_no) values (?, '總倉')"), {kComp});
-            conn.begin();
-            for (int d = 1; d <= kDocuments; ++d) {
-                const QString no = QStringLiteral("D1130501%1").arg(d, 3, 10, QLatin1Char('0'));
-                conn.exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, "
-                                         "stock_name, stock_store, stock_sum, stock_total) "
-                                         "values (?, '銷貨', ?, '2024/05/01', 'C001', '客戶', '總倉', 3000, 3000)"),
-                          {kComp, no});
-                for (int l = 1; l <= kLines; ++l)
-                    conn.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, "
-                                             "item_name, item_q, item_p, item_s) "
-                                             "values (?, '銷貨', ?, ?, ?, '產品名稱', 2, 50, 100)"),
-                              {kComp, no, QStringLiteral("%1").arg(l, 3, 10, QLatin1Char('0')),
-                               QStringLiteral("P%1").arg(l, 5, 10, QLatin1Char('0'))});
-            }
-            conn.commit();
-        }
-        dm = std::make_unique<Connections>();
-        if (!dm->connectMain(connectionString))
+        if (!session.connected)
             return;
         main_comp = kComp;
         main_amt_mask = QStringLiteral("#,##0");
         main_qty_mask = QStringLiteral("0");
         main_price_mask = QStringLiteral("#,##0.00");
-        script = std::make_unique<qui::MessageScript>();
         quelt::sysToolHooks().openDocument = [](const QString &) { return true; };
-        const QString pdf = app.filePath(QStringLiteral("printed.pdf"));
+        const QString pdf = QDir(main_app_path).filePath(QStringLiteral("printed.pdf"));
         qrep::setPrintDialogHook([pdf](QPrinter &printer, QWidget *) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
