@@ -1,34 +1,13 @@
 #include "documentfixture.h"
 
-#include <QMouseEvent>
-
 #include "common/globals.h"
 #include "master/partypicker.h"
-#include "master/productbrowser.h"
-
-namespace {
-
-void click(qui::DBGrid *grid, int row)
-{
-    const QPoint at = grid->visualRect(grid->model()->index(row - 1, 1)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &release);
-}
-
-} // namespace
+#include "support/pickerinput.h"
 
 void DocumentTest::SetUp()
 {
     ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
-    logIn(kComp, kStore);
-    main_cost_method = QStringLiteral("1");
-    main_price_order = QStringLiteral("2");
-    main_below_cost = QStringLiteral("Y");
-    main_below_stock = QStringLiteral("Y");
+    logInToTrade(kComp, kStore);
 
     storeCompany(kComp);
     exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, kStore});
@@ -66,15 +45,7 @@ std::unique_ptr<TradeDocumentWindow> DocumentTest::openEditor(const QString &kin
 
 void DocumentTest::pickProducts(TradeDocumentWindow &w, const std::vector<int> &rows)
 {
-    script->onModal([rows](QDialog &d) {
-        auto &browser = static_cast<ProductBrowser &>(d);
-        browser.show();
-        for (int row : rows)
-            click(browser.listGrid(), row);
-        browser.chooseButton()->click();
-        return 0;
-    });
-    w.pickProductsButton()->click();
+    qtest::chooseProducts(*script, w.pickProductsButton(), rows);
 }
 
 void DocumentTest::pickParty(TradeDocumentWindow &w, int row)

@@ -9,12 +9,8 @@
 void ImportTest::SetUp()
 {
     ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
-    logIn(kComp, kStore);
+    logInToTrade(kComp, kStore);
     main_user_computer = QStringLiteral("PC1");
-    main_cost_method = QStringLiteral("1");
-    main_price_order = QStringLiteral("2");
-    main_below_cost = QStringLiteral("Y");
-    main_below_stock = QStringLiteral("Y");
     SpreadsheetImportDialog::chooseFile = [](QWidget *) { return QString(); };
 
     storeCompany(kComp);

@@ -62,6 +62,15 @@ void SessionTest::logIn(const QString &comp, const QString &store)
     main_u_add = main_u_save = main_u_delete = main_u_ptint = main_u_lock = main_u_cost = true;
 }
 
+void SessionTest::logInToTrade(const QString &comp, const QString &store)
+{
+    logIn(comp, store);
+    main_cost_method = QStringLiteral("1");
+    main_price_order = QStringLiteral("2");
+    main_below_cost = QStringLiteral("Y");
+    main_below_stock = QStringLiteral("Y");
+}
+
 void SessionTest::storeCompany(const QString &comp)
 {
     exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {comp});

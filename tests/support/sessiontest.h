@@ -44,6 +44,9 @@ protected:
     /// prefix "R", quantities and amounts "%.0f", prices "%.2f", tax 5%,
     /// every right.
     void logIn(const QString &comp, const QString &store);
+    /// logIn() with the trading settings of the sale and purchase tests:
+    /// cost method "1", price order "2", sales below cost and stock allowed.
+    void logInToTrade(const QString &comp, const QString &store);
     /// The company row of `comp` (currency NT$) and its two currencies,
     /// NT$ at 1 and US$ at 30.
     void storeCompany(const QString &comp);
