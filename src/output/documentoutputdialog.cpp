@@ -12,6 +12,8 @@
 #include "output/documentsearchdialog.h"
 #include "output/mailcompose.h"
 #include "output/printkinds.h"
+#include "output/printoutput.h"
+#include "output/titleclick.h"
 #include "platform/report/export.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
@@ -61,8 +63,7 @@ DocumentOutputDialog::DocumentOutputDialog(QWidget *owner, const QString &formNa
     titleFont.setPointSize(16);
     titleFont.setBold(true);
     m_titleLabel->setFont(titleFont);
-    m_titleLabel->setCursor(Qt::PointingHandCursor);
-    m_titleLabel->installEventFilter(this);
+    quelt::runOnTitleClick(m_titleLabel, [this] { openDesigner(); });
 
     m_dateFromEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), this);
     m_dateFromEdit->setObjectName(QStringLiteral("dateFromEdit"));
@@ -225,13 +226,6 @@ QString DocumentOutputDialog::letterheadFlag()
     return QFileInfo::exists(LetterheadPage::pictureFile(main_comp)) ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString DocumentOutputDialog::outputPath(const QString &fileName)
-{
-    const QString folder = QDir(main_app_path).filePath(QStringLiteral("temp"));
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(fileName);
-}
-
 QVariant DocumentOutputDialog::reportValue(const QString &name) const
 {
     const QString n = name.toLower();
@@ -239,12 +233,8 @@ QVariant DocumentOutputDialog::reportValue(const QString &name) const
         return m_run.letterhead;
     if (n == QLatin1String("title"))
         return m_titleLabel->text();
-    if (n == QLatin1String("sfor1"))
-        return main_amt_mask;
-    if (n == QLatin1String("qfor1"))
-        return main_qty_mask;
-    if (n == QLatin1String("pfor1"))
-        return main_price_mask;
+    if (const QVariant mask = quelt::numberMaskValue(n); mask.isValid())
+        return mask;
     if (n == QLatin1String("stock_option"))
         return S("加扣款");
     return {};
@@ -296,7 +286,7 @@ void DocumentOutputDialog::exportRtf()
 {
     if (!prepareReport(outputsTestLetterhead()))
         return;
-    const QString path = outputPath(S("單據.rtf"));
+    const QString path = quelt::outputFilePath(S("單據.rtf"));
     QString error;
     if (!m_report.prepare() || !qrep::writeRtf(m_report.document(), path, &error)) {
         qui::messageBox(error.isEmpty() ? m_report.lastError() : error, S("資料錯誤"), QMessageBox::Critical);
@@ -316,7 +306,7 @@ void DocumentOutputDialog::exportPictures()
     if (m_report.prepare())
         files = qrep::writeJpegPages(
             m_report.document(),
-            [&number](int page) { return outputPath(QStringLiteral("%1_%2.jpg").arg(number).arg(page)); },
+            [&number](int page) { return quelt::outputFilePath(QStringLiteral("%1_%2.jpg").arg(number).arg(page)); },
             PictureDpi, PictureQuality, &error);
     if (files.isEmpty()) {
         qui::messageBox(error.isEmpty() ? m_report.lastError() : error, S("資料錯誤"), QMessageBox::Critical);
@@ -346,13 +336,13 @@ void DocumentOutputDialog::mailDocuments()
         const QList<int> pages = doc.pagesOf(DocumentSource, n);
         for (int i = 0; i < pages.size(); ++i) {
             if (!pageNames.contains(pages[i]))
-                pageNames.insert(pages[i], outputPath(QStringLiteral("%1_%2.jpg").arg(number).arg(i + 1)));
+                pageNames.insert(pages[i], quelt::outputFilePath(QStringLiteral("%1_%2.jpg").arg(number).arg(i + 1)));
             attachments[size_t(n)] << pageNames.value(pages[i]);
         }
     }
     QString error;
     const QStringList written = qrep::writeJpegPages(
-        doc, [&pageNames](int page) { return pageNames.value(page - 1, outputPath(QStringLiteral("page_%1.jpg").arg(page))); },
+        doc, [&pageNames](int page) { return pageNames.value(page - 1, quelt::outputFilePath(QStringLiteral("page_%1.jpg").arg(page))); },
         PictureDpi, PictureQuality, &error);
     if (written.isEmpty() && doc.pageCount() > 0) {
         qui::messageBox(error, S("資料錯誤"), QMessageBox::Critical);
@@ -469,11 +459,3 @@ void DocumentOutputDialog::done(int result)
     updateWindowBar();
 }
 
-bool DocumentOutputDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_titleLabel && event->type() == QEvent::MouseButtonRelease) {
-        openDesigner();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}

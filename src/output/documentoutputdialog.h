@@ -96,9 +96,6 @@ public:
     /// dialog does not know.
     virtual QVariant reportValue(const QString &name) const;
 
-    /// The file an output of this name is written to ("temp/單據.rtf").
-    static QString outputPath(const QString &fileName);
-
 protected:
     DocumentOutputDialog(QWidget *owner, const QString &formName, const QString &caption, RunState &run);
 
@@ -136,7 +133,6 @@ private:
     bool listIsEmpty() const;
     void refuseEmptyList();
     void updateWindowBar();
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     qdb::Dataset m_documents;
     qrep::Report m_report;

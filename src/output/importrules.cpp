@@ -1,5 +1,8 @@
 #include "output/importrules.h"
 
+#include <QStringList>
+
+#include "common/linerules.h"
 #include "common/numfmt.h"
 #include "platform/db/connection.h"
 
@@ -9,6 +12,33 @@ ImportProductCache::ImportProductCache(qdb::Connection &conn, const QString &com
     : m_conn(conn)
     , m_comp(comp)
 {
+}
+
+namespace {
+
+ImportedProduct productOf(const QVariantList &r)
+{
+    return ImportedProduct{r.value(0).toString(), r.value(1).toString(), r.value(2)};
+}
+
+} // namespace
+
+bool ImportProductCache::preload(const QSet<QString> &itemNos)
+{
+    const bool read = readByKeys(m_conn,
+                                 QStringLiteral("select item_name, item_ps, item_p0, item_no from item "
+                                                "where comp = ? and item_no in (%1)"),
+                                 {m_comp}, itemNos, [this](const QVariantList &r) {
+                                     m_known.insert(r.value(3).toString(), productOf(r));
+                                 });
+    if (!read) {
+        m_error = m_conn.lastError();
+        return false;
+    }
+    for (const QString &itemNo : itemNos)
+        if (!m_known.contains(itemNo))
+            m_known.insert(itemNo, std::nullopt);
+    return true;
 }
 
 std::optional<ImportedProduct> ImportProductCache::find(const QString &itemNo)
@@ -25,18 +55,37 @@ std::optional<ImportedProduct> ImportProductCache::find(const QString &itemNo)
         return std::nullopt;
     }
     std::optional<ImportedProduct> product;
-    if (!rows.empty()) {
-        const QVariantList &r = rows.front();
-        product = ImportedProduct{r.value(0).toString(), r.value(1).toString(), r.value(2).toDouble()};
-    }
+    if (!rows.empty())
+        product = productOf(rows.front());
     m_known.insert(itemNo, product);
     return product;
 }
 
-QVariant importCurrencyRate(qdb::Connection &conn, const QString &comp, const QString &currency)
+bool readByKeys(qdb::Connection &conn, const QString &select, const QVariantList &fixed, const QSet<QString> &keys,
+                const std::function<void(const QVariantList &)> &take)
+{
+    const QStringList list(keys.begin(), keys.end());
+    constexpr int kChunk = 200;
+    for (qsizetype from = 0; from < list.size(); from += kChunk) {
+        const QStringList part = list.mid(from, kChunk);
+        QVariantList values = fixed;
+        for (const QString &key : part)
+            values << emptyText(key);
+        const QStringList marks(part.size(), QStringLiteral("?"));
+        bool ok = false;
+        const auto rows = conn.rows(select.arg(marks.join(QStringLiteral(", "))), values, &ok);
+        if (!ok)
+            return false;
+        for (const QVariantList &row : rows)
+            take(row);
+    }
+    return true;
+}
+
+QVariant importCurrencyRate(qdb::Connection &conn, const QString &comp, const QString &currency, bool *ok)
 {
     const auto rows = conn.rows(QStringLiteral("select cuery_num from cuery where comp = ? and cuery_no = ?"),
-                                {comp, currency});
+                                {comp, currency}, ok);
     if (rows.empty())
         return {};
     return rows.front().value(0);

@@ -12,6 +12,7 @@
 #include "output/invoicedates.h"
 #include "output/invoicerolls.h"
 #include "output/invoicerollsdialog.h"
+#include "output/printoutput.h"
 #include "platform/report/report.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/messages.h"
@@ -496,12 +497,8 @@ QVariant InvoiceDialog::reportVariable(const QString &name) const
         return m_d2;
     if (key == QLatin1String("d3"))
         return m_d3;
-    if (key == QLatin1String("sfor1"))
-        return main_amt_mask;
-    if (key == QLatin1String("qfor1"))
-        return main_qty_mask;
-    if (key == QLatin1String("pfor1"))
-        return main_price_mask;
+    if (const QVariant mask = quelt::numberMaskValue(key); mask.isValid())
+        return mask;
     if (key == QLatin1String("inv_prtno"))
         return m_machineNumber;
     return QVariant();

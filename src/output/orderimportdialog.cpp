@@ -1,6 +1,5 @@
 #include "output/orderimportdialog.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include "common/dockind.h"
 #include "common/globals.h"
 #include "master/partypicker.h"
+#include "output/waitcursor.h"
 #include "platform/office/sheetreader.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
@@ -20,11 +20,6 @@ QUELT_REGISTER_WINDOW(OrderImportDialog, "excel_stock");
 namespace {
 
 qdb::Connection &db() { return Connections::instance()->main; }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QStringList companyValues(const QString &sql)
 {
@@ -48,9 +43,7 @@ OrderImportDialog::OrderImportDialog(QWidget *owner)
     m_partyEdit = new QLineEdit(this);
     m_partyEdit->setObjectName(QStringLiteral("partyEdit"));
     m_partyEdit->setReadOnly(true);
-    m_browsePartyButton = new QPushButton(QStringLiteral("瀏覽"), this);
-    m_browsePartyButton->setObjectName(QStringLiteral("browsePartyButton"));
-    m_browsePartyButton->setAutoDefault(false);
+    m_browsePartyButton = newButton(QStringLiteral("瀏覽"), QStringLiteral("browsePartyButton"));
     m_currencyBox = new QComboBox(this);
     m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
     m_currencyBox->setEditable(true);
@@ -60,12 +53,8 @@ OrderImportDialog::OrderImportDialog(QWidget *owner)
     m_storeBox->setEditable(true);
     m_storeBox->addItems(companyValues(QStringLiteral("select store_no from store where comp = ? order by store_no")));
     m_storeBox->setEditText(main_user_store);
-    m_importButton = new QPushButton(QStringLiteral("匯入"), this);
-    m_importButton->setObjectName(QStringLiteral("importButton"));
-    m_importButton->setAutoDefault(false);
-    m_transferButton = new QPushButton(QStringLiteral("拋轉"), this);
-    m_transferButton->setObjectName(QStringLiteral("transferButton"));
-    m_transferButton->setAutoDefault(false);
+    m_importButton = newButton(QStringLiteral("匯入"), QStringLiteral("importButton"));
+    m_transferButton = newButton(QStringLiteral("拋轉"), QStringLiteral("transferButton"));
 
     auto *form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("選取類別"), this), 0, 0);

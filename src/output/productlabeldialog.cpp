@@ -1,17 +1,16 @@
 #include "output/productlabeldialog.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QVBoxLayout>
 
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/productbrowser.h"
+#include "output/loginowner.h"
+#include "output/waitcursor.h"
+#include "output/printoutput.h"
 #include "platform/office/textcodec.h"
 #include "platform/office/xlsxwriter.h"
 #include "platform/ui/messages.h"
@@ -23,30 +22,9 @@ QUELT_REGISTER_WINDOW(ProductLabelDialog, "Tplabel");
 
 namespace {
 
-const QString kFields[] = {QStringLiteral("P00"), QStringLiteral("P01"), QStringLiteral("P02"),
-                           QStringLiteral("P03"), QStringLiteral("P04"), QStringLiteral("P05"),
-                           QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")};
-
 qdb::Connection &db() { return Connections::instance()->main; }
 
-// Never null: a null value would match no row and leave old rows behind.
-QVariantList loginOwner()
-{
-    auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
-    return {text(main_comp), text(main_user_no), text(main_user_computer)};
-}
-
-QColor colourOf(unsigned bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
-struct Format {
-    const char *name;
-    const char *layout;
-};
-
-const Format kFormats[] = {
+const LabelListDialog::Format kFormats[] = {
     {"A4(4X8)-EAN13", "rep/plabel_1.frf"},       {"A4(4X16)-EAN13", "rep/plabel_6.frf"},
     {"A4(5X11)-EAN13", "rep/plabel_2.frf"},      {"A4(4X8)-code39", "rep/plabel_3.frf"},
     {"A4(4X8)-code39(規格)", "rep/plabel_5.frf"}, {"A4(5X11)-code39", "rep/plabel_4.frf"},
@@ -70,45 +48,20 @@ bool readCount(const QString &text, int *count)
 
 QStringList ProductLabelDialog::formats()
 {
-    QStringList out;
-    for (const Format &f : kFormats)
-        out << QString::fromUtf8(f.name);
-    return out;
+    return formatNames(kFormats);
 }
 
 QString ProductLabelDialog::layoutOf(const QString &format)
 {
-    for (const Format &f : kFormats)
-        if (format == QString::fromUtf8(f.name))
-            return QString::fromUtf8(f.layout);
-    return {};
-}
-
-QString ProductLabelDialog::outputPath(const QString &fileName)
-{
-    const QString folder = QDir(main_app_path).filePath(QStringLiteral("temp"));
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(fileName);
+    return layoutIn(kFormats, format);
 }
 
 ProductLabelDialog::ProductLabelDialog(QWidget *owner)
-    : QDialog(owner)
+    : LabelListDialog(owner, QStringLiteral("產品標籤列印"))
 {
-    setWindowTitle(QStringLiteral("產品標籤列印"));
-    m_titleLabel = new QLabel(QStringLiteral("產品標籤列印"), this);
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setAutoFillBackground(true);
-    QPalette pal = m_titleLabel->palette();
-    pal.setColor(QPalette::Window, colourOf(main_label_color));
-    m_titleLabel->setPalette(pal);
-    m_titleLabel->setCursor(Qt::PointingHandCursor);
-    m_titleLabel->installEventFilter(this);
-
     m_blankEdit = new QLineEdit(QStringLiteral("0"), this);
     m_eachEdit = new QLineEdit(QStringLiteral("1"), this);
-    m_formatBox = new QComboBox(this);
-    m_formatBox->setEditable(true);
-    m_formatBox->addItems(formats());
+    m_formatBox = newFormatBox(formats());
     m_pickButton = new QPushButton(QStringLiteral("選取產品"), this);
     m_deleteButton = new QPushButton(QStringLiteral("刪除產品"), this);
     m_printButton = new QPushButton(QStringLiteral("列印標籤"), this);
@@ -116,19 +69,13 @@ ProductLabelDialog::ProductLabelDialog(QWidget *owner)
     m_textButton = new QPushButton(QStringLiteral("轉 TXT"), this);
     m_closeButton = new QPushButton(QStringLiteral("關閉"), this);
 
-    for (const QString &f : kFields)
-        m_list.defineField(f, qdb::FieldType::String, 50);
-    m_list.createDataset();
-    m_list.setName(QStringLiteral("ptemp"));
-    m_grid = new qui::DBGrid(this);
-    m_grid->setDataset(&m_list);
-    m_grid->setColumns({qui::GridColumn(QStringLiteral("P01"), QStringLiteral("數量"), 50),
-                        qui::GridColumn(QStringLiteral("P02"), QStringLiteral("編號"), 110),
-                        qui::GridColumn(QStringLiteral("P03"), QStringLiteral("名稱"), 180),
-                        qui::GridColumn(QStringLiteral("P04"), QStringLiteral("定價"), 70),
-                        qui::GridColumn::picked(QStringLiteral("P05"), QStringLiteral("顏色"), 70, {}),
-                        qui::GridColumn::picked(QStringLiteral("P06"), QStringLiteral("尺寸"), 70, {}),
-                        qui::GridColumn(QStringLiteral("P07"), QStringLiteral("特價"), 70)});
+    showList({qui::GridColumn(QStringLiteral("P01"), QStringLiteral("數量"), 50),
+              qui::GridColumn(QStringLiteral("P02"), QStringLiteral("編號"), 110),
+              qui::GridColumn(QStringLiteral("P03"), QStringLiteral("名稱"), 180),
+              qui::GridColumn(QStringLiteral("P04"), QStringLiteral("定價"), 70),
+              qui::GridColumn::picked(QStringLiteral("P05"), QStringLiteral("顏色"), 70, {}),
+              qui::GridColumn::picked(QStringLiteral("P06"), QStringLiteral("尺寸"), 70, {}),
+              qui::GridColumn(QStringLiteral("P07"), QStringLiteral("特價"), 70)});
 
     auto *top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("前面留空白"), this), 0, 0);
@@ -139,28 +86,18 @@ ProductLabelDialog::ProductLabelDialog(QWidget *owner)
     top->addWidget(new QLabel(QStringLiteral("張"), this), 0, 5);
     top->addWidget(new QLabel(QStringLiteral("格式"), this), 1, 0);
     top->addWidget(m_formatBox, 1, 1, 1, 5);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_pickButton, m_deleteButton, m_printButton, m_spreadsheetButton, m_textButton,
-                           m_closeButton})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_titleLabel);
-    layout->addLayout(top);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
+    arrange(top, {m_pickButton, m_deleteButton, m_printButton, m_spreadsheetButton, m_textButton, m_closeButton});
 
     connect(m_pickButton, &QPushButton::clicked, this, [this] { pickProducts(); });
-    connect(m_deleteButton, &QPushButton::clicked, this, [this] { deleteProduct(); });
     connect(m_printButton, &QPushButton::clicked, this, [this] { printLabels(); });
     connect(m_spreadsheetButton, &QPushButton::clicked, this, [this] { exportSpreadsheet(); });
     connect(m_textButton, &QPushButton::clicked, this, [this] { exportText(); });
-    connect(m_closeButton, &QPushButton::clicked, this, [this] { reject(); });
 
     // Rows of this login that another window left (not handed for labels)
     // are dropped; handed rows ("O") are kept.
     if (!db().exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ? "
                                   "and (P00 is null or P00 <> 'O')"),
-                   loginOwner()))
+                   loginOwnerValues()))
         qui::showDataError(db().lastError());
     loadList();
     m_list.afterPost = [this](qdb::Dataset &) { storeList(); };
@@ -171,64 +108,25 @@ ProductLabelDialog::ProductLabelDialog(QWidget *owner)
 
 ProductLabelDialog::~ProductLabelDialog() = default;
 
-bool ProductLabelDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_titleLabel && event->type() == QEvent::MouseButtonRelease) {
-        openDesigner();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void ProductLabelDialog::done(int result)
-{
-    if (m_list.isEditing())
-        m_list.post();
-    QDialog::done(result);
-}
-
 bool ProductLabelDialog::loadList()
 {
     bool ok = false;
     const auto rows = db().rows(QStringLiteral("select P00, P01, P02, P03, P04, P05, P06, P07, P08 from ptemp "
                                                "where comp = ? and account = ? and login_host = ? order by qrowid"),
-                                loginOwner(), &ok);
+                                loginOwnerValues(), &ok);
     if (!ok) {
         qui::showDataError(db().lastError());
         return false;
     }
-    const auto post = std::move(m_list.afterPost);
-    m_list.afterPost = nullptr;
-    for (const QVariantList &row : rows) {
-        m_list.append();
-        for (int i = 0; i < 9; ++i)
-            m_list.fieldByName(kFields[i]).setValue(row.value(i).toString());
-        m_list.post();
-    }
-    m_list.afterPost = post;
+    appendRows([&] {
+        for (const QVariantList &row : rows) {
+            m_list.append();
+            for (int i = 0; i < 9; ++i)
+                m_list.fieldByName(listFields().at(i)).setValue(row.value(i).toString());
+            m_list.post();
+        }
+    });
     m_list.first();
-    return true;
-}
-
-// The list is written whole on every change: it is short, and the table
-// then always holds exactly what the grid shows.
-bool ProductLabelDialog::storeList()
-{
-    qdb::Connection &conn = db();
-    qdb::Transaction transaction(conn);
-    bool ok = conn.exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ?"), loginOwner());
-    for (int r = 1; ok && r <= m_list.recordCount(); ++r) {
-        QVariantList values = loginOwner();
-        for (const QString &f : kFields)
-            values << m_list.valueAt(r, f).toString();
-        ok = conn.exec(QStringLiteral("insert into ptemp (comp, account, login_host, P00, P01, P02, P03, P04, P05, "
-                                      "P06, P07, P08) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       values);
-    }
-    if (!ok || !transaction.commit()) {
-        qui::showDataError(conn.lastError());
-        return false;
-    }
     return true;
 }
 
@@ -252,23 +150,22 @@ void ProductLabelDialog::reloadPickLists()
 
 void ProductLabelDialog::addProducts(const QList<PickedProduct> &products)
 {
-    const auto post = std::move(m_list.afterPost);
-    m_list.afterPost = nullptr;
-    for (const PickedProduct &p : products) {
-        m_list.append();
-        auto set = [this](const char *field, const QString &value) {
-            m_list.fieldByName(QLatin1String(field)).setValue(value);
-        };
-        set("P00", QStringLiteral("O"));
-        set("P01", m_eachEdit->text());
-        set("P02", p.number);
-        set("P03", p.name);
-        set("P04", quelt::fmtText(main_price_fmt, p.listPrice));
-        set("P07", quelt::fmtText(main_price_fmt, p.specialPrice));
-        set("P08", p.unit);
-        m_list.post();
-    }
-    m_list.afterPost = post;
+    appendRows([&] {
+        for (const PickedProduct &p : products) {
+            m_list.append();
+            auto set = [this](const char *field, const QString &value) {
+                m_list.fieldByName(QLatin1String(field)).setValue(value);
+            };
+            set("P00", QStringLiteral("O"));
+            set("P01", m_eachEdit->text());
+            set("P02", p.number);
+            set("P03", p.name);
+            set("P04", quelt::fmtText(main_price_fmt, p.listPrice));
+            set("P07", quelt::fmtText(main_price_fmt, p.specialPrice));
+            set("P08", p.unit);
+            m_list.post();
+        }
+    });
     storeList();
     m_list.first();
 }
@@ -278,12 +175,6 @@ void ProductLabelDialog::pickProducts()
     const QList<PickedProduct> picked = ProductBrowser::pickMany(this);
     if (!picked.isEmpty())
         addProducts(picked);
-}
-
-void ProductLabelDialog::deleteProduct()
-{
-    if (!m_list.isEmpty())
-        m_list.remove();
 }
 
 bool ProductLabelDialog::buildLabels()
@@ -309,13 +200,13 @@ bool ProductLabelDialog::buildLabels()
     }
     qdb::Connection &conn = db();
     qdb::Transaction transaction(conn);
-    bool ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"), loginOwner());
+    bool ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"), loginOwnerValues());
     const QString insert = QStringLiteral(
         "insert into ptemp1 (comp, account, login_host, P02, P03, P04, P05, P06) values (?, ?, ?, ?, ?, ?, ?, ?)");
     for (int i = 0; ok && i < blanks; ++i)
-        ok = conn.exec(insert, loginOwner() + QVariantList{QString(), QString(), QString(), QString(), QString()});
+        ok = conn.exec(insert, loginOwnerValues() + QVariantList{QString(), QString(), QString(), QString(), QString()});
     for (int r = 1; ok && r <= m_list.recordCount(); ++r) {
-        QVariantList values = loginOwner();
+        QVariantList values = loginOwnerValues();
         for (const char *f : {"P02", "P03", "P04", "P05", "P06"})
             values << m_list.valueAt(r, QLatin1String(f)).toString();
         for (int i = 0; ok && i < counts.at(r - 1); ++i)
@@ -340,7 +231,7 @@ bool ProductLabelDialog::prepareReport()
         return false;
     const QString layout = layoutOf(m_formatBox->currentText());
     if (!layout.isEmpty())
-        m_report.loadLayout(QDir(main_app_path).filePath(layout));
+        m_report.loadLayout(layoutPath(layout));
     m_report.clearSources();
     auto source = std::make_shared<qrep::TableSource>(
         QStringList{QStringLiteral("P00"), QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
@@ -348,7 +239,7 @@ bool ProductLabelDialog::prepareReport()
                     QStringLiteral("P08"), QStringLiteral("P09")});
     for (const auto &row : db().rows(QStringLiteral("select P00, P01, P02, P03, P04, P05, P06, P07, P08, P09 from ptemp1 "
                                                     "where comp = ? and account = ? and login_host = ? order by qrowid"),
-                                     loginOwner()))
+                                     loginOwnerValues()))
         source->addRow(row);
     m_report.addSource(QStringLiteral("frDBDataSet1"), source);
     return true;
@@ -374,19 +265,21 @@ void ProductLabelDialog::exportSpreadsheet()
         qui::messageBox(QStringLiteral("沒有資料!"), QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return;
     }
-    const QString path = outputPath(qoffice::spreadsheetFileName(QStringLiteral("匯出檔案.xls")));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString path = quelt::outputFilePath(qoffice::spreadsheetFileName(QStringLiteral("匯出檔案.xls")));
     qoffice::XlsxWriter writer(path);
-    bool ok = writer.open() && writer.addSheet(QStringLiteral("Sheet1"));
-    if (ok) {
-        writer.setTextColumns(2, 3);   // product numbers and names stay text
-        const QList<QStringList> rows = exportRows();
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows.at(r).size(); ++c)
-                writer.writeValue(r + 1, c + 1, rows.at(r).at(c));
-        ok = writer.close();
+    bool ok = false;
+    {
+        WaitCursor wait;
+        ok = writer.open() && writer.addSheet(QStringLiteral("Sheet1"));
+        if (ok) {
+            writer.setTextColumns(2, 3);   // product numbers and names stay text
+            const QList<QStringList> rows = exportRows();
+            for (int r = 0; r < rows.size(); ++r)
+                for (int c = 0; c < rows.at(r).size(); ++c)
+                    writer.writeValue(r + 1, c + 1, rows.at(r).at(c));
+            ok = writer.close();
+        }
     }
-    QApplication::restoreOverrideCursor();
     if (!ok) {
         qui::messageBox(writer.error(), QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return;
@@ -404,7 +297,7 @@ void ProductLabelDialog::exportText()
         qui::messageBox(QStringLiteral("沒有資料!"), QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return;
     }
-    const QString path = outputPath(QStringLiteral("lable.txt"));
+    const QString path = quelt::outputFilePath(QStringLiteral("lable.txt"));
     QString text;
     for (const QStringList &row : exportRows()) {
         for (const QString &field : row)
@@ -426,5 +319,5 @@ void ProductLabelDialog::openDesigner()
     const QString layout = layoutOf(m_formatBox->currentText());
     if (layout.isEmpty())
         return;
-    qrep::openDesigner(QDir(main_app_path).filePath(layout), this);
+    qrep::openDesigner(layoutPath(layout), this);
 }

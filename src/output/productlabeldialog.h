@@ -11,18 +11,12 @@
 // opening the dialog; other rows of this login are dropped at creation, and
 // the whole list goes when the dialog closes.
 
-#include <QComboBox>
-#include <QDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "master/pickedrows.h"
-#include "platform/db/dataset.h"
-#include "platform/report/report.h"
-#include "platform/ui/dbgrid.h"
+#include "output/labellistdialog.h"
 
-class ProductLabelDialog : public QDialog {
+class ProductLabelDialog : public LabelListDialog {
 public:
     explicit ProductLabelDialog(QWidget *owner = nullptr);
     ~ProductLabelDialog() override;
@@ -31,18 +25,10 @@ public:
     static QStringList formats();
     static QString layoutOf(const QString &format);   // "rep/plabel_1.frf"; empty when unknown
 
-    qdb::Dataset &list() { return m_list; }
-    qui::DBGrid *grid() const { return m_grid; }
     QLineEdit *blankCountEdit() const { return m_blankEdit; }
     QLineEdit *eachCountEdit() const { return m_eachEdit; }
-    QComboBox *formatBox() const { return m_formatBox; }
-    QLabel *titleLabel() const { return m_titleLabel; }
-    QPushButton *pickButton() const { return m_pickButton; }
-    QPushButton *deleteButton() const { return m_deleteButton; }
-    QPushButton *printButton() const { return m_printButton; }
     QPushButton *spreadsheetButton() const { return m_spreadsheetButton; }
     QPushButton *textButton() const { return m_textButton; }
-    qrep::Report &report() { return m_report; }
 
     /// Appends one row per product with the count of "每種各".
     void addProducts(const QList<PickedProduct> &products);
@@ -55,34 +41,17 @@ public:
     QList<QStringList> exportRows() const;
 
     void pickProducts();
-    void deleteProduct();
     void printLabels();
     void exportSpreadsheet();
     void exportText();
-    void openDesigner();
-
-    static QString outputPath(const QString &fileName);
-
-protected:
-    void done(int result) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void openDesigner() override;
 
 private:
     bool loadList();
-    bool storeList();
     void reloadPickLists();
 
-    qdb::Dataset m_list;
-    qrep::Report m_report;
-    qui::DBGrid *m_grid = nullptr;
     QLineEdit *m_blankEdit = nullptr;
     QLineEdit *m_eachEdit = nullptr;
-    QComboBox *m_formatBox = nullptr;
-    QLabel *m_titleLabel = nullptr;
-    QPushButton *m_pickButton = nullptr;
-    QPushButton *m_deleteButton = nullptr;
-    QPushButton *m_printButton = nullptr;
     QPushButton *m_spreadsheetButton = nullptr;
     QPushButton *m_textButton = nullptr;
-    QPushButton *m_closeButton = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "common/dockind.h"
 #include "common/globals.h"
+#include "common/linerules.h"
 #include "common/numfmt.h"
 #include "output/importrules.h"
 #include "platform/db/connection.h"
@@ -17,9 +18,13 @@ namespace {
 
 const QString kOrderNumberTitle = QStringLiteral("訂單編號");
 
-QString notNull(const QString &s)
+// The sheet column of the order numbers; refused when it has none.
+Result findOrderColumn(const qoffice::Sheet &sheet, int *column)
 {
-    return s.isNull() ? QStringLiteral("") : s;
+    *column = sheet.columnOf(kOrderNumberTitle);
+    if (*column == 0)
+        return Result::refused(QStringLiteral("工作表沒有「訂單編號」欄位，無法匯入!"));
+    return {};
 }
 
 // The scratch columns P01 .. P15, 0-based.
@@ -46,24 +51,33 @@ const TitleMapping kOrderTitles[] = {
 const QString kScratchColumns = QStringLiteral("P01, P02, P03, P04, P05, P06, P07, P08, P09, P10, P11, P12, P13, "
                                                "P14, P15");
 
-bool removeScratch(qdb::Connection &conn, const ScratchOwner &owner)
-{
-    return conn.exec(QStringLiteral("delete from report1 where ") + scratchCondition(), owner.values());
-}
-
-bool insertScratch(qdb::Connection &conn, const ScratchOwner &owner, const ScratchRow &row)
-{
-    QVariantList values = owner.values();
-    for (const QString &v : row)
-        values << notNull(v);
-    return conn.exec(QStringLiteral("insert into report1 (comp, account, login_host, type, ") + kScratchColumns
-                         + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     values, qdb::Prepare::Reuse);
-}
-
 Result dataRefusal(qdb::Connection &conn)
 {
     return Result::refused(conn.lastError());
+}
+
+// Replaces the owner's scratch rows with `rows`, in their order, in one
+// transaction: a failure keeps the old rows.
+Result replaceScratch(qdb::Connection &conn, const ScratchOwner &owner, const std::vector<ScratchRow> &rows,
+                      int *loaded)
+{
+    qdb::Transaction transaction(conn);
+    if (!conn.exec(QStringLiteral("delete from report1 where ") + scratchCondition(), owner.values()))
+        return dataRefusal(conn);
+    const QString insert = QStringLiteral("insert into report1 (comp, account, login_host, type, ") + kScratchColumns
+                           + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const ScratchRow &row : rows) {
+        QVariantList values = owner.values();
+        for (const QString &v : row)
+            values << emptyText(v);
+        if (!conn.exec(insert, values, qdb::Prepare::Reuse))
+            return dataRefusal(conn);
+    }
+    if (!transaction.commit())
+        return dataRefusal(conn);
+    if (loaded)
+        *loaded = int(rows.size());
+    return {};
 }
 
 // A sheet's number as text: blanks and thousands separators allowed.
@@ -88,7 +102,7 @@ ScratchOwner ScratchOwner::login()
 
 QVariantList ScratchOwner::values() const
 {
-    return {notNull(comp), notNull(user), notNull(host), kSheetImportKey};
+    return {emptyText(comp), emptyText(user), emptyText(host), kSheetImportKey};
 }
 
 QString scratchCondition()
@@ -101,9 +115,8 @@ Result readImportSheet(const QString &path, qoffice::Sheet *sheet)
     const qoffice::Result read = qoffice::readSheet(path, QStringLiteral("sheet1"), sheet);
     if (!read.ok)
         return Result::refused(read.error);
-    if (sheet->columnOf(kOrderNumberTitle) == 0)
-        return Result::refused(QStringLiteral("工作表沒有「訂單編號」欄位，無法匯入!"));
-    return {};
+    int orderColumn = 0;
+    return findOrderColumn(*sheet, &orderColumn);
 }
 
 OrderSheetLayout orderSheetLayout(const QString &word)
@@ -118,9 +131,9 @@ OrderSheetLayout orderSheetLayout(const QString &word)
 Result loadOrderSheet(qdb::Connection &conn, const ScratchOwner &owner, const qoffice::Sheet &sheet,
                       const QString &layoutWord, const QDate &today, int *loaded)
 {
-    const int orderColumn = sheet.columnOf(kOrderNumberTitle);
-    if (orderColumn == 0)
-        return Result::refused(QStringLiteral("工作表沒有「訂單編號」欄位，無法匯入!"));
+    int orderColumn = 0;
+    if (const Result found = findOrderColumn(sheet, &orderColumn); !found)
+        return found;
     const OrderSheetLayout layout = orderSheetLayout(layoutWord);
     // The sheet column of each scratch column the layout reads (0: none).
     std::array<int, 15> source{};
@@ -134,10 +147,7 @@ Result loadOrderSheet(qdb::Connection &conn, const ScratchOwner &owner, const qo
     const QString todayText = today.toString(QStringLiteral("yyyy/MM/dd"));
     ImportProductCache products(conn, owner.comp);
 
-    qdb::Transaction transaction(conn);
-    if (!removeScratch(conn, owner))
-        return dataRefusal(conn);
-    int count = 0;
+    std::vector<ScratchRow> rows;
     for (int r = 2; r <= sheet.rowCount(); ++r) {
         ScratchRow row;
         row[OrderNo] = sheet.text(r, orderColumn).trimmed();
@@ -153,15 +163,9 @@ Result loadOrderSheet(qdb::Connection &conn, const ScratchOwner &owner, const qo
                 return Result::refused(products.error());
             row[Check] = kUnknownProductMark;
         }
-        if (!insertScratch(conn, owner, row))
-            return dataRefusal(conn);
-        ++count;
+        rows.push_back(row);
     }
-    if (!transaction.commit())
-        return dataRefusal(conn);
-    if (loaded)
-        *loaded = count;
-    return {};
+    return replaceScratch(conn, owner, rows, loaded);
 }
 
 Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const OrderTransfer &t, int *written)
@@ -227,7 +231,7 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
     if (!ok)
         return dataRefusal(conn);
     const QVariantList party = parties.empty() ? QVariantList() : parties.front();
-    const auto partyText = [&party](int i) { return notNull(party.value(i).toString()); };
+    const auto partyText = [&party](int i) { return emptyText(party.value(i).toString()); };
     const QString taxKind = partyText(12);
     const QString todayText = t.today.toString(QStringLiteral("yyyy/MM/dd"));
     const QString pattern = t.amountPattern;
@@ -262,15 +266,15 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
             const double price = importedUnitPrice(subtotal, quantity, pattern);
             QVariantList line{owner.comp, kind->word, number,
                               QStringLiteral("%1").arg(++sn, 3, 10, QLatin1Char('0')).right(3),
-                              QStringLiteral("S"), date, t.party, t.store, notNull(t.currency), rateText,
+                              QStringLiteral("S"), date, t.party, t.store, emptyText(t.currency), rateText,
                               row[Item]};
             if (product)
-                line << notNull(product->name) << product->listPrice << notNull(product->unit);
+                line << emptyText(product->name) << product->listPrice.toDouble() << emptyText(product->unit);
             else
                 line << QStringLiteral("") << QVariant() << QStringLiteral("");
             line << quantity << quantity * kind->qtySign << subtotal << subtotal * kind->moneySign << price
-                 << importedDiscount(price, product ? product->listPrice : 0) << notNull(row[Colour])
-                 << notNull(row[Size]) << notNull(row[Memo]);
+                 << importedDiscount(price, product ? product->listPrice.toDouble() : 0) << emptyText(row[Colour])
+                 << emptyText(row[Size]) << emptyText(row[Memo]);
             if (!conn.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, "
                                           "stock_date, stock_ip, stock_store, item_cash, item_cash1, item_no, "
                                           "item_name, item_p0, item_ps, item_q, stock_num, item_s, stock_acct, "
@@ -300,11 +304,11 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
                                                    : QStringLiteral("(") + postCode + QStringLiteral(")") + head[Address];
         const bool invoiced = !head[Invoice].isEmpty();
         const QVariantList header{
-            owner.comp, kind->word, number, QStringLiteral("S"), date, todayText.left(7), notNull(t.userName),
-            todayText, t.store, notNull(t.currency), rate.isValid() ? rate : QVariant(), t.party,
+            owner.comp, kind->word, number, QStringLiteral("S"), date, todayText.left(7), emptyText(t.userName),
+            todayText, t.store, emptyText(t.currency), rate.isValid() ? rate : QVariant(), t.party,
             partyText(0), partyText(1), partyText(2), partyText(3), partyText(4), partyText(5), partyText(6),
             partyText(7), partyText(8), partyText(9), partyText(10), party.value(11), taxKind,
-            notNull(head[Name]), notNull(head[Phone]), address,
+            emptyText(head[Name]), emptyText(head[Phone]), address,
             invoiced ? head[Invoice] : QStringLiteral(""), invoiced ? date : QStringLiteral(""),
             invoiced ? QStringLiteral("三聯式") : QStringLiteral(""),
             sum, tax, option, total, total * kind->moneySign, total * kind->moneySign, kind->acctStyle(),
@@ -330,9 +334,9 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
 
 Result loadShippingSheet(qdb::Connection &conn, const ScratchOwner &owner, const qoffice::Sheet &sheet, int *loaded)
 {
-    const int orderColumn = sheet.columnOf(kOrderNumberTitle);
-    if (orderColumn == 0)
-        return Result::refused(QStringLiteral("工作表沒有「訂單編號」欄位，無法匯入!"));
+    int orderColumn = 0;
+    if (const Result found = findOrderColumn(sheet, &orderColumn); !found)
+        return found;
     const std::pair<Column, const char *> titles[] = {
         {Name, "收件人姓名"}, {Address, "收件人地址"}, {Size, "貨運單號"}, {Invoice, "出貨方式"}};
     std::vector<std::pair<Column, int>> sources;
@@ -340,24 +344,15 @@ Result loadShippingSheet(qdb::Connection &conn, const ScratchOwner &owner, const
         if (const int c = sheet.columnOf(QString::fromUtf8(title)))
             sources.emplace_back(column, c);
 
-    qdb::Transaction transaction(conn);
-    if (!removeScratch(conn, owner))
-        return dataRefusal(conn);
-    int count = 0;
+    std::vector<ScratchRow> rows;
     for (int r = 2; r <= sheet.rowCount(); ++r) {
         ScratchRow row;
         row[OrderNo] = sheet.text(r, orderColumn).trimmed();
         for (const auto &[column, c] : sources)
             row[column] = sheet.text(r, c).trimmed();
-        if (!insertScratch(conn, owner, row))
-            return dataRefusal(conn);
-        ++count;
+        rows.push_back(row);
     }
-    if (!transaction.commit())
-        return dataRefusal(conn);
-    if (loaded)
-        *loaded = count;
-    return {};
+    return replaceScratch(conn, owner, rows, loaded);
 }
 
 Result applyShippingNumbers(qdb::Connection &conn, const ScratchOwner &owner, const QString &kind, int *updated)
@@ -376,7 +371,7 @@ Result applyShippingNumbers(qdb::Connection &conn, const ScratchOwner &owner, co
             continue;
         if (!conn.exec(QStringLiteral("update stock_m set stock_expno = ?, stock_express = ? "
                                       "where comp = ? and stock_type = ? and stock_no = ?"),
-                       {notNull(r.value(1).toString()), notNull(r.value(2).toString()), notNull(owner.comp), kind,
+                       {emptyText(r.value(1).toString()), emptyText(r.value(2).toString()), emptyText(owner.comp), kind,
                         number},
                        qdb::Prepare::Reuse))
             return dataRefusal(conn);

@@ -1,12 +1,12 @@
 #include "output/shippingimportdialog.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "output/waitcursor.h"
 #include "platform/office/sheetreader.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -14,22 +14,11 @@
 
 QUELT_REGISTER_WINDOW(ShippingImportDialog, "excel_exp");
 
-namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
-
 ShippingImportDialog::ShippingImportDialog(QWidget *owner)
     : SpreadsheetImportDialog(owner)
 {
     setObjectName(QStringLiteral("excel_exp"));
-    m_importButton = new QPushButton(QStringLiteral("匯入"), this);
-    m_importButton->setObjectName(QStringLiteral("importButton"));
-    m_importButton->setAutoDefault(false);
+    m_importButton = newButton(QStringLiteral("匯入"), QStringLiteral("importButton"));
 
     auto *form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("選取檔案"), this), 0, 0);

@@ -1,7 +1,6 @@
 #include "output/sizesheetdialog.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +12,9 @@
 
 #include "common/globals.h"
 #include "common/numfmt.h"
+#include "output/loginowner.h"
+#include "output/printoutput.h"
+#include "output/titleclick.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/mainwindow.h"
@@ -23,13 +25,6 @@ QUELT_REGISTER_WINDOW(SizeSheetDialog, "stocksrep");
 namespace {
 
 qdb::Connection &db() { return Connections::instance()->main; }
-
-// Never null: a null value would match no row and leave old rows behind.
-QVariantList loginOwner()
-{
-    auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
-    return {text(main_comp), text(main_user_no), text(main_user_computer)};
-}
 
 // Halves go to the even neighbour (2.5 -> 2, 3.5 -> 4).
 qint64 roundedQuantity(double q)
@@ -51,8 +46,7 @@ SizeSheetDialog::SizeSheetDialog(QWidget *owner)
     m_title = m_kind + QStringLiteral("單");
     m_titleLabel = new QLabel(m_title, this);
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setCursor(Qt::PointingHandCursor);
-    m_titleLabel->installEventFilter(this);
+    quelt::runOnTitleClick(m_titleLabel, [this] { openDesigner(); });
 
     auto *sizes = new QGridLayout;
     sizes->addWidget(new QLabel(QStringLiteral("指定尺寸"), this), 0, 0);
@@ -185,11 +179,11 @@ bool SizeSheetDialog::buildRows()
     }
     qdb::Connection &conn = db();
     qdb::Transaction transaction(conn);
-    ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"), loginOwner());
+    ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"), loginOwnerValues());
     for (const Row &row : rows) {
         if (!ok)
             break;
-        QVariantList values = loginOwner();
+        QVariantList values = loginOwnerValues();
         values << row.number;
         for (qint64 s : row.sizes)
             values << QString::number(s);
@@ -214,12 +208,8 @@ QVariant SizeSheetDialog::reportValue(const QString &name) const
         return m_letterhead;
     if (n == QLatin1String("title"))
         return m_title;
-    if (n == QLatin1String("sfor1"))
-        return main_amt_mask;
-    if (n == QLatin1String("qfor1"))
-        return main_qty_mask;
-    if (n == QLatin1String("pfor1"))
-        return main_price_mask;
+    if (const QVariant mask = quelt::numberMaskValue(n); mask.isValid())
+        return mask;
     if (n == QLatin1String("q_sum"))
         return m_total;
     if (n.size() == 3 && n.startsWith(QLatin1String("p0")) && n.at(2) >= u'1' && n.at(2) <= u'7')
@@ -246,7 +236,7 @@ bool SizeSheetDialog::prepareReport()
     for (const auto &row : db().rows(QStringLiteral("select P00, P01, P02, P03, P04, P05, P06, P07, P08, P09, P10, "
                                                     "P11, P12, P13, P14, P15, P16 from ptemp1 where comp = ? and "
                                                     "account = ? and login_host = ? order by qrowid"),
-                                     loginOwner()))
+                                     loginOwnerValues()))
         rows->addRow(row);
     m_report.clearSources();
     m_report.addDataset(QStringLiteral("frDBDataSet1"), &m_document);
@@ -273,15 +263,6 @@ void SizeSheetDialog::print()
 void SizeSheetDialog::openDesigner()
 {
     m_report.design(this);
-}
-
-bool SizeSheetDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_titleLabel && event->type() == QEvent::MouseButtonRelease) {
-        openDesigner();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void SizeSheetDialog::done(int result)

@@ -44,7 +44,6 @@ public:
 
 protected:
     void done(int result) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool prepareReport();

@@ -22,18 +22,22 @@ SpreadsheetImportDialog::SpreadsheetImportDialog(QWidget *owner)
     m_fileEdit = new QLineEdit(this);
     m_fileEdit->setObjectName(QStringLiteral("fileEdit"));
     m_fileEdit->setReadOnly(true);
-    m_browseFileButton = new QPushButton(QStringLiteral("瀏覽"), this);
-    m_browseFileButton->setObjectName(QStringLiteral("browseFileButton"));
-    m_browseFileButton->setAutoDefault(false);
-    m_closeButton = new QPushButton(QStringLiteral("離開"), this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setAutoDefault(false);
+    m_browseFileButton = newButton(QStringLiteral("瀏覽"), QStringLiteral("browseFileButton"));
+    m_closeButton = newButton(QStringLiteral("離開"), QStringLiteral("closeButton"));
     m_grid = new qui::DBGrid(this);
     m_grid->setObjectName(QStringLiteral("rowsGrid"));
     m_rows.setName(QStringLiteral("report1"));
     m_grid->setDataset(&m_rows);
     connect(m_browseFileButton, &QPushButton::clicked, this, [this] { browseFile(); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+QPushButton *SpreadsheetImportDialog::newButton(const QString &caption, const QString &name)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
 }
 
 void SpreadsheetImportDialog::browseFile()

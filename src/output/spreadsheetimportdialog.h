@@ -38,6 +38,9 @@ public:
 protected:
     explicit SpreadsheetImportDialog(QWidget *owner);
 
+    /// A named button of the dialog that Enter does not press.
+    QPushButton *newButton(const QString &caption, const QString &name);
+
     /// Reads the chosen file's sheet; false after a message when no file is
     /// chosen or the sheet cannot be read.
     bool readChosenSheet(qoffice::Sheet *sheet);

@@ -9,6 +9,7 @@
 
 #include "common/globals.h"
 #include "output/documentsearchdialog.h"
+#include "output/printoutput.h"
 #include "platform/office/xlsxtemplate.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -191,9 +192,7 @@ QString TemplatePrintDialog::fillTemplate()
         // The column right of the price takes the line amount.
         sheet.setValue(lineRows[3] + shift, lineCols[3] + 1, fieldText(line.value(4)));
     }
-    const QString folder = QDir(main_app_path).filePath(QStringLiteral("temp"));
-    QDir().mkpath(folder);
-    const QString output = QDir(folder).filePath(number + QStringLiteral(".xlsx"));
+    const QString output = quelt::outputFilePath(number + QStringLiteral(".xlsx"));
     if (!sheet.save(output).ok)
         return fail();
     quelt::sysToolHooks().openDocument(output);

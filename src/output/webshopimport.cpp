@@ -7,9 +7,10 @@
 #include <QStringList>
 
 #include <cmath>
-#include <functional>
 #include <optional>
 
+#include "common/linerules.h"
+#include "output/importrules.h"
 #include "platform/office/textcodec.h"
 
 namespace quelt {
@@ -29,12 +30,6 @@ QStringList splitRecord(const QString &line)
     if (!fields.isEmpty() && fields.constLast().isEmpty())
         fields.removeLast();
     return fields;
-}
-
-/// Empty text, never "no value" (text columns keep '' when empty).
-QString text(const QString &s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
 }
 
 /// "20240517" as "2024/05/17"; an empty field stays empty.
@@ -65,22 +60,16 @@ std::optional<double> textNumber(const QString &text)
 class Importer {
 public:
     Importer(qdb::Connection &connection, const WebShopImportRequest &request, WebShopImportContext &context)
-        : m_db(connection), m_request(request), m_context(context)
+        : m_db(connection), m_request(request), m_context(context), m_products(connection, request.comp)
     {
     }
 
     WebShopImportResult run(const QString &text);
 
 private:
-    struct Product {
-        bool found = false;
-        QString name, unit;
-        QVariant listPrice;
-    };
-
     enum class Step { Written, OrderExists, Failed };
 
-    QString field(int position) const { return text(m_fields.at(position - 1)); }
+    QString field(int position) const { return emptyText(m_fields.at(position - 1)); }
     bool require(int count, const char *kind);
     /// The number a numeric field holds into `value` (none when empty).
     bool number(int position, const char *title, QVariant &value);
@@ -100,7 +89,6 @@ private:
     }
     bool writeCustomer();
     bool writeLine();
-    const Product *product(const QString &itemNo) const;
     /// What the records name that is stored already: orders, customers, products.
     bool preload(const QList<QStringList> &records);
 
@@ -113,7 +101,7 @@ private:
     int m_lineNumber = 0;
     double m_rate = 1;
     QVariant m_taxRate;
-    QHash<QString, Product> m_products;
+    ImportProductCache m_products;
     QSet<QString> m_orders, m_customers;   // stored or written in this run
 };
 
@@ -204,13 +192,6 @@ bool Importer::writeCustomer()
     return true;
 }
 
-const Importer::Product *Importer::product(const QString &itemNo) const
-{
-    static const Product none;
-    auto at = m_products.constFind(itemNo);
-    return at == m_products.constEnd() ? &none : &*at;
-}
-
 bool Importer::preload(const QList<QStringList> &records)
 {
     QSet<QString> orders, customers, products;
@@ -223,43 +204,16 @@ bool Importer::preload(const QList<QStringList> &records)
         else if (kind == QLatin1String("C"))
             products.insert(fields.value(3));
     }
-    // One statement for many keys at a time.
-    auto readIn = [this](const QString &select, const QVariantList &fixed, const QSet<QString> &keys,
-                         const std::function<void(const QVariantList &)> &take) {
-        const QStringList list(keys.begin(), keys.end());
-        constexpr int kChunk = 200;
-        for (qsizetype from = 0; from < list.size(); from += kChunk) {
-            const QStringList part = list.mid(from, kChunk);
-            QVariantList values = fixed;
-            for (const QString &key : part)
-                values << text(key);
-            QStringList marks(part.size(), QStringLiteral("?"));
-            bool ok = false;
-            const auto rows = m_db.rows(select.arg(marks.join(QStringLiteral(", "))), values, &ok);
-            if (!ok)
-                return false;
-            for (const QVariantList &row : rows)
-                take(row);
-        }
-        return true;
-    };
     const bool ok =
-        readIn(QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? and stock_no in (%1)"),
-               {m_request.comp, m_request.kind}, orders,
-               [this](const QVariantList &row) { m_orders.insert(row.value(0).toString()); })
-        && readIn(QStringLiteral("select cus_no from custom where comp = ? and cus_type = 'C' and cus_no in (%1)"),
-                  {m_request.comp}, customers,
-                  [this](const QVariantList &row) { m_customers.insert(row.value(0).toString()); })
-        && readIn(QStringLiteral("select item_no, item_name, item_p0, item_ps from item where comp = ? "
-                                 "and item_no in (%1)"),
-                  {m_request.comp}, products, [this](const QVariantList &row) {
-                      Product p;
-                      p.found = true;
-                      p.name = row.value(1).toString();
-                      p.listPrice = row.value(2);
-                      p.unit = row.value(3).toString();
-                      m_products.insert(row.value(0).toString(), p);
-                  });
+        readByKeys(m_db, QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? "
+                                        "and stock_no in (%1)"),
+                   {m_request.comp, m_request.kind}, orders,
+                   [this](const QVariantList &row) { m_orders.insert(row.value(0).toString()); })
+        && readByKeys(m_db, QStringLiteral("select cus_no from custom where comp = ? and cus_type = 'C' "
+                                           "and cus_no in (%1)"),
+                      {m_request.comp}, customers,
+                      [this](const QVariantList &row) { m_customers.insert(row.value(0).toString()); })
+        && m_products.preload(products);
     return ok || databaseError();
 }
 
@@ -273,12 +227,14 @@ bool Importer::writeLine()
     if (!number(5, "數量", quantity) || !number(7, "單價", price) || !number(8, "小計", amount))
         return false;
     const QString colour = field(9) == S("無") ? QStringLiteral("") : field(9);
-    const Product *item = product(field(4));
+    const std::optional<ImportedProduct> item = m_products.find(field(4));
+    if (m_products.failed())
+        return databaseError();
     QString name = QStringLiteral(""), unit = QStringLiteral("");
     QVariant listPrice, discount;
-    if (item->found) {
-        name = text(item->name);
-        unit = text(item->unit);
+    if (item) {
+        name = emptyText(item->name);
+        unit = emptyText(item->unit);
         listPrice = item->listPrice;
         const double p0 = item->listPrice.toDouble();
         if (p0 == 0)
@@ -302,12 +258,11 @@ bool Importer::writeLine()
 bool Importer::readAll(const QString &text)
 {
     bool ok = false;
-    const auto rate = m_db.rows(QStringLiteral("select cuery_num from cuery where comp = ? and cuery_no = ?"),
-                                {m_request.comp, m_request.currency}, &ok);
+    const QVariant rate = importCurrencyRate(m_db, m_request.comp, m_request.currency, &ok);
     if (!ok)
         return databaseError();
     // A company without that currency keeps its home rate.
-    m_rate = rate.empty() || rate.front().value(0).isNull() ? 1 : rate.front().value(0).toDouble();
+    m_rate = rate.isValid() && !rate.isNull() ? rate.toDouble() : 1;
     if (const std::optional<double> taxRate = textNumber(m_request.taxRate))
         m_taxRate = *taxRate;
     // The records by line number; blank lines are skipped.

@@ -1,6 +1,5 @@
 #include "output/webshopimportdialog.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "output/waitcursor.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -26,12 +26,6 @@ QString S(const char *text)
 {
     return QString::fromUtf8(text);
 }
-
-/// The wait cursor for one action, restored however it ends.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -1,0 +1,38 @@
+#include "output/titleclick.h"
+
+#include <QEvent>
+#include <QLabel>
+
+namespace quelt {
+namespace {
+
+class TitleClick : public QObject {
+public:
+    TitleClick(QLabel *title, std::function<void()> open)
+        : QObject(title)
+        , m_open(std::move(open))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        m_open();
+        return true;
+    }
+
+private:
+    std::function<void()> m_open;
+};
+
+} // namespace
+
+void runOnTitleClick(QLabel *title, std::function<void()> open)
+{
+    title->setCursor(Qt::PointingHandCursor);
+    title->installEventFilter(new TitleClick(title, std::move(open)));
+}
+
+} // namespace quelt
