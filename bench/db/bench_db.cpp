@@ -27,6 +27,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "../support/benchserver.h"
 
 namespace {
 
@@ -67,25 +68,7 @@ struct Fixture {
                 conn.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
             }
         } else {
-            qdb::ConnectionParams p;
-            p.engine = qdb::Engine::PostgreSQL;
-            const QString text = qEnvironmentVariable("QUELT_TEST_PG");
-            for (const QString &part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-                const QString key = part.section(QLatin1Char('='), 0, 0).trimmed().toLower();
-                const QString value = part.section(QLatin1Char('='), 1).trimmed();
-                if (key == QLatin1String("host"))
-                    p.host = value;
-                else if (key == QLatin1String("port"))
-                    p.port = value.toInt();
-                else if (key == QLatin1String("user"))
-                    p.user = value;
-                else if (key == QLatin1String("password"))
-                    p.password = value;
-                else if (key == QLatin1String("database") || key == QLatin1String("dbname"))
-                    p.database = value;
-            }
-            p.valid = true;
-            if (!conn.open(p)) {
+            if (!conn.open(qbench::serverParams(qEnvironmentVariable("QUELT_TEST_PG")))) {
                 error = conn.lastError();
                 return;
             }

@@ -12,19 +12,14 @@
 // database of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
 // Initial Catalog=..;Data Source=host,port;"); its tables are replaced.
 
-#include <QApplication>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 
 #include "common/globals.h"
 #include "documents/newgoodsreceiptwindow.h"
 #include "documents/tradedocumentwindow.h"
 #include "platform/db/connection.h"
-#include "platform/db/schema.h"
 #include "../support/benchdatabase.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -57,18 +52,8 @@ bool seedLines(qdb::Connection &conn, int from, int count)
     return conn.commit();
 }
 
-struct Target {
-    QString connectionString;
-    std::unique_ptr<QTemporaryDir> dir;
-    int lines = 0;
-};
-
-bool makeTarget(Target &t, const QString &pg)
+bool seed(qdb::Connection &conn)
 {
-    qdb::Connection conn;
-    t.connectionString = qbench::openBenchDatabase(conn, pg, t.dir);
-    if (t.connectionString.isEmpty())
-        return false;
     conn.exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
     conn.exec(QStringLiteral("insert into store (comp, store_no) values (?, '總倉')"), {kComp});
     conn.exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
@@ -83,29 +68,26 @@ bool makeTarget(Target &t, const QString &pg)
     return true;
 }
 
-bool growTo(Target &t, int lines)
+// The run's database on that engine, grown to at least `lines` movement
+// lines; nullptr (the benchmark skipped) when it cannot be.
+qbench::BenchTarget *target(benchmark::State &state, bool pg, int lines)
 {
+    static int seeded[2] = {0, 0};
+    qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
+    if (!t)
+        return nullptr;
     qdb::Connection conn;
-    if (!conn.open(t.connectionString))
-        return false;
-    for (; t.lines < lines; t.lines += 50000)
-        if (!seedLines(conn, t.lines, 50000))
-            return false;
-    if (conn.engine() == qdb::Engine::PostgreSQL)
-        conn.exec(QStringLiteral("analyze"));
-    else
-        conn.exec(QStringLiteral("analyze"));
-    return true;
-}
-
-Target &target(bool pg)
-{
-    static Target sqlite, server;
-    static bool made[2] = {false, false};
-    Target &t = pg ? server : sqlite;
-    if (!made[pg]) {
-        made[pg] = makeTarget(t, pg ? qEnvironmentVariable("QUELT_BENCH_PG") : QString());
+    bool ok = conn.open(t->connectionString);
+    for (int &n = seeded[pg]; ok && n < lines;) {
+        ok = seedLines(conn, n, 50000);
+        if (ok)
+            n += 50000;
     }
+    if (!ok) {
+        state.SkipWithError("no database");
+        return nullptr;
+    }
+    conn.exec(QStringLiteral("analyze"));
     return t;
 }
 
@@ -123,106 +105,88 @@ void login()
     main_u_add = main_u_save = main_u_delete = main_u_lock = main_u_cost = true;
 }
 
-void saveAndDelete(benchmark::State &state, bool pg, const QString &kind, const QString &name, int lineCount)
-{
-    if (pg && qEnvironmentVariable("QUELT_BENCH_PG").isEmpty()) {
-        state.SkipWithError("QUELT_BENCH_PG not set");
-        return;
-    }
-    Target &t = target(pg);
-    if (!growTo(t, 100000)) {
-        state.SkipWithError("no database");
-        return;
-    }
-    login();
-    Connections dm;
-    dm.connectMain(t.connectionString);
-    qui::MessageScript script;
-    main_stock_type = kind;
-    TradeDocumentWindow w(nullptr, name);
-    double saveSeconds = 0, deleteSeconds = 0;
+struct Timings {
+    double saveSeconds = 0;
+    double deleteSeconds = 0;
     int rounds = 0;
+};
+
+// Each round: a new document for `party` with the lines `fill` adds, saved
+// and deleted again through the editor; the round's time is both.
+template <class Fill>
+Timings timeSaveAndDelete(benchmark::State &state, TradeDocumentWindow &w, qui::MessageScript &script,
+                          const QString &party, Fill fill)
+{
+    Timings t;
     for (auto _ : state) {
         if (w.mode() != TradeDocumentWindow::Mode::Add)
             w.addRecord();
-        w.header().fieldByName(QStringLiteral("stock_ip"))
-            .setText(kind == QStringLiteral("進貨") ? QStringLiteral("S001") : QStringLiteral("C001"));
-        for (int i = 0; i < lineCount; ++i)
-            w.addLine(product(i * 7 % kProducts));
+        w.header().fieldByName(QStringLiteral("stock_ip")).setText(party);
+        fill();
         const auto start = std::chrono::steady_clock::now();
         w.save();
         const auto saved = std::chrono::steady_clock::now();
         script.answer(QMessageBox::Yes);
         w.deleteRecord();
         const auto deleted = std::chrono::steady_clock::now();
-        saveSeconds += std::chrono::duration<double>(saved - start).count();
-        deleteSeconds += std::chrono::duration<double>(deleted - saved).count();
+        t.saveSeconds += std::chrono::duration<double>(saved - start).count();
+        t.deleteSeconds += std::chrono::duration<double>(deleted - saved).count();
         state.SetIterationTime(std::chrono::duration<double>(deleted - start).count());
-        ++rounds;
+        ++t.rounds;
     }
-    state.counters["save_ms"] = saveSeconds * 1000 / rounds;
-    state.counters["delete_ms"] = deleteSeconds * 1000 / rounds;
-    state.counters["save_ms_per_line"] = saveSeconds * 1000 / rounds / lineCount;
+    state.counters["save_ms"] = t.saveSeconds * 1000 / t.rounds;
+    state.counters["delete_ms"] = t.deleteSeconds * 1000 / t.rounds;
+    return t;
+}
+
+void saveAndDelete(benchmark::State &state, bool pg, const QString &kind, const QString &name, int lineCount)
+{
+    qbench::BenchTarget *t = target(state, pg, 100000);
+    if (!t)
+        return;
+    login();
+    Connections dm;
+    dm.connectMain(t->connectionString);
+    qui::MessageScript script;
+    main_stock_type = kind;
+    TradeDocumentWindow w(nullptr, name);
+    const QString party = kind == QStringLiteral("進貨") ? QStringLiteral("S001") : QStringLiteral("C001");
+    const Timings timings = timeSaveAndDelete(state, w, script, party, [&] {
+        for (int i = 0; i < lineCount; ++i)
+            w.addLine(product(i * 7 % kProducts));
+    });
+    state.counters["save_ms_per_line"] = timings.saveSeconds * 1000 / timings.rounds / lineCount;
 }
 
 void receipt(benchmark::State &state, bool pg)
 {
-    if (pg && qEnvironmentVariable("QUELT_BENCH_PG").isEmpty()) {
-        state.SkipWithError("QUELT_BENCH_PG not set");
+    qbench::BenchTarget *t = target(state, pg, 100000);
+    if (!t)
         return;
-    }
-    Target &t = target(pg);
-    if (!growTo(t, 100000)) {
-        state.SkipWithError("no database");
-        return;
-    }
     login();
     Connections dm;
-    dm.connectMain(t.connectionString);
+    dm.connectMain(t->connectionString);
     qui::MessageScript script;
     main_stock_type = QStringLiteral("進貨");
     NewGoodsReceiptWindow w(nullptr);
     constexpr int kLines = 50, kNew = 10;
     static int round = 0;
-    double saveSeconds = 0, deleteSeconds = 0;
-    int rounds = 0;
-    for (auto _ : state) {
-        if (w.mode() != TradeDocumentWindow::Mode::Add)
-            w.addRecord();
-        w.header().fieldByName(QStringLiteral("stock_ip")).setText(QStringLiteral("S001"));
+    timeSaveAndDelete(state, w, script, QStringLiteral("S001"), [&] {
         ++round;
         for (int i = 0; i < kLines; ++i) {
             // Products the company lacks get numbers no earlier round used.
             w.addLine(i < kNew ? QStringLiteral("N%1-%2").arg(round).arg(i) : product(i * 7 % kProducts));
         }
-        const auto start = std::chrono::steady_clock::now();
-        w.save();
-        const auto saved = std::chrono::steady_clock::now();
-        script.answer(QMessageBox::Yes);
-        w.deleteRecord();
-        const auto deleted = std::chrono::steady_clock::now();
-        saveSeconds += std::chrono::duration<double>(saved - start).count();
-        deleteSeconds += std::chrono::duration<double>(deleted - saved).count();
-        state.SetIterationTime(std::chrono::duration<double>(deleted - start).count());
-        ++rounds;
-    }
-    state.counters["save_ms"] = saveSeconds * 1000 / rounds;
-    state.counters["delete_ms"] = deleteSeconds * 1000 / rounds;
+    });
 }
 
 void onHand(benchmark::State &state, bool pg, bool all)
 {
-    if (pg && qEnvironmentVariable("QUELT_BENCH_PG").isEmpty()) {
-        state.SkipWithError("QUELT_BENCH_PG not set");
+    qbench::BenchTarget *t = target(state, pg, 1000000);
+    if (!t)
         return;
-    }
-    Target &t = target(pg);
-    if (!growTo(t, 1000000)) {
-        state.SkipWithError("no database");
-        return;
-    }
     qdb::Connection conn;
-    conn.open(t.connectionString);
+    conn.open(t->connectionString);
     int i = 0;
     for (auto _ : state) {
         if (all) {
@@ -257,13 +221,3 @@ BENCHMARK_CAPTURE(onHand, SQLite_OneProduct, false, false)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(onHand, SQLite_AllProducts, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(onHand, PostgreSQL_OneProduct, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(onHand, PostgreSQL_AllProducts, true, true)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,14 +5,12 @@
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
 // database of the server kind; its tables are replaced.
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 
 #include "../support/benchdatabase.h"
 #include "output/sheetimport.h"
@@ -52,60 +50,48 @@ const QString &sheetPath()
     return path;
 }
 
-struct Target {
-    std::unique_ptr<QTemporaryDir> dir;
-    qdb::Connection conn;
-    bool ok = false;
-};
-
-Target &target(bool pg)
+bool seed(qdb::Connection &conn)
 {
-    static Target targets[2];
-    static bool made[2] = {false, false};
-    Target &t = targets[pg];
-    if (made[pg])
-        return t;
-    made[pg] = true;
-    if (qbench::openBenchDatabase(t.conn, pg ? qEnvironmentVariable("QUELT_BENCH_PG") : QString(), t.dir).isEmpty())
-        return t;
-    t.conn.exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
-    t.conn.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_text) "
-                               "values (?, 'C', 'C001', '客', '外加')"),
-                {kComp});
-    t.conn.begin();
+    conn.exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
+    conn.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_text) "
+                             "values (?, 'C', 'C001', '客', '外加')"),
+              {kComp});
+    conn.begin();
     for (int i = 0; i < kProducts; ++i)
-        t.conn.exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0) "
-                                   "values (?, ?, '品', '個', 100)"),
-                    {kComp, product(i)});
-    t.ok = t.conn.commit();
-    return t;
+        conn.exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0) "
+                                 "values (?, ?, '品', '個', 100)"),
+                  {kComp, product(i)});
+    return conn.commit();
 }
 
 const quelt::ScratchOwner kOwner{kComp, QStringLiteral("bench"), QStringLiteral("PC")};
 
-bool skipped(benchmark::State &state, bool pg)
+// The run's database, opened on `conn`; false (the benchmark skipped) when
+// the sheet or the database is missing.
+bool open(benchmark::State &state, bool pg, qdb::Connection &conn)
 {
-    if (pg && qEnvironmentVariable("QUELT_BENCH_PG").isEmpty()) {
-        state.SkipWithError("QUELT_BENCH_PG not set");
-        return true;
-    }
-    if (sheetPath().isEmpty() || !target(pg).ok) {
+    if (sheetPath().isEmpty()) {
         state.SkipWithError("no sheet or database");
-        return true;
+        return false;
     }
-    return false;
+    const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
+    if (t && !conn.open(t->connectionString)) {
+        state.SkipWithError("no sheet or database");
+        return false;
+    }
+    return t;
 }
 
 void load(benchmark::State &state, bool pg)
 {
-    if (skipped(state, pg))
+    qdb::Connection conn;
+    if (!open(state, pg, conn))
         return;
-    Target &t = target(pg);
     for (auto _ : state) {
         qoffice::Sheet sheet;
         int loaded = 0;
         if (!quelt::readImportSheet(sheetPath(), &sheet)
-            || !quelt::loadOrderSheet(t.conn, kOwner, sheet, QStringLiteral("網站"), QDate(2024, 5, 17), &loaded)
+            || !quelt::loadOrderSheet(conn, kOwner, sheet, QStringLiteral("網站"), QDate(2024, 5, 17), &loaded)
             || loaded != kOrders * kRowsPerOrder) {
             state.SkipWithError("load failed");
             return;
@@ -116,12 +102,12 @@ void load(benchmark::State &state, bool pg)
 
 void transfer(benchmark::State &state, bool pg)
 {
-    if (skipped(state, pg))
+    qdb::Connection conn;
+    if (!open(state, pg, conn))
         return;
-    Target &t = target(pg);
     qoffice::Sheet sheet;
     if (!quelt::readImportSheet(sheetPath(), &sheet)
-        || !quelt::loadOrderSheet(t.conn, kOwner, sheet, QStringLiteral("網站"), QDate(2024, 5, 17))) {
+        || !quelt::loadOrderSheet(conn, kOwner, sheet, QStringLiteral("網站"), QDate(2024, 5, 17))) {
         state.SkipWithError("load failed");
         return;
     }
@@ -129,11 +115,11 @@ void transfer(benchmark::State &state, bool pg)
                                        QStringLiteral("總倉"), QStringLiteral("測"), QStringLiteral("%.0f"),
                                        QDate(2024, 5, 17)};
     for (auto _ : state) {
-        t.conn.exec(QStringLiteral("delete from stock_item"));
-        t.conn.exec(QStringLiteral("delete from stock_m"));
+        conn.exec(QStringLiteral("delete from stock_item"));
+        conn.exec(QStringLiteral("delete from stock_m"));
         const auto start = std::chrono::steady_clock::now();
         int written = 0;
-        const quelt::Result r = quelt::transferOrders(t.conn, kOwner, request, &written);
+        const quelt::Result r = quelt::transferOrders(conn, kOwner, request, &written);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (!r || written != kOrders) {
             state.SkipWithError(qPrintable(QStringLiteral("transfer failed: ") + r.message()));
@@ -150,13 +136,3 @@ BENCHMARK_CAPTURE(load, SQLite, false)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK_CAPTURE(transfer, SQLite, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(load, PostgreSQL, true)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(transfer, PostgreSQL, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,18 +6,13 @@
 // database of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
 // Initial Catalog=..;Data Source=host,port;"); its tables are replaced.
 
-#include <QApplication>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 
 #include "common/globals.h"
 #include "output/invoiceregisterwindow.h"
 #include "platform/db/connection.h"
-#include "platform/db/schema.h"
 #include "../support/benchdatabase.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
@@ -28,12 +23,6 @@ namespace {
 const QString kComp = QStringLiteral("公司");
 constexpr int kRegisterRows = 50000;
 constexpr int kDocuments = 10000;
-
-struct Target {
-    QString connectionString;
-    std::unique_ptr<QTemporaryDir> dir;
-    bool ready = false;
-};
 
 // Register rows numbered AA00000000.., documents invoiced BB00000000..,
 // all dated within March 2024.
@@ -62,34 +51,16 @@ bool seed(qdb::Connection &conn)
     return true;
 }
 
-Target &target(bool pg)
-{
-    static Target sqlite, server;
-    Target &t = pg ? server : sqlite;
-    if (t.ready)
-        return t;
-    qdb::Connection conn;
-    t.connectionString = qbench::openBenchDatabase(conn, pg ? qEnvironmentVariable("QUELT_BENCH_PG") : QString(), t.dir);
-    t.ready = !t.connectionString.isEmpty() && seed(conn);
-    return t;
-}
-
 void loadRegister(benchmark::State &state, bool pg, bool save)
 {
-    if (pg && qEnvironmentVariable("QUELT_BENCH_PG").isEmpty()) {
-        state.SkipWithError("QUELT_BENCH_PG not set");
+    const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
+    if (!t)
         return;
-    }
-    Target &t = target(pg);
-    if (!t.ready) {
-        state.SkipWithError("no database");
-        return;
-    }
     main_comp = kComp;
     main_u_add = main_u_save = main_u_delete = true;
     qsys::setFixedNow(QDateTime(QDate(2024, 3, 31), QTime(9, 0)));
     Connections dm;
-    dm.connectMain(t.connectionString);
+    dm.connectMain(t->connectionString);
     qui::MessageScript script;
     InvoiceRegisterWindow w;
     w.fromEdit()->setMaskedText(QStringLiteral("113/03/01"));
@@ -128,13 +99,3 @@ BENCHMARK_CAPTURE(loadRegister, PostgreSQL_Load, true, false)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(loadRegister, PostgreSQL_LoadAndSave, true, true)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,7 +4,6 @@
 // QUELT_TEST_PG ("host=..;port=..;user=..;password=..;database=.."), in a
 // database "quelt_bench" made afresh on it.
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -13,6 +12,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/schema.h"
+#include "../support/benchserver.h"
 
 #include <memory>
 
@@ -69,18 +69,7 @@ std::unique_ptr<Database> postgresDatabase()
     const QByteArray server = qgetenv("QUELT_BENCH_PG");
     if (server.isEmpty())
         return nullptr;
-    qdb::ConnectionParams p;
-    p.engine = qdb::Engine::PostgreSQL;
-    for (const QString &part : QString::fromUtf8(server).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0).trimmed();
-        const QString value = part.section(QLatin1Char('='), 1).trimmed();
-        if (key == QLatin1String("host")) p.host = value;
-        else if (key == QLatin1String("port")) p.port = value.toInt();
-        else if (key == QLatin1String("user")) p.user = value;
-        else if (key == QLatin1String("password")) p.password = value;
-        else if (key == QLatin1String("database")) p.database = value;
-    }
-    p.valid = true;
+    qdb::ConnectionParams p = qbench::serverParams(QString::fromUtf8(server));
     auto db = std::make_unique<Database>();
     if (!db->conn.open(p))
         return db;
@@ -162,12 +151,3 @@ BENCHMARK_CAPTURE(BM_PickerKeywordSearch, PostgreSQL, qdb::Engine::PostgreSQL)->
 BENCHMARK_CAPTURE(BM_WindowSearch, PostgreSQL, qdb::Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

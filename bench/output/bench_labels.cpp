@@ -2,9 +2,7 @@
 // out on each EAN-13, Code 39 and Code 93 sheet and written to PDF. SQLite,
 // on the layouts of rep/.
 
-#include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -12,46 +10,25 @@
 
 #include "common/globals.h"
 #include "output/productlabeldialog.h"
-#include "platform/db/connection.h"
-#include "platform/db/schema.h"
-#include "platform/ui/messages.h"
-#include "shell/connections.h"
+#include "../support/benchsession.h"
 
 namespace {
 
 constexpr int kLabels = 2000;
 
 struct Setup {
-    QTemporaryDir dir;
-    std::unique_ptr<Connections> dm;
-    std::unique_ptr<qui::MessageScript> script;
+    qbench::BenchSession session;
     std::unique_ptr<ProductLabelDialog> dialog;
     bool ok = false;
 
     Setup()
     {
-        main_app_path = dir.path();
-        QDir app(main_app_path);
-        app.mkpath(QStringLiteral("rep"));
-        const QDir rep(QStringLiteral(QUELT_SOURCE_DIR "/rep"));
-        for (const QString &file : rep.entryList({QStringLiteral("*.frf")}, QDir::Files))
-            QFile::copy(rep.filePath(file), app.filePath(QStringLiteral("rep/") + file));
-        const QString path = app.filePath(QStringLiteral("basedb.db"));
-        {
-            qdb::Connection conn;
-            QString error;
-            if (!conn.openSqlite(path, true)
-                || !qdb::createDatabase(conn, QStringLiteral(QUELT_SOURCE_DIR "/database"), &error))
-                return;
-        }
-        dm = std::make_unique<Connections>();
-        if (!dm->connectMain(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path))
+        if (!session.connected)
             return;
         main_comp = QStringLiteral("公司");
         main_user_no = QStringLiteral("bench");
         main_user_computer = QStringLiteral("PC");
         main_price_fmt = QStringLiteral("%.0f");
-        script = std::make_unique<qui::MessageScript>();
         dialog = std::make_unique<ProductLabelDialog>();
         PickedProduct p;
         p.number = QStringLiteral("4710088000019");
@@ -91,13 +68,3 @@ void BM_LabelsToPdf(benchmark::State &state)
 BENCHMARK(BM_LabelsToPdf)->Arg(0)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,12 +7,7 @@
 // database of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
 // Initial Catalog=..;Data Source=host,port;"); its tables are replaced.
 
-#include <QApplication>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 #include "common/globals.h"
 #include "output/batchpicker.h"
@@ -20,7 +15,6 @@
 #include "output/serialrules.h"
 #include "output/stocklookupdialog.h"
 #include "platform/db/connection.h"
-#include "platform/db/schema.h"
 #include "../support/benchdatabase.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -64,18 +58,8 @@ const char *const kSeedSerials =
     " case when i % 2 = 1 and (i / 2000) % 2 = 0 then -1 else 1 end, 1,"
     " case when i % 2 = 1 and (i / 2000) % 2 = 1 then '分倉' else '總倉' end, '2020/01/01' from n";
 
-struct Target {
-    QString connectionString;
-    std::unique_ptr<QTemporaryDir> dir;
-    bool ready = false;
-};
-
-bool makeTarget(Target &t, const QString &pg)
+bool seed(qdb::Connection &conn)
 {
-    qdb::Connection conn;
-    t.connectionString = qbench::openBenchDatabase(conn, pg, t.dir);
-    if (t.connectionString.isEmpty())
-        return false;
     if (!conn.begin())
         return false;
     bool ok = conn.exec(QString::fromUtf8(kSeedLines).arg(kLines - 1), {kComp})
@@ -85,32 +69,11 @@ bool makeTarget(Target &t, const QString &pg)
     return ok && conn.scalar(QStringLiteral("select count(*) from stock_item")).toInt() == kLines;
 }
 
-Target *target(benchmark::State &state, bool pg)
-{
-    static Target sqlite, server;
-    static bool tried[2] = {false, false};
-    const QString pgString = qEnvironmentVariable("QUELT_BENCH_PG");
-    if (pg && pgString.isEmpty()) {
-        state.SkipWithError("QUELT_BENCH_PG not set");
-        return nullptr;
-    }
-    Target &t = pg ? server : sqlite;
-    if (!tried[pg]) {
-        tried[pg] = true;
-        t.ready = makeTarget(t, pg ? pgString : QString());
-    }
-    if (!t.ready) {
-        state.SkipWithError("no database");
-        return nullptr;
-    }
-    return &t;
-}
-
 enum class Lookup { StockByColourAndSize, StockByWarehouse, Batches, SerialsInStock, SerialBalance };
 
 void lookup(benchmark::State &state, bool pg, Lookup what)
 {
-    Target *t = target(state, pg);
+    const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
     if (!t)
         return;
     main_comp = kComp;
@@ -169,13 +132,3 @@ BENCHMARK_CAPTURE(lookup, PostgreSQL_StockByWarehouse, true, Lookup::StockByWare
 BENCHMARK_CAPTURE(lookup, PostgreSQL_Batches, true, Lookup::Batches)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lookup, PostgreSQL_SerialsInStock, true, Lookup::SerialsInStock)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lookup, PostgreSQL_SerialBalance, true, Lookup::SerialBalance)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,10 +3,8 @@
 // printer) and to page pictures ("轉圖", one JPEG per page at 200 dpi).
 // SQLite, on the layouts of rep/.
 
-#include <QApplication>
 #include <QDir>
 #include <QPrinter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -14,11 +12,8 @@
 
 #include "common/globals.h"
 #include "output/documentprintdialog.h"
-#include "platform/db/connection.h"
-#include "platform/db/schema.h"
 #include "platform/report/export.h"
-#include "platform/ui/messages.h"
-#include "shell/connections.h"
+#include "../support/benchsession.h"
 #include "shell/systools.h"
 
 namespace {
@@ -27,56 +22,44 @@ const QString kComp = QStringLiteral("公司");
 constexpr int kDocuments = 200;
 constexpr int kLines = 30;
 
+// The sales the dialog lists and prints.
+bool seed(qdb::Connection &conn)
+{
+    conn.exec(QStringLiteral("insert into company (comp_name, comp_title) values (?, '公司抬頭')"), {kComp});
+    conn.exec(QStringLiteral("insert into store (comp, store_no) values (?, '總倉')"), {kComp});
+    conn.begin();
+    for (int d = 1; d <= kDocuments; ++d) {
+        const QString no = QStringLiteral("D1130501%1").arg(d, 3, 10, QLatin1Char('0'));
+        conn.exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, "
+                                 "stock_name, stock_store, stock_sum, stock_total) "
+                                 "values (?, '銷貨', ?, '2024/05/01', 'C001', '客戶', '總倉', 3000, 3000)"),
+                  {kComp, no});
+        for (int l = 1; l <= kLines; ++l)
+            conn.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, "
+                                     "item_name, item_q, item_p, item_s) "
+                                     "values (?, '銷貨', ?, ?, ?, '產品名稱', 2, 50, 100)"),
+                      {kComp, no, QStringLiteral("%1").arg(l, 3, 10, QLatin1Char('0')),
+                       QStringLiteral("P%1").arg(l, 5, 10, QLatin1Char('0'))});
+    }
+    conn.commit();
+    return true;
+}
+
 struct Setup {
-    QTemporaryDir dir;
-    std::unique_ptr<Connections> dm;
-    std::unique_ptr<qui::MessageScript> script;
+    qbench::BenchSession session{seed};
     std::unique_ptr<DocumentPrintDialog> dialog;
     bool ok = false;
 
     Setup()
     {
-        main_app_path = dir.path();
-        QDir app(main_app_path);
-        app.mkpath(QStringLiteral("rep"));
-        const QDir rep(QStringLiteral(QUELT_SOURCE_DIR "/rep"));
-        for (const QString &file : rep.entryList({QStringLiteral("*.frf")}, QDir::Files))
-            QFile::copy(rep.filePath(file), app.filePath(QStringLiteral("rep/") + file));
-        const QString path = app.filePath(QStringLiteral("basedb.db"));
-        {
-            qdb::Connection conn;
-            QString error;
-            if (!conn.openSqlite(path, true)
-                || !qdb::createDatabase(conn, QStringLiteral(QUELT_SOURCE_DIR "/database"), &error))
-                return;
-            conn.exec(QStringLiteral("insert into company (comp_name, comp_title) values (?, '公司抬頭')"), {kComp});
-            conn.exec(QStringLiteral("insert into store (comp, store_no) values (?, '總倉')"), {kComp});
-            conn.begin();
-            for (int d = 1; d <= kDocuments; ++d) {
-                const QString no = QStringLiteral("D1130501%1").arg(d, 3, 10, QLatin1Char('0'));
-                conn.exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, "
-                                         "stock_name, stock_store, stock_sum, stock_total) "
-                                         "values (?, '銷貨', ?, '2024/05/01', 'C001', '客戶', '總倉', 3000, 3000)"),
-                          {kComp, no});
-                for (int l = 1; l <= kLines; ++l)
-                    conn.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, "
-                                             "item_name, item_q, item_p, item_s) "
-                                             "values (?, '銷貨', ?, ?, ?, '產品名稱', 2, 50, 100)"),
-                              {kComp, no, QStringLiteral("%1").arg(l, 3, 10, QLatin1Char('0')),
-                               QStringLiteral("P%1").arg(l, 5, 10, QLatin1Char('0'))});
-            }
-            conn.commit();
-        }
-        dm = std::make_unique<Connections>();
-        if (!dm->connectMain(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path))
+        if (!session.connected)
             return;
         main_comp = kComp;
         main_amt_mask = QStringLiteral("#,##0");
         main_qty_mask = QStringLiteral("0");
         main_price_mask = QStringLiteral("#,##0.00");
-        script = std::make_unique<qui::MessageScript>();
         quelt::sysToolHooks().openDocument = [](const QString &) { return true; };
-        const QString pdf = app.filePath(QStringLiteral("printed.pdf"));
+        const QString pdf = QDir(main_app_path).filePath(QStringLiteral("printed.pdf"));
         qrep::setPrintDialogHook([pdf](QPrinter &printer, QWidget *) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
@@ -124,13 +107,3 @@ void BM_PagePictures(benchmark::State &state)
 BENCHMARK(BM_PagePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

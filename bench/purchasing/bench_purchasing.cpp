@@ -9,19 +9,14 @@
 // database of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
 // Initial Catalog=..;Data Source=host,port;"); its tables are replaced.
 
-#include <QApplication>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 
 #include "common/globals.h"
 #include "orders/purchaseconversion.h"
 #include "orders/suggestedpurchasewindow.h"
 #include "platform/db/connection.h"
-#include "platform/db/schema.h"
 #include "../support/benchdatabase.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -43,18 +38,8 @@ QString supplier(int i)
     return QStringLiteral("S%1").arg(i % kSuppliers, 2, 10, QLatin1Char('0'));
 }
 
-struct Target {
-    QString connectionString;
-    std::unique_ptr<QTemporaryDir> dir;
-    bool ready = false;
-};
-
-bool makeTarget(Target &t, const QString &pg)
+bool seed(qdb::Connection &conn)
 {
-    qdb::Connection conn;
-    t.connectionString = qbench::openBenchDatabase(conn, pg, t.dir);
-    if (t.connectionString.isEmpty())
-        return false;
     conn.exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
     conn.exec(QStringLiteral("insert into store (comp, store_no) values (?, '總倉')"), {kComp});
     conn.exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
@@ -96,15 +81,6 @@ bool makeTarget(Target &t, const QString &pg)
     return true;
 }
 
-Target &target(bool pg)
-{
-    static Target sqlite, server;
-    Target &t = pg ? server : sqlite;
-    if (!t.ready)
-        t.ready = makeTarget(t, pg ? qEnvironmentVariable("QUELT_BENCH_PG") : QString());
-    return t;
-}
-
 void login()
 {
     main_comp = kComp;
@@ -134,18 +110,12 @@ bool fillList(qdb::Connection &conn)
 
 void convert(benchmark::State &state, bool pg)
 {
-    if (pg && qEnvironmentVariable("QUELT_BENCH_PG").isEmpty()) {
-        state.SkipWithError("QUELT_BENCH_PG not set");
+    const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
+    if (!t)
         return;
-    }
-    Target &t = target(pg);
-    if (!t.ready) {
-        state.SkipWithError("no database");
-        return;
-    }
     login();
     qdb::Connection conn;
-    conn.open(t.connectionString);
+    conn.open(t->connectionString);
     for (auto _ : state) {
         if (!fillList(conn)) {
             state.SkipWithError("list not filled");
@@ -165,18 +135,12 @@ void convert(benchmark::State &state, bool pg)
 
 void suggest(benchmark::State &state, bool pg)
 {
-    if (pg && qEnvironmentVariable("QUELT_BENCH_PG").isEmpty()) {
-        state.SkipWithError("QUELT_BENCH_PG not set");
+    const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
+    if (!t)
         return;
-    }
-    Target &t = target(pg);
-    if (!t.ready) {
-        state.SkipWithError("no database");
-        return;
-    }
     login();
     Connections dm;
-    dm.connectMain(t.connectionString);
+    dm.connectMain(t->connectionString);
     qui::MessageScript script;
     SuggestedPurchaseWindow w;
     for (auto _ : state) {
@@ -194,13 +158,3 @@ BENCHMARK_CAPTURE(convert, SQLite_5000Lines50Suppliers, false)->UseManualTime()-
 BENCHMARK_CAPTURE(convert, PostgreSQL_5000Lines50Suppliers, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(suggest, SQLite_500000StockLines, false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(suggest, PostgreSQL_500000StockLines, true)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

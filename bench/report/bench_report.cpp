@@ -1,7 +1,6 @@
 // A 1,000-page report of 50,000 rows to PDF: 50 rows of 5 mm a page.
 #include "platform/report/report.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -80,13 +79,3 @@ void BM_PrepareAndPdf(benchmark::State &state)
 BENCHMARK(BM_PrepareAndPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,12 +8,22 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
 
 namespace qbench {
+
+/// The scratch server database QUELT_BENCH_PG names, as a connection string
+/// of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
+/// Initial Catalog=..;Data Source=host,port;"); empty when not set.
+inline QString benchServer()
+{
+    return qEnvironmentVariable("QUELT_BENCH_PG");
+}
 
 /// Opens the database on `conn` (an SQLite file when `pg` is empty; `dir`
 /// then keeps its folder) and returns the connection string windows open it
@@ -38,6 +48,40 @@ inline QString openBenchDatabase(qdb::Connection &conn, const QString &pg, std::
     if (!qdb::createDatabase(conn, QStringLiteral(QUELT_SOURCE_DIR "/database"), &error))
         return {};
     return connectionString;
+}
+
+/// A benchmark program's database on one engine, made once for the run.
+struct BenchTarget {
+    QString connectionString;
+    std::unique_ptr<QTemporaryDir> dir;
+    bool ready = false;
+};
+
+/// The run's database on SQLite or (`pg`) on the server, made and filled by
+/// `seed` on first use (one seed per program). Skips the benchmark and
+/// returns nullptr when the server is not named or the database could not
+/// be made.
+inline BenchTarget *benchTarget(benchmark::State &state, bool pg, bool (*seed)(qdb::Connection &))
+{
+    static BenchTarget targets[2];
+    static bool tried[2] = {false, false};
+    const QString server = benchServer();
+    if (pg && server.isEmpty()) {
+        state.SkipWithError("QUELT_BENCH_PG not set");
+        return nullptr;
+    }
+    BenchTarget &t = targets[pg];
+    if (!tried[pg]) {
+        tried[pg] = true;
+        qdb::Connection conn;
+        t.connectionString = openBenchDatabase(conn, pg ? server : QString(), t.dir);
+        t.ready = !t.connectionString.isEmpty() && seed(conn);
+    }
+    if (!t.ready) {
+        state.SkipWithError("no database");
+        return nullptr;
+    }
+    return &t;
 }
 
 } // namespace qbench

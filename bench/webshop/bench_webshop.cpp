@@ -8,13 +8,9 @@
 // database of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
 // Initial Catalog=..;Data Source=host,port;"); its tables are replaced.
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 
 #include "../support/benchdatabase.h"
 #include "output/webshopimport.h"
@@ -59,18 +55,8 @@ QByteArray exportFile()
     return qoffice::encodeText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), qoffice::Encoding::Big5);
 }
 
-struct Target {
-    QString connectionString;
-    std::unique_ptr<QTemporaryDir> dir;
-    bool ready = false;
-};
-
-bool makeTarget(Target &t, const QString &pg)
+bool seed(qdb::Connection &conn)
 {
-    qdb::Connection conn;
-    t.connectionString = qbench::openBenchDatabase(conn, pg, t.dir);
-    if (t.connectionString.isEmpty())
-        return false;
     conn.exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
     conn.exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
     if (!conn.begin())
@@ -90,15 +76,6 @@ bool makeTarget(Target &t, const QString &pg)
     return true;
 }
 
-Target &target(bool pg)
-{
-    static Target sqlite, server;
-    Target &t = pg ? server : sqlite;
-    if (!t.ready)
-        t.ready = makeTarget(t, pg ? qEnvironmentVariable("QUELT_BENCH_PG") : QString());
-    return t;
-}
-
 bool clearRun(qdb::Connection &conn)
 {
     return conn.begin() && conn.exec(QStringLiteral("delete from stock_m where stock_type = '訂購'"))
@@ -108,17 +85,11 @@ bool clearRun(qdb::Connection &conn)
 
 void import(benchmark::State &state, bool pg)
 {
-    if (pg && qEnvironmentVariable("QUELT_BENCH_PG").isEmpty()) {
-        state.SkipWithError("QUELT_BENCH_PG not set");
+    const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
+    if (!t)
         return;
-    }
-    Target &t = target(pg);
-    if (!t.ready) {
-        state.SkipWithError("no database");
-        return;
-    }
     qdb::Connection conn;
-    conn.open(t.connectionString);
+    conn.open(t->connectionString);
     const QByteArray bytes = exportFile();
     quelt::WebShopImportRequest request;
     request.comp = kComp;
@@ -149,12 +120,3 @@ void import(benchmark::State &state, bool pg)
 
 BENCHMARK_CAPTURE(import, SQLite_10000Records1000Orders, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(import, PostgreSQL_10000Records1000Orders, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,54 +1,16 @@
 #include "documentfixture.h"
 
-#include <QMouseEvent>
-
 #include "common/globals.h"
 #include "master/partypicker.h"
-#include "master/productbrowser.h"
-#include "platform/sys/clock.h"
-
-namespace {
-
-void click(qui::DBGrid *grid, int row)
-{
-    const QPoint at = grid->visualRect(grid->model()->index(row - 1, 1)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &release);
-}
-
-} // namespace
+#include "support/pickerinput.h"
 
 void DocumentTest::SetUp()
 {
-    quelt::resetGlobals();
-    qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
-    m_db = std::make_unique<qtest::TestDatabase>(GetParam());
-    m_dm = std::make_unique<Connections>();
-    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->main.lastError().toStdString();
-    main_comp = kComp;
-    main_user_no = QStringLiteral("tester");
-    main_user_name = QStringLiteral("測試員");
-    main_user_store = kStore;
-    main_no_prefix = QStringLiteral("R");
-    main_qty_fmt = QStringLiteral("%.0f");
-    main_price_fmt = QStringLiteral("%.2f");
-    main_amt_fmt = QStringLiteral("%.0f");
-    main_tax_rate = QStringLiteral("0.05");
-    main_cost_method = QStringLiteral("1");
-    main_price_order = QStringLiteral("2");
-    main_below_cost = QStringLiteral("Y");
-    main_below_stock = QStringLiteral("Y");
-    main_u_add = main_u_save = main_u_delete = main_u_ptint = main_u_lock = main_u_cost = true;
-    script = std::make_unique<qui::MessageScript>();
+    ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
+    logInToTrade(kComp, kStore);
 
-    exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
+    storeCompany(kComp);
     exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, kStore});
-    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
-    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'US$', 30)"), {kComp});
     const char *products[][5] = {{"A001", "螺絲", "100", "90", "10"}, {"A002", "螺帽", "50", "45", "20"},
                                  {"A003", "墊片", "8", "7", "2"}};
     for (const auto &p : products)
@@ -68,38 +30,6 @@ void DocumentTest::SetUp()
          {kComp});
 }
 
-void DocumentTest::TearDown()
-{
-    script.reset();
-    m_dm.reset();
-    m_db.reset();
-    qsys::clearFixedNow();
-    quelt::resetGlobals();
-}
-
-void DocumentTest::exec(const QString &sql, const QVariantList &values)
-{
-    ASSERT_TRUE(db().exec(sql, values)) << sql.toStdString() << ": " << db().lastError().toStdString();
-}
-
-QVariant DocumentTest::scalar(const QString &sql, const QVariantList &values)
-{
-    return db().scalar(sql, values);
-}
-
-int DocumentTest::count(const QString &sql, const QVariantList &values)
-{
-    return db().scalar(sql, values).toInt();
-}
-
-QStringList DocumentTest::column(const QString &sql, const QVariantList &values)
-{
-    QStringList list;
-    for (const QVariantList &r : db().rows(sql, values))
-        list << r.value(0).toString();
-    return list;
-}
-
 std::unique_ptr<TradeDocumentWindow> DocumentTest::openEditor(const QString &kind)
 {
     main_stock_type = kind;
@@ -115,15 +45,7 @@ std::unique_ptr<TradeDocumentWindow> DocumentTest::openEditor(const QString &kin
 
 void DocumentTest::pickProducts(TradeDocumentWindow &w, const std::vector<int> &rows)
 {
-    script->onModal([rows](QDialog &d) {
-        auto &browser = static_cast<ProductBrowser &>(d);
-        browser.show();
-        for (int row : rows)
-            click(browser.listGrid(), row);
-        browser.chooseButton()->click();
-        return 0;
-    });
-    w.pickProductsButton()->click();
+    qtest::chooseProducts(*script, w.pickProductsButton(), rows);
 }
 
 void DocumentTest::pickParty(TradeDocumentWindow &w, int row)

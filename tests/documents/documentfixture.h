@@ -12,20 +12,11 @@
 #include <memory>
 
 #include "documents/tradedocumentwindow.h"
-#include "platform/ui/messages.h"
-#include "shell/connections.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
 
-class DocumentTest : public ::testing::TestWithParam<qdb::Engine> {
+class DocumentTest : public qtest::SessionTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
-
-    qdb::Connection &db() { return m_dm->main; }
-    void exec(const QString &sql, const QVariantList &values = {});
-    QVariant scalar(const QString &sql, const QVariantList &values = {});
-    int count(const QString &sql, const QVariantList &values = {});
-    QStringList column(const QString &sql, const QVariantList &values = {});
 
     /// The editor of a kind, opened as the menu opens it.
     std::unique_ptr<TradeDocumentWindow> openEditor(const QString &kind);
@@ -42,10 +33,6 @@ protected:
     /// A stored purchase receipt of one line, written directly.
     void storeDocument(const QString &kind, const QString &number, const QString &date, const QString &item,
                        double quantity, double price, int qtySign);
-
-    std::unique_ptr<qtest::TestDatabase> m_db;
-    std::unique_ptr<Connections> m_dm;
-    std::unique_ptr<qui::MessageScript> script;
 };
 
 inline const QString kComp = QStringLiteral("測試公司");

@@ -15,18 +15,13 @@
 #include "master/productpicker.h"
 #include "master/supplierquotepicker.h"
 #include "masterfixture.h"
+#include "support/pickerinput.h"
 
 namespace {
 
 void click(qui::DBGrid *grid, int row)
 {
-    const QPoint at = grid->visualRect(grid->model()->index(row - 1, 1)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &release);
+    qtest::clickRow(grid, row);
 }
 
 QStringList numbers(const QList<PickedProduct> &products)

@@ -10,28 +10,17 @@
 #include <memory>
 
 #include "orders/orderwindow.h"
-#include "platform/ui/messages.h"
-#include "shell/connections.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
 
-class OrderTest : public ::testing::TestWithParam<qdb::Engine> {
+class OrderTest : public qtest::SessionTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
-
-    qdb::Connection &db() { return m_dm->main; }
-    void exec(const QString &sql, const QVariantList &values = {});
-    QVariant scalar(const QString &sql, const QVariantList &values = {});
 
     /// The editor of a kind as the menu opens it (kind handed over, Name made).
     std::unique_ptr<OrderWindow> openEditor(const QString &kind);
     /// A stored order document of one line.
     void storeOrder(const QString &kind, const QString &number, const QString &date, const QString &party = {},
                     const QString &currency = QStringLiteral("NT$"), double rate = 1);
-
-    std::unique_ptr<qtest::TestDatabase> m_db;
-    std::unique_ptr<Connections> m_dm;
-    std::unique_ptr<qui::MessageScript> script;
 };
 
 inline const QString kComp = QStringLiteral("測試公司");

@@ -12,6 +12,7 @@
 #include "master/productbrowser.h"
 #include "orderfixture.h"
 #include "shell/recordtoolbar.h"
+#include "support/pickerinput.h"
 
 class OrderLineTest : public OrderTest {
 protected:
@@ -87,34 +88,8 @@ protected:
     /// "選擇產品" choosing these rows of the product browser (1-based, click order).
     void pickProducts(OrderWindow &w, const std::vector<int> &rows)
     {
-        script->onModal([rows](QDialog &d) {
-            auto &browser = static_cast<ProductBrowser &>(d);
-            browser.show();
-            for (int row : rows)
-                click(browser.listGrid(), row);
-            browser.chooseButton()->click();
-            return 0;
-        });
-        w.pickProductsButton()->click();
+        qtest::chooseProducts(*script, w.pickProductsButton(), rows);
     }
 
-    static void click(qui::DBGrid *grid, int row)
-    {
-        const QPoint at = grid->visualRect(grid->model()->index(row - 1, 1)).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &release);
-    }
-
-    int count(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toInt(); }
-    QStringList column(const QString &sql, const QVariantList &values = {})
-    {
-        QStringList list;
-        for (const QVariantList &r : db().rows(sql, values))
-            list << r.value(0).toString();
-        return list;
-    }
+    static void click(qui::DBGrid *grid, int row) { qtest::clickRow(grid, row); }
 };

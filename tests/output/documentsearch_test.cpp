@@ -10,22 +10,13 @@
 #include "common/globals.h"
 #include "output/documentsearchdialog.h"
 #include "output/repairordersearchdialog.h"
-#include "platform/sys/clock.h"
-#include "platform/ui/messages.h"
-#include "shell/connections.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
+
+using qtest::valuesOf;
 
 namespace {
 
 const QString kComp = QStringLiteral("測試公司");
-
-QStringList column(qdb::Dataset &ds, const char *field)
-{
-    QStringList values;
-    for (int i = 1; i <= ds.recordCount(); ++i)
-        values << ds.valueAt(i, QLatin1String(field)).toString();
-    return values;
-}
 
 void pressKey(qui::DBGrid *grid, int key, const QString &text)
 {
@@ -35,32 +26,15 @@ void pressKey(qui::DBGrid *grid, int key, const QString &text)
 
 } // namespace
 
-class SearchTest : public ::testing::TestWithParam<qdb::Engine> {
+class SearchTest : public qtest::SessionTest {
 protected:
     void SetUp() override
     {
-        quelt::resetGlobals();
-        qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
-        m_db = std::make_unique<qtest::TestDatabase>(GetParam());
-        m_dm = std::make_unique<Connections>();
-        ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->main.lastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         main_comp = kComp;
         main_amt_mask = QStringLiteral("#,##0");
-        script = std::make_unique<qui::MessageScript>();
-    }
-    void TearDown() override
-    {
-        script.reset();
-        m_dm.reset();
-        m_db.reset();
-        qsys::clearFixedNow();
-        quelt::resetGlobals();
     }
 
-    void exec(const QString &sql, const QVariantList &values = {})
-    {
-        ASSERT_TRUE(m_dm->main.exec(sql, values)) << sql.toStdString() << ": " << m_dm->main.lastError().toStdString();
-    }
     void storeDocument(const QString &kind, const QString &number, const QString &date, const QString &name = {},
                        const QString &approver = {}, const QString &comp = kComp,
                        const QString &table = QStringLiteral("stock_m"))
@@ -70,10 +44,6 @@ protected:
                  .arg(table),
              {comp, kind, number, date, name, approver});
     }
-
-    std::unique_ptr<qtest::TestDatabase> m_db;
-    std::unique_ptr<Connections> m_dm;
-    std::unique_ptr<qui::MessageScript> script;
 };
 
 class DocumentSearchTest : public SearchTest {};
@@ -92,7 +62,7 @@ TEST_P(DocumentSearchTest, OpensOnTheMonthUpToTodayInNumberOrder)
     EXPECT_EQ(dialog.objectName(), QStringLiteral("shrec"));
     EXPECT_EQ(dialog.dateFromEdit()->maskedText(), QStringLiteral("2024/05/01"));
     EXPECT_EQ(dialog.dateToEdit()->maskedText(), QStringLiteral("2024/05/17"));
-    EXPECT_EQ(column(dialog.documents(), "stock_no"),
+    EXPECT_EQ(valuesOf(dialog.documents(), "stock_no"),
               (QStringList{QStringLiteral("R1130501001"), QStringLiteral("R1130515001")}));
     EXPECT_EQ(dialog.countEdit()->text(), QStringLiteral("2"));
     EXPECT_EQ(dialog.columnBox()->currentText(), QStringLiteral("類別"));
@@ -136,7 +106,7 @@ TEST_P(DocumentSearchTest, ManufacturingKindsReadTheirOwnTable)
     storeDocument(QStringLiteral("製令"), QStringLiteral("R1130510002"), QStringLiteral("2024/05/10"));
     EXPECT_EQ(DocumentSearchDialog::tableOf(QStringLiteral("代工")), QStringLiteral("indus_m"));
     DocumentSearchDialog dialog(QStringLiteral("製令"));
-    EXPECT_EQ(column(dialog.documents(), "stock_no"), QStringList{QStringLiteral("R1130510001")});
+    EXPECT_EQ(valuesOf(dialog.documents(), "stock_no"), QStringList{QStringLiteral("R1130510001")});
 }
 
 TEST_P(DocumentSearchTest, ApprovalFilterRunsAtOnce)
@@ -148,12 +118,12 @@ TEST_P(DocumentSearchTest, ApprovalFilterRunsAtOnce)
     storeDocument(QStringLiteral("訂購"), QStringLiteral("R1130504001"), QStringLiteral("2024/05/04"));
     DocumentSearchDialog dialog(QStringLiteral("訂購"));
     dialog.approvalBox()->setCurrentText(QStringLiteral("未覆核"));
-    EXPECT_EQ(column(dialog.documents(), "stock_no"),
+    EXPECT_EQ(valuesOf(dialog.documents(), "stock_no"),
               (QStringList{QStringLiteral("R1130503001"), QStringLiteral("R1130504001")}));
     ASSERT_TRUE(dialog.outcome().filter.has_value());
     EXPECT_EQ(dialog.outcome().filter->approval, DocumentFilter::Approval::NotApproved);
     dialog.approvalBox()->setCurrentText(QStringLiteral("已覆核"));
-    EXPECT_EQ(column(dialog.documents(), "stock_no"), QStringList{QStringLiteral("R1130502001")});
+    EXPECT_EQ(valuesOf(dialog.documents(), "stock_no"), QStringList{QStringLiteral("R1130502001")});
     EXPECT_EQ(dialog.countEdit()->text(), QStringLiteral("1"));
 }
 
@@ -182,7 +152,7 @@ TEST_P(DocumentSearchTest, KeywordOnTheChosenColumnTakenLiterally)
         SCOPED_TRACE(c.keyword);
         dialog.keywordEdit()->setText(QString::fromUtf8(c.keyword));
         dialog.searchButton()->click();
-        EXPECT_EQ(column(dialog.documents(), "stock_no"), c.found);
+        EXPECT_EQ(valuesOf(dialog.documents(), "stock_no"), c.found);
         ASSERT_TRUE(dialog.outcome().filter.has_value());
         EXPECT_EQ(dialog.outcome().filter->field, QStringLiteral("stock_name"));
         EXPECT_EQ(dialog.outcome().filter->keyword, QString::fromUtf8(c.keyword));
@@ -217,7 +187,7 @@ TEST_P(DocumentSearchTest, TitleClickSortsDescendingThenAscending)
     dialog.columnBox()->setCurrentText(QStringLiteral("單號"));
     dialog.keywordEdit()->setText(QStringLiteral("503"));
     dialog.searchButton()->click();
-    EXPECT_EQ(column(dialog.documents(), "stock_no"), QStringList{QStringLiteral("R1130503001")});
+    EXPECT_EQ(valuesOf(dialog.documents(), "stock_no"), QStringList{QStringLiteral("R1130503001")});
     EXPECT_EQ(dialog.outcome().filter->field, QStringLiteral("stock_no"));
 }
 
@@ -298,7 +268,7 @@ TEST_P(RepairOrderSearchTest, OpensOnTheMonthHighestNumberFirst)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("單據查詢"));
     EXPECT_EQ(dialog.dateFromEdit()->maskedText(), QStringLiteral("2024/05/01"));
     EXPECT_EQ(dialog.dateToEdit()->maskedText(), QStringLiteral("2024/05/17"));
-    EXPECT_EQ(column(dialog.orders(), "ser_no"),
+    EXPECT_EQ(valuesOf(dialog.orders(), "ser_no"),
               (QStringList{QStringLiteral("M1130510001"), QStringLiteral("M1130502001")}));
     QStringList titles;
     for (int i = 0; i < dialog.grid()->gridColumnCount(); ++i)
@@ -320,7 +290,7 @@ TEST_P(RepairOrderSearchTest, KeywordInAnyOfTheEightColumns)
     RepairOrderSearchDialog dialog;
     dialog.keywordEdit()->setText(QStringLiteral("sn-77%"));
     dialog.searchButton()->click();
-    QStringList found = column(dialog.orders(), "ser_no");
+    QStringList found = valuesOf(dialog.orders(), "ser_no");
     EXPECT_EQ(found.size(), 8) << found.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(found.contains(QStringLiteral("M1130503001")));
     EXPECT_FALSE(found.contains(QStringLiteral("M1130504001")));

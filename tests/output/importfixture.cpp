@@ -5,38 +5,17 @@
 #include "common/globals.h"
 #include "output/spreadsheetimportdialog.h"
 #include "platform/office/xlsxwriter.h"
-#include "platform/sys/clock.h"
 
 void ImportTest::SetUp()
 {
-    quelt::resetGlobals();
-    qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
-    m_db = std::make_unique<qtest::TestDatabase>(GetParam());
-    m_dm = std::make_unique<Connections>();
-    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->main.lastError().toStdString();
-    main_comp = kComp;
-    main_user_no = QStringLiteral("tester");
-    main_user_name = QStringLiteral("測試員");
+    ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
+    logInToTrade(kComp, kStore);
     main_user_computer = QStringLiteral("PC1");
-    main_user_store = kStore;
-    main_no_prefix = QStringLiteral("R");
-    main_qty_fmt = QStringLiteral("%.0f");
-    main_price_fmt = QStringLiteral("%.2f");
-    main_amt_fmt = QStringLiteral("%.0f");
-    main_tax_rate = QStringLiteral("0.05");
-    main_cost_method = QStringLiteral("1");
-    main_price_order = QStringLiteral("2");
-    main_below_cost = QStringLiteral("Y");
-    main_below_stock = QStringLiteral("Y");
-    main_u_add = main_u_save = main_u_delete = main_u_ptint = main_u_lock = main_u_cost = true;
-    script = std::make_unique<qui::MessageScript>();
     SpreadsheetImportDialog::chooseFile = [](QWidget *) { return QString(); };
 
-    exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
+    storeCompany(kComp);
     exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, kStore});
     exec(QStringLiteral("insert into store (comp, store_no) values (?, '門市')"), {kComp});
-    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
-    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'US$', 30)"), {kComp});
     const char *products[][3] = {{"A001", "螺絲", "100"}, {"A002", "螺帽", "50"}, {"A003", "墊片", "0"},
                                  {"007", "零零七", "150"}, {"B-12", "彈簧", "40"}};
     for (const auto &p : products)
@@ -60,29 +39,7 @@ void ImportTest::SetUp()
 void ImportTest::TearDown()
 {
     SpreadsheetImportDialog::chooseFile = [](QWidget *) { return QString(); };
-    script.reset();
-    m_dm.reset();
-    m_db.reset();
-    qsys::clearFixedNow();
-    quelt::resetGlobals();
-}
-
-void ImportTest::exec(const QString &sql, const QVariantList &values)
-{
-    ASSERT_TRUE(db().exec(sql, values)) << sql.toStdString() << ": " << db().lastError().toStdString();
-}
-
-int ImportTest::count(const QString &sql, const QVariantList &values)
-{
-    return db().scalar(sql, values).toInt();
-}
-
-QStringList ImportTest::column(const QString &sql, const QVariantList &values)
-{
-    QStringList list;
-    for (const QVariantList &r : db().rows(sql, values))
-        list << r.value(0).toString();
-    return list;
+    SessionTest::TearDown();
 }
 
 QStringList ImportTest::row(const QString &sql, const QVariantList &values)

@@ -14,19 +14,13 @@
 
 #include <memory>
 
-#include "platform/ui/messages.h"
-#include "shell/connections.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
 
-class ImportTest : public ::testing::TestWithParam<qdb::Engine> {
+class ImportTest : public qtest::SessionTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    qdb::Connection &db() { return m_dm->main; }
-    void exec(const QString &sql, const QVariantList &values = {});
-    int count(const QString &sql, const QVariantList &values = {});
-    QStringList column(const QString &sql, const QVariantList &values = {});
     /// One row of a query as texts (numbers in their shortest form).
     QStringList row(const QString &sql, const QVariantList &values = {});
 
@@ -39,9 +33,6 @@ protected:
     /// A header of a kind written directly (for the shipping import).
     void storeHeader(const QString &kind, const QString &number);
 
-    std::unique_ptr<qtest::TestDatabase> m_db;
-    std::unique_ptr<Connections> m_dm;
-    std::unique_ptr<qui::MessageScript> script;
     QTemporaryDir m_files;
 };
 

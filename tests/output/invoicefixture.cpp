@@ -3,57 +3,24 @@
 #include <QDir>
 
 #include "common/globals.h"
-#include "platform/sys/clock.h"
 #include "platform/sys/settings.h"
 
 void InvoiceTest::SetUp()
 {
-    quelt::resetGlobals();
-    qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
     qsys::useSettingsFile(QDir(qtest::tempDir()).filePath(QStringLiteral("settings.ini")));
-    m_db = std::make_unique<qtest::TestDatabase>(GetParam());
-    m_dm = std::make_unique<Connections>();
-    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->main.lastError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
     main_comp = kComp;
     main_user_no = QStringLiteral("tester");
     main_app_path = QStringLiteral(QUELT_SOURCE_DIR);
     main_qty_mask = main_price_mask = main_amt_mask = QStringLiteral("#,##0");
     main_qty_fmt = main_price_fmt = main_amt_fmt = QStringLiteral("%.0f");
     main_u_add = main_u_save = main_u_delete = main_u_ptint = true;
-    script = std::make_unique<qui::MessageScript>();
 }
 
 void InvoiceTest::TearDown()
 {
-    script.reset();
-    m_dm.reset();
-    m_db.reset();
+    SessionTest::TearDown();
     qsys::useSettingsFile(QString());
-    qsys::clearFixedNow();
-    quelt::resetGlobals();
-}
-
-void InvoiceTest::exec(const QString &sql, const QVariantList &values)
-{
-    ASSERT_TRUE(db().exec(sql, values)) << sql.toStdString() << ": " << db().lastError().toStdString();
-}
-
-QVariant InvoiceTest::scalar(const QString &sql, const QVariantList &values)
-{
-    return db().scalar(sql, values);
-}
-
-int InvoiceTest::count(const QString &sql, const QVariantList &values)
-{
-    return db().scalar(sql, values).toInt();
-}
-
-QStringList InvoiceTest::column(const QString &sql, const QVariantList &values)
-{
-    QStringList list;
-    for (const QVariantList &r : db().rows(sql, values))
-        list << r.value(0).toString();
-    return list;
 }
 
 void InvoiceTest::storeDocument(const QString &kind, const QString &number, const QString &date, double sum,

@@ -12,20 +12,12 @@
 
 #include <memory>
 
-#include "platform/ui/messages.h"
-#include "shell/connections.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
 
-class InvoiceTest : public ::testing::TestWithParam<qdb::Engine> {
+class InvoiceTest : public qtest::SessionTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    qdb::Connection &db() { return m_dm->main; }
-    void exec(const QString &sql, const QVariantList &values = {});
-    QVariant scalar(const QString &sql, const QVariantList &values = {});
-    int count(const QString &sql, const QVariantList &values = {});
-    QStringList column(const QString &sql, const QVariantList &values = {});
 
     /// A document header with one line (product "P1", name "商品一").
     void storeDocument(const QString &kind, const QString &number, const QString &date, double sum, double total,
@@ -35,13 +27,6 @@ protected:
                    const QString &kind = QStringLiteral("三聯式"), const QString &company = QString());
     /// The state (`inv_memo`) of a roll entry of the test company.
     QString rollState(const QString &number, const QString &kind = QStringLiteral("三聯式"));
-
-    QString lastText() const { return script->lastText(); }
-    QString lastCaption() const { return script->lastCaption(); }
-
-    std::unique_ptr<qtest::TestDatabase> m_db;
-    std::unique_ptr<Connections> m_dm;
-    std::unique_ptr<qui::MessageScript> script;
 };
 
 inline const QString kComp = QStringLiteral("測試公司");

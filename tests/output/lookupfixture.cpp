@@ -7,7 +7,6 @@
 #include "output/serialhistorydialog.h"
 #include "output/serialpicker.h"
 #include "platform/db/dataset.h"
-#include "platform/sys/clock.h"
 
 namespace {
 
@@ -23,45 +22,18 @@ void resetLookupGlobals()
 
 void LookupTest::SetUp()
 {
-    quelt::resetGlobals();
     resetLookupGlobals();
-    qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
-    m_db = std::make_unique<qtest::TestDatabase>(GetParam());
-    m_dm = std::make_unique<Connections>();
-    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->main.lastError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
     main_comp = kComp;
     main_user_no = QStringLiteral("tester");
     main_qty_mask = QStringLiteral("0");
     main_price_mask = QStringLiteral("0.00");
-    script = std::make_unique<qui::MessageScript>();
 }
 
 void LookupTest::TearDown()
 {
-    script.reset();
-    m_dm.reset();
-    m_db.reset();
-    qsys::clearFixedNow();
-    quelt::resetGlobals();
+    SessionTest::TearDown();
     resetLookupGlobals();
-}
-
-void LookupTest::exec(const QString &sql, const QVariantList &values)
-{
-    ASSERT_TRUE(db().exec(sql, values)) << sql.toStdString() << ": " << db().lastError().toStdString();
-}
-
-int LookupTest::count(const QString &sql, const QVariantList &values)
-{
-    return db().scalar(sql, values).toInt();
-}
-
-QStringList LookupTest::column(const QString &sql, const QVariantList &values)
-{
-    QStringList list;
-    for (const QVariantList &r : db().rows(sql, values))
-        list << r.value(0).toString();
-    return list;
 }
 
 void LookupTest::storeLine(const StoredLine &line)
@@ -99,12 +71,4 @@ void LookupTest::storeSerial(const QString &kind, const QString &number, const Q
                         "stock_num, stock_q, stock_store, stock_indate) values (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"),
          {kComp, item, QStringLiteral("%1").arg(sn + 1, 2, 10, QLatin1Char('0')), serial, kind, number, date, movement,
           store, date});
-}
-
-QStringList valuesOf(qdb::Dataset &dataset, const char *field)
-{
-    QStringList values;
-    for (int i = 1; i <= dataset.recordCount(); ++i)
-        values << dataset.valueAt(i, QLatin1String(field)).toString();
-    return values;
 }

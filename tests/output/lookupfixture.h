@@ -11,9 +11,7 @@
 
 #include <memory>
 
-#include "platform/ui/messages.h"
-#include "shell/connections.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
 
 /// One stored document line (and its header, made when missing).
 struct StoredLine {
@@ -36,32 +34,19 @@ struct StoredLine {
     double sign = 1;         // stock_num = quantity x sign
 };
 
-class LookupTest : public ::testing::TestWithParam<qdb::Engine> {
+class LookupTest : public qtest::SessionTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    qdb::Connection &db() { return m_dm->main; }
-    void exec(const QString &sql, const QVariantList &values = {});
-    int count(const QString &sql, const QVariantList &values = {});
-    QStringList column(const QString &sql, const QVariantList &values = {});
 
     void storeLine(const StoredLine &line);
     /// One serial row as a document line of that kind would leave it.
     void storeSerial(const QString &kind, const QString &number, const QString &serial, double movement,
                      const QString &date = QStringLiteral("2024/05/01"),
                      const QString &store = QStringLiteral("總倉"), const QString &item = QStringLiteral("A001"));
-
-    QString lastText() const { return script->lastText(); }
-    QString lastCaption() const { return script->lastCaption(); }
-
-    std::unique_ptr<qtest::TestDatabase> m_db;
-    std::unique_ptr<Connections> m_dm;
-    std::unique_ptr<qui::MessageScript> script;
 };
 
 inline const QString kComp = QStringLiteral("測試公司");
 inline const QString kStore = QStringLiteral("總倉");
 
-/// The values of one field over every row of a dataset, in list order.
-QStringList valuesOf(qdb::Dataset &dataset, const char *field);
+using qtest::valuesOf;

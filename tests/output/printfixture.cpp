@@ -14,21 +14,16 @@
 
 void PrintTest::SetUp()
 {
-    quelt::resetGlobals();
     quelt::resetSysToolHooks();
     DocumentPrintDialog::forgetRunState();
     PictureDocumentDialog::forgetRunState();
-    qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
-    m_db = std::make_unique<qtest::TestDatabase>(GetParam());
-    m_dm = std::make_unique<Connections>();
-    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->main.lastError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
     main_comp = kComp;
     main_user_no = QStringLiteral("tester");
     main_amt_mask = QStringLiteral("#,##0");
     main_qty_mask = QStringLiteral("0");
     main_price_mask = QStringLiteral("#,##0.00");
     main_u_add = main_u_save = main_u_delete = main_u_ptint = main_u_lock = main_u_cost = true;
-    script = std::make_unique<qui::MessageScript>();
 
     // The program folder: the layouts and a picture folder.
     main_app_path = qtest::tempDir();
@@ -85,23 +80,9 @@ void PrintTest::TearDown()
     qrep::setPrintDialogHook(nullptr);
     quelt::setMailComposer(nullptr);
     quelt::resetSysToolHooks();
-    script.reset();
-    m_dm.reset();
-    m_db.reset();
-    qsys::clearFixedNow();
-    quelt::resetGlobals();
+    SessionTest::TearDown();
     DocumentPrintDialog::forgetRunState();
     PictureDocumentDialog::forgetRunState();
-}
-
-void PrintTest::exec(const QString &sql, const QVariantList &values)
-{
-    ASSERT_TRUE(db().exec(sql, values)) << sql.toStdString() << ": " << db().lastError().toStdString();
-}
-
-QVariant PrintTest::scalar(const QString &sql, const QVariantList &values)
-{
-    return db().scalar(sql, values);
 }
 
 void PrintTest::storeDocument(const QString &kind, const QString &number, const QString &date, const QString &party,

@@ -13,18 +13,12 @@
 #include <vector>
 
 #include "platform/net/mail.h"
-#include "platform/ui/messages.h"
-#include "shell/connections.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
 
-class PrintTest : public ::testing::TestWithParam<qdb::Engine> {
+class PrintTest : public qtest::SessionTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    qdb::Connection &db() { return m_dm->main; }
-    void exec(const QString &sql, const QVariantList &values = {});
-    QVariant scalar(const QString &sql, const QVariantList &values = {});
 
     /// A stored document with `lines` lines of product A001 or A002
     /// (quantity 2, price 50, amount 100 each).
@@ -33,9 +27,6 @@ protected:
     /// A file under the program folder.
     QString appFile(const QString &relative) const;
 
-    std::unique_ptr<qtest::TestDatabase> m_db;
-    std::unique_ptr<Connections> m_dm;
-    std::unique_ptr<qui::MessageScript> script;
     std::vector<qnet::MailMessage> mails;     // composed mails
     QStringList opened;                        // files opened with the desktop
     QString printedPdf;                        // where the printer writes

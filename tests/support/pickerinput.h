@@ -1,0 +1,45 @@
+#pragma once
+
+// Driving the pickers as a user does: a click on a grid row, and the
+// product browser's choice of rows.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <vector>
+
+#include "master/productbrowser.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/messages.h"
+
+namespace qtest {
+
+/// A mouse click on a row of the grid (1-based).
+inline void clickRow(qui::DBGrid *grid, int row)
+{
+    const QPoint at = grid->visualRect(grid->model()->index(row - 1, 1)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &release);
+}
+
+/// Clicks `opener` ("選擇產品") and, in the product browser it opens,
+/// chooses these rows of the list (1-based, in click order).
+inline void chooseProducts(qui::MessageScript &script, QAbstractButton *opener, const std::vector<int> &rows)
+{
+    script.onModal([rows](QDialog &d) {
+        auto &browser = static_cast<ProductBrowser &>(d);
+        browser.show();
+        for (int row : rows)
+            clickRow(browser.listGrid(), row);
+        browser.chooseButton()->click();
+        return 0;
+    });
+    opener->click();
+}
+
+} // namespace qtest
