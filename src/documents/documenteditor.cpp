@@ -22,16 +22,6 @@ namespace quelt::editor {
 
 namespace {
 
-qdb::Connection &mainDb()
-{
-    return Connections::instance()->main;
-}
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 void setField(qdb::Dataset &ds, const char *name, const QVariant &value)
 {
     ds.fieldByName(QLatin1String(name)).setValue(value);
@@ -59,7 +49,7 @@ QLabel *makeTitle(const QString &caption, QWidget *parent)
 qui::DBEdit *addAmountEdit(QWidget *area, QHBoxLayout *row, qdb::Dataset &header, const char *caption,
                            const char *field, const char *name)
 {
-    row->addWidget(new QLabel(S(caption), area));
+    row->addWidget(new QLabel(QString::fromUtf8(caption), area));
     auto *e = new qui::DBEdit(area);
     e->setObjectName(QLatin1String(name));
     e->setDataField(&header, QLatin1String(field));
@@ -207,14 +197,14 @@ bool confirmLeave(bool unsaved)
 {
     if (!unsaved)
         return true;
-    return qui::messageBox(S("尚未存檔確定要離開嗎?"), S("離開確認"), QMessageBox::Warning,
+    return qui::messageBox(QStringLiteral("尚未存檔確定要離開嗎?"), QStringLiteral("離開確認"), QMessageBox::Warning,
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
 
 bool wantsSaveFirst()
 {
-    return qui::messageBox(S("目前修改中, 要先存檔嗎?!"), S("操作提示"), QMessageBox::Question,
+    return qui::messageBox(QStringLiteral("目前修改中, 要先存檔嗎?!"), QStringLiteral("操作提示"), QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
@@ -372,10 +362,10 @@ void prepareComponentRows(qdb::Dataset &components, const QString &kind, std::fu
 void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameWidth, int quantityWidth)
 {
     grid->setReadOnly(false);
-    qui::GridColumn component(QStringLiteral("item_ano"), S("產品編號"), 110);
+    qui::GridColumn component(QStringLiteral("item_ano"), QStringLiteral("產品編號"), 110);
     component.button = true;
-    grid->setColumns({component, {QStringLiteral("item_name"), S("產品名稱"), nameWidth},
-                      {QStringLiteral("item_q"), S("數量"), quantityWidth}});
+    grid->setColumns({component, {QStringLiteral("item_name"), QStringLiteral("產品名稱"), nameWidth},
+                      {QStringLiteral("item_q"), QStringLiteral("數量"), quantityWidth}});
     grid->setDataset(&components);
 }
 

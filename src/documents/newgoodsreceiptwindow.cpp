@@ -23,16 +23,6 @@ namespace {
 const quelt::WindowRegistrar registerReceipt(
     "stock_5", [](QWidget *owner) -> QWidget * { return new NewGoodsReceiptWindow(owner); });
 
-qdb::Connection &mainDb()
-{
-    return Connections::instance()->main;
-}
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 const QString kNewProductName = QStringLiteral("新品");
 const QString kNewProductUnit = QStringLiteral("件");
 
@@ -47,8 +37,8 @@ NewGoodsReceiptWindow::NewGoodsReceiptWindow(QWidget *owner)
     : TradeDocumentWindow(owner, QStringLiteral("stock_5"), quelt::kind::purchase),
       m_categories(&mainDb()), m_paymentMethods(&mainDb())
 {
-    setWindowTitle(S("進貨單"));
-    title()->setText(S("新品進貨"));
+    setWindowTitle(QStringLiteral("進貨單"));
+    title()->setText(QStringLiteral("新品進貨"));
 
     // A discount typed on a line prices with one decimal; a new rate or a
     // typed total keeps the prices as computed (an unknown pattern rounds
@@ -90,10 +80,10 @@ void NewGoodsReceiptWindow::adaptLayout()
         {"折數", nullptr}, {"廠商", "對象編號"}, {"地址", "連絡地址"}, {"業務", "負責業務"}};
     for (QLabel *label : headerArea->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
         for (const auto &[from, to] : captions) {
-            if (label->text() != S(from))
+            if (label->text() != QString::fromUtf8(from))
                 continue;
             if (to)
-                label->setText(S(to));
+                label->setText(QString::fromUtf8(to));
             else
                 label->hide();
         }
@@ -104,9 +94,9 @@ void NewGoodsReceiptWindow::adaptLayout()
     m_invoiceButton->setVisible(true);
 
     auto *grid = static_cast<QGridLayout *>(headerArea->layout());
-    m_addressButton = new QPushButton(S("..."), headerArea);
+    m_addressButton = new QPushButton(QStringLiteral("..."), headerArea);
     m_addressButton->setObjectName(QStringLiteral("addressButton"));
-    m_deliveryAddressButton = new QPushButton(S("..."), headerArea);
+    m_deliveryAddressButton = new QPushButton(QStringLiteral("..."), headerArea);
     m_deliveryAddressButton->setObjectName(QStringLiteral("deliveryAddressButton"));
     QObject::connect(m_addressButton, &QPushButton::clicked, [this] { chooseAddress(false); });
     QObject::connect(m_deliveryAddressButton, &QPushButton::clicked, [this] { chooseAddress(true); });
@@ -117,9 +107,9 @@ void NewGoodsReceiptWindow::adaptLayout()
     auto *project = new qui::DBEdit(headerArea);
     project->setObjectName(QStringLiteral("projectEdit"));
     project->setDataField(&m_header, QStringLiteral("stock_project"));
-    grid->addWidget(new QLabel(S("類別"), headerArea), 7, 0);
+    grid->addWidget(new QLabel(QStringLiteral("類別"), headerArea), 7, 0);
     grid->addWidget(m_categoryBox, 7, 1);
-    grid->addWidget(new QLabel(S("專案代號"), headerArea), 7, 2);
+    grid->addWidget(new QLabel(QStringLiteral("專案代號"), headerArea), 7, 2);
     grid->addWidget(project, 7, 3, 1, 2);
 
     // "收款方式" on the remarks page.
@@ -128,7 +118,7 @@ void NewGoodsReceiptWindow::adaptLayout()
     m_paymentMethodBox = new qui::DBLookupComboBox(remarksPage);
     m_paymentMethodBox->setObjectName(QStringLiteral("paymentMethodBox"));
     const int row = remarks->rowCount();
-    remarks->addWidget(new QLabel(S("收款方式"), remarksPage), row, 0);
+    remarks->addWidget(new QLabel(QStringLiteral("收款方式"), remarksPage), row, 0);
     remarks->addWidget(m_paymentMethodBox, row, 1);
     remarks->setRowStretch(row, 0);
     remarks->setRowStretch(row + 1, 1);
@@ -136,7 +126,7 @@ void NewGoodsReceiptWindow::adaptLayout()
     // "載入預付金額" beside "結帳" and "刪除".
     QWidget *paymentsPage = m_addPaymentButton->parentWidget();
     auto *payments = static_cast<QGridLayout *>(paymentsPage->layout());
-    m_loadDepositsButton = new QPushButton(S("載入預付金額"), paymentsPage);
+    m_loadDepositsButton = new QPushButton(QStringLiteral("載入預付金額"), paymentsPage);
     m_loadDepositsButton->setObjectName(QStringLiteral("loadDepositsButton"));
     QObject::connect(m_loadDepositsButton, &QPushButton::clicked, [this] { loadDeposits(); });
     if (QLayoutItem *item = payments->itemAtPosition(2, 1); item && item->layout())
@@ -145,7 +135,7 @@ void NewGoodsReceiptWindow::adaptLayout()
     // The receipt's line columns: no volume, the colour and size shown.
     qui::DBGrid *lines = lineGrid();
     auto column = [](const char *field, const char *caption, int width) {
-        return qui::GridColumn(QLatin1String(field), S(caption), width);
+        return qui::GridColumn(QLatin1String(field), QString::fromUtf8(caption), width);
     };
     qui::GridColumn sn = column("stock_sn", "序號", 40);
     sn.readOnly = true;
@@ -170,7 +160,7 @@ void NewGoodsReceiptWindow::adaptLayout()
                        column("item_p0", "訂價", 70), column("item_dis", "折數", 50),
                        column("item_p", "單價", 70), column("item_ms", "折讓", 60),
                        column("item_s", "小計", 80), column("item_part", "批號", 70),
-                       qui::GridColumn::picked(QStringLiteral("stock_store"), S("倉庫"), 80, stores),
+                       qui::GridColumn::picked(QStringLiteral("stock_store"), QStringLiteral("倉庫"), 80, stores),
                        column("stock_area", "儲位", 60), column("item_memo", "備註", 100), stockNum,
                        sourceKind, sourceNo, cost});
     // A line whose quantity is 0 stands out until the totals hide it.

@@ -14,11 +14,6 @@
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 const QString kDateMask = QStringLiteral("!9999/99/00;1;_");
 
 } // namespace
@@ -54,7 +49,7 @@ double SourceLine::rate() const
 
 bool SourceLinePicker::isManufacturingKind(const QString &kind)
 {
-    return kind == S("代工") || kind == S("託工") || kind == S("製令");
+    return kind == QStringLiteral("代工") || kind == QStringLiteral("託工") || kind == QStringLiteral("製令");
 }
 
 SourceLinePicker::SourceLinePicker(const QString &formName, const QString &caption, const QString &heading,
@@ -112,7 +107,7 @@ void SourceLinePicker::buildPanel()
 {
     QWidget *panel = m_filters->parentWidget();
     auto button = [panel](const char *caption, const char *name) {
-        auto *b = new QPushButton(S(caption), panel);
+        auto *b = new QPushButton(QString::fromUtf8(caption), panel);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         return b;
@@ -128,7 +123,7 @@ void SourceLinePicker::buildPanel()
     m_dateToButton = button("日曆", "dateToButton");
     m_partyKindBox = new QComboBox(panel);
     m_partyKindBox->setObjectName(QStringLiteral("partyKindBox"));
-    m_partyKindBox->addItems({S("客戶"), S("廠商")});
+    m_partyKindBox->addItems({QStringLiteral("客戶"), QStringLiteral("廠商")});
     m_partyEdit = new QLineEdit(panel);
     m_partyEdit->setObjectName(QStringLiteral("partyEdit"));
     m_partyBrowseButton = button("瀏覽", "partyBrowseButton");
@@ -140,7 +135,7 @@ void SourceLinePicker::buildPanel()
     m_takeOverButton = button("轉入", "takeOverButton");
     m_leaveButton = button("離開", "leaveButton");
 
-    auto label = [panel](const char *text) { return new QLabel(S(text), panel); };
+    auto label = [panel](const char *text) { return new QLabel(QString::fromUtf8(text), panel); };
     m_filters->addWidget(label("來源單別"), 0, 0);
     m_filters->addWidget(m_sourceKindBox, 0, 1);
     m_filters->addWidget(label("日期範圍"), 0, 2);
@@ -270,7 +265,7 @@ void SourceLinePicker::reject()
 
 void SourceLinePicker::browseParty()
 {
-    main_cus_type = m_partyKindBox->currentText() == S("廠商") ? QStringLiteral("S") : QStringLiteral("C");
+    main_cus_type = m_partyKindBox->currentText() == QStringLiteral("廠商") ? QStringLiteral("S") : QStringLiteral("C");
     if (const std::optional<PickedParty> party = PartyPicker::pick(this, main_cus_type))
         m_partyEdit->setText(party->number);
 }

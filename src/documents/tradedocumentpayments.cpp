@@ -16,53 +16,44 @@
 #include "platform/ui/messages.h"
 #include "shell/mainwindow.h"
 
-namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 QWidget *TradeDocumentWindow::buildPaymentsPage()
 {
     auto *page = new QWidget;
     auto *layout = new QGridLayout(page);
 
-    auto *settledHeading = new QLabel(S("已沖帳明細查詢"), page);
+    auto *settledHeading = new QLabel(QStringLiteral("已沖帳明細查詢"), page);
     m_settlementGrid = new StripedGrid(page);
     m_settlementGrid->setObjectName(QStringLiteral("settlementGrid"));
     qui::DBGrid *sgrid = m_settlementGrid->grid();
-    sgrid->setColumns({{QStringLiteral("acct_date"), S("日期"), 90},
-                       {QStringLiteral("acct_no"), S("沖帳單號"), 110},
-                       {QStringLiteral("stock_re"), S("已結金額"), 90}});
+    sgrid->setColumns({{QStringLiteral("acct_date"), QStringLiteral("日期"), 90},
+                       {QStringLiteral("acct_no"), QStringLiteral("沖帳單號"), 110},
+                       {QStringLiteral("stock_re"), QStringLiteral("已結金額"), 90}});
     sgrid->setDataset(&m_settlements);
-    m_openSettlementButton = new QPushButton(S("調閱沖帳單"), page);
+    m_openSettlementButton = new QPushButton(QStringLiteral("調閱沖帳單"), page);
     m_openSettlementButton->setObjectName(QStringLiteral("openSettlementButton"));
     QObject::connect(m_openSettlementButton, &QPushButton::clicked, [this] { openSettlement(); });
 
     const bool purchase = m_kind->word == quelt::kind::purchase;
-    m_paymentsHeading = new QLabel(purchase ? S("付款查詢") : S("收款查詢"), page);
+    m_paymentsHeading = new QLabel(purchase ? QStringLiteral("付款查詢") : QStringLiteral("收款查詢"), page);
     m_paymentsHeading->setObjectName(QStringLiteral("paymentsHeading"));
     m_paymentGrid = new StripedGrid(page);
     m_paymentGrid->setObjectName(QStringLiteral("paymentGrid"));
     qui::DBGrid *pgrid = m_paymentGrid->grid();
     pgrid->setReadOnly(false);
-    qui::GridColumn date(QStringLiteral("acct_date"), S("日期"), 90);
+    qui::GridColumn date(QStringLiteral("acct_date"), QStringLiteral("日期"), 90);
     date.button = true;
-    pgrid->setColumns({date, {QStringLiteral("acct_sale"), S("經辦人"), 90},
-                       {QStringLiteral("stock_re"), S("結帳金額"), 90},
-                       qui::GridColumn::picked(QStringLiteral("acct_retype"), S("收款類別"), 80,
-                                               {S("現金"), S("支票"), S("匯款"), S("刷卡"), S("其他")}),
-                       {QStringLiteral("acct_memo"), S("備註"), 160}});
+    pgrid->setColumns({date, {QStringLiteral("acct_sale"), QStringLiteral("經辦人"), 90},
+                       {QStringLiteral("stock_re"), QStringLiteral("結帳金額"), 90},
+                       qui::GridColumn::picked(QStringLiteral("acct_retype"), QStringLiteral("收款類別"), 80,
+                                               {QStringLiteral("現金"), QStringLiteral("支票"), QStringLiteral("匯款"), QStringLiteral("刷卡"), QStringLiteral("其他")}),
+                       {QStringLiteral("acct_memo"), QStringLiteral("備註"), 160}});
     pgrid->setDataset(&m_payments);
     pgrid->onEditButtonClick = [this](int) { showPaymentCalendar(); };
-    m_addPaymentButton = new QPushButton(S("結帳"), page);
+    m_addPaymentButton = new QPushButton(QStringLiteral("結帳"), page);
     m_addPaymentButton->setObjectName(QStringLiteral("addPaymentButton"));
     m_addPaymentButton->setToolTip(QStringLiteral("ALT+A"));
     QObject::connect(m_addPaymentButton, &QPushButton::clicked, [this] { addPayment(); });
-    m_removePaymentButton = new QPushButton(S("刪除"), page);
+    m_removePaymentButton = new QPushButton(QStringLiteral("刪除"), page);
     m_removePaymentButton->setObjectName(QStringLiteral("removePaymentButton"));
     QObject::connect(m_removePaymentButton, &QPushButton::clicked, [this] { removePayment(); });
 
@@ -80,7 +71,7 @@ QWidget *TradeDocumentWindow::buildPaymentsPage()
     buttons->addWidget(m_addPaymentButton);
     buttons->addWidget(m_removePaymentButton);
     buttons->addStretch(1);
-    buttons->addWidget(new QLabel(S("未結金額"), page));
+    buttons->addWidget(new QLabel(QStringLiteral("未結金額"), page));
     buttons->addWidget(m_openAmountPageEdit);
     layout->addLayout(buttons, 2, 1);
     layout->setColumnStretch(1, 2);
@@ -102,7 +93,7 @@ void TradeDocumentWindow::newPaymentDefaults(qdb::Dataset &ds)
     set("stock_cash1", header("stock_cash1"));
     set("acct_date", qsys::today().toString(QStringLiteral("yyyy/MM/dd")));
     set("comp", main_comp);
-    set("acct_retype", S("現金"));
+    set("acct_retype", QStringLiteral("現金"));
     // One press of "結帳" proposes paying the whole open amount.
     set("stock_re", m_header.fieldByName(QStringLiteral("stock_ar")).asFloat());
     set("acct_sale", main_user_name);

@@ -21,17 +21,6 @@
 
 namespace {
 
-qdb::Connection &mainDb()
-{
-    return Connections::instance()->main;
-}
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-
 bool isPurchaseKind(const QString &kind)
 {
     return kind == quelt::kind::purchase || kind == quelt::kind::purchaseReturn;
@@ -42,11 +31,11 @@ bool isPurchaseKind(const QString &kind)
 bool TradeDocumentWindow::checkHeader()
 {
     if (m_header.fieldByName(QStringLiteral("stock_ip")).asString().isEmpty()) {
-        quelt::dataError(S("客戶編號不可以為空!"));
+        quelt::dataError(QStringLiteral("客戶編號不可以為空!"));
         return false;
     }
     if (m_header.fieldByName(QStringLiteral("stock_store")).asString().isEmpty()) {
-        quelt::dataError(S("倉庫不可以為空!"));
+        quelt::dataError(QStringLiteral("倉庫不可以為空!"));
         return false;
     }
     return true;
@@ -300,7 +289,7 @@ bool TradeDocumentWindow::saveDocument(bool deleting)
     m_busy = false;
     if (!ok) {
         if (error.isEmpty())
-            error = S("存檔失敗");
+            error = QStringLiteral("存檔失敗");
         qui::showDataError(error);
         updateActions();
         return false;
@@ -336,7 +325,7 @@ void TradeDocumentWindow::deleteRecord()
         return;
     }
     if (serials.toInt() > 0) {
-        quelt::dataError(S("序號資料不為空無法刪除!"));
+        quelt::dataError(QStringLiteral("序號資料不為空無法刪除!"));
         return;
     }
     const QVariant paid = mainDb().scalar(
@@ -347,13 +336,13 @@ void TradeDocumentWindow::deleteRecord()
         return;
     }
     if (paid.toInt() > 0 || !m_payments.isEmpty() || !m_settlements.isEmpty()) {
-        quelt::dataError(S("已有收款記錄不可刪除!"));
+        quelt::dataError(QStringLiteral("已有收款記錄不可刪除!"));
         return;
     }
-    if (!qui::confirm(S("確定要刪除嗎?"), S("刪除確認"), QMessageBox::Question))
+    if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認"), QMessageBox::Question))
         return;
     if (!m_header.fieldByName(QStringLiteral("finc_no")).asString().isEmpty()
-        && !qui::confirm(S("已經拋轉傳票確定刪除嗎?"), S("刪除確認"), QMessageBox::Warning))
+        && !qui::confirm(QStringLiteral("已經拋轉傳票確定刪除嗎?"), QStringLiteral("刪除確認"), QMessageBox::Warning))
         return;
     cancelEdits();
     m_mode = Mode::Delete;

@@ -35,19 +35,9 @@
 
 namespace {
 
-qdb::Connection &mainDb()
-{
-    return Connections::instance()->main;
-}
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 QPushButton *toolButton(const char *caption, const char *name, QWidget *parent)
 {
-    auto *b = new QPushButton(S(caption), parent);
+    auto *b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
@@ -100,7 +90,7 @@ void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QH
     componentButtons->addWidget(m_saveComponentsButton);
     area->addLayout(componentButtons);
     area->addWidget(m_componentGrid, 1);
-    m_componentsHint = new QLabel(S("變更組合後記得按右邊存檔"), componentArea);
+    m_componentsHint = new QLabel(QStringLiteral("變更組合後記得按右邊存檔"), componentArea);
     area->addWidget(m_componentsHint);
     componentArea->setFixedWidth(380);
     componentArea->hide();
@@ -160,7 +150,7 @@ void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
         QStringLiteral("select cat_name from catlog where comp = ? and cat_type = 'RT' order by cat_name"), {main_comp});
     for (const QVariantList &row : categories)
         m_categoryBox->addItem(row.value(0).toString());
-    grid->addWidget(new QLabel(S("類別"), area), 7, 0);
+    grid->addWidget(new QLabel(QStringLiteral("類別"), area), 7, 0);
     grid->addWidget(m_categoryBox, 7, 1);
 }
 
@@ -179,7 +169,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
         e->setDataField(&m_header, QLatin1String(field));
         return e;
     };
-    auto label = [page](const char *text) { return new QLabel(S(text), page); };
+    auto label = [page](const char *text) { return new QLabel(QString::fromUtf8(text), page); };
 
     m_accountMonthButton = toolButton("日期", "accountMonthButton", page);
     QObject::connect(m_accountMonthButton, &QPushButton::clicked, [this] { showAccountMonthCalendar(); });
@@ -216,7 +206,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     grid->addWidget(m_invoiceButton, row, 6);
     ++row;
 
-    m_receiverGroup = new QGroupBox(S("收件人資料"), page);
+    m_receiverGroup = new QGroupBox(QStringLiteral("收件人資料"), page);
     auto *receiver = new QGridLayout(m_receiverGroup);
     auto groupEdit = [this](QWidget *parent, const char *field, const char *name) {
         auto *e = new qui::DBEdit(parent);
@@ -224,9 +214,9 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
         e->setDataField(&m_header, QLatin1String(field));
         return e;
     };
-    receiver->addWidget(new QLabel(S("收件人"), m_receiverGroup), 0, 0);
+    receiver->addWidget(new QLabel(QStringLiteral("收件人"), m_receiverGroup), 0, 0);
     receiver->addWidget(groupEdit(m_receiverGroup, "stock_reatt", "receiverEdit"), 0, 1);
-    receiver->addWidget(new QLabel(S("電話"), m_receiverGroup), 0, 2);
+    receiver->addWidget(new QLabel(QStringLiteral("電話"), m_receiverGroup), 0, 2);
     receiver->addWidget(groupEdit(m_receiverGroup, "stock_retel", "receiverPhoneEdit"), 0, 3);
     m_deliveryContactButton = toolButton("選取", "deliveryContactButton", m_receiverGroup);
     receiver->addWidget(m_deliveryContactButton, 0, 4);
@@ -235,13 +225,13 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     m_receiverGroup->setVisible(kind != quelt::kind::purchase);
     grid->addWidget(m_receiverGroup, row++, 0, 1, 7);
 
-    auto *carrierGroup = new QGroupBox(S("貨運資料"), page);
+    auto *carrierGroup = new QGroupBox(QStringLiteral("貨運資料"), page);
     auto *carrier = new QGridLayout(carrierGroup);
-    carrier->addWidget(new QLabel(S("貨運行"), carrierGroup), 0, 0);
+    carrier->addWidget(new QLabel(QStringLiteral("貨運行"), carrierGroup), 0, 0);
     carrier->addWidget(groupEdit(carrierGroup, "stock_express", "carrierEdit"), 0, 1);
-    carrier->addWidget(new QLabel(S("電話"), carrierGroup), 0, 2);
+    carrier->addWidget(new QLabel(QStringLiteral("電話"), carrierGroup), 0, 2);
     carrier->addWidget(groupEdit(carrierGroup, "stock_extel", "carrierPhoneEdit"), 0, 3);
-    carrier->addWidget(new QLabel(S("聯絡人"), carrierGroup), 0, 4);
+    carrier->addWidget(new QLabel(QStringLiteral("聯絡人"), carrierGroup), 0, 4);
     carrier->addWidget(groupEdit(carrierGroup, "stock_exatt", "carrierContactEdit"), 0, 5);
     m_carrierButton = toolButton("選取", "carrierButton", carrierGroup);
     carrier->addWidget(m_carrierButton, 0, 6);
@@ -322,7 +312,7 @@ void TradeDocumentWindow::lineChanged()
         return;
     if (m_componentsOpen && m_components.isActive() && m_components.isEditing()
         && m_componentsLine != m_lines.bookmark()) {
-        if (qui::messageBox(S("零件明細尚未存檔喔!確定要離開嗎?"), S("刪除確認"), QMessageBox::Question,
+        if (qui::messageBox(QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"), QStringLiteral("刪除確認"), QMessageBox::Question,
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes) {
             m_returningToLine = true;
@@ -340,7 +330,7 @@ void TradeDocumentWindow::toggleComponents()
     const bool open = !m_componentsOpen;
     m_componentsOpen = open;
     m_componentArea->setVisible(open);
-    m_componentsButton->setText(open ? S("關閉組合") : S("展開組合"));
+    m_componentsButton->setText(open ? QStringLiteral("關閉組合") : QStringLiteral("展開組合"));
     if (open)
         showComponents();
 }
@@ -565,8 +555,8 @@ void TradeDocumentWindow::print()
     if (!m_printMenu) {
         m_printMenu = new QMenu(this);
         m_printMenu->setObjectName(QStringLiteral("printMenu"));
-        QObject::connect(m_printMenu->addAction(S("列印&單據")), &QAction::triggered, [this] { printDocument(); });
-        QObject::connect(m_printMenu->addAction(S("&列印尺寸單據")), &QAction::triggered,
+        QObject::connect(m_printMenu->addAction(QStringLiteral("列印&單據")), &QAction::triggered, [this] { printDocument(); });
+        QObject::connect(m_printMenu->addAction(QStringLiteral("&列印尺寸單據")), &QAction::triggered,
                          [this] { printSizeSheet(); });
     }
     QWidget *button = toolbar()->printButton();
@@ -625,7 +615,7 @@ void TradeDocumentWindow::issueInvoice()
     if (!m_header.isActive() || m_header.isEmpty())
         return;
     if (m_header.fieldByName(QStringLiteral("stock_invtype")).asString() == quelt::taxkind::none) {
-        qui::messageBox(S("稅別為免稅無法開立!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
+        qui::messageBox(QStringLiteral("稅別為免稅無法開立!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
         return;
     }
     InvoiceDialog::issueFor(this, m_kind->word, m_numberEdit->text());

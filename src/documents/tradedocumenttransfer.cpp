@@ -11,11 +11,6 @@
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 QString numberText(double value)
 {
     return QString::number(value, 'g', 15);
@@ -34,7 +29,7 @@ bool TradeDocumentWindow::prepareLineInsert()
     if (!m_lines.isEmpty() && m_lines.fieldByName(QStringLiteral("item_no")).asString().isEmpty()) {
         const bool stop = m_lines.recordCount() > 2;
         if (stop)
-            qui::messageBox(S("產品編號不可以為空!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
+            qui::messageBox(QStringLiteral("產品編號不可以為空!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
         m_lines.remove();
         return !stop;
     }

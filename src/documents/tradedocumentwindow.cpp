@@ -34,16 +34,6 @@ const quelt::WindowRegistrar registerPurchase(
 const quelt::WindowRegistrar registerPurchaseReturn(
     "stock_4", [](QWidget *owner) -> QWidget * { return new TradeDocumentWindow(owner, QStringLiteral("stock_4")); });
 
-qdb::Connection &mainDb()
-{
-    return Connections::instance()->main;
-}
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 using quelt::editor::today;
 
 } // namespace
@@ -51,12 +41,12 @@ using quelt::editor::today;
 QString TradeDocumentWindow::captionOf(const QString &formName)
 {
     if (formName == QLatin1String("stock_2"))
-        return S("銷退單");
+        return QStringLiteral("銷退單");
     if (formName == QLatin1String("stock_3"))
-        return S("進貨單");
+        return QStringLiteral("進貨單");
     if (formName == QLatin1String("stock_4"))
-        return S("進退單");
-    return S("銷貨單");
+        return QStringLiteral("進退單");
+    return QStringLiteral("銷貨單");
 }
 
 QString TradeDocumentWindow::defaultKindOf(const QString &formName)
@@ -137,7 +127,7 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
         set("stock_type", m_kind->word);
         set("stock_invtype", quelt::taxkind::none);
         set("comp", main_comp);
-        set("acct_no", S("未結"));
+        set("acct_no", QStringLiteral("未結"));
         set("acct_type", m_kind->side);
         set("acct_style", m_kind->acctStyle());
         set("stock_store", main_user_store);
@@ -173,7 +163,7 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
 void TradeDocumentWindow::buildHeader(QWidget *area)
 {
     auto *grid = new QGridLayout(area);
-    auto label = [area](const char *text) { return new QLabel(S(text), area); };
+    auto label = [area](const char *text) { return new QLabel(QString::fromUtf8(text), area); };
     auto edit = [this, area](const char *field, const char *name) {
         auto *e = new qui::DBEdit(area);
         e->setObjectName(QLatin1String(name));
@@ -183,15 +173,15 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     m_dateEdit = new qui::DBMaskEdit(QStringLiteral("!9999/99/00;1;_"), area);
     m_dateEdit->setObjectName(QStringLiteral("dateEdit"));
     m_dateEdit->setDataField(&m_header, QStringLiteral("stock_date"));
-    m_dateButton = new QPushButton(S("日期"), area);
+    m_dateButton = new QPushButton(QStringLiteral("日期"), area);
     QObject::connect(m_dateButton, &QPushButton::clicked, [this] { showDateCalendar(); });
     m_numberEdit = edit("stock_no", "numberEdit");
-    m_documentSearchButton = new QPushButton(S("瀏覽"), area);
+    m_documentSearchButton = new QPushButton(QStringLiteral("瀏覽"), area);
     QObject::connect(m_documentSearchButton, &QPushButton::clicked, [this] { searchDocuments(); });
     m_partyEdit = edit("stock_ip", "partyEdit");
-    m_partySearchButton = new QPushButton(S("瀏覽"), area);
+    m_partySearchButton = new QPushButton(QStringLiteral("瀏覽"), area);
     QObject::connect(m_partySearchButton, &QPushButton::clicked, [this] { searchParty(); });
-    m_walkInButton = new QPushButton(S("門市客"), area);
+    m_walkInButton = new QPushButton(QStringLiteral("門市客"), area);
     QObject::connect(m_walkInButton, &QPushButton::clicked, [this] { chooseWalkIn(); });
     m_nameEdit = edit("stock_name", "nameEdit");
     m_addressEdit = edit("stock_add", "addressEdit");
@@ -257,9 +247,9 @@ void TradeDocumentWindow::buildPages()
     auto *linesPage = new QWidget;
     auto *linesLayout = new QVBoxLayout(linesPage);
     auto *buttons = new QHBoxLayout;
-    m_pickProductsButton = new QPushButton(S("選擇產品"), linesPage);
+    m_pickProductsButton = new QPushButton(QStringLiteral("選擇產品"), linesPage);
     QObject::connect(m_pickProductsButton, &QPushButton::clicked, [this] { pickProducts(); });
-    m_removeLineButton = new QPushButton(S("刪除產品"), linesPage);
+    m_removeLineButton = new QPushButton(QStringLiteral("刪除產品"), linesPage);
     QObject::connect(m_removeLineButton, &QPushButton::clicked, [this] { removeLine(); });
     buttons->addWidget(m_pickProductsButton);
     buttons->addWidget(m_removeLineButton);
@@ -271,36 +261,36 @@ void TradeDocumentWindow::buildPages()
     gridRow->addWidget(m_lineGrid, 1);
     qui::DBGrid *grid = m_lineGrid->grid();
     grid->setReadOnly(false);
-    qui::GridColumn sn(QStringLiteral("stock_sn"), S("序"), 40);
+    qui::GridColumn sn(QStringLiteral("stock_sn"), QStringLiteral("序"), 40);
     sn.readOnly = true;
-    qui::GridColumn item(QStringLiteral("item_no"), S("產品編號"), 110);
+    qui::GridColumn item(QStringLiteral("item_no"), QStringLiteral("產品編號"), 110);
     item.button = true;
     auto readOnly = [](qui::GridColumn c) {
         c.readOnly = true;
         return c;
     };
-    qui::GridColumn batch(QStringLiteral("item_part"), S("批號"), 70);
+    qui::GridColumn batch(QStringLiteral("item_part"), QStringLiteral("批號"), 70);
     batch.readOnly = !(m_kind->word == quelt::kind::saleReturn || m_kind->word == quelt::kind::purchase);
-    qui::GridColumn cost(QStringLiteral("item_cost"), S("成本"), 70);
+    qui::GridColumn cost(QStringLiteral("item_cost"), QStringLiteral("成本"), 70);
     cost.visible = rights().cost;
-    grid->setColumns({sn, item, {QStringLiteral("item_name"), S("品名"), 160},
-                      {QStringLiteral("item_H"), S("長"), 50}, {QStringLiteral("item_K"), S("寬"), 50},
-                      readOnly({QStringLiteral("item_q2"), S("材積"), 50}),
-                      {QStringLiteral("item_q"), S("數量"), 60},
-                      {QStringLiteral("item_sp"), S("顏色"), 40}, {QStringLiteral("item_sp1"), S("尺寸"), 40},
-                      readOnly({QStringLiteral("item_ps"), S("單位"), 40}),
-                      readOnly({QStringLiteral("item_p0"), S("定價"), 70}),
-                      {QStringLiteral("item_dis"), S("折數%"), 50}, {QStringLiteral("item_p"), S("單價"), 70},
-                      {QStringLiteral("item_ms"), S("折讓"), 60}, {QStringLiteral("item_s"), S("小計"), 80},
-                      batch, {QStringLiteral("stock_store"), S("倉庫"), 80},
-                      {QStringLiteral("stock_area"), S("儲位"), 60}, {QStringLiteral("item_memo"), S("備註"), 100},
-                      readOnly({QStringLiteral("srec_type"), S("來源"), 50}),
-                      readOnly({QStringLiteral("srec_no"), S("來源單號"), 90}), cost});
+    grid->setColumns({sn, item, {QStringLiteral("item_name"), QStringLiteral("品名"), 160},
+                      {QStringLiteral("item_H"), QStringLiteral("長"), 50}, {QStringLiteral("item_K"), QStringLiteral("寬"), 50},
+                      readOnly({QStringLiteral("item_q2"), QStringLiteral("材積"), 50}),
+                      {QStringLiteral("item_q"), QStringLiteral("數量"), 60},
+                      {QStringLiteral("item_sp"), QStringLiteral("顏色"), 40}, {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 40},
+                      readOnly({QStringLiteral("item_ps"), QStringLiteral("單位"), 40}),
+                      readOnly({QStringLiteral("item_p0"), QStringLiteral("定價"), 70}),
+                      {QStringLiteral("item_dis"), QStringLiteral("折數%"), 50}, {QStringLiteral("item_p"), QStringLiteral("單價"), 70},
+                      {QStringLiteral("item_ms"), QStringLiteral("折讓"), 60}, {QStringLiteral("item_s"), QStringLiteral("小計"), 80},
+                      batch, {QStringLiteral("stock_store"), QStringLiteral("倉庫"), 80},
+                      {QStringLiteral("stock_area"), QStringLiteral("儲位"), 60}, {QStringLiteral("item_memo"), QStringLiteral("備註"), 100},
+                      readOnly({QStringLiteral("srec_type"), QStringLiteral("來源"), 50}),
+                      readOnly({QStringLiteral("srec_no"), QStringLiteral("來源單號"), 90}), cost});
     grid->setDataset(&m_lines);
     grid->onEditButtonClick = [this](int) { pickProducts(); };
     buildLineTools(linesPage, buttons, gridRow);
     buttons->addStretch(1);
-    m_pages->addTab(linesPage, S("產品明細"));
+    m_pages->addTab(linesPage, QStringLiteral("產品明細"));
 
     auto *remarksPage = new QWidget;
     auto *remarks = new QGridLayout(remarksPage);
@@ -309,16 +299,16 @@ void TradeDocumentWindow::buildPages()
         auto *e = new qui::DBEdit(remarksPage);
         e->setObjectName(QLatin1String(field));
         e->setDataField(&m_header, QLatin1String(field));
-        remarks->addWidget(new QLabel(QLatin1String(field) == QLatin1String("stock_acctmon") ? S("帳款月份") : S("備註"),
+        remarks->addWidget(new QLabel(QLatin1String(field) == QLatin1String("stock_acctmon") ? QStringLiteral("帳款月份") : QStringLiteral("備註"),
                                       remarksPage),
                            row, 0);
         remarks->addWidget(e, row++, 1);
     }
     buildRemarkTools(remarksPage, remarks, row);
     remarks->setRowStretch(remarks->rowCount(), 1);
-    m_pages->addTab(remarksPage, S("備註"));
+    m_pages->addTab(remarksPage, QStringLiteral("備註"));
 
-    m_pages->addTab(buildPaymentsPage(), S("結帳明細"));
+    m_pages->addTab(buildPaymentsPage(), QStringLiteral("結帳明細"));
 }
 
 void TradeDocumentWindow::buildFooter(QWidget *area)
@@ -685,7 +675,7 @@ bool TradeDocumentWindow::typeDate(const QString &text)
         return false;
     QString date = text.trimmed();
     if (!quelt::isDocDate(date)) {
-        qui::showMessage(S("日期格式錯誤"));
+        qui::showMessage(QStringLiteral("日期格式錯誤"));
         date = today();
     }
     if (!m_header.isEditing() && !m_header.edit())
@@ -793,7 +783,7 @@ std::optional<PickedParty> TradeDocumentWindow::findParty(const QString &code)
     if (!qui::openOrReport(party))
         return std::nullopt;
     if (party.isEmpty()) {
-        quelt::dataError(S("編號錯誤!"));
+        quelt::dataError(QStringLiteral("編號錯誤!"));
         return std::nullopt;
     }
     return PickedParty::fromCurrentRow(party);
@@ -816,8 +806,8 @@ void TradeDocumentWindow::chooseWalkIn()
         m_header.fieldByName(QLatin1String(name)).setValue(value);
     };
     set("stock_ip", QStringLiteral("000"));
-    set("stock_name", S("一般門市客人"));
-    set("stock_sname", S("門市客"));
+    set("stock_name", QStringLiteral("一般門市客人"));
+    set("stock_sname", QStringLiteral("門市客"));
     set("stock_sale", main_user_name);
     set("stock_cuslevel", QStringLiteral("1"));
     m_customerLevel = QStringLiteral("1");
@@ -865,7 +855,7 @@ void TradeDocumentWindow::removeLine()
                        "and item_no = ?"),
         {shownNumber(), m_kind->word, main_comp, item});
     if (serials.toInt() > 0) {
-        quelt::dataError(S("序號資料不為空無法刪除!"));
+        quelt::dataError(QStringLiteral("序號資料不為空無法刪除!"));
         return;
     }
     if (m_lines.isEditing())

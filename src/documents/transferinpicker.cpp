@@ -6,15 +6,6 @@
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 
-namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 namespace quelt {
 
 QString remainingKey(const QString &stockNo, const QString &itemNo, const QString &colour, const QString &size)
@@ -38,53 +29,53 @@ std::vector<double> allocateRemaining(const std::vector<RemainingInput> &lines, 
 } // namespace quelt
 
 TransferInPicker::TransferInPicker(const QString &callerKind, const QString &party, QWidget *owner)
-    : SourceLinePicker(QStringLiteral("tranrec2"), S("轉單轉入"), S("單據轉入"), owner), m_callerKind(callerKind),
+    : SourceLinePicker(QStringLiteral("tranrec2"), QStringLiteral("轉單轉入"), QStringLiteral("單據轉入"), owner), m_callerKind(callerKind),
       m_party(party)
 {
     sourceKindBox()->setEditable(false);
-    lineGrid()->setColumns({{QStringLiteral("stock_type"), S("類別"), 60},
-                            {QStringLiteral("stock_date"), S("日期"), 80},
-                            {QStringLiteral("stock_no"), S("單號"), 100},
-                            {QStringLiteral("stock_ip"), S("對象編號"), 80},
-                            {QStringLiteral("item_no"), S("產品編號"), 100},
-                            {QStringLiteral("item_name"), S("產品名稱"), 150},
-                            {QStringLiteral("item_sp"), S("顏色"), 40},
-                            {QStringLiteral("item_sp1"), S("尺寸"), 40},
-                            {QStringLiteral("item_ps"), S("單位"), 40},
-                            {QStringLiteral("item_q"), S("採購數量"), 60},
-                            {QStringLiteral("item_q2"), S("未到數量"), 60},
-                            {QStringLiteral("item_p"), S("單價"), 70},
-                            {QStringLiteral("item_s"), S("小計"), 80},
-                            {QStringLiteral("item_p0"), S("定價"), 70},
-                            {QStringLiteral("item_dis"), S("折數"), 40},
-                            {QStringLiteral("item_cash"), S("幣別"), 50},
-                            {QStringLiteral("item_cash1"), S("匯率"), 50}});
+    lineGrid()->setColumns({{QStringLiteral("stock_type"), QStringLiteral("類別"), 60},
+                            {QStringLiteral("stock_date"), QStringLiteral("日期"), 80},
+                            {QStringLiteral("stock_no"), QStringLiteral("單號"), 100},
+                            {QStringLiteral("stock_ip"), QStringLiteral("對象編號"), 80},
+                            {QStringLiteral("item_no"), QStringLiteral("產品編號"), 100},
+                            {QStringLiteral("item_name"), QStringLiteral("產品名稱"), 150},
+                            {QStringLiteral("item_sp"), QStringLiteral("顏色"), 40},
+                            {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 40},
+                            {QStringLiteral("item_ps"), QStringLiteral("單位"), 40},
+                            {QStringLiteral("item_q"), QStringLiteral("採購數量"), 60},
+                            {QStringLiteral("item_q2"), QStringLiteral("未到數量"), 60},
+                            {QStringLiteral("item_p"), QStringLiteral("單價"), 70},
+                            {QStringLiteral("item_s"), QStringLiteral("小計"), 80},
+                            {QStringLiteral("item_p0"), QStringLiteral("定價"), 70},
+                            {QStringLiteral("item_dis"), QStringLiteral("折數"), 40},
+                            {QStringLiteral("item_cash"), QStringLiteral("幣別"), 50},
+                            {QStringLiteral("item_cash1"), QStringLiteral("匯率"), 50}});
     lineGrid()->column(columnOf(QStringLiteral("item_cash1"))).visible = false;
 
     partyKindBox()->setEnabled(false);
-    if (callerKind == S("銷貨")) {
-        sourceKindBox()->addItems({S("代工"), S("寄賣"), S("訂購")});
-        sourceKindBox()->setCurrentText(S("訂購"));
-        partyKindBox()->setCurrentText(S("客戶"));
+    if (callerKind == QStringLiteral("銷貨")) {
+        sourceKindBox()->addItems({QStringLiteral("代工"), QStringLiteral("寄賣"), QStringLiteral("訂購")});
+        sourceKindBox()->setCurrentText(QStringLiteral("訂購"));
+        partyKindBox()->setCurrentText(QStringLiteral("客戶"));
         lockParty(true);
         setTitles("訂購數量", "未出數量");
-    } else if (callerKind == S("進貨")) {
-        sourceKindBox()->addItems({S("託工"), S("採購"), S("託售")});
-        sourceKindBox()->setCurrentText(S("採購"));
-        partyKindBox()->setCurrentText(S("廠商"));
+    } else if (callerKind == QStringLiteral("進貨")) {
+        sourceKindBox()->addItems({QStringLiteral("託工"), QStringLiteral("採購"), QStringLiteral("託售")});
+        sourceKindBox()->setCurrentText(QStringLiteral("採購"));
+        partyKindBox()->setCurrentText(QStringLiteral("廠商"));
         lockParty(true);
         setTitles("採購數量", "未到數量");
-    } else if (callerKind == S("歸還") || callerKind == S("託售歸還")) {
-        const bool out = callerKind == S("歸還");
-        sourceKindBox()->addItem(out ? S("寄賣") : S("託售"));
+    } else if (callerKind == QStringLiteral("歸還") || callerKind == QStringLiteral("託售歸還")) {
+        const bool out = callerKind == QStringLiteral("歸還");
+        sourceKindBox()->addItem(out ? QStringLiteral("寄賣") : QStringLiteral("託售"));
         sourceKindBox()->setEnabled(false);
-        partyKindBox()->setCurrentText(out ? S("客戶") : S("廠商"));
+        partyKindBox()->setCurrentText(out ? QStringLiteral("客戶") : QStringLiteral("廠商"));
         lockParty(true);
         setTitles(out ? "寄賣數量" : "託售數量", "未歸數量");
-    } else if (callerKind == S("入庫")) {
-        sourceKindBox()->addItems({S("代工"), S("製令")});
+    } else if (callerKind == QStringLiteral("入庫")) {
+        sourceKindBox()->addItems({QStringLiteral("代工"), QStringLiteral("製令")});
         sourceKindBox()->setCurrentIndex(-1);
-        partyKindBox()->setCurrentText(S("客戶"));
+        partyKindBox()->setCurrentText(QStringLiteral("客戶"));
         partyKindBox()->setEnabled(true);
         partyEdit()->clear();
         setTitles("生產數量", "未入數量");
@@ -111,8 +102,8 @@ QList<SourceLine> TransferInPicker::pick(QWidget *owner, const QString &callerKi
 
 void TransferInPicker::setTitles(const char *quantity, const char *remaining)
 {
-    lineGrid()->setColumnTitle(columnOf(QStringLiteral("item_q")), S(quantity));
-    lineGrid()->setColumnTitle(columnOf(QStringLiteral("item_q2")), S(remaining));
+    lineGrid()->setColumnTitle(columnOf(QStringLiteral("item_q")), QString::fromUtf8(quantity));
+    lineGrid()->setColumnTitle(columnOf(QStringLiteral("item_q2")), QString::fromUtf8(remaining));
 }
 
 void TransferInPicker::lockParty(bool locked)
@@ -128,30 +119,30 @@ void TransferInPicker::sourceKindChanged()
     lineGrid()->column(columnOf(QStringLiteral("stock_ip"))).visible = true;
     const QString kind = sourceKindBox()->currentText();
     auto fixParty = [this](const char *partyKind, bool locked) {
-        partyKindBox()->setCurrentText(S(partyKind));
+        partyKindBox()->setCurrentText(QString::fromUtf8(partyKind));
         partyKindBox()->setEnabled(false);
         partyEdit()->setText(m_party);
         lockParty(locked);
     };
-    if (kind == S("訂購")) {
+    if (kind == QStringLiteral("訂購")) {
         fixParty("客戶", true);
         setTitles("訂購數量", "未出數量");
-    } else if (kind == S("代工")) {
-        fixParty("客戶", m_callerKind == S("銷貨"));
+    } else if (kind == QStringLiteral("代工")) {
+        fixParty("客戶", m_callerKind == QStringLiteral("銷貨"));
         setTitles("代工數量", "未出數量");
-    } else if (kind == S("寄賣")) {
+    } else if (kind == QStringLiteral("寄賣")) {
         fixParty("客戶", true);
         setTitles("寄賣數量", "未歸數量");
-    } else if (kind == S("託售")) {
+    } else if (kind == QStringLiteral("託售")) {
         fixParty("廠商", true);
         setTitles("託售數量", "未歸數量");
-    } else if (kind == S("採購")) {
+    } else if (kind == QStringLiteral("採購")) {
         fixParty("廠商", true);
         setTitles("採購數量", "未到數量");
-    } else if (kind == S("託工")) {
-        fixParty("廠商", m_callerKind == S("進貨"));
+    } else if (kind == QStringLiteral("託工")) {
+        fixParty("廠商", m_callerKind == QStringLiteral("進貨"));
         setTitles("託工數量", "未到數量");
-    } else if (kind == S("製令")) {
+    } else if (kind == QStringLiteral("製令")) {
         partyKindBox()->setEnabled(false);
         partyEdit()->clear();
         lockParty(true);

@@ -23,16 +23,6 @@
 
 namespace {
 
-qdb::Connection &mainDb()
-{
-    return Connections::instance()->main;
-}
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 using quelt::editor::columnOf;
 
 } // namespace
@@ -42,7 +32,7 @@ using quelt::editor::columnOf;
 void OrderWindow::buildLineTools(QHBoxLayout *buttons)
 {
     auto button = [this](const char *caption, const char *name, std::function<void()> action) {
-        auto *b = new QPushButton(S(caption), m_linesPage);
+        auto *b = new QPushButton(QString::fromUtf8(caption), m_linesPage);
         b->setObjectName(QLatin1String(name));
         QObject::connect(b, &QPushButton::clicked, this, std::move(action));
         return b;
@@ -66,7 +56,7 @@ QWidget *OrderWindow::buildComponentPanel(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto *row = new QHBoxLayout;
     auto button = [this](const char *caption, const char *name, std::function<void()> action) {
-        auto *b = new QPushButton(S(caption), m_componentPanel);
+        auto *b = new QPushButton(QString::fromUtf8(caption), m_componentPanel);
         b->setObjectName(QLatin1String(name));
         QObject::connect(b, &QPushButton::clicked, this, std::move(action));
         return b;
@@ -79,7 +69,7 @@ QWidget *OrderWindow::buildComponentPanel(QWidget *parent)
     row->addWidget(m_saveComponentsButton);
     row->addStretch(1);
     layout->addLayout(row);
-    layout->addWidget(new QLabel(S("變更組合後記得按右邊存檔"), m_componentPanel));
+    layout->addWidget(new QLabel(QStringLiteral("變更組合後記得按右邊存檔"), m_componentPanel));
     m_componentGrid = new StripedGrid(m_componentPanel);
     m_componentGrid->setObjectName(QStringLiteral("componentGrid"));
     qui::DBGrid *grid = m_componentGrid->grid();
@@ -93,11 +83,11 @@ QWidget *OrderWindow::buildComponentPanel(QWidget *parent)
 void OrderWindow::buildDepositTools(QVBoxLayout *layout)
 {
     auto *row = new QHBoxLayout;
-    m_addDepositButton = new QPushButton(S("結帳"), m_depositPage);
+    m_addDepositButton = new QPushButton(QStringLiteral("結帳"), m_depositPage);
     m_addDepositButton->setObjectName(QStringLiteral("addDepositButton"));
     m_addDepositButton->setToolTip(QStringLiteral("ALT+A"));
     QObject::connect(m_addDepositButton, &QPushButton::clicked, this, [this] { addDeposit(); });
-    m_removeDepositButton = new QPushButton(S("刪除"), m_depositPage);
+    m_removeDepositButton = new QPushButton(QStringLiteral("刪除"), m_depositPage);
     m_removeDepositButton->setObjectName(QStringLiteral("removeDepositButton"));
     QObject::connect(m_removeDepositButton, &QPushButton::clicked, this, [this] { removeDeposit(); });
     row->addWidget(m_addDepositButton);
@@ -494,7 +484,7 @@ void OrderWindow::currentLineChanged()
         return;
     const qdb::Bookmark here = m_lines.bookmark();
     if (componentsPending() && m_componentLine != qdb::InvalidBookmark && here != m_componentLine) {
-        if (!qui::confirm(S("零件明細尚未存檔喔!確定要離開嗎?"), S("刪除確認"), QMessageBox::Question)) {
+        if (!qui::confirm(QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"), QStringLiteral("刪除確認"), QMessageBox::Question)) {
             m_returningToLine = true;
             m_lines.gotoBookmark(m_componentLine);
             m_returningToLine = false;
@@ -531,15 +521,15 @@ void OrderWindow::lookUpStock()
 {
     main_item_no = currentProduct();
     // By Name: the stock lookup reads the product from the hand-over.
-    quelt::openHandOverDialog(QStringLiteral("checkstock"), S("庫存查詢"), this);
+    quelt::openHandOverDialog(QStringLiteral("checkstock"), QStringLiteral("庫存查詢"), this);
 }
 
 void OrderWindow::lookUpLineHistory()
 {
-    main_stock_type = S("銷貨");
+    main_stock_type = QStringLiteral("銷貨");
     main_item_no = currentProduct();
     main_ref_no = headerText("stock_ip");
-    quelt::openHandOverDialog(QStringLiteral("showitem"), S("單據查詢"), this);
+    quelt::openHandOverDialog(QStringLiteral("showitem"), QStringLiteral("單據查詢"), this);
 }
 
 void OrderWindow::showProductPicture()
@@ -559,7 +549,7 @@ void OrderWindow::toggleComponents()
     const bool open = m_componentPanel->isHidden();
     m_componentPanel->setVisible(open);
     m_lineGrid->setFixedWidth(open ? 545 : QWIDGETSIZE_MAX);
-    m_componentsButton->setText(open ? S("關閉組合") : S("展開組合"));
+    m_componentsButton->setText(open ? QStringLiteral("關閉組合") : QStringLiteral("展開組合"));
 }
 
 void OrderWindow::loadComponents()

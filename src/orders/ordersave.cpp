@@ -20,16 +20,6 @@
 
 namespace {
 
-qdb::Connection &mainDb()
-{
-    return Connections::instance()->main;
-}
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 using quelt::editor::setIfChanged;
 using quelt::editor::today;
 
@@ -64,11 +54,11 @@ void OrderWindow::depositDefaults(qdb::Dataset &ds)
     set("comp", main_comp);
     set("acct_over", 0.0);
     set("acct_tover1", 0.0);
-    set("acct_memo", S("訂金"));
+    set("acct_memo", QStringLiteral("訂金"));
     set("acct_sale", main_user_name);
     set("acct_iptype", customerSide ? QStringLiteral("C") : QStringLiteral("S"));
-    set("rec_type", customerSide ? S("溢收") : S("溢付"));
-    set("acct_type", customerSide ? S("應收") : S("應付"));
+    set("rec_type", customerSide ? QStringLiteral("溢收") : QStringLiteral("溢付"));
+    set("acct_type", customerSide ? QStringLiteral("應收") : QStringLiteral("應付"));
     set("acct_no", QStringLiteral(""));
     set("finc_no", QStringLiteral(""));
 }
@@ -88,7 +78,7 @@ void OrderWindow::removeDeposit()
     if (!m_kind.hasDeposits() || !m_deposits.isActive() || m_deposits.isEmpty())
         return;
     if (!m_deposits.fieldByName(QStringLiteral("finc_no")).asString().isEmpty()) {
-        quelt::dataError(S("已拋傳票不可刪除!"));
+        quelt::dataError(QStringLiteral("已拋傳票不可刪除!"));
         return;
     }
     // A settlement that took up any balance of this document holds it.
@@ -100,7 +90,7 @@ void OrderWindow::removeDeposit()
         return;
     }
     if (takenUp.toInt() > 0) {
-        quelt::dataError(S("已取用不可刪除!"));
+        quelt::dataError(QStringLiteral("已取用不可刪除!"));
         return;
     }
     m_deposits.remove();
@@ -229,7 +219,7 @@ bool OrderWindow::saveDocument()
     m_lines.enableControls();
     m_busy = false;
     if (!ok) {
-        qui::showDataError(error.isEmpty() ? S("存檔失敗") : error);
+        qui::showDataError(error.isEmpty() ? QStringLiteral("存檔失敗") : error);
         updateActions();
         return false;
     }
@@ -248,7 +238,7 @@ void OrderWindow::save()
         return;
     // The one check: a document without lines, warehouse or date is saved.
     if (headerText("stock_ip").trimmed().isEmpty()) {
-        quelt::dataError(S("客戶編號不可以為空!"));
+        quelt::dataError(QStringLiteral("客戶編號不可以為空!"));
         return;
     }
     // A deposit row posted at 0 goes at once, before the save's walk.
@@ -281,10 +271,10 @@ void OrderWindow::deleteRecord()
         hasDeposits = stored.toInt() > 0;
     }
     if (hasDeposits) {
-        quelt::dataError(S("已收款不可刪除!"));
+        quelt::dataError(QStringLiteral("已收款不可刪除!"));
         return;
     }
-    if (!qui::confirm(S("確定要刪除嗎?"), S("刪除確認"), QMessageBox::Question))
+    if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認"), QMessageBox::Question))
         return;
     cancelEdits();
     QString error;

@@ -19,16 +19,6 @@
 
 namespace {
 
-qdb::Connection &mainDb()
-{
-    return Connections::instance()->main;
-}
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 QString numberText(double value)
 {
     return QString::number(value, 'g', 15);
@@ -50,10 +40,10 @@ void OrderWindow::buildUndeliveredPage()
     m_undeliveredPage = new QWidget;
     m_undeliveredPage->setObjectName(QStringLiteral("undeliveredPage"));
     auto *page = new QVBoxLayout(m_undeliveredPage);
-    m_undeliveredQueryButton = new QPushButton(S("查詢"), m_undeliveredPage);
+    m_undeliveredQueryButton = new QPushButton(QStringLiteral("查詢"), m_undeliveredPage);
     m_undeliveredQueryButton->setObjectName(QStringLiteral("undeliveredQueryButton"));
     QObject::connect(m_undeliveredQueryButton, &QPushButton::clicked, this, [this] { queryUndelivered(); });
-    m_deliveryDetailButton = new QPushButton(S("交貨明細查詢"), m_undeliveredPage);
+    m_deliveryDetailButton = new QPushButton(QStringLiteral("交貨明細查詢"), m_undeliveredPage);
     m_deliveryDetailButton->setObjectName(QStringLiteral("deliveryDetailButton"));
     m_deliveryDetailButton->setEnabled(false);
     QObject::connect(m_deliveryDetailButton, &QPushButton::clicked, this, [this] { showDeliveryDetails(); });
@@ -66,13 +56,13 @@ void OrderWindow::buildUndeliveredPage()
     m_undeliveredGrid->setObjectName(QStringLiteral("undeliveredGrid"));
     qui::DBGrid *grid = m_undeliveredGrid->grid();
     grid->setReadOnly(true);
-    grid->setColumns({{QStringLiteral("item_no"), S("產品編號"), 110},
-                      {QStringLiteral("item_name"), S("產品名稱"), 160},
-                      {QStringLiteral("item_sp"), S("顏色"), 40},
-                      {QStringLiteral("item_sp1"), S("尺寸"), 40},
-                      {QStringLiteral("comp"), S("未交貨數量"), 90}});
+    grid->setColumns({{QStringLiteral("item_no"), QStringLiteral("產品編號"), 110},
+                      {QStringLiteral("item_name"), QStringLiteral("產品名稱"), 160},
+                      {QStringLiteral("item_sp"), QStringLiteral("顏色"), 40},
+                      {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 40},
+                      {QStringLiteral("comp"), QStringLiteral("未交貨數量"), 90}});
     page->addWidget(m_undeliveredGrid, 1);
-    m_pages->addTab(m_undeliveredPage, S("未交貨查詢"));
+    m_pages->addTab(m_undeliveredPage, QStringLiteral("未交貨查詢"));
 
     // The list's rows: the ordered quantity is kept, not shown; `comp`
     // holds the undelivered quantity as text.
@@ -85,7 +75,7 @@ void OrderWindow::buildUndeliveredPage()
 
 void OrderWindow::buildDocumentTools(QHBoxLayout *buttons)
 {
-    m_copyButton = new QPushButton(S("單據拷貝"), m_linesPage);
+    m_copyButton = new QPushButton(QStringLiteral("單據拷貝"), m_linesPage);
     m_copyButton->setObjectName(QStringLiteral("copyButton"));
     QObject::connect(m_copyButton, &QPushButton::clicked, this, [this] { copyFromDocuments(); });
     buttons->addWidget(m_copyButton);
@@ -268,7 +258,7 @@ void OrderWindow::showAttachments()
     if (!m_header.isActive() || m_header.isEmpty())
         return;
     if (m_mode == Mode::Add || m_header.state() == qdb::DatasetState::Insert) {
-        qui::messageBox(S("單據尚未存檔, 請先存檔再加入相關文件!"), S("操作提示"), QMessageBox::Information);
+        qui::messageBox(QStringLiteral("單據尚未存檔, 請先存檔再加入相關文件!"), QStringLiteral("操作提示"), QMessageBox::Information);
         return;
     }
     AttachmentDialog::editAttachments(this, headerText("stock_type"), shownNumber());

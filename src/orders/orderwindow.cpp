@@ -34,16 +34,6 @@ const bool registered = [] {
     return true;
 }();
 
-qdb::Connection &mainDb()
-{
-    return Connections::instance()->main;
-}
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 using quelt::editor::today;
 
 const quelt::OrderKind &kindFor(const QString &formName)
@@ -123,7 +113,7 @@ OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
         set("stock_type", m_kind.word);
         set("stock_invtype", quelt::taxkind::none);
         set("comp", main_comp);
-        set("acct_no", S("未結"));
+        set("acct_no", QStringLiteral("未結"));
         set("acct_type", QStringLiteral(""));
         set("acct_style", QStringLiteral("0"));
         // The currency list's current row: the currency of the document
@@ -157,7 +147,7 @@ OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
 void OrderWindow::buildHeader(QWidget *area)
 {
     auto *grid = new QGridLayout(area);
-    auto label = [area](const char *text) { return new QLabel(S(text), area); };
+    auto label = [area](const char *text) { return new QLabel(QString::fromUtf8(text), area); };
     // Labels named after the column they caption, so a kind can rename or hide them.
     auto fieldLabel = [area](const QString &text, const char *field) {
         auto *l = new QLabel(text, area);
@@ -171,7 +161,7 @@ void OrderWindow::buildHeader(QWidget *area)
         return e;
     };
     auto button = [this, area](const char *caption, const char *name, std::function<void()> action) {
-        auto *b = new QPushButton(S(caption), area);
+        auto *b = new QPushButton(QString::fromUtf8(caption), area);
         b->setObjectName(QLatin1String(name));
         QObject::connect(b, &QPushButton::clicked, this, std::move(action));
         return b;
@@ -242,7 +232,7 @@ void OrderWindow::buildHeader(QWidget *area)
     }
 
     int row = 0;
-    grid->addWidget(fieldLabel(S("專案名稱"), "stock_project"), row, 0);
+    grid->addWidget(fieldLabel(QStringLiteral("專案名稱"), "stock_project"), row, 0);
     grid->addWidget(m_projectEdit, row, 1, 1, 5);
     ++row;
     grid->addWidget(label("日期"), row, 0);
@@ -287,7 +277,7 @@ void OrderWindow::buildHeader(QWidget *area)
     grid->addWidget(m_salespersonBox, row, 1);
     grid->addWidget(label("稅別"), row, 3);
     grid->addWidget(m_taxKindBox, row, 4);
-    grid->addWidget(fieldLabel(S("折扣"), "stock_dis"), row, 5);
+    grid->addWidget(fieldLabel(QStringLiteral("折扣"), "stock_dis"), row, 5);
     auto *discountRow = new QHBoxLayout;
     discountRow->addWidget(m_discountEdit);
     discountRow->addWidget(fieldLabel(QStringLiteral("%"), "stock_dis_percent"));
@@ -300,14 +290,14 @@ void OrderWindow::buildHeader(QWidget *area)
     grid->addWidget(m_mapButton, row, 7);
     grid->addWidget(m_deliveryAddressWizardButton, row, 8);
     ++row;
-    grid->addWidget(fieldLabel(S("連絡地址"), "stock_add"), row, 0);
+    grid->addWidget(fieldLabel(QStringLiteral("連絡地址"), "stock_add"), row, 0);
     grid->addWidget(m_contactAddressEdit, row, 1, 1, 6);
     grid->addWidget(m_contactAddressWizardButton, row, 8);
 
     if (m_kind.descriptionLine) {
         ++row;
         m_descriptionEdit = edit("stock_memo1", "descriptionEdit");
-        grid->addWidget(fieldLabel(S("說明"), "stock_memo1"), row, 0);
+        grid->addWidget(fieldLabel(QStringLiteral("說明"), "stock_memo1"), row, 0);
         grid->addWidget(m_descriptionEdit, row, 1, 1, 9);
     }
     auto hide = [area](const char *field, QWidget *control) {
@@ -348,13 +338,13 @@ void OrderWindow::buildPages()
     m_linesPage->setObjectName(QStringLiteral("linesPage"));
     auto *linesLayout = new QVBoxLayout(m_linesPage);
     auto *buttons = new QHBoxLayout;
-    m_colourSizeButton = new QPushButton(S("顏色尺寸"), m_linesPage);
+    m_colourSizeButton = new QPushButton(QStringLiteral("顏色尺寸"), m_linesPage);
     m_colourSizeButton->setObjectName(QStringLiteral("colourSizeButton"));
     QObject::connect(m_colourSizeButton, &QPushButton::clicked, this, [this] { toggleColourSize(); });
-    m_attachmentsButton = new QPushButton(S("相關文件"), m_linesPage);
+    m_attachmentsButton = new QPushButton(QStringLiteral("相關文件"), m_linesPage);
     m_attachmentsButton->setObjectName(QStringLiteral("attachmentsButton"));
     QObject::connect(m_attachmentsButton, &QPushButton::clicked, this, [this] { showAttachments(); });
-    m_webShopImportButton = new QPushButton(S("Kalvori 匯入"), m_linesPage);
+    m_webShopImportButton = new QPushButton(QStringLiteral("Kalvori 匯入"), m_linesPage);
     m_webShopImportButton->setObjectName(QStringLiteral("webShopImportButton"));
     QObject::connect(m_webShopImportButton, &QPushButton::clicked, this, [this] { importWebShopOrders(); });
     buildLineTools(buttons);
@@ -372,35 +362,35 @@ void OrderWindow::buildPages()
     linesLayout->addLayout(linesRow, 1);
     qui::DBGrid *grid = m_lineGrid->grid();
     grid->setReadOnly(true);
-    qui::GridColumn delivery(QStringLiteral("item_add"), S("送貨地址"), 160);
+    qui::GridColumn delivery(QStringLiteral("item_add"), QStringLiteral("送貨地址"), 160);
     delivery.visible = m_kind.deliveryAddressColumn;
-    qui::GridColumn purchaseOrder(QStringLiteral("srec_no2"), S("採購單"), 100);
+    qui::GridColumn purchaseOrder(QStringLiteral("srec_no2"), QStringLiteral("採購單"), 100);
     purchaseOrder.visible = m_kind.purchaseOrderColumn;
-    grid->setColumns({readOnly({QStringLiteral("stock_sn"), S("序號"), 40}),
-                      {QStringLiteral("item_no"), S("產品編號"), 110},
-                      {QStringLiteral("item_name"), S("產品名稱"), 160},
-                      {QStringLiteral("item_H"), S("長"), 50},
-                      {QStringLiteral("item_K"), S("寬"), 50},
-                      readOnly({QStringLiteral("item_q2"), S("才數"), 50}),
-                      {QStringLiteral("item_q"), S("數量"), 60},
-                      hidden({QStringLiteral("item_sp"), S("顏色"), 40}),
-                      hidden({QStringLiteral("item_sp1"), S("尺寸"), 40}),
-                      readOnly({QStringLiteral("item_ps"), S("單位"), 40}),
-                      readOnly({QStringLiteral("item_p0"), S("訂價"), 70}),
-                      {QStringLiteral("item_dis"), S("折數"), 50},
-                      {QStringLiteral("item_p"), S("單價"), 70},
-                      {QStringLiteral("item_ms"), S("折讓"), 60},
-                      {QStringLiteral("item_s"), S("小計"), 80},
-                      hidden({QStringLiteral("stock_area"), S("儲位"), 60}),
-                      hidden({QStringLiteral("stock_num"), S("庫存異動"), 60}),
-                      {QStringLiteral("item_memo"), S("備註"), 100},
-                      {QStringLiteral("item_day"), S("送貨日"), 80},
+    grid->setColumns({readOnly({QStringLiteral("stock_sn"), QStringLiteral("序號"), 40}),
+                      {QStringLiteral("item_no"), QStringLiteral("產品編號"), 110},
+                      {QStringLiteral("item_name"), QStringLiteral("產品名稱"), 160},
+                      {QStringLiteral("item_H"), QStringLiteral("長"), 50},
+                      {QStringLiteral("item_K"), QStringLiteral("寬"), 50},
+                      readOnly({QStringLiteral("item_q2"), QStringLiteral("才數"), 50}),
+                      {QStringLiteral("item_q"), QStringLiteral("數量"), 60},
+                      hidden({QStringLiteral("item_sp"), QStringLiteral("顏色"), 40}),
+                      hidden({QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 40}),
+                      readOnly({QStringLiteral("item_ps"), QStringLiteral("單位"), 40}),
+                      readOnly({QStringLiteral("item_p0"), QStringLiteral("訂價"), 70}),
+                      {QStringLiteral("item_dis"), QStringLiteral("折數"), 50},
+                      {QStringLiteral("item_p"), QStringLiteral("單價"), 70},
+                      {QStringLiteral("item_ms"), QStringLiteral("折讓"), 60},
+                      {QStringLiteral("item_s"), QStringLiteral("小計"), 80},
+                      hidden({QStringLiteral("stock_area"), QStringLiteral("儲位"), 60}),
+                      hidden({QStringLiteral("stock_num"), QStringLiteral("庫存異動"), 60}),
+                      {QStringLiteral("item_memo"), QStringLiteral("備註"), 100},
+                      {QStringLiteral("item_day"), QStringLiteral("送貨日"), 80},
                       delivery,
-                      {QStringLiteral("srec_type"), S("來源單別"), 60},
-                      {QStringLiteral("srec_no"), S("來源單號"), 100},
+                      {QStringLiteral("srec_type"), QStringLiteral("來源單別"), 60},
+                      {QStringLiteral("srec_no"), QStringLiteral("來源單號"), 100},
                       purchaseOrder});
     grid->setDataset(&m_lines);
-    m_pages->addTab(m_linesPage, S("產品明細"));
+    m_pages->addTab(m_linesPage, QStringLiteral("產品明細"));
 
     // Remarks, invoice data, carrier and recipient.
     m_remarksPage = new QWidget;
@@ -413,7 +403,7 @@ void OrderWindow::buildPages()
         return e;
     };
     auto button = [this](QWidget *parent, const char *caption, const char *name, std::function<void()> action) {
-        auto *b = new QPushButton(S(caption), parent);
+        auto *b = new QPushButton(QString::fromUtf8(caption), parent);
         b->setObjectName(QLatin1String(name));
         QObject::connect(b, &QPushButton::clicked, this, std::move(action));
         return b;
@@ -425,14 +415,14 @@ void OrderWindow::buildPages()
     m_accountMonthButton = button(m_remarksPage, "日期", "accountMonthButton",
                                   [this] { showCalendar(CalendarTarget::AccountMonth); });
     int row = 0;
-    remarks->addWidget(new QLabel(S("收款方式"), m_remarksPage), row, 0);
+    remarks->addWidget(new QLabel(QStringLiteral("收款方式"), m_remarksPage), row, 0);
     remarks->addWidget(m_payMethodBox, row, 1);
-    remarks->addWidget(new QLabel(S("帳款月份"), m_remarksPage), row, 2);
+    remarks->addWidget(new QLabel(QStringLiteral("帳款月份"), m_remarksPage), row, 2);
     remarks->addWidget(accountMonth, row, 3);
     remarks->addWidget(m_accountMonthButton, row, 4);
     ++row;
     for (const char *field : {"stock_memo1", "stock_memo2", "stock_memo3"}) {
-        remarks->addWidget(new QLabel(S("備註"), m_remarksPage), row, 0);
+        remarks->addWidget(new QLabel(QStringLiteral("備註"), m_remarksPage), row, 0);
         remarks->addWidget(edit(m_remarksPage, field, field), row, 1, 1, 4);
         ++row;
     }
@@ -440,11 +430,11 @@ void OrderWindow::buildPages()
     m_invoiceFields->setObjectName(QStringLiteral("invoiceFields"));
     auto *invoice = new QHBoxLayout(m_invoiceFields);
     invoice->setContentsMargins(0, 0, 0, 0);
-    invoice->addWidget(new QLabel(S("統一編號"), m_invoiceFields));
+    invoice->addWidget(new QLabel(QStringLiteral("統一編號"), m_invoiceFields));
     invoice->addWidget(edit(m_invoiceFields, "stock_invname", "taxNumberEdit"));
     m_invoiceButton = button(m_invoiceFields, "選取", "invoiceButton", [this] { chooseInvoiceData(); });
     invoice->addWidget(m_invoiceButton);
-    invoice->addWidget(new QLabel(S("發票抬頭"), m_invoiceFields));
+    invoice->addWidget(new QLabel(QStringLiteral("發票抬頭"), m_invoiceFields));
     invoice->addWidget(edit(m_invoiceFields, "stock_title", "invoiceTitleEdit"));
     // The invoice number, date and type are kept but not shown.
     m_invoiceDateButton = button(m_invoiceFields, "日期", "invoiceDateButton",
@@ -452,38 +442,38 @@ void OrderWindow::buildPages()
     m_invoiceDateButton->hide();
     remarks->addWidget(m_invoiceFields, row++, 0, 1, 5);
 
-    m_carrierGroup = new QGroupBox(S("貨運資料"), m_remarksPage);
+    m_carrierGroup = new QGroupBox(QStringLiteral("貨運資料"), m_remarksPage);
     m_carrierGroup->setObjectName(QStringLiteral("carrierGroup"));
     auto *carrier = new QGridLayout(m_carrierGroup);
-    carrier->addWidget(new QLabel(S("貨運行"), m_carrierGroup), 0, 0);
+    carrier->addWidget(new QLabel(QStringLiteral("貨運行"), m_carrierGroup), 0, 0);
     carrier->addWidget(edit(m_carrierGroup, "stock_express", "carrierEdit"), 0, 1);
     m_carrierButton = button(m_carrierGroup, "選取", "carrierButton", [this] { chooseCarrier(); });
     carrier->addWidget(m_carrierButton, 0, 2);
-    carrier->addWidget(new QLabel(S("件數"), m_carrierGroup), 1, 0);
+    carrier->addWidget(new QLabel(QStringLiteral("件數"), m_carrierGroup), 1, 0);
     carrier->addWidget(edit(m_carrierGroup, "stock_exps", "parcelsEdit"), 1, 1);
-    carrier->addWidget(new QLabel(S("聯絡人"), m_carrierGroup), 2, 0);
+    carrier->addWidget(new QLabel(QStringLiteral("聯絡人"), m_carrierGroup), 2, 0);
     carrier->addWidget(edit(m_carrierGroup, "stock_exatt", "carrierContactEdit"), 2, 1);
-    carrier->addWidget(new QLabel(S("電話"), m_carrierGroup), 3, 0);
+    carrier->addWidget(new QLabel(QStringLiteral("電話"), m_carrierGroup), 3, 0);
     carrier->addWidget(edit(m_carrierGroup, "stock_extel", "carrierPhoneEdit"), 3, 1);
-    carrier->addWidget(new QLabel(S("貨運單號"), m_carrierGroup), 4, 0);
+    carrier->addWidget(new QLabel(QStringLiteral("貨運單號"), m_carrierGroup), 4, 0);
     carrier->addWidget(edit(m_carrierGroup, "stock_expno", "shippingNumberEdit"), 4, 1);
 
-    m_recipientGroup = new QGroupBox(S("收件人資料"), m_remarksPage);
+    m_recipientGroup = new QGroupBox(QStringLiteral("收件人資料"), m_remarksPage);
     m_recipientGroup->setObjectName(QStringLiteral("recipientGroup"));
     auto *recipient = new QGridLayout(m_recipientGroup);
-    recipient->addWidget(new QLabel(S("收件地址"), m_recipientGroup), 0, 0);
+    recipient->addWidget(new QLabel(QStringLiteral("收件地址"), m_recipientGroup), 0, 0);
     m_recipientAddressEdit = edit(m_recipientGroup, "stock_add1", "recipientAddressEdit");
     recipient->addWidget(m_recipientAddressEdit, 0, 1);
     m_recipientButton = button(m_recipientGroup, "選取", "recipientButton", [this] { chooseRecipient(); });
     recipient->addWidget(m_recipientButton, 0, 2);
-    recipient->addWidget(new QLabel(S("收件人"), m_recipientGroup), 1, 0);
+    recipient->addWidget(new QLabel(QStringLiteral("收件人"), m_recipientGroup), 1, 0);
     recipient->addWidget(edit(m_recipientGroup, "stock_reatt", "recipientEdit"), 1, 1);
-    recipient->addWidget(new QLabel(S("電話"), m_recipientGroup), 2, 0);
+    recipient->addWidget(new QLabel(QStringLiteral("電話"), m_recipientGroup), 2, 0);
     recipient->addWidget(edit(m_recipientGroup, "stock_retel", "recipientPhoneEdit"), 2, 1);
     remarks->addWidget(m_carrierGroup, row, 0, 1, 2);
     remarks->addWidget(m_recipientGroup, row, 2, 1, 3);
     remarks->setRowStretch(row + 1, 1);
-    m_pages->addTab(m_remarksPage, S("備註"));
+    m_pages->addTab(m_remarksPage, QStringLiteral("備註"));
 
     if (m_kind.undeliveredTab)
         buildUndeliveredPage();
@@ -498,11 +488,11 @@ void OrderWindow::buildPages()
         qui::DBGrid *dgrid = m_depositGrid->grid();
         dgrid->setReadOnly(true);
         dgrid->setColumns({{QStringLiteral("acct_date"), m_kind.depositDateTitle, 90},
-                           {QStringLiteral("acct_sale"), S("經辦人"), 90},
+                           {QStringLiteral("acct_sale"), QStringLiteral("經辦人"), 90},
                            qui::GridColumn::picked(QStringLiteral("acct_retype"), m_kind.depositTypeTitle, 90,
-                                                   {S("現金"), S("匯款"), S("支票"), S("刷卡"), S("其他")}),
+                                                   {QStringLiteral("現金"), QStringLiteral("匯款"), QStringLiteral("支票"), QStringLiteral("刷卡"), QStringLiteral("其他")}),
                            {QStringLiteral("acct_over"), m_kind.depositAmountTitle, 90},
-                           {QStringLiteral("acct_memo"), S("說明"), 200}});
+                           {QStringLiteral("acct_memo"), QStringLiteral("說明"), 200}});
         dgrid->setDataset(&m_deposits);
         deposits->addWidget(m_depositGrid, 1);
         m_pages->addTab(m_depositPage, m_kind.depositTab);
@@ -525,7 +515,7 @@ void OrderWindow::buildTotals(QWidget *area)
     }
     m_totalEdit = amount("總計", "stock_total", "totalEdit");
     m_totalEdit->setReadOnly(false);   // a typed total rescales the prices
-    m_pictureButton = new QPushButton(S("產品圖片"), area);
+    m_pictureButton = new QPushButton(QStringLiteral("產品圖片"), area);
     m_pictureButton->setObjectName(QStringLiteral("pictureButton"));
     QObject::connect(m_pictureButton, &QPushButton::clicked, this, [this] { showProductPicture(); });
     row->addWidget(m_pictureButton);
@@ -538,7 +528,7 @@ void OrderWindow::buildPrintMenu()
     const char *items[][2] = {{"列印&單據", "stockrep"}, {"列印&圖片單據", "picrep"}, {"列印&尺寸單據", "stocksrep"}};
     for (const auto &item : items) {
         const QString dialog = QLatin1String(item[1]);
-        QAction *action = m_printMenu->addAction(S(item[0]));
+        QAction *action = m_printMenu->addAction(QString::fromUtf8(item[0]));
         QObject::connect(action, &QAction::triggered, this, [this, dialog] { openPrintDialog(dialog); });
     }
 }
@@ -797,7 +787,7 @@ bool OrderWindow::typePartyCode(const QString &code)
 {
     main_cus_type = m_kind.partyType;
     if (!fillFromParty(code)) {
-        quelt::dataError(S("編號錯誤!"));
+        quelt::dataError(QStringLiteral("編號錯誤!"));
         return false;
     }
     return true;
@@ -848,7 +838,7 @@ bool OrderWindow::typeDate(const QString &text)
     const QString date = text.trimmed();
     qdb::Field &field = m_header.fieldByName(QStringLiteral("stock_date"));
     if (!quelt::isDocDate(date)) {
-        qui::showMessage(S("日期格式錯誤"));
+        qui::showMessage(QStringLiteral("日期格式錯誤"));
         if (!putHeaderInEdit())
             return false;
         field.setValue(today());

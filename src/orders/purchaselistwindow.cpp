@@ -11,6 +11,7 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
+#include "platform/ui/waitcursor.h"
 #include "shell/connections.h"
 
 namespace {
@@ -21,12 +22,6 @@ void dataErrorBox(const QString &text)
 {
     qui::messageBox(text, QStringLiteral("資料錯誤"), QMessageBox::Critical);
 }
-
-/// The wait cursor for one action, restored however it ends.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -204,7 +199,7 @@ void PurchaseListWindow::convertAll()
     }
     quelt::ConversionOutcome outcome;
     {
-        WaitCursor wait;
+        qui::WaitCursor wait;
         if (m_list.isEditing() && !m_list.post())
             return;
         if (!m_list.updateBatch()) {

@@ -24,18 +24,13 @@
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 const QString DocumentSource = QStringLiteral("frDBDataSet1");
 constexpr int PictureDpi = 200;
 constexpr int PictureQuality = 90;
 
 QPushButton *button(const char *caption, const char *name, QWidget *parent)
 {
-    return quelt::namedButton(parent, S(caption), QLatin1String(name));
+    return quelt::namedButton(parent, QString::fromUtf8(caption), QLatin1String(name));
 }
 
 QLineEdit *field(const char *name, QWidget *parent)
@@ -77,7 +72,7 @@ DocumentOutputDialog::DocumentOutputDialog(QWidget *owner, const QString &formNa
     m_numberToEdit = field("numberToEdit", this);
     m_numberFromButton = button("瀏覽", "numberFromButton", this);
     m_numberToButton = button("瀏覽", "numberToButton", this);
-    m_partyLabel = new QLabel(S("對象"), this);
+    m_partyLabel = new QLabel(QStringLiteral("對象"), this);
     m_partyLabel->setObjectName(QStringLiteral("partyLabel"));
     m_partyFromEdit = field("partyFromEdit", this);
     m_partyToEdit = field("partyToEdit", this);
@@ -95,22 +90,22 @@ DocumentOutputDialog::DocumentOutputDialog(QWidget *owner, const QString &formNa
     m_list->setObjectName(QStringLiteral("documentList"));
 
     auto *ranges = new QGridLayout;
-    ranges->addWidget(new QLabel(S("期間"), this), 0, 0);
+    ranges->addWidget(new QLabel(QStringLiteral("期間"), this), 0, 0);
     ranges->addWidget(m_dateFromEdit, 0, 1);
     ranges->addWidget(m_dateFromButton, 0, 2);
-    ranges->addWidget(new QLabel(S("到"), this), 0, 3);
+    ranges->addWidget(new QLabel(QStringLiteral("到"), this), 0, 3);
     ranges->addWidget(m_dateToEdit, 0, 4);
     ranges->addWidget(m_dateToButton, 0, 5);
-    ranges->addWidget(new QLabel(S("單號"), this), 1, 0);
+    ranges->addWidget(new QLabel(QStringLiteral("單號"), this), 1, 0);
     ranges->addWidget(m_numberFromEdit, 1, 1);
     ranges->addWidget(m_numberFromButton, 1, 2);
-    ranges->addWidget(new QLabel(S("到"), this), 1, 3);
+    ranges->addWidget(new QLabel(QStringLiteral("到"), this), 1, 3);
     ranges->addWidget(m_numberToEdit, 1, 4);
     ranges->addWidget(m_numberToButton, 1, 5);
     ranges->addWidget(m_partyLabel, 2, 0);
     ranges->addWidget(m_partyFromEdit, 2, 1);
     ranges->addWidget(m_partyFromButton, 2, 2);
-    ranges->addWidget(new QLabel(S("到"), this), 2, 3);
+    ranges->addWidget(new QLabel(QStringLiteral("到"), this), 2, 3);
     ranges->addWidget(m_partyToEdit, 2, 4);
     ranges->addWidget(m_partyToButton, 2, 5);
     ranges->setColumnStretch(6, 1);
@@ -218,7 +213,7 @@ bool DocumentOutputDialog::listIsEmpty() const
 
 void DocumentOutputDialog::refuseEmptyList()
 {
-    qui::messageBox(S("沒有選取單據!"), S("資料錯誤"), QMessageBox::Critical);
+    qui::messageBox(QStringLiteral("沒有選取單據!"), QStringLiteral("資料錯誤"), QMessageBox::Critical);
 }
 
 QString DocumentOutputDialog::letterheadFlag()
@@ -236,7 +231,7 @@ QVariant DocumentOutputDialog::reportValue(const QString &name) const
     if (const QVariant mask = quelt::numberMaskValue(n); mask.isValid())
         return mask;
     if (n == QLatin1String("stock_option"))
-        return S("加扣款");
+        return QStringLiteral("加扣款");
     return {};
 }
 
@@ -253,7 +248,7 @@ bool DocumentOutputDialog::prepareReport(bool testLetterhead)
         m_run.layoutPath = chosen;
     const QString path = QDir(main_app_path).filePath(m_run.layoutPath);
     if (m_run.layoutPath.isEmpty() || !m_report.loadLayout(path)) {
-        qui::messageBox(m_run.layoutPath.isEmpty() ? S("找不到報表格式檔") : m_report.lastError(), S("資料錯誤"),
+        qui::messageBox(m_run.layoutPath.isEmpty() ? QStringLiteral("找不到報表格式檔") : m_report.lastError(), QStringLiteral("資料錯誤"),
                         QMessageBox::Critical);
         return false;
     }
@@ -279,17 +274,17 @@ void DocumentOutputDialog::print()
     if (!prepareReport(true))
         return;
     if (!m_report.print(this) && !m_report.lastError().isEmpty())
-        qui::messageBox(m_report.lastError(), S("資料錯誤"), QMessageBox::Critical);
+        qui::messageBox(m_report.lastError(), QStringLiteral("資料錯誤"), QMessageBox::Critical);
 }
 
 void DocumentOutputDialog::exportRtf()
 {
     if (!prepareReport(outputsTestLetterhead()))
         return;
-    const QString path = quelt::outputFilePath(S("單據.rtf"));
+    const QString path = quelt::outputFilePath(QStringLiteral("單據.rtf"));
     QString error;
     if (!m_report.prepare() || !qrep::writeRtf(m_report.document(), path, &error)) {
-        qui::messageBox(error.isEmpty() ? m_report.lastError() : error, S("資料錯誤"), QMessageBox::Critical);
+        qui::messageBox(error.isEmpty() ? m_report.lastError() : error, QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return;
     }
     quelt::sysToolHooks().openDocument(path);
@@ -309,7 +304,7 @@ void DocumentOutputDialog::exportPictures()
             [&number](int page) { return quelt::outputFilePath(QStringLiteral("%1_%2.jpg").arg(number).arg(page)); },
             PictureDpi, PictureQuality, &error);
     if (files.isEmpty()) {
-        qui::messageBox(error.isEmpty() ? m_report.lastError() : error, S("資料錯誤"), QMessageBox::Critical);
+        qui::messageBox(error.isEmpty() ? m_report.lastError() : error, QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return;
     }
     quelt::sysToolHooks().openDocument(files.first());
@@ -323,7 +318,7 @@ void DocumentOutputDialog::mailDocuments()
     if (!prepareReport(outputsTestLetterhead()))
         return;
     if (!m_report.prepare()) {
-        qui::messageBox(m_report.lastError(), S("資料錯誤"), QMessageBox::Critical);
+        qui::messageBox(m_report.lastError(), QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return;
     }
     // Each document is mailed the pages it fills, named after its own number.
@@ -345,7 +340,7 @@ void DocumentOutputDialog::mailDocuments()
         doc, [&pageNames](int page) { return pageNames.value(page - 1, quelt::outputFilePath(QStringLiteral("page_%1.jpg").arg(page))); },
         PictureDpi, PictureQuality, &error);
     if (written.isEmpty() && doc.pageCount() > 0) {
-        qui::messageBox(error, S("資料錯誤"), QMessageBox::Critical);
+        qui::messageBox(error, QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return;
     }
     qdb::Connection &db = Connections::instance()->main;
@@ -383,7 +378,7 @@ void DocumentOutputDialog::mailDocuments()
     }
     m_documents.last();
     if (!failure.isEmpty())
-        qui::messageBox(failure, S("發信"), QMessageBox::Warning);
+        qui::messageBox(failure, QStringLiteral("發信"), QMessageBox::Warning);
 }
 
 void DocumentOutputDialog::openDesigner()

@@ -10,17 +10,12 @@ QUELT_REGISTER_WINDOW(DocumentPrintDialog, "stockrep");
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The one footer row of a company serves every kind.
 const QString FooterType = QStringLiteral("銷貨");
 
 QCheckBox *box(const char *caption, const char *name, QWidget *parent)
 {
-    auto *b = new QCheckBox(S(caption), parent);
+    auto *b = new QCheckBox(QString::fromUtf8(caption), parent);
     b->setObjectName(QLatin1String(name));
     return b;
 }
@@ -44,7 +39,7 @@ void DocumentPrintDialog::forgetRunState()
 }
 
 DocumentPrintDialog::DocumentPrintDialog(QWidget *owner)
-    : DocumentOutputDialog(owner, QStringLiteral("stockrep"), S("單據列印"), runState()),
+    : DocumentOutputDialog(owner, QStringLiteral("stockrep"), QStringLiteral("單據列印"), runState()),
       m_printKind(quelt::findPrintKind(m_kind))
 {
     m_colourSizeBox = box("列印顏色/尺寸", "colourSizeBox", this);
@@ -53,17 +48,17 @@ DocumentPrintDialog::DocumentPrintDialog(QWidget *owner)
     m_amountsBox = box("列印金額", "amountsBox", this);
     m_amountsBox->setChecked(true);
     m_preprintedBox = box("套表", "preprintedBox", this);
-    m_paperLabel = new QLabel(S("格式"), this);
+    m_paperLabel = new QLabel(QStringLiteral("格式"), this);
     m_paperBox = new QComboBox(this);
     m_paperBox->setObjectName(QStringLiteral("paperBox"));
     m_paperBox->setEditable(true);
-    m_paperBox->addItems({S("半張"), S("全頁")});
+    m_paperBox->addItems({QStringLiteral("半張"), QStringLiteral("全頁")});
     m_paperBox->setCurrentIndex(0);
-    m_footerLabel = new QLabel(S("表尾"), this);
+    m_footerLabel = new QLabel(QStringLiteral("表尾"), this);
     m_footerEdit = new QPlainTextEdit(this);
     m_footerEdit->setObjectName(QStringLiteral("footerEdit"));
     m_footerEdit->setMaximumHeight(48);
-    m_saveFooterButton = quelt::namedButton(this, S("儲存"), QStringLiteral("saveFooterButton"));
+    m_saveFooterButton = quelt::namedButton(this, QStringLiteral("儲存"), QStringLiteral("saveFooterButton"));
 
     QHBoxLayout *row = optionsRow();
     for (QWidget *w : std::initializer_list<QWidget *>{m_colourSizeBox, m_componentsBox, m_descriptionsBox,
@@ -110,7 +105,7 @@ void DocumentPrintDialog::applyKind()
     using H = quelt::PrintKind::Hidden;
     const H hidden = k ? k->hidden : H::None;
     auto column = [hidden](const char *field, const char *title, int width, bool shown = true) {
-        qui::GridColumn c(QLatin1String(field), S(title), width);
+        qui::GridColumn c(QLatin1String(field), QString::fromUtf8(title), width);
         const QLatin1String f(field);
         if (hidden == H::Warehouse && f == QLatin1String("stock_store"))
             shown = false;
@@ -181,7 +176,7 @@ void DocumentPrintDialog::saveFooter()
 QString DocumentPrintDialog::chooseLayout()
 {
     const bool colourSize = m_colourSizeBox->isChecked();
-    if (m_kind == S("庫存盤點"))
+    if (m_kind == QStringLiteral("庫存盤點"))
         runState().stockCountFlag = colourSize ? QStringLiteral("1") : QStringLiteral("0");
     return quelt::layoutFileFor(m_kind, colourSize, m_paperBox->currentText());
 }

@@ -14,11 +14,6 @@
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The list's columns; the chooser and the keyword reach the first fifteen.
 constexpr int SearchableColumns = 15;
 
@@ -66,15 +61,15 @@ DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
     : SearchDialog(owner), m_kind(kind), m_documents(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("shrec"));
-    setWindowTitle(S("單據"));
+    setWindowTitle(QStringLiteral("單據"));
     m_documents.setName(QStringLiteral("RECQuery1"));
 
     m_dateFromEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), client());
     m_dateFromEdit->setObjectName(QStringLiteral("dateFromEdit"));
-    m_dateFromButton = new QPushButton(S("日曆"), client());
+    m_dateFromButton = new QPushButton(QStringLiteral("日曆"), client());
     m_dateToEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), client());
     m_dateToEdit->setObjectName(QStringLiteral("dateToEdit"));
-    m_dateToButton = new QPushButton(S("日曆"), client());
+    m_dateToButton = new QPushButton(QStringLiteral("日曆"), client());
     m_approvalBox = new QComboBox(client());
     m_approvalBox->setObjectName(QStringLiteral("approvalBox"));
     m_approvalBox->addItems({QString(), ApprovedWord, NotApprovedWord});
@@ -84,7 +79,7 @@ DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
     m_countEdit->setObjectName(QStringLiteral("countEdit"));
     m_countEdit->setReadOnly(true);
     m_countEdit->setMaximumWidth(80);
-    m_hint = new QLabel(S("選取單據請於單號用滑鼠點兩下即可選取離開"), client());
+    m_hint = new QLabel(QStringLiteral("選取單據請於單號用滑鼠點兩下即可選取離開"), client());
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("documentList"));
     m_calendar = new qui::MonthCalendar(this);
@@ -94,13 +89,13 @@ DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
         b->setAutoDefault(false);
 
     auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(S("期間從"), client()));
+    filters->addWidget(new QLabel(QStringLiteral("期間從"), client()));
     filters->addWidget(m_dateFromEdit);
     filters->addWidget(m_dateFromButton);
-    filters->addWidget(new QLabel(S("到"), client()));
+    filters->addWidget(new QLabel(QStringLiteral("到"), client()));
     filters->addWidget(m_dateToEdit);
     filters->addWidget(m_dateToButton);
-    filters->addWidget(new QLabel(S("覆核否"), client()));
+    filters->addWidget(new QLabel(QStringLiteral("覆核否"), client()));
     filters->addWidget(m_approvalBox);
     filters->addWidget(m_columnBox);
     filters->addWidget(m_countEdit);
@@ -149,7 +144,7 @@ DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
 void DocumentSearchDialog::setColumnsForKind()
 {
     auto column = [](const char *field, const char *title, int width) {
-        return qui::GridColumn(QLatin1String(field), S(title), width);
+        return qui::GridColumn(QLatin1String(field), QString::fromUtf8(title), width);
     };
     std::vector<qui::GridColumn> columns{
         column("stock_type", "類別", 60),   column("stock_date", "日期", 80),

@@ -24,11 +24,6 @@ QUELT_REGISTER_WINDOW(InvoiceDialog, "inv_rep");
 
 namespace {
 
-qdb::Connection &mainDb()
-{
-    return Connections::instance()->main;
-}
-
 const QString Caution = QStringLiteral("注意");
 const QString NoFreeNumber = QStringLiteral("此月份無可用發票，請先設定發票!");
 const QString WholeNumber = QStringLiteral("%0.0f");

@@ -29,11 +29,6 @@ QUELT_REGISTER_WINDOW(InvoiceRegisterWindow, "inv");
 
 namespace {
 
-qdb::Connection &mainDb()
-{
-    return Connections::instance()->main;
-}
-
 const QString Issued = QStringLiteral("銷");
 const QString Received = QStringLiteral("進");
 const QString WholeNumber = QStringLiteral("%.0f");

@@ -21,11 +21,6 @@ QUELT_REGISTER_WINDOW(InvoiceRollsDialog, "inv_set");
 
 namespace {
 
-qdb::Connection &mainDb()
-{
-    return Connections::instance()->main;
-}
-
 const QString NoRoll = QStringLiteral("此月份尚未產生發票，請先設定發票!");
 
 } // namespace

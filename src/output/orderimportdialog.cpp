@@ -8,10 +8,10 @@
 #include "common/dockind.h"
 #include "common/globals.h"
 #include "master/partypicker.h"
-#include "output/waitcursor.h"
 #include "platform/office/sheetreader.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/waitcursor.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
 
@@ -161,7 +161,7 @@ void OrderImportDialog::importSheet()
         return;
     quelt::Result loaded;
     {
-        WaitCursor wait;
+        qui::WaitCursor wait;
         loaded = quelt::loadOrderSheet(db(), m_owner, sheet, m_layoutBox->currentText(), qsys::today());
     }
     if (!loaded)
@@ -175,7 +175,7 @@ void OrderImportDialog::transfer()
         return;
     quelt::Result written;
     {
-        WaitCursor wait;
+        qui::WaitCursor wait;
         written = quelt::transferOrders(db(), m_owner,
                                         {m_kind, m_partyEdit->text(), m_currencyBox->currentText(),
                                          m_storeBox->currentText(), main_user_name, main_amt_fmt, qsys::today()});

@@ -6,15 +6,6 @@
 
 QUELT_REGISTER_WINDOW(PictureDocumentDialog, "picrep");
 
-namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 DocumentOutputDialog::RunState &PictureDocumentDialog::runState()
 {
     static RunState state;
@@ -28,23 +19,23 @@ void PictureDocumentDialog::forgetRunState()
 
 QString PictureDocumentDialog::titleOf(const QString &kind)
 {
-    if (kind == S("訂購"))
-        return S("圖片訂購單");
-    if (kind == S("採購"))
-        return S("圖片採購單");
-    if (kind == S("報價"))
-        return S("圖片報價單");
-    if (kind == S("詢價"))
-        return S("詢價單");
+    if (kind == QStringLiteral("訂購"))
+        return QStringLiteral("圖片訂購單");
+    if (kind == QStringLiteral("採購"))
+        return QStringLiteral("圖片採購單");
+    if (kind == QStringLiteral("報價"))
+        return QStringLiteral("圖片報價單");
+    if (kind == QStringLiteral("詢價"))
+        return QStringLiteral("詢價單");
     return QStringLiteral("title");
 }
 
 PictureDocumentDialog::PictureDocumentDialog(QWidget *owner)
-    : DocumentOutputDialog(owner, QStringLiteral("picrep"), S("圖片單據"), runState())
+    : DocumentOutputDialog(owner, QStringLiteral("picrep"), QStringLiteral("圖片單據"), runState())
 {
-    partyLabel()->setText(S("客戶"));
+    partyLabel()->setText(QStringLiteral("客戶"));
     auto column = [](const char *field, const char *title, int width, bool shown = true) {
-        qui::GridColumn c(QLatin1String(field), S(title), width);
+        qui::GridColumn c(QLatin1String(field), QString::fromUtf8(title), width);
         c.visible = shown;
         return c;
     };

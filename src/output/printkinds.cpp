@@ -4,11 +4,6 @@ namespace quelt {
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 unsigned operator|(PrintKind::Options a, PrintKind::Options b)
 {
     return unsigned(a) | unsigned(b);
@@ -26,8 +21,8 @@ PrintKind row(const char *word, const char *title, bool party, unsigned options,
               bool colourSize = true, bool paperFollows = true)
 {
     PrintKind k;
-    k.word = S(word);
-    k.title = S(title);
+    k.word = QString::fromUtf8(word);
+    k.title = QString::fromUtf8(title);
     k.partyRow = party;
     k.options = options;
     k.hidden = hidden;
@@ -82,8 +77,8 @@ QString layoutFileFor(const QString &word, bool colourSize, const QString &paper
     const PrintKind *k = findPrintKind(word);
     if (!k)
         return {};
-    const bool half = paper == S("半張");
-    const bool full = paper == S("全頁");
+    const bool half = paper == QStringLiteral("半張");
+    const bool full = paper == QStringLiteral("全頁");
     switch (k->layouts) {
     case L::Trade:
         if (colourSize)
@@ -112,10 +107,10 @@ QString layoutFileFor(const QString &word, bool colourSize, const QString &paper
 QString pickPartyType(const QString &word)
 {
     for (const char *c : {"銷貨", "銷貨退回", "報價", "訂購", "寄賣", "歸還", "進料"})
-        if (word == S(c))
+        if (word == QString::fromUtf8(c))
             return QStringLiteral("C");
     for (const char *s : {"進貨", "進貨退回", "採購", "託售", "託售歸還", "出料"})
-        if (word == S(s))
+        if (word == QString::fromUtf8(s))
             return QStringLiteral("S");
     return {};
 }
@@ -123,10 +118,10 @@ QString pickPartyType(const QString &word)
 QString mailPartyType(const QString &word)
 {
     for (const char *c : {"銷貨", "銷貨退回", "報價", "訂購"})
-        if (word == S(c))
+        if (word == QString::fromUtf8(c))
             return QStringLiteral("C");
     for (const char *s : {"進貨", "進貨退回", "採購"})
-        if (word == S(s))
+        if (word == QString::fromUtf8(s))
             return QStringLiteral("S");
     return {};
 }

@@ -9,11 +9,11 @@
 #include "common/numfmt.h"
 #include "master/productbrowser.h"
 #include "output/loginowner.h"
-#include "output/waitcursor.h"
 #include "output/printoutput.h"
 #include "platform/office/textcodec.h"
 #include "platform/office/xlsxwriter.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/waitcursor.h"
 #include "shell/connections.h"
 #include "shell/systools.h"
 #include "shell/windowregistry.h"
@@ -269,7 +269,7 @@ void ProductLabelDialog::exportSpreadsheet()
     qoffice::XlsxWriter writer(path);
     bool ok = false;
     {
-        WaitCursor wait;
+        qui::WaitCursor wait;
         ok = writer.open() && writer.addSheet(QStringLiteral("Sheet1"));
         if (ok) {
             writer.setTextColumns(2, 3);   // product numbers and names stay text

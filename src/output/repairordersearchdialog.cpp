@@ -15,42 +15,33 @@ QString shrec3_ser_no;
 
 QUELT_REGISTER_WINDOW(RepairOrderSearchDialog, "shrec3");
 
-namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 RepairOrderSearchDialog::RepairOrderSearchDialog(QWidget *owner)
     : SearchDialog(owner), m_orders(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("shrec3"));
-    setWindowTitle(S("單據查詢"));
+    setWindowTitle(QStringLiteral("單據查詢"));
     m_orders.setName(QStringLiteral("RECQuery1"));
 
     m_dateFromEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), client());
     m_dateFromEdit->setObjectName(QStringLiteral("dateFromEdit"));
-    m_dateFromButton = new QPushButton(S("日曆"), client());
+    m_dateFromButton = new QPushButton(QStringLiteral("日曆"), client());
     m_dateToEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), client());
     m_dateToEdit->setObjectName(QStringLiteral("dateToEdit"));
-    m_dateToButton = new QPushButton(S("日曆"), client());
-    m_hint = new QLabel(S("請輸入鍵字查詢,然後在單據上按滑鼠兩下便可選取"), client());
+    m_dateToButton = new QPushButton(QStringLiteral("日曆"), client());
+    m_hint = new QLabel(QStringLiteral("請輸入鍵字查詢,然後在單據上按滑鼠兩下便可選取"), client());
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("orderList"));
     m_calendar = new qui::MonthCalendar(this);
     m_calendar->hide();
     for (QPushButton *b : {m_dateFromButton, m_dateToButton})
         b->setAutoDefault(false);
-    keywordEdit()->setPlaceholderText(S("關鍵字"));
+    keywordEdit()->setPlaceholderText(QStringLiteral("關鍵字"));
 
     auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(S("期間從"), client()));
+    filters->addWidget(new QLabel(QStringLiteral("期間從"), client()));
     filters->addWidget(m_dateFromEdit);
     filters->addWidget(m_dateFromButton);
-    filters->addWidget(new QLabel(S("到"), client()));
+    filters->addWidget(new QLabel(QStringLiteral("到"), client()));
     filters->addWidget(m_dateToEdit);
     filters->addWidget(m_dateToButton);
     filters->addStretch(1);
@@ -61,16 +52,16 @@ RepairOrderSearchDialog::RepairOrderSearchDialog(QWidget *owner)
     layout->addWidget(m_list, 1);
 
     qui::DBGrid *g = grid();
-    g->setColumns({{QStringLiteral("ser_date"), S("日期"), 80},
-                   {QStringLiteral("ser_no"), S("單號"), 100},
-                   {QStringLiteral("ser_ip"), S("客戶編號"), 80},
-                   {QStringLiteral("ser_name"), S("客戶名稱"), 140},
-                   {QStringLiteral("ser_att"), S("聯絡人"), 80},
-                   {QStringLiteral("ser_tel1"), S("電話"), 90},
-                   {QStringLiteral("ser_itemno"), S("產品編號"), 90},
-                   {QStringLiteral("ser_itemname"), S("產品名稱"), 140},
-                   {QStringLiteral("ser_itemsn"), S("序號"), 90},
-                   {QStringLiteral("ser_ivno"), S("發票號碼"), 90}});
+    g->setColumns({{QStringLiteral("ser_date"), QStringLiteral("日期"), 80},
+                   {QStringLiteral("ser_no"), QStringLiteral("單號"), 100},
+                   {QStringLiteral("ser_ip"), QStringLiteral("客戶編號"), 80},
+                   {QStringLiteral("ser_name"), QStringLiteral("客戶名稱"), 140},
+                   {QStringLiteral("ser_att"), QStringLiteral("聯絡人"), 80},
+                   {QStringLiteral("ser_tel1"), QStringLiteral("電話"), 90},
+                   {QStringLiteral("ser_itemno"), QStringLiteral("產品編號"), 90},
+                   {QStringLiteral("ser_itemname"), QStringLiteral("產品名稱"), 140},
+                   {QStringLiteral("ser_itemsn"), QStringLiteral("序號"), 90},
+                   {QStringLiteral("ser_ivno"), QStringLiteral("發票號碼"), 90}});
     g->setDataset(&m_orders);
     g->onDoubleClicked = [this] { pickCurrent(); };
     g->onKeyPress = [this](QKeyEvent *event) {

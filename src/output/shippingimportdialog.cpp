@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
-#include "output/waitcursor.h"
 #include "platform/office/sheetreader.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/waitcursor.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
 
@@ -58,7 +58,7 @@ void ShippingImportDialog::importSheet()
         return;
     quelt::Result done;
     {
-        WaitCursor wait;
+        qui::WaitCursor wait;
         done = quelt::loadShippingSheet(Connections::instance()->main, m_owner, sheet);
         if (done)
             done = quelt::applyShippingNumbers(Connections::instance()->main, m_owner, m_kind);

@@ -17,11 +17,6 @@ namespace quelt {
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 /// The fields of one record: the line cut after every "|", that "|"
 /// dropped; text after the last "|" counts as a field of its own.
 QStringList splitRecord(const QString &line)
@@ -109,7 +104,7 @@ bool Importer::require(int count, const char *kind)
 {
     if (m_fields.size() >= count)
         return true;
-    return fail(S("第 %1 行的 %2 記錄只有 %3 個欄位, 至少需要 %4 個!")
+    return fail(QStringLiteral("第 %1 行的 %2 記錄只有 %3 個欄位, 至少需要 %4 個!")
                  .arg(m_lineNumber)
                  .arg(QLatin1String(kind))
                  .arg(m_fields.size())
@@ -124,14 +119,14 @@ bool Importer::number(int position, const char *title, QVariant &value)
         return true;
     const std::optional<double> parsed = textNumber(typed);
     if (!parsed)
-        return fail(S("第 %1 行第 %2 欄的%3「%4」不是數字!").arg(m_lineNumber).arg(position).arg(S(title), typed));
+        return fail(QStringLiteral("第 %1 行第 %2 欄的%3「%4」不是數字!").arg(m_lineNumber).arg(position).arg(QString::fromUtf8(title), typed));
     value = *parsed;
     return true;
 }
 
 bool Importer::databaseError()
 {
-    return fail(S("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(m_db.lastError()));
+    return fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(m_db.lastError()));
 }
 
 Importer::Step Importer::writeHeader()
@@ -153,8 +148,8 @@ Importer::Step Importer::writeHeader()
                                   "stock_total) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'O', ?, ?, ?, ?, ?, "
                                   "?, ?, ?, ?, ?)"),
                    {m_request.comp, m_request.kind, orderNo, date, date, field(4), field(5), field(5), field(6),
-                    field(8), field(8), net, tax, freight, S("未結"), m_request.userName, m_request.userName,
-                    m_request.today, date.left(7), m_request.currency, m_rate, S("外加"), m_taxRate, total},
+                    field(8), field(8), net, tax, freight, QStringLiteral("未結"), m_request.userName, m_request.userName,
+                    m_request.today, date.left(7), m_request.currency, m_rate, QStringLiteral("外加"), m_taxRate, total},
                    qdb::Prepare::Reuse))
         return failedWrite();
     // Lines left under that number by an earlier document go.
@@ -184,7 +179,7 @@ bool Importer::writeCustomer()
                                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {m_request.comp, field(2), field(3), field(3), field(4), field(4), field(5), field(6), field(7),
                     field(8), birthday(field(10)), field(12), field(13), fullDate(field(14)), field(15), field(16),
-                    S("外加"), m_taxRate, S("網站")},
+                    QStringLiteral("外加"), m_taxRate, QStringLiteral("網站")},
                    qdb::Prepare::Reuse))
         return databaseError();
     m_customers.insert(field(2));
@@ -226,7 +221,7 @@ bool Importer::writeLine()
     QVariant quantity, price, amount;
     if (!number(5, "數量", quantity) || !number(7, "單價", price) || !number(8, "小計", amount))
         return false;
-    const QString colour = field(9) == S("無") ? QStringLiteral("") : field(9);
+    const QString colour = field(9) == QStringLiteral("無") ? QStringLiteral("") : field(9);
     const std::optional<ImportedProduct> item = m_products.find(field(4));
     if (m_products.failed())
         return databaseError();
@@ -291,7 +286,7 @@ bool Importer::readAll(const QString &text)
             if (step == Step::OrderExists) {
                 // The run stops there; what came before it stays.
                 m_result.outcome = WebShopImportResult::Outcome::OrderExists;
-                m_result.message = S("單據已經存在不可重複拋轉!");
+                m_result.message = QStringLiteral("單據已經存在不可重複拋轉!");
                 m_result.line = m_lineNumber;
                 return true;
             }
@@ -316,7 +311,7 @@ WebShopImportResult Importer::run(const QString &text)
     m_context = before;
     WebShopImportResult failed;
     failed.outcome = WebShopImportResult::Outcome::Failed;
-    failed.message = m_error + S("\n未轉入任何資料, 請修正檔案後再轉入。");
+    failed.message = m_error + QStringLiteral("\n未轉入任何資料, 請修正檔案後再轉入。");
     failed.line = m_lineNumber;
     return failed;
 }
@@ -333,7 +328,7 @@ WebShopImportResult importWebShopText(qdb::Connection &connection, const QByteAr
         failed.outcome = WebShopImportResult::Outcome::Failed;
         failed.line = issues.first().line;
         failed.message = qoffice::decodeIssueMessage(qoffice::Encoding::Big5, issues.first())
-                         + S("\n未轉入任何資料, 請修正檔案後再轉入。");
+                         + QStringLiteral("\n未轉入任何資料, 請修正檔案後再轉入。");
         return failed;
     }
     Importer importer(connection, request, context);
@@ -347,14 +342,14 @@ WebShopImportResult importWebShopFile(qdb::Connection &connection, const QString
     if (!file.open(QIODevice::ReadOnly)) {
         WebShopImportResult failed;
         failed.outcome = WebShopImportResult::Outcome::Failed;
-        failed.message = S("無法讀取檔案 %1: %2\n未轉入任何資料。").arg(path, file.errorString());
+        failed.message = QStringLiteral("無法讀取檔案 %1: %2\n未轉入任何資料。").arg(path, file.errorString());
         return failed;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         WebShopImportResult failed;
         failed.outcome = WebShopImportResult::Outcome::Failed;
-        failed.message = S("無法讀取檔案 %1: %2\n未轉入任何資料。").arg(path, file.errorString());
+        failed.message = QStringLiteral("無法讀取檔案 %1: %2\n未轉入任何資料。").arg(path, file.errorString());
         return failed;
     }
     return importWebShopText(connection, bytes, request, context);

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
-#include "output/waitcursor.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/waitcursor.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
 
@@ -20,38 +20,29 @@ std::function<QString(QWidget *)> WebShopImportDialog::chooseFile = [](QWidget *
     return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("TXT (*.txt)"));
 };
 
-namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 WebShopImportDialog::WebShopImportDialog(QWidget *owner)
     : QDialog(owner),
       m_kind(main_stock_type)
 {
     setObjectName(QStringLiteral("kalvori_stock"));
-    setWindowTitle(S("Kalvori 匯入"));
+    setWindowTitle(QStringLiteral("Kalvori 匯入"));
     auto *grid = new QGridLayout;
     m_fileEdit = new QLineEdit(this);
     m_fileEdit->setObjectName(QStringLiteral("fileEdit"));
     m_fileEdit->setReadOnly(true);
-    m_browseButton = new QPushButton(S("瀏覽"), this);
+    m_browseButton = new QPushButton(QStringLiteral("瀏覽"), this);
     m_browseButton->setObjectName(QStringLiteral("browseButton"));
     m_currencyBox = new QComboBox(this);
     m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
-    grid->addWidget(new QLabel(S("選取檔案"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("選取檔案"), this), 0, 0);
     grid->addWidget(m_fileEdit, 0, 1);
     grid->addWidget(m_browseButton, 0, 2);
-    grid->addWidget(new QLabel(S("幣別"), this), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("幣別"), this), 1, 0);
     grid->addWidget(m_currencyBox, 1, 1);
 
-    m_importButton = new QPushButton(S("拋轉"), this);
+    m_importButton = new QPushButton(QStringLiteral("拋轉"), this);
     m_importButton->setObjectName(QStringLiteral("importButton"));
-    m_leaveButton = new QPushButton(S("離開"), this);
+    m_leaveButton = new QPushButton(QStringLiteral("離開"), this);
     m_leaveButton->setObjectName(QStringLiteral("leaveButton"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -106,7 +97,7 @@ quelt::WebShopImportResult WebShopImportDialog::importFile()
 {
     quelt::WebShopImportResult result;
     if (m_fileEdit->text().isEmpty()) {
-        qui::messageBox(S("請選擇轉入檔案!"), S("資料錯誤"), QMessageBox::Critical);
+        qui::messageBox(QStringLiteral("請選擇轉入檔案!"), QStringLiteral("資料錯誤"), QMessageBox::Critical);
         result.outcome = quelt::WebShopImportResult::Outcome::Failed;
         return result;
     }
@@ -118,16 +109,16 @@ quelt::WebShopImportResult WebShopImportDialog::importFile()
     request.taxRate = main_tax_rate;
     request.today = qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
     {
-        WaitCursor wait;
+        qui::WaitCursor wait;
         result = quelt::importWebShopFile(Connections::instance()->main, m_fileEdit->text(), request, m_context);
     }
     switch (result.outcome) {
     case quelt::WebShopImportResult::Outcome::Done:
-        qui::messageBox(S("拋轉完畢!"), S("資料完成"), QMessageBox::Information);
+        qui::messageBox(QStringLiteral("拋轉完畢!"), QStringLiteral("資料完成"), QMessageBox::Information);
         break;
     case quelt::WebShopImportResult::Outcome::OrderExists:
     case quelt::WebShopImportResult::Outcome::Failed:
-        qui::messageBox(result.message, S("資料錯誤"), QMessageBox::Critical);
+        qui::messageBox(result.message, QStringLiteral("資料錯誤"), QMessageBox::Critical);
         break;
     }
     return result;

@@ -2,7 +2,7 @@
 
 // The program's database connections, made first and alive until the
 // program ends. Every window reaches the database through
-// `Connections::instance()->main`; scratch and bulk work may use `scratch`
+// `Connections::instance()->main` (`mainDb()`); scratch and bulk work may use `scratch`
 // (the same database); the address wizard uses the zip-code file through
 // `zipcode()`.
 
@@ -63,3 +63,9 @@ private:
     static Connections *s_instance;
     QString m_connectionString;
 };
+
+/// The main connection of the running program.
+inline qdb::Connection &mainDb()
+{
+    return Connections::instance()->main;
+}
