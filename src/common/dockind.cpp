@@ -7,9 +7,122 @@ namespace {
 DocKind make(const char *word, const char *code, const char *rec, const char *party,
              const char *side, int qty, int money, const char *caption)
 {
-    return DocKind{QString::fromUtf8(word), QString::fromUtf8(code), QString::fromUtf8(rec),
-                   QString::fromUtf8(party), QString::fromUtf8(side), qty, money,
-                   QString::fromUtf8(caption)};
+    DocKind k;
+    k.word = QString::fromUtf8(word);
+    k.progCode = QString::fromUtf8(code);
+    k.recType = QString::fromUtf8(rec);
+    k.partyType = QString::fromUtf8(party);
+    k.side = QString::fromUtf8(side);
+    k.qtySign = qty;
+    k.moneySign = money;
+    k.caption = QString::fromUtf8(caption);
+    return k;
+}
+
+// A kind whose editor is registered by Name but not yet in a family here.
+DocKind named(DocKind k, const char *formName)
+{
+    k.formName = QString::fromUtf8(formName);
+    return k;
+}
+
+DocKind trade(DocKind k, const char *formName)
+{
+    k.formName = QString::fromUtf8(formName);
+    k.editor = EditorFamily::Trade;
+    k.money = MoneyRows::Payments;
+    k.setsCost = k.partyType == QLatin1String("S");
+    return k;
+}
+
+DocKind order(DocKind k, const char *formName)
+{
+    k.formName = QString::fromUtf8(formName);
+    k.editor = EditorFamily::Order;
+    return k;
+}
+
+std::vector<DocKind> makeKinds()
+{
+    DocKind newGoodsReceipt = trade(make("進貨", "D07", "S", "S", "ap", +1, +1, "進貨單"), "stock_5");
+    newGoodsReceipt.takesHandedOverKind = false;
+    newGoodsReceipt.newProducts = true;
+
+    DocKind quotation = order(make("報價", "R01", "O", "C", "", 0, 0, "報價單"), "order");
+    quotation.deliveryAddressColumn = true;
+    quotation.recipientAndInvoice = true;
+
+    DocKind customerOrder = order(make("訂購", "R02", "O", "C", "", 0, 0, "訂購單"), "order_2");
+    customerOrder.undeliveredTab = true;
+    customerOrder.money = MoneyRows::Deposits;
+    customerOrder.depositTab = QStringLiteral("預收款明細");
+    customerOrder.depositDateTitle = QStringLiteral("收款日期");
+    customerOrder.depositTypeTitle = QStringLiteral("收款類別");
+    customerOrder.depositAmountTitle = QStringLiteral("金額");
+    customerOrder.deliveryAddressColumn = true;
+    customerOrder.purchaseOrderColumn = true;
+    customerOrder.recipientAndInvoice = true;
+    customerOrder.webShopImport = true;
+
+    DocKind purchaseOrder = order(make("採購", "R03", "O", "S", "", 0, 0, "採購單"), "order_3");
+    purchaseOrder.undeliveredTab = true;
+    purchaseOrder.money = MoneyRows::Deposits;
+    purchaseOrder.depositTab = QStringLiteral("預付款明細");
+    // The date column keeps the window's own title on both kinds.
+    purchaseOrder.depositDateTitle = QStringLiteral("收款日期");
+    purchaseOrder.depositTypeTitle = QStringLiteral("付款類別");
+    purchaseOrder.depositAmountTitle = QStringLiteral("付款金額");
+
+    DocKind inquiry = order(make("詢價", "R04", "O", "S", "", 0, 0, "詢價單"), "order_4");
+
+    DocKind proposal = order(make("提案", "R08", "O", "C", "", 0, 0, "提案單"), "order_5");
+    proposal.deliveryAddressColumn = true;
+    proposal.recipientAndInvoice = true;   // on the remarks tab, which the proposal hides
+    proposal.deliveryAddressLabel = QStringLiteral("活動地址");
+    proposal.deliveryDateLabel = QStringLiteral("活動日期");
+    proposal.descriptionLine = true;
+    proposal.projectName = false;
+    proposal.contactAddress = false;
+    proposal.headerDiscount = false;
+    proposal.additions = false;
+    proposal.remarksTab = false;
+    proposal.printMenu = false;
+    proposal.money = MoneyRows::Payments;
+    proposal.restampOnSave = true;
+    proposal.deleteWhileEditing = true;
+    proposal.costWithoutHistory = true;
+
+    // Signs the families fix per line (stock adjustment as typed, transfer
+    // mirrored, count = counted - book, assembly by line role) are 0 here.
+    return {
+        trade(make("銷貨", "D01", "S", "C", "ar", -1, +1, "銷貨單"), "stock"),
+        trade(make("銷貨退回", "D02", "S", "C", "ar", +1, -1, "銷退單"), "stock_2"),
+        trade(make("進貨", "D03", "S", "S", "ap", +1, +1, "進貨單"), "stock_3"),
+        trade(make("進貨退回", "D04", "S", "S", "ap", -1, -1, "進退單"), "stock_4"),
+        newGoodsReceipt,
+        quotation,
+        customerOrder,
+        purchaseOrder,
+        inquiry,
+        proposal,
+        named(make("寄賣", "D05", "S", "C", "", -1, +1, "寄賣單"), "bstock"),
+        named(make("歸還", "D06", "S", "C", "", +1, -1, "歸還單"), "bstock_2"),
+        named(make("託售", "D09", "S", "S", "", +1, -1, "託售單"), "bstock_1"),
+        named(make("託售歸還", "D10", "S", "S", "", -1, +1, "託售歸還單"), "bstock_2_1"),
+        make("庫存調整", "S01", "S", "", "", 0, 0, ""),
+        make("轉貨調撥", "S02", "S", "", "", 0, 0, ""),
+        make("庫存盤點", "S03", "S", "", "", 0, 0, ""),
+        make("組合", "S04", "S", "", "", 0, 0, ""),
+        make("拆解", "S05", "S", "", "", 0, 0, ""),
+        make("維修", "M02", "S", "C", "ar", -1, 0, ""),
+        make("代工", "P01", "O", "C", "", 0, 0, ""),
+        make("託工", "P02", "O", "S", "", 0, 0, ""),
+        make("製令", "P04", "O", "", "", 0, 0, ""),
+        make("進料", "P04", "S", "", "", +1, 0, ""),
+        make("出料", "P041", "S", "", "", -1, 0, ""),
+        make("領料", "P05", "S", "", "", -1, 0, ""),
+        make("入庫", "P06", "S", "", "", +1, 0, ""),
+    };
 }
 
 } // namespace
@@ -28,12 +141,6 @@ PriceBasis DocKind::priceBasis() const
     return PriceBasis::None;
 }
 
-bool DocKind::isTradeKind() const
-{
-    return word == kind::sale || word == kind::saleReturn || word == kind::purchase
-           || word == kind::purchaseReturn;
-}
-
 bool DocKind::isSaleKind() const
 {
     return word == kind::sale || word == kind::saleReturn;
@@ -41,36 +148,7 @@ bool DocKind::isSaleKind() const
 
 const std::vector<DocKind> &docKinds()
 {
-    // Signs the families fix per line (stock adjustment as typed, transfer
-    // mirrored, count = counted - book, assembly by line role) are 0 here.
-    static const std::vector<DocKind> kinds = {
-        make("銷貨", "D01", "S", "C", "ar", -1, +1, "銷貨單"),
-        make("銷貨退回", "D02", "S", "C", "ar", +1, -1, "銷退單"),
-        make("進貨", "D03", "S", "S", "ap", +1, +1, "進貨單"),
-        make("進貨退回", "D04", "S", "S", "ap", -1, -1, "進退單"),
-        make("報價", "R01", "O", "C", "", 0, 0, "報價單"),
-        make("訂購", "R02", "O", "C", "", 0, 0, "訂購單"),
-        make("採購", "R03", "O", "S", "", 0, 0, "採購單"),
-        make("詢價", "R04", "O", "S", "", 0, 0, "詢價單"),
-        make("提案", "R08", "O", "C", "", 0, 0, ""),
-        make("寄賣", "D05", "S", "C", "", -1, +1, "寄賣單"),
-        make("歸還", "D06", "S", "C", "", +1, -1, "歸還單"),
-        make("託售", "D09", "S", "S", "", +1, -1, "託售單"),
-        make("託售歸還", "D10", "S", "S", "", -1, +1, "託售歸還單"),
-        make("庫存調整", "S01", "S", "", "", 0, 0, ""),
-        make("轉貨調撥", "S02", "S", "", "", 0, 0, ""),
-        make("庫存盤點", "S03", "S", "", "", 0, 0, ""),
-        make("組合", "S04", "S", "", "", 0, 0, ""),
-        make("拆解", "S05", "S", "", "", 0, 0, ""),
-        make("維修", "M02", "S", "C", "ar", -1, 0, ""),
-        make("代工", "P01", "O", "C", "", 0, 0, ""),
-        make("託工", "P02", "O", "S", "", 0, 0, ""),
-        make("製令", "P04", "O", "", "", 0, 0, ""),
-        make("進料", "P04", "S", "", "", +1, 0, ""),
-        make("出料", "P041", "S", "", "", -1, 0, ""),
-        make("領料", "P05", "S", "", "", -1, 0, ""),
-        make("入庫", "P06", "S", "", "", +1, 0, ""),
-    };
+    static const std::vector<DocKind> kinds = makeKinds();
     return kinds;
 }
 
@@ -84,12 +162,41 @@ const DocKind *findDocKind(const QString &word)
 
 const DocKind *findDocKindByProgram(const QString &progCode)
 {
-    if (progCode == QLatin1String("D07"))
-        return findDocKind(kind::purchase);
     for (const DocKind &k : docKinds())
         if (k.progCode == progCode)
             return &k;
     return nullptr;
+}
+
+const DocKind *findDocKindByName(const QString &formName)
+{
+    if (formName.isEmpty())
+        return nullptr;
+    for (const DocKind &k : docKinds())
+        if (k.formName == formName)
+            return &k;
+    return nullptr;
+}
+
+std::vector<const DocKind *> editorKinds(EditorFamily family)
+{
+    std::vector<const DocKind *> out;
+    for (const DocKind &k : docKinds())
+        if (k.editor == family && family != EditorFamily::None)
+            out.push_back(&k);
+    return out;
+}
+
+const DocKind &kindForWindow(const QString &formName, const QString &handedOver)
+{
+    const DocKind *own = findDocKindByName(formName);
+    Q_ASSERT(own);
+    if (own->takesHandedOverKind) {
+        for (const DocKind &k : docKinds())
+            if (k.word == handedOver && k.editor == own->editor && k.takesHandedOverKind)
+                return k;
+    }
+    return *own;
 }
 
 } // namespace quelt

@@ -1,10 +1,16 @@
 #pragma once
 
-// The vocabulary of document kinds. Every business document lives in
-// stock_m / stock_item and is told apart by its kind word (`stock_type`);
-// this table gives each word its program code, record kind, party kind,
+// The document kinds as data. Every business document lives in stock_m /
+// stock_item and is told apart by its kind word (`stock_type`); each row of
+// this table gives a kind its program code, record kind, party kind,
 // receivable/payable side and the signs that turn a line's quantity and
-// amount into stock movement (`stock_num`) and signed money (`stock_acct`).
+// amount into stock movement (`stock_num`) and signed money (`stock_acct`),
+// and, for kinds with an editor, the editor's Name, caption and what it
+// shows. A window opens by Name; a new kind is a new row here.
+//
+// A word may have several rows when several editors write it (the purchase
+// receipt "進貨" in "stock_3" and in the new-goods receipt "stock_5");
+// lookups by word give the first.
 
 #include <QString>
 
@@ -16,6 +22,20 @@ namespace quelt {
 /// sale prices (list, level, promotion) or the product's cost.
 enum class PriceBasis { None, Sale, Cost };
 
+/// The editor that shows a kind's documents.
+enum class EditorFamily {
+    None,   ///< no document editor of its own (yet)
+    Trade,  ///< the sale and purchase editor: stock, cost, payments on the document
+    Order,  ///< the order editor: no stock, deposits or payments held apart
+};
+
+/// The money rows a document holds beside its lines.
+enum class MoneyRows {
+    None,
+    Payments,  ///< `acct_stock` rows of the document (amount `stock_re`)
+    Deposits,  ///< `acct_over` rows citing the document (amount `acct_over`)
+};
+
 struct DocKind {
     QString word;       ///< `stock_type`, e.g. "銷貨"
     QString progCode;   ///< program code of its editor, e.g. "D01"
@@ -26,17 +46,63 @@ struct DocKind {
     int moneySign = 0;  ///< `stock_acct` per unit of amount; 0: none
     QString caption;    ///< window heading, e.g. "銷貨單"; empty where the family names none
 
+    // --- the editor (empty Name: none yet)
+    QString formName;   ///< registered Name of its editor: "stock", "order_2", ...
+    EditorFamily editor = EditorFamily::None;
+    /// A window of this Name opened with another kind of its family in
+    /// `main_stock_type` shows that kind; false: always this row's.
+    bool takesHandedOverKind = true;
+    MoneyRows money = MoneyRows::None;
+    /// The save sets the product cost by the company's cost rule.
+    bool setsCost = false;
+    /// A product number the company lacks makes a "新品" line, and the save
+    /// adds the product.
+    bool newProducts = false;
+
+    // --- what the order editor shows
+    bool undeliveredTab = false;        ///< tab "未交貨查詢"
+    QString depositTab;                 ///< "預收款明細" / "預付款明細"; empty: no deposit tab
+    QString depositDateTitle;           ///< deposit grid titles
+    QString depositTypeTitle;
+    QString depositAmountTitle;
+    bool deliveryAddressColumn = false; ///< line column "送貨地址" (`item_add`)
+    bool purchaseOrderColumn = false;   ///< line column "採購單" (`srec_no2`)
+    bool recipientAndInvoice = false;   ///< group "收件人資料", "統一編號", "發票抬頭" and their "選取"
+    bool webShopImport = false;         ///< button "Kalvori 匯入"
+    // The header panel and totals. The proposal shows an activity address
+    // and date and a one-line description in place of the project, the
+    // contact address, the document discount and the additions.
+    QString deliveryAddressLabel = QStringLiteral("送貨地址"); ///< label of `stock_add1`
+    QString deliveryDateLabel = QStringLiteral("預計交貨");    ///< label of `stock_date1`
+    bool descriptionLine = false; ///< "說明" on `stock_memo1` across the header panel
+    bool projectName = true;      ///< "專案名稱" (`stock_project`)
+    bool contactAddress = true;   ///< "連絡地址" (`stock_add`) with its own address wizard
+    bool headerDiscount = true;   ///< "折扣" … "%" (`stock_dis`)
+    bool additions = true;        ///< "加扣款" (`stock_option`); without it the total is sum + tax
+    bool remarksTab = true;       ///< tab "備註"
+    bool printMenu = true;        ///< "列印" opens the print menu
+    bool restampOnSave = false;      ///< "登錄人" and its date become the saving user and today on every save
+    bool deleteWhileEditing = false; ///< "刪除" stays enabled while the header is being edited
+    bool costWithoutHistory = false; ///< a new line without history is priced at the product's cost
+
     bool movesStock() const { return recType == QLatin1String("S"); }
     /// The money sign as `acct_style` holds it: "1", "-1", or "0" for the
     /// kinds without one (the order family stores "0").
     QString acctStyle() const;
     /// Sale prices for customer kinds, cost for supplier kinds.
     PriceBasis priceBasis() const;
-    /// The four kinds of the sale and purchase editor.
-    bool isTradeKind() const;
+    /// The kinds of the sale and purchase editor.
+    bool isTradeKind() const { return editor == EditorFamily::Trade; }
     /// "銷貨" and "銷貨退回": the kinds priced from list, level and promotion
     /// prices by the sale and purchase editor.
     bool isSaleKind() const;
+    /// Order kinds with deposits (`acct_over`).
+    bool hasDeposits() const { return money == MoneyRows::Deposits; }
+    /// Order kinds whose payments already taken sit in `acct_stock` (no
+    /// control edits them, the save renumbers them, any row refuses the delete).
+    bool paymentRows() const { return editor == EditorFamily::Order && money == MoneyRows::Payments; }
+    /// Deposit rows or payment rows.
+    bool holdsMoneyRows() const { return money != MoneyRows::None; }
 };
 
 namespace kind {
@@ -48,6 +114,7 @@ inline const QString quotation = QStringLiteral("報價");
 inline const QString customerOrder = QStringLiteral("訂購");
 inline const QString purchaseOrder = QStringLiteral("採購");
 inline const QString inquiry = QStringLiteral("詢價");
+inline const QString proposal = QStringLiteral("提案");
 inline const QString consignOut = QStringLiteral("寄賣");
 inline const QString consignOutReturn = QStringLiteral("歸還");
 inline const QString consignIn = QStringLiteral("託售");
@@ -59,8 +126,17 @@ const std::vector<DocKind> &docKinds();
 /// The kind of a `stock_type` word; nullptr for a word that is no kind.
 const DocKind *findDocKind(const QString &word);
 /// The kind an editor's program code opens ("D07", the new-goods receipt,
-/// opens "進貨"; "P04", shared by two kinds, the production order "製令");
-/// nullptr when the code opens no document kind.
+/// opens its "進貨"; "P04", shared by two kinds, the production order
+/// "製令"); nullptr when the code opens no document kind.
 const DocKind *findDocKindByProgram(const QString &progCode);
+/// The kind whose editor registers under `formName`; nullptr when none.
+const DocKind *findDocKindByName(const QString &formName);
+/// The kinds of one editor family, in table order.
+std::vector<const DocKind *> editorKinds(EditorFamily family);
+/// The kind a window of `formName` shows when opened with `handedOver`
+/// in `main_stock_type`: that word's kind of the same family when the
+/// Name's row takes handed-over kinds, else the Name's own. The Name must
+/// be in the table.
+const DocKind &kindForWindow(const QString &formName, const QString &handedOver);
 
 } // namespace quelt

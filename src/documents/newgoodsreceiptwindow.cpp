@@ -34,12 +34,9 @@ double usableRate(double rate)
 } // namespace
 
 NewGoodsReceiptWindow::NewGoodsReceiptWindow(QWidget *owner)
-    : TradeDocumentWindow(owner, QStringLiteral("stock_5"), quelt::kind::purchase),
+    : TradeDocumentWindow(owner, QStringLiteral("stock_5")),
       m_categories(&mainDb()), m_paymentMethods(&mainDb())
 {
-    setWindowTitle(QStringLiteral("進貨單"));
-    title()->setText(QStringLiteral("新品進貨"));
-
     // A discount typed on a line prices with one decimal; a new rate or a
     // typed total keeps the prices as computed (an unknown pattern rounds
     // nothing).
@@ -54,15 +51,14 @@ NewGoodsReceiptWindow::NewGoodsReceiptWindow(QWidget *owner)
     m_receiptPrices.promotion = false;
     m_receiptPrices.roundPrices = false;
     m_receiptPrices.costFromPrice = true;
+}
 
+void NewGoodsReceiptWindow::buildEditor()
+{
+    TradeDocumentWindow::buildEditor();
+    title()->setText(QStringLiteral("新品進貨"));
     adaptLayout();
     openCatalogues();
-
-    // The fields of the document shown while the base was made get the
-    // receipt's rules now.
-    prepareHeaderFields();
-    prepareLineFields();
-    updateActions();
 }
 
 // ---------------------------------------------------------------- layout
@@ -106,7 +102,7 @@ void NewGoodsReceiptWindow::adaptLayout()
     m_categoryBox->setObjectName(QStringLiteral("categoryBox"));
     auto *project = new qui::DBEdit(headerArea);
     project->setObjectName(QStringLiteral("projectEdit"));
-    project->setDataField(&m_header, QStringLiteral("stock_project"));
+    project->setDataField(&header(), QStringLiteral("stock_project"));
     grid->addWidget(new QLabel(QStringLiteral("類別"), headerArea), 7, 0);
     grid->addWidget(m_categoryBox, 7, 1);
     grid->addWidget(new QLabel(QStringLiteral("專案代號"), headerArea), 7, 2);
@@ -133,7 +129,7 @@ void NewGoodsReceiptWindow::adaptLayout()
         static_cast<QBoxLayout *>(item->layout())->insertWidget(2, m_loadDepositsButton);
 
     // The receipt's line columns: no volume, the colour and size shown.
-    qui::DBGrid *lines = lineGrid();
+    qui::DBGrid *lineColumns = lineGrid();
     auto column = [](const char *field, const char *caption, int width) {
         return qui::GridColumn(QLatin1String(field), QString::fromUtf8(caption), width);
     };
@@ -155,7 +151,7 @@ void NewGoodsReceiptWindow::adaptLayout()
     QStringList stores;
     for (int i = 1; i <= m_warehouses.recordCount(); ++i)
         stores << m_warehouses.valueAt(i, QStringLiteral("store_no")).toString();
-    lines->setColumns({sn, item, name, column("item_q", "數量", 60), column("item_sp", "顏色", 40),
+    lineColumns->setColumns({sn, item, name, column("item_q", "數量", 60), column("item_sp", "顏色", 40),
                        column("item_sp1", "尺寸", 40), column("item_ps", "單位", 40),
                        column("item_p0", "訂價", 70), column("item_dis", "折數", 50),
                        column("item_p", "單價", 70), column("item_ms", "折讓", 60),
@@ -164,18 +160,18 @@ void NewGoodsReceiptWindow::adaptLayout()
                        column("stock_area", "儲位", 60), column("item_memo", "備註", 100), stockNum,
                        sourceKind, sourceNo, cost});
     // A line whose quantity is 0 stands out until the totals hide it.
-    lines->onDrawColumnCell = [this](qui::CellPaint &cell) {
-        if (m_lines.valueAt(cell.recNo, QStringLiteral("item_q")).toDouble() == 0
-            && !m_lines.valueAt(cell.recNo, QStringLiteral("item_no")).toString().isEmpty()) {
+    lineColumns->onDrawColumnCell = [this](qui::CellPaint &cell) {
+        if (lines().valueAt(cell.recNo, QStringLiteral("item_q")).toDouble() == 0
+            && !lines().valueAt(cell.recNo, QStringLiteral("item_no")).toString().isEmpty()) {
             cell.background = Qt::red;
             cell.foreground = Qt::white;
         }
     };
     // Colours and sizes are chosen from the product's own lists.
-    m_lines.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+    lines().addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if (change != qdb::DatasetChange::Scrolled && change != qdb::DatasetChange::Opened)
             return;
-        if (m_busy || m_lines.controlsDisabled())
+        if (busy() || lines().controlsDisabled())
             return;
         const QString product = currentLineItem();
         QStringList colours, sizes;
@@ -212,8 +208,8 @@ void NewGoodsReceiptWindow::openCatalogues()
         categories << m_categories.valueAt(i, QStringLiteral("cat_name")).toString();
     m_categoryBox->addItems(categories);
     m_paymentMethodBox->setListSource(&m_paymentMethods, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
-    m_paymentMethodBox->setDataField(&m_header, QStringLiteral("stock_pay"));
-    m_categoryBox->setDataField(&m_header, QStringLiteral("stock_rectype"));
+    m_paymentMethodBox->setDataField(&header(), QStringLiteral("stock_pay"));
+    m_categoryBox->setDataField(&header(), QStringLiteral("stock_rectype"));
 }
 
 // ---------------------------------------------------------------- fields
@@ -221,12 +217,12 @@ void NewGoodsReceiptWindow::openCatalogues()
 void NewGoodsReceiptWindow::prepareHeaderFields()
 {
     TradeDocumentWindow::prepareHeaderFields();
-    if (!m_header.isActive())
+    if (!header().isActive())
         return;
-    m_header.fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
         return changeRateUnrounded(f, text);
     };
-    m_header.fieldByName(QStringLiteral("stock_total")).onSetText = [this](qdb::Field &, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_total")).onSetText = [this](qdb::Field &, const QString &text) {
         return typeTotal(text);
     };
     m_totalEdit->setReadOnly(false);
@@ -235,9 +231,9 @@ void NewGoodsReceiptWindow::prepareHeaderFields()
 void NewGoodsReceiptWindow::prepareLineFields()
 {
     TradeDocumentWindow::prepareLineFields();
-    if (!m_lines.isActive())
+    if (!lines().isActive())
         return;
-    m_lines.fieldByName(QStringLiteral("item_p0")).onSetText = [this](qdb::Field &, const QString &text) {
+    lines().fieldByName(QStringLiteral("item_p0")).onSetText = [this](qdb::Field &, const QString &text) {
         return typeListPrice(text);
     };
 }
@@ -245,16 +241,16 @@ void NewGoodsReceiptWindow::prepareLineFields()
 bool NewGoodsReceiptWindow::reprice(
     const std::function<quelt::Notice(std::vector<quelt::LineValues *> &)> &rule)
 {
-    if (m_lines.isEditing() && !m_lines.post())
+    if (lines().isEditing() && !lines().post())
         return false;
-    quelt::editor::LineSnapshot lines = quelt::editor::LineSnapshot::read(m_lines);
-    std::vector<quelt::LineValues *> pointers = lines.pointers();
+    quelt::editor::LineSnapshot snapshot = quelt::editor::LineSnapshot::read(lines());
+    std::vector<quelt::LineValues *> pointers = snapshot.pointers();
     const quelt::Notice notice = rule(pointers);
     if (notice.refused()) {
         showNotice(notice);
         return false;
     }
-    lines.write(m_lines);
+    snapshot.write(lines());
     return true;
 }
 
@@ -279,7 +275,7 @@ bool NewGoodsReceiptWindow::changeRateUnrounded(qdb::Field &field, const QString
 
 bool NewGoodsReceiptWindow::typeTotal(const QString &text)
 {
-    const double current = m_header.fieldByName(QStringLiteral("stock_total")).asFloat();
+    const double current = header().fieldByName(QStringLiteral("stock_total")).asFloat();
     if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
             return quelt::rescaleToTotal(lines, m_unroundedRules, current, text);
         }))
@@ -291,12 +287,12 @@ bool NewGoodsReceiptWindow::typeTotal(const QString &text)
 bool NewGoodsReceiptWindow::typeListPrice(const QString &text)
 {
     // The list price with one decimal is the unit price too.
-    quelt::LineValues line = quelt::readLine(m_lines);
+    quelt::LineValues line = quelt::readLine(lines());
     const double price = quelt::roundFmt(QStringLiteral("%.1f"), quelt::typedNumber(text));
     line.item_p0 = price;
     line.item_p = price;
     quelt::amountRule(line, m_rules);
-    return quelt::writeLine(m_lines, line);
+    return quelt::writeLine(lines(), line);
 }
 
 // ---------------------------------------------------------------- supplier
@@ -308,9 +304,9 @@ bool NewGoodsReceiptWindow::typePartyCode(const QString &code)
         return false;
     // A typed code keeps the receipt's tax rate and tax kind.
     picked->note.clear();
-    const QVariant rate = m_header.fieldByName(QStringLiteral("stock_rate")).value();
+    const QVariant rate = header().fieldByName(QStringLiteral("stock_rate")).value();
     applyParty(*picked);
-    m_header.fieldByName(QStringLiteral("stock_rate")).setValue(rate);
+    header().fieldByName(QStringLiteral("stock_rate")).setValue(rate);
     recomputeTotals();
     return true;
 }
@@ -330,7 +326,7 @@ bool NewGoodsReceiptWindow::enterProduct(const QString &typed)
         qui::showDataError(error);
         return false;
     }
-    quelt::LineValues line = quelt::readLine(m_lines);
+    quelt::LineValues line = quelt::readLine(lines());
     if (!found->found) {
         // A product the company lacks: the save adds it.
         line.item_no = quelt::emptyText(typed);
@@ -343,34 +339,34 @@ bool NewGoodsReceiptWindow::enterProduct(const QString &typed)
         line.item_cost = 0;
         line.item_sp = QStringLiteral("");
         line.item_sp1 = QStringLiteral("");
-        return quelt::writeLine(m_lines, line);
+        return quelt::writeLine(lines(), line);
     }
     const quelt::ProductRow &product = found->row;
-    const QString supplier = m_header.fieldByName(QStringLiteral("stock_ip")).asString();
+    const QString supplier = header().fieldByName(QStringLiteral("stock_ip")).asString();
     const std::optional<quelt::HistoryPrice> history =
-        quelt::readHistoryPrice(mainDb(), main_comp, m_kind->word, supplier, product.item_no);
+        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, supplier, product.item_no);
     const quelt::PriceProposal proposal =
-        quelt::proposePrice(product, history, m_receiptPrices, headerRate(), supplier, QString(), main_price_fmt);
+        quelt::proposePrice(product, history, m_receiptPrices, session().rate(), supplier, QString(), main_price_fmt);
     line.item_no = product.item_no;
     quelt::applyProduct(line, m_rules, m_receiptPrices, product, proposal);
     line.stock_area = quelt::readBin(mainDb(), main_comp, product.item_no,
-                                     m_header.fieldByName(QStringLiteral("stock_store")).asString())
+                                     header().fieldByName(QStringLiteral("stock_store")).asString())
                           .area;
-    return quelt::writeLine(m_lines, line);
+    return quelt::writeLine(lines(), line);
 }
 
 bool NewGoodsReceiptWindow::lineGridKey(QKeyEvent *event)
 {
     // The Down arrow leaves the line being typed without keeping it.
     if (event->key() == Qt::Key_Down) {
-        if (m_lines.isActive() && m_lines.isEditing())
-            m_lines.cancel();
+        if (lines().isActive() && lines().isEditing())
+            lines().cancel();
         return false;
     }
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
     // No new line at the name: new products come through their own entry.
-    quelt::editor::stepLineGrid(lineGrid(), m_lines, [this] { recomputeTotals(); });
+    quelt::editor::stepLineGrid(lineGrid(), lines(), [this] { recomputeTotals(); });
     return true;
 }
 
@@ -386,32 +382,32 @@ void NewGoodsReceiptWindow::updateActions()
     TradeDocumentWindow::updateActions();
     if (!m_loadDepositsButton)
         return;
-    const bool shown = m_header.isActive() && !m_header.isEmpty() && m_mode != Mode::Add;
-    m_loadDepositsButton->setEnabled(shown && !isApproved() && (m_mode == Mode::Add || rights().save));
-    m_addressButton->setEnabled(m_header.isActive() && !m_header.isEmpty());
-    m_deliveryAddressButton->setEnabled(m_header.isActive() && !m_header.isEmpty());
+    const bool shown = header().isActive() && !header().isEmpty() && mode() != Mode::Add;
+    m_loadDepositsButton->setEnabled(shown && !session().isApproved() && (mode() == Mode::Add || rights().save));
+    m_addressButton->setEnabled(header().isActive() && !header().isEmpty());
+    m_deliveryAddressButton->setEnabled(header().isActive() && !header().isEmpty());
 }
 
 void NewGoodsReceiptWindow::loadDeposits()
 {
-    if (!m_payments.isActive() || !m_header.isActive() || m_header.isEmpty())
+    if (!payments().isActive() || !header().isActive() || header().isEmpty())
         return;
-    const QString number = shownNumber();
+    const QString number = session().number();
     bool ok = false;
     const std::vector<QVariantList> sources = mainDb().rows(
         QStringLiteral("select distinct srec_type, srec_no from stock_item where comp = ? and stock_no = ? "
                        "and stock_type = ? and srec_type in (?, ?) order by srec_type, srec_no"),
-        {main_comp, number, m_kind->word, quelt::kind::customerOrder, quelt::kind::purchaseOrder}, &ok);
+        {main_comp, number, kind().word, quelt::kind::customerOrder, quelt::kind::purchaseOrder}, &ok);
     if (!ok) {
         qui::showDataError(mainDb().lastError());
         return;
     }
-    const double rate = usableRate(headerRate());
-    if (m_payments.isEditing() && !m_payments.post())
+    const double rate = usableRate(session().rate());
+    if (payments().isEditing() && !payments().post())
         return;
     QStringList taken;
-    for (int i = 1; i <= m_payments.recordCount(); ++i)
-        taken << m_payments.valueAt(i, QStringLiteral("srec_no")).toString();
+    for (int i = 1; i <= payments().recordCount(); ++i)
+        taken << payments().valueAt(i, QStringLiteral("srec_no")).toString();
     bool added = false;
     for (const QVariantList &source : sources) {
         const QString sourceKind = source.value(0).toString();
@@ -432,10 +428,10 @@ void NewGoodsReceiptWindow::loadDeposits()
             continue;
         const QVariantList &d = deposits.front();
         const double amount = quelt::storedNumber(d.value(1)) * usableRate(quelt::storedNumber(d.value(2))) / rate;
-        if (!m_payments.append())
+        if (!payments().append())
             return;
         auto set = [this](const char *name, const QVariant &value) {
-            m_payments.fieldByName(QLatin1String(name)).setValue(value);
+            payments().fieldByName(QLatin1String(name)).setValue(value);
         };
         set("acct_date", d.value(0).toString());
         set("stock_re", quelt::roundFmt(main_amt_fmt, amount));
@@ -443,10 +439,10 @@ void NewGoodsReceiptWindow::loadDeposits()
         set("acct_retype", d.value(4).toString());
         set("acct_memo", d.value(5).toString());
         set("acct_no", number);
-        set("stock_date", m_header.fieldByName(QStringLiteral("stock_date")).asString());
+        set("stock_date", header().fieldByName(QStringLiteral("stock_date")).asString());
         set("srec_type", sourceKind);
         set("srec_no", key);
-        if (!m_payments.post())
+        if (!payments().post())
             return;
         taken << key;
         added = true;
@@ -456,44 +452,3 @@ void NewGoodsReceiptWindow::loadDeposits()
     updateActions();
 }
 
-// ---------------------------------------------------------------- save
-
-// Inside the save's transaction, before the product cost: every product
-// the company lacks becomes a product row of its own (prices in the
-// company's currency, as the master keeps them).
-bool NewGoodsReceiptWindow::writeBeforeCosts(QString *error)
-{
-    const double rate = usableRate(headerRate());
-    QStringList added;
-    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
-        auto text = [this](const char *name) { return m_lines.fieldByName(QLatin1String(name)).asString(); };
-        const QString item = text("item_no");
-        // A line taken back before the save (quantity 0) creates nothing.
-        if (item.isEmpty() || added.contains(item) || m_lines.fieldByName(QStringLiteral("item_q")).asFloat() == 0)
-            continue;
-        bool ok = false;
-        const std::vector<QVariantList> rows = mainDb().rows(
-            QStringLiteral("select count(*) from item where comp = ? and item_no = ?"), {main_comp, item}, &ok);
-        if (!ok) {
-            *error = mainDb().lastError();
-            return false;
-        }
-        if (!rows.empty() && rows.front().value(0).toInt() > 0)
-            continue;
-        const qdb::Field &listPrice = m_lines.fieldByName(QStringLiteral("item_p0"));
-        const double price = quelt::roundFmt(main_price_fmt, (listPrice.isNull() ? 1 : listPrice.asFloat()) * rate);
-        const QString name = text("item_name");
-        const QString unit = text("item_ps");
-        if (!mainDb().exec(
-                QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, item_p2, "
-                               "item_p3, item_p4, item_pt, item_cost, item_pts, item_open) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'Y')"),
-                {main_comp, item, name.isEmpty() ? kNewProductName : name, unit.isEmpty() ? kNewProductUnit : unit,
-                 price, price, price, price, price, price, price})) {
-            *error = mainDb().lastError();
-            return false;
-        }
-        added << item;
-    }
-    return true;
-}

@@ -47,12 +47,14 @@ public:
     /// the header changes only after a choice.
     void chooseAddress(bool delivery);
 
+protected:
+    void buildEditor() override;
+
 private:
     void prepareHeaderFields() override;
     void prepareLineFields() override;
     bool typePartyCode(const QString &code) override;
     bool enterProduct(const QString &typed) override;
-    bool writeBeforeCosts(QString *error) override;
 
     void adaptLayout();
     void openCatalogues();

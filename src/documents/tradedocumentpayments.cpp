@@ -28,12 +28,12 @@ QWidget *TradeDocumentWindow::buildPaymentsPage()
     sgrid->setColumns({{QStringLiteral("acct_date"), QStringLiteral("日期"), 90},
                        {QStringLiteral("acct_no"), QStringLiteral("沖帳單號"), 110},
                        {QStringLiteral("stock_re"), QStringLiteral("已結金額"), 90}});
-    sgrid->setDataset(&m_settlements);
+    sgrid->setDataset(&settlements());
     m_openSettlementButton = new QPushButton(QStringLiteral("調閱沖帳單"), page);
     m_openSettlementButton->setObjectName(QStringLiteral("openSettlementButton"));
     QObject::connect(m_openSettlementButton, &QPushButton::clicked, [this] { openSettlement(); });
 
-    const bool purchase = m_kind->word == quelt::kind::purchase;
+    const bool purchase = kind().word == quelt::kind::purchase;
     m_paymentsHeading = new QLabel(purchase ? QStringLiteral("付款查詢") : QStringLiteral("收款查詢"), page);
     m_paymentsHeading->setObjectName(QStringLiteral("paymentsHeading"));
     m_paymentGrid = new StripedGrid(page);
@@ -47,7 +47,7 @@ QWidget *TradeDocumentWindow::buildPaymentsPage()
                        qui::GridColumn::picked(QStringLiteral("acct_retype"), QStringLiteral("收款類別"), 80,
                                                {QStringLiteral("現金"), QStringLiteral("支票"), QStringLiteral("匯款"), QStringLiteral("刷卡"), QStringLiteral("其他")}),
                        {QStringLiteral("acct_memo"), QStringLiteral("備註"), 160}});
-    pgrid->setDataset(&m_payments);
+    pgrid->setDataset(&payments());
     pgrid->onEditButtonClick = [this](int) { showPaymentCalendar(); };
     m_addPaymentButton = new QPushButton(QStringLiteral("結帳"), page);
     m_addPaymentButton->setObjectName(QStringLiteral("addPaymentButton"));
@@ -59,7 +59,7 @@ QWidget *TradeDocumentWindow::buildPaymentsPage()
 
     m_openAmountPageEdit = new qui::DBEdit(page);
     m_openAmountPageEdit->setObjectName(QStringLiteral("openAmountPageEdit"));
-    m_openAmountPageEdit->setDataField(&m_header, QStringLiteral("stock_ar"));
+    m_openAmountPageEdit->setDataField(&header(), QStringLiteral("stock_ar"));
     m_openAmountPageEdit->setReadOnly(true);
 
     layout->addWidget(settledHeading, 0, 0);
@@ -85,25 +85,25 @@ void TradeDocumentWindow::newPaymentDefaults(qdb::Dataset &ds)
         if (qdb::Field *f = ds.findField(QLatin1String(name)))
             f->setValue(value);
     };
-    auto header = [this](const char *name) { return m_header.fieldByName(QLatin1String(name)).value(); };
-    set("stock_no", shownNumber());
-    set("acct_type", m_kind->word);
-    set("stock_type", m_kind->word);
-    set("stock_cash", header("stock_cash"));
-    set("stock_cash1", header("stock_cash1"));
+    auto headerValue = [this](const char *name) { return header().fieldByName(QLatin1String(name)).value(); };
+    set("stock_no", session().number());
+    set("acct_type", kind().word);
+    set("stock_type", kind().word);
+    set("stock_cash", headerValue("stock_cash"));
+    set("stock_cash1", headerValue("stock_cash1"));
     set("acct_date", qsys::today().toString(QStringLiteral("yyyy/MM/dd")));
     set("comp", main_comp);
     set("acct_retype", QStringLiteral("現金"));
     // One press of "結帳" proposes paying the whole open amount.
-    set("stock_re", m_header.fieldByName(QStringLiteral("stock_ar")).asFloat());
+    set("stock_re", header().fieldByName(QStringLiteral("stock_ar")).asFloat());
     set("acct_sale", main_user_name);
 }
 
 void TradeDocumentWindow::preparePaymentFields()
 {
-    if (!m_payments.isActive())
+    if (!payments().isActive())
         return;
-    qdb::Field &amount = m_payments.fieldByName(QStringLiteral("stock_re"));
+    qdb::Field &amount = payments().fieldByName(QStringLiteral("stock_re"));
     amount.setDisplayFormat(main_amt_mask);
     // A typed amount that is no number counts as 0.
     amount.onSetText = [](qdb::Field &f, const QString &text) {
@@ -113,8 +113,8 @@ void TradeDocumentWindow::preparePaymentFields()
             value = 0;
         return f.setValue(quelt::roundFmt(main_amt_fmt, value));
     };
-    if (m_settlements.isActive())
-        m_settlements.fieldByName(QStringLiteral("stock_re")).setDisplayFormat(main_amt_mask);
+    if (settlements().isActive())
+        settlements().fieldByName(QStringLiteral("stock_re")).setDisplayFormat(main_amt_mask);
     // The handler is one of the company's users.
     qui::DBGrid *grid = m_paymentGrid->grid();
     for (int i = 0; i < grid->gridColumnCount(); ++i) {
@@ -129,27 +129,27 @@ void TradeDocumentWindow::preparePaymentFields()
 
 void TradeDocumentWindow::addPayment()
 {
-    if (!m_payments.isActive() || !m_addPaymentButton->isEnabled())
+    if (!payments().isActive() || !m_addPaymentButton->isEnabled())
         return;
     m_pages->setCurrentIndex(2);
-    m_payments.append();
+    payments().append();
     updateActions();
 }
 
 void TradeDocumentWindow::removePayment()
 {
-    if (!m_payments.isActive() || m_payments.isEmpty())
+    if (!payments().isActive() || payments().isEmpty())
         return;
-    if (m_payments.state() == qdb::DatasetState::Insert) {
-        m_payments.cancel();
+    if (payments().state() == qdb::DatasetState::Insert) {
+        payments().cancel();
     } else {
-        if (m_payments.isEditing())
-            m_payments.cancel();
-        m_payments.remove();
+        if (payments().isEditing())
+            payments().cancel();
+        payments().remove();
     }
     // The removal reaches the database with the next save.
-    if (!m_header.isEditing())
-        m_header.edit();
+    if (!header().isEditing())
+        header().edit();
     updateActions();
 }
 
@@ -162,9 +162,9 @@ void TradeDocumentWindow::showPaymentCalendar()
 quelt::WindowRequest TradeDocumentWindow::settlementRequest() const
 {
     QString number;
-    if (m_settlements.isActive() && !m_settlements.isEmpty())
-        number = m_settlements.fieldByName(QStringLiteral("acct_no")).asString();
-    return quelt::SettlementPlaceholder::request(m_kind->word, number);
+    if (settlements().isActive() && !settlements().isEmpty())
+        number = settlements().fieldByName(QStringLiteral("acct_no")).asString();
+    return quelt::SettlementPlaceholder::request(kind().word, number);
 }
 
 // The settlement window opens through the main window's one opening path
@@ -172,7 +172,7 @@ quelt::WindowRequest TradeDocumentWindow::settlementRequest() const
 // closes with this window.
 void TradeDocumentWindow::openSettlement()
 {
-    if (!m_settlements.isActive() || m_settlements.isEmpty())
+    if (!settlements().isActive() || settlements().isEmpty())
         return;
-    m_settlementWindows.open(m_kind->word, m_settlements.fieldByName(QStringLiteral("acct_no")).asString());
+    m_settlementWindows.open(kind().word, settlements().fieldByName(QStringLiteral("acct_no")).asString());
 }

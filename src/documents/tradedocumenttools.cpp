@@ -49,7 +49,7 @@ QPushButton *toolButton(const char *caption, const char *name, QWidget *parent)
 
 void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QHBoxLayout *gridRow)
 {
-    const QString kind = m_kind->word;
+    const QString word = kind().word;
     auto add = [this, page, buttons](const char *caption, const char *name, void (TradeDocumentWindow::*action)()) {
         QPushButton *b = toolButton(caption, name, page);
         QObject::connect(b, &QPushButton::clicked, [this, action] { (this->*action)(); });
@@ -67,7 +67,7 @@ void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QH
     m_labelsButton = add("列印標籤", "labelsButton", &TradeDocumentWindow::printLabels);
     m_pictureButton = add("產品圖片", "pictureButton", &TradeDocumentWindow::showProductPicture);
     m_pictureButton->setToolTip(QStringLiteral("ALT+P"));
-    m_batchButton->setVisible(kind == quelt::kind::sale || kind == quelt::kind::purchaseReturn);
+    m_batchButton->setVisible(word == quelt::kind::sale || word == quelt::kind::purchaseReturn);
 
     auto *componentArea = new QWidget(page);
     componentArea->setObjectName(QStringLiteral("componentArea"));
@@ -98,19 +98,19 @@ void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QH
     gridRow->addWidget(componentArea);
 
     quelt::editor::prepareComponentRows(
-        m_components, m_kind->word, [this] { return shownNumber(); }, [this] { return currentLineItem(); });
+        m_components, kind().word, [this] { return session().number(); }, [this] { return currentLineItem(); });
     m_components.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-        if (change == qdb::DatasetChange::StateChanged && !m_busy)
+        if (change == qdb::DatasetChange::StateChanged && !busy())
             updateActions();
     });
     // The component list follows the current line.
-    m_lines.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-        if ((change == qdb::DatasetChange::Scrolled || change == qdb::DatasetChange::Opened) && !m_busy
-            && !m_lines.controlsDisabled())
+    lines().addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+        if ((change == qdb::DatasetChange::Scrolled || change == qdb::DatasetChange::Opened) && !busy()
+            && !lines().controlsDisabled())
             lineChanged();
-        if (change == qdb::DatasetChange::StateChanged && m_lines.state() == qdb::DatasetState::Insert) {
+        if (change == qdb::DatasetChange::StateChanged && lines().state() == qdb::DatasetState::Insert) {
             m_lineInserted = true;
-            if (!m_busy)
+            if (!busy())
                 updateActions();
         }
     });
@@ -127,7 +127,7 @@ void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
     QObject::connect(m_copyButton, &QPushButton::clicked, [this] { copyLines(); });
     QObject::connect(m_transferInButton, &QPushButton::clicked, [this] { transferIn(); });
     QObject::connect(m_importButton, &QPushButton::clicked, [this] { importLines(); });
-    m_transferInButton->setVisible(m_kind->word == quelt::kind::sale || m_kind->word == quelt::kind::purchase);
+    m_transferInButton->setVisible(kind().word == quelt::kind::sale || kind().word == quelt::kind::purchase);
     grid->addWidget(m_copyButton, 6, 3);
     grid->addWidget(m_transferInButton, 6, 4);
     grid->addWidget(m_importButton, 6, 5);
@@ -145,7 +145,7 @@ void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
     // "類別": the company's document categories (code list "RT"); any text may be typed.
     m_categoryBox = new qui::DBComboBox(area);
     m_categoryBox->setObjectName(QStringLiteral("categoryBox"));
-    m_categoryBox->setDataField(&m_header, QStringLiteral("stock_rectype"));
+    m_categoryBox->setDataField(&header(), QStringLiteral("stock_rectype"));
     const std::vector<QVariantList> categories = mainDb().rows(
         QStringLiteral("select cat_name from catlog where comp = ? and cat_type = 'RT' order by cat_name"), {main_comp});
     for (const QVariantList &row : categories)
@@ -156,17 +156,17 @@ void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
 
 void TradeDocumentWindow::composeAddress(const QString &field)
 {
-    if (quelt::editor::composeAddress(this, m_header, field))
+    if (quelt::editor::composeAddress(this, header(), field))
         updateActions();
 }
 
 void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int row)
 {
-    const QString kind = m_kind->word;
+    const QString word = kind().word;
     auto edit = [this, page](const char *field, const char *name) {
         auto *e = new qui::DBEdit(page);
         e->setObjectName(QLatin1String(name));
-        e->setDataField(&m_header, QLatin1String(field));
+        e->setDataField(&header(), QLatin1String(field));
         return e;
     };
     auto label = [page](const char *text) { return new QLabel(QString::fromUtf8(text), page); };
@@ -202,7 +202,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     m_invoiceDateButton = toolButton("日期", "invoiceDateButton", page);
     grid->addWidget(m_invoiceDateButton, row, 5);
     m_invoiceButton = toolButton("開立發票", "invoiceButton", page);
-    m_invoiceButton->setVisible(kind == quelt::kind::sale);
+    m_invoiceButton->setVisible(word == quelt::kind::sale);
     grid->addWidget(m_invoiceButton, row, 6);
     ++row;
 
@@ -211,7 +211,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     auto groupEdit = [this](QWidget *parent, const char *field, const char *name) {
         auto *e = new qui::DBEdit(parent);
         e->setObjectName(QLatin1String(name));
-        e->setDataField(&m_header, QLatin1String(field));
+        e->setDataField(&header(), QLatin1String(field));
         return e;
     };
     receiver->addWidget(new QLabel(QStringLiteral("收件人"), m_receiverGroup), 0, 0);
@@ -222,7 +222,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     receiver->addWidget(m_deliveryContactButton, 0, 4);
     m_mapButton = toolButton("地圖", "mapButton", m_receiverGroup);
     receiver->addWidget(m_mapButton, 0, 5);
-    m_receiverGroup->setVisible(kind != quelt::kind::purchase);
+    m_receiverGroup->setVisible(word != quelt::kind::purchase);
     grid->addWidget(m_receiverGroup, row++, 0, 1, 7);
 
     auto *carrierGroup = new QGroupBox(QStringLiteral("貨運資料"), page);
@@ -239,7 +239,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     carrier->addWidget(m_freightImportButton, 0, 7);
     grid->addWidget(carrierGroup, row++, 0, 1, 7);
 
-    const bool purchaseSide = kind == quelt::kind::purchase || kind == quelt::kind::purchaseReturn;
+    const bool purchaseSide = word == quelt::kind::purchase || word == quelt::kind::purchaseReturn;
     for (QWidget *w : m_invoiceWidgets)
         w->setVisible(!purchaseSide);
 
@@ -260,16 +260,16 @@ void TradeDocumentWindow::updateToolActions()
 {
     if (!m_addPaymentButton)
         return;
-    const bool headerBusy = headerEditing() || (m_header.isActive() && m_header.hasPendingChanges());
-    const bool shown = m_header.isActive() && !m_header.isEmpty() && m_mode != Mode::Add;
+    const bool headerBusy = session().headerEditing();
+    const bool shown = header().isActive() && !header().isEmpty() && mode() != Mode::Add;
     const bool saveOn = toolbar()->saveButton()->isEnabled();
     m_addPaymentButton->setEnabled(!saveOn && shown);
-    m_removePaymentButton->setEnabled(m_mode == Mode::Add || rights().save);
-    m_openSettlementButton->setEnabled(m_settlements.isActive() && !m_settlements.isEmpty());
+    m_removePaymentButton->setEnabled(mode() == Mode::Add || rights().save);
+    m_openSettlementButton->setEnabled(settlements().isActive() && !settlements().isEmpty());
     const bool componentsEditable = !headerBusy && shown;
     m_loadComponentsButton->setEnabled(componentsEditable);
-    m_removeComponentButton->setEnabled(componentsEditable && (m_mode == Mode::Add || rights().save));
-    m_saveComponentsButton->setEnabled(componentsEditable && (m_mode == Mode::Add || rights().save));
+    m_removeComponentButton->setEnabled(componentsEditable && (mode() == Mode::Add || rights().save));
+    m_saveComponentsButton->setEnabled(componentsEditable && (mode() == Mode::Add || rights().save));
     m_mergeButton->setEnabled(!saveOn && toolbar()->approveButton()->isEnabled());
     m_batchButton->setEnabled(shown && !m_lineInserted);
     m_serialButton->setEnabled(shown && !m_lineInserted);
@@ -277,7 +277,7 @@ void TradeDocumentWindow::updateToolActions()
 }
 
 // Runs each time a document is shown (also a new one).
-void TradeDocumentWindow::documentShown()
+void TradeDocumentWindow::documentToolsShown()
 {
     preparePaymentFields();
     m_lineInserted = false;
@@ -288,17 +288,17 @@ void TradeDocumentWindow::documentShown()
 
 QString TradeDocumentWindow::currentLineItem() const
 {
-    if (!m_lines.isActive() || m_lines.isEmpty())
+    if (!lines().isActive() || lines().isEmpty())
         return QString();
-    return m_lines.fieldByName(QStringLiteral("item_no")).asString();
+    return lines().fieldByName(QStringLiteral("item_no")).asString();
 }
 
 void TradeDocumentWindow::showComponents()
 {
     if (!m_componentArea || !m_componentsOpen)
         return;
-    const bool opened = quelt::editor::openComponents(m_components, shownNumber(), m_kind->word, currentLineItem());
-    m_componentsLine = m_lines.isActive() && !m_lines.isEmpty() ? m_lines.bookmark() : qdb::InvalidBookmark;
+    const bool opened = quelt::editor::openComponents(m_components, session().number(), kind().word, currentLineItem());
+    m_componentsLine = lines().isActive() && !lines().isEmpty() ? lines().bookmark() : qdb::InvalidBookmark;
     if (opened)
         m_components.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
     updateActions();
@@ -311,12 +311,12 @@ void TradeDocumentWindow::lineChanged()
     if (m_returningToLine)
         return;
     if (m_componentsOpen && m_components.isActive() && m_components.isEditing()
-        && m_componentsLine != m_lines.bookmark()) {
+        && m_componentsLine != lines().bookmark()) {
         if (qui::messageBox(QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"), QStringLiteral("刪除確認"), QMessageBox::Question,
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes) {
             m_returningToLine = true;
-            m_lines.gotoBookmark(m_componentsLine);
+            lines().gotoBookmark(m_componentsLine);
             m_returningToLine = false;
             return;
         }
@@ -342,7 +342,7 @@ void TradeDocumentWindow::loadComponents()
     const QString item = currentLineItem();
     if (!m_components.isActive() || item.isEmpty())
         return;
-    const double quantity = m_lines.fieldByName(QStringLiteral("item_q")).asFloat();
+    const double quantity = lines().fieldByName(QStringLiteral("item_q")).asFloat();
     if (quelt::editor::appendBillComponents(m_components, item, quantity))
         updateActions();
 }
@@ -372,7 +372,7 @@ void TradeDocumentWindow::removeComponent()
 // save: rows without a product go, the others are numbered "01", "02", ...
 void TradeDocumentWindow::saveComponents()
 {
-    if (m_components.isActive() && quelt::editor::writeComponents(m_components, shownNumber(), currentLineItem()))
+    if (m_components.isActive() && quelt::editor::writeComponents(m_components, session().number(), currentLineItem()))
         showComponents();
 }
 
@@ -380,32 +380,32 @@ void TradeDocumentWindow::saveComponents()
 
 void TradeDocumentWindow::chooseBatch()
 {
-    if (!m_lines.isActive() || m_lines.isEmpty())
+    if (!lines().isActive() || lines().isEmpty())
         return;
     const QString item = currentLineItem();
-    const QString store = m_lines.fieldByName(QStringLiteral("stock_store")).asString();
+    const QString store = lines().fieldByName(QStringLiteral("stock_store")).asString();
     main_item_no = item;
     main_stock_store = store;
     const std::optional<QString> batch = quelt::documentLookups().chooseBatch(this, item, store);
     if (!batch)
         return;
-    if (!m_lines.isEditing())
-        m_lines.edit();
-    m_lines.fieldByName(QStringLiteral("item_part")).setValue(*batch);
+    if (!lines().isEditing())
+        lines().edit();
+    lines().fieldByName(QStringLiteral("item_part")).setValue(*batch);
     updateActions();
 }
 
 void TradeDocumentWindow::enterSerials()
 {
-    if (!m_lines.isActive() || m_lines.isEmpty())
+    if (!lines().isActive() || lines().isEmpty())
         return;
     quelt::SerialRequest line;
-    line.stockNo = m_lines.fieldByName(QStringLiteral("stock_no")).asString();
-    line.stockType = m_lines.fieldByName(QStringLiteral("stock_type")).asString();
+    line.stockNo = lines().fieldByName(QStringLiteral("stock_no")).asString();
+    line.stockType = lines().fieldByName(QStringLiteral("stock_type")).asString();
     line.itemNo = currentLineItem();
-    line.quantity = m_lines.fieldByName(QStringLiteral("item_q")).asString();
-    line.stockDate = m_header.fieldByName(QStringLiteral("stock_date")).asString();
-    line.store = m_header.fieldByName(QStringLiteral("stock_store")).asString();
+    line.quantity = lines().fieldByName(QStringLiteral("item_q")).asString();
+    line.stockDate = header().fieldByName(QStringLiteral("stock_date")).asString();
+    line.store = header().fieldByName(QStringLiteral("stock_store")).asString();
     main_stock_no = line.stockNo;
     main_stock_type = line.stockType;
     main_item_no = line.itemNo;
@@ -420,8 +420,8 @@ bool TradeDocumentWindow::lineGridKey(QKeyEvent *event)
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
     qui::DBGrid *grid = lineGrid();
-    if (quelt::editor::stepLineGrid(grid, m_lines, [this] { recomputeTotals(); }) && prepareLineInsert()
-        && m_lines.append())
+    if (quelt::editor::stepLineGrid(grid, lines(), [this] { recomputeTotals(); }) && prepareLineInsert()
+        && lines().append())
         grid->setSelectedColumn(quelt::editor::columnOf(grid, "item_no"));
     return true;
 }
@@ -433,7 +433,7 @@ void TradeDocumentWindow::toggleColourSize()
 
 void TradeDocumentWindow::editLineDescriptions()
 {
-    quelt::editor::editLineDescriptions(this, m_lines, currentLineItem());
+    quelt::editor::editLineDescriptions(this, lines(), currentLineItem());
 }
 
 void TradeDocumentWindow::showProductPicture()
@@ -452,7 +452,7 @@ void TradeDocumentWindow::showTransactions()
     LineHistoryRequest request;
     request.kind = quelt::kind::sale;
     request.itemNo = currentLineItem();
-    request.refNo = m_header.fieldByName(QStringLiteral("stock_ip")).asString();
+    request.refNo = header().fieldByName(QStringLiteral("stock_ip")).asString();
     LineHistoryDialog::showHistory(this, request);
 }
 
@@ -460,7 +460,7 @@ void TradeDocumentWindow::showTransactions()
 
 bool TradeDocumentWindow::editHeader()
 {
-    return quelt::editor::putInEdit(m_header);
+    return quelt::editor::putInEdit(header());
 }
 
 void TradeDocumentWindow::chooseCarrier()
@@ -469,18 +469,18 @@ void TradeDocumentWindow::chooseCarrier()
     const std::optional<Carrier> carrier = CarrierPicker::pick(this);
     if (!carrier || !editHeader())
         return;
-    quelt::editor::writeCarrier(m_header, *carrier);
+    quelt::editor::writeCarrier(header(), *carrier);
     updateActions();
 }
 
 // A picker left without a choice changes nothing.
 void TradeDocumentWindow::pickContact(ContactPicker::Mode mode)
 {
-    const QString party = m_header.fieldByName(QStringLiteral("stock_ip")).asString();
-    const std::optional<PartyContact> contact = ContactPicker::pick(this, party, m_kind->partyType, mode);
+    const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
+    const std::optional<PartyContact> contact = ContactPicker::pick(this, party, kind().partyType, mode);
     if (!contact || !editHeader())
         return;
-    quelt::editor::writeContact(m_header, *contact, mode);
+    quelt::editor::writeContact(header(), *contact, mode);
     updateActions();
 }
 
@@ -501,8 +501,8 @@ void TradeDocumentWindow::chooseContact()
 
 void TradeDocumentWindow::openWebMap()
 {
-    const QString address = m_header.isActive() && !m_header.isEmpty()
-                                ? m_header.fieldByName(QStringLiteral("stock_add1")).asString()
+    const QString address = header().isActive() && !header().isEmpty()
+                                ? header().fieldByName(QStringLiteral("stock_add1")).asString()
                                 : QString();
     const QString url = quelt::webMapAddress(quelt::webMapService(), address);
     if (openAddress)
@@ -529,14 +529,14 @@ void TradeDocumentWindow::calendarChosen(const QString &date)
     m_calendarTarget = QStringLiteral("dat1");
     if (target == QLatin1String("mon")) {
         if (editHeader())
-            m_header.fieldByName(QStringLiteral("stock_acctmon")).setValue(date.left(7));
+            header().fieldByName(QStringLiteral("stock_acctmon")).setValue(date.left(7));
     } else if (target == QLatin1String("dat2")) {
         if (editHeader())
-            m_header.fieldByName(QStringLiteral("stock_invdate")).setValue(date);
+            header().fieldByName(QStringLiteral("stock_invdate")).setValue(date);
     } else if (target == QLatin1String("dat3")) {
-        if (m_payments.isActive() && !m_payments.isEmpty() && (m_payments.isEditing() || m_payments.edit()))
-            m_payments.fieldByName(QStringLiteral("acct_date")).setValue(date);
-    } else if (m_mode == Mode::Add) {
+        if (payments().isActive() && !payments().isEmpty() && (payments().isEditing() || payments().edit()))
+            payments().fieldByName(QStringLiteral("acct_date")).setValue(date);
+    } else if (mode() == Mode::Add) {
         typeDate(date);
     }
     updateActions();
@@ -546,7 +546,7 @@ void TradeDocumentWindow::calendarChosen(const QString &date)
 
 void TradeDocumentWindow::handOverDocument()
 {
-    main_stock_type = m_kind->word;
+    main_stock_type = kind().word;
     main_stock_no = m_numberEdit->text();
 }
 
@@ -586,20 +586,20 @@ void TradeDocumentWindow::printLabels()
     qdb::Transaction transaction(mainDb());
     bool ok = mainDb().exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ?"),
                             owner);
-    if (ok && m_lines.isActive() && !m_lines.isEmpty()) {
-        const qdb::Bookmark here = m_lines.bookmark();
-        for (m_lines.first(); ok && !m_lines.eof(); m_lines.next()) {
-            auto text = [this](const char *name) { return m_lines.fieldByName(QLatin1String(name)).asString(); };
+    if (ok && lines().isActive() && !lines().isEmpty()) {
+        const qdb::Bookmark here = lines().bookmark();
+        for (lines().first(); ok && !lines().eof(); lines().next()) {
+            auto text = [this](const char *name) { return lines().fieldByName(QLatin1String(name)).asString(); };
             ok = mainDb().exec(
                 QStringLiteral("insert into ptemp (comp, account, login_host, P00, P01, P02, P03, P04, P05, P06) "
                                "values (?, ?, ?, 'O', ?, ?, ?, ?, ?, ?)"),
-                owner + QVariantList{QString::number(m_lines.fieldByName(QStringLiteral("item_q")).asFloat(), 'g', 15),
+                owner + QVariantList{QString::number(lines().fieldByName(QStringLiteral("item_q")).asFloat(), 'g', 15),
                                      text("item_no"), text("item_name"),
                                      quelt::fmtText(main_price_fmt,
-                                                    m_lines.fieldByName(QStringLiteral("item_p0")).asFloat()),
+                                                    lines().fieldByName(QStringLiteral("item_p0")).asFloat()),
                                      text("item_sp"), text("item_sp1")});
         }
-        m_lines.gotoBookmark(here);
+        lines().gotoBookmark(here);
     }
     if (!ok || !transaction.commit()) {
         qui::showDataError(mainDb().lastError());
@@ -612,26 +612,26 @@ void TradeDocumentWindow::printLabels()
 
 void TradeDocumentWindow::issueInvoice()
 {
-    if (!m_header.isActive() || m_header.isEmpty())
+    if (!header().isActive() || header().isEmpty())
         return;
-    if (m_header.fieldByName(QStringLiteral("stock_invtype")).asString() == quelt::taxkind::none) {
+    if (header().fieldByName(QStringLiteral("stock_invtype")).asString() == quelt::taxkind::none) {
         qui::messageBox(QStringLiteral("稅別為免稅無法開立!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
         return;
     }
-    InvoiceDialog::issueFor(this, m_kind->word, m_numberEdit->text());
+    InvoiceDialog::issueFor(this, kind().word, m_numberEdit->text());
     reload();
 }
 
 void TradeDocumentWindow::importLines()
 {
-    main_stock_type = m_kind->word;
-    const std::optional<QString> number = quelt::documentLookups().importLines(this, m_kind->word);
+    main_stock_type = kind().word;
+    const std::optional<QString> number = quelt::documentLookups().importLines(this, kind().word);
     if (number && !number->isEmpty())
         showNumber(*number);
 }
 
 void TradeDocumentWindow::importFreightBills()
 {
-    ShippingImportDialog::run(this, m_kind->word);
+    ShippingImportDialog::run(this, kind().word);
     reload();
 }

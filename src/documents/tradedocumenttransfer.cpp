@@ -20,17 +20,17 @@ QString numberText(double value)
 
 bool TradeDocumentWindow::prepareLineInsert()
 {
-    if (!m_lines.isActive())
+    if (!lines().isActive())
         return false;
-    if (m_lines.isEditing() && !m_lines.post())
+    if (lines().isEditing() && !lines().post())
         return false;
     // An empty current line goes first; in a document of more than two
     // lines that stops the taking over.
-    if (!m_lines.isEmpty() && m_lines.fieldByName(QStringLiteral("item_no")).asString().isEmpty()) {
-        const bool stop = m_lines.recordCount() > 2;
+    if (!lines().isEmpty() && lines().fieldByName(QStringLiteral("item_no")).asString().isEmpty()) {
+        const bool stop = lines().recordCount() > 2;
         if (stop)
             qui::messageBox(QStringLiteral("產品編號不可以為空!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
-        m_lines.remove();
+        lines().remove();
         return !stop;
     }
     return true;
@@ -38,21 +38,21 @@ bool TradeDocumentWindow::prepareLineInsert()
 
 bool TradeDocumentWindow::takeOverLine(const SourceLine &source, double quantity, bool quantityFirst)
 {
-    if (!m_lines.append())
+    if (!lines().append())
         return false;
     auto type = [this](const char *name, const QString &text) {
-        return m_lines.fieldByName(QLatin1String(name)).setText(text);
+        return lines().fieldByName(QLatin1String(name)).setText(text);
     };
     auto set = [this](const char *name, const QVariant &value) {
-        m_lines.fieldByName(QLatin1String(name)).setValue(value);
+        lines().fieldByName(QLatin1String(name)).setValue(value);
     };
     if (!type("item_no", source.itemNo)) {
-        m_lines.cancel();
+        lines().cancel();
         return false;
     }
     set("item_name", source.itemName);
     // The source price through its own rate into the document's currency.
-    const double documentRate = headerRate() > 0 ? headerRate() : 1;
+    const double documentRate = session().rate() > 0 ? session().rate() : 1;
     const double factor = source.rate() / documentRate;
     type("item_p", quelt::fmtText(main_price_fmt, source.price * factor));
     type("item_ms", quelt::fmtText(main_price_fmt, source.allowance * factor));
@@ -66,18 +66,18 @@ bool TradeDocumentWindow::takeOverLine(const SourceLine &source, double quantity
     set("item_sp1", quelt::emptyText(source.size));
     set("srec_type", source.stockType);
     set("srec_no", source.stockNo);
-    return m_lines.post();
+    return lines().post();
 }
 
 void TradeDocumentWindow::copyLines()
 {
-    if (!m_header.isActive() || m_header.isEmpty() || !m_lines.isActive())
+    if (!header().isActive() || header().isEmpty() || !lines().isActive())
         return;
     m_askColourSize = QStringLiteral("N");
     // The sale kinds hand their party over; the purchase kinds none, so no
     // party left by another window narrows the list.
-    if (m_kind->word == quelt::kind::sale || m_kind->word == quelt::kind::saleReturn)
-        main_stock_ip = m_header.fieldByName(QStringLiteral("stock_ip")).asString();
+    if (kind().word == quelt::kind::sale || kind().word == quelt::kind::saleReturn)
+        main_stock_ip = header().fieldByName(QStringLiteral("stock_ip")).asString();
     else
         main_stock_ip.clear();
     const QList<SourceLine> chosen = DocumentCopyPicker::pick(this);
@@ -94,12 +94,12 @@ void TradeDocumentWindow::copyLines()
 
 void TradeDocumentWindow::transferIn()
 {
-    if (!m_header.isActive() || m_header.isEmpty() || !m_lines.isActive())
+    if (!header().isActive() || header().isEmpty() || !lines().isActive())
         return;
     m_askColourSize = QStringLiteral("N");
-    main_stock_type = m_kind->word;
+    main_stock_type = kind().word;
     const QList<SourceLine> chosen =
-        TransferInPicker::pick(this, m_kind->word, m_header.fieldByName(QStringLiteral("stock_ip")).asString());
+        TransferInPicker::pick(this, kind().word, header().fieldByName(QStringLiteral("stock_ip")).asString());
     if (!chosen.isEmpty() && prepareLineInsert()) {
         for (const SourceLine &line : chosen) {
             if (line.remaining <= 0)
@@ -120,8 +120,8 @@ void TradeDocumentWindow::transferIn()
 // purchase cost in one transaction and numbers the lines anew.
 void TradeDocumentWindow::mergeLines()
 {
-    if (!m_header.isActive() || m_header.isEmpty() || m_mode != Mode::Save || hasUnsavedChanges()
-        || paymentsEditing() || isApproved())
+    if (!header().isActive() || header().isEmpty() || mode() != Mode::Save || hasUnsavedChanges()
+        || session().moneyEditing() || session().isApproved())
         return;
     static const char *const carried[] = {"item_no",   "item_name", "item_sp",   "item_sp1", "item_ps",
                                           "item_p0",   "item_p",    "item_dis",  "item_ms",  "srec_type",
@@ -130,40 +130,40 @@ void TradeDocumentWindow::mergeLines()
     auto keyOf = [this]() {
         QStringList parts;
         for (const char *name : carried)
-            parts << m_lines.fieldByName(QLatin1String(name)).asString();
+            parts << lines().fieldByName(QLatin1String(name)).asString();
         return parts.join(QChar(1));
     };
     m_busy = true;
     QHash<QString, qdb::Bookmark> firstOf;
     QHash<QString, double> sums;
     QStringList order;
-    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+    for (lines().first(); !lines().eof(); lines().next()) {
         const QString key = keyOf();
         if (!firstOf.contains(key)) {
-            firstOf.insert(key, m_lines.bookmark());
+            firstOf.insert(key, lines().bookmark());
             order << key;
         }
-        sums[key] += m_lines.fieldByName(QStringLiteral("item_q")).asFloat();
+        sums[key] += lines().fieldByName(QStringLiteral("item_q")).asFloat();
     }
     bool merged = false;
     std::vector<qdb::Bookmark> emptied;
-    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
-        if (firstOf.value(keyOf()) != m_lines.bookmark())
-            emptied.push_back(m_lines.bookmark());
+    for (lines().first(); !lines().eof(); lines().next()) {
+        if (firstOf.value(keyOf()) != lines().bookmark())
+            emptied.push_back(lines().bookmark());
     }
     for (const qdb::Bookmark mark : emptied) {
-        m_lines.gotoBookmark(mark);
-        m_lines.remove();
+        lines().gotoBookmark(mark);
+        lines().remove();
         merged = true;
     }
     for (const QString &key : order) {
-        m_lines.gotoBookmark(firstOf.value(key));
-        quelt::LineValues line = quelt::readLine(m_lines);
+        lines().gotoBookmark(firstOf.value(key));
+        quelt::LineValues line = quelt::readLine(lines());
         if (line.item_q.value_or(0) == sums.value(key))
             continue;
         quelt::typeQuantity(line, m_rules, numberText(sums.value(key)));
-        quelt::writeLine(m_lines, line);
-        m_lines.post();
+        quelt::writeLine(lines(), line);
+        lines().post();
         merged = true;
     }
     m_busy = false;
@@ -171,5 +171,5 @@ void TradeDocumentWindow::mergeLines()
         updateActions();
         return;
     }
-    saveDocument(false);
+    save();
 }

@@ -25,67 +25,37 @@ namespace {
 
 // One class, four Names: the opening protocol finds each kind's window by
 // its own Name, so the four kinds can be open side by side.
-const quelt::WindowRegistrar registerSale(
-    "stock", [](QWidget *owner) -> QWidget * { return new TradeDocumentWindow(owner, QStringLiteral("stock")); });
-const quelt::WindowRegistrar registerSaleReturn(
-    "stock_2", [](QWidget *owner) -> QWidget * { return new TradeDocumentWindow(owner, QStringLiteral("stock_2")); });
-const quelt::WindowRegistrar registerPurchase(
-    "stock_3", [](QWidget *owner) -> QWidget * { return new TradeDocumentWindow(owner, QStringLiteral("stock_3")); });
-const quelt::WindowRegistrar registerPurchaseReturn(
-    "stock_4", [](QWidget *owner) -> QWidget * { return new TradeDocumentWindow(owner, QStringLiteral("stock_4")); });
+const bool registered = [] {
+    for (const quelt::DocKind *kind : quelt::editorKinds(quelt::EditorFamily::Trade)) {
+        if (kind->newProducts)
+            continue;   // the new-goods receipt registers its own class
+        const QString name = kind->formName;
+        quelt::WindowRegistry::instance().add(
+            name, [name](QWidget *owner) -> QWidget * { return new TradeDocumentWindow(owner, name); });
+    }
+    return true;
+}();
 
 using quelt::editor::today;
 
 } // namespace
 
-QString TradeDocumentWindow::captionOf(const QString &formName)
+TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName)
+    : DocumentEditorWindow(owner, formName, quelt::kindForWindow(formName, main_stock_type)),
+      m_warehouses(&mainDb()), m_currencies(&mainDb()), m_users(&mainDb())
 {
-    if (formName == QLatin1String("stock_2"))
-        return QStringLiteral("銷退單");
-    if (formName == QLatin1String("stock_3"))
-        return QStringLiteral("進貨單");
-    if (formName == QLatin1String("stock_4"))
-        return QStringLiteral("進退單");
-    return QStringLiteral("銷貨單");
+    Q_UNUSED(registered);
+    setWindowTitle(quelt::findDocKindByName(formName)->caption);
+    m_rules = quelt::LineRules::forKind(kind());
+    m_priceRule = quelt::PriceRule::forKind(kind());
+    m_calsum = quelt::CalsumParams::forKind(kind());
+    openAddress = [](const QString &url) { return qsys::shellOpen(url); };
 }
 
-QString TradeDocumentWindow::defaultKindOf(const QString &formName)
+void TradeDocumentWindow::buildEditor()
 {
-    if (formName == QLatin1String("stock_2"))
-        return quelt::kind::saleReturn;
-    if (formName == QLatin1String("stock_3"))
-        return quelt::kind::purchase;
-    if (formName == QLatin1String("stock_4"))
-        return quelt::kind::purchaseReturn;
-    return quelt::kind::sale;
-}
-
-TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName, const QString &fixedKind)
-    : RecordWindow(owner), m_formName(formName), m_header(&mainDb()), m_lines(&mainDb()),
-      m_payments(&mainDb()), m_settlements(&mainDb()), m_warehouses(&mainDb()),
-      m_currencies(&mainDb()), m_users(&mainDb())
-{
-    setObjectName(formName);
-    setWindowTitle(captionOf(formName));
-
-    m_kind = quelt::findDocKind(fixedKind.isEmpty() ? main_stock_type : fixedKind);
-    if (!m_kind || !m_kind->isTradeKind())
-        m_kind = quelt::findDocKind(defaultKindOf(formName));
-    m_rules = quelt::LineRules::forKind(*m_kind);
-    m_priceRule = quelt::PriceRule::forKind(*m_kind);
-    m_calsum = quelt::CalsumParams::forKind(*m_kind);
-    main_cus_type = m_kind->partyType;
-
-    m_header.setName(QStringLiteral("stockQuery"));
-    m_header.setCachedUpdates(true);
-    m_lines.setName(QStringLiteral("itemQuery"));
-    m_lines.setCachedUpdates(true);
-    m_payments.setName(QStringLiteral("acctQuery1"));
-    m_payments.setCachedUpdates(true);
-    m_settlements.setName(QStringLiteral("acctQuery"));
-
     auto *layout = new QVBoxLayout(client());
-    m_title = quelt::editor::makeTitle(m_kind->caption, client());
+    m_title = quelt::editor::makeTitle(kind().caption, client());
     layout->addWidget(m_title);
     auto *headerArea = new QWidget(client());
     layout->addWidget(headerArea);
@@ -99,63 +69,8 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
     m_calendar = new qui::MonthCalendar(client());
     m_calendar->hide();
     m_calendar->onDateChosen = [this](const QDate &, const QString &text) { calendarChosen(text); };
-    openAddress = [](const QString &url) { return qsys::shellOpen(url); };
-
-    toolbar()->searchButton()->setEnabled(false);
-    toolbar()->searchEdit()->setEnabled(false);
-
-    auto refresh = [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-        if (change != qdb::DatasetChange::FieldChanged && !m_busy)
-            updateActions();
-    };
-    m_header.addListener(refresh);
-    m_lines.addListener(refresh);
-    m_payments.addListener(refresh);
-    watchForLeave(&m_header);
-    watchForLeave(&m_lines);
-    watchForLeave(&m_payments);
-
-    m_header.onNewRecord = [this](qdb::Dataset &ds) {
-        auto set = [&ds](const char *name, const QVariant &value) {
-            if (qdb::Field *f = ds.findField(QLatin1String(name)))
-                f->setValue(value);
-        };
-        const QString date = today();
-        set("stock_date", date);
-        set("stock_acctmon", date.left(7));
-        set("rec_type", QStringLiteral("S"));
-        set("stock_type", m_kind->word);
-        set("stock_invtype", quelt::taxkind::none);
-        set("comp", main_comp);
-        set("acct_no", QStringLiteral("未結"));
-        set("acct_type", m_kind->side);
-        set("acct_style", m_kind->acctStyle());
-        set("stock_store", main_user_store);
-        if (!m_currencies.isEmpty()) {
-            set("stock_cash", m_currencies.valueAt(1, QStringLiteral("cuery_no")));
-            set("stock_cash1", m_currencies.valueAt(1, QStringLiteral("cuery_num")));
-        } else {
-            set("stock_cash1", 1.0);
-        }
-        set("stock_rate", quelt::typedNumber(main_tax_rate));
-        for (const char *name : {"stock_ip", "stock_name", "stock_sname", "stock_no", "stock_lock",
-                                 "stock_save", "stock_memo1", "stock_memo2", "stock_memo3", "finc_no"})
-            set(name, QStringLiteral(""));
-    };
-    m_lines.onNewRecord = [this](qdb::Dataset &ds) {
-        quelt::newLineDefaults(ds, lineHeader(), ++m_lineCounter);
-    };
-    m_payments.onNewRecord = [this](qdb::Dataset &ds) { newPaymentDefaults(ds); };
-
+    payments().onNewRecord = [this](qdb::Dataset &ds) { newPaymentDefaults(ds); };
     openLists();
-    openDocument(QString(), {}, QStringLiteral("desc"));
-    if (m_header.isEmpty())
-        addRecord();
-    if (!main_stock_no.isEmpty()) {
-        showNumber(main_stock_no);
-        main_stock_no.clear();
-    }
-    updateActions();
 }
 
 // ---------------------------------------------------------------- layout
@@ -167,12 +82,12 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     auto edit = [this, area](const char *field, const char *name) {
         auto *e = new qui::DBEdit(area);
         e->setObjectName(QLatin1String(name));
-        e->setDataField(&m_header, QLatin1String(field));
+        e->setDataField(&header(), QLatin1String(field));
         return e;
     };
     m_dateEdit = new qui::DBMaskEdit(QStringLiteral("!9999/99/00;1;_"), area);
     m_dateEdit->setObjectName(QStringLiteral("dateEdit"));
-    m_dateEdit->setDataField(&m_header, QStringLiteral("stock_date"));
+    m_dateEdit->setDataField(&header(), QStringLiteral("stock_date"));
     m_dateButton = new QPushButton(QStringLiteral("日期"), area);
     QObject::connect(m_dateButton, &QPushButton::clicked, [this] { showDateCalendar(); });
     m_numberEdit = edit("stock_no", "numberEdit");
@@ -192,14 +107,14 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     m_taxKindBox->setObjectName(QStringLiteral("taxKindBox"));
     m_taxKindBox->addItems({quelt::taxkind::none, quelt::taxkind::included, quelt::taxkind::added});
     QObject::connect(m_taxKindBox, &QComboBox::activated, [this](int) {
-        if (!m_header.isActive() || m_header.isEmpty())
+        if (!header().isActive() || header().isEmpty())
             return;
         const QString kind = m_taxKindBox->currentText();
-        if (m_header.fieldByName(QStringLiteral("stock_invtype")).asString() == kind)
+        if (header().fieldByName(QStringLiteral("stock_invtype")).asString() == kind)
             return;
-        if (!m_header.isEditing())
-            m_header.edit();
-        m_header.fieldByName(QStringLiteral("stock_invtype")).setValue(kind);
+        if (!header().isEditing())
+            header().edit();
+        header().fieldByName(QStringLiteral("stock_invtype")).setValue(kind);
         recomputeTotals();
     });
     m_currencyBox = new qui::DBLookupComboBox(area);
@@ -216,7 +131,7 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     grid->addWidget(label("單號"), 0, 3);
     grid->addWidget(m_numberEdit, 0, 4);
     grid->addWidget(m_documentSearchButton, 0, 5);
-    grid->addWidget(label(m_kind->partyType == QLatin1String("S") ? "廠商" : "客戶"), 1, 0);
+    grid->addWidget(label(kind().partyType == QLatin1String("S") ? "廠商" : "客戶"), 1, 0);
     grid->addWidget(m_partyEdit, 1, 1);
     grid->addWidget(m_partySearchButton, 1, 2);
     grid->addWidget(m_walkInButton, 1, 3);
@@ -270,7 +185,7 @@ void TradeDocumentWindow::buildPages()
         return c;
     };
     qui::GridColumn batch(QStringLiteral("item_part"), QStringLiteral("批號"), 70);
-    batch.readOnly = !(m_kind->word == quelt::kind::saleReturn || m_kind->word == quelt::kind::purchase);
+    batch.readOnly = !(kind().word == quelt::kind::saleReturn || kind().word == quelt::kind::purchase);
     qui::GridColumn cost(QStringLiteral("item_cost"), QStringLiteral("成本"), 70);
     cost.visible = rights().cost;
     grid->setColumns({sn, item, {QStringLiteral("item_name"), QStringLiteral("品名"), 160},
@@ -286,7 +201,7 @@ void TradeDocumentWindow::buildPages()
                       {QStringLiteral("stock_area"), QStringLiteral("儲位"), 60}, {QStringLiteral("item_memo"), QStringLiteral("備註"), 100},
                       readOnly({QStringLiteral("srec_type"), QStringLiteral("來源"), 50}),
                       readOnly({QStringLiteral("srec_no"), QStringLiteral("來源單號"), 90}), cost});
-    grid->setDataset(&m_lines);
+    grid->setDataset(&lines());
     grid->onEditButtonClick = [this](int) { pickProducts(); };
     buildLineTools(linesPage, buttons, gridRow);
     buttons->addStretch(1);
@@ -298,7 +213,7 @@ void TradeDocumentWindow::buildPages()
     for (const char *field : {"stock_memo1", "stock_memo2", "stock_memo3", "stock_acctmon"}) {
         auto *e = new qui::DBEdit(remarksPage);
         e->setObjectName(QLatin1String(field));
-        e->setDataField(&m_header, QLatin1String(field));
+        e->setDataField(&header(), QLatin1String(field));
         remarks->addWidget(new QLabel(QLatin1String(field) == QLatin1String("stock_acctmon") ? QStringLiteral("帳款月份") : QStringLiteral("備註"),
                                       remarksPage),
                            row, 0);
@@ -315,7 +230,7 @@ void TradeDocumentWindow::buildFooter(QWidget *area)
 {
     auto *row = new QHBoxLayout(area);
     auto amount = [this, area, row](const char *caption, const char *field, const char *name) {
-        return quelt::editor::addAmountEdit(area, row, m_header, caption, field, name);
+        return quelt::editor::addAmountEdit(area, row, header(), caption, field, name);
     };
     m_allowanceEdit = amount("折讓", "stock_ms", "allowanceEdit");
     m_netEdit = amount("未稅", "stock_sum", "netEdit");
@@ -337,11 +252,11 @@ void TradeDocumentWindow::openLists()
     openList(m_currencies, QStringLiteral("select * from cuery where comp = ?"));
     openList(m_users, QStringLiteral("select * from account where comp = ?"));
     m_warehouseBox->setListSource(&m_warehouses, QStringLiteral("store_no"), QStringLiteral("store_no"));
-    m_warehouseBox->setDataField(&m_header, QStringLiteral("stock_store"));
+    m_warehouseBox->setDataField(&header(), QStringLiteral("stock_store"));
     m_currencyBox->setListSource(&m_currencies, QStringLiteral("cuery_no"), QStringLiteral("cuery_no"));
-    m_currencyBox->setDataField(&m_header, QStringLiteral("stock_cash"));
+    m_currencyBox->setDataField(&header(), QStringLiteral("stock_cash"));
     m_salespersonBox->setListSource(&m_users, QStringLiteral("user_name"), QStringLiteral("user_name"));
-    m_salespersonBox->setDataField(&m_header, QStringLiteral("stock_sale"));
+    m_salespersonBox->setDataField(&header(), QStringLiteral("stock_sale"));
     QStringList stores;
     for (int i = 1; i <= m_warehouses.recordCount(); ++i)
         stores << m_warehouses.valueAt(i, QStringLiteral("store_no")).toString();
@@ -351,120 +266,53 @@ void TradeDocumentWindow::openLists()
 
 // ---------------------------------------------------------------- showing
 
-bool TradeDocumentWindow::openDocument(const QString &condition, const QVariantList &values,
-                                       const QString &order)
+void TradeDocumentWindow::documentShown()
 {
-    quelt::editor::selectHeader(m_header, m_kind->word, condition, values, order);
-    if (!qui::openOrReport(m_header))
-        return false;
     prepareHeaderFields();
-    showDocument();
-    return !m_header.isEmpty();
-}
-
-bool TradeDocumentWindow::showNumber(const QString &number)
-{
-    return openDocument(QStringLiteral("and stock_no = ?"), {number}, QStringLiteral("asc"));
-}
-
-void TradeDocumentWindow::showDocument()
-{
-    const QString number = shownNumber();
-    m_busy = true;
-    m_settlements.close();
-    m_settlements.setSql(QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? "
-                                        "and stock_type = ? and acct_type <> ?"));
-    m_settlements.setParams({main_comp, number, m_kind->word, m_kind->word});
-    qui::openOrReport(m_settlements);
-    m_payments.close();
-    m_payments.setSql(QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? "
-                                     "and stock_type = ? and acct_type = ? order by sn"));
-    m_payments.setParams({main_comp, number, m_kind->word, m_kind->word});
-    qui::openOrReport(m_payments);
-    m_lines.close();
-    m_lines.setSql(QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? "
-                                  "and comp = ? order by stock_sn"));
-    m_lines.setParams({number, m_kind->word, main_comp});
-    qui::openOrReport(m_lines);
-    m_lines.setFilter(QStringLiteral("item_q > 0"));
-    m_lines.setFiltered(true);
     prepareLineFields();
-    m_lineCounter = 0;
-    if (m_lines.isActive()) {
-        m_lines.setFiltered(false);
-        for (m_lines.first(); !m_lines.eof(); m_lines.next())
-            m_lineCounter = std::max(m_lineCounter, int(quelt::typedNumber(
-                                                        m_lines.fieldByName(QStringLiteral("stock_sn")).asString())));
-        m_lines.setFiltered(true);
-        m_lines.first();
+    const bool isNew = session().isNew();
+    if (session().hasDocument()) {
+        m_customerLevel = isNew ? QString() : header().fieldByName(QStringLiteral("stock_cuslevel")).asString();
+        m_oldRate = session().rate();
+        m_taxKindBox->setCurrentText(header().fieldByName(QStringLiteral("stock_invtype")).asString());
     }
-    if (!m_header.isEmpty()) {
-        m_customerLevel = m_header.fieldByName(QStringLiteral("stock_cuslevel")).asString();
-        m_oldRate = m_header.fieldByName(QStringLiteral("stock_cash1")).asFloat();
-        m_taxKindBox->setCurrentText(m_header.fieldByName(QStringLiteral("stock_invtype")).asString());
-        if (m_header.state() != qdb::DatasetState::Insert)
-            m_currentNumber = number;
+    // The party and the date are chosen on a new document only.
+    m_partyEdit->setReadOnly(!isNew);
+    m_walkInButton->setEnabled(isNew);
+    m_partySearchButton->setEnabled(isNew);
+    m_dateButton->setEnabled(isNew);
+    m_documentSearchButton->setEnabled(!isNew);
+    if (isNew) {
+        m_numberEdit->setReadOnly(false);
+        m_pages->setCurrentIndex(0);
     }
-    m_busy = false;
-    m_mode = Mode::Save;
-    m_partyEdit->setReadOnly(true);
-    m_walkInButton->setEnabled(false);
-    m_partySearchButton->setEnabled(false);
-    m_dateButton->setEnabled(false);
-    m_documentSearchButton->setEnabled(true);
-    documentShown();
+    documentToolsShown();
     updateActions();
 }
 
-QString TradeDocumentWindow::shownNumber() const
+void TradeDocumentWindow::documentSaved()
 {
-    if (!m_header.isActive() || m_header.isEmpty())
-        return QString();
-    return m_header.fieldByName(QStringLiteral("stock_no")).asString();
+    m_numberEdit->setReadOnly(false);
 }
 
-bool TradeDocumentWindow::headerEditing() const
+bool TradeDocumentWindow::confirmRemoval()
 {
-    return m_header.isActive() && m_header.isEditing();
-}
-
-bool TradeDocumentWindow::linesEditing() const
-{
-    return quelt::hasUnsaved(m_lines);
-}
-
-bool TradeDocumentWindow::paymentsEditing() const
-{
-    return quelt::hasUnsaved(m_payments);
-}
-
-bool TradeDocumentWindow::isApproved() const
-{
-    return m_header.isActive() && !m_header.isEmpty()
-           && !m_header.fieldByName(QStringLiteral("stock_lock")).asString().isEmpty();
-}
-
-bool TradeDocumentWindow::hasUnsavedChanges() const
-{
-    return headerEditing() || (m_header.isActive() && m_header.hasPendingChanges()) || linesEditing();
-}
-
-bool TradeDocumentWindow::confirmLeave()
-{
-    return quelt::editor::confirmLeave(hasUnsavedChanges());
+    if (header().fieldByName(QStringLiteral("finc_no")).asString().isEmpty())
+        return true;
+    return qui::confirm(QStringLiteral("已經拋轉傳票確定刪除嗎?"), QStringLiteral("刪除確認"), QMessageBox::Warning);
 }
 
 void TradeDocumentWindow::updateActions()
 {
     RecordToolbar &bar = *toolbar();
-    const bool inserting = m_header.isActive() && m_header.state() == qdb::DatasetState::Insert;
-    const bool headerBusy = headerEditing() || (m_header.isActive() && m_header.hasPendingChanges());
-    const bool editing = headerBusy || linesEditing() || paymentsEditing();
-    const bool exists = m_header.isActive() && !m_header.isEmpty() && m_mode != Mode::Add;
-    const bool approved = isApproved();
-    bar.addButton()->setEnabled(!inserting && m_mode != Mode::Add && rights().add);
+    const bool inserting = header().isActive() && header().state() == qdb::DatasetState::Insert;
+    const bool headerBusy = session().headerEditing();
+    const bool editing = headerBusy || session().linesEditing() || session().moneyEditing();
+    const bool exists = header().isActive() && !header().isEmpty() && mode() != Mode::Add;
+    const bool approved = session().isApproved();
+    bar.addButton()->setEnabled(!inserting && mode() != Mode::Add && rights().add);
     bar.deleteButton()->setEnabled(!headerBusy && exists && rights().remove && !approved);
-    if (m_mode == Mode::Add) {
+    if (mode() == Mode::Add) {
         bar.saveButton()->setEnabled(true);
         bar.cancelButton()->setEnabled(true);
         m_removeLineButton->setEnabled(true);
@@ -473,12 +321,12 @@ void TradeDocumentWindow::updateActions()
         bar.cancelButton()->setEnabled(editing);
         m_removeLineButton->setEnabled(rights().save);
     }
-    bar.printButton()->setEnabled(rights().print && !headerBusy && !linesEditing());
+    bar.printButton()->setEnabled(rights().print && !headerBusy && !session().linesEditing());
     bar.approveButton()->setEnabled(!editing && exists && !approved && rights().approve);
     bar.withdrawButton()->setEnabled(!editing && exists && approved && rights().approve);
-    bar.previousButton()->setEnabled(m_mode != Mode::Add);
-    bar.nextButton()->setEnabled(m_mode != Mode::Add);
-    m_dateEdit->setReadOnly(!headerEditing());
+    bar.previousButton()->setEnabled(mode() != Mode::Add);
+    bar.nextButton()->setEnabled(mode() != Mode::Add);
+    m_dateEdit->setReadOnly(!header().isEditing());
     updateToolActions();
 }
 
@@ -486,58 +334,58 @@ void TradeDocumentWindow::updateActions()
 
 void TradeDocumentWindow::prepareHeaderFields()
 {
-    if (!m_header.isActive())
+    if (!header().isActive())
         return;
-    m_header.fieldByName(QStringLiteral("stock_ip")).onSetText = [this](qdb::Field &, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_ip")).onSetText = [this](qdb::Field &, const QString &text) {
         return typePartyCode(text.trimmed());
     };
-    m_header.fieldByName(QStringLiteral("stock_date")).onSetText = [this](qdb::Field &, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_date")).onSetText = [this](qdb::Field &, const QString &text) {
         return typeDate(text);
     };
-    m_header.fieldByName(QStringLiteral("stock_no")).onSetText = [this](qdb::Field &, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_no")).onSetText = [this](qdb::Field &, const QString &text) {
         return typeNumber(text);
     };
-    m_header.fieldByName(QStringLiteral("stock_rate")).setDisplayFormat(QStringLiteral("0.00"));
-    m_header.fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_rate")).setDisplayFormat(QStringLiteral("0.00"));
+    header().fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
         const bool ok = f.setValue(quelt::typedNumber(text));
         recomputeTotals();
         return ok;
     };
-    m_header.fieldByName(QStringLiteral("stock_option")).onSetText = [this](qdb::Field &f, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_option")).onSetText = [this](qdb::Field &f, const QString &text) {
         const bool ok = f.setValue(quelt::roundFmt(main_amt_fmt, quelt::typedNumber(text, nullptr, true)));
         recomputeTotals();
         return ok;
     };
-    m_header.fieldByName(QStringLiteral("stock_dis")).onSetText = [this](qdb::Field &f, const QString &text) {
-        quelt::editor::LineSnapshot lines = quelt::editor::LineSnapshot::read(m_lines);
-        std::vector<quelt::LineValues *> pointers = lines.pointers();
+    header().fieldByName(QStringLiteral("stock_dis")).onSetText = [this](qdb::Field &f, const QString &text) {
+        quelt::editor::LineSnapshot snapshot = quelt::editor::LineSnapshot::read(lines());
+        std::vector<quelt::LineValues *> pointers = snapshot.pointers();
         quelt::Notice notice;
         const std::optional<double> discount = quelt::typeDocumentDiscount(pointers, m_rules, text, &notice);
         if (!discount) {
             showNotice(notice);
             return false;
         }
-        lines.write(m_lines);
+        snapshot.write(lines());
         const bool ok = f.setValue(*discount);
         recomputeTotals();
         return ok;
     };
-    m_header.fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
-        if (m_busy)
+    header().fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
+        if (busy())
             return;
         const std::optional<double> rate = quelt::currencyRate(mainDb(), main_comp, f.asString());
         if (rate)
-            m_header.fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(*rate, 'g', 15));
+            header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(*rate, 'g', 15));
     };
-    m_header.fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
         quelt::Notice notice;
         const std::optional<double> rate = quelt::typeRate(text, &notice);
         if (!rate) {
             showNotice(notice);
             return false;
         }
-        quelt::editor::LineSnapshot lines = quelt::editor::LineSnapshot::read(m_lines);
-        std::vector<quelt::LineValues *> pointers = lines.pointers();
+        quelt::editor::LineSnapshot snapshot = quelt::editor::LineSnapshot::read(lines());
+        std::vector<quelt::LineValues *> pointers = snapshot.pointers();
         float old = float(m_oldRate);
         notice = quelt::changeRate(pointers, m_rules, old, *rate);
         if (notice.refused()) {
@@ -545,7 +393,7 @@ void TradeDocumentWindow::prepareHeaderFields()
             return false;
         }
         m_oldRate = old;
-        lines.write(m_lines);
+        snapshot.write(lines());
         const bool ok = f.setValue(*rate);
         recomputeTotals();
         return ok;
@@ -554,31 +402,21 @@ void TradeDocumentWindow::prepareHeaderFields()
 
 void TradeDocumentWindow::prepareLineFields()
 {
-    if (!m_lines.isActive())
+    if (!lines().isActive())
         return;
     quelt::editor::routeLineTyping(
-        m_lines, [this](const QString &typed) { return enterProduct(typed); },
+        lines(), [this](const QString &typed) { return enterProduct(typed); },
         [this](const char *column, const QString &text) { return typeLineValue(column, text); });
-    m_lines.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
-    m_lines.fieldByName(QStringLiteral("item_p")).setDisplayFormat(main_price_mask);
-    m_lines.fieldByName(QStringLiteral("item_p0")).setDisplayFormat(main_price_mask);
-    m_lines.fieldByName(QStringLiteral("item_cost")).setDisplayFormat(main_price_mask);
-    m_lines.fieldByName(QStringLiteral("item_s")).setDisplayFormat(main_amt_mask);
+    lines().fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
+    lines().fieldByName(QStringLiteral("item_p")).setDisplayFormat(main_price_mask);
+    lines().fieldByName(QStringLiteral("item_p0")).setDisplayFormat(main_price_mask);
+    lines().fieldByName(QStringLiteral("item_cost")).setDisplayFormat(main_price_mask);
+    lines().fieldByName(QStringLiteral("item_s")).setDisplayFormat(main_amt_mask);
 }
 
 void TradeDocumentWindow::showNotice(const quelt::Notice &notice)
 {
     quelt::editor::showNotice(notice);
-}
-
-double TradeDocumentWindow::headerRate() const
-{
-    return quelt::editor::headerRate(m_header);
-}
-
-quelt::LineHeader TradeDocumentWindow::lineHeader() const
-{
-    return quelt::editor::lineHeaderOf(m_header, m_kind->word);
 }
 
 bool TradeDocumentWindow::enterProduct(const QString &typed)
@@ -595,16 +433,16 @@ bool TradeDocumentWindow::enterProduct(const QString &typed)
         return false;
     }
     const quelt::ProductRow &product = found->row;
-    const QString party = m_header.fieldByName(QStringLiteral("stock_ip")).asString();
+    const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
     const std::optional<quelt::HistoryPrice> history =
-        quelt::readHistoryPrice(mainDb(), main_comp, m_kind->word, party, product.item_no);
-    const quelt::PriceProposal proposal = quelt::proposePrice(product, history, m_priceRule, headerRate(), party,
+        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product.item_no);
+    const quelt::PriceProposal proposal = quelt::proposePrice(product, history, m_priceRule, session().rate(), party,
                                                               m_customerLevel, main_price_fmt);
-    quelt::LineValues line = quelt::readLine(m_lines);
+    quelt::LineValues line = quelt::readLine(lines());
     line.item_no = product.item_no;
     quelt::applyProduct(line, m_rules, m_priceRule, product, proposal);
     const quelt::BinInfo bin = quelt::readBin(mainDb(), main_comp, product.item_no,
-                                              m_header.fieldByName(QStringLiteral("stock_store")).asString());
+                                              header().fieldByName(QStringLiteral("stock_store")).asString());
     line.stock_area = bin.area;
     m_safetyStock = bin.safety;
     if (parts.hasSpec) {
@@ -617,13 +455,13 @@ bool TradeDocumentWindow::enterProduct(const QString &typed)
         if (choice.size)
             line.item_sp1 = *choice.size;
     }
-    return quelt::writeLine(m_lines, line);
+    return quelt::writeLine(lines(), line);
 }
 
 bool TradeDocumentWindow::typeLineValue(const char *column, const QString &text)
 {
     const QString name = QLatin1String(column);
-    quelt::LineValues line = quelt::readLine(m_lines);
+    quelt::LineValues line = quelt::readLine(lines());
     std::optional<double> cost;
     if (m_rules.belowCostCheck && !line.item_no.isEmpty())
         cost = quelt::productCost(mainDb(), main_comp, line.item_no);
@@ -632,9 +470,9 @@ bool TradeDocumentWindow::typeLineValue(const char *column, const QString &text)
         notice = quelt::typeQuantity(line, m_rules, text);
         if (!notice.refused() && m_rules.stockCheck) {
             const double onHand = quelt::stockOnHand(mainDb(), main_comp, line.item_no,
-                                                     m_header.fieldByName(QStringLiteral("stock_store")).asString());
+                                                     header().fieldByName(QStringLiteral("stock_store")).asString());
             showNotice(quelt::stockWarning(m_rules, line.item_q.value_or(0), line.stock_num, onHand,
-                                           m_safetyStock, m_mode == Mode::Delete));
+                                           m_safetyStock, mode() == Mode::Delete));
         }
     } else if (name == QLatin1String("item_p")) {
         notice = quelt::typePrice(line, m_rules, text, cost);
@@ -651,96 +489,34 @@ bool TradeDocumentWindow::typeLineValue(const char *column, const QString &text)
     showNotice(notice);
     if (notice.refused())
         return false;
-    return quelt::writeLine(m_lines, line);
+    return quelt::writeLine(lines(), line);
 }
 
 bool TradeDocumentWindow::recomputeTotals()
 {
-    if (!m_header.isActive() || m_header.isEmpty() || !m_lines.isActive())
-        return false;
-    return quelt::calsum(m_lines, m_header, m_calsum).has_value();
-}
-
-// ---------------------------------------------------------------- header
-
-void TradeDocumentWindow::assignNumber()
-{
-    quelt::editor::assignNumber(m_header, m_kind->word);
-}
-
-bool TradeDocumentWindow::typeDate(const QString &text)
-{
-    // Only a new document's date is typed; it decides the number.
-    if (m_mode != Mode::Add)
-        return false;
-    QString date = text.trimmed();
-    if (!quelt::isDocDate(date)) {
-        qui::showMessage(QStringLiteral("日期格式錯誤"));
-        date = today();
-    }
-    if (!m_header.isEditing() && !m_header.edit())
-        return false;
-    m_header.fieldByName(QStringLiteral("stock_date")).setValue(date);
-    m_header.fieldByName(QStringLiteral("stock_acctmon")).setValue(date.left(7));
-    assignNumber();
-    return date == text.trimmed();
-}
-
-bool TradeDocumentWindow::typeNumber(const QString &text)
-{
-    // A new document takes the typed number as it is (the save tests it);
-    // otherwise the text asks for that document, or the latest one.
-    if (m_header.isActive() && m_header.state() == qdb::DatasetState::Insert)
-        return m_header.fieldByName(QStringLiteral("stock_no")).setValue(text);
-    const QString number = text.trimmed();
-    QMetaObject::invokeMethod(
-        this, [this, number] {
-            if (!showNumber(number))
-                openDocument(QString(), {}, QStringLiteral("desc"));
-        },
-        Qt::QueuedConnection);
-    return false;
+    return session().recomputeTotals();
 }
 
 void TradeDocumentWindow::showDateCalendar()
 {
     m_calendarTarget = QStringLiteral("dat1");
     m_calendar->showBeside(m_dateButton,
-                           QDate::fromString(m_header.fieldByName(QStringLiteral("stock_date")).asString(),
+                           QDate::fromString(header().fieldByName(QStringLiteral("stock_date")).asString(),
                                          QStringLiteral("yyyy/MM/dd")));
 }
 
-void TradeDocumentWindow::addRecord()
+void TradeDocumentWindow::newDocumentStarted()
 {
-    if (!m_header.isActive())
-        return;
-    m_pages->setCurrentIndex(0);
-    m_busy = true;
-    m_header.append();
-    showDocument();   // empty lists for the new number
-    m_busy = true;
-    m_lineCounter = 0;
-    m_oldRate = headerRate();
     m_customerLevel.clear();
     m_taxKindBox->setCurrentText(quelt::taxkind::none);
-    assignNumber();
-    m_mode = Mode::Add;
-    m_busy = false;
-    m_partySearchButton->setEnabled(true);
-    m_dateButton->setEnabled(true);
-    m_walkInButton->setEnabled(true);
-    m_documentSearchButton->setEnabled(false);
-    m_partyEdit->setReadOnly(false);
-    m_numberEdit->setReadOnly(false);
-    updateActions();
 }
 
 void TradeDocumentWindow::applyParty(const PickedParty &party)
 {
-    if (!m_header.isEditing() && !m_header.edit())
+    if (!header().isEditing() && !header().edit())
         return;
     auto set = [this](const char *name, const QVariant &value) {
-        m_header.fieldByName(QLatin1String(name)).setValue(value);
+        header().fieldByName(QLatin1String(name)).setValue(value);
     };
     set("stock_ip", party.number);
     set("stock_name", party.fullName);
@@ -770,7 +546,7 @@ void TradeDocumentWindow::applyParty(const PickedParty &party)
 
 void TradeDocumentWindow::searchParty()
 {
-    const std::optional<PickedParty> party = PartyPicker::pick(this, m_kind->partyType);
+    const std::optional<PickedParty> party = PartyPicker::pick(this, kind().partyType);
     if (party)
         applyParty(*party);
 }
@@ -779,7 +555,7 @@ std::optional<PickedParty> TradeDocumentWindow::findParty(const QString &code)
 {
     qdb::Dataset party(&mainDb());
     party.setSql(QStringLiteral("select * from custom where cus_no = ? and comp = ? and cus_type = ?"));
-    party.setParams({code, main_comp, m_kind->partyType});
+    party.setParams({code, main_comp, kind().partyType});
     if (!qui::openOrReport(party))
         return std::nullopt;
     if (party.isEmpty()) {
@@ -800,10 +576,10 @@ bool TradeDocumentWindow::typePartyCode(const QString &code)
 
 void TradeDocumentWindow::chooseWalkIn()
 {
-    if (!m_header.isEditing() && !m_header.edit())
+    if (!header().isEditing() && !header().edit())
         return;
     auto set = [this](const char *name, const QVariant &value) {
-        m_header.fieldByName(QLatin1String(name)).setValue(value);
+        header().fieldByName(QLatin1String(name)).setValue(value);
     };
     set("stock_ip", QStringLiteral("000"));
     set("stock_name", QStringLiteral("一般門市客人"));
@@ -816,119 +592,46 @@ void TradeDocumentWindow::chooseWalkIn()
 
 void TradeDocumentWindow::carryRemarks(const QString &party)
 {
-    quelt::editor::carryRemarks(m_header, m_kind->word, party);
-}
-
-void TradeDocumentWindow::searchDocuments()
-{
-    // Its filter (none when nothing was searched) bounds "前筆" and "後筆".
-    const DocumentSearch found = DocumentSearchDialog::run(this, m_kind->word);
-    m_browseFilter = found.filter;
-    if (found.picked && !found.number.isEmpty())
-        showNumber(found.number);
+    quelt::editor::carryRemarks(header(), kind().word, party);
 }
 
 // ---------------------------------------------------------------- lines
 
 bool TradeDocumentWindow::addLine(const QString &itemNo)
 {
-    return quelt::editor::addProductLine(m_lines, itemNo);
+    return quelt::editor::addProductLine(lines(), itemNo);
 }
 
 void TradeDocumentWindow::pickProducts()
 {
-    if (!m_lines.isActive())
+    if (!lines().isActive())
         return;
     m_askColourSize = QStringLiteral("Y");
-    quelt::editor::addPickedProducts(this, m_lines);
+    quelt::editor::addPickedProducts(this, lines());
     recomputeTotals();
     updateActions();
 }
 
 void TradeDocumentWindow::removeLine()
 {
-    if (!m_lines.isActive() || m_lines.isEmpty())
+    if (!lines().isActive() || lines().isEmpty())
         return;
-    const QString item = m_lines.fieldByName(QStringLiteral("item_no")).asString();
+    const QString item = lines().fieldByName(QStringLiteral("item_no")).asString();
     const QVariant serials = mainDb().scalar(
         QStringLiteral("select count(*) from stock_itemsn where stock_no = ? and stock_type = ? and comp = ? "
                        "and item_no = ?"),
-        {shownNumber(), m_kind->word, main_comp, item});
+        {session().number(), kind().word, main_comp, item});
     if (serials.toInt() > 0) {
         quelt::dataError(QStringLiteral("序號資料不為空無法刪除!"));
         return;
     }
-    if (m_lines.isEditing())
-        m_lines.post();
-    quelt::LineValues line = quelt::readLine(m_lines);
+    if (lines().isEditing())
+        lines().post();
+    quelt::LineValues line = quelt::readLine(lines());
     quelt::typeQuantity(line, m_rules, QStringLiteral("0"));
-    quelt::writeLine(m_lines, line);
-    m_lines.post();
+    quelt::writeLine(lines(), line);
+    lines().post();
     recomputeTotals();
     updateActions();
 }
 
-// ---------------------------------------------------------------- toolbar
-
-void TradeDocumentWindow::cancelEdits()
-{
-    m_busy = true;
-    if (m_lines.isActive())
-        m_lines.cancel();
-    if (m_payments.isActive())
-        m_payments.cancel();
-    const bool wasNew = m_mode == Mode::Add;
-    m_header.cancel();
-    m_header.cancelBatch();
-    m_busy = false;
-    if (wasNew || m_header.isEmpty()) {
-        if (!m_currentNumber.isEmpty() && showNumber(m_currentNumber))
-            return;
-        openDocument(QString(), {}, QStringLiteral("desc"));
-        return;
-    }
-    showDocument();
-}
-
-void TradeDocumentWindow::reload()
-{
-    if (toolbar()->cancelButton()->isEnabled() && quelt::editor::wantsSaveFirst())
-        return;
-    const QString number = m_mode == Mode::Add ? m_currentNumber : shownNumber();
-    if (number.isEmpty() || !showNumber(number))
-        openDocument(QString(), {}, QStringLiteral("desc"));
-}
-
-void TradeDocumentWindow::browse(bool forward)
-{
-    const QString number = shownNumber();
-    const quelt::editor::BrowseStep step = quelt::editor::browseStep(forward, number, m_browseFilter);
-    if (!openDocument(step.condition, step.values, step.order))
-        showNumber(number);
-}
-
-void TradeDocumentWindow::previousRecord()
-{
-    browse(false);
-}
-
-void TradeDocumentWindow::nextRecord()
-{
-    browse(true);
-}
-
-void TradeDocumentWindow::approve()
-{
-    if (m_header.isEmpty() || !m_header.edit())
-        return;
-    quelt::editor::writeApproval(m_header, main_user_name, today());
-    updateActions();
-}
-
-void TradeDocumentWindow::withdrawApproval()
-{
-    if (m_header.isEmpty() || !m_header.edit())
-        return;
-    quelt::editor::writeApproval(m_header, QStringLiteral(""), QStringLiteral(""));
-    updateActions();
-}

@@ -31,6 +31,7 @@
 #include "common/linerules.h"
 #include "common/pricing.h"
 #include "output/documentsearchdialog.h"
+#include "documents/documenteditorwindow.h"
 #include "documents/settlementplaceholder.h"
 #include "documents/sourcelinepicker.h"
 #include "master/contactpicker.h"
@@ -38,7 +39,6 @@
 #include "platform/ui/calendar.h"
 #include "platform/ui/dbcontrols.h"
 #include "shell/mainwindow.h"
-#include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
 #include <functional>
@@ -46,26 +46,18 @@
 
 struct PickedParty;
 
-class TradeDocumentWindow : public RecordWindow {
+class TradeDocumentWindow : public DocumentEditorWindow {
 public:
-    /// `formName` is one of "stock", "stock_2", "stock_3", "stock_4".
-    /// `fixedKind`, when given, is the kind whatever `main_stock_type` holds.
-    TradeDocumentWindow(QWidget *owner, const QString &formName, const QString &fixedKind = QString());
+    /// `formName` is a Name of a trade kind of the kind table ("stock" ..
+    /// "stock_5"); the kind is the one `main_stock_type` hands over when
+    /// that Name takes handed-over kinds.
+    TradeDocumentWindow(QWidget *owner, const QString &formName);
 
-    /// The window caption of a Name ("銷貨單", "銷退單", "進貨單", "進退單").
-    static QString captionOf(const QString &formName);
-    /// The kind a Name opens when `main_stock_type` names none of the four.
-    static QString defaultKindOf(const QString &formName);
-
-    enum class Mode { Add, Save, Delete };
-    Mode mode() const { return m_mode; }
-    const quelt::DocKind &kind() const { return *m_kind; }
-
-    // --- datasets
-    qdb::Dataset &header() { return m_header; }
-    qdb::Dataset &lines() { return m_lines; }
-    qdb::Dataset &payments() { return m_payments; }
-    qdb::Dataset &settlements() { return m_settlements; }
+    // --- datasets (the session's)
+    qdb::Dataset &payments() { return session().moneyRows(); }
+    qdb::Dataset &settlements() { return session().settlements(); }
+    const qdb::Dataset &payments() const { return session().moneyRows(); }
+    const qdb::Dataset &settlements() const { return session().settlements(); }
 
     // --- controls tests and later tools reach
     QLabel *title() const { return m_title; }
@@ -87,27 +79,11 @@ public:
     qui::MonthCalendar *calendar() const { return m_calendar; }
     qui::DBEdit *totalEdit() const { return m_totalEdit; }
 
-    // --- toolbar actions
-    void addRecord() override;
-    void deleteRecord() override;
-    void save() override;
-    void cancelEdits() override;
+    // --- toolbar actions (the others are the editor base's)
     void print() override;
-    void previousRecord() override;
-    void nextRecord() override;
-    void approve() override;
-    void withdrawApproval() override;
-    void reload() override;
     void updateActions() override;
-    bool hasUnsavedChanges() const override;
-    /// "尚未存檔確定要離開嗎?" (caption "離開確認", warning icon, No the default).
-    bool confirmLeave() override;
 
     // --- header
-    /// "瀏覽" of the document: the document search, then its choice; its
-    /// filter keeps "前筆" and "後筆" inside the selection.
-    void searchDocuments();
-    const std::optional<DocumentFilter> &browseFilter() const { return m_browseFilter; }
     /// "瀏覽" of the party: the party search, then the party's fields.
     void searchParty();
     /// "門市客": the walk-in customer.
@@ -126,13 +102,6 @@ public:
     bool addLine(const QString &itemNo);
     /// "刪除產品": the current line's quantity becomes 0 (removed at the save).
     void removeLine();
-
-    /// Shows the document of the kind with this number (nothing when none).
-    bool showNumber(const QString &number);
-
-    /// Runs inside the save's transaction after the rows are written and
-    /// before the commit (tests force a failure there).
-    std::function<bool(QString *error)> afterWriteHook;
 
     // --- taking over and merging lines (tradedocumenttransfer.cpp)
     /// "單據拷貝": the copy picker; one new line per ticked line, its price
@@ -233,78 +202,48 @@ public:
     QLabel *paymentsHeading() const { return m_paymentsHeading; }
     qui::DBGrid *settlementGrid() const { return m_settlementGrid->grid(); }
 
-private:
-    // The new-goods receipt is this editor with its own product entry,
-    // supplier code, repricing and new products (newgoodsreceiptwindow.h).
-    friend class NewGoodsReceiptWindow;
+protected:
+    // --- the editor base's hooks
+    void buildEditor() override;
+    void documentShown() override;
+    void newDocumentStarted() override;
+    void documentSaved() override;
+    /// "已經拋轉傳票確定刪除嗎?" for a document with a voucher.
+    bool confirmRemoval() override;
 
+    // --- hooks of the variants (the new-goods receipt)
+    /// The field rules of the header and the lines of the document shown.
+    virtual void prepareHeaderFields();
+    virtual void prepareLineFields();
+    /// A party code typed into the header.
+    virtual bool typePartyCode(const QString &code);
+    /// A product number typed or picked on the current line.
+    virtual bool enterProduct(const QString &typed);
+    /// Text typed into a value column of the current line.
+    bool typeLineValue(const char *column, const QString &text);
+    void showNotice(const quelt::Notice &notice);
+
+    quelt::LineRules m_rules;
+    quelt::PriceRule m_priceRule;
+
+private:
+    friend class NewGoodsReceiptWindow;   // (being removed)
     void buildHeader(QWidget *area);
     void buildPages();
     void buildFooter(QWidget *area);
-    virtual void prepareHeaderFields();
-    virtual void prepareLineFields();
     void openLists();
 
-    /// Opens the first document of "select top 1" with the kind, company
-    /// and `condition` (bound `values`) in `order`; false when none.
-    bool openDocument(const QString &condition, const QVariantList &values, const QString &order);
-    /// "前筆" (back) or "後筆" (forward) inside the browse filter.
-    void browse(bool forward);
-    /// Reads the lines and payments of the header's document.
-    void showDocument();
-    QString shownNumber() const;
-    bool headerEditing() const;
-    bool linesEditing() const;
-    bool paymentsEditing() const;
-    bool isApproved() const;
-
-    /// A new document's number by its date.
-    void assignNumber();
     /// The remarks of the party's latest document of the kind.
     void carryRemarks(const QString &party);
     /// The party of a typed code; a code of no party is refused.
     std::optional<PickedParty> findParty(const QString &code);
-    virtual bool typePartyCode(const QString &code);
-    bool typeDate(const QString &text);
-    bool typeNumber(const QString &text);
 
-    // Line entry: the current line through the document rules.
-    virtual bool enterProduct(const QString &typed);
-    bool typeLineValue(const char *column, const QString &text);
-    void showNotice(const quelt::Notice &notice);
-    quelt::LineHeader lineHeader() const;
-    double headerRate() const;
-
-    // Saving and deleting (tradedocumentsave.cpp).
-    bool checkHeader();
-    bool prepareSave();
-    bool writeDocument(const QString &number, bool deleting, QString *error);
-    /// First step inside the save's transaction (before the product cost).
-    virtual bool writeBeforeCosts(QString *) { return true; }
-    bool updateProductCosts(const QString &number, bool deleting, QString *error);
-    bool keepCitedLines(QString *error);
-    bool saveDocument(bool deleting);
-    void stampNumber(const QString &number);
-
-    const quelt::DocKind *m_kind = nullptr;
-    QString m_formName;
-    quelt::LineRules m_rules;
-    quelt::PriceRule m_priceRule;
     quelt::CalsumParams m_calsum;
-    Mode m_mode = Mode::Save;
     QString m_customerLevel;   // the party's price level
     QString m_safetyStock;     // safety stock of the product last entered
     QString m_askColourSize;         // "N": no colour and size choice
-    int m_lineCounter = 0;
     double m_oldRate = 1;
-    QString m_currentNumber;
-    std::optional<DocumentFilter> m_browseFilter;
-    bool m_busy = false;       // inside a save, delete or reload
 
-    qdb::Dataset m_header;
-    qdb::Dataset m_lines;
-    qdb::Dataset m_payments;
-    qdb::Dataset m_settlements;
     qdb::Dataset m_warehouses;
     qdb::Dataset m_currencies;
     qdb::Dataset m_users;
@@ -349,7 +288,7 @@ private:
     void newPaymentDefaults(qdb::Dataset &payments);
     void preparePaymentFields();
     void updateToolActions();
-    void documentShown();
+    void documentToolsShown();
     void calendarChosen(const QString &date);
     bool prepareLineInsert();
     bool takeOverLine(const SourceLine &source, double quantity, bool quantityFirst);

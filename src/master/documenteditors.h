@@ -1,9 +1,9 @@
 #pragma once
 
 // The editors that open a document from the document lists of the party
-// and product windows: one table of kind -> registered Name and program
-// code. The consignment editors ("託售", "託售歸還") belong to the window
-// that opened them and close with it.
+// and product windows: a kind's registered Name and program code come from
+// the kind table (common/dockind.h). The consignment editors ("託售",
+// "託售歸還") belong to the window that opened them and close with it.
 
 #include <QString>
 

@@ -84,28 +84,4 @@ Notice rescaleOrderToTotal(std::vector<LineValues *> &lines, const LineRules &ru
     return {};
 }
 
-std::vector<DepositNumber> numberDeposits(const std::vector<std::optional<double>> &amounts)
-{
-    std::vector<DepositNumber> out(amounts.size());
-    std::vector<size_t> rows;
-    for (size_t i = 0; i < amounts.size(); ++i)
-        rows.push_back(i);
-    int counter = 1;
-    size_t at = 0;
-    while (at < rows.size()) {
-        const std::optional<double> &amount = amounts[rows[at]];
-        if (!amount || roundHalfEven(*amount) == 0) {
-            rows.erase(rows.begin() + long(at));
-            at = 0;
-            continue;
-        }
-        DepositNumber &n = out[rows[at]];
-        n.kept = true;
-        n.sn = QStringLiteral("00%1").arg(counter).right(2);
-        ++counter;
-        ++at;
-    }
-    return out;
-}
-
 } // namespace quelt

@@ -2,8 +2,8 @@
 
 // Rules of order lines and deposits that differ from the sale and purchase
 // editor's: every line counts (an order has no line filter), prices a rule
-// derives are kept unrounded, a typed or document discount stays as typed,
-// and deposits are numbered by the walk of the save.
+// derives are kept unrounded, and a typed or document discount stays as
+// typed.
 
 #include "common/linerules.h"
 #include "common/notice.h"
@@ -39,17 +39,5 @@ Notice changeOrderRate(std::vector<LineValues *> &lines, const LineRules &rules,
 /// runs. Refused when the text is no number or the current total is 0.
 Notice rescaleOrderToTotal(std::vector<LineValues *> &lines, const LineRules &rules, double currentTotal,
                            const QString &text);
-
-/// What the save makes of one deposit row.
-struct DepositNumber {
-    bool kept = false;
-    QString sn; ///< "01", "02", ... (the last two digits of the counter)
-};
-
-/// The save's walk over the deposit amounts in row order: a row that is
-/// empty or rounds to 0 (halves to even) is dropped and the walk starts
-/// again at the first row while the counter goes on; every other row takes
-/// the counter as two digits. Rows 500, 0, 300 end as "02" and "03".
-std::vector<DepositNumber> numberDeposits(const std::vector<std::optional<double>> &amounts);
 
 } // namespace quelt

@@ -29,9 +29,9 @@ struct MoneyRows {
     const char *table, *amount, *number;
 };
 
-MoneyRows moneyRows(const quelt::OrderKind &kind)
+MoneyRows moneyRows(const quelt::DocKind &kind)
 {
-    if (kind.paymentRows)
+    if (kind.paymentRows())
         return {"acct_stock", "stock_re", "stock_no"};
     return {"acct_over", "acct_over", "rec_no"};
 }

@@ -26,8 +26,8 @@ namespace {
 // One class, a Name per kind of the kind table: the opening protocol finds
 // each kind's window by its own Name.
 const bool registered = [] {
-    for (const quelt::OrderKind &kind : quelt::orderKinds()) {
-        const QString name = kind.formName;
+    for (const quelt::DocKind *kind : quelt::editorKinds(quelt::EditorFamily::Order)) {
+        const QString name = kind->formName;
         quelt::WindowRegistry::instance().add(
             name, [name](QWidget *owner) -> QWidget * { return new OrderWindow(owner, name); });
     }
@@ -36,14 +36,12 @@ const bool registered = [] {
 
 using quelt::editor::today;
 
-const quelt::OrderKind &kindFor(const QString &formName)
+const quelt::DocKind &kindFor(const QString &formName)
 {
     // The kind handed over wins; a window opened without one shows its Name's.
-    if (const quelt::OrderKind *k = quelt::findOrderKind(main_stock_type))
-        return *k;
-    if (const quelt::OrderKind *k = quelt::findOrderKindByName(formName))
-        return *k;
-    return quelt::orderKinds().front();
+    if (!quelt::findDocKindByName(formName))
+        return *quelt::editorKinds(quelt::EditorFamily::Order).front();
+    return quelt::kindForWindow(formName, main_stock_type);
 }
 
 } // namespace
@@ -623,7 +621,7 @@ void OrderWindow::showDocument()
         m_deposits.setParams({number, main_comp, m_kind.word});
         if (qui::openOrReport(m_deposits))
             m_deposits.fieldByName(QStringLiteral("acct_over")).setDisplayFormat(main_amt_mask);
-    } else if (m_kind.paymentRows) {
+    } else if (m_kind.paymentRows()()) {
         m_deposits.close();
         m_deposits.setSql(QStringLiteral("select * from acct_stock where stock_no = ? and comp = ? and stock_type = ?"));
         m_deposits.setParams({number, main_comp, m_kind.word});

@@ -33,7 +33,7 @@
 #include "common/linerules.h"
 #include "common/pricing.h"
 #include "master/contactpicker.h"
-#include "orders/orderkinds.h"
+#include "common/dockind.h"
 #include "output/documentsearchdialog.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/calendar.h"
@@ -53,7 +53,7 @@ public:
 
     enum class Mode { Add, Save };
     Mode mode() const { return m_mode; }
-    const quelt::OrderKind &kind() const { return m_kind; }
+    const quelt::DocKind &kind() const { return m_kind; }
     /// The selection "前筆" and "後筆" stay in; none: every document of the kind.
     const std::optional<DocumentFilter> &browseFilter() const { return m_browseFilter; }
 
@@ -296,7 +296,7 @@ private:
     void closeUndelivered();
     bool copyLine(const SourceLine &source, bool atEnd);
 
-    quelt::OrderKind m_kind;
+    quelt::DocKind m_kind;
     QString m_formName;
     Mode m_mode = Mode::Save;
     QString m_currentNumber;

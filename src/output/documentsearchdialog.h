@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/documentfilter.h"
 #include "master/titlesort.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/calendar.h"
@@ -30,24 +31,6 @@
 
 #include <memory>
 #include <optional>
-
-/// The conditions of one document search, as values. Rendered with bound
-/// values by addConditions(); the keyword matches anywhere in the column,
-/// without regard to case, with "%", "_" and quotes taken literally.
-struct DocumentFilter {
-    enum class Approval { Any, Approved, NotApproved };
-
-    QString dateFrom;   ///< "yyyy/mm/dd"; empty: open
-    QString dateTo;     ///< "yyyy/mm/dd"; empty: open
-    Approval approval = Approval::Any;
-    QString field;      ///< the column searched (one of the list's own); empty: no keyword condition
-    QString keyword;
-
-    /// Appends " and ..." conditions for this filter with their values.
-    /// `prefix` qualifies the columns ("stock_m.").
-    void addConditions(QString &sql, QVariantList &values, const QString &prefix = QString()) const;
-    bool operator==(const DocumentFilter &other) const = default;
-};
 
 /// What the search hands back.
 struct DocumentSearch {

@@ -40,7 +40,8 @@ TEST(DocKind, Vocabulary)
         {"領料", "P05", "S", "", "", -1, 0, "0", PriceBasis::None},
         {"入庫", "P06", "S", "", "", +1, 0, "0", PriceBasis::None},
     };
-    ASSERT_EQ(docKinds().size(), std::size(cases));
+    // One row more than words: the new-goods receipt writes "進貨" too.
+    ASSERT_EQ(docKinds().size(), std::size(cases) + 1);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.word);
         const DocKind *k = findDocKind(QString::fromUtf8(c.word));
@@ -62,7 +63,8 @@ TEST(DocKind, TradeKindsAndLookups)
     for (const DocKind &k : docKinds()) {
         SCOPED_TRACE(k.word.toStdString());
         const bool trade = k.progCode == QLatin1String("D01") || k.progCode == QLatin1String("D02")
-                           || k.progCode == QLatin1String("D03") || k.progCode == QLatin1String("D04");
+                           || k.progCode == QLatin1String("D03") || k.progCode == QLatin1String("D04")
+                           || k.progCode == QLatin1String("D07");
         EXPECT_EQ(k.isTradeKind(), trade);
         EXPECT_EQ(k.isSaleKind(), k.progCode == QLatin1String("D01") || k.progCode == QLatin1String("D02"));
     }
@@ -70,6 +72,8 @@ TEST(DocKind, TradeKindsAndLookups)
     EXPECT_EQ(findDocKind(QString()), nullptr);
     ASSERT_NE(findDocKindByProgram(QStringLiteral("D07")), nullptr);
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("D07"))->word, QStringLiteral("進貨"));
+    EXPECT_EQ(findDocKindByProgram(QStringLiteral("D07"))->formName, QStringLiteral("stock_5"));
+    EXPECT_EQ(findDocKind(kind::purchase)->formName, QStringLiteral("stock_3"));
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("D02"))->word, QStringLiteral("銷貨退回"));
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("P04"))->word, QStringLiteral("製令"));
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("X99")), nullptr);
@@ -80,4 +84,29 @@ TEST(DocKind, TradeKindsAndLookups)
     };
     for (const auto &[word, caption] : captions)
         EXPECT_EQ(findDocKind(word)->caption, QString::fromUtf8(caption));
+}
+
+TEST(DocKind, WindowsTakeTheirFamilysHandedOverKind)
+{
+    struct Case {
+        const char *name, *handedOver, *shown;
+    };
+    const Case cases[] = {
+        {"stock", "進貨退回", "stock_4"},   // the sale window shows the kind handed over
+        {"stock_3", "", "stock_3"},         // nothing handed over: the Name's own
+        {"stock", "報價", "stock"},          // another family's kind is no trade kind
+        {"stock_5", "銷貨", "stock_5"},      // the new-goods receipt is always itself
+        {"stock_3", "進貨", "stock_3"},      // "進貨" is the purchase receipt's, not the new-goods receipt's
+        {"order", "提案", "order_5"},
+        {"order_2", "銷貨", "order_2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kindForWindow(QString::fromUtf8(c.name), QString::fromUtf8(c.handedOver)).formName,
+                  QString::fromUtf8(c.shown));
+    }
+    for (const DocKind *k : editorKinds(EditorFamily::Order))
+        EXPECT_FALSE(k->setsCost);
+    EXPECT_TRUE(findDocKind(kind::purchaseReturn)->setsCost);
+    EXPECT_FALSE(findDocKind(kind::sale)->setsCost);
 }

@@ -1,7 +1,7 @@
 #include "orderfixture.h"
 
 #include "common/globals.h"
-#include "orders/orderkinds.h"
+#include "common/dockind.h"
 
 void OrderTest::SetUp()
 {
@@ -26,7 +26,7 @@ void OrderTest::SetUp()
 std::unique_ptr<OrderWindow> OrderTest::openEditor(const QString &kind)
 {
     main_stock_type = kind;
-    const quelt::OrderKind *k = quelt::findOrderKind(kind);
+    const quelt::DocKind *k = quelt::findDocKind(kind);
     return std::make_unique<OrderWindow>(nullptr, k ? k->formName : QStringLiteral("order"));
 }
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "orderlinefixture.h"
+#include "documents/posting.h"
 #include "orders/orderrules.h"
 
 namespace {
@@ -414,7 +415,7 @@ TEST(OrderRules, DepositsAreNumberedAsTheSaveWalksThem)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.amounts.size());
-        const std::vector<quelt::DepositNumber> n = quelt::numberDeposits(c.amounts);
+        const std::vector<quelt::posting::MoneyRowNumber> n = quelt::posting::numberMoneyRows(c.amounts);
         ASSERT_EQ(n.size(), c.numbers.size());
         for (size_t i = 0; i < n.size(); ++i) {
             EXPECT_EQ(n[i].kept, QLatin1String(c.numbers[i]) != QLatin1String(""));

@@ -15,7 +15,7 @@
 #include "orderfixture.h"
 #include "output/documentsearchdialog.h"
 #include "platform/sys/settings.h"
-#include "orders/orderkinds.h"
+#include "common/dockind.h"
 #include "shell/menutable.h"
 #include "shell/recordtoolbar.h"
 #include "shell/systools.h"
@@ -49,21 +49,22 @@ QString text(qdb::Dataset &ds, const char *field)
 
 TEST(OrderKinds, TheMenuOpensEachKindUnderItsNameCodeAndWord)
 {
-    for (const quelt::OrderKind &kind : quelt::orderKinds()) {
+    for (const quelt::DocKind *k : quelt::editorKinds(quelt::EditorFamily::Order)) {
+        const quelt::DocKind &kind = *k;
         SCOPED_TRACE(kind.formName.toStdString());
         int items = 0;
         for (const quelt::MenuEntry &e : quelt::mainMenuEntries()) {
             if (e.formName() != kind.formName || e.rule != quelt::MenuRule::Child)
                 continue;
             ++items;
-            EXPECT_EQ(e.programCode(), kind.programCode);
+            EXPECT_EQ(e.programCode(), kind.progCode);
             EXPECT_EQ(e.handOverText(), kind.word);
             EXPECT_EQ(e.handOver, quelt::HandOver::StockType);
         }
         EXPECT_EQ(items, 1);
         EXPECT_TRUE(quelt::WindowRegistry::instance().contains(kind.formName));
-        EXPECT_EQ(quelt::findOrderKindByName(kind.formName), &kind);
-        EXPECT_EQ(quelt::findOrderKind(kind.word), &kind);
+        EXPECT_EQ(quelt::findDocKindByName(kind.formName), &kind);
+        EXPECT_EQ(quelt::findDocKind(kind.word), &kind);
     }
 }
 

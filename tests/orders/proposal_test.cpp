@@ -93,7 +93,7 @@ TEST_P(ProposalTest, OpensUnderItsOwnNameAsACustomerKindWhateverAnotherWindowLef
     EXPECT_EQ(w->windowTitle(), S("提案單"));
     EXPECT_EQ(w->title()->text(), S("提案單"));
     EXPECT_EQ(w->kind().word, S("提案"));
-    EXPECT_EQ(w->kind().programCode, QStringLiteral("R08"));
+    EXPECT_EQ(w->kind().progCode, QStringLiteral("R08"));
     EXPECT_EQ(main_cus_type, QStringLiteral("C"));
     EXPECT_EQ(w->mode(), Editor::Mode::Add);
     EXPECT_EQ(text(w->header(), "stock_type"), S("提案"));

@@ -1,0 +1,211 @@
+#include "documents/documenteditorwindow.h"
+
+#include <QMetaObject>
+
+#include "common/globals.h"
+#include "common/numbering.h"
+#include "documents/documenteditor.h"
+#include "output/documentsearchdialog.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+#include "shell/recordtoolbar.h"
+
+DocumentEditorWindow::DocumentEditorWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind)
+    : RecordWindow(owner), m_session(mainDb(), kind)
+{
+    setObjectName(formName);
+    // The party kind later pickers and lookups of this window read.
+    main_cus_type = kind.partyType;
+    toolbar()->searchButton()->setEnabled(false);
+    toolbar()->searchEdit()->setEnabled(false);
+}
+
+void DocumentEditorWindow::setUp()
+{
+    if (m_setUp)
+        return;
+    m_setUp = true;
+    buildEditor();
+    m_session.shown = [this] { documentShown(); };
+    auto refresh = [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+        if (change != qdb::DatasetChange::FieldChanged && !busy())
+            updateActions();
+    };
+    m_session.header().addListener(this, refresh);
+    m_session.lines().addListener(this, refresh);
+    m_session.moneyRows().addListener(this, refresh);
+    openFirstDocument();
+    updateActions();
+}
+
+void DocumentEditorWindow::openFirstDocument()
+{
+    // The document handed over, else the latest of the kind, else a new one.
+    const QString handedOver = main_stock_no;
+    main_stock_no.clear();
+    if (!handedOver.isEmpty() && m_session.openNumber(handedOver))
+        return;
+    if (m_session.openLatest())
+        return;
+    reportOpenError();
+    addRecord();
+}
+
+void DocumentEditorWindow::tell(const quelt::Result &result)
+{
+    if (!result && !result.message().isEmpty())
+        qui::showDataError(result.message());
+}
+
+void DocumentEditorWindow::reportOpenError()
+{
+    if (!m_session.lastError().isEmpty())
+        qui::showDataError(m_session.lastError());
+}
+
+bool DocumentEditorWindow::showNumber(const QString &number)
+{
+    const bool found = m_session.openNumber(number);
+    reportOpenError();
+    updateActions();
+    return found;
+}
+
+// ---------------------------------------------------------------- toolbar
+
+void DocumentEditorWindow::addRecord()
+{
+    m_busy = true;
+    const quelt::Result started = m_session.addNew();
+    m_busy = false;
+    tell(started);
+    newDocumentStarted();
+    updateActions();
+}
+
+void DocumentEditorWindow::save()
+{
+    if (!m_session.hasDocument() || m_session.isApproved())
+        return;
+    const quelt::DocumentSession::Saved saved = m_session.save();
+    if (!saved.result) {
+        tell(saved.result);
+        updateActions();
+        return;
+    }
+    if (saved.renumbered)
+        qui::messageBox(quelt::clashNotice().text, quelt::clashNotice().caption, QMessageBox::Question);
+    documentSaved();
+    updateActions();
+}
+
+void DocumentEditorWindow::deleteRecord()
+{
+    if (!m_session.hasDocument() || m_session.isNew() || m_session.isApproved())
+        return;
+    if (const quelt::Result removable = m_session.checkRemovable(); !removable) {
+        tell(removable);
+        return;
+    }
+    if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認"), QMessageBox::Question))
+        return;
+    if (!confirmRemoval())
+        return;
+    m_busy = true;
+    const quelt::Result removed = m_session.remove();
+    m_busy = false;
+    tell(removed);
+    if (removed && !m_session.hasDocument())
+        addRecord();
+    updateActions();
+}
+
+void DocumentEditorWindow::cancelEdits()
+{
+    m_busy = true;
+    m_session.cancel();
+    m_busy = false;
+    updateActions();
+}
+
+void DocumentEditorWindow::previousRecord()
+{
+    m_session.browse(false);
+    reportOpenError();
+    updateActions();
+}
+
+void DocumentEditorWindow::nextRecord()
+{
+    m_session.browse(true);
+    reportOpenError();
+    updateActions();
+}
+
+void DocumentEditorWindow::approve()
+{
+    tell(m_session.approve(main_user_name, quelt::editor::today()));
+    updateActions();
+}
+
+void DocumentEditorWindow::withdrawApproval()
+{
+    tell(m_session.withdrawApproval());
+    updateActions();
+}
+
+void DocumentEditorWindow::reload()
+{
+    if (toolbar()->cancelButton()->isEnabled() && quelt::editor::wantsSaveFirst())
+        return;
+    m_session.reopen();
+    reportOpenError();
+    updateActions();
+}
+
+bool DocumentEditorWindow::hasUnsavedChanges() const
+{
+    return m_session.headerEditing() || m_session.linesEditing();
+}
+
+bool DocumentEditorWindow::confirmLeave()
+{
+    return quelt::editor::confirmLeave(hasUnsavedChanges());
+}
+
+void DocumentEditorWindow::searchDocuments()
+{
+    const DocumentSearch found = DocumentSearchDialog::run(this, kind().word);
+    m_session.setBrowseFilter(found.filter);
+    if (found.picked && !found.number.isEmpty())
+        showNumber(found.number);
+}
+
+// ---------------------------------------------------------------- typed header text
+
+bool DocumentEditorWindow::typeNumber(const QString &text)
+{
+    if (m_session.isNew())
+        return header().fieldByName(QStringLiteral("stock_no")).setValue(text.trimmed());
+    // The document is replaced once the typing is over: the header cannot
+    // reopen under the field that is being set.
+    const QString number = text.trimmed();
+    QMetaObject::invokeMethod(
+        this,
+        [this, number] {
+            if (!showNumber(number)) {
+                m_session.openLatest();
+                updateActions();
+            }
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
+bool DocumentEditorWindow::typeDate(const QString &text)
+{
+    const quelt::Result taken = m_session.typeDate(text);
+    if (!taken && !taken.message().isEmpty())
+        qui::showMessage(taken.message());
+    return taken.ok();
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+// The base of every document editor: a record window bound to a document
+// session (documentsession.h). It owns what all editors do alike - the
+// toolbar's new, delete, save, cancel, previous and next, approve and
+// withdraw, reread, the leave question, the document search that bounds
+// browsing, a typed number or date - and leaves the editor its controls and
+// its line entry.
+//
+// Set-up runs in two phases, so that no constructor calls a virtual
+// function: the constructor makes the session; `setUp()` (called by
+// `create()` and by the window registry's factory) asks the editor for its
+// controls through `buildEditor()` and opens the document handed over in
+// `main_stock_no` (emptied), else the latest of the kind, else a new one.
+// A subclass takes part through the named hooks below and never reaches
+// into the base's members.
+//
+//   class SaleWindow : public DocumentEditorWindow {
+//       void buildEditor() override;       // controls bound to header() and lines()
+//       void documentShown() override;     // field rules and buttons of the document shown
+//   };
+//   auto *w = DocumentEditorWindow::create<SaleWindow>(owner, QStringLiteral("stock"));
+
+#include "common/dockind.h"
+#include "common/documentfilter.h"
+#include "documents/documentsession.h"
+#include "shell/recordwindow.h"
+
+#include <QString>
+
+#include <optional>
+
+class DocumentEditorWindow : public RecordWindow {
+public:
+    using Mode = quelt::DocumentSession::Mode;
+
+    /// Makes an editor of class `W` for the window Name and sets it up.
+    template <class W, class... Args>
+    static W *create(QWidget *owner, Args &&...args)
+    {
+        auto *w = new W(owner, std::forward<Args>(args)...);
+        w->setUp();
+        return w;
+    }
+    /// The second phase of the set-up (once; see the top).
+    void setUp();
+
+    quelt::DocumentSession &session() { return m_session; }
+    const quelt::DocKind &kind() const { return m_session.kind(); }
+    Mode mode() const { return m_session.mode(); }
+    qdb::Dataset &header() { return m_session.header(); }
+    qdb::Dataset &lines() { return m_session.lines(); }
+    const qdb::Dataset &header() const { return m_session.header(); }
+    const qdb::Dataset &lines() const { return m_session.lines(); }
+    const quelt::DocumentSession &session() const { return m_session; }
+    /// The selection "前筆" and "後筆" stay in; none: every document of the kind.
+    const std::optional<DocumentFilter> &browseFilter() const { return m_session.browseFilter(); }
+
+    // --- toolbar actions
+    void addRecord() override;
+    void deleteRecord() override;
+    void save() override;
+    void cancelEdits() override;
+    void previousRecord() override;
+    void nextRecord() override;
+    void approve() override;
+    void withdrawApproval() override;
+    void reload() override;
+    bool hasUnsavedChanges() const override;
+    /// "尚未存檔確定要離開嗎?" (caption "離開確認", warning icon, No the default).
+    bool confirmLeave() override;
+
+    /// "瀏覽" of the number: the document search; its filter becomes the
+    /// browse filter and its choice is shown.
+    void searchDocuments();
+    /// Shows the document of the kind with this number; false when none.
+    bool showNumber(const QString &number);
+
+protected:
+    DocumentEditorWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind);
+
+    // --- hooks
+    /// The editor's controls, bound to the session's datasets.
+    virtual void buildEditor() = 0;
+    /// A document, stored or new, is shown with its rows: the editor sets
+    /// its field rules, lists and buttons.
+    virtual void documentShown() {}
+    /// A new document was started (after documentShown()).
+    virtual void newDocumentStarted() {}
+    /// A further question before a delete; false keeps the document.
+    virtual bool confirmRemoval() { return true; }
+    /// A save went through and its document is shown again.
+    virtual void documentSaved() {}
+
+    /// Header text typed into the number and the date (field rules of the
+    /// editors): a new document takes a typed number as it is; on a stored
+    /// one the number asks for that document (else the latest), after the
+    /// typing is over. A date goes through the session's date rule and a
+    /// refusal is told.
+    bool typeNumber(const QString &text);
+    bool typeDate(const QString &text);
+    /// The session's open failed with an error: tell it.
+    void reportOpenError();
+    /// Refusals of the session, told in the "資料錯誤" box (nothing for an
+    /// empty message).
+    static void tell(const quelt::Result &result);
+
+    /// Inside the editor's own walks over rows (as inside the session's):
+    /// the dataset listeners leave the buttons alone.
+    bool busy() const { return m_busy || m_session.busy(); }
+    bool m_busy = false;
+
+private:
+    void openFirstDocument();
+
+    quelt::DocumentSession m_session;
+    bool m_setUp = false;
+};

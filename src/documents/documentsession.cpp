@@ -1,0 +1,756 @@
+#include "documents/documentsession.h"
+
+#include "common/docdataset.h"
+#include "common/globals.h"
+#include "common/numbering.h"
+#include "common/numfmt.h"
+#include "documents/posting.h"
+#include "platform/sys/clock.h"
+
+namespace quelt {
+
+namespace {
+
+QString today()
+{
+    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+bool unsaved(const qdb::Dataset &ds)
+{
+    return ds.isActive() && (ds.isEditing() || ds.hasPendingChanges());
+}
+
+void setField(qdb::Dataset &ds, const char *name, const QVariant &value)
+{
+    if (qdb::Field *f = ds.findField(QLatin1String(name)))
+        f->setValue(value);
+}
+
+// Only a differing value is written, so unchanged rows stay unchanged.
+void setIfChanged(qdb::Dataset &ds, const char *name, const QVariant &value)
+{
+    qdb::Field *f = ds.findField(QLatin1String(name));
+    if (!f || f->value() == value || (!f->isNull() && f->asString() == value.toString() && !value.isNull()))
+        return;
+    if (!ds.isEditing() && !ds.edit())
+        return;
+    f->setValue(value);
+}
+
+QString text(const qdb::Dataset &ds, const char *name)
+{
+    return ds.fieldByName(QLatin1String(name)).asString();
+}
+
+DocumentSession::Saved refusedSave(const QString &message)
+{
+    DocumentSession::Saved out;
+    out.result = Result::refused(message);
+    return out;
+}
+
+} // namespace
+
+DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
+    : m_db(&db), m_kind(&kind), m_rules(LineRules::forKind(kind)), m_header(&db), m_lines(&db), m_money(&db),
+      m_settlements(&db)
+{
+    const bool trade = kind.editor == EditorFamily::Trade;
+    m_header.setName(QStringLiteral("stockQuery"));
+    m_header.setCachedUpdates(true);
+    m_lines.setName(QStringLiteral("itemQuery"));
+    m_lines.setCachedUpdates(true);
+    m_money.setName(trade ? QStringLiteral("acctQuery1") : QStringLiteral("acctQuery"));
+    m_money.setCachedUpdates(true);
+    m_settlements.setName(QStringLiteral("acctQuery"));
+
+    m_header.onNewRecord = [this](qdb::Dataset &ds) {
+        const QString date = today();
+        setField(ds, "stock_date", date);
+        setField(ds, "stock_acctmon", date.left(7));
+        setField(ds, "rec_type", m_kind->recType);
+        setField(ds, "stock_type", m_kind->word);
+        setField(ds, "stock_invtype", taxkind::none);
+        setField(ds, "comp", main_comp);
+        setField(ds, "acct_no", QStringLiteral("未結"));
+        setField(ds, "acct_type", m_kind->side);
+        setField(ds, "acct_style", m_kind->acctStyle());
+        if (m_kind->movesStock())
+            setField(ds, "stock_store", main_user_store);
+        const std::vector<QVariantList> currency =
+            m_db->rows(QStringLiteral("select top 1 cuery_no, cuery_num from cuery where comp = ?"), {main_comp});
+        if (!currency.empty()) {
+            setField(ds, "stock_cash", currency.front().value(0));
+            setField(ds, "stock_cash1", currency.front().value(1));
+        } else {
+            setField(ds, "stock_cash1", 1.0);
+        }
+        setField(ds, "stock_rate", typedNumber(main_tax_rate));
+        for (const char *name : {"stock_no", "stock_ip", "stock_name", "stock_sname", "stock_lock", "stock_locktime",
+                                 "stock_save", "stock_savetime", "stock_memo1", "stock_memo2", "stock_memo3",
+                                 "finc_no"})
+            setField(ds, name, QStringLiteral(""));
+        if (newHeaderDefaults)
+            newHeaderDefaults(ds);
+    };
+    m_lines.onNewRecord = [this](qdb::Dataset &ds) { newLineDefaults(ds, lineHeader(), ++m_lineCounter); };
+}
+
+// ---------------------------------------------------------------- state
+
+bool DocumentSession::hasDocument() const
+{
+    return m_header.isActive() && !m_header.isEmpty();
+}
+
+QString DocumentSession::number() const
+{
+    return hasDocument() ? text(m_header, "stock_no") : QString();
+}
+
+bool DocumentSession::isApproved() const
+{
+    return hasDocument() && !text(m_header, "stock_lock").isEmpty();
+}
+
+bool DocumentSession::headerEditing() const
+{
+    return unsaved(m_header);
+}
+
+bool DocumentSession::linesEditing() const
+{
+    return unsaved(m_lines);
+}
+
+bool DocumentSession::moneyEditing() const
+{
+    return unsaved(m_money);
+}
+
+QString DocumentSession::lastError() const
+{
+    return m_lastError;
+}
+
+// ---------------------------------------------------------------- opening
+
+bool DocumentSession::openWhere(const QString &condition, const QVariantList &values, const QString &order)
+{
+    m_lastCondition = condition;
+    m_lastValues = values;
+    m_lastOrder = order;
+    m_lastError.clear();
+    m_busy = true;
+    m_header.close();
+    m_header.setSql(QStringLiteral("select top 1 * from stock_m where stock_type = ? and comp = ? ") + condition
+                    + QStringLiteral(" order by stock_no ") + order);
+    m_header.setParams(QVariantList{m_kind->word, main_comp} + values);
+    if (!m_header.open()) {
+        m_lastError = m_header.lastError();
+        m_busy = false;
+        return false;
+    }
+    m_mode = Mode::Save;
+    openRows();
+    return hasDocument();
+}
+
+bool DocumentSession::openLatest()
+{
+    return openWhere(QString(), {}, QStringLiteral("desc"));
+}
+
+bool DocumentSession::openNumber(const QString &number)
+{
+    return openWhere(QStringLiteral("and stock_no = ?"), {number}, QStringLiteral("asc"));
+}
+
+bool DocumentSession::browse(bool forward)
+{
+    const QString from = isNew() ? m_currentNumber : number();
+    QString condition = forward ? QStringLiteral("and stock_no > ?") : QStringLiteral("and stock_no < ?");
+    QVariantList values{from};
+    if (m_filter)
+        m_filter->addConditions(condition, values);
+    if (openWhere(condition, values, forward ? QStringLiteral("asc") : QStringLiteral("desc")))
+        return true;
+    openNumber(from);
+    return false;
+}
+
+bool DocumentSession::reopen()
+{
+    const QString shown = isNew() ? m_currentNumber : number();
+    if (!shown.isEmpty() && openNumber(shown))
+        return true;
+    return openLatest();
+}
+
+void DocumentSession::cancel()
+{
+    m_busy = true;
+    for (qdb::Dataset *ds : {&m_lines, &m_money, &m_header}) {
+        if (!ds->isActive())
+            continue;
+        ds->cancel();
+        ds->cancelBatch();
+    }
+    m_busy = false;
+    const QString shown = isNew() || !hasDocument() ? m_currentNumber : number();
+    if (!shown.isEmpty() && openNumber(shown))
+        return;
+    openLatest();
+}
+
+// Lines, money rows and settlements of the header's document (none for a
+// new one), then the editor's turn.
+bool DocumentSession::openRows()
+{
+    m_busy = true;
+    const QString current = number();
+    const QString word = m_kind->word;
+    bool ok = true;
+    auto open = [this, &ok](qdb::Dataset &ds, const QString &sql, const QVariantList &params) {
+        ds.close();
+        ds.setSql(sql);
+        ds.setParams(params);
+        if (!ds.open()) {
+            ok = false;
+            if (m_lastError.isEmpty())
+                m_lastError = ds.lastError();
+        }
+    };
+    const bool tradeMoney = m_kind->editor == EditorFamily::Trade;
+    if (tradeMoney) {
+        open(m_settlements,
+             QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? and stock_type = ? "
+                            "and acct_type <> ?"),
+             {main_comp, current, word, word});
+    }
+    switch (m_kind->money) {
+    case MoneyRows::Payments:
+        if (tradeMoney)
+            open(m_money,
+                 QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? and stock_type = ? "
+                                "and acct_type = ? order by sn"),
+                 {main_comp, current, word, word});
+        else   // payments taken before the order, whatever account they went to
+            open(m_money, QStringLiteral("select * from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
+                                         "order by sn"),
+                 {current, main_comp, word});
+        break;
+    case MoneyRows::Deposits:
+        open(m_money,
+             QStringLiteral("select * from acct_over where rec_no = ? and comp = ? and stock_type = ? order by sn"),
+             {current, main_comp, word});
+        break;
+    case MoneyRows::None:
+        break;
+    }
+    open(m_lines,
+         QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? order by stock_sn"),
+         {current, word, main_comp});
+    m_lineCounter = 0;
+    if (m_lines.isActive()) {
+        for (m_lines.first(); !m_lines.eof(); m_lines.next())
+            m_lineCounter = std::max(m_lineCounter, int(typedNumber(text(m_lines, "stock_sn"))));
+        if (m_kind->movesStock()) {
+            // A line set to quantity 0 is gone for the user; the save removes it.
+            m_lines.setFilter(QStringLiteral("item_q > 0"));
+            m_lines.setFiltered(true);
+        }
+        m_lines.first();
+    }
+    if (hasDocument() && m_header.state() != qdb::DatasetState::Insert)
+        m_currentNumber = current;
+    m_busy = false;
+    if (shown)
+        shown();
+    return ok;
+}
+
+// ---------------------------------------------------------------- a new document
+
+Result DocumentSession::addNew()
+{
+    if (!m_header.isActive()) {
+        // No statement ran yet: an empty selection to append to.
+        openWhere(QStringLiteral("and 1 = 0"), {}, QStringLiteral("asc"));
+        if (!m_header.isActive())
+            return Result::refused(m_lastError);
+    }
+    m_busy = true;
+    if (!m_header.append()) {
+        m_busy = false;
+        return Result::refused(m_header.lastError());
+    }
+    m_mode = Mode::Add;
+    openRows();   // the lists of the new number: none
+    m_mode = Mode::Add;
+    return assignNumber();
+}
+
+Result DocumentSession::assignNumber()
+{
+    const NumberResult n = calnonum(*m_db, m_kind->word, text(m_header, "stock_date"));
+    if (!n.ok())
+        return Result::refused(n.error);
+    setField(m_header, "stock_no", n.number);
+    return {};
+}
+
+Result DocumentSession::typeDate(const QString &typed)
+{
+    const QString date = typed.trimmed();
+    const bool valid = isDocDate(date);
+    const Result wrongForm = Result::refused(QStringLiteral("日期格式錯誤"));
+    if (!isNew())
+        return valid ? Result::refused(QString()) : wrongForm;
+    if (!m_header.isEditing() && !m_header.edit())
+        return Result::refused(m_header.lastError());
+    const QString taken = valid ? date : today();
+    m_header.fieldByName(QStringLiteral("stock_date")).setValue(taken);
+    m_header.fieldByName(QStringLiteral("stock_acctmon")).setValue(taken.left(7));
+    const Result numbered = assignNumber();
+    if (!valid)
+        return wrongForm;
+    return numbered;
+}
+
+// ---------------------------------------------------------------- lines and totals
+
+LineHeader DocumentSession::lineHeader() const
+{
+    LineHeader h;
+    h.comp = main_comp;
+    h.stock_type = m_kind->word;
+    h.rec_type = m_kind->recType;
+    if (!hasDocument())
+        return h;
+    h.stock_no = text(m_header, "stock_no");
+    h.stock_date = text(m_header, "stock_date");
+    h.stock_ip = text(m_header, "stock_ip");
+    h.stock_store = text(m_header, "stock_store");
+    h.item_cash = text(m_header, "stock_cash");
+    h.item_cash1 = rate();
+    return h;
+}
+
+double DocumentSession::rate() const
+{
+    if (!hasDocument())
+        return 1;
+    return m_header.fieldByName(QStringLiteral("stock_cash1")).asFloat();
+}
+
+bool DocumentSession::recomputeTotals()
+{
+    if (!hasDocument() || !m_lines.isActive())
+        return false;
+    CalsumParams params = CalsumParams::forKind(*m_kind);
+    // Stock documents total the lines shown (quantity above 0); the others every line.
+    params.shownOnly = m_kind->movesStock();
+    if (!m_kind->additions && m_header.fieldByName(QStringLiteral("stock_option")).asFloat() != 0) {
+        // A kind without additions totals sum and tax alone, whatever was stored.
+        if (!m_header.isEditing() && !m_header.edit())
+            return false;
+        m_header.fieldByName(QStringLiteral("stock_option")).setValue(0.0);
+    }
+    const bool wasBusy = m_busy;
+    m_busy = true;
+    const bool ok = calsum(m_lines, m_header, params).has_value();
+    m_busy = wasBusy;
+    return ok;
+}
+
+// ---------------------------------------------------------------- approval
+
+Result DocumentSession::approve(const QString &user, const QString &date)
+{
+    if (!hasDocument() || isNew() || (isApproved() && !user.isEmpty()) || (!isApproved() && user.isEmpty()))
+        return Result::refused(QString());
+    if (!m_header.isEditing() && !m_header.edit())
+        return Result::refused(m_header.lastError());
+    m_header.fieldByName(QStringLiteral("stock_lock")).setValue(user);
+    m_header.fieldByName(QStringLiteral("stock_locktime")).setValue(date);
+    // Written at once, whatever else waits for the save.
+    if (!m_header.updateBatch()) {
+        const QString error = m_header.lastError();
+        m_header.cancelBatch();
+        return Result::refused(error);
+    }
+    return {};
+}
+
+Result DocumentSession::withdrawApproval()
+{
+    return approve(QString(), QString());
+}
+
+// ---------------------------------------------------------------- saving
+
+Result DocumentSession::checkHeader() const
+{
+    if (text(m_header, "stock_ip").trimmed().isEmpty())
+        return Result::refused(QStringLiteral("客戶編號不可以為空!"));
+    if (m_kind->movesStock() && text(m_header, "stock_store").isEmpty())
+        return Result::refused(QStringLiteral("倉庫不可以為空!"));
+    return {};
+}
+
+void DocumentSession::stampSavedBy()
+{
+    if (m_kind->restampOnSave) {
+        // The last one to save is the one on record.
+        setField(m_header, "stock_save", main_user_name);
+        setField(m_header, "stock_savetime", today());
+        return;
+    }
+    if (text(m_header, "stock_save").isEmpty()) {
+        setField(m_header, "stock_save", main_user_name);
+        setField(m_header, "stock_savetime", today());
+    }
+    setField(m_header, "stock_ch", main_user_name);
+    setField(m_header, "stock_chtime", today());
+}
+
+// Every line (the filter off) numbered "001", ... and given the header's
+// values; purchase kinds keep the line's cost in the company's currency.
+bool DocumentSession::prepareLines()
+{
+    const double headerRate = rate();
+    const double localRate = headerRate > 0 ? headerRate : 1;
+    const QString number = text(m_header, "stock_no");
+    int n = 0;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        ++n;
+        setIfChanged(m_lines, "stock_sn", lineNumber(n));
+        setIfChanged(m_lines, "stock_type", m_kind->word);
+        setIfChanged(m_lines, "comp", main_comp);
+        setIfChanged(m_lines, "stock_no", number);
+        setIfChanged(m_lines, "rec_type", m_kind->recType);
+        setIfChanged(m_lines, "stock_date", text(m_header, "stock_date"));
+        setIfChanged(m_lines, "stock_ip", text(m_header, "stock_ip"));
+        setIfChanged(m_lines, "item_cash", text(m_header, "stock_cash"));
+        setIfChanged(m_lines, "item_cash1", QString::number(headerRate, 'g', 15));
+        setIfChanged(m_lines, "item_invtype", text(m_header, "stock_invtype"));
+        if (m_kind->movesStock() && text(m_lines, "stock_store").isEmpty())
+            setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
+        if (m_kind->setsCost) {
+            const double price = m_lines.fieldByName(QStringLiteral("item_p")).asFloat();
+            setIfChanged(m_lines, "item_cost", roundFmt(main_price_fmt, price * localRate));
+        }
+        if (m_lines.isEditing() && !m_lines.post())
+            return false;
+    }
+    m_lineCounter = n;
+    return true;
+}
+
+// A trade document's payments: empty ones go, the others are numbered and
+// take the document's currency; `paid` receives their sum.
+bool DocumentSession::preparePayments(double *paid)
+{
+    *paid = 0;
+    if (m_money.isEditing() && !m_money.post())
+        return false;
+    int counter = 0;
+    m_money.first();
+    while (!m_money.eof()) {
+        const qdb::Field &amount = m_money.fieldByName(QStringLiteral("stock_re"));
+        if (amount.isNull() || roundsToZero(amount.asFloat())) {
+            if (!m_money.remove())
+                return false;
+            continue;
+        }
+        ++counter;
+        setIfChanged(m_money, "sn", QStringLiteral("00%1").arg(counter).right(2));
+        setIfChanged(m_money, "stock_type", m_kind->word);
+        setIfChanged(m_money, "acct_type", m_kind->word);
+        setIfChanged(m_money, "stock_cash", text(m_header, "stock_cash"));
+        setIfChanged(m_money, "stock_cash1", rate());
+        setIfChanged(m_money, "comp", main_comp);
+        *paid += amount.asFloat();
+        if (m_money.isEditing() && !m_money.post())
+            return false;
+        m_money.next();
+    }
+    return true;
+}
+
+// An order's deposits or payments, by the save's walk (posting.h).
+bool DocumentSession::prepareOrderMoney()
+{
+    if (m_money.isEditing() && !m_money.post())
+        return false;
+    const QString number = text(m_header, "stock_no");
+    const char *amountField = m_kind->hasDeposits() ? "acct_over" : "stock_re";
+    const char *numberField = m_kind->hasDeposits() ? "rec_no" : "stock_no";
+    std::vector<std::optional<double>> amounts;
+    for (m_money.first(); !m_money.eof(); m_money.next()) {
+        const qdb::Field &amount = m_money.fieldByName(QLatin1String(amountField));
+        amounts.push_back(amount.isNull() ? std::nullopt : std::optional<double>(amount.asFloat()));
+    }
+    const std::vector<posting::MoneyRowNumber> numbers = posting::numberMoneyRows(amounts);
+    m_money.first();
+    for (const posting::MoneyRowNumber &row : numbers) {
+        if (!row.kept) {
+            if (!m_money.remove())
+                return false;
+            continue;
+        }
+        setIfChanged(m_money, "sn", row.sn);
+        setIfChanged(m_money, numberField, number);
+        setIfChanged(m_money, "stock_type", m_kind->word);
+        if (m_kind->hasDeposits()) {   // a payment row's currency stays as taken
+            setIfChanged(m_money, "acct_cuery", text(m_header, "stock_cash"));
+            setIfChanged(m_money, "acct_cuery1", rate());
+        }
+        setIfChanged(m_money, "comp", main_comp);
+        if (m_money.isEditing() && !m_money.post())
+            return false;
+        m_money.next();
+    }
+    return true;
+}
+
+// The in-memory part of the save: totals, lines, money rows, paid and open
+// amounts, who saved.
+bool DocumentSession::prepareSave()
+{
+    if (!recomputeTotals())
+        return false;
+    if (!m_header.isEditing() && !m_header.edit())
+        return false;
+    m_lines.setFiltered(false);
+    if (!prepareLines())
+        return false;
+    if (m_kind->editor == EditorFamily::Trade) {
+        double paid = 0;
+        if (m_money.isActive() && !preparePayments(&paid))
+            return false;
+        double settled = 0;
+        if (m_settlements.isActive())
+            for (m_settlements.first(); !m_settlements.eof(); m_settlements.next())
+                settled += m_settlements.fieldByName(QStringLiteral("stock_re")).asFloat();
+        if (!m_header.isEditing() && !m_header.edit())
+            return false;
+        const double acct = m_header.fieldByName(QStringLiteral("stock_acct")).asFloat();
+        m_header.fieldByName(QStringLiteral("stock_re1")).setValue(paid);
+        m_header.fieldByName(QStringLiteral("stock_re2")).setValue(settled);
+        m_header.fieldByName(QStringLiteral("stock_ar")).setValue(openAmount(acct, paid, settled, main_amt_fmt));
+    } else if (m_kind->holdsMoneyRows() && m_money.isActive() && !prepareOrderMoney()) {
+        return false;
+    }
+    if (!m_header.isEditing() && !m_header.edit())
+        return false;
+    stampSavedBy();
+    return true;
+}
+
+// The number the save finally writes, on every row (a clash renumbers).
+void DocumentSession::stampNumber(const QString &number)
+{
+    setIfChanged(m_header, "stock_no", number);
+    auto stamp = [&number](qdb::Dataset &rows, const char *field) {
+        if (!rows.isActive())
+            return;
+        for (rows.first(); !rows.eof(); rows.next()) {
+            setIfChanged(rows, field, number);
+            if (rows.isEditing())
+                rows.post();
+        }
+    };
+    stamp(m_lines, "stock_no");
+    if (m_kind->holdsMoneyRows())
+        stamp(m_money, m_kind->hasDeposits() ? "rec_no" : "stock_no");
+}
+
+// Inside the save's transaction.
+bool DocumentSession::writeDocument(const QString &number, bool deleting, QString *error)
+{
+    stampNumber(number);
+    if (beforePosting && !beforePosting(number, error))
+        return false;
+    const posting::Posted doc{*m_db, main_comp, *m_kind, number};
+    std::vector<posting::PostingLine> posted;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        const qdb::Field &listPrice = m_lines.fieldByName(QStringLiteral("item_p0"));
+        posted.push_back({text(m_lines, "item_no"), text(m_lines, "item_sp"), text(m_lines, "item_sp1"),
+                          m_lines.fieldByName(QStringLiteral("item_cost")).asFloat(),
+                          m_lines.fieldByName(QStringLiteral("stock_num")).asFloat(), text(m_lines, "srec_type"),
+                          text(m_lines, "srec_no"), text(m_lines, "item_name"), text(m_lines, "item_ps"),
+                          listPrice.isNull() ? std::nullopt : std::optional<double>(listPrice.asFloat()),
+                          m_lines.fieldByName(QStringLiteral("item_q")).asFloat()});
+    }
+    if (!deleting && !posting::addNewProducts(doc, posted, rate(), main_price_fmt, error))
+        return false;
+    if (!posting::updateProductCosts(doc, posted, deleting, main_cost_method, main_price_fmt, error))
+        return false;
+    std::vector<qdb::Dataset *> datasets;
+    if (m_kind->holdsMoneyRows() && m_money.isActive())
+        datasets.push_back(&m_money);
+    datasets.push_back(&m_lines);
+    if (!deleting)
+        datasets.push_back(&m_header);
+    if (!qdb::updateBatches(*m_db, datasets, error))
+        return false;
+    if (m_kind->movesStock()
+        && (!posting::keepCitedLines(doc, posted, error) || !posting::removeZeroLines(doc, error)))
+        return false;
+    if (deleting && !posting::removeDocumentRows(doc, error))
+        return false;
+    if (afterWrite && !afterWrite(error))
+        return false;
+    return true;
+}
+
+DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
+{
+    Saved out;
+    m_busy = true;
+    m_lines.disableControls();
+    bool ok = prepareSave();
+    QString error;
+    if (!ok)
+        error = !m_lines.lastError().isEmpty() ? m_lines.lastError() : m_header.lastError();
+    QString number = text(m_header, "stock_no");
+    NumberedSave saved;
+    if (ok) {
+        auto write = [this, deleting](const QString &n, QString *e) { return writeDocument(n, deleting, e); };
+        if (isNew()) {
+            saved = saveNumbered(*m_db, NumberSource::document(m_kind->word, main_comp), number,
+                                 numberStem(main_no_prefix, text(m_header, "stock_date")), write);
+        } else {
+            qdb::Transaction transaction(*m_db);
+            saved.ok = write(number, &saved.error) && transaction.commit();
+            if (!saved.ok && saved.error.isEmpty())
+                saved.error = m_db->lastError();
+        }
+        ok = saved.ok;
+        error = saved.error;
+    }
+    if (m_kind->movesStock())
+        m_lines.setFiltered(true);
+    m_lines.enableControls();
+    m_busy = false;
+    if (!ok) {
+        out.result = Result::refused(error.isEmpty() ? QStringLiteral("存檔失敗") : error);
+        return out;
+    }
+    out.renumbered = saved.renumbered;
+    out.number = number;
+    m_currentNumber = number;
+    m_mode = Mode::Save;
+    if (!deleting)
+        openNumber(number);
+    return out;
+}
+
+DocumentSession::Saved DocumentSession::save()
+{
+    if (!hasDocument())
+        return refusedSave(QString());
+    if (const Result checked = checkHeader(); !checked)
+        return refusedSave(checked.message());
+    if (m_money.isActive() && m_money.isEditing() && !m_money.post())
+        return refusedSave(m_money.lastError());
+    return saveDocument(false);
+}
+
+// ---------------------------------------------------------------- deleting
+
+Result DocumentSession::checkRemovable()
+{
+    if (!hasDocument() || isNew())
+        return Result::refused(QString());
+    const QString shown = number();
+    auto stored = [this, &shown](const QString &sql, int *count) {
+        const QVariant n = m_db->scalar(sql, {shown, m_kind->word, main_comp});
+        if (!n.isValid())
+            return false;
+        *count = n.toInt();
+        return true;
+    };
+    int count = 0;
+    if (m_kind->editor == EditorFamily::Trade) {
+        if (!stored(QStringLiteral("select count(*) from stock_itemsn where stock_no = ? and stock_type = ? and comp = ?"),
+                    &count))
+            return Result::refused(m_db->lastError());
+        if (count > 0)
+            return Result::refused(QStringLiteral("序號資料不為空無法刪除!"));
+        if (!stored(QStringLiteral("select count(*) from acct_stock where stock_no = ? and stock_type = ? and comp = ?"),
+                    &count))
+            return Result::refused(m_db->lastError());
+        if (count > 0 || (m_money.isActive() && !m_money.isEmpty())
+            || (m_settlements.isActive() && !m_settlements.isEmpty()))
+            return Result::refused(QStringLiteral("已有收款記錄不可刪除!"));
+        return {};
+    }
+    if (!m_kind->holdsMoneyRows())
+        return {};
+    // Money rows shown, and those stored (rows removed on screen but not
+    // saved still hold money under this number).
+    if (m_money.isActive() && !m_money.isEmpty())
+        return Result::refused(QStringLiteral("已收款不可刪除!"));
+    const QString sql = m_kind->hasDeposits()
+                            ? QStringLiteral("select count(*) from acct_over where rec_no = ? and stock_type = ? and comp = ?")
+                            : QStringLiteral("select count(*) from acct_stock where stock_no = ? and stock_type = ? and comp = ?");
+    if (!stored(sql, &count))
+        return Result::refused(m_db->lastError());
+    if (count > 0)
+        return Result::refused(QStringLiteral("已收款不可刪除!"));
+    return {};
+}
+
+Result DocumentSession::removeRows()
+{
+    const QString shown = number();
+    QString error;
+    qdb::Transaction transaction(*m_db);
+    const bool ok = posting::removeDocumentRows({*m_db, main_comp, *m_kind, shown}, &error)
+                    && (!afterWrite || afterWrite(&error)) && transaction.commit();
+    if (ok)
+        return {};
+    return Result::refused(error.isEmpty() ? m_db->lastError() : error);
+}
+
+Result DocumentSession::remove()
+{
+    if (!hasDocument() || isNew())
+        return Result::refused(QString());
+    const QString shown = number();
+    // What is pending is dropped: the stored document is what goes.
+    if (!openNumber(shown))
+        return Result::refused(m_lastError.isEmpty() ? QStringLiteral("存檔失敗") : m_lastError);
+    Result removed;
+    if (m_kind->movesStock()) {
+        m_mode = Mode::Delete;
+        m_busy = true;
+        m_lines.setFiltered(false);
+        for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+            LineValues line = readLine(m_lines);
+            typeQuantity(line, m_rules, QStringLiteral("0"));
+            writeLine(m_lines, line);
+            m_lines.post();
+        }
+        m_lines.setFiltered(true);
+        m_busy = false;
+        removed = saveDocument(true).result;
+    } else {
+        removed = removeRows();
+    }
+    if (!removed) {
+        openNumber(shown);   // the quantities set to 0 are dropped
+        return removed;
+    }
+    m_mode = Mode::Save;
+    m_currentNumber.clear();
+    if (!openWhere(QStringLiteral("and stock_no < ?"), {shown}, QStringLiteral("desc")))
+        openLatest();
+    return {};
+}
+
+} // namespace quelt

@@ -1,0 +1,199 @@
+#pragma once
+
+// One trade or order document without a window: its `stock_m` header, its
+// `stock_item` lines, the money rows it holds (payments in `acct_stock` or
+// deposits in `acct_over`, by its kind) and, for trade kinds, the
+// settlement rows that paid it. The session opens the latest document, a
+// given number or the next within a search's selection, starts a new one
+// with its kind's defaults and number, approves and withdraws approval,
+// saves in one transaction (numbered through the numbering lock for a new
+// document, renumbered when its number was taken) with the document's
+// posting, and deletes by reversal. Every outcome is a Result in the
+// user's words; nothing here shows a message.
+//
+// Editors bind their controls to the session's datasets and add their line
+// entry around it; imports, conversions and closings use it as it is.
+
+#include "common/calsum.h"
+#include "common/docdataset.h"
+#include "common/documentfilter.h"
+#include "common/dockind.h"
+#include "common/linerules.h"
+#include "common/result.h"
+#include "platform/db/dataset.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+namespace quelt {
+
+class DocumentSession {
+public:
+    enum class Mode {
+        Save,    ///< a stored document (or none) is shown
+        Add,     ///< a new document is being entered
+        Delete,  ///< a deletion is under way
+    };
+
+    /// A session over `db` for documents of `kind` (a row of the kind table)
+    /// of the logged-in company.
+    DocumentSession(qdb::Connection &db, const DocKind &kind);
+    DocumentSession(const DocumentSession &) = delete;
+    DocumentSession &operator=(const DocumentSession &) = delete;
+
+    const DocKind &kind() const { return *m_kind; }
+    qdb::Connection &connection() const { return *m_db; }
+
+    qdb::Dataset &header() { return m_header; }
+    qdb::Dataset &lines() { return m_lines; }
+    /// Payments or deposits, by the kind; never opened for kinds with none.
+    qdb::Dataset &moneyRows() { return m_money; }
+    /// Settlement rows of a trade document (read only).
+    qdb::Dataset &settlements() { return m_settlements; }
+    const qdb::Dataset &header() const { return m_header; }
+    const qdb::Dataset &lines() const { return m_lines; }
+    const qdb::Dataset &moneyRows() const { return m_money; }
+    const qdb::Dataset &settlements() const { return m_settlements; }
+
+    Mode mode() const { return m_mode; }
+    bool isNew() const { return m_mode == Mode::Add; }
+    /// Inside an open, save or delete: row walks are the session's own.
+    bool busy() const { return m_busy; }
+    /// A header row is shown (stored or new).
+    bool hasDocument() const;
+    /// The number in the header; empty without a document.
+    QString number() const;
+    /// The stored document last shown: browsing from a new document and
+    /// cancelling one go back to it.
+    QString currentNumber() const { return m_currentNumber; }
+    bool isApproved() const;
+    bool headerEditing() const;
+    bool linesEditing() const;
+    bool moneyEditing() const;
+    /// Why the last open failed; empty when it did not.
+    QString lastError() const;
+
+    // ------------------------------------------------------------ opening
+
+    /// The latest document of the kind; false when there is none.
+    bool openLatest();
+    /// The document of this number; false when there is none.
+    bool openNumber(const QString &number);
+    /// The first document of the kind and company that `condition` (" and
+    /// ...", bound `values`) selects in `order` ("asc"/"desc") of the number.
+    bool openWhere(const QString &condition, const QVariantList &values, const QString &order);
+    /// "前筆" (back) or "後筆" (forward) within the browse filter; at either
+    /// end the document shown stays. From a new document, from the one shown
+    /// before it.
+    bool browse(bool forward);
+    /// The selection "前筆" and "後筆" stay in; none: every document of the kind.
+    void setBrowseFilter(const std::optional<DocumentFilter> &filter) { m_filter = filter; }
+    const std::optional<DocumentFilter> &browseFilter() const { return m_filter; }
+    /// The last statement run again (after a failed open, the latest).
+    bool reopen();
+    /// Drops every pending change and shows the stored document again: the
+    /// one in the header, or after a new document the one shown before it,
+    /// else the latest.
+    void cancel();
+
+    // ------------------------------------------------------------ a new document
+
+    /// Appends a header with the kind's defaults (today, the login's
+    /// warehouse, the tax kind "免稅", the default tax rate, the first
+    /// currency) and its number by date; the lists are emptied.
+    Result addNew();
+    /// A new document's number by the header's date.
+    Result assignNumber();
+    /// A date typed for the document: on a new document a valid date is
+    /// taken with its account month and a new number; a text that is no
+    /// date gives today (and its number) and is refused with "日期格式錯誤".
+    /// A stored document keeps its date: refused, with that message for a
+    /// text that is no date and silently for a date.
+    Result typeDate(const QString &text);
+
+    // ------------------------------------------------------------ lines
+
+    /// The defaults of a line just appended (called by the line dataset).
+    LineHeader lineHeader() const;
+    /// The header's currency rate; 1 without a header row.
+    double rate() const;
+    /// The line rules of the kind (signs, checks, patterns).
+    const LineRules &lineRules() const { return m_rules; }
+    /// Recomputes totals and tax of the header from the lines.
+    bool recomputeTotals();
+
+    // ------------------------------------------------------------ approval, save, delete
+
+    /// Writes the approver (`user`, `date`) at once; refused for a new or
+    /// approved document.
+    Result approve(const QString &user, const QString &date);
+    Result withdrawApproval();
+
+    struct Saved {
+        Result result;
+        bool renumbered = false;  ///< the number was taken meanwhile: tell "單號重複自動續編!"
+        QString number;           ///< the number saved
+    };
+    /// Checks the header, numbers the lines and money rows, computes paid and
+    /// open amounts and writes everything with its posting in one
+    /// transaction; the saved document is shown again. A failure writes
+    /// nothing and keeps every pending change.
+    Saved save();
+    /// Why the shown document may not be deleted (serials, payments taken,
+    /// deposits); done when it may.
+    Result checkRemovable();
+    /// Deletes the shown document in one transaction: a stock document is
+    /// saved with every quantity 0 first (so cost and cited lines are
+    /// recomputed without it), then its rows go. Afterwards the document
+    /// before it is shown, else the latest; when none is left the header is
+    /// empty (`hasDocument()` false).
+    Result remove();
+
+    // ------------------------------------------------------------ hooks
+
+    /// After the kind's defaults of a new header (an editor's currency list).
+    std::function<void(qdb::Dataset &header)> newHeaderDefaults;
+    /// After a document, stored or new, is shown with its rows.
+    std::function<void()> shown;
+    /// Inside the save's transaction before the posting (new products of a
+    /// receipt); the number is the one being saved.
+    std::function<bool(const QString &number, QString *error)> beforePosting;
+    /// Inside the save's and the delete's transaction after every write
+    /// (tests force a failure there).
+    std::function<bool(QString *error)> afterWrite;
+
+private:
+    bool openRows();
+    Result checkHeader() const;
+    bool prepareSave();
+    bool prepareLines();
+    bool preparePayments(double *paid);
+    bool prepareOrderMoney();
+    void stampNumber(const QString &number);
+    bool writeDocument(const QString &number, bool deleting, QString *error);
+    Saved saveDocument(bool deleting);
+    Result removeRows();
+    void stampSavedBy();
+
+    qdb::Connection *m_db;
+    const DocKind *m_kind;
+    LineRules m_rules;
+    qdb::Dataset m_header;
+    qdb::Dataset m_lines;
+    qdb::Dataset m_money;
+    qdb::Dataset m_settlements;
+    Mode m_mode = Mode::Save;
+    bool m_busy = false;
+    int m_lineCounter = 0;
+    QString m_currentNumber;
+    QString m_lastError;
+    std::optional<DocumentFilter> m_filter;
+    QString m_lastCondition;
+    QVariantList m_lastValues;
+    QString m_lastOrder = QStringLiteral("desc");
+};
+
+} // namespace quelt

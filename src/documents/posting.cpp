@@ -1,0 +1,211 @@
+#include "documents/posting.h"
+
+#include <QSet>
+
+#include <cmath>
+
+#include "common/costrule.h"
+#include "common/dbread.h"
+#include "common/numfmt.h"
+
+namespace quelt::posting {
+
+namespace {
+
+bool exec(qdb::Connection &db, const QString &sql, const QVariantList &values, QString *error)
+{
+    if (db.exec(sql, values))
+        return true;
+    if (error)
+        *error = db.lastError();
+    return false;
+}
+
+} // namespace
+
+bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines, bool deleting,
+                        const QString &method, const QString &priceFmt, QString *error)
+{
+    if (!doc.kind.setsCost)
+        return true;
+    // Products the document still moves.
+    QSet<QString> kept;
+    for (const PostingLine &line : lines)
+        if (line.stockNum != 0)
+            kept.insert(line.itemNo);
+    for (const PostingLine &line : lines) {
+        std::optional<double> cost;
+        if (method == QLatin1String("1")) {
+            const bool removed = !deleting && line.stockNum == 0;
+            if (removed && kept.contains(line.itemNo))
+                continue;
+            if (deleting || removed) {
+                bool ok = false;
+                const auto rows = doc.db.rows(
+                    QStringLiteral("select top 1 item_cost from stock_item where comp = ? and item_no = ? "
+                                   "and stock_type = ? and item_q > 0 and not (stock_type = ? and stock_no = ?) "
+                                   "order by stock_date desc, stock_no desc, stock_sn desc"),
+                    {doc.comp, line.itemNo, kind::purchase, doc.kind.word, doc.number}, &ok);
+                if (!ok) {
+                    *error = doc.db.lastError();
+                    return false;
+                }
+                if (!rows.empty())
+                    cost = storedNumber(rows.front().value(0));
+            } else {
+                cost = roundFmt(priceFmt, line.cost);
+            }
+        } else if (method == QLatin1String("2")) {
+            std::optional<CostInputs> in = readCostInputs(doc.db, doc.comp, line.itemNo, doc.kind.word, doc.number);
+            if (!in)
+                continue;
+            // What this document's saved lines contributed, in the company's
+            // currency as their costs are kept.
+            in->docValue = storedNumber(doc.db.scalar(
+                QStringLiteral("select sum(stock_num * item_cost) from stock_item where comp = ? and item_no = ? "
+                               "and stock_type = ? and stock_no = ?"),
+                {doc.comp, line.itemNo, doc.kind.word, doc.number}));
+            cost = movingAverageCost(line.cost, line.stockNum, *in, priceFmt);
+        }
+        if (cost
+            && !exec(doc.db, QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
+                     {*cost, doc.comp, line.itemNo}, error))
+            return false;
+    }
+    return true;
+}
+
+bool addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, double rate, const QString &priceFmt,
+                    QString *error)
+{
+    if (!doc.kind.newProducts)
+        return true;
+    const double usableRate = std::isfinite(rate) && rate > 0 ? rate : 1;
+    QSet<QString> added;
+    for (const PostingLine &line : lines) {
+        // A line taken back before the save (quantity 0) creates nothing.
+        if (line.itemNo.isEmpty() || added.contains(line.itemNo) || line.quantity == 0)
+            continue;
+        bool ok = false;
+        const std::vector<QVariantList> rows = doc.db.rows(
+            QStringLiteral("select count(*) from item where comp = ? and item_no = ?"), {doc.comp, line.itemNo}, &ok);
+        if (!ok) {
+            *error = doc.db.lastError();
+            return false;
+        }
+        if (!rows.empty() && rows.front().value(0).toInt() > 0)
+            continue;
+        const double price = roundFmt(priceFmt, line.listPrice.value_or(1) * usableRate);
+        if (!exec(doc.db,
+                  QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, item_p2, "
+                                 "item_p3, item_p4, item_pt, item_cost, item_pts, item_open) "
+                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'Y')"),
+                  {doc.comp, line.itemNo, line.name.isEmpty() ? QStringLiteral("新品") : line.name,
+                   line.unit.isEmpty() ? QStringLiteral("件") : line.unit, price, price, price, price, price, price,
+                   price},
+                  error))
+            return false;
+        added.insert(line.itemNo);
+    }
+    return true;
+}
+
+bool keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines, QString *error)
+{
+    const QString kind = doc.kind.word;
+    for (const PostingLine &line : lines) {
+        if (line.sourceKind.isEmpty() || line.sourceNo.isEmpty())
+            continue;
+        if (line.sourceKind == kind::sale && kind == kind::purchase) {
+            const auto rows = doc.db.rows(
+                QStringLiteral("select top 1 qrowid from stock_item where stock_no = ? and comp = ? and item_no = ? "
+                               "and stock_type = ? order by stock_sn"),
+                {line.sourceNo, doc.comp, line.itemNo, kind::sale});
+            if (!rows.empty()
+                && !exec(doc.db, QStringLiteral("update stock_item set item_cost = ? where qrowid = ?"),
+                         {line.cost, rows.front().value(0)}, error))
+                return false;
+            continue;
+        }
+        const bool consignedOut = line.sourceKind == kind::consignOut && kind == kind::sale;
+        const bool consignedIn = line.sourceKind == kind::consignIn && kind == kind::purchase;
+        if (!consignedOut && !consignedIn)
+            continue;
+        const QVariantList where{line.sourceNo, doc.comp, line.itemNo, line.colour, line.size};
+        const auto source = doc.db.rows(
+            QStringLiteral("select top 1 qrowid, item_q from stock_item where stock_no = ? and comp = ? "
+                           "and item_no = ? and item_sp = ? and item_sp1 = ? and stock_type = ?"),
+            where + QVariantList{line.sourceKind});
+        if (source.empty())
+            continue;
+        const double moved = storedNumber(doc.db.scalar(
+            QStringLiteral("select sum(stock_num) from stock_item where srec_no = ? and comp = ? and item_no = ? "
+                           "and item_sp = ? and item_sp1 = ? and srec_type = ? and stock_type = ?"),
+            where + QVariantList{line.sourceKind, kind}));
+        const double quantity = storedNumber(source.front().value(1));
+        double done = 0, stockNum = 0;
+        if (consignedOut) {
+            done = 0 - moved;
+            stockNum = (quantity - done) * -1;
+        } else {
+            done = moved;
+            stockNum = quantity - done;
+        }
+        if (!exec(doc.db, QStringLiteral("update stock_item set item_q2 = ?, stock_num = ? where qrowid = ?"),
+                  {done, stockNum, source.front().value(0)}, error))
+            return false;
+    }
+    return true;
+}
+
+bool removeZeroLines(const Posted &doc, QString *error)
+{
+    return exec(doc.db,
+                QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ? and item_q = 0"),
+                {doc.number, doc.comp, doc.kind.word}, error);
+}
+
+bool removeDocumentRows(const Posted &doc, QString *error)
+{
+    const QVariantList key{doc.number, doc.comp, doc.kind.word};
+    return exec(doc.db, QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ?"),
+                key, error)
+           && exec(doc.db, QStringLiteral("delete from stock_itembom where stock_no = ? and comp = ? and stock_type = ?"),
+                   key, error)
+           && exec(doc.db,
+                   QStringLiteral("delete from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
+                                  "and acct_type = ?"),
+                   key + QVariantList{doc.kind.word}, error)
+           // Descriptions of a deleted document would reappear on the next
+           // document given its number.
+           && exec(doc.db, QStringLiteral("delete from stock_itemspec where stock_no = ? and comp = ? and stock_type = ?"),
+                   key, error)
+           && exec(doc.db, QStringLiteral("delete from stock_m where stock_no = ? and comp = ? and stock_type = ?"),
+                   key, error);
+}
+
+std::vector<MoneyRowNumber> numberMoneyRows(const std::vector<std::optional<double>> &amounts)
+{
+    std::vector<MoneyRowNumber> out(amounts.size());
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < amounts.size(); ++i)
+        rows.push_back(i);
+    int counter = 1;
+    size_t at = 0;
+    while (at < rows.size()) {
+        const std::optional<double> &amount = amounts[rows[at]];
+        if (!amount || roundHalfEven(*amount) == 0) {
+            rows.erase(rows.begin() + long(at));
+            at = 0;
+            continue;
+        }
+        MoneyRowNumber &n = out[rows[at]];
+        n.kept = true;
+        n.sn = QStringLiteral("00%1").arg(counter).right(2);
+        ++counter;
+        ++at;
+    }
+    return out;
+}
+
+} // namespace quelt::posting

@@ -1,0 +1,85 @@
+#pragma once
+
+// What saving a document does beyond writing its own rows: the product cost
+// by the company's cost rule, the upkeep of the lines it cites (the sale a
+// purchase covers takes its cost; a consignment line keeps what is still
+// out or in), the removal of lines of quantity 0 and, for a deleted
+// document, of all its rows. Each step runs on a connection inside the
+// caller's transaction with plain values, so a document session, a voucher
+// made from documents or a closing use the same rules with no window.
+
+#include "common/dockind.h"
+#include "platform/db/connection.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace quelt::posting {
+
+/// What posting needs of one line of the document being saved.
+struct PostingLine {
+    QString itemNo;
+    QString colour;       ///< `item_sp`
+    QString size;         ///< `item_sp1`
+    double cost = 0;      ///< `item_cost`, in the company's currency
+    double stockNum = 0;  ///< `stock_num`: 0 for a line set to quantity 0
+    QString sourceKind;   ///< `srec_type`
+    QString sourceNo;     ///< `srec_no`
+    QString name;         ///< `item_name`
+    QString unit;         ///< `item_ps`
+    std::optional<double> listPrice;  ///< `item_p0` in the document's currency
+    double quantity = 0;  ///< `item_q`
+};
+
+/// The document whose rows are posted.
+struct Posted {
+    qdb::Connection &db;
+    QString comp;
+    const DocKind &kind;
+    QString number;
+};
+
+/// The purchase cost rule (`method` "1" last purchase price, "2" moving
+/// average through `priceFmt`), line by line, before the lines are written:
+/// the stock sums read the database as it was before this save, and a later
+/// line of a product starts from the cost an earlier one wrote. A removed
+/// line (stock 0) leaves the cost to a line of the product that remains;
+/// under "1" a deleted document's or removed line's price is no cost, the
+/// latest remaining purchase sets it. Nothing for kinds that set no cost.
+bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines, bool deleting,
+                        const QString &method, const QString &priceFmt, QString *error);
+
+/// A receipt of a kind that brings new products: every product of a line
+/// (quantity not 0) that the company lacks is added, named "新品" and
+/// counted in "件" when the line says nothing, at the line's list price
+/// (1 when none) converted by `rate` into the company's currency through
+/// `priceFmt` as every price and its cost.
+bool addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, double rate, const QString &priceFmt,
+                    QString *error);
+
+/// The lines this document cites, once its lines are in the database.
+bool keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines, QString *error);
+
+/// Removes the document's lines of quantity 0.
+bool removeZeroLines(const Posted &doc, QString *error);
+
+/// Removes a document's lines, components, line descriptions, payments
+/// taken on it and header.
+bool removeDocumentRows(const Posted &doc, QString *error);
+
+/// What the save makes of one money row (deposit or payment of an order).
+struct MoneyRowNumber {
+    bool kept = false;
+    QString sn; ///< "01", "02", ... (the last two digits of the counter)
+};
+
+/// The save's walk over an order's deposit or payment amounts in row order:
+/// a row that is empty or rounds to 0 (halves to even) is dropped and the
+/// walk starts again at the first row while the counter goes on; every
+/// other row takes the counter as two digits. Rows 500, 0, 300 end as "02"
+/// and "03".
+std::vector<MoneyRowNumber> numberMoneyRows(const std::vector<std::optional<double>> &amounts);
+
+} // namespace quelt::posting
