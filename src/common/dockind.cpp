@@ -44,9 +44,43 @@ DocKind order(DocKind k, const char *formName)
 
 std::vector<DocKind> makeKinds()
 {
+    DocKind sale = trade(make("銷貨", "D01", "S", "C", "ar", -1, +1, "銷貨單"), "stock");
+    sale.transferIn = true;
+    sale.receiverGroup = true;
+    sale.invoiceFields = true;
+    sale.invoiceButton = true;
+    sale.batchPicker = true;
+
+    DocKind saleReturn = trade(make("銷貨退回", "D02", "S", "C", "ar", +1, -1, "銷退單"), "stock_2");
+    saleReturn.receiverGroup = true;
+    saleReturn.invoiceFields = true;
+
+    DocKind purchase = trade(make("進貨", "D03", "S", "S", "ap", +1, +1, "進貨單"), "stock_3");
+    purchase.transferIn = true;
+
+    DocKind purchaseReturn = trade(make("進貨退回", "D04", "S", "S", "ap", -1, -1, "進退單"), "stock_4");
+    purchaseReturn.receiverGroup = true;
+    purchaseReturn.batchPicker = true;
+
+    // Receipts of goods the company may not have yet: new products are
+    // added by the save.
     DocKind newGoodsReceipt = trade(make("進貨", "D07", "S", "S", "ap", +1, +1, "進貨單"), "stock_5");
     newGoodsReceipt.takesHandedOverKind = false;
     newGoodsReceipt.newProducts = true;
+    newGoodsReceipt.walkIn = false;
+    newGoodsReceipt.headerDiscount = false;
+    newGoodsReceipt.documentCopy = false;
+    newGoodsReceipt.volumeColumns = false;
+    newGoodsReceipt.lineExtras = false;
+    newGoodsReceipt.contactPicker = false;
+    newGoodsReceipt.invoiceFields = true;
+    newGoodsReceipt.invoiceTitlePicker = false;
+    newGoodsReceipt.invoiceButton = true;
+    newGoodsReceipt.paymentMethod = true;
+    newGoodsReceipt.projectCode = true;
+    newGoodsReceipt.partyCaption = QStringLiteral("對象編號");
+    newGoodsReceipt.addressCaption = QStringLiteral("連絡地址");
+    newGoodsReceipt.salespersonCaption = QStringLiteral("負責業務");
 
     DocKind quotation = order(make("報價", "R01", "O", "C", "", 0, 0, "報價單"), "order");
     quotation.deliveryAddressColumn = true;
@@ -95,10 +129,10 @@ std::vector<DocKind> makeKinds()
     // Signs the families fix per line (stock adjustment as typed, transfer
     // mirrored, count = counted - book, assembly by line role) are 0 here.
     return {
-        trade(make("銷貨", "D01", "S", "C", "ar", -1, +1, "銷貨單"), "stock"),
-        trade(make("銷貨退回", "D02", "S", "C", "ar", +1, -1, "銷退單"), "stock_2"),
-        trade(make("進貨", "D03", "S", "S", "ap", +1, +1, "進貨單"), "stock_3"),
-        trade(make("進貨退回", "D04", "S", "S", "ap", -1, -1, "進退單"), "stock_4"),
+        sale,
+        saleReturn,
+        purchase,
+        purchaseReturn,
         newGoodsReceipt,
         quotation,
         customerOrder,

@@ -59,6 +59,24 @@ struct DocKind {
     /// adds the product.
     bool newProducts = false;
 
+    // --- what the sale and purchase editor shows
+    bool walkIn = true;             ///< "門市客": the walk-in customer "000"
+    bool documentCopy = true;       ///< "單據拷貝", "EXCEL匯入" and "匯入貨運單"
+    bool transferIn = false;        ///< "單據轉入"
+    bool volumeColumns = true;      ///< line columns "長", "寬", "材積"
+    bool lineExtras = true;         ///< "多行描述" and "產品圖片"
+    bool contactPicker = true;      ///< "選取" beside the contact
+    bool receiverGroup = false;     ///< group "收件人資料" with "地圖"
+    bool invoiceFields = false;     ///< "統一編號" and "發票抬頭" on the remarks page
+    bool invoiceTitlePicker = true; ///< their "選取"
+    bool invoiceButton = false;     ///< "開立發票"
+    bool batchPicker = false;       ///< "選取批號"
+    bool paymentMethod = false;     ///< "收款方式" on the remarks page
+    bool projectCode = false;       ///< "專案代號" in the header
+    QString partyCaption;           ///< the party's label; empty: "客戶" or "廠商" by the party kind
+    QString addressCaption = QStringLiteral("地址");
+    QString salespersonCaption = QStringLiteral("業務");
+
     // --- what the order editor shows
     bool undeliveredTab = false;        ///< tab "未交貨查詢"
     QString depositTab;                 ///< "預收款明細" / "預付款明細"; empty: no deposit tab
@@ -77,7 +95,7 @@ struct DocKind {
     bool descriptionLine = false; ///< "說明" on `stock_memo1` across the header panel
     bool projectName = true;      ///< "專案名稱" (`stock_project`)
     bool contactAddress = true;   ///< "連絡地址" (`stock_add`) with its own address wizard
-    bool headerDiscount = true;   ///< "折扣" … "%" (`stock_dis`)
+    bool headerDiscount = true;   ///< the document discount (`stock_dis`)
     bool additions = true;        ///< "加扣款" (`stock_option`); without it the total is sum + tax
     bool remarksTab = true;       ///< tab "備註"
     bool printMenu = true;        ///< "列印" opens the print menu

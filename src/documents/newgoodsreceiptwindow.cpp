@@ -21,7 +21,7 @@
 namespace {
 
 const quelt::WindowRegistrar registerReceipt(
-    "stock_5", [](QWidget *owner) -> QWidget * { return new NewGoodsReceiptWindow(owner); });
+    "stock_5", [](QWidget *owner) -> QWidget * { return DocumentEditorWindow::create<NewGoodsReceiptWindow>(owner); });
 
 const QString kNewProductName = QStringLiteral("新品");
 const QString kNewProductUnit = QStringLiteral("件");
@@ -34,8 +34,7 @@ double usableRate(double rate)
 } // namespace
 
 NewGoodsReceiptWindow::NewGoodsReceiptWindow(QWidget *owner)
-    : TradeDocumentWindow(owner, QStringLiteral("stock_5")),
-      m_categories(&mainDb()), m_paymentMethods(&mainDb())
+    : TradeDocumentWindow(owner, QStringLiteral("stock_5"))
 {
     // A discount typed on a line prices with one decimal; a new rate or a
     // typed total keeps the prices as computed (an unknown pattern rounds
@@ -57,110 +56,8 @@ void NewGoodsReceiptWindow::buildEditor()
 {
     TradeDocumentWindow::buildEditor();
     title()->setText(QStringLiteral("新品進貨"));
-    adaptLayout();
-    openCatalogues();
-}
-
-// ---------------------------------------------------------------- layout
-
-void NewGoodsReceiptWindow::adaptLayout()
-{
-    // What the receipt does not have.
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             m_walkInButton, m_discountEdit, m_copyButton, m_transferInButton, m_importButton,
-             m_descriptionButton, m_pictureButton, m_contactButton, m_freightImportButton, m_mapButton,
-             m_invoiceTitleButton, m_receiverGroup})
-        w->hide();
-    QWidget *headerArea = m_dateEdit->parentWidget();
-    const std::pair<const char *, const char *> captions[] = {
-        {"折數", nullptr}, {"廠商", "對象編號"}, {"地址", "連絡地址"}, {"業務", "負責業務"}};
-    for (QLabel *label : headerArea->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
-        for (const auto &[from, to] : captions) {
-            if (label->text() != QString::fromUtf8(from))
-                continue;
-            if (to)
-                label->setText(QString::fromUtf8(to));
-            else
-                label->hide();
-        }
-    }
-    // The invoice fields belong to the receipt, with "開立發票".
-    for (QWidget *w : m_invoiceWidgets)
-        w->setVisible(w != m_invoiceTitleButton);
-    m_invoiceButton->setVisible(true);
-
-    auto *grid = static_cast<QGridLayout *>(headerArea->layout());
-    m_addressButton = new QPushButton(QStringLiteral("..."), headerArea);
-    m_addressButton->setObjectName(QStringLiteral("addressButton"));
-    m_deliveryAddressButton = new QPushButton(QStringLiteral("..."), headerArea);
-    m_deliveryAddressButton->setObjectName(QStringLiteral("deliveryAddressButton"));
-    QObject::connect(m_addressButton, &QPushButton::clicked, [this] { chooseAddress(false); });
-    QObject::connect(m_deliveryAddressButton, &QPushButton::clicked, [this] { chooseAddress(true); });
-    grid->addWidget(m_addressButton, 2, 6);
-    grid->addWidget(m_deliveryAddressButton, 3, 6);
-    m_categoryBox = new qui::DBComboBox(headerArea);
-    m_categoryBox->setObjectName(QStringLiteral("categoryBox"));
-    auto *project = new qui::DBEdit(headerArea);
-    project->setObjectName(QStringLiteral("projectEdit"));
-    project->setDataField(&header(), QStringLiteral("stock_project"));
-    grid->addWidget(new QLabel(QStringLiteral("類別"), headerArea), 7, 0);
-    grid->addWidget(m_categoryBox, 7, 1);
-    grid->addWidget(new QLabel(QStringLiteral("專案代號"), headerArea), 7, 2);
-    grid->addWidget(project, 7, 3, 1, 2);
-
-    // "收款方式" on the remarks page.
-    QWidget *remarksPage = m_pages->widget(1);
-    auto *remarks = static_cast<QGridLayout *>(remarksPage->layout());
-    m_paymentMethodBox = new qui::DBLookupComboBox(remarksPage);
-    m_paymentMethodBox->setObjectName(QStringLiteral("paymentMethodBox"));
-    const int row = remarks->rowCount();
-    remarks->addWidget(new QLabel(QStringLiteral("收款方式"), remarksPage), row, 0);
-    remarks->addWidget(m_paymentMethodBox, row, 1);
-    remarks->setRowStretch(row, 0);
-    remarks->setRowStretch(row + 1, 1);
-
-    // "載入預付金額" beside "結帳" and "刪除".
-    QWidget *paymentsPage = m_addPaymentButton->parentWidget();
-    auto *payments = static_cast<QGridLayout *>(paymentsPage->layout());
-    m_loadDepositsButton = new QPushButton(QStringLiteral("載入預付金額"), paymentsPage);
-    m_loadDepositsButton->setObjectName(QStringLiteral("loadDepositsButton"));
-    QObject::connect(m_loadDepositsButton, &QPushButton::clicked, [this] { loadDeposits(); });
-    if (QLayoutItem *item = payments->itemAtPosition(2, 1); item && item->layout())
-        static_cast<QBoxLayout *>(item->layout())->insertWidget(2, m_loadDepositsButton);
-
-    // The receipt's line columns: no volume, the colour and size shown.
-    qui::DBGrid *lineColumns = lineGrid();
-    auto column = [](const char *field, const char *caption, int width) {
-        return qui::GridColumn(QLatin1String(field), QString::fromUtf8(caption), width);
-    };
-    qui::GridColumn sn = column("stock_sn", "序號", 40);
-    sn.readOnly = true;
-    qui::GridColumn item = column("item_no", "產品編號", 110);
-    item.button = true;
-    qui::GridColumn name = column("item_name", "產品名稱", 160);
-    name.button = true;
-    qui::GridColumn stockNum = column("stock_num", "庫存異動", 60);
-    stockNum.readOnly = true;
-    stockNum.visible = false;
-    qui::GridColumn sourceKind = column("srec_type", "來源單別", 60);
-    sourceKind.visible = false;
-    qui::GridColumn sourceNo = column("srec_no", "來源單號", 90);
-    sourceNo.readOnly = true;
-    qui::GridColumn cost = column("item_cost", "成本", 70);
-    cost.visible = rights().cost;
-    QStringList stores;
-    for (int i = 1; i <= m_warehouses.recordCount(); ++i)
-        stores << m_warehouses.valueAt(i, QStringLiteral("store_no")).toString();
-    lineColumns->setColumns({sn, item, name, column("item_q", "數量", 60), column("item_sp", "顏色", 40),
-                       column("item_sp1", "尺寸", 40), column("item_ps", "單位", 40),
-                       column("item_p0", "訂價", 70), column("item_dis", "折數", 50),
-                       column("item_p", "單價", 70), column("item_ms", "折讓", 60),
-                       column("item_s", "小計", 80), column("item_part", "批號", 70),
-                       qui::GridColumn::picked(QStringLiteral("stock_store"), QStringLiteral("倉庫"), 80, stores),
-                       column("stock_area", "儲位", 60), column("item_memo", "備註", 100), stockNum,
-                       sourceKind, sourceNo, cost});
     // A line whose quantity is 0 stands out until the totals hide it.
-    lineColumns->onDrawColumnCell = [this](qui::CellPaint &cell) {
+    lineGrid()->onDrawColumnCell = [this](qui::CellPaint &cell) {
         if (lines().valueAt(cell.recNo, QStringLiteral("item_q")).toDouble() == 0
             && !lines().valueAt(cell.recNo, QStringLiteral("item_no")).toString().isEmpty()) {
             cell.background = Qt::red;
@@ -196,20 +93,44 @@ void NewGoodsReceiptWindow::adaptLayout()
     });
 }
 
-void NewGoodsReceiptWindow::openCatalogues()
+void NewGoodsReceiptWindow::addPaymentTools(QWidget *page, QHBoxLayout *buttons)
 {
-    for (auto [dataset, type] : {std::pair{&m_categories, "RT"}, std::pair{&m_paymentMethods, "A"}}) {
-        dataset->setSql(QStringLiteral("select * from catlog where comp = ? and cat_type = ? order by sn, cat_name"));
-        dataset->setParams({main_comp, QLatin1String(type)});
-        qui::openOrReport(*dataset);
-    }
-    QStringList categories;
-    for (int i = 1; i <= m_categories.recordCount(); ++i)
-        categories << m_categories.valueAt(i, QStringLiteral("cat_name")).toString();
-    m_categoryBox->addItems(categories);
-    m_paymentMethodBox->setListSource(&m_paymentMethods, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
-    m_paymentMethodBox->setDataField(&header(), QStringLiteral("stock_pay"));
-    m_categoryBox->setDataField(&header(), QStringLiteral("stock_rectype"));
+    // "載入預付金額" beside "結帳" and "刪除".
+    m_loadDepositsButton = new QPushButton(QStringLiteral("載入預付金額"), page);
+    m_loadDepositsButton->setObjectName(QStringLiteral("loadDepositsButton"));
+    QObject::connect(m_loadDepositsButton, &QPushButton::clicked, [this] { loadDeposits(); });
+    buttons->addWidget(m_loadDepositsButton);
+}
+
+std::vector<qui::GridColumn> NewGoodsReceiptWindow::lineColumns() const
+{
+    // The receipt's line columns: no volume, the colour and size shown.
+    auto column = [](const char *field, const char *caption, int width) {
+        return qui::GridColumn(QLatin1String(field), QString::fromUtf8(caption), width);
+    };
+    qui::GridColumn sn = column("stock_sn", "序號", 40);
+    sn.readOnly = true;
+    qui::GridColumn item = column("item_no", "產品編號", 110);
+    item.button = true;
+    qui::GridColumn name = column("item_name", "產品名稱", 160);
+    name.button = true;
+    qui::GridColumn stockNum = column("stock_num", "庫存異動", 60);
+    stockNum.readOnly = true;
+    stockNum.visible = false;
+    qui::GridColumn sourceKind = column("srec_type", "來源單別", 60);
+    sourceKind.visible = false;
+    qui::GridColumn sourceNo = column("srec_no", "來源單號", 90);
+    sourceNo.readOnly = true;
+    qui::GridColumn cost = column("item_cost", "成本", 70);
+    cost.visible = rights().cost;
+    return {sn, item, name, column("item_q", "數量", 60), column("item_sp", "顏色", 40),
+                       column("item_sp1", "尺寸", 40), column("item_ps", "單位", 40),
+                       column("item_p0", "訂價", 70), column("item_dis", "折數", 50),
+                       column("item_p", "單價", 70), column("item_ms", "折讓", 60),
+                       column("item_s", "小計", 80), column("item_part", "批號", 70),
+                       column("stock_store", "倉庫", 80),
+                       column("stock_area", "儲位", 60), column("item_memo", "備註", 100), stockNum,
+                       sourceKind, sourceNo, cost};
 }
 
 // ---------------------------------------------------------------- fields
@@ -225,7 +146,7 @@ void NewGoodsReceiptWindow::prepareHeaderFields()
     header().fieldByName(QStringLiteral("stock_total")).onSetText = [this](qdb::Field &, const QString &text) {
         return typeTotal(text);
     };
-    m_totalEdit->setReadOnly(false);
+    totalEdit()->setReadOnly(false);
 }
 
 void NewGoodsReceiptWindow::prepareLineFields()
@@ -262,12 +183,12 @@ bool NewGoodsReceiptWindow::changeRateUnrounded(qdb::Field &field, const QString
         showNotice(notice);
         return false;
     }
-    float remembered = float(m_oldRate);
+    float remembered = float(pricedRate());
     if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
             return quelt::changeRate(lines, m_unroundedRules, remembered, *rate);
         }))
         return false;
-    m_oldRate = remembered;
+    pricedRate() = remembered;
     const bool ok = field.setValue(*rate);
     recomputeTotals();
     return ok;
@@ -309,11 +230,6 @@ bool NewGoodsReceiptWindow::typePartyCode(const QString &code)
     header().fieldByName(QStringLiteral("stock_rate")).setValue(rate);
     recomputeTotals();
     return true;
-}
-
-void NewGoodsReceiptWindow::chooseAddress(bool delivery)
-{
-    composeAddress(delivery ? QStringLiteral("stock_add1") : QStringLiteral("stock_add"));
 }
 
 // ---------------------------------------------------------------- lines
@@ -384,8 +300,6 @@ void NewGoodsReceiptWindow::updateActions()
         return;
     const bool shown = header().isActive() && !header().isEmpty() && mode() != Mode::Add;
     m_loadDepositsButton->setEnabled(shown && !session().isApproved() && (mode() == Mode::Add || rights().save));
-    m_addressButton->setEnabled(header().isActive() && !header().isEmpty());
-    m_deliveryAddressButton->setEnabled(header().isActive() && !header().isEmpty());
 }
 
 void NewGoodsReceiptWindow::loadDeposits()
@@ -448,7 +362,7 @@ void NewGoodsReceiptWindow::loadDeposits()
         added = true;
     }
     if (added)
-        m_pages->setCurrentIndex(2);
+        pages()->setCurrentIndex(2);
     updateActions();
 }
 

@@ -30,10 +30,9 @@ public:
     explicit NewGoodsReceiptWindow(QWidget *owner = nullptr);
 
     QPushButton *loadDepositsButton() const { return m_loadDepositsButton; }
-    QPushButton *addressButton() const { return m_addressButton; }
-    QPushButton *deliveryAddressButton() const { return m_deliveryAddressButton; }
-    qui::DBComboBox *categoryBox() const { return m_categoryBox; }
-    qui::DBLookupComboBox *paymentMethodBox() const { return m_paymentMethodBox; }
+    /// The address wizards of "連絡地址" and "送貨地址".
+    QPushButton *addressButton() const { return addressWizardButton(); }
+    QPushButton *deliveryAddressButton() const { return deliveryAddressWizardButton(); }
 
     void print() override;                       // "列印": the document print dialog
     void updateActions() override;
@@ -43,12 +42,11 @@ public:
     /// lines cite, its first deposit row in `acct_stock` becomes a payment
     /// (converted into the receipt's currency), unless one is taken already.
     void loadDeposits();
-    /// The address wizard for "連絡地址" (`delivery` false) or "送貨地址";
-    /// the header changes only after a choice.
-    void chooseAddress(bool delivery);
 
 protected:
     void buildEditor() override;
+    std::vector<qui::GridColumn> lineColumns() const override;
+    void addPaymentTools(QWidget *page, QHBoxLayout *buttons) override;
 
 private:
     void prepareHeaderFields() override;
@@ -56,8 +54,6 @@ private:
     bool typePartyCode(const QString &code) override;
     bool enterProduct(const QString &typed) override;
 
-    void adaptLayout();
-    void openCatalogues();
     bool typeListPrice(const QString &text);
     bool typeTotal(const QString &text);
     bool changeRateUnrounded(qdb::Field &field, const QString &text);
@@ -65,11 +61,5 @@ private:
 
     quelt::LineRules m_unroundedRules;   // repricing keeps prices as computed
     quelt::PriceRule m_receiptPrices;
-    qdb::Dataset m_categories;
-    qdb::Dataset m_paymentMethods;
     QPushButton *m_loadDepositsButton = nullptr;
-    QPushButton *m_addressButton = nullptr;
-    QPushButton *m_deliveryAddressButton = nullptr;
-    qui::DBComboBox *m_categoryBox = nullptr;
-    qui::DBLookupComboBox *m_paymentMethodBox = nullptr;
 };

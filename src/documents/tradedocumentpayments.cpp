@@ -70,6 +70,7 @@ QWidget *TradeDocumentWindow::buildPaymentsPage()
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_addPaymentButton);
     buttons->addWidget(m_removePaymentButton);
+    addPaymentTools(page, buttons);
     buttons->addStretch(1);
     buttons->addWidget(new QLabel(QStringLiteral("未結金額"), page));
     buttons->addWidget(m_openAmountPageEdit);

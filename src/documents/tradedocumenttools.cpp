@@ -49,7 +49,6 @@ QPushButton *toolButton(const char *caption, const char *name, QWidget *parent)
 
 void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QHBoxLayout *gridRow)
 {
-    const QString word = kind().word;
     auto add = [this, page, buttons](const char *caption, const char *name, void (TradeDocumentWindow::*action)()) {
         QPushButton *b = toolButton(caption, name, page);
         QObject::connect(b, &QPushButton::clicked, [this, action] { (this->*action)(); });
@@ -67,7 +66,9 @@ void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QH
     m_labelsButton = add("列印標籤", "labelsButton", &TradeDocumentWindow::printLabels);
     m_pictureButton = add("產品圖片", "pictureButton", &TradeDocumentWindow::showProductPicture);
     m_pictureButton->setToolTip(QStringLiteral("ALT+P"));
-    m_batchButton->setVisible(word == quelt::kind::sale || word == quelt::kind::purchaseReturn);
+    m_batchButton->setVisible(kind().batchPicker);
+    m_descriptionButton->setVisible(kind().lineExtras);
+    m_pictureButton->setVisible(kind().lineExtras);
 
     auto *componentArea = new QWidget(page);
     componentArea->setObjectName(QStringLiteral("componentArea"));
@@ -127,7 +128,9 @@ void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
     QObject::connect(m_copyButton, &QPushButton::clicked, [this] { copyLines(); });
     QObject::connect(m_transferInButton, &QPushButton::clicked, [this] { transferIn(); });
     QObject::connect(m_importButton, &QPushButton::clicked, [this] { importLines(); });
-    m_transferInButton->setVisible(kind().word == quelt::kind::sale || kind().word == quelt::kind::purchase);
+    m_transferInButton->setVisible(kind().transferIn);
+    m_copyButton->setVisible(kind().documentCopy);
+    m_importButton->setVisible(kind().documentCopy);
     grid->addWidget(m_copyButton, 6, 3);
     grid->addWidget(m_transferInButton, 6, 4);
     grid->addWidget(m_importButton, 6, 5);
@@ -162,7 +165,6 @@ void TradeDocumentWindow::composeAddress(const QString &field)
 
 void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int row)
 {
-    const QString word = kind().word;
     auto edit = [this, page](const char *field, const char *name) {
         auto *e = new qui::DBEdit(page);
         e->setObjectName(QLatin1String(name));
@@ -202,7 +204,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     m_invoiceDateButton = toolButton("日期", "invoiceDateButton", page);
     grid->addWidget(m_invoiceDateButton, row, 5);
     m_invoiceButton = toolButton("開立發票", "invoiceButton", page);
-    m_invoiceButton->setVisible(word == quelt::kind::sale);
+    m_invoiceButton->setVisible(kind().invoiceButton);
     grid->addWidget(m_invoiceButton, row, 6);
     ++row;
 
@@ -222,7 +224,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     receiver->addWidget(m_deliveryContactButton, 0, 4);
     m_mapButton = toolButton("地圖", "mapButton", m_receiverGroup);
     receiver->addWidget(m_mapButton, 0, 5);
-    m_receiverGroup->setVisible(word != quelt::kind::purchase);
+    m_receiverGroup->setVisible(kind().receiverGroup);
     grid->addWidget(m_receiverGroup, row++, 0, 1, 7);
 
     auto *carrierGroup = new QGroupBox(QStringLiteral("貨運資料"), page);
@@ -239,9 +241,17 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     carrier->addWidget(m_freightImportButton, 0, 7);
     grid->addWidget(carrierGroup, row++, 0, 1, 7);
 
-    const bool purchaseSide = word == quelt::kind::purchase || word == quelt::kind::purchaseReturn;
     for (QWidget *w : m_invoiceWidgets)
-        w->setVisible(!purchaseSide);
+        w->setVisible(kind().invoiceFields);
+    m_invoiceTitleButton->setVisible(kind().invoiceFields && kind().invoiceTitlePicker);
+    m_contactButton->setVisible(kind().contactPicker);
+    m_freightImportButton->setVisible(kind().documentCopy);
+    if (kind().paymentMethod) {
+        m_paymentMethodBox = new qui::DBLookupComboBox(page);
+        m_paymentMethodBox->setObjectName(QStringLiteral("paymentMethodBox"));
+        grid->addWidget(label("收款方式"), row, 0);
+        grid->addWidget(m_paymentMethodBox, row++, 1);
+    }
 
     QObject::connect(m_contactButton, &QPushButton::clicked, [this] { chooseContact(); });
     QObject::connect(m_invoiceTitleButton, &QPushButton::clicked, [this] { chooseInvoiceTitle(); });

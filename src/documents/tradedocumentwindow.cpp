@@ -31,7 +31,7 @@ const bool registered = [] {
             continue;   // the new-goods receipt registers its own class
         const QString name = kind->formName;
         quelt::WindowRegistry::instance().add(
-            name, [name](QWidget *owner) -> QWidget * { return new TradeDocumentWindow(owner, name); });
+            name, [name](QWidget *owner) -> QWidget * { return DocumentEditorWindow::create<TradeDocumentWindow>(owner, name); });
     }
     return true;
 }();
@@ -42,7 +42,7 @@ using quelt::editor::today;
 
 TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName)
     : DocumentEditorWindow(owner, formName, quelt::kindForWindow(formName, main_stock_type)),
-      m_warehouses(&mainDb()), m_currencies(&mainDb()), m_users(&mainDb())
+      m_warehouses(&mainDb()), m_currencies(&mainDb()), m_users(&mainDb()), m_paymentMethods(&mainDb())
 {
     Q_UNUSED(registered);
     setWindowTitle(quelt::findDocKindByName(formName)->caption);
@@ -131,12 +131,15 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     grid->addWidget(label("單號"), 0, 3);
     grid->addWidget(m_numberEdit, 0, 4);
     grid->addWidget(m_documentSearchButton, 0, 5);
-    grid->addWidget(label(kind().partyType == QLatin1String("S") ? "廠商" : "客戶"), 1, 0);
+    const QString partyCaption = !kind().partyCaption.isEmpty() ? kind().partyCaption
+                                 : kind().partyType == QLatin1String("S") ? QStringLiteral("廠商")
+                                                                          : QStringLiteral("客戶");
+    grid->addWidget(new QLabel(partyCaption, area), 1, 0);
     grid->addWidget(m_partyEdit, 1, 1);
     grid->addWidget(m_partySearchButton, 1, 2);
     grid->addWidget(m_walkInButton, 1, 3);
     grid->addWidget(m_nameEdit, 1, 4, 1, 2);
-    grid->addWidget(label("地址"), 2, 0);
+    grid->addWidget(new QLabel(kind().addressCaption, area), 2, 0);
     grid->addWidget(m_addressEdit, 2, 1, 1, 5);
     grid->addWidget(label("送貨地址"), 3, 0);
     grid->addWidget(m_deliveryAddressEdit, 3, 1, 1, 5);
@@ -150,10 +153,20 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     grid->addWidget(m_currencyBox, 5, 1);
     grid->addWidget(label("匯率"), 5, 2);
     grid->addWidget(m_rateEdit, 5, 3);
-    grid->addWidget(label("業務"), 5, 4);
+    grid->addWidget(new QLabel(kind().salespersonCaption, area), 5, 4);
     grid->addWidget(m_salespersonBox, 5, 5);
-    grid->addWidget(label("折數"), 6, 0);
+    QLabel *discountLabel = label("折數");
+    grid->addWidget(discountLabel, 6, 0);
     grid->addWidget(m_discountEdit, 6, 1);
+    // What a kind's editor shows is the kind table's to say.
+    m_walkInButton->setVisible(kind().walkIn);
+    discountLabel->setVisible(kind().headerDiscount);
+    m_discountEdit->setVisible(kind().headerDiscount);
+    if (kind().projectCode) {
+        auto *project = edit("stock_project", "projectEdit");
+        grid->addWidget(label("專案代號"), 7, 2);
+        grid->addWidget(project, 7, 3, 1, 2);
+    }
     buildHeaderTools(area, grid);
 }
 
@@ -176,31 +189,7 @@ void TradeDocumentWindow::buildPages()
     gridRow->addWidget(m_lineGrid, 1);
     qui::DBGrid *grid = m_lineGrid->grid();
     grid->setReadOnly(false);
-    qui::GridColumn sn(QStringLiteral("stock_sn"), QStringLiteral("序"), 40);
-    sn.readOnly = true;
-    qui::GridColumn item(QStringLiteral("item_no"), QStringLiteral("產品編號"), 110);
-    item.button = true;
-    auto readOnly = [](qui::GridColumn c) {
-        c.readOnly = true;
-        return c;
-    };
-    qui::GridColumn batch(QStringLiteral("item_part"), QStringLiteral("批號"), 70);
-    batch.readOnly = !(kind().word == quelt::kind::saleReturn || kind().word == quelt::kind::purchase);
-    qui::GridColumn cost(QStringLiteral("item_cost"), QStringLiteral("成本"), 70);
-    cost.visible = rights().cost;
-    grid->setColumns({sn, item, {QStringLiteral("item_name"), QStringLiteral("品名"), 160},
-                      {QStringLiteral("item_H"), QStringLiteral("長"), 50}, {QStringLiteral("item_K"), QStringLiteral("寬"), 50},
-                      readOnly({QStringLiteral("item_q2"), QStringLiteral("材積"), 50}),
-                      {QStringLiteral("item_q"), QStringLiteral("數量"), 60},
-                      {QStringLiteral("item_sp"), QStringLiteral("顏色"), 40}, {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 40},
-                      readOnly({QStringLiteral("item_ps"), QStringLiteral("單位"), 40}),
-                      readOnly({QStringLiteral("item_p0"), QStringLiteral("定價"), 70}),
-                      {QStringLiteral("item_dis"), QStringLiteral("折數%"), 50}, {QStringLiteral("item_p"), QStringLiteral("單價"), 70},
-                      {QStringLiteral("item_ms"), QStringLiteral("折讓"), 60}, {QStringLiteral("item_s"), QStringLiteral("小計"), 80},
-                      batch, {QStringLiteral("stock_store"), QStringLiteral("倉庫"), 80},
-                      {QStringLiteral("stock_area"), QStringLiteral("儲位"), 60}, {QStringLiteral("item_memo"), QStringLiteral("備註"), 100},
-                      readOnly({QStringLiteral("srec_type"), QStringLiteral("來源"), 50}),
-                      readOnly({QStringLiteral("srec_no"), QStringLiteral("來源單號"), 90}), cost});
+    grid->setColumns(lineColumns());
     grid->setDataset(&lines());
     grid->onEditButtonClick = [this](int) { pickProducts(); };
     buildLineTools(linesPage, buttons, gridRow);
@@ -224,6 +213,35 @@ void TradeDocumentWindow::buildPages()
     m_pages->addTab(remarksPage, QStringLiteral("備註"));
 
     m_pages->addTab(buildPaymentsPage(), QStringLiteral("結帳明細"));
+}
+
+std::vector<qui::GridColumn> TradeDocumentWindow::lineColumns() const
+{
+    qui::GridColumn sn(QStringLiteral("stock_sn"), QStringLiteral("序"), 40);
+    sn.readOnly = true;
+    qui::GridColumn item(QStringLiteral("item_no"), QStringLiteral("產品編號"), 110);
+    item.button = true;
+    auto readOnly = [](qui::GridColumn c) {
+        c.readOnly = true;
+        return c;
+    };
+    qui::GridColumn batch(QStringLiteral("item_part"), QStringLiteral("批號"), 70);
+    batch.readOnly = !(kind().word == quelt::kind::saleReturn || kind().word == quelt::kind::purchase);
+    qui::GridColumn cost(QStringLiteral("item_cost"), QStringLiteral("成本"), 70);
+    cost.visible = rights().cost;
+    return {sn, item, {QStringLiteral("item_name"), QStringLiteral("品名"), 160},
+                      {QStringLiteral("item_H"), QStringLiteral("長"), 50}, {QStringLiteral("item_K"), QStringLiteral("寬"), 50},
+                      readOnly({QStringLiteral("item_q2"), QStringLiteral("材積"), 50}),
+                      {QStringLiteral("item_q"), QStringLiteral("數量"), 60},
+                      {QStringLiteral("item_sp"), QStringLiteral("顏色"), 40}, {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 40},
+                      readOnly({QStringLiteral("item_ps"), QStringLiteral("單位"), 40}),
+                      readOnly({QStringLiteral("item_p0"), QStringLiteral("定價"), 70}),
+                      {QStringLiteral("item_dis"), QStringLiteral("折數%"), 50}, {QStringLiteral("item_p"), QStringLiteral("單價"), 70},
+                      {QStringLiteral("item_ms"), QStringLiteral("折讓"), 60}, {QStringLiteral("item_s"), QStringLiteral("小計"), 80},
+                      batch, {QStringLiteral("stock_store"), QStringLiteral("倉庫"), 80},
+                      {QStringLiteral("stock_area"), QStringLiteral("儲位"), 60}, {QStringLiteral("item_memo"), QStringLiteral("備註"), 100},
+                      readOnly({QStringLiteral("srec_type"), QStringLiteral("來源"), 50}),
+                      readOnly({QStringLiteral("srec_no"), QStringLiteral("來源單號"), 90}), cost};
 }
 
 void TradeDocumentWindow::buildFooter(QWidget *area)
@@ -251,6 +269,11 @@ void TradeDocumentWindow::openLists()
     openList(m_warehouses, QStringLiteral("select * from store where comp = ? order by store_no"));
     openList(m_currencies, QStringLiteral("select * from cuery where comp = ?"));
     openList(m_users, QStringLiteral("select * from account where comp = ?"));
+    if (m_paymentMethodBox) {
+        openList(m_paymentMethods, QStringLiteral("select * from catlog where comp = ? and cat_type = 'A' order by sn, cat_name"));
+        m_paymentMethodBox->setListSource(&m_paymentMethods, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
+        m_paymentMethodBox->setDataField(&header(), QStringLiteral("stock_pay"));
+    }
     m_warehouseBox->setListSource(&m_warehouses, QStringLiteral("store_no"), QStringLiteral("store_no"));
     m_warehouseBox->setDataField(&header(), QStringLiteral("stock_store"));
     m_currencyBox->setListSource(&m_currencies, QStringLiteral("cuery_no"), QStringLiteral("cuery_no"));

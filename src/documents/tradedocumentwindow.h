@@ -189,6 +189,7 @@ public:
     QPushButton *addressWizardButton() const { return m_addressWizardButton; }
     QPushButton *deliveryAddressWizardButton() const { return m_deliveryAddressWizardButton; }
     qui::DBComboBox *categoryBox() const { return m_categoryBox; }
+    qui::DBLookupComboBox *paymentMethodBox() const { return m_paymentMethodBox; }   // nullptr for kinds without it
     QGroupBox *receiverGroup() const { return m_receiverGroup; }
     qui::DBEdit *taxRateEdit() const { return m_taxRateEdit; }
     QPushButton *mapButton() const { return m_mapButton; }
@@ -219,6 +220,18 @@ protected:
     virtual bool typePartyCode(const QString &code);
     /// A product number typed or picked on the current line.
     virtual bool enterProduct(const QString &typed);
+    /// The party of a typed code; a code of no party is refused.
+    std::optional<PickedParty> findParty(const QString &code);
+    /// The product of the current line.
+    QString currentLineItem() const;
+    /// The columns of the line grid.
+    virtual std::vector<qui::GridColumn> lineColumns() const;
+    /// Buttons of a variant beside "結帳" and "刪除" of the payments page.
+    virtual void addPaymentTools(QWidget *, QHBoxLayout *) {}
+    /// The party's price level, and the rate the lines were priced at.
+    void setCustomerLevel(const QString &level) { m_customerLevel = level; }
+    double &pricedRate() { return m_oldRate; }
+    const qdb::Dataset &warehouses() const { return m_warehouses; }
     /// Text typed into a value column of the current line.
     bool typeLineValue(const char *column, const QString &text);
     void showNotice(const quelt::Notice &notice);
@@ -227,7 +240,6 @@ protected:
     quelt::PriceRule m_priceRule;
 
 private:
-    friend class NewGoodsReceiptWindow;   // (being removed)
     void buildHeader(QWidget *area);
     void buildPages();
     void buildFooter(QWidget *area);
@@ -235,9 +247,6 @@ private:
 
     /// The remarks of the party's latest document of the kind.
     void carryRemarks(const QString &party);
-    /// The party of a typed code; a code of no party is refused.
-    std::optional<PickedParty> findParty(const QString &code);
-
     quelt::CalsumParams m_calsum;
     QString m_customerLevel;   // the party's price level
     QString m_safetyStock;     // safety stock of the product last entered
@@ -247,6 +256,7 @@ private:
     qdb::Dataset m_warehouses;
     qdb::Dataset m_currencies;
     qdb::Dataset m_users;
+    qdb::Dataset m_paymentMethods;
 
     QLabel *m_title = nullptr;
     qui::DBMaskEdit *m_dateEdit = nullptr;
@@ -292,7 +302,6 @@ private:
     void calendarChosen(const QString &date);
     bool prepareLineInsert();
     bool takeOverLine(const SourceLine &source, double quantity, bool quantityFirst);
-    QString currentLineItem() const;
     void showComponents();
     void lineChanged();
     bool editHeader();
@@ -333,6 +342,7 @@ private:
     QPushButton *m_addressWizardButton = nullptr;
     QPushButton *m_deliveryAddressWizardButton = nullptr;
     qui::DBComboBox *m_categoryBox = nullptr;
+    qui::DBLookupComboBox *m_paymentMethodBox = nullptr;
     QPushButton *m_mapButton = nullptr;
     QPushButton *m_accountMonthButton = nullptr;
     QPushButton *m_invoiceDateButton = nullptr;

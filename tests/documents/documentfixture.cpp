@@ -33,14 +33,9 @@ void DocumentTest::SetUp()
 std::unique_ptr<TradeDocumentWindow> DocumentTest::openEditor(const QString &kind)
 {
     main_stock_type = kind;
-    QString name = QStringLiteral("stock");
-    if (kind == QStringLiteral("銷貨退回"))
-        name = QStringLiteral("stock_2");
-    else if (kind == QStringLiteral("進貨"))
-        name = QStringLiteral("stock_3");
-    else if (kind == QStringLiteral("進貨退回"))
-        name = QStringLiteral("stock_4");
-    return std::make_unique<TradeDocumentWindow>(nullptr, name);
+    const quelt::DocKind *k = quelt::findDocKind(kind);
+    return std::unique_ptr<TradeDocumentWindow>(
+        DocumentEditorWindow::create<TradeDocumentWindow>(nullptr, k ? k->formName : QStringLiteral("stock")));
 }
 
 void DocumentTest::pickProducts(TradeDocumentWindow &w, const std::vector<int> &rows)

@@ -20,7 +20,7 @@ protected:
     std::unique_ptr<Receipt> openReceipt()
     {
         main_stock_type = QStringLiteral("進貨");
-        return std::make_unique<Receipt>(nullptr);
+        return std::unique_ptr<Receipt>(DocumentEditorWindow::create<Receipt>(nullptr));
     }
     /// A new receipt from S001 with one line per (product, quantity, price).
     std::unique_ptr<Receipt> receipt(const std::vector<std::tuple<const char *, const char *, const char *>> &lines)
@@ -587,7 +587,7 @@ TEST_P(ReceiptTest, PaymentsRoundingToZeroAreDropped)
 TEST_P(ReceiptTest, AFailedSaveWritesNothing)
 {
     auto w = receipt({{"N001", "2", "5"}, {"A001", "1", "12"}});
-    w->afterWriteHook = [](QString *error) {
+    w->session().afterWrite = [](QString *error) {
         *error = QStringLiteral("forced failure");
         return false;
     };
@@ -598,7 +598,7 @@ TEST_P(ReceiptTest, AFailedSaveWritesNothing)
     EXPECT_EQ(count("select count(*) from stock_item"), 0);
     EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 10);
     EXPECT_EQ(w->mode(), Receipt::Mode::Add);
-    w->afterWriteHook = nullptr;
+    w->session().afterWrite = nullptr;
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(count("select count(*) from item where item_no = 'N001'"), 1);
     EXPECT_EQ(count("select count(*) from stock_item"), 2);

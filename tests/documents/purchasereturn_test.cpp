@@ -70,7 +70,7 @@ TEST_P(PurchaseReturnTest, SettlementOpensAsThePayablesPlaceholderAndClosesWithT
     grant("D04");
     grant("F03");
     main_stock_type = QString::fromUtf8("進貨退回");
-    auto *w = new TradeDocumentWindow(&form, QStringLiteral("stock_4"));
+    auto *w = DocumentEditorWindow::create<TradeDocumentWindow>(&form, QStringLiteral("stock_4"));
     form.openChild(w);
     const QString number = saveReturn(*w, 5, 100);
     exec(QStringLiteral("insert into acct_stock (comp, stock_no, stock_type, acct_type, acct_no, acct_date, stock_re) "

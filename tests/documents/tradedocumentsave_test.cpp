@@ -313,7 +313,7 @@ TEST_P(SaveTest, FailureHalfWayLeavesTheDatabaseUnchanged)
 TEST_P(SaveTest, FailureAfterTheWritesOfASavedDocumentRollsBack)
 {
     auto w = receive(5, QStringLiteral("15"));
-    w->afterWriteHook = [](QString *error) {
+    w->session().afterWrite = [](QString *error) {
         *error = QStringLiteral("forced failure");
         return false;
     };
@@ -325,7 +325,7 @@ TEST_P(SaveTest, FailureAfterTheWritesOfASavedDocumentRollsBack)
     EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), 5);
     EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 15);
     EXPECT_DOUBLE_EQ(w->lines().fieldByName("item_q").asFloat(), 9);
-    w->afterWriteHook = nullptr;
+    w->session().afterWrite = nullptr;
     w->toolbar()->saveButton()->click();
     EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), 9);
     EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 20);
