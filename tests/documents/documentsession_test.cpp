@@ -1,0 +1,361 @@
+// The document session and posting without any window: saving, numbering,
+// a failed save leaving nothing, deletion by reversal and its refusals, the
+// cost rules, the cited consignment lines, new products, order money rows,
+// typed dates, browsing and approval - on both engines.
+
+#include <gtest/gtest.h>
+
+#include "common/dockind.h"
+#include "common/globals.h"
+#include "common/linerules.h"
+#include "documents/documentsession.h"
+#include "documents/posting.h"
+#include "platform/sys/clock.h"
+#include "support/testdb.h"
+
+using quelt::DocumentSession;
+
+namespace {
+
+const QString kComp = QStringLiteral("測試公司");
+const QString kStore = QStringLiteral("總倉");
+
+const quelt::DocKind &kindOf(const char *formName)
+{
+    return *quelt::findDocKindByName(QString::fromUtf8(formName));
+}
+
+} // namespace
+
+class DocumentSessionTest : public ::testing::TestWithParam<qdb::Engine> {
+protected:
+    void SetUp() override
+    {
+        quelt::resetGlobals();
+        qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
+        m_db = std::make_unique<qtest::TestDatabase>(GetParam());
+        main_comp = kComp;
+        main_user_name = QStringLiteral("測試員");
+        main_user_store = kStore;
+        main_no_prefix = QStringLiteral("R");
+        main_qty_fmt = QStringLiteral("%.0f");
+        main_price_fmt = QStringLiteral("%.2f");
+        main_amt_fmt = QStringLiteral("%.0f");
+        main_tax_rate = QStringLiteral("0.05");
+        main_cost_method = QStringLiteral("1");
+        main_below_cost = QStringLiteral("Y");
+        main_below_stock = QStringLiteral("Y");
+        exec("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)", {kComp});
+        exec("insert into store (comp, store_no) values (?, ?)", {kComp, kStore});
+        for (const char *item : {"A001", "A002"})
+            exec("insert into item (comp, item_no, item_name, item_ps, item_p0, item_cost, item_open) "
+                 "values (?, ?, '螺絲', '個', 100, 10, 'Y')",
+                 {kComp, QString::fromUtf8(item)});
+    }
+    void TearDown() override
+    {
+        m_db.reset();
+        qsys::clearFixedNow();
+        quelt::resetGlobals();
+    }
+
+    qdb::Connection &db() { return m_db->connection(); }
+    void exec(const char *sql, const QVariantList &values = {})
+    {
+        ASSERT_TRUE(db().exec(QString::fromUtf8(sql), values)) << sql << ": " << db().lastError().toStdString();
+    }
+    double number(const char *sql, const QVariantList &values = {})
+    {
+        return db().scalar(QString::fromUtf8(sql), values).toDouble();
+    }
+    double cost(const char *item) { return number("select item_cost from item where item_no = ?", {QString::fromUtf8(item)}); }
+    double onHand(const char *item)
+    {
+        return number("select coalesce(sum(stock_num), 0) from stock_item where item_no = ?", {QString::fromUtf8(item)});
+    }
+
+    /// A new document of `kind` for `party` with lines of (item, quantity, price).
+    std::unique_ptr<DocumentSession> start(const quelt::DocKind &kind, const QString &party,
+                                           const std::vector<std::tuple<const char *, double, double>> &lines)
+    {
+        auto s = std::make_unique<DocumentSession>(db(), kind);
+        EXPECT_TRUE(s->addNew());
+        s->header().fieldByName(QStringLiteral("stock_ip")).setValue(party);
+        for (const auto &[item, quantity, price] : lines)
+            addLine(*s, item, quantity, price);
+        return s;
+    }
+    void addLine(DocumentSession &s, const char *item, double quantity, double price)
+    {
+        ASSERT_TRUE(s.lines().append());
+        quelt::LineValues line = quelt::readLine(s.lines());
+        line.item_no = QString::fromUtf8(item);
+        line.item_name = QStringLiteral("螺絲");
+        line.item_p0 = 100;
+        quelt::typePrice(line, s.lineRules(), QString::number(price));
+        quelt::typeQuantity(line, s.lineRules(), QString::number(quantity));
+        ASSERT_TRUE(quelt::writeLine(s.lines(), line));
+        ASSERT_TRUE(s.lines().post());
+    }
+    QString saved(DocumentSession &s)
+    {
+        const DocumentSession::Saved out = s.save();
+        EXPECT_TRUE(out.result) << out.result.message().toStdString();
+        return out.number;
+    }
+
+    std::unique_ptr<qtest::TestDatabase> m_db;
+};
+
+TEST_P(DocumentSessionTest, ASaveNumbersWritesAndShowsTheDocument)
+{
+    auto s = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 3, 50}, {"A002", 2, 20}});
+    const QString stored = saved(*s);
+    EXPECT_EQ(stored, QStringLiteral("R1130517001"));
+    EXPECT_EQ(s->mode(), DocumentSession::Mode::Save);
+    EXPECT_EQ(s->number(), stored);
+    EXPECT_EQ(s->lines().recordCount(), 2);
+    EXPECT_DOUBLE_EQ(onHand("A001"), -3);   // a sale moves stock out
+    EXPECT_DOUBLE_EQ(number("select stock_sum from stock_m where stock_no = ?", {stored}), 190);
+    EXPECT_EQ(db().scalar(QStringLiteral("select max(stock_sn) from stock_item where stock_no = ?"), {stored}).toString(),
+              QStringLiteral("002"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select stock_save from stock_m where stock_no = ?"), {stored}).toString(),
+              QStringLiteral("測試員"));
+    // The next document of the day takes the next number.
+    auto next = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 1, 50}});
+    EXPECT_EQ(saved(*next), QStringLiteral("R1130517002"));
+}
+
+TEST_P(DocumentSessionTest, ANumberTakenMeanwhileIsRenumbered)
+{
+    auto s = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 1, 50}});
+    auto other = start(kindOf("stock"), QStringLiteral("C001"), {{"A002", 1, 50}});
+    ASSERT_EQ(s->number(), other->number());
+    EXPECT_EQ(saved(*other), QStringLiteral("R1130517001"));
+    const DocumentSession::Saved out = s->save();
+    ASSERT_TRUE(out.result);
+    EXPECT_TRUE(out.renumbered);
+    EXPECT_EQ(out.number, QStringLiteral("R1130517002"));
+    EXPECT_EQ(number("select count(*) from stock_item where stock_no = 'R1130517002' and item_no = 'A001'"), 1);
+}
+
+TEST_P(DocumentSessionTest, AFailedSaveWritesNothingAndKeepsWhatWasEntered)
+{
+    main_cost_method = QStringLiteral("1");
+    auto s = start(kindOf("stock_3"), QStringLiteral("S001"), {{"A001", 5, 12}});
+    s->afterWrite = [](QString *error) {
+        *error = QStringLiteral("強制失敗");
+        return false;
+    };
+    const DocumentSession::Saved out = s->save();
+    EXPECT_FALSE(out.result);
+    EXPECT_EQ(out.result.message(), QStringLiteral("強制失敗"));
+    EXPECT_EQ(number("select count(*) from stock_m"), 0);
+    EXPECT_EQ(number("select count(*) from stock_item"), 0);
+    EXPECT_DOUBLE_EQ(cost("A001"), 10);   // the cost rule ran inside the rolled-back transaction
+    EXPECT_TRUE(s->isNew());
+    EXPECT_EQ(s->lines().recordCount(), 1);
+    s->afterWrite = nullptr;
+    EXPECT_FALSE(saved(*s).isEmpty());
+    EXPECT_DOUBLE_EQ(cost("A001"), 12);
+}
+
+TEST_P(DocumentSessionTest, TheHeaderIsCheckedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char *name, *party, *store, *message;
+    };
+    const Case cases[] = {
+        {"no party", "", "總倉", "客戶編號不可以為空!"},
+        {"blank party", "  ", "總倉", "客戶編號不可以為空!"},
+        {"no warehouse", "C001", "", "倉庫不可以為空!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = start(kindOf("stock"), QString::fromUtf8(c.party), {{"A001", 1, 50}});
+        s->header().fieldByName(QStringLiteral("stock_store")).setValue(QString::fromUtf8(c.store));
+        const DocumentSession::Saved out = s->save();
+        EXPECT_EQ(out.result.message(), QString::fromUtf8(c.message));
+        EXPECT_EQ(number("select count(*) from stock_m"), 0);
+    }
+}
+
+TEST_P(DocumentSessionTest, CostRulesOnSaveAndDelete)
+{
+    struct Case {
+        const char *name, *method, *formName;
+        double quantity, price, costAfterSave, costAfterDelete;
+    };
+    // 100 on hand at cost 10 (an earlier receipt at 10).
+    const Case cases[] = {
+        {"last price, receipt", "1", "stock_3", 50, 13, 13, 10},
+        {"moving average, receipt", "2", "stock_3", 50, 13, 11, 10},
+        {"moving average, return", "2", "stock_4", 50, 13, 7, 10},
+        {"sale sets no cost", "2", "stock", 50, 13, 10, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from stock_item");
+        exec("delete from stock_m");
+        exec("update item set item_cost = 10");
+        exec("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, item_q, item_p, "
+             "item_cost, stock_num, rec_type) values (?, '進貨', 'R1130501001', '001', '2024/05/01', 'A001', 100, 10, "
+             "10, 100, 'S')",
+             {kComp});
+        main_cost_method = QString::fromUtf8(c.method);
+        auto s = start(kindOf(c.formName), QStringLiteral("S001"), {{"A001", c.quantity, c.price}});
+        saved(*s);
+        EXPECT_DOUBLE_EQ(cost("A001"), c.costAfterSave);
+        EXPECT_TRUE(s->checkRemovable());
+        EXPECT_TRUE(s->remove());
+        EXPECT_DOUBLE_EQ(cost("A001"), c.costAfterDelete);
+        EXPECT_DOUBLE_EQ(onHand("A001"), 100);
+        EXPECT_EQ(number("select count(*) from stock_m where stock_no like 'R1130517%'"), 0);
+    }
+}
+
+TEST_P(DocumentSessionTest, DeletionIsRefusedWhileMoneyOrSerialsHangOnTheDocument)
+{
+    struct Case {
+        const char *name, *formName, *sql, *message;
+    };
+    const Case cases[] = {
+        {"payment taken", "stock",
+         "insert into acct_stock (comp, stock_no, stock_type, acct_type, sn, stock_re) values (?, ?, '銷貨', '銷貨', '01', 10)",
+         "已有收款記錄不可刪除!"},
+        {"serial entered", "stock",
+         "insert into stock_itemsn (comp, stock_no, stock_type, item_no, item_sn) values (?, ?, '銷貨', 'A001', 'SN1')",
+         "序號資料不為空無法刪除!"},
+        {"deposit on an order", "order_2",
+         "insert into acct_over (comp, rec_no, stock_type, sn, acct_over) values (?, ?, '訂購', '01', 500)",
+         "已收款不可刪除!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = start(kindOf(c.formName), QStringLiteral("C001"), {{"A001", 1, 50}});
+        const QString stored = saved(*s);
+        exec(c.sql, {kComp, stored});
+        s->reopen();
+        EXPECT_EQ(s->checkRemovable().message(), QString::fromUtf8(c.message));
+        exec("delete from acct_stock");
+        exec("delete from stock_itemsn");
+        exec("delete from acct_over");
+        s->reopen();
+        EXPECT_TRUE(s->checkRemovable());
+        EXPECT_TRUE(s->remove());
+        EXPECT_EQ(number("select count(*) from stock_m where stock_no = ?", {stored}), 0);
+    }
+}
+
+TEST_P(DocumentSessionTest, ASaleDrawnOnAConsignmentKeepsWhatIsStillOut)
+{
+    exec("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, item_sp, item_sp1, "
+         "item_q, stock_num, rec_type) values (?, '寄賣', 'R1130501001', '001', '2024/05/01', 'A001', '', '', 10, -10, 'S')",
+         {kComp});
+    auto s = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 4, 50}});
+    s->lines().edit();
+    s->lines().fieldByName(QStringLiteral("srec_type")).setValue(QStringLiteral("寄賣"));
+    s->lines().fieldByName(QStringLiteral("srec_no")).setValue(QStringLiteral("R1130501001"));
+    s->lines().post();
+    saved(*s);
+    const char *consigned = "select %1 from stock_item where stock_type = '寄賣'";
+    EXPECT_DOUBLE_EQ(number(QString::fromUtf8(consigned).arg(QStringLiteral("item_q2")).toUtf8().constData()), 4);
+    EXPECT_DOUBLE_EQ(number(QString::fromUtf8(consigned).arg(QStringLiteral("stock_num")).toUtf8().constData()), -6);
+    // Deleting the sale gives the consignment its quantity back.
+    EXPECT_TRUE(s->remove());
+    EXPECT_DOUBLE_EQ(number(QString::fromUtf8(consigned).arg(QStringLiteral("stock_num")).toUtf8().constData()), -10);
+}
+
+TEST_P(DocumentSessionTest, ANewGoodsReceiptAddsItsNewProductsInTheSameTransaction)
+{
+    auto s = start(kindOf("stock_5"), QStringLiteral("S001"), {{"N001", 2, 30}, {"A001", 1, 30}});
+    s->afterWrite = [](QString *error) {
+        *error = QStringLiteral("強制失敗");
+        return false;
+    };
+    EXPECT_FALSE(s->save().result);
+    EXPECT_EQ(number("select count(*) from item where item_no = 'N001'"), 0);
+    s->afterWrite = nullptr;
+    saved(*s);
+    EXPECT_EQ(number("select count(*) from item where item_no = 'N001'"), 1);
+    EXPECT_EQ(number("select count(*) from item"), 3);
+}
+
+TEST_P(DocumentSessionTest, AnOrdersDepositsAreNumberedEmptyOnesDroppedAndNoStockMoves)
+{
+    auto s = start(kindOf("order_2"), QStringLiteral("C001"), {{"A001", 5, 50}});
+    qdb::Dataset &deposits = s->moneyRows();
+    for (double amount : {500.0, 0.0, 300.0}) {
+        ASSERT_TRUE(deposits.append());
+        deposits.fieldByName(QStringLiteral("acct_over")).setValue(amount);
+        ASSERT_TRUE(deposits.post());
+    }
+    const QString stored = saved(*s);
+    EXPECT_EQ(number("select count(*) from acct_over where rec_no = ?", {stored}), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("select min(sn) from acct_over where rec_no = ?"), {stored}).toString(),
+              QStringLiteral("02"));
+    EXPECT_DOUBLE_EQ(onHand("A001"), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select rec_type from stock_item where stock_no = ?"), {stored}).toString(),
+              QStringLiteral("O"));
+}
+
+TEST_P(DocumentSessionTest, ATypedDateIsTakenOnlyOnANewDocument)
+{
+    struct Case {
+        const char *name;
+        bool stored;
+        const char *typed, *message, *dateAfter;
+    };
+    const Case cases[] = {
+        {"new, a date", false, "2024/03/02", "", "2024/03/02"},
+        {"new, no date", false, "2024/02/30", "日期格式錯誤", "2024/05/17"},
+        {"stored, a date", true, "2024/03/02", "", "2024/05/17"},
+        {"stored, no date", true, "abc", "日期格式錯誤", "2024/05/17"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 1, 50}});
+        if (c.stored)
+            saved(*s);
+        const quelt::Result r = s->typeDate(QString::fromUtf8(c.typed));
+        EXPECT_EQ(r.ok(), !c.stored && QByteArray(c.message).isEmpty());
+        EXPECT_EQ(r.message(), QString::fromUtf8(c.message));
+        EXPECT_EQ(s->header().fieldByName(QStringLiteral("stock_date")).asString(), QString::fromUtf8(c.dateAfter));
+        if (!c.stored)   // the number follows the date
+            EXPECT_TRUE(s->number().startsWith(QStringLiteral("R113") + QString::fromUtf8(c.dateAfter).mid(5, 2)));
+        s->cancel();
+        exec("delete from stock_item");
+        exec("delete from stock_m");
+    }
+}
+
+TEST_P(DocumentSessionTest, BrowsingStaysInTheSelectionAndApprovalIsWrittenAtOnce)
+{
+    QStringList numbers;
+    for (const char *party : {"C001", "C002", "C001"}) {
+        auto s = start(kindOf("stock"), QString::fromUtf8(party), {{"A001", 1, 50}});
+        numbers << saved(*s);
+    }
+    DocumentSession s(db(), kindOf("stock"));
+    ASSERT_TRUE(s.openLatest());
+    EXPECT_EQ(s.number(), numbers[2]);
+    DocumentFilter filter;
+    filter.field = QStringLiteral("stock_ip");
+    filter.keyword = QStringLiteral("C001");
+    s.setBrowseFilter(filter);
+    EXPECT_TRUE(s.browse(false));
+    EXPECT_EQ(s.number(), numbers[0]);   // the C002 document is outside the selection
+    EXPECT_FALSE(s.browse(false));
+    EXPECT_EQ(s.number(), numbers[0]);   // at the end the document stays
+
+    EXPECT_TRUE(s.approve(QStringLiteral("主管"), QStringLiteral("2024/05/17")));
+    EXPECT_EQ(db().scalar(QStringLiteral("select stock_lock from stock_m where stock_no = ?"), {numbers[0]}).toString(),
+              QStringLiteral("主管"));
+    EXPECT_FALSE(s.approve(QStringLiteral("主管"), QStringLiteral("2024/05/17")));   // approved already
+    EXPECT_TRUE(s.withdrawApproval());
+    EXPECT_FALSE(s.isApproved());
+    ASSERT_TRUE(s.addNew());
+    EXPECT_FALSE(s.approve(QStringLiteral("主管"), QStringLiteral("2024/05/17")));   // nothing stored to approve
+}
+
+QUELT_INSTANTIATE_ENGINES(DocumentSessionTest);
