@@ -1,6 +1,7 @@
 // The sale and purchase editor driven as a user drives it: opening each
 // kind, a new document, the party, lines through the product picker,
-// totals, browsing, approval, the button states and leaving.
+// totals and the button states (what every editor does alike is the shared
+// editor suite's: support/editorsuite.h).
 
 #include "common/globals.h"
 #include "documentfixture.h"
@@ -117,27 +118,6 @@ TEST_P(EditorTest, NumberFollowsTheDate)
     EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("X001"));
 }
 
-TEST_P(EditorTest, TypedNumberOpensThatDocumentOrTheLatest)
-{
-    for (const char *n : {"R1130510001", "R1130511001"})
-        storeDocument(QStringLiteral("銷貨"), QString::fromUtf8(n), QStringLiteral("2024/05/10"),
-                      QStringLiteral("A001"), 1, 100, -1);
-    auto w = openEditor(QStringLiteral("銷貨"));
-    struct Case {
-        const char *typed, *shown;
-    } cases[] = {{"R1130510001", "R1130510001"}, {"NONE", "R1130511001"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed);
-        w->header().fieldByName("stock_no").setText(QString::fromUtf8(c.typed));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QString::fromUtf8(c.shown));
-        EXPECT_EQ(w->mode(), Editor::Mode::Save);
-    }
-    // The date of a saved document is not typed.
-    EXPECT_FALSE(w->header().fieldByName("stock_date").setText(QStringLiteral("2024/06/01")));
-    EXPECT_EQ(w->header().fieldByName("stock_date").asString(), QStringLiteral("2024/05/10"));
-}
-
 TEST_P(EditorTest, PartyChoicesByCodeAndWalkIn)
 {
     auto w = openEditor(QStringLiteral("銷貨"));
@@ -168,75 +148,6 @@ TEST_P(EditorTest, SaveRefusesWithoutPartyOrWarehouse)
     EXPECT_EQ(count("select count(*) from stock_m"), 0);
     EXPECT_EQ(w->mode(), Editor::Mode::Add);
 }
-
-TEST_P(EditorTest, BrowsingOpeningByNumberAndApproval)
-{
-    for (const char *n : {"R1130510001", "R1130511001", "R1130512001"})
-        storeDocument(QStringLiteral("銷貨"), QString::fromUtf8(n), QStringLiteral("2024/05/10"),
-                      QStringLiteral("A001"), 1, 100, -1);
-    main_stock_no = QStringLiteral("R1130511001");
-    auto w = openEditor(QStringLiteral("銷貨"));
-    EXPECT_TRUE(main_stock_no.isEmpty());
-    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130511001"));
-    EXPECT_EQ(w->lines().recordCount(), 1);
-    w->toolbar()->nextButton()->click();
-    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130512001"));
-    w->toolbar()->nextButton()->click();   // the last stays
-    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130512001"));
-    w->toolbar()->previousButton()->click();
-    w->toolbar()->previousButton()->click();
-    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130510001"));
-
-    w->toolbar()->approveButton()->click();
-    EXPECT_EQ(scalar("select stock_lock from stock_m where stock_no = 'R1130510001'").toString(),
-              QStringLiteral("測試員"));
-    EXPECT_TRUE(w->toolbar()->withdrawButton()->isEnabled());
-    EXPECT_FALSE(w->toolbar()->approveButton()->isEnabled());
-    EXPECT_FALSE(w->toolbar()->deleteButton()->isEnabled());
-    // An edit of an approved document cannot be saved or deleted.
-    w->lines().first();
-    typeLine(*w, "item_q", QStringLiteral("5"));
-    EXPECT_FALSE(w->toolbar()->saveButton()->isEnabled());
-    w->save();
-    w->deleteRecord();
-    EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), -3);
-    EXPECT_EQ(count("select count(*) from stock_m where stock_no = 'R1130510001'"), 1);
-    w->toolbar()->cancelButton()->click();
-    w->toolbar()->withdrawButton()->click();
-    EXPECT_EQ(scalar("select stock_lock from stock_m where stock_no = 'R1130510001'").toString(), QString());
-    EXPECT_TRUE(w->toolbar()->deleteButton()->isEnabled());
-}
-
-TEST_P(EditorTest, LeavingWithUnsavedLinesAsks)
-{
-    storeDocument(QStringLiteral("銷貨"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
-                  QStringLiteral("A001"), 1, 100, -1);
-    auto w = openEditor(QStringLiteral("銷貨"));
-    EXPECT_TRUE(w->confirmLeave());   // nothing changed: no question
-    EXPECT_TRUE(script->messages().empty());
-    pickProducts(*w, {2});
-    script->answer(QMessageBox::No);
-    EXPECT_FALSE(w->confirmLeave());
-    EXPECT_EQ(script->lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
-    EXPECT_EQ(script->lastCaption(), QStringLiteral("離開確認"));
-    script->answer(QMessageBox::Yes);
-    EXPECT_TRUE(w->confirmLeave());
-}
-
-TEST_P(EditorTest, CancelOfANewDocumentShowsTheOneBefore)
-{
-    storeDocument(QStringLiteral("銷貨"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
-                  QStringLiteral("A001"), 1, 100, -1);
-    auto w = openEditor(QStringLiteral("銷貨"));
-    w->toolbar()->addButton()->click();
-    pickProducts(*w, {2});
-    w->toolbar()->cancelButton()->click();
-    EXPECT_EQ(w->mode(), Editor::Mode::Save);
-    EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130510001"));
-    EXPECT_EQ(w->lines().recordCount(), 1);
-    EXPECT_EQ(count("select count(*) from stock_m"), 1);
-}
-
 
 TEST_P(EditorTest, RightsKeptByTheWindowDecideTheButtons)
 {

@@ -1,0 +1,314 @@
+#include "support/editorsuite.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLayout>
+#include <QMap>
+#include <QWidget>
+
+#include "common/dockind.h"
+#include "common/globals.h"
+#include "documents/documenteditorwindow.h"
+#include "platform/sys/clock.h"
+#include "shell/connections.h"
+#include "shell/recordtoolbar.h"
+#include "shell/windowregistry.h"
+
+namespace qtest {
+
+namespace {
+
+const QString kComp = QStringLiteral("測試公司");
+const QString kStore = QStringLiteral("總倉");
+
+const quelt::DocKind &kindOf(const std::string &formName)
+{
+    return *quelt::findDocKindByName(QString::fromStdString(formName));
+}
+
+// The cells of a grid layout that hold more than one widget visible on its page.
+QStringList crowdedCells(QGridLayout *grid)
+{
+    QMap<QPair<int, int>, QStringList> cells;
+    for (int i = 0; i < grid->count(); ++i) {
+        QWidget *w = grid->itemAt(i)->widget();
+        if (!w || !w->isVisibleTo(grid->parentWidget()))
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        for (int r = row; r < row + rows; ++r)
+            for (int c = column; c < column + columns; ++c)
+                cells[{r, c}] << (w->objectName().isEmpty() ? QString::fromUtf8(w->metaObject()->className())
+                                                            : w->objectName());
+    }
+    QStringList crowded;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        if (it.value().size() > 1)
+            crowded << QStringLiteral("(%1,%2): %3").arg(it.key().first).arg(it.key().second).arg(it.value().join(u' '));
+    return crowded;
+}
+
+} // namespace
+
+std::vector<EditorCase> editorCases(const char *formName)
+{
+    std::vector<EditorCase> out;
+    for (qdb::Engine engine : testEngines())
+        out.push_back({formName, engine});
+    return out;
+}
+
+std::string editorCaseName(const ::testing::TestParamInfo<EditorCase> &info)
+{
+    return engineName(info.param.engine);
+}
+
+void EditorSuite::SetUp()
+{
+    quelt::resetGlobals();
+    qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
+    m_db = std::make_unique<TestDatabase>(GetParam().engine);
+    m_dm = std::make_unique<Connections>();
+    ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->main.lastError().toStdString();
+    script = std::make_unique<qui::MessageScript>();
+    main_comp = kComp;
+    main_user_no = QStringLiteral("tester");
+    main_user_name = QStringLiteral("測試員");
+    main_user_store = kStore;
+    main_no_prefix = QStringLiteral("R");
+    main_qty_fmt = QStringLiteral("%.0f");
+    main_price_fmt = QStringLiteral("%.2f");
+    main_amt_fmt = QStringLiteral("%.0f");
+    main_tax_rate = QStringLiteral("0.05");
+    main_cost_method = QStringLiteral("1");
+    main_below_cost = main_below_stock = QStringLiteral("Y");
+    main_u_add = main_u_save = main_u_delete = main_u_ptint = main_u_lock = main_u_cost = true;
+    exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
+    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
+    exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, kStore});
+    exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_cost, item_open) "
+                        "values (?, 'A001', '螺絲', '個', 100, 10, 'Y')"),
+         {kComp});
+    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, 'C', 'C001', "
+                        "'大同', '大同五金行')"),
+         {kComp});
+    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, 'S', 'S001', "
+                        "'永豐', '永豐工業')"),
+         {kComp});
+}
+
+void EditorSuite::TearDown()
+{
+    script.reset();
+    m_dm.reset();
+    m_db.reset();
+    qsys::clearFixedNow();
+    quelt::resetGlobals();
+}
+
+qdb::Connection &EditorSuite::db()
+{
+    return m_dm->main;
+}
+
+void EditorSuite::exec(const QString &sql, const QVariantList &values)
+{
+    ASSERT_TRUE(db().exec(sql, values)) << sql.toStdString() << ": " << db().lastError().toStdString();
+}
+
+int EditorSuite::count(const QString &sql, const QVariantList &values)
+{
+    return db().scalar(sql, values).toInt();
+}
+
+QString EditorSuite::word() const
+{
+    return kindOf(GetParam().formName).word;
+}
+
+QString EditorSuite::party() const
+{
+    return kindOf(GetParam().formName).partyType == QLatin1String("S") ? QStringLiteral("S001")
+                                                                       : QStringLiteral("C001");
+}
+
+void EditorSuite::storeDocument(const QString &number, const QString &partyCode)
+{
+    const quelt::DocKind &kind = kindOf(GetParam().formName);
+    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, stock_store, rec_type, "
+                        "stock_cash, stock_cash1, stock_invtype, stock_lock, acct_type) "
+                        "values (?, ?, ?, '2024/05/01', ?, ?, ?, 'NT$', 1, '免稅', '', ?)"),
+         {kComp, kind.word, number, partyCode, kStore, kind.recType, kind.side});
+    exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, item_name, "
+                        "item_q, item_p, item_s, stock_num, stock_store, rec_type) "
+                        "values (?, ?, ?, '001', '2024/05/01', 'A001', '螺絲', 2, 50, 100, ?, ?, ?)"),
+         {kComp, kind.word, number, 2 * kind.qtySign, kStore, kind.recType});
+}
+
+std::unique_ptr<DocumentEditorWindow> EditorSuite::openEditor()
+{
+    main_stock_type = word();
+    QWidget *made = quelt::WindowRegistry::instance().create(QString::fromStdString(GetParam().formName), nullptr);
+    auto *editor = dynamic_cast<DocumentEditorWindow *>(made);
+    if (!editor)
+        delete made;
+    return std::unique_ptr<DocumentEditorWindow>(editor);
+}
+
+// ---------------------------------------------------------------- the suite
+
+TEST_P(EditorSuite, OpensTheLatestTheHandedOverOrANewDocument)
+{
+    auto fresh = openEditor();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->mode(), DocumentEditorWindow::Mode::Add);
+    EXPECT_EQ(fresh->header().fieldByName(QStringLiteral("stock_no")).asString(), QStringLiteral("R1130517001"));
+    EXPECT_EQ(fresh->header().fieldByName(QStringLiteral("stock_type")).asString(), word());
+    EXPECT_TRUE(fresh->toolbar()->saveButton()->isEnabled());
+    EXPECT_FALSE(fresh->toolbar()->addButton()->isEnabled());
+
+    storeDocument(QStringLiteral("R1130501001"), party());
+    storeDocument(QStringLiteral("R1130501002"), party());
+    auto latest = openEditor();
+    EXPECT_EQ(latest->mode(), DocumentEditorWindow::Mode::Save);
+    EXPECT_EQ(latest->session().number(), QStringLiteral("R1130501002"));
+    EXPECT_EQ(latest->lines().recordCount(), 1);
+
+    main_stock_no = QStringLiteral("R1130501001");
+    auto handed = openEditor();
+    EXPECT_EQ(handed->session().number(), QStringLiteral("R1130501001"));
+    EXPECT_TRUE(main_stock_no.isEmpty());
+}
+
+TEST_P(EditorSuite, SaveRefusesWithoutPartyThenNumbersAndStores)
+{
+    auto w = openEditor();
+    ASSERT_NE(w, nullptr);
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("客戶編號不可以為空!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m")), 0);
+    w->header().fieldByName(QStringLiteral("stock_ip")).setText(party());
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(w->mode(), DocumentEditorWindow::Mode::Save);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_no = 'R1130517001' and stock_type = ?"),
+                    {word()}),
+              1);
+    EXPECT_TRUE(w->toolbar()->addButton()->isEnabled());
+}
+
+TEST_P(EditorSuite, BrowsingStaysInTheSelectionAndApprovalBlocksSaveAndDelete)
+{
+    storeDocument(QStringLiteral("R1130501001"), party());
+    storeDocument(QStringLiteral("R1130501002"), QStringLiteral("X999"));
+    storeDocument(QStringLiteral("R1130501003"), party());
+    auto w = openEditor();
+    DocumentFilter filter;
+    filter.field = QStringLiteral("stock_ip");
+    filter.keyword = party();
+    w->session().setBrowseFilter(filter);
+    w->toolbar()->previousButton()->click();
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130501001"));
+    w->toolbar()->previousButton()->click();
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130501001"));   // the first stays
+    w->toolbar()->nextButton()->click();
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130501003"));
+
+    ASSERT_TRUE(w->toolbar()->approveButton()->isEnabled());
+    w->toolbar()->approveButton()->click();
+    EXPECT_EQ(db().scalar(QStringLiteral("select stock_lock from stock_m where stock_no = 'R1130501003'")).toString(),
+              QStringLiteral("測試員"));
+    EXPECT_FALSE(w->toolbar()->deleteButton()->isEnabled());
+    EXPECT_FALSE(w->toolbar()->approveButton()->isEnabled());
+    EXPECT_TRUE(w->toolbar()->withdrawButton()->isEnabled());
+    // An edit of an approved document is neither saved nor deleted.
+    w->lines().first();
+    w->lines().edit();
+    w->lines().fieldByName(QStringLiteral("item_memo")).setText(QStringLiteral("改"));
+    w->lines().post();
+    EXPECT_FALSE(w->toolbar()->saveButton()->isEnabled());
+    w->save();
+    w->deleteRecord();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where item_memo = '改'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_no = 'R1130501003'")), 1);
+    w->toolbar()->cancelButton()->click();
+    w->toolbar()->withdrawButton()->click();
+    EXPECT_TRUE(db().scalar(QStringLiteral("select stock_lock from stock_m where stock_no = 'R1130501003'"))
+                    .toString()
+                    .isEmpty());
+}
+
+TEST_P(EditorSuite, TypedDatesAndNumbers)
+{
+    storeDocument(QStringLiteral("R1130501001"), party());
+    storeDocument(QStringLiteral("R1130501002"), party());
+    auto w = openEditor();
+    qdb::Dataset &h = w->header();
+    // A stored document keeps its date; a wrong form is told.
+    h.edit();
+    EXPECT_FALSE(h.fieldByName(QStringLiteral("stock_date")).setText(QStringLiteral("2024/03/02")));
+    EXPECT_FALSE(h.fieldByName(QStringLiteral("stock_date")).setText(QStringLiteral("2024/13/40")));
+    EXPECT_EQ(script->lastText(), QStringLiteral("日期格式錯誤"));
+    EXPECT_EQ(h.fieldByName(QStringLiteral("stock_date")).asString(), QStringLiteral("2024/05/01"));
+    w->cancelEdits();
+    // A typed number opens its document once the typing is over, a number
+    // of no document the latest.
+    const std::pair<const char *, const char *> typedNumbers[] = {{"R1130501001", "R1130501001"},
+                                                                  {"NONE", "R1130501002"}};
+    for (const auto &[typed, shown] : typedNumbers) {
+        SCOPED_TRACE(typed);
+        h.edit();
+        h.fieldByName(QStringLiteral("stock_no")).setText(QString::fromUtf8(typed));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->session().number(), QString::fromUtf8(shown));
+        EXPECT_EQ(w->mode(), DocumentEditorWindow::Mode::Save);
+    }
+    // On a new document the date is taken and the number follows it.
+    w->toolbar()->addButton()->click();
+    EXPECT_TRUE(w->header().fieldByName(QStringLiteral("stock_date")).setText(QStringLiteral("2024/03/02")));
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130302001"));
+}
+
+TEST_P(EditorSuite, CancelLeaveAndDelete)
+{
+    storeDocument(QStringLiteral("R1130501001"), party());
+    storeDocument(QStringLiteral("R1130501002"), party());
+    auto w = openEditor();
+    EXPECT_TRUE(w->confirmLeave());   // nothing changed: no question
+    EXPECT_TRUE(script->messages().empty());
+    // A new document with a line, cancelled, gives way to the one shown before it.
+    w->toolbar()->addButton()->click();
+    ASSERT_TRUE(w->session().isNew());
+    ASSERT_TRUE(w->lines().append());
+    w->lines().fieldByName(QStringLiteral("item_no")).setText(QStringLiteral("A001"));
+    w->lines().post();
+    EXPECT_TRUE(w->hasUnsavedChanges());
+    script->answer(QMessageBox::No);
+    EXPECT_FALSE(w->confirmLeave());
+    EXPECT_EQ(script->lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("離開確認"));
+    w->toolbar()->cancelButton()->click();
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130501002"));
+    EXPECT_EQ(w->lines().recordCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m")), 2);
+    EXPECT_FALSE(w->hasUnsavedChanges());
+    // A delete asks, removes the document and shows the one before.
+    script->answer(QMessageBox::Yes);
+    ASSERT_TRUE(w->toolbar()->deleteButton()->isEnabled());
+    w->toolbar()->deleteButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("確定要刪除嗎?"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_no = 'R1130501002'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_no = 'R1130501002'")), 0);
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130501001"));
+}
+
+TEST_P(EditorSuite, NoGridCellHoldsTwoVisibleWidgets)
+{
+    auto w = openEditor();
+    w->resize(1280, 900);
+    for (QGridLayout *grid : w->findChildren<QGridLayout *>()) {
+        SCOPED_TRACE(grid->parentWidget() ? grid->parentWidget()->objectName().toStdString() : std::string());
+        EXPECT_EQ(crowdedCells(grid), QStringList());
+    }
+}
+
+} // namespace qtest
