@@ -41,11 +41,18 @@ using quelt::editor::today;
 } // namespace
 
 TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName)
-    : DocumentEditorWindow(owner, formName, quelt::kindForWindow(formName, main_stock_type)),
+    : TradeDocumentWindow(owner, formName, quelt::kindForWindow(formName, main_stock_type))
+{
+}
+
+TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName, const quelt::DocKind &row)
+    : DocumentEditorWindow(owner, formName, row),
       m_warehouses(&mainDb()), m_currencies(&mainDb()), m_users(&mainDb()), m_paymentMethods(&mainDb())
 {
     Q_UNUSED(registered);
-    setWindowTitle(quelt::findDocKindByName(formName)->caption);
+    // The Name's caption, also when another kind of the family was handed over.
+    const quelt::DocKind *own = quelt::findDocKindByName(formName);
+    setWindowTitle(own ? own->caption : row.caption);
     m_rules = quelt::LineRules::forKind(kind());
     m_priceRule = quelt::PriceRule::forKind(kind());
     m_calsum = quelt::CalsumParams::forKind(kind());

@@ -204,6 +204,10 @@ public:
     qui::DBGrid *settlementGrid() const { return m_settlementGrid->grid(); }
 
 protected:
+    /// An editor of a kind row of its own (a variant's or a test's); the
+    /// row must outlive the window.
+    TradeDocumentWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind);
+
     // --- the editor base's hooks
     void buildEditor() override;
     void documentShown() override;
