@@ -150,6 +150,7 @@ void saveAndDelete(benchmark::State &state, bool pg, const QString &kind, const 
     qui::MessageScript script;
     main_stock_type = kind;
     TradeDocumentWindow w(nullptr, name);
+    w.setUp();
     const QString party = kind == QStringLiteral("進貨") ? QStringLiteral("S001") : QStringLiteral("C001");
     const Timings timings = timeSaveAndDelete(state, w, script, party, [&] {
         for (int i = 0; i < lineCount; ++i)
@@ -169,6 +170,7 @@ void receipt(benchmark::State &state, bool pg)
     qui::MessageScript script;
     main_stock_type = QStringLiteral("進貨");
     NewGoodsReceiptWindow w(nullptr);
+    w.setUp();
     constexpr int kLines = 50, kNew = 10;
     static int round = 0;
     timeSaveAndDelete(state, w, script, QStringLiteral("S001"), [&] {

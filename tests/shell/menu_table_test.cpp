@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/dockind.h"
 #include "shell/menutable.h"
 
 using quelt::HandOver;
@@ -450,4 +451,26 @@ TEST(MenuTable, CodesSharedByTwoWindows)
         shared << it.key() + QStringLiteral(": ") + names.join(QLatin1Char(' '));
     }
     EXPECT_EQ(shared.join(QStringLiteral("; ")), want);
+}
+
+TEST(MenuTable, DocumentEditorsOpenUnderTheirKindsNameCodeAndCaption)
+{
+    // The menu and the kind table name each document editor alike.
+    for (const quelt::DocKind &kind : quelt::docKinds()) {
+        if (kind.editor == quelt::EditorFamily::None)
+            continue;
+        SCOPED_TRACE(kind.formName.toStdString());
+        const quelt::WindowInfo *w = quelt::findWindowByName(kind.formName);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(QString::fromUtf8(w->caption), kind.caption);
+        int entries = 0;
+        for (const quelt::MenuEntry &e : quelt::mainMenuEntries()) {
+            if (e.formName() != kind.formName || e.rule != quelt::MenuRule::Child)
+                continue;
+            ++entries;
+            EXPECT_EQ(e.programCode(), kind.progCode);
+            EXPECT_EQ(e.handOverText(), kind.word);
+        }
+        EXPECT_EQ(entries, 1);
+    }
 }
