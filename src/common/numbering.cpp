@@ -25,6 +25,7 @@ bool allDigits(QStringView text)
 }
 
 const QString kReadFailure = QStringLiteral("單號讀取失敗!");
+const QString kBadDate = QStringLiteral("日期格式錯誤");
 
 // Bound number of probes when every proposal is taken at once by others.
 constexpr int kMaxProbes = 1000;
@@ -69,6 +70,11 @@ bool isDocDate(const QString &date)
         return false;
     const int year = v.mid(0, 4).toInt();
     return year >= 1912 && QDate(year, v.mid(5, 2).toInt(), v.mid(8, 2).toInt()).isValid();
+}
+
+Result checkDate(const QString &text)
+{
+    return isDocDate(text.trimmed()) ? Result() : Result::refused(kBadDate);
 }
 
 QString numberStem(const QString &prefix, const QString &date)
@@ -144,7 +150,7 @@ NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
 {
     NumberResult result;
     if (stem.isEmpty()) {
-        result.error = QStringLiteral("日期格式錯誤");
+        result.error = kBadDate;
         return result;
     }
     // LIKE narrows the rows (case-blind, with any '%' or '_' of the prefix

@@ -20,6 +20,7 @@
 // goes through it.
 
 #include "common/notice.h"
+#include "common/result.h"
 #include "platform/db/connection.h"
 
 #include <QString>
@@ -37,6 +38,11 @@ QString taiwanYear(int gregorianYear);
 /// True for a real date written "yyyy/mm/dd" from the year 1912 on (the
 /// first year the Taiwanese calendar counts).
 bool isDocDate(const QString &date);
+
+/// The one check of a typed date, with its one wording: done for a
+/// document date (isDocDate, surrounding blanks ignored), refused with
+/// "日期格式錯誤" otherwise - a blank text included.
+Result checkDate(const QString &text);
 
 /// prefix + Taiwanese year + two-digit month + two-digit day, e.g.
 /// ("R", "2006/03/10") -> "R950310"; empty when `date` is no document date.

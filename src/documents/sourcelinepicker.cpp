@@ -12,12 +12,6 @@
 #include "platform/ui/style.h"
 #include "shell/connections.h"
 
-namespace {
-
-const QString kDateMask = QStringLiteral("!9999/99/00;1;_");
-
-} // namespace
-
 SourceLine SourceLine::fromCurrentRow(const qdb::Dataset &lines)
 {
     auto text = [&lines](const char *name) { return lines.fieldByName(QLatin1String(name)).asString(); };
@@ -91,16 +85,6 @@ SourceLinePicker::SourceLinePicker(const QString &formName, const QString &capti
         }
     };
     grid->setDataset(&m_lines);
-
-    m_calendar = new qui::MonthCalendar(this);
-    m_calendar->hide();
-    m_calendar->onDateChosen = [this](const QDate &, const QString &text) {
-        if (!m_calendarTarget)
-            return;
-        m_calendarTarget->setMaskedText(text);
-        if (m_calendarTarget == m_dateFromEdit)
-            m_dateToEdit->setMaskedText(text);
-    };
 }
 
 void SourceLinePicker::buildPanel()
@@ -115,12 +99,7 @@ void SourceLinePicker::buildPanel()
     m_sourceKindBox = new QComboBox(panel);
     m_sourceKindBox->setObjectName(QStringLiteral("sourceKindBox"));
     m_sourceKindBox->setEditable(true);
-    m_dateFromEdit = new qui::MaskEdit(kDateMask, panel);
-    m_dateFromEdit->setObjectName(QStringLiteral("dateFromEdit"));
-    m_dateToEdit = new qui::MaskEdit(kDateMask, panel);
-    m_dateToEdit->setObjectName(QStringLiteral("dateToEdit"));
-    m_dateFromButton = button("日曆", "dateFromButton");
-    m_dateToButton = button("日曆", "dateToButton");
+    m_dates = new DateRangeField(DateRangeField::Rule::StartSetsEnd, panel);
     m_partyKindBox = new QComboBox(panel);
     m_partyKindBox->setObjectName(QStringLiteral("partyKindBox"));
     m_partyKindBox->addItems({QStringLiteral("客戶"), QStringLiteral("廠商")});
@@ -139,11 +118,9 @@ void SourceLinePicker::buildPanel()
     m_filters->addWidget(label("來源單別"), 0, 0);
     m_filters->addWidget(m_sourceKindBox, 0, 1);
     m_filters->addWidget(label("日期範圍"), 0, 2);
-    m_filters->addWidget(m_dateFromEdit, 0, 3);
-    m_filters->addWidget(m_dateFromButton, 0, 4);
+    m_filters->addWidget(m_dates->from(), 0, 3, 1, 2);
     m_filters->addWidget(label("至"), 0, 5);
-    m_filters->addWidget(m_dateToEdit, 0, 6);
-    m_filters->addWidget(m_dateToButton, 0, 7);
+    m_filters->addWidget(m_dates->to(), 0, 6, 1, 2);
     m_filters->addWidget(m_partyKindBox, 1, 0);
     m_filters->addWidget(m_partyEdit, 1, 1);
     m_filters->addWidget(m_partyBrowseButton, 1, 2);
@@ -158,8 +135,6 @@ void SourceLinePicker::buildPanel()
     buttons->addStretch(1);
     m_filters->addLayout(buttons, 3, 0, 1, 8);
 
-    QObject::connect(m_dateFromButton, &QPushButton::clicked, [this] { showCalendar(true); });
-    QObject::connect(m_dateToButton, &QPushButton::clicked, [this] { showCalendar(false); });
     QObject::connect(m_partyBrowseButton, &QPushButton::clicked, [this] { browseParty(); });
     QObject::connect(m_productBrowseButton, &QPushButton::clicked, [this] { browseProduct(); });
     QObject::connect(m_queryButton, &QPushButton::clicked, [this] { query(); });
@@ -194,13 +169,13 @@ QString SourceLinePicker::documentConditions(QVariantList &values) const
 {
     QString sql = QStringLiteral(" and stock_type = ?");
     values << m_sourceKindBox->currentText().trimmed();
-    if (!m_dateFromEdit->isBlank()) {
+    if (const QString from = m_dates->dateFrom(); !from.isEmpty()) {
         sql += QStringLiteral(" and stock_date >= ?");
-        values << m_dateFromEdit->maskedText();
+        values << from;
     }
-    if (!m_dateToEdit->isBlank()) {
+    if (const QString to = m_dates->dateTo(); !to.isEmpty()) {
         sql += QStringLiteral(" and stock_date <= ?");
-        values << m_dateToEdit->maskedText();
+        values << to;
     }
     if (!m_partyEdit->text().isEmpty()) {
         sql += QStringLiteral(" and stock_ip = ?");
@@ -278,8 +253,7 @@ void SourceLinePicker::browseProduct()
 
 void SourceLinePicker::showCalendar(bool dateFrom)
 {
-    m_calendarTarget = dateFrom ? m_dateFromEdit : m_dateToEdit;
-    m_calendar->showBeside(dateFrom ? m_dateFromButton : m_dateToButton);
+    (dateFrom ? m_dates->from() : m_dates->to())->showCalendar();
 }
 
 QList<SourceLine> SourceLinePicker::ticked()

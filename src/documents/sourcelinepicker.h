@@ -18,9 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "master/daterangefield.h"
 #include "platform/db/dataset.h"
-#include "platform/ui/calendar.h"
-#include "platform/ui/mask.h"
 #include "shell/stripedgrid.h"
 
 /// One line of an earlier document as the pickers hand it over.
@@ -52,10 +51,11 @@ public:
 
     QLabel *title() const { return m_title; }
     QComboBox *sourceKindBox() const { return m_sourceKindBox; }
-    qui::MaskEdit *dateFromEdit() const { return m_dateFromEdit; }
-    qui::MaskEdit *dateToEdit() const { return m_dateToEdit; }
-    QPushButton *dateFromButton() const { return m_dateFromButton; }
-    QPushButton *dateToButton() const { return m_dateToButton; }
+    DateRangeField *dates() const { return m_dates; }
+    qui::MaskEdit *dateFromEdit() const { return m_dates->from()->edit(); }
+    qui::MaskEdit *dateToEdit() const { return m_dates->to()->edit(); }
+    QPushButton *dateFromButton() const { return m_dates->from()->calendarButton(); }
+    QPushButton *dateToButton() const { return m_dates->to()->calendarButton(); }
     QComboBox *partyKindBox() const { return m_partyKindBox; }
     QLineEdit *partyEdit() const { return m_partyEdit; }
     QPushButton *partyBrowseButton() const { return m_partyBrowseButton; }
@@ -66,7 +66,7 @@ public:
     QPushButton *takeOverButton() const { return m_takeOverButton; }
     QPushButton *leaveButton() const { return m_leaveButton; }
     qui::DBGrid *lineGrid() const { return m_grid->grid(); }
-    qui::MonthCalendar *calendar() const { return m_calendar; }
+    qui::MonthCalendar *calendar() const { return m_dates->calendar(); }
     qdb::Dataset &lines() { return m_lines; }
 
     /// "查詢": reads the lines of the documents the filters match.
@@ -81,7 +81,8 @@ public:
     void browseParty();
     /// "瀏覽" of the product: the product search.
     void browseProduct();
-    /// "日曆": the calendar for the first (`dateFrom`) or second date box.
+    /// "日曆": the calendar for the first (`dateFrom`) or second date box; a
+    /// first date chosen sets the second to the same day.
     void showCalendar(bool dateFrom);
 
     /// The ticked lines in list order (document number, then line number).
@@ -115,10 +116,7 @@ private:
     QLabel *m_title;
     QGridLayout *m_filters;
     QComboBox *m_sourceKindBox;
-    qui::MaskEdit *m_dateFromEdit;
-    qui::MaskEdit *m_dateToEdit;
-    QPushButton *m_dateFromButton;
-    QPushButton *m_dateToButton;
+    DateRangeField *m_dates;
     QComboBox *m_partyKindBox;
     QLineEdit *m_partyEdit;
     QPushButton *m_partyBrowseButton;
@@ -129,6 +127,4 @@ private:
     QPushButton *m_takeOverButton;
     QPushButton *m_leaveButton;
     StripedGrid *m_grid;
-    qui::MonthCalendar *m_calendar;
-    qui::MaskEdit *m_calendarTarget = nullptr;
 };

@@ -15,7 +15,6 @@
 #include "output/printoutput.h"
 #include "output/titleclick.h"
 #include "platform/report/export.h"
-#include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/letterheadpage.h"
@@ -60,14 +59,7 @@ DocumentOutputDialog::DocumentOutputDialog(QWidget *owner, const QString &formNa
     m_titleLabel->setFont(titleFont);
     quelt::runOnTitleClick(m_titleLabel, [this] { openDesigner(); });
 
-    m_dateFromEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), this);
-    m_dateFromEdit->setObjectName(QStringLiteral("dateFromEdit"));
-    m_dateToEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), this);
-    m_dateToEdit->setObjectName(QStringLiteral("dateToEdit"));
-    m_dateFromButton = button("日曆", "dateFromButton", this);
-    m_dateToButton = button("日曆", "dateToButton", this);
-    m_calendar = new qui::MonthCalendar(this);
-    m_calendar->hide();
+    m_dates = new DateRangeField(DateRangeField::Rule::StartSetsEnd, this);
     m_numberFromEdit = field("numberFromEdit", this);
     m_numberToEdit = field("numberToEdit", this);
     m_numberFromButton = button("瀏覽", "numberFromButton", this);
@@ -91,11 +83,9 @@ DocumentOutputDialog::DocumentOutputDialog(QWidget *owner, const QString &formNa
 
     auto *ranges = new QGridLayout;
     ranges->addWidget(new QLabel(QStringLiteral("期間"), this), 0, 0);
-    ranges->addWidget(m_dateFromEdit, 0, 1);
-    ranges->addWidget(m_dateFromButton, 0, 2);
+    ranges->addWidget(m_dates->from(), 0, 1, 1, 2);
     ranges->addWidget(new QLabel(QStringLiteral("到"), this), 0, 3);
-    ranges->addWidget(m_dateToEdit, 0, 4);
-    ranges->addWidget(m_dateToButton, 0, 5);
+    ranges->addWidget(m_dates->to(), 0, 4, 1, 2);
     ranges->addWidget(new QLabel(QStringLiteral("單號"), this), 1, 0);
     ranges->addWidget(m_numberFromEdit, 1, 1);
     ranges->addWidget(m_numberFromButton, 1, 2);
@@ -127,9 +117,6 @@ DocumentOutputDialog::DocumentOutputDialog(QWidget *owner, const QString &formNa
 
     grid()->setDataset(&m_documents);
 
-    connect(m_dateFromButton, &QPushButton::clicked, this, [this] { showCalendar(true); });
-    connect(m_dateToButton, &QPushButton::clicked, this, [this] { showCalendar(false); });
-    m_calendar->onDateChosen = [this](const QDate &, const QString &text) { dateChosen(text); };
     connect(m_numberFromButton, &QPushButton::clicked, this, [this] { pickNumber(true); });
     connect(m_numberToButton, &QPushButton::clicked, this, [this] { pickNumber(false); });
     connect(m_partyFromButton, &QPushButton::clicked, this, [this] { pickParty(true); });
@@ -176,8 +163,7 @@ void DocumentOutputDialog::search()
             values << to;
         }
     };
-    range(QStringLiteral("stock_date"), m_dateFromEdit->isBlank() ? QString() : m_dateFromEdit->maskedText(),
-          m_dateToEdit->isBlank() ? QString() : m_dateToEdit->maskedText());
+    range(QStringLiteral("stock_date"), m_dates->dateFrom(), m_dates->dateTo());
     range(QStringLiteral("stock_ip"), m_partyFromEdit->text().trimmed(), m_partyToEdit->text().trimmed());
     range(QStringLiteral("stock_no"), m_numberFromEdit->text().trimmed(), m_numberToEdit->text().trimmed());
     sql += QStringLiteral(" order by stock_no");
@@ -426,19 +412,7 @@ void DocumentOutputDialog::pickParty(bool fromField)
 
 void DocumentOutputDialog::showCalendar(bool forDateFrom)
 {
-    m_run.calendarForFrom = forDateFrom;
-    qui::MaskEdit *box = forDateFrom ? m_dateFromEdit : m_dateToEdit;
-    QDate date = QDate::fromString(box->maskedText(), QStringLiteral("yyyy/MM/dd"));
-    if (!date.isValid())
-        date = qsys::today();
-    m_calendar->showBeside(forDateFrom ? m_dateFromButton : m_dateToButton, date);
-}
-
-void DocumentOutputDialog::dateChosen(const QString &text)
-{
-    m_dateToEdit->setMaskedText(text);
-    if (m_run.calendarForFrom)
-        m_dateFromEdit->setMaskedText(text);
+    (forDateFrom ? m_dates->from() : m_dates->to())->showCalendar();
 }
 
 void DocumentOutputDialog::updateWindowBar()

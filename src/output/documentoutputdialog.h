@@ -18,11 +18,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "master/daterangefield.h"
 #include "output/documentprintdata.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
-#include "platform/ui/calendar.h"
-#include "platform/ui/mask.h"
 #include "shell/stripedgrid.h"
 
 class DocumentOutputDialog : public QDialog {
@@ -31,7 +30,6 @@ public:
     struct RunState {
         QString layoutPath;      ///< the layout chosen last ("rep/x.frf"), for the designer
         QString letterhead;      ///< "pichead": "1", "0", or empty before any test
-        bool calendarForFrom = true;
         QString stockCountFlag;  ///< "speck_prt", set when the stock-count layout is chosen
     };
 
@@ -43,11 +41,12 @@ public:
     qrep::Report &report() { return m_report; }
 
     QLabel *titleLabel() const { return m_titleLabel; }
-    qui::MaskEdit *dateFromEdit() const { return m_dateFromEdit; }
-    qui::MaskEdit *dateToEdit() const { return m_dateToEdit; }
-    QPushButton *dateFromButton() const { return m_dateFromButton; }
-    QPushButton *dateToButton() const { return m_dateToButton; }
-    qui::MonthCalendar *calendar() const { return m_calendar; }
+    DateRangeField *dates() const { return m_dates; }
+    qui::MaskEdit *dateFromEdit() const { return m_dates->from()->edit(); }
+    qui::MaskEdit *dateToEdit() const { return m_dates->to()->edit(); }
+    QPushButton *dateFromButton() const { return m_dates->from()->calendarButton(); }
+    QPushButton *dateToButton() const { return m_dates->to()->calendarButton(); }
+    qui::MonthCalendar *calendar() const { return m_dates->calendar(); }
     QLineEdit *numberFromEdit() const { return m_numberFromEdit; }
     QLineEdit *numberToEdit() const { return m_numberToEdit; }
     QPushButton *numberFromButton() const { return m_numberFromButton; }
@@ -87,10 +86,9 @@ public:
     /// "瀏覽" of the ranges.
     void pickNumber(bool fromField);
     void pickParty(bool fromField);
-    /// "日曆": the calendar for the date-from (true) or date-to field.
+    /// "日曆": the calendar for the date-from (true) or date-to field; a
+    /// date-from chosen sets the date-to to the same day.
     void showCalendar(bool forDateFrom);
-    /// A day chosen in the calendar.
-    void dateChosen(const QString &text);
 
     /// The value a layout asks for by name; an invalid value for a name the
     /// dialog does not know.
@@ -139,11 +137,7 @@ private:
     quelt::DocumentPrintData m_data;
 
     QLabel *m_titleLabel;
-    qui::MaskEdit *m_dateFromEdit;
-    qui::MaskEdit *m_dateToEdit;
-    QPushButton *m_dateFromButton;
-    QPushButton *m_dateToButton;
-    qui::MonthCalendar *m_calendar;
+    DateRangeField *m_dates;
     QLineEdit *m_numberFromEdit;
     QLineEdit *m_numberToEdit;
     QPushButton *m_numberFromButton;

@@ -7,7 +7,6 @@
 
 #include "common/globals.h"
 #include "common/likepattern.h"
-#include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -43,12 +42,7 @@ DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
     setWindowTitle(QStringLiteral("單據"));
     m_documents.setName(QStringLiteral("RECQuery1"));
 
-    m_dateFromEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), client());
-    m_dateFromEdit->setObjectName(QStringLiteral("dateFromEdit"));
-    m_dateFromButton = new QPushButton(QStringLiteral("日曆"), client());
-    m_dateToEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), client());
-    m_dateToEdit->setObjectName(QStringLiteral("dateToEdit"));
-    m_dateToButton = new QPushButton(QStringLiteral("日曆"), client());
+    m_dates = new DateRangeField(DateRangeField::Rule::EndNotBeforeStart, client());
     m_approvalBox = new QComboBox(client());
     m_approvalBox->setObjectName(QStringLiteral("approvalBox"));
     m_approvalBox->addItems({QString(), ApprovedWord, NotApprovedWord});
@@ -61,19 +55,12 @@ DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
     m_hint = new QLabel(QStringLiteral("選取單據請於單號用滑鼠點兩下即可選取離開"), client());
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("documentList"));
-    m_calendar = new qui::MonthCalendar(this);
-    m_calendar->hide();
-
-    for (QPushButton *b : {m_dateFromButton, m_dateToButton})
-        b->setAutoDefault(false);
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("期間從"), client()));
-    filters->addWidget(m_dateFromEdit);
-    filters->addWidget(m_dateFromButton);
+    filters->addWidget(m_dates->from());
     filters->addWidget(new QLabel(QStringLiteral("到"), client()));
-    filters->addWidget(m_dateToEdit);
-    filters->addWidget(m_dateToButton);
+    filters->addWidget(m_dates->to());
     filters->addWidget(new QLabel(QStringLiteral("覆核否"), client()));
     filters->addWidget(m_approvalBox);
     filters->addWidget(m_columnBox);
@@ -98,9 +85,6 @@ DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
     g->onTitleClick = [this](int column) { sortByTitle(column); };
     setColumnsForKind();
 
-    connect(m_dateFromButton, &QPushButton::clicked, this, [this] { showCalendar(true); });
-    connect(m_dateToButton, &QPushButton::clicked, this, [this] { showCalendar(false); });
-    m_calendar->onDateChosen = [this](const QDate &, const QString &text) { dateChosen(text); };
     connect(m_approvalBox, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!m_opening)
             search(keywordEdit()->text());
@@ -108,9 +92,7 @@ DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
 
     // The month up to today, read at once; the column box is still empty,
     // so the first list has no keyword condition.
-    const QString today = qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
-    m_dateToEdit->setMaskedText(today);
-    m_dateFromEdit->setMaskedText(today.left(7) + QStringLiteral("/01"));
+    m_dates->setThisMonth();
     runSearch(currentFilter());
     for (int i = 0; i < SearchableColumns && i < grid()->gridColumnCount(); ++i) {
         if (grid()->gridColumn(i).visible)
@@ -169,10 +151,8 @@ void DocumentSearchDialog::setColumnsForKind()
 DocumentFilter DocumentSearchDialog::currentFilter() const
 {
     DocumentFilter f;
-    if (!m_dateFromEdit->isBlank())
-        f.dateFrom = m_dateFromEdit->maskedText();
-    if (!m_dateToEdit->isBlank())
-        f.dateTo = m_dateToEdit->maskedText();
+    f.dateFrom = m_dates->dateFrom();
+    f.dateTo = m_dates->dateTo();
     if (m_approvalBox->currentText() == NotApprovedWord)
         f.approval = DocumentFilter::Approval::NotApproved;
     else if (m_approvalBox->currentText() == ApprovedWord)
@@ -249,24 +229,7 @@ void DocumentSearchDialog::sortByTitle(int column)
 
 void DocumentSearchDialog::showCalendar(bool forDateFrom)
 {
-    m_calendarForDateFrom = forDateFrom;
-    qui::MaskEdit *box = forDateFrom ? m_dateFromEdit : m_dateToEdit;
-    m_calendar->showBeside(forDateFrom ? m_dateFromButton : m_dateToButton,
-                           QDate::fromString(box->maskedText(), QStringLiteral("yyyy/MM/dd")));
-}
-
-void DocumentSearchDialog::dateChosen(const QString &text)
-{
-    (m_calendarForDateFrom ? m_dateFromEdit : m_dateToEdit)->setMaskedText(text);
-    // Through the calendar the end never falls before the start.
-    const QString from = m_dateFromEdit->maskedText();
-    const QString to = m_dateToEdit->maskedText();
-    if (m_calendarForDateFrom) {
-        if (!m_dateFromEdit->isBlank() && !(from < to))
-            m_dateToEdit->setMaskedText(from);
-    } else if (!m_dateToEdit->isBlank() && !(to > from)) {
-        m_dateToEdit->setMaskedText(from);
-    }
+    (forDateFrom ? m_dates->from() : m_dates->to())->showCalendar();
 }
 
 DocumentSearch DocumentSearchDialog::run(QWidget *owner, const QString &kind)

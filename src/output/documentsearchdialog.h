@@ -14,7 +14,9 @@
 //   if (found.picked) showNumber(found.number);
 //
 // The list reads `stock_m`, or `indus_m` for the manufacturing kinds "代工",
-// "託工" and "製令". It opens on the documents of the month up to today.
+// "託工" and "製令". It opens on the documents of the month up to today. A
+// day chosen in a calendar never leaves the end of the range before its
+// start.
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,10 +24,9 @@
 #include <QPushButton>
 
 #include "common/documentfilter.h"
+#include "master/daterangefield.h"
 #include "master/titlesort.h"
 #include "platform/db/dataset.h"
-#include "platform/ui/calendar.h"
-#include "platform/ui/mask.h"
 #include "shell/searchdialog.h"
 #include "shell/stripedgrid.h"
 
@@ -55,15 +56,16 @@ public:
     const QString &kind() const { return m_kind; }
     qdb::Dataset &documents() { return m_documents; }
     qui::DBGrid *grid() const { return m_list->grid(); }
-    qui::MaskEdit *dateFromEdit() const { return m_dateFromEdit; }
-    qui::MaskEdit *dateToEdit() const { return m_dateToEdit; }
-    QPushButton *dateFromButton() const { return m_dateFromButton; }
-    QPushButton *dateToButton() const { return m_dateToButton; }
+    DateRangeField *dates() const { return m_dates; }
+    qui::MaskEdit *dateFromEdit() const { return m_dates->from()->edit(); }
+    qui::MaskEdit *dateToEdit() const { return m_dates->to()->edit(); }
+    QPushButton *dateFromButton() const { return m_dates->from()->calendarButton(); }
+    QPushButton *dateToButton() const { return m_dates->to()->calendarButton(); }
     QComboBox *approvalBox() const { return m_approvalBox; }
     QComboBox *columnBox() const { return m_columnBox; }
     QLineEdit *countEdit() const { return m_countEdit; }
     QLabel *hint() const { return m_hint; }
-    qui::MonthCalendar *calendar() const { return m_calendar; }
+    qui::MonthCalendar *calendar() const { return m_dates->calendar(); }
 
     /// The filter the controls describe now.
     DocumentFilter currentFilter() const;
@@ -88,22 +90,16 @@ protected:
 private:
     void setColumnsForKind();
     void runSearch(const DocumentFilter &filter);
-    void dateChosen(const QString &text);
 
     QString m_kind;
     qdb::Dataset m_documents;
-    qui::MaskEdit *m_dateFromEdit;
-    qui::MaskEdit *m_dateToEdit;
-    QPushButton *m_dateFromButton;
-    QPushButton *m_dateToButton;
+    DateRangeField *m_dates;
     QComboBox *m_approvalBox;
     QComboBox *m_columnBox;
     QLineEdit *m_countEdit;
     QLabel *m_hint;
     StripedGrid *m_list;
-    qui::MonthCalendar *m_calendar;
     QStringList m_baseTitles;   // the column titles without sort marks
-    bool m_calendarForDateFrom = true;
     bool m_opening = true;
     DocumentSearch m_outcome;
 };

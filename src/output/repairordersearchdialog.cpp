@@ -6,7 +6,6 @@
 
 #include "common/globals.h"
 #include "common/likepattern.h"
-#include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -22,28 +21,18 @@ RepairOrderSearchDialog::RepairOrderSearchDialog(QWidget *owner)
     setWindowTitle(QStringLiteral("單據查詢"));
     m_orders.setName(QStringLiteral("RECQuery1"));
 
-    m_dateFromEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), client());
-    m_dateFromEdit->setObjectName(QStringLiteral("dateFromEdit"));
-    m_dateFromButton = new QPushButton(QStringLiteral("日曆"), client());
-    m_dateToEdit = new qui::MaskEdit(QStringLiteral("!9999/99/00"), client());
-    m_dateToEdit->setObjectName(QStringLiteral("dateToEdit"));
-    m_dateToButton = new QPushButton(QStringLiteral("日曆"), client());
+    // The two dates are never compared.
+    m_dates = new DateRangeField(DateRangeField::Rule::Independent, client());
     m_hint = new QLabel(QStringLiteral("請輸入鍵字查詢,然後在單據上按滑鼠兩下便可選取"), client());
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("orderList"));
-    m_calendar = new qui::MonthCalendar(this);
-    m_calendar->hide();
-    for (QPushButton *b : {m_dateFromButton, m_dateToButton})
-        b->setAutoDefault(false);
     keywordEdit()->setPlaceholderText(QStringLiteral("關鍵字"));
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("期間從"), client()));
-    filters->addWidget(m_dateFromEdit);
-    filters->addWidget(m_dateFromButton);
+    filters->addWidget(m_dates->from());
     filters->addWidget(new QLabel(QStringLiteral("到"), client()));
-    filters->addWidget(m_dateToEdit);
-    filters->addWidget(m_dateToButton);
+    filters->addWidget(m_dates->to());
     filters->addStretch(1);
     auto *layout = new QVBoxLayout(client());
     layout->setContentsMargins(8, 0, 8, 8);
@@ -70,15 +59,8 @@ RepairOrderSearchDialog::RepairOrderSearchDialog(QWidget *owner)
         pickCurrent();
         return true;
     };
-    connect(m_dateFromButton, &QPushButton::clicked, this, [this] { showCalendar(true); });
-    connect(m_dateToButton, &QPushButton::clicked, this, [this] { showCalendar(false); });
-    m_calendar->onDateChosen = [this](const QDate &, const QString &text) {
-        (m_calendarForDateFrom ? m_dateFromEdit : m_dateToEdit)->setMaskedText(text);
-    };
 
-    const QString today = qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
-    m_dateToEdit->setMaskedText(today);
-    m_dateFromEdit->setMaskedText(today.left(7) + QStringLiteral("/01"));
+    m_dates->setThisMonth();
     search(QString());
 }
 
@@ -88,13 +70,13 @@ void RepairOrderSearchDialog::search(const QString &keyword)
         keywordEdit()->setText(keyword);
     QString sql = QStringLiteral("select * from service_m where comp = ?");
     QVariantList values{main_comp};
-    if (!m_dateFromEdit->isBlank()) {
+    if (const QString from = m_dates->dateFrom(); !from.isEmpty()) {
         sql += QStringLiteral(" and ser_date >= ?");
-        values << m_dateFromEdit->maskedText();
+        values << from;
     }
-    if (!m_dateToEdit->isBlank()) {
+    if (const QString to = m_dates->dateTo(); !to.isEmpty()) {
         sql += QStringLiteral(" and ser_date <= ?");
-        values << m_dateToEdit->maskedText();
+        values << to;
     }
     const QString pattern = quelt::literalContainsPattern(keyword);
     QStringList any;
@@ -130,10 +112,7 @@ void RepairOrderSearchDialog::reject()
 
 void RepairOrderSearchDialog::showCalendar(bool forDateFrom)
 {
-    m_calendarForDateFrom = forDateFrom;
-    qui::MaskEdit *box = forDateFrom ? m_dateFromEdit : m_dateToEdit;
-    m_calendar->showBeside(forDateFrom ? m_dateFromButton : m_dateToButton,
-                           QDate::fromString(box->maskedText(), QStringLiteral("yyyy/MM/dd")));
+    (forDateFrom ? m_dates->from() : m_dates->to())->showCalendar();
 }
 
 RepairOrderSearch RepairOrderSearchDialog::run(QWidget *owner)

@@ -13,9 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "master/daterangefield.h"
 #include "platform/db/dataset.h"
-#include "platform/ui/calendar.h"
-#include "platform/ui/mask.h"
 #include "shell/searchdialog.h"
 #include "shell/stripedgrid.h"
 
@@ -37,12 +36,13 @@ public:
 
     qdb::Dataset &orders() { return m_orders; }
     qui::DBGrid *grid() const { return m_list->grid(); }
-    qui::MaskEdit *dateFromEdit() const { return m_dateFromEdit; }
-    qui::MaskEdit *dateToEdit() const { return m_dateToEdit; }
-    QPushButton *dateFromButton() const { return m_dateFromButton; }
-    QPushButton *dateToButton() const { return m_dateToButton; }
+    DateRangeField *dates() const { return m_dates; }
+    qui::MaskEdit *dateFromEdit() const { return m_dates->from()->edit(); }
+    qui::MaskEdit *dateToEdit() const { return m_dates->to()->edit(); }
+    QPushButton *dateFromButton() const { return m_dates->from()->calendarButton(); }
+    QPushButton *dateToButton() const { return m_dates->to()->calendarButton(); }
     QLabel *hint() const { return m_hint; }
-    qui::MonthCalendar *calendar() const { return m_calendar; }
+    qui::MonthCalendar *calendar() const { return m_dates->calendar(); }
 
     /// "搜尋": the date range and the keyword in the eight columns.
     void search(const QString &keyword) override;
@@ -61,13 +61,8 @@ protected:
 
 private:
     qdb::Dataset m_orders;
-    qui::MaskEdit *m_dateFromEdit;
-    qui::MaskEdit *m_dateToEdit;
-    QPushButton *m_dateFromButton;
-    QPushButton *m_dateToButton;
+    DateRangeField *m_dates;
     QLabel *m_hint;
     StripedGrid *m_list;
-    qui::MonthCalendar *m_calendar;
-    bool m_calendarForDateFrom = true;
     RepairOrderSearch m_outcome;
 };

@@ -8,20 +8,9 @@
 
 #include "common/globals.h"
 #include "shellfixture.h"
+#include "support/typing.h"
 
-/// Types `text` over the edit's contents as a user would.
-inline void typeInto(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    if (text.isEmpty()) {
-        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-        QApplication::sendEvent(edit, &del);
-    }
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-    }
-}
+using qtest::typeInto;
 
 class SettingsTest : public ShellTest {
 protected:

@@ -119,13 +119,13 @@ void FieldLink::refresh()
 DBEdit::DBEdit(QWidget *parent) : MaskEdit(parent), m_link([this] { load(); })
 {
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!m_link.refreshing()) {
-            if (!m_link.edit()) {
-                load();   // read-only or no record: put the value back
-                return;
-            }
-            m_dirty = true;
+        if (m_link.refreshing())
+            return;
+        if (m_link.dataset() && !m_link.edit()) {
+            load();   // read-only or no record: put the value back
+            return;
         }
+        m_dirty = true;
     });
 }
 
@@ -145,25 +145,75 @@ void DBEdit::load()
         ? (mask().valid ? f->asString() : f->displayText())
         : QString();
     m_dirty = false;
-    if (mask().valid)
-        setMaskedText(text);
-    else
-        setText(text);
+    showText(text);
     setReadOnly(f && !m_link.canModify());
     // The column's limit is the editor's: a longer text cannot be typed.
     if (!mask().valid)
         setMaxLength(f && f->size() > 0 ? f->size() : 32767);
 }
 
+void DBEdit::showText(const QString &text)
+{
+    if (mask().valid)
+        setMaskedText(text);
+    else
+        setText(text);
+}
+
+void DBEdit::putBack()
+{
+    m_dirty = false;
+    if (m_link.dataset())
+        load();
+    else
+        showText(m_before);
+}
+
 bool DBEdit::commit()
 {
     if (!m_dirty)
         return true;
+    // Cleared first: a check that shows a box moves the focus, which
+    // commits again.
     m_dirty = false;
-    const bool ok = m_link.write(maskedText());
-    if (!ok)
-        load();
-    return ok;
+    QString text = maskedText();
+    if (checkTyped) {
+        const std::optional<QString> checked = checkTyped(text);
+        if (!checked) {
+            putBack();
+            return false;
+        }
+        text = *checked;
+    }
+    return take(text);
+}
+
+bool DBEdit::enter(const QString &text)
+{
+    m_dirty = false;
+    return take(text);
+}
+
+bool DBEdit::take(const QString &text)
+{
+    if (m_link.dataset()) {
+        if (!m_link.write(text)) {
+            load();
+            return false;
+        }
+    } else {
+        showText(text);
+    }
+    if (afterTaken)
+        afterTaken(text);
+    return true;
+}
+
+void DBEdit::focusInEvent(QFocusEvent *event)
+{
+    if (!m_dirty)
+        m_before = maskedText();
+    MaskEdit::focusInEvent(event);
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *event)
@@ -174,11 +224,12 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
 
 void DBEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         commit();
-    else if (event->key() == Qt::Key_Escape && m_dirty) {
-        m_dirty = false;
-        load();
+    } else if (event->key() == Qt::Key_Escape && m_dirty) {
+        putBack();
+    } else if (!m_dirty) {
+        m_before = maskedText();
     }
     MaskEdit::keyPressEvent(event);
 }
@@ -270,9 +321,22 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent)
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_link.refreshing() || index < 0 || index >= m_keys.size())
             return;
-        if (!m_link.writeValue(m_keys.at(index)))
+        if (!m_link.dataset())
+            m_ownKey = m_keys.at(index);
+        else if (!m_link.writeValue(m_keys.at(index)))
             load();
     });
+}
+
+QString DBLookupComboBox::currentKey() const
+{
+    return m_keys.value(currentIndex());
+}
+
+void DBLookupComboBox::setCurrentKey(const QString &key)
+{
+    m_ownKey = key;
+    load();
 }
 
 void DBLookupComboBox::setDataField(qdb::Dataset *dataset, const QString &fieldName)
@@ -307,7 +371,9 @@ void DBLookupComboBox::load()
 {
     const QSignalBlocker block(this);
     qdb::Field *f = m_link.field();
-    const QString key = f && f->dataset().recordCount() > 0 ? f->asString() : QString();
+    QString key = m_ownKey;
+    if (m_link.dataset())
+        key = f && f->dataset().recordCount() > 0 ? f->asString() : QString();
     setCurrentIndex(key.isEmpty() ? -1 : int(m_keys.indexOf(key)));
 }
 

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qui {
 
@@ -64,22 +65,39 @@ private:
 };
 
 /// Data-aware line edit. Takes the field's edit mask when it has one.
+/// Never given a dataset, it is a plain edit that keeps what is typed (the
+/// typed fields of src/master use it so, bound or not).
 class DBEdit : public MaskEdit {
 public:
     explicit DBEdit(QWidget *parent = nullptr);
     void setDataField(qdb::Dataset *dataset, const QString &fieldName);
     FieldLink &link() { return m_link; }
-    /// Writes the typed text now (focus-out and Enter do it too).
+    /// Takes the typed text now (focus-out and Enter do it too): checked by
+    /// checkTyped, then written to the field (bound) or kept (unbound).
     bool commit();
+    /// Takes a chosen text (a calendar's day, a picker's row) as a typed one
+    /// is taken, without checkTyped.
+    bool enter(const QString &text);
+
+    /// Runs on a typed text before it is taken: the text to take (it may
+    /// differ), or nothing to refuse it, which puts the value before back.
+    std::function<std::optional<QString>(const QString &typed)> checkTyped;
+    /// Runs after a text was taken (written to the field, or kept unbound).
+    std::function<void(const QString &text)> afterTaken;
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void load();
+    bool take(const QString &text);
+    void showText(const QString &text);
+    void putBack();
     FieldLink m_link;
     bool m_dirty = false;
+    QString m_before;   // unbound: the text before typing, put back on a refusal
 };
 
 /// Data-aware masked edit: a DBEdit with its own mask.
@@ -109,7 +127,8 @@ private:
 };
 
 /// Data-aware lookup combo box: lists `listField` of a list dataset and
-/// writes the chosen row's `keyField` into the bound field.
+/// writes the chosen row's `keyField` into the bound field. Never given a
+/// dataset, it keeps the chosen key itself.
 class DBLookupComboBox : public QComboBox {
 public:
     explicit DBLookupComboBox(QWidget *parent = nullptr);
@@ -118,6 +137,10 @@ public:
     FieldLink &link() { return m_link; }
     /// Re-reads the items from the list dataset.
     void reloadList();
+    /// The key of the row shown; empty when none is.
+    QString currentKey() const;
+    /// Unbound: shows the row of `key` (none when no row has it).
+    void setCurrentKey(const QString &key);
 
 private:
     void load();
@@ -125,6 +148,7 @@ private:
     qdb::Dataset *m_list = nullptr;
     QString m_keyField, m_listField;
     QStringList m_keys;
+    QString m_ownKey;   // unbound: the key chosen
 };
 
 /// Data-aware check box: checked when the field equals `checkedValue`

@@ -90,6 +90,49 @@ TEST(DBEdit, MaskedDateShowsBlankTextForEmptyValue)
     EXPECT_EQ(edit.maskedText(), QStringLiteral("    /  /  "));
 }
 
+TEST(DBEdit, UnboundKeepsWhatIsTypedAndPutsItBackWhenRefused)
+{
+    qui::DBEdit edit;
+    edit.setText(QStringLiteral("A1"));
+    QStringList taken;
+    edit.checkTyped = [](const QString &typed) -> std::optional<QString> {
+        if (typed.startsWith(QLatin1Char('X')))
+            return std::nullopt;
+        return typed.toUpper();
+    };
+    edit.afterTaken = [&taken](const QString &text) { taken << text; };
+    typeInto(edit, QStringLiteral("b2"));
+    leave(edit);
+    EXPECT_EQ(edit.text(), QStringLiteral("B2"));   // the checked text is taken
+    typeInto(edit, QStringLiteral("X3"));
+    EXPECT_FALSE(edit.commit());
+    EXPECT_EQ(edit.text(), QStringLiteral("B2"));   // the text before
+    EXPECT_TRUE(edit.enter(QStringLiteral("X4")));  // a choice is not checked
+    EXPECT_EQ(edit.text(), QStringLiteral("X4"));
+    EXPECT_EQ(taken, (QStringList{QStringLiteral("B2"), QStringLiteral("X4")}));
+}
+
+TEST(DBEdit, CheckedTextIsWhatTheFieldReceives)
+{
+    Rows r;
+    qui::DBEdit edit;
+    edit.setDataField(&r.ds, QStringLiteral("cus_no"));
+    edit.checkTyped = [](const QString &typed) -> std::optional<QString> {
+        if (typed.isEmpty())
+            return std::nullopt;
+        return typed.toUpper();
+    };
+    typeInto(edit, QStringLiteral("b9"));
+    leave(edit);
+    EXPECT_EQ(r.ds.fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("B9"));
+    typeInto(edit, QString());
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &del);
+    leave(edit);
+    EXPECT_EQ(r.ds.fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("B9"));
+    EXPECT_EQ(edit.text(), QStringLiteral("B9"));
+}
+
 TEST(DBCheckBox, ReadsAndWritesYN)
 {
     Rows r;
@@ -165,4 +208,16 @@ TEST(DBLookupComboBox, ShowsTheListAndWritesTheKey)
     box.setCurrentIndex(1);
     Q_EMIT box.activated(1);
     EXPECT_EQ(r.ds.fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("C003"));
+
+    // Unbound, the box keeps the key chosen, also over a new reading.
+    qui::DBLookupComboBox own;
+    own.setListSource(&stores, QStringLiteral("store_no"), QStringLiteral("store_name"));
+    EXPECT_EQ(own.currentKey(), QString());
+    own.setCurrentIndex(1);
+    Q_EMIT own.activated(1);
+    EXPECT_EQ(own.currentKey(), QStringLiteral("C003"));
+    own.reloadList();
+    EXPECT_EQ(own.currentKey(), QStringLiteral("C003"));
+    own.setCurrentKey(QStringLiteral("A001"));
+    EXPECT_EQ(own.currentText(), QStringLiteral("總公司"));
 }

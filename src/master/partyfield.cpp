@@ -1,0 +1,35 @@
+#include "master/partyfield.h"
+
+#include "common/globals.h"
+#include "master/partypicker.h"
+#include "shell/connections.h"
+
+PartyField::PartyField(const QString &partyType, QWidget *parent) : CodeField(parent), m_partyType(partyType) {}
+
+bool PartyField::lookUp(const QString &code)
+{
+    // The picker's own columns, so a typed party reads as a picked one.
+    qdb::Dataset row(&mainDb());
+    if (!readOne(row,
+                 QStringLiteral("select %1 from custom where comp = ? and cus_type = ? and cus_no = ?")
+                     .arg(PartyPicker::resultFields()),
+                 {main_comp, m_partyType, code}, QStringLiteral("編號錯誤!")))
+        return false;
+    m_party = PickedParty::fromCurrentRow(row);
+    return true;
+}
+
+std::optional<QString> PartyField::pick()
+{
+    const std::optional<PickedParty> picked = PartyPicker::pick(this, m_partyType);
+    if (!picked)
+        return std::nullopt;
+    m_party = picked;
+    return picked->number;
+}
+
+void PartyField::tellChosen()
+{
+    if (m_party && onPartyChosen)
+        onPartyChosen(*m_party);
+}
