@@ -100,15 +100,11 @@ void OrderWindow::buildDepositTools(QVBoxLayout *layout)
 
 void OrderWindow::prepareLineEntry()
 {
-    const quelt::DocKind *docKind = quelt::findDocKind(m_kind.word);
-    if (!docKind)
-        docKind = quelt::findDocKind(quelt::kind::quotation);
-    m_lineRules = quelt::LineRules::forKind(*docKind);
-    m_priceRule = quelt::PriceRule::forKind(*docKind);
-    if (m_kind.costWithoutHistory)
+    m_priceRule = quelt::PriceRule::forKind(kind());
+    if (kind().costWithoutHistory)
         m_priceRule.basis = quelt::PriceBasis::Cost;
     quelt::editor::prepareComponentRows(
-        m_components, m_kind.word, [this] { return headerText("stock_no"); }, [this] { return m_componentItem; });
+        m_components, kind().word, [this] { return headerText("stock_no"); }, [this] { return m_componentItem; });
 
     qui::DBGrid *grid = lineGrid();
     grid->setReadOnly(false);
@@ -122,15 +118,17 @@ void OrderWindow::prepareLineEntry()
         return true;
     };
 
-    m_lines.onNewRecord = [this](qdb::Dataset &ds) {
-        quelt::newLineDefaults(ds, lineHeader(), ++m_lineCounter);
+    // The session's line defaults, then what an order line starts with.
+    lines().onNewRecord = [this, sessionDefaults = lines().onNewRecord](qdb::Dataset &ds) {
+        if (sessionDefaults)
+            sessionDefaults(ds);
         for (const char *zero : {"stock_num", "stock_acct"})
             if (qdb::Field *f = ds.findField(QLatin1String(zero)))
                 f->setValue(0.0);
         if (m_lineDescriptionButton)
             m_lineDescriptionButton->setEnabled(false);
     };
-    m_lines.afterOpen = [this](qdb::Dataset &) {
+    lines().afterOpen = [this](qdb::Dataset &) {
         prepareLineFields();
         if (m_lineDescriptionButton)
             m_lineDescriptionButton->setEnabled(true);
@@ -142,11 +140,11 @@ void OrderWindow::prepareLineEntry()
         loadColourSizeLists(currentProduct());
         openComponents();
     };
-    m_lines.afterScroll = [this](qdb::Dataset &) { currentLineChanged(); };
-    m_lines.afterPost = [this](qdb::Dataset &ds) {
+    lines().afterScroll = [this](qdb::Dataset &) { currentLineChanged(); };
+    lines().afterPost = [this](qdb::Dataset &ds) {
         // A line left without a product goes when the document has more
         // than two lines; the totals drop the others.
-        if (m_busy || m_lineWalk)
+        if (busy() || m_lineWalk)
             return;
         if (ds.fieldByName(QStringLiteral("item_no")).asString().isEmpty() && ds.recordCount() > 2) {
             m_lineWalk = true;
@@ -159,18 +157,13 @@ void OrderWindow::prepareLineEntry()
         ds.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
     };
 
-    if (m_kind.hasDeposits()) {
-        m_deposits.onNewRecord = [this](qdb::Dataset &ds) { depositDefaults(ds); };
-        m_deposits.afterOpen = [this](qdb::Dataset &ds) {
-            ds.fieldByName(QStringLiteral("acct_over")).onChange = [](qdb::Field &f) {
-                // The row's effect on its balance follows the amount.
-                f.dataset().fieldByName(QStringLiteral("acct_tover1")).setValue(f.asFloat());
-            };
-        };
-        m_deposits.afterPost = [this](qdb::Dataset &ds) {
+    deposits().afterOpen = [this](qdb::Dataset &) { prepareMoneyFields(); };
+    if (kind().hasDeposits()) {
+        deposits().onNewRecord = [this](qdb::Dataset &ds) { depositDefaults(ds); };
+        deposits().afterPost = [this](qdb::Dataset &ds) {
             // A row posted at 0 is no deposit.
             const qdb::Field &amount = ds.fieldByName(QStringLiteral("acct_over"));
-            if (!m_busy && !amount.isNull() && amount.asFloat() == 0)
+            if (!busy() && !amount.isNull() && amount.asFloat() == 0)
                 ds.remove();
         };
         qui::DBGrid *dgrid = depositGrid();
@@ -186,34 +179,54 @@ void OrderWindow::prepareLineEntry()
 
 void OrderWindow::prepareLineFields()
 {
-    if (!m_lines.isActive())
+    if (!lines().isActive())
         return;
     quelt::editor::routeLineTyping(
-        m_lines, [this](const QString &typed) { return enterProduct(typed); },
+        lines(), [this](const QString &typed) { return enterProduct(typed); },
         [this](const char *column, const QString &text) { return typeLineValue(column, text); });
+    for (const char *q : {"item_q", "stock_num", "item_K", "item_H", "item_q2"})
+        lines().fieldByName(QLatin1String(q)).setDisplayFormat(main_qty_mask);
+    for (const char *p : {"item_p", "item_p0"})
+        lines().fieldByName(QLatin1String(p)).setDisplayFormat(main_price_mask);
+    for (const char *a : {"item_ms", "item_s"})
+        lines().fieldByName(QLatin1String(a)).setDisplayFormat(main_amt_mask);
+}
+
+void OrderWindow::prepareMoneyFields()
+{
+    qdb::Dataset &money = session().moneyRows();
+    if (kind().hasDeposits()) {
+        money.fieldByName(QStringLiteral("acct_over")).setDisplayFormat(main_amt_mask);
+        money.fieldByName(QStringLiteral("acct_over")).onChange = [](qdb::Field &f) {
+            // The row's effect on its balance follows the amount.
+            f.dataset().fieldByName(QStringLiteral("acct_tover1")).setValue(f.asFloat());
+        };
+    } else if (kind().paymentRows()) {
+        money.fieldByName(QStringLiteral("stock_re")).setDisplayFormat(main_amt_mask);
+    }
 }
 
 void OrderWindow::prepareTotalFields()
 {
-    m_header.fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
-        if (m_busy || !m_currencies.isActive())
+    header().fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
+        if (busy() || !m_currencies.isActive())
             return;
         // The list follows the currency chosen; its rate reprices the lines.
         if (m_currencies.locate(QStringLiteral("cuery_no"), {f.asString()})) {
             const double rate = m_currencies.fieldByName(QStringLiteral("cuery_num")).asFloat();
-            m_header.fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(rate, 'g', 15));
+            header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(rate, 'g', 15));
         }
     };
-    m_header.fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
         return typeRate(f, text);
     };
-    m_header.fieldByName(QStringLiteral("stock_dis")).onSetText = [this](qdb::Field &f, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_dis")).onSetText = [this](qdb::Field &f, const QString &text) {
         return typeDocumentDiscount(f, text);
     };
-    m_header.fieldByName(QStringLiteral("stock_total")).onSetText = [this](qdb::Field &, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_total")).onSetText = [this](qdb::Field &, const QString &text) {
         return typeTotal(text);
     };
-    m_header.fieldByName(QStringLiteral("stock_option")).onSetText = [this](qdb::Field &f, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_option")).onSetText = [this](qdb::Field &f, const QString &text) {
         const bool ok = f.setValue(quelt::roundFmt(main_amt_fmt, quelt::typedNumber(text, nullptr, true)));
         recomputeTotals();
         return ok;
@@ -221,18 +234,6 @@ void OrderWindow::prepareTotalFields()
 }
 
 // ---------------------------------------------------------------- entering lines
-
-quelt::LineHeader OrderWindow::lineHeader() const
-{
-    quelt::LineHeader h = quelt::editor::lineHeaderOf(m_header, m_kind.word);
-    h.rec_type = QStringLiteral("O");
-    return h;
-}
-
-double OrderWindow::headerRate() const
-{
-    return quelt::editor::headerRate(m_header);
-}
 
 void OrderWindow::showNotice(const quelt::Notice &notice)
 {
@@ -261,23 +262,23 @@ bool OrderWindow::enterProduct(const QString &typed)
     // counts as history too.
     const QString party = headerText("stock_ip");
     const std::optional<quelt::HistoryPrice> history =
-        quelt::readHistoryPrice(mainDb(), main_comp, m_kind.word, party, product.item_no);
-    const quelt::PriceProposal proposal = quelt::proposePrice(product, history, m_priceRule, headerRate(), party,
+        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product.item_no);
+    const quelt::PriceProposal proposal = quelt::proposePrice(product, history, m_priceRule, session().rate(), party,
                                                               m_customerLevel, main_price_fmt);
-    quelt::LineValues line = quelt::readLine(m_lines);
+    quelt::LineValues line = quelt::readLine(lines());
     line.item_no = product.item_no;
-    quelt::applyProduct(line, m_lineRules, m_priceRule, product, proposal);
+    quelt::applyProduct(line, session().lineRules(), m_priceRule, product, proposal);
     line.stock_num = 0;
     line.stock_acct = 0;
-    if (!quelt::writeLine(m_lines, line))
+    if (!quelt::writeLine(lines(), line))
         return false;
     loadColourSizeLists(product.item_no);
     if ((product.colours > 0 || product.sizes > 0) && m_askColourSize != QLatin1String("N")) {
         const ColourSizePicker::Choice choice = ColourSizePicker::pick(this, product.item_no, product.item_name);
         if (choice.colour)
-            m_lines.fieldByName(QStringLiteral("item_sp")).setValue(*choice.colour);
+            lines().fieldByName(QStringLiteral("item_sp")).setValue(*choice.colour);
         if (choice.size)
-            m_lines.fieldByName(QStringLiteral("item_sp1")).setValue(*choice.size);
+            lines().fieldByName(QStringLiteral("item_sp1")).setValue(*choice.size);
     }
     return true;
 }
@@ -285,22 +286,22 @@ bool OrderWindow::enterProduct(const QString &typed)
 bool OrderWindow::typeLineValue(const char *column, const QString &text)
 {
     const QString name = QLatin1String(column);
-    quelt::LineValues line = quelt::readLine(m_lines);
+    quelt::LineValues line = quelt::readLine(lines());
     quelt::Notice notice;
     if (name == QLatin1String("item_q")) {
-        notice = quelt::typeQuantity(line, m_lineRules, text);
+        notice = quelt::typeQuantity(line, session().lineRules(), text);
     } else if (name == QLatin1String("item_p")) {
-        notice = quelt::typePrice(line, m_lineRules, text);
+        notice = quelt::typePrice(line, session().lineRules(), text);
     } else if (name == QLatin1String("item_dis")) {
-        notice = quelt::typeDiscount(line, m_lineRules, text);
+        notice = quelt::typeDiscount(line, session().lineRules(), text);
         if (!notice.refused())
             line.item_dis = quelt::typedNumber(text);   // the typed percent stays
     } else if (name == QLatin1String("item_ms")) {
-        notice = quelt::typeAllowance(line, m_lineRules, text);
+        notice = quelt::typeAllowance(line, session().lineRules(), text);
     } else if (name == QLatin1String("item_s")) {
-        notice = quelt::typeAmount(line, m_lineRules, text);
+        notice = quelt::typeAmount(line, session().lineRules(), text);
     } else {
-        notice = quelt::typeWidthLength(line, m_lineRules, name == QLatin1String("item_K"), text,
+        notice = quelt::typeWidthLength(line, session().lineRules(), name == QLatin1String("item_K"), text,
                                         quelt::volumeDivisor(mainDb(), main_comp));
     }
     showNotice(notice);
@@ -308,29 +309,29 @@ bool OrderWindow::typeLineValue(const char *column, const QString &text)
         return false;
     line.stock_num = 0;
     line.stock_acct = 0;
-    return quelt::writeLine(m_lines, line);
+    return quelt::writeLine(lines(), line);
 }
 
 bool OrderWindow::addLine(const QString &itemNo)
 {
-    return quelt::editor::addProductLine(m_lines, itemNo);
+    return quelt::editor::addProductLine(lines(), itemNo);
 }
 
 void OrderWindow::pickProducts()
 {
-    if (!m_lines.isActive() || !m_header.isActive() || m_header.isEmpty())
+    if (!lines().isActive() || !header().isActive() || header().isEmpty())
         return;
     setColourSizeChoice(true);
-    quelt::editor::addPickedProducts(this, m_lines);
+    quelt::editor::addPickedProducts(this, lines());
     recomputeTotals();
     updateActions();
 }
 
 void OrderWindow::removeLine()
 {
-    if (!m_lines.isActive() || m_lines.isEmpty())
+    if (!lines().isActive() || lines().isEmpty())
         return;
-    m_lines.remove();
+    lines().remove();
     recomputeTotals();
     updateActions();
 }
@@ -339,28 +340,28 @@ void OrderWindow::enterInLines()
 {
     qui::DBGrid *grid = lineGrid();
     // Reaching the name starts the next line at its product number.
-    if (quelt::editor::stepLineGrid(grid, m_lines, [this] { recomputeTotals(); })) {
-        if (m_lines.isEditing() && !m_lines.post())
+    if (quelt::editor::stepLineGrid(grid, lines(), [this] { recomputeTotals(); })) {
+        if (lines().isEditing() && !lines().post())
             return;
-        m_lines.append();
+        lines().append();
         grid->setSelectedColumn(columnOf(grid, "item_no"));
     }
 }
 
 bool OrderWindow::rewriteLines(const std::function<void(std::vector<quelt::LineValues *> &)> &change)
 {
-    if (!m_lines.isActive())
+    if (!lines().isActive())
         return true;
-    if (m_lines.isEditing() && !m_lines.post())
+    if (lines().isEditing() && !lines().post())
         return false;
     std::vector<quelt::LineValues> values;
     std::vector<qdb::Bookmark> marks;
-    const qdb::Bookmark current = m_lines.bookmark();
+    const qdb::Bookmark current = lines().bookmark();
     m_lineWalk = true;
-    m_lines.disableControls();
-    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
-        values.push_back(quelt::readLine(m_lines));
-        marks.push_back(m_lines.bookmark());
+    lines().disableControls();
+    for (lines().first(); !lines().eof(); lines().next()) {
+        values.push_back(quelt::readLine(lines()));
+        marks.push_back(lines().bookmark());
     }
     std::vector<quelt::LineValues *> pointers;
     for (auto &v : values)
@@ -368,12 +369,12 @@ bool OrderWindow::rewriteLines(const std::function<void(std::vector<quelt::LineV
     change(pointers);
     bool ok = true;
     for (size_t i = 0; ok && i < marks.size(); ++i) {
-        m_lines.gotoBookmark(marks[i]);
-        ok = quelt::writeLine(m_lines, values[i]) && (!m_lines.isEditing() || m_lines.post());
+        lines().gotoBookmark(marks[i]);
+        ok = quelt::writeLine(lines(), values[i]) && (!lines().isEditing() || lines().post());
     }
-    if (!m_lines.bookmarkValid(current) || !m_lines.gotoBookmark(current))
-        m_lines.first();
-    m_lines.enableControls();
+    if (!lines().bookmarkValid(current) || !lines().gotoBookmark(current))
+        lines().first();
+    lines().enableControls();
     m_lineWalk = false;
     return ok;
 }
@@ -383,13 +384,13 @@ bool OrderWindow::typeDocumentDiscount(qdb::Field &field, const QString &text)
     // Refused before any line changes.
     quelt::Notice notice;
     std::vector<quelt::LineValues *> none;
-    if (!quelt::orderDocumentDiscount(none, m_lineRules, text, &notice)) {
+    if (!quelt::orderDocumentDiscount(none, session().lineRules(), text, &notice)) {
         showNotice(notice);
         return false;
     }
     std::optional<double> percent;
     rewriteLines([&](std::vector<quelt::LineValues *> &lines) {
-        percent = quelt::orderDocumentDiscount(lines, m_lineRules, text);
+        percent = quelt::orderDocumentDiscount(lines, session().lineRules(), text);
     });
     const bool ok = field.setValue(*percent);
     recomputeTotals();
@@ -398,15 +399,15 @@ bool OrderWindow::typeDocumentDiscount(qdb::Field &field, const QString &text)
 
 bool OrderWindow::typeTotal(const QString &text)
 {
-    const double current = m_header.fieldByName(QStringLiteral("stock_total")).asFloat();
+    const double current = header().fieldByName(QStringLiteral("stock_total")).asFloat();
     std::vector<quelt::LineValues *> none;
-    const quelt::Notice check = quelt::rescaleOrderToTotal(none, m_lineRules, current, text);
+    const quelt::Notice check = quelt::rescaleOrderToTotal(none, session().lineRules(), current, text);
     if (check.refused()) {
         showNotice(check);
         return false;
     }
     rewriteLines([&](std::vector<quelt::LineValues *> &lines) {
-        quelt::rescaleOrderToTotal(lines, m_lineRules, current, text);
+        quelt::rescaleOrderToTotal(lines, session().lineRules(), current, text);
     });
     recomputeTotals();
     return true;
@@ -422,14 +423,14 @@ bool OrderWindow::typeRate(qdb::Field &field, const QString &text)
     }
     float remembered = m_rememberedRate;
     std::vector<quelt::LineValues *> none;
-    notice = quelt::changeOrderRate(none, m_lineRules, remembered, *rate);
+    notice = quelt::changeOrderRate(none, session().lineRules(), remembered, *rate);
     if (notice.refused()) {
         showNotice(notice);
         return false;
     }
     rewriteLines([&](std::vector<quelt::LineValues *> &lines) {
         float old = m_rememberedRate;
-        quelt::changeOrderRate(lines, m_lineRules, old, *rate);
+        quelt::changeOrderRate(lines, session().lineRules(), old, *rate);
     });
     m_rememberedRate = remembered;
     const bool ok = field.setValue(*rate);
@@ -439,20 +440,7 @@ bool OrderWindow::typeRate(qdb::Field &field, const QString &text)
 
 bool OrderWindow::recomputeTotals()
 {
-    if (!m_header.isActive() || m_header.isEmpty() || !m_lines.isActive())
-        return false;
-    quelt::CalsumParams params;
-    params.defaultRate = main_tax_rate;
-    params.amtFmt = main_amt_fmt;
-    params.moneySign = 0;      // an order keeps no signed or open amount
-    params.shownOnly = false;  // every line counts
-    // A kind without additions totals sum and tax alone, whatever was stored.
-    if (!m_kind.additions && m_header.fieldByName(QStringLiteral("stock_option")).asFloat() != 0 && putHeaderInEdit())
-        setHeader("stock_option", 0.0);
-    m_lineWalk = true;
-    const bool ok = quelt::calsum(m_lines, m_header, params).has_value();
-    m_lineWalk = false;
-    return ok;
+    return session().recomputeTotals();
 }
 
 // ---------------------------------------------------------------- the current line
@@ -480,21 +468,21 @@ bool OrderWindow::componentsPending() const
 
 void OrderWindow::currentLineChanged()
 {
-    if (m_lineWalk || m_returningToLine)
+    if (busy() || m_lineWalk || m_returningToLine)
         return;
-    const qdb::Bookmark here = m_lines.bookmark();
+    const qdb::Bookmark here = lines().bookmark();
     if (componentsPending() && m_componentLine != qdb::InvalidBookmark && here != m_componentLine) {
         if (!qui::confirm(QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"), QStringLiteral("刪除確認"), QMessageBox::Question)) {
             m_returningToLine = true;
-            m_lines.gotoBookmark(m_componentLine);
+            lines().gotoBookmark(m_componentLine);
             m_returningToLine = false;
             return;
         }
         m_components.cancel();
         m_components.cancelBatch();
     }
-    const QString item = m_lines.isActive() && !m_lines.isEmpty()
-                             ? m_lines.fieldByName(QStringLiteral("item_no")).asString()
+    const QString item = lines().isActive() && !lines().isEmpty()
+                             ? lines().fieldByName(QStringLiteral("item_no")).asString()
                              : QString();
     loadColourSizeLists(item);
     openComponents();
@@ -502,19 +490,19 @@ void OrderWindow::currentLineChanged()
 
 void OrderWindow::openComponents()
 {
-    const bool hasLine = m_lines.isActive() && !m_lines.isEmpty();
-    m_componentItem = hasLine ? m_lines.fieldByName(QStringLiteral("item_no")).asString() : QString();
-    m_componentLine = hasLine ? m_lines.bookmark() : qdb::InvalidBookmark;
-    quelt::editor::openComponents(m_components, shownNumber(), m_kind.word, m_componentItem);
+    const bool hasLine = lines().isActive() && !lines().isEmpty();
+    m_componentItem = hasLine ? lines().fieldByName(QStringLiteral("item_no")).asString() : QString();
+    m_componentLine = hasLine ? lines().bookmark() : qdb::InvalidBookmark;
+    quelt::editor::openComponents(m_components, session().number(), kind().word, m_componentItem);
 }
 
 // ---------------------------------------------------------------- line lookups
 
 QString OrderWindow::currentProduct() const
 {
-    if (!m_lines.isActive() || m_lines.isEmpty())
+    if (!lines().isActive() || lines().isEmpty())
         return QString();
-    return m_lines.fieldByName(QStringLiteral("item_no")).asString();
+    return lines().fieldByName(QStringLiteral("item_no")).asString();
 }
 
 void OrderWindow::lookUpStock()
@@ -539,7 +527,7 @@ void OrderWindow::showProductPicture()
 
 void OrderWindow::editLineDescriptions()
 {
-    quelt::editor::editLineDescriptions(this, m_lines, currentProduct());
+    quelt::editor::editLineDescriptions(this, lines(), currentProduct());
 }
 
 // ---------------------------------------------------------------- components
@@ -559,7 +547,7 @@ void OrderWindow::loadComponents()
     if (m_components.isEditing())
         m_components.post();
     quelt::editor::appendBillComponents(m_components, m_componentItem,
-                                        m_lines.fieldByName(QStringLiteral("item_q")).asFloat());
+                                        lines().fieldByName(QStringLiteral("item_q")).asFloat());
     updateActions();
 }
 
@@ -601,11 +589,11 @@ void OrderWindow::updateLineActions()
 {
     if (!m_removeLineButton)
         return;
-    const bool shown = m_header.isActive() && !m_header.isEmpty();
-    const bool mayEditLines = m_mode == Mode::Add || rights().save;
+    const bool shown = header().isActive() && !header().isEmpty();
+    const bool mayEditLines = session().isNew() || rights().save;
     m_removeLineButton->setEnabled(shown && mayEditLines);
     m_pickProductsButton->setEnabled(shown);
-    const bool headerBrowsed = shown && !m_header.isEditing() && !m_header.hasPendingChanges();
+    const bool headerBrowsed = shown && !header().isEditing() && !header().hasPendingChanges();
     for (QPushButton *b : {m_loadComponentsButton, m_removeComponentButton, m_saveComponentsButton})
         b->setEnabled(headerBrowsed);
     if (m_removeDepositButton) {

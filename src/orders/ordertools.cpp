@@ -97,17 +97,17 @@ void OrderWindow::closeUndelivered()
 // counts. An absent colour or size and an empty one are the same.
 void OrderWindow::queryUndelivered()
 {
-    if (!m_kind.undeliveredTab)
+    if (!kind().undeliveredTab)
         return;
     closeUndelivered();
-    const QString number = shownNumber();
+    const QString number = session().number();
     if (number.isEmpty())
         return;
     bool ok = false;
     const auto ordered = mainDb().rows(
         QStringLiteral("select item_no, item_name, coalesce(item_sp, ''), coalesce(item_sp1, ''), item_q "
                        "from stock_item where stock_no = ? and comp = ? and stock_type = ? order by stock_sn"),
-        {number, main_comp, m_kind.word}, &ok);
+        {number, main_comp, kind().word}, &ok);
     if (!ok) {
         qui::showDataError(mainDb().lastError());
         return;
@@ -116,7 +116,7 @@ void OrderWindow::queryUndelivered()
         QStringLiteral("select item_no, coalesce(item_sp, ''), coalesce(item_sp1, ''), sum(item_q) from stock_item "
                        "where comp = ? and srec_type = ? and srec_no = ? and stock_type = ? "
                        "group by item_no, coalesce(item_sp, ''), coalesce(item_sp1, '')"),
-        {main_comp, m_kind.word, number, deliveryKindOf(m_kind.word)}, &ok);
+        {main_comp, kind().word, number, deliveryKindOf(kind().word)}, &ok);
     if (!ok) {
         qui::showDataError(mainDb().lastError());
         return;
@@ -169,11 +169,11 @@ void OrderWindow::showDeliveryDetails()
     if (!m_undelivered.isActive() || m_undelivered.isEmpty())
         return;
     LineHistoryRequest request;
-    request.kind = m_kind.word;
+    request.kind = kind().word;
     request.itemNo = m_undelivered.fieldByName(QStringLiteral("item_no")).asString();
     request.colour = m_undelivered.fieldByName(QStringLiteral("item_sp")).asString();
     request.size = m_undelivered.fieldByName(QStringLiteral("item_sp1")).asString();
-    request.refNo = m_currentNumber.isEmpty() ? shownNumber() : m_currentNumber;
+    request.refNo = session().currentNumber().isEmpty() ? session().number() : session().currentNumber();
     LineHistoryDialog::showHistory(this, request);
 }
 
@@ -181,22 +181,22 @@ void OrderWindow::showDeliveryDetails()
 
 bool OrderWindow::copyLine(const SourceLine &source, bool atEnd)
 {
-    if (!(atEnd ? m_lines.append() : m_lines.insert()))
+    if (!(atEnd ? lines().append() : lines().insert()))
         return false;
     // Entered as typed: the product check and the price rule run first.
-    if (!m_lines.fieldByName(QStringLiteral("item_no")).setText(source.itemNo)) {
-        m_lines.cancel();
+    if (!lines().fieldByName(QStringLiteral("item_no")).setText(source.itemNo)) {
+        lines().cancel();
         return false;
     }
     auto type = [this](const char *name, const QString &text) {
-        m_lines.fieldByName(QLatin1String(name)).setText(text);
+        lines().fieldByName(QLatin1String(name)).setText(text);
     };
     auto set = [this](const char *name, const QVariant &value) {
-        m_lines.fieldByName(QLatin1String(name)).setValue(value);
+        lines().fieldByName(QLatin1String(name)).setValue(value);
     };
     set("item_name", source.itemName);
     // The source's price and allowance through both rates.
-    const double documentRate = headerRate() > 0 ? headerRate() : 1;
+    const double documentRate = session().rate() > 0 ? session().rate() : 1;
     const double factor = source.rate() / documentRate;
     type("item_p", numberText(source.price * factor));
     type("item_ms", numberText(source.allowance * factor));
@@ -207,34 +207,34 @@ bool OrderWindow::copyLine(const SourceLine &source, bool atEnd)
     set("item_sp1", source.size);
     set("srec_type", source.stockType);
     set("srec_no", source.stockNo);
-    return m_lines.post();
+    return lines().post();
 }
 
 void OrderWindow::copyFromDocuments()
 {
-    if (!m_header.isActive() || m_header.isEmpty() || !m_lines.isActive())
+    if (!header().isActive() || header().isEmpty() || !lines().isActive())
         return;
     setColourSizeChoice(false);
     // Only a customer order filters the picker by its party; the others
     // leave whatever party was handed over last.
-    if (m_kind.word == quelt::kind::customerOrder)
+    if (kind().word == quelt::kind::customerOrder)
         main_stock_ip = headerText("stock_ip");
     const QList<SourceLine> chosen = DocumentCopyPicker::pick(this);
     if (!chosen.isEmpty()) {
-        if (m_lines.isEditing())
-            m_lines.post();
+        if (lines().isEditing())
+            lines().post();
         // An empty current line gives way to the copied ones.
-        if (!m_lines.isEmpty() && m_lines.fieldByName(QStringLiteral("item_no")).asString().isEmpty())
-            m_lines.remove();
+        if (!lines().isEmpty() && lines().fieldByName(QStringLiteral("item_no")).asString().isEmpty())
+            lines().remove();
         // In list order at the current position: each next line goes
         // before the row that followed the one just copied.
-        bool atEnd = m_lines.isEmpty();
+        bool atEnd = lines().isEmpty();
         for (const SourceLine &line : chosen) {
             if (!copyLine(line, atEnd))
                 break;
-            atEnd = m_lines.recNo() >= m_lines.recordCount();
+            atEnd = lines().recNo() >= lines().recordCount();
             if (!atEnd)
-                m_lines.next();
+                lines().next();
         }
     }
     recomputeTotals();
@@ -245,7 +245,7 @@ void OrderWindow::copyFromDocuments()
 
 void OrderWindow::importWebShopOrders()
 {
-    const std::optional<QString> number = WebShopImportDialog::importOrders(this, m_kind.word);
+    const std::optional<QString> number = WebShopImportDialog::importOrders(this, kind().word);
     // A document being edited stays on screen rather than losing its changes.
     if (number && !hasUnsavedChanges())
         showNumber(*number);
@@ -255,11 +255,11 @@ void OrderWindow::importWebShopOrders()
 // has none to keep yet.
 void OrderWindow::showAttachments()
 {
-    if (!m_header.isActive() || m_header.isEmpty())
+    if (!header().isActive() || header().isEmpty())
         return;
-    if (m_mode == Mode::Add || m_header.state() == qdb::DatasetState::Insert) {
+    if (session().isNew() || header().state() == qdb::DatasetState::Insert) {
         qui::messageBox(QStringLiteral("單據尚未存檔, 請先存檔再加入相關文件!"), QStringLiteral("操作提示"), QMessageBox::Information);
         return;
     }
-    AttachmentDialog::editAttachments(this, headerText("stock_type"), shownNumber());
+    AttachmentDialog::editAttachments(this, headerText("stock_type"), session().number());
 }

@@ -6,7 +6,6 @@
 
 #include "common/calsum.h"
 #include "common/globals.h"
-#include "common/numbering.h"
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"
 #include "master/carrierpicker.h"
@@ -28,13 +27,12 @@ namespace {
 const bool registered = [] {
     for (const quelt::DocKind *kind : quelt::editorKinds(quelt::EditorFamily::Order)) {
         const QString name = kind->formName;
-        quelt::WindowRegistry::instance().add(
-            name, [name](QWidget *owner) -> QWidget * { return new OrderWindow(owner, name); });
+        quelt::WindowRegistry::instance().add(name, [name](QWidget *owner) -> QWidget * {
+            return DocumentEditorWindow::create<OrderWindow>(owner, name);
+        });
     }
     return true;
 }();
-
-using quelt::editor::today;
 
 const quelt::DocKind &kindFor(const QString &formName)
 {
@@ -47,24 +45,17 @@ const quelt::DocKind &kindFor(const QString &formName)
 } // namespace
 
 OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
-    : RecordWindow(owner), m_kind(kindFor(formName)), m_formName(formName), m_header(&mainDb()),
-      m_lines(&mainDb()), m_deposits(&mainDb()), m_currencies(&mainDb()), m_users(&mainDb()),
+    : DocumentEditorWindow(owner, formName, kindFor(formName)), m_currencies(&mainDb()), m_users(&mainDb()),
       m_payMethods(&mainDb())
 {
     Q_UNUSED(registered);
-    setObjectName(formName);
-    setWindowTitle(m_kind.caption);
-    main_cus_type = m_kind.partyType;
+    setWindowTitle(kind().caption);
+}
 
-    m_header.setName(QStringLiteral("stockQuery"));
-    m_header.setCachedUpdates(true);
-    m_lines.setName(QStringLiteral("itemQuery"));
-    m_lines.setCachedUpdates(true);
-    m_deposits.setName(QStringLiteral("acctQuery"));
-    m_deposits.setCachedUpdates(true);
-
+void OrderWindow::buildEditor()
+{
     auto *layout = new QVBoxLayout(client());
-    m_title = quelt::editor::makeTitle(m_kind.caption, client());
+    m_title = quelt::editor::makeTitle(kind().caption, client());
     layout->addWidget(m_title);
     auto *headerArea = new QWidget(client());
     headerArea->setAutoFillBackground(true);
@@ -85,59 +76,18 @@ OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
     m_calendar->hide();
     m_calendar->onDateChosen = [this](const QDate &, const QString &text) { dateChosen(text); };
 
-    toolbar()->searchButton()->setEnabled(false);
-    toolbar()->searchEdit()->setEnabled(false);
-
-    auto refresh = [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-        if (change != qdb::DatasetChange::FieldChanged && !m_busy)
-            updateActions();
-    };
-    m_header.addListener(this, refresh);
-    m_lines.addListener(this, refresh);
-    m_deposits.addListener(this, refresh);
-    // Pending deposit changes alone do not make leaving ask.
-    watchForLeave(&m_header);
-    watchForLeave(&m_lines);
-
-    m_header.onNewRecord = [this](qdb::Dataset &ds) {
-        auto set = [&ds](const char *name, const QVariant &value) {
-            if (qdb::Field *f = ds.findField(QLatin1String(name)))
-                f->setValue(value);
-        };
-        const QString date = today();
-        set("stock_date", date);
-        set("stock_acctmon", date.left(7));
-        set("rec_type", QStringLiteral("O"));
-        set("stock_type", m_kind.word);
-        set("stock_invtype", quelt::taxkind::none);
-        set("comp", main_comp);
-        set("acct_no", QStringLiteral("未結"));
-        set("acct_type", QStringLiteral(""));
-        set("acct_style", QStringLiteral("0"));
-        // The currency list's current row: the currency of the document
-        // shown last, at its present rate.
-        if (m_currencies.isActive() && !m_currencies.isEmpty()) {
-            set("stock_cash", m_currencies.fieldByName(QStringLiteral("cuery_no")).value());
-            set("stock_cash1", m_currencies.fieldByName(QStringLiteral("cuery_num")).value());
-        } else {
-            set("stock_cash1", 1.0);
-        }
-        set("stock_rate", quelt::typedNumber(main_tax_rate));
-        for (const char *name : {"stock_no", "stock_ip", "stock_name", "stock_sname", "stock_lock", "stock_locktime",
-                                 "stock_save", "stock_savetime", "stock_memo1", "stock_memo2", "stock_memo3",
-                                 "finc_no"})
-            set(name, QStringLiteral(""));
-    };
-
+    session().newHeaderDefaults = [this](qdb::Dataset &ds) { currencyDefaults(ds); };
     openLists();
     applyKindSettings();
     prepareLineEntry();
-    // The document handed over, else the latest of the kind, else a new one.
-    const QString handedOver = main_stock_no;
-    main_stock_no.clear();
-    if ((handedOver.isEmpty() || !showNumber(handedOver)) && !showLatest())
-        addRecord();
-    updateActions();
+}
+
+void OrderWindow::currencyDefaults(qdb::Dataset &ds)
+{
+    if (!m_currencies.isActive() || m_currencies.isEmpty())
+        return;
+    ds.fieldByName(QStringLiteral("stock_cash")).setValue(m_currencies.fieldByName(QStringLiteral("cuery_no")).value());
+    ds.fieldByName(QStringLiteral("stock_cash1")).setValue(m_currencies.fieldByName(QStringLiteral("cuery_num")).value());
 }
 
 // ---------------------------------------------------------------- layout
@@ -155,7 +105,7 @@ void OrderWindow::buildHeader(QWidget *area)
     auto edit = [this, area](const char *field, const char *name) {
         auto *e = new qui::DBEdit(area);
         e->setObjectName(QLatin1String(name));
-        e->setDataField(&m_header, QLatin1String(field));
+        e->setDataField(&header(), QLatin1String(field));
         return e;
     };
     auto button = [this, area](const char *caption, const char *name, std::function<void()> action) {
@@ -172,7 +122,7 @@ void OrderWindow::buildHeader(QWidget *area)
     m_projectEdit = edit("stock_project", "projectEdit");
     m_dateEdit = new qui::DBMaskEdit(QStringLiteral("!9999/99/00;1;_"), area);
     m_dateEdit->setObjectName(QStringLiteral("dateEdit"));
-    m_dateEdit->setDataField(&m_header, QStringLiteral("stock_date"));
+    m_dateEdit->setDataField(&header(), QStringLiteral("stock_date"));
     m_dateButton = button("日期", "dateButton", [this] { showCalendar(CalendarTarget::DocumentDate); });
     m_numberEdit = edit("stock_no", "numberEdit");
     m_documentSearchButton = button("瀏覽", "documentSearchButton", [this] { searchDocuments(); });
@@ -203,14 +153,14 @@ void OrderWindow::buildHeader(QWidget *area)
     qui::DBEdit *approvedOn = readOnly(edit("stock_locktime", "approvedOnEdit"));
     auto *deliveryDate = new qui::DBMaskEdit(QStringLiteral("!9999/99/00;1;_"), area);
     deliveryDate->setObjectName(QStringLiteral("deliveryDateEdit"));
-    deliveryDate->setDataField(&m_header, QStringLiteral("stock_date1"));
+    deliveryDate->setDataField(&header(), QStringLiteral("stock_date1"));
     m_deliveryDateButton =
         button("日期", "deliveryDateButton", [this] { showCalendar(CalendarTarget::DeliveryDate); });
     m_taxKindBox = new QComboBox(area);
     m_taxKindBox->setObjectName(QStringLiteral("taxKindBox"));
     m_taxKindBox->addItems({quelt::taxkind::none, quelt::taxkind::included, quelt::taxkind::added});
     QObject::connect(m_taxKindBox, &QComboBox::activated, this, [this](int) {
-        if (!m_header.isActive() || m_header.isEmpty())
+        if (!header().isActive() || header().isEmpty())
             return;
         const QString taxKind = m_taxKindBox->currentText();
         if (headerText("stock_invtype") == taxKind || !putHeaderInEdit())
@@ -259,7 +209,7 @@ void OrderWindow::buildHeader(QWidget *area)
     grid->addWidget(phone1, row, 4);
     grid->addWidget(label("電話2"), row, 5);
     grid->addWidget(phone2, row, 6);
-    grid->addWidget(fieldLabel(m_kind.deliveryDateLabel, "stock_date1"), row, 7);
+    grid->addWidget(fieldLabel(kind().deliveryDateLabel, "stock_date1"), row, 7);
     grid->addWidget(deliveryDate, row, 8);
     grid->addWidget(m_deliveryDateButton, row, 9);
     ++row;
@@ -283,7 +233,7 @@ void OrderWindow::buildHeader(QWidget *area)
     grid->addWidget(label("稅率"), row, 7);
     grid->addWidget(m_taxRateEdit, row, 8);
     ++row;
-    grid->addWidget(fieldLabel(m_kind.deliveryAddressLabel, "stock_add1"), row, 0);
+    grid->addWidget(fieldLabel(kind().deliveryAddressLabel, "stock_add1"), row, 0);
     grid->addWidget(m_deliveryAddressEdit, row, 1, 1, 6);
     grid->addWidget(m_mapButton, row, 7);
     grid->addWidget(m_deliveryAddressWizardButton, row, 8);
@@ -292,7 +242,7 @@ void OrderWindow::buildHeader(QWidget *area)
     grid->addWidget(m_contactAddressEdit, row, 1, 1, 6);
     grid->addWidget(m_contactAddressWizardButton, row, 8);
 
-    if (m_kind.descriptionLine) {
+    if (kind().descriptionLine) {
         ++row;
         m_descriptionEdit = edit("stock_memo1", "descriptionEdit");
         grid->addWidget(fieldLabel(QStringLiteral("說明"), "stock_memo1"), row, 0);
@@ -303,13 +253,13 @@ void OrderWindow::buildHeader(QWidget *area)
             l->hide();
         control->hide();
     };
-    if (!m_kind.projectName)
+    if (!kind().projectName)
         hide("stock_project", m_projectEdit);
-    if (!m_kind.contactAddress) {
+    if (!kind().contactAddress) {
         hide("stock_add", m_contactAddressEdit);
         m_contactAddressWizardButton->hide();
     }
-    if (!m_kind.headerDiscount) {
+    if (!kind().headerDiscount) {
         hide("stock_dis", m_discountEdit);
         hide("stock_dis_percent", m_discountEdit);
     }
@@ -361,9 +311,9 @@ void OrderWindow::buildPages()
     qui::DBGrid *grid = m_lineGrid->grid();
     grid->setReadOnly(true);
     qui::GridColumn delivery(QStringLiteral("item_add"), QStringLiteral("送貨地址"), 160);
-    delivery.visible = m_kind.deliveryAddressColumn;
+    delivery.visible = kind().deliveryAddressColumn;
     qui::GridColumn purchaseOrder(QStringLiteral("srec_no2"), QStringLiteral("採購單"), 100);
-    purchaseOrder.visible = m_kind.purchaseOrderColumn;
+    purchaseOrder.visible = kind().purchaseOrderColumn;
     grid->setColumns({readOnly({QStringLiteral("stock_sn"), QStringLiteral("序號"), 40}),
                       {QStringLiteral("item_no"), QStringLiteral("產品編號"), 110},
                       {QStringLiteral("item_name"), QStringLiteral("產品名稱"), 160},
@@ -387,7 +337,7 @@ void OrderWindow::buildPages()
                       {QStringLiteral("srec_type"), QStringLiteral("來源單別"), 60},
                       {QStringLiteral("srec_no"), QStringLiteral("來源單號"), 100},
                       purchaseOrder});
-    grid->setDataset(&m_lines);
+    grid->setDataset(&lines());
     m_pages->addTab(m_linesPage, QStringLiteral("產品明細"));
 
     // Remarks, invoice data, carrier and recipient.
@@ -397,7 +347,7 @@ void OrderWindow::buildPages()
     auto edit = [this](QWidget *parent, const char *field, const char *name) {
         auto *e = new qui::DBEdit(parent);
         e->setObjectName(QLatin1String(name));
-        e->setDataField(&m_header, QLatin1String(field));
+        e->setDataField(&header(), QLatin1String(field));
         return e;
     };
     auto button = [this](QWidget *parent, const char *caption, const char *name, std::function<void()> action) {
@@ -473,27 +423,27 @@ void OrderWindow::buildPages()
     remarks->setRowStretch(row + 1, 1);
     m_pages->addTab(m_remarksPage, QStringLiteral("備註"));
 
-    if (m_kind.undeliveredTab)
+    if (kind().undeliveredTab)
         buildUndeliveredPage();
 
-    if (m_kind.hasDeposits()) {
+    if (kind().hasDeposits()) {
         m_depositPage = new QWidget;
         m_depositPage->setObjectName(QStringLiteral("depositPage"));
-        auto *deposits = new QVBoxLayout(m_depositPage);
-        buildDepositTools(deposits);
+        auto *depositLayout = new QVBoxLayout(m_depositPage);
+        buildDepositTools(depositLayout);
         m_depositGrid = new StripedGrid(m_depositPage);
         m_depositGrid->setObjectName(QStringLiteral("depositGrid"));
         qui::DBGrid *dgrid = m_depositGrid->grid();
         dgrid->setReadOnly(true);
-        dgrid->setColumns({{QStringLiteral("acct_date"), m_kind.depositDateTitle, 90},
+        dgrid->setColumns({{QStringLiteral("acct_date"), kind().depositDateTitle, 90},
                            {QStringLiteral("acct_sale"), QStringLiteral("經辦人"), 90},
-                           qui::GridColumn::picked(QStringLiteral("acct_retype"), m_kind.depositTypeTitle, 90,
+                           qui::GridColumn::picked(QStringLiteral("acct_retype"), kind().depositTypeTitle, 90,
                                                    {QStringLiteral("現金"), QStringLiteral("匯款"), QStringLiteral("支票"), QStringLiteral("刷卡"), QStringLiteral("其他")}),
-                           {QStringLiteral("acct_over"), m_kind.depositAmountTitle, 90},
+                           {QStringLiteral("acct_over"), kind().depositAmountTitle, 90},
                            {QStringLiteral("acct_memo"), QStringLiteral("說明"), 200}});
-        dgrid->setDataset(&m_deposits);
-        deposits->addWidget(m_depositGrid, 1);
-        m_pages->addTab(m_depositPage, m_kind.depositTab);
+        dgrid->setDataset(&deposits());
+        depositLayout->addWidget(m_depositGrid, 1);
+        m_pages->addTab(m_depositPage, kind().depositTab);
     }
 }
 
@@ -501,13 +451,13 @@ void OrderWindow::buildTotals(QWidget *area)
 {
     auto *row = new QHBoxLayout(area);
     auto amount = [this, area, row](const char *caption, const char *field, const char *name) {
-        return quelt::editor::addAmountEdit(area, row, m_header, caption, field, name);
+        return quelt::editor::addAmountEdit(area, row, header(), caption, field, name);
     };
     amount("金額小計", "stock_sum", "netEdit");
     amount("營業稅", "stock_text", "taxEdit");
     m_optionEdit = amount("加扣款", "stock_option", "optionEdit");
     m_optionEdit->setReadOnly(false);
-    if (!m_kind.additions) {
+    if (!kind().additions) {
         row->itemAt(row->indexOf(m_optionEdit) - 1)->widget()->hide();
         m_optionEdit->hide();
     }
@@ -533,10 +483,10 @@ void OrderWindow::buildPrintMenu()
 
 void OrderWindow::applyKindSettings()
 {
-    m_recipientGroup->setVisible(m_kind.recipientAndInvoice);
-    m_invoiceFields->setVisible(m_kind.recipientAndInvoice);
-    m_webShopImportButton->setVisible(m_kind.webShopImport);
-    m_pages->setTabVisible(m_pages->indexOf(m_remarksPage), m_kind.remarksTab);
+    m_recipientGroup->setVisible(kind().recipientAndInvoice);
+    m_invoiceFields->setVisible(kind().recipientAndInvoice);
+    m_webShopImportButton->setVisible(kind().webShopImport);
+    m_pages->setTabVisible(m_pages->indexOf(m_remarksPage), kind().remarksTab);
     // The colour and size columns start shown ("顏色尺寸" pressed once).
     toggleColourSize();
 }
@@ -553,11 +503,11 @@ void OrderWindow::openLists()
     openList(m_payMethods, QStringLiteral("select * from catlog where comp = ? and cat_type = ?"),
              {main_comp, QStringLiteral("A")});
     m_currencyBox->setListSource(&m_currencies, QStringLiteral("cuery_no"), QStringLiteral("cuery_no"));
-    m_currencyBox->setDataField(&m_header, QStringLiteral("stock_cash"));
+    m_currencyBox->setDataField(&header(), QStringLiteral("stock_cash"));
     m_salespersonBox->setListSource(&m_users, QStringLiteral("user_name"), QStringLiteral("user_name"));
-    m_salespersonBox->setDataField(&m_header, QStringLiteral("stock_sale"));
+    m_salespersonBox->setDataField(&header(), QStringLiteral("stock_sale"));
     m_payMethodBox->setListSource(&m_payMethods, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
-    m_payMethodBox->setDataField(&m_header, QStringLiteral("stock_pay"));
+    m_payMethodBox->setDataField(&header(), QStringLiteral("stock_pay"));
     if (qui::DBGrid *dgrid = depositGrid()) {
         QStringList users;
         for (int i = 1; i <= m_users.recordCount(); ++i)
@@ -568,153 +518,72 @@ void OrderWindow::openLists()
 
 // ---------------------------------------------------------------- showing
 
-bool OrderWindow::openDocument(const QString &condition, const QVariantList &values, const QString &order)
+void OrderWindow::documentShown()
 {
-    m_busy = true;
-    quelt::editor::selectHeader(m_header, m_kind.word, condition, values, order);
-    const bool opened = qui::openOrReport(m_header);
-    m_busy = false;
-    if (!opened)
-        return false;
-    m_lastCondition = condition;
-    m_lastValues = values;
-    m_lastOrder = order;
     prepareHeaderFields();
-    showDocument();
-    return !m_header.isEmpty();
-}
-
-bool OrderWindow::showNumber(const QString &number)
-{
-    return openDocument(QStringLiteral("and stock_no = ?"), {number}, QStringLiteral("asc"));
-}
-
-bool OrderWindow::showLatest()
-{
-    return openDocument(QString(), {}, QStringLiteral("desc"));
-}
-
-void OrderWindow::showDocument()
-{
-    const QString number = shownNumber();
-    m_busy = true;
-    m_lines.close();
-    m_lines.setSql(QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
-                                  "order by stock_sn"));
-    m_lines.setParams({number, m_kind.word, main_comp});
-    if (qui::openOrReport(m_lines)) {
-        for (const char *q : {"item_q", "stock_num", "item_K", "item_H", "item_q2"})
-            m_lines.fieldByName(QLatin1String(q)).setDisplayFormat(main_qty_mask);
-        for (const char *p : {"item_p", "item_p0"})
-            m_lines.fieldByName(QLatin1String(p)).setDisplayFormat(main_price_mask);
-        for (const char *a : {"item_ms", "item_s"})
-            m_lines.fieldByName(QLatin1String(a)).setDisplayFormat(main_amt_mask);
-        m_lineCounter = m_lines.isEmpty()
-                            ? 0
-                            : int(quelt::typedNumber(m_lines.valueAt(m_lines.recordCount(), QStringLiteral("stock_sn"))
-                                                         .toString()));
-    }
-    if (m_kind.hasDeposits()) {
-        m_deposits.close();
-        m_deposits.setSql(QStringLiteral("select * from acct_over where rec_no = ? and comp = ? and stock_type = ? "
-                                         "order by sn"));
-        m_deposits.setParams({number, main_comp, m_kind.word});
-        if (qui::openOrReport(m_deposits))
-            m_deposits.fieldByName(QStringLiteral("acct_over")).setDisplayFormat(main_amt_mask);
-    } else if (m_kind.paymentRows()()) {
-        m_deposits.close();
-        m_deposits.setSql(QStringLiteral("select * from acct_stock where stock_no = ? and comp = ? and stock_type = ?"));
-        m_deposits.setParams({number, main_comp, m_kind.word});
-        if (qui::openOrReport(m_deposits))
-            m_deposits.fieldByName(QStringLiteral("stock_re")).setDisplayFormat(main_amt_mask);
-    }
-    if (m_header.isActive() && !m_header.isEmpty()) {
+    const bool isNew = session().isNew();
+    if (session().hasDocument()) {
         m_customerLevel = headerText("stock_cuslevel");
-        m_rememberedRate = float(m_header.fieldByName(QStringLiteral("stock_cash1")).asFloat());
+        m_rememberedRate = float(session().rate());
         m_taxKindBox->setCurrentText(headerText("stock_invtype"));
         // The currency list stands on the currency of the document shown.
         const QString currency = headerText("stock_cash");
         if (m_currencies.isActive() && !currency.isEmpty())
             m_currencies.locate(QStringLiteral("cuery_no"), {currency});
-        if (m_header.state() != qdb::DatasetState::Insert)
-            m_currentNumber = number;
     }
     closeUndelivered();
-    m_busy = false;
-    m_mode = Mode::Save;
-    m_partyEdit->setReadOnly(true);
-    m_partySearchButton->setEnabled(false);
-    m_dateButton->setEnabled(false);
-    m_documentSearchButton->setEnabled(true);
+    // The party and the date are chosen on a new document only.
+    m_partyEdit->setReadOnly(!isNew);
+    m_partySearchButton->setEnabled(isNew);
+    m_dateButton->setEnabled(isNew);
+    m_documentSearchButton->setEnabled(!isNew);
+    if (isNew) {
+        m_numberEdit->setReadOnly(false);
+        m_pages->setCurrentIndex(0);
+    }
     updateActions();
 }
 
-QString OrderWindow::shownNumber() const
+void OrderWindow::newDocumentStarted()
 {
-    if (!m_header.isActive() || m_header.isEmpty())
-        return QString();
-    return headerText("stock_no");
+    m_taxKindBox->setCurrentText(quelt::taxkind::none);
+}
+
+void OrderWindow::documentSaved()
+{
+    m_numberEdit->setReadOnly(false);
 }
 
 QString OrderWindow::headerText(const char *field) const
 {
-    return m_header.fieldByName(QLatin1String(field)).asString();
+    return header().fieldByName(QLatin1String(field)).asString();
 }
 
 void OrderWindow::setHeader(const char *field, const QVariant &value)
 {
-    m_header.fieldByName(QLatin1String(field)).setValue(value);
+    header().fieldByName(QLatin1String(field)).setValue(value);
 }
 
 bool OrderWindow::putHeaderInEdit()
 {
-    return quelt::editor::putInEdit(m_header);
-}
-
-bool OrderWindow::headerEditing() const
-{
-    return quelt::hasUnsaved(m_header);
-}
-
-bool OrderWindow::linesEditing() const
-{
-    return quelt::hasUnsaved(m_lines);
-}
-
-bool OrderWindow::depositsEditing() const
-{
-    return quelt::hasUnsaved(m_deposits);
-}
-
-bool OrderWindow::isApproved() const
-{
-    return m_header.isActive() && !m_header.isEmpty() && !headerText("stock_lock").isEmpty();
-}
-
-bool OrderWindow::hasUnsavedChanges() const
-{
-    return headerEditing() || linesEditing();
-}
-
-bool OrderWindow::confirmLeave()
-{
-    return quelt::editor::confirmLeave(hasUnsavedChanges());
+    return quelt::editor::putInEdit(header());
 }
 
 void OrderWindow::updateActions()
 {
     RecordToolbar &bar = *toolbar();
-    const bool active = m_header.isActive();
-    const bool inserting = active && m_header.state() == qdb::DatasetState::Insert;
-    const bool headerBrowsed = active && !headerEditing();
-    const bool linesBrowsed = !linesEditing();
-    const bool editing = headerEditing() || linesEditing() || depositsEditing();
-    const bool hasRow = active && !m_header.isEmpty();
-    const bool approved = isApproved();
+    const bool active = header().isActive();
+    const bool inserting = active && header().state() == qdb::DatasetState::Insert;
+    const bool headerBrowsed = active && !session().headerEditing();
+    const bool linesBrowsed = !session().linesEditing();
+    const bool editing = session().headerEditing() || session().linesEditing() || session().moneyEditing();
+    const bool hasRow = session().hasDocument();
+    const bool approved = session().isApproved();
+    const bool isNew = session().isNew();
     bar.addButton()->setEnabled(active && !inserting && rights().add);
-    bar.deleteButton()->setEnabled((headerBrowsed || m_kind.deleteWhileEditing) && hasRow && !inserting
-                                   && m_mode == Mode::Save && rights().remove && !approved);
-    if (m_mode == Mode::Add) {
+    bar.deleteButton()->setEnabled((headerBrowsed || kind().deleteWhileEditing) && hasRow && !inserting && !isNew
+                                   && rights().remove && !approved);
+    if (isNew) {
         bar.saveButton()->setEnabled(true);
         bar.cancelButton()->setEnabled(true);
     } else {
@@ -722,13 +591,13 @@ void OrderWindow::updateActions()
         bar.cancelButton()->setEnabled(editing);
     }
     bar.printButton()->setEnabled(rights().print && headerBrowsed && linesBrowsed);
-    const bool reviewable = headerBrowsed && linesBrowsed && hasRow && m_mode == Mode::Save && rights().approve;
+    const bool reviewable = headerBrowsed && linesBrowsed && hasRow && !isNew && rights().approve;
     bar.approveButton()->setEnabled(reviewable && !approved);
     bar.withdrawButton()->setEnabled(reviewable && approved);
     bar.previousButton()->setEnabled(active);
     bar.nextButton()->setEnabled(active);
     bar.searchButton()->setEnabled(false);
-    m_dateEdit->setReadOnly(!(active && m_header.isEditing()));
+    m_dateEdit->setReadOnly(!(active && header().isEditing()));
     updateLineActions();
 }
 
@@ -736,54 +605,32 @@ void OrderWindow::updateActions()
 
 void OrderWindow::prepareHeaderFields()
 {
-    if (!m_header.isActive())
+    if (!header().isActive())
         return;
-    m_header.fieldByName(QStringLiteral("stock_no")).onSetText = [this](qdb::Field &, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_no")).onSetText = [this](qdb::Field &, const QString &text) {
         return typeNumber(text);
     };
-    m_header.fieldByName(QStringLiteral("stock_ip")).onSetText = [this](qdb::Field &, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_ip")).onSetText = [this](qdb::Field &, const QString &text) {
         return typePartyCode(text.trimmed());
     };
-    m_header.fieldByName(QStringLiteral("stock_date")).onSetText = [this](qdb::Field &, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_date")).onSetText = [this](qdb::Field &, const QString &text) {
         return typeDate(text);
     };
-    m_header.fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
+    header().fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
         const bool ok = f.setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(quelt::typedNumber(text)));
         recomputeTotals();
         return ok;
     };
-    m_header.fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
-        if (m_busy || !m_currencies.isActive())
-            return;
-        // The list follows the currency chosen; its rate comes with it.
-        if (m_currencies.locate(QStringLiteral("cuery_no"), {f.asString()})) {
-            const double rate = m_currencies.fieldByName(QStringLiteral("cuery_num")).asFloat();
-            setHeader("stock_cash1", rate);
-            m_rememberedRate = float(rate);
-        }
-    };
-    m_header.fieldByName(QStringLiteral("stock_cash1")).setDisplayFormat(QStringLiteral(".00"));
-    m_header.fieldByName(QStringLiteral("stock_rate")).setDisplayFormat(QStringLiteral("0.00"));
+    header().fieldByName(QStringLiteral("stock_cash1")).setDisplayFormat(QStringLiteral(".00"));
+    header().fieldByName(QStringLiteral("stock_rate")).setDisplayFormat(QStringLiteral("0.00"));
     for (const char *a : {"stock_sum", "stock_ms", "stock_option", "stock_total", "stock_text"})
-        m_header.fieldByName(QLatin1String(a)).setDisplayFormat(main_amt_mask);
+        header().fieldByName(QLatin1String(a)).setDisplayFormat(main_amt_mask);
     prepareTotalFields();
-}
-
-bool OrderWindow::typeNumber(const QString &text)
-{
-    if (m_header.state() == qdb::DatasetState::Insert)
-        return m_header.fieldByName(QStringLiteral("stock_no")).setValue(text.trimmed());
-    // A typed number on a shown document opens that document, or the
-    // latest of the kind when the kind has none of that number.
-    const QString number = text.trimmed();
-    if (!showNumber(number))
-        showLatest();
-    return true;
 }
 
 bool OrderWindow::typePartyCode(const QString &code)
 {
-    main_cus_type = m_kind.partyType;
+    main_cus_type = kind().partyType;
     if (!fillFromParty(code)) {
         quelt::dataError(QStringLiteral("編號錯誤!"));
         return false;
@@ -795,7 +642,7 @@ bool OrderWindow::fillFromParty(const QString &code)
 {
     qdb::Dataset party(&mainDb());
     party.setSql(QStringLiteral("select * from custom where cus_no = ? and comp = ? and cus_type = ?"));
-    party.setParams({code, main_comp, m_kind.partyType});
+    party.setParams({code, main_comp, kind().partyType});
     if (!qui::openOrReport(party) || party.isEmpty() || !putHeaderInEdit())
         return false;
     auto text = [&party](const char *name) { return party.fieldByName(QLatin1String(name)).asString(); };
@@ -828,51 +675,14 @@ bool OrderWindow::fillFromParty(const QString &code)
 
 void OrderWindow::carryRemarks(const QString &party)
 {
-    quelt::editor::carryRemarks(m_header, m_kind.word, party);
-}
-
-bool OrderWindow::typeDate(const QString &text)
-{
-    const QString date = text.trimmed();
-    qdb::Field &field = m_header.fieldByName(QStringLiteral("stock_date"));
-    if (!quelt::isDocDate(date)) {
-        qui::showMessage(QStringLiteral("日期格式錯誤"));
-        if (!putHeaderInEdit())
-            return false;
-        field.setValue(today());
-        if (m_mode == Mode::Add) {
-            setHeader("stock_acctmon", today().left(7));
-            assignNumber();
-        }
-        return true;
-    }
-    // A saved document keeps its date; only a new one takes a typed date.
-    if (m_mode != Mode::Add)
-        return false;
-    field.setValue(date);
-    setHeader("stock_acctmon", date.left(7));
-    assignNumber();
-    return true;
-}
-
-void OrderWindow::assignNumber()
-{
-    quelt::editor::assignNumber(m_header, m_kind.word);
+    quelt::editor::carryRemarks(header(), kind().word, party);
 }
 
 // ---------------------------------------------------------------- header actions
 
-void OrderWindow::searchDocuments()
-{
-    const DocumentSearch found = DocumentSearchDialog::run(this, m_kind.word);
-    m_browseFilter = found.filter;
-    if (found.picked && !found.number.isEmpty())
-        showNumber(found.number);
-}
-
 void OrderWindow::searchParty()
 {
-    const std::optional<PickedParty> party = PartyPicker::pick(this, m_kind.partyType);
+    const std::optional<PickedParty> party = PartyPicker::pick(this, kind().partyType);
     if (party)
         fillFromParty(party->number);
     updateActions();
@@ -880,10 +690,10 @@ void OrderWindow::searchParty()
 
 void OrderWindow::pickContact(ContactPicker::Mode mode)
 {
-    const auto row = ContactPicker::pick(this, headerText("stock_ip"), m_kind.partyType, mode);
+    const auto row = ContactPicker::pick(this, headerText("stock_ip"), kind().partyType, mode);
     if (!row || !putHeaderInEdit())
         return;
-    quelt::editor::writeContact(m_header, *row, mode);
+    quelt::editor::writeContact(header(), *row, mode);
     updateActions();
 }
 
@@ -908,13 +718,13 @@ void OrderWindow::chooseCarrier()
     const std::optional<Carrier> carrier = CarrierPicker::pick(this);
     if (!carrier || !putHeaderInEdit())
         return;
-    quelt::editor::writeCarrier(m_header, *carrier);
+    quelt::editor::writeCarrier(header(), *carrier);
     updateActions();
 }
 
 void OrderWindow::composeAddress(const QString &field)
 {
-    if (quelt::editor::composeAddress(this, m_header, field))
+    if (quelt::editor::composeAddress(this, header(), field))
         updateActions();
 }
 
@@ -944,8 +754,8 @@ void OrderWindow::showCalendar(CalendarTarget target)
         break;
     case CalendarTarget::DepositDate:
         button = m_addDepositButton;
-        current = m_deposits.isActive() && !m_deposits.isEmpty()
-                      ? m_deposits.fieldByName(QStringLiteral("acct_date")).asString()
+        current = deposits().isActive() && !deposits().isEmpty()
+                      ? deposits().fieldByName(QStringLiteral("acct_date")).asString()
                       : QString();
         break;
     }
@@ -956,12 +766,8 @@ void OrderWindow::dateChosen(const QString &text)
 {
     switch (m_calendarTarget) {
     case CalendarTarget::DocumentDate:
-        // The button serves new documents only.
-        if (m_mode != Mode::Add || !putHeaderInEdit())
-            return;
-        setHeader("stock_date", text);
-        setHeader("stock_acctmon", text.left(7));
-        assignNumber();
+        // The button serves new documents only (the session's date rule).
+        typeDate(text);
         break;
     case CalendarTarget::AccountMonth:
         if (putHeaderInEdit())
@@ -989,7 +795,7 @@ void OrderWindow::toggleColourSize()
 
 void OrderWindow::openPrintDialog(const QString &formName)
 {
-    main_stock_type = m_kind.word;
+    main_stock_type = kind().word;
     main_stock_no = m_numberEdit->text();
     if (QWidget *dialog = quelt::createWindowOrPlaceholder(formName, this, true))
         quelt::showModalWindow(dialog);
@@ -997,107 +803,15 @@ void OrderWindow::openPrintDialog(const QString &formName)
 
 // ---------------------------------------------------------------- toolbar
 
-void OrderWindow::addRecord()
-{
-    if (!m_header.isActive())
-        return;
-    m_pages->setCurrentIndex(0);
-    m_busy = true;
-    m_header.append();
-    showDocument();   // the lines and deposits of the new number: none
-    m_busy = true;
-    m_lineCounter = 0;
-    m_rememberedRate = float(m_header.fieldByName(QStringLiteral("stock_cash1")).asFloat());
-    m_taxKindBox->setCurrentText(quelt::taxkind::none);
-    assignNumber();
-    m_mode = Mode::Add;
-    m_busy = false;
-    m_partySearchButton->setEnabled(true);
-    m_dateButton->setEnabled(true);
-    m_documentSearchButton->setEnabled(false);
-    m_partyEdit->setReadOnly(false);
-    m_numberEdit->setReadOnly(false);
-    updateActions();
-}
-
 void OrderWindow::cancelEdits()
 {
-    m_busy = true;
-    if (m_lines.isActive()) {
-        m_lines.cancel();
-        m_lines.cancelBatch();
-    }
-    if (m_deposits.isActive()) {
-        m_deposits.cancel();
-        m_deposits.cancelBatch();
-    }
-    m_header.cancel();
-    m_header.cancelBatch();
-    m_busy = false;
-    // The document now in the header is shown anew, so that unsaved lines
-    // and deposits are dropped too.
-    const QString number = shownNumber();
-    m_currentNumber = number;
-    if (number.isEmpty() || !showNumber(number))
-        showDocument();
+    DocumentEditorWindow::cancelEdits();
     m_numberEdit->setReadOnly(true);
-    updateActions();
-}
-
-void OrderWindow::reload()
-{
-    if (toolbar()->cancelButton()->isEnabled() && quelt::editor::wantsSaveFirst())
-        return;
-    const QString number = m_mode == Mode::Add ? QString() : shownNumber();
-    if (!number.isEmpty() && showNumber(number))
-        return;
-    // The current query again (a new document gives way to the one before).
-    if (!openDocument(m_lastCondition, m_lastValues, m_lastOrder))
-        showLatest();
-}
-
-void OrderWindow::browse(bool forward)
-{
-    // A new document browses from the one shown before it.
-    const QString number = m_mode == Mode::Add ? m_currentNumber : shownNumber();
-    const quelt::editor::BrowseStep step = quelt::editor::browseStep(forward, number, m_browseFilter);
-    if (!openDocument(step.condition, step.values, step.order))
-        showNumber(number);
-}
-
-void OrderWindow::previousRecord()
-{
-    browse(false);
-}
-
-void OrderWindow::nextRecord()
-{
-    browse(true);
-}
-
-void OrderWindow::writeApproval(const QString &user, const QString &date)
-{
-    if (!putHeaderInEdit())
-        return;
-    quelt::editor::writeApproval(m_header, user, date);
-    updateActions();
-}
-
-void OrderWindow::approve()
-{
-    if (m_mode == Mode::Save && !isApproved())
-        writeApproval(main_user_name, today());
-}
-
-void OrderWindow::withdrawApproval()
-{
-    if (m_mode == Mode::Save && isApproved())
-        writeApproval(QStringLiteral(""), QStringLiteral(""));
 }
 
 void OrderWindow::print()
 {
-    if (!m_kind.printMenu)
+    if (!kind().printMenu)
         return;
     m_printMenu->popup(toolbar()->printButton()->mapToGlobal(QPoint(0, toolbar()->printButton()->height())));
 }

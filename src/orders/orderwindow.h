@@ -3,23 +3,22 @@
 // The order document editor: one window class for quotations ("報價"),
 // customer orders ("訂購"), purchase orders ("採購"), inquiries ("詢價") and
 // proposals ("提案"), registered under the Names of the kind table
-// (orderkinds.h) so that the kinds can be open side by side. The kind comes from `main_stock_type`
-// when the window is made (the Name's own kind when that holds no order
-// kind) and is kept; a number in `main_stock_no` is shown and emptied.
+// (common/dockind.h) so that the kinds can be open side by side. The kind
+// comes from `main_stock_type` when the window is made (the Name's own kind
+// when that holds no order kind) and is kept; a number in `main_stock_no`
+// is shown and emptied.
 //
 // A document is a `stock_m` header with its `stock_item` lines, both with
 // `rec_type` "O", on customer and purchase orders with its deposits in
-// `acct_over`, on proposals with the payments taken in `acct_stock`. The window opens on the latest document of its kind (a new
-// one when there is none), browses within the selection of its last
-// document search, starts new documents with their defaults, fills the
-// header from the party, its contacts and addresses and the carrier, and
-// approves or withdraws approval, which is written at once. Lines are
-// entered from the product pickers or by number and priced by the order
-// rule (orderlines.cpp); "存檔" writes deposits, lines and header and
-// "刪除" removes the document's rows, each in one transaction
-// (ordersave.cpp). The document tools - undelivered quantities, the copy
-// from other documents, the web-shop import and the attached files - are
-// in ordertools.cpp.
+// `acct_over`, on proposals with the payments taken in `acct_stock`. Opening,
+// browsing, a new document's defaults and number, approval, "存檔" and
+// "刪除" (each in one transaction) are the document session's and the editor
+// base's (documents/documenteditorwindow.h); this window adds the order's
+// header panel - the party, its contacts and addresses, the carrier - its
+// line entry priced by the order rule (orderlines.cpp), the deposits
+// (ordersave.cpp) and the document tools - undelivered quantities, the copy
+// from other documents, the web-shop import and the attached files
+// (ordertools.cpp).
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -29,43 +28,32 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "common/docdataset.h"
-#include "common/linerules.h"
-#include "common/pricing.h"
-#include "master/contactpicker.h"
 #include "common/dockind.h"
-#include "output/documentsearchdialog.h"
+#include "common/pricing.h"
+#include "documents/documenteditorwindow.h"
+#include "master/contactpicker.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/calendar.h"
 #include "platform/ui/dbcontrols.h"
-#include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
 #include <functional>
-#include <optional>
 
 struct SourceLine;
 
-class OrderWindow : public RecordWindow {
+class OrderWindow : public DocumentEditorWindow {
 public:
-    /// `formName` is a Name of the kind table ("order" .. "order_4").
+    /// `formName` is a Name of the kind table ("order" .. "order_5"); made
+    /// through `DocumentEditorWindow::create<OrderWindow>(owner, formName)`.
     OrderWindow(QWidget *owner, const QString &formName);
-
-    enum class Mode { Add, Save };
-    Mode mode() const { return m_mode; }
-    const quelt::DocKind &kind() const { return m_kind; }
-    /// The selection "前筆" and "後筆" stay in; none: every document of the kind.
-    const std::optional<DocumentFilter> &browseFilter() const { return m_browseFilter; }
 
     /// What a calendar day is written into.
     enum class CalendarTarget { DocumentDate, AccountMonth, DeliveryDate, InvoiceDate, DepositDate };
 
-    // --- datasets
-    qdb::Dataset &header() { return m_header; }
-    qdb::Dataset &lines() { return m_lines; }
-    qdb::Dataset &deposits() { return m_deposits; }
-    /// The proposal's payment rows (`acct_stock`), held in the deposit set.
-    qdb::Dataset &payments() { return m_deposits; }
+    // --- datasets (header and lines are the session's, see the base)
+    qdb::Dataset &deposits() { return session().moneyRows(); }
+    /// The proposal's payment rows (`acct_stock`), the session's money rows.
+    qdb::Dataset &payments() { return session().moneyRows(); }
     qdb::Dataset &currencies() { return m_currencies; }
     qdb::Dataset &components() { return m_components; }
     /// The undelivered list: in memory only, never written.
@@ -134,25 +122,14 @@ public:
     qui::DBEdit *totalEdit() const { return m_totalEdit; }
     qui::DBEdit *optionEdit() const { return m_optionEdit; }
 
-    // --- toolbar actions
-    void addRecord() override;
-    void deleteRecord() override;
-    void save() override;
+    // --- toolbar actions (the others are the editor base's)
+    /// "取消" as the base does it; the number then stays read-only until a
+    /// save or a new document.
     void cancelEdits() override;
     void print() override;
-    void previousRecord() override;
-    void nextRecord() override;
-    void approve() override;
-    void withdrawApproval() override;
-    void reload() override;
     void updateActions() override;
-    bool hasUnsavedChanges() const override;
-    /// "尚未存檔確定要離開嗎?" (caption "離開確認", warning icon, No the default).
-    bool confirmLeave() override;
 
     // --- header
-    /// "瀏覽" of the number: the document search; its filter becomes the browse filter.
-    void searchDocuments();
     /// "瀏覽" of the party: the party search of the kind's party kind.
     void searchParty();
     /// "選取" beside 連絡人, 統一編號 and of the recipient group.
@@ -169,9 +146,6 @@ public:
     void showCalendar(CalendarTarget target);
     /// "顏色尺寸": shows or hides the colour and size columns.
     void toggleColourSize();
-
-    /// Shows the document of the kind with this number; false when none.
-    bool showNumber(const QString &number);
 
     // --- lines (orderlines.cpp)
     /// "選擇產品": the product browser, one new line per product chosen.
@@ -218,9 +192,14 @@ public:
     /// "相關文件": the attached files of the stored document.
     void showAttachments();
 
-    /// Runs inside the save's and the delete's transaction after the rows
-    /// are written and before the commit (tests force a failure there).
-    std::function<bool(QString *error)> afterWriteHook;
+protected:
+    // --- the editor base's hooks
+    void buildEditor() override;
+    /// Field rules and display formats, the currency list on the document's
+    /// currency, the tax box, the undelivered list closed, button states.
+    void documentShown() override;
+    void newDocumentStarted() override;
+    void documentSaved() override;
 
 private:
     void buildHeader(QWidget *area);
@@ -230,16 +209,18 @@ private:
     void applyKindSettings();
     void openLists();
     void prepareHeaderFields();
+    /// The currency list's current row into a new header: the currency of
+    /// the document shown last, at its present rate.
+    void currencyDefaults(qdb::Dataset &header);
     // Lines (orderlines.cpp).
     void buildLineTools(QHBoxLayout *buttons);
     QWidget *buildComponentPanel(QWidget *parent);
     void buildDepositTools(QVBoxLayout *layout);
     void prepareLineEntry();
     void prepareLineFields();
+    void prepareMoneyFields();
     void prepareTotalFields();
     void updateLineActions();
-    quelt::LineHeader lineHeader() const;
-    double headerRate() const;
     void showNotice(const quelt::Notice &notice);
     bool enterProduct(const QString &typed);
     bool typeLineValue(const char *column, const QString &text);
@@ -253,41 +234,20 @@ private:
     void currentLineChanged();
     void openComponents();
     QString currentProduct() const;
-    // Saving, deleting and deposits (ordersave.cpp).
+    // Deposits (ordersave.cpp).
     void depositDefaults(qdb::Dataset &deposits);
     void writeDepositDate(const QString &date);
-    bool prepareSave();
-    void stampNumber(const QString &number);
-    bool writeDocument(const QString &number, QString *error);
-    bool saveDocument();
 
-    /// Reopens the header on the first document of the kind and company
-    /// that `condition` (bound `values`) selects in `order`; false when none.
-    bool openDocument(const QString &condition, const QVariantList &values, const QString &order);
-    /// "前筆" (back) or "後筆" (forward) inside the browse filter.
-    void browse(bool forward);
-    /// The lines and deposits of the header's document; button states.
-    void showDocument();
-    bool showLatest();
-    QString shownNumber() const;
-    bool headerEditing() const;
-    bool linesEditing() const;
-    bool depositsEditing() const;
-    bool isApproved() const;
     bool putHeaderInEdit();
     void setHeader(const char *field, const QVariant &value);
     QString headerText(const char *field) const;
 
-    void assignNumber();
-    bool typeNumber(const QString &text);
     bool typePartyCode(const QString &code);
-    bool typeDate(const QString &text);
     /// Fills the header from the party's `custom` row; false when none.
     bool fillFromParty(const QString &code);
     void carryRemarks(const QString &party);
     /// The party's contact of `mode` into the header.
     void pickContact(ContactPicker::Mode mode);
-    void writeApproval(const QString &user, const QString &date);
     void dateChosen(const QString &text);
     void openPrintDialog(const QString &formName);
     // Document tools (ordertools.cpp).
@@ -296,20 +256,9 @@ private:
     void closeUndelivered();
     bool copyLine(const SourceLine &source, bool atEnd);
 
-    quelt::DocKind m_kind;
-    QString m_formName;
-    Mode m_mode = Mode::Save;
-    QString m_currentNumber;
-    std::optional<DocumentFilter> m_browseFilter;
     QString m_customerLevel;
     float m_rememberedRate = 1;
-    int m_lineCounter = 0;
     CalendarTarget m_calendarTarget = CalendarTarget::DocumentDate;
-    bool m_busy = false;
-    QString m_lastCondition;
-    QVariantList m_lastValues;
-    QString m_lastOrder;
-    quelt::LineRules m_lineRules;
     quelt::PriceRule m_priceRule;
     QString m_askColourSize;          // "N": lines copied, no colour and size choice
     bool m_lineWalk = false;          // the window walks the lines itself
@@ -317,9 +266,6 @@ private:
     qdb::Bookmark m_componentLine = qdb::InvalidBookmark;   // the line whose components are shown
     QString m_componentItem;
 
-    qdb::Dataset m_header;
-    qdb::Dataset m_lines;
-    qdb::Dataset m_deposits;
     qdb::Dataset m_currencies;
     qdb::Dataset m_users;
     qdb::Dataset m_payMethods;

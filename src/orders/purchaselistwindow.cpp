@@ -73,7 +73,7 @@ PurchaseListWindow::PurchaseListWindow(QWidget *owner, const QString &name, cons
     connect(m_removeButton, &QPushButton::clicked, this, [this] { removeRow(); });
     connect(m_convertButton, &QPushButton::clicked, this, [this] { convertAll(); });
     connect(m_openPurchaseButton, &QPushButton::clicked, this, [this] { openPurchase(); });
-    updateActions();
+    PurchaseListWindow::updateActions();   // this class's own: no virtual call from a constructor
 }
 
 void PurchaseListWindow::setListColumns(const std::vector<qui::GridColumn> &columns)

@@ -27,7 +27,8 @@ std::unique_ptr<OrderWindow> OrderTest::openEditor(const QString &kind)
 {
     main_stock_type = kind;
     const quelt::DocKind *k = quelt::findDocKind(kind);
-    return std::make_unique<OrderWindow>(nullptr, k ? k->formName : QStringLiteral("order"));
+    return std::unique_ptr<OrderWindow>(
+        DocumentEditorWindow::create<OrderWindow>(nullptr, k ? k->formName : QStringLiteral("order")));
 }
 
 void OrderTest::storeOrder(const QString &kind, const QString &number, const QString &date, const QString &party,

@@ -3,6 +3,7 @@
 // the header pickers, dates, browsing inside a search's selection,
 // approval, reloading and leaving.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTabWidget>
 
@@ -267,17 +268,24 @@ TEST_P(OrderWindowTest, DatesTypedOnSavedAndNewDocuments)
     EXPECT_EQ(date.asString(), QStringLiteral("2024/05/10"));
     EXPECT_TRUE(script->messages().empty());
 
-    // An invalid one is replaced by today after the message.
-    EXPECT_TRUE(date.setText(QStringLiteral("2024/02/30")));
+    // An invalid one is refused with the message; the stored date stays.
+    EXPECT_FALSE(date.setText(QStringLiteral("2024/02/30")));
     ASSERT_EQ(script->messages().size(), 1u);
     EXPECT_EQ(script->lastText(), QStringLiteral("日期格式錯誤"));
     EXPECT_EQ(script->messages().back().kind, qui::MessageRecord::Kind::Plain);
-    EXPECT_EQ(date.asString(), QStringLiteral("2024/05/17"));
+    EXPECT_EQ(date.asString(), QStringLiteral("2024/05/10"));
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130510001"));
     w->toolbar()->cancelButton()->click();
 
-    // On a new document a valid date is taken and the number follows it.
+    // On a new document an invalid date gives today after the message.
     w->toolbar()->addButton()->click();
+    script->clear();
+    EXPECT_FALSE(date.setText(QStringLiteral("2024/13/01")));
+    EXPECT_EQ(script->lastText(), QStringLiteral("日期格式錯誤"));
+    EXPECT_EQ(date.asString(), QStringLiteral("2024/05/17"));
+    EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130517001"));
+
+    // A valid date is taken and the number follows it.
     EXPECT_TRUE(date.setText(QStringLiteral("2024/06/03")));
     EXPECT_EQ(text(w->header(), "stock_acctmon"), QStringLiteral("2024/06"));
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130603001"));
@@ -435,18 +443,20 @@ TEST_P(OrderWindowTest, TypedNumberOpensThatDocumentOrTheLatestOfTheKind)
     storeOrder(QStringLiteral("詢價"), QStringLiteral("R1130502001"), QStringLiteral("2024/05/02"));
     storeOrder(QStringLiteral("採購"), QStringLiteral("R1130503001"), QStringLiteral("2024/05/03"));
     auto w = openEditor(QStringLiteral("詢價"));
-    qdb::Field &number = w->header().fieldByName("stock_no");
+    // The document is opened once the typing is over.
     w->header().edit();
-    EXPECT_TRUE(number.setText(QStringLiteral("R1130501001")));
+    w->header().fieldByName("stock_no").setText(QStringLiteral("R1130501001"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130501001"));
     EXPECT_FALSE(w->header().isEditing());
     w->header().edit();
-    number.setText(QStringLiteral("R1130503001"));   // a purchase order's number
+    w->header().fieldByName("stock_no").setText(QStringLiteral("R1130503001"));   // a purchase order's number
+    QCoreApplication::processEvents();
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130502001"));
 
     // While a new document is inserted the typed text becomes its number.
     w->toolbar()->addButton()->click();
-    EXPECT_TRUE(number.setText(QStringLiteral("MY-1")));
+    EXPECT_TRUE(w->header().fieldByName("stock_no").setText(QStringLiteral("MY-1")));
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("MY-1"));
     EXPECT_EQ(w->mode(), Editor::Mode::Add);
 }

@@ -642,9 +642,9 @@ TEST_P(EditorPrintTest, EditorsHandOverTheDocumentOnScreen)
     EXPECT_TRUE(main_stock_no.isEmpty());
 
     main_stock_type = S("訂購");
-    OrderWindow order(nullptr, QStringLiteral("order_2"));
-    ASSERT_TRUE(order.showNumber(QStringLiteral("R1130502001")));
-    const QList<QAction *> items = order.printMenu()->actions();
+    std::unique_ptr<OrderWindow> order(DocumentEditorWindow::create<OrderWindow>(nullptr, QStringLiteral("order_2")));
+    ASSERT_TRUE(order->showNumber(QStringLiteral("R1130502001")));
+    const QList<QAction *> items = order->printMenu()->actions();
     ASSERT_GE(items.size(), 2);
     record();
     items[0]->trigger();   // "列印&單據"
