@@ -633,6 +633,7 @@ TEST_P(EditorPrintTest, EditorsHandOverTheDocumentOnScreen)
 
     main_stock_type = S("銷貨");
     TradeDocumentWindow sale(nullptr, QStringLiteral("stock"));
+    sale.setUp();
     ASSERT_TRUE(sale.showNumber(QStringLiteral("D1130501001")));
     record();
     sale.printDocument();

@@ -420,6 +420,7 @@ TEST_P(InvoiceDialogTest, TheSaleEditorOpensTheInvoiceAndShowsItAfterwards)
     main_stock_type = kSale;
     main_stock_no = QStringLiteral("S001");
     TradeDocumentWindow editor(nullptr, QStringLiteral("stock"));
+    editor.setUp();
     ASSERT_EQ(editor.header().fieldByName(QStringLiteral("stock_no")).asString(), QStringLiteral("S001"));
     bool opened = false;
     script->onModal([&](QDialog &dialog) {

@@ -363,6 +363,7 @@ TEST_P(OrderImportTest, TheEditorShowsTheImportedNumber)
                                     {web("W001", "A001", "2", "200"), web("W002", "A002", "1", "45")});
     main_stock_type = QStringLiteral("進貨");
     TradeDocumentWindow editor(nullptr, QStringLiteral("stock_3"));
+    editor.setUp();
     QString kindSeen;
     script->onModal([&](QDialog &dialog) {
         auto &d = dynamic_cast<OrderImportDialog &>(dialog);

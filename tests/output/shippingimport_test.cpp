@@ -110,6 +110,7 @@ TEST_P(ShippingImportTest, TheEditorShowsTheNewShippingNumber)
     const QString path = writeSheet(QStringLiteral("ship.xlsx"), kTitles, {{"W001", "T100", "黑貓", "", ""}});
     main_stock_type = QStringLiteral("銷貨退回");
     TradeDocumentWindow editor(nullptr, QStringLiteral("stock_2"));
+    editor.setUp();
     ASSERT_EQ(editor.header().fieldByName(QStringLiteral("stock_no")).asString(), QStringLiteral("W001"));
     QString kindSeen;
     script->onModal([&](QDialog &dialog) {
