@@ -48,27 +48,6 @@ QString text(qdb::Dataset &ds, const char *field)
 
 } // namespace
 
-TEST(OrderKinds, TheMenuOpensEachKindUnderItsNameCodeAndWord)
-{
-    for (const quelt::DocKind *k : quelt::editorKinds(quelt::EditorFamily::Order)) {
-        const quelt::DocKind &kind = *k;
-        SCOPED_TRACE(kind.formName.toStdString());
-        int items = 0;
-        for (const quelt::MenuEntry &e : quelt::mainMenuEntries()) {
-            if (e.formName() != kind.formName || e.rule != quelt::MenuRule::Child)
-                continue;
-            ++items;
-            EXPECT_EQ(e.programCode(), kind.progCode);
-            EXPECT_EQ(e.handOverText(), kind.word);
-            EXPECT_EQ(e.handOver, quelt::HandOver::StockType);
-        }
-        EXPECT_EQ(items, 1);
-        EXPECT_TRUE(quelt::WindowRegistry::instance().contains(kind.formName));
-        EXPECT_EQ(quelt::findDocKindByName(kind.formName), &kind);
-        EXPECT_EQ(quelt::findDocKind(kind.word), &kind);
-    }
-}
-
 using Editor = OrderWindow;
 
 class OrderWindowTest : public OrderTest {};
@@ -294,193 +273,15 @@ TEST_P(OrderWindowTest, DatesTypedOnSavedAndNewDocuments)
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130510002"));
 }
 
-TEST_P(OrderWindowTest, ApprovalIsWrittenAtOnceAndBlocksSaveAndDelete)
-{
-    storeOrder(QStringLiteral("訂購"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"));
-    auto w = openEditor(QStringLiteral("訂購"));
-    RecordToolbar &bar = *w->toolbar();
-    EXPECT_TRUE(bar.approveButton()->isEnabled());
-    EXPECT_FALSE(bar.withdrawButton()->isEnabled());
-    EXPECT_TRUE(bar.deleteButton()->isEnabled());
-
-    bar.approveButton()->click();
-    EXPECT_EQ(scalar("select stock_lock from stock_m where stock_no = 'R1130510001'").toString(),
-              QStringLiteral("測試員"));
-    EXPECT_EQ(scalar("select stock_locktime from stock_m where stock_no = 'R1130510001'").toString(),
-              QStringLiteral("2024/05/17"));
-    EXPECT_FALSE(bar.approveButton()->isEnabled());
-    EXPECT_TRUE(bar.withdrawButton()->isEnabled());
-    EXPECT_FALSE(bar.deleteButton()->isEnabled());
-    // An edit of an approved document cannot be saved.
-    w->header().edit();
-    w->header().fieldByName("stock_memo2").setValue(QStringLiteral("改"));
-    w->updateActions();
-    EXPECT_FALSE(bar.saveButton()->isEnabled());
-    EXPECT_TRUE(bar.cancelButton()->isEnabled());
-    bar.cancelButton()->click();
-
-    bar.withdrawButton()->click();
-    EXPECT_EQ(scalar("select stock_lock from stock_m where stock_no = 'R1130510001'").toString(), QString());
-    EXPECT_EQ(scalar("select stock_locktime from stock_m where stock_no = 'R1130510001'").toString(), QString());
-    EXPECT_TRUE(bar.deleteButton()->isEnabled());
-    EXPECT_TRUE(bar.approveButton()->isEnabled());
-    w->header().edit();
-    w->header().fieldByName("stock_memo2").setValue(QStringLiteral("改"));
-    w->updateActions();
-    EXPECT_TRUE(bar.saveButton()->isEnabled());
-}
-
-TEST_P(OrderWindowTest, ReloadAsksWhileEditingAndRereadsOtherwise)
+TEST_P(OrderWindowTest, CancelOfANewDocumentLeavesTheNumberReadOnly)
 {
     storeOrder(QStringLiteral("報價"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"));
     auto w = openEditor(QStringLiteral("報價"));
-    w->header().edit();
-    w->header().fieldByName("stock_memo2").setValue(QStringLiteral("未存"));
-    w->updateActions();
-
-    script->answer(QMessageBox::Yes);   // Yes: stay, to save
-    w->toolbar()->reloadButton()->click();
-    EXPECT_EQ(script->lastText(), QStringLiteral("目前修改中, 要先存檔嗎?!"));
-    EXPECT_EQ(script->lastCaption(), QStringLiteral("操作提示"));
-    EXPECT_EQ(script->messages().back().defaultButton, QMessageBox::No);
-    EXPECT_EQ(text(w->header(), "stock_memo2"), QStringLiteral("未存"));
-
-    exec(QStringLiteral("update stock_m set stock_memo3 = '別人改的' where stock_no = 'R1130510001'"));
-    script->answer(QMessageBox::No);   // No: read again
-    w->toolbar()->reloadButton()->click();
-    EXPECT_EQ(text(w->header(), "stock_memo2"), QString());
-    EXPECT_EQ(text(w->header(), "stock_memo3"), QStringLiteral("別人改的"));
-    EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130510001"));
-
-    script->clear();
-    w->toolbar()->reloadButton()->click();   // nothing edited: no question
-    EXPECT_TRUE(script->messages().empty());
-}
-
-TEST_P(OrderWindowTest, LeavingAsksWhileTheHeaderOrANewDocumentIsEdited)
-{
-    storeOrder(QStringLiteral("報價"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"));
-    auto w = openEditor(QStringLiteral("報價"));
-    EXPECT_TRUE(w->confirmLeave());
-    EXPECT_TRUE(script->messages().empty());
-
     w->toolbar()->addButton()->click();
-    script->answer(QMessageBox::No);
-    EXPECT_FALSE(w->confirmLeave());
-    EXPECT_EQ(script->lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
-    EXPECT_EQ(script->lastCaption(), QStringLiteral("離開確認"));
-    EXPECT_EQ(script->messages().back().icon, QMessageBox::Warning);
-    EXPECT_EQ(script->messages().back().defaultButton, QMessageBox::No);
-    script->answer(QMessageBox::Yes);
-    EXPECT_TRUE(w->confirmLeave());
-
-    // "取消" brings the document before back, and leaving asks nothing.
+    EXPECT_FALSE(w->numberEdit()->isReadOnly());
     w->toolbar()->cancelButton()->click();
-    EXPECT_EQ(w->mode(), Editor::Mode::Save);
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130510001"));
     EXPECT_TRUE(w->numberEdit()->isReadOnly());
-    script->clear();
-    EXPECT_TRUE(w->confirmLeave());
-    EXPECT_TRUE(script->messages().empty());
-}
-
-TEST_P(OrderWindowTest, BrowsingStaysInsideTheSearchSelection)
-{
-    struct Doc {
-        const char *number, *date;
-    } docs[] = {{"R1130420001", "2024/04/20"}, {"R1130502001", "2024/05/02"}, {"R1130503001", "2024/05/03"},
-                {"R1130504001", "2024/05/04"}, {"R1130516001", "2024/05/16"}, {"R1130517001", "2024/05/17"}};
-    for (const Doc &d : docs)
-        storeOrder(QStringLiteral("訂購"), QString::fromUtf8(d.number), QString::fromUtf8(d.date));
-    storeOrder(QStringLiteral("報價"), QStringLiteral("R1130503002"), QStringLiteral("2024/05/03"));
-    auto w = openEditor(QStringLiteral("訂購"));
-    EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130517001"));   // the latest
-
-    // Search 05/02..05/04 and pick the middle one.
-    script->onModal([](QDialog &d) {
-        auto &search = dynamic_cast<DocumentSearchDialog &>(d);
-        EXPECT_EQ(search.kind(), QStringLiteral("訂購"));
-        search.dateFromEdit()->setMaskedText(QStringLiteral("2024/05/02"));
-        search.dateToEdit()->setMaskedText(QStringLiteral("2024/05/04"));
-        search.searchButton()->click();
-        EXPECT_EQ(search.documents().recordCount(), 3);
-        search.documents().setRecNo(2);
-        search.pickCurrent();
-        return 0;
-    });
-    w->documentSearchButton()->click();
-    ASSERT_TRUE(w->browseFilter().has_value());
-    EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130503001"));
-
-    const char *walk[][2] = {{"next", "R1130504001"}, {"next", "R1130504001"},   // the end of the selection
-                             {"prior", "R1130503001"}, {"prior", "R1130502001"},
-                             {"prior", "R1130502001"}};                          // its start
-    for (const auto &step : walk) {
-        SCOPED_TRACE(step[0]);
-        if (QLatin1String(step[0]) == QLatin1String("next"))
-            w->toolbar()->nextButton()->click();
-        else
-            w->toolbar()->previousButton()->click();
-        EXPECT_EQ(text(w->header(), "stock_no"), QString::fromUtf8(step[1]));
-        EXPECT_EQ(w->lines().recordCount(), 1);
-    }
-
-    // Opened and left without a search: the filter is emptied.
-    script->onModal([](QDialog &d) {
-        dynamic_cast<DocumentSearchDialog &>(d).leaveButton()->click();
-        return 0;
-    });
-    w->documentSearchButton()->click();
-    EXPECT_FALSE(w->browseFilter().has_value());
-    EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130502001"));
-    w->toolbar()->previousButton()->click();
-    EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130420001"));
-}
-
-TEST_P(OrderWindowTest, TypedNumberOpensThatDocumentOrTheLatestOfTheKind)
-{
-    storeOrder(QStringLiteral("詢價"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"));
-    storeOrder(QStringLiteral("詢價"), QStringLiteral("R1130502001"), QStringLiteral("2024/05/02"));
-    storeOrder(QStringLiteral("採購"), QStringLiteral("R1130503001"), QStringLiteral("2024/05/03"));
-    auto w = openEditor(QStringLiteral("詢價"));
-    // The document is opened once the typing is over.
-    w->header().edit();
-    w->header().fieldByName("stock_no").setText(QStringLiteral("R1130501001"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130501001"));
-    EXPECT_FALSE(w->header().isEditing());
-    w->header().edit();
-    w->header().fieldByName("stock_no").setText(QStringLiteral("R1130503001"));   // a purchase order's number
-    QCoreApplication::processEvents();
-    EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130502001"));
-
-    // While a new document is inserted the typed text becomes its number.
-    w->toolbar()->addButton()->click();
-    EXPECT_TRUE(w->header().fieldByName("stock_no").setText(QStringLiteral("MY-1")));
-    EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("MY-1"));
-    EXPECT_EQ(w->mode(), Editor::Mode::Add);
-}
-
-TEST_P(OrderWindowTest, OpenedForAGivenNumberShowsItAndEmptiesTheHandOver)
-{
-    storeOrder(QStringLiteral("採購"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"));
-    storeOrder(QStringLiteral("採購"), QStringLiteral("R1130502001"), QStringLiteral("2024/05/02"));
-    main_stock_no = QStringLiteral("R1130501001");
-    auto w = openEditor(QStringLiteral("採購"));
-    EXPECT_TRUE(main_stock_no.isEmpty());
-    EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130501001"));
-    EXPECT_EQ(w->mode(), Editor::Mode::Save);
-
-    // A number the kind does not have: the latest, or a new document when
-    // the kind has none; the hand-over is emptied all the same.
-    main_stock_no = QStringLiteral("R1130501009");
-    auto other = openEditor(QStringLiteral("採購"));
-    EXPECT_EQ(text(other->header(), "stock_no"), QStringLiteral("R1130502001"));
-    main_stock_no = QStringLiteral("R1130501001");
-    auto quotation = openEditor(QStringLiteral("報價"));
-    EXPECT_TRUE(main_stock_no.isEmpty());
-    EXPECT_EQ(quotation->mode(), Editor::Mode::Add);
-    EXPECT_EQ(text(quotation->header(), "stock_no"), QStringLiteral("R1130517001"));
 }
 
 TEST_P(OrderWindowTest, ContactInvoiceAndRecipientPickersFillTheHeader)

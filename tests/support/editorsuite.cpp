@@ -9,6 +9,7 @@
 #include "common/dockind.h"
 #include "common/globals.h"
 #include "documents/documenteditorwindow.h"
+#include "output/documentsearchdialog.h"
 #include "platform/sys/clock.h"
 #include "shell/connections.h"
 #include "shell/recordtoolbar.h"
@@ -132,17 +133,18 @@ QString EditorSuite::party() const
                                                                        : QStringLiteral("C001");
 }
 
-void EditorSuite::storeDocument(const QString &number, const QString &partyCode)
+void EditorSuite::storeDocument(const QString &number, const QString &partyCode, const QString &date,
+                                const QString &approver)
 {
     const quelt::DocKind &kind = kindOf(GetParam().formName);
     exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, stock_store, rec_type, "
                         "stock_cash, stock_cash1, stock_invtype, stock_lock, acct_type) "
-                        "values (?, ?, ?, '2024/05/01', ?, ?, ?, 'NT$', 1, '免稅', '', ?)"),
-         {kComp, kind.word, number, partyCode, kStore, kind.recType, kind.side});
+                        "values (?, ?, ?, ?, ?, ?, ?, 'NT$', 1, '免稅', ?, ?)"),
+         {kComp, kind.word, number, date, partyCode, kStore, kind.recType, approver, kind.side});
     exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, item_name, "
                         "item_q, item_p, item_s, stock_num, stock_store, rec_type) "
-                        "values (?, ?, ?, '001', '2024/05/01', 'A001', '螺絲', 2, 50, 100, ?, ?, ?)"),
-         {kComp, kind.word, number, 2 * kind.qtySign, kStore, kind.recType});
+                        "values (?, ?, ?, '001', ?, 'A001', '螺絲', 2, 50, 100, ?, ?, ?)"),
+         {kComp, kind.word, number, date, 2 * kind.qtySign, kStore, kind.recType});
 }
 
 std::unique_ptr<DocumentEditorWindow> EditorSuite::openEditor()
@@ -178,6 +180,11 @@ TEST_P(EditorSuite, OpensTheLatestTheHandedOverOrANewDocument)
     auto handed = openEditor();
     EXPECT_EQ(handed->session().number(), QStringLiteral("R1130501001"));
     EXPECT_TRUE(main_stock_no.isEmpty());
+    // A number the kind does not have: the latest, the hand-over emptied all the same.
+    main_stock_no = QStringLiteral("R1130501009");
+    auto unknown = openEditor();
+    EXPECT_EQ(unknown->session().number(), QStringLiteral("R1130501002"));
+    EXPECT_TRUE(main_stock_no.isEmpty());
 }
 
 TEST_P(EditorSuite, SaveRefusesWithoutPartyThenNumbersAndStores)
@@ -196,26 +203,51 @@ TEST_P(EditorSuite, SaveRefusesWithoutPartyThenNumbersAndStores)
     EXPECT_TRUE(w->toolbar()->addButton()->isEnabled());
 }
 
-TEST_P(EditorSuite, BrowsingStaysInTheSelectionAndApprovalBlocksSaveAndDelete)
+TEST_P(EditorSuite, BrowsingStaysInTheSearchSelectionAndApprovalBlocksSaveAndDelete)
 {
-    storeDocument(QStringLiteral("R1130501001"), party());
-    storeDocument(QStringLiteral("R1130501002"), QStringLiteral("X999"));
-    storeDocument(QStringLiteral("R1130501003"), party());
+    for (const char *n : {"R1130502001", "R1130503001", "R1130504001", "R1130505001"}) {
+        const QString number = QString::fromUtf8(n);
+        const bool approved = number.endsWith(QStringLiteral("2001")) || number.endsWith(QStringLiteral("5001"));
+        storeDocument(number, party(), QStringLiteral("2024/05/0") + number.mid(7, 1),
+                      approved ? QStringLiteral("主管") : QString());
+    }
     auto w = openEditor();
-    DocumentFilter filter;
-    filter.field = QStringLiteral("stock_ip");
-    filter.keyword = party();
-    w->session().setBrowseFilter(filter);
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130505001"));   // the latest
+    const QString kind = word();
+    script->onModal([kind](QDialog &d) {
+        auto &search = dynamic_cast<DocumentSearchDialog &>(d);
+        EXPECT_EQ(search.kind(), kind);
+        search.approvalBox()->setCurrentText(QStringLiteral("未覆核"));
+        EXPECT_EQ(search.documents().recordCount(), 2);
+        search.documents().setRecNo(1);
+        search.pickCurrent();
+        return 0;
+    });
+    w->searchDocuments();
+    ASSERT_TRUE(w->browseFilter().has_value());
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130503001"));
+    const std::pair<bool, const char *> walk[] = {{false, "R1130503001"},   // R1130502001 is approved: outside
+                                                  {true, "R1130504001"},
+                                                  {true, "R1130504001"}};   // the end of the selection
+    for (const auto &[forward, shown] : walk) {
+        (forward ? w->toolbar()->nextButton() : w->toolbar()->previousButton())->click();
+        EXPECT_EQ(w->session().number(), QString::fromUtf8(shown));
+        EXPECT_EQ(w->lines().recordCount(), 1);
+    }
+    // Left without a pick or a search: the document stays, the filter goes.
+    script->onModal([](QDialog &d) {
+        dynamic_cast<DocumentSearchDialog &>(d).leaveButton()->click();
+        return 0;
+    });
+    w->searchDocuments();
+    EXPECT_FALSE(w->browseFilter().has_value());
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130504001"));
     w->toolbar()->previousButton()->click();
-    EXPECT_EQ(w->session().number(), QStringLiteral("R1130501001"));
-    w->toolbar()->previousButton()->click();
-    EXPECT_EQ(w->session().number(), QStringLiteral("R1130501001"));   // the first stays
-    w->toolbar()->nextButton()->click();
-    EXPECT_EQ(w->session().number(), QStringLiteral("R1130501003"));
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130503001"));
 
     ASSERT_TRUE(w->toolbar()->approveButton()->isEnabled());
     w->toolbar()->approveButton()->click();
-    EXPECT_EQ(db().scalar(QStringLiteral("select stock_lock from stock_m where stock_no = 'R1130501003'")).toString(),
+    EXPECT_EQ(db().scalar(QStringLiteral("select stock_lock from stock_m where stock_no = 'R1130503001'")).toString(),
               QStringLiteral("測試員"));
     EXPECT_FALSE(w->toolbar()->deleteButton()->isEnabled());
     EXPECT_FALSE(w->toolbar()->approveButton()->isEnabled());
@@ -229,10 +261,10 @@ TEST_P(EditorSuite, BrowsingStaysInTheSelectionAndApprovalBlocksSaveAndDelete)
     w->save();
     w->deleteRecord();
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where item_memo = '改'")), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_no = 'R1130501003'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_no = 'R1130503001'")), 1);
     w->toolbar()->cancelButton()->click();
     w->toolbar()->withdrawButton()->click();
-    EXPECT_TRUE(db().scalar(QStringLiteral("select stock_lock from stock_m where stock_no = 'R1130501003'"))
+    EXPECT_TRUE(db().scalar(QStringLiteral("select stock_lock from stock_m where stock_no = 'R1130503001'"))
                     .toString()
                     .isEmpty());
 }
@@ -262,8 +294,18 @@ TEST_P(EditorSuite, TypedDatesAndNumbers)
         EXPECT_EQ(w->session().number(), QString::fromUtf8(shown));
         EXPECT_EQ(w->mode(), DocumentEditorWindow::Mode::Save);
     }
-    // On a new document the date is taken and the number follows it.
+    // Another kind's number is no document of this kind.
+    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no) values (?, '其他', 'R1130509001')"), {kComp});
+    h.edit();
+    h.fieldByName(QStringLiteral("stock_no")).setText(QStringLiteral("R1130509001"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130501002"));
+    // On a new document the date is taken and the number follows it; a
+    // typed number is the new document's own.
     w->toolbar()->addButton()->click();
+    EXPECT_TRUE(w->header().fieldByName(QStringLiteral("stock_no")).setText(QStringLiteral("MY-1")));
+    EXPECT_EQ(w->session().number(), QStringLiteral("MY-1"));
+    EXPECT_TRUE(w->session().isNew());
     EXPECT_TRUE(w->header().fieldByName(QStringLiteral("stock_date")).setText(QStringLiteral("2024/03/02")));
     EXPECT_EQ(w->session().number(), QStringLiteral("R1130302001"));
 }
@@ -286,6 +328,8 @@ TEST_P(EditorSuite, CancelLeaveAndDelete)
     EXPECT_FALSE(w->confirmLeave());
     EXPECT_EQ(script->lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
     EXPECT_EQ(script->lastCaption(), QStringLiteral("離開確認"));
+    EXPECT_EQ(script->messages().back().icon, QMessageBox::Warning);
+    EXPECT_EQ(script->messages().back().defaultButton, QMessageBox::No);
     w->toolbar()->cancelButton()->click();
     EXPECT_EQ(w->session().number(), QStringLiteral("R1130501002"));
     EXPECT_EQ(w->lines().recordCount(), 1);
@@ -299,6 +343,29 @@ TEST_P(EditorSuite, CancelLeaveAndDelete)
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_no = 'R1130501002'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_no = 'R1130501002'")), 0);
     EXPECT_EQ(w->session().number(), QStringLiteral("R1130501001"));
+}
+
+TEST_P(EditorSuite, ReloadAsksWhileEditingAndRereadsOtherwise)
+{
+    storeDocument(QStringLiteral("R1130510001"), party());
+    auto w = openEditor();
+    w->header().edit();
+    w->header().fieldByName(QStringLiteral("stock_memo2")).setValue(QStringLiteral("未存"));
+    w->updateActions();
+    script->answer(QMessageBox::Yes);   // Yes: stay, to save
+    w->toolbar()->reloadButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("目前修改中, 要先存檔嗎?!"));
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("操作提示"));
+    EXPECT_EQ(w->header().fieldByName(QStringLiteral("stock_memo2")).asString(), QStringLiteral("未存"));
+
+    exec(QStringLiteral("update stock_m set stock_memo3 = '別人改的' where stock_no = 'R1130510001'"));
+    script->answer(QMessageBox::No);   // No: read again
+    w->toolbar()->reloadButton()->click();
+    EXPECT_EQ(w->header().fieldByName(QStringLiteral("stock_memo2")).asString(), QString());
+    EXPECT_EQ(w->header().fieldByName(QStringLiteral("stock_memo3")).asString(), QStringLiteral("別人改的"));
+    script->clear();
+    w->toolbar()->reloadButton()->click();   // nothing edited: no question
+    EXPECT_TRUE(script->messages().empty());
 }
 
 TEST_P(EditorSuite, NoGridCellHoldsTwoVisibleWidgets)

@@ -46,7 +46,8 @@ protected:
     QString word() const;
     QString party() const;
     /// A stored document of the suite's kind, written directly.
-    void storeDocument(const QString &number, const QString &party);
+    void storeDocument(const QString &number, const QString &party,
+                       const QString &date = QStringLiteral("2024/05/01"), const QString &approver = QString());
     /// The editor, opened as the menu opens it.
     std::unique_ptr<DocumentEditorWindow> openEditor();
 
