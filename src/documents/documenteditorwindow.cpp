@@ -1,10 +1,14 @@
 #include "documents/documenteditorwindow.h"
 
+#include <QLabel>
 #include <QMetaObject>
+#include <QTabWidget>
 
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "documents/documenteditor.h"
+#include "master/datefield.h"
+#include "master/partyfield.h"
 #include "output/documentsearchdialog.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -25,8 +29,12 @@ void DocumentEditorWindow::setUp()
     if (m_setUp)
         return;
     m_setUp = true;
+    makeCommonControls();
     buildEditor();
-    m_session.shown = [this] { documentShown(); };
+    m_session.shown = [this] {
+        showDocumentState();
+        documentShown();
+    };
     auto refresh = [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if (change != qdb::DatasetChange::FieldChanged && !busy())
             updateActions();
@@ -36,6 +44,70 @@ void DocumentEditorWindow::setUp()
     m_session.moneyRows().addListener(this, refresh);
     openFirstDocument();
     updateActions();
+}
+
+void DocumentEditorWindow::makeCommonControls()
+{
+    m_title = quelt::editor::makeTitle(kind().caption, client());
+    m_pages = new QTabWidget(client());
+    m_pages->setObjectName(QStringLiteral("pages"));
+    m_calendar = new qui::MonthCalendar(client());
+    m_calendar->hide();
+
+    m_dateField = new DateField(client());
+    m_dateField->setObjectName(QStringLiteral("dateField"));
+    m_dateField->edit()->setObjectName(QStringLiteral("dateEdit"));
+    m_dateField->calendarButton()->setObjectName(QStringLiteral("dateButton"));
+    m_dateField->calendarButton()->setText(QStringLiteral("日期"));
+    m_dateField->setDataField(&header(), QStringLiteral("stock_date"));
+
+    m_numberEdit = new qui::DBEdit(client());
+    m_numberEdit->setObjectName(QStringLiteral("numberEdit"));
+    m_numberEdit->setDataField(&header(), QStringLiteral("stock_no"));
+    m_documentSearchButton = new QPushButton(QStringLiteral("瀏覽"), client());
+    m_documentSearchButton->setObjectName(QStringLiteral("documentSearchButton"));
+    QObject::connect(m_documentSearchButton, &QPushButton::clicked, this, [this] { searchDocuments(); });
+
+    m_partyField = new PartyField(kind().partyType, client());
+    m_partyField->setObjectName(QStringLiteral("partyField"));
+    m_partyField->codeEdit()->setObjectName(QStringLiteral("partyEdit"));
+    m_partyField->browseButton()->setObjectName(QStringLiteral("partySearchButton"));
+    m_partyField->setDataField(&header(), QStringLiteral("stock_ip"));
+}
+
+qui::DBMaskEdit *DocumentEditorWindow::dateEdit() const
+{
+    return m_dateField->edit();
+}
+
+QPushButton *DocumentEditorWindow::dateButton() const
+{
+    return m_dateField->calendarButton();
+}
+
+qui::DBEdit *DocumentEditorWindow::partyEdit() const
+{
+    return m_partyField->codeEdit();
+}
+
+QPushButton *DocumentEditorWindow::partySearchButton() const
+{
+    return m_partyField->browseButton();
+}
+
+// The party and the date are chosen on a new document only; the number is
+// searched on a stored one.
+void DocumentEditorWindow::showDocumentState()
+{
+    const bool isNew = m_session.isNew();
+    partyEdit()->setReadOnly(!isNew);
+    partySearchButton()->setEnabled(isNew);
+    dateButton()->setEnabled(isNew);
+    m_documentSearchButton->setEnabled(!isNew);
+    if (isNew) {
+        m_numberEdit->setReadOnly(false);
+        m_pages->setCurrentIndex(0);
+    }
 }
 
 void DocumentEditorWindow::openFirstDocument()

@@ -30,6 +30,17 @@
 
 #include <optional>
 
+class DateField;
+class PartyField;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+namespace qui {
+class DBEdit;
+class DBMaskEdit;
+class MonthCalendar;
+}
+
 class DocumentEditorWindow : public RecordWindow {
 public:
     using Mode = quelt::DocumentSession::Mode;
@@ -76,6 +87,24 @@ public:
     /// Shows the document of the kind with this number; false when none.
     bool showNumber(const QString &number);
 
+    // --- the controls every editor has, made by the base before
+    // buildEditor() (with the client area as parent) for the editor to place
+    QLabel *title() const { return m_title; }
+    QTabWidget *pages() const { return m_pages; }
+    /// The document date ("stock_date") with its calendar button "日期".
+    DateField *dateField() const { return m_dateField; }
+    qui::DBMaskEdit *dateEdit() const;
+    QPushButton *dateButton() const;
+    /// The number ("stock_no") and its "瀏覽", the document search.
+    qui::DBEdit *numberEdit() const { return m_numberEdit; }
+    QPushButton *documentSearchButton() const { return m_documentSearchButton; }
+    /// The party code ("stock_ip") of the kind's party kind and its "瀏覽".
+    PartyField *partyField() const { return m_partyField; }
+    qui::DBEdit *partyEdit() const;
+    QPushButton *partySearchButton() const;
+    /// The calendar the editor's other date buttons share.
+    qui::MonthCalendar *calendar() const { return m_calendar; }
+
 protected:
     DocumentEditorWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind);
 
@@ -83,7 +112,9 @@ protected:
     /// The editor's controls, bound to the session's datasets.
     virtual void buildEditor() = 0;
     /// A document, stored or new, is shown with its rows: the editor sets
-    /// its field rules, lists and buttons.
+    /// its field rules, lists and buttons. The party, the date and its
+    /// button are open on a new document only, the search on a stored one,
+    /// and a new document starts on the first page, before this runs.
     virtual void documentShown() {}
     /// A new document was started (after documentShown()).
     virtual void newDocumentStarted() {}
@@ -111,7 +142,17 @@ protected:
     bool m_busy = false;
 
 private:
+    void makeCommonControls();
+    void showDocumentState();
     void openFirstDocument();
+
+    QLabel *m_title = nullptr;
+    QTabWidget *m_pages = nullptr;
+    DateField *m_dateField = nullptr;
+    qui::DBEdit *m_numberEdit = nullptr;
+    QPushButton *m_documentSearchButton = nullptr;
+    PartyField *m_partyField = nullptr;
+    qui::MonthCalendar *m_calendar = nullptr;
 
     quelt::DocumentSession m_session;
     bool m_setUp = false;

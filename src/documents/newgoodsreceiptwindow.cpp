@@ -10,6 +10,7 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"
+#include "master/partyfield.h"
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
 #include "platform/ui/messages.h"
@@ -220,6 +221,9 @@ bool NewGoodsReceiptWindow::typeListPrice(const QString &text)
 
 bool NewGoodsReceiptWindow::typePartyCode(const QString &code)
 {
+    // A supplier chosen by "瀏覽" brings its rate and tax kind.
+    if (partyField()->browsing())
+        return TradeDocumentWindow::typePartyCode(code);
     std::optional<PickedParty> picked = findParty(code);
     if (!picked)
         return false;

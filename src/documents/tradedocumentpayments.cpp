@@ -132,7 +132,7 @@ void TradeDocumentWindow::addPayment()
 {
     if (!payments().isActive() || !m_addPaymentButton->isEnabled())
         return;
-    m_pages->setCurrentIndex(2);
+    pages()->setCurrentIndex(2);
     payments().append();
     updateActions();
 }
@@ -157,7 +157,7 @@ void TradeDocumentWindow::removePayment()
 void TradeDocumentWindow::showPaymentCalendar()
 {
     m_calendarTarget = QStringLiteral("dat3");
-    m_calendar->showBeside(m_paymentGrid);
+    calendar()->showBeside(m_paymentGrid);
 }
 
 quelt::WindowRequest TradeDocumentWindow::settlementRequest() const

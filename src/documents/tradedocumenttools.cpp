@@ -522,13 +522,13 @@ void TradeDocumentWindow::openWebMap()
 void TradeDocumentWindow::showAccountMonthCalendar()
 {
     m_calendarTarget = QStringLiteral("mon");
-    m_calendar->showBeside(m_accountMonthButton);
+    calendar()->showBeside(m_accountMonthButton);
 }
 
 void TradeDocumentWindow::showInvoiceDateCalendar()
 {
     m_calendarTarget = QStringLiteral("dat2");
-    m_calendar->showBeside(m_invoiceDateButton);
+    calendar()->showBeside(m_invoiceDateButton);
 }
 
 // The one calendar serves the document date, the account month, the
@@ -557,7 +557,7 @@ void TradeDocumentWindow::calendarChosen(const QString &date)
 void TradeDocumentWindow::handOverDocument()
 {
     main_stock_type = kind().word;
-    main_stock_no = m_numberEdit->text();
+    main_stock_no = numberEdit()->text();
 }
 
 void TradeDocumentWindow::print()
@@ -628,7 +628,7 @@ void TradeDocumentWindow::issueInvoice()
         qui::messageBox(QStringLiteral("稅別為免稅無法開立!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
         return;
     }
-    InvoiceDialog::issueFor(this, kind().word, m_numberEdit->text());
+    InvoiceDialog::issueFor(this, kind().word, numberEdit()->text());
     reload();
 }
 

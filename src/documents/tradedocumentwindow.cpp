@@ -11,6 +11,8 @@
 #include "documents/documenteditor.h"
 #include "master/coloursizepicker.h"
 #include "master/listrules.h"
+#include "master/datefield.h"
+#include "master/partyfield.h"
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
 #include "output/documentsearchdialog.h"
@@ -62,20 +64,16 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
 void TradeDocumentWindow::buildEditor()
 {
     auto *layout = new QVBoxLayout(client());
-    m_title = quelt::editor::makeTitle(kind().caption, client());
-    layout->addWidget(m_title);
+    layout->addWidget(title());
     auto *headerArea = new QWidget(client());
     layout->addWidget(headerArea);
     buildHeader(headerArea);
-    m_pages = new QTabWidget(client());
-    layout->addWidget(m_pages, 1);
+    layout->addWidget(pages(), 1);
     buildPages();
     auto *footer = new QWidget(client());
     layout->addWidget(footer);
     buildFooter(footer);
-    m_calendar = new qui::MonthCalendar(client());
-    m_calendar->hide();
-    m_calendar->onDateChosen = [this](const QDate &, const QString &text) { calendarChosen(text); };
+    calendar()->onDateChosen = [this](const QDate &, const QString &text) { calendarChosen(text); };
     payments().onNewRecord = [this](qdb::Dataset &ds) { newPaymentDefaults(ds); };
     openLists();
 }
@@ -92,17 +90,6 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
         e->setDataField(&header(), QLatin1String(field));
         return e;
     };
-    m_dateEdit = new qui::DBMaskEdit(QStringLiteral("!9999/99/00;1;_"), area);
-    m_dateEdit->setObjectName(QStringLiteral("dateEdit"));
-    m_dateEdit->setDataField(&header(), QStringLiteral("stock_date"));
-    m_dateButton = new QPushButton(QStringLiteral("日期"), area);
-    QObject::connect(m_dateButton, &QPushButton::clicked, [this] { showDateCalendar(); });
-    m_numberEdit = edit("stock_no", "numberEdit");
-    m_documentSearchButton = new QPushButton(QStringLiteral("瀏覽"), area);
-    QObject::connect(m_documentSearchButton, &QPushButton::clicked, [this] { searchDocuments(); });
-    m_partyEdit = edit("stock_ip", "partyEdit");
-    m_partySearchButton = new QPushButton(QStringLiteral("瀏覽"), area);
-    QObject::connect(m_partySearchButton, &QPushButton::clicked, [this] { searchParty(); });
     m_walkInButton = new QPushButton(QStringLiteral("門市客"), area);
     QObject::connect(m_walkInButton, &QPushButton::clicked, [this] { chooseWalkIn(); });
     m_nameEdit = edit("stock_name", "nameEdit");
@@ -133,17 +120,15 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     m_discountEdit = edit("stock_dis", "discountEdit");
 
     grid->addWidget(label("日期"), 0, 0);
-    grid->addWidget(m_dateEdit, 0, 1);
-    grid->addWidget(m_dateButton, 0, 2);
+    grid->addWidget(dateField(), 0, 1, 1, 2);
     grid->addWidget(label("單號"), 0, 3);
-    grid->addWidget(m_numberEdit, 0, 4);
-    grid->addWidget(m_documentSearchButton, 0, 5);
+    grid->addWidget(numberEdit(), 0, 4);
+    grid->addWidget(documentSearchButton(), 0, 5);
     const QString partyCaption = !kind().partyCaption.isEmpty() ? kind().partyCaption
                                  : kind().partyType == QLatin1String("S") ? QStringLiteral("廠商")
                                                                           : QStringLiteral("客戶");
     grid->addWidget(new QLabel(partyCaption, area), 1, 0);
-    grid->addWidget(m_partyEdit, 1, 1);
-    grid->addWidget(m_partySearchButton, 1, 2);
+    grid->addWidget(partyField(), 1, 1, 1, 2);
     grid->addWidget(m_walkInButton, 1, 3);
     grid->addWidget(m_nameEdit, 1, 4, 1, 2);
     grid->addWidget(new QLabel(kind().addressCaption, area), 2, 0);
@@ -201,7 +186,7 @@ void TradeDocumentWindow::buildPages()
     grid->onEditButtonClick = [this](int) { pickProducts(); };
     buildLineTools(linesPage, buttons, gridRow);
     buttons->addStretch(1);
-    m_pages->addTab(linesPage, QStringLiteral("產品明細"));
+    pages()->addTab(linesPage, QStringLiteral("產品明細"));
 
     auto *remarksPage = new QWidget;
     auto *remarks = new QGridLayout(remarksPage);
@@ -217,9 +202,9 @@ void TradeDocumentWindow::buildPages()
     }
     buildRemarkTools(remarksPage, remarks, row);
     remarks->setRowStretch(remarks->rowCount(), 1);
-    m_pages->addTab(remarksPage, QStringLiteral("備註"));
+    pages()->addTab(remarksPage, QStringLiteral("備註"));
 
-    m_pages->addTab(buildPaymentsPage(), QStringLiteral("結帳明細"));
+    pages()->addTab(buildPaymentsPage(), QStringLiteral("結帳明細"));
 }
 
 std::vector<qui::GridColumn> TradeDocumentWindow::lineColumns() const
@@ -306,23 +291,14 @@ void TradeDocumentWindow::documentShown()
         m_oldRate = session().rate();
         m_taxKindBox->setCurrentText(header().fieldByName(QStringLiteral("stock_invtype")).asString());
     }
-    // The party and the date are chosen on a new document only.
-    m_partyEdit->setReadOnly(!isNew);
     m_walkInButton->setEnabled(isNew);
-    m_partySearchButton->setEnabled(isNew);
-    m_dateButton->setEnabled(isNew);
-    m_documentSearchButton->setEnabled(!isNew);
-    if (isNew) {
-        m_numberEdit->setReadOnly(false);
-        m_pages->setCurrentIndex(0);
-    }
     documentToolsShown();
     updateActions();
 }
 
 void TradeDocumentWindow::documentSaved()
 {
-    m_numberEdit->setReadOnly(false);
+    numberEdit()->setReadOnly(false);
 }
 
 bool TradeDocumentWindow::confirmRemoval()
@@ -356,7 +332,7 @@ void TradeDocumentWindow::updateActions()
     bar.withdrawButton()->setEnabled(!editing && exists && approved && rights().approve);
     bar.previousButton()->setEnabled(mode() != Mode::Add);
     bar.nextButton()->setEnabled(mode() != Mode::Add);
-    m_dateEdit->setReadOnly(!header().isEditing());
+    dateEdit()->setReadOnly(!header().isEditing());
     updateToolActions();
 }
 
@@ -527,14 +503,6 @@ bool TradeDocumentWindow::recomputeTotals()
     return session().recomputeTotals();
 }
 
-void TradeDocumentWindow::showDateCalendar()
-{
-    m_calendarTarget = QStringLiteral("dat1");
-    m_calendar->showBeside(m_dateButton,
-                           QDate::fromString(header().fieldByName(QStringLiteral("stock_date")).asString(),
-                                         QStringLiteral("yyyy/MM/dd")));
-}
-
 void TradeDocumentWindow::newDocumentStarted()
 {
     m_customerLevel.clear();
@@ -576,9 +544,7 @@ void TradeDocumentWindow::applyParty(const PickedParty &party)
 
 void TradeDocumentWindow::searchParty()
 {
-    const std::optional<PickedParty> party = PartyPicker::pick(this, kind().partyType);
-    if (party)
-        applyParty(*party);
+    partyField()->browse();
 }
 
 std::optional<PickedParty> TradeDocumentWindow::findParty(const QString &code)

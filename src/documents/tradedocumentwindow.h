@@ -60,14 +60,6 @@ public:
     const qdb::Dataset &settlements() const { return session().settlements(); }
 
     // --- controls tests and later tools reach
-    QLabel *title() const { return m_title; }
-    QTabWidget *pages() const { return m_pages; }
-    qui::DBMaskEdit *dateEdit() const { return m_dateEdit; }
-    QPushButton *dateButton() const { return m_dateButton; }
-    qui::DBEdit *numberEdit() const { return m_numberEdit; }
-    QPushButton *documentSearchButton() const { return m_documentSearchButton; }
-    qui::DBEdit *partyEdit() const { return m_partyEdit; }
-    QPushButton *partySearchButton() const { return m_partySearchButton; }
     QPushButton *walkInButton() const { return m_walkInButton; }
     QComboBox *taxKindBox() const { return m_taxKindBox; }
     qui::DBLookupComboBox *warehouseBox() const { return m_warehouseBox; }
@@ -76,7 +68,6 @@ public:
     qui::DBGrid *paymentGrid() const { return m_paymentGrid->grid(); }
     QPushButton *pickProductsButton() const { return m_pickProductsButton; }
     QPushButton *removeLineButton() const { return m_removeLineButton; }
-    qui::MonthCalendar *calendar() const { return m_calendar; }
     qui::DBEdit *totalEdit() const { return m_totalEdit; }
 
     // --- toolbar actions (the others are the editor base's)
@@ -90,8 +81,6 @@ public:
     void chooseWalkIn();
     /// Copies a party into the header (the search and a typed code).
     void applyParty(const PickedParty &party);
-    /// "日期": the calendar for the document date.
-    void showDateCalendar();
     /// Recomputes the totals and tax of the header from the shown lines.
     bool recomputeTotals();
 
@@ -262,13 +251,6 @@ private:
     qdb::Dataset m_users;
     qdb::Dataset m_paymentMethods;
 
-    QLabel *m_title = nullptr;
-    qui::DBMaskEdit *m_dateEdit = nullptr;
-    QPushButton *m_dateButton = nullptr;
-    qui::DBEdit *m_numberEdit = nullptr;
-    QPushButton *m_documentSearchButton = nullptr;
-    qui::DBEdit *m_partyEdit = nullptr;
-    QPushButton *m_partySearchButton = nullptr;
     QPushButton *m_walkInButton = nullptr;
     qui::DBEdit *m_nameEdit = nullptr;
     qui::DBEdit *m_addressEdit = nullptr;
@@ -280,7 +262,6 @@ private:
     qui::DBLookupComboBox *m_salespersonBox = nullptr;
     qui::DBEdit *m_taxRateEdit = nullptr;
     qui::DBEdit *m_discountEdit = nullptr;
-    QTabWidget *m_pages = nullptr;
     StripedGrid *m_lineGrid = nullptr;
     StripedGrid *m_paymentGrid = nullptr;
     QPushButton *m_pickProductsButton = nullptr;
@@ -291,7 +272,6 @@ private:
     qui::DBEdit *m_optionEdit = nullptr;
     qui::DBEdit *m_totalEdit = nullptr;
     qui::DBEdit *m_openAmountEdit = nullptr;
-    qui::MonthCalendar *m_calendar = nullptr;
 
     // Tools (tradedocumenttransfer.cpp, tradedocumentpayments.cpp,
     // tradedocumenttools.cpp).

@@ -34,8 +34,11 @@ void CodeField::setDataField(qdb::Dataset *dataset, const QString &fieldName)
 
 void CodeField::browse()
 {
-    if (const std::optional<QString> chosen = pick())
+    if (const std::optional<QString> chosen = pick()) {
+        m_browsing = true;
         m_edit->enter(*chosen);
+        m_browsing = false;
+    }
 }
 
 bool CodeField::readOne(qdb::Dataset &row, const QString &sql, const QVariantList &values,

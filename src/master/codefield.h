@@ -32,6 +32,8 @@ public:
     bool commit() { return m_edit->commit(); }
     /// "瀏覽": the picker; a row chosen is taken as a typed code would be.
     void browse();
+    /// True while a choice of "瀏覽" is being written (a typed code is not).
+    bool browsing() const { return m_browsing; }
 
 protected:
     explicit CodeField(QWidget *parent);
@@ -51,4 +53,5 @@ protected:
 private:
     qui::DBEdit *m_edit;
     QPushButton *m_browseButton;
+    bool m_browsing = false;
 };

@@ -576,7 +576,7 @@ void OrderWindow::removeComponent()
 bool OrderWindow::saveComponents()
 {
     if (!m_components.isActive()
-        || !quelt::editor::writeComponents(m_components, m_numberEdit->text(), m_componentItem))
+        || !quelt::editor::writeComponents(m_components, numberEdit()->text(), m_componentItem))
         return false;
     openComponents();
     updateActions();

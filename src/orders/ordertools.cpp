@@ -62,7 +62,7 @@ void OrderWindow::buildUndeliveredPage()
                       {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 40},
                       {QStringLiteral("comp"), QStringLiteral("未交貨數量"), 90}});
     page->addWidget(m_undeliveredGrid, 1);
-    m_pages->addTab(m_undeliveredPage, QStringLiteral("未交貨查詢"));
+    pages()->addTab(m_undeliveredPage, QStringLiteral("未交貨查詢"));
 
     // The list's rows: the ordered quantity is kept, not shown; `comp`
     // holds the undelivered quantity as text.

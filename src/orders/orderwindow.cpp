@@ -11,6 +11,8 @@
 #include "master/carrierpicker.h"
 #include "master/contactpicker.h"
 #include "master/listrules.h"
+#include "master/datefield.h"
+#include "master/partyfield.h"
 #include "master/partypicker.h"
 #include "master/partyrules.h"
 #include "platform/ui/messages.h"
@@ -55,16 +57,13 @@ OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
 void OrderWindow::buildEditor()
 {
     auto *layout = new QVBoxLayout(client());
-    m_title = quelt::editor::makeTitle(kind().caption, client());
-    layout->addWidget(m_title);
+    layout->addWidget(title());
     auto *headerArea = new QWidget(client());
     headerArea->setAutoFillBackground(true);
     qui::setBackground(headerArea, main_panel_color);
     layout->addWidget(headerArea);
     buildHeader(headerArea);
-    m_pages = new QTabWidget(client());
-    m_pages->setObjectName(QStringLiteral("pages"));
-    layout->addWidget(m_pages, 1);
+    layout->addWidget(pages(), 1);
     buildPages();
     auto *totals = new QWidget(client());
     totals->setAutoFillBackground(true);
@@ -72,9 +71,7 @@ void OrderWindow::buildEditor()
     layout->addWidget(totals);
     buildTotals(totals);
     buildPrintMenu();
-    m_calendar = new qui::MonthCalendar(client());
-    m_calendar->hide();
-    m_calendar->onDateChosen = [this](const QDate &, const QString &text) { dateChosen(text); };
+    calendar()->onDateChosen = [this](const QDate &, const QString &text) { dateChosen(text); };
 
     session().newHeaderDefaults = [this](qdb::Dataset &ds) { currencyDefaults(ds); };
     openLists();
@@ -120,14 +117,6 @@ void OrderWindow::buildHeader(QWidget *area)
     };
 
     m_projectEdit = edit("stock_project", "projectEdit");
-    m_dateEdit = new qui::DBMaskEdit(QStringLiteral("!9999/99/00;1;_"), area);
-    m_dateEdit->setObjectName(QStringLiteral("dateEdit"));
-    m_dateEdit->setDataField(&header(), QStringLiteral("stock_date"));
-    m_dateButton = button("日期", "dateButton", [this] { showCalendar(CalendarTarget::DocumentDate); });
-    m_numberEdit = edit("stock_no", "numberEdit");
-    m_documentSearchButton = button("瀏覽", "documentSearchButton", [this] { searchDocuments(); });
-    m_partyEdit = edit("stock_ip", "partyEdit");
-    m_partySearchButton = button("瀏覽", "partySearchButton", [this] { searchParty(); });
     qui::DBEdit *name = edit("stock_name", "nameEdit");
     qui::DBEdit *contact = edit("stock_att", "contactEdit");
     m_contactButton = button("選取", "contactButton", [this] { chooseContact(); });
@@ -184,18 +173,16 @@ void OrderWindow::buildHeader(QWidget *area)
     grid->addWidget(m_projectEdit, row, 1, 1, 5);
     ++row;
     grid->addWidget(label("日期"), row, 0);
-    grid->addWidget(m_dateEdit, row, 1);
-    grid->addWidget(m_dateButton, row, 2);
+    grid->addWidget(dateField(), row, 1, 1, 2);
     grid->addWidget(label("單號"), row, 3);
-    grid->addWidget(m_numberEdit, row, 4);
-    grid->addWidget(m_documentSearchButton, row, 5);
+    grid->addWidget(numberEdit(), row, 4);
+    grid->addWidget(documentSearchButton(), row, 5);
     grid->addWidget(label("登錄人"), row, 6);
     grid->addWidget(savedBy, row, 7);
     grid->addWidget(savedOn, row, 8);
     ++row;
     grid->addWidget(label("對象編號"), row, 0);
-    grid->addWidget(m_partyEdit, row, 1);
-    grid->addWidget(m_partySearchButton, row, 2);
+    grid->addWidget(partyField(), row, 1, 1, 2);
     grid->addWidget(label("名稱"), row, 3);
     grid->addWidget(name, row, 4, 1, 2);
     grid->addWidget(label("覆核人"), row, 6);
@@ -338,7 +325,7 @@ void OrderWindow::buildPages()
                       {QStringLiteral("srec_no"), QStringLiteral("來源單號"), 100},
                       purchaseOrder});
     grid->setDataset(&lines());
-    m_pages->addTab(m_linesPage, QStringLiteral("產品明細"));
+    pages()->addTab(m_linesPage, QStringLiteral("產品明細"));
 
     // Remarks, invoice data, carrier and recipient.
     m_remarksPage = new QWidget;
@@ -421,7 +408,7 @@ void OrderWindow::buildPages()
     remarks->addWidget(m_carrierGroup, row, 0, 1, 2);
     remarks->addWidget(m_recipientGroup, row, 2, 1, 3);
     remarks->setRowStretch(row + 1, 1);
-    m_pages->addTab(m_remarksPage, QStringLiteral("備註"));
+    pages()->addTab(m_remarksPage, QStringLiteral("備註"));
 
     if (kind().undeliveredTab)
         buildUndeliveredPage();
@@ -443,7 +430,7 @@ void OrderWindow::buildPages()
                            {QStringLiteral("acct_memo"), QStringLiteral("說明"), 200}});
         dgrid->setDataset(&deposits());
         depositLayout->addWidget(m_depositGrid, 1);
-        m_pages->addTab(m_depositPage, kind().depositTab);
+        pages()->addTab(m_depositPage, kind().depositTab);
     }
 }
 
@@ -486,7 +473,7 @@ void OrderWindow::applyKindSettings()
     m_recipientGroup->setVisible(kind().recipientAndInvoice);
     m_invoiceFields->setVisible(kind().recipientAndInvoice);
     m_webShopImportButton->setVisible(kind().webShopImport);
-    m_pages->setTabVisible(m_pages->indexOf(m_remarksPage), kind().remarksTab);
+    pages()->setTabVisible(pages()->indexOf(m_remarksPage), kind().remarksTab);
     // The colour and size columns start shown ("顏色尺寸" pressed once).
     toggleColourSize();
 }
@@ -532,15 +519,6 @@ void OrderWindow::documentShown()
             m_currencies.locate(QStringLiteral("cuery_no"), {currency});
     }
     closeUndelivered();
-    // The party and the date are chosen on a new document only.
-    m_partyEdit->setReadOnly(!isNew);
-    m_partySearchButton->setEnabled(isNew);
-    m_dateButton->setEnabled(isNew);
-    m_documentSearchButton->setEnabled(!isNew);
-    if (isNew) {
-        m_numberEdit->setReadOnly(false);
-        m_pages->setCurrentIndex(0);
-    }
     updateActions();
 }
 
@@ -551,7 +529,7 @@ void OrderWindow::newDocumentStarted()
 
 void OrderWindow::documentSaved()
 {
-    m_numberEdit->setReadOnly(false);
+    numberEdit()->setReadOnly(false);
 }
 
 QString OrderWindow::headerText(const char *field) const
@@ -597,7 +575,7 @@ void OrderWindow::updateActions()
     bar.previousButton()->setEnabled(active);
     bar.nextButton()->setEnabled(active);
     bar.searchButton()->setEnabled(false);
-    m_dateEdit->setReadOnly(!(active && header().isEditing()));
+    dateEdit()->setReadOnly(!(active && header().isEditing()));
     updateLineActions();
 }
 
@@ -682,9 +660,7 @@ void OrderWindow::carryRemarks(const QString &party)
 
 void OrderWindow::searchParty()
 {
-    const std::optional<PickedParty> party = PartyPicker::pick(this, kind().partyType);
-    if (party)
-        fillFromParty(party->number);
+    partyField()->browse();
     updateActions();
 }
 
@@ -736,7 +712,7 @@ void OrderWindow::showMap()
 void OrderWindow::showCalendar(CalendarTarget target)
 {
     m_calendarTarget = target;
-    QPushButton *button = m_dateButton;
+    QPushButton *button = dateButton();
     QString current = headerText("stock_date");
     switch (target) {
     case CalendarTarget::DocumentDate:
@@ -759,7 +735,7 @@ void OrderWindow::showCalendar(CalendarTarget target)
                       : QString();
         break;
     }
-    m_calendar->showBeside(button, QDate::fromString(current, QStringLiteral("yyyy/MM/dd")));
+    calendar()->showBeside(button, QDate::fromString(current, QStringLiteral("yyyy/MM/dd")));
 }
 
 void OrderWindow::dateChosen(const QString &text)
@@ -796,7 +772,7 @@ void OrderWindow::toggleColourSize()
 void OrderWindow::openPrintDialog(const QString &formName)
 {
     main_stock_type = kind().word;
-    main_stock_no = m_numberEdit->text();
+    main_stock_no = numberEdit()->text();
     if (QWidget *dialog = quelt::createWindowOrPlaceholder(formName, this, true))
         quelt::showModalWindow(dialog);
 }
@@ -806,7 +782,7 @@ void OrderWindow::openPrintDialog(const QString &formName)
 void OrderWindow::cancelEdits()
 {
     DocumentEditorWindow::cancelEdits();
-    m_numberEdit->setReadOnly(true);
+    numberEdit()->setReadOnly(true);
 }
 
 void OrderWindow::print()

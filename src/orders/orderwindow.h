@@ -60,18 +60,10 @@ public:
     qdb::Dataset &undelivered() { return m_undelivered; }
 
     // --- controls tests and later tools reach
-    QLabel *title() const { return m_title; }
-    QTabWidget *pages() const { return m_pages; }
     QWidget *linesPage() const { return m_linesPage; }
     QWidget *remarksPage() const { return m_remarksPage; }
     QWidget *undeliveredPage() const { return m_undeliveredPage; }   // nullptr for kinds without it
     QWidget *depositPage() const { return m_depositPage; }           // nullptr for kinds without it
-    qui::DBMaskEdit *dateEdit() const { return m_dateEdit; }
-    QPushButton *dateButton() const { return m_dateButton; }
-    qui::DBEdit *numberEdit() const { return m_numberEdit; }
-    QPushButton *documentSearchButton() const { return m_documentSearchButton; }
-    qui::DBEdit *partyEdit() const { return m_partyEdit; }
-    QPushButton *partySearchButton() const { return m_partySearchButton; }
     QPushButton *contactButton() const { return m_contactButton; }
     QPushButton *invoiceButton() const { return m_invoiceButton; }
     QPushButton *recipientButton() const { return m_recipientButton; }
@@ -104,7 +96,6 @@ public:
     QPushButton *webShopImportButton() const { return m_webShopImportButton; }
     QPushButton *attachmentsButton() const { return m_attachmentsButton; }
     QMenu *printMenu() const { return m_printMenu; }
-    qui::MonthCalendar *calendar() const { return m_calendar; }
     QPushButton *pickProductsButton() const { return m_pickProductsButton; }
     QPushButton *removeLineButton() const { return m_removeLineButton; }
     QPushButton *lineDescriptionButton() const { return m_lineDescriptionButton; }
@@ -272,8 +263,6 @@ private:
     qdb::Dataset m_components;
     qdb::Dataset m_undelivered;
 
-    QLabel *m_title = nullptr;
-    QTabWidget *m_pages = nullptr;
     QWidget *m_linesPage = nullptr;
     QWidget *m_remarksPage = nullptr;
     QWidget *m_undeliveredPage = nullptr;
@@ -281,12 +270,6 @@ private:
     qui::DBEdit *m_projectEdit = nullptr;
     qui::DBEdit *m_discountEdit = nullptr;
     qui::DBEdit *m_descriptionEdit = nullptr;
-    qui::DBMaskEdit *m_dateEdit = nullptr;
-    QPushButton *m_dateButton = nullptr;
-    qui::DBEdit *m_numberEdit = nullptr;
-    QPushButton *m_documentSearchButton = nullptr;
-    qui::DBEdit *m_partyEdit = nullptr;
-    QPushButton *m_partySearchButton = nullptr;
     QPushButton *m_contactButton = nullptr;
     QPushButton *m_invoiceButton = nullptr;
     QPushButton *m_recipientButton = nullptr;
@@ -334,5 +317,4 @@ private:
     QPushButton *m_removeDepositButton = nullptr;
     qui::DBEdit *m_totalEdit = nullptr;
     qui::DBEdit *m_optionEdit = nullptr;
-    qui::MonthCalendar *m_calendar = nullptr;
 };
