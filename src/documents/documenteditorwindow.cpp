@@ -1,21 +1,26 @@
 #include "documents/documenteditorwindow.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QMetaObject>
 #include <QTabWidget>
 
+#include "common/calsum.h"
 #include "common/globals.h"
+#include "common/linerules.h"
 #include "common/numbering.h"
 #include "documents/documenteditor.h"
+#include "master/contactpicker.h"
 #include "master/datefield.h"
 #include "master/partyfield.h"
 #include "output/documentsearchdialog.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/recordtoolbar.h"
 
 DocumentEditorWindow::DocumentEditorWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind)
-    : RecordWindow(owner), m_session(mainDb(), kind)
+    : RecordWindow(owner), m_session(mainDb(), kind), m_currencies(&mainDb()), m_users(&mainDb())
 {
     setObjectName(formName);
     // The party kind later pickers and lookups of this window read.
@@ -73,6 +78,33 @@ void DocumentEditorWindow::makeCommonControls()
     m_partyField->codeEdit()->setObjectName(QStringLiteral("partyEdit"));
     m_partyField->browseButton()->setObjectName(QStringLiteral("partySearchButton"));
     m_partyField->setDataField(&header(), QStringLiteral("stock_ip"));
+
+    m_taxKindBox = new QComboBox(client());
+    m_taxKindBox->setObjectName(QStringLiteral("taxKindBox"));
+    m_taxKindBox->addItems({quelt::taxkind::none, quelt::taxkind::included, quelt::taxkind::added});
+    QObject::connect(m_taxKindBox, &QComboBox::activated, this, [this](int) {
+        const QString taxKind = m_taxKindBox->currentText();
+        if (!m_session.hasDocument() || header().fieldByName(QStringLiteral("stock_invtype")).asString() == taxKind
+            || !quelt::editor::putInEdit(header()))
+            return;
+        header().fieldByName(QStringLiteral("stock_invtype")).setValue(taxKind);
+        m_session.recomputeTotals();
+    });
+    auto openList = [](qdb::Dataset &ds, const QString &sql) {
+        ds.setSql(sql);
+        ds.setParams({main_comp});
+        qui::openOrReport(ds);
+    };
+    openList(m_currencies, QStringLiteral("select * from cuery where comp = ?"));
+    openList(m_users, QStringLiteral("select * from account where comp = ?"));
+    m_currencyBox = new qui::DBLookupComboBox(client());
+    m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
+    m_currencyBox->setListSource(&m_currencies, QStringLiteral("cuery_no"), QStringLiteral("cuery_no"));
+    m_currencyBox->setDataField(&header(), QStringLiteral("stock_cash"));
+    m_salespersonBox = new qui::DBLookupComboBox(client());
+    m_salespersonBox->setObjectName(QStringLiteral("salespersonBox"));
+    m_salespersonBox->setListSource(&m_users, QStringLiteral("user_name"), QStringLiteral("user_name"));
+    m_salespersonBox->setDataField(&header(), QStringLiteral("stock_sale"));
 }
 
 qui::DBMaskEdit *DocumentEditorWindow::dateEdit() const
@@ -100,6 +132,8 @@ QPushButton *DocumentEditorWindow::partySearchButton() const
 void DocumentEditorWindow::showDocumentState()
 {
     const bool isNew = m_session.isNew();
+    if (m_session.hasDocument())
+        m_taxKindBox->setCurrentText(header().fieldByName(QStringLiteral("stock_invtype")).asString());
     partyEdit()->setReadOnly(!isNew);
     partySearchButton()->setEnabled(isNew);
     dateButton()->setEnabled(isNew);
@@ -251,6 +285,59 @@ void DocumentEditorWindow::searchDocuments()
     m_session.setBrowseFilter(found.filter);
     if (found.picked && !found.number.isEmpty())
         showNumber(found.number);
+}
+
+// ---------------------------------------------------------------- lines
+
+std::optional<quelt::ProductRow> DocumentEditorWindow::readEnteredProduct(const QString &itemNo)
+{
+    QString error;
+    const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, itemNo, &error);
+    if (!found) {
+        qui::showDataError(error);
+        return std::nullopt;
+    }
+    if (!found->found) {
+        quelt::editor::showNotice(quelt::unknownProductNotice());
+        return std::nullopt;
+    }
+    return found->row;
+}
+
+std::optional<double> DocumentEditorWindow::takeTypedRate(const QString &text)
+{
+    quelt::Notice notice;
+    const std::optional<double> rate = quelt::typeRate(text, &notice);
+    if (!rate)
+        quelt::editor::showNotice(notice);
+    return rate;
+}
+
+// ---------------------------------------------------------------- header pickers
+
+void DocumentEditorWindow::pickContact(ContactPicker::Mode mode)
+{
+    const std::optional<PartyContact> contact =
+        ContactPicker::pick(this, header().fieldByName(QStringLiteral("stock_ip")).asString(), kind().partyType, mode);
+    if (!contact || !quelt::editor::putInEdit(header()))
+        return;
+    quelt::editor::writeContact(header(), *contact, mode);
+    updateActions();
+}
+
+void DocumentEditorWindow::chooseContact()
+{
+    pickContact(ContactPicker::Mode::Contact);
+}
+
+void DocumentEditorWindow::chooseInvoiceContact()
+{
+    pickContact(ContactPicker::Mode::Invoice);
+}
+
+void DocumentEditorWindow::chooseDeliveryContact()
+{
+    pickContact(ContactPicker::Mode::Delivery);
 }
 
 // ---------------------------------------------------------------- typed header text

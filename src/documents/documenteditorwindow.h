@@ -22,8 +22,10 @@
 //   auto *w = DocumentEditorWindow::create<SaleWindow>(owner, QStringLiteral("stock"));
 
 #include "common/dockind.h"
+#include "common/pricing.h"
 #include "common/documentfilter.h"
 #include "documents/documentsession.h"
+#include "master/contactpicker.h"
 #include "shell/recordwindow.h"
 
 #include <QString>
@@ -32,11 +34,13 @@
 
 class DateField;
 class PartyField;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
 namespace qui {
 class DBEdit;
+class DBLookupComboBox;
 class DBMaskEdit;
 class MonthCalendar;
 }
@@ -87,6 +91,12 @@ public:
     /// Shows the document of the kind with this number; false when none.
     bool showNumber(const QString &number);
 
+    /// "選取" beside the contact, of the invoice title and of the recipient:
+    /// the party's contact of that use into the header, only after a choice.
+    void chooseContact();
+    void chooseInvoiceContact();
+    void chooseDeliveryContact();
+
     // --- the controls every editor has, made by the base before
     // buildEditor() (with the client area as parent) for the editor to place
     QLabel *title() const { return m_title; }
@@ -104,6 +114,14 @@ public:
     QPushButton *partySearchButton() const;
     /// The calendar the editor's other date buttons share.
     qui::MonthCalendar *calendar() const { return m_calendar; }
+    /// "稅別" ("stock_invtype"): a kind chosen recomputes the totals.
+    QComboBox *taxKindBox() const { return m_taxKindBox; }
+    /// The currency ("stock_cash") of the company's currencies and the
+    /// salesperson ("stock_sale") of its users.
+    qui::DBLookupComboBox *currencyBox() const { return m_currencyBox; }
+    qui::DBLookupComboBox *salespersonBox() const { return m_salespersonBox; }
+    qdb::Dataset &currencies() { return m_currencies; }
+    const qdb::Dataset &users() const { return m_users; }
 
 protected:
     DocumentEditorWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind);
@@ -130,6 +148,11 @@ protected:
     /// refusal is told.
     bool typeNumber(const QString &text);
     bool typeDate(const QString &text);
+    /// The product of a number entered on a line; a read error or a number
+    /// of no product is told and gives none.
+    std::optional<quelt::ProductRow> readEnteredProduct(const QString &itemNo);
+    /// A typed currency rate; a refused one is told and gives none.
+    static std::optional<double> takeTypedRate(const QString &text);
     /// The session's open failed with an error: tell it.
     void reportOpenError();
     /// Refusals of the session, told in the "資料錯誤" box (nothing for an
@@ -143,6 +166,7 @@ protected:
 
 private:
     void makeCommonControls();
+    void pickContact(ContactPicker::Mode mode);
     void showDocumentState();
     void openFirstDocument();
 
@@ -153,6 +177,11 @@ private:
     QPushButton *m_documentSearchButton = nullptr;
     PartyField *m_partyField = nullptr;
     qui::MonthCalendar *m_calendar = nullptr;
+    QComboBox *m_taxKindBox = nullptr;
+    qui::DBLookupComboBox *m_currencyBox = nullptr;
+    qui::DBLookupComboBox *m_salespersonBox = nullptr;
+    qdb::Dataset m_currencies;
+    qdb::Dataset m_users;
 
     quelt::DocumentSession m_session;
     bool m_setUp = false;

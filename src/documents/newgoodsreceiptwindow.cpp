@@ -178,12 +178,9 @@ bool NewGoodsReceiptWindow::reprice(
 
 bool NewGoodsReceiptWindow::changeRateUnrounded(qdb::Field &field, const QString &text)
 {
-    quelt::Notice notice;
-    const std::optional<double> rate = quelt::typeRate(text, &notice);
-    if (!rate) {
-        showNotice(notice);
+    const std::optional<double> rate = takeTypedRate(text);
+    if (!rate)
         return false;
-    }
     float remembered = float(pricedRate());
     if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
             return quelt::changeRate(lines, m_unroundedRules, remembered, *rate);

@@ -119,11 +119,11 @@ void TradeDocumentWindow::preparePaymentFields()
     // The handler is one of the company's users.
     qui::DBGrid *grid = m_paymentGrid->grid();
     for (int i = 0; i < grid->gridColumnCount(); ++i) {
-        if (grid->gridColumn(i).fieldName != QLatin1String("acct_sale") || !m_users.isActive())
+        if (grid->gridColumn(i).fieldName != QLatin1String("acct_sale") || !users().isActive())
             continue;
         QStringList names;
-        for (int r = 1; r <= m_users.recordCount(); ++r)
-            names << m_users.valueAt(r, QStringLiteral("user_name")).toString();
+        for (int r = 1; r <= users().recordCount(); ++r)
+            names << users().valueAt(r, QStringLiteral("user_name")).toString();
         grid->column(i).pickList = names;
     }
 }

@@ -254,7 +254,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     }
 
     QObject::connect(m_contactButton, &QPushButton::clicked, [this] { chooseContact(); });
-    QObject::connect(m_invoiceTitleButton, &QPushButton::clicked, [this] { chooseInvoiceTitle(); });
+    QObject::connect(m_invoiceTitleButton, &QPushButton::clicked, [this] { chooseInvoiceContact(); });
     QObject::connect(m_deliveryContactButton, &QPushButton::clicked, [this] { chooseDeliveryContact(); });
     QObject::connect(m_mapButton, &QPushButton::clicked, [this] { openWebMap(); });
     QObject::connect(m_invoiceDateButton, &QPushButton::clicked, [this] { showInvoiceDateCalendar(); });
@@ -484,31 +484,6 @@ void TradeDocumentWindow::chooseCarrier()
 }
 
 // A picker left without a choice changes nothing.
-void TradeDocumentWindow::pickContact(ContactPicker::Mode mode)
-{
-    const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
-    const std::optional<PartyContact> contact = ContactPicker::pick(this, party, kind().partyType, mode);
-    if (!contact || !editHeader())
-        return;
-    quelt::editor::writeContact(header(), *contact, mode);
-    updateActions();
-}
-
-void TradeDocumentWindow::chooseDeliveryContact()
-{
-    pickContact(ContactPicker::Mode::Delivery);
-}
-
-void TradeDocumentWindow::chooseInvoiceTitle()
-{
-    pickContact(ContactPicker::Mode::Invoice);
-}
-
-void TradeDocumentWindow::chooseContact()
-{
-    pickContact(ContactPicker::Mode::Contact);
-}
-
 void TradeDocumentWindow::openWebMap()
 {
     const QString address = header().isActive() && !header().isEmpty()

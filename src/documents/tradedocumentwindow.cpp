@@ -49,7 +49,7 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
 
 TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName, const quelt::DocKind &row)
     : DocumentEditorWindow(owner, formName, row),
-      m_warehouses(&mainDb()), m_currencies(&mainDb()), m_users(&mainDb()), m_paymentMethods(&mainDb())
+      m_warehouses(&mainDb()), m_paymentMethods(&mainDb())
 {
     Q_UNUSED(registered);
     // The Name's caption, also when another kind of the family was handed over.
@@ -97,25 +97,7 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     m_deliveryAddressEdit = edit("stock_add1", "deliveryAddressEdit");
     m_warehouseBox = new qui::DBLookupComboBox(area);
     m_warehouseBox->setObjectName(QStringLiteral("warehouseBox"));
-    m_taxKindBox = new QComboBox(area);
-    m_taxKindBox->setObjectName(QStringLiteral("taxKindBox"));
-    m_taxKindBox->addItems({quelt::taxkind::none, quelt::taxkind::included, quelt::taxkind::added});
-    QObject::connect(m_taxKindBox, &QComboBox::activated, [this](int) {
-        if (!header().isActive() || header().isEmpty())
-            return;
-        const QString kind = m_taxKindBox->currentText();
-        if (header().fieldByName(QStringLiteral("stock_invtype")).asString() == kind)
-            return;
-        if (!header().isEditing())
-            header().edit();
-        header().fieldByName(QStringLiteral("stock_invtype")).setValue(kind);
-        recomputeTotals();
-    });
-    m_currencyBox = new qui::DBLookupComboBox(area);
-    m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
     m_rateEdit = edit("stock_cash1", "rateEdit");
-    m_salespersonBox = new qui::DBLookupComboBox(area);
-    m_salespersonBox->setObjectName(QStringLiteral("salespersonBox"));
     m_taxRateEdit = edit("stock_rate", "taxRateEdit");
     m_discountEdit = edit("stock_dis", "discountEdit");
 
@@ -138,15 +120,15 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     grid->addWidget(label("倉庫"), 4, 0);
     grid->addWidget(m_warehouseBox, 4, 1);
     grid->addWidget(label("稅別"), 4, 2);
-    grid->addWidget(m_taxKindBox, 4, 3);
+    grid->addWidget(taxKindBox(), 4, 3);
     grid->addWidget(label("稅率"), 4, 4);
     grid->addWidget(m_taxRateEdit, 4, 5);
     grid->addWidget(label("幣別"), 5, 0);
-    grid->addWidget(m_currencyBox, 5, 1);
+    grid->addWidget(currencyBox(), 5, 1);
     grid->addWidget(label("匯率"), 5, 2);
     grid->addWidget(m_rateEdit, 5, 3);
     grid->addWidget(new QLabel(kind().salespersonCaption, area), 5, 4);
-    grid->addWidget(m_salespersonBox, 5, 5);
+    grid->addWidget(salespersonBox(), 5, 5);
     QLabel *discountLabel = label("折數");
     grid->addWidget(discountLabel, 6, 0);
     grid->addWidget(m_discountEdit, 6, 1);
@@ -259,8 +241,6 @@ void TradeDocumentWindow::openLists()
         qui::openOrReport(ds);
     };
     openList(m_warehouses, QStringLiteral("select * from store where comp = ? order by store_no"));
-    openList(m_currencies, QStringLiteral("select * from cuery where comp = ?"));
-    openList(m_users, QStringLiteral("select * from account where comp = ?"));
     if (m_paymentMethodBox) {
         openList(m_paymentMethods, QStringLiteral("select * from catlog where comp = ? and cat_type = 'A' order by sn, cat_name"));
         m_paymentMethodBox->setListSource(&m_paymentMethods, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
@@ -268,10 +248,6 @@ void TradeDocumentWindow::openLists()
     }
     m_warehouseBox->setListSource(&m_warehouses, QStringLiteral("store_no"), QStringLiteral("store_no"));
     m_warehouseBox->setDataField(&header(), QStringLiteral("stock_store"));
-    m_currencyBox->setListSource(&m_currencies, QStringLiteral("cuery_no"), QStringLiteral("cuery_no"));
-    m_currencyBox->setDataField(&header(), QStringLiteral("stock_cash"));
-    m_salespersonBox->setListSource(&m_users, QStringLiteral("user_name"), QStringLiteral("user_name"));
-    m_salespersonBox->setDataField(&header(), QStringLiteral("stock_sale"));
     QStringList stores;
     for (int i = 1; i <= m_warehouses.recordCount(); ++i)
         stores << m_warehouses.valueAt(i, QStringLiteral("store_no")).toString();
@@ -289,7 +265,6 @@ void TradeDocumentWindow::documentShown()
     if (session().hasDocument()) {
         m_customerLevel = isNew ? QString() : header().fieldByName(QStringLiteral("stock_cuslevel")).asString();
         m_oldRate = session().rate();
-        m_taxKindBox->setCurrentText(header().fieldByName(QStringLiteral("stock_invtype")).asString());
     }
     m_walkInButton->setEnabled(isNew);
     documentToolsShown();
@@ -384,16 +359,13 @@ void TradeDocumentWindow::prepareHeaderFields()
             header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(*rate, 'g', 15));
     };
     header().fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
-        quelt::Notice notice;
-        const std::optional<double> rate = quelt::typeRate(text, &notice);
-        if (!rate) {
-            showNotice(notice);
+        const std::optional<double> rate = takeTypedRate(text);
+        if (!rate)
             return false;
-        }
         quelt::editor::LineSnapshot snapshot = quelt::editor::LineSnapshot::read(lines());
         std::vector<quelt::LineValues *> pointers = snapshot.pointers();
         float old = float(m_oldRate);
-        notice = quelt::changeRate(pointers, m_rules, old, *rate);
+        const quelt::Notice notice = quelt::changeRate(pointers, m_rules, old, *rate);
         if (notice.refused()) {
             showNotice(notice);
             return false;
@@ -428,17 +400,10 @@ void TradeDocumentWindow::showNotice(const quelt::Notice &notice)
 bool TradeDocumentWindow::enterProduct(const QString &typed)
 {
     const quelt::BarcodeParts parts = quelt::splitBarcode(typed, main_item_barcode, main_spec_barcode);
-    QString error;
-    const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, parts.item_no, &error);
-    if (!found) {
-        qui::showDataError(error);
+    const std::optional<quelt::ProductRow> found = readEnteredProduct(parts.item_no);
+    if (!found)
         return false;
-    }
-    if (!found->found) {
-        showNotice(quelt::unknownProductNotice());
-        return false;
-    }
-    const quelt::ProductRow &product = found->row;
+    const quelt::ProductRow &product = *found;
     const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
     const std::optional<quelt::HistoryPrice> history =
         quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product.item_no);
@@ -506,7 +471,6 @@ bool TradeDocumentWindow::recomputeTotals()
 void TradeDocumentWindow::newDocumentStarted()
 {
     m_customerLevel.clear();
-    m_taxKindBox->setCurrentText(quelt::taxkind::none);
 }
 
 void TradeDocumentWindow::applyParty(const PickedParty &party)
@@ -536,7 +500,7 @@ void TradeDocumentWindow::applyParty(const PickedParty &party)
     set("stock_rate", party.rate);
     if (!party.note.isEmpty()) {
         set("stock_invtype", party.note);
-        m_taxKindBox->setCurrentText(party.note);
+        taxKindBox()->setCurrentText(party.note);
     }
     carryRemarks(party.number);
     recomputeTotals();

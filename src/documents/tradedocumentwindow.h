@@ -61,7 +61,6 @@ public:
 
     // --- controls tests and later tools reach
     QPushButton *walkInButton() const { return m_walkInButton; }
-    QComboBox *taxKindBox() const { return m_taxKindBox; }
     qui::DBLookupComboBox *warehouseBox() const { return m_warehouseBox; }
     qui::DBEdit *discountEdit() const { return m_discountEdit; }
     qui::DBGrid *lineGrid() const { return m_lineGrid->grid(); }
@@ -132,9 +131,6 @@ public:
 
     // --- header tools
     void chooseCarrier();          // "選取" of "貨運資料"
-    void chooseDeliveryContact();  // "選取" of "收件人資料"
-    void chooseInvoiceTitle();     // "選取" of the invoice title
-    void chooseContact();          // "選取" beside the contact
     /// The address wizard into `stock_add` or `stock_add1`; nothing changes
     /// without an address.
     void composeAddress(const QString &field);
@@ -247,8 +243,6 @@ private:
     double m_oldRate = 1;
 
     qdb::Dataset m_warehouses;
-    qdb::Dataset m_currencies;
-    qdb::Dataset m_users;
     qdb::Dataset m_paymentMethods;
 
     QPushButton *m_walkInButton = nullptr;
@@ -256,10 +250,7 @@ private:
     qui::DBEdit *m_addressEdit = nullptr;
     qui::DBEdit *m_deliveryAddressEdit = nullptr;
     qui::DBLookupComboBox *m_warehouseBox = nullptr;
-    QComboBox *m_taxKindBox = nullptr;
-    qui::DBLookupComboBox *m_currencyBox = nullptr;
     qui::DBEdit *m_rateEdit = nullptr;
-    qui::DBLookupComboBox *m_salespersonBox = nullptr;
     qui::DBEdit *m_taxRateEdit = nullptr;
     qui::DBEdit *m_discountEdit = nullptr;
     StripedGrid *m_lineGrid = nullptr;
@@ -289,8 +280,6 @@ private:
     void showComponents();
     void lineChanged();
     bool editHeader();
-    /// The party's contact of `mode` into the header.
-    void pickContact(ContactPicker::Mode mode);
     void handOverDocument();
 
     QString m_calendarTarget = QStringLiteral("dat1");

@@ -209,11 +209,11 @@ void OrderWindow::prepareMoneyFields()
 void OrderWindow::prepareTotalFields()
 {
     header().fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
-        if (busy() || !m_currencies.isActive())
+        if (busy() || !currencies().isActive())
             return;
         // The list follows the currency chosen; its rate reprices the lines.
-        if (m_currencies.locate(QStringLiteral("cuery_no"), {f.asString()})) {
-            const double rate = m_currencies.fieldByName(QStringLiteral("cuery_num")).asFloat();
+        if (currencies().locate(QStringLiteral("cuery_no"), {f.asString()})) {
+            const double rate = currencies().fieldByName(QStringLiteral("cuery_num")).asFloat();
             header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(rate, 'g', 15));
         }
     };
@@ -247,17 +247,10 @@ void OrderWindow::setColourSizeChoice(bool ask)
 
 bool OrderWindow::enterProduct(const QString &typed)
 {
-    QString error;
-    const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, typed, &error);
-    if (!found) {
-        qui::showDataError(error);
+    const std::optional<quelt::ProductRow> found = readEnteredProduct(typed);
+    if (!found)
         return false;
-    }
-    if (!found->found) {
-        showNotice(quelt::unknownProductNotice());
-        return false;
-    }
-    const quelt::ProductRow &product = found->row;
+    const quelt::ProductRow &product = *found;
     // The party as typed, every party alike; the document's own saved line
     // counts as history too.
     const QString party = headerText("stock_ip");
@@ -415,15 +408,12 @@ bool OrderWindow::typeTotal(const QString &text)
 
 bool OrderWindow::typeRate(qdb::Field &field, const QString &text)
 {
-    quelt::Notice notice;
-    const std::optional<double> rate = quelt::typeRate(text, &notice);
-    if (!rate) {
-        showNotice(notice);
+    const std::optional<double> rate = takeTypedRate(text);
+    if (!rate)
         return false;
-    }
     float remembered = m_rememberedRate;
     std::vector<quelt::LineValues *> none;
-    notice = quelt::changeOrderRate(none, session().lineRules(), remembered, *rate);
+    const quelt::Notice notice = quelt::changeOrderRate(none, session().lineRules(), remembered, *rate);
     if (notice.refused()) {
         showNotice(notice);
         return false;

@@ -47,7 +47,7 @@ const quelt::DocKind &kindFor(const QString &formName)
 } // namespace
 
 OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
-    : DocumentEditorWindow(owner, formName, kindFor(formName)), m_currencies(&mainDb()), m_users(&mainDb()),
+    : DocumentEditorWindow(owner, formName, kindFor(formName)),
       m_payMethods(&mainDb())
 {
     Q_UNUSED(registered);
@@ -81,10 +81,10 @@ void OrderWindow::buildEditor()
 
 void OrderWindow::currencyDefaults(qdb::Dataset &ds)
 {
-    if (!m_currencies.isActive() || m_currencies.isEmpty())
+    if (!currencies().isActive() || currencies().isEmpty())
         return;
-    ds.fieldByName(QStringLiteral("stock_cash")).setValue(m_currencies.fieldByName(QStringLiteral("cuery_no")).value());
-    ds.fieldByName(QStringLiteral("stock_cash1")).setValue(m_currencies.fieldByName(QStringLiteral("cuery_num")).value());
+    ds.fieldByName(QStringLiteral("stock_cash")).setValue(currencies().fieldByName(QStringLiteral("cuery_no")).value());
+    ds.fieldByName(QStringLiteral("stock_cash1")).setValue(currencies().fieldByName(QStringLiteral("cuery_num")).value());
 }
 
 // ---------------------------------------------------------------- layout
@@ -124,11 +124,7 @@ void OrderWindow::buildHeader(QWidget *area)
     qui::DBEdit *phone2 = edit("stock_tel2", "phone2Edit");
     qui::DBEdit *mobile = edit("stock_mobile", "mobileEdit");
     qui::DBEdit *fax = edit("stock_fax", "faxEdit");
-    m_currencyBox = new qui::DBLookupComboBox(area);
-    m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
     qui::DBEdit *rate = edit("stock_cash1", "rateEdit");
-    m_salespersonBox = new qui::DBLookupComboBox(area);
-    m_salespersonBox->setObjectName(QStringLiteral("salespersonBox"));
     m_deliveryAddressEdit = edit("stock_add1", "deliveryAddressEdit");
     m_mapButton = button("地圖", "mapButton", [this] { showMap(); });
     m_deliveryAddressWizardButton =
@@ -145,18 +141,6 @@ void OrderWindow::buildHeader(QWidget *area)
     deliveryDate->setDataField(&header(), QStringLiteral("stock_date1"));
     m_deliveryDateButton =
         button("日期", "deliveryDateButton", [this] { showCalendar(CalendarTarget::DeliveryDate); });
-    m_taxKindBox = new QComboBox(area);
-    m_taxKindBox->setObjectName(QStringLiteral("taxKindBox"));
-    m_taxKindBox->addItems({quelt::taxkind::none, quelt::taxkind::included, quelt::taxkind::added});
-    QObject::connect(m_taxKindBox, &QComboBox::activated, this, [this](int) {
-        if (!header().isActive() || header().isEmpty())
-            return;
-        const QString taxKind = m_taxKindBox->currentText();
-        if (headerText("stock_invtype") == taxKind || !putHeaderInEdit())
-            return;
-        setHeader("stock_invtype", taxKind);
-        recomputeTotals();
-    });
     m_discountEdit = edit("stock_dis", "discountEdit");
     m_taxRateEdit = edit("stock_rate", "taxRateEdit");
 
@@ -205,13 +189,13 @@ void OrderWindow::buildHeader(QWidget *area)
     grid->addWidget(label("傳真"), row, 3);
     grid->addWidget(fax, row, 4);
     grid->addWidget(label("幣別"), row, 5);
-    grid->addWidget(m_currencyBox, row, 6);
+    grid->addWidget(currencyBox(), row, 6);
     grid->addWidget(rate, row, 7);
     ++row;
     grid->addWidget(label("負責業務"), row, 0);
-    grid->addWidget(m_salespersonBox, row, 1);
+    grid->addWidget(salespersonBox(), row, 1);
     grid->addWidget(label("稅別"), row, 3);
-    grid->addWidget(m_taxKindBox, row, 4);
+    grid->addWidget(taxKindBox(), row, 4);
     grid->addWidget(fieldLabel(QStringLiteral("折扣"), "stock_dis"), row, 5);
     auto *discountRow = new QHBoxLayout;
     discountRow->addWidget(m_discountEdit);
@@ -367,7 +351,7 @@ void OrderWindow::buildPages()
     invoice->setContentsMargins(0, 0, 0, 0);
     invoice->addWidget(new QLabel(QStringLiteral("統一編號"), m_invoiceFields));
     invoice->addWidget(edit(m_invoiceFields, "stock_invname", "taxNumberEdit"));
-    m_invoiceButton = button(m_invoiceFields, "選取", "invoiceButton", [this] { chooseInvoiceData(); });
+    m_invoiceButton = button(m_invoiceFields, "選取", "invoiceButton", [this] { chooseInvoiceContact(); });
     invoice->addWidget(m_invoiceButton);
     invoice->addWidget(new QLabel(QStringLiteral("發票抬頭"), m_invoiceFields));
     invoice->addWidget(edit(m_invoiceFields, "stock_title", "invoiceTitleEdit"));
@@ -399,7 +383,7 @@ void OrderWindow::buildPages()
     recipient->addWidget(new QLabel(QStringLiteral("收件地址"), m_recipientGroup), 0, 0);
     m_recipientAddressEdit = edit(m_recipientGroup, "stock_add1", "recipientAddressEdit");
     recipient->addWidget(m_recipientAddressEdit, 0, 1);
-    m_recipientButton = button(m_recipientGroup, "選取", "recipientButton", [this] { chooseRecipient(); });
+    m_recipientButton = button(m_recipientGroup, "選取", "recipientButton", [this] { chooseDeliveryContact(); });
     recipient->addWidget(m_recipientButton, 0, 2);
     recipient->addWidget(new QLabel(QStringLiteral("收件人"), m_recipientGroup), 1, 0);
     recipient->addWidget(edit(m_recipientGroup, "stock_reatt", "recipientEdit"), 1, 1);
@@ -485,21 +469,15 @@ void OrderWindow::openLists()
         ds.setParams(values);
         qui::openOrReport(ds);
     };
-    openList(m_currencies, QStringLiteral("select * from cuery where comp = ?"), {main_comp});
-    openList(m_users, QStringLiteral("select * from account where comp = ?"), {main_comp});
     openList(m_payMethods, QStringLiteral("select * from catlog where comp = ? and cat_type = ?"),
              {main_comp, QStringLiteral("A")});
-    m_currencyBox->setListSource(&m_currencies, QStringLiteral("cuery_no"), QStringLiteral("cuery_no"));
-    m_currencyBox->setDataField(&header(), QStringLiteral("stock_cash"));
-    m_salespersonBox->setListSource(&m_users, QStringLiteral("user_name"), QStringLiteral("user_name"));
-    m_salespersonBox->setDataField(&header(), QStringLiteral("stock_sale"));
     m_payMethodBox->setListSource(&m_payMethods, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
     m_payMethodBox->setDataField(&header(), QStringLiteral("stock_pay"));
     if (qui::DBGrid *dgrid = depositGrid()) {
-        QStringList users;
-        for (int i = 1; i <= m_users.recordCount(); ++i)
-            users << m_users.valueAt(i, QStringLiteral("user_name")).toString();
-        dgrid->column(1).pickList = users;
+        QStringList names;
+        for (int i = 1; i <= users().recordCount(); ++i)
+            names << users().valueAt(i, QStringLiteral("user_name")).toString();
+        dgrid->column(1).pickList = names;
     }
 }
 
@@ -512,11 +490,10 @@ void OrderWindow::documentShown()
     if (session().hasDocument()) {
         m_customerLevel = headerText("stock_cuslevel");
         m_rememberedRate = float(session().rate());
-        m_taxKindBox->setCurrentText(headerText("stock_invtype"));
         // The currency list stands on the currency of the document shown.
         const QString currency = headerText("stock_cash");
-        if (m_currencies.isActive() && !currency.isEmpty())
-            m_currencies.locate(QStringLiteral("cuery_no"), {currency});
+        if (currencies().isActive() && !currency.isEmpty())
+            currencies().locate(QStringLiteral("cuery_no"), {currency});
     }
     closeUndelivered();
     updateActions();
@@ -524,7 +501,6 @@ void OrderWindow::documentShown()
 
 void OrderWindow::newDocumentStarted()
 {
-    m_taxKindBox->setCurrentText(quelt::taxkind::none);
 }
 
 void OrderWindow::documentSaved()
@@ -644,7 +620,7 @@ bool OrderWindow::fillFromParty(const QString &code)
     const QString taxKind = text("cus_text");
     if (!taxKind.isEmpty()) {
         setHeader("stock_invtype", taxKind);
-        m_taxKindBox->setCurrentText(taxKind);
+        taxKindBox()->setCurrentText(taxKind);
     }
     carryRemarks(code);
     recomputeTotals();
@@ -662,30 +638,6 @@ void OrderWindow::searchParty()
 {
     partyField()->browse();
     updateActions();
-}
-
-void OrderWindow::pickContact(ContactPicker::Mode mode)
-{
-    const auto row = ContactPicker::pick(this, headerText("stock_ip"), kind().partyType, mode);
-    if (!row || !putHeaderInEdit())
-        return;
-    quelt::editor::writeContact(header(), *row, mode);
-    updateActions();
-}
-
-void OrderWindow::chooseContact()
-{
-    pickContact(ContactPicker::Mode::Contact);
-}
-
-void OrderWindow::chooseInvoiceData()
-{
-    pickContact(ContactPicker::Mode::Invoice);
-}
-
-void OrderWindow::chooseRecipient()
-{
-    pickContact(ContactPicker::Mode::Delivery);
 }
 
 void OrderWindow::chooseCarrier()

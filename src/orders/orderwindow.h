@@ -54,7 +54,6 @@ public:
     qdb::Dataset &deposits() { return session().moneyRows(); }
     /// The proposal's payment rows (`acct_stock`), the session's money rows.
     qdb::Dataset &payments() { return session().moneyRows(); }
-    qdb::Dataset &currencies() { return m_currencies; }
     qdb::Dataset &components() { return m_components; }
     /// The undelivered list: in memory only, never written.
     qdb::Dataset &undelivered() { return m_undelivered; }
@@ -83,8 +82,6 @@ public:
     QGroupBox *recipientGroup() const { return m_recipientGroup; }
     QGroupBox *carrierGroup() const { return m_carrierGroup; }
     QWidget *invoiceFields() const { return m_invoiceFields; }
-    QComboBox *taxKindBox() const { return m_taxKindBox; }
-    qui::DBLookupComboBox *currencyBox() const { return m_currencyBox; }
     qui::DBEdit *taxRateEdit() const { return m_taxRateEdit; }
     qui::DBGrid *lineGrid() const { return m_lineGrid->grid(); }
     qui::DBGrid *depositGrid() const { return m_depositGrid ? m_depositGrid->grid() : nullptr; }
@@ -123,10 +120,6 @@ public:
     // --- header
     /// "瀏覽" of the party: the party search of the kind's party kind.
     void searchParty();
-    /// "選取" beside 連絡人, 統一編號 and of the recipient group.
-    void chooseContact();
-    void chooseInvoiceData();
-    void chooseRecipient();
     /// "選取" beside 貨運行: the carrier search.
     void chooseCarrier();
     /// The address wizard into `stock_add` (contact) or `stock_add1` (delivery).
@@ -238,7 +231,6 @@ private:
     bool fillFromParty(const QString &code);
     void carryRemarks(const QString &party);
     /// The party's contact of `mode` into the header.
-    void pickContact(ContactPicker::Mode mode);
     void dateChosen(const QString &text);
     void openPrintDialog(const QString &formName);
     // Document tools (ordertools.cpp).
@@ -257,8 +249,6 @@ private:
     qdb::Bookmark m_componentLine = qdb::InvalidBookmark;   // the line whose components are shown
     QString m_componentItem;
 
-    qdb::Dataset m_currencies;
-    qdb::Dataset m_users;
     qdb::Dataset m_payMethods;
     qdb::Dataset m_components;
     qdb::Dataset m_undelivered;
@@ -283,9 +273,6 @@ private:
     QGroupBox *m_recipientGroup = nullptr;
     QGroupBox *m_carrierGroup = nullptr;
     QWidget *m_invoiceFields = nullptr;
-    QComboBox *m_taxKindBox = nullptr;
-    qui::DBLookupComboBox *m_currencyBox = nullptr;
-    qui::DBLookupComboBox *m_salespersonBox = nullptr;
     qui::DBLookupComboBox *m_payMethodBox = nullptr;
     qui::DBEdit *m_taxRateEdit = nullptr;
     qui::DBEdit *m_deliveryAddressEdit = nullptr;
