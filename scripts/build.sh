@@ -5,7 +5,7 @@ quelt_build() {
   # Let clones in other folders (CI) reuse this machine's compiler cache.
   export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
   BUILD=${QUELT_BUILD_DIR:-$ROOT/build}
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
   if [ $# -gt 0 ]; then
     cmake --build "$BUILD" --target "$@"
   else

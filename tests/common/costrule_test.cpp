@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/costrule.h"
+#include "support/builders.h"
 #include "support/testdb.h"
 
 using namespace quelt;
@@ -43,17 +44,14 @@ TEST_P(CostRuleDb, InputsLeaveOtherKindsOut)
     qtest::TestDatabase db(GetParam());
     qdb::Connection &c = db.connection();
     const QString comp = QStringLiteral("範例公司");
-    auto exec = [&](const QString &sql, const QVariantList &values) {
-        ASSERT_TRUE(c.exec(sql, values)) << c.lastError().toStdString();
+    qtest::Product(QStringLiteral("A001")).cost(10).store(c, comp);
+    auto line = [&](const QString &company, const QString &kind, const QString &number, double quantity, double price) {
+        qtest::Document(kind, number).line(QStringLiteral("A001"), quantity, price).storeLines(c, company);
     };
-    exec(QStringLiteral("insert into item (comp, item_no, item_cost) values (?, 'A001', 10)"), {comp});
-    const QString line = QStringLiteral(
-        "insert into stock_item (comp, stock_type, stock_no, item_no, stock_num, item_p) "
-        "values (?, ?, ?, 'A001', ?, ?)");
-    exec(line, {comp, QStringLiteral("進貨"), QStringLiteral("R1"), 100, 10});
-    exec(line, {comp, QStringLiteral("進貨"), QStringLiteral("R2"), 50, 13});
-    exec(line, {comp, QStringLiteral("銷貨"), QStringLiteral("R2"), -30, 20}); // same number, a sale
-    exec(line, {QStringLiteral("別家公司"), QStringLiteral("進貨"), QStringLiteral("R2"), 500, 1});
+    line(comp, QStringLiteral("進貨"), QStringLiteral("R1"), 100, 10);
+    line(comp, QStringLiteral("進貨"), QStringLiteral("R2"), 50, 13);
+    line(comp, QStringLiteral("銷貨"), QStringLiteral("R2"), 30, 20); // same number, a sale: -30
+    line(QStringLiteral("別家公司"), QStringLiteral("進貨"), QStringLiteral("R2"), 500, 1);
 
     const auto in = readCostInputs(c, comp, QStringLiteral("A001"), QStringLiteral("進貨"),
                                    QStringLiteral("R2"));

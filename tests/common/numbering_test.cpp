@@ -7,6 +7,7 @@
 
 #include "common/globals.h"
 #include "common/numbering.h"
+#include "support/builders.h"
 #include "support/testdb.h"
 
 using namespace quelt;
@@ -79,10 +80,7 @@ protected:
     }
     void store(const QString &kind, const QString &number, const QString &company = comp)
     {
-        ASSERT_TRUE(conn->exec(
-            QStringLiteral("insert into stock_m (comp, stock_type, stock_no) values (?, ?, ?)"),
-            {company, kind, number}))
-            << conn->lastError().toStdString();
+        qtest::Document(kind, number).store(*conn, company);
     }
     QString next(const QString &kind, const QString &date, const QString &prefix = QStringLiteral("R"))
     {

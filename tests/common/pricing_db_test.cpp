@@ -3,6 +3,7 @@
 #include "common/calsum.h"
 #include "common/dockind.h"
 #include "common/pricing.h"
+#include "support/builders.h"
 #include "support/testdb.h"
 
 using namespace quelt;
@@ -19,14 +20,15 @@ protected:
     {
         db = std::make_unique<qtest::TestDatabase>(GetParam());
         conn = &db->connection();
-        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, "
-                            "item_p2, item_p3, item_p4, item_pt, item_pts, item_cost) "
-                            "values (?, 'A001', '產品一', '個', 120, 110, 100, 90, 80, 70, 'Y', 60)"),
-             {comp});
-        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_p0) values (?, 'A001', '別家', 999)"),
-             {QStringLiteral("別家公司")});
-        exec(QStringLiteral("insert into item_type1 (comp, item_no, item_type) values (?, 'A001', 'RD')"),
-             {comp});
+        qtest::Product(QStringLiteral("A001"))
+            .name(QStringLiteral("產品一"))
+            .listPrice(120)
+            .levelPrices({110, 100, 90, 80})
+            .promotion(70)
+            .cost(60)
+            .colours({QStringLiteral("RD")})
+            .store(*conn, comp);
+        qtest::Product(QStringLiteral("A001")).name(QStringLiteral("別家")).listPrice(999).store(*conn, QStringLiteral("別家公司"));
     }
     void exec(const QString &sql, const QVariantList &values = {})
     {
@@ -36,10 +38,11 @@ protected:
               double price, const QVariant &rate, const QString &store, double stockNum,
               const QString &company = comp)
     {
-        exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_ip, "
-                            "item_no, item_p, item_cash1, stock_store, stock_num) "
-                            "values (?, ?, ?, '001', ?, ?, ?, ?, ?, ?)"),
-             {company, kind, no, party, item, price, rate, store, stockNum});
+        qtest::Document(kind, no)
+            .party(party)
+            .warehouse(store)
+            .line(qtest::Line(item, 1, price).movement(stockNum).set(QStringLiteral("item_cash1"), rate))
+            .storeLines(*conn, company);
     }
 
     std::unique_ptr<qtest::TestDatabase> db;
@@ -98,10 +101,12 @@ TEST_P(LineLookups, HistoryIsThePartysLatestLineOfTheKind)
     EXPECT_EQ(p.source, PriceSource::History);
 
     // two lines of the product in the latest document: the first line counts
-    for (const auto &[sn, price] : {std::pair{"002", 7.0}, std::pair{"001", 6.0}})
-        exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_ip, "
-                            "item_no, item_p, item_cash1) values (?, ?, 'R950314009', ?, 'C001', 'A001', ?, '1')"),
-             {comp, sale, QString::fromLatin1(sn), price});
+    for (const auto &[sn, price] : {std::pair{2, 7.0}, std::pair{1, 6.0}})
+        qtest::Document(sale, QStringLiteral("R950314009"))
+            .party(QStringLiteral("C001"))
+            .firstLine(sn)
+            .line(QStringLiteral("A001"), 1, price)
+            .storeLines(*conn, comp);
     EXPECT_EQ(readHistoryPrice(*conn, comp, sale, QStringLiteral("C001"), QStringLiteral("A001"))->item_p, 6);
 
     // a line whose rate is missing cannot be converted: master prices apply

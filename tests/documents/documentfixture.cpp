@@ -10,24 +10,38 @@ void DocumentTest::SetUp()
     logInToTrade(kComp, kStore);
 
     storeCompany(kComp);
-    exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, kStore});
-    const char *products[][5] = {{"A001", "螺絲", "100", "90", "10"}, {"A002", "螺帽", "50", "45", "20"},
-                                 {"A003", "墊片", "8", "7", "2"}};
-    for (const auto &p : products)
-        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p2, item_cost, "
-                            "item_open) values (?, ?, ?, '個', ?, ?, ?, 'Y')"),
-             {kComp, QString::fromUtf8(p[0]), QString::fromUtf8(p[1]), QString::fromUtf8(p[2]).toDouble(),
-              QString::fromUtf8(p[3]).toDouble(), QString::fromUtf8(p[4]).toDouble()});
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_tel1, cus_add, "
-                        "cus_level, cus_rate, cus_text) values (?, 'C', 'C001', '大同', '大同五金行', '02-1234', "
-                        "'台北市', '2', 0.05, '外加')"),
-         {kComp});
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_level, cus_rate, "
-                        "cus_text) values (?, 'C', 'C002', '小明', '小明商店', '', 0.05, '')"),
-         {kComp});
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_rate) "
-                        "values (?, 'S', 'S001', '永豐', '永豐工業', 0.05)"),
-         {kComp});
+    qtest::Warehouse(kStore).store(db(), kComp);
+    // number, name, list price, level-2 price, cost
+    struct Product {
+        const char *number, *name;
+        double list, level2, cost;
+    } products[] = {{"A001", "螺絲", 100, 90, 10}, {"A002", "螺帽", 50, 45, 20}, {"A003", "墊片", 8, 7, 2}};
+    for (const Product &p : products)
+        qtest::Product(QString::fromUtf8(p.number))
+            .name(QString::fromUtf8(p.name))
+            .listPrice(p.list)
+            .levelPrice(2, p.level2)
+            .cost(p.cost)
+            .store(db(), kComp);
+    qtest::Party::customer(QStringLiteral("C001"))
+        .name(QStringLiteral("大同"))
+        .fullName(QStringLiteral("大同五金行"))
+        .phone(QStringLiteral("02-1234"))
+        .address(QStringLiteral("台北市"))
+        .level(QStringLiteral("2"))
+        .tax(QStringLiteral("外加"))
+        .store(db(), kComp);
+    qtest::Party::customer(QStringLiteral("C002"))
+        .name(QStringLiteral("小明"))
+        .fullName(QStringLiteral("小明商店"))
+        .level(QString())
+        .tax(QString())
+        .store(db(), kComp);
+    qtest::Party::supplier(QStringLiteral("S001"))
+        .name(QStringLiteral("永豐"))
+        .fullName(QStringLiteral("永豐工業"))
+        .tax(QString())
+        .store(db(), kComp);
 }
 
 std::unique_ptr<TradeDocumentWindow> DocumentTest::openEditor(const QString &kind)
@@ -78,10 +92,10 @@ double DocumentTest::productCost(const QString &item)
 void DocumentTest::storeDocument(const QString &kind, const QString &number, const QString &date,
                                  const QString &item, double quantity, double price, int qtySign)
 {
-    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, stock_store, "
-                        "rec_type, stock_cash1) values (?, ?, ?, ?, 'S001', ?, 'S', 1)"),
-         {kComp, kind, number, date, kStore});
-    exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, item_q, "
-                        "item_p, item_cost, stock_num, stock_store, rec_type) values (?, ?, ?, '001', ?, ?, ?, ?, ?, ?, ?, 'S')"),
-         {kComp, kind, number, date, item, quantity, price, price, quantity * qtySign, kStore});
+    qtest::Document(kind, number)
+        .date(date)
+        .party(QStringLiteral("S001"))
+        .warehouse(kStore)
+        .line(qtest::Line(item, quantity, price).cost(price).movement(quantity * qtySign))
+        .store(db(), kComp);
 }

@@ -22,9 +22,7 @@ protected:
     }
     void product(const QString &number, double cost = 1)
     {
-        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_cost, item_open) "
-                            "values (?, ?, ?, '個', 10, ?, 'Y')"),
-             {kComp, number, QString(QStringLiteral("品") + number), cost});
+        qtest::Product(number).name(QStringLiteral("品") + number).listPrice(10).cost(cost).store(db(), kComp);
     }
     void component(const QString &parent, const QString &child, double q = 1, double cost = 1)
     {

@@ -37,9 +37,13 @@ protected:
         for (int i = 1; i <= n; ++i) {
             const QString number = QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0'));
             const QString pic = number.toLower() + QStringLiteral(".png");
-            exec(QStringLiteral("insert into item (comp, item_no, item_name, item_cat, item_label, item_pic, item_p0) "
-                                "values (?, ?, ?, ?, '牌', ?, 12.5)"),
-                 {kComp, number, QString(QStringLiteral("產品") + number), cat, pic});
+            qtest::Product(number)
+                .name(QStringLiteral("產品") + number)
+                .category(cat)
+                .set(QStringLiteral("item_label"), QStringLiteral("牌"))
+                .picture(pic)
+                .listPrice(12.5)
+                .store(db(), kComp);
             if (!missing.contains(i))
                 ASSERT_TRUE(image.save(QDir(main_app_path).filePath(QStringLiteral("image/") + pic), "PNG"));
         }
@@ -97,7 +101,7 @@ TEST_P(CatalogueTest, PagesOfTenCards)
 TEST_P(CatalogueTest, MissingPictureFilesLeaveHolesAndCardsShowTheirLines)
 {
     products(12, {2, 5, 9});
-    exec(QStringLiteral("insert into item (comp, item_no, item_name, item_pic) values (?, 'N00', '無圖', '')"), {kComp});
+    qtest::Product(QStringLiteral("N00")).name(QStringLiteral("無圖")).picture(QString()).store(db(), kComp);
     CatalogueWindow w;
     w.keywordEdit()->setText(QStringLiteral("N"));
     w.keywordSearchButton()->click();

@@ -16,11 +16,6 @@
 
 class LineDialogsTest : public MasterTest {
 protected:
-    void addType(const char *table, const QString &item, const QString &type, const QString &sn)
-    {
-        exec(QStringLiteral("insert into %1 (comp, item_no, item_type, sn) values (?, ?, ?, ?)").arg(QString::fromLatin1(table)),
-             {kComp, item, type, sn});
-    }
     QStringList specRows()
     {
         return column(QStringLiteral("select sn || ':' || item_spec from stock_itemspec where comp = ? and stock_type = "
@@ -31,9 +26,8 @@ protected:
 
 TEST_P(LineDialogsTest, ColourAndSizeChoice)
 {
-    addType("item_type1", QStringLiteral("P1"), QStringLiteral("RD"), QStringLiteral("01"));
-    addType("item_type1", QStringLiteral("P1"), QStringLiteral("BL"), QStringLiteral("02"));
-    addType("item_type2", QStringLiteral("P2"), QStringLiteral("XL"), QStringLiteral("01"));
+    qtest::Product(QStringLiteral("P1")).colours({QStringLiteral("RD"), QStringLiteral("BL")}).store(db(), kComp);
+    qtest::Product(QStringLiteral("P2")).sizes({QStringLiteral("XL")}).store(db(), kComp);
 
     script->onModal([](QDialog &d) {
         auto &picker = static_cast<ColourSizePicker &>(d);

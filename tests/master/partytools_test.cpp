@@ -39,9 +39,12 @@ protected:
     }
     void seedParty(const QString &comp, const QString &type, const QString &number, const QString &name)
     {
-        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_tel1, cus_date)"
-                            " values (?, ?, ?, ?, ?, ?, '2020/01/01')"),
-             {comp, type, number, name, name, QString(QStringLiteral("tel-") + number)});
+        qtest::Party(type, number)
+            .name(name)
+            .fullName(name)
+            .phone(QStringLiteral("tel-") + number)
+            .set(QStringLiteral("cus_date"), QStringLiteral("2020/01/01"))
+            .store(db(), comp);
     }
     QStringList numbers(const QString &comp, const QString &type = QStringLiteral("C"))
     {
@@ -98,8 +101,8 @@ TEST_P(PartyToolsTest, SingleCopyAndItsRefusals)
 TEST_P(PartyToolsTest, RangeCopyFromAnotherCompany)
 {
     const QString other = QStringLiteral("分公司");
-    exec(QStringLiteral("insert into company (comp_name) values (?)"), {other});
-    exec(QStringLiteral("insert into company (comp_name) values (?)"), {kComp});
+    qtest::Company(other).store(db());
+    qtest::Company(kComp).store(db());
     for (const char *n : {"A001", "A002", "A003", "A004", "A005"})
         seedParty(other, QStringLiteral("C"), QString::fromLatin1(n), QString(QStringLiteral("分-") + QString::fromLatin1(n)));
     seedParty(other, QStringLiteral("S"), QStringLiteral("A001"), QStringLiteral("供應商"));
@@ -180,8 +183,11 @@ TEST_P(PartyToolsTest, WebMapAddressIsASettingAndItsQueryIsEncoded)
     const QString settings = QDir(qtest::tempDir()).filePath(QStringLiteral("party-settings.ini"));
     qsys::useSettingsFile(settings);
     qsys::writeSetting(quelt::WebMapSetting, QStringLiteral("https://maps.example.org"));
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_add, cus_add1) values (?, 'C', 'M1', '甲', ?, ?)"),
-         {kComp, QStringLiteral("台北市 A&B #3"), QStringLiteral("高雄")});
+    qtest::Party::customer(QStringLiteral("M1"))
+        .name(QStringLiteral("甲"))
+        .address(QStringLiteral("台北市 A&B #3"))
+        .set(QStringLiteral("cus_add1"), QStringLiteral("高雄"))
+        .store(db(), kComp);
     PartyWindow w(PartyKind::Customer);
     w.showMap(QStringLiteral("cus_add"));
     w.showMap(QStringLiteral("cus_add1"));
@@ -204,8 +210,11 @@ TEST_P(PartyToolsTest, SmsHandsTheMainContactToTheWizard)
 {
     main_user_no = QStringLiteral("u1");
     main_user_computer = QStringLiteral("pc1");
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_att, cus_moible) values (?, 'C', 'M1', '甲', '王先生', '0912345678')"),
-         {kComp});
+    qtest::Party::customer(QStringLiteral("M1"))
+        .name(QStringLiteral("甲"))
+        .contact(QStringLiteral("王先生"))
+        .set(QStringLiteral("cus_moible"), QStringLiteral("0912345678"))
+        .store(db(), kComp);
     exec(QStringLiteral("insert into ptemp (comp, account, login_host, P00) values (?, 'u1', 'pc1', 'old')"), {kComp});
     exec(QStringLiteral("insert into ptemp (comp, account, login_host, P00) values (?, 'u2', 'pc2', 'other')"), {kComp});
     PartyWindow w(PartyKind::Customer);
@@ -220,7 +229,7 @@ TEST_P(PartyToolsTest, SmsHandsTheMainContactToTheWizard)
 
 TEST_P(PartyToolsTest, DocumentListByGroupAndPeriod)
 {
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'C', 'D1', '甲')"), {kComp});
+    qtest::Party::customer(QStringLiteral("D1")).name(QStringLiteral("甲")).store(db(), kComp);
     struct Doc {
         const char *type;
         const char *no;
@@ -228,9 +237,11 @@ TEST_P(PartyToolsTest, DocumentListByGroupAndPeriod)
     } docs[] = {{"銷貨", "S1", "2024/01/10"}, {"銷貨退回", "S2", "2024/02/10"}, {"報價", "Q1", "2024/03/10"},
                 {"進貨", "P1", "2024/04/10"}, {"組合", "X1", "2024/04/11"}};
     for (const Doc &d : docs)
-        exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, stock_total)"
-                            " values (?, ?, ?, ?, 'D1', 100)"),
-             {kComp, QString::fromUtf8(d.type), QString::fromLatin1(d.no), QString::fromLatin1(d.date)});
+        qtest::Document(QString::fromUtf8(d.type), QString::fromLatin1(d.no))
+            .date(QString::fromLatin1(d.date))
+            .party(QStringLiteral("D1"))
+            .line(QStringLiteral("A001"), 1, 100)
+            .store(db(), kComp);
     PartyWindow w(PartyKind::Customer);
     struct Case {
         const char *group;
@@ -258,11 +269,9 @@ TEST_P(PartyToolsTest, MenuOpensThePartyWindowAndItsDocumentsOpenTheirEditors)
 {
     MainWindow form;
     form.resize(1280, 900);
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'S', 'V1', '甲')"), {kComp});
-    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip) values (?, '進貨', 'P1', '2024/01/01', 'V1')"),
-         {kComp});
-    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip) values (?, '託售', 'T1', '2024/01/02', 'V1')"),
-         {kComp});
+    qtest::Party::supplier(QStringLiteral("V1")).name(QStringLiteral("甲")).store(db(), kComp);
+    qtest::Document(QStringLiteral("進貨"), QStringLiteral("P1")).date(QStringLiteral("2024/01/01")).party(QStringLiteral("V1")).store(db(), kComp);
+    qtest::Document(QStringLiteral("託售"), QStringLiteral("T1")).date(QStringLiteral("2024/01/02")).party(QStringLiteral("V1")).store(db(), kComp);
     const QString grant = QStringLiteral(
         "insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, u_cost)"
         " values (?, 'tester', ?, 'Y', 'Y', 'Y', 'Y', 'Y', 'N', 'N')");

@@ -22,8 +22,7 @@ protected:
 
     void seedParty(const QString &type, const QString &number, const QString &name, const QString &comp = kComp)
     {
-        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, ?, ?, ?, ?)"),
-             {comp, type, number, name, name});
+        qtest::Party(type, number).name(name).fullName(name).store(db(), comp);
     }
     QString stored(const QString &type, const QString &number, const QString &column)
     {
@@ -119,8 +118,7 @@ TEST_P(PartyWindowTest, DeleteRefusedOnceADocumentNamesTheParty)
 {
     seedParty(QStringLiteral("C"), QStringLiteral("C001"), QStringLiteral("大同"));
     // A purchase of a supplier with the same number counts as well.
-    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_ip) values (?, '進貨', 'P1', 'C001')"),
-         {kComp});
+    qtest::Document(QStringLiteral("進貨"), QStringLiteral("P1")).party(QStringLiteral("C001")).store(db(), kComp);
     PartyWindow w(PartyKind::Customer);
     w.toolbar()->deleteButton()->click();
     ASSERT_EQ(script->messages().size(), 1u);

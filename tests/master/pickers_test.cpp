@@ -45,17 +45,23 @@ protected:
     {
         ASSERT_TRUE(db().begin());
         for (int i = from; i < from + n; ++i)
-            exec(QStringLiteral("insert into item (comp, item_no, item_name, item_cat, item_ps, item_p0, item_open) "
-                                "values (?, ?, ?, ?, '個', ?, ?)"),
-                 {kComp, QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("產品%1").arg(i),
-                  i % 2 ? QStringLiteral("五金") : QStringLiteral("文具"), i * 1.5, open});
+            qtest::Product(QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')))
+                .name(QStringLiteral("產品%1").arg(i))
+                .category(i % 2 ? QStringLiteral("五金") : QStringLiteral("文具"))
+                .listPrice(i * 1.5)
+                .open(open == QLatin1String("Y"))
+                .store(db(), kComp);
         ASSERT_TRUE(db().commit());
     }
     void seedParty(const QString &type, const QString &number, const QString &name)
     {
-        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_fname, cus_name, cus_tel1, cus_add, cus_att) "
-                            "values (?, ?, ?, ?, ?, '02-1', '台北', '王先生')"),
-             {kComp, type, number, QString(name + QStringLiteral("股份有限公司")), name});
+        qtest::Party(type, number)
+            .fullName(name + QStringLiteral("股份有限公司"))
+            .name(name)
+            .phone(QStringLiteral("02-1"))
+            .address(QStringLiteral("台北"))
+            .contact(QStringLiteral("王先生"))
+            .store(db(), kComp);
     }
 };
 

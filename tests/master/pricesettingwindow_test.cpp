@@ -37,9 +37,16 @@ protected:
     }
     void product(const QString &number, double listPrice, const QString &cat = QString(), const QString &brand = QString())
     {
-        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_p0, item_p1, item_cost, item_pts, item_cat, "
-                            "item_label, item_open, item_chtime) values (?, ?, ?, ?, 1, 1, 'N', ?, ?, 'Y', '2020/01/01')"),
-             {kComp, number, QString(QStringLiteral("產品") + number), listPrice, cat, brand});
+        qtest::Product(number)
+            .name(QStringLiteral("產品") + number)
+            .listPrice(listPrice)
+            .levelPrice(1, 1)
+            .cost(1)
+            .set(QStringLiteral("item_pts"), QStringLiteral("N"))
+            .category(cat)
+            .set(QStringLiteral("item_label"), brand)
+            .set(QStringLiteral("item_chtime"), QStringLiteral("2020/01/01"))
+            .store(db(), kComp);
     }
     double stored(const QString &number, const QString &field)
     {

@@ -64,10 +64,16 @@ class ProductRulesTest : public MasterTest {
 protected:
     void product(const QString &number, const QString &comp = kComp, double cost = 5)
     {
-        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_cost, item_mcost, "
-                            "item_pic, item_web, item_chtime, item_p6) values (?, ?, ?, '個', 100, ?, 77, 'a.jpg', "
-                            "'<p>x</p>', '2020/01/01', 3)"),
-             {comp, number, QString(QStringLiteral("產品") + number), cost});
+        qtest::Product(number)
+            .name(QStringLiteral("產品") + number)
+            .listPrice(100)
+            .cost(cost)
+            .set(QStringLiteral("item_mcost"), 77)
+            .picture(QStringLiteral("a.jpg"))
+            .set(QStringLiteral("item_web"), QStringLiteral("<p>x</p>"))
+            .set(QStringLiteral("item_chtime"), QStringLiteral("2020/01/01"))
+            .set(QStringLiteral("item_p6"), 3)
+            .store(db(), comp);
     }
     void component(const QString &parent, const QString &child)
     {
@@ -77,9 +83,11 @@ protected:
     void line(const QString &type, const QString &party, double q, const QString &source = QString(),
               const QString &item = QStringLiteral("W1"))
     {
-        exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_date, stock_ip, item_no, "
-                            "item_q, srec_type) values (?, ?, 'N1', '2024/01/01', ?, ?, ?, ?)"),
-             {kComp, type, party, item, q, source});
+        qtest::Document(type, QStringLiteral("N1"))
+            .date(QStringLiteral("2024/01/01"))
+            .party(party)
+            .line(qtest::Line(item, q, 0).source(source, QString()))
+            .storeLines(db(), kComp);
     }
 };
 
@@ -177,9 +185,9 @@ TEST_P(ProductRulesTest, MultipleCopyAddsOnlyWhatTheCompanyLacks)
 
 TEST_P(ProductRulesTest, ConsignmentFiguresPerParty)
 {
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'C', 'K', '客戶K')"), {kComp});
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'C', 'L', '客戶L')"), {kComp});
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'S', 'V', '廠商V')"), {kComp});
+    qtest::Party::customer(QStringLiteral("K")).name(QStringLiteral("客戶K")).store(db(), kComp);
+    qtest::Party::customer(QStringLiteral("L")).name(QStringLiteral("客戶L")).store(db(), kComp);
+    qtest::Party::supplier(QStringLiteral("V")).name(QStringLiteral("廠商V")).store(db(), kComp);
     // K: 10 placed, 2 returned, 5 sold through consignment, 1 of them by a count.
     line(QStringLiteral("寄賣"), QStringLiteral("K"), 6);
     line(QStringLiteral("寄賣"), QStringLiteral("K"), 4);

@@ -45,20 +45,21 @@ protected:
         for (const char *unit : {"個", "箱"})
             exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, 'P', ?)"),
                  {kComp, QString::fromUtf8(unit)});
-        exec(QStringLiteral("insert into store (comp, store_no) values (?, '總倉')"), {kComp});
-        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_fname, cus_name) "
-                            "values (?, 'S', 'S001', '甲供應商股份有限公司', '甲供應商')"),
-             {kComp});
+        qtest::Warehouse(QStringLiteral("總倉")).store(db(), kComp);
+        qtest::Party::supplier(QStringLiteral("S001"))
+            .fullName(QStringLiteral("甲供應商股份有限公司"))
+            .name(QStringLiteral("甲供應商"))
+            .store(db(), kComp);
     }
 
     /// A product stored directly, with one colour.
     void seedProduct(const QString &number, const QString &comp = kComp)
     {
-        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_open) "
-                            "values (?, ?, ?, '個', 50, 'Y')"),
-             {comp, number, QString(QStringLiteral("產品") + number)});
-        exec(QStringLiteral("insert into item_type1 (comp, item_no, item_type, sn) values (?, ?, 'RD', '01')"),
-             {comp, number});
+        qtest::Product(number)
+            .name(QStringLiteral("產品") + number)
+            .listPrice(50)
+            .colours({QStringLiteral("RD")})
+            .store(db(), comp);
     }
 
     /// Starts a new product with number, name, list price and unit typed.
@@ -311,8 +312,7 @@ TEST_P(ProductWindowTest, DeletionIsRefusedOnceADocumentLineNamesTheProduct)
 {
     seedProduct(QStringLiteral("D1"));
     seedProduct(QStringLiteral("D2"));
-    exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, item_no) values (?, '報價', 'Q1', 'D1')"),
-         {kComp});
+    qtest::Document(QStringLiteral("報價"), QStringLiteral("Q1")).line(QStringLiteral("D1"), 1, 0).storeLines(db(), kComp);
     for (const char *table : {"item_sup", "item_def", "item_ps", "item_spec", "item_store"})
         exec(QStringLiteral("insert into %1 (comp, item_no) values (?, 'D2')").arg(QString::fromLatin1(table)), {kComp});
     ProductWindow w;

@@ -57,16 +57,22 @@ protected:
 
     void product(const QString &number, const QString &pic = QString(), const QString &comp = kComp)
     {
-        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, item_open, item_pic, "
-                            "item_pic3) values (?, ?, ?, '個', 100, 90, 'Y', ?, ?)"),
-             {comp, number, QString(QStringLiteral("產品") + number), pic, pic});
+        qtest::Product(number)
+            .name(QStringLiteral("產品") + number)
+            .listPrice(100)
+            .levelPrice(1, 90)
+            .picture(pic)
+            .set(QStringLiteral("item_pic3"), pic)
+            .store(db(), comp);
     }
     void line(const QString &type, const QString &no, const QString &date, const QString &party, double q,
               const QString &source = QString())
     {
-        exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_date, stock_ip, item_no, item_q, "
-                            "srec_type) values (?, ?, ?, ?, ?, 'W1', ?, ?)"),
-             {kComp, type, no, date, party, q, source});
+        qtest::Document(type, no)
+            .date(date)
+            .party(party)
+            .line(qtest::Line(QStringLiteral("W1"), q, 0).source(source, QString()))
+            .storeLines(db(), kComp);
     }
     QString picturePath(const QString &name) const { return QDir(main_app_path).filePath(QStringLiteral("image/") + name); }
 
@@ -243,7 +249,7 @@ TEST_P(ProductToolsTest, ExportSaysDoneOnlyAfterWriting)
 
 TEST_P(ProductToolsTest, CopiesThroughThePanel)
 {
-    exec(QStringLiteral("insert into company (comp_name) values ('乙公司')"));
+    qtest::Company(QStringLiteral("乙公司")).store(db());
     product(QStringLiteral("A1"));
     product(QStringLiteral("B1"), QString(), QStringLiteral("乙公司"));
     product(QStringLiteral("B2"), QString(), QStringLiteral("乙公司"));
@@ -276,7 +282,7 @@ TEST_P(ProductToolsTest, CopiesThroughThePanel)
 TEST_P(ProductToolsTest, TransactionsOfAFamilyAndPeriod)
 {
     product(QStringLiteral("W1"));
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'C', 'K', '客戶K')"), {kComp});
+    qtest::Party::customer(QStringLiteral("K")).name(QStringLiteral("客戶K")).store(db(), kComp);
     line(QStringLiteral("銷貨"), QStringLiteral("S2"), QStringLiteral("2024/03/05"), QStringLiteral("K"), 1);
     line(QStringLiteral("銷貨"), QStringLiteral("S1"), QStringLiteral("2024/03/05"), QStringLiteral("K"), 2);
     line(QStringLiteral("進貨"), QStringLiteral("P1"), QStringLiteral("2024/02/01"), QStringLiteral("V"), 3);
@@ -340,8 +346,8 @@ TEST_P(ProductToolsTest, TrackingFiguresForThisLogin)
 {
     product(QStringLiteral("W1"));
     product(QStringLiteral("W2"));
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'C', 'K', '客戶K')"), {kComp});
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'S', 'V', '廠商V')"), {kComp});
+    qtest::Party::customer(QStringLiteral("K")).name(QStringLiteral("客戶K")).store(db(), kComp);
+    qtest::Party::supplier(QStringLiteral("V")).name(QStringLiteral("廠商V")).store(db(), kComp);
     line(QStringLiteral("寄賣"), QStringLiteral("C1"), QStringLiteral("2024/01/02"), QStringLiteral("K"), 10);
     line(QStringLiteral("歸還"), QStringLiteral("R1"), QStringLiteral("2024/01/05"), QStringLiteral("K"), 2);
     line(QStringLiteral("銷貨"), QStringLiteral("S1"), QStringLiteral("2024/01/06"), QStringLiteral("K"), 4, QStringLiteral("寄賣"));

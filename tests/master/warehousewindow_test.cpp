@@ -26,7 +26,7 @@ protected:
     void seed(const QStringList &names)
     {
         for (const QString &n : names)
-            exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, n});
+            qtest::Warehouse(n).store(db(), kComp);
     }
     QStringList stored()
     {
@@ -163,11 +163,14 @@ TEST_P(StorebaseTest, DeleteRefusals)
         exec(QStringLiteral("delete from stock_item"));
         seed(c.stores);
         if (c.header)
-            exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_store) values (?, '銷貨', 'A1', ?)"),
-                 {kComp, QString::fromUtf8(c.header)});
+            qtest::Document(QStringLiteral("銷貨"), QStringLiteral("A1"))
+                .warehouse(QString::fromUtf8(c.header))
+                .store(db(), kComp);
         if (c.line)
-            exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_store) values (?, '調撥', 'T1', ?)"),
-                 {kComp, QString::fromUtf8(c.line)});
+            qtest::Document(QStringLiteral("調撥"), QStringLiteral("T1"))
+                .warehouse(QString::fromUtf8(c.line))
+                .line(QStringLiteral("A001"), 1, 0)
+                .storeLines(db(), kComp);
         script->clear();
         WarehouseWindow w;
         ASSERT_TRUE(w.warehouses().locate(QStringLiteral("store_no"), {QStringLiteral("總倉")}));
@@ -201,7 +204,7 @@ TEST_P(StorebaseTest, DeleteChecksTheStoredWarehouse)
         exec(QStringLiteral("delete from store"));
         exec(QStringLiteral("delete from stock_m"));
         seed(c.addNew ? QStringList{QStringLiteral("總倉")} : QStringList{QStringLiteral("總倉"), QStringLiteral("分倉")});
-        exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_store) values (?, '銷貨', 'A1', '總倉')"), {kComp});
+        qtest::Document(QStringLiteral("銷貨"), QStringLiteral("A1")).warehouse(QStringLiteral("總倉")).store(db(), kComp);
         script->clear();
         WarehouseWindow w;
         if (c.addNew)
@@ -257,7 +260,7 @@ TEST_P(StorebaseTest, EmptyingAStoredNameKeepsTheWarehouse)
 TEST_P(StorebaseTest, RenameChangesOnlyTheStoreRow)
 {
     seed({QStringLiteral("甲倉"), QStringLiteral("乙倉")});
-    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_store) values (?, '銷貨', 'A1', '甲倉')"), {kComp});
+    qtest::Document(QStringLiteral("銷貨"), QStringLiteral("A1")).warehouse(QStringLiteral("甲倉")).store(db(), kComp);
     WarehouseWindow w;
     ASSERT_TRUE(w.warehouses().locate(QStringLiteral("store_no"), {QStringLiteral("甲倉")}));
     w.warehouses().edit();
@@ -271,7 +274,7 @@ TEST_P(StorebaseTest, SearchByNameOrTelephoneWithinTheCompany)
 {
     seed({QStringLiteral("台北倉"), QStringLiteral("台中倉"), QStringLiteral("高雄倉")});
     exec(QStringLiteral("update store set store_tel = '07-8%' where store_no = '高雄倉'"));
-    exec(QStringLiteral("insert into store (comp, store_no) values ('別家公司', '台南倉')"));
+    qtest::Warehouse(QStringLiteral("台南倉")).store(db(), QStringLiteral("別家公司"));
     WarehouseWindow w;
     EXPECT_EQ(w.warehouses().recordCount(), 3);
     struct Case {

@@ -23,22 +23,23 @@ protected:
         struct Product {
             const char *no, *name;
             double p0, p1, p2, p3, p4, cost, pt;
-            const char *pts;
-        } products[] = {{"A001", "螺絲", 100, 95, 90, 85, 80, 60, 70, "N"},
-                        {"A002", "螺帽", 50, 48, 46, 44, 42, 20, 40, "Y"},
-                        {"A003", "墊片", 0, 0, 0, 0, 0, 3, 0, "N"}};
-        for (const Product &p : products)
-            exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, item_p2, "
-                                "item_p3, item_p4, item_cost, item_pt, item_pts, item_open, item_pic) "
-                                "values (?, ?, ?, '個', ?, ?, ?, ?, ?, ?, ?, ?, 'Y', ?)"),
-                 {kComp, QString::fromUtf8(p.no), QString::fromUtf8(p.name), p.p0, p.p1, p.p2, p.p3, p.p4, p.cost,
-                  p.pt, QString::fromUtf8(p.pts), QString(QString::fromUtf8(p.no) + QStringLiteral(".jpg"))});
-        exec(QStringLiteral("insert into item_type1 (comp, item_no, sn, item_type) values (?, 'A002', '01', '紅')"),
-             {kComp});
-        exec(QStringLiteral("insert into item_type1 (comp, item_no, sn, item_type) values (?, 'A002', '02', '藍')"),
-             {kComp});
-        exec(QStringLiteral("insert into item_type2 (comp, item_no, sn, item_type) values (?, 'A002', '01', 'L')"),
-             {kComp});
+            bool promoted;
+        } products[] = {{"A001", "螺絲", 100, 95, 90, 85, 80, 60, 70, false},
+                        {"A002", "螺帽", 50, 48, 46, 44, 42, 20, 40, true},
+                        {"A003", "墊片", 0, 0, 0, 0, 0, 3, 0, false}};
+        for (const Product &p : products) {
+            const QString number = QString::fromUtf8(p.no);
+            qtest::Product product(number);
+            product.name(QString::fromUtf8(p.name))
+                .listPrice(p.p0)
+                .levelPrices({p.p1, p.p2, p.p3, p.p4})
+                .cost(p.cost)
+                .promotion(p.pt, p.promoted)
+                .picture(number + QStringLiteral(".jpg"));
+            if (number == QLatin1String("A002"))
+                product.colours({QStringLiteral("紅"), QStringLiteral("藍")}).sizes({QStringLiteral("L")});
+            product.store(db(), kComp);
+        }
     }
 
     /// A new document of the kind for the party typed by code.

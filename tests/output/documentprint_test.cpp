@@ -74,8 +74,7 @@ TEST_P(DocumentPrintTest, EditorCallListsExactlyItsDocument)
     storeDocument(S("銷貨"), QStringLiteral("D1130501001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"));
     storeDocument(S("銷貨"), QStringLiteral("D1130502001"), QStringLiteral("2024/05/02"), QStringLiteral("C001"));
     storeDocument(S("進貨"), QStringLiteral("D1130502001"), QStringLiteral("2024/05/02"), QStringLiteral("S001"));
-    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no) values ('別家', ?, 'D1130502001')"),
-         {S("銷貨")});
+    qtest::Document(S("銷貨"), QStringLiteral("D1130502001")).store(db(), S("別家"));
 
     auto d = openPrint(S("銷貨"), QStringLiteral("D1130502001"));
     EXPECT_EQ(listed(*d), QStringList{QStringLiteral("D1130502001")});
@@ -583,9 +582,12 @@ TEST_P(DocumentPrintTest, OtherKindsRenderFromFixtureDocuments)
         EXPECT_TRUE(text.contains(S("螺絲1")));
     }
     // Components print under their assembled product.
-    exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, item_name, item_q, "
-                        "indus_no) values (?, ?, 'X1130501001', '002', 'A002', '零件螺帽', 4, 'A001')"),
-         {kComp, S("組合")});
+    qtest::Document(S("組合"), QStringLiteral("X1130501001"))
+        .firstLine(2)
+        .line(qtest::Line(QStringLiteral("A002"), 4, 0)
+                  .name(S("零件螺帽"))
+                  .set(QStringLiteral("indus_no"), QStringLiteral("A001")))
+        .storeLines(db(), kComp);
     auto assembly = openPrint(S("組合"), QStringLiteral("X1130501001"));
     script->onModal([](QDialog &) { return 0; });
     assembly->previewButton()->click();
@@ -609,7 +611,6 @@ TEST_P(EditorPrintTest, EditorsHandOverTheDocumentOnScreen)
     main_price_fmt = QStringLiteral("%.2f");
     main_amt_fmt = QStringLiteral("%.0f");
     main_tax_rate = QStringLiteral("0.05");
-    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
     storeDocument(S("銷貨"), QStringLiteral("D1130501001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"));
     storeDocument(S("銷貨"), QStringLiteral("D1130502001"), QStringLiteral("2024/05/02"), QStringLiteral("C001"));
     storeDocument(S("訂購"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"));

@@ -39,6 +39,14 @@ protected:
                        const QString &approver = {}, const QString &comp = kComp,
                        const QString &table = QStringLiteral("stock_m"))
     {
+        if (table == QLatin1String("stock_m")) {
+            qtest::Document(kind, number)
+                .date(date)
+                .party(QString(), name)
+                .set(QStringLiteral("stock_lock"), approver)
+                .store(db(), comp);
+            return;
+        }
         exec(QStringLiteral("insert into %1 (comp, stock_type, stock_no, stock_date, stock_name, stock_lock) "
                             "values (?, ?, ?, ?, ?, ?)")
                  .arg(table),

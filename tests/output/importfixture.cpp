@@ -14,26 +14,35 @@ void ImportTest::SetUp()
     SpreadsheetImportDialog::chooseFile = [](QWidget *) { return QString(); };
 
     storeCompany(kComp);
-    exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, kStore});
-    exec(QStringLiteral("insert into store (comp, store_no) values (?, '門市')"), {kComp});
-    const char *products[][3] = {{"A001", "螺絲", "100"}, {"A002", "螺帽", "50"}, {"A003", "墊片", "0"},
-                                 {"007", "零零七", "150"}, {"B-12", "彈簧", "40"}};
+    qtest::Warehouse(kStore).store(db(), kComp);
+    qtest::Warehouse(QStringLiteral("門市")).store(db(), kComp);
+    const struct {
+        const char *number, *name;
+        double list;
+    } products[] = {{"A001", "螺絲", 100}, {"A002", "螺帽", 50}, {"A003", "墊片", 0}, {"007", "零零七", 150},
+                    {"B-12", "彈簧", 40}};
     for (const auto &p : products)
-        exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_cost, item_open) "
-                            "values (?, ?, ?, '個', ?, 10, 'Y')"),
-             {kComp, QString::fromUtf8(p[0]), QString::fromUtf8(p[1]), QString::fromUtf8(p[2]).toDouble()});
+        qtest::Product(QString::fromUtf8(p.number)).name(QString::fromUtf8(p.name)).listPrice(p.list).cost(10).store(db(), kComp);
     // Parties of each tax kind: C001 外加, C002 內含, C003 免稅, C004 none;
     // suppliers S001 外加, S002 免稅.
     const char *parties[][4] = {{"C", "C001", "大同", "外加"}, {"C", "C002", "小明", "內含"},
                                 {"C", "C003", "免稅店", "免稅"}, {"C", "C004", "無稅別", ""},
                                 {"S", "S001", "永豐", "外加"},   {"S", "S002", "海外", "免稅"}};
     for (const auto &p : parties)
-        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_tel1, cus_tel2, "
-                            "cus_fax, cus_moible, cus_add, cus_att, cus_sale, cus_inv, cus_title, cus_rate, "
-                            "cus_text) values (?, ?, ?, ?, ?, '02-1', '02-2', '02-3', '0911', '台北市', '王先生', "
-                            "'業務甲', '12345678', '抬頭', 0.05, ?)"),
-             {kComp, QString::fromUtf8(p[0]), QString::fromUtf8(p[1]), QString::fromUtf8(p[2]),
-              QString(QString::fromUtf8(p[2]) + QStringLiteral("公司")), QString::fromUtf8(p[3])});
+        qtest::Party(QString::fromUtf8(p[0]), QString::fromUtf8(p[1]))
+            .name(QString::fromUtf8(p[2]))
+            .fullName(QString::fromUtf8(p[2]) + QStringLiteral("公司"))
+            .phone(QStringLiteral("02-1"))
+            .set(QStringLiteral("cus_tel2"), QStringLiteral("02-2"))
+            .set(QStringLiteral("cus_fax"), QStringLiteral("02-3"))
+            .set(QStringLiteral("cus_moible"), QStringLiteral("0911"))
+            .address(QStringLiteral("台北市"))
+            .contact(QStringLiteral("王先生"))
+            .set(QStringLiteral("cus_sale"), QStringLiteral("業務甲"))
+            .set(QStringLiteral("cus_inv"), QStringLiteral("12345678"))
+            .set(QStringLiteral("cus_title"), QStringLiteral("抬頭"))
+            .tax(QString::fromUtf8(p[3]))
+            .store(db(), kComp);
 }
 
 void ImportTest::TearDown()
@@ -94,7 +103,9 @@ QList<QStringList> ImportTest::scratchRows()
 
 void ImportTest::storeHeader(const QString &kind, const QString &number)
 {
-    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, rec_type, stock_expno, "
-                        "stock_express) values (?, ?, ?, '2024/05/01', 'S', '', '')"),
-         {kComp, kind, number});
+    qtest::Document(kind, number)
+        .date(QStringLiteral("2024/05/01"))
+        .set(QStringLiteral("stock_expno"), QStringLiteral(""))
+        .set(QStringLiteral("stock_express"), QStringLiteral(""))
+        .store(db(), kComp);
 }

@@ -390,11 +390,8 @@ TEST_P(InvoiceDialogTest, MachineNumberStoredOnlyByTheRollsButton)
 
 TEST_P(InvoiceDialogTest, PaymentKindBecomesTheMemoAndLeavingAsks)
 {
-    storeDocument(kSale, QStringLiteral("S001"), QStringLiteral("2024/05/17"), 100, 105);
+    document(kSale, QStringLiteral("S001"), QStringLiteral("2024/05/17"), 100, 105).payment(105).store(db(), kComp);
     storeRoll({QStringLiteral("XY00000001")}, QStringLiteral("113"), QStringLiteral("05"));
-    exec(QStringLiteral("insert into acct_stock (comp, stock_type, stock_no, acct_type, sn, acct_retype, stock_re) "
-                        "values (?, '銷貨', 'S001', '銷貨', '01', '現金', 105)"),
-         {kComp});
     InvoiceDialog d(kSale, QStringLiteral("S001"));
     EXPECT_EQ(invoiceText(d, "inv_memo"), QStringLiteral("現金"));
     script->clear();
@@ -413,8 +410,8 @@ TEST_P(InvoiceDialogTest, PaymentKindBecomesTheMemoAndLeavingAsks)
 
 TEST_P(InvoiceDialogTest, TheSaleEditorOpensTheInvoiceAndShowsItAfterwards)
 {
-    exec(QStringLiteral("insert into store (comp, store_no) values (?, '總倉')"), {kComp});
-    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
+    qtest::Warehouse(QStringLiteral("總倉")).store(db(), kComp);
+    qtest::Company(kComp).currencies({{QStringLiteral("NT$"), 1}}).store(db());
     storeDocument(kSale, QStringLiteral("S001"), QStringLiteral("2024/05/17"), 100, 105);
     storeRoll({QStringLiteral("XY00000001")}, QStringLiteral("113"), QStringLiteral("05"));
     main_stock_type = kSale;

@@ -23,19 +23,27 @@ void InvoiceTest::TearDown()
     qsys::useSettingsFile(QString());
 }
 
+qtest::Document InvoiceTest::document(const QString &kind, const QString &number, const QString &date, double sum,
+                                      double total)
+{
+    qtest::Document document(kind, number);
+    document.date(date)
+        .party(QStringLiteral("C001"), QStringLiteral("甲公司"))
+        .set(QStringLiteral("stock_sname"), QStringLiteral("甲"))
+        .set(QStringLiteral("stock_title"), QStringLiteral("甲公司抬頭"))
+        .set(QStringLiteral("stock_invname"), QStringLiteral("12345678"))
+        .set(QStringLiteral("stock_add1"), QStringLiteral("台北市"))
+        .set(QStringLiteral("stock_tel1"), QStringLiteral("02-1111"))
+        .tax(QStringLiteral("外加"))
+        .line(qtest::Line(QStringLiteral("P1"), 1, sum).name(QStringLiteral("商品一")))
+        .totals(sum, total - sum);
+    return document;
+}
+
 void InvoiceTest::storeDocument(const QString &kind, const QString &number, const QString &date, double sum,
                                 double total, const QString &company)
 {
-    const QString comp = company.isEmpty() ? kComp : company;
-    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, stock_name, "
-                        "stock_sname, stock_title, stock_invname, stock_add1, stock_tel1, stock_invtype, "
-                        "stock_sum, stock_text, stock_total, stock_cash1) "
-                        "values (?, ?, ?, ?, 'C001', '甲公司', '甲', '甲公司抬頭', '12345678', '台北市', "
-                        "'02-1111', '外加', ?, ?, ?, 1)"),
-         {comp, kind, number, date, sum, total - sum, total});
-    exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, item_name, item_q, "
-                        "item_p, item_s) values (?, ?, ?, '001', 'P1', '商品一', 1, ?, ?)"),
-         {comp, kind, number, sum, sum});
+    document(kind, number, date, sum, total).store(db(), company.isEmpty() ? kComp : company);
 }
 
 void InvoiceTest::storeRoll(const QStringList &numbers, const QString &year, const QString &period,

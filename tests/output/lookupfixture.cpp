@@ -38,27 +38,29 @@ void LookupTest::TearDown()
 
 void LookupTest::storeLine(const StoredLine &line)
 {
-    // Empty texts are stored as '' the way the editors store them, never null.
-    StoredLine l = line;
-    for (QString *text : {&l.colour, &l.size, &l.sourceKind, &l.sourceNo, &l.batch})
-        if (text->isNull())
-            *text = QStringLiteral("");
-    const QString comp = l.comp.isEmpty() ? kComp : l.comp;
-    if (count(QStringLiteral("select count(*) from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
-              {comp, l.kind, l.number})
-        == 0) {
-        exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, stock_name, "
-                            "stock_store, stock_cash, stock_cash1, rec_type) values (?, ?, ?, ?, ?, ?, ?, 'NT$', 1, ?)"),
-             {comp, l.kind, l.number, l.date, l.party, QString(QStringLiteral("客戶") + l.party), l.store, l.recType});
-    }
-    const int sn = count(QStringLiteral("select count(*) from stock_item where comp = ? and stock_type = ? and stock_no = ?"),
-                         {comp, l.kind, l.number});
-    exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, stock_date, stock_ip, "
-                        "stock_store, item_no, item_sp, item_sp1, item_part, item_q, item_dis, item_p, item_cost, "
-                        "stock_num, srec_type, srec_no) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 100, ?, ?, ?, ?, ?)"),
-         {comp, l.kind, l.number, QStringLiteral("%1").arg(sn + 1, 3, 10, QLatin1Char('0')), l.recType, l.date, l.party,
-          l.store, l.item, l.colour, l.size, l.batch, l.quantity, l.price, l.cost, l.quantity * l.sign, l.sourceKind,
-          l.sourceNo});
+    const QString comp = line.comp.isEmpty() ? kComp : line.comp;
+    const QVariantList key{comp, line.kind, line.number};
+    const int stored = count(QStringLiteral("select count(*) from stock_item where comp = ? and stock_type = ? "
+                                            "and stock_no = ?"),
+                             key);
+    qtest::Document document(line.kind, line.number);
+    document.date(line.date)
+        .party(line.party, QStringLiteral("客戶") + line.party)
+        .warehouse(line.store)
+        .set(QStringLiteral("rec_type"), line.recType)
+        .firstLine(stored + 1)
+        .line(qtest::Line(line.item, line.quantity, line.price)
+                  .listPrice(line.price)
+                  .colour(line.colour)
+                  .size(line.size)
+                  .batch(line.batch)
+                  .cost(line.cost)
+                  .movement(line.quantity * line.sign)
+                  .source(line.sourceKind, line.sourceNo));
+    if (count(QStringLiteral("select count(*) from stock_m where comp = ? and stock_type = ? and stock_no = ?"), key) == 0)
+        document.store(db(), comp);
+    else
+        document.storeLines(db(), comp);
 }
 
 void LookupTest::storeSerial(const QString &kind, const QString &number, const QString &serial, double movement,

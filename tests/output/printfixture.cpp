@@ -53,26 +53,24 @@ void PrintTest::SetUp()
         return true;
     });
 
-    exec(QStringLiteral("insert into company (comp_name, comp_title, comp_tel, comp_add, comp_cur, comp_K) "
-                        "values (?, '測試股份有限公司', '02-1111', '台北市中山路1號', 'NT$', 1)"),
-         {kComp});
-    exec(QStringLiteral("insert into store (comp, store_no) values (?, '總倉')"), {kComp});
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_mail) "
-                        "values (?, 'C', 'C001', '大同', 'c001@example.tw')"),
-         {kComp});
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_mail) "
-                        "values (?, 'C', 'C002', '', 'c002@example.tw')"),
-         {kComp});
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_mail) "
-                        "values (?, 'C', 'C003', '小明', '')"),
-         {kComp});
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_mail) "
-                        "values (?, 'S', 'S001', '永豐', 's001@example.tw')"),
-         {kComp});
-    exec(QStringLiteral("insert into item (comp, item_no, item_name, item_pic) values (?, 'A001', '螺絲', 'a001.png')"),
-         {kComp});
-    exec(QStringLiteral("insert into item (comp, item_no, item_name, item_pic) values (?, 'A002', '螺帽', '')"),
-         {kComp});
+    qtest::Company(kComp)
+        .title(QStringLiteral("測試股份有限公司"))
+        .phone(QStringLiteral("02-1111"))
+        .address(QStringLiteral("台北市中山路1號"))
+        .currencies({{QStringLiteral("NT$"), 1}})
+        .store(db());
+    qtest::Warehouse(QStringLiteral("總倉")).store(db(), kComp);
+    const char *parties[][4] = {{"C", "C001", "大同", "c001@example.tw"},
+                                {"C", "C002", "", "c002@example.tw"},
+                                {"C", "C003", "小明", ""},
+                                {"S", "S001", "永豐", "s001@example.tw"}};
+    for (const auto &p : parties)
+        qtest::Party(QString::fromUtf8(p[0]), QString::fromUtf8(p[1]))
+            .name(QString::fromUtf8(p[2]))
+            .mail(QString::fromUtf8(p[3]))
+            .store(db(), kComp);
+    qtest::Product(QStringLiteral("A001")).name(QStringLiteral("螺絲")).picture(QStringLiteral("a001.png")).store(db(), kComp);
+    qtest::Product(QStringLiteral("A002")).name(QStringLiteral("螺帽")).picture(QString()).store(db(), kComp);
 }
 
 void PrintTest::TearDown()
@@ -88,18 +86,15 @@ void PrintTest::TearDown()
 void PrintTest::storeDocument(const QString &kind, const QString &number, const QString &date, const QString &party,
                               int lines, const QString &store)
 {
-    const double total = 100.0 * lines;
-    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, stock_name, "
-                        "stock_store, stock_save, stock_cash, stock_sum, stock_text, stock_option, stock_total) "
-                        "values (?, ?, ?, ?, ?, ?, ?, 'tester', 'NT$', ?, 0, 0, ?)"),
-         {kComp, kind, number, date, party, QString(QStringLiteral("名稱") + party), store, total, total});
+    qtest::Document document(kind, number);
+    document.date(date)
+        .party(party, QStringLiteral("名稱") + party)
+        .warehouse(store)
+        .set(QStringLiteral("stock_save"), QStringLiteral("tester"));
     for (int i = 1; i <= lines; ++i)
-        exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, stock_ip, "
-                            "stock_store, item_no, item_name, item_q, item_p, item_s) "
-                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 2, 50, 100)"),
-             {kComp, kind, number, QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')), date, party, store,
-              i % 2 ? QStringLiteral("A001") : QStringLiteral("A002"),
-              QString((i % 2 ? QStringLiteral("螺絲") : QStringLiteral("螺帽")) + QString::number(i))});
+        document.line(qtest::Line(i % 2 ? QStringLiteral("A001") : QStringLiteral("A002"), 2, 50)
+                          .name((i % 2 ? QStringLiteral("螺絲") : QStringLiteral("螺帽")) + QString::number(i)));
+    document.store(db(), kComp);
 }
 
 QString PrintTest::appFile(const QString &relative) const

@@ -1,7 +1,7 @@
 #pragma once
 
 // A fresh database on each engine for the print dialogs: company "測試公司"
-// with its company row, customers and suppliers (some with mail addresses),
+// with its company row and currency NT$, customers and suppliers (some with mail addresses),
 // products with pictures, the program folder a scratch folder holding the
 // layouts of rep/, the clock fixed on 2024/05/17, message boxes scripted,
 // and the printer, the desktop's file opening and the mail program replaced

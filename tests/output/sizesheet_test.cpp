@@ -33,18 +33,18 @@ protected:
 
     void storeLines(const QString &kind, const QString &number, std::initializer_list<Line> lines)
     {
-        exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip) "
-                            "values (?, ?, ?, '2024/05/17', 'C001')"),
-             {kComp, kind, number});
-        int sn = 0;
+        qtest::Document document(kind, number);
+        document.party(QStringLiteral("C001"));
         for (const Line &l : lines) {
             auto text = [](const char *s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); };
-            exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, item_name, "
-                                "item_sp, item_sp1, item_q, item_p, item_s) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 10, ?)"),
-                 {kComp, kind, number, QString::number(++sn), QString::fromUtf8(l.item),
-                  QString(QStringLiteral("品") + QString::fromUtf8(l.item)), text(l.colour), text(l.size), l.quantity,
-                  l.amount});
+            const QString item = QString::fromUtf8(l.item);
+            document.line(qtest::Line(item, l.quantity, 10)
+                              .name(QStringLiteral("品") + item)
+                              .set(QStringLiteral("item_sp"), text(l.colour))
+                              .set(QStringLiteral("item_sp1"), text(l.size))
+                              .amount(l.amount));
         }
+        document.store(db(), kComp);
     }
 
     std::unique_ptr<SizeSheetDialog> open(const QString &kind, const QString &number)

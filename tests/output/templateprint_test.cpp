@@ -36,15 +36,13 @@ protected:
     // and one line of quantity 0.
     void storeQuote(const QString &number, int count)
     {
-        exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_name, stock_sum, "
-                            "stock_text, stock_total) values (?, ?, ?, '2024/05/17', '大同', 100, 5, 105)"),
-             {kComp, S("報價"), number});
+        qtest::Document quote(S("報價"), number);
+        quote.party(QString(), S("大同")).totals(100, 5);
         for (int i = 1; i <= count + 1; ++i)
-            exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, item_name, "
-                                "item_q, item_p0, item_s) values (?, ?, ?, ?, ?, ?, ?, 10, ?)"),
-                 {kComp, S("報價"), number, QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
-                  QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), S("品名%1").arg(i),
-                  i == 2 ? 0 : i, i == 2 ? 0 : 10 * i});
+            quote.line(qtest::Line(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), i == 2 ? 0 : i, 10)
+                           .name(S("品名%1").arg(i))
+                           .listPrice(10));
+        quote.store(db(), kComp);
     }
 
     qoffice::Sheet fill(const QString &number)

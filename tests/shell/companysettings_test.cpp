@@ -20,6 +20,7 @@
 #include "shell/useraccountswindow.h"
 #include "shell/parameterpage.h"
 #include "shell/windowregistry.h"
+#include "support/builders.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ TEST_P(CompanySettingsTest, DeletingACompanyRemovesOnlyItsShellRows)
         addCompany(w, kNew);
         ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
     }
-    exec(QStringLiteral("insert into custom (comp, cus_no, cus_type) values (?, 'C1', 'C')"), {kNew});
+    qtest::Party::customer(QStringLiteral("C1")).store(db(), kNew);
     const QList<int> first = shellCounts(kComp);
     CompanySettingsWindow w;
     ASSERT_TRUE(w.companies().locate(QStringLiteral("comp_name"), {kNew}));

@@ -5,13 +5,14 @@
 #include "common/password.h"
 #include "platform/sys/settings.h"
 #include "shell/logindialog.h"
+#include "support/builders.h"
 #include "shellfixture.h"
 
 class LoginTest : public ShellTest {
 protected:
     void addCompany(const QString &comp)
     {
-        exec(QStringLiteral("insert into company (comp_name) values (?)"), {comp});
+        qtest::Company(comp).store(db());
     }
     void addUser(const QString &comp, const QString &no, const QString &name,
                  const QString &store, const QString &pas = QString())

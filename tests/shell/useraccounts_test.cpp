@@ -10,6 +10,7 @@
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "shell/useraccountswindow.h"
+#include "support/builders.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ TEST_P(UserAccountsTest, AdminAndTheLastUserAreNeverDeleted)
     EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
 
     // With only one other account left of a company, that one stays too.
-    exec(QStringLiteral("insert into company (comp_name) values ('丙公司')"));
+    qtest::Company(QStringLiteral("丙公司")).store(db());
     exec(QStringLiteral("insert into account (comp, user_no, user_name) values ('丙公司', 'solo', '獨')"));
     main_comp = QStringLiteral("丙公司");
     login_user_no = QStringLiteral("admin");

@@ -16,6 +16,7 @@
 #include "shell/homepage.h"
 #include "shell/recordwindow.h"
 #include "shell/windowregistry.h"
+#include "support/builders.h"
 
 namespace {
 
@@ -75,8 +76,7 @@ protected:
     void seedStores()
     {
         for (const char *s : {"甲倉", "乙倉"})
-            ASSERT_TRUE(db().exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"),
-                                  {main_comp, QString::fromUtf8(s)}));
+            ASSERT_TRUE(qtest::Warehouse(QString::fromUtf8(s)).store(db(), main_comp));
     }
 };
 

@@ -73,9 +73,7 @@ void SessionTest::logInToTrade(const QString &comp, const QString &store)
 
 void SessionTest::storeCompany(const QString &comp)
 {
-    exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {comp});
-    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {comp});
-    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'US$', 30)"), {comp});
+    Company(comp).store(db());
 }
 
 QStringList valuesOf(qdb::Dataset &dataset, const char *field)

@@ -15,6 +15,7 @@
 
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
+#include "support/builders.h"
 #include "support/testdb.h"
 
 namespace qdb {
