@@ -8,6 +8,9 @@ ROOT=$PWD
 source scripts/build.sh
 quelt_build
 
+# No constructor of a document editor calls a virtual function.
+scripts/check-constructors.sh
+
 # shellcheck source=scripts/pgserver.sh
 source scripts/pgserver.sh
 pg_start

@@ -11,6 +11,7 @@
 #include "documents/documentsession.h"
 #include "documents/posting.h"
 #include "platform/sys/clock.h"
+#include "support/builders.h"
 #include "support/testdb.h"
 
 using quelt::DocumentSession;
@@ -45,12 +46,10 @@ protected:
         main_cost_method = QStringLiteral("1");
         main_below_cost = QStringLiteral("Y");
         main_below_stock = QStringLiteral("Y");
-        exec("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)", {kComp});
-        exec("insert into store (comp, store_no) values (?, ?)", {kComp, kStore});
+        qtest::Company(kComp).currencies({{QStringLiteral("NT$"), 1}}).store(db());
+        qtest::Warehouse(kStore).store(db(), kComp);
         for (const char *item : {"A001", "A002"})
-            exec("insert into item (comp, item_no, item_name, item_ps, item_p0, item_cost, item_open) "
-                 "values (?, ?, '螺絲', '個', 100, 10, 'Y')",
-                 {kComp, QString::fromUtf8(item)});
+            qtest::Product(QString::fromUtf8(item)).name(QStringLiteral("螺絲")).listPrice(100).cost(10).store(db(), kComp);
     }
     void TearDown() override
     {
@@ -198,10 +197,11 @@ TEST_P(DocumentSessionTest, CostRulesOnSaveAndDelete)
         exec("delete from stock_item");
         exec("delete from stock_m");
         exec("update item set item_cost = 10");
-        exec("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, item_q, item_p, "
-             "item_cost, stock_num, rec_type) values (?, '進貨', 'R1130501001', '001', '2024/05/01', 'A001', 100, 10, "
-             "10, 100, 'S')",
-             {kComp});
+        qtest::Document(quelt::kind::purchase, QStringLiteral("R1130501001"))
+            .date(QStringLiteral("2024/05/01"))
+            .party(QStringLiteral("S001"))
+            .line(QStringLiteral("A001"), 100, 10)
+            .store(db(), kComp);
         main_cost_method = QString::fromUtf8(c.method);
         auto s = start(kindOf(c.formName), QStringLiteral("S001"), {{"A001", c.quantity, c.price}});
         saved(*s);
@@ -249,9 +249,11 @@ TEST_P(DocumentSessionTest, DeletionIsRefusedWhileMoneyOrSerialsHangOnTheDocumen
 
 TEST_P(DocumentSessionTest, ASaleDrawnOnAConsignmentKeepsWhatIsStillOut)
 {
-    exec("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, item_sp, item_sp1, "
-         "item_q, stock_num, rec_type) values (?, '寄賣', 'R1130501001', '001', '2024/05/01', 'A001', '', '', 10, -10, 'S')",
-         {kComp});
+    qtest::Document(quelt::kind::consignOut, QStringLiteral("R1130501001"))
+        .date(QStringLiteral("2024/05/01"))
+        .party(QStringLiteral("C001"))
+        .line(qtest::Line(QStringLiteral("A001"), 10, 50).colour(QString()).size(QString()))
+        .store(db(), kComp);
     auto s = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 4, 50}});
     s->lines().edit();
     s->lines().fieldByName(QStringLiteral("srec_type")).setValue(QStringLiteral("寄賣"));

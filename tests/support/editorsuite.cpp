@@ -1,5 +1,7 @@
 #include "support/editorsuite.h"
 
+#include "support/builders.h"
+
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLayout>
@@ -84,18 +86,11 @@ void EditorSuite::SetUp()
     main_cost_method = QStringLiteral("1");
     main_below_cost = main_below_stock = QStringLiteral("Y");
     main_u_add = main_u_save = main_u_delete = main_u_ptint = main_u_lock = main_u_cost = true;
-    exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
-    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
-    exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, kStore});
-    exec(QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_cost, item_open) "
-                        "values (?, 'A001', '螺絲', '個', 100, 10, 'Y')"),
-         {kComp});
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, 'C', 'C001', "
-                        "'大同', '大同五金行')"),
-         {kComp});
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, 'S', 'S001', "
-                        "'永豐', '永豐工業')"),
-         {kComp});
+    Company(kComp).currencies({{QStringLiteral("NT$"), 1}}).store(db());
+    Warehouse(kStore).store(db(), kComp);
+    Product(QStringLiteral("A001")).name(QStringLiteral("螺絲")).listPrice(100).cost(10).store(db(), kComp);
+    Party::customer(QStringLiteral("C001")).name(QStringLiteral("大同")).fullName(QStringLiteral("大同五金行")).store(db(), kComp);
+    Party::supplier(QStringLiteral("S001")).name(QStringLiteral("永豐")).fullName(QStringLiteral("永豐工業")).store(db(), kComp);
 }
 
 void EditorSuite::TearDown()
@@ -136,15 +131,12 @@ QString EditorSuite::party() const
 void EditorSuite::storeDocument(const QString &number, const QString &partyCode, const QString &date,
                                 const QString &approver)
 {
-    const quelt::DocKind &kind = kindOf(GetParam().formName);
-    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, stock_store, rec_type, "
-                        "stock_cash, stock_cash1, stock_invtype, stock_lock, acct_type) "
-                        "values (?, ?, ?, ?, ?, ?, ?, 'NT$', 1, '免稅', ?, ?)"),
-         {kComp, kind.word, number, date, partyCode, kStore, kind.recType, approver, kind.side});
-    exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, item_name, "
-                        "item_q, item_p, item_s, stock_num, stock_store, rec_type) "
-                        "values (?, ?, ?, '001', ?, 'A001', '螺絲', 2, 50, 100, ?, ?, ?)"),
-         {kComp, kind.word, number, date, 2 * kind.qtySign, kStore, kind.recType});
+    Document(word(), number)
+        .date(date)
+        .party(partyCode)
+        .set(QStringLiteral("stock_lock"), approver)
+        .line(QStringLiteral("A001"), 2, 50)
+        .store(db(), kComp);
 }
 
 std::unique_ptr<DocumentEditorWindow> EditorSuite::openEditor()
