@@ -65,72 +65,7 @@ bool putInEdit(qdb::Dataset &ds)
     return ds.isActive() && !ds.isEmpty() && (ds.isEditing() || ds.edit());
 }
 
-void setIfChanged(qdb::Dataset &ds, const char *name, const QVariant &value)
-{
-    qdb::Field &f = ds.fieldByName(QLatin1String(name));
-    if (f.value() != value || f.isNull() != value.isNull()) {
-        if (!ds.isEditing())
-            ds.edit();
-        f.setValue(value);
-    }
-}
-
 // ---------------------------------------------------------------- header
-
-double headerRate(const qdb::Dataset &header)
-{
-    if (!header.isActive() || header.isEmpty())
-        return 1;
-    return header.fieldByName(QStringLiteral("stock_cash1")).asFloat();
-}
-
-LineHeader lineHeaderOf(const qdb::Dataset &header, const QString &kind)
-{
-    LineHeader h;
-    h.comp = main_comp;
-    h.stock_type = kind;
-    if (header.isActive() && !header.isEmpty()) {
-        auto text = [&header](const char *name) { return header.fieldByName(QLatin1String(name)).asString(); };
-        h.stock_no = text("stock_no");
-        h.stock_date = text("stock_date");
-        h.stock_ip = text("stock_ip");
-        h.stock_store = text("stock_store");
-        h.item_cash = text("stock_cash");
-        h.item_cash1 = headerRate(header);
-    }
-    return h;
-}
-
-void selectHeader(qdb::Dataset &header, const QString &kind, const QString &condition, const QVariantList &values,
-                  const QString &order)
-{
-    QVariantList params{kind, main_comp};
-    params += values;
-    header.close();
-    header.setSql(QStringLiteral("select top 1 * from stock_m where stock_type = ? and comp = ? ") + condition
-                  + QStringLiteral(" order by stock_no ") + order);
-    header.setParams(params);
-}
-
-BrowseStep browseStep(bool forward, const QString &number, const std::optional<DocumentFilter> &filter)
-{
-    BrowseStep step{forward ? QStringLiteral("and stock_no > ?") : QStringLiteral("and stock_no < ?"),
-                    {number},
-                    forward ? QStringLiteral("asc") : QStringLiteral("desc")};
-    if (filter)
-        filter->addConditions(step.condition, step.values);
-    return step;
-}
-
-void assignNumber(qdb::Dataset &header, const QString &kind)
-{
-    const NumberResult number = calnonum(mainDb(), kind, header.fieldByName(QStringLiteral("stock_date")).asString());
-    if (!number.ok()) {
-        dataError(number.error);
-        return;
-    }
-    setField(header, "stock_no", number.number);
-}
 
 void carryRemarks(qdb::Dataset &header, const QString &kind, const QString &party)
 {
@@ -178,17 +113,6 @@ bool composeAddress(QWidget *owner, qdb::Dataset &header, const QString &field)
         return false;
     header.fieldByName(field).setValue(*address);
     return true;
-}
-
-void writeApproval(qdb::Dataset &header, const QString &user, const QString &date)
-{
-    setField(header, "stock_lock", user);
-    setField(header, "stock_locktime", date);
-    // Written at once, whatever else waits for the save.
-    if (!header.updateBatch()) {
-        qui::showDataError(header.lastError());
-        header.cancelBatch();
-    }
 }
 
 // ---------------------------------------------------------------- questions
@@ -451,83 +375,5 @@ bool writeComponents(qdb::Dataset &components, const QString &number, const QStr
 }
 
 // ---------------------------------------------------------------- saving
-
-bool exec(const QString &sql, const QVariantList &values, QString *error)
-{
-    if (mainDb().exec(sql, values))
-        return true;
-    if (error)
-        *error = mainDb().lastError();
-    return false;
-}
-
-bool removeDocumentRows(const QString &kind, const QString &number, QString *error)
-{
-    return exec(QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ?"),
-                {number, main_comp, kind}, error)
-           && exec(QStringLiteral("delete from stock_itembom where stock_no = ? and stock_type = ? and comp = ?"),
-                   {number, kind, main_comp}, error)
-           && exec(QStringLiteral("delete from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
-                                  "and acct_type = ?"),
-                   {number, main_comp, kind, kind}, error)
-           // Descriptions of a deleted document would reappear on the next
-           // document given its number.
-           && exec(QStringLiteral("delete from stock_itemspec where stock_no = ? and stock_type = ? and comp = ?"),
-                   {number, kind, main_comp}, error)
-           && exec(QStringLiteral("delete from stock_m where stock_no = ? and stock_type = ? and comp = ?"),
-                   {number, kind, main_comp}, error);
-}
-
-void stampLine(qdb::Dataset &lines, const qdb::Dataset &header, const QString &kind, int n)
-{
-    auto text = [&header](const char *name) { return header.fieldByName(QLatin1String(name)).asString(); };
-    setIfChanged(lines, "stock_sn", lineNumber(n));
-    setIfChanged(lines, "stock_type", kind);
-    setIfChanged(lines, "comp", main_comp);
-    setIfChanged(lines, "stock_date", text("stock_date"));
-    setIfChanged(lines, "stock_ip", text("stock_ip"));
-    setIfChanged(lines, "item_cash", text("stock_cash"));
-    setIfChanged(lines, "item_cash1", QString::number(headerRate(header), 'g', 15));
-    setIfChanged(lines, "item_invtype", text("stock_invtype"));
-}
-
-void stampRows(qdb::Dataset &rows, const char *field, const QString &number)
-{
-    for (rows.first(); !rows.eof(); rows.next()) {
-        setIfChanged(rows, field, number);
-        if (rows.isEditing())
-            rows.post();
-    }
-}
-
-NumberedSave saveDocumentRows(bool numbered, const QString &kind, QString &number, const QString &date,
-                              const std::function<bool(const QString &number, QString *error)> &write)
-{
-    if (numbered)
-        return saveNumbered(mainDb(), NumberSource::document(kind, main_comp), number,
-                            numberStem(main_no_prefix, date), write);
-    NumberedSave saved;
-    qdb::Transaction transaction(mainDb());
-    saved.ok = write(number, &saved.error) && transaction.commit();
-    if (!saved.ok && saved.error.isEmpty())
-        saved.error = mainDb().lastError();
-    return saved;
-}
-
-void tellRenumbered(const NumberedSave &saved)
-{
-    if (saved.renumbered)
-        qui::messageBox(clashNotice().text, clashNotice().caption, QMessageBox::Question);
-}
-
-void stampSavedBy(qdb::Dataset &header)
-{
-    if (header.fieldByName(QStringLiteral("stock_save")).asString().isEmpty()) {
-        setField(header, "stock_save", main_user_name);
-        setField(header, "stock_savetime", today());
-    }
-    setField(header, "stock_ch", main_user_name);
-    setField(header, "stock_chtime", today());
-}
 
 } // namespace quelt::editor

@@ -1,12 +1,10 @@
 #pragma once
 
-// What the two document editors - the sale and purchase editor
-// (TradeDocumentWindow) and the order editor (OrderWindow) - do alike with
-// a `stock_m` header, its `stock_item` lines and a line's `stock_itembom`
-// components: header values from pickers, the number, approval, the line
-// grid, the product pickers and lookups, and the rows a save or delete
-// writes. Each editor keeps its own rules around these; what is here is
-// the same for both.
+// Pieces the document editors share beyond their base window
+// (documenteditorwindow.h): header values from pickers, the line grid's
+// typing and Enter flow, the product pickers and lookups, document-wide
+// repricing and a line's `stock_itembom` components. Saving and deleting
+// are the document session's (documentsession.h).
 
 #include <QString>
 #include <QVariant>
@@ -15,7 +13,6 @@
 #include "common/docdataset.h"
 #include "common/linerules.h"
 #include "common/notice.h"
-#include "common/numbering.h"
 #include "master/contactpicker.h"
 #include "platform/db/dataset.h"
 
@@ -27,7 +24,6 @@ class QHBoxLayout;
 class QLabel;
 class QWidget;
 struct Carrier;
-struct DocumentFilter;
 
 namespace qui {
 class DBEdit;
@@ -51,31 +47,11 @@ qui::DBEdit *addAmountEdit(QWidget *area, QHBoxLayout *row, qdb::Dataset &header
 
 /// Puts the current row of an open, non-empty dataset into editing.
 bool putInEdit(qdb::Dataset &ds);
-/// Sets a field only when its value differs (the row into editing first),
-/// so unchanged rows stay unchanged.
-void setIfChanged(qdb::Dataset &ds, const char *name, const QVariant &value);
 
 // ---------------------------------------------------------------- header
 
-/// The header's currency rate; 1 without a header row.
-double headerRate(const qdb::Dataset &header);
-/// What a new line takes from the header of a document of `kind`.
-LineHeader lineHeaderOf(const qdb::Dataset &header, const QString &kind);
-/// Selects in `header` the first `stock_m` row of `kind` and the company
-/// that `condition` (bound `values`) picks in `order` of the number.
-void selectHeader(qdb::Dataset &header, const QString &kind, const QString &condition, const QVariantList &values,
-                  const QString &order);
 
-/// "前筆" (back) or "後筆" (forward) from `number`, inside the browse filter.
-struct BrowseStep {
-    QString condition;
-    QVariantList values;
-    QString order;
-};
-BrowseStep browseStep(bool forward, const QString &number, const std::optional<DocumentFilter> &filter);
 
-/// A new document's number by the header's date; a failure is shown.
-void assignNumber(qdb::Dataset &header, const QString &kind);
 /// The remarks of the party's latest document of `kind` into the header.
 void carryRemarks(qdb::Dataset &header, const QString &kind, const QString &party);
 /// A contact picked in `mode` into the header's contact, invoice or
@@ -86,9 +62,6 @@ void writeCarrier(qdb::Dataset &header, const Carrier &carrier);
 /// The address wizard into the header's `field`; false when nothing was
 /// composed and nothing changed.
 bool composeAddress(QWidget *owner, qdb::Dataset &header, const QString &field);
-/// Writes the approval (`user`, `date`; both empty withdraw it) of a header
-/// in editing at once; a failure is shown and the change dropped.
-void writeApproval(qdb::Dataset &header, const QString &user, const QString &date);
 
 // ---------------------------------------------------------------- questions
 
@@ -163,27 +136,5 @@ void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QStr
 /// product and written; a failure is shown.
 bool writeComponents(qdb::Dataset &components, const QString &number, const QString &itemNo);
 
-// ---------------------------------------------------------------- saving
-
-/// One statement on the main connection; false with *error on failure.
-bool exec(const QString &sql, const QVariantList &values, QString *error);
-/// Removes a document's lines, components, line descriptions, payments and header.
-bool removeDocumentRows(const QString &kind, const QString &number, QString *error);
-/// The save's stamp on the current line: its number `n` ("001"), kind and
-/// company, and the header's date, party, currency, rate and tax kind; each
-/// field only when it differs.
-void stampLine(qdb::Dataset &lines, const qdb::Dataset &header, const QString &kind, int n);
-/// The number the save finally writes (a clash renumbers) into the
-/// `field` of every row, each row only when it differs.
-void stampRows(qdb::Dataset &rows, const char *field, const QString &number);
-/// Runs `write` in one transaction: a new document (`numbered`) through the
-/// numbering lock, renumbered when its number was taken (`number` receives
-/// the number saved).
-NumberedSave saveDocumentRows(bool numbered, const QString &kind, QString &number, const QString &date,
-                              const std::function<bool(const QString &number, QString *error)> &write);
-/// "單號重複自動續編!" after a save that renumbered.
-void tellRenumbered(const NumberedSave &saved);
-/// Who saved first (kept) and who changed last, with today's date.
-void stampSavedBy(qdb::Dataset &header);
 
 } // namespace quelt::editor
