@@ -4,18 +4,22 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "common/calsum.h"
 #include "common/globals.h"
 #include "common/linerules.h"
 #include "common/numbering.h"
 #include "documents/documenteditor.h"
+#include "common/numfmt.h"
+#include "master/carrierpicker.h"
 #include "master/contactpicker.h"
 #include "master/datefield.h"
 #include "master/partyfield.h"
 #include "output/documentsearchdialog.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/style.h"
 #include "shell/connections.h"
 #include "shell/recordtoolbar.h"
 
@@ -53,9 +57,21 @@ void DocumentEditorWindow::setUp()
 
 void DocumentEditorWindow::makeCommonControls()
 {
+    // The frame: title, header panel, pages, totals panel.
+    auto *layout = new QVBoxLayout(client());
     m_title = quelt::editor::makeTitle(kind().caption, client());
+    layout->addWidget(m_title);
+    m_headerArea = new QWidget(client());
     m_pages = new QTabWidget(client());
     m_pages->setObjectName(QStringLiteral("pages"));
+    m_footerArea = new QWidget(client());
+    for (QWidget *panel : {m_headerArea, m_footerArea}) {
+        panel->setAutoFillBackground(true);
+        qui::setBackground(panel, main_panel_color);
+    }
+    layout->addWidget(m_headerArea);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(m_footerArea);
     m_calendar = new qui::MonthCalendar(client());
     m_calendar->hide();
 
@@ -313,7 +329,70 @@ std::optional<double> DocumentEditorWindow::takeTypedRate(const QString &text)
     return rate;
 }
 
+// ---------------------------------------------------------------- lines from pickers
+
+void DocumentEditorWindow::addPickedLines()
+{
+    quelt::editor::addPickedProducts(this, lines());
+    m_session.recomputeTotals();
+    updateActions();
+}
+
+bool DocumentEditorWindow::enterSourceLine(const SourceLine &source, const SourceEntry &entry)
+{
+    qdb::Dataset &rows = lines();
+    if (!(entry.atEnd ? rows.append() : rows.insert()))
+        return false;
+    auto type = [&rows](const char *name, const QString &text) {
+        return rows.fieldByName(QLatin1String(name)).setText(text);
+    };
+    auto set = [&rows](const char *name, const QVariant &value) {
+        rows.fieldByName(QLatin1String(name)).setValue(value);
+    };
+    auto number = [](double value) { return QString::number(value, 'g', 15); };
+    if (!type("item_no", source.itemNo)) {
+        rows.cancel();
+        return false;
+    }
+    set("item_name", source.itemName);
+    // The source price through its own rate into the document's currency.
+    const double documentRate = m_session.rate() > 0 ? m_session.rate() : 1;
+    const double factor = source.rate() / documentRate;
+    auto price = [&](double value) {
+        return entry.roundPrices ? quelt::fmtText(main_price_fmt, value) : number(value);
+    };
+    type("item_p", price(source.price * factor));
+    type("item_ms", price(source.allowance * factor));
+    if (entry.quantityFirst)
+        type("item_q", number(entry.quantity));
+    type("item_K", number(source.width));
+    type("item_H", number(source.length));
+    if (!entry.quantityFirst)
+        type("item_q", number(entry.quantity));
+    set("item_sp", quelt::emptyText(source.colour));
+    set("item_sp1", quelt::emptyText(source.size));
+    set("srec_type", source.stockType);
+    set("srec_no", source.stockNo);
+    return rows.post();
+}
+
 // ---------------------------------------------------------------- header pickers
+
+void DocumentEditorWindow::chooseCarrier()
+{
+    // A picker left without a choice changes nothing.
+    const std::optional<Carrier> carrier = CarrierPicker::pick(this);
+    if (!carrier || !quelt::editor::putInEdit(header()))
+        return;
+    quelt::editor::writeCarrier(header(), *carrier);
+    updateActions();
+}
+
+void DocumentEditorWindow::composeAddress(const QString &field)
+{
+    if (quelt::editor::composeAddress(this, header(), field))
+        updateActions();
+}
 
 void DocumentEditorWindow::pickContact(ContactPicker::Mode mode)
 {

@@ -16,7 +16,7 @@
 // into the base's members.
 //
 //   class SaleWindow : public DocumentEditorWindow {
-//       void buildEditor() override;       // controls bound to header() and lines()
+//       void buildEditor() override;       // fills headerArea(), pages() and footerArea()
 //       void documentShown() override;     // field rules and buttons of the document shown
 //   };
 //   auto *w = DocumentEditorWindow::create<SaleWindow>(owner, QStringLiteral("stock"));
@@ -25,6 +25,7 @@
 #include "common/pricing.h"
 #include "common/documentfilter.h"
 #include "documents/documentsession.h"
+#include "documents/sourcelinepicker.h"
 #include "master/contactpicker.h"
 #include "shell/recordwindow.h"
 
@@ -96,10 +97,19 @@ public:
     void chooseContact();
     void chooseInvoiceContact();
     void chooseDeliveryContact();
+    /// "選取" of the carrier: the carrier's fields, only after a choice.
+    void chooseCarrier();
+    /// The address wizard into `stock_add` or `stock_add1`; nothing
+    /// changes without an address.
+    void composeAddress(const QString &field);
 
     // --- the controls every editor has, made by the base before
     // buildEditor() (with the client area as parent) for the editor to place
     QLabel *title() const { return m_title; }
+    /// The panel over the pages (header fields) and the one under them
+    /// (totals), in the company's panel colour.
+    QWidget *headerArea() const { return m_headerArea; }
+    QWidget *footerArea() const { return m_footerArea; }
     QTabWidget *pages() const { return m_pages; }
     /// The document date ("stock_date") with its calendar button "日期".
     DateField *dateField() const { return m_dateField; }
@@ -151,6 +161,21 @@ protected:
     /// The product of a number entered on a line; a read error or a number
     /// of no product is told and gives none.
     std::optional<quelt::ProductRow> readEnteredProduct(const QString &itemNo);
+    /// "選擇產品": a line left without a name goes, then one new line per
+    /// product chosen in the product browser; the totals follow.
+    void addPickedLines();
+    /// How a line of another document is taken over.
+    struct SourceEntry {
+        double quantity = 0;
+        bool atEnd = true;           ///< appended, or inserted at the current line
+        bool quantityFirst = false;  ///< the quantity before width and length
+        bool roundPrices = false;    ///< price and allowance through the price pattern
+    };
+    /// A line of another document as a new line: its product entered as
+    /// typed (the product check and the price rule run), its name, price and
+    /// allowance through both rates, width, length, quantity, colour and
+    /// size, citing it as its source. False when the product is refused.
+    bool enterSourceLine(const SourceLine &source, const SourceEntry &entry);
     /// A typed currency rate; a refused one is told and gives none.
     static std::optional<double> takeTypedRate(const QString &text);
     /// The session's open failed with an error: tell it.
@@ -171,6 +196,8 @@ private:
     void openFirstDocument();
 
     QLabel *m_title = nullptr;
+    QWidget *m_headerArea = nullptr;
+    QWidget *m_footerArea = nullptr;
     QTabWidget *m_pages = nullptr;
     DateField *m_dateField = nullptr;
     qui::DBEdit *m_numberEdit = nullptr;

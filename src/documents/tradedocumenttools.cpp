@@ -157,12 +157,6 @@ void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
     grid->addWidget(m_categoryBox, 7, 1);
 }
 
-void TradeDocumentWindow::composeAddress(const QString &field)
-{
-    if (quelt::editor::composeAddress(this, header(), field))
-        updateActions();
-}
-
 void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int row)
 {
     auto edit = [this, page](const char *field, const char *name) {
@@ -471,16 +465,6 @@ void TradeDocumentWindow::showTransactions()
 bool TradeDocumentWindow::editHeader()
 {
     return quelt::editor::putInEdit(header());
-}
-
-void TradeDocumentWindow::chooseCarrier()
-{
-    // A picker left without a choice changes nothing.
-    const std::optional<Carrier> carrier = CarrierPicker::pick(this);
-    if (!carrier || !editHeader())
-        return;
-    quelt::editor::writeCarrier(header(), *carrier);
-    updateActions();
 }
 
 // A picker left without a choice changes nothing.

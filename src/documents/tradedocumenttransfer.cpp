@@ -9,15 +9,6 @@
 #include "documents/transferinpicker.h"
 #include "platform/ui/messages.h"
 
-namespace {
-
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
-} // namespace
-
 bool TradeDocumentWindow::prepareLineInsert()
 {
     if (!lines().isActive())
@@ -36,39 +27,6 @@ bool TradeDocumentWindow::prepareLineInsert()
     return true;
 }
 
-bool TradeDocumentWindow::takeOverLine(const SourceLine &source, double quantity, bool quantityFirst)
-{
-    if (!lines().append())
-        return false;
-    auto type = [this](const char *name, const QString &text) {
-        return lines().fieldByName(QLatin1String(name)).setText(text);
-    };
-    auto set = [this](const char *name, const QVariant &value) {
-        lines().fieldByName(QLatin1String(name)).setValue(value);
-    };
-    if (!type("item_no", source.itemNo)) {
-        lines().cancel();
-        return false;
-    }
-    set("item_name", source.itemName);
-    // The source price through its own rate into the document's currency.
-    const double documentRate = session().rate() > 0 ? session().rate() : 1;
-    const double factor = source.rate() / documentRate;
-    type("item_p", quelt::fmtText(main_price_fmt, source.price * factor));
-    type("item_ms", quelt::fmtText(main_price_fmt, source.allowance * factor));
-    if (quantityFirst)
-        type("item_q", numberText(quantity));
-    type("item_K", numberText(source.width));
-    type("item_H", numberText(source.length));
-    if (!quantityFirst)
-        type("item_q", numberText(quantity));
-    set("item_sp", quelt::emptyText(source.colour));
-    set("item_sp1", quelt::emptyText(source.size));
-    set("srec_type", source.stockType);
-    set("srec_no", source.stockNo);
-    return lines().post();
-}
-
 void TradeDocumentWindow::copyLines()
 {
     if (!header().isActive() || header().isEmpty() || !lines().isActive())
@@ -83,7 +41,7 @@ void TradeDocumentWindow::copyLines()
     const QList<SourceLine> chosen = DocumentCopyPicker::pick(this);
     if (!chosen.isEmpty() && prepareLineInsert()) {
         for (const SourceLine &line : chosen) {
-            if (!takeOverLine(line, line.quantity, false))
+            if (!enterSourceLine(line, {.quantity = line.quantity, .roundPrices = true}))
                 break;
         }
     }
@@ -104,7 +62,7 @@ void TradeDocumentWindow::transferIn()
         for (const SourceLine &line : chosen) {
             if (line.remaining <= 0)
                 continue;
-            if (!takeOverLine(line, line.remaining, true))
+            if (!enterSourceLine(line, {.quantity = line.remaining, .quantityFirst = true, .roundPrices = true}))
                 break;
         }
     }
@@ -161,7 +119,7 @@ void TradeDocumentWindow::mergeLines()
         quelt::LineValues line = quelt::readLine(lines());
         if (line.item_q.value_or(0) == sums.value(key))
             continue;
-        quelt::typeQuantity(line, m_rules, numberText(sums.value(key)));
+        quelt::typeQuantity(line, m_rules, QString::number(sums.value(key), 'g', 15));
         quelt::writeLine(lines(), line);
         lines().post();
         merged = true;

@@ -63,16 +63,9 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
 
 void TradeDocumentWindow::buildEditor()
 {
-    auto *layout = new QVBoxLayout(client());
-    layout->addWidget(title());
-    auto *headerArea = new QWidget(client());
-    layout->addWidget(headerArea);
-    buildHeader(headerArea);
-    layout->addWidget(pages(), 1);
+    buildHeader(headerArea());
     buildPages();
-    auto *footer = new QWidget(client());
-    layout->addWidget(footer);
-    buildFooter(footer);
+    buildFooter(footerArea());
     calendar()->onDateChosen = [this](const QDate &, const QString &text) { calendarChosen(text); };
     payments().onNewRecord = [this](qdb::Dataset &ds) { newPaymentDefaults(ds); };
     openLists();
@@ -567,9 +560,7 @@ void TradeDocumentWindow::pickProducts()
     if (!lines().isActive())
         return;
     m_askColourSize = QStringLiteral("Y");
-    quelt::editor::addPickedProducts(this, lines());
-    recomputeTotals();
-    updateActions();
+    addPickedLines();
 }
 
 void TradeDocumentWindow::removeLine()

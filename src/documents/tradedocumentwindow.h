@@ -130,10 +130,6 @@ public:
     virtual bool lineGridKey(QKeyEvent *event);
 
     // --- header tools
-    void chooseCarrier();          // "選取" of "貨運資料"
-    /// The address wizard into `stock_add` or `stock_add1`; nothing changes
-    /// without an address.
-    void composeAddress(const QString &field);
     void openWebMap();             // "地圖"
     void showAccountMonthCalendar();
     void showInvoiceDateCalendar();
@@ -276,7 +272,6 @@ private:
     void documentToolsShown();
     void calendarChosen(const QString &date);
     bool prepareLineInsert();
-    bool takeOverLine(const SourceLine &source, double quantity, bool quantityFirst);
     void showComponents();
     void lineChanged();
     bool editHeader();

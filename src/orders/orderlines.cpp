@@ -315,9 +315,7 @@ void OrderWindow::pickProducts()
     if (!lines().isActive() || !header().isActive() || header().isEmpty())
         return;
     setColourSizeChoice(true);
-    quelt::editor::addPickedProducts(this, lines());
-    recomputeTotals();
-    updateActions();
+    addPickedLines();
 }
 
 void OrderWindow::removeLine()

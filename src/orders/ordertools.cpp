@@ -179,37 +179,6 @@ void OrderWindow::showDeliveryDetails()
 
 // ---------------------------------------------------------------- copy from other documents
 
-bool OrderWindow::copyLine(const SourceLine &source, bool atEnd)
-{
-    if (!(atEnd ? lines().append() : lines().insert()))
-        return false;
-    // Entered as typed: the product check and the price rule run first.
-    if (!lines().fieldByName(QStringLiteral("item_no")).setText(source.itemNo)) {
-        lines().cancel();
-        return false;
-    }
-    auto type = [this](const char *name, const QString &text) {
-        lines().fieldByName(QLatin1String(name)).setText(text);
-    };
-    auto set = [this](const char *name, const QVariant &value) {
-        lines().fieldByName(QLatin1String(name)).setValue(value);
-    };
-    set("item_name", source.itemName);
-    // The source's price and allowance through both rates.
-    const double documentRate = session().rate() > 0 ? session().rate() : 1;
-    const double factor = source.rate() / documentRate;
-    type("item_p", numberText(source.price * factor));
-    type("item_ms", numberText(source.allowance * factor));
-    type("item_K", numberText(source.width));
-    type("item_H", numberText(source.length));
-    type("item_q", numberText(source.quantity));
-    set("item_sp", source.colour);
-    set("item_sp1", source.size);
-    set("srec_type", source.stockType);
-    set("srec_no", source.stockNo);
-    return lines().post();
-}
-
 void OrderWindow::copyFromDocuments()
 {
     if (!header().isActive() || header().isEmpty() || !lines().isActive())
@@ -230,7 +199,7 @@ void OrderWindow::copyFromDocuments()
         // before the row that followed the one just copied.
         bool atEnd = lines().isEmpty();
         for (const SourceLine &line : chosen) {
-            if (!copyLine(line, atEnd))
+            if (!enterSourceLine(line, {.quantity = line.quantity, .atEnd = atEnd}))
                 break;
             atEnd = lines().recNo() >= lines().recordCount();
             if (!atEnd)

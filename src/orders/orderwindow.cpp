@@ -56,20 +56,9 @@ OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
 
 void OrderWindow::buildEditor()
 {
-    auto *layout = new QVBoxLayout(client());
-    layout->addWidget(title());
-    auto *headerArea = new QWidget(client());
-    headerArea->setAutoFillBackground(true);
-    qui::setBackground(headerArea, main_panel_color);
-    layout->addWidget(headerArea);
-    buildHeader(headerArea);
-    layout->addWidget(pages(), 1);
+    buildHeader(headerArea());
     buildPages();
-    auto *totals = new QWidget(client());
-    totals->setAutoFillBackground(true);
-    qui::setBackground(totals, main_panel_color);
-    layout->addWidget(totals);
-    buildTotals(totals);
+    buildTotals(footerArea());
     buildPrintMenu();
     calendar()->onDateChosen = [this](const QDate &, const QString &text) { dateChosen(text); };
 
@@ -638,22 +627,6 @@ void OrderWindow::searchParty()
 {
     partyField()->browse();
     updateActions();
-}
-
-void OrderWindow::chooseCarrier()
-{
-    // Only a carrier chosen in this showing is written.
-    const std::optional<Carrier> carrier = CarrierPicker::pick(this);
-    if (!carrier || !putHeaderInEdit())
-        return;
-    quelt::editor::writeCarrier(header(), *carrier);
-    updateActions();
-}
-
-void OrderWindow::composeAddress(const QString &field)
-{
-    if (quelt::editor::composeAddress(this, header(), field))
-        updateActions();
 }
 
 void OrderWindow::showMap()

@@ -120,10 +120,6 @@ public:
     // --- header
     /// "瀏覽" of the party: the party search of the kind's party kind.
     void searchParty();
-    /// "選取" beside 貨運行: the carrier search.
-    void chooseCarrier();
-    /// The address wizard into `stock_add` (contact) or `stock_add1` (delivery).
-    void composeAddress(const QString &field);
     /// "地圖": the web map of the delivery address.
     void showMap();
     /// A date button: the calendar for its target.
@@ -237,7 +233,6 @@ private:
     void buildUndeliveredPage();
     void buildDocumentTools(QHBoxLayout *buttons);
     void closeUndelivered();
-    bool copyLine(const SourceLine &source, bool atEnd);
 
     QString m_customerLevel;
     float m_rememberedRate = 1;
