@@ -82,9 +82,7 @@ void DocumentEditorWindow::makeCommonControls()
     m_dateField->calendarButton()->setText(QStringLiteral("日期"));
     m_dateField->setDataField(&header(), QStringLiteral("stock_date"));
 
-    m_numberEdit = new qui::DBEdit(client());
-    m_numberEdit->setObjectName(QStringLiteral("numberEdit"));
-    m_numberEdit->setDataField(&header(), QStringLiteral("stock_no"));
+    m_numberEdit = headerEdit(client(), "stock_no", "numberEdit");
     m_documentSearchButton = new QPushButton(QStringLiteral("瀏覽"), client());
     m_documentSearchButton->setObjectName(QStringLiteral("documentSearchButton"));
     QObject::connect(m_documentSearchButton, &QPushButton::clicked, this, [this] { searchDocuments(); });
@@ -330,6 +328,21 @@ std::optional<double> DocumentEditorWindow::takeTypedRate(const QString &text)
 }
 
 // ---------------------------------------------------------------- lines from pickers
+
+qui::DBEdit *DocumentEditorWindow::headerEdit(QWidget *parent, const char *field, const char *name)
+{
+    auto *edit = new qui::DBEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setDataField(&header(), QLatin1String(field));
+    return edit;
+}
+
+void DocumentEditorWindow::routeLineEntry()
+{
+    quelt::editor::routeLineTyping(
+        lines(), [this](const QString &typed) { return enterProduct(typed); },
+        [this](const char *column, const QString &text) { return typeLineValue(column, text); });
+}
 
 void DocumentEditorWindow::addPickedLines()
 {

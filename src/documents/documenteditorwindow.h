@@ -161,6 +161,13 @@ protected:
     /// The product of a number entered on a line; a read error or a number
     /// of no product is told and gives none.
     std::optional<quelt::ProductRow> readEnteredProduct(const QString &itemNo);
+    /// An edit of the header's `field` named `name`, made in `parent`.
+    qui::DBEdit *headerEdit(QWidget *parent, const char *field, const char *name);
+    /// Text typed on a line: the product number goes to enterProduct(), a
+    /// value column to typeLineValue(); set on the lines each time they open.
+    void routeLineEntry();
+    virtual bool enterProduct(const QString &typed) = 0;
+    virtual bool typeLineValue(const char *column, const QString &text) = 0;
     /// "選擇產品": a line left without a name goes, then one new line per
     /// product chosen in the product browser; the totals follow.
     void addPickedLines();

@@ -57,9 +57,7 @@ QWidget *TradeDocumentWindow::buildPaymentsPage()
     m_removePaymentButton->setObjectName(QStringLiteral("removePaymentButton"));
     QObject::connect(m_removePaymentButton, &QPushButton::clicked, [this] { removePayment(); });
 
-    m_openAmountPageEdit = new qui::DBEdit(page);
-    m_openAmountPageEdit->setObjectName(QStringLiteral("openAmountPageEdit"));
-    m_openAmountPageEdit->setDataField(&header(), QStringLiteral("stock_ar"));
+    m_openAmountPageEdit = headerEdit(page, "stock_ar", "openAmountPageEdit");
     m_openAmountPageEdit->setReadOnly(true);
 
     layout->addWidget(settledHeading, 0, 0);

@@ -159,12 +159,7 @@ void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
 
 void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int row)
 {
-    auto edit = [this, page](const char *field, const char *name) {
-        auto *e = new qui::DBEdit(page);
-        e->setObjectName(QLatin1String(name));
-        e->setDataField(&header(), QLatin1String(field));
-        return e;
-    };
+    auto edit = [this, page](const char *field, const char *name) { return headerEdit(page, field, name); };
     auto label = [page](const char *text) { return new QLabel(QString::fromUtf8(text), page); };
 
     m_accountMonthButton = toolButton("日期", "accountMonthButton", page);
@@ -205,10 +200,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     m_receiverGroup = new QGroupBox(QStringLiteral("收件人資料"), page);
     auto *receiver = new QGridLayout(m_receiverGroup);
     auto groupEdit = [this](QWidget *parent, const char *field, const char *name) {
-        auto *e = new qui::DBEdit(parent);
-        e->setObjectName(QLatin1String(name));
-        e->setDataField(&header(), QLatin1String(field));
-        return e;
+        return headerEdit(parent, field, name);
     };
     receiver->addWidget(new QLabel(QStringLiteral("收件人"), m_receiverGroup), 0, 0);
     receiver->addWidget(groupEdit(m_receiverGroup, "stock_reatt", "receiverEdit"), 0, 1);

@@ -77,12 +77,7 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
 {
     auto *grid = new QGridLayout(area);
     auto label = [area](const char *text) { return new QLabel(QString::fromUtf8(text), area); };
-    auto edit = [this, area](const char *field, const char *name) {
-        auto *e = new qui::DBEdit(area);
-        e->setObjectName(QLatin1String(name));
-        e->setDataField(&header(), QLatin1String(field));
-        return e;
-    };
+    auto edit = [this, area](const char *field, const char *name) { return headerEdit(area, field, name); };
     m_walkInButton = new QPushButton(QStringLiteral("門市客"), area);
     QObject::connect(m_walkInButton, &QPushButton::clicked, [this] { chooseWalkIn(); });
     m_nameEdit = edit("stock_name", "nameEdit");
@@ -167,9 +162,7 @@ void TradeDocumentWindow::buildPages()
     auto *remarks = new QGridLayout(remarksPage);
     int row = 0;
     for (const char *field : {"stock_memo1", "stock_memo2", "stock_memo3", "stock_acctmon"}) {
-        auto *e = new qui::DBEdit(remarksPage);
-        e->setObjectName(QLatin1String(field));
-        e->setDataField(&header(), QLatin1String(field));
+        qui::DBEdit *e = headerEdit(remarksPage, field, field);
         remarks->addWidget(new QLabel(QLatin1String(field) == QLatin1String("stock_acctmon") ? QStringLiteral("帳款月份") : QStringLiteral("備註"),
                                       remarksPage),
                            row, 0);
@@ -375,9 +368,7 @@ void TradeDocumentWindow::prepareLineFields()
 {
     if (!lines().isActive())
         return;
-    quelt::editor::routeLineTyping(
-        lines(), [this](const QString &typed) { return enterProduct(typed); },
-        [this](const char *column, const QString &text) { return typeLineValue(column, text); });
+    routeLineEntry();
     lines().fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
     lines().fieldByName(QStringLiteral("item_p")).setDisplayFormat(main_price_mask);
     lines().fieldByName(QStringLiteral("item_p0")).setDisplayFormat(main_price_mask);

@@ -204,7 +204,7 @@ protected:
     /// A party code typed into the header.
     virtual bool typePartyCode(const QString &code);
     /// A product number typed or picked on the current line.
-    virtual bool enterProduct(const QString &typed);
+    bool enterProduct(const QString &typed) override;
     /// The party of a typed code; a code of no party is refused.
     std::optional<PickedParty> findParty(const QString &code);
     /// The product of the current line.
@@ -218,7 +218,7 @@ protected:
     double &pricedRate() { return m_oldRate; }
     const qdb::Dataset &warehouses() const { return m_warehouses; }
     /// Text typed into a value column of the current line.
-    bool typeLineValue(const char *column, const QString &text);
+    bool typeLineValue(const char *column, const QString &text) override;
     void showNotice(const quelt::Notice &notice);
 
     quelt::LineRules m_rules;

@@ -181,9 +181,7 @@ void OrderWindow::prepareLineFields()
 {
     if (!lines().isActive())
         return;
-    quelt::editor::routeLineTyping(
-        lines(), [this](const QString &typed) { return enterProduct(typed); },
-        [this](const char *column, const QString &text) { return typeLineValue(column, text); });
+    routeLineEntry();
     for (const char *q : {"item_q", "stock_num", "item_K", "item_H", "item_q2"})
         lines().fieldByName(QLatin1String(q)).setDisplayFormat(main_qty_mask);
     for (const char *p : {"item_p", "item_p0"})

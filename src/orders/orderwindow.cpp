@@ -88,12 +88,7 @@ void OrderWindow::buildHeader(QWidget *area)
         l->setObjectName(QLatin1String(field) + QStringLiteral("Label"));
         return l;
     };
-    auto edit = [this, area](const char *field, const char *name) {
-        auto *e = new qui::DBEdit(area);
-        e->setObjectName(QLatin1String(name));
-        e->setDataField(&header(), QLatin1String(field));
-        return e;
-    };
+    auto edit = [this, area](const char *field, const char *name) { return headerEdit(area, field, name); };
     auto button = [this, area](const char *caption, const char *name, std::function<void()> action) {
         auto *b = new QPushButton(QString::fromUtf8(caption), area);
         b->setObjectName(QLatin1String(name));
@@ -304,12 +299,7 @@ void OrderWindow::buildPages()
     m_remarksPage = new QWidget;
     m_remarksPage->setObjectName(QStringLiteral("remarksPage"));
     auto *remarks = new QGridLayout(m_remarksPage);
-    auto edit = [this](QWidget *parent, const char *field, const char *name) {
-        auto *e = new qui::DBEdit(parent);
-        e->setObjectName(QLatin1String(name));
-        e->setDataField(&header(), QLatin1String(field));
-        return e;
-    };
+    auto edit = [this](QWidget *parent, const char *field, const char *name) { return headerEdit(parent, field, name); };
     auto button = [this](QWidget *parent, const char *caption, const char *name, std::function<void()> action) {
         auto *b = new QPushButton(QString::fromUtf8(caption), parent);
         b->setObjectName(QLatin1String(name));

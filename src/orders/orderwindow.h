@@ -202,8 +202,8 @@ private:
     void prepareTotalFields();
     void updateLineActions();
     void showNotice(const quelt::Notice &notice);
-    bool enterProduct(const QString &typed);
-    bool typeLineValue(const char *column, const QString &text);
+    bool enterProduct(const QString &typed) override;
+    bool typeLineValue(const char *column, const QString &text) override;
     void enterInLines();
     bool rewriteLines(const std::function<void(std::vector<quelt::LineValues *> &)> &change);
     bool typeDocumentDiscount(qdb::Field &field, const QString &text);
