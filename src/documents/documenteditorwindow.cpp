@@ -20,6 +20,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
+#include "shell/stripedgrid.h"
 #include "shell/connections.h"
 #include "shell/recordtoolbar.h"
 
@@ -119,6 +120,33 @@ void DocumentEditorWindow::makeCommonControls()
     m_salespersonBox->setObjectName(QStringLiteral("salespersonBox"));
     m_salespersonBox->setListSource(&m_users, QStringLiteral("user_name"), QStringLiteral("user_name"));
     m_salespersonBox->setDataField(&header(), QStringLiteral("stock_sale"));
+    m_taxRateEdit = headerEdit(client(), "stock_rate", "taxRateEdit");
+
+    m_linePanel = new StripedGrid(client());
+    m_linePanel->setObjectName(QStringLiteral("lineGrid"));
+    lineGrid()->setDataset(&lines());
+    lineGrid()->onEditButtonClick = [this](int) { pickProducts(); };
+    auto button = [this](const QString &caption, const char *name) {
+        auto *b = new QPushButton(caption, client());
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    m_pickProductsButton = button(QStringLiteral("選擇產品"), "pickProductsButton");
+    QObject::connect(m_pickProductsButton, &QPushButton::clicked, this, [this] { pickProducts(); });
+    m_removeLineButton = button(QStringLiteral("刪除產品"), "removeLineButton");
+    QObject::connect(m_removeLineButton, &QPushButton::clicked, this, [this] { removeLine(); });
+    m_colourSizeButton = button(QStringLiteral("顏色尺寸"), "colourSizeButton");
+    QObject::connect(m_colourSizeButton, &QPushButton::clicked, this, [this] { toggleColourSize(); });
+}
+
+qui::DBGrid *DocumentEditorWindow::lineGrid() const
+{
+    return m_linePanel->grid();
+}
+
+void DocumentEditorWindow::toggleColourSize()
+{
+    quelt::editor::toggleColourSizeColumns(lineGrid());
 }
 
 qui::DBMaskEdit *DocumentEditorWindow::dateEdit() const

@@ -34,6 +34,7 @@
 #include <optional>
 
 class DateField;
+class StripedGrid;
 class PartyField;
 class QComboBox;
 class QLabel;
@@ -41,6 +42,7 @@ class QPushButton;
 class QTabWidget;
 namespace qui {
 class DBEdit;
+class DBGrid;
 class DBLookupComboBox;
 class DBMaskEdit;
 class MonthCalendar;
@@ -132,6 +134,19 @@ public:
     qui::DBLookupComboBox *salespersonBox() const { return m_salespersonBox; }
     qdb::Dataset &currencies() { return m_currencies; }
     const qdb::Dataset &users() const { return m_users; }
+    /// "稅率" ("stock_rate").
+    qui::DBEdit *taxRateEdit() const { return m_taxRateEdit; }
+    /// The line grid on `lines()` (its columns are the editor's), "選擇產品"
+    /// and its "…" column button (pickProducts()), "刪除產品" (removeLine())
+    /// and "顏色尺寸", which shows or hides the colour and size columns.
+    StripedGrid *linePanel() const { return m_linePanel; }
+    qui::DBGrid *lineGrid() const;
+    QPushButton *pickProductsButton() const { return m_pickProductsButton; }
+    QPushButton *removeLineButton() const { return m_removeLineButton; }
+    QPushButton *colourSizeButton() const { return m_colourSizeButton; }
+    virtual void pickProducts() = 0;
+    virtual void removeLine() = 0;
+    void toggleColourSize();
 
 protected:
     DocumentEditorWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind);
@@ -216,6 +231,11 @@ private:
     qui::DBLookupComboBox *m_salespersonBox = nullptr;
     qdb::Dataset m_currencies;
     qdb::Dataset m_users;
+    qui::DBEdit *m_taxRateEdit = nullptr;
+    StripedGrid *m_linePanel = nullptr;
+    QPushButton *m_pickProductsButton = nullptr;
+    QPushButton *m_removeLineButton = nullptr;
+    QPushButton *m_colourSizeButton = nullptr;
 
     quelt::DocumentSession m_session;
     bool m_setUp = false;

@@ -56,7 +56,7 @@ void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QH
         return b;
     };
     m_mergeButton = add("數量加總", "mergeButton", &TradeDocumentWindow::mergeLines);
-    m_colourSizeButton = add("顏色尺寸", "colourSizeButton", &TradeDocumentWindow::toggleColourSize);
+    buttons->addWidget(colourSizeButton());
     m_descriptionButton = add("多行描述", "descriptionButton", &TradeDocumentWindow::editLineDescriptions);
     m_stockButton = add("庫存查詢", "stockButton", &TradeDocumentWindow::showStock);
     m_transactionsButton = add("交易查詢", "transactionsButton", &TradeDocumentWindow::showTransactions);
@@ -116,7 +116,7 @@ void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QH
         }
     });
 
-    grid = m_lineGrid->grid();
+    grid = lineGrid();
     grid->onKeyPress = [this](QKeyEvent *event) { return lineGridKey(event); };
 }
 
@@ -420,11 +420,6 @@ bool TradeDocumentWindow::lineGridKey(QKeyEvent *event)
         && lines().append())
         grid->setSelectedColumn(quelt::editor::columnOf(grid, "item_no"));
     return true;
-}
-
-void TradeDocumentWindow::toggleColourSize()
-{
-    quelt::editor::toggleColourSizeColumns(lineGrid());
 }
 
 void TradeDocumentWindow::editLineDescriptions()

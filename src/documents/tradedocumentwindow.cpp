@@ -86,7 +86,6 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     m_warehouseBox = new qui::DBLookupComboBox(area);
     m_warehouseBox->setObjectName(QStringLiteral("warehouseBox"));
     m_rateEdit = edit("stock_cash1", "rateEdit");
-    m_taxRateEdit = edit("stock_rate", "taxRateEdit");
     m_discountEdit = edit("stock_dis", "discountEdit");
 
     grid->addWidget(label("日期"), 0, 0);
@@ -110,7 +109,7 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     grid->addWidget(label("稅別"), 4, 2);
     grid->addWidget(taxKindBox(), 4, 3);
     grid->addWidget(label("稅率"), 4, 4);
-    grid->addWidget(m_taxRateEdit, 4, 5);
+    grid->addWidget(taxRateEdit(), 4, 5);
     grid->addWidget(label("幣別"), 5, 0);
     grid->addWidget(currencyBox(), 5, 1);
     grid->addWidget(label("匯率"), 5, 2);
@@ -137,23 +136,14 @@ void TradeDocumentWindow::buildPages()
     auto *linesPage = new QWidget;
     auto *linesLayout = new QVBoxLayout(linesPage);
     auto *buttons = new QHBoxLayout;
-    m_pickProductsButton = new QPushButton(QStringLiteral("選擇產品"), linesPage);
-    QObject::connect(m_pickProductsButton, &QPushButton::clicked, [this] { pickProducts(); });
-    m_removeLineButton = new QPushButton(QStringLiteral("刪除產品"), linesPage);
-    QObject::connect(m_removeLineButton, &QPushButton::clicked, [this] { removeLine(); });
-    buttons->addWidget(m_pickProductsButton);
-    buttons->addWidget(m_removeLineButton);
+    buttons->addWidget(pickProductsButton());
+    buttons->addWidget(removeLineButton());
     linesLayout->addLayout(buttons);
     auto *gridRow = new QHBoxLayout;
     linesLayout->addLayout(gridRow, 1);
-    m_lineGrid = new StripedGrid(linesPage);
-    m_lineGrid->setObjectName(QStringLiteral("lineGrid"));
-    gridRow->addWidget(m_lineGrid, 1);
-    qui::DBGrid *grid = m_lineGrid->grid();
-    grid->setReadOnly(false);
-    grid->setColumns(lineColumns());
-    grid->setDataset(&lines());
-    grid->onEditButtonClick = [this](int) { pickProducts(); };
+    gridRow->addWidget(linePanel(), 1);
+    lineGrid()->setReadOnly(false);
+    lineGrid()->setColumns(lineColumns());
     buildLineTools(linesPage, buttons, gridRow);
     buttons->addStretch(1);
     pages()->addTab(linesPage, QStringLiteral("產品明細"));
@@ -282,11 +272,11 @@ void TradeDocumentWindow::updateActions()
     if (mode() == Mode::Add) {
         bar.saveButton()->setEnabled(true);
         bar.cancelButton()->setEnabled(true);
-        m_removeLineButton->setEnabled(true);
+        removeLineButton()->setEnabled(true);
     } else {
         bar.saveButton()->setEnabled(editing && rights().save && !approved);
         bar.cancelButton()->setEnabled(editing);
-        m_removeLineButton->setEnabled(rights().save);
+        removeLineButton()->setEnabled(rights().save);
     }
     bar.printButton()->setEnabled(rights().print && !headerBusy && !session().linesEditing());
     bar.approveButton()->setEnabled(!editing && exists && !approved && rights().approve);

@@ -63,10 +63,7 @@ public:
     QPushButton *walkInButton() const { return m_walkInButton; }
     qui::DBLookupComboBox *warehouseBox() const { return m_warehouseBox; }
     qui::DBEdit *discountEdit() const { return m_discountEdit; }
-    qui::DBGrid *lineGrid() const { return m_lineGrid->grid(); }
     qui::DBGrid *paymentGrid() const { return m_paymentGrid->grid(); }
-    QPushButton *pickProductsButton() const { return m_pickProductsButton; }
-    QPushButton *removeLineButton() const { return m_removeLineButton; }
     qui::DBEdit *totalEdit() const { return m_totalEdit; }
 
     // --- toolbar actions (the others are the editor base's)
@@ -85,11 +82,11 @@ public:
 
     // --- lines
     /// "選擇產品": the product browser, one new line per product chosen.
-    void pickProducts();
+    void pickProducts() override;
     /// Appends a line and enters `itemNo` as if typed (price, quantity 1).
     bool addLine(const QString &itemNo);
     /// "刪除產品": the current line's quantity becomes 0 (removed at the save).
-    void removeLine();
+    void removeLine() override;
 
     // --- taking over and merging lines (tradedocumenttransfer.cpp)
     /// "單據拷貝": the copy picker; one new line per ticked line, its price
@@ -120,7 +117,6 @@ public:
     void saveComponents();         // "存檔" of the components
     void chooseBatch();            // "選取批號"
     void enterSerials();           // "輸入序號"
-    void toggleColourSize();       // "顏色尺寸"
     void editLineDescriptions();   // "多行描述"
     void showProductPicture();     // "產品圖片"
     void showStock();              // "庫存查詢"
@@ -149,7 +145,6 @@ public:
     QPushButton *transferInButton() const { return m_transferInButton; }
     QPushButton *importButton() const { return m_importButton; }
     QPushButton *mergeButton() const { return m_mergeButton; }
-    QPushButton *colourSizeButton() const { return m_colourSizeButton; }
     QPushButton *stockButton() const { return m_stockButton; }
     QPushButton *transactionsButton() const { return m_transactionsButton; }
     QPushButton *descriptionButton() const { return m_descriptionButton; }
@@ -172,7 +167,6 @@ public:
     qui::DBComboBox *categoryBox() const { return m_categoryBox; }
     qui::DBLookupComboBox *paymentMethodBox() const { return m_paymentMethodBox; }   // nullptr for kinds without it
     QGroupBox *receiverGroup() const { return m_receiverGroup; }
-    qui::DBEdit *taxRateEdit() const { return m_taxRateEdit; }
     QPushButton *mapButton() const { return m_mapButton; }
     QPushButton *accountMonthButton() const { return m_accountMonthButton; }
     QPushButton *invoiceDateButton() const { return m_invoiceDateButton; }
@@ -247,12 +241,8 @@ private:
     qui::DBEdit *m_deliveryAddressEdit = nullptr;
     qui::DBLookupComboBox *m_warehouseBox = nullptr;
     qui::DBEdit *m_rateEdit = nullptr;
-    qui::DBEdit *m_taxRateEdit = nullptr;
     qui::DBEdit *m_discountEdit = nullptr;
-    StripedGrid *m_lineGrid = nullptr;
     StripedGrid *m_paymentGrid = nullptr;
-    QPushButton *m_pickProductsButton = nullptr;
-    QPushButton *m_removeLineButton = nullptr;
     qui::DBEdit *m_allowanceEdit = nullptr;
     qui::DBEdit *m_netEdit = nullptr;
     qui::DBEdit *m_taxEdit = nullptr;
@@ -287,7 +277,6 @@ private:
     QPushButton *m_transferInButton = nullptr;
     QPushButton *m_importButton = nullptr;
     QPushButton *m_mergeButton = nullptr;
-    QPushButton *m_colourSizeButton = nullptr;
     QPushButton *m_descriptionButton = nullptr;
     QPushButton *m_pictureButton = nullptr;
     QPushButton *m_stockButton = nullptr;

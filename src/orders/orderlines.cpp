@@ -37,13 +37,11 @@ void OrderWindow::buildLineTools(QHBoxLayout *buttons)
         QObject::connect(b, &QPushButton::clicked, this, std::move(action));
         return b;
     };
-    m_pickProductsButton = button("選擇產品", "pickProductsButton", [this] { pickProducts(); });
-    m_removeLineButton = button("刪除產品", "removeLineButton", [this] { removeLine(); });
     m_lineDescriptionButton = button("多行描述", "lineDescriptionButton", [this] { editLineDescriptions(); });
     m_stockLookupButton = button("庫存查詢", "stockLookupButton", [this] { lookUpStock(); });
     m_lineHistoryButton = button("交易查詢", "lineHistoryButton", [this] { lookUpLineHistory(); });
     m_componentsButton = button("展開組合", "componentsButton", [this] { toggleComponents(); });
-    for (QPushButton *b : {m_pickProductsButton, m_removeLineButton, m_lineDescriptionButton, m_stockLookupButton,
+    for (QPushButton *b : {pickProductsButton(), removeLineButton(), m_lineDescriptionButton, m_stockLookupButton,
                            m_lineHistoryButton, m_componentsButton})
         buttons->addWidget(b);
 }
@@ -522,7 +520,7 @@ void OrderWindow::toggleComponents()
 {
     const bool open = m_componentPanel->isHidden();
     m_componentPanel->setVisible(open);
-    m_lineGrid->setFixedWidth(open ? 545 : QWIDGETSIZE_MAX);
+    linePanel()->setFixedWidth(open ? 545 : QWIDGETSIZE_MAX);
     m_componentsButton->setText(open ? QStringLiteral("關閉組合") : QStringLiteral("展開組合"));
 }
 
@@ -573,12 +571,12 @@ bool OrderWindow::saveComponents()
 
 void OrderWindow::updateLineActions()
 {
-    if (!m_removeLineButton)
+    if (!m_lineDescriptionButton)
         return;
     const bool shown = header().isActive() && !header().isEmpty();
     const bool mayEditLines = session().isNew() || rights().save;
-    m_removeLineButton->setEnabled(shown && mayEditLines);
-    m_pickProductsButton->setEnabled(shown);
+    removeLineButton()->setEnabled(shown && mayEditLines);
+    pickProductsButton()->setEnabled(shown);
     const bool headerBrowsed = shown && !header().isEditing() && !header().hasPendingChanges();
     for (QPushButton *b : {m_loadComponentsButton, m_removeComponentButton, m_saveComponentsButton})
         b->setEnabled(headerBrowsed);

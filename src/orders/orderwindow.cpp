@@ -126,7 +126,6 @@ void OrderWindow::buildHeader(QWidget *area)
     m_deliveryDateButton =
         button("日期", "deliveryDateButton", [this] { showCalendar(CalendarTarget::DeliveryDate); });
     m_discountEdit = edit("stock_dis", "discountEdit");
-    m_taxRateEdit = edit("stock_rate", "taxRateEdit");
 
     // The address fields put the header into editing at a click or a key.
     for (qui::DBEdit *address : {m_deliveryAddressEdit, m_contactAddressEdit}) {
@@ -186,7 +185,7 @@ void OrderWindow::buildHeader(QWidget *area)
     discountRow->addWidget(fieldLabel(QStringLiteral("%"), "stock_dis_percent"));
     grid->addLayout(discountRow, row, 6);
     grid->addWidget(label("稅率"), row, 7);
-    grid->addWidget(m_taxRateEdit, row, 8);
+    grid->addWidget(taxRateEdit(), row, 8);
     ++row;
     grid->addWidget(fieldLabel(kind().deliveryAddressLabel, "stock_add1"), row, 0);
     grid->addWidget(m_deliveryAddressEdit, row, 1, 1, 6);
@@ -241,9 +240,6 @@ void OrderWindow::buildPages()
     m_linesPage->setObjectName(QStringLiteral("linesPage"));
     auto *linesLayout = new QVBoxLayout(m_linesPage);
     auto *buttons = new QHBoxLayout;
-    m_colourSizeButton = new QPushButton(QStringLiteral("顏色尺寸"), m_linesPage);
-    m_colourSizeButton->setObjectName(QStringLiteral("colourSizeButton"));
-    QObject::connect(m_colourSizeButton, &QPushButton::clicked, this, [this] { toggleColourSize(); });
     m_attachmentsButton = new QPushButton(QStringLiteral("相關文件"), m_linesPage);
     m_attachmentsButton->setObjectName(QStringLiteral("attachmentsButton"));
     QObject::connect(m_attachmentsButton, &QPushButton::clicked, this, [this] { showAttachments(); });
@@ -252,18 +248,16 @@ void OrderWindow::buildPages()
     QObject::connect(m_webShopImportButton, &QPushButton::clicked, this, [this] { importWebShopOrders(); });
     buildLineTools(buttons);
     buildDocumentTools(buttons);
-    buttons->addWidget(m_colourSizeButton);
+    buttons->addWidget(colourSizeButton());
     buttons->addWidget(m_attachmentsButton);
     buttons->addWidget(m_webShopImportButton);
     buttons->addStretch(1);
     linesLayout->addLayout(buttons);
-    m_lineGrid = new StripedGrid(m_linesPage);
-    m_lineGrid->setObjectName(QStringLiteral("lineGrid"));
     auto *linesRow = new QHBoxLayout;
-    linesRow->addWidget(m_lineGrid, 1);
+    linesRow->addWidget(linePanel(), 1);
     linesRow->addWidget(buildComponentPanel(m_linesPage), 1);
     linesLayout->addLayout(linesRow, 1);
-    qui::DBGrid *grid = m_lineGrid->grid();
+    qui::DBGrid *grid = lineGrid();
     grid->setReadOnly(true);
     qui::GridColumn delivery(QStringLiteral("item_add"), QStringLiteral("送貨地址"), 160);
     delivery.visible = kind().deliveryAddressColumn;
@@ -677,11 +671,6 @@ void OrderWindow::dateChosen(const QString &text)
         break;
     }
     updateActions();
-}
-
-void OrderWindow::toggleColourSize()
-{
-    quelt::editor::toggleColourSizeColumns(lineGrid());
 }
 
 void OrderWindow::openPrintDialog(const QString &formName)

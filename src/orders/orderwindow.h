@@ -82,19 +82,14 @@ public:
     QGroupBox *recipientGroup() const { return m_recipientGroup; }
     QGroupBox *carrierGroup() const { return m_carrierGroup; }
     QWidget *invoiceFields() const { return m_invoiceFields; }
-    qui::DBEdit *taxRateEdit() const { return m_taxRateEdit; }
-    qui::DBGrid *lineGrid() const { return m_lineGrid->grid(); }
     qui::DBGrid *depositGrid() const { return m_depositGrid ? m_depositGrid->grid() : nullptr; }
     qui::DBGrid *undeliveredGrid() const { return m_undeliveredGrid ? m_undeliveredGrid->grid() : nullptr; }
     QPushButton *deliveryDetailButton() const { return m_deliveryDetailButton; }
     QPushButton *undeliveredQueryButton() const { return m_undeliveredQueryButton; }   // nullptr without the tab
     QPushButton *copyButton() const { return m_copyButton; }
-    QPushButton *colourSizeButton() const { return m_colourSizeButton; }
     QPushButton *webShopImportButton() const { return m_webShopImportButton; }
     QPushButton *attachmentsButton() const { return m_attachmentsButton; }
     QMenu *printMenu() const { return m_printMenu; }
-    QPushButton *pickProductsButton() const { return m_pickProductsButton; }
-    QPushButton *removeLineButton() const { return m_removeLineButton; }
     QPushButton *lineDescriptionButton() const { return m_lineDescriptionButton; }
     QPushButton *stockLookupButton() const { return m_stockLookupButton; }
     QPushButton *lineHistoryButton() const { return m_lineHistoryButton; }
@@ -124,16 +119,14 @@ public:
     void showMap();
     /// A date button: the calendar for its target.
     void showCalendar(CalendarTarget target);
-    /// "顏色尺寸": shows or hides the colour and size columns.
-    void toggleColourSize();
 
     // --- lines (orderlines.cpp)
     /// "選擇產品": the product browser, one new line per product chosen.
-    void pickProducts();
+    void pickProducts() override;
     /// Appends a line and enters `itemNo` as if typed (price, quantity 1).
     bool addLine(const QString &itemNo);
     /// "刪除產品": the current line goes; the totals follow.
-    void removeLine();
+    void removeLine() override;
     /// Totals and tax of the header from every line.
     bool recomputeTotals();
     /// Whether entering a product asks for colour and size: yes after the
@@ -269,22 +262,17 @@ private:
     QGroupBox *m_carrierGroup = nullptr;
     QWidget *m_invoiceFields = nullptr;
     qui::DBLookupComboBox *m_payMethodBox = nullptr;
-    qui::DBEdit *m_taxRateEdit = nullptr;
     qui::DBEdit *m_deliveryAddressEdit = nullptr;
     qui::DBEdit *m_contactAddressEdit = nullptr;
     qui::DBEdit *m_recipientAddressEdit = nullptr;
-    StripedGrid *m_lineGrid = nullptr;
     StripedGrid *m_depositGrid = nullptr;
     StripedGrid *m_undeliveredGrid = nullptr;
     QPushButton *m_deliveryDetailButton = nullptr;
     QPushButton *m_undeliveredQueryButton = nullptr;
     QPushButton *m_copyButton = nullptr;
-    QPushButton *m_colourSizeButton = nullptr;
     QPushButton *m_webShopImportButton = nullptr;
     QPushButton *m_attachmentsButton = nullptr;
     QMenu *m_printMenu = nullptr;
-    QPushButton *m_pickProductsButton = nullptr;
-    QPushButton *m_removeLineButton = nullptr;
     QPushButton *m_lineDescriptionButton = nullptr;
     QPushButton *m_stockLookupButton = nullptr;
     QPushButton *m_lineHistoryButton = nullptr;
