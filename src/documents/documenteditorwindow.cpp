@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMetaObject>
+
+#include <utility>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -13,6 +15,7 @@
 #include "documents/documenteditor.h"
 #include "common/numfmt.h"
 #include "master/carrierpicker.h"
+#include "master/partyrules.h"
 #include "master/contactpicker.h"
 #include "master/datefield.h"
 #include "master/partyfield.h"
@@ -23,6 +26,7 @@
 #include "shell/stripedgrid.h"
 #include "shell/connections.h"
 #include "shell/recordtoolbar.h"
+#include "shell/systools.h"
 
 DocumentEditorWindow::DocumentEditorWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind)
     : RecordWindow(owner), m_session(mainDb(), kind), m_currencies(&mainDb()), m_users(&mainDb())
@@ -75,6 +79,14 @@ void DocumentEditorWindow::makeCommonControls()
     layout->addWidget(m_footerArea);
     m_calendar = new qui::MonthCalendar(client());
     m_calendar->hide();
+    m_calendar->onDateChosen = [this](const QDate &, const QString &text) {
+        if (const auto take = std::exchange(m_calendarTake, nullptr))
+            take(text);
+        else
+            typeDate(text);
+        updateActions();
+    };
+    openAddress = [](const QString &url) { return quelt::sysToolHooks().openDocument(url); };
 
     m_dateField = new DateField(client());
     m_dateField->setObjectName(QStringLiteral("dateField"));
@@ -427,6 +439,35 @@ void DocumentEditorWindow::chooseCarrier()
         return;
     quelt::editor::writeCarrier(header(), *carrier);
     updateActions();
+}
+
+void DocumentEditorWindow::showWebMap()
+{
+    const QString address =
+        m_session.hasDocument() ? header().fieldByName(QStringLiteral("stock_add1")).asString() : QString();
+    if (openAddress)
+        openAddress(quelt::webMapAddress(quelt::webMapService(), address));
+}
+
+QPushButton *DocumentEditorWindow::makeCalendarButton(QWidget *parent, const char *name, const char *field, bool month)
+{
+    auto *button = new QPushButton(QStringLiteral("日期"), parent);
+    button->setObjectName(QLatin1String(name));
+    const QString column = QLatin1String(field);
+    QObject::connect(button, &QPushButton::clicked, this, [this, button, column, month] {
+        showCalendar(button, header().fieldByName(column).asString(), [this, column, month](const QString &date) {
+            if (quelt::editor::putInEdit(header()))
+                header().fieldByName(column).setValue(month ? date.left(7) : date);
+        });
+    });
+    return button;
+}
+
+void DocumentEditorWindow::showCalendar(QWidget *beside, const QString &current,
+                                        std::function<void(const QString &date)> take)
+{
+    m_calendarTake = std::move(take);
+    m_calendar->showBeside(beside, QDate::fromString(current, QStringLiteral("yyyy/MM/dd")));
 }
 
 void DocumentEditorWindow::composeAddress(const QString &field)

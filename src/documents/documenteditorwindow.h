@@ -31,6 +31,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class DateField;
@@ -99,6 +100,10 @@ public:
     void chooseContact();
     void chooseInvoiceContact();
     void chooseDeliveryContact();
+    /// "地圖": the web map of the delivery address (`stock_add1`).
+    void showWebMap();
+    /// Opens a web address (the web map); tests replace it.
+    std::function<bool(const QString &url)> openAddress;
     /// "選取" of the carrier: the carrier's fields, only after a choice.
     void chooseCarrier();
     /// The address wizard into `stock_add` or `stock_add1`; nothing
@@ -176,6 +181,14 @@ protected:
     /// The product of a number entered on a line; a read error or a number
     /// of no product is told and gives none.
     std::optional<quelt::ProductRow> readEnteredProduct(const QString &itemNo);
+    /// A "日期" button named `name` that drops the shared calendar beside it;
+    /// the day chosen goes into the header's `field` (its first seven
+    /// characters, the month, when `month`).
+    QPushButton *makeCalendarButton(QWidget *parent, const char *name, const char *field, bool month = false);
+    /// Drops the shared calendar beside `beside` on the date `current`; the
+    /// day chosen ("yyyy/MM/dd") goes to `take`. Without a taker a day goes
+    /// to the document date (a new document's only).
+    void showCalendar(QWidget *beside, const QString &current, std::function<void(const QString &date)> take);
     /// An edit of the header's `field` named `name`, made in `parent`.
     qui::DBEdit *headerEdit(QWidget *parent, const char *field, const char *name);
     /// Text typed on a line: the product number goes to enterProduct(), a
@@ -226,6 +239,7 @@ private:
     QPushButton *m_documentSearchButton = nullptr;
     PartyField *m_partyField = nullptr;
     qui::MonthCalendar *m_calendar = nullptr;
+    std::function<void(const QString &date)> m_calendarTake;
     QComboBox *m_taxKindBox = nullptr;
     qui::DBLookupComboBox *m_currencyBox = nullptr;
     qui::DBLookupComboBox *m_salespersonBox = nullptr;

@@ -154,8 +154,13 @@ void TradeDocumentWindow::removePayment()
 
 void TradeDocumentWindow::showPaymentCalendar()
 {
-    m_calendarTarget = QStringLiteral("dat3");
-    calendar()->showBeside(m_paymentGrid);
+    const QString current = payments().isActive() && !payments().isEmpty()
+                                ? payments().fieldByName(QStringLiteral("acct_date")).asString()
+                                : QString();
+    showCalendar(m_paymentGrid, current, [this](const QString &date) {
+        if (payments().isActive() && !payments().isEmpty() && (payments().isEditing() || payments().edit()))
+            payments().fieldByName(QStringLiteral("acct_date")).setValue(date);
+    });
 }
 
 quelt::WindowRequest TradeDocumentWindow::settlementRequest() const

@@ -162,8 +162,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     auto edit = [this, page](const char *field, const char *name) { return headerEdit(page, field, name); };
     auto label = [page](const char *text) { return new QLabel(QString::fromUtf8(text), page); };
 
-    m_accountMonthButton = toolButton("日期", "accountMonthButton", page);
-    QObject::connect(m_accountMonthButton, &QPushButton::clicked, [this] { showAccountMonthCalendar(); });
+    m_accountMonthButton = makeCalendarButton(page, "accountMonthButton", "stock_acctmon", true);
     grid->addWidget(m_accountMonthButton, row - 1, 2);
 
     grid->addWidget(label("連絡人"), row, 0);
@@ -190,7 +189,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     grid->addWidget(edit("stock_ivno", "invoiceNumberEdit"), row, 1);
     grid->addWidget(label("發票日期"), row, 3);
     grid->addWidget(edit("stock_invdate", "invoiceDateEdit"), row, 4);
-    m_invoiceDateButton = toolButton("日期", "invoiceDateButton", page);
+    m_invoiceDateButton = makeCalendarButton(page, "invoiceDateButton", "stock_invdate");
     grid->addWidget(m_invoiceDateButton, row, 5);
     m_invoiceButton = toolButton("開立發票", "invoiceButton", page);
     m_invoiceButton->setVisible(kind().invoiceButton);
@@ -242,8 +241,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     QObject::connect(m_contactButton, &QPushButton::clicked, [this] { chooseContact(); });
     QObject::connect(m_invoiceTitleButton, &QPushButton::clicked, [this] { chooseInvoiceContact(); });
     QObject::connect(m_deliveryContactButton, &QPushButton::clicked, [this] { chooseDeliveryContact(); });
-    QObject::connect(m_mapButton, &QPushButton::clicked, [this] { openWebMap(); });
-    QObject::connect(m_invoiceDateButton, &QPushButton::clicked, [this] { showInvoiceDateCalendar(); });
+    QObject::connect(m_mapButton, &QPushButton::clicked, [this] { showWebMap(); });
     QObject::connect(m_invoiceButton, &QPushButton::clicked, [this] { issueInvoice(); });
     QObject::connect(m_carrierButton, &QPushButton::clicked, [this] { chooseCarrier(); });
     QObject::connect(m_freightImportButton, &QPushButton::clicked, [this] { importFreightBills(); });
@@ -452,50 +450,6 @@ void TradeDocumentWindow::showTransactions()
 bool TradeDocumentWindow::editHeader()
 {
     return quelt::editor::putInEdit(header());
-}
-
-// A picker left without a choice changes nothing.
-void TradeDocumentWindow::openWebMap()
-{
-    const QString address = header().isActive() && !header().isEmpty()
-                                ? header().fieldByName(QStringLiteral("stock_add1")).asString()
-                                : QString();
-    const QString url = quelt::webMapAddress(quelt::webMapService(), address);
-    if (openAddress)
-        openAddress(url);
-}
-
-void TradeDocumentWindow::showAccountMonthCalendar()
-{
-    m_calendarTarget = QStringLiteral("mon");
-    calendar()->showBeside(m_accountMonthButton);
-}
-
-void TradeDocumentWindow::showInvoiceDateCalendar()
-{
-    m_calendarTarget = QStringLiteral("dat2");
-    calendar()->showBeside(m_invoiceDateButton);
-}
-
-// The one calendar serves the document date, the account month, the
-// invoice date and the payment date.
-void TradeDocumentWindow::calendarChosen(const QString &date)
-{
-    const QString target = m_calendarTarget;
-    m_calendarTarget = QStringLiteral("dat1");
-    if (target == QLatin1String("mon")) {
-        if (editHeader())
-            header().fieldByName(QStringLiteral("stock_acctmon")).setValue(date.left(7));
-    } else if (target == QLatin1String("dat2")) {
-        if (editHeader())
-            header().fieldByName(QStringLiteral("stock_invdate")).setValue(date);
-    } else if (target == QLatin1String("dat3")) {
-        if (payments().isActive() && !payments().isEmpty() && (payments().isEditing() || payments().edit()))
-            payments().fieldByName(QStringLiteral("acct_date")).setValue(date);
-    } else if (mode() == Mode::Add) {
-        typeDate(date);
-    }
-    updateActions();
 }
 
 // ---------------------------------------------------------------- output

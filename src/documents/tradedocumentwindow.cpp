@@ -58,7 +58,6 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
     m_rules = quelt::LineRules::forKind(kind());
     m_priceRule = quelt::PriceRule::forKind(kind());
     m_calsum = quelt::CalsumParams::forKind(kind());
-    openAddress = [](const QString &url) { return qsys::shellOpen(url); };
 }
 
 void TradeDocumentWindow::buildEditor()
@@ -66,7 +65,6 @@ void TradeDocumentWindow::buildEditor()
     buildHeader(headerArea());
     buildPages();
     buildFooter(footerArea());
-    calendar()->onDateChosen = [this](const QDate &, const QString &text) { calendarChosen(text); };
     payments().onNewRecord = [this](qdb::Dataset &ds) { newPaymentDefaults(ds); };
     openLists();
 }

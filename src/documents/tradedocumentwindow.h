@@ -126,11 +126,6 @@ public:
     virtual bool lineGridKey(QKeyEvent *event);
 
     // --- header tools
-    void openWebMap();             // "地圖"
-    void showAccountMonthCalendar();
-    void showInvoiceDateCalendar();
-    /// Opens a web address (the web map); tests replace it.
-    std::function<bool(const QString &url)> openAddress;
 
     // --- output and imports
     void printDocument();          // "列印&單據"
@@ -260,14 +255,12 @@ private:
     void preparePaymentFields();
     void updateToolActions();
     void documentToolsShown();
-    void calendarChosen(const QString &date);
     bool prepareLineInsert();
     void showComponents();
     void lineChanged();
     bool editHeader();
     void handOverDocument();
 
-    QString m_calendarTarget = QStringLiteral("dat1");
     bool m_lineInserted = false;  // a line was added since the document was shown
     bool m_componentsOpen = false;
     bool m_returningToLine = false;

@@ -167,7 +167,7 @@ void OrderWindow::prepareLineEntry()
         qui::DBGrid *dgrid = depositGrid();
         dgrid->setReadOnly(false);
         dgrid->column(columnOf(dgrid, "acct_date")).button = true;
-        dgrid->onEditButtonClick = [this](int) { showCalendar(CalendarTarget::DepositDate); };
+        dgrid->onEditButtonClick = [this](int) { showDepositCalendar(); };
         dgrid->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(dgrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &) {
             removeDeposit();

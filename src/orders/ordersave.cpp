@@ -78,6 +78,14 @@ void OrderWindow::removeDeposit()
     updateActions();
 }
 
+void OrderWindow::showDepositCalendar()
+{
+    const QString current = deposits().isActive() && !deposits().isEmpty()
+                                ? deposits().fieldByName(QStringLiteral("acct_date")).asString()
+                                : QString();
+    showCalendar(m_addDepositButton, current, [this](const QString &date) { writeDepositDate(date); });
+}
+
 void OrderWindow::writeDepositDate(const QString &date)
 {
     if (!deposits().isActive() || deposits().isEmpty())

@@ -60,7 +60,6 @@ void OrderWindow::buildEditor()
     buildPages();
     buildTotals(footerArea());
     buildPrintMenu();
-    calendar()->onDateChosen = [this](const QDate &, const QString &text) { dateChosen(text); };
 
     session().newHeaderDefaults = [this](qdb::Dataset &ds) { currencyDefaults(ds); };
     openLists();
@@ -110,7 +109,7 @@ void OrderWindow::buildHeader(QWidget *area)
     qui::DBEdit *fax = edit("stock_fax", "faxEdit");
     qui::DBEdit *rate = edit("stock_cash1", "rateEdit");
     m_deliveryAddressEdit = edit("stock_add1", "deliveryAddressEdit");
-    m_mapButton = button("地圖", "mapButton", [this] { showMap(); });
+    m_mapButton = button("地圖", "mapButton", [this] { showWebMap(); });
     m_deliveryAddressWizardButton =
         button("...", "deliveryAddressWizardButton", [this] { composeAddress(QStringLiteral("stock_add1")); });
     m_contactAddressEdit = edit("stock_add", "contactAddressEdit");
@@ -123,8 +122,7 @@ void OrderWindow::buildHeader(QWidget *area)
     auto *deliveryDate = new qui::DBMaskEdit(QStringLiteral("!9999/99/00;1;_"), area);
     deliveryDate->setObjectName(QStringLiteral("deliveryDateEdit"));
     deliveryDate->setDataField(&header(), QStringLiteral("stock_date1"));
-    m_deliveryDateButton =
-        button("日期", "deliveryDateButton", [this] { showCalendar(CalendarTarget::DeliveryDate); });
+    m_deliveryDateButton = makeCalendarButton(area, "deliveryDateButton", "stock_date1");
     m_discountEdit = edit("stock_dis", "discountEdit");
 
     // The address fields put the header into editing at a click or a key.
@@ -304,8 +302,7 @@ void OrderWindow::buildPages()
     m_payMethodBox->setObjectName(QStringLiteral("payMethodBox"));
     qui::DBEdit *accountMonth = edit(m_remarksPage, "stock_acctmon", "accountMonthEdit");
     accountMonth->setReadOnly(true);
-    m_accountMonthButton = button(m_remarksPage, "日期", "accountMonthButton",
-                                  [this] { showCalendar(CalendarTarget::AccountMonth); });
+    m_accountMonthButton = makeCalendarButton(m_remarksPage, "accountMonthButton", "stock_acctmon", true);
     int row = 0;
     remarks->addWidget(new QLabel(QStringLiteral("收款方式"), m_remarksPage), row, 0);
     remarks->addWidget(m_payMethodBox, row, 1);
@@ -329,8 +326,7 @@ void OrderWindow::buildPages()
     invoice->addWidget(new QLabel(QStringLiteral("發票抬頭"), m_invoiceFields));
     invoice->addWidget(edit(m_invoiceFields, "stock_title", "invoiceTitleEdit"));
     // The invoice number, date and type are kept but not shown.
-    m_invoiceDateButton = button(m_invoiceFields, "日期", "invoiceDateButton",
-                                 [this] { showCalendar(CalendarTarget::InvoiceDate); });
+    m_invoiceDateButton = makeCalendarButton(m_invoiceFields, "invoiceDateButton", "stock_invdate");
     m_invoiceDateButton->hide();
     remarks->addWidget(m_invoiceFields, row++, 0, 1, 5);
 
@@ -610,66 +606,6 @@ void OrderWindow::carryRemarks(const QString &party)
 void OrderWindow::searchParty()
 {
     partyField()->browse();
-    updateActions();
-}
-
-void OrderWindow::showMap()
-{
-    quelt::sysToolHooks().openDocument(quelt::webMapAddress(quelt::webMapService(), headerText("stock_add1")));
-}
-
-void OrderWindow::showCalendar(CalendarTarget target)
-{
-    m_calendarTarget = target;
-    QPushButton *button = dateButton();
-    QString current = headerText("stock_date");
-    switch (target) {
-    case CalendarTarget::DocumentDate:
-        break;
-    case CalendarTarget::AccountMonth:
-        button = m_accountMonthButton;
-        break;
-    case CalendarTarget::DeliveryDate:
-        button = m_deliveryDateButton;
-        current = headerText("stock_date1");
-        break;
-    case CalendarTarget::InvoiceDate:
-        button = m_invoiceDateButton;
-        current = headerText("stock_invdate");
-        break;
-    case CalendarTarget::DepositDate:
-        button = m_addDepositButton;
-        current = deposits().isActive() && !deposits().isEmpty()
-                      ? deposits().fieldByName(QStringLiteral("acct_date")).asString()
-                      : QString();
-        break;
-    }
-    calendar()->showBeside(button, QDate::fromString(current, QStringLiteral("yyyy/MM/dd")));
-}
-
-void OrderWindow::dateChosen(const QString &text)
-{
-    switch (m_calendarTarget) {
-    case CalendarTarget::DocumentDate:
-        // The button serves new documents only (the session's date rule).
-        typeDate(text);
-        break;
-    case CalendarTarget::AccountMonth:
-        if (putHeaderInEdit())
-            setHeader("stock_acctmon", text.left(7));
-        break;
-    case CalendarTarget::DeliveryDate:
-        if (putHeaderInEdit())
-            setHeader("stock_date1", text);
-        break;
-    case CalendarTarget::InvoiceDate:
-        if (putHeaderInEdit())
-            setHeader("stock_invdate", text);
-        break;
-    case CalendarTarget::DepositDate:
-        writeDepositDate(text);
-        break;
-    }
     updateActions();
 }
 

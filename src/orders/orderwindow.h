@@ -47,8 +47,6 @@ public:
     /// through `DocumentEditorWindow::create<OrderWindow>(owner, formName)`.
     OrderWindow(QWidget *owner, const QString &formName);
 
-    /// What a calendar day is written into.
-    enum class CalendarTarget { DocumentDate, AccountMonth, DeliveryDate, InvoiceDate, DepositDate };
 
     // --- datasets (header and lines are the session's, see the base)
     qdb::Dataset &deposits() { return session().moneyRows(); }
@@ -115,10 +113,8 @@ public:
     // --- header
     /// "瀏覽" of the party: the party search of the kind's party kind.
     void searchParty();
-    /// "地圖": the web map of the delivery address.
-    void showMap();
-    /// A date button: the calendar for its target.
-    void showCalendar(CalendarTarget target);
+    /// The deposit grid's date button: the calendar for the deposit's date.
+    void showDepositCalendar();
 
     // --- lines (orderlines.cpp)
     /// "選擇產品": the product browser, one new line per product chosen.
@@ -220,7 +216,6 @@ private:
     bool fillFromParty(const QString &code);
     void carryRemarks(const QString &party);
     /// The party's contact of `mode` into the header.
-    void dateChosen(const QString &text);
     void openPrintDialog(const QString &formName);
     // Document tools (ordertools.cpp).
     void buildUndeliveredPage();
@@ -229,7 +224,6 @@ private:
 
     QString m_customerLevel;
     float m_rememberedRate = 1;
-    CalendarTarget m_calendarTarget = CalendarTarget::DocumentDate;
     quelt::PriceRule m_priceRule;
     QString m_askColourSize;          // "N": lines copied, no colour and size choice
     bool m_lineWalk = false;          // the window walks the lines itself

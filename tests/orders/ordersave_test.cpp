@@ -124,7 +124,7 @@ TEST_P(OrderSaveTest, ADepositsDateComesFromTheCalendarAndAZeroRowGoesWhenPosted
 {
     auto w = newDocument(QStringLiteral("訂購"), QStringLiteral("C001"));
     addDeposit(*w, QStringLiteral("300"));
-    w->showCalendar(Editor::CalendarTarget::DepositDate);
+    w->showDepositCalendar();
     w->calendar()->choose(QDate(2024, 5, 20));
     EXPECT_EQ(w->deposits().fieldByName("acct_date").asString(), QStringLiteral("2024/05/20"));
     EXPECT_DOUBLE_EQ(w->deposits().fieldByName("acct_tover1").asFloat(), 300);
