@@ -1,6 +1,7 @@
 #include "documents/documenteditorwindow.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMetaObject>
 
@@ -356,6 +357,25 @@ std::optional<quelt::ProductRow> DocumentEditorWindow::readEnteredProduct(const 
         return std::nullopt;
     }
     return found->row;
+}
+
+quelt::PriceProposal DocumentEditorWindow::proposeLinePrice(const quelt::ProductRow &product,
+                                                           const quelt::PriceRule &rule, const QString &level)
+{
+    const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
+    const std::optional<quelt::HistoryPrice> history =
+        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product.item_no);
+    return quelt::proposePrice(product, history, rule, m_session.rate(), party, level, main_price_fmt);
+}
+
+qui::DBEdit *DocumentEditorWindow::addHeaderField(QGridLayout *grid, int row, int column, const QString &caption,
+                                                  const char *field, const char *name)
+{
+    QWidget *parent = grid->parentWidget();
+    grid->addWidget(new QLabel(caption, parent), row, column);
+    qui::DBEdit *edit = headerEdit(parent, field, name);
+    grid->addWidget(edit, row, column + 1);
+    return edit;
 }
 
 std::optional<double> DocumentEditorWindow::takeTypedRate(const QString &text)

@@ -38,6 +38,7 @@ class DateField;
 class StripedGrid;
 class PartyField;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -211,6 +212,14 @@ protected:
     /// allowance through both rates, width, length, quantity, colour and
     /// size, citing it as its source. False when the product is refused.
     bool enterSourceLine(const SourceLine &source, const SourceEntry &entry);
+    /// The price a new line of `product` is proposed at by `rule`: the
+    /// party's history of this kind first, at the document's rate.
+    quelt::PriceProposal proposeLinePrice(const quelt::ProductRow &product, const quelt::PriceRule &rule,
+                                          const QString &level);
+    /// A caption in `grid` at (`row`, `column`) and beside it an edit of the
+    /// header's `field` named `name`.
+    qui::DBEdit *addHeaderField(QGridLayout *grid, int row, int column, const QString &caption, const char *field,
+                                const char *name);
     /// A typed currency rate; a refused one is told and gives none.
     static std::optional<double> takeTypedRate(const QString &text);
     /// The session's open failed with an error: tell it.

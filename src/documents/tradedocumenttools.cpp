@@ -198,13 +198,8 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
 
     m_receiverGroup = new QGroupBox(QStringLiteral("收件人資料"), page);
     auto *receiver = new QGridLayout(m_receiverGroup);
-    auto groupEdit = [this](QWidget *parent, const char *field, const char *name) {
-        return headerEdit(parent, field, name);
-    };
-    receiver->addWidget(new QLabel(QStringLiteral("收件人"), m_receiverGroup), 0, 0);
-    receiver->addWidget(groupEdit(m_receiverGroup, "stock_reatt", "receiverEdit"), 0, 1);
-    receiver->addWidget(new QLabel(QStringLiteral("電話"), m_receiverGroup), 0, 2);
-    receiver->addWidget(groupEdit(m_receiverGroup, "stock_retel", "receiverPhoneEdit"), 0, 3);
+    addHeaderField(receiver, 0, 0, QStringLiteral("收件人"), "stock_reatt", "receiverEdit");
+    addHeaderField(receiver, 0, 2, QStringLiteral("電話"), "stock_retel", "receiverPhoneEdit");
     m_deliveryContactButton = toolButton("選取", "deliveryContactButton", m_receiverGroup);
     receiver->addWidget(m_deliveryContactButton, 0, 4);
     m_mapButton = toolButton("地圖", "mapButton", m_receiverGroup);
@@ -214,12 +209,9 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
 
     auto *carrierGroup = new QGroupBox(QStringLiteral("貨運資料"), page);
     auto *carrier = new QGridLayout(carrierGroup);
-    carrier->addWidget(new QLabel(QStringLiteral("貨運行"), carrierGroup), 0, 0);
-    carrier->addWidget(groupEdit(carrierGroup, "stock_express", "carrierEdit"), 0, 1);
-    carrier->addWidget(new QLabel(QStringLiteral("電話"), carrierGroup), 0, 2);
-    carrier->addWidget(groupEdit(carrierGroup, "stock_extel", "carrierPhoneEdit"), 0, 3);
-    carrier->addWidget(new QLabel(QStringLiteral("聯絡人"), carrierGroup), 0, 4);
-    carrier->addWidget(groupEdit(carrierGroup, "stock_exatt", "carrierContactEdit"), 0, 5);
+    addHeaderField(carrier, 0, 0, QStringLiteral("貨運行"), "stock_express", "carrierEdit");
+    addHeaderField(carrier, 0, 2, QStringLiteral("電話"), "stock_extel", "carrierPhoneEdit");
+    addHeaderField(carrier, 0, 4, QStringLiteral("聯絡人"), "stock_exatt", "carrierContactEdit");
     m_carrierButton = toolButton("選取", "carrierButton", carrierGroup);
     carrier->addWidget(m_carrierButton, 0, 6);
     m_freightImportButton = toolButton("匯入貨運單", "freightImportButton", carrierGroup);

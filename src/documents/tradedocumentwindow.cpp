@@ -376,11 +376,7 @@ bool TradeDocumentWindow::enterProduct(const QString &typed)
     if (!found)
         return false;
     const quelt::ProductRow &product = *found;
-    const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
-    const std::optional<quelt::HistoryPrice> history =
-        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product.item_no);
-    const quelt::PriceProposal proposal = quelt::proposePrice(product, history, m_priceRule, session().rate(), party,
-                                                              m_customerLevel, main_price_fmt);
+    const quelt::PriceProposal proposal = proposeLinePrice(product, m_priceRule, m_customerLevel);
     quelt::LineValues line = quelt::readLine(lines());
     line.item_no = product.item_no;
     quelt::applyProduct(line, m_rules, m_priceRule, product, proposal);

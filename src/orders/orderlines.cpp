@@ -249,11 +249,7 @@ bool OrderWindow::enterProduct(const QString &typed)
     const quelt::ProductRow &product = *found;
     // The party as typed, every party alike; the document's own saved line
     // counts as history too.
-    const QString party = headerText("stock_ip");
-    const std::optional<quelt::HistoryPrice> history =
-        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product.item_no);
-    const quelt::PriceProposal proposal = quelt::proposePrice(product, history, m_priceRule, session().rate(), party,
-                                                              m_customerLevel, main_price_fmt);
+    const quelt::PriceProposal proposal = proposeLinePrice(product, m_priceRule, m_customerLevel);
     quelt::LineValues line = quelt::readLine(lines());
     line.item_no = product.item_no;
     quelt::applyProduct(line, session().lineRules(), m_priceRule, product, proposal);

@@ -333,18 +333,13 @@ void OrderWindow::buildPages()
     m_carrierGroup = new QGroupBox(QStringLiteral("貨運資料"), m_remarksPage);
     m_carrierGroup->setObjectName(QStringLiteral("carrierGroup"));
     auto *carrier = new QGridLayout(m_carrierGroup);
-    carrier->addWidget(new QLabel(QStringLiteral("貨運行"), m_carrierGroup), 0, 0);
-    carrier->addWidget(edit(m_carrierGroup, "stock_express", "carrierEdit"), 0, 1);
+    addHeaderField(carrier, 0, 0, QStringLiteral("貨運行"), "stock_express", "carrierEdit");
     m_carrierButton = button(m_carrierGroup, "選取", "carrierButton", [this] { chooseCarrier(); });
     carrier->addWidget(m_carrierButton, 0, 2);
-    carrier->addWidget(new QLabel(QStringLiteral("件數"), m_carrierGroup), 1, 0);
-    carrier->addWidget(edit(m_carrierGroup, "stock_exps", "parcelsEdit"), 1, 1);
-    carrier->addWidget(new QLabel(QStringLiteral("聯絡人"), m_carrierGroup), 2, 0);
-    carrier->addWidget(edit(m_carrierGroup, "stock_exatt", "carrierContactEdit"), 2, 1);
-    carrier->addWidget(new QLabel(QStringLiteral("電話"), m_carrierGroup), 3, 0);
-    carrier->addWidget(edit(m_carrierGroup, "stock_extel", "carrierPhoneEdit"), 3, 1);
-    carrier->addWidget(new QLabel(QStringLiteral("貨運單號"), m_carrierGroup), 4, 0);
-    carrier->addWidget(edit(m_carrierGroup, "stock_expno", "shippingNumberEdit"), 4, 1);
+    addHeaderField(carrier, 1, 0, QStringLiteral("件數"), "stock_exps", "parcelsEdit");
+    addHeaderField(carrier, 2, 0, QStringLiteral("聯絡人"), "stock_exatt", "carrierContactEdit");
+    addHeaderField(carrier, 3, 0, QStringLiteral("電話"), "stock_extel", "carrierPhoneEdit");
+    addHeaderField(carrier, 4, 0, QStringLiteral("貨運單號"), "stock_expno", "shippingNumberEdit");
 
     m_recipientGroup = new QGroupBox(QStringLiteral("收件人資料"), m_remarksPage);
     m_recipientGroup->setObjectName(QStringLiteral("recipientGroup"));
