@@ -344,7 +344,11 @@ void DocumentEditorWindow::searchDocuments()
 
 // ---------------------------------------------------------------- lines
 
-std::optional<quelt::ProductRow> DocumentEditorWindow::readEnteredProduct(const QString &itemNo)
+std::optional<quelt::LineValues> DocumentEditorWindow::enterProductOnLine(const QString &itemNo,
+                                                                        const quelt::LineRules &rules,
+                                                                        const quelt::PriceRule &rule,
+                                                                        const QString &level,
+                                                                        quelt::ProductRow *product)
 {
     QString error;
     const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, itemNo, &error);
@@ -356,16 +360,16 @@ std::optional<quelt::ProductRow> DocumentEditorWindow::readEnteredProduct(const 
         quelt::editor::showNotice(quelt::unknownProductNotice());
         return std::nullopt;
     }
-    return found->row;
-}
-
-quelt::PriceProposal DocumentEditorWindow::proposeLinePrice(const quelt::ProductRow &product,
-                                                           const quelt::PriceRule &rule, const QString &level)
-{
+    *product = found->row;
     const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
     const std::optional<quelt::HistoryPrice> history =
-        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product.item_no);
-    return quelt::proposePrice(product, history, rule, m_session.rate(), party, level, main_price_fmt);
+        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product->item_no);
+    const quelt::PriceProposal proposal =
+        quelt::proposePrice(*product, history, rule, m_session.rate(), party, level, main_price_fmt);
+    quelt::LineValues line = quelt::readLine(lines());
+    line.item_no = product->item_no;
+    quelt::applyProduct(line, rules, rule, *product, proposal);
+    return line;
 }
 
 qui::DBEdit *DocumentEditorWindow::addHeaderField(QGridLayout *grid, int row, int column, const QString &caption,

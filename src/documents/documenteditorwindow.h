@@ -22,6 +22,7 @@
 //   auto *w = DocumentEditorWindow::create<SaleWindow>(owner, QStringLiteral("stock"));
 
 #include "common/dockind.h"
+#include "common/linerules.h"
 #include "common/pricing.h"
 #include "common/documentfilter.h"
 #include "documents/documentsession.h"
@@ -179,9 +180,6 @@ protected:
     /// refusal is told.
     bool typeNumber(const QString &text);
     bool typeDate(const QString &text);
-    /// The product of a number entered on a line; a read error or a number
-    /// of no product is told and gives none.
-    std::optional<quelt::ProductRow> readEnteredProduct(const QString &itemNo);
     /// A "日期" button named `name` that drops the shared calendar beside it;
     /// the day chosen goes into the header's `field` (its first seven
     /// characters, the month, when `month`).
@@ -212,10 +210,13 @@ protected:
     /// allowance through both rates, width, length, quantity, colour and
     /// size, citing it as its source. False when the product is refused.
     bool enterSourceLine(const SourceLine &source, const SourceEntry &entry);
-    /// The price a new line of `product` is proposed at by `rule`: the
-    /// party's history of this kind first, at the document's rate.
-    quelt::PriceProposal proposeLinePrice(const quelt::ProductRow &product, const quelt::PriceRule &rule,
-                                          const QString &level);
+    /// The current line with the product of `itemNo` entered: priced by
+    /// `rule` (the party's history of this kind first, at the document's
+    /// rate, `level` the party's price level) through the line `rules`.
+    /// None, told, for a number of no product; `product` receives its row.
+    std::optional<quelt::LineValues> enterProductOnLine(const QString &itemNo, const quelt::LineRules &rules,
+                                                        const quelt::PriceRule &rule, const QString &level,
+                                                        quelt::ProductRow *product);
     /// A caption in `grid` at (`row`, `column`) and beside it an edit of the
     /// header's `field` named `name`.
     qui::DBEdit *addHeaderField(QGridLayout *grid, int row, int column, const QString &caption, const char *field,

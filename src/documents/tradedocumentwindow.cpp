@@ -372,14 +372,12 @@ void TradeDocumentWindow::showNotice(const quelt::Notice &notice)
 bool TradeDocumentWindow::enterProduct(const QString &typed)
 {
     const quelt::BarcodeParts parts = quelt::splitBarcode(typed, main_item_barcode, main_spec_barcode);
-    const std::optional<quelt::ProductRow> found = readEnteredProduct(parts.item_no);
-    if (!found)
+    quelt::ProductRow product;
+    std::optional<quelt::LineValues> entered =
+        enterProductOnLine(parts.item_no, m_rules, m_priceRule, m_customerLevel, &product);
+    if (!entered)
         return false;
-    const quelt::ProductRow &product = *found;
-    const quelt::PriceProposal proposal = proposeLinePrice(product, m_priceRule, m_customerLevel);
-    quelt::LineValues line = quelt::readLine(lines());
-    line.item_no = product.item_no;
-    quelt::applyProduct(line, m_rules, m_priceRule, product, proposal);
+    quelt::LineValues &line = *entered;
     const quelt::BinInfo bin = quelt::readBin(mainDb(), main_comp, product.item_no,
                                               header().fieldByName(QStringLiteral("stock_store")).asString());
     line.stock_area = bin.area;

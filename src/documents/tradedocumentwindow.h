@@ -1,21 +1,14 @@
 #pragma once
 
-// The sale and purchase editor: one window class for the four trade kinds
-// ("銷貨", "銷貨退回", "進貨", "進貨退回"), registered under the Names
-// "stock", "stock_2", "stock_3" and "stock_4" so that the four can be open
-// side by side. The kind comes from `main_stock_type` when the window is
-// made (the Name's own kind when that holds no trade kind); a number in
-// `main_stock_no` is shown and emptied.
-//
-// The header (`stock_m`), its lines (`stock_item`, only quantities above 0
-// shown) and the payments taken on it (`acct_stock`) are edited in memory.
-// "存檔" writes payments, lines, header, the product cost of purchase kinds
-// and the upkeep of the lines the document cites in one transaction; a
-// new document whose number another client took meanwhile is renumbered.
-// "刪除" saves the document with every quantity 0 (so cost and cited lines
-// are recomputed without it) and removes its rows, in one transaction.
+// The sale and purchase editor: the editor of the trade rows of the kind
+// table ("銷貨", "銷貨退回", "進貨", "進貨退回" under "stock" .. "stock_4"),
+// so that the kinds can be open side by side. A Name opened with another
+// trade kind in `main_stock_type` shows that kind. Its document - header,
+// lines (only quantities above 0 shown), payments and settlement rows - is
+// the session's (documentsession.h), which saves and deletes it with its
+// stock and cost effects; this window adds line entry, pricing and the
+// tools of the kind.
 
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,26 +16,13 @@
 #include <QMenu>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QToolButton>
 
-#include "common/docdataset.h"
-#include "common/dockind.h"
-#include "common/linerules.h"
-#include "common/pricing.h"
-#include "output/documentsearchdialog.h"
+#include "common/calsum.h"
 #include "documents/documenteditorwindow.h"
 #include "documents/settlementplaceholder.h"
-#include "documents/sourcelinepicker.h"
-#include "master/contactpicker.h"
-#include "platform/db/dataset.h"
-#include "platform/ui/calendar.h"
 #include "platform/ui/dbcontrols.h"
 #include "shell/mainwindow.h"
 #include "shell/stripedgrid.h"
-
-#include <functional>
-#include <optional>
 
 struct PickedParty;
 

@@ -243,16 +243,14 @@ void OrderWindow::setColourSizeChoice(bool ask)
 
 bool OrderWindow::enterProduct(const QString &typed)
 {
-    const std::optional<quelt::ProductRow> found = readEnteredProduct(typed);
-    if (!found)
-        return false;
-    const quelt::ProductRow &product = *found;
     // The party as typed, every party alike; the document's own saved line
     // counts as history too.
-    const quelt::PriceProposal proposal = proposeLinePrice(product, m_priceRule, m_customerLevel);
-    quelt::LineValues line = quelt::readLine(lines());
-    line.item_no = product.item_no;
-    quelt::applyProduct(line, session().lineRules(), m_priceRule, product, proposal);
+    quelt::ProductRow product;
+    std::optional<quelt::LineValues> entered =
+        enterProductOnLine(typed, session().lineRules(), m_priceRule, m_customerLevel, &product);
+    if (!entered)
+        return false;
+    quelt::LineValues &line = *entered;
     line.stock_num = 0;
     line.stock_acct = 0;
     if (!quelt::writeLine(lines(), line))

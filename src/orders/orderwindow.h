@@ -21,25 +21,12 @@
 // (ordertools.cpp).
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include <QTabWidget>
 
-#include "common/dockind.h"
-#include "common/pricing.h"
 #include "documents/documenteditorwindow.h"
-#include "master/contactpicker.h"
-#include "platform/db/dataset.h"
-#include "platform/ui/calendar.h"
 #include "platform/ui/dbcontrols.h"
 #include "shell/stripedgrid.h"
-
-#include <functional>
-
-struct SourceLine;
 
 class OrderWindow : public DocumentEditorWindow {
 public:
