@@ -27,7 +27,7 @@ namespace {
 
 // One class, four Names: the opening protocol finds each kind's window by
 // its own Name, so the four kinds can be open side by side.
-const bool registered = [] {
+const bool registeredTradeKinds = [] {
     for (const quelt::DocKind *kind : quelt::editorKinds(quelt::EditorFamily::Trade)) {
         if (kind->newProducts)
             continue;   // the new-goods receipt registers its own class
@@ -51,7 +51,7 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
     : DocumentEditorWindow(owner, formName, row),
       m_warehouses(&mainDb()), m_paymentMethods(&mainDb())
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredTradeKinds);
     // The Name's caption, also when another kind of the family was handed over.
     const quelt::DocKind *own = quelt::findDocKindByName(formName);
     setWindowTitle(own ? own->caption : row.caption);

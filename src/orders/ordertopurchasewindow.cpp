@@ -11,16 +11,12 @@
 
 QUELT_REGISTER_WINDOW(OrderToPurchaseWindow, "order_po");
 
-namespace {
-const QString kDateMask = QStringLiteral("!9999/99/00;1;_");
-}
-
 OrderToPurchaseWindow::OrderToPurchaseWindow(QWidget *owner)
     : PurchaseListWindow(owner, QStringLiteral("order_po"), QStringLiteral("訂單轉採購"), true)
 {
-    m_fromDateEdit = new qui::MaskEdit(kDateMask, client());
+    m_fromDateEdit = new qui::MaskEdit(dateMask(), client());
     m_fromDateEdit->setObjectName(QStringLiteral("fromDateEdit"));
-    m_toDateEdit = new qui::MaskEdit(kDateMask, client());
+    m_toDateEdit = new qui::MaskEdit(dateMask(), client());
     m_toDateEdit->setObjectName(QStringLiteral("toDateEdit"));
     m_fromCalendarButton = new QPushButton(QStringLiteral("日曆"), client());
     m_toCalendarButton = new QPushButton(QStringLiteral("日曆"), client());

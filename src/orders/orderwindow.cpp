@@ -26,7 +26,7 @@ namespace {
 
 // One class, a Name per kind of the kind table: the opening protocol finds
 // each kind's window by its own Name.
-const bool registered = [] {
+const bool registeredOrderKinds = [] {
     for (const quelt::DocKind *kind : quelt::editorKinds(quelt::EditorFamily::Order)) {
         const QString name = kind->formName;
         quelt::WindowRegistry::instance().add(name, [name](QWidget *owner) -> QWidget * {
@@ -50,7 +50,7 @@ OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
     : DocumentEditorWindow(owner, formName, kindFor(formName)),
       m_payMethods(&mainDb())
 {
-    Q_UNUSED(registered);
+    Q_UNUSED(registeredOrderKinds);
     setWindowTitle(kind().caption);
 }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kDateMask = QStringLiteral("!9999/99/00;1;_");
-
 void dataErrorBox(const QString &text)
 {
     qui::messageBox(text, QStringLiteral("資料錯誤"), QMessageBox::Critical);
@@ -43,7 +41,7 @@ PurchaseListWindow::PurchaseListWindow(QWidget *owner, const QString &name, cons
 
     m_filterRow = new QHBoxLayout;
     auto *actions = new QHBoxLayout;
-    m_purchaseDateEdit = new qui::MaskEdit(kDateMask, client());
+    m_purchaseDateEdit = new qui::MaskEdit(dateMask(), client());
     m_purchaseDateEdit->setObjectName(QStringLiteral("purchaseDateEdit"));
     m_purchaseDateEdit->setMaskedText(qsys::now().date().toString(QStringLiteral("yyyy/MM/dd")));
     m_queryButton = new QPushButton(QStringLiteral("查詢"), client());

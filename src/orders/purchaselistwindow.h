@@ -45,6 +45,8 @@ public:
     void updateActions() override;
 
 protected:
+    /// The mask of the lists' date boxes.
+    static QString dateMask() { return QStringLiteral("!9999/99/00;1;_"); }
     PurchaseListWindow(QWidget *owner, const QString &name, const QString &caption, bool stampOrders);
 
     /// The row of filters above the purchase date.
