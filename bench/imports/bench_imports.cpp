@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "../support/benchdatabase.h"
+#include "common/globals.h"
 #include "output/sheetimport.h"
 #include "platform/db/connection.h"
 #include "platform/office/sheetreader.h"
@@ -66,6 +67,20 @@ bool seed(qdb::Connection &conn)
 
 const quelt::ScratchOwner kOwner{kComp, QStringLiteral("bench"), QStringLiteral("PC")};
 
+// The login the documents are written for.
+void login()
+{
+    main_comp = kComp;
+    main_user_no = kOwner.user;
+    main_user_computer = kOwner.host;
+    main_user_name = QStringLiteral("測");
+    main_user_store = QStringLiteral("總倉");
+    main_no_prefix = QStringLiteral("R");
+    main_qty_fmt = main_amt_fmt = QStringLiteral("%.0f");
+    main_price_fmt = QStringLiteral("%.2f");
+    main_tax_rate = QStringLiteral("0.05");
+}
+
 // The run's database, opened on `conn`; false (the benchmark skipped) when
 // the sheet or the database is missing.
 bool open(benchmark::State &state, bool pg, qdb::Connection &conn)
@@ -111,6 +126,7 @@ void transfer(benchmark::State &state, bool pg)
         state.SkipWithError("load failed");
         return;
     }
+    login();
     const quelt::OrderTransfer request{QStringLiteral("銷貨"), QStringLiteral("C001"), QStringLiteral("NT$"),
                                        QStringLiteral("總倉"), QStringLiteral("測"), QStringLiteral("%.0f"),
                                        QDate(2024, 5, 17)};

@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "../support/benchdatabase.h"
+#include "common/globals.h"
 #include "output/webshopimport.h"
 #include "platform/db/connection.h"
 #include "platform/office/textcodec.h"
@@ -91,6 +92,13 @@ void import(benchmark::State &state, bool pg)
     qdb::Connection conn;
     conn.open(t->connectionString);
     const QByteArray bytes = exportFile();
+    // The login the orders are written for.
+    main_comp = kComp;
+    main_user_name = QStringLiteral("測");
+    main_no_prefix = QStringLiteral("R");
+    main_qty_fmt = main_amt_fmt = QStringLiteral("%.0f");
+    main_price_fmt = QStringLiteral("%.2f");
+    main_tax_rate = QStringLiteral("0.05");
     quelt::WebShopImportRequest request;
     request.comp = kComp;
     request.kind = QStringLiteral("訂購");

@@ -78,8 +78,11 @@ DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
         setField(ds, "acct_style", m_kind->acctStyle());
         if (m_kind->movesStock())
             setField(ds, "stock_store", main_user_store);
-        const std::vector<QVariantList> currency =
-            m_db->rows(QStringLiteral("select top 1 cuery_no, cuery_num from cuery where comp = ?"), {main_comp});
+        // A writer of many documents reads the first currency once.
+        if (writerOptions.readBack || !m_firstCurrency)
+            m_firstCurrency =
+                m_db->rows(QStringLiteral("select top 1 cuery_no, cuery_num from cuery where comp = ?"), {main_comp});
+        const std::vector<QVariantList> &currency = *m_firstCurrency;
         if (!currency.empty()) {
             setField(ds, "stock_cash", currency.front().value(0));
             setField(ds, "stock_cash1", currency.front().value(1));
@@ -273,7 +276,7 @@ bool DocumentSession::openRows()
 
 // ---------------------------------------------------------------- a new document
 
-Result DocumentSession::addNew()
+Result DocumentSession::addNew(const QString &number)
 {
     if (!m_header.isActive()) {
         // No statement ran yet: an empty selection to append to.
@@ -282,14 +285,43 @@ Result DocumentSession::addNew()
             return Result::refused(m_lastError);
     }
     m_busy = true;
+    const bool inMemory = !writerOptions.readBack && m_lines.isActive();
+    if (inMemory)
+        forgetRows();
     if (!m_header.append()) {
         m_busy = false;
         return Result::refused(m_header.lastError());
     }
     m_mode = Mode::Add;
-    openRows();   // the lists of the new number: none
+    if (inMemory)
+        m_busy = false;
+    else
+        openRows();   // the lists of the new number: none
     m_mode = Mode::Add;
-    return assignNumber();
+    m_givenNumber = !number.isEmpty();
+    if (!m_givenNumber)
+        return assignNumber();
+    setField(m_header, "stock_no", number);
+    return {};
+}
+
+// A writer's next document without a read: the header and lists it holds
+// were written (or are dropped) and go from memory only.
+void DocumentSession::forgetRows()
+{
+    for (qdb::Dataset *ds : {&m_header, &m_lines, &m_money}) {
+        if (!ds->isActive())
+            continue;
+        const bool filtered = ds->filtered();
+        ds->setFiltered(false);
+        ds->cancel();
+        ds->acceptBatch();
+        for (ds->last(); !ds->isEmpty(); ds->last())
+            ds->remove();
+        ds->acceptBatch();
+        ds->setFiltered(filtered);
+    }
+    m_lineCounter = 0;
 }
 
 Result DocumentSession::assignNumber()
@@ -520,7 +552,7 @@ bool DocumentSession::prepareOrderMoney()
 // amounts, who saved.
 bool DocumentSession::prepareSave()
 {
-    if (!recomputeTotals())
+    if (!writerOptions.totalsAsGiven && !recomputeTotals())
         return false;
     if (!m_header.isEditing() && !m_header.edit())
         return false;
@@ -598,7 +630,8 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
     if (!qdb::updateBatches(*m_db, datasets, error))
         return false;
     if (m_kind->movesStock()
-        && (!posting::keepCitedLines(doc, posted, error) || !posting::removeZeroLines(doc, error)))
+        && (!posting::keepCitedLines(doc, posted, error)
+            || (!writerOptions.keepZeroLines && !posting::removeZeroLines(doc, error))))
         return false;
     if (deleting && !posting::removeDocumentRows(doc, error))
         return false;
@@ -620,7 +653,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     NumberedSave saved;
     if (ok) {
         auto write = [this, deleting](const QString &n, QString *e) { return writeDocument(n, deleting, e); };
-        if (isNew()) {
+        if (isNew() && !m_givenNumber) {
             saved = saveNumbered(*m_db, NumberSource::document(m_kind->word, main_comp), number,
                                  numberStem(main_no_prefix, text(m_header, "stock_date")), write);
         } else {
@@ -644,8 +677,14 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     out.number = number;
     m_currentNumber = number;
     m_mode = Mode::Save;
-    if (!deleting)
+    if (!deleting && writerOptions.readBack) {
         openNumber(number);
+    } else if (!deleting) {
+        // Written, also when a caller's transaction has yet to commit.
+        for (qdb::Dataset *ds : {&m_header, &m_lines, &m_money})
+            if (ds->isActive())
+                ds->acceptBatch();
+    }
     return out;
 }
 

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quelt {
 
@@ -103,8 +104,11 @@ public:
 
     /// Appends a header with the kind's defaults (today, the login's
     /// warehouse, the tax kind "免稅", the default tax rate, the first
-    /// currency) and its number by date; the lists are emptied.
-    Result addNew();
+    /// currency) and its number by date; the lists are emptied. A `number`
+    /// of the writer's (an imported order's own) is taken as it is: none is
+    /// drawn, and the save writes it unchanged, so a number stored meanwhile
+    /// fails the save instead of being renumbered.
+    Result addNew(const QString &number = QString());
     /// A new document's number by the header's date.
     Result assignNumber();
     /// A date typed for the document: on a new document a valid date is
@@ -152,6 +156,24 @@ public:
     /// empty (`hasDocument()` false).
     Result remove();
 
+    // ------------------------------------------------------------ writers of many documents
+
+    /// How an import or a conversion saves; editors keep the defaults.
+    struct WriterOptions {
+        /// The header's totals (sum, tax, additions, total, signed amount)
+        /// are the writer's: the save computes none.
+        bool totalsAsGiven = false;
+        /// Lines of quantity 0 are written and kept (stock kinds drop them).
+        bool keepZeroLines = false;
+        /// False: the saved document is not read back. The datasets keep the
+        /// rows written and the next addNew() empties them in memory (the
+        /// first currency of the defaults read once), so a thousand documents
+        /// cost no reads. Inside a caller's transaction the rows count as
+        /// written at once: should it roll back, drop the session with it.
+        bool readBack = true;
+    };
+    WriterOptions writerOptions;
+
     // ------------------------------------------------------------ hooks
 
     /// After the kind's defaults of a new header (an editor's currency list).
@@ -167,6 +189,7 @@ public:
 
 private:
     bool openRows();
+    void forgetRows();
     Result checkHeader() const;
     bool prepareSave();
     bool prepareLines();
@@ -187,6 +210,8 @@ private:
     qdb::Dataset m_settlements;
     Mode m_mode = Mode::Save;
     bool m_busy = false;
+    bool m_givenNumber = false;   ///< the new document's number is the writer's
+    std::optional<std::vector<QVariantList>> m_firstCurrency;   ///< the company's first currency as read last
     int m_lineCounter = 0;
     QString m_currentNumber;
     QString m_lastError;

@@ -1,8 +1,11 @@
 #include "orders/purchaseconversion.h"
 
+#include "common/dockind.h"
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "common/numfmt.h"
+#include "documents/documentsession.h"
+#include "output/importrules.h"
 
 namespace quelt {
 
@@ -21,14 +24,14 @@ double amount(double value)
     return roundFmt(main_amt_fmt, value);
 }
 
-struct Totals {
+struct ListTotals {
     QVariant sum, tax, total;
 };
 
 /// The fixed 5 % of the supplier's tax kind, whatever the company's rate.
-Totals purchaseTotals(double lines, const QString &taxKind)
+ListTotals purchaseTotals(double lines, const QString &taxKind)
 {
-    Totals t;
+    ListTotals t;
     double sum = amount(lines);
     QVariant tax;
     if (taxKind == QStringLiteral("外加")) {
@@ -93,6 +96,8 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
         out.error = error;
         return out;
     };
+    if (QString error; !writesForLogin(owner.comp, &error))
+        return fail(error);
     if (!connection.exec(ownerSql(QStringLiteral("delete from trantmp where %1 and item_q2 = 0")), owner.values()))
         return fail(connection.lastError());
     if (!isDocDate(purchaseDate))
@@ -106,8 +111,14 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
     if (!ok)
         return fail(connection.lastError());
 
-    const QString stem = numberStem(main_no_prefix, purchaseDate);
-    const NumberSource source = NumberSource::document(kPurchase, owner.comp);
+    // Purchase orders as typed ones, numbered by the purchase date, with the
+    // list's own totals (tax at the fixed 5 %).
+    DocumentSession session(connection, *findDocKind(kPurchase));
+    session.writerOptions.totalsAsGiven = true;
+    session.writerOptions.readBack = false;
+    session.newHeaderDefaults = [&purchaseDate](qdb::Dataset &header) {
+        setFields(header, {{"stock_date", purchaseDate}, {"stock_acctmon", purchaseDate.left(7)}});
+    };
     for (const QVariantList &group : groups) {
         const QString supplier = group.at(0).toString();
         const QString currency = group.at(1).toString();
@@ -141,70 +152,60 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
         QVariantList party = parties.empty() ? QVariantList(13) : parties.front();
         const QString taxKind = party.at(12).toString();
 
-        const NumberResult proposed = calnonum(connection, kPurchase, purchaseDate, main_no_prefix, owner.comp);
-        if (!proposed.ok())
-            return fail(proposed.error);
-        QString number = proposed.number;
-        const NumberedSave saved = saveNumbered(
-            connection, source, number, stem, [&](const QString &no, QString *error) {
-                auto failed = [&]() {
+        if (const Result added = session.addNew(); !added)
+            return fail(added.message());
+        qdb::Dataset &header = session.header();
+        setFields(header, {{"stock_save", main_user_name}, {"stock_savetime", purchaseDate}, {"stock_cash", currency},
+                           {"stock_cash1", rate}, {"stock_ip", supplier}, {"stock_name", party.at(0)},
+                           {"stock_tel1", party.at(1)}, {"stock_tel2", party.at(2)}, {"stock_fax", party.at(3)},
+                           {"stock_mobile", party.at(4)}, {"stock_sale", party.at(5)}, {"stock_add", party.at(6)},
+                           {"stock_att", party.at(7)}, {"stock_sname", party.at(8)}, {"stock_invname", party.at(9)},
+                           {"stock_title", party.at(10)}, {"stock_rate", party.at(11)}, {"stock_invtype", taxKind}});
+        double total = 0;   // in double precision: a 32-bit sum loses cents on large orders
+        qdb::Dataset &lines = session.lines();
+        for (const QVariantList &r : rows) {
+            const double price = r.at(9).toDouble();
+            const double quantity = r.at(10).toDouble();
+            const double listPrice = roundFmt(main_price_fmt, r.at(11).toDouble() / rate);
+            const double lineAmount = amount(price * quantity);
+            const QVariant discount = listPrice != 0 ? QVariant(qint64(roundHalfEven(price / listPrice * 100)))
+                                                     : QVariant();
+            total += lineAmount;
+            if (!lines.append())
+                return fail(lines.lastError());
+            setFields(lines, {{"item_no", r.at(4)}, {"item_name", r.at(5)}, {"item_ps", r.at(6)}, {"item_sp", r.at(7)},
+                              {"item_sp1", r.at(8)}, {"item_p", price}, {"item_q", quantity}, {"item_p0", listPrice},
+                              {"item_s", lineAmount}, {"item_dis", discount}, {"srec_type", r.at(2)},
+                              {"srec_no", r.at(1)}});
+            if (!lines.post())
+                return fail(lines.lastError());
+        }
+        const ListTotals totals = purchaseTotals(total, taxKind);
+        setFields(header, {{"stock_sum", totals.sum}, {"stock_text", totals.tax}, {"stock_total", totals.total}});
+
+        // The list rows and, with `stampOrders`, exactly the converted lines
+        // of the customer orders take the number saved, in its transaction.
+        session.beforePosting = [&](const QString &no, QString *error) {
+            for (const QVariantList &r : rows) {
+                const bool stamped =
+                    connection.exec(QStringLiteral("update trantmp set srec_type = ?, srec_no = ? where qrowid = ?"),
+                                    {kPurchase, no, r.at(0)}, qdb::Prepare::Reuse)
+                    && (!stampOrders || r.at(1).toString().isEmpty()
+                        || connection.exec(QStringLiteral("update stock_item set srec_no2 = ? where comp = ? and "
+                                                          "stock_type = ? and stock_no = ? and stock_sn = ?"),
+                                           {no, owner.comp, QStringLiteral("訂購"), r.at(1), r.at(3)},
+                                           qdb::Prepare::Reuse));
+                if (!stamped) {
                     *error = connection.lastError();
                     return false;
-                };
-                double total = 0;   // in double precision: a 32-bit sum loses cents on large orders
-                int sn = 0;
-                for (const QVariantList &r : rows) {
-                    const double price = r.at(9).toDouble();
-                    const double quantity = r.at(10).toDouble();
-                    const double listPrice = roundFmt(main_price_fmt, r.at(11).toDouble() / rate);
-                    const double lineAmount = amount(price * quantity);
-                    const QVariant discount = listPrice != 0 ? QVariant(qint64(roundHalfEven(price / listPrice * 100)))
-                                                             : QVariant();
-                    total += lineAmount;
-                    if (!connection.exec(
-                            QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, "
-                                           "stock_ip, item_cash, item_cash1, rec_type, item_no, item_name, item_ps, "
-                                           "item_sp, item_sp1, item_p, item_q, item_p0, item_s, item_dis, srec_type, "
-                                           "srec_no) values (?, ?, ?, ?, ?, ?, ?, ?, 'O', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                           "?, ?, ?)"),
-                            {owner.comp, kPurchase, no, QStringLiteral("%1").arg(++sn, 3, 10, QLatin1Char('0')),
-                             purchaseDate, supplier, currency, QString::number(rate), r.at(4), r.at(5), r.at(6),
-                             r.at(7), r.at(8), price, quantity, listPrice, lineAmount, discount, r.at(2), r.at(1)},
-                            qdb::Prepare::Reuse))
-                        return failed();
-                    if (!connection.exec(QStringLiteral("update trantmp set srec_type = ?, srec_no = ? where qrowid = ?"),
-                                         {kPurchase, no, r.at(0)}, qdb::Prepare::Reuse))
-                        return failed();
-                    // Exactly the converted line of the customer order.
-                    if (stampOrders && !r.at(1).toString().isEmpty()
-                        && !connection.exec(QStringLiteral("update stock_item set srec_no2 = ? where comp = ? and "
-                                                           "stock_type = ? and stock_no = ? and stock_sn = ?"),
-                                            {no, owner.comp, QStringLiteral("訂購"), r.at(1), r.at(3)},
-                                            qdb::Prepare::Reuse))
-                        return failed();
                 }
-                const Totals totals = purchaseTotals(total, taxKind);
-                QVariantList header{owner.comp,    kPurchase,           main_user_name,       purchaseDate,
-                                    purchaseDate,  purchaseDate.left(7), currency,            rate,
-                                    no,            supplier};
-                for (int i = 0; i < 12; ++i)
-                    header << party.at(i);
-                header << taxKind << totals.sum << totals.tax << totals.total;
-                if (!connection.exec(
-                        QStringLiteral("insert into stock_m (comp, stock_type, acct_no, stock_save, stock_savetime, "
-                                       "stock_date, rec_type, stock_acctmon, stock_cash, stock_cash1, stock_no, "
-                                       "stock_ip, stock_name, stock_tel1, stock_tel2, stock_fax, stock_mobile, "
-                                       "stock_sale, stock_add, stock_att, stock_sname, stock_invname, stock_title, "
-                                       "stock_rate, stock_invtype, stock_sum, stock_text, stock_total) values (?, ?, "
-                                       "'未結', ?, ?, ?, 'O', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                       "?, ?, ?)"),
-                        header))
-                    return failed();
-                return true;
-            });
-        if (!saved.ok)
-            return fail(saved.error);
-        out.numbers << number;
+            }
+            return true;
+        };
+        const DocumentSession::Saved saved = session.save();
+        if (!saved.result)
+            return fail(saved.result.message());
+        out.numbers << saved.number;
     }
     return out;
 }

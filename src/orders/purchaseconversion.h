@@ -9,8 +9,9 @@
 // (`login_host`), so two running copies of one login keep their own lists.
 // The conversion writes one purchase order per supplier and currency, in a
 // fixed order (supplier, currency, then the rows as listed), each one
-// (header, lines, stamps on the customer order, list updates) in one
-// transaction that takes its number under the numbering lock.
+// (header, lines, stamps on the customer order, list updates) saved through
+// a document session in one transaction that takes its number under the
+// numbering lock; the totals are the list's (tax at the fixed 5 %).
 
 #include "platform/db/connection.h"
 
@@ -66,8 +67,9 @@ struct ConversionOutcome {
 /// supplier and currency from the rows with a positive 轉單數量. With
 /// `stampOrders` the customer-order line each row came from (company,
 /// "訂購", number, line) gets the purchase order's number in `srec_no2`.
-/// A purchase date that is no date stops before any purchase order; a group
-/// whose currency has no rate is left as it is and named in the outcome.
+/// A purchase date that is no date, or an owner that is not the logged-in
+/// company, stops before any purchase order; a group whose currency has no
+/// rate is left as it is and named in the outcome.
 ConversionOutcome convertPurchaseList(qdb::Connection &connection, const PurchaseListOwner &owner,
                                       const QString &purchaseDate, bool stampOrders);
 

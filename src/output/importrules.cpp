@@ -2,9 +2,11 @@
 
 #include <QStringList>
 
+#include "common/globals.h"
 #include "common/linerules.h"
 #include "common/numfmt.h"
 #include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 
 namespace quelt {
 
@@ -59,6 +61,20 @@ std::optional<ImportedProduct> ImportProductCache::find(const QString &itemNo)
         product = productOf(rows.front());
     m_known.insert(itemNo, product);
     return product;
+}
+
+void setFields(qdb::Dataset &row, std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    for (const auto &[name, value] : values)
+        row.fieldByName(QLatin1String(name)).setValue(value);
+}
+
+bool writesForLogin(const QString &comp, QString *error)
+{
+    if (comp == main_comp)
+        return true;
+    *error = QStringLiteral("只能寫入登入公司「%1」的單據, 不能寫入「%2」!").arg(main_comp, comp);
+    return false;
 }
 
 bool readByKeys(qdb::Connection &conn, const QString &select, const QVariantList &fixed, const QSet<QString> &keys,

@@ -11,10 +11,12 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace qdb {
 class Connection;
+class Dataset;
 }
 
 namespace quelt {
@@ -56,6 +58,14 @@ bool readByKeys(qdb::Connection &conn, const QString &select, const QVariantList
 /// company has no such currency (or the read failed: `ok` then false).
 QVariant importCurrencyRate(qdb::Connection &conn, const QString &comp, const QString &currency,
                             bool *ok = nullptr);
+
+/// Sets fields of the row being entered (a document session's header or
+/// line) by name; a null value stores none.
+void setFields(qdb::Dataset &row, std::initializer_list<std::pair<const char *, QVariant>> values);
+
+/// Documents are written for the logged-in company (a document session's):
+/// refused, with the reason in `error`, for another company's rows.
+bool writesForLogin(const QString &comp, QString *error);
 
 /// The unit price of an imported line, the subtotal over the quantity
 /// rounded with `pattern`; 0 for a quantity of 0.

@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/linerules.h"
 #include "common/numfmt.h"
+#include "documents/documentsession.h"
 #include "output/importrules.h"
 #include "platform/db/connection.h"
 #include "platform/office/sheetreader.h"
@@ -175,6 +176,8 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
     const DocKind *kind = findDocKind(t.kind);
     if (!kind || !kind->isTradeKind())
         return Result::refused(QStringLiteral("單據類別「%1」不能匯入!").arg(t.kind));
+    if (QString error; !writesForLogin(owner.comp, &error))
+        return Result::refused(error);
     bool ok = false;
     const auto stored = conn.rows(QStringLiteral("select ") + kScratchColumns
                                       + QStringLiteral(" from report1 where ") + scratchCondition()
@@ -221,8 +224,6 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
     }
 
     const QVariant rate = importCurrencyRate(conn, owner.comp, t.currency);
-    const QString rateText = rate.isValid() && !rate.isNull() ? QString::number(rate.toDouble(), 'g', 15)
-                                                              : QStringLiteral("");
     const auto parties = conn.rows(QStringLiteral("select cus_fname, cus_name, cus_tel1, cus_tel2, cus_fax, "
                                                   "cus_moible, cus_add, cus_att, cus_sale, cus_inv, cus_title, "
                                                   "cus_rate, cus_text from custom "
@@ -237,6 +238,12 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
     const QString pattern = t.amountPattern;
     ImportProductCache products(conn, owner.comp);
 
+    // The sheet's documents as typed ones, with the sheet's own totals (tax
+    // at the fixed 5 %) and its rows of quantity 0.
+    DocumentSession session(conn, *kind);
+    session.writerOptions.totalsAsGiven = true;
+    session.writerOptions.keepZeroLines = true;
+    session.writerOptions.readBack = false;
     for (const Order &order : orders) {
         const QString number = order.first[OrderNo];
         const QVariant exists = conn.scalar(QStringLiteral("select count(*) from stock_m "
@@ -249,10 +256,30 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
 
         const ScratchRow &head = order.first;
         const QString date = head[Date];
-        qdb::Transaction transaction(conn);
+        if (const Result added = session.addNew(number); !added)
+            return added;
+        qdb::Dataset &header = session.header();
+        const QString postCode = order.rows.back()[PostCode];
+        const QString address = postCode.isEmpty() ? head[Address]
+                                                   : QStringLiteral("(") + postCode + QStringLiteral(")") + head[Address];
+        const bool invoiced = !head[Invoice].isEmpty();
+        setFields(header, {{"stock_date", date}, {"stock_acctmon", todayText.left(7)},
+                           {"stock_save", emptyText(t.userName)}, {"stock_savetime", todayText},
+                           {"stock_store", t.store}, {"stock_cash", emptyText(t.currency)},
+                           {"stock_cash1", rate.isValid() ? rate : QVariant()}, {"stock_ip", t.party},
+                           {"stock_name", partyText(0)}, {"stock_sname", partyText(1)}, {"stock_tel1", partyText(2)},
+                           {"stock_tel2", partyText(3)}, {"stock_fax", partyText(4)}, {"stock_mobile", partyText(5)},
+                           {"stock_add", partyText(6)}, {"stock_att", partyText(7)}, {"stock_sale", partyText(8)},
+                           {"stock_invname", partyText(9)}, {"stock_title", partyText(10)},
+                           {"stock_rate", party.value(11)}, {"stock_invtype", taxKind},
+                           {"stock_reatt", emptyText(head[Name])}, {"stock_retel", emptyText(head[Phone])},
+                           {"stock_add1", address}, {"stock_ivno", invoiced ? head[Invoice] : QStringLiteral("")},
+                           {"stock_invdate", invoiced ? date : QStringLiteral("")},
+                           {"stock_invtype1", invoiced ? QStringLiteral("三聯式") : QStringLiteral("")}});
+
         double net = 0;
         double freight = 0;
-        int sn = 0;
+        qdb::Dataset &lines = session.lines();
         for (const ScratchRow &row : order.rows) {
             double quantity = 0, subtotal = 0, rowFreight = 0;
             readNumber(row[Quantity], &quantity);
@@ -264,25 +291,19 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
             if (products.failed())
                 return Result::refused(products.error());
             const double price = importedUnitPrice(subtotal, quantity, pattern);
-            QVariantList line{owner.comp, kind->word, number,
-                              QStringLiteral("%1").arg(++sn, 3, 10, QLatin1Char('0')).right(3),
-                              QStringLiteral("S"), date, t.party, t.store, emptyText(t.currency), rateText,
-                              row[Item]};
-            if (product)
-                line << emptyText(product->name) << product->listPrice.toDouble() << emptyText(product->unit);
-            else
-                line << QStringLiteral("") << QVariant() << QStringLiteral("");
-            line << quantity << quantity * kind->qtySign << subtotal << subtotal * kind->moneySign << price
-                 << importedDiscount(price, product ? product->listPrice.toDouble() : 0) << emptyText(row[Colour])
-                 << emptyText(row[Size]) << emptyText(row[Memo]);
-            if (!conn.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, "
-                                          "stock_date, stock_ip, stock_store, item_cash, item_cash1, item_no, "
-                                          "item_name, item_p0, item_ps, item_q, stock_num, item_s, stock_acct, "
-                                          "item_p, item_dis, item_sp, item_sp1, item_memo) "
-                                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                          "?, ?)"),
-                           line, qdb::Prepare::Reuse))
-                return dataRefusal(conn);
+            if (!lines.append())
+                return Result::refused(lines.lastError());
+            setFields(lines, {{"item_no", row[Item]},
+                              {"item_name", product ? emptyText(product->name) : QStringLiteral("")},
+                              {"item_p0", product ? QVariant(product->listPrice.toDouble()) : QVariant()},
+                              {"item_ps", product ? emptyText(product->unit) : QStringLiteral("")},
+                              {"item_q", quantity}, {"stock_num", quantity * kind->qtySign}, {"item_s", subtotal},
+                              {"stock_acct", subtotal * kind->moneySign}, {"item_p", price},
+                              {"item_dis", importedDiscount(price, product ? product->listPrice.toDouble() : 0)},
+                              {"item_sp", emptyText(row[Colour])}, {"item_sp1", emptyText(row[Size])},
+                              {"item_memo", emptyText(row[Memo])}});
+            if (!lines.post())
+                return Result::refused(lines.lastError());
         }
 
         // Tax at the fixed 5 % by the party's tax kind; an unknown kind
@@ -299,33 +320,11 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
         }
         const double option = roundFmt(pattern, freight);
         const double total = roundFmt(pattern, sum + tax.toDouble() + option);
-        const QString postCode = order.rows.back()[PostCode];
-        const QString address = postCode.isEmpty() ? head[Address]
-                                                   : QStringLiteral("(") + postCode + QStringLiteral(")") + head[Address];
-        const bool invoiced = !head[Invoice].isEmpty();
-        const QVariantList header{
-            owner.comp, kind->word, number, QStringLiteral("S"), date, todayText.left(7), emptyText(t.userName),
-            todayText, t.store, emptyText(t.currency), rate.isValid() ? rate : QVariant(), t.party,
-            partyText(0), partyText(1), partyText(2), partyText(3), partyText(4), partyText(5), partyText(6),
-            partyText(7), partyText(8), partyText(9), partyText(10), party.value(11), taxKind,
-            emptyText(head[Name]), emptyText(head[Phone]), address,
-            invoiced ? head[Invoice] : QStringLiteral(""), invoiced ? date : QStringLiteral(""),
-            invoiced ? QStringLiteral("三聯式") : QStringLiteral(""),
-            sum, tax, option, total, total * kind->moneySign, total * kind->moneySign, kind->acctStyle(),
-            kind->side, QStringLiteral("未結")};
-        if (!conn.exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, rec_type, stock_date, "
-                                      "stock_acctmon, stock_save, stock_savetime, stock_store, stock_cash, "
-                                      "stock_cash1, stock_ip, stock_name, stock_sname, stock_tel1, stock_tel2, "
-                                      "stock_fax, stock_mobile, stock_add, stock_att, stock_sale, stock_invname, "
-                                      "stock_title, stock_rate, stock_invtype, stock_reatt, stock_retel, "
-                                      "stock_add1, stock_ivno, stock_invdate, stock_invtype1, stock_sum, "
-                                      "stock_text, stock_option, stock_total, stock_acct, stock_ar, acct_style, "
-                                      "acct_type, acct_no) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                      "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                      "?)"),
-                       header, qdb::Prepare::Reuse)
-            || !transaction.commit())
-            return dataRefusal(conn);
+        setFields(header, {{"stock_sum", sum}, {"stock_text", tax}, {"stock_option", option}, {"stock_total", total},
+                           {"stock_acct", total * kind->moneySign}, {"stock_ar", total * kind->moneySign}});
+        const DocumentSession::Saved saved = session.save();
+        if (!saved.result)
+            return saved.result;
         if (written)
             ++*written;
     }

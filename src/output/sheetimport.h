@@ -78,10 +78,14 @@ struct OrderTransfer {
 
 /// Writes one document per order number of the owner's scratch rows, in
 /// sheet order, each (header and lines) in its own transaction; orders
-/// whose number the kind already has are skipped. Refused before anything
-/// is written when a row is marked "錯誤", when no party is given, or when
-/// a quantity or subtotal is not a number or a freight is neither empty nor
-/// a number. `written` gets the count of documents written.
+/// whose number the kind already has are skipped. Each is saved through a
+/// document session as a typed one under the order's number (a purchase
+/// sets the product cost), keeping the sheet's totals and its rows of
+/// quantity 0. Refused before anything is written when a row is marked
+/// "錯誤", when no party is given, when the owner is not the logged-in
+/// company, or when a quantity or subtotal is not a number or a freight is
+/// neither empty nor a number; the first document's save refuses a missing
+/// warehouse. `written` gets the count of documents written.
 Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const OrderTransfer &transfer,
                       int *written = nullptr);
 

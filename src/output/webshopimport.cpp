@@ -7,9 +7,12 @@
 #include <QStringList>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
+#include "common/dockind.h"
 #include "common/linerules.h"
+#include "documents/documentsession.h"
 #include "output/importrules.h"
 #include "platform/office/textcodec.h"
 
@@ -84,6 +87,16 @@ private:
     }
     bool writeCustomer();
     bool writeLine();
+    /// Saves the order of the header read last, if one is being entered.
+    bool saveOrder();
+    /// What a line record stores beside its numbers and product number.
+    struct LineValues {
+        QString name, unit, colour;
+        QVariant listPrice, discount, quantity, price, amount;
+    };
+    /// A line of an order this run is not writing (its header came in an
+    /// earlier run, or none): stored by itself under the header read last.
+    bool writeStrayLine(const LineValues &line);
     /// What the records name that is stored already: orders, customers, products.
     bool preload(const QList<QStringList> &records);
 
@@ -98,6 +111,9 @@ private:
     QVariant m_taxRate;
     ImportProductCache m_products;
     QSet<QString> m_orders, m_customers;   // stored or written in this run
+    std::unique_ptr<DocumentSession> m_session;   // the orders of this run, as typed ones
+    QString m_entered;                            // the number of the order being entered
+    int m_enteredLine = 0;                        // and the line of its header
 };
 
 bool Importer::require(int count, const char *kind)
@@ -134,28 +150,38 @@ Importer::Step Importer::writeHeader()
     if (!require(12, "A"))
         return Step::Failed;
     const QString orderNo = field(2);
+    if (!saveOrder())
+        return Step::Failed;
     if (m_orders.contains(orderNo))
         return Step::OrderExists;
     QVariant net, tax, freight;
     if (!number(10, "金額", net) || !number(11, "稅額", tax) || !number(12, "運費", freight))
         return Step::Failed;
+    if (field(4).trimmed().isEmpty()) {
+        fail(QStringLiteral("第 %1 行的訂單 %2 沒有客戶編號!").arg(m_lineNumber).arg(orderNo));
+        return Step::Failed;
+    }
     const QString date = fullDate(field(3));
     const double total = net.toDouble() + tax.toDouble() + freight.toDouble();
-    if (!m_db.exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_date1, "
-                                  "stock_ip, stock_name, stock_att, stock_tel1, stock_add, stock_add1, stock_sum, "
-                                  "stock_text, stock_option, rec_type, acct_no, stock_save, stock_sale, "
-                                  "stock_savetime, stock_acctmon, stock_cash, stock_cash1, stock_invtype, stock_rate, "
-                                  "stock_total) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'O', ?, ?, ?, ?, ?, "
-                                  "?, ?, ?, ?, ?)"),
-                   {m_request.comp, m_request.kind, orderNo, date, date, field(4), field(5), field(5), field(6),
-                    field(8), field(8), net, tax, freight, QStringLiteral("未結"), m_request.userName, m_request.userName,
-                    m_request.today, date.left(7), m_request.currency, m_rate, QStringLiteral("外加"), m_taxRate, total},
-                   qdb::Prepare::Reuse))
-        return failedWrite();
     // Lines left under that number by an earlier document go.
     if (!m_db.exec(QStringLiteral("delete from stock_item where comp = ? and stock_type = ? and stock_no = ?"),
                    {m_request.comp, m_request.kind, orderNo}, qdb::Prepare::Reuse))
         return failedWrite();
+    if (const Result added = m_session->addNew(orderNo); !added) {
+        fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(added.message()));
+        return Step::Failed;
+    }
+    // The file's amounts stand as the totals.
+    setFields(m_session->header(),
+              {{"stock_date", date}, {"stock_date1", date}, {"stock_ip", field(4)}, {"stock_name", field(5)},
+               {"stock_att", field(5)}, {"stock_tel1", field(6)}, {"stock_add", field(8)}, {"stock_add1", field(8)},
+               {"stock_sum", net}, {"stock_text", tax}, {"stock_option", freight},
+               {"stock_save", m_request.userName}, {"stock_sale", m_request.userName},
+               {"stock_savetime", m_request.today}, {"stock_acctmon", date.left(7)},
+               {"stock_cash", m_request.currency}, {"stock_cash1", m_rate}, {"stock_invtype", QStringLiteral("外加")},
+               {"stock_rate", m_taxRate}, {"stock_total", total}});
+    m_entered = orderNo;
+    m_enteredLine = m_lineNumber;
     m_orders.insert(orderNo);
     m_context.headerWritten = true;
     m_context.stockDate = date;
@@ -165,6 +191,18 @@ Importer::Step Importer::writeHeader()
     m_context.lastOrder = orderNo;
     ++m_result.orders;
     return Step::Written;
+}
+
+bool Importer::saveOrder()
+{
+    if (m_entered.isEmpty())
+        return true;
+    m_entered.clear();
+    const DocumentSession::Saved saved = m_session->save();
+    if (saved.result)
+        return true;
+    m_lineNumber = m_enteredLine;   // the failure is the order's
+    return fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(saved.result.message()));
 }
 
 bool Importer::writeCustomer()
@@ -218,35 +256,51 @@ bool Importer::writeLine()
         return true;   // no header yet since the dialog was opened: ignored
     if (!require(9, "C"))
         return false;
-    QVariant quantity, price, amount;
-    if (!number(5, "數量", quantity) || !number(7, "單價", price) || !number(8, "小計", amount))
+    LineValues line;
+    if (!number(5, "數量", line.quantity) || !number(7, "單價", line.price) || !number(8, "小計", line.amount))
         return false;
-    const QString colour = field(9) == QStringLiteral("無") ? QStringLiteral("") : field(9);
+    line.colour = field(9) == QStringLiteral("無") ? QStringLiteral("") : field(9);
     const std::optional<ImportedProduct> item = m_products.find(field(4));
     if (m_products.failed())
         return databaseError();
-    QString name = QStringLiteral(""), unit = QStringLiteral("");
-    QVariant listPrice, discount;
+    line.name = QStringLiteral("");
+    line.unit = QStringLiteral("");
     if (item) {
-        name = emptyText(item->name);
-        unit = emptyText(item->unit);
-        listPrice = item->listPrice;
+        line.name = emptyText(item->name);
+        line.unit = emptyText(item->unit);
+        line.listPrice = item->listPrice;
         const double p0 = item->listPrice.toDouble();
         if (p0 == 0)
-            discount = 0;   // no list price, no discount to tell
-        else if (!price.isNull())
-            discount = qint64(std::nearbyint(price.toDouble() / p0 * 100));   // halves to the even neighbour
+            line.discount = 0;   // no list price, no discount to tell
+        else if (!line.price.isNull())
+            line.discount = qint64(std::nearbyint(line.price.toDouble() / p0 * 100));   // halves to the even neighbour
     }
+    ++m_result.lines;
+    if (field(2) != m_entered)
+        return writeStrayLine(line);
+    // The order's lines are numbered by its save, in the file's order.
+    qdb::Dataset &lines = m_session->lines();
+    if (lines.append()) {
+        setFields(lines, {{"item_no", field(4)}, {"item_name", line.name}, {"item_ps", line.unit},
+                          {"item_p0", line.listPrice}, {"item_dis", line.discount}, {"item_q", line.quantity},
+                          {"item_p", line.price}, {"item_s", line.amount}, {"item_sp", line.colour}});
+        if (lines.post())
+            return true;
+    }
+    return fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(lines.lastError()));
+}
+
+bool Importer::writeStrayLine(const LineValues &line)
+{
     if (!m_db.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, stock_date, "
                                   "stock_ip, item_no, item_name, item_ps, item_p0, item_dis, item_q, item_p, item_s, "
                                   "item_sp, item_sp1, item_cash, item_cash1) values (?, ?, ?, ?, 'O', ?, ?, ?, ?, ?, "
                                   "?, ?, ?, ?, ?, ?, '', ?, ?)"),
                    {m_request.comp, m_request.kind, field(2), field(3), m_context.stockDate, m_context.stockIp,
-                    field(4), name, unit, listPrice, discount, quantity, price, amount, colour, m_context.currency,
-                    QString::number(m_context.rate, 'g', 15)},
+                    field(4), line.name, line.unit, line.listPrice, line.discount, line.quantity, line.price,
+                    line.amount, line.colour, m_context.currency, QString::number(m_context.rate, 'g', 15)},
                    qdb::Prepare::Reuse))
         return databaseError();
-    ++m_result.lines;
     return true;
 }
 
@@ -284,7 +338,7 @@ bool Importer::readAll(const QString &text)
             if (step == Step::Failed)
                 return false;
             if (step == Step::OrderExists) {
-                // The run stops there; what came before it stays.
+                // The run stops there; what came before it stays (saved before the check).
                 m_result.outcome = WebShopImportResult::Outcome::OrderExists;
                 m_result.message = QStringLiteral("單據已經存在不可重複拋轉!");
                 m_result.line = m_lineNumber;
@@ -298,12 +352,25 @@ bool Importer::readAll(const QString &text)
                 return false;
         }
     }
-    return true;
+    return saveOrder();
 }
 
 WebShopImportResult Importer::run(const QString &text)
 {
     const WebShopImportContext before = m_context;
+    const DocKind *kind = findDocKind(m_request.kind);
+    if (!kind)
+        fail(QStringLiteral("單據類別「%1」不能匯入!").arg(m_request.kind));
+    else if (writesForLogin(m_request.comp, &m_error))
+        m_session = std::make_unique<DocumentSession>(m_db, *kind);
+    if (!m_session) {
+        WebShopImportResult refused;
+        refused.outcome = WebShopImportResult::Outcome::Failed;
+        refused.message = m_error;
+        return refused;
+    }
+    m_session->writerOptions.totalsAsGiven = true;
+    m_session->writerOptions.readBack = false;
     qdb::Transaction transaction(m_db);
     if (readAll(text) && (transaction.commit() || databaseError()))
         return m_result;

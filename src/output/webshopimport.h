@@ -5,13 +5,18 @@
 // and "C" (order line) are written as order documents of one kind
 // (`rec_type` "O") and as new customers; other lines are ignored.
 //
-// A run is one transaction. A field that is no number, a line too short for
-// its record or a file that cannot be read or decoded writes nothing and
-// names the line, so that the corrected file imports cleanly. An order that
-// already exists stops the run there and keeps what came before it. A line
-// record takes date, customer and currency from the header written last
-// since the dialog was opened (this run or an earlier one); line records
-// before any header are ignored. Blank lines are skipped.
+// A run is one transaction. Each order is saved through a document session
+// as a typed one under its own number, with the file's amounts as its
+// totals and its lines numbered in the file's order. A field that is no
+// number, an order without a customer, a line too short for its record or
+// a file that cannot be read or decoded writes nothing and names the line,
+// so that the corrected file imports cleanly. An order that already exists
+// stops the run there and keeps what came before it. A line record of
+// another order than the one being written (its header came in an earlier
+// run) is stored by itself under the date, customer and currency of the
+// header written last since the dialog was opened; line records before any
+// header are ignored. Blank lines are skipped. Orders go to the logged-in
+// company only.
 
 #include <QByteArray>
 #include <QString>

@@ -360,4 +360,58 @@ TEST_P(DocumentSessionTest, BrowsingStaysInTheSelectionAndApprovalIsWrittenAtOnc
     EXPECT_FALSE(s.approve(QStringLiteral("主管"), QStringLiteral("2024/05/17")));   // nothing stored to approve
 }
 
+TEST_P(DocumentSessionTest, AWriterSavesDocumentsUnderItsOwnNumbersAsItGivesThem)
+{
+    auto writer = [this] {
+        auto s = std::make_unique<DocumentSession>(db(), kindOf("stock"));
+        s->writerOptions.totalsAsGiven = true;
+        s->writerOptions.keepZeroLines = true;
+        s->writerOptions.readBack = false;
+        return s;
+    };
+    auto write = [this](DocumentSession &s, const QString &number,
+                        const std::vector<std::tuple<const char *, double, double>> &lines) {
+        ASSERT_TRUE(s.addNew(number));
+        EXPECT_EQ(s.number(), number);
+        EXPECT_TRUE(s.lines().isEmpty());   // the document before left memory
+        s.header().fieldByName(QStringLiteral("stock_ip")).setValue(QStringLiteral("C001"));
+        s.header().fieldByName(QStringLiteral("stock_sum")).setValue(999);
+        for (const auto &[item, quantity, price] : lines)
+            addLine(s, item, quantity, price);
+        const DocumentSession::Saved out = s.save();
+        ASSERT_TRUE(out.result) << out.result.message().toStdString();
+        EXPECT_FALSE(out.renumbered);
+        EXPECT_EQ(out.number, number);
+    };
+    {
+        // Inside a caller's transaction, whose rollback leaves nothing.
+        auto s = writer();
+        qdb::Transaction transaction(db());
+        write(*s, QStringLiteral("X1"), {{"A001", 1, 50}});
+        transaction.rollback();
+    }
+    EXPECT_EQ(number("select count(*) from stock_m"), 0);
+    EXPECT_EQ(number("select count(*) from stock_item"), 0);
+    {
+        auto s = writer();
+        qdb::Transaction transaction(db());
+        write(*s, QStringLiteral("W1"), {{"A001", 2, 50}, {"A002", 0, 20}});
+        write(*s, QStringLiteral("W2"), {{"A001", 1, 50}});
+        ASSERT_TRUE(transaction.commit());
+    }
+    EXPECT_EQ(number("select count(*) from stock_item where stock_no = 'W1'"), 2);   // quantity 0 kept
+    EXPECT_EQ(number("select count(*) from stock_item where stock_no = 'W2'"), 1);
+    EXPECT_DOUBLE_EQ(number("select stock_sum from stock_m where stock_no = 'W1'"), 999);   // as given
+    EXPECT_DOUBLE_EQ(onHand("A001"), -3);
+
+    // A writer's number stored meanwhile fails the save instead of being renumbered.
+    auto again = writer();
+    ASSERT_TRUE(again->addNew(QStringLiteral("W1")));
+    again->header().fieldByName(QStringLiteral("stock_ip")).setValue(QStringLiteral("C001"));
+    addLine(*again, "A001", 5, 50);
+    EXPECT_FALSE(again->save().result);
+    EXPECT_EQ(number("select count(*) from stock_m"), 2);
+    EXPECT_DOUBLE_EQ(onHand("A001"), -3);
+}
+
 QUELT_INSTANTIATE_ENGINES(DocumentSessionTest);

@@ -246,6 +246,29 @@ TEST_P(WebShopImportTest, ABadRecordWritesNothingAndNamesItsLine)
     EXPECT_EQ(count(QStringLiteral("select count(*) from custom where cus_no = 'C900'")), 1);
 }
 
+TEST_P(WebShopImportTest, OrdersAreSavedAsTypedOnesWithTheirLinesNumberedInTheFilesOrder)
+{
+    auto d = openDialog();
+    importFile(*d, writeFile(QStringLiteral("orders.txt"),
+                             big5({S("A|W001|20240517|C001|甲|1|x|台北|x|150|0|0|"), S("C|W001|007|A002|1|x|50|50|無|"),
+                                   S("C|W001|005|A001|1|x|100|100|無|")})));
+    EXPECT_EQ(script->lastText(), S("拋轉完畢!"));
+    EXPECT_EQ(column(QStringLiteral("select stock_sn || item_no from stock_item where stock_no = 'W001' "
+                                    "order by stock_sn")),
+              (QStringList{QStringLiteral("001A002"), QStringLiteral("002A001")}));
+    EXPECT_EQ(value(QStringLiteral("select item_invtype from stock_item where stock_sn = '001'")), S("外加"));
+    EXPECT_EQ(value(QStringLiteral("select acct_style || stock_ch from stock_m where stock_no = 'W001'")),
+              S("0測試員"));
+
+    // An order needs its customer, as a typed one does.
+    const int before = rowsWritten();
+    importFile(*d, writeFile(QStringLiteral("nobody.txt"),
+                             big5({S("A|W002|20240517|C001|甲|1|x|台北|x|1|0|0|"), S("A|W003|20240517||乙|1|x|台北|x|1|0|0|")})));
+    EXPECT_TRUE(script->lastText().contains(S("第 2 行的訂單 W003 沒有客戶編號"))) << script->lastText().toStdString();
+    EXPECT_EQ(script->lastCaption(), S("資料錯誤"));
+    EXPECT_EQ(rowsWritten(), before);
+}
+
 TEST_P(WebShopImportTest, AFileThatCannotBeReadWritesNothing)
 {
     auto d = openDialog();

@@ -252,6 +252,52 @@ TEST_P(OrderImportTest, OneDocumentPerOrderForEachKind)
     }
 }
 
+TEST_P(OrderImportTest, APurchaseFromTheSheetIsPostedAsATypedReceipt)
+{
+    // The receipt sets the product's cost (last purchase price) and keeps
+    // the line's cost in the company's currency, as a typed one does.
+    const QString path = writeSheet(QStringLiteral("orders.xlsx"), kWebTitles, {web("P001", "A001", "2", "240")});
+    auto d = openDialog(QStringLiteral("進貨"));
+    d->currencyBox()->setEditText(QStringLiteral("US$"));
+    load(*d, path, QStringLiteral("S001"));
+    d->transferButton()->click();
+    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!"));
+    EXPECT_EQ(row(QStringLiteral("select item_p, item_cost, item_invtype from stock_item where stock_no = 'P001'")),
+              (QStringList{"120", "3600", "外加"}));
+    EXPECT_EQ(row(QStringLiteral("select item_cost from item where item_no = 'A001'")), QStringList{"3600"});
+    EXPECT_EQ(row(QStringLiteral("select stock_save, stock_ch, stock_chtime from stock_m where stock_no = 'P001'")),
+              (QStringList{"測試員", "測試員", "2024/05/17"}));
+}
+
+TEST_P(OrderImportTest, DocumentsGoOnlyToTheLoginsCompanyAndAWarehouse)
+{
+    const QString path = writeSheet(QStringLiteral("orders.xlsx"), kWebTitles, {web("W001", "A001", "1", "100")});
+    auto d = openDialog(QStringLiteral("銷貨"));
+    load(*d, path);
+    const struct {
+        const char *name;
+        quelt::ScratchOwner owner;
+        QString store, says;
+    } cases[] = {
+        {"no warehouse", quelt::ScratchOwner::login(), QString(), QStringLiteral("倉庫不可以為空!")},
+        {"another company", {QStringLiteral("別家"), main_user_no, main_user_computer}, kStore, QStringLiteral("別家")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int written = -1;
+        const quelt::Result r = quelt::transferOrders(
+            db(), c.owner,
+            {QStringLiteral("銷貨"), QStringLiteral("C001"), QStringLiteral("NT$"), c.store, main_user_name,
+             main_amt_fmt, QDate(2024, 5, 17)},
+            &written);
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(r.message().contains(c.says)) << r.message().toStdString();
+        EXPECT_EQ(written, 0);
+        EXPECT_EQ(documents(), 0);
+        EXPECT_EQ(lines(), 0);
+    }
+}
+
 TEST_P(OrderImportTest, PostalCodeOfTheLastRowLeadsTheAddress)
 {
     const QString path = writeSheet(

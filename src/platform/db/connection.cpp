@@ -207,10 +207,30 @@ struct Connection::Private {
     // their adapted text (see Prepare::Reuse); freed after its end, so a
     // failed one is never freed inside an aborted transaction.
     QHash<QString, QSqlQuery> reused;
+    // Statements as the engine takes them, by their text: a save or an
+    // import runs the same statements many times.
+    QHash<QString, QString> adapted;
+    Engine adaptedFor = Engine::SQLite;
     // A statement failed inside the open transaction: PostgreSQL has aborted
     // it, so committing would quietly roll back; we refuse on both engines.
     bool failedInTransaction = false;
     bool opened = false;  // open() succeeded and close() has not been called
+
+    QString adapt(Engine engine, const QString &sql)
+    {
+        if (engine != adaptedFor) {
+            adapted.clear();
+            adaptedFor = engine;
+        }
+        const auto hit = adapted.constFind(sql);
+        if (hit != adapted.constEnd())
+            return *hit;
+        if (adapted.size() >= 1024)
+            adapted.clear();
+        const QString text = adaptSql(engine, sql);
+        adapted.insert(sql, text);
+        return text;
+    }
 
     bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
     {
@@ -575,7 +595,7 @@ bool Connection::exec(const QString &sql, const QVariantList &values, Prepare pr
         return false;
     QSqlQuery scratch(d->db);
     scratch.setForwardOnly(true);
-    const QString text = adaptSql(engine(), sql);
+    const QString text = d->adapt(engine(), sql);
     bool prepared;
     QSqlQuery &q = d->statement(text, values, prepare, scratch, &prepared);
     if (!d->runStatement(q, prepared, text, values))
@@ -595,7 +615,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &values)
         return {};
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
-    if (!d->execute(q, adaptSql(engine(), sql), values) || !q.next())
+    if (!d->execute(q, d->adapt(engine(), sql), values) || !q.next())
         return {};
     return q.value(0);
 }
@@ -629,7 +649,7 @@ bool Connection::select(QSqlQuery &query, const QString &sql, const QVariantList
     if (!d->ready())
         return false;
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    return d->execute(query, adaptSql(engine(), sql), values);
+    return d->execute(query, d->adapt(engine(), sql), values);
 }
 
 bool Connection::insertReturningId(const QString &sql, const QVariantList &values,

@@ -148,6 +148,17 @@ void Dataset::Private::scrolled()
 
 int Dataset::Private::indexOf(const QString &fieldName) const
 {
+    // Saves and imports look fields up by name for every row.
+    if (fieldIndex.isEmpty()) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const QString key = fields[i]->m_name.toLower();
+            if (!fieldIndex.contains(key))
+                fieldIndex.insert(key, int(i));
+        }
+    }
+    const auto hit = fieldIndex.constFind(fieldName.toLower());
+    if (hit != fieldIndex.constEnd())
+        return *hit;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (fields[i]->m_name.compare(fieldName, Qt::CaseInsensitive) == 0)
             return int(i);
@@ -229,6 +240,7 @@ Field *Dataset::Private::newField(const QString &n, FieldType type, FieldKind ki
     f->m_kind = kind;
     f->m_index = int(fields.size());
     fields.push_back(std::move(f));
+    fieldsChanged();
     for (auto &row : rows)
         row->values.resize(fields.size());
     if (editing())
@@ -456,6 +468,7 @@ Dataset::~Dataset()
 void Dataset::setConnection(Connection *connection)
 {
     d->conn = connection;
+    d->fieldsChanged();
 }
 
 Connection *Dataset::connection() const
@@ -476,6 +489,7 @@ QString Dataset::name() const
 void Dataset::setSql(const QString &sql)
 {
     d->sql = sql;
+    d->fieldsChanged();
 }
 
 QString Dataset::sql() const

@@ -83,6 +83,9 @@ struct Dataset::Private {
 
     std::vector<std::unique_ptr<Field>> fields;
     std::vector<std::unique_ptr<Field>> retired;  // fields a re-read query no longer has
+    // Lower-case name -> first field of it; emptied whenever the fields
+    // change and rebuilt by the next look-up.
+    mutable QHash<QString, int> fieldIndex;
     std::unique_ptr<Field> nullField;
 
     std::vector<std::unique_ptr<Row>> rows;  // read order
@@ -230,7 +233,31 @@ struct Dataset::Private {
 
     bool writeUpdate(const TableMeta &meta, Row *row);
 
-    bool writeInsert(const TableMeta &meta, Row *row);
+    // What a batch of this dataset writes, worked out by the first batch and
+    // kept while the fields, the connection, the statement, the update table
+    // and the keys stay: the table's columns, the written fields and the
+    // insert statement of each set of columns a row fills.
+    struct InsertColumn {
+        int field = 0;
+        QString column;   // quoted
+        bool text = false;
+    };
+    struct WritePlan {
+        TableMeta meta;
+        bool withKeys = false;
+        std::vector<InsertColumn> inserts;
+        QHash<QByteArray, QString> insertSql;   // columns written (one byte each) -> statement
+    };
+    std::unique_ptr<WritePlan> writePlan;
+    WritePlan *planWrites(bool needKeys);
+    // The fields, or how they are written, changed.
+    void fieldsChanged()
+    {
+        fieldIndex.clear();
+        writePlan.reset();
+    }
+
+    bool writeInsert(WritePlan &plan, Row *row);
 
     // Writes the given rows' pending changes in one (possibly nested)
     // transaction: deletes, then updates, then inserts.

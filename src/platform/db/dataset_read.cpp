@@ -302,6 +302,7 @@ bool Dataset::Private::readRows(RowSource &source)
     // data fields of this query, reusing the Field objects of the same name
     std::vector<std::unique_ptr<Field>> old;
     old.swap(d->fields);
+    d->fieldsChanged();
     // a window keeps references to fields and their handlers across re-reads
     auto take = [&](const QString &fieldName) -> std::unique_ptr<Field> {
         for (auto &f : old) {
@@ -364,6 +365,7 @@ bool Dataset::Private::readRows(RowSource &source)
             d->fields.push_back(std::move(f));
         }
     }
+    d->fieldsChanged();   // whatever was looked up while they were gathered
 
     // values are kept in the field's form (SQLite gives 5 for 5.0 in a
     // decimal column, PostgreSQL a QDate for a date), converted row by row
@@ -535,6 +537,7 @@ void Dataset::createDataset()
                           [](const std::unique_ptr<Field> &f) { return f->m_kind == FieldKind::Data; });
     for (size_t i = 0; i < d->fields.size(); ++i)
         d->fields[i]->m_index = int(i);
+    d->fieldsChanged();
     d->rows.clear();
     d->active = true;
     d->state = DatasetState::Browse;

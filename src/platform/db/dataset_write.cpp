@@ -197,31 +197,58 @@ bool Dataset::Private::writeUpdate(const TableMeta &meta, Row *row)
     return true;
 }
 
-bool Dataset::Private::writeInsert(const TableMeta &meta, Row *row)
+Dataset::Private::WritePlan *Dataset::Private::planWrites(bool needKeys)
 {
-    QStringList cols, marks;
-    QVariantList binds;
+    if (writePlan && writePlan->meta.table == q->updateTable() && (writePlan->withKeys || !needKeys))
+        return writePlan.get();
+    auto plan = std::make_unique<WritePlan>();
+    if (!tableMeta(&plan->meta, needKeys))
+        return nullptr;
+    plan->withKeys = needKeys;
     for (const auto &f : fields) {
-        const QString column = columnFor(meta, f.get());
+        const QString column = columnFor(plan->meta, f.get());
         if (column.isEmpty())
             continue;
-        if (meta.rowId && column.compare(kRowIdColumn, Qt::CaseInsensitive) == 0)
+        if (plan->meta.rowId && column.compare(kRowIdColumn, Qt::CaseInsensitive) == 0)
             continue;  // the engine numbers it
-        const QVariant &v = row->values[f->m_index];
-        // a missing number takes the column's default
-        if (v.isNull() && !isTextColumnType(meta.types.value(column.toLower())))
-            continue;
-        cols << quoteName(column);
-        marks << QStringLiteral("?");
-        binds << bindValue(meta, column, v);
+        plan->inserts.push_back(
+            {f->m_index, quoteName(column), isTextColumnType(plan->meta.types.value(column.toLower()))});
     }
-    QString sql;
-    if (cols.isEmpty())
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(meta.table));
-    else
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoteName(meta.table), cols.join(QStringLiteral(", ")),
-                       marks.join(QStringLiteral(", ")));
+    writePlan = std::move(plan);
+    return writePlan.get();
+}
+
+bool Dataset::Private::writeInsert(WritePlan &plan, Row *row)
+{
+    const TableMeta &meta = plan.meta;
+    QByteArray written(qsizetype(plan.inserts.size()), '0');
+    QVariantList binds;
+    for (size_t i = 0; i < plan.inserts.size(); ++i) {
+        const InsertColumn &c = plan.inserts[i];
+        const QVariant &v = row->values[c.field];
+        // a missing number takes the column's default
+        if (v.isNull() && !c.text)
+            continue;
+        written[qsizetype(i)] = '1';
+        // empty text is '' (see bindValue)
+        const bool nullText = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
+        binds << (nullText && c.text ? QVariant(QString(QLatin1String(""))) : v);
+    }
+    QString &sql = plan.insertSql[written];
+    if (sql.isEmpty()) {
+        QStringList cols, marks;
+        for (size_t i = 0; i < plan.inserts.size(); ++i) {
+            if (written[qsizetype(i)] == '1') {
+                cols << plan.inserts[i].column;
+                marks << QStringLiteral("?");
+            }
+        }
+        if (cols.isEmpty())
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(meta.table));
+        else
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoteName(meta.table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
     bool ok;
     if (meta.rowId) {
         QVariant id;
@@ -256,9 +283,10 @@ bool Dataset::Private::writeRows(const std::vector<Row *> &list)
     }
     if (deletes.empty() && updates.empty() && inserts.empty())
         return true;
-    TableMeta meta;
-    if (!tableMeta(&meta, !deletes.empty() || !updates.empty()))
+    WritePlan *plan = planWrites(!deletes.empty() || !updates.empty());
+    if (!plan)
         return false;
+    const TableMeta &meta = plan->meta;
     if (!conn->begin()) {
         lastError = conn->lastError();
         return false;
@@ -269,7 +297,7 @@ bool Dataset::Private::writeRows(const std::vector<Row *> &list)
     for (Row *row : updates)
         ok = ok && writeUpdate(meta, row);
     for (Row *row : inserts)
-        ok = ok && writeInsert(meta, row);
+        ok = ok && writeInsert(*plan, row);
     if (!ok) {
         conn->rollback();
         return false;
@@ -324,6 +352,7 @@ bool Dataset::cachedUpdates() const
 void Dataset::setUpdateTable(const QString &table)
 {
     d->updateTable = table;
+    d->writePlan.reset();
 }
 
 QString Dataset::updateTable() const
@@ -334,6 +363,7 @@ QString Dataset::updateTable() const
 void Dataset::setKeyFields(const QStringList &fields)
 {
     d->keyFields = fields;
+    d->writePlan.reset();
 }
 
 QStringList Dataset::keyFields() const
