@@ -12,6 +12,7 @@
 #include "documents/posting.h"
 #include "platform/sys/clock.h"
 #include "support/builders.h"
+#include "support/login.h"
 #include "support/testdb.h"
 
 using quelt::DocumentSession;
@@ -35,17 +36,7 @@ protected:
         quelt::resetGlobals();
         qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
         m_db = std::make_unique<qtest::TestDatabase>(GetParam());
-        main_comp = kComp;
-        main_user_name = QStringLiteral("測試員");
-        main_user_store = kStore;
-        main_no_prefix = QStringLiteral("R");
-        main_qty_fmt = QStringLiteral("%.0f");
-        main_price_fmt = QStringLiteral("%.2f");
-        main_amt_fmt = QStringLiteral("%.0f");
-        main_tax_rate = QStringLiteral("0.05");
-        main_cost_method = QStringLiteral("1");
-        main_below_cost = QStringLiteral("Y");
-        main_below_stock = QStringLiteral("Y");
+        qtest::logInToTradeGlobals(kComp, kStore);
         qtest::Company(kComp).currencies({{QStringLiteral("NT$"), 1}}).store(db());
         qtest::Warehouse(kStore).store(db(), kComp);
         for (const char *item : {"A001", "A002"})

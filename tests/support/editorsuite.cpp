@@ -1,6 +1,7 @@
 #include "support/editorsuite.h"
 
 #include "support/builders.h"
+#include "support/login.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -74,18 +75,7 @@ void EditorSuite::SetUp()
     m_dm = std::make_unique<Connections>();
     ASSERT_TRUE(m_dm->connectMain(m_db->connectionString())) << m_dm->main.lastError().toStdString();
     script = std::make_unique<qui::MessageScript>();
-    main_comp = kComp;
-    main_user_no = QStringLiteral("tester");
-    main_user_name = QStringLiteral("測試員");
-    main_user_store = kStore;
-    main_no_prefix = QStringLiteral("R");
-    main_qty_fmt = QStringLiteral("%.0f");
-    main_price_fmt = QStringLiteral("%.2f");
-    main_amt_fmt = QStringLiteral("%.0f");
-    main_tax_rate = QStringLiteral("0.05");
-    main_cost_method = QStringLiteral("1");
-    main_below_cost = main_below_stock = QStringLiteral("Y");
-    main_u_add = main_u_save = main_u_delete = main_u_ptint = main_u_lock = main_u_cost = true;
+    logInToTradeGlobals(kComp, kStore);
     Company(kComp).currencies({{QStringLiteral("NT$"), 1}}).store(db());
     Warehouse(kStore).store(db(), kComp);
     Product(QStringLiteral("A001")).name(QStringLiteral("螺絲")).listPrice(100).cost(10).store(db(), kComp);

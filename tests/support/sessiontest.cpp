@@ -1,5 +1,7 @@
 #include "support/sessiontest.h"
 
+#include "support/login.h"
+
 #include "common/globals.h"
 #include "platform/db/dataset.h"
 #include "platform/sys/clock.h"
@@ -50,25 +52,12 @@ QStringList SessionTest::column(const QString &sql, const QVariantList &values)
 
 void SessionTest::logIn(const QString &comp, const QString &store)
 {
-    main_comp = comp;
-    main_user_no = QStringLiteral("tester");
-    main_user_name = QStringLiteral("測試員");
-    main_user_store = store;
-    main_no_prefix = QStringLiteral("R");
-    main_qty_fmt = QStringLiteral("%.0f");
-    main_price_fmt = QStringLiteral("%.2f");
-    main_amt_fmt = QStringLiteral("%.0f");
-    main_tax_rate = QStringLiteral("0.05");
-    main_u_add = main_u_save = main_u_delete = main_u_ptint = main_u_lock = main_u_cost = true;
+    logInGlobals(comp, store);
 }
 
 void SessionTest::logInToTrade(const QString &comp, const QString &store)
 {
-    logIn(comp, store);
-    main_cost_method = QStringLiteral("1");
-    main_price_order = QStringLiteral("2");
-    main_below_cost = QStringLiteral("Y");
-    main_below_stock = QStringLiteral("Y");
+    logInToTradeGlobals(comp, store);
 }
 
 void SessionTest::storeCompany(const QString &comp)
