@@ -4,8 +4,9 @@
 // session (documentsession.h). It owns what all editors do alike - the
 // toolbar's new, delete, save, cancel, previous and next, approve and
 // withdraw, reread, the leave question, the document search that bounds
-// browsing, a typed number or date - and leaves the editor its controls and
-// its line entry.
+// browsing, a typed number or date, the frame, the typed header fields, the
+// line grid and the pickers every editor has - and leaves the editor the
+// placing of its controls, its own fields and its line entry.
 //
 // Set-up runs in two phases, so that no constructor calls a virtual
 // function: the constructor makes the session; `setUp()` (called by
@@ -15,11 +16,15 @@
 // A subclass takes part through the named hooks below and never reaches
 // into the base's members.
 //
-//   class SaleWindow : public DocumentEditorWindow {
+//   class SampleWindow : public DocumentEditorWindow {
 //       void buildEditor() override;       // fills headerArea(), pages() and footerArea()
 //       void documentShown() override;     // field rules and buttons of the document shown
+//       bool enterProduct(const QString &typed) override;          // line entry
+//       bool typeLineValue(const char *column, const QString &text) override;
+//       void pickProducts() override;
+//       void removeLine() override;
 //   };
-//   auto *w = DocumentEditorWindow::create<SaleWindow>(owner, QStringLiteral("stock"));
+//   auto *w = DocumentEditorWindow::create<SampleWindow>(owner);
 
 #include "common/dockind.h"
 #include "common/linerules.h"
@@ -55,7 +60,8 @@ class DocumentEditorWindow : public RecordWindow {
 public:
     using Mode = quelt::DocumentSession::Mode;
 
-    /// Makes an editor of class `W` for the window Name and sets it up.
+    /// Makes an editor of class `W` (the owner and its own arguments) and
+    /// sets it up.
     template <class W, class... Args>
     static W *create(QWidget *owner, Args &&...args)
     {
