@@ -1,6 +1,7 @@
 #include "documents/documenteditorwindow.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMetaObject>
@@ -30,7 +31,8 @@
 #include "shell/systools.h"
 
 DocumentEditorWindow::DocumentEditorWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind)
-    : RecordWindow(owner), m_session(mainDb(), kind), m_currencies(&mainDb()), m_users(&mainDb())
+    : RecordWindow(owner), m_session(mainDb(), kind), m_currencies(&mainDb()), m_users(&mainDb()),
+      m_components(&mainDb())
 {
     setObjectName(formName);
     // The party kind later pickers and lookups of this window read.
@@ -150,6 +152,161 @@ void DocumentEditorWindow::makeCommonControls()
     QObject::connect(m_removeLineButton, &QPushButton::clicked, this, [this] { removeLine(); });
     m_colourSizeButton = button(QStringLiteral("顏色尺寸"), "colourSizeButton");
     QObject::connect(m_colourSizeButton, &QPushButton::clicked, this, [this] { toggleColourSize(); });
+    makeComponentPanel();
+}
+
+void DocumentEditorWindow::makeComponentPanel()
+{
+    m_componentsButton = new QPushButton(QStringLiteral("展開組合"), client());
+    m_componentsButton->setObjectName(QStringLiteral("componentsButton"));
+    QObject::connect(m_componentsButton, &QPushButton::clicked, this, [this] { toggleComponents(); });
+    m_componentPanel = new QWidget(client());
+    m_componentPanel->setObjectName(QStringLiteral("componentPanel"));
+    auto *layout = new QVBoxLayout(m_componentPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    auto button = [this, row](const QString &caption, const char *name, void (DocumentEditorWindow::*action)()) {
+        auto *b = new QPushButton(caption, m_componentPanel);
+        b->setObjectName(QLatin1String(name));
+        QObject::connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
+        row->addWidget(b);
+        return b;
+    };
+    m_loadComponentsButton = button(QStringLiteral("載入組合"), "loadComponentsButton", &DocumentEditorWindow::loadComponents);
+    m_removeComponentButton = button(QStringLiteral("刪除"), "removeComponentButton", &DocumentEditorWindow::removeComponent);
+    m_saveComponentsButton = new QPushButton(QStringLiteral("存檔"), m_componentPanel);
+    m_saveComponentsButton->setObjectName(QStringLiteral("saveComponentsButton"));
+    QObject::connect(m_saveComponentsButton, &QPushButton::clicked, this, [this] { saveComponents(); });
+    row->addWidget(m_saveComponentsButton);
+    row->addStretch(1);
+    layout->addLayout(row);
+    m_componentGrid = new StripedGrid(m_componentPanel);
+    m_componentGrid->setObjectName(QStringLiteral("componentGrid"));
+    quelt::editor::prepareComponentGrid(m_componentGrid->grid(), m_components, 160, 60);
+    m_componentGrid->grid()->onEditButtonClick = [this](int) { pickComponents(); };
+    layout->addWidget(m_componentGrid, 1);
+    layout->addWidget(new QLabel(QStringLiteral("變更組合後記得按右邊存檔"), m_componentPanel));
+    m_componentPanel->setFixedWidth(380);
+    m_componentPanel->hide();
+
+    quelt::editor::prepareComponentRows(
+        m_components, kind().word, [this] { return m_session.number(); }, [this] { return m_componentItem; });
+    m_components.afterOpen = [](qdb::Dataset &ds) {
+        ds.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
+    };
+    m_components.addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+        if (change == qdb::DatasetChange::StateChanged && !busy())
+            updateActions();
+    });
+}
+
+qui::DBGrid *DocumentEditorWindow::componentGrid() const
+{
+    return m_componentGrid->grid();
+}
+
+// ---------------------------------------------------------------- components
+
+void DocumentEditorWindow::openLineComponents()
+{
+    const bool hasLine = lines().isActive() && !lines().isEmpty();
+    m_componentItem = hasLine ? lines().fieldByName(QStringLiteral("item_no")).asString() : QString();
+    m_componentLine = hasLine ? lines().bookmark() : qdb::InvalidBookmark;
+    quelt::editor::openComponents(m_components, m_session.number(), kind().word, m_componentItem);
+}
+
+void DocumentEditorWindow::showLineComponents()
+{
+    if (m_componentPanel->isHidden())
+        return;
+    openLineComponents();
+    updateActions();
+}
+
+bool DocumentEditorWindow::followLineComponents()
+{
+    if (m_returningToLine || busy())
+        return true;
+    const bool pending = m_components.isActive() && (m_components.isEditing() || m_components.hasPendingChanges());
+    if (pending && m_componentLine != qdb::InvalidBookmark && lines().bookmark() != m_componentLine) {
+        if (qui::messageBox(QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"), QStringLiteral("刪除確認"),
+                            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes) {
+            m_returningToLine = true;
+            lines().gotoBookmark(m_componentLine);
+            m_returningToLine = false;
+            return false;
+        }
+        m_components.cancel();
+        m_components.cancelBatch();
+    }
+    showLineComponents();
+    return true;
+}
+
+void DocumentEditorWindow::toggleComponents()
+{
+    const bool open = m_componentPanel->isHidden();
+    m_componentPanel->setVisible(open);
+    m_componentsButton->setText(open ? QStringLiteral("關閉組合") : QStringLiteral("展開組合"));
+    showLineComponents();
+}
+
+void DocumentEditorWindow::loadComponents()
+{
+    if (!m_components.isActive())
+        openLineComponents();
+    if (!m_components.isActive() || m_componentItem.isEmpty())
+        return;
+    if (m_components.isEditing())
+        m_components.post();
+    if (quelt::editor::appendBillComponents(m_components, m_componentItem,
+                                            lines().fieldByName(QStringLiteral("item_q")).asFloat()))
+        updateActions();
+}
+
+void DocumentEditorWindow::pickComponents()
+{
+    if (!m_components.isActive())
+        openLineComponents();
+    if (!m_components.isActive() || m_componentItem.isEmpty())
+        return;
+    quelt::editor::appendPickedComponents(this, m_components, m_componentItem);
+    updateActions();
+}
+
+void DocumentEditorWindow::removeComponent()
+{
+    if (!m_components.isActive())
+        return;
+    if (m_components.state() == qdb::DatasetState::Insert)
+        m_components.cancel();
+    else if (!m_components.isEmpty())
+        m_components.remove();
+    if (m_components.isEmpty())
+        m_components.append();
+    else
+        m_components.edit();
+    updateActions();
+}
+
+bool DocumentEditorWindow::saveComponents()
+{
+    if (!m_components.isActive()
+        || !quelt::editor::writeComponents(m_components, m_session.number(), m_componentItem))
+        return false;
+    openLineComponents();
+    updateActions();
+    return true;
+}
+
+void DocumentEditorWindow::updateComponentActions()
+{
+    const bool editable = m_session.hasDocument() && !m_session.isNew() && !m_session.headerEditing();
+    const bool mayWrite = editable && rights().save;
+    m_loadComponentsButton->setEnabled(editable);
+    m_removeComponentButton->setEnabled(mayWrite);
+    m_saveComponentsButton->setEnabled(mayWrite);
 }
 
 qui::DBGrid *DocumentEditorWindow::lineGrid() const

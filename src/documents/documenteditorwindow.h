@@ -161,6 +161,28 @@ public:
     virtual void removeLine() = 0;
     void toggleColourSize();
 
+    // --- the components of the current line (`stock_itembom`), written by
+    // their own "存檔" apart from the document's save
+    /// "展開組合" / "關閉組合": shows or hides the panel; shown, the list
+    /// follows the current line.
+    QPushButton *componentsButton() const { return m_componentsButton; }
+    QWidget *componentPanel() const { return m_componentPanel; }
+    qui::DBGrid *componentGrid() const;
+    QPushButton *loadComponentsButton() const { return m_loadComponentsButton; }
+    QPushButton *removeComponentButton() const { return m_removeComponentButton; }
+    QPushButton *saveComponentsButton() const { return m_saveComponentsButton; }
+    qdb::Dataset &components() { return m_components; }
+    void toggleComponents();
+    /// "載入組合": the product's bill of materials times the line's quantity.
+    void loadComponents();
+    /// The component column's picker: products other than the line's own.
+    void pickComponents();
+    /// "刪除": the current component goes; an emptied list starts a blank
+    /// row, which the next save drops.
+    void removeComponent();
+    /// "存檔" of the components: numbered "01".. under the line's product.
+    bool saveComponents();
+
 protected:
     DocumentEditorWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind);
 
@@ -223,6 +245,15 @@ protected:
     std::optional<quelt::LineValues> enterProductOnLine(const QString &itemNo, const quelt::LineRules &rules,
                                                         const quelt::PriceRule &rule, const QString &level,
                                                         quelt::ProductRow *product);
+    /// The current line changed (the editor's line listener calls it): a
+    /// component list with unsaved rows asks "零件明細尚未存檔喔!確定要離開嗎?"
+    /// first, and No goes back to its line (false); then the list follows.
+    bool followLineComponents();
+    /// The current line's components, read again when the panel is shown.
+    void showLineComponents();
+    /// The component buttons: on a stored document whose header is not being
+    /// edited; removing and writing with the save right (or on a new one).
+    void updateComponentActions();
     /// A caption in `grid` at (`row`, `column`) and beside it an edit of the
     /// header's `field` named `name`.
     qui::DBEdit *addHeaderField(QGridLayout *grid, int row, int column, const QString &caption, const char *field,
@@ -242,6 +273,8 @@ protected:
 
 private:
     void makeCommonControls();
+    void makeComponentPanel();
+    void openLineComponents();
     void pickContact(ContactPicker::Mode mode);
     void showDocumentState();
     void openFirstDocument();
@@ -266,6 +299,16 @@ private:
     QPushButton *m_pickProductsButton = nullptr;
     QPushButton *m_removeLineButton = nullptr;
     QPushButton *m_colourSizeButton = nullptr;
+    qdb::Dataset m_components;
+    QPushButton *m_componentsButton = nullptr;
+    QWidget *m_componentPanel = nullptr;
+    StripedGrid *m_componentGrid = nullptr;
+    QPushButton *m_loadComponentsButton = nullptr;
+    QPushButton *m_removeComponentButton = nullptr;
+    QPushButton *m_saveComponentsButton = nullptr;
+    qdb::Bookmark m_componentLine = qdb::InvalidBookmark;   // the line the list shows
+    QString m_componentItem;
+    bool m_returningToLine = false;
 
     quelt::DocumentSession m_session;
     bool m_setUp = false;

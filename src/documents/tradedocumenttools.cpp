@@ -60,7 +60,7 @@ void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QH
     m_descriptionButton = add("多行描述", "descriptionButton", &TradeDocumentWindow::editLineDescriptions);
     m_stockButton = add("庫存查詢", "stockButton", &TradeDocumentWindow::showStock);
     m_transactionsButton = add("交易查詢", "transactionsButton", &TradeDocumentWindow::showTransactions);
-    m_componentsButton = add("展開組合", "componentsButton", &TradeDocumentWindow::toggleComponents);
+    buttons->addWidget(componentsButton());
     m_batchButton = add("選取批號", "batchButton", &TradeDocumentWindow::chooseBatch);
     m_serialButton = add("輸入序號", "serialButton", &TradeDocumentWindow::enterSerials);
     m_labelsButton = add("列印標籤", "labelsButton", &TradeDocumentWindow::printLabels);
@@ -70,45 +70,13 @@ void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QH
     m_descriptionButton->setVisible(kind().lineExtras);
     m_pictureButton->setVisible(kind().lineExtras);
 
-    auto *componentArea = new QWidget(page);
-    componentArea->setObjectName(QStringLiteral("componentArea"));
-    auto *area = new QVBoxLayout(componentArea);
-    area->setContentsMargins(0, 0, 0, 0);
-    m_componentGrid = new StripedGrid(componentArea);
-    m_componentGrid->setObjectName(QStringLiteral("componentGrid"));
-    qui::DBGrid *grid = m_componentGrid->grid();
-    quelt::editor::prepareComponentGrid(grid, m_components, 150, 70);
-    grid->onEditButtonClick = [this](int) { pickComponents(); };
-    auto *componentButtons = new QHBoxLayout;
-    m_loadComponentsButton = toolButton("載入組合", "loadComponentsButton", componentArea);
-    m_removeComponentButton = toolButton("刪除", "removeComponentButton", componentArea);
-    m_saveComponentsButton = toolButton("存檔", "saveComponentsButton", componentArea);
-    QObject::connect(m_loadComponentsButton, &QPushButton::clicked, [this] { loadComponents(); });
-    QObject::connect(m_removeComponentButton, &QPushButton::clicked, [this] { removeComponent(); });
-    QObject::connect(m_saveComponentsButton, &QPushButton::clicked, [this] { saveComponents(); });
-    componentButtons->addWidget(m_loadComponentsButton);
-    componentButtons->addWidget(m_removeComponentButton);
-    componentButtons->addWidget(m_saveComponentsButton);
-    area->addLayout(componentButtons);
-    area->addWidget(m_componentGrid, 1);
-    m_componentsHint = new QLabel(QStringLiteral("變更組合後記得按右邊存檔"), componentArea);
-    area->addWidget(m_componentsHint);
-    componentArea->setFixedWidth(380);
-    componentArea->hide();
-    m_componentArea = componentArea;
-    gridRow->addWidget(componentArea);
+    gridRow->addWidget(componentPanel());
 
-    quelt::editor::prepareComponentRows(
-        m_components, kind().word, [this] { return session().number(); }, [this] { return currentLineItem(); });
-    m_components.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-        if (change == qdb::DatasetChange::StateChanged && !busy())
-            updateActions();
-    });
     // The component list follows the current line.
     lines().addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if ((change == qdb::DatasetChange::Scrolled || change == qdb::DatasetChange::Opened) && !busy()
             && !lines().controlsDisabled())
-            lineChanged();
+            followLineComponents();
         if (change == qdb::DatasetChange::StateChanged && lines().state() == qdb::DatasetState::Insert) {
             m_lineInserted = true;
             if (!busy())
@@ -116,8 +84,7 @@ void TradeDocumentWindow::buildLineTools(QWidget *page, QHBoxLayout *buttons, QH
         }
     });
 
-    grid = lineGrid();
-    grid->onKeyPress = [this](QKeyEvent *event) { return lineGridKey(event); };
+    lineGrid()->onKeyPress = [this](QKeyEvent *event) { return lineGridKey(event); };
 }
 
 void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
@@ -252,10 +219,7 @@ void TradeDocumentWindow::updateToolActions()
     m_addPaymentButton->setEnabled(!saveOn && shown);
     m_removePaymentButton->setEnabled(mode() == Mode::Add || rights().save);
     m_openSettlementButton->setEnabled(settlements().isActive() && !settlements().isEmpty());
-    const bool componentsEditable = !headerBusy && shown;
-    m_loadComponentsButton->setEnabled(componentsEditable);
-    m_removeComponentButton->setEnabled(componentsEditable && (mode() == Mode::Add || rights().save));
-    m_saveComponentsButton->setEnabled(componentsEditable && (mode() == Mode::Add || rights().save));
+    updateComponentActions();
     m_mergeButton->setEnabled(!saveOn && toolbar()->approveButton()->isEnabled());
     m_batchButton->setEnabled(shown && !m_lineInserted);
     m_serialButton->setEnabled(shown && !m_lineInserted);
@@ -267,7 +231,7 @@ void TradeDocumentWindow::documentToolsShown()
 {
     preparePaymentFields();
     m_lineInserted = false;
-    showComponents();
+    showLineComponents();
 }
 
 // ---------------------------------------------------------------- components
@@ -277,89 +241,6 @@ QString TradeDocumentWindow::currentLineItem() const
     if (!lines().isActive() || lines().isEmpty())
         return QString();
     return lines().fieldByName(QStringLiteral("item_no")).asString();
-}
-
-void TradeDocumentWindow::showComponents()
-{
-    if (!m_componentArea || !m_componentsOpen)
-        return;
-    const bool opened = quelt::editor::openComponents(m_components, session().number(), kind().word, currentLineItem());
-    m_componentsLine = lines().isActive() && !lines().isEmpty() ? lines().bookmark() : qdb::InvalidBookmark;
-    if (opened)
-        m_components.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
-    updateActions();
-}
-
-// A component row being typed is not lost by moving to another line
-// without a word: No goes back to the line it belongs to.
-void TradeDocumentWindow::lineChanged()
-{
-    if (m_returningToLine)
-        return;
-    if (m_componentsOpen && m_components.isActive() && m_components.isEditing()
-        && m_componentsLine != lines().bookmark()) {
-        if (qui::messageBox(QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"), QStringLiteral("刪除確認"), QMessageBox::Question,
-                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes) {
-            m_returningToLine = true;
-            lines().gotoBookmark(m_componentsLine);
-            m_returningToLine = false;
-            return;
-        }
-        m_components.cancel();
-    }
-    showComponents();
-}
-
-void TradeDocumentWindow::toggleComponents()
-{
-    const bool open = !m_componentsOpen;
-    m_componentsOpen = open;
-    m_componentArea->setVisible(open);
-    m_componentsButton->setText(open ? QStringLiteral("關閉組合") : QStringLiteral("展開組合"));
-    if (open)
-        showComponents();
-}
-
-void TradeDocumentWindow::loadComponents()
-{
-    if (!m_components.isActive())
-        showComponents();
-    const QString item = currentLineItem();
-    if (!m_components.isActive() || item.isEmpty())
-        return;
-    const double quantity = lines().fieldByName(QStringLiteral("item_q")).asFloat();
-    if (quelt::editor::appendBillComponents(m_components, item, quantity))
-        updateActions();
-}
-
-void TradeDocumentWindow::pickComponents()
-{
-    if (!m_components.isActive())
-        showComponents();
-    const QString item = currentLineItem();
-    if (!m_components.isActive() || item.isEmpty())
-        return;
-    quelt::editor::appendPickedComponents(this, m_components, item);
-    updateActions();
-}
-
-void TradeDocumentWindow::removeComponent()
-{
-    if (!m_components.isActive() || m_components.isEmpty())
-        return;
-    if (m_components.state() == qdb::DatasetState::Insert)
-        m_components.cancel();
-    else
-        m_components.remove();
-}
-
-// Components are written by their own "存檔", apart from the document's
-// save: rows without a product go, the others are numbered "01", "02", ...
-void TradeDocumentWindow::saveComponents()
-{
-    if (m_components.isActive() && quelt::editor::writeComponents(m_components, session().number(), currentLineItem()))
-        showComponents();
 }
 
 // ---------------------------------------------------------------- batch and serials

@@ -90,11 +90,6 @@ public:
     void showPaymentCalendar();
 
     // --- line tools (tradedocumenttools.cpp)
-    void toggleComponents();       // "展開組合" / "關閉組合"
-    void loadComponents();         // "載入組合"
-    void pickComponents();         // the component grid's "…"
-    void removeComponent();        // "刪除" of the components
-    void saveComponents();         // "存檔" of the components
     void chooseBatch();            // "選取批號"
     void enterSerials();           // "輸入序號"
     void editLineDescriptions();   // "多行描述"
@@ -115,7 +110,6 @@ public:
     void importLines();            // "EXCEL匯入"
     void importFreightBills();     // "匯入貨運單"
 
-    qdb::Dataset &components() { return m_components; }
     QPushButton *copyButton() const { return m_copyButton; }
     QPushButton *transferInButton() const { return m_transferInButton; }
     QPushButton *importButton() const { return m_importButton; }
@@ -124,12 +118,7 @@ public:
     QPushButton *transactionsButton() const { return m_transactionsButton; }
     QPushButton *descriptionButton() const { return m_descriptionButton; }
     QPushButton *pictureButton() const { return m_pictureButton; }
-    QPushButton *componentsButton() const { return m_componentsButton; }
-    QWidget *componentArea() const { return m_componentArea; }
-    qui::DBGrid *componentGrid() const { return m_componentGrid->grid(); }
-    QPushButton *loadComponentsButton() const { return m_loadComponentsButton; }
-    QPushButton *removeComponentButton() const { return m_removeComponentButton; }
-    QPushButton *saveComponentsButton() const { return m_saveComponentsButton; }
+    QWidget *componentArea() const { return componentPanel(); }
     QPushButton *batchButton() const { return m_batchButton; }
     QPushButton *serialButton() const { return m_serialButton; }
     QPushButton *labelsButton() const { return m_labelsButton; }
@@ -236,16 +225,10 @@ private:
     void updateToolActions();
     void documentToolsShown();
     bool prepareLineInsert();
-    void showComponents();
-    void lineChanged();
     bool editHeader();
     void handOverDocument();
 
     bool m_lineInserted = false;  // a line was added since the document was shown
-    bool m_componentsOpen = false;
-    bool m_returningToLine = false;
-    qdb::Bookmark m_componentsLine = qdb::InvalidBookmark;   // the line the component list shows
-    qdb::Dataset m_components;
     QPushButton *m_copyButton = nullptr;
     QPushButton *m_transferInButton = nullptr;
     QPushButton *m_importButton = nullptr;
@@ -254,13 +237,6 @@ private:
     QPushButton *m_pictureButton = nullptr;
     QPushButton *m_stockButton = nullptr;
     QPushButton *m_transactionsButton = nullptr;
-    QPushButton *m_componentsButton = nullptr;
-    QWidget *m_componentArea = nullptr;
-    StripedGrid *m_componentGrid = nullptr;
-    QLabel *m_componentsHint = nullptr;
-    QPushButton *m_loadComponentsButton = nullptr;
-    QPushButton *m_removeComponentButton = nullptr;
-    QPushButton *m_saveComponentsButton = nullptr;
     QPushButton *m_batchButton = nullptr;
     QPushButton *m_serialButton = nullptr;
     QPushButton *m_labelsButton = nullptr;

@@ -40,42 +40,9 @@ void OrderWindow::buildLineTools(QHBoxLayout *buttons)
     m_lineDescriptionButton = button("多行描述", "lineDescriptionButton", [this] { editLineDescriptions(); });
     m_stockLookupButton = button("庫存查詢", "stockLookupButton", [this] { lookUpStock(); });
     m_lineHistoryButton = button("交易查詢", "lineHistoryButton", [this] { lookUpLineHistory(); });
-    m_componentsButton = button("展開組合", "componentsButton", [this] { toggleComponents(); });
     for (QPushButton *b : {pickProductsButton(), removeLineButton(), m_lineDescriptionButton, m_stockLookupButton,
-                           m_lineHistoryButton, m_componentsButton})
+                           m_lineHistoryButton, componentsButton()})
         buttons->addWidget(b);
-}
-
-QWidget *OrderWindow::buildComponentPanel(QWidget *parent)
-{
-    m_componentPanel = new QWidget(parent);
-    m_componentPanel->setObjectName(QStringLiteral("componentPanel"));
-    auto *layout = new QVBoxLayout(m_componentPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *row = new QHBoxLayout;
-    auto button = [this](const char *caption, const char *name, std::function<void()> action) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), m_componentPanel);
-        b->setObjectName(QLatin1String(name));
-        QObject::connect(b, &QPushButton::clicked, this, std::move(action));
-        return b;
-    };
-    m_loadComponentsButton = button("載入組合", "loadComponentsButton", [this] { loadComponents(); });
-    m_removeComponentButton = button("刪除", "removeComponentButton", [this] { removeComponent(); });
-    m_saveComponentsButton = button("存檔", "saveComponentsButton", [this] { saveComponents(); });
-    row->addWidget(m_loadComponentsButton);
-    row->addWidget(m_removeComponentButton);
-    row->addWidget(m_saveComponentsButton);
-    row->addStretch(1);
-    layout->addLayout(row);
-    layout->addWidget(new QLabel(QStringLiteral("變更組合後記得按右邊存檔"), m_componentPanel));
-    m_componentGrid = new StripedGrid(m_componentPanel);
-    m_componentGrid->setObjectName(QStringLiteral("componentGrid"));
-    qui::DBGrid *grid = m_componentGrid->grid();
-    quelt::editor::prepareComponentGrid(grid, m_components, 160, 60);
-    grid->onEditButtonClick = [this](int) { pickComponents(); };
-    layout->addWidget(m_componentGrid, 1);
-    m_componentPanel->hide();
-    return m_componentPanel;
 }
 
 void OrderWindow::buildDepositTools(QVBoxLayout *layout)
@@ -101,8 +68,6 @@ void OrderWindow::prepareLineEntry()
     m_priceRule = quelt::PriceRule::forKind(kind());
     if (kind().costWithoutHistory)
         m_priceRule.basis = quelt::PriceBasis::Cost;
-    quelt::editor::prepareComponentRows(
-        m_components, kind().word, [this] { return headerText("stock_no"); }, [this] { return m_componentItem; });
 
     qui::DBGrid *grid = lineGrid();
     grid->setReadOnly(false);
@@ -131,12 +96,12 @@ void OrderWindow::prepareLineEntry()
         if (m_lineDescriptionButton)
             m_lineDescriptionButton->setEnabled(true);
         // The first line is the current one: its lists and components.
-        if (m_components.isActive()) {
-            m_components.cancel();
-            m_components.cancelBatch();
+        if (components().isActive()) {
+            components().cancel();
+            components().cancelBatch();
         }
         loadColourSizeLists(currentProduct());
-        openComponents();
+        showLineComponents();
     };
     lines().afterScroll = [this](qdb::Dataset &) { currentLineChanged(); };
     lines().afterPost = [this](qdb::Dataset &ds) {
@@ -151,9 +116,6 @@ void OrderWindow::prepareLineEntry()
         }
     };
 
-    m_components.afterOpen = [this](qdb::Dataset &ds) {
-        ds.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
-    };
 
     deposits().afterOpen = [this](qdb::Dataset &) { prepareMoneyFields(); };
     if (kind().hasDeposits()) {
@@ -439,39 +401,11 @@ void OrderWindow::loadColourSizeLists(const QString &itemNo)
     grid->column(columnOf(grid, "item_sp1")).pickList = itemNo.isEmpty() ? QStringList() : values("item_type2");
 }
 
-bool OrderWindow::componentsPending() const
-{
-    return quelt::hasUnsaved(m_components);
-}
-
 void OrderWindow::currentLineChanged()
 {
-    if (busy() || m_lineWalk || m_returningToLine)
+    if (busy() || m_lineWalk || !followLineComponents())
         return;
-    const qdb::Bookmark here = lines().bookmark();
-    if (componentsPending() && m_componentLine != qdb::InvalidBookmark && here != m_componentLine) {
-        if (!qui::confirm(QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"), QStringLiteral("刪除確認"), QMessageBox::Question)) {
-            m_returningToLine = true;
-            lines().gotoBookmark(m_componentLine);
-            m_returningToLine = false;
-            return;
-        }
-        m_components.cancel();
-        m_components.cancelBatch();
-    }
-    const QString item = lines().isActive() && !lines().isEmpty()
-                             ? lines().fieldByName(QStringLiteral("item_no")).asString()
-                             : QString();
-    loadColourSizeLists(item);
-    openComponents();
-}
-
-void OrderWindow::openComponents()
-{
-    const bool hasLine = lines().isActive() && !lines().isEmpty();
-    m_componentItem = hasLine ? lines().fieldByName(QStringLiteral("item_no")).asString() : QString();
-    m_componentLine = hasLine ? lines().bookmark() : qdb::InvalidBookmark;
-    quelt::editor::openComponents(m_components, session().number(), kind().word, m_componentItem);
+    loadColourSizeLists(currentProduct());
 }
 
 // ---------------------------------------------------------------- line lookups
@@ -510,57 +444,6 @@ void OrderWindow::editLineDescriptions()
 
 // ---------------------------------------------------------------- components
 
-void OrderWindow::toggleComponents()
-{
-    const bool open = m_componentPanel->isHidden();
-    m_componentPanel->setVisible(open);
-    linePanel()->setFixedWidth(open ? 545 : QWIDGETSIZE_MAX);
-    m_componentsButton->setText(open ? QStringLiteral("關閉組合") : QStringLiteral("展開組合"));
-}
-
-void OrderWindow::loadComponents()
-{
-    if (!m_components.isActive() || m_componentItem.isEmpty())
-        return;
-    if (m_components.isEditing())
-        m_components.post();
-    quelt::editor::appendBillComponents(m_components, m_componentItem,
-                                        lines().fieldByName(QStringLiteral("item_q")).asFloat());
-    updateActions();
-}
-
-void OrderWindow::pickComponents()
-{
-    if (!m_components.isActive() || m_componentItem.isEmpty())
-        return;
-    quelt::editor::appendPickedComponents(this, m_components, m_componentItem);
-    updateActions();
-}
-
-void OrderWindow::removeComponent()
-{
-    if (!m_components.isActive())
-        return;
-    if (!m_components.isEmpty())
-        m_components.remove();
-    // Into editing: an empty list starts a blank row, which the next save drops.
-    if (m_components.isEmpty())
-        m_components.append();
-    else
-        m_components.edit();
-    updateActions();
-}
-
-bool OrderWindow::saveComponents()
-{
-    if (!m_components.isActive()
-        || !quelt::editor::writeComponents(m_components, numberEdit()->text(), m_componentItem))
-        return false;
-    openComponents();
-    updateActions();
-    return true;
-}
-
 // ---------------------------------------------------------------- button states
 
 void OrderWindow::updateLineActions()
@@ -572,8 +455,8 @@ void OrderWindow::updateLineActions()
     removeLineButton()->setEnabled(shown && mayEditLines);
     pickProductsButton()->setEnabled(shown);
     const bool headerBrowsed = shown && !header().isEditing() && !header().hasPendingChanges();
-    for (QPushButton *b : {m_loadComponentsButton, m_removeComponentButton, m_saveComponentsButton})
-        b->setEnabled(headerBrowsed);
+    Q_UNUSED(headerBrowsed);
+    updateComponentActions();
     if (m_removeDepositButton) {
         m_removeDepositButton->setEnabled(shown && mayEditLines);
         m_addDepositButton->setEnabled(shown);

@@ -253,7 +253,7 @@ void OrderWindow::buildPages()
     linesLayout->addLayout(buttons);
     auto *linesRow = new QHBoxLayout;
     linesRow->addWidget(linePanel(), 1);
-    linesRow->addWidget(buildComponentPanel(m_linesPage), 1);
+    linesRow->addWidget(componentPanel());
     linesLayout->addLayout(linesRow, 1);
     qui::DBGrid *grid = lineGrid();
     grid->setReadOnly(true);

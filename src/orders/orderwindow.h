@@ -39,7 +39,6 @@ public:
     qdb::Dataset &deposits() { return session().moneyRows(); }
     /// The proposal's payment rows (`acct_stock`), the session's money rows.
     qdb::Dataset &payments() { return session().moneyRows(); }
-    qdb::Dataset &components() { return m_components; }
     /// The undelivered list: in memory only, never written.
     qdb::Dataset &undelivered() { return m_undelivered; }
 
@@ -79,12 +78,6 @@ public:
     QPushButton *stockLookupButton() const { return m_stockLookupButton; }
     QPushButton *lineHistoryButton() const { return m_lineHistoryButton; }
     QPushButton *pictureButton() const { return m_pictureButton; }
-    QPushButton *componentsButton() const { return m_componentsButton; }
-    QPushButton *loadComponentsButton() const { return m_loadComponentsButton; }
-    QPushButton *removeComponentButton() const { return m_removeComponentButton; }
-    QPushButton *saveComponentsButton() const { return m_saveComponentsButton; }
-    QWidget *componentPanel() const { return m_componentPanel; }
-    qui::DBGrid *componentGrid() const { return m_componentGrid->grid(); }
     QPushButton *addDepositButton() const { return m_addDepositButton; }     // nullptr for kinds without deposits
     QPushButton *removeDepositButton() const { return m_removeDepositButton; }
     qui::DBEdit *totalEdit() const { return m_totalEdit; }
@@ -121,13 +114,6 @@ public:
     /// "產品圖片" and "多行描述" of the current line.
     void showProductPicture();
     void editLineDescriptions();
-    /// "展開組合"/"關閉組合" and the component grid's "載入組合", "刪除", "存檔".
-    void toggleComponents();
-    void loadComponents();
-    void removeComponent();
-    bool saveComponents();
-    /// The component column's picker: products other than the line's own.
-    void pickComponents();
 
     // --- deposits (ordersave.cpp)
     /// "結帳": a new deposit row with the defaults of the kind's side.
@@ -170,7 +156,6 @@ private:
     void currencyDefaults(qdb::Dataset &header);
     // Lines (orderlines.cpp).
     void buildLineTools(QHBoxLayout *buttons);
-    QWidget *buildComponentPanel(QWidget *parent);
     void buildDepositTools(QVBoxLayout *layout);
     void prepareLineEntry();
     void prepareLineFields();
@@ -186,9 +171,7 @@ private:
     bool typeTotal(const QString &text);
     bool typeRate(qdb::Field &field, const QString &text);
     void loadColourSizeLists(const QString &itemNo);
-    bool componentsPending() const;
     void currentLineChanged();
-    void openComponents();
     QString currentProduct() const;
     // Deposits (ordersave.cpp).
     void depositDefaults(qdb::Dataset &deposits);
@@ -214,12 +197,8 @@ private:
     quelt::PriceRule m_priceRule;
     QString m_askColourSize;          // "N": lines copied, no colour and size choice
     bool m_lineWalk = false;          // the window walks the lines itself
-    bool m_returningToLine = false;
-    qdb::Bookmark m_componentLine = qdb::InvalidBookmark;   // the line whose components are shown
-    QString m_componentItem;
 
     qdb::Dataset m_payMethods;
-    qdb::Dataset m_components;
     qdb::Dataset m_undelivered;
 
     QWidget *m_linesPage = nullptr;
@@ -258,12 +237,6 @@ private:
     QPushButton *m_stockLookupButton = nullptr;
     QPushButton *m_lineHistoryButton = nullptr;
     QPushButton *m_pictureButton = nullptr;
-    QPushButton *m_componentsButton = nullptr;
-    QPushButton *m_loadComponentsButton = nullptr;
-    QPushButton *m_removeComponentButton = nullptr;
-    QPushButton *m_saveComponentsButton = nullptr;
-    QWidget *m_componentPanel = nullptr;
-    StripedGrid *m_componentGrid = nullptr;
     QPushButton *m_addDepositButton = nullptr;
     QPushButton *m_removeDepositButton = nullptr;
     qui::DBEdit *m_totalEdit = nullptr;
