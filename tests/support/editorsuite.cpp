@@ -350,6 +350,41 @@ TEST_P(EditorSuite, ReloadAsksWhileEditingAndRereadsOtherwise)
     EXPECT_TRUE(script->messages().empty());
 }
 
+TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLineChanges)
+{
+    Product(QStringLiteral("A002")).name(QStringLiteral("螺帽")).store(db(), kComp);
+    exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'A001', 'A002', '螺帽', 2)"),
+         {kComp});
+    Document(word(), QStringLiteral("R1130501001"))
+        .date(QStringLiteral("2024/05/01"))
+        .party(party())
+        .line(QStringLiteral("A001"), 3, 50)
+        .line(QStringLiteral("A002"), 1, 10)
+        .store(db(), kComp);
+    auto w = openEditor();
+    w->componentsButton()->click();
+    EXPECT_EQ(w->componentsButton()->text(), QStringLiteral("關閉組合"));
+    EXPECT_FALSE(w->componentPanel()->isHidden());
+    w->lines().first();
+    w->loadComponentsButton()->click();
+    ASSERT_EQ(w->components().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(w->components().fieldByName(QStringLiteral("item_q")).asFloat(), 6);   // 3 x 2
+    // Loaded but not written: leaving the line asks, and No stays.
+    script->answer(QMessageBox::No);
+    w->lines().next();
+    EXPECT_EQ(script->lastText(), QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"));
+    EXPECT_EQ(w->lines().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("A001"));
+    w->saveComponentsButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itembom where stock_no = 'R1130501001' and item_no = 'A001' "
+                                   "and sn = '01' and stock_type = ?"),
+                    {word()}),
+              1);
+    script->clear();
+    w->lines().next();   // written: no question, the list follows the line
+    EXPECT_TRUE(script->messages().empty());
+    EXPECT_EQ(w->components().recordCount(), 0);
+}
+
 TEST_P(EditorSuite, NoGridCellHoldsTwoVisibleWidgets)
 {
     auto w = openEditor();
