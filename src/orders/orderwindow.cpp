@@ -463,10 +463,6 @@ void OrderWindow::documentShown()
     updateActions();
 }
 
-void OrderWindow::newDocumentStarted()
-{
-}
-
 void OrderWindow::documentSaved()
 {
     numberEdit()->setReadOnly(false);

@@ -140,7 +140,6 @@ protected:
     /// Field rules and display formats, the currency list on the document's
     /// currency, the tax box, the undelivered list closed, button states.
     void documentShown() override;
-    void newDocumentStarted() override;
     void documentSaved() override;
 
 private:
