@@ -1,12 +1,10 @@
 #include "documents/documenteditorwindow.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
-
-#include <utility>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -14,25 +12,27 @@
 #include "common/globals.h"
 #include "common/linerules.h"
 #include "common/numbering.h"
-#include "documents/documenteditor.h"
 #include "common/numfmt.h"
+#include "documents/documenteditor.h"
 #include "master/carrierpicker.h"
-#include "master/partyrules.h"
 #include "master/contactpicker.h"
 #include "master/datefield.h"
 #include "master/partyfield.h"
+#include "master/partyrules.h"
 #include "output/documentsearchdialog.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
-#include "shell/stripedgrid.h"
 #include "shell/connections.h"
 #include "shell/recordtoolbar.h"
+#include "shell/stripedgrid.h"
 #include "shell/systools.h"
+
+#include <utility>
 
 DocumentEditorWindow::DocumentEditorWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind)
     : RecordWindow(owner), m_session(mainDb(), kind), m_currencies(&mainDb()), m_users(&mainDb()),
-      m_components(&mainDb())
+      m_paymentMethods(&mainDb()), m_components(&mainDb())
 {
     setObjectName(formName);
     // The party kind later pickers and lookups of this window read.
@@ -549,6 +549,21 @@ std::optional<double> DocumentEditorWindow::takeTypedRate(const QString &text)
 }
 
 // ---------------------------------------------------------------- lines from pickers
+
+qui::DBLookupComboBox *DocumentEditorWindow::makePaymentMethodBox(QWidget *parent)
+{
+    if (!m_paymentMethods.isActive()) {
+        m_paymentMethods.setSql(
+            QStringLiteral("select * from catlog where comp = ? and cat_type = 'A' order by sn, cat_name"));
+        m_paymentMethods.setParams({main_comp});
+        qui::openOrReport(m_paymentMethods);
+    }
+    auto *box = new qui::DBLookupComboBox(parent);
+    box->setObjectName(QStringLiteral("paymentMethodBox"));
+    box->setListSource(&m_paymentMethods, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
+    box->setDataField(&header(), QStringLiteral("stock_pay"));
+    return box;
+}
 
 qui::DBEdit *DocumentEditorWindow::headerEdit(QWidget *parent, const char *field, const char *name)
 {

@@ -254,6 +254,8 @@ protected:
     /// The component buttons: on a stored document whose header is not being
     /// edited; removing and writing with the save right (or on a new one).
     void updateComponentActions();
+    /// "收款方式" (`stock_pay`) of the company's payment methods (code list "A").
+    qui::DBLookupComboBox *makePaymentMethodBox(QWidget *parent);
     /// A caption in `grid` at (`row`, `column`) and beside it an edit of the
     /// header's `field` named `name`.
     qui::DBEdit *addHeaderField(QGridLayout *grid, int row, int column, const QString &caption, const char *field,
@@ -279,6 +281,7 @@ private:
     void showDocumentState();
     void openFirstDocument();
 
+    quelt::DocumentSession m_session;
     QLabel *m_title = nullptr;
     QWidget *m_headerArea = nullptr;
     QWidget *m_footerArea = nullptr;
@@ -294,6 +297,7 @@ private:
     qui::DBLookupComboBox *m_salespersonBox = nullptr;
     qdb::Dataset m_currencies;
     qdb::Dataset m_users;
+    qdb::Dataset m_paymentMethods;
     qui::DBEdit *m_taxRateEdit = nullptr;
     StripedGrid *m_linePanel = nullptr;
     QPushButton *m_pickProductsButton = nullptr;
@@ -310,6 +314,5 @@ private:
     QString m_componentItem;
     bool m_returningToLine = false;
 
-    quelt::DocumentSession m_session;
     bool m_setUp = false;
 };

@@ -13,7 +13,7 @@ namespace {
 
 QString today()
 {
-    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
+    return qsys::dateText(qsys::today());
 }
 
 bool unsaved(const qdb::Dataset &ds)

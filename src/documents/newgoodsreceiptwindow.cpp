@@ -221,7 +221,7 @@ bool NewGoodsReceiptWindow::typePartyCode(const QString &code)
     // A supplier chosen by "瀏覽" brings its rate and tax kind.
     if (partyField()->browsing())
         return TradeDocumentWindow::typePartyCode(code);
-    std::optional<PickedParty> picked = findParty(code);
+    std::optional<PickedParty> picked = partyField()->find(code);
     if (!picked)
         return false;
     // A typed code keeps the receipt's tax rate and tax kind.

@@ -191,8 +191,7 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     m_contactButton->setVisible(kind().contactPicker);
     m_freightImportButton->setVisible(kind().documentCopy);
     if (kind().paymentMethod) {
-        m_paymentMethodBox = new qui::DBLookupComboBox(page);
-        m_paymentMethodBox->setObjectName(QStringLiteral("paymentMethodBox"));
+        m_paymentMethodBox = makePaymentMethodBox(page);
         grid->addWidget(label("收款方式"), row, 0);
         grid->addWidget(m_paymentMethodBox, row++, 1);
     }
@@ -213,7 +212,6 @@ void TradeDocumentWindow::updateToolActions()
 {
     if (!m_addPaymentButton)
         return;
-    const bool headerBusy = session().headerEditing();
     const bool shown = header().isActive() && !header().isEmpty() && mode() != Mode::Add;
     const bool saveOn = toolbar()->saveButton()->isEnabled();
     m_addPaymentButton->setEnabled(!saveOn && shown);

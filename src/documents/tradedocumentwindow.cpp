@@ -12,6 +12,7 @@
 #include "master/coloursizepicker.h"
 #include "master/listrules.h"
 #include "master/datefield.h"
+#include "master/warehousebox.h"
 #include "master/partyfield.h"
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
@@ -48,8 +49,7 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
 }
 
 TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName, const quelt::DocKind &row)
-    : DocumentEditorWindow(owner, formName, row),
-      m_warehouses(&mainDb()), m_paymentMethods(&mainDb())
+    : DocumentEditorWindow(owner, formName, row)
 {
     Q_UNUSED(registeredTradeKinds);
     // The Name's caption, also when another kind of the family was handed over.
@@ -81,8 +81,9 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     m_nameEdit = edit("stock_name", "nameEdit");
     m_addressEdit = edit("stock_add", "addressEdit");
     m_deliveryAddressEdit = edit("stock_add1", "deliveryAddressEdit");
-    m_warehouseBox = new qui::DBLookupComboBox(area);
+    m_warehouseBox = new WarehouseBox(area);
     m_warehouseBox->setObjectName(QStringLiteral("warehouseBox"));
+    m_warehouseBox->setDataField(&header(), QStringLiteral("stock_store"));
     m_rateEdit = edit("stock_cash1", "rateEdit");
     m_discountEdit = edit("stock_dis", "discountEdit");
 
@@ -209,22 +210,11 @@ void TradeDocumentWindow::buildFooter(QWidget *area)
 
 void TradeDocumentWindow::openLists()
 {
-    auto openList = [](qdb::Dataset &ds, const QString &sql) {
-        ds.setSql(sql);
-        ds.setParams({main_comp});
-        qui::openOrReport(ds);
-    };
-    openList(m_warehouses, QStringLiteral("select * from store where comp = ? order by store_no"));
-    if (m_paymentMethodBox) {
-        openList(m_paymentMethods, QStringLiteral("select * from catlog where comp = ? and cat_type = 'A' order by sn, cat_name"));
-        m_paymentMethodBox->setListSource(&m_paymentMethods, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
-        m_paymentMethodBox->setDataField(&header(), QStringLiteral("stock_pay"));
-    }
-    m_warehouseBox->setListSource(&m_warehouses, QStringLiteral("store_no"), QStringLiteral("store_no"));
-    m_warehouseBox->setDataField(&header(), QStringLiteral("stock_store"));
+    // The line's warehouse is one of the box's.
+    qdb::Dataset &warehouses = m_warehouseBox->warehouses();
     QStringList stores;
-    for (int i = 1; i <= m_warehouses.recordCount(); ++i)
-        stores << m_warehouses.valueAt(i, QStringLiteral("store_no")).toString();
+    for (int i = 1; i <= warehouses.recordCount(); ++i)
+        stores << warehouses.valueAt(i, QStringLiteral("store_no")).toString();
     if (const int store = quelt::editor::columnOf(lineGrid(), "stock_store"); store >= 0)
         lineGrid()->column(store).pickList = stores;
 }
@@ -477,23 +467,9 @@ void TradeDocumentWindow::searchParty()
     partyField()->browse();
 }
 
-std::optional<PickedParty> TradeDocumentWindow::findParty(const QString &code)
-{
-    qdb::Dataset party(&mainDb());
-    party.setSql(QStringLiteral("select * from custom where cus_no = ? and comp = ? and cus_type = ?"));
-    party.setParams({code, main_comp, kind().partyType});
-    if (!qui::openOrReport(party))
-        return std::nullopt;
-    if (party.isEmpty()) {
-        quelt::dataError(QStringLiteral("編號錯誤!"));
-        return std::nullopt;
-    }
-    return PickedParty::fromCurrentRow(party);
-}
-
 bool TradeDocumentWindow::typePartyCode(const QString &code)
 {
-    const std::optional<PickedParty> party = findParty(code);
+    const std::optional<PickedParty> party = partyField()->find(code);
     if (!party)
         return false;
     applyParty(*party);

@@ -24,6 +24,7 @@
 #include "shell/mainwindow.h"
 #include "shell/stripedgrid.h"
 
+class WarehouseBox;
 struct PickedParty;
 
 class TradeDocumentWindow : public DocumentEditorWindow {
@@ -41,7 +42,7 @@ public:
 
     // --- controls tests and later tools reach
     QPushButton *walkInButton() const { return m_walkInButton; }
-    qui::DBLookupComboBox *warehouseBox() const { return m_warehouseBox; }
+    WarehouseBox *warehouseBox() const { return m_warehouseBox; }
     qui::DBEdit *discountEdit() const { return m_discountEdit; }
     qui::DBGrid *paymentGrid() const { return m_paymentGrid->grid(); }
     qui::DBEdit *totalEdit() const { return m_totalEdit; }
@@ -163,8 +164,6 @@ protected:
     virtual bool typePartyCode(const QString &code);
     /// A product number typed or picked on the current line.
     bool enterProduct(const QString &typed) override;
-    /// The party of a typed code; a code of no party is refused.
-    std::optional<PickedParty> findParty(const QString &code);
     /// The product of the current line.
     QString currentLineItem() const;
     /// The columns of the line grid.
@@ -174,7 +173,6 @@ protected:
     /// The party's price level, and the rate the lines were priced at.
     void setCustomerLevel(const QString &level) { m_customerLevel = level; }
     double &pricedRate() { return m_oldRate; }
-    const qdb::Dataset &warehouses() const { return m_warehouses; }
     /// Text typed into a value column of the current line.
     bool typeLineValue(const char *column, const QString &text) override;
     void showNotice(const quelt::Notice &notice);
@@ -196,14 +194,12 @@ private:
     QString m_askColourSize;         // "N": no colour and size choice
     double m_oldRate = 1;
 
-    qdb::Dataset m_warehouses;
-    qdb::Dataset m_paymentMethods;
 
     QPushButton *m_walkInButton = nullptr;
     qui::DBEdit *m_nameEdit = nullptr;
     qui::DBEdit *m_addressEdit = nullptr;
     qui::DBEdit *m_deliveryAddressEdit = nullptr;
-    qui::DBLookupComboBox *m_warehouseBox = nullptr;
+    WarehouseBox *m_warehouseBox = nullptr;
     qui::DBEdit *m_rateEdit = nullptr;
     qui::DBEdit *m_discountEdit = nullptr;
     StripedGrid *m_paymentGrid = nullptr;

@@ -6,7 +6,7 @@
 
 PartyField::PartyField(const QString &partyType, QWidget *parent) : CodeField(parent), m_partyType(partyType) {}
 
-bool PartyField::lookUp(const QString &code)
+std::optional<PickedParty> PartyField::find(const QString &code) const
 {
     // The picker's own columns, so a typed party reads as a picked one.
     qdb::Dataset row(&mainDb());
@@ -14,9 +14,16 @@ bool PartyField::lookUp(const QString &code)
                  QStringLiteral("select %1 from custom where comp = ? and cus_type = ? and cus_no = ?")
                      .arg(PartyPicker::resultFields()),
                  {main_comp, m_partyType, code}, QStringLiteral("編號錯誤!")))
-        return false;
-    m_party = PickedParty::fromCurrentRow(row);
-    return true;
+        return std::nullopt;
+    return PickedParty::fromCurrentRow(row);
+}
+
+bool PartyField::lookUp(const QString &code)
+{
+    const std::optional<PickedParty> found = find(code);
+    if (found)
+        m_party = found;
+    return found.has_value();
 }
 
 std::optional<QString> PartyField::pick()

@@ -19,6 +19,9 @@ public:
     explicit PartyField(const QString &partyType, QWidget *parent = nullptr);
 
     const QString &partyType() const { return m_partyType; }
+    /// The company's party of this kind with the code, read as the picker
+    /// reads it; an unknown code is told ("編號錯誤!") and gives none.
+    std::optional<PickedParty> find(const QString &code) const;
     /// The party last taken, typed or picked; nothing before.
     const std::optional<PickedParty> &party() const { return m_party; }
 

@@ -47,8 +47,7 @@ const quelt::DocKind &kindFor(const QString &formName)
 } // namespace
 
 OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
-    : DocumentEditorWindow(owner, formName, kindFor(formName)),
-      m_payMethods(&mainDb())
+    : DocumentEditorWindow(owner, formName, kindFor(formName))
 {
     Q_UNUSED(registeredOrderKinds);
     setWindowTitle(kind().caption);
@@ -298,8 +297,7 @@ void OrderWindow::buildPages()
         QObject::connect(b, &QPushButton::clicked, this, std::move(action));
         return b;
     };
-    m_payMethodBox = new qui::DBLookupComboBox(m_remarksPage);
-    m_payMethodBox->setObjectName(QStringLiteral("payMethodBox"));
+    m_payMethodBox = makePaymentMethodBox(m_remarksPage);
     qui::DBEdit *accountMonth = edit(m_remarksPage, "stock_acctmon", "accountMonthEdit");
     accountMonth->setReadOnly(true);
     m_accountMonthButton = makeCalendarButton(m_remarksPage, "accountMonthButton", "stock_acctmon", true);
@@ -428,15 +426,6 @@ void OrderWindow::applyKindSettings()
 
 void OrderWindow::openLists()
 {
-    auto openList = [](qdb::Dataset &ds, const QString &sql, const QVariantList &values) {
-        ds.setSql(sql);
-        ds.setParams(values);
-        qui::openOrReport(ds);
-    };
-    openList(m_payMethods, QStringLiteral("select * from catlog where comp = ? and cat_type = ?"),
-             {main_comp, QStringLiteral("A")});
-    m_payMethodBox->setListSource(&m_payMethods, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
-    m_payMethodBox->setDataField(&header(), QStringLiteral("stock_pay"));
     if (qui::DBGrid *dgrid = depositGrid()) {
         QStringList names;
         for (int i = 1; i <= users().recordCount(); ++i)
@@ -450,7 +439,6 @@ void OrderWindow::openLists()
 void OrderWindow::documentShown()
 {
     prepareHeaderFields();
-    const bool isNew = session().isNew();
     if (session().hasDocument()) {
         m_customerLevel = headerText("stock_cuslevel");
         m_rememberedRate = float(session().rate());

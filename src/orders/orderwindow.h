@@ -197,7 +197,6 @@ private:
     QString m_askColourSize;          // "N": lines copied, no colour and size choice
     bool m_lineWalk = false;          // the window walks the lines itself
 
-    qdb::Dataset m_payMethods;
     qdb::Dataset m_undelivered;
 
     QWidget *m_linesPage = nullptr;

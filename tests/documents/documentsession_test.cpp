@@ -314,8 +314,9 @@ TEST_P(DocumentSessionTest, ATypedDateIsTakenOnlyOnANewDocument)
         EXPECT_EQ(r.ok(), !c.stored && QByteArray(c.message).isEmpty());
         EXPECT_EQ(r.message(), QString::fromUtf8(c.message));
         EXPECT_EQ(s->header().fieldByName(QStringLiteral("stock_date")).asString(), QString::fromUtf8(c.dateAfter));
-        if (!c.stored)   // the number follows the date
+        if (!c.stored) {   // the number follows the date
             EXPECT_TRUE(s->number().startsWith(QStringLiteral("R113") + QString::fromUtf8(c.dateAfter).mid(5, 2)));
+        }
         s->cancel();
         exec("delete from stock_item");
         exec("delete from stock_m");
