@@ -63,6 +63,22 @@ pugi::xml_node nextElement(pugi::xml_node node, pugi::xml_node root, bool skipCh
     return {};
 }
 
+// Removes `node` and all it holds. The library frees a subtree by
+// recursion, so the deepest nodes go first, one at a time.
+void removeSubtree(pugi::xml_node node)
+{
+    for (pugi::xml_node at = node;;) {
+        while (at.first_child())
+            at = at.first_child();
+        if (at == node)
+            break;
+        pugi::xml_node parent = at.parent();
+        parent.remove_child(at);
+        at = parent;
+    }
+    node.parent().remove_child(node);
+}
+
 void collectTexts(pugi::xml_node paragraph, QList<pugi::xml_node> *texts)
 {
     for (pugi::xml_node n = nextElement(paragraph, paragraph); n;) {
@@ -238,7 +254,7 @@ Result mergeParts(const QString &templatePath, const QString &outputPath, const 
         pugi::xml_document pattern;
         for (pugi::xml_node block : blocks) {
             pattern.append_copy(block);
-            body.remove_child(block);
+            removeSubtree(block);
         }
         unsigned drawingId = 0;
         for (pugi::xpath_node n : doc.select_nodes("//wp:docPr"))
@@ -269,7 +285,7 @@ Result mergeParts(const QString &templatePath, const QString &outputPath, const 
                 // Last, since the copy itself may be a bookmark end.
                 for (pugi::xpath_node n :
                      copy.select_nodes("descendant-or-self::w:bookmarkStart | descendant-or-self::w:bookmarkEnd"))
-                    n.node().parent().remove_child(n.node());
+                    removeSubtree(n.node());
             }
             if (progress && !progress(i + 1, total))
                 return Result::stopped();

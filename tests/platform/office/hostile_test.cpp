@@ -71,17 +71,29 @@ void forgeDeclaredSize(const QString &path, quint32 size)
 
 TEST(HostileFiles, DeeplyNestedDocumentMergesWithoutRecursion)
 {
-    // 20,000 nested elements, half around the paragraph and half inside it.
-    const QString out = temp("nested-out.docx");
-    const qoffice::Result r =
-        qoffice::mergeDocx(hostile("nested.docx"), out, {{QStringLiteral("cus_name"), QStringLiteral("大同")}});
-    ASSERT_TRUE(r.ok) << qPrintable(r.error);
-    QString text;
-    ASSERT_TRUE(qoffice::docxText(out, &text).ok);
-    EXPECT_EQ(text, QStringLiteral("大同"));
-    QStringList markers;
-    ASSERT_TRUE(qoffice::docxMarkers(hostile("nested.docx"), &markers).ok);
-    EXPECT_EQ(markers, QStringList{QStringLiteral("cus_name")});
+    // Elements nested around the paragraph and as many inside it: 20,000
+    // and 200,000 in all, merged for one record and repeated for two.
+    for (const char *name : {"nested.docx", "nested-deep.docx"}) {
+        SCOPED_TRACE(name);
+        const QString source = hostile(name);
+        const QString out = temp("nested-out.docx");
+        const qoffice::Result r = qoffice::mergeDocx(source, out, {{QStringLiteral("cus_name"), QStringLiteral("大同")}});
+        ASSERT_TRUE(r.ok) << qPrintable(r.error);
+        QString text;
+        ASSERT_TRUE(qoffice::docxText(out, &text).ok);
+        EXPECT_EQ(text, QStringLiteral("大同"));
+
+        const QList<qoffice::MergeRecord> records{{{QStringLiteral("cus_name"), QStringLiteral("大同")}},
+                                                  {{QStringLiteral("cus_name"), QStringLiteral("聲寶")}}};
+        const qoffice::Result both = qoffice::mergeDocxRecords(source, out, records);
+        ASSERT_TRUE(both.ok) << qPrintable(both.error);
+        ASSERT_TRUE(qoffice::docxText(out, &text).ok);
+        EXPECT_TRUE(text.contains(QStringLiteral("大同")) && text.contains(QStringLiteral("聲寶"))) << qPrintable(text);
+
+        QStringList markers;
+        ASSERT_TRUE(qoffice::docxMarkers(source, &markers).ok);
+        EXPECT_EQ(markers, QStringList{QStringLiteral("cus_name")});
+    }
 }
 
 TEST(HostileFiles, MemberInflatingPastItsLimitIsRefused)

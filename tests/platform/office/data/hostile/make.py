@@ -25,15 +25,14 @@ def write_zip(name, members):
             z.writestr(info, text)
 
 
-def nested_docx():
-    # 10,000 elements around a paragraph and 10,000 more inside it, around
+def nested_docx(name='nested.docx', depth=10000):
+    # `depth` elements around a paragraph and as many inside it, around
     # the run that holds the marker.
-    depth = 10000
     inner = '<w:r><w:t>&lt;#cus_name&gt;</w:t></w:r>'
     paragraph = '<w:p>' + '<w:smartTag>' * depth + inner + '</w:smartTag>' * depth + '</w:p>'
     body = '<w:customXml>' * depth + paragraph + '</w:customXml>' * depth
     document = f'<?xml version="1.0" encoding="UTF-8"?><w:document {W}><w:body>{body}</w:body></w:document>'
-    write_zip('nested.docx', [('word/document.xml', document)])
+    write_zip(name, [('word/document.xml', document)])
 
 
 WORKBOOK = ('<?xml version="1.0" encoding="UTF-8"?>'
@@ -101,6 +100,7 @@ def xls():
 
 if __name__ == '__main__':
     nested_docx()
+    nested_docx('nested-deep.docx', 100000)
     spreadsheets()
     csv()
     xls()
