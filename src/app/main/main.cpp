@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::Taiwan));
     qui::setApplicationTitle(QStringLiteral("Quelt 企業經營管理系統"));
     qui::setupApplicationFont();
+    qui::setupApplicationLanguage();
 
     Connections connections;
     if (connections.start() != Connections::StartResult::Connected)

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -44,6 +46,22 @@ void setupApplicationFont()
     f.setFamilies(uiFamilies());
     f.setPointSize(10);
     QApplication::setFont(f);
+}
+
+bool setupApplicationLanguage()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool loaded = false;
+    for (const QString &name : {QStringLiteral("qtbase_zh_TW"), QStringLiteral("qt_zh_TW")}) {
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(name, folder)) {
+            QCoreApplication::installTranslator(translator);
+            loaded = true;
+        } else {
+            delete translator;
+        }
+    }
+    return loaded;
 }
 
 bool enterMovesFocus(QWidget *window, const QKeyEvent *event)

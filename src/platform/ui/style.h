@@ -24,6 +24,11 @@ QFont mingFont(int pixelSize);
 /// glyphs).
 void setupApplicationFont();
 
+/// Loads Qt's own Traditional Chinese texts, so standard dialogs (open,
+/// save, folder), buttons and context menus speak the interface's language.
+/// False when the translation files are not installed.
+bool setupApplicationLanguage();
+
 /// Moves the focus to the next focusable control inside `root` in tab order,
 /// wrapping round to the first. Returns the control focused.
 QWidget *focusNextInside(QWidget *root, bool backward = false);
