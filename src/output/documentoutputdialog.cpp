@@ -245,6 +245,12 @@ bool DocumentOutputDialog::prepareReport(bool testLetterhead)
     }
     m_report.clearSources();
     m_data.attachTo(m_report);
+    // An export is offered under the documents' numbers, not the layout's.
+    if (const int count = m_data.documentCount(); count > 0) {
+        const QString first = m_data.documentValue(0, QStringLiteral("stock_no"));
+        const QString last = m_data.documentValue(count - 1, QStringLiteral("stock_no"));
+        m_report.setExportName(last != first ? first + u'-' + last : first);
+    }
     m_report.setVariableHandler([this](const QString &name) { return reportValue(name); });
     return true;
 }

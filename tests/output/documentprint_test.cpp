@@ -1,6 +1,7 @@
 // The document print dialog and the picture-document dialog driven as a user
 // drives them, rendering to text, PDF, RTF and pictures in place of a printer.
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
+
+#include <QAction>
 
 #include "common/globals.h"
 #include "documents/tradedocumentwindow.h"
@@ -19,6 +22,7 @@
 #include "output/picturedocumentdialog.h"
 #include "output/sizesheetdialog.h"
 #include "platform/report/designer.h"
+#include "platform/report/export.h"
 #include "platform/report/preview.h"
 #include "printfixture.h"
 
@@ -295,12 +299,24 @@ TEST_P(DocumentPrintTest, TwoDocumentPreviewShowsLinesAmountsAndFooter)
     d->footerEdit()->setPlainText(QStringLiteral("貨品售出概不退換"));
     d->searchButton()->click();
     int previewPages = -1;
+    QString suggested;
+    qrep::setSaveFileHook([&suggested](QWidget *, const QString &name, const QString &) {
+        suggested = name;
+        return QString();
+    });
     script->onModal([&previewPages](QDialog &dialog) {
         previewPages = static_cast<qrep::PreviewWindow &>(dialog).pageCount();
+        for (QAction *action : dialog.findChildren<QAction *>()) {
+            if (action->text() == QStringLiteral("PDF 檔"))
+                action->trigger();
+        }
         return 0;
     });
     d->previewButton()->click();
+    qrep::setSaveFileHook({});
     EXPECT_EQ(previewPages, 2);
+    // An export is offered under the documents' numbers.
+    EXPECT_EQ(suggested, QStringLiteral("D1130501001-D1130502001.pdf"));
     const QString text = reportText(*d);
     for (const char *expected : {"銷貨單", "D1130501001", "D1130502001", "螺絲1", "螺帽2", "名稱C002", "總計:", "200",
                                  "貨品售出概不退換", "加扣款:"})

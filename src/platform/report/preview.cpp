@@ -257,8 +257,7 @@ void PreviewWindow::chooseExport(const QString &suffix)
         {QStringLiteral("rtf"), QStringLiteral("RTF (*.rtf)")},
         {QStringLiteral("xlsx"), QStringLiteral("Excel (*.xlsx)")},
     };
-    const QString base = m_report.layout().name.isEmpty() ? QStringLiteral("report") : m_report.layout().name;
-    const QString path = saveFileHook()(this, base + u'.' + suffix, filters.value(suffix));
+    const QString path = saveFileHook()(this, m_report.exportName() + u'.' + suffix, filters.value(suffix));
     if (!path.isEmpty())
         exportTo(path);
 }

@@ -35,6 +35,15 @@ const Layout &Report::layout() const { return d->layout; }
 Layout &Report::layout() { return d->layout; }
 QString Report::layoutPath() const { return d->layoutPath; }
 
+void Report::setExportName(const QString &name) { d->exportName = name; }
+
+QString Report::exportName() const
+{
+    if (!d->exportName.isEmpty())
+        return d->exportName;
+    return d->layout.name.isEmpty() ? QStringLiteral("report") : d->layout.name;
+}
+
 void Report::addSource(const QString &name, std::shared_ptr<DataSource> source)
 {
     removeSource(name);

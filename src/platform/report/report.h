@@ -44,6 +44,10 @@ public:
     const Layout &layout() const;
     Layout &layout();
     QString layoutPath() const;
+    /// The file name (without suffix) the preview offers for an export; the
+    /// layout's name when none is set.
+    void setExportName(const QString &name);
+    QString exportName() const;
 
     /// Data sources by the names the layout uses (case-insensitive).
     void addSource(const QString &name, std::shared_ptr<DataSource> source);

@@ -15,6 +15,7 @@ struct NamedSource {
 struct Report::Private {
     Layout layout;
     QString layoutPath;
+    QString exportName;
     QList<NamedSource> sources;
     std::function<QVariant(const QString &)> variableHandler;
     QVariantHash variables;   // keys in lower case
