@@ -213,31 +213,11 @@ void HomePage::openPictureWindow(Picture *picture)
 
 void HomePage::exitProgram()
 {
-    const bool leave =
-        qui::messageBox(QStringLiteral("確定要離開嗎?"), QStringLiteral("離開確認"), QMessageBox::Warning,
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes
-        && MainWindow::instance() && MainWindow::instance()->confirmLeaveAll();
-    if (!leave) {
-        // Back to the normal image: the question took the release away.
-        m_exitPicture->setPixmap(QPixmap::fromImage(quelt::drawFlowExit(false)));
-        m_exitPicture->setProperty(kFileProperty, QString());
+    if (MainWindow::instance() && MainWindow::instance()->exitProgram())
         return;
-    }
-    // A refresh after the delete would put the row back.
-    if (MainWindow::instance() && MainWindow::instance()->loginRecordTimer())
-        MainWindow::instance()->loginRecordTimer()->stop();
-    qdb::Connection &db = Connections::instance()->main;
-    if (!db.exec(QStringLiteral("delete from userlogin where user_computer = ? and user_ip = ?"),
-                 {main_user_computer, main_user_ip}))
-        qui::messageBox(QStringLiteral("無法刪除本機的登入記錄：%1").arg(db.lastError()), QStringLiteral("資料錯誤"),
-                        QMessageBox::Critical);
-    // Files of the temporary folder only; its subfolders stay.
-    const QDir temp(QDir::current().filePath(QStringLiteral("temp")));
-    const QFileInfoList files = temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &fi : files)
-        QFile::remove(fi.absoluteFilePath());
-    quelt::sysToolHooks().endProgram();
+    // Back to the normal image: the question took the release away.
+    m_exitPicture->setPixmap(QPixmap::fromImage(quelt::drawFlowExit(false)));
+    m_exitPicture->setProperty(kFileProperty, QString());
 }
 
 void HomePage::openForum()

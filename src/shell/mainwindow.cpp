@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFrame>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include "shell/recordwindow.h"
 #include "shell/connections.h"
 #include "shell/placeholder.h"
+#include "shell/systools.h"
 #include "shell/logindialog.h"
 
 MainWindow *MainWindow::s_instance = nullptr;
@@ -518,10 +521,37 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // No close box: a close asked for by the window system is refused; the
-    // program ends through the home page's exit (which quits, closing us).
-    if (event->spontaneous() && !m_allowClose)
-        event->ignore();
-    else
+    // The close box runs the program's exit; the window closes itself only
+    // once the program has ended.
+    if (m_allowClose) {
         event->accept();
+        return;
+    }
+    event->ignore();
+    exitProgram();
+}
+
+bool MainWindow::exitProgram()
+{
+    const bool leave =
+        qui::messageBox(QStringLiteral("確定要離開嗎?"), QStringLiteral("離開確認"), QMessageBox::Warning,
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes
+        && confirmLeaveAll();
+    if (!leave)
+        return false;
+    // A refresh after the delete would put the row back.
+    m_loginRecordTimer->stop();
+    qdb::Connection &db = Connections::instance()->main;
+    if (!db.exec(QStringLiteral("delete from userlogin where user_computer = ? and user_ip = ?"),
+                 {main_user_computer, main_user_ip}))
+        qui::messageBox(QStringLiteral("無法刪除本機的登入記錄：%1").arg(db.lastError()), QStringLiteral("資料錯誤"),
+                        QMessageBox::Critical);
+    // Files of the temporary folder only; its subfolders stay.
+    const QDir temp(QDir::current().filePath(QStringLiteral("temp")));
+    const QFileInfoList files = temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : files)
+        QFile::remove(fi.absoluteFilePath());
+    quelt::sysToolHooks().endProgram();
+    return true;
 }

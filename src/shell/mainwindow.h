@@ -92,6 +92,11 @@ public:
     /// Asks the leave question of every open window holding unsaved work;
     /// false as soon as one is to stay (the program's exit then stops).
     bool confirmLeaveAll();
+    /// The program's exit, from the home page's exit picture and the close
+    /// box: asks "確定要離開嗎?" and the open windows' own questions, deletes
+    /// this computer's login row and the files of `temp`, and ends the
+    /// program. False when the user stays.
+    bool exitProgram();
     /// Brings the home page forward, maximized, as the current window.
     void showHomePage();
 

@@ -232,6 +232,23 @@ TEST_P(FlowImage, ExitEndsEvenWhenTheLoginRecordCannotBeDeleted)
     EXPECT_EQ(ended, 1);
 }
 
+TEST_P(FlowImage, TheMainWindowsCloseBoxRunsTheExit)
+{
+    page();
+    {
+        qui::MessageScript script;
+        script.answer(QMessageBox::No);
+        form().close();
+        ASSERT_EQ(script.messages().size(), 1u);
+        EXPECT_EQ(script.lastText(), QStringLiteral("確定要離開嗎?"));
+        EXPECT_EQ(ended, 0);
+    }
+    qui::MessageScript script;
+    script.answer(QMessageBox::Yes);
+    form().close();
+    EXPECT_EQ(ended, 1);
+}
+
 TEST_P(FlowImage, ClosingOnlyMinimizesAndTheHelpAreasOpenPages)
 {
     HomePage *p = page();
