@@ -21,7 +21,7 @@ SupplierQuotePicker::SupplierQuotePicker(QWidget *owner)
     resize(760, 420);
     m_quotes.setName(QStringLiteral("quoteList"));
     m_quotes.setCachedUpdates(false);   // a corrected quote is written as its row is left
-    m_hint = new QLabel(QStringLiteral("請輸入鍵鍵字查詢"), client());
+    m_hint = new QLabel(QStringLiteral("請輸入關鍵字查詢"), client());
     m_hint->setObjectName(QStringLiteral("hintLabel"));
     m_frame = new StripedGrid(client());
     m_frame->setObjectName(QStringLiteral("listFrame"));

@@ -221,8 +221,21 @@ bool ProductLabelDialog::buildLabels()
 
 void ProductLabelDialog::printLabels()
 {
-    if (prepareReport())
-        m_report.showPreview(this);
+    if (!prepareReport())
+        return;
+    // Codes the format's symbology cannot take print as text: say which
+    // before the sheet is printed.
+    if (m_report.prepare()) {
+        const QStringList unencoded = m_report.document().unencodedBarcodes();
+        if (!unencoded.isEmpty()
+            && qui::messageBox(QStringLiteral("下列產品編號無法以「%1」的條碼列印，將印成文字：\n%2\n\n是否繼續列印?")
+                                   .arg(m_formatBox->currentText(), unencoded.join(QStringLiteral("、"))),
+                               QStringLiteral("列印確認"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes)
+                != QMessageBox::Yes)
+            return;
+    }
+    m_report.showPreview(this);
 }
 
 bool ProductLabelDialog::prepareReport()

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include "common/globals.h"
@@ -298,6 +299,10 @@ TEST_P(PickersTest, SupplierQuotesOfOneProductAndUnit)
               QString::fromUtf8(q.no), QString::fromUtf8(q.name), q.price});
     script->onModal([this](QDialog &d) {
         auto &picker = static_cast<SupplierQuotePicker &>(d);
+        QStringList labels;
+        for (const QLabel *label : picker.findChildren<QLabel *>())
+            labels << label->text();
+        EXPECT_TRUE(labels.contains(QStringLiteral("請輸入關鍵字查詢"))) << qPrintable(labels.join(u'|'));
         EXPECT_EQ(picker.quoteList().recordCount(), 2);   // oldest first
         EXPECT_EQ(picker.quoteList().fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("S01"));
         // A quote corrected in the list is written when the row is left.

@@ -13,6 +13,7 @@
 #include "platform/office/textcodec.h"
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
+#include "platform/report/render.h"
 #include "printfixture.h"
 
 namespace {
@@ -209,16 +210,31 @@ TEST_P(ProductLabelTest, EachFormatPrintsItsSheetAndOpensItsLayoutInTheDesigner)
     }
 }
 
-// The bars on the sheet are zint's own; a code EAN-13 cannot take prints
-// as text and the rest of the sheet still prints.
+// The bars on the sheet are zint's own, inside their quiet zones; a code
+// EAN-13 cannot take is named before printing, prints as its own text and
+// the rest of the sheet still prints.
 TEST_P(ProductLabelTest, BarcodesAreZintsAndABadEanPrintsAsText)
 {
     ProductLabelDialog d;
     d.addProducts({product(QStringLiteral("4710088000019"), S("螺絲"), 12), product(QStringLiteral("A002"), S("螺帽"), 5)});
     ASSERT_TRUE(d.buildLabels());
-    script->onModal([](QDialog &) { return 0; });
+    int previews = 0;
+    script->onModal([&previews](QDialog &) {
+        ++previews;
+        return 0;
+    });
+    script->answer(QMessageBox::No);
     d.printButton()->click();
+    ASSERT_EQ(script->messages().size(), 1u);
+    EXPECT_TRUE(script->lastText().contains(S("A002")));
+    EXPECT_FALSE(script->lastText().contains(S("4710088000019")));
+    EXPECT_EQ(script->lastCaption(), S("列印確認"));
+    EXPECT_EQ(previews, 0);
+    script->answer(QMessageBox::Yes);
+    d.printButton()->click();
+    EXPECT_EQ(previews, 1);
     const qrep::Document &doc = d.report().document();
+    EXPECT_EQ(doc.unencodedBarcodes(), QStringList{S("A002")});
     ASSERT_EQ(doc.pageCount(), 1);
     QList<const qrep::RenderItem *> codes;
     for (const qrep::RenderBand &band : doc.pages.at(0).bands)
@@ -231,6 +247,7 @@ TEST_P(ProductLabelTest, BarcodesAreZintsAndABadEanPrintsAsText)
 
     zint_symbol *symbol = ZBarcode_Create();
     symbol->symbology = BARCODE_EANX;
+    symbol->output_options |= BARCODE_QUIET_ZONES;
     const QByteArray data("4710088000019");
     ASSERT_LT(ZBarcode_Encode_and_Buffer_Vector(symbol, reinterpret_cast<const unsigned char *>(data.constData()),
                                                  int(data.size()), 0),
@@ -250,6 +267,43 @@ TEST_P(ProductLabelTest, BarcodesAreZintsAndABadEanPrintsAsText)
     EXPECT_FALSE(codes.at(1)->barcode->error.isEmpty());
     EXPECT_TRUE(codes.at(1)->barcode->bars.isEmpty());
     EXPECT_TRUE(doc.pages.at(0).text().contains(S("螺帽")));
+
+    // Painted, the unencodable code is black text: nothing red on the sheet.
+    const QImage image = qrep::pageImage(doc.pages.at(0), 100);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_EQ(red, 0);
+}
+
+// Code 39 keeps its quiet zone of ten narrow bars on each side inside the
+// object, away from the label's edge and the text beside it.
+TEST_P(ProductLabelTest, Code39KeepsItsQuietZone)
+{
+    ProductLabelDialog d;
+    d.formatBox()->setCurrentText(S("A4(4X8)-code39"));
+    d.addProducts({product(QStringLiteral("A002"), S("螺帽"), 5)});
+    script->onModal([](QDialog &) { return 0; });
+    d.printButton()->click();
+    const qrep::Document &doc = d.report().document();
+    ASSERT_TRUE(doc.unencodedBarcodes().isEmpty());
+    const qrep::BarcodeData *code = nullptr;
+    for (const qrep::RenderBand &band : doc.pages.at(0).bands)
+        for (const qrep::RenderItem &item : band.items)
+            if (item.type == qrep::ObjectType::Barcode && item.barcode && !item.barcode->bars.isEmpty())
+                code = item.barcode.get();
+    ASSERT_TRUE(code);
+    double left = 1, right = 0, narrow = 1;
+    for (const QRectF &bar : code->bars) {
+        left = std::min(left, bar.left());
+        right = std::max(right, bar.right());
+        narrow = std::min(narrow, bar.width());
+    }
+    EXPECT_GE(left, 10 * narrow - 1e-9);
+    EXPECT_LE(right, 1 - 10 * narrow + 1e-9);
 }
 
 TEST_P(ProductLabelTest, ExportsReadBackWithoutHeadingAndWithTrailingCommas)

@@ -31,6 +31,7 @@ std::shared_ptr<const BarcodeData> makeBarcode(const QString &symbology, const Q
                                                bool showText)
 {
     auto out = std::make_shared<BarcodeData>();
+    out->data = data;
     const int sym = symbologyOf(symbology);
     if (sym < 0) {
         out->error = QStringLiteral("不支援的條碼種類: ") + symbology;
@@ -44,6 +45,9 @@ std::shared_ptr<const BarcodeData> makeBarcode(const QString &symbology, const Q
     symbol->symbology = sym;
     symbol->show_hrt = showText ? 1 : 0;
     symbol->input_mode = UNICODE_MODE;
+    // The symbology's quiet zone lies inside the object, so bars never
+    // touch the label's edge or the text beside them.
+    symbol->output_options |= BARCODE_QUIET_ZONES;
     const QByteArray utf8 = data.toUtf8();
     const int rc = ZBarcode_Encode_and_Buffer_Vector(
         symbol.get(), reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);

@@ -31,6 +31,7 @@ struct BarcodeData {
     struct Label { QPointF pos; double size; QString text; int align; };
     QList<Label> labels;       // positions and sizes in the same unit square (y) / (x)
     double aspect = 1;         // zint's width / height
+    QString data;              // the text encoded
     QString error;             // what zint said when the data cannot be encoded
 };
 
@@ -81,6 +82,9 @@ struct Document {
     /// it, so that a document is paired with its own pages however many
     /// it fills.
     QList<int> pagesOf(const QString &source, int row) const;
+    /// The texts of barcodes the symbology could not encode (each once, in
+    /// page order); they print as plain text.
+    QStringList unencodedBarcodes() const;
 };
 
 /// The fonts text is drawn with: the object's own family first, then a Latin

@@ -55,6 +55,18 @@ QString RenderPage::text() const
     return lines.join(u'\n');
 }
 
+QStringList Document::unencodedBarcodes() const
+{
+    QStringList out;
+    for (const RenderPage &page : pages)
+        for (const RenderBand &b : page.bands)
+            for (const RenderItem &it : b.items)
+                if (it.type == ObjectType::Barcode && it.barcode && !it.barcode->error.isEmpty()
+                    && !out.contains(it.barcode->data))
+                    out.append(it.barcode->data);
+    return out;
+}
+
 namespace {
 
 QFont fontFor(const FontSpec &fs, double dotsPerMm, const QPaintDevice *device)
@@ -88,8 +100,13 @@ void paintBarcode(QPainter &p, const BarcodeData &b, const QRectF &r, const QCol
                   double dotsPerMm, const QPaintDevice *device)
 {
     if (!b.error.isEmpty()) {
-        p.setPen(Qt::red);
-        p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, b.error);
+        // What the symbology cannot encode prints as the text itself, never
+        // the encoder's message.
+        FontSpec plain;
+        plain.size = 10;
+        p.setFont(fontFor(plain, dotsPerMm, device));
+        p.setPen(color);
+        p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, b.data);
         return;
     }
     p.setPen(Qt::NoPen);
