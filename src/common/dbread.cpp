@@ -25,4 +25,9 @@ std::optional<std::vector<QVariantList>> readRows(qdb::Connection &connection, c
     return rows;
 }
 
+QString homeCurrency(qdb::Connection &connection, const QString &company)
+{
+    return connection.scalar(QStringLiteral("select comp_cur from company where comp_name = ?"), {company}).toString();
+}
+
 } // namespace quelt

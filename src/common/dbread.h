@@ -23,4 +23,8 @@ std::optional<std::vector<QVariantList>> readRows(qdb::Connection &connection, c
                                                   const QVariantList &values,
                                                   const QString &failure, QString *error = nullptr);
 
+/// The company's accounting currency (`company`.`comp_cur`); empty when the
+/// company names none.
+QString homeCurrency(qdb::Connection &connection, const QString &company);
+
 } // namespace quelt

@@ -221,6 +221,7 @@ private:
     qdb::Dataset m_components;
 
     QStringList m_warehouseNames, m_colourNames, m_sizeNames, m_unitNames, m_currencyNames, m_fieldNames;
+    QString m_homeCurrency;   // a new supplier quote's currency
 
     QLabel *m_title = nullptr;
     QTabWidget *m_pages = nullptr;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/listrules.h"
@@ -63,6 +64,7 @@ void ProductWindow::fillPickLists()
     m_sizeNames = names(codes, {main_comp, QStringLiteral("size")});
     m_unitNames = names(codes, {main_comp, QStringLiteral("P")});
     m_currencyNames = names(QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no"), {main_comp});
+    m_homeCurrency = quelt::homeCurrency(Connections::instance()->main, main_comp);
 
     auto grid = [this](DetailList list) { return m_detailGrids.at(size_t(list))->grid(); };
     grid(DetailList::Colours)->column(0).pickList = m_colourNames;
@@ -228,6 +230,8 @@ void ProductWindow::prepareDetailRules()
         row.fieldByName(QStringLiteral("item_ps")).setValue(m_products.fieldByName(QStringLiteral("item_ps")).asString());
         row.fieldByName(QStringLiteral("cus_main")).setValue(QStringLiteral("N"));
         row.fieldByName(QStringLiteral("cus_date")).setValue(today());
+        // A quote is in the company's own currency until told otherwise.
+        row.fieldByName(QStringLiteral("item_cash")).setValue(m_homeCurrency);
     };
     // Unit conversions continue the numbering of the row they were added
     // after, and make the product itself unsaved.

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
@@ -63,8 +64,7 @@ WebShopImportDialog::WebShopImportDialog(QWidget *owner)
                                     {main_comp}, &ok);
     if (!ok)
         qui::showDataError(db.lastError());
-    const QString home = db.scalar(QStringLiteral("select comp_cur from company where comp_name = ?"), {main_comp})
-                             .toString();
+    const QString home = quelt::homeCurrency(db, main_comp);
     for (const QVariantList &row : currencies) {
         const QString code = row.value(0).toString();
         if (code == home)

@@ -13,6 +13,7 @@
 #include "master/productwindow.h"
 #include "masterfixture.h"
 #include "shell/windowregistry.h"
+#include "support/builders.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ TEST_P(ProductWindowTest, RegisteredUnderItsName)
 
 TEST_P(ProductWindowTest, NewProductWithItsListsIsSavedInOneGoAndReadBack)
 {
+    // The company keeps its accounts in US$: a new supplier quote starts in it.
+    ASSERT_TRUE(qtest::Company(kComp).set(QStringLiteral("comp_cur"), QStringLiteral("US$")).store(db()));
     ProductWindow w;
     startProduct(w, QStringLiteral("A100"));
     EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_open")).asString(), QStringLiteral("Y"));
@@ -118,6 +121,7 @@ TEST_P(ProductWindowTest, NewProductWithItsListsIsSavedInOneGoAndReadBack)
     EXPECT_EQ(w.quotes().fieldByName(QStringLiteral("cus_main")).asString(), QStringLiteral("N"));
     EXPECT_EQ(w.quotes().fieldByName(QStringLiteral("cus_date")).asString(), QStringLiteral("2024/05/17"));
     EXPECT_EQ(w.quotes().fieldByName(QStringLiteral("item_ps")).asString(), QStringLiteral("個"));
+    EXPECT_EQ(w.quotes().fieldByName(QStringLiteral("item_cash")).asString(), QStringLiteral("US$"));
     setText(w.quotes(), "item_p", QStringLiteral("12.345"));
     w.quotes().post();
 
