@@ -19,7 +19,9 @@ fi
 [ -f database/basedb.db ] || ./quelt-mkdb --main database/basedb.db --schema "$ROOT/database"
 [ -f database/zipcode.db ] || ./quelt-mkdb --zipcode database/zipcode.db --schema "$ROOT/database"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+# Without a desktop the program draws on a virtual screen, unless a platform
+# is named (QT_QPA_PLATFORM=vnc shows it to a VNC viewer).
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24" ./quelt "$@"
 fi
 exec ./quelt "$@"
