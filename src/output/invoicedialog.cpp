@@ -264,13 +264,19 @@ void InvoiceDialog::prepareInvoice()
     set("inv_text", total - net);
     set("inv_date", documentText("stock_date"));
     set("inv_mon", m_month);
-    set("inv_title", documentText("stock_title"));
+    // A document without an invoice title or delivery address is invoiced
+    // to its party's name and address.
+    auto either = [this](const char *first, const char *second) {
+        const QString value = documentText(first);
+        return value.isEmpty() ? documentText(second) : value;
+    };
+    set("inv_title", either("stock_title", "stock_name"));
     set("inv_invno", documentText("stock_invname"));
     set("inv_stocktype", documentText("stock_type"));
     set("inv_cus", documentText("stock_name"));
     set("comp", main_comp);
     set("stock_no", m_number);
-    set("inv_add", documentText("stock_add1"));
+    set("inv_add", either("stock_add1", "stock_add"));
     set("inv_tel", documentText("stock_tel1"));
     set("stock_item", m_lines.isEmpty() ? QString() : m_lines.fieldByName(QStringLiteral("item_name")).asString());
     set("stock_num", 1.0);
@@ -370,9 +376,12 @@ bool InvoiceDialog::save()
     QString error;
     bool ok = quelt::releaseOtherInvoiceNumbers(conn, main_comp, m_kind, m_number, number)
               && qdb::updateBatches(conn, {&m_invoice}, &error)
+              // The title invoiced becomes the document's, so the register
+              // shows what was typed here.
               && conn.exec(QStringLiteral("update stock_m set stock_ivno = ?, stock_invdate = ?, stock_invname = ?, "
-                                          "stock_invtype1 = ? where comp = ? and stock_type = ? and stock_no = ?"),
-                           {number, date, text("inv_invno"), kind, main_comp, m_kind, m_number});
+                                          "stock_invtype1 = ?, stock_title = ? "
+                                          "where comp = ? and stock_type = ? and stock_no = ?"),
+                           {number, date, text("inv_invno"), kind, text("inv_title"), main_comp, m_kind, m_number});
     // A document deleted while the dialog was open gets no invoice.
     if (ok && conn.affectedRows() == 0) {
         ok = false;

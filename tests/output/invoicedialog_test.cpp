@@ -90,6 +90,26 @@ TEST_P(InvoiceDialogTest, NewInvoiceAmountsFromTheDocumentTotal)
     EXPECT_EQ(rollState(QStringLiteral("XY00000001")), QStringLiteral("未使用"));
 }
 
+// Without an invoice title or delivery address the invoice takes the
+// party's name and address; a title typed here becomes the document's.
+TEST_P(InvoiceDialogTest, BuyerFromThePartyAndTheTypedTitleKept)
+{
+    storeRoll({QStringLiteral("XY00000001")}, QStringLiteral("113"), QStringLiteral("05"));
+    document(kSale, QStringLiteral("S001"), QStringLiteral("2024/05/17"), 100, 105)
+        .set(QStringLiteral("stock_title"), QString())
+        .set(QStringLiteral("stock_add1"), QString())
+        .set(QStringLiteral("stock_add"), QStringLiteral("台中市公益路"))
+        .store(db(), kComp);
+    InvoiceDialog d(kSale, QStringLiteral("S001"));
+    EXPECT_EQ(invoiceText(d, "inv_title"), QStringLiteral("甲公司"));
+    EXPECT_EQ(invoiceText(d, "inv_add"), QStringLiteral("台中市公益路"));
+    d.invoice().fieldByName(QStringLiteral("inv_title")).setAsString(QStringLiteral("甲股份有限公司"));
+    ASSERT_TRUE(d.save());
+    EXPECT_EQ(scalar(QStringLiteral("select stock_title from stock_m where comp = ? and stock_no = 'S001'"), {kComp})
+                  .toString(),
+              QStringLiteral("甲股份有限公司"));
+}
+
 TEST_P(InvoiceDialogTest, YearAndPeriodFromTheDocumentDateAndTheInvoiceDate)
 {
     storeDocument(kSale, QStringLiteral("S001"), QStringLiteral("2008/04/15"), 100, 105);
