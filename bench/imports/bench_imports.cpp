@@ -134,8 +134,9 @@ void transfer(benchmark::State &state, bool pg)
         conn.exec(QStringLiteral("delete from stock_item"));
         conn.exec(QStringLiteral("delete from stock_m"));
         const auto start = std::chrono::steady_clock::now();
-        int written = 0;
-        const quelt::Result r = quelt::transferOrders(conn, kOwner, request, &written);
+        quelt::TransferReport report;
+        const quelt::Result r = quelt::transferOrders(conn, kOwner, request, &report);
+        const int written = int(report.written.size());
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (!r || written != kOrders) {
             state.SkipWithError(qPrintable(QStringLiteral("transfer failed: ") + r.message()));

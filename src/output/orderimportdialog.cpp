@@ -11,6 +11,7 @@
 #include "platform/office/sheetreader.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/style.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -42,7 +43,7 @@ OrderImportDialog::OrderImportDialog(QWidget *owner)
     m_layoutBox->setEditText(QStringLiteral("網站"));
     m_partyEdit = new QLineEdit(this);
     m_partyEdit->setObjectName(QStringLiteral("partyEdit"));
-    m_partyEdit->setReadOnly(true);
+    qui::setReadOnlyLook(m_partyEdit);   // filled by 瀏覽 only
     m_browsePartyButton = newButton(QStringLiteral("瀏覽"), QStringLiteral("browsePartyButton"));
     m_currencyBox = new QComboBox(this);
     m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
@@ -74,8 +75,17 @@ OrderImportDialog::OrderImportDialog(QWidget *owner)
     buttons->addWidget(m_transferButton);
     buttons->addStretch(1);
     buttons->addWidget(m_closeButton);
+    // The shop's sheet calls the row's amount 單價; the grid shows it as 小計.
+    m_subtotalNote = new QLabel(QStringLiteral("「網站」格式的「單價」欄為該列的小計 (數量 × 單價)，列於「小計」欄。"), this);
+    m_subtotalNote->setObjectName(QStringLiteral("subtotalNote"));
+    auto showNote = [this](const QString &layoutWord) {
+        m_subtotalNote->setVisible(layoutWord == QStringLiteral("網站"));
+    };
+    connect(m_layoutBox, &QComboBox::currentTextChanged, this, showNote);
+    showNote(m_layoutBox->currentText());
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(m_subtotalNote);
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
     resize(900, 560);
@@ -174,15 +184,19 @@ void OrderImportDialog::transfer()
     if (m_rows.isEditing() && !m_rows.post())
         return;
     quelt::Result written;
+    quelt::TransferReport report;
     {
         qui::WaitCursor wait;
         written = quelt::transferOrders(db(), m_owner,
                                         {m_kind, m_partyEdit->text(), m_currencyBox->currentText(),
-                                         m_storeBox->currentText(), main_user_name, main_amt_fmt, qsys::today()});
+                                         m_storeBox->currentText(), main_user_name, main_amt_fmt, qsys::today()},
+                                        &report);
     }
+    // What was written before a refusal stays written: say so with it.
     if (!written)
-        return refuse(written.message());
-    reportDone();
+        return refuse(report.written.isEmpty() ? written.message()
+                                               : written.message() + u'\n' + quelt::transferSummary(report));
+    reportDone(quelt::transferSummary(report));
 }
 
 std::optional<QString> OrderImportDialog::numberToShow()

@@ -9,6 +9,7 @@
 // editor shows the document of the grid's current row.
 
 #include <QComboBox>
+#include <QLabel>
 
 #include <optional>
 
@@ -23,6 +24,8 @@ public:
     static std::optional<QString> run(QWidget *owner, const QString &kind);
 
     QComboBox *layoutBox() const { return m_layoutBox; }
+    /// Says, for the "網站" layout, that its 單價 is the row's subtotal.
+    QLabel *subtotalNote() const { return m_subtotalNote; }
     QLineEdit *partyEdit() const { return m_partyEdit; }
     QPushButton *browsePartyButton() const { return m_browsePartyButton; }
     QComboBox *currencyBox() const { return m_currencyBox; }
@@ -41,6 +44,7 @@ protected:
 
 private:
     QComboBox *m_layoutBox = nullptr;
+    QLabel *m_subtotalNote = nullptr;
     QLineEdit *m_partyEdit = nullptr;
     QPushButton *m_browsePartyButton = nullptr;
     QComboBox *m_currencyBox = nullptr;

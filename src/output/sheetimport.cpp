@@ -169,10 +169,13 @@ Result loadOrderSheet(qdb::Connection &conn, const ScratchOwner &owner, const qo
     return replaceScratch(conn, owner, rows, loaded);
 }
 
-Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const OrderTransfer &t, int *written)
+Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const OrderTransfer &t,
+                      TransferReport *report)
 {
-    if (written)
-        *written = 0;
+    TransferReport ignored;
+    if (!report)
+        report = &ignored;
+    *report = {};
     const DocKind *kind = findDocKind(t.kind);
     if (!kind || !kind->isTradeKind())
         return Result::refused(QStringLiteral("單據類別「%1」不能匯入!").arg(t.kind));
@@ -251,8 +254,10 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
                                             {owner.comp, kind->word, number});
         if (!exists.isValid())
             return dataRefusal(conn);
-        if (exists.toInt() > 0)
+        if (exists.toInt() > 0) {
+            report->skipped << number;
             continue;
+        }
 
         const ScratchRow &head = order.first;
         const QString date = head[Date];
@@ -325,10 +330,30 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
         const DocumentSession::Saved saved = session.save();
         if (!saved.result)
             return saved.result;
-        if (written)
-            ++*written;
+        report->written << number;
     }
     return {};
+}
+
+QString transferSummary(const TransferReport &report)
+{
+    // Long runs list their first numbers only.
+    auto numbers = [](const QStringList &list) {
+        constexpr int shown = 20;
+        QString text = list.mid(0, shown).join(QStringLiteral("、"));
+        if (list.size() > shown)
+            text += QStringLiteral(" 等");
+        return text;
+    };
+    QStringList lines;
+    if (report.written.isEmpty())
+        lines << QStringLiteral("沒有寫入任何單據!");
+    else
+        lines << QStringLiteral("拋轉完畢!")
+              << QStringLiteral("寫入 %1 張單據：%2").arg(report.written.size()).arg(numbers(report.written));
+    if (!report.skipped.isEmpty())
+        lines << QStringLiteral("單號已存在而略過 %1 張：%2").arg(report.skipped.size()).arg(numbers(report.skipped));
+    return lines.join(u'\n');
 }
 
 Result loadShippingSheet(qdb::Connection &conn, const ScratchOwner &owner, const qoffice::Sheet &sheet, int *loaded)
@@ -354,8 +379,10 @@ Result loadShippingSheet(qdb::Connection &conn, const ScratchOwner &owner, const
     return replaceScratch(conn, owner, rows, loaded);
 }
 
-Result applyShippingNumbers(qdb::Connection &conn, const ScratchOwner &owner, const QString &kind, int *updated)
+Result applyShippingNumbers(qdb::Connection &conn, const ScratchOwner &owner, const QString &kind, int *updated,
+                            QStringList *missing)
 {
+    QStringList notFound;
     bool ok = false;
     const auto rows = conn.rows(QStringLiteral("select P01, P11, P12 from report1 where ") + scratchCondition()
                                     + QStringLiteral(" order by qrowid"),
@@ -374,12 +401,17 @@ Result applyShippingNumbers(qdb::Connection &conn, const ScratchOwner &owner, co
                         number},
                        qdb::Prepare::Reuse))
             return dataRefusal(conn);
-        count += conn.affectedRows() > 0 ? 1 : 0;
+        if (conn.affectedRows() > 0)
+            ++count;
+        else if (!notFound.contains(number))
+            notFound << number;
     }
     if (!transaction.commit())
         return dataRefusal(conn);
     if (updated)
         *updated = count;
+    if (missing)
+        *missing = notFound;
     return {};
 }
 

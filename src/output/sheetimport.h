@@ -18,6 +18,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include "common/result.h"
@@ -85,9 +86,18 @@ struct OrderTransfer {
 /// "錯誤", when no party is given, when the owner is not the logged-in
 /// company, or when a quantity or subtotal is not a number or a freight is
 /// neither empty nor a number; the first document's save refuses a missing
-/// warehouse. `written` gets the count of documents written.
+/// warehouse. `report` gets the numbers written and skipped, also when a
+/// later order stops the run.
+struct TransferReport {
+    QStringList written;   // documents saved, in sheet order
+    QStringList skipped;   // orders whose number the kind already has
+};
 Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const OrderTransfer &transfer,
-                      int *written = nullptr);
+                      TransferReport *report = nullptr);
+
+/// What a transfer did, in the user's words: the documents written and the
+/// orders skipped, or that nothing was written.
+QString transferSummary(const TransferReport &report);
 
 /// Replaces the owner's scratch rows with the sheet's rows (order number,
 /// recipient's name and address, shipping number and method), all of them,
@@ -98,8 +108,9 @@ Result loadShippingSheet(qdb::Connection &conn, const ScratchOwner &owner, const
 /// Writes each scratch row's shipping number (P11) and method (P12) onto the
 /// document of `kind` whose number is its P01, in row order (a later row of
 /// the same number wins); rows without a number change nothing. One
-/// transaction. `updated` gets the count of rows that found a document.
+/// transaction. `updated` gets the count of rows that found a document,
+/// `missing` the numbers that found none.
 Result applyShippingNumbers(qdb::Connection &conn, const ScratchOwner &owner, const QString &kind,
-                            int *updated = nullptr);
+                            int *updated = nullptr, QStringList *missing = nullptr);
 
 } // namespace quelt

@@ -57,14 +57,20 @@ void ShippingImportDialog::importSheet()
     if (!readChosenSheet(&sheet))
         return;
     quelt::Result done;
+    int updated = 0;
+    QStringList missing;
     {
         qui::WaitCursor wait;
         done = quelt::loadShippingSheet(Connections::instance()->main, m_owner, sheet);
         if (done)
-            done = quelt::applyShippingNumbers(Connections::instance()->main, m_owner, m_kind);
+            done = quelt::applyShippingNumbers(Connections::instance()->main, m_owner, m_kind, &updated, &missing);
     }
     reloadRows();
     if (!done)
         return refuse(done.message());
-    reportDone();
+    QStringList lines{updated > 0 ? QStringLiteral("拋轉完畢!\n寫入 %1 筆貨運單號").arg(updated)
+                                  : QStringLiteral("沒有寫入任何貨運單號!")};
+    if (!missing.isEmpty())
+        lines << QStringLiteral("找不到單據 %1 張：%2").arg(missing.size()).arg(missing.join(QStringLiteral("、")));
+    reportDone(lines.join(u'\n'));
 }

@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "platform/office/sheetreader.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/style.h"
 #include "shell/connections.h"
 
 std::function<QString(QWidget *)> SpreadsheetImportDialog::chooseFile = [](QWidget *parent) {
@@ -21,7 +22,7 @@ SpreadsheetImportDialog::SpreadsheetImportDialog(QWidget *owner)
     setWindowTitle(QStringLiteral("EXCEL 匯入"));
     m_fileEdit = new QLineEdit(this);
     m_fileEdit->setObjectName(QStringLiteral("fileEdit"));
-    m_fileEdit->setReadOnly(true);
+    qui::setReadOnlyLook(m_fileEdit);   // filled by 瀏覽 only
     m_browseFileButton = newButton(QStringLiteral("瀏覽"), QStringLiteral("browseFileButton"));
     m_closeButton = newButton(QStringLiteral("離開"), QStringLiteral("closeButton"));
     m_grid = new qui::DBGrid(this);
@@ -78,7 +79,7 @@ void SpreadsheetImportDialog::refuse(const QString &text)
     qui::messageBox(text, QStringLiteral("資料錯誤"), QMessageBox::Critical);
 }
 
-void SpreadsheetImportDialog::reportDone()
+void SpreadsheetImportDialog::reportDone(const QString &text)
 {
-    qui::messageBox(QStringLiteral("拋轉完畢!"), QStringLiteral("資料完成"), QMessageBox::Information);
+    qui::messageBox(text, QStringLiteral("資料完成"), QMessageBox::Information);
 }

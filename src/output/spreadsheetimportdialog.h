@@ -49,7 +49,8 @@ protected:
     /// Shows a refusal in a box captioned "資料錯誤" with the error icon.
     static void refuse(const QString &text);
     /// "拋轉完畢!" captioned "資料完成".
-    static void reportDone();
+    /// "拋轉完畢!" or what the run did, in one information box.
+    static void reportDone(const QString &text = QStringLiteral("拋轉完畢!"));
 
     quelt::ScratchOwner m_owner;
     QString m_kind;

@@ -10,6 +10,7 @@
 #include "common/globals.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/style.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -30,7 +31,7 @@ WebShopImportDialog::WebShopImportDialog(QWidget *owner)
     auto *grid = new QGridLayout;
     m_fileEdit = new QLineEdit(this);
     m_fileEdit->setObjectName(QStringLiteral("fileEdit"));
-    m_fileEdit->setReadOnly(true);
+    qui::setReadOnlyLook(m_fileEdit);   // filled by 瀏覽 only
     m_browseButton = new QPushButton(QStringLiteral("瀏覽"), this);
     m_browseButton->setObjectName(QStringLiteral("browseButton"));
     m_currencyBox = new QComboBox(this);
@@ -114,7 +115,13 @@ quelt::WebShopImportResult WebShopImportDialog::importFile()
     }
     switch (result.outcome) {
     case quelt::WebShopImportResult::Outcome::Done:
-        qui::messageBox(QStringLiteral("拋轉完畢!"), QStringLiteral("資料完成"), QMessageBox::Information);
+        qui::messageBox(result.orders + result.customers + result.lines == 0
+                            ? QStringLiteral("檔案中沒有可轉入的資料!")
+                            : QStringLiteral("拋轉完畢!\n訂單 %1 張、新客戶 %2 位、明細 %3 筆")
+                                  .arg(result.orders)
+                                  .arg(result.customers)
+                                  .arg(result.lines),
+                        QStringLiteral("資料完成"), QMessageBox::Information);
         break;
     case quelt::WebShopImportResult::Outcome::OrderExists:
     case quelt::WebShopImportResult::Outcome::Failed:

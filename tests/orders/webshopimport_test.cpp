@@ -97,7 +97,7 @@ TEST_P(WebShopImportTest, WritesOrdersCustomersAndLinesOfTheExport)
     EXPECT_EQ(d->currencyBox()->count(), 2);
     d->currencyBox()->setCurrentText(QStringLiteral("US$"));
     importFile(*d, writeFile(QStringLiteral("orders.txt"), big5(exportLines())));
-    EXPECT_EQ(script->lastText(), S("拋轉完畢!"));
+    EXPECT_TRUE(script->lastText().startsWith(S("拋轉完畢!\n訂單 "))) << script->lastText().toStdString();
     EXPECT_EQ(script->lastCaption(), S("資料完成"));
     EXPECT_EQ(script->messages().back().icon, QMessageBox::Information);
     EXPECT_EQ(d->lastOrder(), QStringLiteral("W002"));
@@ -241,7 +241,7 @@ TEST_P(WebShopImportTest, ABadRecordWritesNothingAndNamesItsLine)
     // The corrected file imports cleanly.
     auto d = openDialog();
     importFile(*d, writeFile(QStringLiteral("good.txt"), big5({header, customer, S("C|W001|001|A001|2|x|1|2|無|")})));
-    EXPECT_EQ(script->lastText(), S("拋轉完畢!"));
+    EXPECT_EQ(script->lastText(), S("拋轉完畢!\n訂單 1 張、新客戶 1 位、明細 1 筆"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_no = 'W001' and item_q = 2")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from custom where cus_no = 'C900'")), 1);
 }
@@ -252,7 +252,7 @@ TEST_P(WebShopImportTest, OrdersAreSavedAsTypedOnesWithTheirLinesNumberedInTheFi
     importFile(*d, writeFile(QStringLiteral("orders.txt"),
                              big5({S("A|W001|20240517|C001|甲|1|x|台北|x|150|0|0|"), S("C|W001|007|A002|1|x|50|50|無|"),
                                    S("C|W001|005|A001|1|x|100|100|無|")})));
-    EXPECT_EQ(script->lastText(), S("拋轉完畢!"));
+    EXPECT_TRUE(script->lastText().startsWith(S("拋轉完畢!"))) << script->lastText().toStdString();
     EXPECT_EQ(column(QStringLiteral("select stock_sn || item_no from stock_item where stock_no = 'W001' "
                                     "order by stock_sn")),
               (QStringList{QStringLiteral("001A002"), QStringLiteral("002A001")}));
@@ -287,7 +287,7 @@ TEST_P(WebShopImportTest, LinesOfALaterRunTakeTheHeaderWrittenLastInTheDialog)
     importFile(*d, writeFile(QStringLiteral("bad.txt"),
                              big5({S("A|W005|20240520|C002|乙|1|x|台北|x|1|0|0|"), S("C|W005|001|A001|x|x|1|1|無|")})));
     importFile(*d, writeFile(QStringLiteral("second.txt"), big5({S("C|W007|001|A001|1|x|1|1|無|")})));
-    EXPECT_EQ(script->lastText(), S("拋轉完畢!"));
+    EXPECT_TRUE(script->lastText().startsWith(S("拋轉完畢!"))) << script->lastText().toStdString();
     const auto rows = db().rows(QStringLiteral("select stock_no, stock_date, stock_ip from stock_item"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().value(0).toString(), QStringLiteral("W007"));

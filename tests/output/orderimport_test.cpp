@@ -88,6 +88,24 @@ TEST_P(OrderImportTest, EachLayoutMapsItsTitles)
     }
 }
 
+// The file and the party are chosen through 瀏覽: their boxes do not look
+// like boxes to type into; the shop layout says its 單價 is the subtotal.
+TEST_P(OrderImportTest, ChosenBoxesLookReadOnlyAndTheShopLayoutExplainsItsPrice)
+{
+    auto d = openDialog(QStringLiteral("銷貨"));
+    for (QLineEdit *edit : {d->fileEdit(), d->partyEdit()}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_EQ(edit->palette().color(QPalette::Base), edit->palette().color(QPalette::Window));
+    }
+    d->show();
+    d->layoutBox()->setEditText(QStringLiteral("網站"));
+    EXPECT_TRUE(d->subtotalNote()->isVisible());
+    EXPECT_TRUE(d->subtotalNote()->text().contains(QStringLiteral("小計")));
+    d->layoutBox()->setEditText(QStringLiteral("YAHOO"));
+    EXPECT_FALSE(d->subtotalNote()->isVisible());
+}
+
 TEST_P(OrderImportTest, RowsWithoutNumberAreDroppedAndUnknownProductsRefuseTheTransfer)
 {
     const QString path = writeSheet(QStringLiteral("orders.xlsx"), kWebTitles,
@@ -121,7 +139,7 @@ TEST_P(OrderImportTest, RowsWithoutNumberAreDroppedAndUnknownProductsRefuseTheTr
     ASSERT_TRUE(d->rows().post());
     EXPECT_EQ(scratchRows().size(), 2);
     d->transferButton()->click();
-    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!"));
+    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!\n寫入 2 張單據：W001、W002"));
     EXPECT_EQ(column(QStringLiteral("select stock_no from stock_m where comp = ? order by stock_no"), {kComp}),
               (QStringList{QStringLiteral("W001"), QStringLiteral("W002")}));
 }
@@ -200,7 +218,7 @@ TEST_P(OrderImportTest, OneDocumentPerOrderForEachKind)
         d->storeBox()->setEditText(QStringLiteral("門市"));
         load(*d, path, QString::fromUtf8(c.party));
         d->transferButton()->click();
-        EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!"));
+        EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!\n寫入 2 張單據：W001、W002"));
         EXPECT_EQ(script->lastCaption(), QStringLiteral("資料完成"));
         EXPECT_EQ(script->messages().back().icon, QMessageBox::Information);
         ASSERT_EQ(documents(), 2);
@@ -241,10 +259,11 @@ TEST_P(OrderImportTest, OneDocumentPerOrderForEachKind)
         EXPECT_EQ(noQuantity.mid(5, 6), (QStringList{"0", "0", "0", "0", "0", "0"}));
         EXPECT_EQ(lines(), 4);
 
-        // A second transfer writes nothing, even with the rows changed.
+        // A second transfer writes nothing, even with the rows changed, and
+        // says so.
         exec(QStringLiteral("update report1 set P07 = '999'"));
         d->transferButton()->click();
-        EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!"));
+        EXPECT_EQ(script->lastText(), QStringLiteral("沒有寫入任何單據!\n單號已存在而略過 2 張：W001、W002"));
         EXPECT_EQ(documents(), 2);
         EXPECT_EQ(lines(), 4);
         EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where item_s = 999")), 0);
@@ -261,7 +280,7 @@ TEST_P(OrderImportTest, APurchaseFromTheSheetIsPostedAsATypedReceipt)
     d->currencyBox()->setEditText(QStringLiteral("US$"));
     load(*d, path, QStringLiteral("S001"));
     d->transferButton()->click();
-    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!"));
+    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!\n寫入 1 張單據：P001"));
     EXPECT_EQ(row(QStringLiteral("select item_p, item_cost, item_invtype from stock_item where stock_no = 'P001'")),
               (QStringList{"120", "3600", "外加"}));
     EXPECT_EQ(row(QStringLiteral("select item_cost from item where item_no = 'A001'")), QStringList{"3600"});
@@ -284,15 +303,16 @@ TEST_P(OrderImportTest, DocumentsGoOnlyToTheLoginsCompanyAndAWarehouse)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        int written = -1;
+        quelt::TransferReport report;
+        report.written << QStringLiteral("stale");
         const quelt::Result r = quelt::transferOrders(
             db(), c.owner,
             {QStringLiteral("銷貨"), QStringLiteral("C001"), QStringLiteral("NT$"), c.store, main_user_name,
              main_amt_fmt, QDate(2024, 5, 17)},
-            &written);
+            &report);
         EXPECT_FALSE(r);
         EXPECT_TRUE(r.message().contains(c.says)) << r.message().toStdString();
-        EXPECT_EQ(written, 0);
+        EXPECT_TRUE(report.written.isEmpty());
         EXPECT_EQ(documents(), 0);
         EXPECT_EQ(lines(), 0);
     }
@@ -423,7 +443,7 @@ TEST_P(OrderImportTest, TheEditorShowsTheImportedNumber)
     });
     editor.importButton()->click();
     EXPECT_EQ(kindSeen, QStringLiteral("進貨"));
-    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!"));
+    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!\n寫入 2 張單據：W001、W002"));
     EXPECT_EQ(editor.header().fieldByName(QStringLiteral("stock_no")).asString(), QStringLiteral("W001"));
     EXPECT_EQ(editor.lines().recordCount(), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = '進貨'")), 2);

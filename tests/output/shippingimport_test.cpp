@@ -43,7 +43,7 @@ TEST_P(ShippingImportTest, WritesTheCallersKindOnlyAndTheLaterRowWins)
     auto d = openDialog(QStringLiteral("銷貨"));
     d->fileEdit()->setText(path);
     d->importButton()->click();
-    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!"));
+    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!\n寫入 3 筆貨運單號\n找不到單據 1 張：W404"));
     EXPECT_EQ(script->lastCaption(), QStringLiteral("資料完成"));
     EXPECT_EQ(script->messages().back().icon, QMessageBox::Information);
 

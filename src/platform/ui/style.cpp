@@ -5,6 +5,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -46,6 +48,14 @@ void setupApplicationFont()
     f.setFamilies(uiFamilies());
     f.setPointSize(10);
     QApplication::setFont(f);
+}
+
+void setReadOnlyLook(QLineEdit *edit)
+{
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
 }
 
 bool setupApplicationLanguage()

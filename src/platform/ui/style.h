@@ -8,6 +8,7 @@
 class QWidget;
 
 class QKeyEvent;
+class QLineEdit;
 
 namespace qui {
 
@@ -23,6 +24,10 @@ QFont mingFont(int pixelSize);
 /// the Traditional Chinese font (the locale would otherwise pick Japanese
 /// glyphs).
 void setupApplicationFont();
+
+/// A box the program fills (a chosen file or party): read-only, and drawn
+/// on the window's colour so it does not look like a box to type into.
+void setReadOnlyLook(QLineEdit *edit);
 
 /// Loads Qt's own Traditional Chinese texts, so standard dialogs (open,
 /// save, folder), buttons and context menus speak the interface's language.
