@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct EditorCase {
     qdb::Engine engine;
 };
 std::vector<EditorCase> editorCases(const char *formName);
+inline void PrintTo(const EditorCase &c, std::ostream *out)
+{
+    *out << c.formName;
+}
 std::string editorCaseName(const ::testing::TestParamInfo<EditorCase> &info);
 
 class EditorSuite : public ::testing::TestWithParam<EditorCase> {
