@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLayout>
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 
 #include "common/dockind.h"
@@ -21,6 +22,8 @@
 #include "shell/windowregistry.h"
 
 #include <QtTest/QTest>
+
+#include <functional>
 
 namespace qtest {
 
@@ -359,6 +362,38 @@ TEST_P(EditorSuite, CancelLeaveAndDelete)
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_no = 'R1130501002'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_no = 'R1130501002'")), 0);
     EXPECT_EQ(w->session().number(), QStringLiteral("R1130501001"));
+}
+
+TEST_P(EditorSuite, LeavingWithUnsavedWorkAsksOnceOnEveryWayOut)
+{
+    struct Way {
+        const char *name;
+        std::function<void(DocumentEditorWindow &)> leave;
+    };
+    const Way ways[] = {
+        {"door button", [](DocumentEditorWindow &w) { w.toolbar()->exitButton()->click(); }},
+        {"Alt+X", [](DocumentEditorWindow &w) { QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier); }},
+        {"close box", [](DocumentEditorWindow &w) { w.close(); }},
+    };
+    for (const Way &way : ways) {
+        for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+            SCOPED_TRACE(std::string(way.name) + (answer == QMessageBox::Yes ? " Yes" : " No"));
+            QPointer<DocumentEditorWindow> w = openEditor().release();
+            w->show();
+            QApplication::setActiveWindow(w);
+            ASSERT_TRUE(w->lines().append());
+            w->lines().fieldByName(QStringLiteral("item_no")).setText(QStringLiteral("A001"));
+            w->lines().post();
+            script->clear();
+            script->answer(answer);
+            way.leave(*w);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(script->messages().size(), 1u);
+            EXPECT_EQ(script->lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
+            EXPECT_EQ(w.isNull(), answer == QMessageBox::Yes);
+            delete w.data();
+        }
+    }
 }
 
 TEST_P(EditorSuite, ReloadAsksWhileEditingAndRereadsOtherwise)
