@@ -292,7 +292,7 @@ void TradeDocumentWindow::prepareHeaderFields()
     };
     header().fieldByName(QStringLiteral("stock_rate")).setDisplayFormat(QStringLiteral("0.00"));
     header().fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
-        const bool ok = f.setValue(quelt::typedNumber(text));
+        const bool ok = quelt::editor::typeTaxRate(f, text);
         recomputeTotals();
         return ok;
     };
@@ -433,31 +433,10 @@ void TradeDocumentWindow::applyParty(const PickedParty &party)
 {
     if (!header().isEditing() && !header().edit())
         return;
-    auto set = [this](const char *name, const QVariant &value) {
-        header().fieldByName(QLatin1String(name)).setValue(value);
-    };
-    set("stock_ip", party.number);
-    set("stock_name", party.fullName);
-    set("stock_sname", party.shortName);
-    set("stock_tel1", party.phone1);
-    set("stock_add", party.address);
-    set("stock_att", party.contact);
-    set("stock_tel2", party.phone2);
-    set("stock_fax", party.fax);
-    set("stock_add1", party.address2);
-    set("stock_mobile", party.mobile);
-    set("stock_invname", party.taxNumber);
-    set("stock_title", party.title);
-    set("stock_sale", party.salesman);
-    set("stock_retel", party.phone1);
-    set("stock_reatt", party.contact);
-    set("stock_cuslevel", party.level);
+    quelt::editor::writeParty(header(), party, true);
     m_customerLevel = party.level;
-    set("stock_rate", party.rate);
-    if (!party.note.isEmpty()) {
-        set("stock_invtype", party.note);
+    if (!party.note.isEmpty())
         taxKindBox()->setCurrentText(party.note);
-    }
     carryRemarks(party.number);
     recomputeTotals();
 }

@@ -7,6 +7,7 @@
 #include "documentfixture.h"
 #include "shell/recordtoolbar.h"
 #include "shell/windowregistry.h"
+#include "support/typing.h"
 
 using Editor = TradeDocumentWindow;
 
@@ -133,6 +134,40 @@ TEST_P(EditorTest, PartyChoicesByCodeAndWalkIn)
     EXPECT_EQ(h.fieldByName("stock_name").asString(), QStringLiteral("一般門市客人"));
     EXPECT_EQ(h.fieldByName("stock_sale").asString(), QStringLiteral("測試員"));
     EXPECT_EQ(h.fieldByName("stock_tel1").asString(), QStringLiteral("02-1234"));   // kept
+}
+
+TEST_P(EditorTest, AnEmptyTaxRateTakesTheCompanyRate)
+{
+    qtest::Party::customer(QStringLiteral("C003"))
+        .name(QStringLiteral("無稅率"))
+        .level(QString())
+        .tax(QStringLiteral("外加"))
+        .set(QStringLiteral("cus_rate"), QVariant())
+        .store(db(), kComp);
+    qtest::Party::customer(QStringLiteral("C004"))
+        .name(QStringLiteral("一成"))
+        .level(QString())
+        .tax(QStringLiteral("外加"), 0.1)
+        .store(db(), kComp);
+    auto w = openEditor(QStringLiteral("銷貨"));
+    qdb::Dataset &h = w->header();
+    ASSERT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C003")));
+    EXPECT_TRUE(h.fieldByName("stock_rate").isNull());
+    pickProducts(*w, {1});
+    typeLine(*w, "item_p", QStringLiteral("100"));
+    typeLine(*w, "item_q", QStringLiteral("10"));
+    w->recomputeTotals();
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asFloat(), 50);   // 1,000 x the company's 0.05
+    // A party's own rate, then the rate box cleared: the company's again.
+    ASSERT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C004")));
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asFloat(), 100);
+    qtest::typeInto(w->taxRateEdit(), QString());
+    qtest::leave(w->taxRateEdit());
+    EXPECT_TRUE(h.fieldByName("stock_rate").isNull());
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asFloat(), 50);
+    w->toolbar()->saveButton()->click();
+    EXPECT_TRUE(scalar("select stock_rate from stock_m where stock_no = 'R1130517001'").isNull());
+    EXPECT_DOUBLE_EQ(scalar("select stock_text from stock_m where stock_no = 'R1130517001'").toDouble(), 50);
 }
 
 TEST_P(EditorTest, SaveRefusesWithoutPartyOrWarehouse)
