@@ -205,6 +205,7 @@ void TradeDocumentWindow::buildFooter(QWidget *area)
     m_optionEdit = amount("加減項", "stock_option", "optionEdit");
     m_optionEdit->setReadOnly(false);
     m_totalEdit = amount("總計", "stock_total", "totalEdit");
+    m_totalEdit->setReadOnly(false);   // a typed total reprices the lines
     m_openAmountEdit = amount("未收", "stock_ar", "openAmountEdit");
 }
 
@@ -323,23 +324,53 @@ void TradeDocumentWindow::prepareHeaderFields()
             header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(*rate, 'g', 15));
     };
     header().fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
-        const std::optional<double> rate = takeTypedRate(text);
-        if (!rate)
-            return false;
-        quelt::editor::LineSnapshot snapshot = quelt::editor::LineSnapshot::read(lines());
-        std::vector<quelt::LineValues *> pointers = snapshot.pointers();
-        float old = float(m_oldRate);
-        const quelt::Notice notice = quelt::changeRate(pointers, m_rules, old, *rate);
-        if (notice.refused()) {
-            showNotice(notice);
-            return false;
-        }
-        m_oldRate = old;
-        snapshot.write(lines());
-        const bool ok = f.setValue(*rate);
-        recomputeTotals();
-        return ok;
+        return typeRate(f, text);
     };
+    header().fieldByName(QStringLiteral("stock_total")).onSetText = [this](qdb::Field &, const QString &text) {
+        return typeTotal(text);
+    };
+}
+
+bool TradeDocumentWindow::reprice(const std::function<quelt::Notice(std::vector<quelt::LineValues *> &)> &rule)
+{
+    if (lines().isEditing() && !lines().post())
+        return false;
+    quelt::editor::LineSnapshot snapshot = quelt::editor::LineSnapshot::read(lines());
+    std::vector<quelt::LineValues *> pointers = snapshot.pointers();
+    const quelt::Notice notice = rule(pointers);
+    if (notice.refused()) {
+        showNotice(notice);
+        return false;
+    }
+    snapshot.write(lines());
+    return true;
+}
+
+bool TradeDocumentWindow::typeRate(qdb::Field &field, const QString &text)
+{
+    const std::optional<double> rate = takeTypedRate(text);
+    if (!rate)
+        return false;
+    float remembered = float(m_oldRate);
+    if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
+            return quelt::changeRate(lines, repricingRules(), remembered, *rate);
+        }))
+        return false;
+    m_oldRate = remembered;
+    const bool ok = field.setValue(*rate);
+    recomputeTotals();
+    return ok;
+}
+
+bool TradeDocumentWindow::typeTotal(const QString &text)
+{
+    const double shown = header().fieldByName(QStringLiteral("stock_total")).asFloat();
+    if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
+            return quelt::rescaleToTotal(lines, repricingRules(), shown, text);
+        }))
+        return false;
+    recomputeTotals();
+    return true;
 }
 
 void TradeDocumentWindow::prepareLineFields()
