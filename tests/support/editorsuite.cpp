@@ -166,6 +166,17 @@ void EditorSuite::storeDocument(const QString &number, const QString &partyCode,
         .store(db(), kComp);
 }
 
+void EditorSuite::storeTwoLineDocument(double firstQuantity)
+{
+    Product(QStringLiteral("A002")).name(QStringLiteral("螺帽")).listPrice(10).store(db(), kComp);
+    Document(word(), QStringLiteral("R1130501001"))
+        .date(QStringLiteral("2024/05/01"))
+        .party(party())
+        .line(QStringLiteral("A001"), firstQuantity, 50)
+        .line(QStringLiteral("A002"), 1, 10)
+        .store(db(), kComp);
+}
+
 std::unique_ptr<DocumentEditorWindow> EditorSuite::openEditor()
 {
     main_stock_type = word();
@@ -421,15 +432,9 @@ TEST_P(EditorSuite, ReloadAsksWhileEditingAndRereadsOtherwise)
 
 TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLineChanges)
 {
-    Product(QStringLiteral("A002")).name(QStringLiteral("螺帽")).store(db(), kComp);
+    storeTwoLineDocument(3);
     exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'A001', 'A002', '螺帽', 2)"),
          {kComp});
-    Document(word(), QStringLiteral("R1130501001"))
-        .date(QStringLiteral("2024/05/01"))
-        .party(party())
-        .line(QStringLiteral("A001"), 3, 50)
-        .line(QStringLiteral("A002"), 1, 10)
-        .store(db(), kComp);
     auto w = openEditor();
     w->componentsButton()->click();
     EXPECT_EQ(w->componentsButton()->text(), QStringLiteral("關閉組合"));
@@ -456,13 +461,7 @@ TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLi
 
 TEST_P(EditorSuite, LineGridKeepsWhatIsTypedWithTabEnterAndClicks)
 {
-    Product(QStringLiteral("A002")).name(QStringLiteral("螺帽")).listPrice(10).store(db(), kComp);
-    Document(word(), QStringLiteral("R1130501001"))
-        .date(QStringLiteral("2024/05/01"))
-        .party(party())
-        .line(QStringLiteral("A001"), 1, 50)
-        .line(QStringLiteral("A002"), 1, 10)
-        .store(db(), kComp);
+    storeTwoLineDocument(1);
     auto w = openEditor();
     w->resize(1280, 900);
     w->show();

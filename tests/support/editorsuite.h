@@ -53,6 +53,9 @@ protected:
     /// A stored document of the suite's kind, written directly.
     void storeDocument(const QString &number, const QString &party,
                        const QString &date = QStringLiteral("2024/05/01"), const QString &approver = QString());
+    /// "R1130501001" of A001 (`firstQuantity` at 50) and A002 (1 at 10, the
+    /// product "螺帽" stored with it).
+    void storeTwoLineDocument(double firstQuantity);
     /// The editor, opened as the menu opens it.
     std::unique_ptr<DocumentEditorWindow> openEditor();
 
