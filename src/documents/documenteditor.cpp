@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "common/globals.h"
+#include "common/numfmt.h"
 #include "master/addresswizard.h"
 #include "master/carrierpicker.h"
 #include "master/linedescriptiondialog.h"
@@ -66,6 +67,39 @@ bool putInEdit(qdb::Dataset &ds)
 }
 
 // ---------------------------------------------------------------- header
+
+void writeParty(qdb::Dataset &header, const PickedParty &party, bool receiver)
+{
+    auto set = [&header](const char *name, const QVariant &value) {
+        header.fieldByName(QLatin1String(name)).setValue(value);
+    };
+    set("stock_ip", party.number);
+    set("stock_name", party.fullName);
+    set("stock_sname", party.shortName);
+    set("stock_tel1", party.phone1);
+    set("stock_add", party.address);
+    set("stock_att", party.contact);
+    set("stock_tel2", party.phone2);
+    set("stock_fax", party.fax);
+    set("stock_add1", party.address2);
+    set("stock_mobile", party.mobile);
+    set("stock_invname", party.taxNumber);
+    set("stock_title", party.title);
+    set("stock_sale", party.salesman);
+    if (receiver) {
+        set("stock_retel", party.phone1);
+        set("stock_reatt", party.contact);
+    }
+    set("stock_cuslevel", party.level);
+    set("stock_rate", party.rate ? QVariant(*party.rate) : QVariant());
+    if (!party.note.isEmpty())
+        set("stock_invtype", party.note);
+}
+
+bool typeTaxRate(qdb::Field &rate, const QString &text)
+{
+    return rate.setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(typedNumber(text)));
+}
 
 void carryRemarks(qdb::Dataset &header, const QString &kind, const QString &party)
 {

@@ -14,6 +14,7 @@
 #include "common/linerules.h"
 #include "common/notice.h"
 #include "master/contactpicker.h"
+#include "master/pickedrows.h"
 #include "platform/db/dataset.h"
 
 #include <functional>
@@ -50,8 +51,14 @@ bool putInEdit(qdb::Dataset &ds);
 
 // ---------------------------------------------------------------- header
 
-
-
+/// The party's fields into the header (in edit): names, telephones,
+/// addresses, contact, tax number, invoice title, salesperson, price level,
+/// its tax rate (an empty one leaves the rate empty: the company's applies)
+/// and its tax kind when it has one; with `receiver`, its telephone and
+/// contact also as the receiver's.
+void writeParty(qdb::Dataset &header, const PickedParty &party, bool receiver);
+/// A typed tax rate ("稅率"): an empty box leaves the rate empty.
+bool typeTaxRate(qdb::Field &rate, const QString &text);
 /// The remarks of the party's latest document of `kind` into the header.
 void carryRemarks(qdb::Dataset &header, const QString &kind, const QString &party);
 /// A contact picked in `mode` into the header's contact, invoice or

@@ -7,6 +7,8 @@
 #include "documents/posting.h"
 #include "platform/sys/clock.h"
 
+#include <functional>
+
 namespace quelt {
 
 namespace {
@@ -481,71 +483,65 @@ bool DocumentSession::prepareLines()
     return true;
 }
 
-// A trade document's payments: empty ones go, the others are numbered and
-// take the document's currency; `paid` receives their sum.
-bool DocumentSession::preparePayments(double *paid)
+// The save's walk over the money rows (posting::numberMoneyRows): rows
+// that are empty or round to 0 go, the others take their number and what
+// `stamp` sets.
+static bool walkMoneyRows(qdb::Dataset &rows, const char *amountField, const std::function<void(qdb::Dataset &)> &stamp)
 {
-    *paid = 0;
-    if (m_money.isEditing() && !m_money.post())
+    if (rows.isEditing() && !rows.post())
         return false;
-    int counter = 0;
-    m_money.first();
-    while (!m_money.eof()) {
-        const qdb::Field &amount = m_money.fieldByName(QStringLiteral("stock_re"));
-        if (amount.isNull() || roundsToZero(amount.asFloat())) {
-            if (!m_money.remove())
+    std::vector<std::optional<double>> amounts;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const qdb::Field &amount = rows.fieldByName(QLatin1String(amountField));
+        amounts.push_back(amount.isNull() ? std::nullopt : std::optional<double>(amount.asFloat()));
+    }
+    const std::vector<posting::MoneyRowNumber> numbers = posting::numberMoneyRows(amounts);
+    rows.first();
+    for (const posting::MoneyRowNumber &row : numbers) {
+        if (!row.kept) {
+            if (!rows.remove())
                 return false;
             continue;
         }
-        ++counter;
-        setIfChanged(m_money, "sn", QStringLiteral("00%1").arg(counter).right(2));
-        setIfChanged(m_money, "stock_type", m_kind->word);
-        setIfChanged(m_money, "acct_type", m_kind->word);
-        setIfChanged(m_money, "stock_cash", text(m_header, "stock_cash"));
-        setIfChanged(m_money, "stock_cash1", rate());
-        setIfChanged(m_money, "comp", main_comp);
-        *paid += amount.asFloat();
-        if (m_money.isEditing() && !m_money.post())
+        setIfChanged(rows, "sn", row.sn);
+        stamp(rows);
+        if (rows.isEditing() && !rows.post())
             return false;
-        m_money.next();
+        rows.next();
     }
     return true;
 }
 
-// An order's deposits or payments, by the save's walk (posting.h).
+// A trade document's payments take the document's currency; `paid`
+// receives their sum.
+bool DocumentSession::preparePayments(double *paid)
+{
+    *paid = 0;
+    return walkMoneyRows(m_money, "stock_re", [this, paid](qdb::Dataset &rows) {
+        setIfChanged(rows, "stock_type", m_kind->word);
+        setIfChanged(rows, "acct_type", m_kind->word);
+        setIfChanged(rows, "stock_cash", text(m_header, "stock_cash"));
+        setIfChanged(rows, "stock_cash1", rate());
+        setIfChanged(rows, "comp", main_comp);
+        *paid += rows.fieldByName(QStringLiteral("stock_re")).asFloat();
+    });
+}
+
+// An order's deposits or payments.
 bool DocumentSession::prepareOrderMoney()
 {
-    if (m_money.isEditing() && !m_money.post())
-        return false;
     const QString number = text(m_header, "stock_no");
-    const char *amountField = m_kind->hasDeposits() ? "acct_over" : "stock_re";
     const char *numberField = m_kind->hasDeposits() ? "rec_no" : "stock_no";
-    std::vector<std::optional<double>> amounts;
-    for (m_money.first(); !m_money.eof(); m_money.next()) {
-        const qdb::Field &amount = m_money.fieldByName(QLatin1String(amountField));
-        amounts.push_back(amount.isNull() ? std::nullopt : std::optional<double>(amount.asFloat()));
-    }
-    const std::vector<posting::MoneyRowNumber> numbers = posting::numberMoneyRows(amounts);
-    m_money.first();
-    for (const posting::MoneyRowNumber &row : numbers) {
-        if (!row.kept) {
-            if (!m_money.remove())
-                return false;
-            continue;
-        }
-        setIfChanged(m_money, "sn", row.sn);
-        setIfChanged(m_money, numberField, number);
-        setIfChanged(m_money, "stock_type", m_kind->word);
-        if (m_kind->hasDeposits()) {   // a payment row's currency stays as taken
-            setIfChanged(m_money, "acct_cuery", text(m_header, "stock_cash"));
-            setIfChanged(m_money, "acct_cuery1", rate());
-        }
-        setIfChanged(m_money, "comp", main_comp);
-        if (m_money.isEditing() && !m_money.post())
-            return false;
-        m_money.next();
-    }
-    return true;
+    return walkMoneyRows(m_money, m_kind->hasDeposits() ? "acct_over" : "stock_re",
+                           [this, &number, numberField](qdb::Dataset &rows) {
+                               setIfChanged(rows, numberField, number);
+                               setIfChanged(rows, "stock_type", m_kind->word);
+                               if (m_kind->hasDeposits()) {   // a payment row's currency stays as taken
+                                   setIfChanged(rows, "acct_cuery", text(m_header, "stock_cash"));
+                                   setIfChanged(rows, "acct_cuery1", rate());
+                               }
+                               setIfChanged(rows, "comp", main_comp);
+                           });
 }
 
 // The in-memory part of the save: totals, lines, money rows, paid and open

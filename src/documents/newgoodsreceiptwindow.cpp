@@ -136,20 +136,6 @@ std::vector<qui::GridColumn> NewGoodsReceiptWindow::lineColumns() const
 
 // ---------------------------------------------------------------- fields
 
-void NewGoodsReceiptWindow::prepareHeaderFields()
-{
-    TradeDocumentWindow::prepareHeaderFields();
-    if (!header().isActive())
-        return;
-    header().fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
-        return changeRateUnrounded(f, text);
-    };
-    header().fieldByName(QStringLiteral("stock_total")).onSetText = [this](qdb::Field &, const QString &text) {
-        return typeTotal(text);
-    };
-    totalEdit()->setReadOnly(false);
-}
-
 void NewGoodsReceiptWindow::prepareLineFields()
 {
     TradeDocumentWindow::prepareLineFields();
@@ -158,49 +144,6 @@ void NewGoodsReceiptWindow::prepareLineFields()
     lines().fieldByName(QStringLiteral("item_p0")).onSetText = [this](qdb::Field &, const QString &text) {
         return typeListPrice(text);
     };
-}
-
-bool NewGoodsReceiptWindow::reprice(
-    const std::function<quelt::Notice(std::vector<quelt::LineValues *> &)> &rule)
-{
-    if (lines().isEditing() && !lines().post())
-        return false;
-    quelt::editor::LineSnapshot snapshot = quelt::editor::LineSnapshot::read(lines());
-    std::vector<quelt::LineValues *> pointers = snapshot.pointers();
-    const quelt::Notice notice = rule(pointers);
-    if (notice.refused()) {
-        showNotice(notice);
-        return false;
-    }
-    snapshot.write(lines());
-    return true;
-}
-
-bool NewGoodsReceiptWindow::changeRateUnrounded(qdb::Field &field, const QString &text)
-{
-    const std::optional<double> rate = takeTypedRate(text);
-    if (!rate)
-        return false;
-    float remembered = float(pricedRate());
-    if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
-            return quelt::changeRate(lines, m_unroundedRules, remembered, *rate);
-        }))
-        return false;
-    pricedRate() = remembered;
-    const bool ok = field.setValue(*rate);
-    recomputeTotals();
-    return ok;
-}
-
-bool NewGoodsReceiptWindow::typeTotal(const QString &text)
-{
-    const double current = header().fieldByName(QStringLiteral("stock_total")).asFloat();
-    if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
-            return quelt::rescaleToTotal(lines, m_unroundedRules, current, text);
-        }))
-        return false;
-    recomputeTotals();
-    return true;
 }
 
 bool NewGoodsReceiptWindow::typeListPrice(const QString &text)

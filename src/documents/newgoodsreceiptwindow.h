@@ -49,15 +49,12 @@ protected:
     void addPaymentTools(QWidget *page, QHBoxLayout *buttons) override;
 
 private:
-    void prepareHeaderFields() override;
     void prepareLineFields() override;
+    const quelt::LineRules &repricingRules() const override { return m_unroundedRules; }
     bool typePartyCode(const QString &code) override;
     bool enterProduct(const QString &typed) override;
 
     bool typeListPrice(const QString &text);
-    bool typeTotal(const QString &text);
-    bool changeRateUnrounded(qdb::Field &field, const QString &text);
-    bool reprice(const std::function<quelt::Notice(std::vector<quelt::LineValues *> &)> &rule);
 
     quelt::LineRules m_unroundedRules;   // repricing keeps prices as computed
     quelt::PriceRule m_receiptPrices;

@@ -69,13 +69,14 @@ bool removeZeroLines(const Posted &doc, QString *error);
 /// taken on it and header.
 bool removeDocumentRows(const Posted &doc, QString *error);
 
-/// What the save makes of one money row (deposit or payment of an order).
+/// What the save makes of one money row (a payment taken on a document, a
+/// deposit or payment of an order).
 struct MoneyRowNumber {
     bool kept = false;
     QString sn; ///< "01", "02", ... (the last two digits of the counter)
 };
 
-/// The save's walk over an order's deposit or payment amounts in row order:
+/// The save's walk over a document's money amounts in row order:
 /// a row that is empty or rounds to 0 (halves to even) is dropped and the
 /// walk starts again at the first row while the counter goes on; every
 /// other row takes the counter as two digits. Rows 500, 0, 300 end as "02"

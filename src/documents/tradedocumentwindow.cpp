@@ -205,6 +205,7 @@ void TradeDocumentWindow::buildFooter(QWidget *area)
     m_optionEdit = amount("加減項", "stock_option", "optionEdit");
     m_optionEdit->setReadOnly(false);
     m_totalEdit = amount("總計", "stock_total", "totalEdit");
+    m_totalEdit->setReadOnly(false);   // a typed total reprices the lines
     m_openAmountEdit = amount("未收", "stock_ar", "openAmountEdit");
 }
 
@@ -292,7 +293,7 @@ void TradeDocumentWindow::prepareHeaderFields()
     };
     header().fieldByName(QStringLiteral("stock_rate")).setDisplayFormat(QStringLiteral("0.00"));
     header().fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
-        const bool ok = f.setValue(quelt::typedNumber(text));
+        const bool ok = quelt::editor::typeTaxRate(f, text);
         recomputeTotals();
         return ok;
     };
@@ -323,23 +324,53 @@ void TradeDocumentWindow::prepareHeaderFields()
             header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(*rate, 'g', 15));
     };
     header().fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
-        const std::optional<double> rate = takeTypedRate(text);
-        if (!rate)
-            return false;
-        quelt::editor::LineSnapshot snapshot = quelt::editor::LineSnapshot::read(lines());
-        std::vector<quelt::LineValues *> pointers = snapshot.pointers();
-        float old = float(m_oldRate);
-        const quelt::Notice notice = quelt::changeRate(pointers, m_rules, old, *rate);
-        if (notice.refused()) {
-            showNotice(notice);
-            return false;
-        }
-        m_oldRate = old;
-        snapshot.write(lines());
-        const bool ok = f.setValue(*rate);
-        recomputeTotals();
-        return ok;
+        return typeRate(f, text);
     };
+    header().fieldByName(QStringLiteral("stock_total")).onSetText = [this](qdb::Field &, const QString &text) {
+        return typeTotal(text);
+    };
+}
+
+bool TradeDocumentWindow::reprice(const std::function<quelt::Notice(std::vector<quelt::LineValues *> &)> &rule)
+{
+    if (lines().isEditing() && !lines().post())
+        return false;
+    quelt::editor::LineSnapshot snapshot = quelt::editor::LineSnapshot::read(lines());
+    std::vector<quelt::LineValues *> pointers = snapshot.pointers();
+    const quelt::Notice notice = rule(pointers);
+    if (notice.refused()) {
+        showNotice(notice);
+        return false;
+    }
+    snapshot.write(lines());
+    return true;
+}
+
+bool TradeDocumentWindow::typeRate(qdb::Field &field, const QString &text)
+{
+    const std::optional<double> rate = takeTypedRate(text);
+    if (!rate)
+        return false;
+    float remembered = float(m_oldRate);
+    if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
+            return quelt::changeRate(lines, repricingRules(), remembered, *rate);
+        }))
+        return false;
+    m_oldRate = remembered;
+    const bool ok = field.setValue(*rate);
+    recomputeTotals();
+    return ok;
+}
+
+bool TradeDocumentWindow::typeTotal(const QString &text)
+{
+    const double shown = header().fieldByName(QStringLiteral("stock_total")).asFloat();
+    if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
+            return quelt::rescaleToTotal(lines, repricingRules(), shown, text);
+        }))
+        return false;
+    recomputeTotals();
+    return true;
 }
 
 void TradeDocumentWindow::prepareLineFields()
@@ -433,31 +464,10 @@ void TradeDocumentWindow::applyParty(const PickedParty &party)
 {
     if (!header().isEditing() && !header().edit())
         return;
-    auto set = [this](const char *name, const QVariant &value) {
-        header().fieldByName(QLatin1String(name)).setValue(value);
-    };
-    set("stock_ip", party.number);
-    set("stock_name", party.fullName);
-    set("stock_sname", party.shortName);
-    set("stock_tel1", party.phone1);
-    set("stock_add", party.address);
-    set("stock_att", party.contact);
-    set("stock_tel2", party.phone2);
-    set("stock_fax", party.fax);
-    set("stock_add1", party.address2);
-    set("stock_mobile", party.mobile);
-    set("stock_invname", party.taxNumber);
-    set("stock_title", party.title);
-    set("stock_sale", party.salesman);
-    set("stock_retel", party.phone1);
-    set("stock_reatt", party.contact);
-    set("stock_cuslevel", party.level);
+    quelt::editor::writeParty(header(), party, true);
     m_customerLevel = party.level;
-    set("stock_rate", party.rate);
-    if (!party.note.isEmpty()) {
-        set("stock_invtype", party.note);
+    if (!party.note.isEmpty())
         taxKindBox()->setCurrentText(party.note);
-    }
     carryRemarks(party.number);
     recomputeTotals();
 }

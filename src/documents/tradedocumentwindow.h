@@ -170,9 +170,11 @@ protected:
     virtual std::vector<qui::GridColumn> lineColumns() const;
     /// Buttons of a variant beside "結帳" and "刪除" of the payments page.
     virtual void addPaymentTools(QWidget *, QHBoxLayout *) {}
-    /// The party's price level, and the rate the lines were priced at.
+    /// The party's price level.
     void setCustomerLevel(const QString &level) { m_customerLevel = level; }
-    double &pricedRate() { return m_oldRate; }
+    /// The rules a typed currency rate or total reprices every line with
+    /// (the line rules: prices through the price pattern).
+    virtual const quelt::LineRules &repricingRules() const { return m_rules; }
     /// Text typed into a value column of the current line.
     bool typeLineValue(const char *column, const QString &text) override;
     void showNotice(const quelt::Notice &notice);
@@ -181,6 +183,13 @@ protected:
     quelt::PriceRule m_priceRule;
 
 private:
+    /// A typed rate reprices every line by the remembered rate / the typed
+    /// one; a typed total ("," ignored) by typed / shown total (nothing
+    /// changes on a total of 0: told). Then the totals follow; the typed
+    /// total itself is not stored.
+    bool typeRate(qdb::Field &field, const QString &text);
+    bool typeTotal(const QString &text);
+    bool reprice(const std::function<quelt::Notice(std::vector<quelt::LineValues *> &)> &rule);
     void buildHeader(QWidget *area);
     void buildPages();
     void buildFooter(QWidget *area);

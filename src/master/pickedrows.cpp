@@ -16,6 +16,11 @@ struct RowReader {
         const qdb::Field *f = list.findField(QString::fromLatin1(name));
         return f ? f->asFloat() : 0.0;
     }
+    std::optional<double> optionalNumber(const char *name) const
+    {
+        const qdb::Field *f = list.findField(QString::fromLatin1(name));
+        return f && !f->isNull() ? std::optional<double>(f->asFloat()) : std::nullopt;
+    }
 };
 
 } // namespace
@@ -74,7 +79,7 @@ PickedParty PickedParty::fromCurrentRow(const qdb::Dataset &list)
     p.birthday = r.text("cus_birth");
     p.mobile = r.text("cus_moible");
     p.note = r.text("cus_text");
-    p.rate = r.number("cus_rate");
+    p.rate = r.optionalNumber("cus_rate");
     return p;
 }
 

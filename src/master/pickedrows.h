@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace qdb {
 class Dataset;
 }
@@ -58,7 +60,7 @@ struct PickedParty {
     QString birthday;      // cus_birth
     QString mobile;        // cus_moible
     QString note;          // cus_text
-    double rate = 0;       // cus_rate
+    std::optional<double> rate;   // cus_rate; none when empty (the company's rate applies)
 
     static PickedParty fromCurrentRow(const qdb::Dataset &list);
 };

@@ -519,7 +519,7 @@ void OrderWindow::prepareHeaderFields()
         return typeDate(text);
     };
     header().fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
-        const bool ok = f.setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(quelt::typedNumber(text)));
+        const bool ok = quelt::editor::typeTaxRate(f, text);
         recomputeTotals();
         return ok;
     };
@@ -533,44 +533,20 @@ void OrderWindow::prepareHeaderFields()
 bool OrderWindow::typePartyCode(const QString &code)
 {
     main_cus_type = kind().partyType;
-    if (!fillFromParty(code)) {
-        quelt::dataError(QStringLiteral("編號錯誤!"));
-        return false;
-    }
-    return true;
+    // An unknown code is told by the lookup.
+    const std::optional<PickedParty> party = partyField()->find(code);
+    return party && fillFromParty(*party);
 }
 
-bool OrderWindow::fillFromParty(const QString &code)
+bool OrderWindow::fillFromParty(const PickedParty &party)
 {
-    qdb::Dataset party(&mainDb());
-    party.setSql(QStringLiteral("select * from custom where cus_no = ? and comp = ? and cus_type = ?"));
-    party.setParams({code, main_comp, kind().partyType});
-    if (!qui::openOrReport(party) || party.isEmpty() || !putHeaderInEdit())
+    if (!putHeaderInEdit())
         return false;
-    auto text = [&party](const char *name) { return party.fieldByName(QLatin1String(name)).asString(); };
-    setHeader("stock_ip", text("cus_no"));
-    setHeader("stock_name", text("cus_fname"));
-    setHeader("stock_sname", text("cus_name"));
-    setHeader("stock_tel1", text("cus_tel1"));
-    setHeader("stock_add", text("cus_add"));
-    setHeader("stock_att", text("cus_att"));
-    setHeader("stock_tel2", text("cus_tel2"));
-    setHeader("stock_fax", text("cus_fax"));
-    setHeader("stock_add1", text("cus_add1"));
-    setHeader("stock_mobile", text("cus_moible"));
-    setHeader("stock_invname", text("cus_inv"));
-    setHeader("stock_title", text("cus_title"));
-    setHeader("stock_sale", text("cus_sale"));
-    setHeader("stock_cuslevel", text("cus_level"));
-    m_customerLevel = text("cus_level");
-    // An empty rate stays empty: the totals then use the default rate.
-    setHeader("stock_rate", party.fieldByName(QStringLiteral("cus_rate")).value());
-    const QString taxKind = text("cus_text");
-    if (!taxKind.isEmpty()) {
-        setHeader("stock_invtype", taxKind);
-        taxKindBox()->setCurrentText(taxKind);
-    }
-    carryRemarks(code);
+    quelt::editor::writeParty(header(), party, false);
+    m_customerLevel = party.level;
+    if (!party.note.isEmpty())
+        taxKindBox()->setCurrentText(party.note);
+    carryRemarks(party.number);
     recomputeTotals();
     return true;
 }

@@ -25,6 +25,7 @@
 #include <QMenu>
 
 #include "documents/documenteditorwindow.h"
+#include "master/pickedrows.h"
 #include "platform/ui/dbcontrols.h"
 #include "shell/stripedgrid.h"
 
@@ -181,8 +182,8 @@ private:
     QString headerText(const char *field) const;
 
     bool typePartyCode(const QString &code);
-    /// Fills the header from the party's `custom` row; false when none.
-    bool fillFromParty(const QString &code);
+    /// The party's fields into the header; false when it cannot be edited.
+    bool fillFromParty(const PickedParty &party);
     void carryRemarks(const QString &party);
     /// The party's contact of `mode` into the header.
     void openPrintDialog(const QString &formName);

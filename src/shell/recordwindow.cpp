@@ -298,8 +298,9 @@ bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
 void RecordWindow::closeEvent(QCloseEvent *event)
 {
     // The close box of the frame closes this window first: unsaved work
-    // asks, and No keeps the window open.
-    if (!confirmLeave()) {
+    // asks, and No keeps the window open. A leave answered already (the door
+    // button, Alt+X) is not asked again, whatever a window's own question.
+    if (!m_leaveConfirmed && !confirmLeave()) {
         event->ignore();
         return;
     }

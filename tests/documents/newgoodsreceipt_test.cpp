@@ -580,6 +580,7 @@ TEST_P(ReceiptTest, PaymentsRoundingToZeroAreDropped)
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(column("select stock_re from acct_stock order by sn"),
               (QStringList{QStringLiteral("50"), QStringLiteral("30")}));
+    EXPECT_EQ(column("select sn from acct_stock order by sn"), (QStringList{QStringLiteral("02"), QStringLiteral("03")}));
     EXPECT_DOUBLE_EQ(scalar("select stock_ar from stock_m").toDouble(), 20);
     EXPECT_DOUBLE_EQ(scalar("select stock_re1 from stock_m").toDouble(), 80);
 }

@@ -146,7 +146,8 @@ TEST_P(SaveTest, PaymentsRoundingToZeroAreDroppedAndOpenAmountFollows)
         p.post();
     }
     w->toolbar()->saveButton()->click();
-    EXPECT_EQ(column("select sn from acct_stock order by sn"), (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
+    // The dropped row restarts the walk with the counter going on.
+    EXPECT_EQ(column("select sn from acct_stock order by sn"), (QStringList{QStringLiteral("02"), QStringLiteral("03")}));
     EXPECT_DOUBLE_EQ(scalar("select stock_re1 from stock_m").toDouble(), 150);
     EXPECT_DOUBLE_EQ(scalar("select stock_ar from stock_m").toDouble(), 900);
     // A document with payments cannot be deleted.

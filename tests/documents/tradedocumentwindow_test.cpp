@@ -7,6 +7,7 @@
 #include "documentfixture.h"
 #include "shell/recordtoolbar.h"
 #include "shell/windowregistry.h"
+#include "support/typing.h"
 
 using Editor = TradeDocumentWindow;
 
@@ -133,6 +134,80 @@ TEST_P(EditorTest, PartyChoicesByCodeAndWalkIn)
     EXPECT_EQ(h.fieldByName("stock_name").asString(), QStringLiteral("一般門市客人"));
     EXPECT_EQ(h.fieldByName("stock_sale").asString(), QStringLiteral("測試員"));
     EXPECT_EQ(h.fieldByName("stock_tel1").asString(), QStringLiteral("02-1234"));   // kept
+}
+
+TEST_P(EditorTest, AnEmptyTaxRateTakesTheCompanyRate)
+{
+    qtest::Party::customer(QStringLiteral("C003"))
+        .name(QStringLiteral("無稅率"))
+        .level(QString())
+        .tax(QStringLiteral("外加"))
+        .set(QStringLiteral("cus_rate"), QVariant())
+        .store(db(), kComp);
+    qtest::Party::customer(QStringLiteral("C004"))
+        .name(QStringLiteral("一成"))
+        .level(QString())
+        .tax(QStringLiteral("外加"), 0.1)
+        .store(db(), kComp);
+    auto w = openEditor(QStringLiteral("銷貨"));
+    qdb::Dataset &h = w->header();
+    ASSERT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C003")));
+    EXPECT_TRUE(h.fieldByName("stock_rate").isNull());
+    pickProducts(*w, {1});
+    typeLine(*w, "item_p", QStringLiteral("100"));
+    typeLine(*w, "item_q", QStringLiteral("10"));
+    w->recomputeTotals();
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asFloat(), 50);   // 1,000 x the company's 0.05
+    // A party's own rate, then the rate box cleared: the company's again.
+    ASSERT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C004")));
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asFloat(), 100);
+    qtest::typeInto(w->taxRateEdit(), QString());
+    qtest::leave(w->taxRateEdit());
+    EXPECT_TRUE(h.fieldByName("stock_rate").isNull());
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asFloat(), 50);
+    w->toolbar()->saveButton()->click();
+    EXPECT_TRUE(scalar("select stock_rate from stock_m where stock_no = 'R1130517001'").isNull());
+    EXPECT_DOUBLE_EQ(scalar("select stock_text from stock_m where stock_no = 'R1130517001'").toDouble(), 50);
+}
+
+TEST_P(EditorTest, ATypedTotalRepricesEveryLine)
+{
+    qtest::Party::supplier(QStringLiteral("S002")).name(QStringLiteral("外加廠")).tax(QStringLiteral("外加")).store(db(), kComp);
+    for (const char *kind : {"銷貨", "銷貨退回", "進貨", "進貨退回"}) {
+        SCOPED_TRACE(kind);
+        auto w = openEditor(QString::fromUtf8(kind));
+        qdb::Dataset &h = w->header();
+        ASSERT_TRUE(h.fieldByName("stock_ip").setText(w->kind().partyType == QLatin1String("S") ? QStringLiteral("S002")
+                                                                                               : QStringLiteral("C001")));
+        ASSERT_EQ(h.fieldByName("stock_invtype").asString(), QStringLiteral("外加"));
+        // A total of 0 cannot be scaled: told, nothing changes.
+        qtest::typeInto(w->totalEdit(), QStringLiteral("500"));
+        qtest::leave(w->totalEdit());
+        EXPECT_EQ(script->lastText(), QStringLiteral("總計為0,無法依總計換算單價!"));
+        EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asFloat(), 0);
+
+        pickProducts(*w, {1, 2});
+        qdb::Dataset &l = w->lines();
+        l.first();
+        typeLine(*w, "item_p", QStringLiteral("500"));
+        typeLine(*w, "item_q", QStringLiteral("1"));
+        l.next();
+        typeLine(*w, "item_p", QStringLiteral("226"));
+        typeLine(*w, "item_q", QStringLiteral("2"));
+        w->recomputeTotals();
+        ASSERT_DOUBLE_EQ(h.fieldByName("stock_total").asFloat(), 1000);   // 952 + 48
+
+        qtest::typeInto(w->totalEdit(), QStringLiteral("2,000"));
+        qtest::leave(w->totalEdit());
+        const double prices[] = {1000, 452}, amounts[] = {1000, 904};
+        int i = 0;
+        for (l.first(); !l.eof(); l.next(), ++i) {
+            EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asFloat(), prices[i]);
+            EXPECT_DOUBLE_EQ(l.fieldByName("item_s").asFloat(), amounts[i]);
+        }
+        EXPECT_DOUBLE_EQ(h.fieldByName("stock_sum").asFloat(), 1904);
+        EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asFloat(), 1999);   // computed, not the typed 2000
+    }
 }
 
 TEST_P(EditorTest, SaveRefusesWithoutPartyOrWarehouse)

@@ -320,7 +320,7 @@ TEST_P(TypedFieldsTest, PartyTypedOrPickedReadsAlike)
         EXPECT_EQ(p.phone1, QStringLiteral("02-1"));
         EXPECT_EQ(p.contact, QStringLiteral("王先生"));
         EXPECT_EQ(p.level, QStringLiteral("2"));
-        EXPECT_DOUBLE_EQ(p.rate, 0.05);
+        EXPECT_DOUBLE_EQ(p.rate.value_or(0), 0.05);
     }
 
     // Leaving the picker changes nothing.

@@ -3,10 +3,12 @@
 #include "support/builders.h"
 #include "support/login.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLayout>
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 
 #include "common/dockind.h"
@@ -14,9 +16,14 @@
 #include "documents/documenteditorwindow.h"
 #include "output/documentsearchdialog.h"
 #include "platform/sys/clock.h"
+#include "platform/ui/dbgrid.h"
 #include "shell/connections.h"
 #include "shell/recordtoolbar.h"
 #include "shell/windowregistry.h"
+
+#include <QtTest/QTest>
+
+#include <functional>
 
 namespace qtest {
 
@@ -50,6 +57,36 @@ QStringList crowdedCells(QGridLayout *grid)
         if (it.value().size() > 1)
             crowded << QStringLiteral("(%1,%2): %3").arg(it.key().first).arg(it.key().second).arg(it.value().join(u' '));
     return crowded;
+}
+
+int columnOf(const qui::DBGrid *grid, const char *field)
+{
+    for (int i = 0; i < grid->gridColumnCount(); ++i)
+        if (grid->gridColumn(i).fieldName == QLatin1String(field))
+            return i;
+    return -1;
+}
+
+// A click into the cell of the line grid at `row` showing `field`.
+void clickCell(qui::DBGrid *grid, int row, const char *field)
+{
+    const int column = columnOf(grid, field);
+    ASSERT_GE(column, 0) << field;
+    const QModelIndex index = grid->model()->index(row, column);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+}
+
+// Keys as typed: each to the control that has the focus at that moment.
+void typeKeys(const QString &text)
+{
+    for (QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+void pressKey(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
 }
 
 } // namespace
@@ -126,6 +163,17 @@ void EditorSuite::storeDocument(const QString &number, const QString &partyCode,
         .party(partyCode)
         .set(QStringLiteral("stock_lock"), approver)
         .line(QStringLiteral("A001"), 2, 50)
+        .store(db(), kComp);
+}
+
+void EditorSuite::storeTwoLineDocument(double firstQuantity)
+{
+    Product(QStringLiteral("A002")).name(QStringLiteral("螺帽")).listPrice(10).store(db(), kComp);
+    Document(word(), QStringLiteral("R1130501001"))
+        .date(QStringLiteral("2024/05/01"))
+        .party(party())
+        .line(QStringLiteral("A001"), firstQuantity, 50)
+        .line(QStringLiteral("A002"), 1, 10)
         .store(db(), kComp);
 }
 
@@ -327,6 +375,38 @@ TEST_P(EditorSuite, CancelLeaveAndDelete)
     EXPECT_EQ(w->session().number(), QStringLiteral("R1130501001"));
 }
 
+TEST_P(EditorSuite, LeavingWithUnsavedWorkAsksOnceOnEveryWayOut)
+{
+    struct Way {
+        const char *name;
+        std::function<void(DocumentEditorWindow &)> leave;
+    };
+    const Way ways[] = {
+        {"door button", [](DocumentEditorWindow &w) { w.toolbar()->exitButton()->click(); }},
+        {"Alt+X", [](DocumentEditorWindow &w) { QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier); }},
+        {"close box", [](DocumentEditorWindow &w) { w.close(); }},
+    };
+    for (const Way &way : ways) {
+        for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+            SCOPED_TRACE(std::string(way.name) + (answer == QMessageBox::Yes ? " Yes" : " No"));
+            QPointer<DocumentEditorWindow> w = openEditor().release();
+            w->show();
+            QApplication::setActiveWindow(w);
+            ASSERT_TRUE(w->lines().append());
+            w->lines().fieldByName(QStringLiteral("item_no")).setText(QStringLiteral("A001"));
+            w->lines().post();
+            script->clear();
+            script->answer(answer);
+            way.leave(*w);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(script->messages().size(), 1u);
+            EXPECT_EQ(script->lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
+            EXPECT_EQ(w.isNull(), answer == QMessageBox::Yes);
+            delete w.data();
+        }
+    }
+}
+
 TEST_P(EditorSuite, ReloadAsksWhileEditingAndRereadsOtherwise)
 {
     storeDocument(QStringLiteral("R1130510001"), party());
@@ -352,15 +432,9 @@ TEST_P(EditorSuite, ReloadAsksWhileEditingAndRereadsOtherwise)
 
 TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLineChanges)
 {
-    Product(QStringLiteral("A002")).name(QStringLiteral("螺帽")).store(db(), kComp);
+    storeTwoLineDocument(3);
     exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'A001', 'A002', '螺帽', 2)"),
          {kComp});
-    Document(word(), QStringLiteral("R1130501001"))
-        .date(QStringLiteral("2024/05/01"))
-        .party(party())
-        .line(QStringLiteral("A001"), 3, 50)
-        .line(QStringLiteral("A002"), 1, 10)
-        .store(db(), kComp);
     auto w = openEditor();
     w->componentsButton()->click();
     EXPECT_EQ(w->componentsButton()->text(), QStringLiteral("關閉組合"));
@@ -385,6 +459,45 @@ TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLi
     EXPECT_EQ(w->components().recordCount(), 0);
 }
 
+TEST_P(EditorSuite, LineGridKeepsWhatIsTypedWithTabEnterAndClicks)
+{
+    storeTwoLineDocument(1);
+    auto w = openEditor();
+    w->resize(1280, 900);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    qui::DBGrid *grid = w->lineGrid();
+    grid->setFocus();
+    auto quantity = [&w](int line) {
+        w->lines().setRecNo(line);
+        return w->lines().fieldByName(QStringLiteral("item_q")).asFloat();
+    };
+    // One line, then the next line's cell at the first click.
+    clickCell(grid, 0, "item_q");
+    typeKeys(QStringLiteral("30"));
+    pressKey(Qt::Key_Tab);
+    clickCell(grid, 1, "item_q");
+    typeKeys(QStringLiteral("2"));
+    pressKey(Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(quantity(1), 30);
+    EXPECT_DOUBLE_EQ(quantity(2), 2);
+    // Enter takes the number typed before it moves on.
+    clickCell(grid, 0, "item_q");
+    typeKeys(QStringLiteral("100"));
+    pressKey(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_GT(grid->currentIndex().column(), columnOf(grid, "item_q"));   // and on to the next cell
+    EXPECT_DOUBLE_EQ(quantity(1), 100);
+    EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+    w->toolbar()->saveButton()->click();
+    const std::vector<QVariantList> stored = db().rows(
+        QStringLiteral("select item_no, item_q from stock_item where stock_no = 'R1130501001' order by item_no"));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_DOUBLE_EQ(stored[0].value(1).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(stored[1].value(1).toDouble(), 2);
+}
+
 TEST_P(EditorSuite, NoGridCellHoldsTwoVisibleWidgets)
 {
     auto w = openEditor();
@@ -396,3 +509,4 @@ TEST_P(EditorSuite, NoGridCellHoldsTwoVisibleWidgets)
 }
 
 } // namespace qtest
+

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct EditorCase {
     qdb::Engine engine;
 };
 std::vector<EditorCase> editorCases(const char *formName);
+inline void PrintTo(const EditorCase &c, std::ostream *out)
+{
+    *out << c.formName;
+}
 std::string editorCaseName(const ::testing::TestParamInfo<EditorCase> &info);
 
 class EditorSuite : public ::testing::TestWithParam<EditorCase> {
@@ -48,6 +53,9 @@ protected:
     /// A stored document of the suite's kind, written directly.
     void storeDocument(const QString &number, const QString &party,
                        const QString &date = QStringLiteral("2024/05/01"), const QString &approver = QString());
+    /// "R1130501001" of A001 (`firstQuantity` at 50) and A002 (1 at 10, the
+    /// product "螺帽" stored with it).
+    void storeTwoLineDocument(double firstQuantity);
     /// The editor, opened as the menu opens it.
     std::unique_ptr<DocumentEditorWindow> openEditor();
 

@@ -1,5 +1,6 @@
 #include "platform/ui/dbgrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -212,6 +213,24 @@ public:
         if (text == index.data(Qt::EditRole).toString())
             return;   // nothing typed: no edit state, no change events
         model->setData(index, text, Qt::EditRole);
+    }
+
+    // Enter in a cell editor takes what was typed at once, before the grid
+    // acts on the key (a line grid's Enter step posts the row and moves):
+    // the view's own Enter commits only later, from the event queue.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            auto *box = qobject_cast<QComboBox *>(editor);
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(box && box->view()->isVisible())) {
+                Q_EMIT commitData(editor);
+                Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return false;   // the key goes on to the grid
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
@@ -497,6 +516,9 @@ void DBGrid::setGridFont(const QFont &font)
 
 void DBGrid::refresh()
 {
+    // A reset forgets the current cell: the row follows the dataset, the
+    // column stays (a click into another line's cell posts the line left).
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     m_syncing = true;
     m_model->reset();
     const int n = gridColumnCount();
@@ -512,7 +534,7 @@ void DBGrid::refresh()
         setColumnWidth(i, width);
     }
     m_syncing = false;
-    syncCurrentRow();
+    syncCurrentRow(column);
 }
 
 CellPaint DBGrid::paintInfo(int row, int column) const
@@ -570,7 +592,7 @@ void DBGrid::datasetChanged(qdb::DatasetChange change, qdb::Field *)
     }
 }
 
-void DBGrid::syncCurrentRow()
+void DBGrid::syncCurrentRow(int column)
 {
     if (!m_dataset || !m_dataset->isActive() || m_dataset->recNo() < 1) {
         viewport()->update();
@@ -582,7 +604,7 @@ void DBGrid::syncCurrentRow()
         return;
     }
     m_syncing = true;
-    const int col = currentIndex().isValid() ? currentIndex().column() : 0;
+    const int col = column >= 0 ? column : (currentIndex().isValid() ? currentIndex().column() : 0);
     selectionModel()->setCurrentIndex(m_model->index(row, qMax(0, col)),
                                       QItemSelectionModel::NoUpdate);
     scrollTo(m_model->index(row, qMax(0, col)));

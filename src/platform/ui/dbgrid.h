@@ -172,7 +172,8 @@ private:
     friend class DatasetModel;
     friend class GridDelegate;
     void datasetChanged(qdb::DatasetChange change, qdb::Field *field);
-    void syncCurrentRow();
+    /// The current cell to the dataset's row, in `column` (-1: the current one).
+    void syncCurrentRow(int column = -1);
     QRect buttonRect(const QModelIndex &index) const;
     qdb::Bookmark rowBookmark(int recNo) const;
     void rebuildRowBookmarks() const;
