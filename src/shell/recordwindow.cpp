@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "platform/ui/dbgrid.h"
@@ -20,13 +21,22 @@ RecordWindow::RecordWindow(QWidget *owner) : QWidget(owner)
     resize(1024, 680);
 
     m_toolbar = new RecordToolbar(this);
-    m_client = new QWidget(this);
+    // The toolbar stays put above a client area that scrolls when the window
+    // is smaller than what it holds.
+    m_clientScroll = new QScrollArea(this);
+    m_clientScroll->setObjectName(QStringLiteral("clientScroll"));
+    m_clientScroll->setFrameShape(QFrame::NoFrame);
+    m_clientScroll->setWidgetResizable(true);
+    m_clientScroll->viewport()->setAutoFillBackground(false);
+    m_client = new QWidget;
     m_client->setObjectName(QStringLiteral("client"));
+    m_clientScroll->setWidget(m_client);
+    m_client->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_toolbar);
-    layout->addWidget(m_client, 1);
+    layout->addWidget(m_clientScroll, 1);
 
     // The rights of the rights check that opened this window, kept.
     m_rights = quelt::Rights::current();

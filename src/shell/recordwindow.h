@@ -39,6 +39,8 @@ namespace qui {
 class DBGrid;
 }
 
+class QScrollArea;
+
 class RecordWindow : public QWidget {
 public:
     /// What "取消" takes back.
@@ -50,6 +52,8 @@ public:
     RecordToolbar *toolbar() const { return m_toolbar; }
     /// The area under the toolbar where a window puts its controls.
     QWidget *client() const { return m_client; }
+    /// The scrolling area around client(), below the fixed toolbar.
+    QScrollArea *clientScroll() const { return m_clientScroll; }
 
     /// The rights the window was opened with (kept, see quelt::Rights).
     const quelt::Rights &rights() const { return m_rights; }
@@ -114,6 +118,7 @@ protected:
 
 private:
     RecordToolbar *m_toolbar;
+    QScrollArea *m_clientScroll;
     QWidget *m_client;
     quelt::Rights m_rights;
     qdb::Dataset *m_primary = nullptr;

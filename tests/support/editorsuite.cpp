@@ -3,12 +3,17 @@
 #include "support/builders.h"
 #include "support/login.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLayout>
 #include <QMap>
+#include <QMdiArea>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "common/dockind.h"
@@ -18,6 +23,7 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/dbgrid.h"
 #include "shell/connections.h"
+#include "shell/mainwindow.h"
 #include "shell/recordtoolbar.h"
 #include "shell/windowregistry.h"
 
@@ -496,6 +502,44 @@ TEST_P(EditorSuite, LineGridKeepsWhatIsTypedWithTabEnterAndClicks)
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_DOUBLE_EQ(stored[0].value(1).toDouble(), 100);
     EXPECT_DOUBLE_EQ(stored[1].value(1).toDouble(), 2);
+}
+
+// At the main window's size the editor needs no scrollbars of the window
+// area; its own client scrolls under a toolbar that stays in view, and no
+// button is cut.
+TEST_P(EditorSuite, FitsTheMainWindowWithItsToolbarFixedAboveAScrollingClient)
+{
+    MainWindow form;
+    form.show();
+    QCoreApplication::processEvents();
+    DocumentEditorWindow *w = openEditor().release();
+    ASSERT_TRUE(w);
+    form.openChild(w);
+    QCoreApplication::processEvents();
+    QMdiArea *area = form.mdiArea();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+
+    const QRect shown = area->viewport()->rect();
+    auto whole = [&](QWidget *widget) {
+        const QRect at(widget->mapTo(area->viewport(), QPoint()), widget->size());
+        return shown.contains(at);
+    };
+    for (QAbstractButton *button : w->toolbar()->findChildren<QAbstractButton *>()) {
+        if (button->isVisible())
+            EXPECT_TRUE(whole(button)) << button->objectName().toStdString();
+    }
+    for (QPushButton *button : w->client()->findChildren<QPushButton *>()) {
+        if (button->isVisibleTo(w->client()))
+            EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+    }
+
+    const QPoint toolbarAt = w->toolbar()->mapTo(&form, QPoint());
+    QScrollBar *scroll = w->clientScroll()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->toolbar()->mapTo(&form, QPoint()), toolbarAt);
+    EXPECT_TRUE(whole(w->toolbar()));
 }
 
 TEST_P(EditorSuite, NoGridCellHoldsTwoVisibleWidgets)
