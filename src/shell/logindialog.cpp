@@ -182,7 +182,8 @@ void LoginDialog::fillStores()
     m_warehouses.close();
     m_warehouses.setSql(QStringLiteral("select user_store as store_no from account\n"
                                     "where comp=?\n"
-                                    "group by user_store"));
+                                    "group by user_store\n"
+                                    "order by user_store"));
     m_warehouses.setParams({m_companyBox->currentText()});
     const QString keep = m_warehouseBox->currentText();
     m_warehouseBox->clear();
