@@ -28,6 +28,17 @@ namespace {
 constexpr int kMaxChildren = 8;
 constexpr int kBarHeight = 30;
 
+/// This computer's name and address into the login state; false without a network.
+bool takeLocalHost()
+{
+    const auto host = qsys::localHost();
+    if (!host)
+        return false;
+    main_user_ip = host->ip;
+    main_user_computer = host->computer;
+    return true;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -110,6 +121,8 @@ void MainWindow::logIn()
     main_user_no = qsys::readSetting(QStringLiteral("user"));
     main_user_store = qsys::readSetting(QStringLiteral("store"));
 
+    // Rows written before the first refresh carry this computer too.
+    takeLocalHost();
     m_loginRecordTimer->start();
 
     m_account.close();
@@ -455,11 +468,8 @@ void MainWindow::showHomePage()
 
 void MainWindow::refreshLoginRecord()
 {
-    const auto host = qsys::localHost();
-    if (!host)
+    if (!takeLocalHost())
         return;   // no network this tick: nothing written
-    main_user_ip = host->ip;
-    main_user_computer = host->computer;
 
     m_loginRecord.close();
     m_loginRecord.setSql(QStringLiteral("select * from userlogin\n"
