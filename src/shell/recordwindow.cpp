@@ -201,6 +201,16 @@ void RecordWindow::nextRecord()
     updateActions();
 }
 
+bool RecordWindow::dropUnsavedWork()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    if (!confirmLeave())
+        return false;
+    cancelEdits();
+    return true;
+}
+
 void RecordWindow::leave()
 {
     closeWindow();

@@ -106,6 +106,10 @@ protected:
     qui::DBGrid *primaryGrid() const { return m_primaryGrid; }
     /// Puts the cursor in the first editable cell of the grid's current row.
     void focusFirstEditableCell();
+    /// The first step of a "重讀" that reads the records again: the leave
+    /// question while work is unsaved (false when the user keeps it), then
+    /// that work dropped through cancelEdits(), so nothing is left half in edit.
+    bool dropUnsavedWork();
     /// Shows a refused write of the primary dataset (caption "資料錯誤").
     virtual void saveFailed(const QString &error);
 
