@@ -200,16 +200,33 @@ TEST_P(LoginTest, PasswordsAreHashesAndPlainOnesAreRewritten)
     }
 }
 
-TEST_P(LoginTest, EnterMovesOnAndDoesNotLogIn)
+TEST_P(LoginTest, EnterInThePasswordBoxLogsIn)
+{
+    LoginDialog login;
+    login.show();
+    QApplication::setActiveWindow(&login);
+    EXPECT_TRUE(login.loginButton()->isDefault());
+    // Elsewhere Enter moves on.
+    login.userBox()->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(login.userBox()->lineEdit(), &enter);
+    EXPECT_EQ(QApplication::focusWidget(), login.passwordEdit());
+    EXPECT_FALSE(login.loggedIn());
+    QApplication::sendEvent(login.passwordEdit(), &enter);
+    EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+    EXPECT_TRUE(login.loggedIn());
+}
+
+TEST_P(LoginTest, TheFocusedButtonIsMarked)
 {
     LoginDialog login;
     login.show();
     QApplication::setActiveWindow(&login);
     login.passwordEdit()->setFocus();
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(login.passwordEdit(), &enter);
-    EXPECT_FALSE(login.loggedIn());
-    EXPECT_EQ(QApplication::focusWidget(), login.loginButton());
+    const QImage unfocused = login.loginButton()->grab().toImage();
+    login.loginButton()->setFocus();
+    ASSERT_TRUE(login.loginButton()->hasFocus());
+    EXPECT_NE(login.loginButton()->grab().toImage(), unfocused);
 }
 
 QUELT_INSTANTIATE_ENGINES(LoginTest);
