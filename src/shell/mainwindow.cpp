@@ -240,21 +240,24 @@ bool MainWindow::replaceOpenWindow()
     return true;
 }
 
-bool MainWindow::checkRights()
+bool MainWindow::checkRights(quelt::RightsCheck check)
 {
+    const bool homePage = check == quelt::RightsCheck::HomePage;
     m_rights.close();
     m_rights.setSql(QStringLiteral("select * from acctright\n"
                                     "where user_no =?\n"
                                     "and u_prog =?\n"
                                     "and comp =?"));
-    m_rights.setParams({main_user_no, main_u_prog, main_comp});
+    m_rights.setParams({homePage ? login_user_no : main_user_no, main_u_prog, main_comp});
     // A failed read is the database's error, not a missing right.
     if (!qui::openOrReport(m_rights))
         return false;
     if (m_rights.isEmpty()
         || m_rights.fieldByName(QStringLiteral("u_view")).asString() == QLatin1String("N")) {
-        qui::messageBox(QStringLiteral("沒有權限!"), QStringLiteral("操作錯誤"),
-                        QMessageBox::Critical);
+        if (homePage)
+            qui::messageDlg(QStringLiteral("\n\r沒有權限!"), qui::MsgType::Confirmation, QMessageBox::Ok);
+        else
+            qui::messageBox(QStringLiteral("沒有權限!"), QStringLiteral("操作錯誤"), QMessageBox::Critical);
         return false;
     }
     auto flag = [this](const char *column) {
@@ -317,7 +320,7 @@ QWidget *MainWindow::openWindow(const quelt::WindowRequest &request)
         main_stock_no = *request.stockNo;
     if (!request.programCode.isEmpty()) {
         main_u_prog = request.programCode;
-        if (!checkRights())
+        if (!checkRights(request.rightsCheck))
             return nullptr;
     }
     QWidget *window = quelt::createWindowOrPlaceholder(request.name, this, request.modal);
