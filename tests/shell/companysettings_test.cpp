@@ -87,6 +87,17 @@ TEST_P(CompanySettingsTest, RegisteredUnderTheMenuNames)
     EXPECT_FALSE(w.toolbar()->printButton()->isEnabled());
 }
 
+// Dates are always yyyy/MM/dd here: the repair button is off and says why.
+TEST_P(CompanySettingsTest, TheDateFormatButtonIsOffAndSaysWhy)
+{
+    CompanySettingsWindow w;
+    auto *button = w.findChild<QPushButton *>(QStringLiteral("dateFormatButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("修正日期格式"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(button->toolTip().contains(QStringLiteral("yyyy/MM/dd")));
+}
+
 TEST_P(CompanySettingsTest, NewCompanyGetsItsSeedsAndCanBeLoggedInto)
 {
     CompanySettingsWindow w;
