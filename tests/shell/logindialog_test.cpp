@@ -41,6 +41,19 @@ TEST_P(LoginTest, FirstStartPreselectsFirstCompanyWarehouseAndUser)
     EXPECT_FALSE(login.onlineUsersButton()->isVisibleTo(&login));
 }
 
+// The warehouses come in name order on both engines, so a first start
+// preselects the same one everywhere.
+TEST_P(LoginTest, WarehousesAreListedByName)
+{
+    addUser(QStringLiteral("範例公司"), QStringLiteral("u2"), QStringLiteral("二號"), QStringLiteral("分倉"));
+    addUser(QStringLiteral("範例公司"), QStringLiteral("u3"), QStringLiteral("三號"), QStringLiteral("A倉"));
+    addUser(QStringLiteral("範例公司"), QStringLiteral("u4"), QStringLiteral("四號"), QStringLiteral("分倉"));
+    LoginDialog login;
+    EXPECT_EQ(items(login.warehouseBox()),
+              (QStringList{QStringLiteral("A倉"), QStringLiteral("分倉"), QStringLiteral("總公司")}));
+    EXPECT_EQ(login.warehouseBox()->currentText(), QStringLiteral("A倉"));
+}
+
 TEST_P(LoginTest, RegistryValuesComeFirst)
 {
     addUser(QStringLiteral("範例公司"), QStringLiteral("u2"), QStringLiteral("二號"),
