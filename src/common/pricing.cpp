@@ -213,7 +213,7 @@ BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString 
     BinInfo out;
     const auto rows = connection.rows(
         QStringLiteral("select area, item_stock from item_store "
-                       "where comp = ? and item_no = ? and store_no = ?"),
+                       "where comp = ? and item_no = ? and store_no = ? order by sn, qrowid"),
         {comp, itemNo, store});
     if (rows.empty())
         return out;

@@ -83,7 +83,7 @@ DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
         // A writer of many documents reads the first currency once.
         if (writerOptions.readBack || !m_firstCurrency)
             m_firstCurrency =
-                m_db->rows(QStringLiteral("select top 1 cuery_no, cuery_num from cuery where comp = ?"), {main_comp});
+                m_db->rows(QStringLiteral("select top 1 cuery_no, cuery_num from cuery where comp = ? order by cuery_no"), {main_comp});
         const std::vector<QVariantList> &currency = *m_firstCurrency;
         if (!currency.empty()) {
             setField(ds, "stock_cash", currency.front().value(0));

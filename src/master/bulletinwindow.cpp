@@ -193,7 +193,7 @@ BulletinWindow::BulletinWindow(QWidget *owner)
 
     setPrimaryDataset(&m_bulletins, grid, CancelScope::AllPending);
     if (m_bulletins.isActive() && m_bulletins.isEmpty())
-        addRecord();
+        addRowReadyForInput();
     if (!main_stock_no.isEmpty()) {
         m_bulletins.locate(QStringLiteral("bo_no"), {main_stock_no});
         main_stock_no.clear();

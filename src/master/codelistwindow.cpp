@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "master/codelistnotice.h"
 #include "master/listrules.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -102,6 +103,8 @@ void CodeListWindow::save()
         return;
     quelt::dropEmptyRows(m_entries, QStringLiteral("cat_name"));
     RecordWindow::save();
+    if (!m_entries.hasPendingChanges())
+        quelt::codeListsSaved();
 }
 
 void CodeListWindow::saveFailed(const QString &error)

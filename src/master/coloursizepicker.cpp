@@ -43,6 +43,7 @@ ColourSizePicker::ColourSizePicker(QWidget *owner)
     keywordEdit()->hide();
     searchButton()->hide();
     leaveButton()->setText(QStringLiteral("選取"));
+    leaveButton()->setGeometry(width() - 84, 8, 60, 26);   // at the right edge, as in the wider dialogs
     m_colours.setName(QStringLiteral("colours"));
     m_sizes.setName(QStringLiteral("sizes"));
 

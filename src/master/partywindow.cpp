@@ -8,7 +8,9 @@
 #include <tuple>
 
 #include "common/globals.h"
+#include "common/loginowner.h"
 #include "master/addresswizard.h"
+#include "master/codelistnotice.h"
 #include "master/documenteditors.h"
 #include "master/listexport.h"
 #include "master/listrules.h"
@@ -245,6 +247,7 @@ PartyWindow::PartyWindow(quelt::PartyKind kind, QWidget *owner)
         dataError(m_salespeople.lastError());
     m_salespersonBox->setListSource(&m_salespeople, QStringLiteral("user_name"), QStringLiteral("user_name"));
 
+    quelt::onCodeListsSaved(this, [this] { readCodeLists(); });
     reload();
 }
 
@@ -448,13 +451,9 @@ void PartyWindow::buildTalkPage(QWidget *page)
     grid->setReadOnly(false);
     qui::GridColumn date{QStringLiteral("his_date"), QStringLiteral("日期"), 90};
     date.button = true;
-    QStringList talkKinds;
-    for (const QVariantList &r : mainConnection().rows(
-             QStringLiteral("select cat_name from catlog where cat_type = 'talk' and comp = ?"), {main_comp}))
-        talkKinds << r.value(0).toString();
     grid->setColumns({date,
                       {QStringLiteral("his_att"), QStringLiteral("聯絡人"), 90},
-                      qui::GridColumn::picked(QStringLiteral("his_type"), QStringLiteral("洽談類別"), 100, talkKinds),
+                      qui::GridColumn::picked(QStringLiteral("his_type"), QStringLiteral("洽談類別"), 100, codeList(QStringLiteral("talk"))),
                       {QStringLiteral("his_memo"), QStringLiteral("備註"), 400}});
     grid->setDataset(&m_talks);
     grid->onEditButtonClick = [this, grid](int) { showCalendar(DateTarget::TalkDate, grid); };
@@ -584,8 +583,7 @@ void PartyWindow::openParties(const QString &sql, const QVariantList &values)
         list()->setColumnTitle(i, listCaptions().at(i));
     m_pendingNew = false;
     prepareFields();
-    for (qui::DBComboBox *box : m_codeBoxes)
-        fillCodeList(box, box->property("codeList").toString());
+    readCodeLists();
     showParty(true);
     updateActions();
 }
@@ -616,16 +614,30 @@ void PartyWindow::prepareFields()
         m_parties.fieldByName(QString::fromLatin1(name)).setSize(size);
 }
 
+QStringList PartyWindow::codeList(const QString &type)
+{
+    QStringList names;
+    for (const QVariantList &r : mainConnection().rows(
+             QStringLiteral("select cat_name from catlog where cat_type = ? and comp = ?"), {type, main_comp}))
+        names << r.value(0).toString();
+    return names;
+}
+
 void PartyWindow::fillCodeList(QComboBox *box, const QString &type)
 {
     const QString text = box->currentText();
-    box->blockSignals(true);
+    const QSignalBlocker quiet(box);
     box->clear();
-    for (const QVariantList &r : mainConnection().rows(
-             QStringLiteral("select cat_name from catlog where cat_type = ? and comp = ?"), {type, main_comp}))
-        box->addItem(r.value(0).toString());
+    box->addItems(codeList(type));
     box->setCurrentText(text);
-    box->blockSignals(false);
+}
+
+void PartyWindow::readCodeLists()
+{
+    for (qui::DBComboBox *box : m_codeBoxes)
+        fillCodeList(box, box->property("codeList").toString());
+    if (m_talkList)
+        m_talkList->grid()->column(2).pickList = codeList(QStringLiteral("talk"));
 }
 
 void PartyWindow::showParty(bool force)
@@ -922,6 +934,8 @@ void PartyWindow::cancelEdits()
 
 void PartyWindow::reload()
 {
+    if (!dropUnsavedWork())
+        return;
     openParties(QStringLiteral("select * from custom where comp = ? and cus_type = ? order by cus_no"), {main_comp, m_type});
 }
 
@@ -1103,7 +1117,7 @@ void PartyWindow::sendSms()
     // Only this login's rows of the shared table are replaced.
     qdb::Connection &conn = mainConnection();
     const QDateTime now = qsys::now();
-    const QVariantList owner{main_comp, main_user_no, main_user_computer};
+    const QVariantList owner = quelt::loginOwnerValues();
     bool ok;
     {
         qdb::Transaction transaction(conn);

@@ -160,6 +160,11 @@ private:
     /// Stamps every talk, contact and address row with the party's key.
     void stampDetails();
     void fillCodeList(QComboBox *box, const QString &type);
+    /// The company's entries of one code list, as stored.
+    static QStringList codeList(const QString &type);
+    /// The code lists of the boxes and the talk kinds, read again by
+    /// "重讀" and after the code-list window saved.
+    void readCodeLists();
     bool partyEditing() const;
     bool talksEditing() const;
     QString field(const char *name) const;
@@ -202,7 +207,7 @@ private:
 
     StripedGrid *m_contactList;
     StripedGrid *m_addressList;
-    StripedGrid *m_talkList;
+    StripedGrid *m_talkList = nullptr;
     qui::MaskEdit *m_talksFromEdit;
     qui::MaskEdit *m_talksToEdit;
 

@@ -315,20 +315,19 @@ std::vector<TrackingFigures> consignmentFigures(qdb::Connection &conn, const QSt
     return figures;
 }
 
-Result writeTrackingRows(qdb::Connection &conn, const QString &comp, const QString &user, const QString &host,
-                         const std::vector<TrackingFigures> &figures)
+Result writeTrackingRows(qdb::Connection &conn, const QVariantList &owner, const std::vector<TrackingFigures> &figures)
 {
     qdb::Transaction transaction(conn);
-    bool ok = conn.exec(QStringLiteral("delete from report1 where comp = ? and account = ? and type = ? "
-                                       "and login_host = ?"),
-                        {comp, user, kTrackingType, host});
+    bool ok = conn.exec(QStringLiteral("delete from report1 where comp = ? and account = ? and login_host = ? "
+                                       "and type = ?"),
+                        owner + QVariantList{kTrackingType});
     for (const TrackingFigures &f : figures) {
         if (!ok)
             break;
-        ok = conn.exec(QStringLiteral("insert into report1 (comp, account, type, login_host, P01, P02, F01, F02, F03, "
+        ok = conn.exec(QStringLiteral("insert into report1 (comp, account, login_host, type, P01, P02, F01, F02, F03, "
                                       "F04) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {comp, user, kTrackingType, host, f.party, f.name, f.consigned, f.returned, f.settled,
-                        f.remaining});
+                       owner + QVariantList{kTrackingType, f.party, f.name, f.consigned, f.returned, f.settled,
+                                            f.remaining});
     }
     if (!ok || !transaction.commit())
         return Result::refused(conn.lastError());

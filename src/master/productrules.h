@@ -106,10 +106,9 @@ struct TrackingFigures {
 std::vector<TrackingFigures> consignmentFigures(qdb::Connection &conn, const QString &comp, const QString &itemNo,
                                                 ConsignmentSide side, bool *ok = nullptr);
 
-/// Replaces this login's tracking rows of `report1` (company, user and
-/// computer) with `figures`, in one transaction.
-Result writeTrackingRows(qdb::Connection &conn, const QString &comp, const QString &user, const QString &host,
-                         const std::vector<TrackingFigures> &figures);
+/// Replaces this login's tracking rows of `report1` with `figures`, in one
+/// transaction; `owner` is (company, user, computer), as quelt::loginOwnerValues().
+Result writeTrackingRows(qdb::Connection &conn, const QVariantList &owner, const std::vector<TrackingFigures> &figures);
 
 /// The `type` of the tracking rows in `report1`.
 inline const QString kTrackingType = QStringLiteral("貨品追蹤");

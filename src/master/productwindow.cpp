@@ -11,6 +11,7 @@
 
 #include "common/globals.h"
 #include "common/numfmt.h"
+#include "master/codelistnotice.h"
 #include "master/listrules.h"
 #include "master/namedbutton.h"
 #include "master/productfieldsearch.h"
@@ -124,24 +125,6 @@ ProductWindow::ProductWindow(QWidget *owner)
     buildToolControls();   // export, copy and the copy panel, above the pages
     layout->addWidget(m_pages, 3);
 
-    // The code lists.
-    auto openCodes = [](qdb::Dataset &list, const QString &kind) {
-        list.setSql(QStringLiteral("select * from catlog where comp = ? and cat_type = ? order by cat_name"));
-        list.setParams({main_comp, kind});
-        if (!list.open())
-            qui::showDataError(list.lastError());
-    };
-    openCodes(m_categories, QStringLiteral("C"));
-    openCodes(m_subCategories, QStringLiteral("C1"));
-    openCodes(m_brands, QStringLiteral("L"));
-    openCodes(m_units, QStringLiteral("P"));
-    m_units.last();   // a new product takes the unit the list stands on
-    for (m_subCategories.first(); !m_subCategories.eof(); m_subCategories.next())
-        m_subCategoryFilter->addItem(m_subCategories.fieldByName(QStringLiteral("cat_name")).asString());
-    for (m_brands.first(); !m_brands.eof(); m_brands.next())
-        m_brandFilter->addItem(m_brands.fieldByName(QStringLiteral("cat_name")).asString());
-    m_subCategoryFilter->setCurrentIndex(-1);
-    m_brandFilter->setCurrentIndex(-1);
     connect(m_subCategoryFilter, &QComboBox::textActivated, this, [this](const QString &t) { listSubCategory(t); });
     connect(m_brandFilter, &QComboBox::textActivated, this, [this](const QString &t) { listBrand(t); });
 
@@ -183,8 +166,9 @@ ProductWindow::ProductWindow(QWidget *owner)
     buildDetailPages();
     connect(m_pages, &QTabWidget::currentChanged, this, [this] { closeHistory(true); });
 
-    fillPickLists();
+    readCodeLists();
     prepareDetailRules();
+    quelt::onCodeListsSaved(this, [this] { readCodeLists(); });
 
     m_products.afterScroll = [this](qdb::Dataset &) { showProduct(); };
     m_products.addListener([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
@@ -472,9 +456,45 @@ void ProductWindow::listBrand(const QString &brand)
 
 void ProductWindow::reload()
 {
+    if (!dropUnsavedWork())
+        return;
     const QString number = currentNumber();
+    readCodeLists();
     openProducts(kFullList, {main_comp});
     locateProduct(number);
+}
+
+void ProductWindow::readCodeLists()
+{
+    auto openCodes = [](qdb::Dataset &list, const QString &kind) {
+        list.close();
+        list.setSql(QStringLiteral("select * from catlog where comp = ? and cat_type = ? order by cat_name"));
+        list.setParams({main_comp, kind});
+        if (!list.open())
+            qui::showDataError(list.lastError());
+    };
+    openCodes(m_categories, QStringLiteral("C"));
+    openCodes(m_subCategories, QStringLiteral("C1"));
+    openCodes(m_brands, QStringLiteral("L"));
+    openCodes(m_units, QStringLiteral("P"));
+    m_units.last();   // a new product takes the unit the list stands on
+    m_unitBox->reloadList();
+    const QString noUnits = m_units.isActive() && m_units.isEmpty()
+                                ? QStringLiteral("請先在「常用資料設定」的「產品單位」新增單位")
+                                : QString();
+    m_unitBox->setPlaceholderText(noUnits);
+    m_unitBox->setToolTip(noUnits);
+    auto fill = [](QComboBox *box, qdb::Dataset &list) {
+        const QSignalBlocker quiet(box);
+        const QString shown = box->currentText();
+        box->clear();
+        for (int r = 1; list.isActive() && r <= list.recordCount(); ++r)
+            box->addItem(list.valueAt(r, QStringLiteral("cat_name")).toString());
+        box->setCurrentIndex(box->findText(shown));
+    };
+    fill(m_subCategoryFilter, m_subCategories);
+    fill(m_brandFilter, m_brands);
+    fillPickLists();
 }
 
 void ProductWindow::sortByTitle(int column)
@@ -573,7 +593,7 @@ void ProductWindow::save()
         return;
     }
     if (m_products.fieldByName(QStringLiteral("item_ps")).asString().isEmpty()) {
-        refuse(QStringLiteral("產品單位定價不可為空!"), m_listPriceEdit);
+        refuse(QStringLiteral("產品單位定價不可為空!"), m_unitBox);
         return;
     }
     qdb::Connection &conn = Connections::instance()->main;

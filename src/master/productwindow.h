@@ -51,6 +51,7 @@ public:
     // --- controls tests and later pages reach
     QTabWidget *pages() const { return m_pages; }
     qui::DBEdit *numberEdit() const { return m_numberEdit; }
+    qui::DBLookupComboBox *unitBox() const { return m_unitBox; }
     qui::DBEdit *nameEdit() const { return m_nameEdit; }
     qui::DBEdit *listPriceEdit() const { return m_listPriceEdit; }
     qui::DBEdit *costEdit() const { return m_costEdit; }
@@ -191,6 +192,9 @@ private:
     void prepareProductFields();
     void prepareDetailRules();
     void fillPickLists();
+    /// The code lists of the boxes, filters and pick lists, read at opening,
+    /// by "重讀" and after the code-list window saved.
+    void readCodeLists();
     void openProducts(const QString &sql, const QVariantList &params);
     bool locateProduct(const QString &number);
     QString currentNumber() const;

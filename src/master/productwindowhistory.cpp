@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "common/loginowner.h"
 #include "master/documenteditors.h"
 #include "master/listrules.h"
 #include "master/namedbutton.h"
@@ -214,12 +215,13 @@ void ProductWindow::trackConsignments()
         quelt::dataError(conn.lastError());
         return;
     }
-    if (!quelt::dataError(quelt::writeTrackingRows(conn, main_comp, main_user_no, main_user_computer, figures)))
+    const QVariantList owner = quelt::loginOwnerValues();
+    if (!quelt::dataError(quelt::writeTrackingRows(conn, owner, figures)))
         return;
     m_tracking.close();
-    m_tracking.setSql(QStringLiteral("select * from report1 where comp = ? and account = ? and type = ? "
-                                     "and login_host = ? order by qrowid"));
-    m_tracking.setParams({main_comp, main_user_no, quelt::kTrackingType, main_user_computer});
+    m_tracking.setSql(QStringLiteral("select * from report1 where comp = ? and account = ? and login_host = ? "
+                                     "and type = ? order by qrowid"));
+    m_tracking.setParams(owner + QVariantList{quelt::kTrackingType});
     if (!m_tracking.open()) {
         quelt::dataError(m_tracking.lastError());
         return;

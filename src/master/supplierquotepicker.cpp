@@ -49,7 +49,7 @@ SupplierQuotePicker::SupplierQuotePicker(QWidget *owner)
     grid->onDoubleClicked = [this] { choose(); };
 
     m_quotes.setSql(QStringLiteral("select * from item_sup where comp = ? and item_no = ? and item_ps = ? "
-                                   "order by cus_date"));
+                                   "order by cus_date, sn, qrowid"));
     m_quotes.setParams({main_comp, shsup_item_no, shsup_item_ps});
     if (!m_quotes.open())
         qui::showDataError(m_quotes.lastError());
@@ -62,7 +62,7 @@ void SupplierQuotePicker::search(const QString &keyword)
     m_quotes.close();
     m_quotes.setSql(QStringLiteral(
         "select * from item_sup where comp = ? and item_no = ? and item_ps = ?"
-        " and (cus_no like ? or cus_name like ? or item_memo like ? or item_cash like ?) order by cus_no"));
+        " and (cus_no like ? or cus_name like ? or item_memo like ? or item_cash like ?) order by cus_no, sn, qrowid"));
     m_quotes.setParams({main_comp, shsup_item_no, shsup_item_ps, k, k, k, k});
     if (!m_quotes.open()) {
         qui::showDataError(m_quotes.lastError());

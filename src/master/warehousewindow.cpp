@@ -52,7 +52,7 @@ WarehouseWindow::WarehouseWindow(QWidget *owner) : RecordWindow(owner), m_wareho
     openFor(QStringLiteral("select * from store where comp = ?"), {main_comp});
     setPrimaryDataset(&m_warehouses, grid, CancelScope::AllPending);
     if (m_warehouses.isEmpty())
-        addRecord();
+        addRowReadyForInput();
 }
 
 void WarehouseWindow::openFor(const QString &sql, const QVariantList &params)

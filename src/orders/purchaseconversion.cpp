@@ -2,6 +2,7 @@
 
 #include "common/dockind.h"
 #include "common/globals.h"
+#include "common/loginowner.h"
 #include "common/numbering.h"
 #include "common/numfmt.h"
 #include "documents/documentsession.h"
@@ -52,7 +53,8 @@ ListTotals purchaseTotals(double lines, const QString &taxKind)
 
 PurchaseListOwner PurchaseListOwner::current()
 {
-    return {main_comp, main_user_no, main_user_computer};
+    const QVariantList owner = loginOwnerValues();
+    return {owner.at(0).toString(), owner.at(1).toString(), owner.at(2).toString()};
 }
 
 QString noQuoteMessage()

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
-#include "output/loginowner.h"
+#include "common/loginowner.h"
 #include "output/titleclick.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -125,9 +125,9 @@ bool LabelListDialog::storeList()
     qdb::Connection &conn = Connections::instance()->main;
     qdb::Transaction transaction(conn);
     bool ok = conn.exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ?"),
-                        loginOwnerValues());
+                        quelt::loginOwnerValues());
     for (int r = 1; ok && r <= m_list.recordCount(); ++r) {
-        QVariantList values = loginOwnerValues();
+        QVariantList values = quelt::loginOwnerValues();
         for (const QString &f : listFields())
             values << m_list.valueAt(r, f).toString();
         ok = conn.exec(QStringLiteral("insert into ptemp (comp, account, login_host, P00, P01, P02, P03, P04, P05, "

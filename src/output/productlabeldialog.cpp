@@ -8,7 +8,7 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/productbrowser.h"
-#include "output/loginowner.h"
+#include "common/loginowner.h"
 #include "output/printoutput.h"
 #include "platform/office/textcodec.h"
 #include "platform/office/xlsxwriter.h"
@@ -97,7 +97,7 @@ ProductLabelDialog::ProductLabelDialog(QWidget *owner)
     // are dropped; handed rows ("O") are kept.
     if (!db().exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ? "
                                   "and (P00 is null or P00 <> 'O')"),
-                   loginOwnerValues()))
+                   quelt::loginOwnerValues()))
         qui::showDataError(db().lastError());
     loadList();
     m_list.afterPost = [this](qdb::Dataset &) { storeList(); };
@@ -113,7 +113,7 @@ bool ProductLabelDialog::loadList()
     bool ok = false;
     const auto rows = db().rows(QStringLiteral("select P00, P01, P02, P03, P04, P05, P06, P07, P08 from ptemp "
                                                "where comp = ? and account = ? and login_host = ? order by qrowid"),
-                                loginOwnerValues(), &ok);
+                                quelt::loginOwnerValues(), &ok);
     if (!ok) {
         qui::showDataError(db().lastError());
         return false;
@@ -200,13 +200,13 @@ bool ProductLabelDialog::buildLabels()
     }
     qdb::Connection &conn = db();
     qdb::Transaction transaction(conn);
-    bool ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"), loginOwnerValues());
+    bool ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"), quelt::loginOwnerValues());
     const QString insert = QStringLiteral(
         "insert into ptemp1 (comp, account, login_host, P02, P03, P04, P05, P06) values (?, ?, ?, ?, ?, ?, ?, ?)");
     for (int i = 0; ok && i < blanks; ++i)
-        ok = conn.exec(insert, loginOwnerValues() + QVariantList{QString(), QString(), QString(), QString(), QString()});
+        ok = conn.exec(insert, quelt::loginOwnerValues() + QVariantList{QString(), QString(), QString(), QString(), QString()});
     for (int r = 1; ok && r <= m_list.recordCount(); ++r) {
-        QVariantList values = loginOwnerValues();
+        QVariantList values = quelt::loginOwnerValues();
         for (const char *f : {"P02", "P03", "P04", "P05", "P06"})
             values << m_list.valueAt(r, QLatin1String(f)).toString();
         for (int i = 0; ok && i < counts.at(r - 1); ++i)
@@ -252,7 +252,7 @@ bool ProductLabelDialog::prepareReport()
                     QStringLiteral("P08"), QStringLiteral("P09")});
     for (const auto &row : db().rows(QStringLiteral("select P00, P01, P02, P03, P04, P05, P06, P07, P08, P09 from ptemp1 "
                                                     "where comp = ? and account = ? and login_host = ? order by qrowid"),
-                                     loginOwnerValues()))
+                                     quelt::loginOwnerValues()))
         source->addRow(row);
     m_report.addSource(QStringLiteral("frDBDataSet1"), source);
     return true;

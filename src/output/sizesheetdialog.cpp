@@ -12,7 +12,7 @@
 
 #include "common/globals.h"
 #include "common/numfmt.h"
-#include "output/loginowner.h"
+#include "common/loginowner.h"
 #include "output/printoutput.h"
 #include "output/titleclick.h"
 #include "platform/ui/messages.h"
@@ -179,11 +179,11 @@ bool SizeSheetDialog::buildRows()
     }
     qdb::Connection &conn = db();
     qdb::Transaction transaction(conn);
-    ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"), loginOwnerValues());
+    ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"), quelt::loginOwnerValues());
     for (const Row &row : rows) {
         if (!ok)
             break;
-        QVariantList values = loginOwnerValues();
+        QVariantList values = quelt::loginOwnerValues();
         values << row.number;
         for (qint64 s : row.sizes)
             values << QString::number(s);
@@ -236,7 +236,7 @@ bool SizeSheetDialog::prepareReport()
     for (const auto &row : db().rows(QStringLiteral("select P00, P01, P02, P03, P04, P05, P06, P07, P08, P09, P10, "
                                                     "P11, P12, P13, P14, P15, P16 from ptemp1 where comp = ? and "
                                                     "account = ? and login_host = ? order by qrowid"),
-                                     loginOwnerValues()))
+                                     quelt::loginOwnerValues()))
         rows->addRow(row);
     m_report.clearSources();
     m_report.addDataset(QStringLiteral("frDBDataSet1"), &m_document);

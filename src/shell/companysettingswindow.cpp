@@ -82,6 +82,8 @@ CompanySettingsWindow::CompanySettingsWindow(QWidget *owner)
     // whatever the desktop's locale, so there is nothing left to repair.
     m_dateFormatButton = new QPushButton(QStringLiteral("修正日期格式"), m_panel);
     m_dateFormatButton->setObjectName(QStringLiteral("dateFormatButton"));
+    m_dateFormatButton->setEnabled(false);
+    m_dateFormatButton->setToolTip(QStringLiteral("本系統的日期一律以 yyyy/MM/dd 格式儲存及顯示，不需修正"));
     form->addRow(QString(), m_dateFormatButton);
 
     m_pages = new QTabWidget(client());

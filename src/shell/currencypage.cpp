@@ -90,7 +90,7 @@ void CurrencyPage::showCompany(const QString &comp)
 {
     m_comp = comp;
     m_currencies.close();
-    m_currencies.setSql(QStringLiteral("select * from cuery where comp = ?"));
+    m_currencies.setSql(QStringLiteral("select * from cuery where comp = ? order by cuery_no"));
     m_currencies.setParams({comp});
     if (!qui::openOrReport(m_currencies))
         return;

@@ -18,7 +18,7 @@ std::function<void()> DatabaseSettingsDialog::endProgram = [] { QCoreApplication
 
 DatabaseSettingsDialog::DatabaseSettingsDialog(QWidget *owner, bool reportReadError) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("databaseSettings"));
+    setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("資料庫設定"));
     // Fixed border, system menu only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint

@@ -204,6 +204,7 @@ void HomePage::openPictureWindow(Picture *picture)
         return;
     const FlowPicture *info = picture->info;
     quelt::WindowRequest request{QString::fromUtf8(info->window), QString::fromUtf8(info->code)};
+    request.rightsCheck = quelt::RightsCheck::HomePage;
     if (info->handOver == quelt::HandOver::StockType)
         request.stockType = QString::fromUtf8(info->handOverValue);
     else if (info->handOver == quelt::HandOver::CusinputType)

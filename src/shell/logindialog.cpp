@@ -89,6 +89,11 @@ LoginDialog::LoginDialog(QWidget *owner)
         b->setFont(qui::mingFont(16));
         b->setAutoDefault(false);
     }
+    // "登入" is the default button; the button that has the focus shows it.
+    m_loginButton->setDefault(true);
+    setStyleSheet(QStringLiteral("QPushButton { background: #F4F4F4; border: 1px solid #7A7A7A; border-radius: 3px; }"
+                                 "QPushButton:default { font-weight: bold; }"
+                                 "QPushButton:focus { background: #DCEBFA; border: 2px solid #2E6DB4; }"));
 
     setTabOrder(m_companyBox, m_warehouseBox);
     setTabOrder(m_warehouseBox, m_userBox);
@@ -182,7 +187,8 @@ void LoginDialog::fillStores()
     m_warehouses.close();
     m_warehouses.setSql(QStringLiteral("select user_store as store_no from account\n"
                                     "where comp=?\n"
-                                    "group by user_store"));
+                                    "group by user_store\n"
+                                    "order by user_store"));
     m_warehouses.setParams({m_companyBox->currentText()});
     const QString keep = m_warehouseBox->currentText();
     m_warehouseBox->clear();
@@ -314,7 +320,14 @@ bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            qui::focusNextInside(this);
+            // Enter in the password box logs in; on a button it presses it;
+            // elsewhere it moves on.
+            if (watched == m_passwordEdit)
+                m_loginButton->click();
+            else if (auto *button = qobject_cast<QPushButton *>(watched))
+                button->click();
+            else
+                qui::focusNextInside(this);
             return true;
         }
     }

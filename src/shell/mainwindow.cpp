@@ -31,6 +31,17 @@ namespace {
 constexpr int kMaxChildren = 8;
 constexpr int kBarHeight = 30;
 
+/// This computer's name and address into the login state; false without a network.
+bool takeLocalHost()
+{
+    const auto host = qsys::localHost();
+    if (!host)
+        return false;
+    main_user_ip = host->ip;
+    main_user_computer = host->computer;
+    return true;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -113,6 +124,8 @@ void MainWindow::logIn()
     main_user_no = qsys::readSetting(QStringLiteral("user"));
     main_user_store = qsys::readSetting(QStringLiteral("store"));
 
+    // Rows written before the first refresh carry this computer too.
+    takeLocalHost();
     m_loginRecordTimer->start();
 
     m_account.close();
@@ -230,21 +243,24 @@ bool MainWindow::replaceOpenWindow()
     return true;
 }
 
-bool MainWindow::checkRights()
+bool MainWindow::checkRights(quelt::RightsCheck check)
 {
+    const bool homePage = check == quelt::RightsCheck::HomePage;
     m_rights.close();
     m_rights.setSql(QStringLiteral("select * from acctright\n"
                                     "where user_no =?\n"
                                     "and u_prog =?\n"
                                     "and comp =?"));
-    m_rights.setParams({main_user_no, main_u_prog, main_comp});
+    m_rights.setParams({homePage ? login_user_no : main_user_no, main_u_prog, main_comp});
     // A failed read is the database's error, not a missing right.
     if (!qui::openOrReport(m_rights))
         return false;
     if (m_rights.isEmpty()
         || m_rights.fieldByName(QStringLiteral("u_view")).asString() == QLatin1String("N")) {
-        qui::messageBox(QStringLiteral("沒有權限!"), QStringLiteral("操作錯誤"),
-                        QMessageBox::Critical);
+        if (homePage)
+            qui::messageDlg(QStringLiteral("\n\r沒有權限!"), qui::MsgType::Confirmation, QMessageBox::Ok);
+        else
+            qui::messageBox(QStringLiteral("沒有權限!"), QStringLiteral("操作錯誤"), QMessageBox::Critical);
         return false;
     }
     auto flag = [this](const char *column) {
@@ -307,7 +323,7 @@ QWidget *MainWindow::openWindow(const quelt::WindowRequest &request)
         main_stock_no = *request.stockNo;
     if (!request.programCode.isEmpty()) {
         main_u_prog = request.programCode;
-        if (!checkRights())
+        if (!checkRights(request.rightsCheck))
             return nullptr;
     }
     QWidget *window = quelt::createWindowOrPlaceholder(request.name, this, request.modal);
@@ -458,11 +474,8 @@ void MainWindow::showHomePage()
 
 void MainWindow::refreshLoginRecord()
 {
-    const auto host = qsys::localHost();
-    if (!host)
+    if (!takeLocalHost())
         return;   // no network this tick: nothing written
-    main_user_ip = host->ip;
-    main_user_computer = host->computer;
 
     m_loginRecord.close();
     m_loginRecord.setSql(QStringLiteral("select * from userlogin\n"

@@ -33,11 +33,17 @@ class LoginDialog;
 
 namespace quelt {
 
+/// Whose rights check an opening runs: the menu's (the logged-in user;
+/// "沒有權限!" captioned "操作錯誤") or the home page's (the user of the last
+/// successful login; "\n\r沒有權限!" in a confirmation dialog with OK).
+enum class RightsCheck { Menu, HomePage };
+
 /// What opening a window takes: its Name, the program code its rights are
 /// read under, and the hand-over values the window reads when it is made.
 struct WindowRequest {
     QString name;                         // registered Name, "storebase"
     QString programCode;                  // "A03"; empty: no rights check
+    RightsCheck rightsCheck = RightsCheck::Menu;
     bool replace = false;                 // a record of another window: ask before replacing it
     bool modal = false;                   // a dialog, shown modally and freed afterwards
     std::optional<QString> stockType;     // main_stock_type
@@ -80,9 +86,10 @@ public:
     /// Replacing an open window of main_form_name (opening a record of
     /// another window). False when the caller must stop.
     bool replaceOpenWindow();
-    /// The rights of main_user_no for main_u_prog in main_comp: sets the six
-    /// rights flags, or shows "沒有權限!" and returns false.
-    bool checkRights();
+    /// The rights of main_user_no (login_user_no for the home page) for
+    /// main_u_prog in main_comp: sets the six rights flags, or shows the
+    /// check's refusal and returns false.
+    bool checkRights(quelt::RightsCheck check = quelt::RightsCheck::Menu);
     /// Waits n seconds (0 < n < 10) while handling events.
     void delay(unsigned seconds);
     /// Rebuilds the window bar from the child windows.

@@ -211,6 +211,16 @@ void RecordWindow::nextRecord()
     updateActions();
 }
 
+bool RecordWindow::dropUnsavedWork()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    if (!confirmLeave())
+        return false;
+    cancelEdits();
+    return true;
+}
+
 void RecordWindow::leave()
 {
     closeWindow();
@@ -228,11 +238,35 @@ bool RecordWindow::closeWindow()
     return true;
 }
 
+void RecordWindow::addRowReadyForInput()
+{
+    addRecord();
+    m_readyRow.clear();
+    if (!m_primary || m_primary->state() != qdb::DatasetState::Insert)
+        return;
+    for (int i = 0; i < m_primary->fieldCount(); ++i)
+        m_readyRow << m_primary->field(i).value();
+}
+
+bool RecordWindow::untouchedReadyRow() const
+{
+    if (m_readyRow.isEmpty() || !m_primary || m_primary->state() != qdb::DatasetState::Insert
+        || m_primary->recordCount() != 1 || m_primary->fieldCount() != m_readyRow.size())
+        return false;
+    for (int i = 0; i < m_primary->fieldCount(); ++i)
+        if (m_primary->field(i).value() != m_readyRow.at(i))
+            return false;
+    return true;
+}
+
 bool RecordWindow::hasUnsavedChanges() const
 {
-    for (const qdb::Dataset *d : m_leaveDatasets)
+    for (const qdb::Dataset *d : m_leaveDatasets) {
+        if (d == m_primary && untouchedReadyRow())
+            continue;
         if (d->isActive() && (d->isEditing() || d->hasPendingChanges()))
             return true;
+    }
     return false;
 }
 

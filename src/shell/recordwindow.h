@@ -110,6 +110,14 @@ protected:
     qui::DBGrid *primaryGrid() const { return m_primaryGrid; }
     /// Puts the cursor in the first editable cell of the grid's current row.
     void focusFirstEditableCell();
+    /// "新增" pressed by the window itself, so that an empty list opens with
+    /// a row ready for input: until something is typed into it, that row is
+    /// no unsaved work.
+    void addRowReadyForInput();
+    /// The first step of a "重讀" that reads the records again: the leave
+    /// question while work is unsaved (false when the user keeps it), then
+    /// that work dropped through cancelEdits(), so nothing is left half in edit.
+    bool dropUnsavedWork();
     /// Shows a refused write of the primary dataset (caption "資料錯誤").
     virtual void saveFailed(const QString &error);
 
@@ -126,4 +134,6 @@ private:
     CancelScope m_cancelScope = CancelScope::CurrentRow;
     std::vector<qdb::Dataset *> m_leaveDatasets;
     bool m_leaveConfirmed = false;
+    QVariantList m_readyRow;   // the values of the row addRowReadyForInput() made
+    bool untouchedReadyRow() const;
 };

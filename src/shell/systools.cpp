@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "common/globals.h"
+#include "common/loginowner.h"
 #include "platform/db/connection.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/messages.h"
@@ -106,7 +107,7 @@ void openSmsWizard(QWidget *owner, qdb::Connection &connection)
     // recipients of their own waiting in the same table. The owner is the
     // one every window stamps: company, user and this computer's login name.
     if (!connection.exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ?"),
-                         {main_comp, main_user_no, main_user_computer})) {
+                         quelt::loginOwnerValues())) {
         qui::messageBox(QStringLiteral("無法清除簡訊名單：%1").arg(connection.lastError()),
                         QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return;

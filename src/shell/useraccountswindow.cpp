@@ -242,7 +242,7 @@ void UserAccountsWindow::openLists()
         ds.setParams({main_comp});
         qui::openOrReport(ds);
     };
-    open(m_warehouses, QStringLiteral("select * from store where comp = ?"));
+    open(m_warehouses, QStringLiteral("select * from store where comp = ? order by store_no"));
     open(m_areas, QStringLiteral("select * from catlog where comp = ? and cat_type = 'area'"));
     open(m_departments, QStringLiteral("select * from catlog where comp = ? and cat_type = 'part'"));
     m_warehouseBox->reloadList();

@@ -406,4 +406,19 @@ TEST_P(DocumentSessionTest, AWriterSavesDocumentsUnderItsOwnNumbersAsItGivesThem
     EXPECT_DOUBLE_EQ(onHand("A001"), -3);
 }
 
+// Currencies come in key order on both engines, whatever order they were entered in.
+TEST_P(DocumentSessionTest, ANewDocumentTakesTheFirstCurrencyByCode)
+{
+    exec("delete from cuery");
+    for (const auto &[code, rate] : {std::pair{"NTD", 1}, std::pair{"CNY", 2}, std::pair{"USD", 30}})
+        exec("insert into cuery (comp, cuery_no, cuery_num, cuery_dec) values (?, ?, ?, 0)",
+             {kComp, QString::fromUtf8(code), rate});
+    if (GetParam() == qdb::Engine::PostgreSQL)
+        exec("analyze cuery");   // with statistics the server reads the few rows as stored
+    DocumentSession s(db(), kindOf("stock_4"));
+    ASSERT_TRUE(s.addNew());
+    EXPECT_EQ(s.header().fieldByName(QStringLiteral("stock_cash")).asString(), QStringLiteral("CNY"));
+    EXPECT_DOUBLE_EQ(s.header().fieldByName(QStringLiteral("stock_cash1")).asFloat(), 2);
+}
+
 QUELT_INSTANTIATE_ENGINES(DocumentSessionTest);

@@ -91,6 +91,14 @@ TEST_P(BillOfMaterialsTest, TreeOfARootWithTheThirdNodeHighlighted)
     EXPECT_FALSE(w.product().isActive());   // the highlight does not change the panel
     EXPECT_EQ(BillOfMaterialsWindow::numberOfNode(QStringLiteral("B(品B)")), QStringLiteral("B"));
     EXPECT_TRUE(BillOfMaterialsWindow::numberOfNode(QStringLiteral("no bracket")).isEmpty());
+
+    // "重讀" builds the tree again, as "重新整理" does.
+    component(QStringLiteral("C"), QStringLiteral("D"));
+    ASSERT_TRUE(w.toolbar()->reloadButton()->isEnabled());
+    w.toolbar()->reloadButton()->click();
+    EXPECT_EQ(treeTexts(w.tree()),
+              (QStringList{QStringLiteral("A(品A)"), QStringLiteral("-B(品B)"), QStringLiteral("--D(品D)"),
+                           QStringLiteral("-C(品C)"), QStringLiteral("--D(品D)")}));
 }
 
 TEST_P(BillOfMaterialsTest, SevenLevelsShowFive)

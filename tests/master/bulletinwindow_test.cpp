@@ -2,8 +2,11 @@
 // numbers counted), the save refusal, the department query, opening on a
 // handed-over number, the calendar, and the delete written at once.
 
+#include <QPointer>
+
 #include "common/globals.h"
 #include "master/bulletinwindow.h"
+#include "master/warehousewindow.h"
 #include "masterfixture.h"
 
 class BoardsetTest : public MasterTest {
@@ -81,6 +84,33 @@ TEST_P(BoardsetTest, NewBulletinsAreNumberedAndSaved)
     // A later change of the date keeps the number.
     w.bulletins().fieldByName(QStringLiteral("bo_date")).setText(QStringLiteral("2024/07/01"));
     EXPECT_EQ(w.bulletins().fieldByName(QStringLiteral("bo_no")).asString(), QStringLiteral("11306000001"));
+}
+
+// The row a company without bulletins opens on is no unsaved work until
+// something is typed into it; so is the warehouse window's.
+TEST_P(BoardsetTest, TheOpeningRowAsksOnlyOnceTyped)
+{
+    struct Case {
+        const char *name;
+        bool typed;
+    } cases[] = {{"bulletins untouched", false}, {"bulletins typed", true},
+                 {"warehouses untouched", false}, {"warehouses typed", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        script->clear();
+        const bool bulletins = QByteArray(c.name).startsWith("bulletins");
+        QPointer<RecordWindow> w = bulletins ? static_cast<RecordWindow *>(new BulletinWindow)
+                                             : static_cast<RecordWindow *>(new WarehouseWindow);
+        qdb::Dataset &rows = bulletins ? static_cast<BulletinWindow *>(w.data())->bulletins()
+                                       : static_cast<WarehouseWindow *>(w.data())->warehouses();
+        ASSERT_EQ(rows.state(), qdb::DatasetState::Insert);
+        if (c.typed)
+            rows.fieldByName(QString::fromLatin1(bulletins ? "bo_title" : "store_no")).setText(QStringLiteral("甲"));
+        script->answer(QMessageBox::No);
+        EXPECT_EQ(w->closeWindow(), !c.typed);
+        EXPECT_EQ(script->messages().size(), c.typed ? 1u : 0u);
+        delete w.data();
+    }
 }
 
 TEST_P(BoardsetTest, SaveNeedsAddresseeAndSubject)

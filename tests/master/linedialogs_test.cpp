@@ -33,6 +33,12 @@ TEST_P(LineDialogsTest, ColourAndSizeChoice)
         auto &picker = static_cast<ColourSizePicker &>(d);
         EXPECT_EQ(picker.productLabel()->text(), QStringLiteral("(P1)螺絲"));
         EXPECT_EQ(picker.leaveButton()->text(), QStringLiteral("選取"));
+        // The one button lies inside the 420-pixel dialog, above the lists.
+        picker.show();
+        EXPECT_EQ(picker.width(), 420);
+        EXPECT_TRUE(picker.rect().contains(picker.leaveButton()->geometry()));
+        EXPECT_TRUE(picker.leaveButton()->isVisible());
+        EXPECT_LE(picker.leaveButton()->geometry().bottom(), picker.client()->geometry().top());
         picker.colours().next();
         picker.leaveButton()->click();
         return 0;

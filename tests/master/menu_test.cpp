@@ -55,16 +55,22 @@ TEST_P(MasterMenuTest, MenuItemsOpenTheWindows)
     }
     EXPECT_EQ(form.childCount(), 4);
     // A new row not saved is not thrown away unasked: the door button asks
-    // once, and Yes closes.
+    // once, and Yes closes. The row an empty warehouse or bulletin list opens
+    // on is no work until something is typed into it: leaving asks nothing.
     script->clear();
+    size_t asked = 0;
     for (QMdiSubWindow *sub : form.childWindows()) {
         auto *base = static_cast<RecordWindow *>(sub->widget());
-        base->toolbar()->addButton()->click();
-        script->answer(QMessageBox::Yes);
+        if (base->toolbar()->addButton()->isEnabled()) {
+            base->toolbar()->addButton()->click();
+            script->answer(QMessageBox::Yes);
+            ++asked;
+        }
         base->toolbar()->exitButton()->click();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_EQ(script->messages().size(), 4u);
+    EXPECT_EQ(asked, 2u);
+    ASSERT_EQ(script->messages().size(), asked);
     for (const auto &m : script->messages())
         EXPECT_EQ(m.text, QStringLiteral("尚未存檔確定要離開嗎?"));
     EXPECT_EQ(form.childCount(), 0);

@@ -328,6 +328,39 @@ TEST_P(PartyWindowTest, CancelDropsTheRecordAndItsContacts)
     EXPECT_EQ(w.parties().fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("C1"));
 }
 
+// "重讀" asks before it drops what was typed, and leaves nothing half in edit.
+TEST_P(PartyWindowTest, ReloadAsksFirstAndLeavesNoHalfEdit)
+{
+    seedParty(QStringLiteral("C"), QStringLiteral("C1"), QStringLiteral("甲"));
+    PartyWindow w(PartyKind::Customer);
+    setField(w.parties(), "cus_tel1", QStringLiteral("09-999"));
+    script->answer(QMessageBox::No);
+    w.toolbar()->reloadButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
+    EXPECT_EQ(w.parties().fieldByName(QStringLiteral("cus_tel1")).asString(), QStringLiteral("09-999"));
+
+    script->clear();
+    script->answer(QMessageBox::Yes);
+    w.toolbar()->reloadButton()->click();
+    EXPECT_EQ(w.parties().state(), qdb::DatasetState::Browse);
+    EXPECT_TRUE(w.parties().fieldByName(QStringLiteral("cus_tel1")).asString().isEmpty());
+    EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+
+    // A new party given up by "重讀": the next one is added and saved.
+    addParty(w, QStringLiteral("N1"), QStringLiteral("新一"));
+    script->clear();
+    script->answer(QMessageBox::Yes);
+    w.toolbar()->reloadButton()->click();
+    EXPECT_EQ(w.parties().recordCount(), 1);
+    EXPECT_TRUE(w.list()->isEnabled());
+    addParty(w, QStringLiteral("N2"), QStringLiteral("新二"));
+    script->clear();
+    w.toolbar()->saveButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(stored(QStringLiteral("C"), QStringLiteral("N2"), QStringLiteral("cus_fname")), QStringLiteral("新二"));
+    EXPECT_TRUE(stored(QStringLiteral("C"), QStringLiteral("N1"), QStringLiteral("cus_fname")).isEmpty());
+}
+
 TEST_P(PartyWindowTest, ColumnSearchFindsItsColumnAfterATitleSort)
 {
     seedParty(QStringLiteral("C"), QStringLiteral("C1"), QStringLiteral("甲商行"));

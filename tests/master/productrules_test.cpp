@@ -242,7 +242,7 @@ TEST_P(ProductRulesTest, TrackingRowsBelongToThisLoginOnly)
     f.returned = 1;
     f.settled = 5;
     f.remaining = 4;
-    const quelt::Result written = quelt::writeTrackingRows(db(), kComp, QStringLiteral("tester"), QStringLiteral("PC1"), {f});
+    const quelt::Result written = quelt::writeTrackingRows(db(), {kComp, QStringLiteral("tester"), QStringLiteral("PC1")}, {f});
     ASSERT_TRUE(written.ok()) << written.message().toStdString();
     EXPECT_EQ(column(QStringLiteral("select P01 from report1 order by P01")),
               (QStringList{QStringLiteral("K"), QStringLiteral("other company"), QStringLiteral("other computer"),

@@ -8,6 +8,7 @@
 #include <QValidator>
 
 #include "common/globals.h"
+#include "master/codelistwindow.h"
 #include "master/partypicker.h"
 #include "master/productbrowser.h"
 #include "master/productwindow.h"
@@ -447,6 +448,82 @@ TEST_P(ProductWindowTest, SearchReloadSortAndCostRight)
     EXPECT_FALSE(plain.costEdit()->isVisibleTo(&plain));
     EXPECT_FALSE(plain.costLabel()->isVisibleTo(&plain));
     EXPECT_FALSE(plain.productGrid()->gridColumn(12).visible);
+}
+
+// "重讀" asks before it drops what was typed, and leaves nothing half in edit.
+TEST_P(ProductWindowTest, ReloadAsksFirstAndLeavesNoHalfEdit)
+{
+    seedProduct(QStringLiteral("A1"));
+    ProductWindow w;
+    w.products().edit();
+    setText(w.products(), "item_name", QStringLiteral("改名"));
+    script->answer(QMessageBox::No);
+    w.toolbar()->reloadButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
+    EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_name")).asString(), QStringLiteral("改名"));
+
+    script->clear();
+    script->answer(QMessageBox::Yes);
+    w.toolbar()->reloadButton()->click();
+    EXPECT_EQ(script->messages().size(), 1u);
+    EXPECT_EQ(w.products().state(), qdb::DatasetState::Browse);
+    EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_name")).asString(), QStringLiteral("產品A1"));
+    EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+
+    // A new product given up by "重讀": the next one is added and saved.
+    startProduct(w, QStringLiteral("N1"));
+    script->clear();
+    script->answer(QMessageBox::Yes);
+    w.toolbar()->reloadButton()->click();
+    EXPECT_EQ(w.products().recordCount(), 1);
+    EXPECT_TRUE(w.numberEdit()->isReadOnly());
+    EXPECT_TRUE(w.toolbar()->addButton()->isEnabled());
+    startProduct(w, QStringLiteral("N2"));
+    script->clear();
+    w.toolbar()->saveButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("select item_no from item order by item_no")),
+              (QStringList{QStringLiteral("A1"), QStringLiteral("N2")}));
+
+    // Nothing typed: "重讀" asks nothing.
+    script->clear();
+    w.toolbar()->reloadButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+}
+
+// A company without units: the box says where units come from, the refusal
+// points at it, and units saved meanwhile in the code lists are offered.
+TEST_P(ProductWindowTest, UnitsAddedInTheCodeListsAreOffered)
+{
+    exec(QStringLiteral("delete from catlog"));
+    QWidget top;   // focus is followed only in a shown window
+    auto *w = new ProductWindow(&top);
+    top.show();
+    QApplication::setActiveWindow(&top);
+    EXPECT_EQ(w->unitBox()->count(), 0);
+    EXPECT_TRUE(w->unitBox()->placeholderText().contains(QStringLiteral("常用資料設定")));
+    startProduct(*w, QStringLiteral("N1"));
+    setText(w->products(), "item_ps", QString());
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("產品單位定價不可為空!"));
+    EXPECT_EQ(QApplication::focusWidget(), w->unitBox());
+
+    CodeListWindow codes;
+    for (int i = 0; i < codes.kindTabs()->count(); ++i)
+        if (codes.kindTabs()->tabText(i) == QStringLiteral("產品單位"))
+            codes.kindTabs()->setCurrentIndex(i);
+    codes.toolbar()->addButton()->click();
+    codes.entries().fieldByName(QStringLiteral("cat_name")).setText(QStringLiteral("個"));
+    codes.toolbar()->saveButton()->click();
+    ASSERT_EQ(w->unitBox()->count(), 1);
+    EXPECT_EQ(w->unitBox()->itemText(0), QStringLiteral("個"));
+    EXPECT_TRUE(w->unitBox()->placeholderText().isEmpty());
+
+    // "重讀" reads the lists again as well.
+    exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, 'P', '箱')"), {kComp});
+    script->answer(QMessageBox::Yes);
+    w->toolbar()->reloadButton()->click();
+    EXPECT_EQ(w->unitBox()->count(), 2);
 }
 
 TEST_P(ProductWindowTest, ReadingTheListAgainLeavesNoStaleSortMark)

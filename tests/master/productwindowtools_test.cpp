@@ -342,6 +342,19 @@ TEST_P(ProductToolsTest, WithoutTheCostRightOnlySalesAreListed)
     EXPECT_EQ(w.lines().recordCount(), 1);
 }
 
+// Rows written while the computer is not known yet are found again.
+TEST_P(ProductToolsTest, TrackingWithoutAComputerNameIsFoundAgain)
+{
+    main_user_computer = QString();
+    product(QStringLiteral("W1"));
+    qtest::Party::customer(QStringLiteral("K")).name(QStringLiteral("客戶K")).store(db(), kComp);
+    line(QStringLiteral("寄賣"), QStringLiteral("C1"), QStringLiteral("2024/01/02"), QStringLiteral("K"), 10);
+    ProductWindow w;
+    w.trackButton()->click();
+    ASSERT_EQ(w.tracking().recordCount(), 1);
+    EXPECT_EQ(w.tracking().fieldByName(QStringLiteral("P01")).asString(), QStringLiteral("K"));
+}
+
 TEST_P(ProductToolsTest, TrackingFiguresForThisLogin)
 {
     product(QStringLiteral("W1"));

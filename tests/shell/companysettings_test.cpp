@@ -87,6 +87,17 @@ TEST_P(CompanySettingsTest, RegisteredUnderTheMenuNames)
     EXPECT_FALSE(w.toolbar()->printButton()->isEnabled());
 }
 
+// Dates are always yyyy/MM/dd here: the repair button is off and says why.
+TEST_P(CompanySettingsTest, TheDateFormatButtonIsOffAndSaysWhy)
+{
+    CompanySettingsWindow w;
+    auto *button = w.findChild<QPushButton *>(QStringLiteral("dateFormatButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("修正日期格式"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(button->toolTip().contains(QStringLiteral("yyyy/MM/dd")));
+}
+
 TEST_P(CompanySettingsTest, NewCompanyGetsItsSeedsAndCanBeLoggedInto)
 {
     CompanySettingsWindow w;
@@ -276,6 +287,28 @@ TEST_P(CompanySettingsTest, AnEmptyAccountingCurrencyTakesTheFirstListed)
     // Saving an existing company seeds nothing.
     EXPECT_EQ(count(QStringLiteral("select count(*) from sysset where comp = ?"), {kComp}), 16);
     EXPECT_EQ(count(QStringLiteral("select count(*) from cuery where comp = ?"), {kComp}), 1);
+}
+
+// The list, and so the first currency, is in code order on both engines,
+// whatever order the currencies were entered in.
+TEST_P(CompanySettingsTest, CurrenciesAreListedByCode)
+{
+    exec(QStringLiteral("delete from cuery where comp = ?"), {kComp});
+    for (const char *code : {"NTD", "CNY", "USD"})
+        exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, ?, 1)"),
+             {kComp, QString::fromUtf8(code)});
+    exec(QStringLiteral("update company set comp_cur = '' where comp_name = ?"), {kComp});
+    CompanySettingsWindow w;
+    qdb::Dataset &list = w.currencyPage()->currencies();
+    QStringList codes;
+    for (int i = 1; i <= list.recordCount(); ++i)
+        codes << list.valueAt(i, QStringLiteral("cuery_no")).toString();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("CNY"), QStringLiteral("NTD"), QStringLiteral("USD")}));
+    w.companies().edit();
+    w.companies().fieldByName(QStringLiteral("comp_tel")).setText(QStringLiteral("02-1234"));
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(row(QStringLiteral("select comp_cur from company where comp_name = ?"), {kComp}),
+              QStringList{QStringLiteral("CNY")});
 }
 
 TEST_P(CompanySettingsTest, DecimalsRuleTurnsValuesIntoMaskAndPattern)

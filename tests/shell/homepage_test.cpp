@@ -135,25 +135,31 @@ TEST_P(FlowImage, PicturesOpenTheirWindowsAsTheMenuDoes)
     }
 }
 
-TEST_P(FlowImage, RefusalsAreTheMenusOwn)
+TEST_P(FlowImage, RefusalsOfThePageAndOfTheMenu)
 {
     HomePage *p = page();
     auto *sale = p->picture(QStringLiteral("stock"));
-    // The page opens by the menu's path: the same rights, the same box.
-    {
+    // The page's own rights box: a confirmation dialog with OK.
+    for (const char *view : {"", "N"}) {
+        SCOPED_TRACE(view);
+        if (*view)
+            grant(QStringLiteral("D01"), QString::fromLatin1(view));
         qui::MessageScript script;
         p->openPictureWindow(sale);
         ASSERT_EQ(script.messages().size(), 1u);
-        EXPECT_EQ(script.lastText(), QStringLiteral("沒有權限!"));
-        EXPECT_EQ(script.lastCaption(), QStringLiteral("操作錯誤"));
+        EXPECT_EQ(script.lastText(), QStringLiteral("\n\r沒有權限!"));
+        EXPECT_EQ(script.lastCaption(), qui::standardCaption(qui::MsgType::Confirmation));
+        EXPECT_EQ(script.messages().back().buttons, QMessageBox::Ok);
         EXPECT_EQ(childNames().size(), 1);
     }
-    grant(QStringLiteral("D01"), QStringLiteral("N"));
+    // The menu keeps its own box.
     {
         qui::MessageScript script;
-        p->openPictureWindow(sale);
+        main_form_name = QStringLiteral("stock");
+        main_u_prog = QStringLiteral("D01");
+        EXPECT_FALSE(form().checkRights());
         EXPECT_EQ(script.lastText(), QStringLiteral("沒有權限!"));
-        EXPECT_EQ(childNames().size(), 1);
+        EXPECT_EQ(script.lastCaption(), QStringLiteral("操作錯誤"));
     }
     grant(QStringLiteral("D01"));
     p->openPictureWindow(sale);

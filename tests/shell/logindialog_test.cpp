@@ -41,6 +41,19 @@ TEST_P(LoginTest, FirstStartPreselectsFirstCompanyWarehouseAndUser)
     EXPECT_FALSE(login.onlineUsersButton()->isVisibleTo(&login));
 }
 
+// The warehouses come in name order on both engines, so a first start
+// preselects the same one everywhere.
+TEST_P(LoginTest, WarehousesAreListedByName)
+{
+    addUser(QStringLiteral("範例公司"), QStringLiteral("u2"), QStringLiteral("二號"), QStringLiteral("分倉"));
+    addUser(QStringLiteral("範例公司"), QStringLiteral("u3"), QStringLiteral("三號"), QStringLiteral("A倉"));
+    addUser(QStringLiteral("範例公司"), QStringLiteral("u4"), QStringLiteral("四號"), QStringLiteral("分倉"));
+    LoginDialog login;
+    EXPECT_EQ(items(login.warehouseBox()),
+              (QStringList{QStringLiteral("A倉"), QStringLiteral("分倉"), QStringLiteral("總公司")}));
+    EXPECT_EQ(login.warehouseBox()->currentText(), QStringLiteral("A倉"));
+}
+
 TEST_P(LoginTest, RegistryValuesComeFirst)
 {
     addUser(QStringLiteral("範例公司"), QStringLiteral("u2"), QStringLiteral("二號"),
@@ -200,16 +213,33 @@ TEST_P(LoginTest, PasswordsAreHashesAndPlainOnesAreRewritten)
     }
 }
 
-TEST_P(LoginTest, EnterMovesOnAndDoesNotLogIn)
+TEST_P(LoginTest, EnterInThePasswordBoxLogsIn)
+{
+    LoginDialog login;
+    login.show();
+    QApplication::setActiveWindow(&login);
+    EXPECT_TRUE(login.loginButton()->isDefault());
+    // Elsewhere Enter moves on.
+    login.userBox()->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(login.userBox()->lineEdit(), &enter);
+    EXPECT_EQ(QApplication::focusWidget(), login.passwordEdit());
+    EXPECT_FALSE(login.loggedIn());
+    QApplication::sendEvent(login.passwordEdit(), &enter);
+    EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+    EXPECT_TRUE(login.loggedIn());
+}
+
+TEST_P(LoginTest, TheFocusedButtonIsMarked)
 {
     LoginDialog login;
     login.show();
     QApplication::setActiveWindow(&login);
     login.passwordEdit()->setFocus();
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(login.passwordEdit(), &enter);
-    EXPECT_FALSE(login.loggedIn());
-    EXPECT_EQ(QApplication::focusWidget(), login.loginButton());
+    const QImage unfocused = login.loginButton()->grab().toImage();
+    login.loginButton()->setFocus();
+    ASSERT_TRUE(login.loginButton()->hasFocus());
+    EXPECT_NE(login.loginButton()->grab().toImage(), unfocused);
 }
 
 QUELT_INSTANTIATE_ENGINES(LoginTest);

@@ -373,6 +373,15 @@ TEST_P(MainFormTest, LoginRecordFailureIsToldOncePerOutage)
     ASSERT_TRUE(m_dm->connectMain(m_db->connectionString()));
 }
 
+// Rows a window writes in the first seconds carry this computer.
+TEST_P(MainFormTest, TheComputerIsKnownFromTheLogin)
+{
+    auto m = loggedInMain();
+    m->loginRecordTimer()->stop();
+    EXPECT_EQ(main_user_computer, QStringLiteral("PC-1"));
+    EXPECT_EQ(main_user_ip, QStringLiteral("10.1.2.3"));
+}
+
 TEST_P(MainFormTest, LoginRecordRefreshedByTheTimer)
 {
     auto m = loggedInMain();

@@ -86,3 +86,12 @@ TEST(WindowRegistry, APlaceholderChildFreesItselfWhenClosed)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
 }
+
+TEST(WindowRegistry, TheDatabaseSettingsDialogCarriesItsName)
+{
+    QWidget owner;
+    QWidget *w = quelt::WindowRegistry::instance().create(QStringLiteral("frmSetup"), &owner);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), QStringLiteral("frmSetup"));
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("notice")), nullptr);   // the dialog itself
+}
