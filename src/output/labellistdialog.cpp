@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
-#include "output/loginowner.h"
-#include "output/titleclick.h"
+#include "common/loginowner.h"
+#include "shell/titleclick.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 

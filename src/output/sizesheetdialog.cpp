@@ -12,9 +12,9 @@
 
 #include "common/globals.h"
 #include "common/numfmt.h"
-#include "output/loginowner.h"
-#include "output/printoutput.h"
-#include "output/titleclick.h"
+#include "common/loginowner.h"
+#include "common/printoutput.h"
+#include "shell/titleclick.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/mainwindow.h"
