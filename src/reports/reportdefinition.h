@@ -9,7 +9,7 @@
 //   d.name = "stocklist"; d.caption = "庫存異動"; d.title = "庫存異動查詢"; d.layout = "list1";
 //   d.filters = {{FilterRole::CodeFrom, "產品編號", "itemno1"}, ...};
 //   d.columns = {{"stock_date", "單據日期", 80}, ...};
-//   d.run = [](qdb::Connection &db, const ReportInput &in) { ... };
+//   d.run = [](qdb::Connection &db, const ReportInput &in, qdb::Dataset &rows) { ... };
 
 #include <QHash>
 #include <QList>
@@ -80,6 +80,7 @@ struct ReportColumn {
     ReportColumn(const QString &name, const QString &caption, int pixels, ColumnType kind = ColumnType::Text)
         : field(name), title(caption), width(pixels), type(kind) {}
     ReportColumn &asCost() { cost = true; return *this; }
+    ReportColumn &hidden() { shown = false; return *this; }
 
     QString field;
     QString title;
@@ -88,12 +89,13 @@ struct ReportColumn {
     /// A cost: hidden without the cost right and left out of the exports
     /// (it is the last exported position).
     bool cost = false;
+    bool shown = true;   ///< false: kept in the rows (and exports), not shown
 };
 
-/// What a run hands back. On a refusal or a database error `error` holds
-/// the message and nothing on screen changes.
+/// What a run hands back besides the rows it opened. On a refusal `error`
+/// holds the message and the rows were not touched; on a database error
+/// the rows may be closed.
 struct ReportResult {
-    std::unique_ptr<qdb::Dataset> rows;   ///< shown in the grid and exported
     QHash<QString, double> totals;        ///< by name, for the window's total boxes
     QStringList hiddenFields;             ///< columns this run hides (colour and size without the check)
     /// Datasets the layout reads besides the grid's rows and the company
@@ -129,7 +131,9 @@ struct ReportDefinition {
     /// Grid fields that name a listed document's kind and number: "調閱單據"
     /// and a double click open it in its editor.
     QString documentKindField, documentNumberField;
-    std::function<ReportResult(qdb::Connection &, const ReportInput &)> run;
+    /// Opens `rows` (shown in the grid and exported) and fills the scratch
+    /// rows the layout reads.
+    std::function<ReportResult(qdb::Connection &, const ReportInput &, qdb::Dataset &rows)> run;
 };
 
 } // namespace quelt

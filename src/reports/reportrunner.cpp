@@ -83,4 +83,15 @@ std::unique_ptr<qdb::Dataset> openRows(qdb::Connection &db, const QString &name,
     return rows;
 }
 
+bool reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values, QString *error)
+{
+    rows.close();
+    rows.setSql(sql);
+    rows.setParams(values);
+    if (rows.open())
+        return true;
+    *error = rows.lastError();
+    return false;
+}
+
 } // namespace quelt

@@ -52,5 +52,7 @@ private:
 /// layout reads it by); nullptr with `error` set when it fails.
 std::unique_ptr<qdb::Dataset> openRows(qdb::Connection &db, const QString &name, const QString &sql,
                                        const QVariantList &values, QString *error);
+/// Opens `rows` anew with `sql` and `values`; false with `error` set.
+bool reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values, QString *error);
 
 } // namespace quelt

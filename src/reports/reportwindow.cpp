@@ -56,8 +56,12 @@ bool isDate(FilterRole role)
 } // namespace
 
 ReportWindow::ReportWindow(quelt::ReportDefinition definition, QWidget *owner)
-    : RecordWindow(owner), m_definition(std::move(definition)), m_company(&mainDb())
+    : RecordWindow(owner)
+    , m_definition(std::move(definition))
+    , m_rows(std::make_unique<qdb::Dataset>(&mainDb()))
+    , m_company(&mainDb())
 {
+    m_rows->setName(m_definition.rowsSource.isEmpty() ? QStringLiteral("rows") : m_definition.rowsSource);
     setObjectName(m_definition.name);
     setWindowTitle(m_definition.caption);
     m_title = new QLabel(m_definition.title, client());
@@ -101,7 +105,7 @@ ReportWindow::ReportWindow(quelt::ReportDefinition definition, QWidget *owner)
     std::vector<qui::GridColumn> columns;
     for (const quelt::ReportColumn &c : m_definition.columns) {
         qui::GridColumn column(c.field, c.title, c.width);
-        column.visible = !c.cost || rights().cost;
+        column.visible = (!c.cost || rights().cost) && c.shown;
         columns.push_back(column);
     }
     grid()->setColumns(std::move(columns));
@@ -148,12 +152,11 @@ void ReportWindow::buildFilters(QVBoxLayout *layout)
             auto *button = new QPushButton(QStringLiteral("日曆"), client());
             m_calendarButtons.insert(f.variable, button);
             connect(button, &QPushButton::clicked, this, [this, edit, button, month] {
-                m_calendar->onDateChosen = [edit, month](const QDate &, const QString &text) {
-                    edit->setMaskedText(month ? text.left(7) : text);
+                m_calendar->onDateChosen = [this, edit, month](const QDate &, const QString &text) {
+                    edit->setMaskedText(month ? text.left(7) : calendarText(text));
                 };
-                const QString shown = edit->maskedText();
-                m_calendar->showBeside(button, QDate::fromString(month ? shown + QStringLiteral("/01") : shown,
-                                                                 QStringLiteral("yyyy/MM/dd")));
+                const QString shown = month ? edit->maskedText() + QStringLiteral("/01") : calendarDate(edit->maskedText());
+                m_calendar->showBeside(button, QDate::fromString(shown, QStringLiteral("yyyy/MM/dd")));
             });
             control = edit;
             cell->addWidget(edit);
@@ -299,8 +302,11 @@ bool ReportWindow::query()
     quelt::ReportResult result;
     {
         qui::WaitCursor wait;
-        result = m_definition.run(mainDb(), input());
+        grid()->setDataset(nullptr);
+        result = m_definition.run(mainDb(), input(), *m_rows);
     }
+    if (m_ran && m_rows->isActive())
+        grid()->setDataset(m_rows.get());
     if (!result.ok()) {
         if (result.refused)
             qui::messageBox(result.error, QStringLiteral("資料錯誤"), QMessageBox::Critical);
@@ -323,9 +329,10 @@ void ReportWindow::showResult(quelt::ReportResult result)
     m_ran = true;
     for (int c = 0; c < m_definition.columns.size(); ++c) {
         const quelt::ReportColumn &column = m_definition.columns.at(c);
-        grid()->column(c).visible = (!column.cost || rights().cost) && !m_result.hiddenFields.contains(column.field);
+        grid()->column(c).visible =
+            (!column.cost || rights().cost) && column.shown && !m_result.hiddenFields.contains(column.field);
     }
-    if (qdb::Dataset *rows = m_result.rows.get()) {
+    if (qdb::Dataset *rows = m_rows.get(); rows->isActive()) {
         for (const quelt::ReportColumn &c : m_definition.columns) {
             const QString format = displayFormatOf(c.type);
             if (!format.isEmpty() && rows->findField(c.field))

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <memory>
+
 #include "master/ownedwindows.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
@@ -36,7 +38,10 @@ public:
     const quelt::ReportDefinition &definition() const { return m_definition; }
     qui::DBGrid *grid() const { return m_list->grid(); }
     /// The last run's rows; nullptr before the first run.
-    qdb::Dataset *rows() const { return m_result.rows.get(); }
+    qdb::Dataset *rows() const { return m_ran ? m_rows.get() : nullptr; }
+    /// The dataset the runs open, also before the first (an editable list
+    /// makes it its primary dataset).
+    qdb::Dataset &rowsDataset() const { return *m_rows; }
     const quelt::ReportResult &result() const { return m_result; }
     QLabel *title() const { return m_title; }
     QPushButton *queryButton() const { return m_queryButton; }
@@ -58,7 +63,7 @@ public:
     qui::MonthCalendar *calendar() const { return m_calendar; }
 
     /// The panel's values.
-    quelt::ReportInput input() const;
+    virtual quelt::ReportInput input() const;
     /// "查詢": runs the report, shows its rows, enables printing and the
     /// exports and asks "是否要列印?". False when the run failed or was
     /// refused (its message shown, the last result kept).
@@ -87,6 +92,11 @@ public:
     virtual QVariant reportValue(const QString &name) const;
 
 protected:
+    /// The text a date box takes for a day chosen in the calendar
+    /// ("yyyy/MM/dd"), and the day a box's text stands for; a window with
+    /// another date form overrides both.
+    virtual QString calendarText(const QString &date) const { return date; }
+    virtual QString calendarDate(const QString &shown) const { return shown; }
     /// The row under the filters where "查詢" and the exports stand.
     QHBoxLayout *actionRow() const { return m_actionRow; }
     /// Puts the run's rows into the grid and the window.
@@ -100,6 +110,7 @@ private:
     QList<QStringList> exportRows() const;
 
     quelt::ReportDefinition m_definition;
+    std::unique_ptr<qdb::Dataset> m_rows;
     quelt::ReportResult m_result;
     QLabel *m_title = nullptr;
     StripedGrid *m_list = nullptr;

@@ -20,7 +20,7 @@ const QString QuantityText =
     QStringLiteral("case when stock_num = round(stock_num) then cast(cast(stock_num as bigint) as text) "
                    "else cast(stock_num as text) end");
 
-ReportResult runStockMovements(qdb::Connection &db, const ReportInput &in)
+ReportResult runStockMovements(qdb::Connection &db, const ReportInput &in, qdb::Dataset &rows)
 {
     const DocumentFilter &filter = in.filter;
     QString where = QStringLiteral("from stock_item where comp = ?");
@@ -30,12 +30,11 @@ ReportResult runStockMovements(qdb::Connection &db, const ReportInput &in)
 
     ReportResult result;
     QString error;
-    result.rows = openRows(db, QStringLiteral("stocklistquery"),
-                           QStringLiteral("select stock_date, stock_store, stock_type, stock_no, item_no, item_name, "
-                                          "stock_num, stock_area, item_q ")
-                               + where + QStringLiteral(" order by item_no, stock_date, stock_no"),
-                           values, &error);
-    if (!result.rows)
+    if (!reopen(rows,
+                QStringLiteral("select stock_date, stock_store, stock_type, stock_no, item_no, item_name, stock_num, "
+                               "stock_area, item_q ")
+                    + where + QStringLiteral(" order by item_no, stock_date, stock_no"),
+                values, &error))
         return ReportResult::failed(error);
 
     // The products of the period: the location, the kind of line and a zero

@@ -60,7 +60,7 @@ std::vector<QVariantList> stockSums(qdb::Connection &db, const ReportInput &in, 
     return db.rows(sql, values, ok);
 }
 
-ReportResult writeAndShow(qdb::Connection &db, const QString &key, const QStringList &columns,
+ReportResult writeAndShow(qdb::Connection &db, qdb::Dataset &shown, const QString &key, const QStringList &columns,
                           const std::vector<QStringList> &rows, const QString &gridSelect, const QString &order,
                           bool colours)
 {
@@ -70,21 +70,19 @@ ReportResult writeAndShow(qdb::Connection &db, const QString &key, const QString
         return ReportResult::failed(db.lastError());
     ReportResult result;
     QString error;
-    result.rows = openRows(db, QStringLiteral("frDBDataSet1"),
-                           QStringLiteral("select ") + gridSelect
-                               + QStringLiteral(" from report1 left join item on (item.item_no = report1.P01 and "
-                                                "item.comp = report1.comp) where ")
-                               + scratch.ownerCondition(QStringLiteral("report1.")) + QStringLiteral(" order by ")
-                               + order,
-                           scratch.ownerValues(), &error);
-    if (!result.rows)
+    if (!reopen(shown,
+                QStringLiteral("select ") + gridSelect
+                    + QStringLiteral(" from report1 left join item on (item.item_no = report1.P01 and "
+                                     "item.comp = report1.comp) where ")
+                    + scratch.ownerCondition(QStringLiteral("report1.")) + QStringLiteral(" order by ") + order,
+                scratch.ownerValues(), &error))
         return ReportResult::failed(error);
     if (!colours)
         result.hiddenFields << QStringLiteral("P03") << QStringLiteral("P04");
     return result;
 }
 
-ReportResult runStockOnHand(qdb::Connection &db, const ReportInput &in)
+ReportResult runStockOnHand(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
     const bool colours = in.checked(QStringLiteral("pcolor"));
     const bool zeros = in.checked(QStringLiteral("zero"));
@@ -120,7 +118,7 @@ ReportResult runStockOnHand(qdb::Connection &db, const ReportInput &in)
                         at == safety.constEnd() ? QStringLiteral("0") : fmtText(main_qty_fmt, *at)});
     }
     ReportResult result = writeAndShow(
-        db, QStringLiteral("現量"),
+        db, shown, QStringLiteral("現量"),
         {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
          QStringLiteral("P05")},
         rows,
@@ -132,7 +130,7 @@ ReportResult runStockOnHand(qdb::Connection &db, const ReportInput &in)
     return result;
 }
 
-ReportResult runStockDistribution(qdb::Connection &db, const ReportInput &in)
+ReportResult runStockDistribution(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
     QString error;
     const std::optional<double> lowest = quantityBound(in.text(QStringLiteral("qty1")), 0, &error);
@@ -159,7 +157,7 @@ ReportResult runStockDistribution(qdb::Connection &db, const ReportInput &in)
                         colours ? row.value(1).toString() : QString(), colours ? row.value(2).toString() : QString(),
                         row.value(at).toString(), row.value(at + 1).toString()});
     }
-    return writeAndShow(db, QStringLiteral("分布"),
+    return writeAndShow(db, shown, QStringLiteral("分布"),
                         {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
                          QStringLiteral("P05"), QStringLiteral("P06")},
                         rows,

@@ -79,6 +79,7 @@ void ReportTest::SetUp()
 
 void ReportTest::TearDown()
 {
+    m_rows.reset();
     qrep::setPrintDialogHook(nullptr);
     quelt::resetSysToolHooks();
     main_user_computer = QString();
@@ -96,15 +97,21 @@ void ReportTest::storeLine(const QString &kind, const QString &number, const QSt
           QVariant(std::abs(quantity)), QVariant(quantity)});
 }
 
-QStringList ReportTest::rowsOf(const quelt::ReportResult &result, const QStringList &fields)
+quelt::ReportResult ReportTest::run(const quelt::ReportDefinition &definition, const quelt::ReportInput &input)
+{
+    m_rows = std::make_unique<qdb::Dataset>(&db());
+    return definition.run(db(), input, *m_rows);
+}
+
+QStringList ReportTest::shownRows(const QStringList &fields) const
 {
     QStringList rows;
-    if (!result.rows)
+    if (!m_rows || !m_rows->isActive())
         return rows;
-    for (int r = 1; r <= result.rows->recordCount(); ++r) {
+    for (int r = 1; r <= m_rows->recordCount(); ++r) {
         QStringList row;
         for (const QString &f : fields)
-            row << result.rows->valueAt(r, f).toString();
+            row << m_rows->valueAt(r, f).toString();
         rows << row.join(u'|');
     }
     return rows;

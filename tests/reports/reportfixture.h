@@ -8,6 +8,9 @@
 
 #include <QStringList>
 
+#include <memory>
+
+#include "platform/db/dataset.h"
 #include "reports/reportdefinition.h"
 #include "support/sessiontest.h"
 
@@ -23,8 +26,10 @@ protected:
                    double quantity, const QString &store, const QString &area = QString(),
                    const QString &recType = QStringLiteral("S"), const QString &colour = QString(),
                    const QString &size = QString());
-    /// The run's grid rows, each the given fields joined by "|".
-    static QStringList rowsOf(const quelt::ReportResult &result, const QStringList &fields);
+    /// Runs a report on the test's database; its rows stay in shownRows().
+    quelt::ReportResult run(const quelt::ReportDefinition &definition, const quelt::ReportInput &input);
+    /// The last run's rows, each the given fields joined by "|".
+    QStringList shownRows(const QStringList &fields) const;
     /// This login's scratch rows of a key, each its columns joined by "|", sorted.
     QStringList scratch(const QString &table, const QString &key, const QStringList &columns,
                         const QString &account = QStringLiteral("tester"), const QString &host = QString());
@@ -32,6 +37,7 @@ protected:
     void storeScratch(const QString &table, const QString &key, const QString &account, const QString &host,
                       const QString &p01);
 
+    std::unique_ptr<qdb::Dataset> m_rows;
     QStringList opened;      // files opened with the desktop
     QString printedPdf;      // where the printer writes
 };

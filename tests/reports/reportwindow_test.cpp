@@ -72,7 +72,7 @@ TEST_P(ReportWindowTest, BlankDatesByMode)
             date.applyAlways();
         d.filters = {date};
         quelt::ReportInput seen;
-        d.run = [&seen](qdb::Connection &, const quelt::ReportInput &in) {
+        d.run = [&seen](qdb::Connection &, const quelt::ReportInput &in, qdb::Dataset &) {
             seen = in;
             return quelt::ReportResult();
         };

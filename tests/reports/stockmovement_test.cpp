@@ -60,9 +60,9 @@ TEST_P(StockMovementTest, RunListsMovementsAndOpeningsPerProduct)
     const quelt::ReportDefinition definition = quelt::stockMovementDefinition();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const quelt::ReportResult result = definition.run(db(), c.input);
+        const quelt::ReportResult result = run(definition, c.input);
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
-        EXPECT_EQ(rowsOf(result, {QStringLiteral("stock_no"), QStringLiteral("item_no"), QStringLiteral("stock_num")}),
+        EXPECT_EQ(shownRows({QStringLiteral("stock_no"), QStringLiteral("item_no"), QStringLiteral("stock_num")}),
                   c.lines);
         EXPECT_EQ(scratch(QStringLiteral("report1"), Key, {QStringLiteral("P01"), QStringLiteral("P04")}), c.products);
         // One detail row per listed line, the quantity as its plain number.
@@ -81,7 +81,7 @@ TEST_P(StockMovementTest, RunListsMovementsAndOpeningsPerProduct)
 TEST_P(StockMovementTest, DetailRowsCarryTheWholeLine)
 {
     const quelt::ReportResult result =
-        quelt::stockMovementDefinition().run(db(), reportInput(QStringLiteral("2024/05/02"), QStringLiteral("2024/05/02")));
+        run(quelt::stockMovementDefinition(), reportInput(QStringLiteral("2024/05/02"), QStringLiteral("2024/05/02")));
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(scratch(QStringLiteral("report2"), Key,
                       {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
@@ -98,8 +98,8 @@ TEST_P(StockMovementTest, RerunReplacesOnlyThisLoginsRows)
     storeScratch(QStringLiteral("report2"), Key, QStringLiteral("tester"), QStringLiteral("PC2"), QStringLiteral("Y"));
     storeScratch(QStringLiteral("report1"), Key, QStringLiteral("other"), QString(), QStringLiteral("X"));
     const quelt::ReportDefinition definition = quelt::stockMovementDefinition();
-    ASSERT_TRUE(definition.run(db(), reportInput(QString(), QStringLiteral("2024/05/17"))).ok());
-    ASSERT_TRUE(definition.run(db(), reportInput(QStringLiteral("2024/05/10"), QStringLiteral("2024/05/17"))).ok());
+    ASSERT_TRUE(run(definition, reportInput(QString(), QStringLiteral("2024/05/17"))).ok());
+    ASSERT_TRUE(run(definition, reportInput(QStringLiteral("2024/05/10"), QStringLiteral("2024/05/17"))).ok());
     EXPECT_EQ(scratch(QStringLiteral("report2"), Key, {QStringLiteral("P01"), QStringLiteral("P05")}),
               QStringList{QStringLiteral("A002|S2")});
     EXPECT_EQ(scratch(QStringLiteral("report1"), Key, {QStringLiteral("P01")}), QStringList{QStringLiteral("A002")});

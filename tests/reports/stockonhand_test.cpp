@@ -66,24 +66,24 @@ TEST_P(StockOnHandTest, OnHandSumsPerProductWithSafetyStock)
     const quelt::ReportDefinition definition = quelt::stockOnHandDefinition();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const quelt::ReportResult result = definition.run(db(), c.input);
+        const quelt::ReportResult result = run(definition, c.input);
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
-        EXPECT_EQ(rowsOf(result, c.fields), c.rows);
+        EXPECT_EQ(shownRows(c.fields), c.rows);
         EXPECT_EQ(scratch(QStringLiteral("report1"), QStringLiteral("現量"), c.fields), c.rows);
     }
 }
 
 TEST_P(StockOnHandTest, OnHandRowsShowTheProduct)
 {
-    const quelt::ReportResult result = quelt::stockOnHandDefinition().run(db(), input());
+    const quelt::ReportResult result = run(quelt::stockOnHandDefinition(), input());
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(rowsOf(result, {QStringLiteral("P01"), QStringLiteral("item_name"), QStringLiteral("item_cat"),
+    EXPECT_EQ(shownRows({QStringLiteral("P01"), QStringLiteral("item_name"), QStringLiteral("item_cat"),
                               QStringLiteral("item_ps"), QStringLiteral("item_cost")})
                   .value(0),
               QStringLiteral("A001|螺絲|五金|個|12.5"));
     EXPECT_EQ(result.hiddenFields, (QStringList{QStringLiteral("P03"), QStringLiteral("P04")}));
     const quelt::ReportResult colours =
-        quelt::stockOnHandDefinition().run(db(), with(input(), "pcolor", QStringLiteral("1")));
+        run(quelt::stockOnHandDefinition(), with(input(), "pcolor", QStringLiteral("1")));
     EXPECT_EQ(colours.hiddenFields, QStringList{QStringLiteral("P05")});
 }
 
@@ -108,11 +108,11 @@ TEST_P(StockOnHandTest, DistributionKeepsTheQuantityRange)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const quelt::ReportResult result =
-            definition.run(db(), with(with(input(), "qty1", c.lowest), "qty2", c.highest));
+            run(definition, with(with(input(), "qty1", c.lowest), "qty2", c.highest));
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         const QStringList fields{QStringLiteral("P01"), QStringLiteral("P05"), QStringLiteral("P06"),
                                  QStringLiteral("P02")};
-        EXPECT_EQ(sorted(rowsOf(result, fields)), c.rows);
+        EXPECT_EQ(sorted(shownRows(fields)), c.rows);
         EXPECT_EQ(scratch(QStringLiteral("report1"), QStringLiteral("分布"), fields), c.rows);
     }
 }
@@ -120,7 +120,7 @@ TEST_P(StockOnHandTest, DistributionKeepsTheQuantityRange)
 TEST_P(StockOnHandTest, DistributionRefusesABoundThatIsNoNumberBeforeDeletingRows)
 {
     const quelt::ReportDefinition definition = quelt::stockDistributionDefinition();
-    ASSERT_TRUE(definition.run(db(), input()).ok());
+    ASSERT_TRUE(run(definition, input()).ok());
     const QStringList before = scratch(QStringLiteral("report1"), QStringLiteral("分布"), {QStringLiteral("P01")});
     ASSERT_FALSE(before.isEmpty());
     const struct {
@@ -128,7 +128,7 @@ TEST_P(StockOnHandTest, DistributionRefusesABoundThatIsNoNumberBeforeDeletingRow
     } cases[] = {{"qty1", "-"}, {"qty1", "1.2.3"}, {"qty2", "."}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        const quelt::ReportResult result = definition.run(db(), with(input(), c.variable, QString::fromUtf8(c.text)));
+        const quelt::ReportResult result = run(definition, with(input(), c.variable, QString::fromUtf8(c.text)));
         EXPECT_TRUE(result.refused);
         EXPECT_EQ(result.error, QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(QString::fromUtf8(c.text)));
         EXPECT_EQ(scratch(QStringLiteral("report1"), QStringLiteral("分布"), {QStringLiteral("P01")}), before);
