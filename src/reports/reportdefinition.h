@@ -17,8 +17,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "common/documentfilter.h"
@@ -98,9 +96,13 @@ struct ReportColumn {
 struct ReportResult {
     QHash<QString, double> totals;        ///< by name, for the window's total boxes
     QStringList hiddenFields;             ///< columns this run hides (colour and size without the check)
-    /// Datasets the layout reads besides the grid's rows and the company
-    /// row, by source name ("frDBDataSet2").
-    std::vector<std::pair<QString, std::unique_ptr<qdb::Dataset>>> printSources;
+    /// What the layout reads besides the grid's rows and the company row,
+    /// by source name ("frDBDataSet2"): read only when printing.
+    struct PrintSource {
+        QString name, sql;
+        QVariantList values;
+    };
+    std::vector<PrintSource> printSources;
     QString error;
     bool refused = false;                 ///< a filter was refused (a message, not a database error)
 

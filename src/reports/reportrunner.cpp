@@ -7,7 +7,7 @@
 namespace quelt {
 namespace {
 
-constexpr int RowsPerStatement = 50;   // well under every engine's limit of bound values
+constexpr int ValuesPerStatement = 4000;   // well under every engine's limit of bound values
 
 } // namespace
 
@@ -41,8 +41,9 @@ bool ScratchRows::append(const QStringList &columns, const std::vector<QStringLi
     const QString head = insertHead(columns) + QStringLiteral(" values ");
     const QString one = QStringLiteral("(?, ?, ?, ?") + QStringLiteral(", ?").repeated(columns.size()) + u')';
     const QVariantList owner = ownerValues();
-    for (size_t at = 0; at < rows.size(); at += RowsPerStatement) {
-        const size_t end = std::min(rows.size(), at + RowsPerStatement);
+    const size_t perStatement = size_t(ValuesPerStatement / (owner.size() + columns.size()));
+    for (size_t at = 0; at < rows.size(); at += perStatement) {
+        const size_t end = std::min(rows.size(), at + perStatement);
         QStringList tuples;
         QVariantList values;
         for (size_t r = at; r < end; ++r) {

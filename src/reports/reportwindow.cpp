@@ -16,6 +16,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "platform/ui/waitcursor.h"
+#include "reports/reportrunner.h"
 #include "shell/connections.h"
 #include "shell/titleclick.h"
 
@@ -325,6 +326,7 @@ void ReportWindow::showResult(quelt::ReportResult result)
 {
     grid()->setDataset(nullptr);
     m_report.clearSources();
+    m_printSources.clear();
     m_result = std::move(result);
     m_ran = true;
     for (int c = 0; c < m_definition.columns.size(); ++c) {
@@ -349,22 +351,34 @@ QString ReportWindow::layoutPath() const
     return QDir(main_app_path).filePath(QStringLiteral("rep/%1.frf").arg(m_definition.layout));
 }
 
-void ReportWindow::prepareReport()
+bool ReportWindow::prepareReport()
 {
     m_report.clearSources();
+    m_printSources.clear();
     // A missing layout leaves the one the report held.
     if (QFileInfo::exists(layoutPath()))
         m_report.loadLayout(layoutPath());
     if (rows() && !m_definition.rowsSource.isEmpty())
         m_report.addDataset(m_definition.rowsSource, rows());
-    for (auto &[name, dataset] : m_result.printSources)
-        m_report.addDataset(name, dataset.get());
+    for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
+        QString error;
+        std::unique_ptr<qdb::Dataset> dataset = quelt::openRows(mainDb(), source.name, source.sql, source.values, &error);
+        if (!dataset) {
+            qui::showDataError(error);
+            return false;
+        }
+        m_report.addDataset(source.name, dataset.get());
+        m_printSources.push_back(std::move(dataset));
+    }
     m_company.close();
     m_company.setParams({main_comp});
-    if (!m_company.open())
+    if (!m_company.open()) {
         qui::showDataError(m_company.lastError());
+        return false;
+    }
     m_report.addDataset(m_definition.companySource, &m_company);
     m_report.setVariableHandler([this](const QString &name) { return reportValue(name); });
+    return true;
 }
 
 QVariant ReportWindow::reportValue(const QString &name) const
@@ -390,8 +404,8 @@ void ReportWindow::print()
 {
     if (!m_ran || m_definition.layout.isEmpty())
         return;
-    prepareReport();
-    m_report.showPreview(this);
+    if (prepareReport())
+        m_report.showPreview(this);
 }
 
 void ReportWindow::openDesigner()
@@ -399,7 +413,7 @@ void ReportWindow::openDesigner()
     if (m_definition.layout.isEmpty())
         return;
     prepareReport();
-    m_report.design(this);
+    m_report.design(this);   // the designer opens on the layout even without data
 }
 
 QList<quelt::ReportColumn> ReportWindow::exportedColumns() const

@@ -104,7 +104,8 @@ protected:
 
 private:
     void buildFilters(QVBoxLayout *layout);
-    void prepareReport();
+    /// Loads the layout and opens what it reads; false after a read failed.
+    bool prepareReport();
     void chooseProduct(const QString &variable);
     QStringList exportHeader() const;
     QList<QStringList> exportRows() const;
@@ -123,6 +124,7 @@ private:
     QHash<QString, QWidget *> m_controls;
     QHash<QString, QPushButton *> m_browseButtons;
     QHash<QString, QPushButton *> m_calendarButtons;
+    std::vector<std::unique_ptr<qdb::Dataset>> m_printSources;
     qdb::Dataset m_company;
     qrep::Report m_report;
     quelt::OwnedWindows m_owned;

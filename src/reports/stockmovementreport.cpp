@@ -85,22 +85,16 @@ ReportResult runStockMovements(qdb::Connection &db, const ReportInput &in, qdb::
         || !transaction.commit())
         return ReportResult::failed(db.lastError());
 
-    auto products1 = openRows(db, QStringLiteral("frDBDataSet1"),
-                              QStringLiteral("select report1.P01, report1.P04, item.item_name, item.item_ps, "
-                                             "item.item_cat from report1 left join item on (item.item_no = "
-                                             "report1.P01 and item.comp = report1.comp) where ")
-                                  + heads.ownerCondition(QStringLiteral("report1."))
-                                  + QStringLiteral(" order by report1.P01"),
-                              heads.ownerValues(), &error);
-    auto movements = products1 ? openRows(db, QStringLiteral("frDBDataSet2"),
-                                          QStringLiteral("select * from report2 where ") + lines.ownerCondition()
-                                              + QStringLiteral(" order by P01, P03, P05"),
-                                          lines.ownerValues(), &error)
-                               : nullptr;
-    if (!movements)
-        return ReportResult::failed(error);
-    result.printSources.emplace_back(QStringLiteral("frDBDataSet1"), std::move(products1));
-    result.printSources.emplace_back(QStringLiteral("frDBDataSet2"), std::move(movements));
+    result.printSources.push_back(
+        {QStringLiteral("frDBDataSet1"),
+         QStringLiteral("select report1.P01, report1.P04, item.item_name, item.item_ps, item.item_cat from report1 "
+                        "left join item on (item.item_no = report1.P01 and item.comp = report1.comp) where ")
+             + heads.ownerCondition(QStringLiteral("report1.")) + QStringLiteral(" order by report1.P01"),
+         heads.ownerValues()});
+    result.printSources.push_back({QStringLiteral("frDBDataSet2"),
+                                   QStringLiteral("select * from report2 where ") + lines.ownerCondition()
+                                       + QStringLiteral(" order by P01, P03, P05"),
+                                   lines.ownerValues()});
     return result;
 }
 
