@@ -98,9 +98,21 @@ void run(benchmark::State &state, bool pg, Report which)
 
 } // namespace
 
-BENCHMARK_CAPTURE(run, SQLite_MovementsOverAYear, false, Report::MovementsOverAYear)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(run, SQLite_OnHandAtADate, false, Report::OnHandAtADate)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(run, SQLite_DistributionAtADate, false, Report::DistributionAtADate)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(run, PostgreSQL_MovementsOverAYear, true, Report::MovementsOverAYear)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(run, PostgreSQL_OnHandAtADate, true, Report::OnHandAtADate)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(run, PostgreSQL_DistributionAtADate, true, Report::DistributionAtADate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(run, SQLite_MovementsOverAYear, false, Report::MovementsOverAYear)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(run, SQLite_OnHandAtADate, false, Report::OnHandAtADate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(run, SQLite_DistributionAtADate, false, Report::DistributionAtADate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(run, PostgreSQL_MovementsOverAYear, true, Report::MovementsOverAYear)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(run, PostgreSQL_OnHandAtADate, true, Report::OnHandAtADate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(run, PostgreSQL_DistributionAtADate, true, Report::DistributionAtADate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);

@@ -127,10 +127,7 @@ ReportResult runInvoiceRegister(qdb::Connection &, const ReportInput &in, qdb::D
 
 ReportDefinition invoiceRegisterDefinition()
 {
-    ReportDefinition d;
-    d.name = QStringLiteral("inv");
-    d.caption = QStringLiteral("發票管理");
-    d.title = QStringLiteral("發票管理");
+    ReportDefinition d(QStringLiteral("inv"), QStringLiteral("發票管理"), QStringLiteral("發票管理"));
     const QString dateMask = QStringLiteral("!999/99/99;1;_");
     ReportFilter from(FilterRole::DateFrom, QStringLiteral("日期"), QStringLiteral("date1"));
     from.mask = dateMask;

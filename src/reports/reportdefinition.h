@@ -117,6 +117,11 @@ struct ReportResult {
 };
 
 struct ReportDefinition {
+    ReportDefinition() = default;
+    ReportDefinition(const QString &windowName, const QString &windowCaption, const QString &titleText,
+                     const QString &layoutName = QString())
+        : name(windowName), caption(windowCaption), title(titleText), layout(layoutName) {}
+
     QString name;                 ///< registered window Name, "stocklist"
     QString caption;              ///< window caption, "庫存異動"
     QString title;                ///< title label, "庫存異動查詢"

@@ -156,7 +156,8 @@ void ReportWindow::buildFilters(QVBoxLayout *layout)
                 m_calendar->onDateChosen = [this, edit, month](const QDate &, const QString &text) {
                     edit->setMaskedText(month ? text.left(7) : calendarText(text));
                 };
-                const QString shown = month ? edit->maskedText() + QStringLiteral("/01") : calendarDate(edit->maskedText());
+                const QString shown =
+                    month ? edit->maskedText() + QStringLiteral("/01") : calendarDate(edit->maskedText());
                 m_calendar->showBeside(button, QDate::fromString(shown, QStringLiteral("yyyy/MM/dd")));
             });
             control = edit;
@@ -362,7 +363,8 @@ bool ReportWindow::prepareReport()
         m_report.addDataset(m_definition.rowsSource, rows());
     for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
         QString error;
-        std::unique_ptr<qdb::Dataset> dataset = quelt::openRows(mainDb(), source.name, source.sql, source.values, &error);
+        std::unique_ptr<qdb::Dataset> dataset =
+            quelt::openRows(mainDb(), source.name, source.sql, source.values, &error);
         if (!dataset) {
             qui::showDataError(error);
             return false;

@@ -102,11 +102,8 @@ ReportResult runStockMovements(qdb::Connection &db, const ReportInput &in, qdb::
 
 ReportDefinition stockMovementDefinition()
 {
-    ReportDefinition d;
-    d.name = QStringLiteral("stocklist");
-    d.caption = QStringLiteral("庫存異動");
-    d.title = QStringLiteral("庫存異動查詢");
-    d.layout = QStringLiteral("list1");
+    ReportDefinition d(QStringLiteral("stocklist"), QStringLiteral("庫存異動"), QStringLiteral("庫存異動查詢"),
+                       QStringLiteral("list1"));
     d.filters = {
         {FilterRole::CodeFrom, QStringLiteral("產品編號"), QStringLiteral("itemno1")},
         {FilterRole::CodeTo, QStringLiteral("到"), QStringLiteral("itemno2")},

@@ -188,11 +188,8 @@ ReportColumn costColumn()
 
 ReportDefinition stockOnHandDefinition()
 {
-    ReportDefinition d;
-    d.name = QStringLiteral("stocklist2");
-    d.caption = QStringLiteral("庫存現量");
-    d.title = QStringLiteral("庫存現量查詢");
-    d.layout = QStringLiteral("list2");
+    ReportDefinition d(QStringLiteral("stocklist2"), QStringLiteral("庫存現量"), QStringLiteral("庫存現量查詢"),
+                       QStringLiteral("list2"));
     d.filters = onHandFilters();
     d.filters << ReportFilter{FilterRole::Check, QStringLiteral("是否顯示庫存=0"), QStringLiteral("zero")};
     d.columns = {
@@ -215,11 +212,8 @@ ReportDefinition stockOnHandDefinition()
 
 ReportDefinition stockDistributionDefinition()
 {
-    ReportDefinition d;
-    d.name = QStringLiteral("stocklist2_1");
-    d.caption = QStringLiteral("庫存分布表");
-    d.title = QStringLiteral("庫存分布表");
-    d.layout = QStringLiteral("list2_1");
+    ReportDefinition d(QStringLiteral("stocklist2_1"), QStringLiteral("庫存分布表"), QStringLiteral("庫存分布表"),
+                       QStringLiteral("list2_1"));
     d.filters = onHandFilters();
     d.filters << ReportFilter{FilterRole::Number, QStringLiteral("數量範圍"), QStringLiteral("qty1")}
               << ReportFilter{FilterRole::Number, QStringLiteral("到"), QStringLiteral("qty2")};

@@ -93,8 +93,9 @@ void ReportTest::storeLine(const QString &kind, const QString &number, const QSt
     exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, stock_date, "
                         "stock_store, stock_area, item_no, item_name, item_sp, item_sp1, item_q, stock_num) "
                         "values (?, ?, ?, '01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         QVariantList{kReportComp, kind, number, recType, date, store, area, item, QString(QStringLiteral("品") + item), colour, size,
-          QVariant(std::abs(quantity)), QVariant(quantity)});
+         QVariantList{kReportComp, kind, number, recType, date, store, area, item,
+                      QString(QStringLiteral("品") + item), colour, size, QVariant(std::abs(quantity)),
+                      QVariant(quantity)});
 }
 
 quelt::ReportResult ReportTest::run(const quelt::ReportDefinition &definition, const quelt::ReportInput &input)
