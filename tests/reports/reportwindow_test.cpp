@@ -18,6 +18,7 @@
 #include "platform/report/preview.h"
 #include "reports/stockmovementreport.h"
 #include "reports/stockonhandreport.h"
+#include "shell/mainwindow.h"
 
 namespace {
 
@@ -263,6 +264,38 @@ TEST_P(ReportWindowTest, ARefusedBoundIsToldAndAsksNothingMore)
     EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
     EXPECT_EQ(w.rows(), nullptr);
     EXPECT_FALSE(w.toolbar()->printButton()->isEnabled());
+}
+
+TEST_P(ReportWindowTest, OpensThroughTheMainWindowWithItsRightsAndOpensAListedDocument)
+{
+    MainWindow form;
+    form.resize(1280, 900);
+    const QString grant = QStringLiteral(
+        "insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, u_cost)"
+        " values (?, 'tester', ?, 'Y', 'N', 'N', 'N', 'Y', 'N', ?)");
+    exec(grant, {kReportComp, QStringLiteral("E01"), QStringLiteral("Y")});
+    exec(grant, {kReportComp, QStringLiteral("E02"), QStringLiteral("N")});
+    exec(grant, {kReportComp, QStringLiteral("D03"), QStringLiteral("Y")});
+    quelt::WindowRequest onHand;
+    onHand.name = QStringLiteral("stocklist2");
+    onHand.programCode = QStringLiteral("E02");
+    auto *e02 = dynamic_cast<ReportWindow *>(form.openWindow(onHand));
+    ASSERT_NE(e02, nullptr);
+    EXPECT_FALSE(e02->rights().cost);
+    e02->queryButton()->click();
+    EXPECT_TRUE(e02->grid()->isColumnHidden(8));
+
+    quelt::WindowRequest movements;
+    movements.name = QStringLiteral("stocklist");
+    movements.programCode = QStringLiteral("E01");
+    auto *e01 = dynamic_cast<ReportWindow *>(form.openWindow(movements));
+    ASSERT_NE(e01, nullptr);
+    EXPECT_TRUE(e01->rights().cost);
+    e01->queryButton()->click();
+    ASSERT_EQ(e01->rows()->fieldByName(QStringLiteral("stock_no")).asString(), QStringLiteral("P4"));
+    e01->openDocumentButton()->click();
+    EXPECT_NE(form.findChildWindow(QStringLiteral("stock_3")), nullptr);
+    EXPECT_EQ(main_stock_type, QStringLiteral("進貨"));
 }
 
 QUELT_INSTANTIATE_ENGINES(ReportWindowTest);
