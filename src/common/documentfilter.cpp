@@ -2,16 +2,23 @@
 
 #include "common/likepattern.h"
 
+namespace {
+
+void addBound(QString &sql, QVariantList &values, const QString &column, const char *comparison,
+              const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    sql += QStringLiteral(" and %1 %2 ?").arg(column, QLatin1String(comparison));
+    values << value;
+}
+
+} // namespace
+
 void DocumentFilter::addConditions(QString &sql, QVariantList &values, const QString &prefix) const
 {
-    if (!dateFrom.isEmpty()) {
-        sql += QStringLiteral(" and %1stock_date >= ?").arg(prefix);
-        values << dateFrom;
-    }
-    if (!dateTo.isEmpty()) {
-        sql += QStringLiteral(" and %1stock_date <= ?").arg(prefix);
-        values << dateTo;
-    }
+    addBound(sql, values, prefix + QStringLiteral("stock_date"), ">=", dateFrom);
+    addBound(sql, values, prefix + QStringLiteral("stock_date"), "<=", dateTo);
     if (approval == Approval::NotApproved)
         sql += QStringLiteral(" and (%1stock_lock = '' or %1stock_lock is null)").arg(prefix);
     else if (approval == Approval::Approved)
@@ -21,4 +28,13 @@ void DocumentFilter::addConditions(QString &sql, QVariantList &values, const QSt
         sql += QStringLiteral(" and %1%2 like ? escape '!'").arg(prefix, field);
         values << quelt::literalContainsPattern(keyword);
     }
+    addPlaceConditions(sql, values, prefix);
+}
+
+void DocumentFilter::addPlaceConditions(QString &sql, QVariantList &values, const QString &prefix) const
+{
+    addBound(sql, values, prefix + QStringLiteral("item_no"), ">=", codeFrom);
+    addBound(sql, values, prefix + QStringLiteral("item_no"), "<=", codeTo);
+    addBound(sql, values, prefix + QStringLiteral("stock_store"), "=", warehouse);
+    addBound(sql, values, prefix + QStringLiteral("stock_area"), "=", location);
 }

@@ -12,26 +12,11 @@
 #include "common/globals.h"
 #include "documents/documentcopypicker.h"
 #include "master/attachmentdialog.h"
+#include "orders/undeliveredlist.h"
 #include "output/linehistorydialog.h"
 #include "output/webshopimportdialog.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
-
-namespace {
-
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
-/// The kind of the lines that deliver an order: sales deliver customer
-/// orders, purchase receipts deliver purchase orders.
-QString deliveryKindOf(const QString &orderKind)
-{
-    return orderKind == quelt::kind::purchaseOrder ? quelt::kind::purchase : quelt::kind::sale;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- layout
 
@@ -56,19 +41,13 @@ void OrderWindow::buildUndeliveredPage()
     m_undeliveredGrid->setObjectName(QStringLiteral("undeliveredGrid"));
     qui::DBGrid *grid = m_undeliveredGrid->grid();
     grid->setReadOnly(true);
-    grid->setColumns({{QStringLiteral("item_no"), QStringLiteral("產品編號"), 110},
-                      {QStringLiteral("item_name"), QStringLiteral("產品名稱"), 160},
-                      {QStringLiteral("item_sp"), QStringLiteral("顏色"), 40},
-                      {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 40},
-                      {QStringLiteral("comp"), QStringLiteral("未交貨數量"), 90}});
+    std::vector<qui::GridColumn> columns;
+    for (const quelt::ReportColumn &c : quelt::undeliveredDefinition().columns)
+        columns.emplace_back(c.field, c.title, c.width);
+    grid->setColumns(std::move(columns));
     page->addWidget(m_undeliveredGrid, 1);
     pages()->addTab(m_undeliveredPage, QStringLiteral("未交貨查詢"));
 
-    // The list's rows: the ordered quantity is kept, not shown; `comp`
-    // holds the undelivered quantity as text.
-    for (const char *name : {"item_no", "item_name", "item_sp", "item_sp1", "comp"})
-        m_undelivered.defineField(QLatin1String(name), qdb::FieldType::String, 50);
-    m_undelivered.defineField(QStringLiteral("item_q"), qdb::FieldType::Float);
     m_undelivered.setName(QStringLiteral("undelivered"));
     m_undelivered.setCachedUpdates(true);
 }
@@ -92,9 +71,6 @@ void OrderWindow::closeUndelivered()
         m_deliveryDetailButton->setEnabled(false);
 }
 
-// One row per product, colour and size (the name is the first line's and
-// no part of the key), so a delivery line whose name was edited still
-// counts. An absent colour or size and an empty one are the same.
 void OrderWindow::queryUndelivered()
 {
     if (!kind().undeliveredTab)
@@ -103,61 +79,12 @@ void OrderWindow::queryUndelivered()
     const QString number = session().number();
     if (number.isEmpty())
         return;
-    bool ok = false;
-    const auto ordered = mainDb().rows(
-        QStringLiteral("select item_no, item_name, coalesce(item_sp, ''), coalesce(item_sp1, ''), item_q "
-                       "from stock_item where stock_no = ? and comp = ? and stock_type = ? order by stock_sn"),
-        {number, main_comp, kind().word}, &ok);
-    if (!ok) {
-        qui::showDataError(mainDb().lastError());
+    quelt::ReportInput in;
+    in.texts = {{QStringLiteral("kind"), kind().word}, {QStringLiteral("number"), number}};
+    const quelt::ReportResult result = quelt::undeliveredDefinition().run(mainDb(), in, m_undelivered);
+    if (!result.ok()) {
+        qui::showDataError(result.error);
         return;
-    }
-    const auto delivered = mainDb().rows(
-        QStringLiteral("select item_no, coalesce(item_sp, ''), coalesce(item_sp1, ''), sum(item_q) from stock_item "
-                       "where comp = ? and srec_type = ? and srec_no = ? and stock_type = ? "
-                       "group by item_no, coalesce(item_sp, ''), coalesce(item_sp1, '')"),
-        {main_comp, kind().word, number, deliveryKindOf(kind().word)}, &ok);
-    if (!ok) {
-        qui::showDataError(mainDb().lastError());
-        return;
-    }
-    auto keyOf = [](const QVariantList &row, int at) {
-        return QStringList{row.value(at).toString(), row.value(at + 1).toString(), row.value(at + 2).toString()}.join(
-            QChar(1));
-    };
-    QHash<QString, double> deliveredBy;
-    for (const QVariantList &row : delivered)
-        deliveredBy[keyOf(row, 0)] += row.value(3).toDouble();
-
-    struct Group {
-        QString itemNo, name, colour, size;
-        double quantity = 0;
-    };
-    std::vector<Group> groups;
-    QHash<QString, size_t> groupOf;
-    for (const QVariantList &row : ordered) {
-        const QString key = QStringList{row.value(0).toString(), row.value(2).toString(), row.value(3).toString()}.join(
-            QChar(1));
-        auto at = groupOf.constFind(key);
-        if (at == groupOf.constEnd()) {
-            at = groupOf.insert(key, groups.size());
-            groups.push_back({row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
-                              row.value(3).toString(), 0});
-        }
-        groups[*at].quantity += row.value(4).toDouble();
-    }
-
-    m_undelivered.createDataset();
-    for (const Group &g : groups) {
-        const double undelivered = g.quantity - deliveredBy.value(QStringList{g.itemNo, g.colour, g.size}.join(QChar(1)));
-        m_undelivered.append();
-        m_undelivered.fieldByName(QStringLiteral("item_no")).setValue(g.itemNo);
-        m_undelivered.fieldByName(QStringLiteral("item_name")).setValue(g.name);
-        m_undelivered.fieldByName(QStringLiteral("item_sp")).setValue(g.colour);
-        m_undelivered.fieldByName(QStringLiteral("item_sp1")).setValue(g.size);
-        m_undelivered.fieldByName(QStringLiteral("item_q")).setValue(g.quantity);
-        m_undelivered.fieldByName(QStringLiteral("comp")).setValue(numberText(undelivered));
-        m_undelivered.post();
     }
     m_undelivered.first();
     undeliveredGrid()->setDataset(&m_undelivered);

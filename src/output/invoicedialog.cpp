@@ -12,7 +12,7 @@
 #include "output/invoicedates.h"
 #include "output/invoicerolls.h"
 #include "output/invoicerollsdialog.h"
-#include "output/printoutput.h"
+#include "common/printoutput.h"
 #include "platform/report/report.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/messages.h"

@@ -6,7 +6,7 @@
 
 #include "common/globals.h"
 #include "common/loginowner.h"
-#include "output/titleclick.h"
+#include "shell/titleclick.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 

@@ -9,7 +9,7 @@
 #include "common/numfmt.h"
 #include "master/productbrowser.h"
 #include "common/loginowner.h"
-#include "output/printoutput.h"
+#include "common/printoutput.h"
 #include "platform/office/textcodec.h"
 #include "platform/office/xlsxwriter.h"
 #include "platform/ui/messages.h"

@@ -9,7 +9,7 @@
 
 #include "common/globals.h"
 #include "output/documentsearchdialog.h"
-#include "output/printoutput.h"
+#include "common/printoutput.h"
 #include "platform/office/xlsxtemplate.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"

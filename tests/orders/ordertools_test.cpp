@@ -5,6 +5,7 @@
 #include "documents/documentcopypicker.h"
 #include "master/attachmentdialog.h"
 #include "orderlinefixture.h"
+#include "orders/undeliveredlist.h"
 #include "output/linehistorydialog.h"
 
 namespace {
@@ -56,6 +57,29 @@ protected:
         return rows;
     }
 };
+
+TEST_P(OrderToolsTest, UndeliveredRunNeedsNoEditor)
+{
+    storeDocument(S("訂購"), QStringLiteral("R1"), QStringLiteral("C001"), {{"A001", "", 10}, {"A002", "紅", 2}});
+    storeDocument(S("銷貨"), QStringLiteral("R1-1"), QStringLiteral("C001"), {{"A001", nullptr, 4}}, S("訂購"),
+                  QStringLiteral("R1"));
+    const struct {
+        const char *number;
+        QStringList rows;
+    } cases[] = {{"R1", {"A001/6", "A002/2"}}, {"NONE", {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        quelt::ReportInput in;
+        in.texts = {{QStringLiteral("kind"), S("訂購")}, {QStringLiteral("number"), S(c.number)}};
+        qdb::Dataset rows(&db());
+        ASSERT_TRUE(quelt::undeliveredDefinition().run(db(), in, rows).ok());
+        QStringList shown;
+        for (int i = 1; i <= rows.recordCount(); ++i)
+            shown << rows.valueAt(i, QStringLiteral("item_no")).toString() + u'/'
+                         + rows.valueAt(i, QStringLiteral("comp")).toString();
+        EXPECT_EQ(shown, c.rows);
+    }
+}
 
 TEST_P(OrderToolsTest, UndeliveredListSubtractsOnlyDeliveriesOfTheMatchingKind)
 {

@@ -57,6 +57,45 @@ TEST_P(InvoiceRegisterTest, RegisteredUnderItsName)
     EXPECT_TRUE(w.toolbar()->addButton()->isEnabled());
 }
 
+TEST_P(InvoiceRegisterTest, RunFiltersAndTotalsWithoutTheWindow)
+{
+    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("AB00000001"), QStringLiteral("113/05/02"), 100);
+    storeEntry(QStringLiteral("銷"), QStringLiteral("二聯式"), QStringLiteral("AB00000002"), QStringLiteral("113/05/03"), 200);
+    storeEntry(QStringLiteral("進"), QStringLiteral("三聯式"), QStringLiteral("CD00000001"), QStringLiteral("113/04/30"), 400);
+    exec(QStringLiteral("update inv set inv_comp = '分公司' where inv_no = 'AB00000002'"));
+    struct Case {
+        const char *name, *from, *to, *direction, *kind, *company;
+        QStringList numbers;
+        double amount;
+        bool buyerHidden;
+    };
+    const Case cases[] = {
+        {"every filter open", "", "", "", "", "", {"CD00000001", "AB00000001", "AB00000002"}, 700, false},
+        {"a date range", "113/05/01", "113/05/02", "", "", "", {"AB00000001"}, 100, false},
+        {"issued", "", "", "銷", "", "", {"AB00000001", "AB00000002"}, 300, false},
+        {"received: no buyer's number or title", "", "", "進", "", "", {"CD00000001"}, 400, true},
+        {"a kind", "", "", "", "二聯式", "", {"AB00000002"}, 200, false},
+        {"an issuing company, matched anywhere", "", "", "", "", "分", {"AB00000002"}, 200, false},
+        {"an apostrophe", "", "", "", "", "O'", {}, 0, false},
+    };
+    const quelt::ReportDefinition definition = quelt::invoiceRegisterDefinition();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        quelt::ReportInput in;
+        in.filter.dateFrom = QString::fromUtf8(c.from);
+        in.filter.dateTo = QString::fromUtf8(c.to);
+        in.texts = {{QStringLiteral("direction"), QString::fromUtf8(c.direction)},
+                    {QStringLiteral("kind"), QString::fromUtf8(c.kind)},
+                    {QStringLiteral("company"), QString::fromUtf8(c.company)}};
+        qdb::Dataset rows(&db());
+        const quelt::ReportResult result = definition.run(db(), in, rows);
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        EXPECT_EQ(qtest::valuesOf(rows, "inv_no"), c.numbers);
+        EXPECT_EQ(result.totals.value(QStringLiteral("amount")), c.amount);
+        EXPECT_EQ(result.hiddenFields.contains(QStringLiteral("cus_title")), c.buyerHidden);
+    }
+}
+
 TEST_P(InvoiceRegisterTest, NewRowProposesTheNumberAfterTheLatest)
 {
     struct Case {

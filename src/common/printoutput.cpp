@@ -1,4 +1,4 @@
-#include "output/printoutput.h"
+#include "common/printoutput.h"
 
 #include <QDir>
 

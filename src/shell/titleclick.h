@@ -1,6 +1,6 @@
 #pragma once
 
-// The title of a printing dialog opens the layout designer when clicked:
+// The title of a printing dialog or report window opens the layout designer when clicked:
 // `open` runs when the mouse button is let go over the label (which shows
 // a pointing hand and sees nothing of that event).
 

@@ -1,4 +1,4 @@
-#include "output/titleclick.h"
+#include "shell/titleclick.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,0 +1,118 @@
+// The stock reports' runs over a long history: the stock movement report
+// over a year and the stock on hand and distribution at a date, against
+// 1,000,000 movement lines of 10,000 products in 5 warehouses (one year,
+// 100 lines a product). Each figure is one run as "查詢" makes it: the
+// grid's rows read and this login's scratch rows replaced.
+// SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
+// database of the server kind; its tables are replaced.
+
+#include <benchmark/benchmark.h>
+
+#include "common/globals.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "reports/stockmovementreport.h"
+#include "reports/stockonhandreport.h"
+#include "../support/benchdatabase.h"
+
+namespace {
+
+const QString kComp = QStringLiteral("公司");
+constexpr int kLines = 1000000;
+
+// Lines spread over 10,000 products ("P0" .. "P9999"), the five
+// warehouses, seven locations and the days of 2023; every third line a
+// receipt of 2, the others sales of 1.
+const char *const kSeedLines =
+    "with recursive n(i) as (select 0 union all select i + 1 from n where i < %1)"
+    " insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, item_name, item_q,"
+    " stock_num, stock_store, stock_area, rec_type)"
+    " select ?, case when i % 3 = 0 then '進貨' else '銷貨' end, 'H' || (i / 50), 'S' || (i % 50),"
+    " '2023/' || case when (i / 7) % 12 < 9 then '0' else '' end || ((i / 7) % 12 + 1) || '/'"
+    " || case when (i / 84) % 28 < 9 then '0' else '' end || ((i / 84) % 28 + 1),"
+    " 'P' || (i % 10000), '品名' || (i % 10000), 1, case when i % 3 = 0 then 2 else -1 end,"
+    " 'W' || ((i / 10000) % 5), 'A' || (i % 7), 'S' from n";
+const char *const kSeedProducts =
+    "with recursive n(i) as (select 0 union all select i + 1 from n where i < 9999)"
+    " insert into item (comp, item_no, item_name, item_cost) select ?, 'P' || i, '品名' || i, 10 from n";
+const char *const kSeedSafety =
+    "with recursive n(i) as (select 0 union all select i + 1 from n where i < 9999)"
+    " insert into item_store (comp, item_no, store_no, item_stock) select ?, 'P' || i, 'W0', 5 from n";
+
+bool seed(qdb::Connection &conn)
+{
+    if (!conn.begin())
+        return false;
+    bool ok = conn.exec(QString::fromUtf8(kSeedLines).arg(kLines - 1), {kComp})
+              && conn.exec(QString::fromUtf8(kSeedProducts), {kComp})
+              && conn.exec(QString::fromUtf8(kSeedSafety), {kComp});
+    ok = conn.commit() && ok;
+    conn.exec(QStringLiteral("analyze"));
+    return ok && conn.scalar(QStringLiteral("select count(*) from stock_item")).toInt() == kLines;
+}
+
+enum class Report { MovementsOverAYear, OnHandAtADate, DistributionAtADate };
+
+void run(benchmark::State &state, bool pg, Report which)
+{
+    const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
+    if (!t)
+        return;
+    main_comp = kComp;
+    main_user_no = QStringLiteral("bench");
+    main_qty_fmt = QStringLiteral("%.0f");
+    qdb::Connection conn;
+    if (!conn.open(t->connectionString)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    quelt::ReportInput in;
+    quelt::ReportDefinition definition;
+    switch (which) {
+    case Report::MovementsOverAYear:
+        definition = quelt::stockMovementDefinition();
+        in.filter.dateFrom = QStringLiteral("2023/01/01");
+        in.filter.dateTo = QStringLiteral("2023/12/31");
+        break;
+    case Report::OnHandAtADate:
+        definition = quelt::stockOnHandDefinition();
+        in.filter.dateTo = QStringLiteral("2023/12/31");
+        break;
+    case Report::DistributionAtADate:
+        definition = quelt::stockDistributionDefinition();
+        in.filter.dateTo = QStringLiteral("2023/12/31");
+        break;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        qdb::Dataset shown(&conn);
+        const quelt::ReportResult result = definition.run(conn, in, shown);
+        if (!result.ok()) {
+            state.SkipWithError(result.error.toStdString().c_str());
+            return;
+        }
+        rows = shown.recordCount();
+    }
+    state.counters["rows"] = rows;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(run, SQLite_MovementsOverAYear, false, Report::MovementsOverAYear)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(run, SQLite_OnHandAtADate, false, Report::OnHandAtADate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(run, SQLite_DistributionAtADate, false, Report::DistributionAtADate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(run, PostgreSQL_MovementsOverAYear, true, Report::MovementsOverAYear)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(run, PostgreSQL_OnHandAtADate, true, Report::OnHandAtADate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(run, PostgreSQL_DistributionAtADate, true, Report::DistributionAtADate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);

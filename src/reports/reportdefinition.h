@@ -1,0 +1,146 @@
+#pragma once
+
+// A report as data: its filters, columns, layout and exports, and the run
+// that reads rows and totals from a connection and the filter values with
+// no widget. ReportWindow lays the filter panel out from a definition, runs
+// it, shows the rows and prints or exports them; a test runs `run` alone.
+//
+//   ReportDefinition d;
+//   d.name = "stocklist"; d.caption = "庫存異動"; d.title = "庫存異動查詢"; d.layout = "list1";
+//   d.filters = {{FilterRole::CodeFrom, "產品編號", "itemno1"}, ...};
+//   d.columns = {{"stock_date", "單據日期", 80}, ...};
+//   d.run = [](qdb::Connection &db, const ReportInput &in, qdb::Dataset &rows) { ... };
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+#include "common/documentfilter.h"
+#include "platform/db/dataset.h"
+
+namespace quelt {
+
+/// What a filter control stands for. Dates, product codes, warehouse and
+/// location fill the run's DocumentFilter; every control's text also goes
+/// to ReportInput::texts under its variable.
+enum class FilterRole {
+    DateFrom,   ///< masked date box with "日曆"; DocumentFilter::dateFrom
+    DateTo,     ///< DocumentFilter::dateTo
+    Month,      ///< masked month box "yyyy/mm"; only in texts
+    CodeFrom,   ///< product number with "瀏覽"; the pick fills this and the CodeTo box
+    CodeTo,     ///< product number with "瀏覽"
+    Warehouse,  ///< editable box of the company's warehouses
+    Location,   ///< storage location `stock_area`
+    Text,       ///< a plain box, only in texts
+    Number,     ///< a box that takes digits, "-" and "."; only in texts
+    Check,      ///< a check box; "1" or "" in texts
+    Choice,     ///< a fixed list (ReportFilter::choices); only in texts
+};
+
+struct ReportFilter {
+    ReportFilter(FilterRole r, const QString &text, const QString &name) : role(r), label(text), variable(name) {}
+    /// Starts with today's date, or ticked.
+    ReportFilter &startSet() { initially = true; return *this; }
+    ReportFilter &applyAlways() { alwaysApplied = true; return *this; }
+    ReportFilter &withNote(const QString &text) { note = text; return *this; }
+
+    FilterRole role;
+    QString label;           ///< "產品編號"
+    QString variable;        ///< the name of its value and of its report variable ("itemno1", "date1")
+    /// Dates: start with today's date (else blank). Check boxes: start ticked.
+    bool initially = false;
+    /// Dates: applied even when blank (the blank mask text enters the
+    /// comparison and selects nothing as an upper bound); otherwise a blank
+    /// date sets no bound.
+    bool alwaysApplied = false;
+    QString note;            ///< a red note beside the control
+    QStringList choices;     ///< Choice: the list, the first chosen
+    QString mask;            ///< dates: another edit mask ("!999/99/99;1;_" for register dates)
+};
+
+/// The filter values of one run, read from the panel or made by a test.
+struct ReportInput {
+    DocumentFilter filter;            ///< dates (blank: open, unless always applied), codes, warehouse, location
+    QHash<QString, QString> texts;    ///< each control's text as shown (blank masks included), by variable
+
+    QString text(const QString &variable) const { return texts.value(variable); }
+    bool checked(const QString &variable) const { return !texts.value(variable).isEmpty(); }
+};
+
+/// How a column's numbers show in the grid.
+enum class ColumnType { Text, Quantity, Price, Amount };
+
+struct ReportColumn {
+    ReportColumn(const QString &name, const QString &caption, int pixels, ColumnType kind = ColumnType::Text)
+        : field(name), title(caption), width(pixels), type(kind) {}
+    ReportColumn &asCost() { cost = true; return *this; }
+    ReportColumn &hidden() { shown = false; return *this; }
+
+    QString field;
+    QString title;
+    int width = 80;
+    ColumnType type = ColumnType::Text;
+    /// A cost: hidden without the cost right and left out of the exports
+    /// (it is the last exported position).
+    bool cost = false;
+    bool shown = true;   ///< false: kept in the rows (and exports), not shown
+};
+
+/// What a run hands back besides the rows it opened. On a refusal `error`
+/// holds the message and the rows were not touched; on a database error
+/// the rows may be closed.
+struct ReportResult {
+    QHash<QString, double> totals;        ///< by name, for the window's total boxes
+    QStringList hiddenFields;             ///< columns this run hides (colour and size without the check)
+    /// What the layout reads besides the grid's rows and the company row,
+    /// by source name ("frDBDataSet2"): read only when printing.
+    struct PrintSource {
+        QString name, sql;
+        QVariantList values;
+    };
+    std::vector<PrintSource> printSources;
+    QString error;
+    bool refused = false;                 ///< a filter was refused (a message, not a database error)
+
+    bool ok() const { return error.isEmpty(); }
+    static ReportResult failed(const QString &message, bool refusal = false)
+    {
+        ReportResult r;
+        r.error = message;
+        r.refused = refusal;
+        return r;
+    }
+};
+
+struct ReportDefinition {
+    ReportDefinition() = default;
+    ReportDefinition(const QString &windowName, const QString &windowCaption, const QString &titleText,
+                     const QString &layoutName = QString())
+        : name(windowName), caption(windowCaption), title(titleText), layout(layoutName) {}
+
+    QString name;                 ///< registered window Name, "stocklist"
+    QString caption;              ///< window caption, "庫存異動"
+    QString title;                ///< title label, "庫存異動查詢"
+    QString layout;               ///< rep/<layout>.frf in the program folder; empty: nothing to print
+    QList<ReportFilter> filters;
+    QList<ReportColumn> columns;
+    QString rowsSource = QStringLiteral("frDBDataSet1");      ///< the grid's rows in the layout; empty: not given
+    QString companySource = QStringLiteral("frDBDataSet9");   ///< the company row (letterhead)
+    int exportedColumns = 0;      ///< the first N grid positions (hidden ones included); 0: no exports
+    QString textColumns;          ///< workbook columns stored as text, "E:F"
+    QString workbookName = QStringLiteral("匯出檔案.xls");
+    QString csvName = QStringLiteral("outfile.csv");   ///< empty: no comma-separated export
+    bool askToPrint = true;       ///< "是否要列印?" after a run
+    /// Grid fields that name a listed document's kind and number: "調閱單據"
+    /// and a double click open it in its editor.
+    QString documentKindField, documentNumberField;
+    /// Opens `rows` (shown in the grid and exported) and fills the scratch
+    /// rows the layout reads.
+    std::function<ReportResult(qdb::Connection &, const ReportInput &, qdb::Dataset &rows)> run;
+};
+
+} // namespace quelt

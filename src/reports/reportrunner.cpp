@@ -1,0 +1,98 @@
+#include "reports/reportrunner.h"
+
+#include "common/loginowner.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+
+namespace quelt {
+namespace {
+
+constexpr int ValuesPerStatement = 4000;   // well under every engine's limit of bound values
+
+} // namespace
+
+ScratchRows::ScratchRows(qdb::Connection &db, const QString &table, const QString &key)
+    : m_db(db), m_table(table), m_key(key)
+{
+}
+
+QString ScratchRows::ownerCondition(const QString &prefix) const
+{
+    return QStringLiteral("%1comp = ? and %1account = ? and %1login_host = ? and %1type = ?").arg(prefix);
+}
+
+QVariantList ScratchRows::ownerValues() const
+{
+    return loginOwnerValues() << m_key;
+}
+
+bool ScratchRows::clear()
+{
+    return m_db.exec(QStringLiteral("delete from %1 where %2").arg(m_table, ownerCondition()), ownerValues());
+}
+
+QString ScratchRows::insertHead(const QStringList &columns) const
+{
+    return QStringLiteral("insert into %1 (comp, account, login_host, type, %2)").arg(m_table, columns.join(u", "));
+}
+
+bool ScratchRows::append(const QStringList &columns, const std::vector<QStringList> &rows)
+{
+    const QString head = insertHead(columns) + QStringLiteral(" values ");
+    const QString one = QStringLiteral("(?, ?, ?, ?") + QStringLiteral(", ?").repeated(columns.size()) + u')';
+    const QVariantList owner = ownerValues();
+    const size_t perStatement = size_t(ValuesPerStatement / (owner.size() + columns.size()));
+    for (size_t at = 0; at < rows.size(); at += perStatement) {
+        const size_t end = std::min(rows.size(), at + perStatement);
+        QStringList tuples;
+        QVariantList values;
+        for (size_t r = at; r < end; ++r) {
+            tuples << one;
+            values << owner;
+            for (int c = 0; c < columns.size(); ++c)
+                values << rows[r].value(c);
+        }
+        if (!m_db.exec(head + tuples.join(u", "), values, qdb::Prepare::Reuse))
+            return false;
+    }
+    return true;
+}
+
+bool ScratchRows::appendSelected(const QStringList &columns, const QString &selectList, const QString &fromWhere,
+                                 const QVariantList &values)
+{
+    return m_db.exec(insertHead(columns) + QStringLiteral(" select ?, ?, ?, ?, ") + selectList + u' ' + fromWhere,
+                     ownerValues() + values);
+}
+
+QString ScratchRows::lastError() const
+{
+    return m_db.lastError();
+}
+
+std::unique_ptr<qdb::Dataset> openRows(qdb::Connection &db, const QString &name, const QString &sql,
+                                       const QVariantList &values, QString *error)
+{
+    auto rows = std::make_unique<qdb::Dataset>(&db);
+    rows->setName(name);
+    rows->setSql(sql);
+    rows->setParams(values);
+    if (!rows->open()) {
+        *error = rows->lastError();
+        return nullptr;
+    }
+    return rows;
+}
+
+bool reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values, QString *error)
+{
+    rows.close();
+    rows.setSql(sql);
+    rows.setParams(values);
+    if (rows.open())
+        return true;
+    *error = rows.lastError();
+    return false;
+}
+
+} // namespace quelt

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the runs of the reports share: this login's scratch rows of one
+// report key in `report1` or `report2` (read and deleted by company, user,
+// computer and key, so that another user's rows and the same user's rows
+// on another computer stay), and opening a result's rows.
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+namespace qdb {
+class Connection;
+class Dataset;
+}
+
+namespace quelt {
+
+class ScratchRows {
+public:
+    ScratchRows(qdb::Connection &db, const QString &table, const QString &key);
+
+    /// "<prefix>comp = ? and <prefix>account = ? and <prefix>login_host = ?
+    /// and <prefix>type = ?", bound with ownerValues().
+    QString ownerCondition(const QString &prefix = QString()) const;
+    QVariantList ownerValues() const;
+
+    /// Deletes this login's rows of the key.
+    bool clear();
+    /// Appends one row per entry, `columns` holding its values, many rows a
+    /// statement.
+    bool append(const QStringList &columns, const std::vector<QStringList> &rows);
+    /// Appends the rows of a select in one statement: `selectList` gives
+    /// the values of `columns`, `fromWhere` the rest of the select with its
+    /// `values`.
+    bool appendSelected(const QStringList &columns, const QString &selectList, const QString &fromWhere,
+                        const QVariantList &values);
+    QString lastError() const;
+
+private:
+    QString insertHead(const QStringList &columns) const;
+
+    qdb::Connection &m_db;
+    QString m_table;
+    QString m_key;
+};
+
+/// Opens `sql` with `values` on `db` as a dataset named `name` (the name a
+/// layout reads it by); nullptr with `error` set when it fails.
+std::unique_ptr<qdb::Dataset> openRows(qdb::Connection &db, const QString &name, const QString &sql,
+                                       const QVariantList &values, QString *error);
+/// Opens `rows` anew with `sql` and `values`; false with `error` set.
+bool reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values, QString *error);
+
+} // namespace quelt

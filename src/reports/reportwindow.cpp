@@ -1,0 +1,495 @@
+#include "reports/reportwindow.h"
+
+#include <QFileInfo>
+#include <QDir>
+#include <QGridLayout>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "common/globals.h"
+#include "common/printoutput.h"
+#include "master/documenteditors.h"
+#include "master/listexport.h"
+#include "master/productpicker.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/style.h"
+#include "platform/ui/waitcursor.h"
+#include "reports/reportrunner.h"
+#include "shell/connections.h"
+#include "shell/titleclick.h"
+
+using quelt::FilterRole;
+
+namespace {
+
+const QString DateMask = QStringLiteral("!9999/99/00;1;_");
+const QString MonthMask = QStringLiteral("!9999/99;1;_");
+constexpr int FiltersPerRow = 4;
+
+// The grid's format of a column's numbers: a quantity shows one or two
+// decimals when the company's pattern keeps them.
+QString displayFormatOf(quelt::ColumnType type)
+{
+    switch (type) {
+    case quelt::ColumnType::Quantity:
+        if (main_qty_fmt == QLatin1String("%.1f"))
+            return QStringLiteral("0.0");
+        if (main_qty_fmt == QLatin1String("%.2f"))
+            return QStringLiteral("0.00");
+        return {};
+    case quelt::ColumnType::Price:
+        return main_price_mask;
+    case quelt::ColumnType::Amount:
+        return main_amt_mask;
+    case quelt::ColumnType::Text:
+        break;
+    }
+    return {};
+}
+
+bool isDate(FilterRole role)
+{
+    return role == FilterRole::DateFrom || role == FilterRole::DateTo || role == FilterRole::Month;
+}
+
+} // namespace
+
+ReportWindow::ReportWindow(quelt::ReportDefinition definition, QWidget *owner)
+    : RecordWindow(owner)
+    , m_definition(std::move(definition))
+    , m_rows(std::make_unique<qdb::Dataset>(&mainDb()))
+    , m_company(&mainDb())
+{
+    m_rows->setName(m_definition.rowsSource.isEmpty() ? QStringLiteral("rows") : m_definition.rowsSource);
+    setObjectName(m_definition.name);
+    setWindowTitle(m_definition.caption);
+    m_title = new QLabel(m_definition.title, client());
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setFont(qui::mingFont(20));
+    qui::setBackground(m_title, main_title_color);
+    quelt::runOnTitleClick(m_title, [this] { openDesigner(); });
+
+    auto *layout = new QVBoxLayout(client());
+    layout->addWidget(m_title);
+    buildFilters(layout);
+
+    m_actionRow = new QHBoxLayout;
+    m_queryButton = new QPushButton(QStringLiteral("查詢"), client());
+    m_queryButton->setObjectName(QStringLiteral("queryButton"));
+    m_actionRow->addWidget(m_queryButton);
+    connect(m_queryButton, &QPushButton::clicked, this, [this] { query(); });
+    if (m_definition.exportedColumns > 0) {
+        m_workbookButton = new QPushButton(QStringLiteral("轉 EXCEL"), client());
+        m_workbookButton->setObjectName(QStringLiteral("workbookButton"));
+        m_actionRow->addWidget(m_workbookButton);
+        connect(m_workbookButton, &QPushButton::clicked, this, [this] { exportWorkbook(); });
+        if (!m_definition.csvName.isEmpty()) {
+            m_csvButton = new QPushButton(QStringLiteral("轉 CSV"), client());
+            m_csvButton->setObjectName(QStringLiteral("csvButton"));
+            m_actionRow->addWidget(m_csvButton);
+            connect(m_csvButton, &QPushButton::clicked, this, [this] { exportCsv(); });
+        }
+    }
+    if (!m_definition.documentNumberField.isEmpty()) {
+        m_openDocumentButton = new QPushButton(QStringLiteral("調閱單據"), client());
+        m_openDocumentButton->setObjectName(QStringLiteral("openDocumentButton"));
+        m_actionRow->addWidget(m_openDocumentButton);
+        connect(m_openDocumentButton, &QPushButton::clicked, this, [this] { openDocument(); });
+    }
+    m_actionRow->addStretch(1);
+    layout->addLayout(m_actionRow);
+
+    m_list = new StripedGrid(client());
+    m_list->setObjectName(QStringLiteral("list"));
+    std::vector<qui::GridColumn> columns;
+    for (const quelt::ReportColumn &c : m_definition.columns) {
+        qui::GridColumn column(c.field, c.title, c.width);
+        column.visible = (!c.cost || rights().cost) && c.shown;
+        columns.push_back(column);
+    }
+    grid()->setColumns(std::move(columns));
+    if (m_openDocumentButton)
+        grid()->onDoubleClicked = [this] { openDocument(); };
+    layout->addWidget(m_list, 1);
+
+    m_company.setName(QStringLiteral("company"));
+    m_company.setSql(QStringLiteral("select * from company where comp_name = ?"));
+
+    // A report searches, saves and reviews nothing.
+    for (QWidget *unused : std::initializer_list<QWidget *>{toolbar()->searchEdit(), toolbar()->searchButton(),
+                                                            toolbar()->reloadButton()})
+        unused->setEnabled(false);
+    updateActions();
+}
+
+ReportWindow::~ReportWindow()
+{
+    grid()->setDataset(nullptr);
+}
+
+void ReportWindow::buildFilters(QVBoxLayout *layout)
+{
+    auto *panel = new QGridLayout;
+    m_calendar = new qui::MonthCalendar(client());
+    m_calendar->hide();
+    const QString today = qsys::dateText(qsys::today());
+    int at = 0;
+    for (const quelt::ReportFilter &f : m_definition.filters) {
+        auto *cell = new QHBoxLayout;
+        if (f.role != FilterRole::Check)
+            cell->addWidget(new QLabel(f.label, client()));
+        QWidget *control = nullptr;
+        switch (f.role) {
+        case FilterRole::DateFrom:
+        case FilterRole::DateTo:
+        case FilterRole::Month: {
+            const bool month = f.role == FilterRole::Month;
+            auto *edit = new qui::MaskEdit(!f.mask.isEmpty() ? f.mask : month ? MonthMask : DateMask, client());
+            edit->setMaxLength(10);
+            if (f.initially)
+                edit->setMaskedText(month ? today.left(7) : today);
+            auto *button = new QPushButton(QStringLiteral("日曆"), client());
+            m_calendarButtons.insert(f.variable, button);
+            connect(button, &QPushButton::clicked, this, [this, edit, button, month] {
+                m_calendar->onDateChosen = [this, edit, month](const QDate &, const QString &text) {
+                    edit->setMaskedText(month ? text.left(7) : calendarText(text));
+                };
+                const QString shown =
+                    month ? edit->maskedText() + QStringLiteral("/01") : calendarDate(edit->maskedText());
+                m_calendar->showBeside(button, QDate::fromString(shown, QStringLiteral("yyyy/MM/dd")));
+            });
+            control = edit;
+            cell->addWidget(edit);
+            cell->addWidget(button);
+            break;
+        }
+        case FilterRole::CodeFrom:
+        case FilterRole::CodeTo: {
+            auto *edit = new QLineEdit(client());
+            auto *button = new QPushButton(QStringLiteral("瀏覽"), client());
+            m_browseButtons.insert(f.variable, button);
+            const QString variable = f.variable;
+            connect(button, &QPushButton::clicked, this, [this, variable] { chooseProduct(variable); });
+            control = edit;
+            cell->addWidget(edit);
+            cell->addWidget(button);
+            break;
+        }
+        case FilterRole::Warehouse: {
+            auto *box = new QComboBox(client());
+            box->setEditable(true);
+            box->addItem(QString());
+            for (const QVariantList &row : mainDb().rows(
+                     QStringLiteral("select store_no from store where comp = ? order by store_no"), {main_comp}))
+                box->addItem(row.value(0).toString());
+            control = box;
+            cell->addWidget(box);
+            break;
+        }
+        case FilterRole::Choice: {
+            auto *box = new QComboBox(client());
+            box->addItems(f.choices);
+            control = box;
+            cell->addWidget(box);
+            break;
+        }
+        case FilterRole::Check: {
+            auto *box = new QCheckBox(f.label, client());
+            box->setChecked(f.initially);
+            control = box;
+            cell->addWidget(box);
+            break;
+        }
+        case FilterRole::Number: {
+            auto *edit = new QLineEdit(client());
+            // Only digits, a sign and a point can be typed; what they make
+            // is checked by the run.
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), edit));
+            control = edit;
+            cell->addWidget(edit);
+            break;
+        }
+        case FilterRole::Location:
+        case FilterRole::Text:
+            control = new QLineEdit(client());
+            cell->addWidget(control);
+            break;
+        }
+        control->setObjectName(f.variable);
+        m_controls.insert(f.variable, control);
+        if (!f.note.isEmpty()) {
+            auto *note = new QLabel(f.note, client());
+            note->setStyleSheet(QStringLiteral("color: red"));
+            cell->addWidget(note);
+        }
+        cell->addStretch(1);
+        panel->addLayout(cell, at / FiltersPerRow, at % FiltersPerRow);
+        ++at;
+    }
+    layout->addLayout(panel);
+}
+
+QWidget *ReportWindow::filterControl(const QString &variable) const
+{
+    return m_controls.value(variable);
+}
+
+void ReportWindow::setFilterText(const QString &variable, const QString &text)
+{
+    QWidget *control = filterControl(variable);
+    if (auto *mask = dynamic_cast<qui::MaskEdit *>(control))
+        mask->setMaskedText(text);
+    else if (auto *edit = dynamic_cast<QLineEdit *>(control))
+        edit->setText(text);
+    else if (auto *box = dynamic_cast<QComboBox *>(control))
+        box->setCurrentText(text);
+    else if (auto *check = dynamic_cast<QCheckBox *>(control))
+        check->setChecked(!text.isEmpty());
+}
+
+QString ReportWindow::filterText(const QString &variable) const
+{
+    QWidget *control = filterControl(variable);
+    if (auto *mask = dynamic_cast<qui::MaskEdit *>(control))
+        return mask->maskedText();
+    if (auto *edit = dynamic_cast<QLineEdit *>(control))
+        return edit->text();
+    if (auto *box = dynamic_cast<QComboBox *>(control))
+        return box->currentText();
+    if (auto *check = dynamic_cast<QCheckBox *>(control))
+        return check->isChecked() ? QStringLiteral("1") : QString();
+    return {};
+}
+
+quelt::ReportInput ReportWindow::input() const
+{
+    quelt::ReportInput in;
+    for (const quelt::ReportFilter &f : m_definition.filters) {
+        const QString text = filterText(f.variable);
+        in.texts.insert(f.variable, text);
+        // A blank date sets no bound unless the report always applies it.
+        QString value = text;
+        if (isDate(f.role) && !f.alwaysApplied && static_cast<qui::MaskEdit *>(filterControl(f.variable))->isBlank())
+            value.clear();
+        switch (f.role) {
+        case FilterRole::DateFrom: in.filter.dateFrom = value; break;
+        case FilterRole::DateTo: in.filter.dateTo = value; break;
+        case FilterRole::CodeFrom: in.filter.codeFrom = value; break;
+        case FilterRole::CodeTo: in.filter.codeTo = value; break;
+        case FilterRole::Warehouse: in.filter.warehouse = value; break;
+        case FilterRole::Location: in.filter.location = value; break;
+        default: break;
+        }
+    }
+    return in;
+}
+
+void ReportWindow::chooseProduct(const QString &variable)
+{
+    const std::optional<PickedProduct> product = ProductPicker::pick(this);
+    if (!product)
+        return;   // leaving the picker changes nothing
+    setFilterText(variable, product->number);
+    for (const quelt::ReportFilter &f : m_definition.filters)
+        if (f.variable == variable && f.role == FilterRole::CodeFrom)
+            for (const quelt::ReportFilter &to : m_definition.filters)
+                if (to.role == FilterRole::CodeTo)
+                    setFilterText(to.variable, product->number);
+}
+
+bool ReportWindow::query()
+{
+    quelt::ReportResult result;
+    {
+        qui::WaitCursor wait;
+        grid()->setDataset(nullptr);
+        result = m_definition.run(mainDb(), input(), *m_rows);
+    }
+    if (m_ran && m_rows->isActive())
+        grid()->setDataset(m_rows.get());
+    if (!result.ok()) {
+        if (result.refused)
+            qui::messageBox(result.error, QStringLiteral("資料錯誤"), QMessageBox::Critical);
+        else
+            qui::showDataError(result.error);
+        return false;
+    }
+    showResult(std::move(result));
+    if (m_definition.askToPrint && !m_definition.layout.isEmpty()
+        && qui::confirm(QStringLiteral("是否要列印?"), QStringLiteral("列印確認")))
+        print();
+    return true;
+}
+
+void ReportWindow::showResult(quelt::ReportResult result)
+{
+    grid()->setDataset(nullptr);
+    m_report.clearSources();
+    m_printSources.clear();
+    m_result = std::move(result);
+    m_ran = true;
+    for (int c = 0; c < m_definition.columns.size(); ++c) {
+        const quelt::ReportColumn &column = m_definition.columns.at(c);
+        grid()->column(c).visible =
+            (!column.cost || rights().cost) && column.shown && !m_result.hiddenFields.contains(column.field);
+    }
+    if (qdb::Dataset *rows = m_rows.get(); rows->isActive()) {
+        for (const quelt::ReportColumn &c : m_definition.columns) {
+            const QString format = displayFormatOf(c.type);
+            if (!format.isEmpty() && rows->findField(c.field))
+                rows->fieldByName(c.field).setDisplayFormat(format);
+        }
+        rows->first();
+        grid()->setDataset(rows);
+    }
+    updateActions();
+}
+
+QString ReportWindow::layoutPath() const
+{
+    return QDir(main_app_path).filePath(QStringLiteral("rep/%1.frf").arg(m_definition.layout));
+}
+
+bool ReportWindow::prepareReport()
+{
+    m_report.clearSources();
+    m_printSources.clear();
+    // A missing layout leaves the one the report held.
+    if (QFileInfo::exists(layoutPath()))
+        m_report.loadLayout(layoutPath());
+    if (rows() && !m_definition.rowsSource.isEmpty())
+        m_report.addDataset(m_definition.rowsSource, rows());
+    for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
+        QString error;
+        std::unique_ptr<qdb::Dataset> dataset =
+            quelt::openRows(mainDb(), source.name, source.sql, source.values, &error);
+        if (!dataset) {
+            qui::showDataError(error);
+            return false;
+        }
+        m_report.addDataset(source.name, dataset.get());
+        m_printSources.push_back(std::move(dataset));
+    }
+    m_company.close();
+    m_company.setParams({main_comp});
+    if (!m_company.open()) {
+        qui::showDataError(m_company.lastError());
+        return false;
+    }
+    m_report.addDataset(m_definition.companySource, &m_company);
+    m_report.setVariableHandler([this](const QString &name) { return reportValue(name); });
+    return true;
+}
+
+QVariant ReportWindow::reportValue(const QString &name) const
+{
+    const QString key = name.toLower();
+    const QVariant mask = quelt::numberMaskValue(key);
+    if (mask.isValid())
+        return mask;
+    if (key == QLatin1String("u_cost"))
+        return rights().cost;
+    for (const quelt::ReportFilter &f : m_definition.filters) {
+        if (f.variable.toLower() != key)
+            continue;
+        const QString text = filterText(f.variable);
+        if (f.role == FilterRole::Check)
+            return !text.isEmpty();
+        return text;
+    }
+    return {};
+}
+
+void ReportWindow::print()
+{
+    if (!m_ran || m_definition.layout.isEmpty())
+        return;
+    if (prepareReport())
+        m_report.showPreview(this);
+}
+
+void ReportWindow::openDesigner()
+{
+    if (m_definition.layout.isEmpty())
+        return;
+    prepareReport();
+    m_report.design(this);   // the designer opens on the layout even without data
+}
+
+QList<quelt::ReportColumn> ReportWindow::exportedColumns() const
+{
+    QList<quelt::ReportColumn> columns;
+    for (const quelt::ReportColumn &c : m_definition.columns.mid(0, m_definition.exportedColumns))
+        if (!c.cost || rights().cost)
+            columns << c;
+    return columns;
+}
+
+QStringList ReportWindow::exportHeader() const
+{
+    QStringList header;
+    for (const quelt::ReportColumn &c : exportedColumns())
+        header << c.title;
+    return header;
+}
+
+// Each value as its field holds it, without the grid's display format.
+QList<QStringList> ReportWindow::exportRows() const
+{
+    QList<QStringList> out;
+    qdb::Dataset *ds = rows();
+    if (!ds)
+        return out;
+    const QList<quelt::ReportColumn> columns = exportedColumns();
+    for (int r = 1; r <= ds->recordCount(); ++r) {
+        QStringList row;
+        for (const quelt::ReportColumn &c : columns)
+            row << ds->valueAt(r, c.field).toString();
+        out << row;
+    }
+    return out;
+}
+
+QString ReportWindow::workbookPath() const
+{
+    return quelt::exportFilePath(m_definition.workbookName);
+}
+
+QString ReportWindow::csvPath() const
+{
+    return quelt::exportFilePath(m_definition.csvName);
+}
+
+void ReportWindow::exportWorkbook()
+{
+    if (!m_ran)
+        return;
+    quelt::exportList(this, workbookPath(), exportHeader(), exportRows(), m_definition.textColumns);
+}
+
+void ReportWindow::exportCsv()
+{
+    if (!m_ran)
+        return;
+    quelt::exportCsvList(this, csvPath(), exportHeader(), exportRows());
+}
+
+void ReportWindow::openDocument()
+{
+    qdb::Dataset *ds = rows();
+    if (!ds || ds->isEmpty())
+        return;
+    quelt::openDocumentEditor(ds->fieldByName(m_definition.documentKindField).asString(),
+                              ds->fieldByName(m_definition.documentNumberField).asString(), m_owned);
+}
+
+void ReportWindow::updateActions()
+{
+    RecordWindow::updateActions();
+    toolbar()->printButton()->setEnabled(m_ran && !m_definition.layout.isEmpty());
+    for (QPushButton *b : {m_workbookButton, m_csvButton, m_openDocumentButton})
+        if (b)
+            b->setEnabled(m_ran);
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+// The window every report shows itself in: a RecordWindow whose toolbar
+// offers only "列印" (a preview of the layout) and the door, a filter panel
+// laid out from the report's definition with "查詢", "轉 EXCEL" and
+// "轉 CSV", and a StripedGrid of the run's rows. The title opens the layout
+// in the designer; without the cost right cost columns are hidden and left
+// out of the exports. A report window is a definition and a constructor:
+//
+//   StockMovementReport::StockMovementReport(QWidget *owner)
+//       : ReportWindow(stockMovementDefinition(), owner) {}
+//
+// A window with more (totals, an editable list) overrides query(),
+// reportValue() or updateActions() and adds its controls to actionRow().
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+#include "master/ownedwindows.h"
+#include "platform/db/dataset.h"
+#include "platform/report/report.h"
+#include "platform/ui/calendar.h"
+#include "reports/reportdefinition.h"
+#include "shell/recordwindow.h"
+#include "shell/stripedgrid.h"
+
+class ReportWindow : public RecordWindow {
+public:
+    ReportWindow(quelt::ReportDefinition definition, QWidget *owner = nullptr);
+    ~ReportWindow() override;
+
+    const quelt::ReportDefinition &definition() const { return m_definition; }
+    qui::DBGrid *grid() const { return m_list->grid(); }
+    /// The last run's rows; nullptr before the first run.
+    qdb::Dataset *rows() const { return m_ran ? m_rows.get() : nullptr; }
+    /// The dataset the runs open, also before the first (an editable list
+    /// makes it its primary dataset).
+    qdb::Dataset &rowsDataset() const { return *m_rows; }
+    const quelt::ReportResult &result() const { return m_result; }
+    QLabel *title() const { return m_title; }
+    QPushButton *queryButton() const { return m_queryButton; }
+    QPushButton *workbookButton() const { return m_workbookButton; }
+    QPushButton *csvButton() const { return m_csvButton; }
+    QPushButton *openDocumentButton() const { return m_openDocumentButton; }   // nullptr without it
+    qrep::Report &report() { return m_report; }
+
+    /// The control of a filter by its variable (a QLineEdit, qui::MaskEdit,
+    /// QComboBox or QCheckBox); nullptr for none.
+    QWidget *filterControl(const QString &variable) const;
+    /// Types into a filter (a check box takes "1" or "").
+    void setFilterText(const QString &variable, const QString &text);
+    QString filterText(const QString &variable) const;
+    /// "瀏覽" beside a product box.
+    QPushButton *browseButton(const QString &variable) const { return m_browseButtons.value(variable); }
+    /// "日曆" beside a date box.
+    QPushButton *calendarButton(const QString &variable) const { return m_calendarButtons.value(variable); }
+    qui::MonthCalendar *calendar() const { return m_calendar; }
+
+    /// The panel's values.
+    virtual quelt::ReportInput input() const;
+    /// "查詢": runs the report, shows its rows, enables printing and the
+    /// exports and asks "是否要列印?". False when the run failed or was
+    /// refused (its message shown, the last result kept).
+    virtual bool query();
+    /// "列印": the layout in the preview.
+    void print() override;
+    /// A click on the title: the layout in the designer.
+    void openDesigner();
+    /// "轉 EXCEL" and "轉 CSV": the exported columns of the rows under temp/.
+    void exportWorkbook();
+    void exportCsv();
+    /// "調閱單據": the current row's document in its editor.
+    void openDocument();
+    void updateActions() override;
+
+    /// rep/<layout>.frf in the program folder.
+    QString layoutPath() const;
+    /// The exported columns: the first positions of the definition, a cost
+    /// column left out without the cost right.
+    QList<quelt::ReportColumn> exportedColumns() const;
+    QString workbookPath() const;
+    QString csvPath() const;
+
+    /// A report variable: the number masks, each filter's text by its
+    /// variable (check boxes as booleans), "u_cost"; invalid for others.
+    virtual QVariant reportValue(const QString &name) const;
+
+protected:
+    /// The text a date box takes for a day chosen in the calendar
+    /// ("yyyy/MM/dd"), and the day a box's text stands for; a window with
+    /// another date form overrides both.
+    virtual QString calendarText(const QString &date) const { return date; }
+    virtual QString calendarDate(const QString &shown) const { return shown; }
+    /// The row under the filters where "查詢" and the exports stand.
+    QHBoxLayout *actionRow() const { return m_actionRow; }
+    /// Puts the run's rows into the grid and the window.
+    void showResult(quelt::ReportResult result);
+
+private:
+    void buildFilters(QVBoxLayout *layout);
+    /// Loads the layout and opens what it reads; false after a read failed.
+    bool prepareReport();
+    void chooseProduct(const QString &variable);
+    QStringList exportHeader() const;
+    QList<QStringList> exportRows() const;
+
+    quelt::ReportDefinition m_definition;
+    std::unique_ptr<qdb::Dataset> m_rows;
+    quelt::ReportResult m_result;
+    QLabel *m_title = nullptr;
+    StripedGrid *m_list = nullptr;
+    QHBoxLayout *m_actionRow = nullptr;
+    QPushButton *m_queryButton = nullptr;
+    QPushButton *m_workbookButton = nullptr;
+    QPushButton *m_csvButton = nullptr;
+    QPushButton *m_openDocumentButton = nullptr;
+    qui::MonthCalendar *m_calendar = nullptr;
+    QHash<QString, QWidget *> m_controls;
+    QHash<QString, QPushButton *> m_browseButtons;
+    QHash<QString, QPushButton *> m_calendarButtons;
+    std::vector<std::unique_ptr<qdb::Dataset>> m_printSources;
+    qdb::Dataset m_company;
+    qrep::Report m_report;
+    quelt::OwnedWindows m_owned;
+    bool m_ran = false;
+};
