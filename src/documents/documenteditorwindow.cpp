@@ -125,8 +125,8 @@ void DocumentEditorWindow::makeCommonControls()
         ds.setParams({main_comp});
         qui::openOrReport(ds);
     };
-    openList(m_currencies, QStringLiteral("select * from cuery where comp = ?"));
-    openList(m_users, QStringLiteral("select * from account where comp = ?"));
+    openList(m_currencies, QStringLiteral("select * from cuery where comp = ? order by cuery_no"));
+    openList(m_users, QStringLiteral("select * from account where comp = ? order by user_no"));
     m_currencyBox = new qui::DBLookupComboBox(client());
     m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
     m_currencyBox->setListSource(&m_currencies, QStringLiteral("cuery_no"), QStringLiteral("cuery_no"));

@@ -1,5 +1,6 @@
 #include "documents/documentsession.h"
 
+#include "common/dbread.h"
 #include "common/docdataset.h"
 #include "common/globals.h"
 #include "common/numbering.h"
@@ -80,11 +81,16 @@ DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
         setField(ds, "acct_style", m_kind->acctStyle());
         if (m_kind->movesStock())
             setField(ds, "stock_store", main_user_store);
-        // A writer of many documents reads the first currency once.
-        if (writerOptions.readBack || !m_firstCurrency)
-            m_firstCurrency =
-                m_db->rows(QStringLiteral("select top 1 cuery_no, cuery_num from cuery where comp = ? order by cuery_no"), {main_comp});
-        const std::vector<QVariantList> &currency = *m_firstCurrency;
+        // A new document is in the company's accounting currency, else in
+        // its first currency by code. A writer of many documents reads it once.
+        if (writerOptions.readBack || !m_startCurrency) {
+            m_startCurrency = m_db->rows(QStringLiteral("select cuery_no, cuery_num from cuery where comp = ? and cuery_no = ?"),
+                                         {main_comp, homeCurrency(*m_db, main_comp)});
+            if (m_startCurrency->empty())
+                m_startCurrency = m_db->rows(
+                    QStringLiteral("select top 1 cuery_no, cuery_num from cuery where comp = ? order by cuery_no"), {main_comp});
+        }
+        const std::vector<QVariantList> &currency = *m_startCurrency;
         if (!currency.empty()) {
             setField(ds, "stock_cash", currency.front().value(0));
             setField(ds, "stock_cash1", currency.front().value(1));

@@ -211,7 +211,7 @@ private:
     Mode m_mode = Mode::Save;
     bool m_busy = false;
     bool m_givenNumber = false;   ///< the new document's number is the writer's
-    std::optional<std::vector<QVariantList>> m_firstCurrency;   ///< the company's first currency as read last
+    std::optional<std::vector<QVariantList>> m_startCurrency;   ///< a new document's currency as read last
     int m_lineCounter = 0;
     QString m_currentNumber;
     QString m_lastError;

@@ -406,8 +406,10 @@ TEST_P(DocumentSessionTest, AWriterSavesDocumentsUnderItsOwnNumbersAsItGivesThem
     EXPECT_DOUBLE_EQ(onHand("A001"), -3);
 }
 
-// Currencies come in key order on both engines, whatever order they were entered in.
-TEST_P(DocumentSessionTest, ANewDocumentTakesTheFirstCurrencyByCode)
+// A new document is in the company's accounting currency; without one it
+// takes the first currency by code, on both engines, whatever order the
+// currencies were entered in.
+TEST_P(DocumentSessionTest, ANewDocumentTakesTheAccountingCurrencyElseTheFirstByCode)
 {
     exec("delete from cuery");
     for (const auto &[code, rate] : {std::pair{"NTD", 1}, std::pair{"CNY", 2}, std::pair{"USD", 30}})
@@ -419,6 +421,12 @@ TEST_P(DocumentSessionTest, ANewDocumentTakesTheFirstCurrencyByCode)
     ASSERT_TRUE(s.addNew());
     EXPECT_EQ(s.header().fieldByName(QStringLiteral("stock_cash")).asString(), QStringLiteral("CNY"));
     EXPECT_DOUBLE_EQ(s.header().fieldByName(QStringLiteral("stock_cash1")).asFloat(), 2);
+
+    exec("update company set comp_cur = 'NTD' where comp_name = ?", {kComp});
+    s.cancel();
+    ASSERT_TRUE(s.addNew());
+    EXPECT_EQ(s.header().fieldByName(QStringLiteral("stock_cash")).asString(), QStringLiteral("NTD"));
+    EXPECT_DOUBLE_EQ(s.header().fieldByName(QStringLiteral("stock_cash1")).asFloat(), 1);
 }
 
 QUELT_INSTANTIATE_ENGINES(DocumentSessionTest);
