@@ -5,8 +5,8 @@
 //
 // All amounts here are 64-bit: a 32-bit float is exact to the unit only up
 // to 16,777,216, which a document total or balance can pass. The one value
-// held as a 32-bit float is the rate factor of a currency change, as the
-// editors always have.
+// held as a 32-bit float is the rate factor of a currency change, so a
+// repriced line matches the editors' own arithmetic.
 
 #include "common/linerules.h"
 #include "common/notice.h"

@@ -6,7 +6,8 @@
 // A field that holds a comma, a quote or blanks at either end, or that is
 // empty, is written in double quotes with its own double quotes doubled
 // ("it's", "a,b", " pw", ""); the reader takes such a field back exactly.
-// Other fields are written as they stand, as link files always were.
+// Other fields are written as they stand, so a file any other writer made
+// reads the same.
 
 #include <QByteArray>
 #include <QString>

@@ -97,7 +97,7 @@ qint64 numberSequence(const QString &number, const QString &stem)
             return tail.toLongLong();
     }
     // Numbers typed by hand that contain the stem elsewhere count by their
-    // last three characters, as the stored numbers always have.
+    // last three characters, the sequence part of every stored number.
     const QStringView last = QStringView(number).right(3);
     return last.size() == 3 && allDigits(last) ? last.toLongLong() : -1;
 }

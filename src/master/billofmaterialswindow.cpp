@@ -326,8 +326,9 @@ void BillOfMaterialsWindow::rollUpCost()
         return;
     if (m_components.isEditing() && !m_components.post())
         return;
-    // Single precision, as the roll-up always summed; the components' own
-    // manufacturing costs are not looked at.
+    // The roll-up sums in single precision, so the cost matches the one the
+    // product window shows; the components' own manufacturing costs are not
+    // looked at.
     float sum = 0;
     for (int r = 1; r <= m_components.recordCount(); ++r)
         sum += float(m_components.valueAt(r, QStringLiteral("item_q")).toDouble()

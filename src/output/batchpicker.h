@@ -25,7 +25,7 @@ public:
     explicit BatchPicker(QWidget *owner = nullptr);
     BatchPicker(QWidget *owner, const QString &itemNo, const QString &store);
 
-    /// Sets the hand-over values as the callers do and shows the lookup;
+    /// Sets the hand-over values and shows the lookup;
     /// the batch chosen, or nothing.
     static std::optional<QString> pick(QWidget *owner, const QString &itemNo, const QString &store);
     std::optional<QString> choice() const;

@@ -50,7 +50,7 @@ public:
     explicit LineHistoryDialog(QWidget *owner = nullptr);
     LineHistoryDialog(QWidget *owner, const LineHistoryRequest &request);
 
-    /// Sets the hand-over variables as the callers do and shows the list.
+    /// Sets the hand-over variables and shows the list.
     static void showHistory(QWidget *owner, const LineHistoryRequest &request);
 
     qdb::Dataset &lines() { return m_lines; }

@@ -41,7 +41,7 @@ public:
     explicit SerialEntryDialog(QWidget *owner = nullptr);
     SerialEntryDialog(QWidget *owner, const SerialEntryRequest &request);
 
-    /// Sets the hand-over variables as the callers do and shows the dialog.
+    /// Sets the hand-over variables and shows the dialog.
     static void editSerials(QWidget *owner, const SerialEntryRequest &request);
 
     /// The kind the rows are kept under ("轉貨出倉" for a transfer).

@@ -23,7 +23,7 @@ public:
     explicit SerialHistoryDialog(QWidget *owner = nullptr);
     SerialHistoryDialog(QWidget *owner, const QString &itemNo, const QString &serial);
 
-    /// Sets the hand-over variables as the callers do and shows the history.
+    /// Sets the hand-over variables and shows the history.
     static void showHistory(QWidget *owner, const QString &itemNo, const QString &serial);
 
     qdb::Dataset &movements() { return m_movements; }

@@ -19,7 +19,7 @@ public:
     explicit StockLookupDialog(QWidget *owner = nullptr);
     StockLookupDialog(QWidget *owner, const QString &itemNo);
 
-    /// Sets `main_item_no` as the callers do and shows the lookup modally.
+    /// Sets `main_item_no` and shows the lookup modally.
     static void showStock(QWidget *owner, const QString &itemNo);
 
     qdb::Dataset &stock() { return m_stock; }

@@ -4,7 +4,7 @@
 // from its own .cpp with a static registrar, so adding a window never
 // touches a central list:
 //
-//     QUELT_REGISTER_WINDOW(Tstock, "stock");
+//     QUELT_REGISTER_WINDOW(WarehouseWindow, "storebase");
 //
 // The menu, the home page and every other opener create windows through
 // the registry; a Name with no factory gets a placeholder (placeholder.h).

@@ -243,7 +243,7 @@ TEST(LinkFile, AwkwardValuesSurviveTheLinkLine)
         EXPECT_EQ(pairs.value(QStringLiteral("user id")), QStringLiteral("sa"));
         EXPECT_EQ(pairs.value(QStringLiteral("data source")), QStringLiteral("db1,5433"));
     }
-    // plain fields are written as they always were
+    // plain fields are written as they stand
     quelt::LinkFields plain{QStringLiteral("2"), QStringLiteral("s"), QStringLiteral("d"), QStringLiteral("u"),
                             QStringLiteral("harbinex"), QStringLiteral(".\\image\\"), QStringLiteral(".\\database\\")};
     EXPECT_EQ(quelt::linkLine(plain), QStringLiteral("2,s,d,u,harbinex,.\\image\\,.\\database\\,"));

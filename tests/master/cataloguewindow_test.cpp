@@ -44,8 +44,9 @@ protected:
                 .picture(pic)
                 .listPrice(12.5)
                 .store(db(), kComp);
-            if (!missing.contains(i))
+            if (!missing.contains(i)) {
                 ASSERT_TRUE(image.save(QDir(main_app_path).filePath(QStringLiteral("image/") + pic), "PNG"));
+            }
         }
     }
     /// The names on the visible cards, "-" for a hidden one.

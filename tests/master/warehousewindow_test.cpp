@@ -137,8 +137,9 @@ TEST_P(StorebaseTest, OnlyARepeatedNameIsReportedAsOne)
         // Nothing is lost: the edits stay for another try.
         EXPECT_TRUE(w.warehouses().hasPendingChanges());
         EXPECT_EQ(w.warehouses().recordCount(), rows);
-        if (c.lostConnection)
+        if (c.lostConnection) {
             ASSERT_TRUE(m_dm->connectMain(m_db->connectionString()));
+        }
         EXPECT_EQ(stored(), (QStringList{QStringLiteral("二倉"), QStringLiteral("總倉")}));
     }
 }

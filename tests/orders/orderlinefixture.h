@@ -48,8 +48,9 @@ protected:
         auto w = openEditor(kind);
         if (w->mode() != OrderWindow::Mode::Add)
             w->toolbar()->addButton()->click();
-        if (!party.isEmpty())
+        if (!party.isEmpty()) {
             EXPECT_TRUE(w->header().fieldByName(QStringLiteral("stock_ip")).setText(party));
+        }
         return w;
     }
 

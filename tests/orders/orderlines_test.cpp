@@ -161,8 +161,9 @@ TEST_P(OrderLineTest, TypedDiscountPriceAndAmountKeepTheLineConsistent)
         SCOPED_TRACE(std::string(c.column) + " " + c.text);
         auto w = newDocument(QStringLiteral("報價"), QStringLiteral("C002"));
         ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
-        if (QLatin1String(c.column) != QLatin1String("item_q"))
+        if (QLatin1String(c.column) != QLatin1String("item_q")) {
             ASSERT_TRUE(typeLine(*w, "item_q", QStringLiteral("3")));
+        }
         EXPECT_TRUE(typeLine(*w, c.column, QString::fromUtf8(c.text)));
         EXPECT_DOUBLE_EQ(line(*w, "item_q"), c.quantity);
         EXPECT_DOUBLE_EQ(line(*w, "item_p"), c.price);

@@ -54,8 +54,9 @@ protected:
         d.fillButton()->click();
         qoffice::Sheet sheet;
         EXPECT_EQ(opened.size(), 1);
-        if (!opened.isEmpty())
+        if (!opened.isEmpty()) {
             EXPECT_TRUE(qoffice::readSheet(opened.last(), QString(), &sheet).ok);
+        }
         opened.clear();
         return sheet;
     }
