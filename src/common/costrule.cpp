@@ -3,6 +3,7 @@
 #include "common/dbread.h"
 #include "common/numfmt.h"
 #include "common/pricing.h"
+#include "common/stockbalance.h"
 
 #include <cmath>
 
@@ -41,15 +42,13 @@ std::optional<CostInputs> readCostInputs(qdb::Connection &connection, const QStr
         return std::nullopt;
     CostInputs in;
     in.currentCost = *cost;
-    in.onHand = storedNumber(connection.scalar(
-        QStringLiteral("select sum(stock_num) from stock_item where comp = ? and item_no = ?"),
-        {comp, itemNo}));
+    in.onHand = stockbalance::onHand(connection, comp, itemNo).value_or(0);
     if (in.onHand < 0)
         in.onHand = 0;
     const auto doc = connection.rows(
-        QStringLiteral("select sum(stock_num), sum(stock_num * item_p) from stock_item "
-                       "where comp = ? and item_no = ? and stock_type = ? and stock_no = ?"),
-        {comp, itemNo, kind, stockNo});
+        QStringLiteral("select sum(stock_num), sum(stock_num * item_cost) from stock_item "
+                       "where comp = ? and stock_type = ? and stock_no = ? and item_no = ?"),
+        {comp, kind, stockNo, itemNo});
     if (!doc.empty()) {
         in.docQty = storedNumber(doc.front().value(0));
         in.docValue = storedNumber(doc.front().value(1));

@@ -18,7 +18,7 @@ namespace quelt {
 struct CostInputs {
     double onHand = 0;    ///< stock of the product in all warehouses; 0 when not above 0
     double docQty = 0;    ///< what this document's saved lines of the product moved
-    double docValue = 0;  ///< their sum of stock_num x item_p
+    double docValue = 0;  ///< their sum of stock_num x item_cost (the company's currency)
     double currentCost = 0; ///< the product's item_cost
 };
 
@@ -34,7 +34,8 @@ std::optional<double> purchaseCost(const QString &method, double price, double s
                                    const CostInputs &in, const QString &priceFmt);
 
 /// Reads the inputs of the average for a product and the document
-/// (`kind`, `stockNo`) being saved; nullopt when the product is unknown.
+/// (`kind`, `stockNo`) being saved, the stock from the running balance;
+/// nullopt when the product is unknown.
 std::optional<CostInputs> readCostInputs(qdb::Connection &connection, const QString &comp,
                                          const QString &itemNo, const QString &kind,
                                          const QString &stockNo);
