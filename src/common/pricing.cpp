@@ -227,16 +227,18 @@ BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString 
 double stockOnHand(qdb::Connection &connection, const QString &comp, const QString &itemNo,
                    const QString &store, const QString &excludeKind, const QString &excludeNo)
 {
-    double onHand = stockbalance::onHand(connection, comp, itemNo, store).value_or(0);
+    const double onHand = stockbalance::onHand(connection, comp, itemNo, store).value_or(0);
     if (excludeNo.isEmpty())
         return onHand;
-    QString sql = QStringLiteral("select sum(stock_num) from stock_item where comp = ? and stock_type = ? "
-                                 "and stock_no = ? and item_no = ?");
-    QVariantList values{comp, excludeKind, excludeNo, itemNo};
+    // The document's lines by its key (no index of a product's history fits).
+    QString sql = QStringLiteral("select sum(case when item_no = ?");
+    QVariantList values{itemNo};
     if (!store.isNull()) {
         sql += QStringLiteral(" and stock_store = ?");
         values << store;
     }
+    sql += QStringLiteral(" then stock_num end) from stock_item where comp = ? and stock_type = ? and stock_no = ?");
+    values << comp << excludeKind << excludeNo;
     return onHand - storedNumber(connection.scalar(sql, values));
 }
 

@@ -38,6 +38,9 @@ bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines
     // The average's inputs per product, read at its first line; a later
     // line starts from the cost an earlier one wrote.
     QHash<QString, std::optional<CostInputs>> inputs;
+    const DocumentMovements saved = method == QLatin1String("2")
+                                        ? readDocumentMovements(doc.db, doc.comp, doc.kind.word, doc.number)
+                                        : DocumentMovements();
     for (const PostingLine &line : lines) {
         std::optional<double> cost;
         if (method == QLatin1String("1")) {
@@ -64,7 +67,7 @@ bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines
             auto in = inputs.find(line.itemNo);
             if (in == inputs.end())
                 in = inputs.insert(line.itemNo,
-                                   readCostInputs(doc.db, doc.comp, line.itemNo, doc.kind.word, doc.number));
+                                   readCostInputs(doc.db, doc.comp, line.itemNo, saved));
             if (!*in)
                 continue;
             cost = movingAverageCost(line.cost, line.stockNum, **in, priceFmt);
