@@ -89,6 +89,22 @@ protected:
         ASSERT_TRUE(quelt::writeLine(s.lines(), line));
         ASSERT_TRUE(s.lines().post());
     }
+    /// A consignment of 10 A001 out to C001 and a sale of 4 drawn on it, saved.
+    std::unique_ptr<DocumentSession> saleDrawnOnAConsignment()
+    {
+        qtest::Document(quelt::kind::consignOut, QStringLiteral("R1130501001"))
+            .date(QStringLiteral("2024/05/01"))
+            .party(QStringLiteral("C001"))
+            .line(qtest::Line(QStringLiteral("A001"), 10, 50).colour(QString()).size(QString()))
+            .store(db(), kComp);
+        auto s = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 4, 50}});
+        s->lines().edit();
+        s->lines().fieldByName(QStringLiteral("srec_type")).setValue(QStringLiteral("寄賣"));
+        s->lines().fieldByName(QStringLiteral("srec_no")).setValue(QStringLiteral("R1130501001"));
+        s->lines().post();
+        saved(*s);
+        return s;
+    }
     /// The running balance equals the sum of the lines.
     void expectBalanced(const char *after)
     {
@@ -253,17 +269,7 @@ TEST_P(DocumentSessionTest, DeletionIsRefusedWhileMoneyOrSerialsHangOnTheDocumen
 
 TEST_P(DocumentSessionTest, ASaleDrawnOnAConsignmentKeepsWhatIsStillOut)
 {
-    qtest::Document(quelt::kind::consignOut, QStringLiteral("R1130501001"))
-        .date(QStringLiteral("2024/05/01"))
-        .party(QStringLiteral("C001"))
-        .line(qtest::Line(QStringLiteral("A001"), 10, 50).colour(QString()).size(QString()))
-        .store(db(), kComp);
-    auto s = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 4, 50}});
-    s->lines().edit();
-    s->lines().fieldByName(QStringLiteral("srec_type")).setValue(QStringLiteral("寄賣"));
-    s->lines().fieldByName(QStringLiteral("srec_no")).setValue(QStringLiteral("R1130501001"));
-    s->lines().post();
-    saved(*s);
+    auto s = saleDrawnOnAConsignment();
     const char *consigned = "select %1 from stock_item where stock_type = '寄賣'";
     EXPECT_DOUBLE_EQ(number(QString::fromUtf8(consigned).arg(QStringLiteral("item_q2")).toUtf8().constData()), 4);
     EXPECT_DOUBLE_EQ(number(QString::fromUtf8(consigned).arg(QStringLiteral("stock_num")).toUtf8().constData()), -6);
@@ -456,16 +462,7 @@ TEST_P(DocumentSessionTest, TheStockBalanceFollowsEverySaveDeleteAndResaveOfEver
         expectBalanced("deleted");
     }
     // A sale drawn on a consignment rewrites the consignment's own line.
-    qtest::Document(quelt::kind::consignOut, QStringLiteral("R1130501001"))
-        .party(QStringLiteral("C001"))
-        .line(qtest::Line(QStringLiteral("A001"), 10, 50).colour(QString()).size(QString()))
-        .store(db(), kComp);
-    auto sale = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 4, 50}});
-    sale->lines().edit();
-    sale->lines().fieldByName(QStringLiteral("srec_type")).setValue(QStringLiteral("寄賣"));
-    sale->lines().fieldByName(QStringLiteral("srec_no")).setValue(QStringLiteral("R1130501001"));
-    sale->lines().post();
-    saved(*sale);
+    auto sale = saleDrawnOnAConsignment();
     expectBalanced("sale drawn on a consignment");
     EXPECT_TRUE(sale->remove());
     expectBalanced("that sale deleted");
