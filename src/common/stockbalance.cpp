@@ -38,7 +38,11 @@ bool fail(qdb::Connection &connection, QString *error)
 std::optional<double> onHand(qdb::Connection &connection, const QString &comp, const QString &itemNo,
                              const QString &store)
 {
-    QString sql = QStringLiteral("select sum(stock_num) from stock_balance where comp = ? and item_no = ?");
+    // A database made before the balance sums its lines until
+    // `quelt-mkdb --stock-balance` adds it.
+    const bool kept = connection.hasTable(QStringLiteral("stock_balance"));
+    QString sql = QStringLiteral("select sum(stock_num) from %1 where comp = ? and item_no = ?")
+                      .arg(kept ? QLatin1String("stock_balance") : QLatin1String("stock_item"));
     QVariantList values{comp, itemNo};
     if (!store.isNull()) {
         sql += QStringLiteral(" and stock_store = ?");

@@ -16,7 +16,8 @@
 namespace quelt::stockbalance {
 
 /// The stock of a product in all warehouses, or in `store` when it is not
-/// null; nullopt when the read fails.
+/// null; nullopt when the read fails. Summed from the lines in a database
+/// made before the balance.
 std::optional<double> onHand(qdb::Connection &connection, const QString &comp, const QString &itemNo,
                              const QString &store = QString());
 

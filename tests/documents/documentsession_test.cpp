@@ -513,6 +513,15 @@ TEST_P(DocumentSessionTest, StockIsReadFromTheBalanceWhichTheCheckComparesAndThe
     ASSERT_TRUE(quelt::stockbalance::rebuild(db(), &error)) << error.toStdString();
     expectBalanced("rebuilt");
     EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), kStore), 100);
+
+    // A database made before the balance (no table, no triggers) sums its lines.
+    const QString on = GetParam() == qdb::Engine::PostgreSQL ? QStringLiteral(" on stock_item") : QString();
+    for (const char *trigger : {"insert", "delete", "update"})
+        ASSERT_TRUE(db().exec(QStringLiteral("drop trigger stock_item_balance_%1").arg(QLatin1String(trigger)) + on));
+    exec("drop table stock_balance");
+    db().clearTableCache();
+    exec("update stock_item set stock_num = 40 where stock_no = 'R1130501001'");
+    EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), QString()), 40);
 }
 
 QUELT_INSTANTIATE_ENGINES(DocumentSessionTest);
