@@ -2,12 +2,13 @@
 // - reading 100,000 rows on SQLite through a dataset, through a bare Qt
 //   query and through SQLite's C interface;
 // - writing a 50-line document by batch update and by one prepared insert
-//   in a transaction, on SQLite and (when QUELT_TEST_PG names a server, as
-//   "host=..;port=..;user=..;password=..;database=..") on PostgreSQL.
-// Only the write itself is timed in the write figures; the rows are put
-// into the dataset with the timer paused. QUELT_BENCH_WAL=1 runs SQLite with
-// the write-ahead log and normal sync instead of the program's rollback
-// journal, for comparison.
+//   in a transaction, on SQLite and (when QUELT_BENCH_PG names a scratch
+//   server database, see bench/support/benchdatabase.h) on PostgreSQL.
+// The reads have a table of their own, which no write touches, so the
+// cases run in any order. Only the write itself is timed in both write
+// figures; the rows and their values are made with the timer paused.
+// QUELT_BENCH_WAL=1 runs SQLite with the write-ahead log and normal sync
+// instead of the program's rollback journal, for comparison.
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -27,7 +28,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "../support/benchserver.h"
+#include "../support/benchdatabase.h"
 
 namespace {
 
@@ -35,12 +36,15 @@ constexpr int kRows = 100000;
 constexpr int kLines = 50;
 
 const QString kCreate = QStringLiteral(
-    "create table bench_stock_item (qrowid %1, comp varchar(40), "
+    "create table %2 (qrowid %1, comp varchar(40), "
     "stock_type varchar(10), stock_no varchar(20), stock_seq varchar(4), item_no varchar(30), "
     "item_name varchar(60), store_no varchar(10), item_q numeric(18,4), item_price numeric(18,4), "
     "item_amt numeric(18,2), stock_num numeric(18,4), rec_type varchar(1), remark varchar(100))");
+// The read table and the write table, of one shape.
+const QString kReadTable = QStringLiteral("bench_stock_item");
+const QString kWriteTable = QStringLiteral("bench_stock_write");
 const QString kInsert = QStringLiteral(
-    "insert into bench_stock_item (comp, stock_type, stock_no, stock_seq, item_no, "
+    "insert into %1 (comp, stock_type, stock_no, stock_seq, item_no, "
     "item_name, store_no, item_q, item_price, item_amt, stock_num, rec_type, remark) "
     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
@@ -67,42 +71,46 @@ struct Fixture {
                 conn.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
                 conn.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
             }
-        } else {
-            if (!conn.open(qbench::serverParams(qEnvironmentVariable("QUELT_TEST_PG")))) {
-                error = conn.lastError();
-                return;
-            }
-            conn.exec(QStringLiteral("drop table if exists bench_stock_item"));
-        }
-        const QString rowId = engine == qdb::Engine::SQLite ? QStringLiteral("integer primary key autoincrement")
-                                                            : QStringLiteral("serial primary key");
-        if (!conn.exec(kCreate.arg(rowId))
-            || !conn.exec(QStringLiteral("create index bench_stock_item_doc on bench_stock_item "
-                                         "(comp, stock_type, stock_no, stock_seq)"))) {
+        } else if (!conn.open(qbench::benchServer())) {
             error = conn.lastError();
             return;
         }
+        const QString rowId = engine == qdb::Engine::SQLite ? QStringLiteral("integer primary key autoincrement")
+                                                            : QStringLiteral("serial primary key");
+        for (const QString &table : {kReadTable, kWriteTable}) {
+            conn.exec(QStringLiteral("drop table if exists %1").arg(table));
+            if (!conn.exec(kCreate.arg(rowId, table))
+                || !conn.exec(QStringLiteral("create index %1_doc on %1 (comp, stock_type, stock_no, stock_seq)")
+                                  .arg(table))) {
+                error = conn.lastError();
+                return;
+            }
+        }
         conn.begin();
         for (int i = 0; i < kRows; ++i) {
-            conn.exec(kInsert, rowValues(QStringLiteral("S%1").arg(i / 20, 8, 10, QLatin1Char('0')), i),
+            conn.exec(kInsert.arg(kReadTable), rowValues(QStringLiteral("S%1").arg(i / 20, 8, 10, QLatin1Char('0')), i),
                       qdb::Prepare::Reuse);
         }
         if (!conn.commit())
             error = conn.lastError();
+        conn.exec(QStringLiteral("analyze"));
         conn.clearTableCache();
     }
 
     ~Fixture()
     {
         if (conn.engine() == qdb::Engine::PostgreSQL && conn.isOpen())
-            conn.exec(QStringLiteral("drop table if exists bench_stock_item"));
+            for (const QString &table : {kReadTable, kWriteTable})
+                conn.exec(QStringLiteral("drop table if exists %1").arg(table));
     }
 };
 
+// Made at first use, dropped by main() while Qt is still up.
+std::unique_ptr<Fixture> g_fixtures[2];
+
 Fixture &fixture(qdb::Engine engine)
 {
-    static std::unique_ptr<Fixture> fixtures[2];
-    auto &f = fixtures[engine == qdb::Engine::SQLite ? 0 : 1];
+    auto &f = g_fixtures[engine == qdb::Engine::SQLite ? 0 : 1];
     if (!f)
         f = std::make_unique<Fixture>(engine);
     return *f;
@@ -237,6 +245,15 @@ void BM_SortFilterLocate(benchmark::State &state)
 
 // ---------------------------------------------------------------- writing
 
+// The values of a document's 50 lines.
+std::vector<QVariantList> documentRows(const QString &number)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < kLines; ++i)
+        rows.push_back(rowValues(number, i));
+    return rows;
+}
+
 // A new document of 50 lines written by batch update (the dataset as a
 // document window holds it: read by its number, lines appended).
 void BM_WriteBatch(benchmark::State &state, qdb::Engine engine)
@@ -251,13 +268,12 @@ void BM_WriteBatch(benchmark::State &state, qdb::Engine engine)
         state.PauseTiming();
         const QString number = QStringLiteral("B%1").arg(doc++);
         qdb::Dataset lines(&f.conn);
-        lines.setSql(QStringLiteral("select * from bench_stock_item where comp = ? and stock_type = ? "
-                                    "and stock_no = ?"));
+        lines.setSql(QStringLiteral("select * from %1 where comp = ? and stock_type = ? and stock_no = ?")
+                         .arg(kWriteTable));
         lines.setParams({QStringLiteral("公司"), QStringLiteral("銷貨"), number});
         lines.open();
-        for (int i = 0; i < kLines; ++i) {
+        for (const QVariantList &values : documentRows(number)) {
             lines.append();
-            const QVariantList values = rowValues(number, i);
             for (int c = 0; c < values.size(); ++c)
                 lines.field(c + 1).setValue(values[c]);
             lines.post();
@@ -281,14 +297,15 @@ void BM_WritePrepared(benchmark::State &state, qdb::Engine engine)
     QSqlDatabase db = f.conn.database();
     int doc = 0;
     for (auto _ : state) {
-        const QString number = QStringLiteral("P%1").arg(doc++);
+        state.PauseTiming();
+        const std::vector<QVariantList> rows = documentRows(QStringLiteral("P%1").arg(doc++));
+        state.ResumeTiming();
         // the same opening statement as the program's write transactions
         QSqlQuery begin(db);
         begin.exec(engine == qdb::Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         QSqlQuery q(db);
-        q.prepare(kInsert);
-        for (int i = 0; i < kLines; ++i) {
-            const QVariantList values = rowValues(number, i);
+        q.prepare(kInsert.arg(kWriteTable));
+        for (const QVariantList &values : rows) {
             for (int c = 0; c < values.size(); ++c)
                 q.bindValue(c, values[c]);
             if (!q.exec())
@@ -301,14 +318,44 @@ void BM_WritePrepared(benchmark::State &state, qdb::Engine engine)
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
+// A commit of 5 rows on an SQLite file of its own under a rollback journal
+// mode with full sync (WAL with normal sync for comparison): what a short
+// save pays for its syncs.
+void BM_Commit(benchmark::State &state, const char *journalMode)
+{
+    QTemporaryDir dir;
+    qdb::Connection conn;
+    const bool wal = QByteArray(journalMode) == "wal";
+    if (!conn.openSqlite(dir.filePath(QStringLiteral("basedb.db")), true)
+        || !conn.exec(QStringLiteral("PRAGMA journal_mode = %1").arg(QLatin1String(journalMode)))
+        || !conn.exec(wal ? QStringLiteral("PRAGMA synchronous = NORMAL") : QStringLiteral("PRAGMA synchronous = FULL"))
+        || !conn.exec(kCreate.arg(QStringLiteral("integer primary key autoincrement"), kWriteTable))) {
+        state.SkipWithError(qPrintable(conn.lastError()));
+        return;
+    }
+    int doc = 0;
+    for (auto _ : state) {
+        const QString number = QStringLiteral("C%1").arg(doc++);
+        conn.begin();
+        for (int i = 0; i < 5; ++i)
+            conn.exec(kInsert.arg(kWriteTable), rowValues(number, i), qdb::Prepare::Reuse);
+        if (!conn.commit())
+            state.SkipWithError(qPrintable(conn.lastError()));
+    }
+}
+
 void registerAll()
 {
+    for (const char *mode : {"delete", "truncate", "persist", "wal"})
+        benchmark::RegisterBenchmark((std::string("Commit5/") + mode).c_str(), BM_Commit, mode)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
     benchmark::RegisterBenchmark("Read100k/Dataset", BM_ReadDataset)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Read100k/QtQuery", BM_ReadQtQuery)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Read100k/SqliteC", BM_ReadSqliteC)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SortFilterLocate", BM_SortFilterLocate)->Unit(benchmark::kMillisecond);
     std::vector<std::pair<const char *, qdb::Engine>> engines{{"SQLite", qdb::Engine::SQLite}};
-    if (!qEnvironmentVariableIsEmpty("QUELT_TEST_PG"))
+    if (!qbench::benchServer().isEmpty())
         engines.emplace_back("PostgreSQL", qdb::Engine::PostgreSQL);
     for (const auto &[name, engine] : engines) {
         benchmark::RegisterBenchmark((std::string("Write50/Batch/") + name).c_str(), BM_WriteBatch, engine)
@@ -334,5 +381,7 @@ int main(int argc, char **argv)
     registerAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (auto &f : g_fixtures)
+        f.reset();
     return 0;
 }

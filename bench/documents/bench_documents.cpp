@@ -1,25 +1,41 @@
-// The sale and purchase editor's save and delete, and stock on hand.
-//   Save/Delete: a 50-line purchase receipt under the moving-average cost
-//   rule (each line reads the stock sums and writes the product cost) and a
-//   50-line sale, saved and then deleted through the editor, against a
-//   database already holding 100,000 lines.
-//   Receipt: a 50-line new-goods receipt of which 10 lines name products
-//   the company lacks (the save adds them), under the moving average, saved
-//   and deleted against the same 100,000 lines.
-//   OnHand: the stock on hand of one product and of all products over
-//   1,000,000 movement lines.
-// SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
-// database of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
-// Initial Catalog=..;Data Source=host,port;"); its tables are replaced.
+// Posting documents against a history of movement lines, each case on a
+// database of its own history size (made once per size and engine, analysed
+// after loading), so the cases run in any order and a filtered run measures
+// what the name says.
+//   Post/<engine>/<kind>/<lines>/<history>: a sale or a purchase receipt
+//   (moving-average cost rule) of 5 or 50 lines saved and then deleted
+//   through the document session, against 10,000, 100,000 or 1,000,000
+//   earlier lines of 1,000 products (save_ms and delete_ms, one transaction
+//   each).
+//   Lines/<engine>/<Batch|Prepared>: the 50 lines of a document written by
+//   the data layer's batch beside one prepared insert of the same rows in a
+//   transaction (the raw baseline), into stock_item at 100,000 lines.
+//   Editor/<engine>/...: the sale and purchase editor's save and delete of
+//   the same documents, and the new-goods receipt (10 new products), at
+//   100,000 lines.
+//   OnHand/<engine>/...: the stock of one product from the running balance
+//   and from the lines, and of all products, at 1,000,000 lines.
+// SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch server
+// database (see bench/support/benchdatabase.h); each history size gets a
+// database of its own beside it.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
+#include <chrono>
+#include <map>
+
+#include "common/dockind.h"
 #include "common/globals.h"
+#include "common/linerules.h"
+#include "documents/documentsession.h"
 #include "documents/newgoodsreceiptwindow.h"
 #include "documents/tradedocumentwindow.h"
 #include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "../support/benchdatabase.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -28,6 +44,7 @@
 namespace {
 
 const QString kComp = QStringLiteral("公司");
+const QString kStore = QStringLiteral("總倉");
 constexpr int kProducts = 1000;
 
 QString product(int i)
@@ -35,27 +52,40 @@ QString product(int i)
     return QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0'));
 }
 
-// Movement lines spread over the products, one document per 50 lines.
-bool seedLines(qdb::Connection &conn, int from, int count)
+// Movement lines spread over the products, one document per 50 lines, a
+// third of them receipts; several rows per statement.
+bool seedLines(qdb::Connection &conn, int count)
 {
+    constexpr int kBatch = 500;
     if (!conn.begin())
         return false;
-    for (int i = from; i < from + count; ++i) {
-        const QString kind = i % 3 ? QStringLiteral("銷貨") : QStringLiteral("進貨");
-        conn.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, "
-                                 "item_q, item_p, item_cost, stock_num, stock_store, rec_type) "
-                                 "values (?, ?, ?, ?, '2020/01/01', ?, 1, 10, 10, ?, '總倉', 'S')"),
-                  {kComp, kind, QStringLiteral("H%1").arg(i / 50, 7, 10, QLatin1Char('0')),
-                   QStringLiteral("%1").arg(i % 50 + 1, 3, 10, QLatin1Char('0')), product(i % kProducts),
-                   i % 3 ? -1.0 : 2.0});
+    for (int start = 0; start < count; start += kBatch) {
+        QString sql = QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, "
+                                     "item_no, item_q, item_p, item_cost, stock_num, stock_store, rec_type, stock_ip) "
+                                     "values ");
+        QVariantList values;
+        for (int i = start; i < std::min(count, start + kBatch); ++i) {
+            const bool receipt = i % 3 == 0;
+            sql += QStringLiteral("(?, ?, ?, ?, '2020/01/01', ?, 1, 10, 10, ?, ?, 'S', ?)");
+            if (i + 1 < std::min(count, start + kBatch))
+                sql += QLatin1Char(',');
+            values << kComp << (receipt ? QStringLiteral("進貨") : QStringLiteral("銷貨"))
+                   << QStringLiteral("H%1").arg(i / 50, 7, 10, QLatin1Char('0'))
+                   << QStringLiteral("%1").arg(i % 50 + 1, 3, 10, QLatin1Char('0')) << product(i % kProducts)
+                   << (receipt ? 2.0 : -1.0) << kStore << (receipt ? QStringLiteral("S001") : QStringLiteral("C001"));
+        }
+        if (!conn.exec(sql, values)) {
+            conn.rollback();
+            return false;
+        }
     }
     return conn.commit();
 }
 
-bool seed(qdb::Connection &conn)
+bool seedMasters(qdb::Connection &conn)
 {
     conn.exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
-    conn.exec(QStringLiteral("insert into store (comp, store_no) values (?, '總倉')"), {kComp});
+    conn.exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, kStore});
     conn.exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
     conn.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'C', 'C001', '客')"), {kComp});
     conn.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'S', 'S001', '商')"), {kComp});
@@ -63,39 +93,51 @@ bool seed(qdb::Connection &conn)
     for (int i = 0; i < kProducts; ++i)
         conn.exec(QStringLiteral("insert into item (comp, item_no, item_name, item_p0, item_cost, item_open) "
                                  "values (?, ?, '品', 100, 10, 'Y')"),
-                  {kComp, product(i)});
-    conn.commit();
-    return true;
+                  {kComp, product(i)}, qdb::Prepare::Reuse);
+    return conn.commit();
 }
 
-// The run's database on that engine, grown to at least `lines` movement
-// lines; nullptr (the benchmark skipped) when it cannot be.
-qbench::BenchTarget *target(benchmark::State &state, bool pg, int lines)
+struct History {
+    QString connectionString;
+    std::unique_ptr<QTemporaryDir> dir;
+    bool ready = false;
+};
+
+// The database of `lines` history lines on that engine, made on first use;
+// nullptr (the benchmark skipped) when it cannot be.
+History *history(benchmark::State &state, bool pg, int lines)
 {
-    static int seeded[2] = {0, 0};
-    qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
-    if (!t)
-        return nullptr;
-    qdb::Connection conn;
-    bool ok = conn.open(t->connectionString);
-    for (int &n = seeded[pg]; ok && n < lines;) {
-        ok = seedLines(conn, n, 50000);
-        if (ok)
-            n += 50000;
+    static std::map<std::pair<bool, int>, History> made;
+    const auto key = std::make_pair(pg, lines);
+    const bool first = !made.count(key);
+    History &h = made[key];
+    if (first) {
+        QString server;
+        if (pg) {
+            server = qbench::benchServer();
+            if (server.isEmpty()) {
+                state.SkipWithError("QUELT_BENCH_PG not set");
+                return nullptr;
+            }
+            server = qbench::serverDatabase(server, QStringLiteral("h%1").arg(lines));
+        }
+        qdb::Connection conn;
+        h.connectionString = qbench::openBenchDatabase(conn, server, h.dir);
+        h.ready = !h.connectionString.isEmpty() && seedMasters(conn) && seedLines(conn, lines)
+                  && conn.exec(QStringLiteral("analyze"));
     }
-    if (!ok) {
+    if (!h.ready) {
         state.SkipWithError("no database");
         return nullptr;
     }
-    conn.exec(QStringLiteral("analyze"));
-    return t;
+    return &h;
 }
 
 void login()
 {
     main_comp = kComp;
     main_user_name = QStringLiteral("測");
-    main_user_store = QStringLiteral("總倉");
+    main_user_store = kStore;
     main_no_prefix = QStringLiteral("R");
     main_qty_fmt = main_price_fmt = main_amt_fmt = QStringLiteral("%.2f");
     main_tax_rate = QStringLiteral("0.05");
@@ -109,13 +151,170 @@ struct Timings {
     double saveSeconds = 0;
     double deleteSeconds = 0;
     int rounds = 0;
+
+    // Times one round's save and delete; the iteration's time is both.
+    template <class Save, class Delete>
+    void round(benchmark::State &state, Save save, Delete remove)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        save();
+        const auto saved = std::chrono::steady_clock::now();
+        remove();
+        const auto deleted = std::chrono::steady_clock::now();
+        saveSeconds += std::chrono::duration<double>(saved - start).count();
+        deleteSeconds += std::chrono::duration<double>(deleted - saved).count();
+        state.SetIterationTime(std::chrono::duration<double>(deleted - start).count());
+        ++rounds;
+    }
+    void report(benchmark::State &state, int lineCount) const
+    {
+        if (rounds == 0)
+            return;
+        state.counters["save_ms"] = saveSeconds * 1000 / rounds;
+        state.counters["delete_ms"] = deleteSeconds * 1000 / rounds;
+        state.counters["save_ms_per_line"] = saveSeconds * 1000 / rounds / lineCount;
+    }
 };
 
+// ---------------------------------------------------------------- posting
+
+void post(benchmark::State &state, bool pg, const char *formName, int lineCount, int historyLines)
+{
+    History *h = history(state, pg, historyLines);
+    if (!h)
+        return;
+    login();
+    qdb::Connection conn;
+    if (!conn.open(h->connectionString)) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    const quelt::DocKind &kind = *quelt::findDocKindByName(QString::fromLatin1(formName));
+    const QString party = kind.partyType == QLatin1String("S") ? QStringLiteral("S001") : QStringLiteral("C001");
+    quelt::DocumentSession session(conn, kind);
+    Timings t;
+    for (auto _ : state) {
+        session.addNew();
+        session.header().fieldByName(QStringLiteral("stock_ip")).setValue(party);
+        for (int i = 0; i < lineCount; ++i) {
+            session.lines().append();
+            quelt::LineValues line = quelt::readLine(session.lines());
+            line.item_no = product(i * 7 % kProducts);
+            line.item_name = QStringLiteral("品");
+            line.item_p0 = 100;
+            quelt::typePrice(line, session.lineRules(), QStringLiteral("12"));
+            quelt::typeQuantity(line, session.lineRules(), QStringLiteral("3"));
+            quelt::writeLine(session.lines(), line);
+            session.lines().post();
+        }
+        bool ok = true;
+        t.round(state, [&] { ok = bool(session.save().result); }, [&] { ok = ok && bool(session.remove()); });
+        if (!ok) {
+            state.SkipWithError("save or delete failed");
+            return;
+        }
+    }
+    t.report(state, lineCount);
+}
+
+// ---------------------------------------------------------------- line writes
+
+// The values of a document's lines as the session stamps them.
+std::vector<std::pair<QString, QVariant>> lineValues(const QString &number, int i)
+{
+    return {{QStringLiteral("comp"), kComp},
+            {QStringLiteral("stock_type"), QStringLiteral("銷貨")},
+            {QStringLiteral("stock_no"), number},
+            {QStringLiteral("stock_sn"), QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0'))},
+            {QStringLiteral("rec_type"), QStringLiteral("S")},
+            {QStringLiteral("stock_date"), QStringLiteral("2024/05/17")},
+            {QStringLiteral("stock_ip"), QStringLiteral("C001")},
+            {QStringLiteral("stock_store"), kStore},
+            {QStringLiteral("item_no"), product(i * 7 % kProducts)},
+            {QStringLiteral("item_name"), QStringLiteral("品")},
+            {QStringLiteral("item_q"), 3.0},
+            {QStringLiteral("item_p0"), 100.0},
+            {QStringLiteral("item_p"), 12.0},
+            {QStringLiteral("item_s"), 36.0},
+            {QStringLiteral("stock_num"), -3.0},
+            {QStringLiteral("stock_acct"), 36.0},
+            {QStringLiteral("item_cost"), 10.0},
+            {QStringLiteral("item_cash"), QStringLiteral("NT$")},
+            {QStringLiteral("item_cash1"), QStringLiteral("1")}};
+}
+
+// Each round writes 50 lines (timed) and removes them again (not timed).
+void lineWrites(benchmark::State &state, bool pg, bool batch)
+{
+    History *h = history(state, pg, 100000);
+    if (!h)
+        return;
+    qdb::Connection conn;
+    if (!conn.open(h->connectionString)) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    constexpr int kLines = 50;
+    const QString number = QStringLiteral("W1");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::vector<std::pair<QString, QVariant>>> rows;
+        for (int i = 0; i < kLines; ++i)
+            rows.push_back(lineValues(number, i));
+        qdb::Dataset lines(&conn);
+        QSqlQuery insert(conn.database());
+        QStringList columns, marks;
+        for (const auto &[column, value] : rows.front()) {
+            columns << column;
+            marks << QStringLiteral("?");
+        }
+        if (batch) {
+            lines.setSql(QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
+                                        "order by stock_sn"));
+            lines.setParams({number, QStringLiteral("銷貨"), kComp});
+            lines.setCachedUpdates(true);
+            lines.open();
+            for (const auto &row : rows) {
+                lines.append();
+                for (const auto &[column, value] : row)
+                    lines.fieldByName(column).setValue(value);
+                lines.post();
+            }
+        }
+        state.ResumeTiming();
+        bool ok = true;
+        if (batch) {
+            QString error;
+            ok = qdb::updateBatches(conn, {&lines}, &error);
+        } else {
+            qdb::Transaction transaction(conn);
+            insert.prepare(QStringLiteral("insert into stock_item (%1) values (%2)")
+                               .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            for (const auto &row : rows) {
+                int c = 0;
+                for (const auto &[column, value] : row)
+                    insert.bindValue(c++, value);
+                ok = ok && insert.exec();
+            }
+            insert.finish();
+            ok = ok && transaction.commit();
+        }
+        state.PauseTiming();
+        if (!ok)
+            state.SkipWithError("write failed");
+        conn.exec(QStringLiteral("delete from stock_item where stock_no = ? and comp = ?"), {number, kComp});
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+// ---------------------------------------------------------------- the editor
+
 // Each round: a new document for `party` with the lines `fill` adds, saved
-// and deleted again through the editor; the round's time is both.
+// and deleted again through the editor.
 template <class Fill>
-Timings timeSaveAndDelete(benchmark::State &state, TradeDocumentWindow &w, qui::MessageScript &script,
-                          const QString &party, Fill fill)
+void editorRounds(benchmark::State &state, TradeDocumentWindow &w, qui::MessageScript &script, const QString &party,
+                  int lineCount, Fill fill)
 {
     Timings t;
     for (auto _ : state) {
@@ -123,57 +322,48 @@ Timings timeSaveAndDelete(benchmark::State &state, TradeDocumentWindow &w, qui::
             w.addRecord();
         w.header().fieldByName(QStringLiteral("stock_ip")).setText(party);
         fill();
-        const auto start = std::chrono::steady_clock::now();
-        w.save();
-        const auto saved = std::chrono::steady_clock::now();
-        script.answer(QMessageBox::Yes);
-        w.deleteRecord();
-        const auto deleted = std::chrono::steady_clock::now();
-        t.saveSeconds += std::chrono::duration<double>(saved - start).count();
-        t.deleteSeconds += std::chrono::duration<double>(deleted - saved).count();
-        state.SetIterationTime(std::chrono::duration<double>(deleted - start).count());
-        ++t.rounds;
+        t.round(state, [&] { w.save(); }, [&] {
+            script.answer(QMessageBox::Yes);
+            w.deleteRecord();
+        });
     }
-    state.counters["save_ms"] = t.saveSeconds * 1000 / t.rounds;
-    state.counters["delete_ms"] = t.deleteSeconds * 1000 / t.rounds;
-    return t;
+    t.report(state, lineCount);
 }
 
-void saveAndDelete(benchmark::State &state, bool pg, const QString &kind, const QString &name, int lineCount)
+void editor(benchmark::State &state, bool pg, const QString &kind, const QString &name, int lineCount)
 {
-    qbench::BenchTarget *t = target(state, pg, 100000);
-    if (!t)
+    History *h = history(state, pg, 100000);
+    if (!h)
         return;
     login();
     Connections dm;
-    dm.connectMain(t->connectionString);
+    dm.connectMain(h->connectionString);
     qui::MessageScript script;
     main_stock_type = kind;
     TradeDocumentWindow w(nullptr, name);
     w.setUp();
     const QString party = kind == QStringLiteral("進貨") ? QStringLiteral("S001") : QStringLiteral("C001");
-    const Timings timings = timeSaveAndDelete(state, w, script, party, [&] {
+    editorRounds(state, w, script, party, lineCount, [&] {
         for (int i = 0; i < lineCount; ++i)
             w.addLine(product(i * 7 % kProducts));
     });
-    state.counters["save_ms_per_line"] = timings.saveSeconds * 1000 / timings.rounds / lineCount;
 }
 
 void receipt(benchmark::State &state, bool pg)
 {
-    qbench::BenchTarget *t = target(state, pg, 100000);
-    if (!t)
+    History *h = history(state, pg, 100000);
+    if (!h)
         return;
     login();
     Connections dm;
-    dm.connectMain(t->connectionString);
+    dm.connectMain(h->connectionString);
     qui::MessageScript script;
     main_stock_type = QStringLiteral("進貨");
     NewGoodsReceiptWindow w(nullptr);
     w.setUp();
     constexpr int kLines = 50, kNew = 10;
     static int round = 0;
-    timeSaveAndDelete(state, w, script, QStringLiteral("S001"), [&] {
+    editorRounds(state, w, script, QStringLiteral("S001"), kLines, [&] {
         ++round;
         for (int i = 0; i < kLines; ++i) {
             // Products the company lacks get numbers no earlier round used.
@@ -182,44 +372,80 @@ void receipt(benchmark::State &state, bool pg)
     });
 }
 
-void onHand(benchmark::State &state, bool pg, bool all)
+// ---------------------------------------------------------------- stock on hand
+
+enum class OnHandRead { Balance, Lines, AllProducts };
+
+void onHand(benchmark::State &state, bool pg, OnHandRead read)
 {
-    qbench::BenchTarget *t = target(state, pg, 1000000);
-    if (!t)
+    History *h = history(state, pg, 1000000);
+    if (!h)
         return;
     qdb::Connection conn;
-    conn.open(t->connectionString);
+    conn.open(h->connectionString);
     int i = 0;
     for (auto _ : state) {
-        if (all) {
-            benchmark::DoNotOptimize(conn.rows(
-                QStringLiteral("select item_no, sum(stock_num) from stock_item where comp = ? group by item_no"),
-                {kComp}));
-        } else {
+        switch (read) {
+        case OnHandRead::Balance:
+            benchmark::DoNotOptimize(conn.scalar(
+                QStringLiteral("select sum(stock_num) from stock_balance where comp = ? and item_no = ?"),
+                {kComp, product(i++ % kProducts)}));
+            break;
+        case OnHandRead::Lines:
             benchmark::DoNotOptimize(conn.scalar(
                 QStringLiteral("select sum(stock_num) from stock_item where comp = ? and item_no = ?"),
                 {kComp, product(i++ % kProducts)}));
+            break;
+        case OnHandRead::AllProducts:
+            benchmark::DoNotOptimize(conn.rows(
+                QStringLiteral("select item_no, sum(stock_num) from stock_item where comp = ? group by item_no"),
+                {kComp}));
+            break;
         }
     }
 }
 
-} // namespace
+void registerAll()
+{
+    for (const bool pg : {false, true}) {
+        const std::string engine = pg ? "PostgreSQL" : "SQLite";
+        for (const int historyLines : {10000, 100000, 1000000})
+            for (const auto &[kindName, formName] : {std::pair{"Sale", "stock"}, std::pair{"Purchase", "stock_3"}})
+                for (const int lineCount : {5, 50})
+                    benchmark::RegisterBenchmark(("Post/" + engine + "/" + kindName + "/" + std::to_string(lineCount)
+                                                  + "/" + std::to_string(historyLines))
+                                                     .c_str(),
+                                                 post, pg, formName, lineCount, historyLines)
+                        ->UseManualTime()
+                        ->Unit(benchmark::kMillisecond)
+                        ->Iterations(lineCount == 5 ? 50 : 20);
+        for (const bool batch : {true, false})
+            benchmark::RegisterBenchmark(("Lines/" + engine + (batch ? "/Batch" : "/Prepared")).c_str(), lineWrites,
+                                         pg, batch)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(50);
+        const auto editorCase = [&](const char *name, const char *kind, const char *formName, int lineCount) {
+            benchmark::RegisterBenchmark(("Editor/" + engine + "/" + name).c_str(), editor, pg,
+                                         QString::fromUtf8(kind), QString::fromLatin1(formName), lineCount)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(lineCount == 5 ? 50 : 20);
+        };
+        editorCase("Purchase50", "進貨", "stock_3", 50);
+        editorCase("Sale50", "銷貨", "stock", 50);
+        editorCase("Sale5", "銷貨", "stock", 5);
+        benchmark::RegisterBenchmark(("Editor/" + engine + "/NewGoods50").c_str(), receipt, pg)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(20);
+        for (const auto &[name, read] : {std::pair{"OneProductFromBalance", OnHandRead::Balance},
+                                         std::pair{"OneProductFromLines", OnHandRead::Lines},
+                                         std::pair{"AllProducts", OnHandRead::AllProducts}})
+            benchmark::RegisterBenchmark(("OnHand/" + engine + "/" + name).c_str(), onHand, pg, read)
+                ->Unit(benchmark::kMillisecond);
+    }
+}
 
-BENCHMARK_CAPTURE(saveAndDelete, SQLite_Purchase50, false, QStringLiteral("進貨"), QStringLiteral("stock_3"), 50)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_CAPTURE(saveAndDelete, SQLite_Sale50, false, QStringLiteral("銷貨"), QStringLiteral("stock"), 50)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_CAPTURE(saveAndDelete, SQLite_Sale5, false, QStringLiteral("銷貨"), QStringLiteral("stock"), 5)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK_CAPTURE(receipt, SQLite_NewGoods50, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_CAPTURE(receipt, PostgreSQL_NewGoods50, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_CAPTURE(saveAndDelete, PostgreSQL_Purchase50, true, QStringLiteral("進貨"), QStringLiteral("stock_3"), 50)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_CAPTURE(saveAndDelete, PostgreSQL_Sale50, true, QStringLiteral("銷貨"), QStringLiteral("stock"), 50)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_CAPTURE(saveAndDelete, PostgreSQL_Sale5, true, QStringLiteral("銷貨"), QStringLiteral("stock"), 5)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK_CAPTURE(onHand, SQLite_OneProduct, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(onHand, SQLite_AllProducts, false, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(onHand, PostgreSQL_OneProduct, true, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(onHand, PostgreSQL_AllProducts, true, true)->Unit(benchmark::kMillisecond);
+const bool registered = (registerAll(), true);
+
+} // namespace

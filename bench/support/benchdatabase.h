@@ -5,6 +5,7 @@
 // first; the schema and delivered rows of database/ applied. Each target
 // defines QUELT_SOURCE_DIR.
 
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,6 +26,23 @@ inline QString benchServer()
     return qEnvironmentVariable("QUELT_BENCH_PG");
 }
 
+/// A database named after the one `server` names plus "_" and `suffix`, on
+/// the same server, made when missing: for a benchmark that needs several
+/// databases at once (one per history size).
+inline QString serverDatabase(const QString &server, const QString &suffix)
+{
+    qdb::ConnectionParams p = qdb::parseConnectionString(server);
+    const QString name = p.database + QLatin1Char('_') + suffix;
+    qdb::Connection admin;
+    if (admin.open(p)
+        && admin.scalar(QStringLiteral("select count(*) from pg_database where datname = ?"), {name}).toInt() == 0)
+        admin.exec(QStringLiteral("create database \"%1\"").arg(name));
+    QString out = server;
+    static const QRegularExpression catalog(QStringLiteral("Initial Catalog=[^;]*"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return out.replace(catalog, QStringLiteral("Initial Catalog=") + name);
+}
+
 /// Opens the database on `conn` (an SQLite file when `pg` is empty; `dir`
 /// then keeps its folder) and returns the connection string windows open it
 /// by, or an empty text when it could not be made.
@@ -42,6 +60,7 @@ inline QString openBenchDatabase(qdb::Connection &conn, const QString &pg, std::
             return {};
         conn.exec(QStringLiteral("drop schema public cascade"));
         conn.exec(QStringLiteral("create schema public"));
+        conn.clearTableCache();
         connectionString = pg;
     }
     QString error;

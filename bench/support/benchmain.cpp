@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchshutdown.h"
+
 int main(int argc, char **argv)
 {
 #ifdef QUELT_BENCH_WIDGETS
@@ -21,5 +23,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const auto &action : qbench::shutdownActions())
+        action();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "common/dbread.h"
 #include "common/numfmt.h"
 #include "common/pricing.h"
+#include "common/stockbalance.h"
 
 #include <cmath>
 
@@ -32,28 +33,38 @@ std::optional<double> purchaseCost(const QString &method, double price, double s
     return std::nullopt;
 }
 
+DocumentMovements readDocumentMovements(qdb::Connection &connection, const QString &comp, const QString &kind,
+                                        const QString &stockNo)
+{
+    // Summed here: a grouping would tempt the engine into a product-ordered
+    // index over the whole history.
+    DocumentMovements out;
+    const auto rows = connection.rows(QStringLiteral("select item_no, stock_num, item_cost from stock_item "
+                                                     "where comp = ? and stock_type = ? and stock_no = ?"),
+                                      {comp, kind, stockNo});
+    for (const QVariantList &row : rows) {
+        DocumentMovement &moved = out[row.value(0).toString()];
+        const double stockNum = storedNumber(row.value(1));
+        moved.quantity += stockNum;
+        moved.value += stockNum * storedNumber(row.value(2));
+    }
+    return out;
+}
+
 std::optional<CostInputs> readCostInputs(qdb::Connection &connection, const QString &comp,
-                                         const QString &itemNo, const QString &kind,
-                                         const QString &stockNo)
+                                         const QString &itemNo, const DocumentMovements &saved)
 {
     const std::optional<double> cost = productCost(connection, comp, itemNo);
     if (!cost)
         return std::nullopt;
     CostInputs in;
     in.currentCost = *cost;
-    in.onHand = storedNumber(connection.scalar(
-        QStringLiteral("select sum(stock_num) from stock_item where comp = ? and item_no = ?"),
-        {comp, itemNo}));
+    in.onHand = stockbalance::onHand(connection, comp, itemNo).value_or(0);
     if (in.onHand < 0)
         in.onHand = 0;
-    const auto doc = connection.rows(
-        QStringLiteral("select sum(stock_num), sum(stock_num * item_p) from stock_item "
-                       "where comp = ? and item_no = ? and stock_type = ? and stock_no = ?"),
-        {comp, itemNo, kind, stockNo});
-    if (!doc.empty()) {
-        in.docQty = storedNumber(doc.front().value(0));
-        in.docValue = storedNumber(doc.front().value(1));
-    }
+    const DocumentMovement moved = saved.value(itemNo);
+    in.docQty = moved.quantity;
+    in.docValue = moved.value;
     return in;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/db/connection.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -18,7 +19,7 @@ namespace quelt {
 struct CostInputs {
     double onHand = 0;    ///< stock of the product in all warehouses; 0 when not above 0
     double docQty = 0;    ///< what this document's saved lines of the product moved
-    double docValue = 0;  ///< their sum of stock_num x item_p
+    double docValue = 0;  ///< their sum of stock_num x item_cost (the company's currency)
     double currentCost = 0; ///< the product's item_cost
 };
 
@@ -33,10 +34,23 @@ std::optional<double> movingAverageCost(double price, double stockNum, const Cos
 std::optional<double> purchaseCost(const QString &method, double price, double stockNum,
                                    const CostInputs &in, const QString &priceFmt);
 
-/// Reads the inputs of the average for a product and the document
-/// (`kind`, `stockNo`) being saved; nullopt when the product is unknown.
+/// What a document's saved lines of a product moved: the sum of stock_num
+/// and of stock_num x item_cost.
+struct DocumentMovement {
+    double quantity = 0;
+    double value = 0;
+};
+using DocumentMovements = QHash<QString, DocumentMovement>;
+
+/// The saved lines of the document (`kind`, `stockNo`) by product, in one
+/// read by the document's key.
+DocumentMovements readDocumentMovements(qdb::Connection &connection, const QString &comp, const QString &kind,
+                                        const QString &stockNo);
+
+/// Reads the inputs of the average for a product: its cost, its stock from
+/// the running balance, and what the document being saved moved of it
+/// (`saved`); nullopt when the product is unknown.
 std::optional<CostInputs> readCostInputs(qdb::Connection &connection, const QString &comp,
-                                         const QString &itemNo, const QString &kind,
-                                         const QString &stockNo);
+                                         const QString &itemNo, const DocumentMovements &saved);
 
 } // namespace quelt

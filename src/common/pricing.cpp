@@ -3,6 +3,7 @@
 #include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
+#include "common/stockbalance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,17 +227,19 @@ BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString 
 double stockOnHand(qdb::Connection &connection, const QString &comp, const QString &itemNo,
                    const QString &store, const QString &excludeKind, const QString &excludeNo)
 {
-    QString sql = QStringLiteral("select sum(stock_num) from stock_item where comp = ? and item_no = ?");
-    QVariantList values{comp, itemNo};
+    const double onHand = stockbalance::onHand(connection, comp, itemNo, store).value_or(0);
+    if (excludeNo.isEmpty())
+        return onHand;
+    // The document's lines by its key (no index of a product's history fits).
+    QString sql = QStringLiteral("select sum(case when item_no = ?");
+    QVariantList values{itemNo};
     if (!store.isNull()) {
         sql += QStringLiteral(" and stock_store = ?");
         values << store;
     }
-    if (!excludeNo.isEmpty()) {
-        sql += QStringLiteral(" and not (stock_type = ? and stock_no = ?)");
-        values << excludeKind << excludeNo;
-    }
-    return storedNumber(connection.scalar(sql, values));
+    sql += QStringLiteral(" then stock_num end) from stock_item where comp = ? and stock_type = ? and stock_no = ?");
+    values << comp << excludeKind << excludeNo;
+    return onHand - storedNumber(connection.scalar(sql, values));
 }
 
 std::optional<double> productCost(qdb::Connection &connection, const QString &comp,

@@ -125,7 +125,8 @@ struct BinInfo {
 BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString &itemNo,
                 const QString &store);
 
-/// Stock on hand: the sum of `stock_num` of the product in the warehouse
+/// Stock on hand from the running balance (common/stockbalance.h): the sum
+/// of `stock_num` of the product in the warehouse
 /// (all warehouses when `store` is null). When `excludeKind`/`excludeNo`
 /// name a document its own saved lines are left out, so an edited line is
 /// not counted twice.

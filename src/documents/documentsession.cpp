@@ -619,6 +619,8 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
                           listPrice.isNull() ? std::nullopt : std::optional<double>(listPrice.asFloat()),
                           m_lines.fieldByName(QStringLiteral("item_q")).asFloat()});
     }
+    if (!posting::lockStockBalances(doc, posted, error))
+        return false;
     if (!deleting && !posting::addNewProducts(doc, posted, rate(), main_price_fmt, error))
         return false;
     if (!posting::updateProductCosts(doc, posted, deleting, main_cost_method, main_price_fmt, error))

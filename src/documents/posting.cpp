@@ -1,6 +1,8 @@
 #include "documents/posting.h"
 
+#include <QHash>
 #include <QSet>
+#include <QStringList>
 
 #include <cmath>
 
@@ -33,6 +35,12 @@ bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines
     for (const PostingLine &line : lines)
         if (line.stockNum != 0)
             kept.insert(line.itemNo);
+    // The average's inputs per product, read at its first line; a later
+    // line starts from the cost an earlier one wrote.
+    QHash<QString, std::optional<CostInputs>> inputs;
+    const DocumentMovements saved = method == QLatin1String("2")
+                                        ? readDocumentMovements(doc.db, doc.comp, doc.kind.word, doc.number)
+                                        : DocumentMovements();
     for (const PostingLine &line : lines) {
         std::optional<double> cost;
         if (method == QLatin1String("1")) {
@@ -56,16 +64,15 @@ bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines
                 cost = roundFmt(priceFmt, line.cost);
             }
         } else if (method == QLatin1String("2")) {
-            std::optional<CostInputs> in = readCostInputs(doc.db, doc.comp, line.itemNo, doc.kind.word, doc.number);
-            if (!in)
+            auto in = inputs.find(line.itemNo);
+            if (in == inputs.end())
+                in = inputs.insert(line.itemNo,
+                                   readCostInputs(doc.db, doc.comp, line.itemNo, saved));
+            if (!*in)
                 continue;
-            // What this document's saved lines contributed, in the company's
-            // currency as their costs are kept.
-            in->docValue = storedNumber(doc.db.scalar(
-                QStringLiteral("select sum(stock_num * item_cost) from stock_item where comp = ? and item_no = ? "
-                               "and stock_type = ? and stock_no = ?"),
-                {doc.comp, line.itemNo, doc.kind.word, doc.number}));
-            cost = movingAverageCost(line.cost, line.stockNum, *in, priceFmt);
+            cost = movingAverageCost(line.cost, line.stockNum, **in, priceFmt);
+            if (cost)
+                (*in)->currentCost = *cost;
         }
         if (cost
             && !exec(doc.db, QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
@@ -73,6 +80,32 @@ bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines
             return false;
     }
     return true;
+}
+
+bool lockStockBalances(const Posted &doc, const std::vector<PostingLine> &lines, QString *error)
+{
+    if (doc.db.engine() != qdb::Engine::PostgreSQL || !doc.kind.movesStock())
+        return true;
+    QStringList products;
+    for (const PostingLine &line : lines)
+        products << line.itemNo;
+    products.sort();
+    products.removeDuplicates();
+    QString sql = QStringLiteral("select 1 from stock_balance where comp = ? and (item_no in (select item_no from "
+                                 "stock_item where comp = ? and stock_type = ? and stock_no = ?)");
+    QVariantList values{doc.comp, doc.comp, doc.kind.word, doc.number};
+    if (!products.isEmpty()) {
+        sql += QStringLiteral(" or item_no in (?") + QStringLiteral(", ?").repeated(int(products.size()) - 1)
+               + QLatin1Char(')');
+        for (const QString &product : std::as_const(products))
+            values << product;
+    }
+    sql += QStringLiteral(") order by item_no, stock_store for update");
+    bool ok = false;
+    doc.db.rows(sql, values, &ok);
+    if (!ok && error)
+        *error = doc.db.lastError();
+    return ok;
 }
 
 bool addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, double rate, const QString &priceFmt,

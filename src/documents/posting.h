@@ -51,6 +51,13 @@ struct Posted {
 bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines, bool deleting,
                         const QString &method, const QString &priceFmt, QString *error);
 
+/// On the server, locks the running stock balance of every product the
+/// document moves or moved, in the order of product and warehouse, before
+/// anything is written: two saves touching the same products in another
+/// line order then wait for each other instead of deadlocking in the
+/// balance triggers. Nothing on SQLite, whose writer holds the whole file.
+bool lockStockBalances(const Posted &doc, const std::vector<PostingLine> &lines, QString *error);
+
 /// A receipt of a kind that brings new products: every product of a line
 /// (quantity not 0) that the company lacks is added, named "新品" and
 /// counted in "件" when the line says nothing, at the line's list price

@@ -53,18 +53,17 @@ TEST_P(CostRuleDb, InputsLeaveOtherKindsOut)
     line(comp, QStringLiteral("銷貨"), QStringLiteral("R2"), 30, 20); // same number, a sale: -30
     line(QStringLiteral("別家公司"), QStringLiteral("進貨"), QStringLiteral("R2"), 500, 1);
 
-    const auto in = readCostInputs(c, comp, QStringLiteral("A001"), QStringLiteral("進貨"),
-                                   QStringLiteral("R2"));
+    const DocumentMovements saved = readDocumentMovements(c, comp, QStringLiteral("進貨"), QStringLiteral("R2"));
+    const auto in = readCostInputs(c, comp, QStringLiteral("A001"), saved);
     ASSERT_TRUE(in);
     EXPECT_EQ(in->onHand, 120);
     EXPECT_EQ(in->docQty, 50);
     EXPECT_EQ(in->docValue, 650);
     EXPECT_EQ(in->currentCost, 10);
-    EXPECT_FALSE(readCostInputs(c, comp, QStringLiteral("B999"), QStringLiteral("進貨"),
-                                QStringLiteral("R2")));
+    EXPECT_FALSE(readCostInputs(c, comp, QStringLiteral("B999"), saved));
 
-    const auto none = readCostInputs(c, comp, QStringLiteral("A001"), QStringLiteral("進貨"),
-                                     QStringLiteral("R9"));
+    const auto none = readCostInputs(c, comp, QStringLiteral("A001"),
+                                     readDocumentMovements(c, comp, QStringLiteral("進貨"), QStringLiteral("R9")));
     ASSERT_TRUE(none);
     EXPECT_EQ(none->docQty, 0);
     EXPECT_EQ(none->docValue, 0);

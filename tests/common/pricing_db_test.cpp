@@ -165,3 +165,57 @@ TEST_P(LineLookups, CompanyDivisorAndCurrencies)
     ASSERT_TRUE(yen);
     EXPECT_TRUE(checkRate(*yen).refused()); // a currency kept at rate 0 is not taken
 }
+
+TEST_P(LineLookups, EachLineLookupReadsAnIndexInItsOwnOrder)
+{
+    struct Case {
+        const char *name, *sql, *index;
+    };
+    const Case cases[] = {
+        {"last price for a party",
+         "select item_p, item_cash1 from stock_item where comp = 'c' and stock_type = '銷貨' and stock_ip = 'C1' "
+         "and item_no = 'A1' order by stock_no desc, stock_sn limit 1",
+         "stock_item_lastprice"},
+        {"latest purchase cost",
+         "select item_cost from stock_item where comp = 'c' and item_no = 'A1' and stock_type = '進貨' "
+         "and item_q > 0 and not (stock_type = '進貨' and stock_no = 'H3') "
+         "order by stock_date desc, stock_no desc, stock_sn desc limit 1",
+         "stock_item_history"},
+        {"a document's saved lines",
+         "select item_no, stock_num, item_cost from stock_item where comp = 'c' and stock_type = '進貨' "
+         "and stock_no = 'H3'",
+         "stock_item_doc"},
+        {"stock on hand", "select sum(stock_num) from stock_balance where comp = 'c' and item_no = 'A1'",
+         "stock_balance"},
+        {"stock on hand less the edited document's lines",
+         "select sum(case when item_no = 'A1' then stock_num end) from stock_item where comp = 'c' "
+         "and stock_type = '銷貨' and stock_no = 'H3'",
+         "stock_item_doc"},
+    };
+    const bool pg = GetParam() == qdb::Engine::PostgreSQL;
+    // The server plans by its statistics: a history of 100 documents of 20
+    // products each, analysed, and no whole-table read while an index fits.
+    if (pg) {
+        exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, stock_ip, "
+                            "item_no, item_q, stock_num) "
+                            "select 'c', case when n % 3 = 0 then '進貨' else '銷貨' end, 'H' || (n / 20), "
+                            "lpad((n % 20)::text, 3, '0'), '2024/01/01', 'C' || (n % 7), 'A' || (n % 20), 1, 1 "
+                            "from generate_series(1, 2000) as n"));
+        exec(QStringLiteral("analyze stock_item"));
+        exec(QStringLiteral("set enable_seqscan = off"));
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString prefix = pg ? QStringLiteral("explain ") : QStringLiteral("explain query plan ");
+        bool ok = false;
+        const auto rows = conn->rows(prefix + QString::fromUtf8(c.sql), {}, &ok);
+        ASSERT_TRUE(ok) << conn->lastError().toStdString();
+        QString plan;
+        for (const QVariantList &row : rows)
+            plan += row.value(pg ? 0 : 3).toString() + QLatin1Char('\n');
+        EXPECT_TRUE(plan.contains(QString::fromUtf8(c.index))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(pg ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(pg ? QStringLiteral("Seq Scan") : QStringLiteral("SCAN stock_item")))
+            << plan.toStdString();
+    }
+}

@@ -8,6 +8,8 @@
 #include "common/dockind.h"
 #include "common/globals.h"
 #include "common/linerules.h"
+#include "common/pricing.h"
+#include "common/stockbalance.h"
 #include "documents/documentsession.h"
 #include "documents/posting.h"
 #include "platform/sys/clock.h"
@@ -86,6 +88,33 @@ protected:
         quelt::typeQuantity(line, s.lineRules(), QString::number(quantity));
         ASSERT_TRUE(quelt::writeLine(s.lines(), line));
         ASSERT_TRUE(s.lines().post());
+    }
+    /// A consignment of 10 A001 out to C001 and a sale of 4 drawn on it, saved.
+    std::unique_ptr<DocumentSession> saleDrawnOnAConsignment()
+    {
+        qtest::Document(quelt::kind::consignOut, QStringLiteral("R1130501001"))
+            .date(QStringLiteral("2024/05/01"))
+            .party(QStringLiteral("C001"))
+            .line(qtest::Line(QStringLiteral("A001"), 10, 50).colour(QString()).size(QString()))
+            .store(db(), kComp);
+        auto s = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 4, 50}});
+        s->lines().edit();
+        s->lines().fieldByName(QStringLiteral("srec_type")).setValue(QStringLiteral("寄賣"));
+        s->lines().fieldByName(QStringLiteral("srec_no")).setValue(QStringLiteral("R1130501001"));
+        s->lines().post();
+        saved(*s);
+        return s;
+    }
+    /// The running balance equals the sum of the lines.
+    void expectBalanced(const char *after)
+    {
+        SCOPED_TRACE(after);
+        QString error;
+        const auto differences = quelt::stockbalance::check(db(), &error);
+        ASSERT_TRUE(differences) << error.toStdString();
+        for (const quelt::stockbalance::Difference &d : *differences)
+            ADD_FAILURE() << d.itemNo.toStdString() << " in " << d.store.toStdString() << ": kept " << d.kept
+                          << ", lines " << d.summed;
     }
     QString saved(DocumentSession &s)
     {
@@ -240,17 +269,7 @@ TEST_P(DocumentSessionTest, DeletionIsRefusedWhileMoneyOrSerialsHangOnTheDocumen
 
 TEST_P(DocumentSessionTest, ASaleDrawnOnAConsignmentKeepsWhatIsStillOut)
 {
-    qtest::Document(quelt::kind::consignOut, QStringLiteral("R1130501001"))
-        .date(QStringLiteral("2024/05/01"))
-        .party(QStringLiteral("C001"))
-        .line(qtest::Line(QStringLiteral("A001"), 10, 50).colour(QString()).size(QString()))
-        .store(db(), kComp);
-    auto s = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 4, 50}});
-    s->lines().edit();
-    s->lines().fieldByName(QStringLiteral("srec_type")).setValue(QStringLiteral("寄賣"));
-    s->lines().fieldByName(QStringLiteral("srec_no")).setValue(QStringLiteral("R1130501001"));
-    s->lines().post();
-    saved(*s);
+    auto s = saleDrawnOnAConsignment();
     const char *consigned = "select %1 from stock_item where stock_type = '寄賣'";
     EXPECT_DOUBLE_EQ(number(QString::fromUtf8(consigned).arg(QStringLiteral("item_q2")).toUtf8().constData()), 4);
     EXPECT_DOUBLE_EQ(number(QString::fromUtf8(consigned).arg(QStringLiteral("stock_num")).toUtf8().constData()), -6);
@@ -427,6 +446,105 @@ TEST_P(DocumentSessionTest, ANewDocumentTakesTheAccountingCurrencyElseTheFirstBy
     ASSERT_TRUE(s.addNew());
     EXPECT_EQ(s.header().fieldByName(QStringLiteral("stock_cash")).asString(), QStringLiteral("NTD"));
     EXPECT_DOUBLE_EQ(s.header().fieldByName(QStringLiteral("stock_cash1")).asFloat(), 1);
+}
+
+TEST_P(DocumentSessionTest, TheStockBalanceFollowsEverySaveDeleteAndResaveOfEveryStockKind)
+{
+    const QString branch = QStringLiteral("分倉");
+    qtest::Warehouse(branch).store(db(), kComp);
+    main_cost_method = QStringLiteral("2");
+    const char *kinds[] = {"stock", "stock_2", "stock_3", "stock_4", "stock_5", "bstock", "bstock_2", "bstock_1",
+                           "bstock_2_1"};
+    for (const char *formName : kinds) {
+        SCOPED_TRACE(formName);
+        const quelt::DocKind &kind = kindOf(formName);
+        const QString party = kind.partyType == QLatin1String("S") ? QStringLiteral("S001") : QStringLiteral("C001");
+        auto s = start(kind, party, {{"A001", 5, 12}, {"A002", 3, 20}});
+        // A line of the second warehouse.
+        addLine(*s, "A001", 2, 11);
+        s->lines().edit();
+        s->lines().fieldByName(QStringLiteral("stock_store")).setValue(branch);
+        s->lines().post();
+        saved(*s);
+        expectBalanced("saved");
+        // Re-saved: a quantity changed, a line taken back (quantity 0), a line added.
+        s->lines().first();
+        quelt::LineValues line = quelt::readLine(s->lines());
+        quelt::typeQuantity(line, s->lineRules(), QStringLiteral("7"));
+        ASSERT_TRUE(quelt::writeLine(s->lines(), line));
+        s->lines().post();
+        s->lines().next();
+        line = quelt::readLine(s->lines());
+        quelt::typeQuantity(line, s->lineRules(), QStringLiteral("0"));
+        ASSERT_TRUE(quelt::writeLine(s->lines(), line));
+        s->lines().post();
+        addLine(*s, "A002", 4, 21);
+        saved(*s);
+        expectBalanced("saved again");
+        EXPECT_TRUE(s->remove());
+        expectBalanced("deleted");
+    }
+    // A sale drawn on a consignment rewrites the consignment's own line.
+    auto sale = saleDrawnOnAConsignment();
+    expectBalanced("sale drawn on a consignment");
+    EXPECT_TRUE(sale->remove());
+    expectBalanced("that sale deleted");
+    // An order moves no stock, and a failed save leaves the balance as it was.
+    saved(*start(kindOf("order_2"), QStringLiteral("C001"), {{"A001", 9, 50}}));
+    auto failing = start(kindOf("stock_3"), QStringLiteral("S001"), {{"A001", 50, 10}});
+    failing->afterWrite = [](QString *error) {
+        *error = QStringLiteral("強制失敗");
+        return false;
+    };
+    EXPECT_FALSE(failing->save().result);
+    expectBalanced("order and failed save");
+}
+
+TEST_P(DocumentSessionTest, StockIsReadFromTheBalanceWhichTheCheckComparesAndTheRebuildRestores)
+{
+    qtest::Document(quelt::kind::purchase, QStringLiteral("R1130501001"))
+        .party(QStringLiteral("S001"))
+        .line(QStringLiteral("A001"), 100, 10)
+        .store(db(), kComp);
+    // Lines written by hand: moved to another product and warehouse, a
+    // line without warehouse, one removed.
+    exec("insert into stock_item (comp, stock_type, stock_no, item_no, stock_store, stock_num) "
+         "values (?, '庫存調整', 'T1', 'A002', null, 4)", {kComp});
+    exec("insert into stock_item (comp, stock_type, stock_no, item_no, stock_store, stock_num) "
+         "values (?, '庫存調整', 'T1', 'A002', ?, 6)", {kComp, kStore});
+    exec("update stock_item set item_no = 'A001', stock_store = '分倉', stock_num = 8 where stock_no = 'T1' "
+         "and stock_num = 6");
+    expectBalanced("lines written by hand");
+    EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), QString()), 108);
+    EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), kStore), 100);
+    EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), QString(), quelt::kind::purchase,
+                                        QStringLiteral("R1130501001")),
+                     8);
+    exec("delete from stock_item where stock_no = 'T1'");
+    expectBalanced("lines deleted by hand");
+
+    // What the checks read is the balance: a wrong one shows, is found, and is rebuilt.
+    exec("update stock_balance set stock_num = 70 where item_no = 'A001' and stock_store = ?", {kStore});
+    EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), kStore), 70);
+    const auto differences = quelt::stockbalance::check(db());
+    ASSERT_TRUE(differences);
+    ASSERT_EQ(differences->size(), 1u);
+    EXPECT_EQ(differences->front().itemNo, QStringLiteral("A001"));
+    EXPECT_DOUBLE_EQ(differences->front().kept, 70);
+    EXPECT_DOUBLE_EQ(differences->front().summed, 100);
+    QString error;
+    ASSERT_TRUE(quelt::stockbalance::rebuild(db(), &error)) << error.toStdString();
+    expectBalanced("rebuilt");
+    EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), kStore), 100);
+
+    // A database made before the balance (no table, no triggers) sums its lines.
+    const QString on = GetParam() == qdb::Engine::PostgreSQL ? QStringLiteral(" on stock_item") : QString();
+    for (const char *trigger : {"insert", "delete", "update"})
+        ASSERT_TRUE(db().exec(QStringLiteral("drop trigger stock_item_balance_%1").arg(QLatin1String(trigger)) + on));
+    exec("drop table stock_balance");
+    db().clearTableCache();
+    exec("update stock_item set stock_num = 40 where stock_no = 'R1130501001'");
+    EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), QString()), 40);
 }
 
 QUELT_INSTANTIATE_ENGINES(DocumentSessionTest);

@@ -3,9 +3,13 @@
 //   quelt-mkdb --main <file.db> [--schema <database dir>]
 //   quelt-mkdb --zipcode <file.db> [--schema <database dir>]
 //   quelt-mkdb --pg "<connection string of the server kind>" [--schema <dir>]
+//   quelt-mkdb --stock-balance "<connection string>" [--schema <dir>]
 //
 // An existing file is never overwritten and a PostgreSQL database that
-// already holds tables is left alone.
+// already holds tables is left alone. --stock-balance checks the running
+// stock balance of an existing database against its movement lines and
+// rebuilds it from them (adding its table and triggers to a database made
+// before them).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +17,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "common/stockbalance.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
 
@@ -35,7 +40,8 @@ void usage()
     err() << QStringLiteral("用法:\n"
                             "  quelt-mkdb --main <檔案.db> [--schema <資料庫定義資料夾>]\n"
                             "  quelt-mkdb --zipcode <檔案.db> [--schema <資料庫定義資料夾>]\n"
-                            "  quelt-mkdb --pg \"<伺服器連線字串>\" [--schema <資料庫定義資料夾>]\n");
+                            "  quelt-mkdb --pg \"<伺服器連線字串>\" [--schema <資料庫定義資料夾>]\n"
+                            "  quelt-mkdb --stock-balance \"<連線字串>\" [--schema <資料庫定義資料夾>]\n");
     err().flush();
 }
 
@@ -123,6 +129,40 @@ bool makeServerDatabase(const QString &connectionString, const QString &schemaDi
     return true;
 }
 
+// Checks the running stock balance against the lines and rebuilds it.
+bool rebuildStockBalance(const QString &connectionString, const QString &schemaDir)
+{
+    qdb::Connection connection;
+    if (!connection.open(connectionString)) {
+        err() << QStringLiteral("無法開啟資料庫: %1\n").arg(connection.lastError());
+        return false;
+    }
+    QString error;
+    if (!connection.hasTable(QStringLiteral("stock_balance"))) {
+        if (!qdb::applySchemaFiles(connection, schemaDir, QStringLiteral("*-stock-balance*"), &error)) {
+            err() << QStringLiteral("無法建立庫存結餘: %1\n").arg(error);
+            return false;
+        }
+        out() << QStringLiteral("已建立庫存結餘資料表\n");
+    }
+    const auto differences = quelt::stockbalance::check(connection, &error);
+    if (!differences) {
+        err() << QStringLiteral("無法核對庫存結餘: %1\n").arg(error);
+        return false;
+    }
+    for (const quelt::stockbalance::Difference &d : *differences)
+        out() << QStringLiteral("%1 %2 %3: 結餘 %4, 明細合計 %5\n")
+                     .arg(d.comp, d.itemNo, d.store)
+                     .arg(d.kept, 0, 'g', 15)
+                     .arg(d.summed, 0, 'g', 15);
+    if (!quelt::stockbalance::rebuild(connection, &error)) {
+        err() << QStringLiteral("無法重建庫存結餘: %1\n").arg(error);
+        return false;
+    }
+    out() << QStringLiteral("庫存結餘已由明細重建 (不符 %1 筆)\n").arg(differences->size());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -130,7 +170,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
 
-    QString mainFile, zipFile, pg, schemaDir;
+    QString mainFile, zipFile, pg, balance, schemaDir;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         QString *target = nullptr;
@@ -140,6 +180,8 @@ int main(int argc, char *argv[])
             target = &zipFile;
         else if (a == QLatin1String("--pg"))
             target = &pg;
+        else if (a == QLatin1String("--stock-balance"))
+            target = &balance;
         else if (a == QLatin1String("--schema"))
             target = &schemaDir;
         else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -153,7 +195,7 @@ int main(int argc, char *argv[])
         }
         *target = args.at(++i);
     }
-    if (mainFile.isEmpty() && zipFile.isEmpty() && pg.isEmpty()) {
+    if (mainFile.isEmpty() && zipFile.isEmpty() && pg.isEmpty() && balance.isEmpty()) {
         usage();
         return 2;
     }
@@ -171,6 +213,8 @@ int main(int argc, char *argv[])
         ok = makeSqliteFile(zipFile, schemaDir, true) && ok;
     if (!pg.isEmpty())
         ok = makeServerDatabase(pg, schemaDir) && ok;
+    if (!balance.isEmpty())
+        ok = rebuildStockBalance(balance, schemaDir) && ok;
     err().flush();
     out().flush();
     return ok ? 0 : 1;

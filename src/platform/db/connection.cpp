@@ -1,5 +1,7 @@
 #include "platform/db/connection.h"
 
+#include <algorithm>
+
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
@@ -677,6 +679,37 @@ bool Connection::insertReturningId(const QString &sql, const QVariantList &value
     if (id)
         *id = q.lastInsertId();
     return true;
+}
+
+bool Connection::insertReturningIds(const QString &sql, const QVariantList &values, const QString &idColumn,
+                                    int rowCount, QVariantList *ids, Prepare prepare)
+{
+    if (!d->ready())
+        return false;
+    QSqlQuery scratch(d->db);
+    scratch.setForwardOnly(true);
+    bool prepared;
+    const bool pg = engine() == Engine::PostgreSQL;
+    const QString text = pg ? sql + QStringLiteral(" RETURNING \"%1\"").arg(idColumn.toLower()) : sql;
+    QSqlQuery &q = d->statement(text, values, prepare, scratch, &prepared);
+    if (!d->runStatement(q, prepared, text, values))
+        return false;
+    d->affected = rowCount;
+    ids->clear();
+    if (pg) {
+        // The row ids come from one sequence in the order the rows went in.
+        std::vector<qlonglong> taken;
+        while (q.next())
+            taken.push_back(q.value(0).toLongLong());
+        std::sort(taken.begin(), taken.end());
+        for (const qlonglong id : taken)
+            ids->append(id);
+    } else {
+        const qlonglong last = q.lastInsertId().toLongLong();
+        for (int i = rowCount - 1; i >= 0; --i)
+            ids->append(last - i);
+    }
+    return ids->size() == rowCount;
 }
 
 bool Connection::execScript(const QString &script)

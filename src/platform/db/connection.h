@@ -94,6 +94,12 @@ public:
     bool insertReturningId(const QString &sql, const QVariantList &values,
                            const QString &idColumn, QVariant *id, Prepare prepare = Prepare::Once);
 
+    /// Runs an INSERT of several rows and gives each new row's `idColumn`
+    /// in the order of the rows (RETURNING on PostgreSQL; on SQLite the
+    /// last insert id counted back, valid for one statement of plain rows).
+    bool insertReturningIds(const QString &sql, const QVariantList &values, const QString &idColumn,
+                            int rowCount, QVariantList *ids, Prepare prepare = Prepare::Once);
+
     /// Transactions may nest: only the outermost begin/commit reach the
     /// database; a rollback at any depth makes the whole transaction roll
     /// back when the outermost level ends.

@@ -257,7 +257,18 @@ struct Dataset::Private {
         writePlan.reset();
     }
 
+    // One row's insert: which planned columns it writes (one byte each)
+    // and their values.
+    struct InsertValues {
+        QByteArray written;
+        QVariantList binds;
+    };
+    InsertValues insertValues(const WritePlan &plan, const Row *row) const;
+    const QString &insertSql(WritePlan &plan, const QByteArray &written);
     bool writeInsert(WritePlan &plan, Row *row);
+    // The rows' inserts; on the server rows of one shape go in one
+    // statement, their row ids coming back in order.
+    bool writeInserts(WritePlan &plan, const std::vector<Row *> &rows);
 
     // Writes the given rows' pending changes in one (possibly nested)
     // transaction: deletes, then updates, then inserts.

@@ -218,22 +218,26 @@ Dataset::Private::WritePlan *Dataset::Private::planWrites(bool needKeys)
     return writePlan.get();
 }
 
-bool Dataset::Private::writeInsert(WritePlan &plan, Row *row)
+Dataset::Private::InsertValues Dataset::Private::insertValues(const WritePlan &plan, const Row *row) const
 {
-    const TableMeta &meta = plan.meta;
-    QByteArray written(qsizetype(plan.inserts.size()), '0');
-    QVariantList binds;
+    InsertValues out;
+    out.written = QByteArray(qsizetype(plan.inserts.size()), '0');
     for (size_t i = 0; i < plan.inserts.size(); ++i) {
         const InsertColumn &c = plan.inserts[i];
         const QVariant &v = row->values[c.field];
         // a missing number takes the column's default
         if (v.isNull() && !c.text)
             continue;
-        written[qsizetype(i)] = '1';
+        out.written[qsizetype(i)] = '1';
         // empty text is '' (see bindValue)
         const bool nullText = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
-        binds << (nullText && c.text ? QVariant(QString(QLatin1String(""))) : v);
+        out.binds << (nullText && c.text ? QVariant(QString(QLatin1String(""))) : v);
     }
+    return out;
+}
+
+const QString &Dataset::Private::insertSql(WritePlan &plan, const QByteArray &written)
+{
     QString &sql = plan.insertSql[written];
     if (sql.isEmpty()) {
         QStringList cols, marks;
@@ -244,24 +248,89 @@ bool Dataset::Private::writeInsert(WritePlan &plan, Row *row)
             }
         }
         if (cols.isEmpty())
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(meta.table));
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(plan.meta.table));
         else
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteName(meta.table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                      .arg(quoteName(plan.meta.table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     }
+    return sql;
+}
+
+bool Dataset::Private::writeInsert(WritePlan &plan, Row *row)
+{
+    const TableMeta &meta = plan.meta;
+    const InsertValues values = insertValues(plan, row);
+    const QString &sql = insertSql(plan, values.written);
     bool ok;
     if (meta.rowId) {
         QVariant id;
-        ok = conn->insertReturningId(sql, binds, meta.columns.value(kRowIdColumn), &id, Prepare::Reuse);
+        ok = conn->insertReturningId(sql, values.binds, meta.columns.value(kRowIdColumn), &id, Prepare::Reuse);
         const int idx = indexOf(kRowIdColumn);
         if (ok && idx >= 0)
             row->values[idx] = id.isNull() ? QVariant() : QVariant(id.toLongLong());
     } else {
-        ok = conn->exec(sql, binds, Prepare::Reuse);
+        ok = conn->exec(sql, values.binds, Prepare::Reuse);
     }
     if (!ok) {
         lastError = QStringLiteral("新增 %1 的資料失敗: %2").arg(meta.table, conn->lastError());
         return false;
+    }
+    return true;
+}
+
+bool Dataset::Private::writeInserts(WritePlan &plan, const std::vector<Row *> &rows)
+{
+    if (conn->engine() != Engine::PostgreSQL || rows.size() < 2) {
+        for (Row *row : rows)
+            if (!writeInsert(plan, row))
+                return false;
+        return true;
+    }
+    // Up to 100 rows a statement, well within the server's bound values.
+    constexpr size_t kRowsPerStatement = 100;
+    const TableMeta &meta = plan.meta;
+    std::vector<InsertValues> values;
+    values.reserve(rows.size());
+    for (const Row *row : rows)
+        values.push_back(insertValues(plan, row));
+    const int rowIdIndex = meta.rowId ? indexOf(kRowIdColumn) : -1;
+    size_t at = 0;
+    while (at < rows.size()) {
+        const QByteArray &written = values[at].written;
+        size_t end = at + 1;
+        while (end < rows.size() && end - at < kRowsPerStatement && values[end].written == written)
+            ++end;
+        if (end - at == 1 || !written.contains('1')) {
+            for (size_t i = at; i < end; ++i)
+                if (!writeInsert(plan, rows[i]))
+                    return false;
+            at = end;
+            continue;
+        }
+        const QString &one = insertSql(plan, written);
+        const QString tuple = one.mid(one.lastIndexOf(QStringLiteral(" VALUES (")) + 8);
+        QString sql = one;
+        QVariantList binds = values[at].binds;
+        for (size_t i = at + 1; i < end; ++i) {
+            sql += QStringLiteral(", ") + tuple;
+            binds += values[i].binds;
+        }
+        bool ok;
+        if (meta.rowId) {
+            QVariantList ids;
+            ok = conn->insertReturningIds(sql, binds, meta.columns.value(kRowIdColumn), int(end - at), &ids,
+                                          Prepare::Reuse);
+            if (ok && rowIdIndex >= 0)
+                for (size_t i = at; i < end; ++i)
+                    rows[i]->values[rowIdIndex] = ids.at(qsizetype(i - at));
+        } else {
+            ok = conn->exec(sql, binds, Prepare::Reuse);
+        }
+        if (!ok) {
+            lastError = QStringLiteral("新增 %1 的資料失敗: %2").arg(meta.table, conn->lastError());
+            return false;
+        }
+        at = end;
     }
     return true;
 }
@@ -296,8 +365,7 @@ bool Dataset::Private::writeRows(const std::vector<Row *> &list)
         ok = ok && writeDelete(meta, row);
     for (Row *row : updates)
         ok = ok && writeUpdate(meta, row);
-    for (Row *row : inserts)
-        ok = ok && writeInsert(*plan, row);
+    ok = ok && writeInserts(*plan, inserts);
     if (!ok) {
         conn->rollback();
         return false;

@@ -55,14 +55,18 @@ QString readText(const QString &path, QString *error)
     return QString::fromUtf8(file.readAll());
 }
 
-// The *.sql files of a folder in file-name order.
-QStringList scriptFiles(const QString &dir)
+// The *.sql files of a folder (those matching `pattern`) in file-name
+// order; a file named "*.sqlite.sql" or "*.postgresql.sql" belongs to that
+// engine alone.
+QStringList scriptFiles(const QString &dir, Engine engine, const QString &pattern = QStringLiteral("*.sql"))
 {
     QDir d(dir);
     QStringList files;
-    const QStringList names = d.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    const QString other = engine == Engine::SQLite ? QStringLiteral(".postgresql.sql") : QStringLiteral(".sqlite.sql");
+    const QStringList names = d.entryList({pattern}, QDir::Files, QDir::Name);
     for (const QString &name : names)
-        files << d.filePath(name);
+        if (!name.endsWith(other, Qt::CaseInsensitive))
+            files << d.filePath(name);
     return files;
 }
 
@@ -121,20 +125,32 @@ QList<ScriptStatement> splitSqlScript(const QString &script)
         int lastSemicolon = -1;
         for (int i = 0; i < line.size(); ++i) {
             const QChar c = line.at(i);
+            const bool dollars = c == QLatin1Char('$') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('$');
             if (quote.isNull()) {
                 if (c == QLatin1Char('-') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('-'))
                     break;
                 if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
                     quote = c;
+                else if (dollars)
+                    quote = c;
                 else if (c == QLatin1Char(';'))
                     lastSemicolon = int(kept.size());
-            } else if (c == quote) {
+            } else if (c == quote && (c != QLatin1Char('$') || dollars)) {
                 quote = QChar();  // a doubled quote reopens at once on the next char
             }
             kept += c;
+            if (dollars)
+                kept += line.at(++i);
         }
-        const bool ends = quote.isNull() && lastSemicolon >= 0
-                          && kept.mid(lastSemicolon + 1).trimmed().isEmpty();
+        bool ends = quote.isNull() && lastSemicolon >= 0 && kept.mid(lastSemicolon + 1).trimmed().isEmpty();
+        // A trigger with a body of statements ends at its "end;".
+        static const QRegularExpression trigger(QStringLiteral("^\\s*create\\s+trigger\\b.*\\bbegin\\b"),
+                                                QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression bodyEnd(QStringLiteral("\\bend\\s*;\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (ends && trigger.match(current + kept).hasMatch() && !bodyEnd.match(kept).hasMatch())
+            ends = false;
         if (ends)
             kept.truncate(lastSemicolon);
         if (current.trimmed().isEmpty()) {
@@ -181,20 +197,37 @@ QString mapSchemaTypes(Engine engine, const QString &sql)
 bool createDatabase(Connection &connection, const QString &databaseDir, QString *error)
 {
     const QDir dir(databaseDir);
-    const QStringList schema = scriptFiles(dir.filePath(QStringLiteral("schema")));
+    const QStringList schema = scriptFiles(dir.filePath(QStringLiteral("schema")), connection.engine());
     if (schema.isEmpty()) {
         if (error)
             *error = QStringLiteral("找不到資料庫定義檔: %1")
                          .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("schema"))));
         return false;
     }
-    return applyFiles(connection, schema + scriptFiles(dir.filePath(QStringLiteral("rows"))), error);
+    return applyFiles(connection, schema + scriptFiles(dir.filePath(QStringLiteral("rows")), connection.engine()),
+                      error);
+}
+
+bool applySchemaFiles(Connection &connection, const QString &databaseDir, const QString &pattern, QString *error)
+{
+    QStringList files;
+    for (const QString &file : scriptFiles(QDir(databaseDir).filePath(QStringLiteral("schema")), connection.engine(), pattern))
+        if (file.endsWith(QLatin1String(".sql")))
+            files << file;
+    if (files.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("找不到資料庫定義檔: %1").arg(pattern);
+        return false;
+    }
+    const bool ok = applyFiles(connection, files, error);
+    connection.clearTableCache();
+    return ok;
 }
 
 bool createZipcodeDatabase(Connection &connection, const QString &databaseDir, QString *error)
 {
     const QDir dir(databaseDir);
-    const QStringList files = scriptFiles(dir.filePath(QStringLiteral("zipcode")));
+    const QStringList files = scriptFiles(dir.filePath(QStringLiteral("zipcode")), connection.engine());
     if (files.isEmpty()) {
         if (error)
             *error = QStringLiteral("找不到郵遞區號定義檔: %1")

@@ -13,6 +13,12 @@ namespace qdb {
 /// beside the program). False with `error` set on the first failure.
 bool createDatabase(Connection &connection, const QString &databaseDir, QString *error = nullptr);
 
+/// Applies the schema files of `databaseDir` whose names match `pattern`
+/// ("11-stock-balance*") for the connection's engine, in one transaction:
+/// a table added later to a database made before it.
+bool applySchemaFiles(Connection &connection, const QString &databaseDir, const QString &pattern,
+                      QString *error = nullptr);
+
 /// Makes the zip-code file's table and rows on an SQLite connection.
 bool createZipcodeDatabase(Connection &connection, const QString &databaseDir,
                            QString *error = nullptr);

@@ -166,6 +166,32 @@ TEST_P(BatchTest, HiddenRowIdRowsAreInsertedEditedAndDeleted)
     EXPECT_EQ(rows[1][1].toDouble(), 3.0);
 }
 
+TEST_P(BatchTest, ManyNewRowsOfMixedShapesKeepTheirOwnRowIds)
+{
+    // 250 rows: runs of one shape longer and shorter than one statement
+    // takes on the server, a row without quantity between them.
+    auto lines = open(QStringLiteral("select * from doc_item where doc_no = 'D9'"));
+    for (int i = 0; i < 250; ++i) {
+        lines->append();
+        lines->fieldByName(QStringLiteral("doc_no")).setValue(QStringLiteral("D9"));
+        lines->fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("N%1").arg(i));
+        if (i != 120)
+            lines->fieldByName(QStringLiteral("qty")).setValue(i);
+        lines->post();
+    }
+    ASSERT_TRUE(lines->updateBatch()) << lines->lastError().toStdString();
+    int checked = 0;
+    for (lines->first(); !lines->eof(); lines->next(), ++checked) {
+        const auto stored = conn().rows(QStringLiteral("select item_no, qty from doc_item where qrowid = ?"),
+                                        {lines->fieldByName(QStringLiteral("qrowid")).asInteger()});
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0][0].toString(), lines->fieldByName(QStringLiteral("item_no")).asString());
+        EXPECT_EQ(stored[0][1].isNull(), checked == 120);
+    }
+    EXPECT_EQ(checked, 250);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item where doc_no = 'D9'")).toInt(), 250);
+}
+
 TEST_P(BatchTest, CancelBatchRestoresTheRowsAsRead)
 {
     auto lines = open(QStringLiteral("select * from doc_item order by item_no"));

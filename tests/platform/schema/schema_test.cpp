@@ -25,7 +25,8 @@ const QStringList kTables = {
     "item", "item_type1", "item_type2", "item_store", "item_spec", "item_sup", "item_def",
     "item_ps", "item_bom", "stock_m", "stock_item", "acct_stock", "stock_itembom",
     "stock_itemspec", "stock_itemsn", "rec_doc", "indus_m", "indus_item", "ptemp", "ptemp1",
-    "report1", "report2", "trantmp", "acct_over", "service_m", "report", "inv_set", "inv_m", "inv"};
+    "report1", "report2", "trantmp", "acct_over", "service_m", "report", "inv_set", "inv_m", "inv",
+    "stock_balance"};
 
 struct DeclaredColumn {
     QString name;  // lower case
@@ -100,6 +101,12 @@ TEST(SchemaScript, SplitsStatementsAtLineEnds)
         {"semicolon inside a line", "select 1; select 2\n;\n", {"select 1; select 2"}, {1}},
         {"last statement without semicolon", "select 1;\r\nselect 2\r\n", {"select 1", "select 2"}, {1, 2}},
         {"nothing but comments", "-- a\n-- b\n", {}, {}},
+        {"dollar-quoted body", "create function f() returns void as $$\nbegin\n  perform 1;\nend\n$$;\nselect 1;\n",
+         {"create function f() returns void as $$\nbegin\n  perform 1;\nend\n$$", "select 1"}, {1, 6}},
+        {"trigger body", "create trigger t after insert on a\nbegin\n  insert into b values (1);\nend;\nselect 1;\n",
+         {"create trigger t after insert on a\nbegin\n  insert into b values (1);\nend", "select 1"}, {1, 5}},
+        {"trigger without body", "create trigger t after insert on a\nfor each row execute function f();\nselect 1;\n",
+         {"create trigger t after insert on a\nfor each row execute function f()", "select 1"}, {1, 3}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,6 +432,45 @@ TEST(SchemaTool, MakesFilesAndNeverOverwrites)
 
     r = mkdb({});
     EXPECT_NE(r.code, 0);
+}
+
+class SchemaToolDb : public ::testing::TestWithParam<qdb::Engine> {};
+QUELT_INSTANTIATE_ENGINES(SchemaToolDb);
+
+TEST_P(SchemaToolDb, AddsTheStockBalanceToAnOlderDatabaseAndRebuildsIt)
+{
+    qtest::TestDatabase db(GetParam());
+    qdb::Connection &c = db.connection();
+    // A database made before the balance: lines, no table, no triggers.
+    for (const char *sql : {"drop trigger stock_item_balance_insert", "drop trigger stock_item_balance_delete",
+                            "drop trigger stock_item_balance_update", "drop table stock_balance"}) {
+        const QString statement = GetParam() == qdb::Engine::PostgreSQL && QByteArray(sql).contains("trigger")
+                                      ? QString::fromUtf8(sql) + " on stock_item"
+                                      : QString::fromUtf8(sql);
+        ASSERT_TRUE(c.exec(statement)) << c.lastError().toStdString();
+    }
+    if (GetParam() == qdb::Engine::PostgreSQL) {
+        ASSERT_TRUE(c.exec("drop function stock_item_balance()"));
+        ASSERT_TRUE(c.exec("drop function stock_balance_move(text, text, text, double precision)"));
+    }
+    const char *line = "insert into stock_item (comp, item_no, stock_store, stock_num) values (?, 'A001', ?, ?)";
+    ASSERT_TRUE(c.exec(line, {kComp, "總倉", 5}));
+    ASSERT_TRUE(c.exec(line, {kComp, "總倉", -2}));
+    ASSERT_TRUE(c.exec(line, {kComp, "分倉", 4}));
+    c.close();
+
+    ToolRun r = mkdb({"--stock-balance", db.connectionString(), "--schema", kDatabaseDir});
+    ASSERT_EQ(r.code, 0) << r.output.toStdString();
+    auto again = db.connectAgain();
+    EXPECT_EQ(again->scalar("select stock_num from stock_balance where item_no = 'A001' and stock_store = ?", {"總倉"})
+                  .toDouble(), 3);
+    // The triggers keep it from now on; a wrong balance is named and rebuilt.
+    ASSERT_TRUE(again->exec(line, {kComp, "分倉", 1}));
+    ASSERT_TRUE(again->exec("update stock_balance set stock_num = 0 where stock_store = ?", {"總倉"}));
+    r = mkdb({"--stock-balance", db.connectionString(), "--schema", kDatabaseDir});
+    ASSERT_EQ(r.code, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains("A001 總倉: 結餘 0, 明細合計 3")) << r.output.toStdString();
+    EXPECT_EQ(again->scalar("select sum(stock_num) from stock_balance where item_no = 'A001'").toDouble(), 8);
 }
 
 TEST(SchemaTool, FillsAnEmptyServerDatabaseOnly)

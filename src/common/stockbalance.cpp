@@ -1,0 +1,108 @@
+#include "common/stockbalance.h"
+
+#include "common/dbread.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <unordered_map>
+
+namespace quelt::stockbalance {
+
+namespace {
+
+// The lines grouped as the triggers count them.
+const char *const kLineGroups = " from stock_item where comp is not null and item_no is not null "
+                                "group by comp, item_no, coalesce(stock_store, '')";
+
+using Key = std::tuple<QString, QString, QString>;
+
+struct KeyHash {
+    size_t operator()(const Key &k) const
+    {
+        return qHashMulti(0, std::get<0>(k), std::get<1>(k), std::get<2>(k));
+    }
+};
+
+bool fail(qdb::Connection &connection, QString *error)
+{
+    if (error)
+        *error = connection.lastError();
+    return false;
+}
+
+} // namespace
+
+std::optional<double> onHand(qdb::Connection &connection, const QString &comp, const QString &itemNo,
+                             const QString &store)
+{
+    // A database made before the balance sums its lines until
+    // `quelt-mkdb --stock-balance` adds it.
+    const bool kept = connection.hasTable(QStringLiteral("stock_balance"));
+    QString sql = QStringLiteral("select sum(stock_num) from %1 where comp = ? and item_no = ?")
+                      .arg(kept ? QLatin1String("stock_balance") : QLatin1String("stock_item"));
+    QVariantList values{comp, itemNo};
+    if (!store.isNull()) {
+        sql += QStringLiteral(" and stock_store = ?");
+        values << store;
+    }
+    bool ok = false;
+    const std::vector<QVariantList> rows = connection.rows(sql, values, &ok);
+    if (!ok)
+        return std::nullopt;
+    return rows.empty() ? 0.0 : storedNumber(rows.front().value(0));
+}
+
+std::optional<std::vector<Difference>> check(qdb::Connection &connection, QString *error)
+{
+    qdb::Transaction reading(connection);
+    bool ok = false;
+    const std::vector<QVariantList> kept =
+        connection.rows(QStringLiteral("select comp, item_no, stock_store, stock_num from stock_balance"), {}, &ok);
+    if (!ok) {
+        fail(connection, error);
+        return std::nullopt;
+    }
+    const std::vector<QVariantList> summed = connection.rows(
+        QStringLiteral("select comp, item_no, coalesce(stock_store, ''), sum(stock_num)") + QLatin1String(kLineGroups),
+        {}, &ok);
+    if (!ok) {
+        fail(connection, error);
+        return std::nullopt;
+    }
+    std::unordered_map<Key, std::pair<double, double>, KeyHash> both;
+    for (const QVariantList &r : kept)
+        both[{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()}].first = storedNumber(r.value(3));
+    for (const QVariantList &r : summed)
+        both[{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()}].second = storedNumber(r.value(3));
+    std::vector<Difference> out;
+    for (const auto &[key, values] : both) {
+        const auto [keptValue, summedValue] = values;
+        if (std::abs(keptValue - summedValue) > 1e-6 * std::max(1.0, std::abs(summedValue)))
+            out.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), keptValue, summedValue});
+    }
+    std::sort(out.begin(), out.end(), [](const Difference &a, const Difference &b) {
+        return std::tie(a.comp, a.itemNo, a.store) < std::tie(b.comp, b.itemNo, b.store);
+    });
+    return out;
+}
+
+bool rebuild(qdb::Connection &connection, QString *error)
+{
+    qdb::Transaction transaction(connection);
+    // On the server a writer's trigger would add to rows being replaced.
+    if (connection.engine() == qdb::Engine::PostgreSQL
+        && !connection.exec(QStringLiteral("lock table stock_item in share mode")))
+        return fail(connection, error);
+    if (!connection.exec(QStringLiteral("delete from stock_balance"))
+        || !connection.exec(QStringLiteral("insert into stock_balance (comp, item_no, stock_store, stock_num) "
+                                           "select comp, item_no, coalesce(stock_store, ''), coalesce(sum(stock_num), 0)")
+                            + QLatin1String(kLineGroups))
+        || !transaction.commit())
+        return fail(connection, error);
+    return true;
+}
+
+} // namespace quelt::stockbalance

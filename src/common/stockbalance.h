@@ -1,0 +1,42 @@
+#pragma once
+
+// The running stock balance (`stock_balance`): the sum of the movement lines'
+// `stock_num` per company, product and warehouse, kept by the database's
+// triggers on `stock_item` inside every writing transaction. The cost rule
+// and the stock checks read it instead of summing a product's history, so
+// they cost the same at any history size.
+
+#include "platform/db/connection.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace quelt::stockbalance {
+
+/// The stock of a product in all warehouses, or in `store` when it is not
+/// null; nullopt when the read fails. Summed from the lines in a database
+/// made before the balance.
+std::optional<double> onHand(qdb::Connection &connection, const QString &comp, const QString &itemNo,
+                             const QString &store = QString());
+
+/// A product and warehouse whose kept balance is not the sum of its lines.
+struct Difference {
+    QString comp;
+    QString itemNo;
+    QString store;
+    double kept = 0;
+    double summed = 0;
+};
+
+/// Compares the kept balance with the sum of the lines (in one reading
+/// transaction); differences of rounding noise (a millionth) do not count.
+/// Nullopt with `error` set when a read fails.
+std::optional<std::vector<Difference>> check(qdb::Connection &connection, QString *error = nullptr);
+
+/// Refills the balance from the lines in one transaction, with other
+/// writers of the lines held off on the server.
+bool rebuild(qdb::Connection &connection, QString *error = nullptr);
+
+} // namespace quelt::stockbalance
