@@ -194,7 +194,10 @@ void post(benchmark::State &state, bool pg, const char *formName, int lineCount,
     quelt::DocumentSession session(conn, kind);
     Timings t;
     for (auto _ : state) {
-        session.addNew();
+        if (!session.addNew()) {
+            state.SkipWithError("new document refused");
+            return;
+        }
         session.header().fieldByName(QStringLiteral("stock_ip")).setValue(party);
         for (int i = 0; i < lineCount; ++i) {
             session.lines().append();

@@ -349,8 +349,9 @@ TEST_P(NumberingDb, SaveIsTriedAgainAfterAWriterWithoutTheLock)
     int calls = 0;
     const NumberedSave saved = saveNumbered(
         *conn, source, number, QStringLiteral("R950310"), [&](const QString &n, QString *error) {
-            if (++calls == 1)
+            if (++calls == 1) {
                 EXPECT_TRUE(other->exec(insert, {comp, kind, n})) << other->lastError().toStdString();
+            }
             const bool ok = conn->exec(insert, {comp, kind, n});
             if (!ok)
                 *error = conn->lastError();

@@ -526,12 +526,14 @@ TEST_P(EditorSuite, FitsTheMainWindowWithItsToolbarFixedAboveAScrollingClient)
         return shown.contains(at);
     };
     for (QAbstractButton *button : w->toolbar()->findChildren<QAbstractButton *>()) {
-        if (button->isVisible())
+        if (button->isVisible()) {
             EXPECT_TRUE(whole(button)) << button->objectName().toStdString();
+        }
     }
     for (QPushButton *button : w->client()->findChildren<QPushButton *>()) {
-        if (button->isVisibleTo(w->client()))
+        if (button->isVisibleTo(w->client())) {
             EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+        }
     }
 
     const QPoint toolbarAt = w->toolbar()->mapTo(&form, QPoint());
