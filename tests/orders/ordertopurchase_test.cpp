@@ -50,6 +50,27 @@ protected:
             texts << m.text;
         return texts;
     }
+    /// Each user's list converted at the same moment, each on a connection of its own.
+    std::vector<quelt::ConversionOutcome> convertAtOnce(const QStringList &users, bool stampOrders)
+    {
+        std::vector<quelt::ConversionOutcome> outcomes(users.size());
+        std::vector<std::thread> converters;
+        for (int u = 0; u < int(users.size()); ++u) {
+            converters.emplace_back([&, u] {
+                std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
+                if (!mine || !mine->isOpen()) {
+                    outcomes[u].ok = false;
+                    outcomes[u].error = QStringLiteral("no connection");
+                    return;
+                }
+                outcomes[u] = quelt::convertPurchaseList(*mine, {kComp, users[u], QStringLiteral("PC1")},
+                                                         QStringLiteral("2024/05/17"), stampOrders);
+            });
+        }
+        for (std::thread &t : converters)
+            t.join();
+        return outcomes;
+    }
     /// Moves the list to the row of a product.
     void go(OrderToPurchaseWindow &w, const QString &item, const QString &currency = {})
     {
@@ -369,22 +390,7 @@ TEST_P(OrderToPurchaseTest, TwoUsersConvertingAtOnceGetDifferentNumbers)
                                 "item_cash, item_p, item_q2, item_p0) values (?, ?, 'PC1', 'A001', '個', ?, 'NT$', "
                                 "10, 1, 10)"),
                  {kComp, user, QStringLiteral("S%1").arg(s)});
-    std::vector<quelt::ConversionOutcome> outcomes(users.size());
-    std::vector<std::thread> converters;
-    for (int u = 0; u < int(users.size()); ++u) {
-        converters.emplace_back([&, u] {
-            std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
-            if (!mine || !mine->isOpen()) {
-                outcomes[u].ok = false;
-                outcomes[u].error = QStringLiteral("no connection");
-                return;
-            }
-            outcomes[u] = quelt::convertPurchaseList(*mine, {kComp, users[u], QStringLiteral("PC1")},
-                                                     QStringLiteral("2024/05/17"), false);
-        });
-    }
-    for (std::thread &t : converters)
-        t.join();
+    const std::vector<quelt::ConversionOutcome> outcomes = convertAtOnce(users, false);
     QStringList numbers;
     for (const auto &outcome : outcomes) {
         EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
@@ -576,22 +582,7 @@ TEST_P(OrderToPurchaseTest, TwoUsersConvertingTheSameOrderLinesAtOnceBuyEachOnce
                  {kComp, users[u], u == 0 ? sn : QStringLiteral("%1").arg(kLines - l, 3, 10, QLatin1Char('0')),
                   QStringLiteral("A%1").arg(u == 0 ? l : kLines - 1 - l), QStringLiteral("S%1").arg((l + u) % 3)});
     }
-    std::vector<quelt::ConversionOutcome> outcomes(users.size());
-    std::vector<std::thread> converters;
-    for (int u = 0; u < int(users.size()); ++u) {
-        converters.emplace_back([&, u] {
-            std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
-            if (!mine || !mine->isOpen()) {
-                outcomes[u].ok = false;
-                outcomes[u].error = QStringLiteral("no connection");
-                return;
-            }
-            outcomes[u] = quelt::convertPurchaseList(*mine, {kComp, users[u], QStringLiteral("PC1")},
-                                                     QStringLiteral("2024/05/17"), true);
-        });
-    }
-    for (std::thread &t : converters)
-        t.join();
+    const std::vector<quelt::ConversionOutcome> outcomes = convertAtOnce(users, true);
     int taken = 0;
     for (const auto &outcome : outcomes) {
         EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
