@@ -50,9 +50,7 @@ OrderToPurchaseWindow::OrderToPurchaseWindow(QWidget *owner)
     connect(m_toCalendarButton, &QPushButton::clicked, this, [this] { showCalendar(false); });
 
     qui::GridColumn quantity(QStringLiteral("item_q2"), QStringLiteral("轉單數量"), 80);
-    qui::GridColumn supplier(QStringLiteral("item_sup"), QStringLiteral("廠商編號"), 90);
-    supplier.button = true;
-    supplier.readOnly = true;
+    const qui::GridColumn supplier = supplierColumn();
     qui::GridColumn price(QStringLiteral("item_p"), QStringLiteral("單價"), 80);
     auto fixed = [](const char *field, const char *title, int width) {
         qui::GridColumn c(QString::fromLatin1(field), QString::fromUtf8(title), width);

@@ -4,7 +4,7 @@
 // in a date range, of one customer or all, listed with the main supplier's
 // quote and turned into purchase orders; each converted order line is
 // stamped with its purchase order's number (`srec_no2`) and not offered
-// again.
+// again. Open means not yet stamped: a line delivered by sales stays open.
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -51,8 +51,16 @@ std::optional<ProposedQuote> proposeMainQuote(qdb::Connection &connection, const
                                               const QString &itemNo, const QString &unit,
                                               QString *error = nullptr);
 
-/// "廠商無此單位報價!" (caption "資料錯誤").
-QString noQuoteMessage();
+/// A typed supplier code of a list row: that supplier's quote of the
+/// product in the unit, the first as the quote list shows them (oldest
+/// `cus_date` first); none when the supplier has no such quote.
+std::optional<ProposedQuote> findSupplierQuote(qdb::Connection &connection, const QString &comp,
+                                               const QString &itemNo, const QString &unit,
+                                               const QString &supplier, QString *error = nullptr);
+
+/// "廠商無此單位報價!" (caption "資料錯誤") naming the products ("number
+/// name (unit)"), a long list cut after the first few with the count.
+QString noQuoteMessage(const QStringList &products);
 
 /// What a conversion did.
 struct ConversionOutcome {
@@ -60,13 +68,24 @@ struct ConversionOutcome {
     QString error;                 ///< why the conversion stopped (user's words)
     QStringList numbers;           ///< the purchase orders written, in order
     QStringList groupsWithoutRate; ///< "supplier currency" of groups left unconverted
+    int rowsWithoutSupplier = 0;   ///< rows to order that name no supplier, left as they are
+    /// Order lines another conversion stamped after this list was made
+    /// ("order-line product → purchase order"); their rows are left as they are.
+    QStringList convertedMeanwhile;
 };
+
+/// The closing message of a conversion: how many purchase orders were
+/// written (and their numbers) and what was left, with why.
+QString conversionSummary(const ConversionOutcome &outcome);
 
 /// Converts the owner's stored list (pending edits already written):
 /// deletes the rows whose 轉單數量 is 0, then writes one purchase order per
 /// supplier and currency from the rows with a positive 轉單數量. With
 /// `stampOrders` the customer-order line each row came from (company,
-/// "訂購", number, line) gets the purchase order's number in `srec_no2`.
+/// "訂購", number, line) gets the purchase order's number in `srec_no2`,
+/// only while it has none, inside the purchase order's transaction: a line
+/// another user converted since the list was made is left out of the
+/// purchase order and named in the outcome, so no order line is bought twice.
 /// A purchase date that is no date, or an owner that is not the logged-in
 /// company, stops before any purchase order; a group whose currency has no
 /// rate is left as it is and named in the outcome.

@@ -79,6 +79,13 @@ void PurchaseListWindow::setListColumns(const std::vector<qui::GridColumn> &colu
     listGrid()->setColumns(columns);
 }
 
+qui::GridColumn PurchaseListWindow::supplierColumn()
+{
+    qui::GridColumn supplier(QStringLiteral("item_sup"), QStringLiteral("廠商編號"), 90);
+    supplier.button = true;
+    return supplier;
+}
+
 void PurchaseListWindow::updateActions()
 {
     RecordWindow::updateActions();
@@ -110,13 +117,16 @@ void PurchaseListWindow::openList()
         }
         return true;
     };
+    m_list.fieldByName(QStringLiteral("item_sup")).onSetText = [this](qdb::Field &, const QString &text) {
+        return typeSupplier(text);
+    };
 }
 
 void PurchaseListWindow::replaceList(const std::vector<ListRow> &rows)
 {
     qdb::Connection &conn = Connections::instance()->main;
     const quelt::PurchaseListOwner owner = quelt::PurchaseListOwner::current();
-    int withoutQuote = 0;
+    QStringList withoutQuote;   // "number name (unit)", each once
     {
         qdb::Transaction transaction(conn);
         bool ok = conn.exec(QStringLiteral("delete from trantmp where %1").arg(quelt::purchaseListCondition()),
@@ -141,7 +151,11 @@ void PurchaseListWindow::replaceList(const std::vector<ListRow> &rows)
                 row[QStringLiteral("item_cash")] = quote->currency;
                 row[QStringLiteral("item_p")] = quote->price;
             } else {
-                ++withoutQuote;
+                const QString product = QStringLiteral("%1 %2 (%3)").arg(row.value(QStringLiteral("item_no")).toString(),
+                                                                       row.value(QStringLiteral("item_name")).toString(),
+                                                                       row.value(QStringLiteral("item_ps")).toString());
+                if (!withoutQuote.contains(product))
+                    withoutQuote << product;
             }
             QStringList marks;
             QVariantList values;
@@ -158,8 +172,8 @@ void PurchaseListWindow::replaceList(const std::vector<ListRow> &rows)
             return;
         }
     }
-    for (int i = 0; i < withoutQuote; ++i)
-        dataErrorBox(quelt::noQuoteMessage());
+    if (!withoutQuote.isEmpty())
+        dataErrorBox(quelt::noQuoteMessage(withoutQuote));
     openList();
     m_queried = true;
     m_converted = false;
@@ -182,11 +196,43 @@ void PurchaseListWindow::chooseSupplier()
     if (!quote)
         return;
     m_list.edit();
-    m_list.fieldByName(QStringLiteral("item_sup")).setAsString(quote->supplierNumber);
-    m_list.fieldByName(QStringLiteral("item_supname")).setAsString(quote->supplierName);
-    m_list.fieldByName(QStringLiteral("item_p")).setAsFloat(quote->price);
-    m_list.fieldByName(QStringLiteral("item_cash")).setAsString(quote->currency);
+    applyQuote(quelt::ProposedQuote{quote->supplierNumber, quote->supplierName, quote->currency, quote->price});
     m_list.post();
+}
+
+bool PurchaseListWindow::typeSupplier(const QString &code)
+{
+    const QString typed = code.trimmed();
+    if (typed.isEmpty()) {
+        applyQuote(std::nullopt);
+        return true;
+    }
+    QString error;
+    const auto quote = quelt::findSupplierQuote(Connections::instance()->main, main_comp,
+                                                m_list.fieldByName(QStringLiteral("item_no")).asString(),
+                                                m_list.fieldByName(QStringLiteral("item_ps")).asString(), typed, &error);
+    if (!error.isEmpty()) {
+        qui::showDataError(error);
+        return false;
+    }
+    if (!quote) {
+        dataErrorBox(QStringLiteral("編號錯誤!"));
+        return false;
+    }
+    applyQuote(quote);
+    return true;
+}
+
+void PurchaseListWindow::applyQuote(const std::optional<quelt::ProposedQuote> &quote)
+{
+    auto set = [this](const char *field, const QVariant &value) {
+        m_list.fieldByName(QString::fromLatin1(field)).setValue(value);
+    };
+    set("item_sup", quote ? quote->supplierNumber : QString());
+    set("item_supname", quote ? quote->supplierName : QString());
+    set("item_cash", quote ? quote->currency : QString());
+    if (quote)
+        set("item_p", quote->price);
 }
 
 void PurchaseListWindow::convertAll()
@@ -213,9 +259,12 @@ void PurchaseListWindow::convertAll()
         updateActions();
         return;
     }
-    for (const QString &group : outcome.groupsWithoutRate)
-        dataErrorBox(QStringLiteral("幣別無匯率，未拋轉: %1").arg(group));
-    qui::messageBox(QStringLiteral("拋轉完畢!"), QStringLiteral("資料完成"), QMessageBox::Information);
+    // Done only over purchase orders written; what was left says why.
+    const bool left = !outcome.groupsWithoutRate.isEmpty() || outcome.rowsWithoutSupplier > 0
+                      || !outcome.convertedMeanwhile.isEmpty();
+    qui::messageBox(quelt::conversionSummary(outcome),
+                    outcome.numbers.isEmpty() ? QStringLiteral("資料錯誤") : QStringLiteral("資料完成"),
+                    outcome.numbers.isEmpty() || left ? QMessageBox::Warning : QMessageBox::Information);
     m_converted = true;
     updateActions();
 }

@@ -41,6 +41,10 @@ public:
     void openPurchase();
     /// The ellipsis of 廠商編號: a quote of the row's product and unit.
     void chooseSupplier();
+    /// A code typed into 廠商編號: that supplier's quote of the row's product
+    /// and unit, as the ellipsis would take it; a supplier without one is
+    /// refused ("編號錯誤!"); an emptied cell leaves the row without supplier.
+    bool typeSupplier(const QString &code);
 
     void updateActions() override;
 
@@ -52,6 +56,8 @@ protected:
     /// The row of filters above the purchase date.
     QHBoxLayout *filterRow() const { return m_filterRow; }
     void setListColumns(const std::vector<qui::GridColumn> &columns);
+    /// 廠商編號: typed or chosen with its ellipsis.
+    static qui::GridColumn supplierColumn();
 
     /// One row to list: `trantmp` column -> value (owner columns are added).
     using ListRow = QVariantMap;
@@ -61,6 +67,8 @@ protected:
 
 private:
     void openList();
+    /// The current row takes a quote (or, with none, no supplier).
+    void applyQuote(const std::optional<quelt::ProposedQuote> &quote);
 
     bool m_stampOrders;
     qdb::Dataset m_list;

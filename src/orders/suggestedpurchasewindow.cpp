@@ -77,9 +77,7 @@ void SuggestedPurchaseWindow::showColumns()
     };
     const bool colourSize = m_colourSizeBox->isChecked();
     qui::GridColumn quantity(QStringLiteral("item_q2"), QStringLiteral("轉單數量"), 80);
-    qui::GridColumn supplier(QStringLiteral("item_sup"), QStringLiteral("廠商編號"), 90);
-    supplier.button = true;
-    supplier.readOnly = true;
+    const qui::GridColumn supplier = supplierColumn();
     qui::GridColumn price(QStringLiteral("item_p"), QStringLiteral("單價"), 80);
     setListColumns({fixed("item_no", "產品編號", 110), fixed("item_name", "產品名稱", 180), fixed("item_ps", "單位", 50),
                     fixed("item_sp", "顏色", 60, colourSize), fixed("item_sp1", "尺寸", 60, colourSize),

@@ -50,6 +50,27 @@ protected:
             texts << m.text;
         return texts;
     }
+    /// Each user's list converted at the same moment, each on a connection of its own.
+    std::vector<quelt::ConversionOutcome> convertAtOnce(const QStringList &users, bool stampOrders)
+    {
+        std::vector<quelt::ConversionOutcome> outcomes(users.size());
+        std::vector<std::thread> converters;
+        for (int u = 0; u < int(users.size()); ++u) {
+            converters.emplace_back([&, u] {
+                std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
+                if (!mine || !mine->isOpen()) {
+                    outcomes[u].ok = false;
+                    outcomes[u].error = QStringLiteral("no connection");
+                    return;
+                }
+                outcomes[u] = quelt::convertPurchaseList(*mine, {kComp, users[u], QStringLiteral("PC1")},
+                                                         QStringLiteral("2024/05/17"), stampOrders);
+            });
+        }
+        for (std::thread &t : converters)
+            t.join();
+        return outcomes;
+    }
     /// Moves the list to the row of a product.
     void go(OrderToPurchaseWindow &w, const QString &item, const QString &currency = {})
     {
@@ -151,7 +172,7 @@ TEST_P(OrderToPurchaseTest, ProposesTheEarliestMainQuoteOfTheUnit)
     OrderToPurchaseWindow w;
     w.queryButton()->click();
     ASSERT_EQ(w.list().recordCount(), 1);
-    EXPECT_EQ(script->lastText(), QStringLiteral("廠商無此單位報價!"));
+    EXPECT_EQ(script->lastText(), QStringLiteral("廠商無此單位報價!\nA001 品A001 (個)"));
     EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
     EXPECT_TRUE(w.list().fieldByName(QStringLiteral("item_sup")).asString().isEmpty());
     EXPECT_TRUE(w.list().fieldByName(QStringLiteral("item_cash")).asString().isEmpty());
@@ -228,7 +249,7 @@ TEST_P(OrderToPurchaseTest, ConvertsOnePurchaseOrderPerSupplierAndCurrency)
     w.purchaseDateEdit()->setMaskedText(QStringLiteral("2024/05/17"));
     script->clear();
     w.convertButton()->click();
-    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!"));
+    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!\n寫入 2 張採購單：R1130517002、R1130517003"));
     EXPECT_EQ(script->lastCaption(), QStringLiteral("資料完成"));
     EXPECT_FALSE(w.convertButton()->isEnabled());
 
@@ -369,22 +390,7 @@ TEST_P(OrderToPurchaseTest, TwoUsersConvertingAtOnceGetDifferentNumbers)
                                 "item_cash, item_p, item_q2, item_p0) values (?, ?, 'PC1', 'A001', '個', ?, 'NT$', "
                                 "10, 1, 10)"),
                  {kComp, user, QStringLiteral("S%1").arg(s)});
-    std::vector<quelt::ConversionOutcome> outcomes(users.size());
-    std::vector<std::thread> converters;
-    for (int u = 0; u < int(users.size()); ++u) {
-        converters.emplace_back([&, u] {
-            std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
-            if (!mine || !mine->isOpen()) {
-                outcomes[u].ok = false;
-                outcomes[u].error = QStringLiteral("no connection");
-                return;
-            }
-            outcomes[u] = quelt::convertPurchaseList(*mine, {kComp, users[u], QStringLiteral("PC1")},
-                                                     QStringLiteral("2024/05/17"), false);
-        });
-    }
-    for (std::thread &t : converters)
-        t.join();
+    const std::vector<quelt::ConversionOutcome> outcomes = convertAtOnce(users, false);
     QStringList numbers;
     for (const auto &outcome : outcomes) {
         EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
@@ -396,6 +402,204 @@ TEST_P(OrderToPurchaseTest, TwoUsersConvertingAtOnceGetDifferentNumbers)
     EXPECT_EQ(count(QStringLiteral("select count(distinct stock_no) from stock_m where stock_type = '採購'")),
               2 * kSuppliers);
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_type = '採購'")), 2 * kSuppliers);
+}
+
+
+TEST_P(OrderToPurchaseTest, OneMessageNamesTheProductsWithoutQuote)
+{
+    quote(QStringLiteral("A003"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/01/01"),
+          QStringLiteral("Y"), 10);
+    const struct {
+        const char *number, *sn, *item, *unit;
+    } lines[] = {{"O1", "001", "A001", "個"}, {"O1", "002", "A002", "箱"}, {"O2", "001", "A001", "個"},
+                 {"O2", "002", "A003", "個"}};
+    for (const auto &l : lines)
+        orderLine(QString::fromLatin1(l.number), QString::fromLatin1(l.sn), QStringLiteral("2024/05/01"),
+                  QStringLiteral("C001"), QString::fromLatin1(l.item), QString::fromUtf8(l.unit), 1);
+    OrderToPurchaseWindow w;
+    script->clear();
+    w.queryButton()->click();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("廠商無此單位報價!\nA001 品A001 (個)、A002 品A002 (箱)")});
+    EXPECT_EQ(w.list().recordCount(), 4);
+}
+
+TEST_P(OrderToPurchaseTest, ATypedSupplierCodeTakesItsQuoteOrIsRefused)
+{
+    quote(QStringLiteral("A001"), QStringLiteral("個"), QStringLiteral("S001"), QStringLiteral("2024/01/01"),
+          QStringLiteral("Y"), 100);
+    quote(QStringLiteral("A001"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/03/01"),
+          QStringLiteral("N"), 42, QStringLiteral("US$"));
+    quote(QStringLiteral("A001"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/02/01"),
+          QStringLiteral("N"), 33, QStringLiteral("US$"));
+    quote(QStringLiteral("A001"), QStringLiteral("箱"), QStringLiteral("S003"), QStringLiteral("2024/01/01"),
+          QStringLiteral("N"), 7);
+    orderLine(QStringLiteral("O1"), QStringLiteral("001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A001"), QStringLiteral("個"), 3);
+    OrderToPurchaseWindow w;
+    w.queryButton()->click();
+    ASSERT_EQ(w.list().recordCount(), 1);
+    qui::DBGrid *grid = w.listGrid();
+    int column = -1;
+    for (int c = 0; c < grid->gridColumnCount(); ++c)
+        if (grid->gridColumn(c).fieldName == QStringLiteral("item_sup"))
+            column = c;
+    ASSERT_GE(column, 0);
+    const QModelIndex cell = grid->model()->index(0, column);
+    EXPECT_TRUE(grid->model()->flags(cell) & Qt::ItemIsEditable);
+
+    const struct {
+        const char *typed;
+        bool taken;
+        const char *supplier, *name, *currency;
+        double price;
+    } cases[] = {
+        {"S002", true, "S002", "名S002", "US$", 33},    // the oldest of its quotes, as the list shows them first
+        {"S003", false, "S002", "名S002", "US$", 33},   // a quote of another unit only
+        {"S999", false, "S002", "名S002", "US$", 33},
+        {" S001 ", true, "S001", "名S001", "NT$", 100},
+        {"", true, "", "", "", 100},                    // no supplier: the row stays unconverted
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        script->clear();
+        EXPECT_EQ(grid->model()->setData(cell, QString::fromLatin1(c.typed), Qt::EditRole), c.taken);
+        EXPECT_EQ(script->lastText(), c.taken ? QString() : QStringLiteral("編號錯誤!"));
+        EXPECT_EQ(w.list().fieldByName(QStringLiteral("item_sup")).asString(), QString::fromLatin1(c.supplier));
+        EXPECT_EQ(w.list().fieldByName(QStringLiteral("item_supname")).asString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(w.list().fieldByName(QStringLiteral("item_cash")).asString(), QString::fromLatin1(c.currency));
+        EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_p")).asFloat(), c.price);
+    }
+    // A typed supplier is converted as a chosen one.
+    ASSERT_TRUE(grid->model()->setData(cell, QStringLiteral("S002"), Qt::EditRole));
+    w.convertButton()->click();
+    EXPECT_EQ(scalar(QStringLiteral("select stock_ip || ' ' || stock_cash from stock_m where stock_type = '採購'"))
+                  .toString(),
+              QStringLiteral("S002 US$"));
+}
+
+TEST_P(OrderToPurchaseTest, TheClosingMessageSaysWhatWasWrittenAndWhatWasLeft)
+{
+    // A quote without currency: nothing is written, and the message says so.
+    quote(QStringLiteral("A001"), QStringLiteral("個"), QStringLiteral("S001"), QStringLiteral("2024/01/01"),
+          QStringLiteral("Y"), 100, QString());
+    orderLine(QStringLiteral("O1"), QStringLiteral("001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A001"), QStringLiteral("個"), 3);
+    OrderToPurchaseWindow w;
+    w.queryButton()->click();
+    script->clear();
+    w.convertButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = '採購'")), 0);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("沒有寫入任何採購單!\n幣別無匯率，未拋轉: S001 (無幣別)")});
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+
+    // One written, one group without rate, one row without supplier: all in one message.
+    quote(QStringLiteral("A002"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/01/01"),
+          QStringLiteral("Y"), 10);
+    orderLine(QStringLiteral("O2"), QStringLiteral("001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A002"), QStringLiteral("個"), 1);
+    orderLine(QStringLiteral("O2"), QStringLiteral("002"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A009"), QStringLiteral("個"), 1);
+    w.queryButton()->click();
+    script->clear();
+    w.convertButton()->click();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("拋轉完畢!\n寫入 1 張採購單：R1130517001\n"
+                                                     "幣別無匯率，未拋轉: S001 (無幣別)\n未指定廠商，未拋轉 1 筆")});
+    EXPECT_EQ(script->lastCaption(), QStringLiteral("資料完成"));
+}
+
+// Two users list the same customer-order lines; each converts on a
+// connection of its own, one after the other: every order line is bought
+// once, and the second user is told which lines the first converted.
+TEST_P(OrderToPurchaseTest, TheSecondUserConvertingTheSameOrderLinesBuysNoneTwice)
+{
+    quote(QStringLiteral("A001"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/01/01"),
+          QStringLiteral("Y"), 100);
+    quote(QStringLiteral("A002"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/01/01"),
+          QStringLiteral("Y"), 5);
+    orderLine(QStringLiteral("O1"), QStringLiteral("001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A001"), QStringLiteral("個"), 3);
+    orderLine(QStringLiteral("O1"), QStringLiteral("002"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+              QStringLiteral("A002"), QStringLiteral("個"), 4);
+    OrderToPurchaseWindow first;
+    first.queryButton()->click();
+    // The second user's list also holds a line the first one's does not.
+    orderLine(QStringLiteral("O2"), QStringLiteral("001"), QStringLiteral("2024/05/02"), QStringLiteral("C002"),
+              QStringLiteral("A002"), QStringLiteral("個"), 2);
+    main_user_no = QStringLiteral("U2");
+    OrderToPurchaseWindow second;
+    second.queryButton()->click();
+    ASSERT_EQ(second.list().recordCount(), 3);
+    main_user_no = QStringLiteral("tester");
+
+    first.convertButton()->click();
+    std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    ASSERT_TRUE(other && other->isOpen());
+    const quelt::ConversionOutcome outcome = quelt::convertPurchaseList(
+        *other, {kComp, QStringLiteral("U2"), QStringLiteral("PC1")}, QStringLiteral("2024/05/17"), true);
+    ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.numbers, QStringList{QStringLiteral("R1130517002")});
+    EXPECT_EQ(quelt::conversionSummary(outcome),
+              QStringLiteral("拋轉完畢!\n寫入 1 張採購單：R1130517002\n已由其他使用者拋轉，未再拋轉: "
+                             "O1-001 A001 → R1130517001、O1-002 A002 → R1130517001"));
+
+    // Each order line is cited by one purchase line and stamped with its order.
+    const auto cited = db().rows(QStringLiteral(
+        "select o.stock_no, o.stock_sn, o.srec_no2, p.stock_no, p.item_q from stock_item o join stock_item p on "
+        "p.comp = o.comp and p.stock_type = '採購' and p.srec_type = '訂購' and p.srec_no = o.stock_no and "
+        "p.item_no = o.item_no where o.stock_type = '訂購' order by o.stock_no, o.stock_sn, p.stock_no"));
+    ASSERT_EQ(cited.size(), 3u);
+    const char *const expected[][3] = {{"O1", "001", "R1130517001"}, {"O1", "002", "R1130517001"},
+                                       {"O2", "001", "R1130517002"}};
+    for (size_t i = 0; i < cited.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cited[i][0].toString(), QString::fromLatin1(expected[i][0]));
+        EXPECT_EQ(cited[i][1].toString(), QString::fromLatin1(expected[i][1]));
+        EXPECT_EQ(cited[i][2].toString(), QString::fromLatin1(expected[i][2]));
+        EXPECT_EQ(cited[i][3].toString(), QString::fromLatin1(expected[i][2]));
+    }
+    // The second purchase order holds the one line and its own total.
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_sum from stock_m where stock_type = '採購' and "
+                                           "stock_no = 'R1130517002'")).toDouble(), 10.0);
+    // The second user's rows of the lines taken are left as listed.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from trantmp where user_no = 'U2' and srec_type = '採購'")), 1);
+}
+
+// Both users convert the same order lines at the same moment, each on a
+// connection of its own: every order line is bought exactly once.
+TEST_P(OrderToPurchaseTest, TwoUsersConvertingTheSameOrderLinesAtOnceBuyEachOnce)
+{
+    constexpr int kLines = 12;
+    const QStringList users{QStringLiteral("U1"), QStringLiteral("U2")};
+    for (int l = 0; l < kLines; ++l) {
+        const QString sn = QStringLiteral("%1").arg(l + 1, 3, 10, QLatin1Char('0'));
+        orderLine(QStringLiteral("O1"), sn, QStringLiteral("2024/05/01"), QStringLiteral("C001"),
+                  QStringLiteral("A%1").arg(l), QStringLiteral("個"), 1);
+        // The second user lists the lines in another order and under other suppliers.
+        for (int u = 0; u < int(users.size()); ++u)
+            exec(QStringLiteral("insert into trantmp (comp, user_no, login_host, stock_no, stock_type, stock_sn, "
+                                "item_no, item_ps, item_sup, item_cash, item_p, item_q2, item_p0) values (?, ?, 'PC1', "
+                                "'O1', '訂購', ?, ?, '個', ?, 'NT$', 10, 1, 10)"),
+                 {kComp, users[u], u == 0 ? sn : QStringLiteral("%1").arg(kLines - l, 3, 10, QLatin1Char('0')),
+                  QStringLiteral("A%1").arg(u == 0 ? l : kLines - 1 - l), QStringLiteral("S%1").arg((l + u) % 3)});
+    }
+    const std::vector<quelt::ConversionOutcome> outcomes = convertAtOnce(users, true);
+    int taken = 0;
+    for (const auto &outcome : outcomes) {
+        EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+        taken += int(outcome.convertedMeanwhile.size());
+    }
+    EXPECT_EQ(taken, kLines);
+    // Each order line: one purchase line, the one its stamp names.
+    const auto lines = db().rows(QStringLiteral(
+        "select o.stock_sn, o.srec_no2, count(p.stock_no), max(p.stock_no) from stock_item o left join stock_item p "
+        "on p.comp = o.comp and p.stock_type = '採購' and p.srec_no = o.stock_no and p.item_no = o.item_no "
+        "where o.stock_type = '訂購' group by o.stock_sn, o.srec_no2 order by o.stock_sn"));
+    ASSERT_EQ(lines.size(), size_t(kLines));
+    for (const QVariantList &l : lines) {
+        SCOPED_TRACE(l.at(0).toString().toStdString());
+        EXPECT_EQ(l.at(2).toInt(), 1);
+        EXPECT_EQ(l.at(1).toString(), l.at(3).toString());
+    }
 }
 
 } // namespace

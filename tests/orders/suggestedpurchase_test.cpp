@@ -134,9 +134,9 @@ TEST_P(SuggestedPurchaseTest, ConvertsWithoutSourceOrStamps)
     SuggestedPurchaseWindow w;
     w.queryButton()->click();
     // P2 has no quote: the message, and it stays without supplier.
-    EXPECT_EQ(script->lastText(), QStringLiteral("廠商無此單位報價!"));
+    EXPECT_EQ(script->lastText(), QStringLiteral("廠商無此單位報價!\nP2 品P2 (個)"));
     w.convertButton()->click();
-    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!"));
+    EXPECT_EQ(script->lastText(), QStringLiteral("拋轉完畢!\n寫入 1 張採購單：R1130517001"));
     const auto lines = db().rows(QStringLiteral(
         "select stock_no, item_no, item_q, item_s, coalesce(srec_type, ''), coalesce(srec_no, '') from stock_item "
         "where stock_type = '採購'"));
