@@ -31,27 +31,15 @@ AccountClassWindow::AccountClassWindow(QWidget *owner)
     m_classes.setSql(QStringLiteral("select * from acc_type where comp = ? order by acc_1, acc_2"));
     m_classes.setParams({main_comp});
 
-    auto edit = [this](const QString &field, const QString &name, int length) {
-        auto *e = new qui::DBEdit(form()->parentWidget());
-        e->setObjectName(name);
-        e->setMaxLength(length);
-        e->setDataField(&m_classes, field);
-        return e;
-    };
-    m_codeEdit = edit(kCode, QStringLiteral("codeEdit"), 2);
-    m_systemCodeEdit = edit(QStringLiteral("acc_sys"), QStringLiteral("systemCodeEdit"), 2);
-    m_chineseNameEdit = edit(QStringLiteral("acc_CN"), QStringLiteral("chineseNameEdit"), 50);
-    m_englishNameEdit = edit(QStringLiteral("acc_EN"), QStringLiteral("englishNameEdit"), 50);
-    m_incomeStatementBox = new qui::DBComboBox(form()->parentWidget());
-    m_incomeStatementBox->setObjectName(QStringLiteral("incomeStatementBox"));
-    m_incomeStatementBox->addItems({QStringLiteral("是"), QStringLiteral("否")});
-    m_incomeStatementBox->setDropDownList(true);
-    m_incomeStatementBox->setDataField(&m_classes, QStringLiteral("acc_p"));
-    form()->addRow(QStringLiteral("科目類別"), m_codeEdit);
-    form()->addRow(QStringLiteral("系統碼"), m_systemCodeEdit);
-    form()->addRow(QStringLiteral("類別名稱(中)"), m_chineseNameEdit);
-    form()->addRow(QStringLiteral("類別名稱(英)"), m_englishNameEdit);
-    form()->addRow(QStringLiteral("是否列印損益表"), m_incomeStatementBox);
+    m_codeEdit = addEdit(m_classes, kCode, QStringLiteral("科目類別"), QStringLiteral("codeEdit"), 2);
+    m_systemCodeEdit = addEdit(m_classes, QStringLiteral("acc_sys"), QStringLiteral("系統碼"),
+                               QStringLiteral("systemCodeEdit"), 2);
+    m_chineseNameEdit = addEdit(m_classes, QStringLiteral("acc_CN"), QStringLiteral("類別名稱(中)"),
+                                QStringLiteral("chineseNameEdit"), 50);
+    m_englishNameEdit = addEdit(m_classes, QStringLiteral("acc_EN"), QStringLiteral("類別名稱(英)"),
+                                QStringLiteral("englishNameEdit"), 50);
+    m_incomeStatementBox = addChoice(m_classes, QStringLiteral("acc_p"), QStringLiteral("是否列印損益表"),
+                                     QStringLiteral("incomeStatementBox"), {QStringLiteral("是"), QStringLiteral("否")});
 
     m_classes.onNewRecord = [](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);

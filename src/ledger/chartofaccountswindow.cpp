@@ -23,39 +23,21 @@ ChartOfAccountsWindow::ChartOfAccountsWindow(QWidget *owner)
     m_accounts.setSql(QStringLiteral("select * from acct where comp = ? order by acct_4"));
     m_accounts.setParams({main_comp});
 
-    QWidget *holder = form()->parentWidget();
-    auto edit = [this, holder](const QString &field, const QString &name, int length) {
-        auto *e = new qui::DBEdit(holder);
-        e->setObjectName(name);
-        e->setMaxLength(length);
-        e->setDataField(&m_accounts, field);
-        return e;
-    };
-    auto box = [this, holder](const QString &field, const QString &name, const QStringList &items) {
-        auto *b = new qui::DBComboBox(holder);
-        b->setObjectName(name);
-        b->addItems(items);
-        b->setDropDownList(true);
-        b->setDataField(&m_accounts, field);
-        return b;
-    };
-    m_codeEdit = edit(kCode, QStringLiteral("codeEdit"), 8);   // 1101-001
-    m_chineseNameEdit = edit(QStringLiteral("acct_CN"), QStringLiteral("chineseNameEdit"), 50);
-    m_englishNameEdit = edit(QStringLiteral("acct_EN"), QStringLiteral("englishNameEdit"), 50);
-    m_expenseKindBox = box(QStringLiteral("acct_exty"), QStringLiteral("expenseKindBox"),
-                           {QStringLiteral("固定費用"), QStringLiteral("變動費用"), QStringLiteral("非費用")});
-    m_sideBox = box(QStringLiteral("acct_side"), QStringLiteral("sideBox"), {QStringLiteral("借"), QStringLiteral("貸")});
-    m_offsettingBox = box(QStringLiteral("acct_rep"), QStringLiteral("offsettingBox"),
-                          {QStringLiteral("是"), QStringLiteral("否")});
-    m_memoEdit = new qui::DBMemo(holder);
+    m_codeEdit = addEdit(m_accounts, kCode, QStringLiteral("會計科目"), QStringLiteral("codeEdit"), 8);   // 1101-001
+    m_chineseNameEdit = addEdit(m_accounts, QStringLiteral("acct_CN"), QStringLiteral("科目名(中)"),
+                                QStringLiteral("chineseNameEdit"), 50);
+    m_englishNameEdit = addEdit(m_accounts, QStringLiteral("acct_EN"), QStringLiteral("科目名(英)"),
+                                QStringLiteral("englishNameEdit"), 50);
+    m_expenseKindBox = addChoice(m_accounts, QStringLiteral("acct_exty"), QStringLiteral("費用類別"),
+                                 QStringLiteral("expenseKindBox"),
+                                 {QStringLiteral("固定費用"), QStringLiteral("變動費用"), QStringLiteral("非費用")});
+    m_sideBox = addChoice(m_accounts, QStringLiteral("acct_side"), QStringLiteral("本位方"), QStringLiteral("sideBox"),
+                          {QStringLiteral("借"), QStringLiteral("貸")});
+    m_offsettingBox = addChoice(m_accounts, QStringLiteral("acct_rep"), QStringLiteral("抵銷科目"),
+                                QStringLiteral("offsettingBox"), {QStringLiteral("是"), QStringLiteral("否")});
+    m_memoEdit = new qui::DBMemo(form()->parentWidget());
     m_memoEdit->setObjectName(QStringLiteral("memoEdit"));
     m_memoEdit->setDataField(&m_accounts, QStringLiteral("acct_memo"));
-    form()->addRow(QStringLiteral("會計科目"), m_codeEdit);
-    form()->addRow(QStringLiteral("科目名(中)"), m_chineseNameEdit);
-    form()->addRow(QStringLiteral("科目名(英)"), m_englishNameEdit);
-    form()->addRow(QStringLiteral("費用類別"), m_expenseKindBox);
-    form()->addRow(QStringLiteral("本位方"), m_sideBox);
-    form()->addRow(QStringLiteral("抵銷科目"), m_offsettingBox);
     form()->addRow(QStringLiteral("備註"), m_memoEdit);
 
     m_accounts.onNewRecord = [](qdb::Dataset &ds) {

@@ -2,6 +2,8 @@
 
 #include "common/dbread.h"
 
+#include <functional>
+
 namespace quelt {
 
 namespace {
@@ -16,14 +18,41 @@ bool allDigits(const QString &text)
     return !text.isEmpty();
 }
 
-// True when the statement finds a row; nullopt when it cannot be read.
-std::optional<bool> exists(qdb::Connection &connection, const QString &sql, const QVariantList &values,
-                           QString *error)
+// A rule over the count a statement gives: refused with `message` when
+// `refuses` holds for the count.
+struct CountRule {
+    QString sql;
+    QVariantList values;
+    std::function<bool(qint64)> refuses;
+    QString message;
+};
+
+bool found(qint64 n) { return n > 0; }
+bool missing(qint64 n) { return n == 0; }
+
+// The rules in their order: the first that refuses, or a read failure.
+Result applyRules(qdb::Connection &connection, const std::vector<CountRule> &rules)
 {
-    const auto rows = readRows(connection, sql, values, kReadFailure, error);
-    if (!rows)
-        return std::nullopt;
-    return !rows->empty() && rows->front().value(0).toLongLong() > 0;
+    for (const CountRule &rule : rules) {
+        QString error;
+        const auto rows = readRows(connection, rule.sql, rule.values, kReadFailure, &error);
+        if (!rows)
+            return Result::refused(error);
+        if (rule.refuses(rows->empty() ? 0 : rows->front().value(0).toLongLong()))
+            return Result::refused(rule.message);
+    }
+    return Result();
+}
+
+const QString kCountAccount = QStringLiteral("select count(*) from acct where comp = ? and acct_4 = ?");
+const QString kCountClass = QStringLiteral("select count(*) from acc_type where comp = ? and acc_2 = ?");
+
+// The company's classes in code order: code and Chinese name.
+std::optional<std::vector<QVariantList>> readClasses(qdb::Connection &connection, const QString &comp,
+                                                     QString *error)
+{
+    return readRows(connection, QStringLiteral("select acc_2, acc_CN from acc_type where comp = ? order by acc_2"),
+                    {comp}, kReadFailure, error);
 }
 
 Result copyMissing(qdb::Connection &connection, const QString &table, const QString &key,
@@ -44,69 +73,34 @@ Result checkAccountCode(qdb::Connection &connection, const QString &comp, const 
 {
     if ((code.size() != 4 && code.size() != 7) || !allDigits(code))
         return Result::refused(QStringLiteral("會計科目長度需為四碼或七碼！請重新輸入！"));
-    QString error;
-    const auto taken = exists(connection, QStringLiteral("select count(*) from acct where comp = ? and acct_4 = ?"),
-                              {comp, code}, &error);
-    if (!taken)
-        return Result::refused(error);
-    if (*taken)
-        return Result::refused(QStringLiteral("會計科目重複！請重新輸入！"));
-    const auto classFound = exists(
-        connection, QStringLiteral("select count(*) from acc_type where comp = ? and acc_2 = ?"),
-        {comp, code.left(2)}, &error);
-    if (!classFound)
-        return Result::refused(error);
-    if (!*classFound)
-        return Result::refused(QStringLiteral("無此科目類別！請回科目類別建立！"));
-    if (code.size() == 7) {
-        const auto parent = exists(
-            connection, QStringLiteral("select count(*) from acct where comp = ? and acct_4 = ?"),
-            {comp, code.left(4)}, &error);
-        if (!parent)
-            return Result::refused(error);
-        if (!*parent)
-            return Result::refused(QStringLiteral("無此父科目！請先建立四碼父科目！"));
-    }
-    return Result();
+    std::vector<CountRule> rules{
+        {kCountAccount, {comp, code}, found, QStringLiteral("會計科目重複！請重新輸入！")},
+        {kCountClass, {comp, code.left(2)}, missing, QStringLiteral("無此科目類別！請回科目類別建立！")}};
+    if (code.size() == 7)
+        rules.push_back({kCountAccount, {comp, code.left(4)}, missing, QStringLiteral("無此父科目！請先建立四碼父科目！")});
+    return applyRules(connection, rules);
 }
 
 Result checkClassCode(qdb::Connection &connection, const QString &comp, const QString &code)
 {
-    QString error;
-    const auto taken = exists(connection, QStringLiteral("select count(*) from acc_type where comp = ? and acc_2 = ?"),
-                              {comp, code}, &error);
-    if (!taken)
-        return Result::refused(error);
-    if (*taken)
-        return Result::refused(QStringLiteral("科目類別重複！請重新輸入！"));
-    return Result();
+    return applyRules(connection, {{kCountClass, {comp, code}, found, QStringLiteral("科目類別重複！請重新輸入！")}});
 }
 
 Result checkAccountDeletable(qdb::Connection &connection, const QString &comp, const QString &code)
 {
-    QString error;
-    const auto rows = readRows(connection, QStringLiteral("select count(*) from acct where comp = ? and acct_3 = ?"),
-                               {comp, code}, kReadFailure, &error);
-    if (!rows)
-        return Result::refused(error);
-    if (!rows->empty() && rows->front().value(0).toLongLong() > 1)
-        return Result::refused(QStringLiteral("有子科目不可以刪除！請重新輸入！"));
-    const auto booked = exists(connection, QStringLiteral("select count(*) from fincd where comp = ? and find_acc = ?"),
-                               {comp, code}, &error);
-    if (!booked)
-        return Result::refused(error);
-    if (*booked)
-        return Result::refused(QStringLiteral("科目已記帳不可以刪除！請重新輸入！"));
-    return Result();
+    return applyRules(
+        connection,
+        {{QStringLiteral("select count(*) from acct where comp = ? and acct_3 = ?"), {comp, code},
+          [](qint64 n) { return n > 1; }, QStringLiteral("有子科目不可以刪除！請重新輸入！")},
+         {QStringLiteral("select count(*) from fincd where comp = ? and find_acc = ?"), {comp, code}, found,
+          QStringLiteral("科目已記帳不可以刪除！請重新輸入！")}});
 }
 
 Result readAccountTree(qdb::Connection &connection, const QString &comp, ChartNode &tree)
 {
     tree = ChartNode{kChartRoot, QString(), {}};
     QString error;
-    const auto classes = readRows(connection,
-                                  QStringLiteral("select acc_2, acc_CN from acc_type where comp = ? order by acc_2"),
-                                  {comp}, kReadFailure, &error);
+    const auto classes = readClasses(connection, comp, &error);
     if (!classes)
         return Result::refused(error);
     const auto accounts = readRows(connection,
@@ -151,9 +145,7 @@ Result readClassTree(qdb::Connection &connection, const QString &comp, ChartNode
 {
     tree = ChartNode{kChartRoot, QString(), {}};
     QString error;
-    const auto classes = readRows(connection,
-                                  QStringLiteral("select acc_2, acc_CN from acc_type where comp = ? order by acc_2"),
-                                  {comp}, kReadFailure, &error);
+    const auto classes = readClasses(connection, comp, &error);
     if (!classes)
         return Result::refused(error);
     for (const QVariantList &row : *classes) {

@@ -64,6 +64,29 @@ ChartWindow::ChartWindow(QWidget *owner, const QString &name, const QString &tit
     connect(m_closeCopyButton, &QPushButton::clicked, m_copyPanel, &QWidget::hide);
 }
 
+qui::DBEdit *ChartWindow::addEdit(qdb::Dataset &dataset, const QString &field, const QString &label,
+                                  const QString &name, int length)
+{
+    auto *edit = new qui::DBEdit(m_form->parentWidget());
+    edit->setObjectName(name);
+    edit->setMaxLength(length);
+    edit->setDataField(&dataset, field);
+    m_form->addRow(label, edit);
+    return edit;
+}
+
+qui::DBComboBox *ChartWindow::addChoice(qdb::Dataset &dataset, const QString &field, const QString &label,
+                                        const QString &name, const QStringList &items)
+{
+    auto *box = new qui::DBComboBox(m_form->parentWidget());
+    box->setObjectName(name);
+    box->addItems(items);
+    box->setDropDownList(true);
+    box->setDataField(&dataset, field);
+    m_form->addRow(label, box);
+    return box;
+}
+
 void ChartWindow::showCopyPanel()
 {
     m_companyBox->clear();

@@ -15,6 +15,7 @@
 #include "common/result.h"
 #include "ledger/chartrules.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/dbcontrols.h"
 #include "shell/recordwindow.h"
 
 class ChartWindow : public RecordWindow {
@@ -40,6 +41,12 @@ protected:
     ChartWindow(QWidget *owner, const QString &name, const QString &title, const QString &copyCaption);
 
     QFormLayout *form() const { return m_form; }
+    /// A labelled edit of `field` in the form, taking at most `length` characters.
+    qui::DBEdit *addEdit(qdb::Dataset &dataset, const QString &field, const QString &label,
+                         const QString &name, int length);
+    /// A labelled drop-down list of `field` in the form.
+    qui::DBComboBox *addChoice(qdb::Dataset &dataset, const QString &field, const QString &label,
+                               const QString &name, const QStringList &items);
     /// Opens `dataset` over the company's rows; false after showing why not.
     bool reread(qdb::Dataset &dataset, const QString &keyField, const QString &code);
     /// The question before a delete ("確定要刪除嗎?", No the default).
