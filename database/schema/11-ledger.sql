@@ -66,7 +66,7 @@ create index fincm_date on fincm (comp, finm_dat);
 create table fincd (
   comp text default '' not null,
   find_no text default '' not null,
-  find_sn integer not null,
+  find_sn integer default 0,
   find_dat text default '',
   find_mon text default '',
   find_acc text default '',
