@@ -7,34 +7,14 @@
 // voucher line, is not deleted.
 
 #include "ledger/chartwindow.h"
-#include "platform/ui/dbcontrols.h"
 
 class ChartOfAccountsWindow : public ChartWindow {
 public:
     explicit ChartOfAccountsWindow(QWidget *owner = nullptr);
 
-    qdb::Dataset &accounts() { return m_accounts; }
-    qui::DBEdit *codeEdit() const { return m_codeEdit; }
-
-    void addRecord() override;
-    void save() override;
-    void deleteRecord() override;
-    void cancelEdits() override;
-    void rebuildTree() override;
-    /// A click on an account's node moves to that account.
-    void selectNode(QTreeWidgetItem *node);
-
-protected:
-    quelt::Result copyFrom(const QString &source) override;
-    void rereadRows() override;
+    qdb::Dataset &accounts() { return rows(); }
 
 private:
-    /// The rows read again, on `code` when given, with the code rules.
-    void openRows(const QString &code);
-    void showTree();
-
-    qdb::Dataset m_accounts;
-    qui::DBEdit *m_codeEdit;
     qui::DBEdit *m_chineseNameEdit;
     qui::DBEdit *m_englishNameEdit;
     qui::DBComboBox *m_expenseKindBox;

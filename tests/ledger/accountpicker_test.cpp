@@ -8,18 +8,6 @@
 #include "ledger/accountpicker.h"
 #include "ledgerfixture.h"
 
-namespace {
-
-QTreeWidgetItem *nodeWithText(QTreeWidget *tree, const QString &text)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == text)
-            return *it;
-    return nullptr;
-}
-
-} // namespace
-
 class AccountPickerTest : public LedgerTest {
 protected:
     void SetUp() override

@@ -29,13 +29,6 @@ QStringList treeTexts(QTreeWidget *tree)
     return texts;
 }
 
-QTreeWidgetItem *nodeWithText(QTreeWidget *tree, const QString &text)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == text)
-            return *it;
-    return nullptr;
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "ledgerfixture.h"
 
+#include <QTreeWidgetItemIterator>
+
 #include "common/globals.h"
 
 void LedgerTest::SetUp()
@@ -33,4 +35,12 @@ void LedgerTest::storeSmallChart(const QString &comp)
     storeClass(QStringLiteral("11"), QStringLiteral("流動資產"), comp);
     storeAccount(QStringLiteral("1101"), QStringLiteral("庫存現金"), comp);
     storeAccount(QStringLiteral("1101001"), QStringLiteral("台北總店"), comp);
+}
+
+QTreeWidgetItem *nodeWithText(QTreeWidget *tree, const QString &text)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == text)
+            return *it;
+    return nullptr;
 }

@@ -4,6 +4,8 @@
 // every right and the clock on 2024/05/17; helpers that store classes,
 // accounts and voucher lines.
 
+#include <QTreeWidget>
+
 #include <gtest/gtest.h>
 
 #include "support/sessiontest.h"
@@ -22,3 +24,6 @@ protected:
 
 /// The company every test works in.
 inline const QString kComp = QStringLiteral("測試公司");
+
+/// The first item of `tree` showing `text`; nullptr when there is none.
+QTreeWidgetItem *nodeWithText(QTreeWidget *tree, const QString &text);
