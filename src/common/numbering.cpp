@@ -128,6 +128,20 @@ NumberSource NumberSource::bulletin(const QString &comp)
     return s;
 }
 
+NumberSource NumberSource::voucher(const QString &comp)
+{
+    NumberSource s;
+    s.table = QStringLiteral("fincm");
+    s.numberColumn = QStringLiteral("finm_no");
+    s.kindColumn.clear();
+    s.comp = comp;
+    s.stemAnywhere = false;
+    s.fixedWidth = true;
+    s.maxSequence = 999;
+    s.fullMessage = QStringLiteral("本日傳票已滿999張，無法再編號！");
+    return s;
+}
+
 std::optional<bool> numberTaken(qdb::Connection &connection, const NumberSource &source,
                                 const QString &number, QString *error)
 {
@@ -180,6 +194,10 @@ NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
             greatest = std::max(greatest, sequenceIn(source, number, stem));
     qint64 sequence = greatest + 1;
     for (int probe = 0; probe < kMaxProbes; ++probe, ++sequence) {
+        if (source.maxSequence > 0 && sequence > source.maxSequence) {
+            result.error = source.fullMessage;
+            return result;
+        }
         const QString number = composeNumber(stem, sequence, source.sequenceWidth);
         if (reserved.contains(number))
             continue;

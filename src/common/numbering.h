@@ -73,11 +73,18 @@ struct NumberSource {
     /// stem + that many digits count (bulletins: six).
     int sequenceWidth = 3;
     bool fixedWidth = false;
+    /// The highest sequence a stem takes (0: no bound); past it no number
+    /// is given and `fullMessage` says why.
+    qint64 maxSequence = 0;
+    QString fullMessage;
 
     /// The documents of `stock_m` of one kind and company.
     static NumberSource document(const QString &kind, const QString &comp);
     /// The bulletins of `board`: Taiwanese year + month + six digits.
     static NumberSource bulletin(const QString &comp);
+    /// The vouchers of `fincm`: "F" + yymmdd + three digits, at most 999 a
+    /// day; only numbers starting with the stem count.
+    static NumberSource voucher(const QString &comp);
 };
 
 struct NumberResult {

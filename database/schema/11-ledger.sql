@@ -1,0 +1,91 @@
+-- General ledger: account classes, accounts and vouchers, per company.
+
+-- Account classes: a one-digit class or a two-digit sub-class.
+create table acc_type (
+  comp text default '' not null,
+  acc_1 text default '',
+  acc_2 text default '' not null,
+  acc_sys text default '',
+  acc_CN text default '',
+  acc_EN text default '',
+  acc_p text default '',
+  acc_temp text default '',
+  primary key (comp, acc_2)
+);
+
+-- Accounts: four-digit parent accounts and seven-digit detail accounts.
+create table acct (
+  comp text default '' not null,
+  acct_1 text default '',
+  acct_2 text default '',
+  acct_3 text default '',
+  acct_4 text default '' not null,
+  acct_CN text default '',
+  acct_EN text default '',
+  acct_exty text default '',
+  acct_side text default '',
+  acct_stop text default '',
+  acct_adate text default '',
+  acc_temp text default '',
+  acct_memo text default '',
+  acct_rep text default '',
+  primary key (comp, acct_4)
+);
+create index acct_parent on acct (comp, acct_3);
+
+-- Voucher headers.
+create table fincm (
+  comp text default '' not null,
+  finm_no text default '' not null,
+  finm_dat text default '',
+  finm_type text default '',
+  finm_cur text default '',
+  finm_num double precision,
+  finm_for text default '',
+  finm_pre text default '',
+  finm_dat2 text default '',
+  finm_user text default '',
+  finm_deb double precision,
+  finm_dcou integer,
+  finm_cre double precision,
+  finm_ccou integer,
+  finm_memo1 text default '',
+  finm_memo2 text default '',
+  finm_memo3 text default '',
+  finm_temp text default '',
+  finm_save text default '',
+  finm_savetime text default '',
+  finm_lock text default '',
+  finm_locktime text default '',
+  primary key (comp, finm_no)
+);
+create index fincm_date on fincm (comp, finm_dat);
+
+-- Voucher lines. Local amounts are whole numbers held in double precision,
+-- so they pass 2,147,483,647 without loss.
+create table fincd (
+  comp text default '' not null,
+  find_no text default '' not null,
+  find_sn integer default 0,
+  find_dat text default '',
+  find_mon text default '',
+  find_acc text default '',
+  find_acct text default '',
+  find_name text default '',
+  find_pre text default '',
+  find_dec double precision,
+  find_tdec double precision,
+  find_cre double precision,
+  find_tcre double precision,
+  find_dep text default '',
+  find_obj1 text default '',
+  find_obj text default '',
+  find_orgn text default '',
+  find_temp text default '',
+  find_cur text default '',
+  find_num double precision,
+  find_for text default '',
+  primary key (comp, find_no, find_sn)
+);
+create index fincd_account on fincd (comp, find_acc);
+create index fincd_date on fincd (comp, find_dat);

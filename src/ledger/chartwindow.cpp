@@ -1,0 +1,213 @@
+#include "ledger/chartwindow.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/globals.h"
+#include "ledger/charttree.h"
+#include "master/listrules.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/style.h"
+#include "shell/connections.h"
+
+ChartWindow::ChartWindow(QWidget *owner, ChartRules rules)
+    : RecordWindow(owner), m_rules(std::move(rules)), m_rows(&Connections::instance()->main)
+{
+    setObjectName(m_rules.name);
+    setWindowTitle(m_rules.title);
+    m_rows.setName(m_rules.name);
+    m_rows.setCachedUpdates(true);
+    m_rows.setSql(m_rules.sql);
+    m_rows.setParams({main_comp});
+    m_rows.onNewRecord = [this](qdb::Dataset &ds) {
+        ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
+        m_rules.newRowDefaults(ds);
+    };
+
+    m_title = new QLabel(m_rules.title, client());
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setFont(qui::mingFont(20));
+    m_title->setAutoFillBackground(true);
+    qui::setBackground(m_title, main_title_color);
+
+    m_tree = new QTreeWidget(client());
+    m_tree->setObjectName(QStringLiteral("tree"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setMinimumWidth(280);
+
+    auto *formHolder = new QWidget(client());
+    m_form = new QFormLayout(formHolder);
+    m_codeEdit = addEdit(m_rules.keyField, m_rules.codeLabel, QStringLiteral("codeEdit"), m_rules.codeLength);
+    m_copyButton = new QPushButton(m_rules.copyCaption, client());
+    m_copyButton->setObjectName(QStringLiteral("copyButton"));
+
+    m_copyPanel = new QFrame(client());
+    m_copyPanel->setObjectName(QStringLiteral("copyPanel"));
+    m_copyPanel->setFrameShape(QFrame::StyledPanel);
+    m_companyBox = new QComboBox(m_copyPanel);
+    m_companyBox->setObjectName(QStringLiteral("companyBox"));
+    m_startCopyButton = new QPushButton(QStringLiteral("開始"), m_copyPanel);
+    m_startCopyButton->setObjectName(QStringLiteral("startCopyButton"));
+    m_closeCopyButton = new QPushButton(QStringLiteral("關閉"), m_copyPanel);
+    m_closeCopyButton->setObjectName(QStringLiteral("closeCopyButton"));
+    auto *panelLayout = new QHBoxLayout(m_copyPanel);
+    panelLayout->addWidget(new QLabel(QStringLiteral("選擇來源公司"), m_copyPanel));
+    panelLayout->addWidget(m_companyBox, 1);
+    panelLayout->addWidget(m_startCopyButton);
+    panelLayout->addWidget(m_closeCopyButton);
+    m_copyPanel->hide();
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(formHolder);
+    right->addWidget(m_copyButton, 0, Qt::AlignLeft);
+    right->addWidget(m_copyPanel);
+    right->addStretch(1);
+    auto *body = new QHBoxLayout;
+    body->addWidget(m_tree, 1);
+    body->addLayout(right, 2);
+    auto *layout = new QVBoxLayout(client());
+    layout->addWidget(m_title);
+    layout->addLayout(body, 1);
+
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { selectNode(node); });
+    connect(m_copyButton, &QPushButton::clicked, this, [this] { showCopyPanel(); });
+    connect(m_startCopyButton, &QPushButton::clicked, this, [this] { startCopy(); });
+    connect(m_closeCopyButton, &QPushButton::clicked, m_copyPanel, &QWidget::hide);
+
+    openRows(QString());
+    setPrimaryDataset(&m_rows, nullptr, CancelScope::CurrentRow);
+    showTree();
+}
+
+qui::DBEdit *ChartWindow::addEdit(const QString &field, const QString &label, const QString &name, int length)
+{
+    auto *edit = new qui::DBEdit(m_form->parentWidget());
+    edit->setObjectName(name);
+    edit->setMaxLength(length);
+    edit->setDataField(&m_rows, field);
+    m_form->addRow(label, edit);
+    return edit;
+}
+
+qui::DBComboBox *ChartWindow::addChoice(const QString &field, const QString &label, const QString &name,
+                                        const QStringList &items)
+{
+    auto *box = new qui::DBComboBox(m_form->parentWidget());
+    box->setObjectName(name);
+    box->addItems(items);
+    box->setDropDownList(true);
+    box->setDataField(&m_rows, field);
+    m_form->addRow(label, box);
+    return box;
+}
+
+void ChartWindow::openRows(const QString &code)
+{
+    m_rows.close();
+    if (!m_rows.open()) {
+        quelt::dataError(m_rows.lastError());
+        return;
+    }
+    if (!code.isEmpty())
+        m_rows.locate(m_rules.keyField, {code});
+    m_rows.fieldByName(m_rules.keyField).onSetText = [this](qdb::Field &field, const QString &text) {
+        const std::optional<QString> code = m_rules.takeCode(text);
+        if (!code) {
+            m_codeEdit->setFocus();
+            return false;
+        }
+        return field.setValue(*code);
+    };
+}
+
+void ChartWindow::showTree()
+{
+    quelt::ChartNode root;
+    if (!quelt::dataError(m_rules.readTree(root)))
+        return;
+    quelt::showChartTree(*m_tree, root, m_rules.expandAll);
+    if (m_rows.isActive() && !m_rows.isEmpty())
+        if (QTreeWidgetItem *node = quelt::findChartItem(*m_tree, m_rows.fieldByName(m_rules.keyField).asString()))
+            m_tree->setCurrentItem(node);
+}
+
+void ChartWindow::addRecord()
+{
+    if (m_rows.isEditing())
+        return;
+    RecordWindow::addRecord();
+    m_codeEdit->setFocus();
+}
+
+void ChartWindow::save()
+{
+    if (!m_rows.isActive() || !m_rows.isEditing())
+        return;
+    if (!m_codeEdit->commit())
+        return;   // the typed code was refused and told
+    const QString code = m_rows.fieldByName(m_rules.keyField).asString();
+    if (code.isEmpty()) {
+        quelt::dataError(m_rules.emptyCodeMessage);
+        m_codeEdit->setFocus();
+        return;
+    }
+    m_rules.deriveColumns(m_rows, code);
+    RecordWindow::save();
+    if (m_rows.hasPendingChanges())
+        return;   // refused: the row stays for correction
+    openRows(code);
+    showTree();
+    updateActions();
+}
+
+void ChartWindow::deleteRecord()
+{
+    if (!m_rows.isActive() || m_rows.isEmpty() || m_rows.isEditing())
+        return;
+    const QString code = m_rows.fieldByName(m_rules.keyField).asString();
+    if (m_rules.checkDeletable && !quelt::dataError(m_rules.checkDeletable(code)))
+        return;
+    if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
+        return;
+    if (!quelt::dataError(quelt::removeAtOnce(m_rows)))
+        return;
+    openRows(QString());
+    showTree();
+    updateActions();
+}
+
+void ChartWindow::cancelEdits()
+{
+    RecordWindow::cancelEdits();
+    openRows(m_rows.isActive() ? m_rows.fieldByName(m_rules.keyField).asString() : QString());
+    updateActions();
+}
+
+void ChartWindow::selectNode(QTreeWidgetItem *node)
+{
+    const QString code = quelt::codeOfItem(node);
+    if (code.size() < m_rules.shortestSelectable || m_rows.isEditing())
+        return;
+    m_rows.locate(m_rules.keyField, {code});
+    updateActions();
+}
+
+void ChartWindow::showCopyPanel()
+{
+    m_companyBox->clear();
+    m_companyBox->addItems(quelt::otherCompanies(Connections::instance()->main, main_comp));
+    m_copyPanel->show();
+}
+
+void ChartWindow::startCopy()
+{
+    const QString source = m_companyBox->currentText();
+    if (source.isEmpty())
+        return;
+    if (!quelt::dataError(m_rules.copyFrom(source)))
+        return;
+    openRows(QString());
+    showTree();
+    m_copyPanel->hide();
+    updateActions();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+// What the account class and the chart of accounts windows share: the rows
+// of one table in a form beside their tree, the code typed into the form
+// checked before it is taken, saving with the columns derived from the
+// code, deleting after the table's guards and "確定要刪除嗎?", and the copy
+// panel ("選擇來源公司", "開始", "關閉") that copies another company's rows.
+// Each window gives its rules as a ChartRules and adds its own fields.
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <functional>
+#include <optional>
+
+#include "common/result.h"
+#include "ledger/chartrules.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/dbcontrols.h"
+#include "shell/recordwindow.h"
+
+/// What differs between the two chart windows.
+struct ChartRules {
+    QString name, title, copyCaption;
+    QString sql;               ///< the company's rows, bound to the company
+    QString keyField;          ///< the code column
+    QString codeLabel;
+    int codeLength = 0;        ///< characters the code box takes
+    QString emptyCodeMessage;  ///< the refusal of a save without a code
+    /// The code to store for a typed text; nothing when it is refused.
+    std::function<std::optional<QString>(const QString &typed)> takeCode;
+    /// The columns set from the code at every save.
+    std::function<void(qdb::Dataset &rows, const QString &code)> deriveColumns;
+    std::function<void(qdb::Dataset &rows)> newRowDefaults;
+    /// Refuses a delete before the question; none: every row may go.
+    std::function<quelt::Result(const QString &code)> checkDeletable;
+    std::function<quelt::Result(quelt::ChartNode &root)> readTree;
+    bool expandAll = false;
+    /// The shortest code a tree click moves to.
+    int shortestSelectable = 1;
+    std::function<quelt::Result(const QString &source)> copyFrom;
+};
+
+class ChartWindow : public RecordWindow {
+public:
+    qdb::Dataset &rows() { return m_rows; }
+    qui::DBEdit *codeEdit() const { return m_codeEdit; }
+    QTreeWidget *tree() const { return m_tree; }
+    QPushButton *copyButton() const { return m_copyButton; }
+    QFrame *copyPanel() const { return m_copyPanel; }
+    QComboBox *companyBox() const { return m_companyBox; }
+    QPushButton *startCopyButton() const { return m_startCopyButton; }
+    QPushButton *closeCopyButton() const { return m_closeCopyButton; }
+
+    /// "新增": a new row, the cursor in the code box.
+    void addRecord() override;
+    /// "存檔": refused without a code; the derived columns set, the row
+    /// written, the rows read again on it and the tree rebuilt.
+    void save() override;
+    /// "刪除": the guards, the question, the delete written at once.
+    void deleteRecord() override;
+    /// "取消": the edit dropped and the rows read again.
+    void cancelEdits() override;
+    /// "重讀": the tree built again.
+    void reload() override { showTree(); }
+    /// A click on a node moves to its row while no row is edited.
+    void selectNode(QTreeWidgetItem *node);
+
+    /// The copy button: the panel with every other company.
+    void showCopyPanel();
+    /// "開始": the chosen company's rows copied where codes are missing;
+    /// the rows read again, the tree rebuilt, the panel hidden.
+    void startCopy();
+
+protected:
+    ChartWindow(QWidget *owner, ChartRules rules);
+
+    /// A labelled edit of `field` in the form, taking at most `length` characters.
+    qui::DBEdit *addEdit(const QString &field, const QString &label, const QString &name, int length);
+    /// A labelled drop-down list of `field` in the form.
+    qui::DBComboBox *addChoice(const QString &field, const QString &label, const QString &name,
+                               const QStringList &items);
+    QFormLayout *form() const { return m_form; }
+
+private:
+    /// The rows read again, on `code` when given, with the code's check.
+    void openRows(const QString &code);
+    /// Builds the tree and selects the current row's node.
+    void showTree();
+
+    ChartRules m_rules;
+    qdb::Dataset m_rows;
+    QLabel *m_title;
+    QTreeWidget *m_tree;
+    QFormLayout *m_form;
+    qui::DBEdit *m_codeEdit;
+    QPushButton *m_copyButton;
+    QFrame *m_copyPanel;
+    QComboBox *m_companyBox;
+    QPushButton *m_startCopyButton;
+    QPushButton *m_closeCopyButton;
+};

@@ -1,0 +1,168 @@
+#include "ledger/voucherwriter.h"
+
+#include "common/numfmt.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+namespace quelt {
+
+namespace {
+
+const QString kWholeNumber = QStringLiteral("%.0f");
+
+Result refusedBy(const QString &error, qdb::Connection &connection)
+{
+    return Result::refused(error.isEmpty() ? connection.lastError() : error);
+}
+
+} // namespace
+
+QString closingVoucherNumber(int year)
+{
+    return QStringLiteral("F%1").arg(year % 100, 2, 10, QLatin1Char('0')) + QStringLiteral("9999999");
+}
+
+QString voucherStem(const QString &date)
+{
+    const QDate day = QDate::fromString(date, QStringLiteral("yyyy/MM/dd"));
+    if (date.size() != 10 || !day.isValid())
+        return QString();
+    return QStringLiteral("F") + date.mid(2, 2) + date.mid(5, 2) + date.mid(8, 2);
+}
+
+double voucherAmount(const QString &pattern, double amount)
+{
+    return roundFmt(pattern, amount);
+}
+
+double localAmount(double amount, double rate)
+{
+    return roundFmt(kWholeNumber, amount * rate);
+}
+
+void Voucher::computeTotals()
+{
+    double debits = 0, credits = 0;
+    debitCount = creditCount = 0;
+    for (const VoucherLine &line : lines) {
+        debits += line.debit;
+        credits += line.credit;
+        debitCount += line.debit != 0 ? 1 : 0;
+        creditCount += line.credit != 0 ? 1 : 0;
+    }
+    debitTotal = roundFmt(pattern, debits);
+    creditTotal = roundFmt(pattern, credits);
+}
+
+bool Voucher::balances() const
+{
+    return fmtText(pattern, debitTotal) == fmtText(pattern, creditTotal);
+}
+
+NumberResult nextVoucherNumber(qdb::Connection &connection, const QString &comp, const QString &date)
+{
+    return nextNumber(connection, NumberSource::voucher(comp), voucherStem(date));
+}
+
+bool VoucherWriter::writeRows(Voucher &voucher, QString *error)
+{
+    int highest = 0;
+    for (const VoucherLine &line : voucher.lines)
+        highest = std::max(highest, line.sn);
+    for (VoucherLine &line : voucher.lines)
+        if (line.sn <= 0)
+            line.sn = ++highest;
+
+    const QString month = voucher.date.left(7);
+    for (const VoucherLine &line : voucher.lines) {
+        if (!m_connection.exec(
+                QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, "
+                               "find_acct, find_name, find_pre, find_dec, find_tdec, find_cre, find_tcre, "
+                               "find_dep, find_obj1, find_obj, find_orgn, find_cur, find_num, find_for) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {voucher.comp, voucher.number, line.sn, voucher.date, month, line.account,
+                 line.account.left(4), line.accountName, line.summary, line.debit,
+                 line.localDebit, line.credit, line.localCredit,
+                 line.department, line.partyKind, line.party, line.origin, voucher.currency, voucher.rate,
+                 voucher.pattern},
+                qdb::Prepare::Reuse)) {
+            *error = m_connection.lastError();
+            return false;
+        }
+    }
+    if (!m_connection.exec(
+            QStringLiteral("insert into fincm (comp, finm_no, finm_dat, finm_type, finm_cur, finm_num, "
+                           "finm_for, finm_pre, finm_dat2, finm_user, finm_deb, finm_dcou, finm_cre, "
+                           "finm_ccou, finm_memo1, finm_memo2, finm_memo3, finm_temp, finm_save, "
+                           "finm_savetime, finm_lock, finm_locktime) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {voucher.comp, voucher.number, voucher.date, voucher.kind, voucher.currency, voucher.rate,
+             voucher.pattern, voucher.summary, voucher.enteredOn, voucher.user, voucher.debitTotal,
+             voucher.debitCount, voucher.creditTotal, voucher.creditCount, voucher.memo1, voucher.memo2,
+             voucher.memo3, voucher.temp, voucher.savedBy, voucher.savedOn, voucher.approvedBy,
+             voucher.approvedOn})) {
+        *error = m_connection.lastError();
+        return false;
+    }
+    return true;
+}
+
+Result VoucherWriter::addVoucher(Voucher &voucher, bool *renumbered)
+{
+    const QString stem = voucherStem(voucher.date);
+    if (stem.isEmpty())
+        return Result::refused(QStringLiteral("日期格式錯誤"));
+    const NumberSource source = NumberSource::voucher(voucher.comp);
+    const bool proposed = !voucher.number.isEmpty();
+    QString number = voucher.number;
+    if (!proposed) {
+        const NumberResult next = nextNumber(m_connection, source, stem);
+        if (!next.ok())
+            return Result::refused(next.error);
+        number = next.number;
+    }
+    const NumberedSave saved =
+        saveNumbered(m_connection, source, number, stem, [&](const QString &claimed, QString *error) {
+            Voucher written = voucher;
+            written.number = claimed;
+            if (!writeRows(written, error))
+                return false;
+            voucher.lines = written.lines;
+            return true;
+        });
+    if (!saved.ok)
+        return refusedBy(saved.error, m_connection);
+    voucher.number = number;
+    if (renumbered)
+        *renumbered = proposed && saved.renumbered;
+    return Result();
+}
+
+Result VoucherWriter::replaceVoucher(Voucher &voucher)
+{
+    if (voucher.number.isEmpty())
+        return Result::refused(QStringLiteral("請輸入傳票號碼！"));
+    qdb::Transaction transaction(m_connection);
+    QString error;
+    if (!m_connection.exec(QStringLiteral("delete from fincd where comp = ? and find_no = ?"),
+                           {voucher.comp, voucher.number})
+        || !m_connection.exec(QStringLiteral("delete from fincm where comp = ? and finm_no = ?"),
+                              {voucher.comp, voucher.number})
+        || !writeRows(voucher, &error) || !transaction.commit())
+        return refusedBy(error, m_connection);
+    return Result();
+}
+
+Result VoucherWriter::deleteVoucher(const QString &comp, const QString &number)
+{
+    qdb::Transaction transaction(m_connection);
+    if (!m_connection.exec(QStringLiteral("delete from fincd where comp = ? and find_no = ?"), {comp, number})
+        || !m_connection.exec(QStringLiteral("delete from fincm where comp = ? and finm_no = ?"), {comp, number})
+        || !transaction.commit())
+        return Result::refused(m_connection.lastError());
+    return Result();
+}
+
+} // namespace quelt

@@ -1,0 +1,124 @@
+#pragma once
+
+// The voucher store: one header row in `fincm`, one row per entry line in
+// `fincd`, keyed by company and voucher number. Every writer of vouchers
+// (entry, transfers, closing, opening, adjusting entries, depreciation runs)
+// writes through VoucherWriter, which keeps the rules the readers rely on:
+// each line carries the header's number, date, month, currency, rate and
+// pattern; `find_acct` is the first four characters of `find_acc`; a new
+// line takes one more than the highest line number; header and lines are
+// written in one transaction.
+//
+// Voucher numbers are "F" + two-digit Gregorian year + month + day + a
+// three-digit sequence per company and day ("F090115001"). The sequence is
+// one more than the greatest of the day (gaps stay); the 1000th voucher of a
+// day is refused rather than wrapped. "0000000000" (the opening voucher) and
+// "F" + yy + "9999999" (the closing voucher of a year) never count.
+
+#include "common/numbering.h"
+#include "common/result.h"
+#include "platform/db/connection.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace quelt {
+
+/// The voucher kinds, in the order every list shows them.
+inline const QStringList &voucherKinds()
+{
+    static const QStringList kinds{QStringLiteral("轉帳傳票"), QStringLiteral("現金收入"),
+                                   QStringLiteral("現金支出")};
+    return kinds;
+}
+
+/// The number of the opening voucher of a company.
+inline const QString kOpeningVoucherNumber = QStringLiteral("0000000000");
+/// The number of the closing voucher of `year`: "F" + yy + "9999999".
+QString closingVoucherNumber(int year);
+
+/// "F" + yy + mm + dd of a date "yyyy/mm/dd" (2009/01/15 -> "F090115");
+/// empty when the text is no date.
+QString voucherStem(const QString &date);
+
+/// An amount in the voucher's currency rounded by its pattern ("%.2f").
+double voucherAmount(const QString &pattern, double amount);
+/// The local amount of `amount` at `rate`: a whole number, halves away from
+/// zero, 64-bit safe (beyond 2,147,483,647 too).
+double localAmount(double amount, double rate);
+
+struct VoucherLine {
+    int sn = 0;              ///< find_sn; 0: the next free number at the write
+    QString account;         ///< find_acc: four or seven digits
+    QString accountName;     ///< find_name
+    QString summary;         ///< find_pre
+    double debit = 0;        ///< find_dec
+    double localDebit = 0;   ///< find_tdec
+    double credit = 0;       ///< find_cre
+    double localCredit = 0;  ///< find_tcre
+    QString department;      ///< find_dep
+    QString partyKind;       ///< find_obj1: "客戶", "廠商" or empty
+    QString party;           ///< find_obj
+    QString origin;          ///< find_orgn
+};
+
+struct Voucher {
+    QString comp;
+    QString number;          ///< finm_no; empty for a new voucher
+    QString date;            ///< finm_dat "yyyy/mm/dd"
+    QString kind = voucherKinds().front();
+    QString currency;        ///< finm_cur
+    double rate = 1;         ///< finm_num
+    QString pattern = QStringLiteral("%.0f");  ///< finm_for
+    QString summary;         ///< finm_pre
+    QString enteredOn;       ///< finm_dat2
+    QString user;            ///< finm_user
+    double debitTotal = 0;   ///< finm_deb
+    int debitCount = 0;      ///< finm_dcou
+    double creditTotal = 0;  ///< finm_cre
+    int creditCount = 0;     ///< finm_ccou
+    QString memo1, memo2, memo3;
+    QString temp;            ///< finm_temp
+    QString savedBy;         ///< finm_save
+    QString savedOn;         ///< finm_savetime
+    QString approvedBy;      ///< finm_lock
+    QString approvedOn;      ///< finm_locktime
+    std::vector<VoucherLine> lines;
+
+    /// Sets the totals as voucher entry stores them: the sums of the lines'
+    /// debit and credit amounts rounded by the pattern, and the number of
+    /// lines with an amount on each side.
+    void computeTotals();
+    /// True when the totals read the same through the pattern.
+    bool balances() const;
+};
+
+/// The next number for a voucher of `comp` dated `date`, refused with the
+/// reason (a bad date, a full day, a read failure).
+NumberResult nextVoucherNumber(qdb::Connection &connection, const QString &comp, const QString &date);
+
+class VoucherWriter {
+public:
+    explicit VoucherWriter(qdb::Connection &connection) : m_connection(connection) {}
+
+    /// Writes a new voucher with header and lines in one transaction under
+    /// the numbering lock. An empty number is drawn from the date; a
+    /// proposed number of the date that another writer stored meanwhile is
+    /// replaced by the next free one (`renumbered`). voucher.number receives
+    /// the number written; lines get their numbers.
+    Result addVoucher(Voucher &voucher, bool *renumbered = nullptr);
+    /// Writes a voucher under a number it keeps (an existing voucher saved
+    /// again, the opening or a closing voucher): its former lines and header
+    /// are replaced, in one transaction.
+    Result replaceVoucher(Voucher &voucher);
+    /// Deletes a voucher's lines and header in one transaction.
+    Result deleteVoucher(const QString &comp, const QString &number);
+
+private:
+    bool writeRows(Voucher &voucher, QString *error);
+
+    qdb::Connection &m_connection;
+};
+
+} // namespace quelt

@@ -1,0 +1,258 @@
+// The class and chart windows: their Names and rights through the opening
+// path, the code rules in their order, saving with the derived columns and
+// the defaults, the tree texts, the delete guards and the copy from another
+// company.
+
+#include <QTreeWidgetItemIterator>
+
+#include "common/globals.h"
+#include "ledger/accountclasswindow.h"
+#include "ledger/chartofaccountswindow.h"
+#include "ledgerfixture.h"
+#include "shell/mainwindow.h"
+#include "shell/windowregistry.h"
+
+namespace {
+
+const QString kOther = QStringLiteral("別家公司");
+
+/// Every node text, depth-first, indented by two blanks a level.
+QStringList treeTexts(QTreeWidget *tree)
+{
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        int depth = 0;
+        for (QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        texts << QString(depth * 2, QLatin1Char(' ')) + (*it)->text(0);
+    }
+    return texts;
+}
+
+
+} // namespace
+
+class ChartWindowsTest : public LedgerTest {
+protected:
+    QStringList accounts(const QString &comp = kComp)
+    {
+        return column(QStringLiteral("select acct_4 || ' ' || acct_CN from acct where comp = ? order by acct_4"), {comp});
+    }
+    QStringList classes(const QString &comp = kComp)
+    {
+        return column(QStringLiteral("select acc_2 || ' ' || acc_CN from acc_type where comp = ? order by acc_2"), {comp});
+    }
+};
+
+TEST_P(ChartWindowsTest, BothOpenByNameWithTheirRights)
+{
+    MainWindow form;
+    const QString grant = QStringLiteral(
+        "insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, u_cost)"
+        " values (?, 'tester', ?, 'Y', ?, 'N', 'Y', 'N', 'N', 'N')");
+    exec(grant, {kComp, QStringLiteral("AC01"), QStringLiteral("Y")});
+    exec(grant, {kComp, QStringLiteral("AC02"), QStringLiteral("N")});
+    auto *classWindow = dynamic_cast<AccountClassWindow *>(
+        form.openWindow({.name = QStringLiteral("acc_typeF"), .programCode = QStringLiteral("AC01")}));
+    ASSERT_NE(classWindow, nullptr);
+    EXPECT_TRUE(classWindow->toolbar()->addButton()->isEnabled());
+    EXPECT_FALSE(classWindow->toolbar()->deleteButton()->isEnabled());
+    auto *chartWindow = dynamic_cast<ChartOfAccountsWindow *>(
+        form.openWindow({.name = QStringLiteral("acctF"), .programCode = QStringLiteral("AC02")}));
+    ASSERT_NE(chartWindow, nullptr);
+    EXPECT_FALSE(chartWindow->toolbar()->addButton()->isEnabled());
+    EXPECT_FALSE(classWindow->rights().remove);
+}
+
+TEST_P(ChartWindowsTest, ClassesAreSavedWithTheirDigitAndShownInTheirTree)
+{
+    AccountClassWindow w;
+    const std::pair<const char *, const char *> typed[] = {{"2", "負債"}, {"1", "資產"}, {"11", "流動資產"}, {"21", "流動負債"}};
+    for (const auto &[code, name] : typed) {
+        w.toolbar()->addButton()->click();
+        EXPECT_TRUE(w.classes().fieldByName(QStringLiteral("acc_2")).setText(QString::fromUtf8(code)));
+        w.classes().fieldByName(QStringLiteral("acc_CN")).setText(QString::fromUtf8(name));
+        w.toolbar()->saveButton()->click();
+    }
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("select acc_1 || acc_2 || acc_p from acc_type where comp = ? order by acc_2"), {kComp}),
+              (QStringList{"11否", "111否", "22否", "221否"}));
+    EXPECT_EQ(treeTexts(w.tree()), (QStringList{"科目類別", "  1. 資產", "    11. 流動資產", "  2. 負債", "    21. 流動負債"}));
+    EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("21. 流動負債"));
+
+    // A click on a node moves to its class.
+    w.tree()->itemClicked(nodeWithText(w.tree(), QStringLiteral("11. 流動資產")), 0);
+    EXPECT_EQ(w.classes().fieldByName(QStringLiteral("acc_CN")).asString(), QStringLiteral("流動資產"));
+}
+
+TEST_P(ChartWindowsTest, ClassCodeRefusals)
+{
+    storeClass(QStringLiteral("1"), QStringLiteral("資產"));
+    AccountClassWindow w;
+    w.toolbar()->addButton()->click();
+    EXPECT_FALSE(w.classes().fieldByName(QStringLiteral("acc_2")).setText(QStringLiteral("1")));
+    EXPECT_EQ(lastText(), QStringLiteral("科目類別重複！請重新輸入！"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_EQ(w.classes().fieldByName(QStringLiteral("acc_2")).asString(), QString());
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("請輸入科目類別！"));
+    EXPECT_EQ(classes(), QStringList{"1 資產"});
+
+    // Deleting asks first; No keeps the class.
+    w.toolbar()->cancelButton()->click();
+    script->answer(QMessageBox::No);
+    w.toolbar()->deleteButton()->click();
+    EXPECT_EQ(classes(), QStringList{"1 資產"});
+    script->answer(QMessageBox::Yes);
+    w.toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("確定要刪除嗎?"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("刪除確認"));
+    EXPECT_TRUE(classes().isEmpty());
+    EXPECT_EQ(treeTexts(w.tree()), QStringList{"科目類別"});
+}
+
+TEST_P(ChartWindowsTest, AccountCodeRulesInTheirOrder)
+{
+    storeClass(QStringLiteral("1"), QStringLiteral("資產"));
+    storeClass(QStringLiteral("11"), QStringLiteral("流動資產"));
+    storeAccount(QStringLiteral("1101"), QStringLiteral("庫存現金"));
+    struct Case {
+        const char *name;
+        const char *typed;
+        const char *message;   // nullptr: taken
+        const char *stored;    // the code the field holds afterwards
+    } cases[] = {
+        {"three digits", "110", "會計科目長度需為四碼或七碼！請重新輸入！", ""},
+        {"five digits", "11011", "會計科目長度需為四碼或七碼！請重新輸入！", ""},
+        {"not digits", "11a1", "會計科目長度需為四碼或七碼！請重新輸入！", ""},
+        {"a code the company has", "1101", "會計科目重複！請重新輸入！", ""},
+        {"a repeat before its class is asked", "1101", "會計科目重複！請重新輸入！", ""},
+        {"no class row 12", "1201", "無此科目類別！請回科目類別建立！", ""},
+        {"no class for a detail before its parent", "1201001", "無此科目類別！請回科目類別建立！", ""},
+        {"no parent 1102", "1102001", "無此父科目！請先建立四碼父科目！", ""},
+        {"a detail with the hyphen", "1101-002", nullptr, "1101002"},
+        {"a parent", "1102", nullptr, "1102"},
+    };
+    ChartOfAccountsWindow w;
+    w.toolbar()->addButton()->click();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        script->clear();
+        qdb::Field &code = w.accounts().fieldByName(QStringLiteral("acct_4"));
+        code.setValue(QString());
+        EXPECT_EQ(code.setText(QString::fromUtf8(c.typed)), c.message == nullptr);
+        EXPECT_EQ(lastText(), c.message ? QString::fromUtf8(c.message) : QString());
+        if (c.message)
+            EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_EQ(code.asString(), QString::fromUtf8(c.stored));
+    }
+}
+
+TEST_P(ChartWindowsTest, AccountsAreSavedWithTheirDerivedCodesAndShownInTheTree)
+{
+    storeClass(QStringLiteral("1"), QStringLiteral("資產"));
+    storeClass(QStringLiteral("11"), QStringLiteral("流動資產"));
+    storeClass(QStringLiteral("2"), QStringLiteral("負債"));
+    storeClass(QStringLiteral("21"), QStringLiteral("流動負債"));
+    storeAccount(QStringLiteral("3211"), QStringLiteral("累計盈虧"));   // class 32 missing: not in the tree
+    ChartOfAccountsWindow w;
+    const std::pair<const char *, const char *> typed[] = {{"1101", "庫存現金"}, {"1101-001", "台北總店"}, {"2141", "應付票據"}};
+    for (const auto &[code, name] : typed) {
+        w.toolbar()->addButton()->click();
+        ASSERT_TRUE(w.accounts().fieldByName(QStringLiteral("acct_4")).setText(QString::fromUtf8(code)));
+        w.accounts().fieldByName(QStringLiteral("acct_CN")).setText(QString::fromUtf8(name));
+        w.toolbar()->saveButton()->click();
+    }
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("select acct_1 || '|' || acct_2 || '|' || acct_3 || '|' || acct_4 || '|' || "
+                                    "acct_exty || acct_side || acct_stop || acct_rep from acct where comp = ? "
+                                    "and acct_4 <> '3211' order by acct_4"),
+                     {kComp}),
+              (QStringList{"1|11|1101|1101|固定費用借否否", "1|11|1101|1101001|固定費用借否否",
+                           "2|21|2141|2141|固定費用借否否"}));
+    EXPECT_EQ(treeTexts(w.tree()), (QStringList{"科目類別", "  1 資產", "    11 流動資產", "      1101 庫存現金",
+                                                "        1101-001 台北總店", "  2 負債", "    21 流動負債",
+                                                "      2141 應付票據"}));
+    EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("2141 應付票據"));
+
+    // A click on an account's node moves to it; a class node does not.
+    w.tree()->itemClicked(nodeWithText(w.tree(), QStringLiteral("1101-001 台北總店")), 0);
+    EXPECT_EQ(w.accounts().fieldByName(QStringLiteral("acct_4")).asString(), QStringLiteral("1101001"));
+    w.tree()->itemClicked(nodeWithText(w.tree(), QStringLiteral("11 流動資產")), 0);
+    EXPECT_EQ(w.accounts().fieldByName(QStringLiteral("acct_4")).asString(), QStringLiteral("1101001"));
+
+    // An empty code is refused at the save.
+    w.toolbar()->addButton()->click();
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("請輸入會計科目！"));
+}
+
+TEST_P(ChartWindowsTest, DeleteGuards)
+{
+    storeSmallChart();
+    storeAccount(QStringLiteral("1102"), QStringLiteral("零用金"));
+    exec(QStringLiteral("insert into fincd (comp, find_no, find_sn, find_acc) values (?, 'F240517001', 1, '1101001')"),
+         {kComp});
+    struct Case {
+        const char *name;
+        const char *code;
+        QMessageBox::StandardButton answer;
+        const char *message;
+        bool deleted;
+    } cases[] = {
+        {"a parent with detail accounts", "1101", QMessageBox::No, "有子科目不可以刪除！請重新輸入！", false},
+        {"a detail account booked on a voucher", "1101001", QMessageBox::No, "科目已記帳不可以刪除！請重新輸入！", false},
+        {"an unused account, answered No", "1102", QMessageBox::No, "確定要刪除嗎?", false},
+        {"an unused account, answered Yes", "1102", QMessageBox::Yes, "確定要刪除嗎?", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        script->clear();
+        ChartOfAccountsWindow w;
+        ASSERT_TRUE(w.accounts().locate(QStringLiteral("acct_4"), {QString::fromUtf8(c.code)}));
+        script->answer(c.answer);
+        w.toolbar()->deleteButton()->click();
+        EXPECT_EQ(lastText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from acct where comp = ? and acct_4 = ?"),
+                        {kComp, QString::fromUtf8(c.code)}),
+                  c.deleted ? 0 : 1);
+    }
+    EXPECT_EQ(accounts(), (QStringList{"1101 庫存現金", "1101001 台北總店"}));
+}
+
+TEST_P(ChartWindowsTest, ACopyAddsOnlyTheMissingCodes)
+{
+    qtest::Company(kOther).store(db());
+    storeSmallChart();
+    storeSmallChart(kOther);
+    exec(QStringLiteral("update acct set acct_CN = '現金' where comp = ? and acct_4 = '1101'"), {kOther});
+    storeClass(QStringLiteral("12"), QStringLiteral("基金及投資"), kOther);
+    storeAccount(QStringLiteral("1201"), QStringLiteral("長期投資"), kOther);
+    exec(QStringLiteral("update acct set acct_side = '貸', acct_rep = '是' where comp = ? and acct_4 = '1201'"), {kOther});
+
+    AccountClassWindow classWindow;
+    classWindow.copyButton()->click();
+    EXPECT_TRUE(classWindow.copyPanel()->isVisibleTo(&classWindow));
+    EXPECT_EQ(classWindow.companyBox()->findText(kComp), -1);   // every other company
+    ASSERT_NE(classWindow.companyBox()->findText(kOther), -1);
+    classWindow.companyBox()->setCurrentText(kOther);
+    classWindow.startCopyButton()->click();
+    EXPECT_FALSE(classWindow.copyPanel()->isVisibleTo(&classWindow));
+    EXPECT_EQ(classes(), (QStringList{"1 資產", "11 流動資產", "12 基金及投資"}));
+    EXPECT_EQ(treeTexts(classWindow.tree()).last(), QStringLiteral("    12. 基金及投資"));
+
+    ChartOfAccountsWindow chartWindow;
+    chartWindow.copyButton()->click();
+    chartWindow.companyBox()->setCurrentText(kOther);
+    chartWindow.startCopyButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(accounts(), (QStringList{"1101 庫存現金", "1101001 台北總店", "1201 長期投資"}));
+    EXPECT_EQ(column(QStringLiteral("select acct_side || acct_rep from acct where comp = ? and acct_4 = '1201'"), {kComp}),
+              QStringList{"貸是"});
+    EXPECT_NE(nodeWithText(chartWindow.tree(), QStringLiteral("1201 長期投資")), nullptr);
+    EXPECT_EQ(chartWindow.accounts().recordCount(), 3);
+    // The source keeps its chart.
+    EXPECT_EQ(accounts(kOther), (QStringList{"1101 現金", "1101001 台北總店", "1201 長期投資"}));
+}
+
+QUELT_INSTANTIATE_ENGINES(ChartWindowsTest);

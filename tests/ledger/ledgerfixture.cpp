@@ -1,0 +1,46 @@
+#include "ledgerfixture.h"
+
+#include <QTreeWidgetItemIterator>
+
+#include "common/globals.h"
+
+void LedgerTest::SetUp()
+{
+    ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
+    storeCompany(kComp);
+    logIn(kComp, QStringLiteral("總倉"));
+}
+
+void LedgerTest::storeClass(const QString &code, const QString &name, const QString &comp)
+{
+    exec(QStringLiteral("insert into acc_type (comp, acc_1, acc_2, acc_sys, acc_CN, acc_p) values (?, ?, ?, ?, ?, '否')"),
+         {comp.isEmpty() ? kComp : comp, code.left(1), code, code, name});
+}
+
+void LedgerTest::storeAccount(const QString &code, const QString &name, const QString &comp)
+{
+    exec(QStringLiteral("insert into acct (comp, acct_1, acct_2, acct_3, acct_4, acct_CN, acct_exty, acct_side, "
+                        "acct_stop, acct_rep) values (?, ?, ?, ?, ?, ?, '固定費用', '借', '否', '否')"),
+         {comp.isEmpty() ? kComp : comp, code.left(1), code.left(2), code.left(4), code, name});
+}
+
+void LedgerTest::storeVoucherNumber(const QString &number, const QString &comp)
+{
+    exec(QStringLiteral("insert into fincm (comp, finm_no) values (?, ?)"), {comp.isEmpty() ? kComp : comp, number});
+}
+
+void LedgerTest::storeSmallChart(const QString &comp)
+{
+    storeClass(QStringLiteral("1"), QStringLiteral("資產"), comp);
+    storeClass(QStringLiteral("11"), QStringLiteral("流動資產"), comp);
+    storeAccount(QStringLiteral("1101"), QStringLiteral("庫存現金"), comp);
+    storeAccount(QStringLiteral("1101001"), QStringLiteral("台北總店"), comp);
+}
+
+QTreeWidgetItem *nodeWithText(QTreeWidget *tree, const QString &text)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == text)
+            return *it;
+    return nullptr;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// A fresh database on each engine with the company "測試公司" logged in with
+// every right and the clock on 2024/05/17; helpers that store classes,
+// accounts and voucher lines.
+
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "support/sessiontest.h"
+
+class LedgerTest : public qtest::SessionTest {
+protected:
+    void SetUp() override;
+
+    void storeClass(const QString &code, const QString &name, const QString &comp = QString());
+    void storeAccount(const QString &code, const QString &name, const QString &comp = QString());
+    /// A voucher header numbered `number` of `comp`, without lines.
+    void storeVoucherNumber(const QString &number, const QString &comp = QString());
+    /// The classes 1 and 11 and the accounts 1101 and 1101001.
+    void storeSmallChart(const QString &comp = QString());
+};
+
+/// The company every test works in.
+inline const QString kComp = QStringLiteral("測試公司");
+
+/// The first item of `tree` showing `text`; nullptr when there is none.
+QTreeWidgetItem *nodeWithText(QTreeWidget *tree, const QString &text);
