@@ -11,6 +11,7 @@
 #include "platform/report/export.h"
 #include "platform/sys/clock.h"
 #include "shell/systools.h"
+#include "support/printtopdf.h"
 
 void PrintTest::SetUp()
 {
@@ -47,11 +48,7 @@ void PrintTest::SetUp()
         return true;
     });
     printedPdf = app.filePath(QStringLiteral("printed.pdf"));
-    qrep::setPrintDialogHook([this](QPrinter &printer, QWidget *) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printedPdf);
-        return true;
-    });
+    qtest::printToPdf(printedPdf);
 
     qtest::Company(kComp)
         .title(QStringLiteral("測試股份有限公司"))

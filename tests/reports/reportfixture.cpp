@@ -9,6 +9,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/export.h"
 #include "shell/systools.h"
+#include "support/printtopdf.h"
 
 void ReportTest::SetUp()
 {
@@ -31,11 +32,7 @@ void ReportTest::SetUp()
         return true;
     };
     printedPdf = app.filePath(QStringLiteral("printed.pdf"));
-    qrep::setPrintDialogHook([this](QPrinter &printer, QWidget *) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printedPdf);
-        return true;
-    });
+    qtest::printToPdf(printedPdf);
 
     ASSERT_TRUE(qtest::Company(kReportComp).title(QStringLiteral("測試股份有限公司")).store(db()));
     ASSERT_TRUE(qtest::Warehouse(QStringLiteral("總倉")).store(db(), kReportComp));
