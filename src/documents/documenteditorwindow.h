@@ -133,7 +133,9 @@ public:
     /// The number ("stock_no") and its "瀏覽", the document search.
     qui::DBEdit *numberEdit() const { return m_numberEdit; }
     QPushButton *documentSearchButton() const { return m_documentSearchButton; }
-    /// The party code ("stock_ip") of the kind's party kind and its "瀏覽".
+    /// The party code ("stock_ip") of the kind's party kind and its "瀏覽";
+    /// these, the tax kind, currency, tax rate and the components of a line
+    /// are made for kinds with a trade header only (nullptr otherwise).
     PartyField *partyField() const { return m_partyField; }
     qui::DBEdit *partyEdit() const;
     QPushButton *partySearchButton() const;
@@ -276,6 +278,7 @@ protected:
 private:
     void makeCommonControls();
     void makeComponentPanel();
+    void makeTradeHeaderControls();
     void openLineComponents();
     void pickContact(ContactPicker::Mode mode);
     void showDocumentState();
@@ -306,7 +309,7 @@ private:
     qdb::Dataset m_components;
     QPushButton *m_componentsButton = nullptr;
     QWidget *m_componentPanel = nullptr;
-    StripedGrid *m_componentGrid = nullptr;
+    StripedGrid *m_componentGrid = nullptr;   // the components: kinds with a trade header only
     QPushButton *m_loadComponentsButton = nullptr;
     QPushButton *m_removeComponentButton = nullptr;
     QPushButton *m_saveComponentsButton = nullptr;

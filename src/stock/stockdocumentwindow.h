@@ -1,0 +1,55 @@
+#pragma once
+
+// What the stock editors (adjustment and transfer, count) share on the
+// document editor base: the warehouse box of the header, the button rule of
+// the stock documents (no party, the review lock, batch and serial tools
+// only on a document without unsaved changes), the typed number and date,
+// the stamps "登錄人" and "覆核人", "庫存查詢" and "列印" through the
+// document print dialog. Each editor places the controls and adds its lines.
+
+#include "documents/documenteditorwindow.h"
+
+#include <QString>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class WarehouseBox;
+
+class StockDocumentWindow : public DocumentEditorWindow {
+public:
+    /// The warehouse of the header (`stock_store`): the adjusted, the
+    /// to-warehouse of a transfer or the counted one.
+    WarehouseBox *warehouseBox() const { return m_warehouseBox; }
+    QPushButton *stockLookupButton() const { return m_stockLookupButton; }
+
+    void print() override;
+    void updateActions() override;
+    /// "庫存查詢": the stock lookup of the current line's product.
+    void showStock();
+    /// "瀏覽" of the number and "列印" hand over the kind and number shown.
+    void handOverDocument();
+
+protected:
+    StockDocumentWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind);
+
+    /// Makes the shared controls; the editor's buildEditor() calls it first.
+    void makeStockControls();
+    /// The stamps "登錄人" and "覆核人" (name and date, read only) at `row`
+    /// of `grid` from `column` on.
+    void addStamps(QGridLayout *grid, int row, int column);
+    /// A label for a header grid.
+    QLabel *label(const QString &caption) const;
+    void documentShown() override;
+    /// Enabled with the editor's own line buttons (`save` open).
+    virtual void updateLineActions(bool saveOpen) = 0;
+    /// The current line's text of `field`; empty without a line.
+    QString lineText(const char *field) const;
+    QString headerText(const char *field) const;
+    /// The line shown goes (a new line merely dropped).
+    void dropCurrentLine();
+
+private:
+    WarehouseBox *m_warehouseBox = nullptr;
+    QPushButton *m_stockLookupButton = nullptr;
+};
