@@ -219,4 +219,19 @@ TEST_P(StockAdjustmentTest, BrowseAndPrintOpenTheRealDialogsOnTheKindAndNumberSh
     EXPECT_TRUE(listed.contains(QStringLiteral("R1130501001")));
 }
 
+TEST_P(StockAdjustmentTest, ASavedTransferPrintsItsShownLinesAndBothWarehouses)
+{
+    auto w = newTransfer();
+    pickProducts(*w, {1});
+    typeLine(*w, "item_q", QStringLiteral("5"));
+    w->toolbar()->saveButton()->click();
+    ASSERT_FALSE(w->session().isNew());
+    const auto [kind, text] = printed(*w);
+    EXPECT_EQ(kind, quelt::kind::stockTransfer);
+    EXPECT_TRUE(text.contains(w->session().number())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("轉出倉庫:總倉"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("螺絲")));
+    EXPECT_FALSE(text.contains(QStringLiteral("-5"))) << text.toStdString();   // no mirror line
+}
+
 QUELT_INSTANTIATE_ENGINES(StockAdjustmentTest);

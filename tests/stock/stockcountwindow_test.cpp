@@ -151,4 +151,18 @@ TEST_P(StockCountTest, TheTerminalFileAddsToTheCountedQuantities)
     StockCountWindow::chooseFileIn = realDialog;
 }
 
+TEST_P(StockCountTest, ASavedCountPrintsBookCountedAndDifference)
+{
+    auto w = openCount();
+    w->colourSizeBox()->setChecked(false);
+    pickProducts(*w, {1});
+    typeLine(*w, "item_q2", QStringLiteral("7"));
+    w->toolbar()->saveButton()->click();
+    ASSERT_FALSE(w->session().isNew());
+    const auto [kind, text] = printed(*w);
+    EXPECT_EQ(kind, quelt::kind::stockCount);
+    for (const char *shown : {"帳面數", "實盤數", "盤差", "10", "7", "-3"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+}
+
 QUELT_INSTANTIATE_ENGINES(StockCountTest);

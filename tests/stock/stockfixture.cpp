@@ -2,7 +2,15 @@
 
 #include "common/globals.h"
 #include "documents/documenteditorwindow.h"
+#include "output/documentprintdialog.h"
+#include "platform/report/report.h"
+#include "shell/recordtoolbar.h"
 #include "support/pickerinput.h"
+#include "support/testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
 
 void StockTest::SetUp()
 {
@@ -35,4 +43,28 @@ double StockTest::onHand(const char *item, const QString &store)
     return scalar(QStringLiteral("select coalesce(sum(stock_num), 0) from stock_item where item_no = ? and stock_store = ?"),
                   {QString::fromUtf8(item), store})
         .toDouble();
+}
+
+std::pair<QString, QString> StockTest::printed(DocumentEditorWindow &w)
+{
+    main_app_path = qtest::tempDir();
+    QDir app(main_app_path);
+    app.mkpath(QStringLiteral("rep"));
+    const QDir rep(QStringLiteral(QUELT_SOURCE_DIR "/rep"));
+    for (const QString &file : rep.entryList({QStringLiteral("store*.frf")}, QDir::Files))
+        QFile::copy(rep.filePath(file), app.filePath(QStringLiteral("rep/") + file));
+    std::pair<QString, QString> out;
+    script->onModal([this, &out](QDialog &d) {
+        auto &print = dynamic_cast<DocumentPrintDialog &>(d);
+        out.first = print.kind();
+        script->onModal([](QDialog &) { return 0; });   // the preview
+        print.previewButton()->click();
+        QStringList pages;
+        for (const qrep::RenderPage &p : print.report().document().pages)
+            pages << p.text();
+        out.second = pages.join(u'\n');
+        return 0;
+    });
+    w.toolbar()->printButton()->click();
+    return out;
 }

@@ -26,6 +26,9 @@ protected:
     /// Types text into a column of the current line and posts it.
     bool typeLine(DocumentEditorWindow &w, const char *column, const QString &text);
     double onHand(const char *item, const QString &store);
+    /// "列印" of the editor: the kind the print dialog was opened on and the
+    /// text of the pages its preview renders from the delivered layouts.
+    std::pair<QString, QString> printed(DocumentEditorWindow &w);
 };
 
 #include "common/globals.h"
