@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -97,7 +98,17 @@ void StockAdjustmentWindow::buildEditor()
     layout->addLayout(buttons);
     layout->addWidget(linePanel(), 1);
     pages()->addTab(page, QStringLiteral("明細"));
+    lineGrid()->setReadOnly(false);
     lineGrid()->setColumns(lineColumns());
+    // Enter steps to the next column; reaching the product name starts the next line.
+    lineGrid()->onKeyPress = [this](QKeyEvent *event) {
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            return false;
+        qui::DBGrid *grid = lineGrid();
+        if (quelt::editor::stepLineGrid(grid, lines(), [] {}) && lines().append())
+            grid->setSelectedColumn(quelt::editor::columnOf(grid, "item_no"));
+        return true;
+    };
 }
 
 std::vector<qui::GridColumn> StockAdjustmentWindow::lineColumns() const

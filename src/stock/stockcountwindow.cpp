@@ -123,6 +123,7 @@ void StockCountWindow::buildEditor()
     colourSizeButton()->setParent(page);   // the check box shows the columns here
     colourSizeButton()->setEnabled(false);
     buttons->addWidget(colourSizeButton());
+    lineGrid()->setReadOnly(false);
     lineGrid()->setColumns(lineColumns());
 }
 
