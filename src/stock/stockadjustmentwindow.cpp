@@ -154,11 +154,6 @@ void StockAdjustmentWindow::documentShown()
     lines().fieldByName(QStringLiteral("stock_num")).onSetText = [this](qdb::Field &f, const QString &text) {
         return f.setValue(quelt::roundFmt(main_qty_fmt, quelt::typedNumber(text)));
     };
-    // A line left without a product goes when it is posted.
-    lines().afterPost = [this](qdb::Dataset &ds) {
-        if (!busy() && ds.fieldByName(QStringLiteral("item_no")).asString().trimmed().isEmpty())
-            ds.remove();
-    };
 }
 
 QString StockAdjustmentWindow::leavingWarehouse() const
@@ -170,29 +165,15 @@ QString StockAdjustmentWindow::leavingWarehouse() const
 
 bool StockAdjustmentWindow::enterProduct(const QString &typed)
 {
-    QString error;
-    const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, typed, &error);
-    if (!found) {
-        qui::showDataError(error);
+    const std::optional<quelt::ProductRow> entered = enterStockProduct(typed);
+    if (!entered)
         return false;
-    }
-    if (!found->found) {
-        quelt::editor::showNotice(quelt::unknownProductNotice());
-        return false;
-    }
-    const quelt::ProductRow &product = found->row;
+    const quelt::ProductRow &product = *entered;
     auto set = [this](const char *field, const QVariant &value) {
         lines().fieldByName(QLatin1String(field)).setValue(value);
     };
-    set("item_no", product.item_no);
-    set("item_name", product.item_name);
-    set("item_ps", product.item_ps);
-    set("item_p", product.item_cost);
-    set("item_cost", product.item_cost);
     set("item_q", 1.0);
     set("stock_num", 1.0);
-    set("item_sp", QString());
-    set("item_sp1", QString());
     set("stock_area", quelt::readBin(mainDb(), main_comp, product.item_no, headerText("stock_store")).area);
     if (isTransfer())
         set("stock_area1", quelt::readBin(mainDb(), main_comp, product.item_no, headerText("stock_store1")).area);

@@ -186,13 +186,9 @@ void StockCountWindow::documentShown()
         lines().fieldByName(QLatin1String(column)).onSetText = [this, column](qdb::Field &, const QString &text) {
             return typeLineValue(column, text);
         };
-    // A new line takes the assigned bin; one left without a product goes.
+    // A new line takes the assigned bin.
     lines().afterInsert = [this](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("stock_area")).setValue(m_binEdit->text());
-    };
-    lines().afterPost = [this](qdb::Dataset &ds) {
-        if (!busy() && ds.fieldByName(QStringLiteral("item_no")).asString().trimmed().isEmpty())
-            ds.remove();
     };
 }
 
@@ -200,28 +196,7 @@ void StockCountWindow::documentShown()
 
 bool StockCountWindow::enterProduct(const QString &typed)
 {
-    QString error;
-    const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, typed, &error);
-    if (!found) {
-        qui::showDataError(error);
-        return false;
-    }
-    if (!found->found) {
-        quelt::editor::showNotice(quelt::unknownProductNotice());
-        return false;
-    }
-    const quelt::ProductRow &product = found->row;
-    auto set = [this](const char *field, const QVariant &value) {
-        lines().fieldByName(QLatin1String(field)).setValue(value);
-    };
-    set("item_no", product.item_no);
-    set("item_name", product.item_name);
-    set("item_ps", product.item_ps);
-    set("item_sp", QString());
-    set("item_sp1", QString());
-    set("item_cost", product.item_cost);
-    set("item_p", product.item_cost);
-    return true;
+    return enterStockProduct(typed).has_value();
 }
 
 bool StockCountWindow::typeLineValue(const char *column, const QString &text)
@@ -236,6 +211,18 @@ bool StockCountWindow::typeLineValue(const char *column, const QString &text)
     if (name == QLatin1String("item_q") || name == QLatin1String("stock_num"))
         return lines().fieldByName(name).setValue(value);   // the difference waits for the counted quantity
     return lines().fieldByName(name).setValue(quelt::typedNumber(text));
+}
+
+// The count's warehouse up to its date, of the assigned bin when one is typed.
+quelt::stock::StockScope StockCountWindow::bookScope() const
+{
+    quelt::stock::StockScope scope;
+    scope.comp = main_comp;
+    scope.store = headerText("stock_store");
+    scope.date = headerText("stock_date");
+    scope.area = m_binEdit->text();
+    scope.byColourSize = byColourSize();
+    return scope;
 }
 
 bool StockCountWindow::appendBookLine(const QString &itemNo, double book, bool counted, const QString &colour,
@@ -263,12 +250,7 @@ void StockCountWindow::pickProducts()
     if (lines().isEditing())
         lines().post();
     const QList<PickedProduct> chosen = ProductBrowser::pickMany(this);
-    quelt::stock::StockScope scope;
-    scope.comp = main_comp;
-    scope.store = headerText("stock_store");
-    scope.date = headerText("stock_date");
-    scope.area = m_binEdit->text();
-    scope.byColourSize = byColourSize();
+    quelt::stock::StockScope scope = bookScope();
     m_busy = true;
     for (const PickedProduct &product : chosen) {
         if (lines().locate(QStringLiteral("item_no"), {product.number}))
@@ -300,14 +282,8 @@ void StockCountWindow::loadAllProducts()
         qui::messageBox(QStringLiteral("已有產品不可以再載入!"), QStringLiteral("警告"), QMessageBox::Warning);
         return;
     }
-    quelt::stock::StockScope scope;
-    scope.comp = main_comp;
-    scope.store = headerText("stock_store");
-    scope.date = headerText("stock_date");
-    scope.area = m_binEdit->text();
-    scope.byColourSize = byColourSize();
     QString error;
-    const auto groups = quelt::stock::bookStock(mainDb(), scope, &error);
+    const auto groups = quelt::stock::bookStock(mainDb(), bookScope(), &error);
     if (!groups) {
         qui::showDataError(error);
         return;

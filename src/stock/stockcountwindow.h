@@ -6,6 +6,7 @@
 // movement the count stores; the header holds the differences at cost
 // ("盤差金額"). Counted quantities can come from a barcode terminal's file.
 
+#include "stock/stockbook.h"
 #include "stock/stockdocumentwindow.h"
 
 #include <functional>
@@ -57,6 +58,7 @@ protected:
 private:
     std::vector<qui::GridColumn> lineColumns() const;
     bool byColourSize() const;
+    quelt::stock::StockScope bookScope() const;
     /// Appends a line of the product with `book` as its book quantity;
     /// counted empty when `counted` is false.
     bool appendBookLine(const QString &itemNo, double book, bool counted, const QString &colour,

@@ -11,6 +11,8 @@
 #include "output/documentprintdialog.h"
 #include "output/stocklookupdialog.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
 #include "shell/recordtoolbar.h"
 #include "shell/placeholder.h"
 
@@ -74,8 +76,35 @@ void StockDocumentWindow::dropCurrentLine()
         lines().remove();
 }
 
+std::optional<quelt::ProductRow> StockDocumentWindow::enterStockProduct(const QString &typed)
+{
+    QString error;
+    const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, typed, &error);
+    if (!found) {
+        qui::showDataError(error);
+        return std::nullopt;
+    }
+    if (!found->found) {
+        quelt::editor::showNotice(quelt::unknownProductNotice());
+        return std::nullopt;
+    }
+    const quelt::ProductRow &product = found->row;
+    auto set = [this](const char *field, const QVariant &value) {
+        lines().fieldByName(QLatin1String(field)).setValue(value);
+    };
+    set("item_no", product.item_no);
+    set("item_name", product.item_name);
+    set("item_ps", product.item_ps);
+    set("item_p", product.item_cost);
+    set("item_cost", product.item_cost);
+    set("item_sp", QString());
+    set("item_sp1", QString());
+    return product;
+}
+
 // The number and the date follow the session's rules; the warehouses of a
-// stored document never change.
+// stored document never change; a line left without a product goes when
+// it is posted.
 void StockDocumentWindow::documentShown()
 {
     if (header().isActive()) {
@@ -87,6 +116,11 @@ void StockDocumentWindow::documentShown()
         };
     }
     m_warehouseBox->setEnabled(session().isNew());
+    if (lines().isActive())
+        lines().afterPost = [this](qdb::Dataset &ds) {
+            if (!busy() && ds.fieldByName(QStringLiteral("item_no")).asString().trimmed().isEmpty())
+                ds.remove();
+        };
 }
 
 void StockDocumentWindow::updateActions()

@@ -9,7 +9,11 @@
 
 #include "documents/documenteditorwindow.h"
 
+#include "common/pricing.h"
+
 #include <QString>
+
+#include <optional>
 
 class QGridLayout;
 class QLabel;
@@ -48,6 +52,10 @@ protected:
     QString headerText(const char *field) const;
     /// The line shown goes (a new line merely dropped).
     void dropCurrentLine();
+    /// The product typed on the current line: none, told, for a number of
+    /// no product; else the line takes its name, unit and cost (`item_p`
+    /// and `item_cost`) with colour and size cleared.
+    std::optional<quelt::ProductRow> enterStockProduct(const QString &typed);
 
 private:
     WarehouseBox *m_warehouseBox = nullptr;
