@@ -523,6 +523,23 @@ std::optional<quelt::LineValues> DocumentEditorWindow::enterProductOnLine(const 
                                                                         const QString &level,
                                                                         quelt::ProductRow *product)
 {
+    const std::optional<quelt::ProductRow> found = readTypedProduct(itemNo);
+    if (!found)
+        return std::nullopt;
+    *product = *found;
+    const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
+    const std::optional<quelt::HistoryPrice> history =
+        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product->item_no);
+    const quelt::PriceProposal proposal =
+        quelt::proposePrice(*product, history, rule, m_session.rate(), party, level, main_price_fmt);
+    quelt::LineValues line = quelt::readLine(lines());
+    line.item_no = product->item_no;
+    quelt::applyProduct(line, rules, rule, *product, proposal);
+    return line;
+}
+
+std::optional<quelt::ProductRow> DocumentEditorWindow::readTypedProduct(const QString &itemNo)
+{
     QString error;
     const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, itemNo, &error);
     if (!found) {
@@ -533,16 +550,7 @@ std::optional<quelt::LineValues> DocumentEditorWindow::enterProductOnLine(const 
         quelt::editor::showNotice(quelt::unknownProductNotice());
         return std::nullopt;
     }
-    *product = found->row;
-    const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
-    const std::optional<quelt::HistoryPrice> history =
-        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product->item_no);
-    const quelt::PriceProposal proposal =
-        quelt::proposePrice(*product, history, rule, m_session.rate(), party, level, main_price_fmt);
-    quelt::LineValues line = quelt::readLine(lines());
-    line.item_no = product->item_no;
-    quelt::applyProduct(line, rules, rule, *product, proposal);
-    return line;
+    return found->row;
 }
 
 qui::DBEdit *DocumentEditorWindow::addHeaderField(QGridLayout *grid, int row, int column, const QString &caption,

@@ -247,6 +247,9 @@ protected:
     std::optional<quelt::LineValues> enterProductOnLine(const QString &itemNo, const quelt::LineRules &rules,
                                                         const quelt::PriceRule &rule, const QString &level,
                                                         quelt::ProductRow *product);
+    /// The product of a typed number; none, told, for a number of no
+    /// product or a failed read.
+    std::optional<quelt::ProductRow> readTypedProduct(const QString &itemNo);
     /// The current line changed (the editor's line listener calls it): a
     /// component list with unsaved rows asks "零件明細尚未存檔喔!確定要離開嗎?"
     /// first, and No goes back to its line (false); then the list follows.

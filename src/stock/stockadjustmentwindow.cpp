@@ -54,16 +54,8 @@ bool StockAdjustmentWindow::isTransfer() const
 
 void StockAdjustmentWindow::buildEditor()
 {
-    makeStockControls();
-    auto *grid = new QGridLayout(headerArea());
-    grid->addWidget(label(QStringLiteral("單據日期")), 0, 0);
-    grid->addWidget(dateField(), 0, 1);
-    grid->addWidget(label(QStringLiteral("單據號碼")), 0, 2);
-    grid->addWidget(numberEdit(), 0, 3);
-    grid->addWidget(documentSearchButton(), 0, 4);
-    addStamps(grid, 0, 5);
-    grid->addWidget(label(isTransfer() ? QStringLiteral("轉入倉庫") : QStringLiteral("調整倉庫")), 1, 0);
-    grid->addWidget(warehouseBox(), 1, 1);
+    QGridLayout *grid = makeStockHeader(QStringLiteral("單據日期"), QStringLiteral("單據號碼"),
+                                        isTransfer() ? QStringLiteral("轉入倉庫") : QStringLiteral("調整倉庫"));
     if (isTransfer()) {
         m_fromWarehouseBox = new WarehouseBox(headerArea());
         m_fromWarehouseBox->setObjectName(QStringLiteral("fromWarehouseBox"));
@@ -247,14 +239,8 @@ void StockAdjustmentWindow::enterSerials()
 
 void StockAdjustmentWindow::loadFromWarehouseStock()
 {
-    if (!session().hasDocument())
+    if (!mayLoadAll())
         return;
-    if (lines().isEditing())
-        lines().post();
-    if (!lines().isEmpty()) {
-        qui::messageBox(QStringLiteral("已有產品不可以再載入!"), QStringLiteral("警告"), QMessageBox::Warning);
-        return;
-    }
     const int colour = quelt::editor::columnOf(lineGrid(), "item_sp");
     const bool byColourSize = colour >= 0 && lineGrid()->gridColumn(colour).visible;
     quelt::stock::StockScope scope;

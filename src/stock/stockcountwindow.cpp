@@ -61,16 +61,7 @@ StockCountWindow::StockCountWindow(QWidget *owner)
 
 void StockCountWindow::buildEditor()
 {
-    makeStockControls();
-    auto *grid = new QGridLayout(headerArea());
-    grid->addWidget(label(QStringLiteral("盤點日期")), 0, 0);
-    grid->addWidget(dateField(), 0, 1);
-    grid->addWidget(label(QStringLiteral("單號")), 0, 2);
-    grid->addWidget(numberEdit(), 0, 3);
-    grid->addWidget(documentSearchButton(), 0, 4);
-    addStamps(grid, 0, 5);
-    grid->addWidget(label(QStringLiteral("盤點倉庫")), 1, 0);
-    grid->addWidget(warehouseBox(), 1, 1);
+    QGridLayout *grid = makeStockHeader(QStringLiteral("盤點日期"), QStringLiteral("單號"), QStringLiteral("盤點倉庫"));
     m_binEdit = new QLineEdit(headerArea());
     m_binEdit->setObjectName(QStringLiteral("binEdit"));
     grid->addWidget(label(QStringLiteral("指定儲位")), 1, 2);
@@ -274,14 +265,8 @@ void StockCountWindow::pickProducts()
 
 void StockCountWindow::loadAllProducts()
 {
-    if (!session().hasDocument())
+    if (!mayLoadAll())
         return;
-    if (lines().isEditing())
-        lines().post();
-    if (!lines().isEmpty()) {
-        qui::messageBox(QStringLiteral("已有產品不可以再載入!"), QStringLiteral("警告"), QMessageBox::Warning);
-        return;
-    }
     QString error;
     const auto groups = quelt::stock::bookStock(mainDb(), bookScope(), &error);
     if (!groups) {

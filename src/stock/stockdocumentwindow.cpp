@@ -22,7 +22,8 @@ StockDocumentWindow::StockDocumentWindow(QWidget *owner, const QString &formName
     setWindowTitle(kind.caption);
 }
 
-void StockDocumentWindow::makeStockControls()
+QGridLayout *StockDocumentWindow::makeStockHeader(const QString &dateCaption, const QString &numberCaption,
+                                                  const QString &warehouseCaption)
 {
     m_warehouseBox = new WarehouseBox(headerArea());
     m_warehouseBox->setObjectName(QStringLiteral("warehouseBox"));
@@ -30,26 +31,32 @@ void StockDocumentWindow::makeStockControls()
     m_stockLookupButton = new QPushButton(QStringLiteral("庫存查詢"), client());
     m_stockLookupButton->setObjectName(QStringLiteral("stockLookupButton"));
     QObject::connect(m_stockLookupButton, &QPushButton::clicked, this, [this] { showStock(); });
-}
 
-QLabel *StockDocumentWindow::label(const QString &caption) const
-{
-    return new QLabel(caption, headerArea());
-}
-
-void StockDocumentWindow::addStamps(QGridLayout *grid, int row, int column)
-{
+    auto *grid = new QGridLayout(headerArea());
+    grid->addWidget(label(dateCaption), 0, 0);
+    grid->addWidget(dateField(), 0, 1);
+    grid->addWidget(label(numberCaption), 0, 2);
+    grid->addWidget(numberEdit(), 0, 3);
+    grid->addWidget(documentSearchButton(), 0, 4);
     auto stamp = [this](const char *field, const char *name) {
         qui::DBEdit *edit = headerEdit(headerArea(), field, name);
         edit->setReadOnly(true);
         return edit;
     };
-    grid->addWidget(label(QStringLiteral("登錄人")), row, column);
-    grid->addWidget(stamp("stock_save", "savedByEdit"), row, column + 1);
-    grid->addWidget(stamp("stock_savetime", "savedOnEdit"), row, column + 2);
-    grid->addWidget(label(QStringLiteral("覆核人")), row + 1, column);
-    grid->addWidget(stamp("stock_lock", "approvedByEdit"), row + 1, column + 1);
-    grid->addWidget(stamp("stock_locktime", "approvedOnEdit"), row + 1, column + 2);
+    grid->addWidget(label(QStringLiteral("登錄人")), 0, 5);
+    grid->addWidget(stamp("stock_save", "savedByEdit"), 0, 6);
+    grid->addWidget(stamp("stock_savetime", "savedOnEdit"), 0, 7);
+    grid->addWidget(label(QStringLiteral("覆核人")), 1, 5);
+    grid->addWidget(stamp("stock_lock", "approvedByEdit"), 1, 6);
+    grid->addWidget(stamp("stock_locktime", "approvedOnEdit"), 1, 7);
+    grid->addWidget(label(warehouseCaption), 1, 0);
+    grid->addWidget(m_warehouseBox, 1, 1);
+    return grid;
+}
+
+QLabel *StockDocumentWindow::label(const QString &caption) const
+{
+    return new QLabel(caption, headerArea());
 }
 
 QString StockDocumentWindow::lineText(const char *field) const
@@ -66,6 +73,18 @@ QString StockDocumentWindow::headerText(const char *field) const
     return header().fieldByName(QLatin1String(field)).asString();
 }
 
+bool StockDocumentWindow::mayLoadAll()
+{
+    if (!session().hasDocument())
+        return false;
+    if (lines().isEditing())
+        lines().post();
+    if (lines().isEmpty())
+        return true;
+    qui::messageBox(QStringLiteral("已有產品不可以再載入!"), QStringLiteral("警告"), QMessageBox::Warning);
+    return false;
+}
+
 void StockDocumentWindow::dropCurrentLine()
 {
     if (!lines().isActive() || lines().isEmpty())
@@ -78,17 +97,10 @@ void StockDocumentWindow::dropCurrentLine()
 
 std::optional<quelt::ProductRow> StockDocumentWindow::enterStockProduct(const QString &typed)
 {
-    QString error;
-    const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, typed, &error);
-    if (!found) {
-        qui::showDataError(error);
+    const std::optional<quelt::ProductRow> found = readTypedProduct(typed);
+    if (!found)
         return std::nullopt;
-    }
-    if (!found->found) {
-        quelt::editor::showNotice(quelt::unknownProductNotice());
-        return std::nullopt;
-    }
-    const quelt::ProductRow &product = found->row;
+    const quelt::ProductRow &product = *found;
     auto set = [this](const char *field, const QVariant &value) {
         lines().fieldByName(QLatin1String(field)).setValue(value);
     };

@@ -37,11 +37,12 @@ public:
 protected:
     StockDocumentWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind);
 
-    /// Makes the shared controls; the editor's buildEditor() calls it first.
-    void makeStockControls();
-    /// The stamps "登錄人" and "覆核人" (name and date, read only) at `row`
-    /// of `grid` from `column` on.
-    void addStamps(QGridLayout *grid, int row, int column);
+    /// Makes the shared controls and the header grid's first rows (date,
+    /// number and "瀏覽", the stamps "登錄人" and "覆核人", the warehouse);
+    /// the editor's buildEditor() calls it first and goes on from row 1,
+    /// column 2.
+    QGridLayout *makeStockHeader(const QString &dateCaption, const QString &numberCaption,
+                                 const QString &warehouseCaption);
     /// A label for a header grid.
     QLabel *label(const QString &caption) const;
     void documentShown() override;
@@ -50,6 +51,9 @@ protected:
     /// The current line's text of `field`; empty without a line.
     QString lineText(const char *field) const;
     QString headerText(const char *field) const;
+    /// A load of a whole warehouse goes into a document without lines only:
+    /// with lines "已有產品不可以再載入!" and false.
+    bool mayLoadAll();
     /// The line shown goes (a new line merely dropped).
     void dropCurrentLine();
     /// The product typed on the current line: none, told, for a number of
