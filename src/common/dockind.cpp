@@ -35,6 +35,20 @@ DocKind trade(DocKind k, const char *formName)
     return k;
 }
 
+// The stock family: a kind of the adjustment and transfer editor takes the
+// other's word handed over; the count always shows its own.
+DocKind stock(DocKind k, const char *formName, StockLines lines)
+{
+    k.formName = QString::fromUtf8(formName);
+    k.editor = EditorFamily::Stock;
+    k.stockLines = lines;
+    k.tradeHeader = false;
+    k.walkIn = false;
+    k.documentCopy = false;
+    k.takesHandedOverKind = lines != StockLines::Count;
+    return k;
+}
+
 DocKind order(DocKind k, const char *formName)
 {
     k.formName = QString::fromUtf8(formName);
@@ -143,9 +157,9 @@ std::vector<DocKind> makeKinds()
         named(make("歸還", "D06", "S", "C", "", +1, -1, "歸還單"), "bstock_2"),
         named(make("託售", "D09", "S", "S", "", +1, -1, "託售單"), "bstock_1"),
         named(make("託售歸還", "D10", "S", "S", "", -1, +1, "託售歸還單"), "bstock_2_1"),
-        make("庫存調整", "S01", "S", "", "", 0, 0, ""),
-        make("轉貨調撥", "S02", "S", "", "", 0, 0, ""),
-        make("庫存盤點", "S03", "S", "", "", 0, 0, ""),
+        stock(make("庫存調整", "S01", "S", "", "", 0, 0, "庫存調整"), "storemg1", StockLines::Adjustment),
+        stock(make("轉貨調撥", "S02", "S", "", "", 0, 0, "轉貨調撥"), "storemg1_1", StockLines::Transfer),
+        stock(make("庫存盤點", "S03", "S", "", "", 0, 0, "庫存盤點"), "storemg2", StockLines::Count),
         make("組合", "S04", "S", "", "", 0, 0, ""),
         make("拆解", "S05", "S", "", "", 0, 0, ""),
         make("維修", "M02", "S", "C", "ar", -1, 0, ""),

@@ -27,6 +27,15 @@ enum class EditorFamily {
     None,   ///< no document editor of its own (yet)
     Trade,  ///< the sale and purchase editor: stock, cost, payments on the document
     Order,  ///< the order editor: no stock, deposits or payments held apart
+    Stock,  ///< the stock editors: no party, no money, stock in one or two warehouses
+};
+
+/// How the lines of a stock-family kind move stock.
+enum class StockLines {
+    None,
+    Adjustment,  ///< `stock_num` = `item_q` as typed, in the header's warehouse
+    Transfer,    ///< +`item_q` in the to-warehouse, a hidden mirror row -`item_q` in the from-warehouse
+    Count,       ///< `stock_num` = counted (`item_q2`) - book (`item_q`)
 };
 
 /// The money rows a document holds beside its lines.
@@ -58,6 +67,11 @@ struct DocKind {
     /// A product number the company lacks makes a "新品" line, and the save
     /// adds the product.
     bool newProducts = false;
+    /// Stock family: how its lines move stock.
+    StockLines stockLines = StockLines::None;
+    /// The header has a party, tax kind, currency and tax rate (the stock
+    /// family has none of them, and no line components).
+    bool tradeHeader = true;
 
     // --- what the sale and purchase editor shows
     bool walkIn = true;             ///< "門市客": the walk-in customer "000"
@@ -111,6 +125,7 @@ struct DocKind {
     PriceBasis priceBasis() const;
     /// The kinds of the sale and purchase editor.
     bool isTradeKind() const { return editor == EditorFamily::Trade; }
+    bool isStockKind() const { return editor == EditorFamily::Stock; }
     /// "銷貨" and "銷貨退回": the kinds priced from list, level and promotion
     /// prices by the sale and purchase editor.
     bool isSaleKind() const;
@@ -137,6 +152,9 @@ inline const QString consignOut = QStringLiteral("寄賣");
 inline const QString consignOutReturn = QStringLiteral("歸還");
 inline const QString consignIn = QStringLiteral("託售");
 inline const QString consignInReturn = QStringLiteral("託售歸還");
+inline const QString stockAdjustment = QStringLiteral("庫存調整");
+inline const QString stockTransfer = QStringLiteral("轉貨調撥");
+inline const QString stockCount = QStringLiteral("庫存盤點");
 } // namespace kind
 
 /// Every kind, in the order of the vocabulary.

@@ -103,6 +103,41 @@ void DocumentEditorWindow::makeCommonControls()
     m_documentSearchButton->setObjectName(QStringLiteral("documentSearchButton"));
     QObject::connect(m_documentSearchButton, &QPushButton::clicked, this, [this] { searchDocuments(); });
 
+    auto openList = [](qdb::Dataset &ds, const QString &sql) {
+        ds.setSql(sql);
+        ds.setParams({main_comp});
+        qui::openOrReport(ds);
+    };
+    openList(m_users, QStringLiteral("select * from account where comp = ? order by user_no"));
+    m_salespersonBox = new qui::DBLookupComboBox(client());
+    m_salespersonBox->setObjectName(QStringLiteral("salespersonBox"));
+    m_salespersonBox->setListSource(&m_users, QStringLiteral("user_name"), QStringLiteral("user_name"));
+    m_salespersonBox->setDataField(&header(), QStringLiteral("stock_sale"));
+    if (kind().tradeHeader)
+        makeTradeHeaderControls();
+
+    m_linePanel = new StripedGrid(client());
+    m_linePanel->setObjectName(QStringLiteral("lineGrid"));
+    lineGrid()->setDataset(&lines());
+    lineGrid()->onEditButtonClick = [this](int) { pickProducts(); };
+    auto button = [this](const QString &caption, const char *name) {
+        auto *b = new QPushButton(caption, client());
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    m_pickProductsButton = button(QStringLiteral("選擇產品"), "pickProductsButton");
+    QObject::connect(m_pickProductsButton, &QPushButton::clicked, this, [this] { pickProducts(); });
+    m_removeLineButton = button(QStringLiteral("刪除產品"), "removeLineButton");
+    QObject::connect(m_removeLineButton, &QPushButton::clicked, this, [this] { removeLine(); });
+    m_colourSizeButton = button(QStringLiteral("顏色尺寸"), "colourSizeButton");
+    QObject::connect(m_colourSizeButton, &QPushButton::clicked, this, [this] { toggleColourSize(); });
+    if (kind().tradeHeader)
+        makeComponentPanel();
+}
+
+// The party, tax kind, currency and tax rate of a trading document.
+void DocumentEditorWindow::makeTradeHeaderControls()
+{
     m_partyField = new PartyField(kind().partyType, client());
     m_partyField->setObjectName(QStringLiteral("partyField"));
     m_partyField->codeEdit()->setObjectName(QStringLiteral("partyEdit"));
@@ -120,39 +155,14 @@ void DocumentEditorWindow::makeCommonControls()
         header().fieldByName(QStringLiteral("stock_invtype")).setValue(taxKind);
         m_session.recomputeTotals();
     });
-    auto openList = [](qdb::Dataset &ds, const QString &sql) {
-        ds.setSql(sql);
-        ds.setParams({main_comp});
-        qui::openOrReport(ds);
-    };
-    openList(m_currencies, QStringLiteral("select * from cuery where comp = ? order by cuery_no"));
-    openList(m_users, QStringLiteral("select * from account where comp = ? order by user_no"));
+    m_currencies.setSql(QStringLiteral("select * from cuery where comp = ? order by cuery_no"));
+    m_currencies.setParams({main_comp});
+    qui::openOrReport(m_currencies);
     m_currencyBox = new qui::DBLookupComboBox(client());
     m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
     m_currencyBox->setListSource(&m_currencies, QStringLiteral("cuery_no"), QStringLiteral("cuery_no"));
     m_currencyBox->setDataField(&header(), QStringLiteral("stock_cash"));
-    m_salespersonBox = new qui::DBLookupComboBox(client());
-    m_salespersonBox->setObjectName(QStringLiteral("salespersonBox"));
-    m_salespersonBox->setListSource(&m_users, QStringLiteral("user_name"), QStringLiteral("user_name"));
-    m_salespersonBox->setDataField(&header(), QStringLiteral("stock_sale"));
     m_taxRateEdit = headerEdit(client(), "stock_rate", "taxRateEdit");
-
-    m_linePanel = new StripedGrid(client());
-    m_linePanel->setObjectName(QStringLiteral("lineGrid"));
-    lineGrid()->setDataset(&lines());
-    lineGrid()->onEditButtonClick = [this](int) { pickProducts(); };
-    auto button = [this](const QString &caption, const char *name) {
-        auto *b = new QPushButton(caption, client());
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    m_pickProductsButton = button(QStringLiteral("選擇產品"), "pickProductsButton");
-    QObject::connect(m_pickProductsButton, &QPushButton::clicked, this, [this] { pickProducts(); });
-    m_removeLineButton = button(QStringLiteral("刪除產品"), "removeLineButton");
-    QObject::connect(m_removeLineButton, &QPushButton::clicked, this, [this] { removeLine(); });
-    m_colourSizeButton = button(QStringLiteral("顏色尺寸"), "colourSizeButton");
-    QObject::connect(m_colourSizeButton, &QPushButton::clicked, this, [this] { toggleColourSize(); });
-    makeComponentPanel();
 }
 
 void DocumentEditorWindow::makeComponentPanel()
@@ -202,7 +212,7 @@ void DocumentEditorWindow::makeComponentPanel()
 
 qui::DBGrid *DocumentEditorWindow::componentGrid() const
 {
-    return m_componentGrid->grid();
+    return m_componentGrid ? m_componentGrid->grid() : nullptr;
 }
 
 // ---------------------------------------------------------------- components
@@ -217,7 +227,7 @@ void DocumentEditorWindow::openLineComponents()
 
 void DocumentEditorWindow::showLineComponents()
 {
-    if (m_componentPanel->isHidden())
+    if (!m_componentPanel || m_componentPanel->isHidden())
         return;
     openLineComponents();
     updateActions();
@@ -246,6 +256,8 @@ bool DocumentEditorWindow::followLineComponents()
 
 void DocumentEditorWindow::toggleComponents()
 {
+    if (!m_componentPanel)
+        return;
     const bool open = m_componentPanel->isHidden();
     m_componentPanel->setVisible(open);
     m_componentsButton->setText(open ? QStringLiteral("關閉組合") : QStringLiteral("展開組合"));
@@ -302,6 +314,8 @@ bool DocumentEditorWindow::saveComponents()
 
 void DocumentEditorWindow::updateComponentActions()
 {
+    if (!m_componentPanel)
+        return;
     const bool editable = m_session.hasDocument() && !m_session.isNew() && !m_session.headerEditing();
     const bool mayWrite = editable && rights().save;
     m_loadComponentsButton->setEnabled(editable);
@@ -331,12 +345,12 @@ QPushButton *DocumentEditorWindow::dateButton() const
 
 qui::DBEdit *DocumentEditorWindow::partyEdit() const
 {
-    return m_partyField->codeEdit();
+    return m_partyField ? m_partyField->codeEdit() : nullptr;
 }
 
 QPushButton *DocumentEditorWindow::partySearchButton() const
 {
-    return m_partyField->browseButton();
+    return m_partyField ? m_partyField->browseButton() : nullptr;
 }
 
 // The party and the date are chosen on a new document only; the number is
@@ -344,10 +358,12 @@ QPushButton *DocumentEditorWindow::partySearchButton() const
 void DocumentEditorWindow::showDocumentState()
 {
     const bool isNew = m_session.isNew();
-    if (m_session.hasDocument())
-        m_taxKindBox->setCurrentText(header().fieldByName(QStringLiteral("stock_invtype")).asString());
-    partyEdit()->setReadOnly(!isNew);
-    partySearchButton()->setEnabled(isNew);
+    if (m_partyField) {
+        if (m_session.hasDocument())
+            m_taxKindBox->setCurrentText(header().fieldByName(QStringLiteral("stock_invtype")).asString());
+        partyEdit()->setReadOnly(!isNew);
+        partySearchButton()->setEnabled(isNew);
+    }
     dateButton()->setEnabled(isNew);
     m_documentSearchButton->setEnabled(!isNew);
     if (isNew) {
@@ -507,6 +523,23 @@ std::optional<quelt::LineValues> DocumentEditorWindow::enterProductOnLine(const 
                                                                         const QString &level,
                                                                         quelt::ProductRow *product)
 {
+    const std::optional<quelt::ProductRow> found = readTypedProduct(itemNo);
+    if (!found)
+        return std::nullopt;
+    *product = *found;
+    const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
+    const std::optional<quelt::HistoryPrice> history =
+        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product->item_no);
+    const quelt::PriceProposal proposal =
+        quelt::proposePrice(*product, history, rule, m_session.rate(), party, level, main_price_fmt);
+    quelt::LineValues line = quelt::readLine(lines());
+    line.item_no = product->item_no;
+    quelt::applyProduct(line, rules, rule, *product, proposal);
+    return line;
+}
+
+std::optional<quelt::ProductRow> DocumentEditorWindow::readTypedProduct(const QString &itemNo)
+{
     QString error;
     const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, itemNo, &error);
     if (!found) {
@@ -517,16 +550,7 @@ std::optional<quelt::LineValues> DocumentEditorWindow::enterProductOnLine(const 
         quelt::editor::showNotice(quelt::unknownProductNotice());
         return std::nullopt;
     }
-    *product = found->row;
-    const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
-    const std::optional<quelt::HistoryPrice> history =
-        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product->item_no);
-    const quelt::PriceProposal proposal =
-        quelt::proposePrice(*product, history, rule, m_session.rate(), party, level, main_price_fmt);
-    quelt::LineValues line = quelt::readLine(lines());
-    line.item_no = product->item_no;
-    quelt::applyProduct(line, rules, rule, *product, proposal);
-    return line;
+    return found->row;
 }
 
 qui::DBEdit *DocumentEditorWindow::addHeaderField(QGridLayout *grid, int row, int column, const QString &caption,

@@ -133,7 +133,9 @@ public:
     /// The number ("stock_no") and its "瀏覽", the document search.
     qui::DBEdit *numberEdit() const { return m_numberEdit; }
     QPushButton *documentSearchButton() const { return m_documentSearchButton; }
-    /// The party code ("stock_ip") of the kind's party kind and its "瀏覽".
+    /// The party code ("stock_ip") of the kind's party kind and its "瀏覽";
+    /// these, the tax kind, currency, tax rate and the components of a line
+    /// are made for kinds with a trade header only (nullptr otherwise).
     PartyField *partyField() const { return m_partyField; }
     qui::DBEdit *partyEdit() const;
     QPushButton *partySearchButton() const;
@@ -245,6 +247,9 @@ protected:
     std::optional<quelt::LineValues> enterProductOnLine(const QString &itemNo, const quelt::LineRules &rules,
                                                         const quelt::PriceRule &rule, const QString &level,
                                                         quelt::ProductRow *product);
+    /// The product of a typed number; none, told, for a number of no
+    /// product or a failed read.
+    std::optional<quelt::ProductRow> readTypedProduct(const QString &itemNo);
     /// The current line changed (the editor's line listener calls it): a
     /// component list with unsaved rows asks "零件明細尚未存檔喔!確定要離開嗎?"
     /// first, and No goes back to its line (false); then the list follows.
@@ -276,6 +281,7 @@ protected:
 private:
     void makeCommonControls();
     void makeComponentPanel();
+    void makeTradeHeaderControls();
     void openLineComponents();
     void pickContact(ContactPicker::Mode mode);
     void showDocumentState();
@@ -306,7 +312,7 @@ private:
     qdb::Dataset m_components;
     QPushButton *m_componentsButton = nullptr;
     QWidget *m_componentPanel = nullptr;
-    StripedGrid *m_componentGrid = nullptr;
+    StripedGrid *m_componentGrid = nullptr;   // the components: kinds with a trade header only
     QPushButton *m_loadComponentsButton = nullptr;
     QPushButton *m_removeComponentButton = nullptr;
     QPushButton *m_saveComponentsButton = nullptr;

@@ -46,6 +46,15 @@ QString text(const qdb::Dataset &ds, const char *name)
     return ds.fieldByName(QLatin1String(name)).asString();
 }
 
+// A count line's difference: counted - book once counted, else as it stands.
+double countDifference(const qdb::Dataset &lines)
+{
+    const qdb::Field &counted = lines.fieldByName(QStringLiteral("item_q2"));
+    if (counted.isNull())
+        return lines.fieldByName(QStringLiteral("stock_num")).asFloat();
+    return counted.asFloat() - lines.fieldByName(QStringLiteral("item_q")).asFloat();
+}
+
 DocumentSession::Saved refusedSave(const QString &message)
 {
     DocumentSession::Saved out;
@@ -81,6 +90,8 @@ DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
         setField(ds, "acct_style", m_kind->acctStyle());
         if (m_kind->movesStock())
             setField(ds, "stock_store", main_user_store);
+        if (m_kind->isStockKind() && m_kind->stockLines != StockLines::Count)
+            setField(ds, "stock_sale", main_user_name);   // the person in charge
         // A new document is in the company's accounting currency, else in
         // its first currency by code. A writer of many documents reads it once.
         if (writerOptions.readBack || !m_startCurrency) {
@@ -260,14 +271,25 @@ bool DocumentSession::openRows()
     case MoneyRows::None:
         break;
     }
-    open(m_lines,
-         QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? order by stock_sn"),
-         {current, word, main_comp});
+    if (m_kind->isStockKind()) {
+        // The rows of the header's warehouse; a transfer's mirrors stay hidden.
+        const QString shownRows = m_kind->stockLines == StockLines::Transfer ? QStringLiteral(" and stock_num > 0")
+                                                                            : QString();
+        open(m_lines,
+             QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
+                            "and stock_store = ?")
+                 + shownRows + QStringLiteral(" order by stock_sn"),
+             {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()});
+    } else {
+        open(m_lines,
+             QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? order by stock_sn"),
+             {current, word, main_comp});
+    }
     m_lineCounter = 0;
     if (m_lines.isActive()) {
         for (m_lines.first(); !m_lines.eof(); m_lines.next())
             m_lineCounter = std::max(m_lineCounter, int(typedNumber(text(m_lines, "stock_sn"))));
-        if (m_kind->movesStock()) {
+        if (hidesZeroLines()) {
             // A line set to quantity 0 is gone for the user; the save removes it.
             m_lines.setFilter(QStringLiteral("item_q > 0"));
             m_lines.setFiltered(true);
@@ -346,7 +368,9 @@ Result DocumentSession::typeDate(const QString &typed)
     const QString date = typed.trimmed();
     const bool valid = isDocDate(date);
     const Result wrongForm = Result::refused(QStringLiteral("日期格式錯誤"));
-    if (!isNew())
+    // A count being edited takes a new date and with it a new number.
+    const bool redated = m_kind->stockLines == StockLines::Count && m_header.isEditing();
+    if (!isNew() && !(redated && valid))
         return valid ? Result::refused(QString()) : wrongForm;
     if (!m_header.isEditing() && !m_header.edit())
         return Result::refused(m_header.lastError());
@@ -389,6 +413,8 @@ bool DocumentSession::recomputeTotals()
 {
     if (!hasDocument() || !m_lines.isActive())
         return false;
+    if (m_kind->isStockKind())
+        return recomputeStockTotal();
     CalsumParams params = CalsumParams::forKind(*m_kind);
     // Stock documents total the lines shown (quantity above 0); the others every line.
     params.shownOnly = m_kind->movesStock();
@@ -403,6 +429,90 @@ bool DocumentSession::recomputeTotals()
     const bool ok = calsum(m_lines, m_header, params).has_value();
     m_busy = wasBusy;
     return ok;
+}
+
+// A stock document's total: a count's differences at cost (Σ stock_num x
+// item_p, added up in single precision, through the amount pattern); the
+// other stock kinds have none.
+bool DocumentSession::recomputeStockTotal()
+{
+    if (m_kind->stockLines != StockLines::Count)
+        return true;
+    const bool wasBusy = m_busy;
+    m_busy = true;
+    const qdb::Bookmark at = m_lines.bookmark();
+    if (m_lines.isEditing() && !m_lines.post()) {
+        m_busy = wasBusy;
+        return false;
+    }
+    float total = 0;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next())
+        total += float(countDifference(m_lines)) * float(m_lines.fieldByName(QStringLiteral("item_p")).asFloat());
+    if (at != qdb::InvalidBookmark)
+        m_lines.gotoBookmark(at);
+    m_busy = wasBusy;
+    const double value = roundFmt(main_amt_fmt, double(total));
+    if (m_header.fieldByName(QStringLiteral("stock_total")).asFloat() == value
+        && !m_header.fieldByName(QStringLiteral("stock_total")).isNull())
+        return true;
+    if (!m_header.isEditing() && !m_header.edit())
+        return false;
+    m_header.fieldByName(QStringLiteral("stock_total")).setValue(value);
+    return true;
+}
+
+// The movement of a stock line by its kind: as typed (adjustment, the
+// transfer's shown row) or counted - book; a count line not counted yet
+// keeps what it has.
+void DocumentSession::setStockMovement()
+{
+    if (m_kind->stockLines == StockLines::Count) {
+        if (!m_lines.fieldByName(QStringLiteral("item_q2")).isNull())
+            setIfChanged(m_lines, "stock_num", countDifference(m_lines));
+        return;
+    }
+    setIfChanged(m_lines, "stock_num", m_lines.fieldByName(QStringLiteral("item_q")).asFloat());
+}
+
+// Lines without a product go.
+bool DocumentSession::dropEmptyStockLines()
+{
+    if (m_lines.isEditing() && !m_lines.post())
+        return false;
+    for (m_lines.first(); !m_lines.eof();) {
+        if (text(m_lines, "item_no").trimmed().isEmpty()) {
+            if (!m_lines.remove())
+                return false;
+            continue;
+        }
+        m_lines.next();
+    }
+    return true;
+}
+
+// A transfer moves quantities above 0 only: a line of 0 or less would leave
+// the shown rows yet stay stored.
+Result DocumentSession::checkStockLines()
+{
+    if (m_kind->stockLines != StockLines::Transfer)
+        return {};
+    if (m_lines.isEditing() && !m_lines.post())
+        return Result::refused(m_lines.lastError());
+    const qdb::Bookmark at = m_lines.bookmark();
+    Result out;
+    m_busy = true;
+    for (m_lines.first(); !m_lines.eof() && out; m_lines.next())
+        if (!text(m_lines, "item_no").trimmed().isEmpty() && m_lines.fieldByName(QStringLiteral("item_q")).asFloat() <= 0)
+            out = Result::refused(QStringLiteral("轉貨數量必須大於0!"));
+    if (at != qdb::InvalidBookmark)
+        m_lines.gotoBookmark(at);
+    m_busy = false;
+    return out;
+}
+
+bool DocumentSession::hidesZeroLines() const
+{
+    return m_kind->movesStock() && !m_kind->isStockKind();
 }
 
 // ---------------------------------------------------------------- approval
@@ -433,8 +543,16 @@ Result DocumentSession::withdrawApproval()
 
 Result DocumentSession::checkHeader() const
 {
-    if (text(m_header, "stock_ip").trimmed().isEmpty())
+    if (m_kind->tradeHeader && text(m_header, "stock_ip").trimmed().isEmpty())
         return Result::refused(QStringLiteral("客戶編號不可以為空!"));
+    if (m_kind->stockLines == StockLines::Transfer) {
+        const QString from = text(m_header, "stock_store1");
+        if (from.isEmpty())
+            return Result::refused(QStringLiteral("轉出倉庫不可以為空!"));
+        // Mirrors in the to-warehouse itself would replace the lines shown.
+        if (from == text(m_header, "stock_store"))
+            return Result::refused(QStringLiteral("轉出倉庫與轉入倉庫不可以相同!"));
+    }
     if (m_kind->movesStock() && text(m_header, "stock_store").isEmpty())
         return Result::refused(QStringLiteral("倉庫不可以為空!"));
     return {};
@@ -476,8 +594,12 @@ bool DocumentSession::prepareLines()
         setIfChanged(m_lines, "item_cash", text(m_header, "stock_cash"));
         setIfChanged(m_lines, "item_cash1", QString::number(headerRate, 'g', 15));
         setIfChanged(m_lines, "item_invtype", text(m_header, "stock_invtype"));
-        if (m_kind->movesStock() && text(m_lines, "stock_store").isEmpty())
+        if (m_kind->isStockKind()) {
             setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
+            setStockMovement();
+        } else if (m_kind->movesStock() && text(m_lines, "stock_store").isEmpty()) {
+            setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
+        }
         if (m_kind->setsCost) {
             const double price = m_lines.fieldByName(QStringLiteral("item_p")).asFloat();
             setIfChanged(m_lines, "item_cost", roundFmt(main_price_fmt, price * localRate));
@@ -559,6 +681,8 @@ bool DocumentSession::prepareSave()
     if (!m_header.isEditing() && !m_header.edit())
         return false;
     m_lines.setFiltered(false);
+    if (m_kind->isStockKind() && !dropEmptyStockLines())
+        return false;
     if (!prepareLines())
         return false;
     if (m_kind->editor == EditorFamily::Trade) {
@@ -633,10 +757,18 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
         datasets.push_back(&m_header);
     if (!qdb::updateBatches(*m_db, datasets, error))
         return false;
-    if (m_kind->movesStock()
-        && (!posting::keepCitedLines(doc, posted, error)
-            || (!writerOptions.keepZeroLines && !posting::removeZeroLines(doc, error))))
+    if (m_kind->isStockKind()) {
+        // Every line of a stock document stands, a count's at book 0 too.
+        const QString from = text(m_header, "stock_store1");
+        const QString to = text(m_header, "stock_store");
+        if (m_kind->stockLines == StockLines::Transfer
+            && (!posting::writeTransferMirrors(doc, from, to, error) || !posting::twinTransferSerials(doc, from, to, error)))
+            return false;
+    } else if (m_kind->movesStock()
+               && (!posting::keepCitedLines(doc, posted, error)
+                   || (!writerOptions.keepZeroLines && !posting::removeZeroLines(doc, error)))) {
         return false;
+    }
     if (deleting && !posting::removeDocumentRows(doc, error))
         return false;
     if (afterWrite && !afterWrite(error))
@@ -669,7 +801,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
         ok = saved.ok;
         error = saved.error;
     }
-    if (m_kind->movesStock())
+    if (hidesZeroLines())
         m_lines.setFiltered(true);
     m_lines.enableControls();
     m_busy = false;
@@ -700,6 +832,8 @@ DocumentSession::Saved DocumentSession::save()
         return refusedSave(checked.message());
     if (m_money.isActive() && m_money.isEditing() && !m_money.post())
         return refusedSave(m_money.lastError());
+    if (const Result checked = checkStockLines(); !checked)
+        return refusedSave(checked.message());
     return saveDocument(false);
 }
 
@@ -753,7 +887,9 @@ Result DocumentSession::removeRows()
     const QString shown = number();
     QString error;
     qdb::Transaction transaction(*m_db);
-    const bool ok = posting::removeDocumentRows({*m_db, main_comp, *m_kind, shown}, &error)
+    const posting::Posted doc{*m_db, main_comp, *m_kind, shown};
+    const bool ok = posting::removeDocumentRows(doc, &error)
+                    && (!m_kind->isStockKind() || posting::removeStockSerials(doc, &error))
                     && (!afterWrite || afterWrite(&error)) && transaction.commit();
     if (ok)
         return {};
@@ -769,7 +905,7 @@ Result DocumentSession::remove()
     if (!openNumber(shown))
         return Result::refused(m_lastError.isEmpty() ? QStringLiteral("存檔失敗") : m_lastError);
     Result removed;
-    if (m_kind->movesStock()) {
+    if (hidesZeroLines()) {   // stock documents of the trade family: reversed first
         m_mode = Mode::Delete;
         m_busy = true;
         m_lines.setFiltered(false);

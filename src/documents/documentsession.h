@@ -200,6 +200,11 @@ private:
     Saved saveDocument(bool deleting);
     Result removeRows();
     void stampSavedBy();
+    bool recomputeStockTotal();
+    void setStockMovement();
+    bool dropEmptyStockLines();
+    Result checkStockLines();
+    bool hidesZeroLines() const;
 
     qdb::Connection *m_db;
     const DocKind *m_kind;

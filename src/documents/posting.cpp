@@ -217,6 +217,46 @@ bool removeDocumentRows(const Posted &doc, QString *error)
                    key, error);
 }
 
+bool writeTransferMirrors(const Posted &doc, const QString &fromStore, const QString &toStore, QString *error)
+{
+    return exec(doc.db,
+                QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ? and stock_store = ?"),
+                {doc.number, doc.comp, doc.kind.word, fromStore}, error)
+           && exec(doc.db,
+                   QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, rec_type, item_no, "
+                                  "item_name, item_p, item_ps, item_part, item_sp, item_sp1, stock_store, stock_area, item_q, "
+                                  "stock_num) "
+                                  "select comp, stock_type, stock_no, stock_sn, stock_date, rec_type, item_no, item_name, "
+                                  "item_p, item_ps, item_part, item_sp, item_sp1, ?, stock_area1, -item_q, -stock_num "
+                                  "from stock_item where stock_no = ? and comp = ? and stock_type = ? and stock_store = ?"),
+                   {fromStore, doc.number, doc.comp, doc.kind.word, toStore}, error);
+}
+
+bool twinTransferSerials(const Posted &doc, const QString &fromStore, const QString &toStore, QString *error)
+{
+    return exec(doc.db,
+                QStringLiteral("delete from stock_itemsn where stock_no = ? and comp = ? and stock_type = '轉貨入倉'"),
+                {doc.number, doc.comp}, error)
+           && exec(doc.db,
+                   QStringLiteral("insert into stock_itemsn (comp, stock_no, item_no, sn, item_sn, stock_q, stock_date, "
+                                  "stock_type, stock_store, stock_num) "
+                                  "select comp, stock_no, item_no, sn, item_sn, stock_q, stock_date, '轉貨入倉', ?, 1 "
+                                  "from stock_itemsn where stock_no = ? and comp = ? and stock_type = '轉貨出倉' "
+                                  "and stock_store = ?"),
+                   {toStore, doc.number, doc.comp, fromStore}, error);
+}
+
+bool removeStockSerials(const Posted &doc, QString *error)
+{
+    if (doc.kind.stockLines == StockLines::Transfer)
+        return exec(doc.db,
+                    QStringLiteral("delete from stock_itemsn where stock_no = ? and comp = ? "
+                                   "and (stock_type = '轉貨入倉' or stock_type = '轉貨出倉')"),
+                    {doc.number, doc.comp}, error);
+    return exec(doc.db, QStringLiteral("delete from stock_itemsn where stock_no = ? and comp = ? and stock_type = ?"),
+                {doc.number, doc.comp, doc.kind.word}, error);
+}
+
 std::vector<MoneyRowNumber> numberMoneyRows(const std::vector<std::optional<double>> &amounts)
 {
     std::vector<MoneyRowNumber> out(amounts.size());

@@ -76,6 +76,21 @@ bool removeZeroLines(const Posted &doc, QString *error);
 /// taken on it and header.
 bool removeDocumentRows(const Posted &doc, QString *error);
 
+/// A transfer's mirror rows, once its shown lines (in `toStore`) are
+/// written: the old rows of `fromStore` go and every shown line gets its
+/// mirror there under the same `stock_sn`, with `stock_area` = the line's
+/// `stock_area1`, `item_q` and `stock_num` negated.
+bool writeTransferMirrors(const Posted &doc, const QString &fromStore, const QString &toStore, QString *error);
+
+/// A transfer's serials entering the to-warehouse: its "轉貨入倉" rows are
+/// made again from its "轉貨出倉" rows of `fromStore`, in `toStore` with
+/// `stock_num` 1.
+bool twinTransferSerials(const Posted &doc, const QString &fromStore, const QString &toStore, QString *error);
+
+/// The serial rows a stock document's lines hold: "轉貨出倉" and "轉貨入倉"
+/// for a transfer, the kind's own word for the other stock kinds.
+bool removeStockSerials(const Posted &doc, QString *error);
+
 /// What the save makes of one money row (a payment taken on a document, a
 /// deposit or payment of an order).
 struct MoneyRowNumber {

@@ -1,5 +1,6 @@
 #include "output/documentprintdata.h"
 
+#include "common/dockind.h"
 #include "common/globals.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
@@ -30,8 +31,18 @@ bool DocumentPrintData::load(qdb::Connection &connection, const QString &kind, c
     }
     const QVariantList span{main_comp, kind, first, last};
     const QString inSpan = QStringLiteral(" where comp = ? and stock_type = ? and stock_no >= ? and stock_no <= ?");
+    // A transfer prints the lines it shows, those of its header's warehouse:
+    // its mirrors in the from-warehouse stay out.
+    const quelt::DocKind *docKind = findDocKind(kind);
+    const QString shownLines = docKind && docKind->stockLines == StockLines::Transfer
+                                   ? QStringLiteral(" and stock_store = (select h.stock_store from stock_m h "
+                                                    "where h.comp = stock_item.comp and h.stock_type = stock_item.stock_type "
+                                                    "and h.stock_no = stock_item.stock_no)")
+                                   : QString();
     const bool ok =
-        m_lines->read(connection, QStringLiteral("select * from stock_item") + inSpan + QStringLiteral(" order by stock_no, stock_sn"),
+        m_lines->read(connection,
+                      QStringLiteral("select * from stock_item") + inSpan + shownLines
+                          + QStringLiteral(" order by stock_no, stock_sn"),
                       span, error)
         && m_company->read(connection, QStringLiteral("select * from company where comp_name = ?"), {main_comp}, error)
         && m_store->read(connection, QStringLiteral("select * from store where comp = ?"), {main_comp}, error)

@@ -227,10 +227,12 @@ TEST_P(EditorSuite, SaveRefusesWithoutPartyThenNumbersAndStores)
 {
     auto w = openEditor();
     ASSERT_NE(w, nullptr);
-    w->toolbar()->saveButton()->click();
-    EXPECT_EQ(script->lastText(), QStringLiteral("客戶編號不可以為空!"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m")), 0);
-    w->header().fieldByName(QStringLiteral("stock_ip")).setText(party());
+    if (w->kind().tradeHeader) {   // kinds without a party save at once
+        w->toolbar()->saveButton()->click();
+        EXPECT_EQ(script->lastText(), QStringLiteral("客戶編號不可以為空!"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m")), 0);
+        w->header().fieldByName(QStringLiteral("stock_ip")).setText(party());
+    }
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(w->mode(), DocumentEditorWindow::Mode::Save);
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_no = 'R1130517001' and stock_type = ?"),
@@ -442,6 +444,8 @@ TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLi
     exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'A001', 'A002', '螺帽', 2)"),
          {kComp});
     auto w = openEditor();
+    if (!w->kind().tradeHeader)
+        GTEST_SKIP() << "no line components";
     w->componentsButton()->click();
     EXPECT_EQ(w->componentsButton()->text(), QStringLiteral("關閉組合"));
     EXPECT_FALSE(w->componentPanel()->isHidden());

@@ -1,0 +1,137 @@
+// Stock counts and transfers without a window.
+//   CountLoadAll: a count's "載入全部產品" - the book stock of 5,000
+//   products summed over 500,000 movement lines and a count line appended
+//   per product in the session.
+//   TransferSave: a new 500-line transfer saved through the session (lines,
+//   mirror rows and serial twins in one transaction), then deleted.
+// SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
+// database of the server kind; its tables are replaced.
+
+#include <benchmark/benchmark.h>
+
+#include "common/dockind.h"
+#include "common/globals.h"
+#include "documents/documentsession.h"
+#include "stock/stockbook.h"
+#include "../support/benchdatabase.h"
+
+namespace {
+
+const QString kComp = QStringLiteral("公司");
+const QString kStore = QStringLiteral("總倉");
+const QString kShop = QStringLiteral("門市");
+constexpr int kProducts = 5000;
+constexpr int kLines = 500000;
+
+QString product(int i)
+{
+    return QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+bool seed(qdb::Connection &conn)
+{
+    conn.exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
+    for (const QString &store : {kStore, kShop})
+        conn.exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, store});
+    conn.exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
+    if (!conn.begin())
+        return false;
+    for (int i = 0; i < kProducts; ++i)
+        conn.exec(QStringLiteral("insert into item (comp, item_no, item_name, item_cost) values (?, ?, '品', 10)"),
+                  {kComp, product(i)});
+    for (int i = 0; i < kLines; ++i)
+        conn.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, "
+                                 "item_q, stock_num, stock_store, rec_type) "
+                                 "values (?, '進貨', ?, ?, '2024/01/01', ?, 1, ?, ?, 'S')"),
+                  {kComp, QStringLiteral("H%1").arg(i / 50, 7, 10, QLatin1Char('0')),
+                   QStringLiteral("%1").arg(i % 50 + 1, 3, 10, QLatin1Char('0')), product(i % kProducts),
+                   i % 4 ? 2.0 : -1.0, (i / kProducts) % 10 ? kStore : kShop});
+    if (!conn.commit())
+        return false;
+    conn.exec(QStringLiteral("analyze"));
+    return true;
+}
+
+void login()
+{
+    main_comp = kComp;
+    main_user_name = QStringLiteral("測");
+    main_user_store = kStore;
+    main_no_prefix = QStringLiteral("R");
+    main_qty_fmt = main_price_fmt = main_amt_fmt = QStringLiteral("%.2f");
+}
+
+void CountLoadAll(benchmark::State &state, bool pg)
+{
+    qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
+    if (!t)
+        return;
+    login();
+    qdb::Connection conn;
+    conn.open(t->connectionString);
+    for (auto _ : state) {
+        quelt::DocumentSession count(conn, *quelt::findDocKind(quelt::kind::stockCount));
+        if (!count.addNew().ok()) {
+            state.SkipWithError("no count");
+            return;
+        }
+        const auto groups = quelt::stock::bookStock(
+            conn, {kComp, kStore, QStringLiteral("2024/05/17"), QString(), false, QString()});
+        if (!groups || groups->size() != size_t(kProducts)) {
+            state.SkipWithError("book stock");
+            return;
+        }
+        qdb::Dataset &lines = count.lines();
+        lines.disableControls();
+        for (const quelt::stock::StockGroup &g : *groups) {
+            lines.append();
+            lines.fieldByName(QStringLiteral("item_no")).setValue(g.itemNo);
+            lines.fieldByName(QStringLiteral("item_q")).setValue(g.quantity);
+            lines.fieldByName(QStringLiteral("item_q2")).setValue(0.0);
+            lines.fieldByName(QStringLiteral("stock_num")).setValue(-g.quantity);
+            lines.post();
+        }
+        lines.enableControls();
+        count.cancel();
+    }
+}
+
+void TransferSave(benchmark::State &state, bool pg)
+{
+    qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
+    if (!t)
+        return;
+    login();
+    qdb::Connection conn;
+    conn.open(t->connectionString);
+    for (auto _ : state) {
+        quelt::DocumentSession transfer(conn, *quelt::findDocKind(quelt::kind::stockTransfer));
+        state.PauseTiming();
+        transfer.addNew();
+        transfer.header().fieldByName(QStringLiteral("stock_store")).setValue(kShop);
+        transfer.header().fieldByName(QStringLiteral("stock_store1")).setValue(kStore);
+        qdb::Dataset &lines = transfer.lines();
+        for (int i = 0; i < 500; ++i) {
+            lines.append();
+            lines.fieldByName(QStringLiteral("item_no")).setValue(product(i));
+            lines.fieldByName(QStringLiteral("item_q")).setValue(3.0);
+            lines.post();
+        }
+        state.ResumeTiming();
+        const quelt::DocumentSession::Saved saved = transfer.save();
+        if (!saved.result.ok()) {
+            state.SkipWithError(saved.result.message().toStdString().c_str());
+            return;
+        }
+        state.PauseTiming();
+        transfer.remove();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(CountLoadAll, SQLite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CountLoadAll, PostgreSQL, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TransferSave, SQLite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TransferSave, PostgreSQL, true)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,168 @@
+// The stock count editor ("storemg2") driven offscreen: book stock per
+// product, colour and size and bin, the load of the whole warehouse, counted
+// quantities and their total, a new number after a date change, and the
+// barcode terminal's file with its messages and "error.txt".
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "common/globals.h"
+#include "platform/office/textcodec.h"
+#include "shell/recordtoolbar.h"
+#include "stock/stockcountwindow.h"
+#include "stockfixture.h"
+
+class StockCountTest : public StockTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StockTest::SetUp());
+        using qtest::Line;
+        qtest::Document(quelt::kind::stockAdjustment, QStringLiteral("R1130501001"))
+            .date(QStringLiteral("2024/05/01"))
+            .line(Line(QStringLiteral("A001"), 10, 0).movement(10))
+            .line(Line(QStringLiteral("A002"), 4, 0).colour(QStringLiteral("紅")).movement(4))
+            .line(Line(QStringLiteral("A002"), 2, 0).colour(QStringLiteral("藍")).movement(2))
+            .line(Line(QStringLiteral("A003"), -1, 0).movement(-1))
+            .store(db(), kComp);
+        exec(QStringLiteral("update store set store_ip = 'W1' where store_no = ?"), {kStore});
+    }
+    std::unique_ptr<StockCountWindow> openCount()
+    {
+        return open<StockCountWindow>("storemg2", quelt::kind::stockCount);
+    }
+};
+
+TEST_P(StockCountTest, ChosenProductsComeWithTheirBookStock)
+{
+    auto w = openCount();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->session().isNew());
+    w->colourSizeBox()->setChecked(false);
+    pickProducts(*w, {1});
+    ASSERT_EQ(w->lines().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_q")).asFloat(), 10);
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asFloat(), -10);
+    EXPECT_TRUE(typeLine(*w, "item_q2", QStringLiteral("8")));
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asFloat(), -2);
+    pickProducts(*w, {1});   // counted already: nothing more
+    EXPECT_EQ(w->lines().recordCount(), 1);
+    // By colour and size, a line per colour.
+    w->colourSizeBox()->setChecked(true);
+    pickProducts(*w, {2});
+    EXPECT_EQ(qtest::valuesOf(w->lines(), "item_sp"), (QStringList{"", "紅", "藍"}));
+    EXPECT_EQ(qtest::valuesOf(w->lines(), "item_q"), (QStringList{"10", "4", "2"}));
+    w->toolbar()->saveButton()->click();
+    ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
+    EXPECT_DOUBLE_EQ(onHand("A001", kStore), 8);
+    EXPECT_DOUBLE_EQ(onHand("A002", kStore), 0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_total from stock_m where stock_type = ?"), {quelt::kind::stockCount})
+                         .toDouble(),
+                     -2 * 10 - 6 * 20);
+}
+
+TEST_P(StockCountTest, AProductWithoutMovementsHasNoCountYetAndABinLimitsTheBook)
+{
+    auto w = openCount();
+    w->binEdit()->setText(QStringLiteral("B1"));
+    pickProducts(*w, {1});
+    ASSERT_EQ(w->lines().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_q")).asFloat(), 0);
+    EXPECT_TRUE(w->lines().fieldByName(QStringLiteral("item_q2")).isNull());
+    EXPECT_EQ(w->lines().fieldByName(QStringLiteral("stock_area")).asString(), QStringLiteral("B1"));
+}
+
+TEST_P(StockCountTest, LoadAllTakesEverySumAndCountedAsBookLeavesNoDifference)
+{
+    auto w = openCount();
+    w->colourSizeBox()->setChecked(false);
+    w->loadAllButton()->click();
+    EXPECT_EQ(qtest::valuesOf(w->lines(), "item_no"), (QStringList{"A001", "A002", "A003"}));
+    EXPECT_EQ(qtest::valuesOf(w->lines(), "item_q"), (QStringList{"10", "6", "-1"}));
+    w->loadAllButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("已有產品不可以再載入!"));
+    w->countedAsBookButton()->click();
+    EXPECT_EQ(qtest::valuesOf(w->lines(), "stock_num"), (QStringList{"0", "0", "0"}));
+    w->toolbar()->saveButton()->click();
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_total from stock_m where stock_type = ?"), {quelt::kind::stockCount})
+                         .toDouble(),
+                     0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_type = ?"), {quelt::kind::stockCount}), 3);
+}
+
+TEST_P(StockCountTest, ADateChangedWhileEditingGivesANewNumber)
+{
+    auto w = openCount();
+    pickProducts(*w, {1});
+    w->toolbar()->saveButton()->click();
+    ASSERT_EQ(w->session().number(), QStringLiteral("R1130517001"));
+    w->header().edit();
+    w->updateActions();
+    EXPECT_FALSE(w->dateEdit()->isReadOnly());
+    EXPECT_TRUE(w->header().fieldByName(QStringLiteral("stock_date")).setText(QStringLiteral("2024/05/18")));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130518001"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_no = 'R1130518001'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = ?"), {quelt::kind::stockCount}), 1);
+}
+
+TEST_P(StockCountTest, TheTerminalFileAddsToTheCountedQuantities)
+{
+    QTemporaryDir folder;
+    main_app_path = folder.path();
+    auto w = openCount();
+    EXPECT_EQ(w->programFolder(), folder.path());
+    w->loadFileButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("請選取檔案!"));
+    w->colourSizeBox()->setChecked(false);
+    w->loadAllButton()->click();
+    QFile file(folder.filePath(QStringLiteral("盤點.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(qoffice::encodeText(QStringLiteral("W1,0,A001,3\r\nW1,0,A001,4\r\nW2,0,A002,9\r\nW1,0,A009,1\r\n"),
+                                   qoffice::Encoding::Big5));
+    file.close();
+    const auto realDialog = StockCountWindow::chooseFileIn;
+    StockCountWindow::chooseFileIn = [](QWidget *, const QString &from) {
+        return QDir(from).filePath(QStringLiteral("盤點.txt"));
+    };
+    w->fileButton()->click();
+    EXPECT_EQ(w->fileEdit()->text(), folder.filePath(QStringLiteral("盤點.txt")));
+    script->clear();
+    w->loadFileButton()->click();
+    ASSERT_EQ(script->messages().size(), 2u);
+    EXPECT_EQ(script->messages()[0].text, QStringLiteral("盤點機產品不存在!"));
+    EXPECT_EQ(script->messages()[1].text, QStringLiteral("轉檔完成!"));
+    QFile errors(folder.filePath(QStringLiteral("error.txt")));
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    EXPECT_EQ(errors.readAll(), QByteArray("W1,0,A009,1\r\n"));
+    EXPECT_EQ(qtest::valuesOf(w->lines(), "item_q2"), (QStringList{"7", "0", "0"}));
+    EXPECT_EQ(qtest::valuesOf(w->lines(), "stock_num"), (QStringList{"-3", "-6", "1"}));
+    EXPECT_TRUE(w->toolbar()->saveButton()->isEnabled());   // not saved yet
+    // A bad record stops the load, naming it.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("W1,0,A001,x\r\n");
+    file.close();
+    w->loadFileButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("盤點機數量錯誤: W1,0,A001,x"));
+    StockCountWindow::chooseFileIn = realDialog;
+}
+
+TEST_P(StockCountTest, ASavedCountPrintsBookCountedAndDifference)
+{
+    auto w = openCount();
+    w->colourSizeBox()->setChecked(false);
+    pickProducts(*w, {1});
+    typeLine(*w, "item_q2", QStringLiteral("7"));
+    w->toolbar()->saveButton()->click();
+    ASSERT_FALSE(w->session().isNew());
+    const auto [kind, text] = printed(*w);
+    EXPECT_EQ(kind, quelt::kind::stockCount);
+    for (const char *shown : {"帳面數", "實盤數", "盤差", "10", "7", "-3"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+}
+
+QUELT_INSTANTIATE_ENGINES(StockCountTest);
