@@ -29,6 +29,7 @@ ChartRules classRules()
     r.keyField = QStringLiteral("acc_2");
     r.codeLabel = QStringLiteral("科目類別");
     r.codeLength = 2;
+    r.codeMask = QStringLiteral("99;0;_");
     r.emptyCodeMessage = QStringLiteral("請輸入科目類別！");
     // One or two digits the company does not have yet.
     r.takeCode = [](const QString &typed) -> std::optional<QString> {

@@ -38,6 +38,8 @@ ChartWindow::ChartWindow(QWidget *owner, ChartRules rules)
     auto *formHolder = new QWidget(client());
     m_form = new QFormLayout(formHolder);
     m_codeEdit = addEdit(m_rules.keyField, m_rules.codeLabel, QStringLiteral("codeEdit"), m_rules.codeLength);
+    if (!m_rules.codeMask.isEmpty())
+        m_codeEdit->setEditMask(m_rules.codeMask);
     m_copyButton = new QPushButton(m_rules.copyCaption, client());
     m_copyButton->setObjectName(QStringLiteral("copyButton"));
 

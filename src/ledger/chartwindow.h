@@ -30,6 +30,7 @@ struct ChartRules {
     QString keyField;          ///< the code column
     QString codeLabel;
     int codeLength = 0;        ///< characters the code box takes
+    QString codeMask;          ///< the code box's edit mask: digits only
     QString emptyCodeMessage;  ///< the refusal of a save without a code
     /// The code to store for a typed text; nothing when it is refused.
     std::function<std::optional<QString>(const QString &typed)> takeCode;

@@ -4,6 +4,7 @@
 // company.
 
 #include <QTreeWidgetItemIterator>
+#include <QtTest/QTest>
 
 #include "common/globals.h"
 #include "ledger/accountclasswindow.h"
@@ -109,6 +110,33 @@ TEST_P(ChartWindowsTest, ClassCodeRefusals)
     EXPECT_EQ(lastCaption(), QStringLiteral("刪除確認"));
     EXPECT_TRUE(classes().isEmpty());
     EXPECT_EQ(treeTexts(w.tree()), QStringList{"科目類別"});
+}
+
+// The code boxes take digits only; the account's hyphen is shown, not stored.
+TEST_P(ChartWindowsTest, CodeBoxesTakeDigitsAndTheHyphenIsNotStored)
+{
+    storeClass(QStringLiteral("1"), QStringLiteral("資產"));
+    storeClass(QStringLiteral("11"), QStringLiteral("流動資產"));
+    {
+        AccountClassWindow w;
+        w.show();
+        w.toolbar()->addButton()->click();
+        QTest::mouseClick(w.codeEdit(), Qt::LeftButton, {}, QPoint(2, w.codeEdit()->height() / 2));
+        QTest::keyClicks(w.codeEdit(), QStringLiteral("1x2"));
+        EXPECT_TRUE(w.codeEdit()->commit());
+        EXPECT_EQ(w.classes().fieldByName(QStringLiteral("acc_2")).asString(), QStringLiteral("12"));
+        w.toolbar()->cancelButton()->click();
+    }
+    storeAccount(QStringLiteral("1101"), QStringLiteral("庫存現金"));
+    ChartOfAccountsWindow w;
+    w.show();
+    w.toolbar()->addButton()->click();
+    EXPECT_TRUE(w.codeEdit()->displayText().contains(QLatin1Char('-')));
+    QTest::mouseClick(w.codeEdit(), Qt::LeftButton, {}, QPoint(2, w.codeEdit()->height() / 2));
+    QTest::keyClicks(w.codeEdit(), QStringLiteral("1101a001"));
+    EXPECT_TRUE(w.codeEdit()->commit());
+    EXPECT_EQ(w.accounts().fieldByName(QStringLiteral("acct_4")).asString(), QStringLiteral("1101001"));
+    w.toolbar()->cancelButton()->click();
 }
 
 TEST_P(ChartWindowsTest, AccountCodeRulesInTheirOrder)
