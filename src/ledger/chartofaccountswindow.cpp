@@ -22,6 +22,7 @@ ChartRules accountRules()
     r.codeLabel = QStringLiteral("會計科目");
     r.codeLength = 8;   // 1101-001
     r.codeMask = QStringLiteral("9999-999;0;_");   // the hyphen is shown, not stored
+    r.keepsTreePlace = true;
     r.emptyCodeMessage = QStringLiteral("請輸入會計科目！");
     // The hyphen of "1101-001" is shown, not stored.
     r.takeCode = [](const QString &typed) -> std::optional<QString> {

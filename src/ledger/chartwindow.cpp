@@ -1,6 +1,7 @@
 #include "ledger/chartwindow.h"
 
 #include <QHBoxLayout>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
@@ -133,6 +134,25 @@ void ChartWindow::showTree()
             m_tree->setCurrentItem(node);
 }
 
+QString ChartWindow::treePlace() const
+{
+    if (!m_rules.keepsTreePlace || !m_tree->currentItem())
+        return {};
+    return m_tree->currentItem()->text(0).left(2);
+}
+
+void ChartWindow::returnToTreePlace(const QString &place)
+{
+    if (place.isEmpty())
+        return;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if ((*it)->text(0).startsWith(place)) {
+            m_tree->setCurrentItem(*it);
+            return;
+        }
+    }
+}
+
 void ChartWindow::addRecord()
 {
     if (m_rows.isEditing())
@@ -154,11 +174,13 @@ void ChartWindow::save()
         return;
     }
     m_rules.deriveColumns(m_rows, code);
+    const QString place = treePlace();
     RecordWindow::save();
     if (m_rows.hasPendingChanges())
         return;   // refused: the row stays for correction
     openRows(code);
     showTree();
+    returnToTreePlace(place);
     updateActions();
 }
 
@@ -171,10 +193,12 @@ void ChartWindow::deleteRecord()
         return;
     if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
         return;
+    const QString place = treePlace();
     if (!quelt::dataError(quelt::removeAtOnce(m_rows)))
         return;
     openRows(QString());
     showTree();
+    returnToTreePlace(place);
     updateActions();
 }
 

@@ -41,6 +41,10 @@ struct ChartRules {
     std::function<quelt::Result(const QString &code)> checkDeletable;
     std::function<quelt::Result(quelt::ChartNode &root)> readTree;
     bool expandAll = false;
+    /// After a save or delete the tree goes back to where it was: the first
+    /// node beginning with the first two characters of the node selected
+    /// before.
+    bool keepsTreePlace = false;
     /// The shortest code a tree click moves to.
     int shortestSelectable = 1;
     std::function<quelt::Result(const QString &source)> copyFrom;
@@ -92,6 +96,10 @@ private:
     void openRows(const QString &code);
     /// Builds the tree and selects the current row's node.
     void showTree();
+    /// The first two characters of the selected node, when the rules keep
+    /// the tree's place.
+    QString treePlace() const;
+    void returnToTreePlace(const QString &place);
 
     ChartRules m_rules;
     qdb::Dataset m_rows;

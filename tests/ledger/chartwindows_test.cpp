@@ -201,7 +201,10 @@ TEST_P(ChartWindowsTest, AccountsAreSavedWithTheirDerivedCodesAndShownInTheTree)
     EXPECT_EQ(treeTexts(w.tree()), (QStringList{"科目類別", "  1 資產", "    11 流動資產", "      1101 庫存現金",
                                                 "        1101-001 台北總店", "  2 負債", "    21 流動負債",
                                                 "      2141 應付票據"}));
-    EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("2141 應付票據"));
+    // After each save the tree goes back to where it was: the first node
+    // beginning with the first two characters of the node selected before
+    // ("1101 庫存現金", shown after the first save, leads to "11 流動資產").
+    EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("11 流動資產"));
 
     // A click on an account's node moves to it; a class node does not.
     w.tree()->itemClicked(nodeWithText(w.tree(), QStringLiteral("1101-001 台北總店")), 0);
