@@ -14,6 +14,7 @@
 #include "common/numbering.h"
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"
+#include "documents/documentlookups.h"
 #include "master/carrierpicker.h"
 #include "master/contactpicker.h"
 #include "master/datefield.h"
@@ -748,4 +749,17 @@ bool DocumentEditorWindow::typeDate(const QString &text)
     if (!taken && !taken.message().isEmpty())
         qui::showMessage(taken.message());
     return taken.ok();
+}
+
+void DocumentEditorWindow::chooseLineBatch(const QString &item, const QString &store)
+{
+    main_item_no = item;
+    main_stock_store = store;
+    const std::optional<QString> batch = quelt::documentLookups().chooseBatch(this, item, store);
+    if (!batch)
+        return;
+    if (!lines().isEditing())
+        lines().edit();
+    lines().fieldByName(QStringLiteral("item_part")).setValue(*batch);
+    updateActions();
 }

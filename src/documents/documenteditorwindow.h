@@ -188,6 +188,10 @@ public:
 protected:
     DocumentEditorWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind);
 
+    /// The batch picker for `item` in `store`; the batch chosen goes onto
+    /// the current line.
+    void chooseLineBatch(const QString &item, const QString &store);
+
     // --- hooks
     /// The editor's controls, bound to the session's datasets.
     virtual void buildEditor() = 0;

@@ -247,17 +247,7 @@ void TradeDocumentWindow::chooseBatch()
 {
     if (!lines().isActive() || lines().isEmpty())
         return;
-    const QString item = currentLineItem();
-    const QString store = lines().fieldByName(QStringLiteral("stock_store")).asString();
-    main_item_no = item;
-    main_stock_store = store;
-    const std::optional<QString> batch = quelt::documentLookups().chooseBatch(this, item, store);
-    if (!batch)
-        return;
-    if (!lines().isEditing())
-        lines().edit();
-    lines().fieldByName(QStringLiteral("item_part")).setValue(*batch);
-    updateActions();
+    chooseLineBatch(currentLineItem(), lines().fieldByName(QStringLiteral("stock_store")).asString());
 }
 
 void TradeDocumentWindow::enterSerials()

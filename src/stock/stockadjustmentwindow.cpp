@@ -207,15 +207,7 @@ void StockAdjustmentWindow::chooseBatch()
     const QString item = lineText("item_no");
     if (item.isEmpty())
         return;
-    main_item_no = item;
-    main_stock_store = leavingWarehouse();
-    const std::optional<QString> batch = quelt::documentLookups().chooseBatch(this, item, main_stock_store);
-    if (!batch)
-        return;
-    if (!lines().isEditing())
-        lines().edit();
-    lines().fieldByName(QStringLiteral("item_part")).setValue(*batch);
-    updateActions();
+    chooseLineBatch(item, leavingWarehouse());
 }
 
 void StockAdjustmentWindow::enterSerials()
