@@ -12,7 +12,7 @@
 #include "master/pickedrows.h"
 #include "master/pictureviewer.h"
 #include "master/productbrowser.h"
-#include "output/documentsearchdialog.h"
+#include "lookups/documentsearchdialog.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/messages.h"

@@ -20,7 +20,7 @@
 #include "master/datefield.h"
 #include "master/partyfield.h"
 #include "master/partyrules.h"
-#include "output/documentsearchdialog.h"
+#include "lookups/documentsearchdialog.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"

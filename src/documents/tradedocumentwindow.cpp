@@ -16,7 +16,7 @@
 #include "master/partyfield.h"
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
-#include "output/documentsearchdialog.h"
+#include "lookups/documentsearchdialog.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"

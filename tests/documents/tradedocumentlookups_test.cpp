@@ -4,10 +4,10 @@
 
 #include "common/globals.h"
 #include "documentfixture.h"
-#include "output/batchpicker.h"
-#include "output/linehistorydialog.h"
-#include "output/serialentrydialog.h"
-#include "output/stocklookupdialog.h"
+#include "lookups/batchpicker.h"
+#include "lookups/linehistorydialog.h"
+#include "lookups/serialentrydialog.h"
+#include "lookups/stocklookupdialog.h"
 #include "shell/recordtoolbar.h"
 
 class EditorLookupTest : public DocumentTest {

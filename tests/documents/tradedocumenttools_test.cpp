@@ -10,7 +10,7 @@
 #include "master/carrierpicker.h"
 #include "master/contactpicker.h"
 #include "master/productbrowser.h"
-#include "output/sizesheetdialog.h"
+#include "printing/sizesheetdialog.h"
 #include "shell/recordtoolbar.h"
 
 class ToolTest : public DocumentTest {

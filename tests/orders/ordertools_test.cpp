@@ -1,12 +1,12 @@
 // The document tools of the order editor: the undelivered list of customer
 // and purchase orders with its delivery lines, the copy from other
-// documents and the attached files (the print menu: tests/output).
+// documents and the attached files (the print menu: tests/printing).
 
 #include "documents/documentcopypicker.h"
 #include "master/attachmentdialog.h"
 #include "orderlinefixture.h"
 #include "orders/undeliveredlist.h"
-#include "output/linehistorydialog.h"
+#include "lookups/linehistorydialog.h"
 
 namespace {
 

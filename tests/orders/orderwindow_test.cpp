@@ -14,7 +14,7 @@
 #include "master/partypicker.h"
 #include "master/partyrules.h"
 #include "orderfixture.h"
-#include "output/documentsearchdialog.h"
+#include "lookups/documentsearchdialog.h"
 #include "platform/sys/settings.h"
 #include "common/dockind.h"
 #include "shell/menutable.h"

@@ -2,7 +2,7 @@
 
 #include "common/globals.h"
 #include "documents/documenteditorwindow.h"
-#include "output/documentprintdialog.h"
+#include "printing/documentprintdialog.h"
 #include "platform/report/report.h"
 #include "shell/recordtoolbar.h"
 #include "support/pickerinput.h"

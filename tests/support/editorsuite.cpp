@@ -19,7 +19,7 @@
 #include "common/dockind.h"
 #include "common/globals.h"
 #include "documents/documenteditorwindow.h"
-#include "output/documentsearchdialog.h"
+#include "lookups/documentsearchdialog.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/dbgrid.h"
 #include "shell/connections.h"
