@@ -1,0 +1,152 @@
+#include "receivables/settlementrules.h"
+
+#include "common/calsum.h"
+#include "common/dbread.h"
+#include "common/numfmt.h"
+
+namespace quelt {
+
+namespace {
+
+Notice refusal(const char *text)
+{
+    return Notice::refusal(QString::fromUtf8(text));
+}
+
+float roundedSingle(const QString &amtFmt, float value)
+{
+    return static_cast<float>(roundFmt(amtFmt, value));
+}
+
+} // namespace
+
+double settlementAmount(double cash, double bank, double cheques, double other, double takenUp,
+                        double overPaid, const QString &amtFmt)
+{
+    const long double sum = static_cast<long double>(cash) + bank + cheques + other + takenUp - overPaid;
+    return roundFmt(amtFmt, static_cast<double>(sum));
+}
+
+double openTotal(const std::vector<double> &openAmounts, const QString &amtFmt)
+{
+    float sum = 0;
+    for (double open : openAmounts)
+        sum += static_cast<float>(open);
+    return roundFmt(amtFmt, sum);
+}
+
+Notice allocateSettlement(std::vector<SettlementLine> &lines, const AllocationInput &input,
+                          double *allocated)
+{
+    if (input.alreadyAllocated)
+        return refusal("已沖過帳!");
+    // An amount never entered counts as none entered.
+    float left = static_cast<float>(input.money.value_or(0));
+    if (left == 0)
+        return refusal("請輸入收款金額!");
+    if (!input.openTotal)
+        return refusal("請載入帳款以便結帳!");
+    if (*input.openTotal < *input.money)
+        return refusal("收款金額不得大於未結帳款!");
+
+    float total = 0;
+    for (SettlementLine &line : lines) {
+        if (left > 0) {
+            if (line.open > left) {
+                line.paid = left;
+                left = 0;
+            } else {
+                left = roundedSingle(input.amtFmt, left - static_cast<float>(line.open));
+                line.paid = line.open;
+            }
+            line.open = std::max(0.0, line.open - *line.paid);
+        }
+        total += static_cast<float>(line.paid.value_or(0));
+    }
+    if (allocated)
+        *allocated = roundFmt(input.amtFmt, total);
+    return {};
+}
+
+Notice checkSettlementSave(const QString &partyCode, int lineCount, std::optional<double> allocated,
+                           double money, const QString &amtFmt)
+{
+    if (partyCode.isEmpty())
+        return refusal("客戶編號不可以為空!");
+    if (lineCount == 0)
+        return refusal("沖帳明細不可以為空白!");
+    if (!allocated)
+        return refusal("沒有沖帳金額!");
+    if (fmtText(amtFmt, money) != fmtText(amtFmt, *allocated))
+        return refusal("收款金額不等於結帳金額!");
+    return {};
+}
+
+bool updateSettledDocuments(qdb::Connection &connection, const QString &comp,
+                            const std::vector<SettledDocument> &documents, const QString &userName,
+                            const QString &today, const QString &amtFmt, QString *error)
+{
+    const QString failure = QStringLiteral("帳款更新失敗");
+    auto fail = [&] {
+        if (error)
+            *error = failure + QStringLiteral("\n") + connection.lastError();
+        return false;
+    };
+    const QString repairKind = QStringLiteral("維修");
+    for (const SettledDocument &doc : documents) {
+        // Payments taken on the document carry its own kind word; a
+        // settlement's rows carry the settlement's side.
+        const auto sums = readRows(connection,
+                                   QStringLiteral("select count(*), sum(case when acct_type = stock_type then "
+                                                  "stock_re else 0 end), sum(case when acct_type = stock_type "
+                                                  "then 0 else stock_re end) from acct_stock "
+                                                  "where comp = ? and stock_no = ? and stock_type = ?"),
+                                   {comp, doc.number, doc.kind}, failure, error);
+        if (!sums)
+            return false;
+        if (sums->empty() || sums->front().at(0).toInt() == 0)
+            continue;
+        double own = storedNumber(sums->front().at(1));
+        const double settled = storedNumber(sums->front().at(2));
+        const auto header = readRows(connection,
+                                     QStringLiteral("select stock_acct, stock_lock from stock_m "
+                                                    "where comp = ? and stock_no = ? and stock_type = ?"),
+                                     {comp, doc.number, doc.kind}, failure, error);
+        if (!header)
+            return false;
+        if (header->empty())
+            continue;
+        const double acct = storedNumber(header->front().at(0));
+        const bool locked = !header->front().at(1).toString().isEmpty();
+        const bool repair = doc.kind == repairKind;
+        if (repair) {
+            const auto onOrder = readRows(
+                connection, QStringLiteral("select sum(ser_num) from service_ar where comp = ? and ser_no = ?"),
+                {comp, doc.number}, failure, error);
+            if (!onOrder)
+                return false;
+            if (!onOrder->empty())
+                own += storedNumber(onOrder->front().at(0));
+        }
+        const double paid = own + settled;
+        const double open = openAmount(acct, own, settled, amtFmt);
+        QString sql = QStringLiteral("update stock_m set stock_re = ?, stock_re1 = ?, stock_re2 = ?, stock_ar = ?");
+        QVariantList values{paid, own, settled, open};
+        if (!locked) {
+            sql += QStringLiteral(", stock_lock = ?, stock_locktime = ?");
+            values << userName << today;
+        }
+        sql += QStringLiteral(" where comp = ? and stock_no = ? and stock_type = ?");
+        values << comp << doc.number << doc.kind;
+        if (!connection.exec(sql, values))
+            return fail();
+        if (repair
+            && !connection.exec(QStringLiteral("update service_m set ser_re = ?, ser_ar = ? "
+                                               "where comp = ? and ser_no = ?"),
+                                {paid, open, comp, doc.number}))
+            return fail();
+    }
+    return true;
+}
+
+} // namespace quelt
