@@ -149,4 +149,58 @@ bool updateSettledDocuments(qdb::Connection &connection, const QString &comp,
     return true;
 }
 
+NumberSource settlementNumbers(const QString &side, const QString &comp)
+{
+    NumberSource s;
+    s.table = QStringLiteral("acct_m");
+    s.numberColumn = QStringLiteral("acct_no");
+    s.kindColumn = QStringLiteral("acct_type");
+    s.kind = side;
+    s.comp = comp;
+    return s;
+}
+
+std::optional<std::vector<SettledDocument>> settledDocuments(qdb::Connection &connection, const QString &comp,
+                                                             const QString &side, const QString &number,
+                                                             QString *error)
+{
+    const auto rows = readRows(connection,
+                               QStringLiteral("select stock_type, stock_no from acct_stock "
+                                              "where comp = ? and acct_no = ? and acct_type = ? "
+                                              "order by stock_type desc, stock_date"),
+                               {comp, number, side}, QStringLiteral("沖帳明細讀取失敗"), error);
+    if (!rows)
+        return std::nullopt;
+    std::vector<SettledDocument> documents;
+    for (const QVariantList &row : *rows)
+        documents.push_back({row.at(0).toString(), row.at(1).toString()});
+    return documents;
+}
+
+Result removeSettlement(qdb::Connection &connection, const QString &comp, const QString &side,
+                        const QString &number, const QString &userName, const QString &today,
+                        const QString &amtFmt)
+{
+    auto failed = [&connection](const QString &why) {
+        return Result::refused(why.isEmpty() ? connection.lastError() : why);
+    };
+    qdb::Transaction transaction(connection);
+    const QVariantList key{comp, number, side};
+    const QString where = QStringLiteral(" where comp = ? and acct_no = ? and acct_type = ?");
+    QString error;
+    const auto documents = settledDocuments(connection, comp, side, number, &error);
+    if (!documents)
+        return failed(error);
+    if (!connection.exec(QStringLiteral("update acct_stock set stock_re = 0") + where, key))
+        return failed({});
+    if (!updateSettledDocuments(connection, comp, *documents, userName, today, amtFmt, &error))
+        return failed(error);
+    for (const char *table : {"acct_stock", "acct_check", "acct_bank", "acct_over", "acct_m"})
+        if (!connection.exec(QStringLiteral("delete from ") + QLatin1String(table) + where, key))
+            return failed({});
+    if (!transaction.commit())
+        return failed({});
+    return {};
+}
+
 } // namespace quelt

@@ -11,6 +11,8 @@
 // in full.
 
 #include "common/notice.h"
+#include "common/numbering.h"
+#include "common/result.h"
 #include "platform/db/connection.h"
 
 #include <QString>
@@ -74,5 +76,23 @@ struct SettledDocument {
 bool updateSettledDocuments(qdb::Connection &connection, const QString &comp,
                             const std::vector<SettledDocument> &documents, const QString &userName,
                             const QString &today, const QString &amtFmt, QString *error = nullptr);
+
+/// Where settlement numbers live: `acct_m` of one side ("應收" or
+/// "應付") and company; the two sides are numbered apart.
+NumberSource settlementNumbers(const QString &side, const QString &comp);
+
+/// The documents settlement `number` of `side` pays, in its list order
+/// (kind word descending, then date).
+std::optional<std::vector<SettledDocument>> settledDocuments(qdb::Connection &connection, const QString &comp,
+                                                             const QString &side, const QString &number,
+                                                             QString *error = nullptr);
+
+/// Deletes a settlement in one transaction: its payments are set to 0, the
+/// documents it paid are brought up to date (updateSettledDocuments), then
+/// its document, cheque, remittance and over-payment rows and its header
+/// go. The questions before it are the window's. A failure writes nothing.
+Result removeSettlement(qdb::Connection &connection, const QString &comp, const QString &side,
+                        const QString &number, const QString &userName, const QString &today,
+                        const QString &amtFmt);
 
 } // namespace quelt

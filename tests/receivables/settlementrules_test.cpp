@@ -207,3 +207,67 @@ TEST_P(SettledDocumentsTest, KeepsAnEarlierLockAndPassesOverWhatIsMissing)
 }
 
 QUELT_INSTANTIATE_ENGINES(SettledDocumentsTest);
+
+class SettlementRemovalTest : public SettledDocumentsTest {
+protected:
+    /// A receivable settlement of 500 on a sale of 1000 paid 200 on itself,
+    /// with one cheque, one remittance and one over-payment row.
+    void storeSettlement()
+    {
+        storeDocument("銷貨", "R1130510001", 1000);
+        storePayment("銷貨", "R1130510001", "銷貨", "", 200);
+        storePayment("銷貨", "R1130510001", "應收", "R1130517001", 500);
+        exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_money, acct_re) "
+                            "values (?, ?, 'R1130517001', 500, 500)"),
+             {kComp, S("應收")});
+        for (const char *table : {"acct_check", "acct_bank", "acct_over"})
+            exec(QStringLiteral("insert into ") + QLatin1String(table)
+                     + QStringLiteral(" (comp, acct_type, acct_no, sn) values (?, ?, 'R1130517001', '01')"),
+                 {kComp, S("應收")});
+        // the payable settlement of the same number is another one
+        exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no) values (?, ?, 'R1130517001')"),
+             {kComp, S("應付")});
+        ASSERT_TRUE(update({{S("銷貨"), "R1130510001"}}));
+    }
+    int rowsOfSettlement()
+    {
+        int rows = 0;
+        for (const char *table : {"acct_stock", "acct_check", "acct_bank", "acct_over", "acct_m"})
+            rows += count(QStringLiteral("select count(*) from ") + QLatin1String(table)
+                              + QStringLiteral(" where comp = ? and acct_no = 'R1130517001' and acct_type = ?"),
+                          {kComp, S("應收")});
+        return rows;
+    }
+};
+
+TEST_P(SettlementRemovalTest, RestoresTheDocumentsAndLeavesNoRow)
+{
+    storeSettlement();
+    const Result removed = removeSettlement(db(), kComp, S("應收"), "R1130517001", S("測試員"),
+                                            QStringLiteral("2024/05/17"), kWhole);
+    ASSERT_TRUE(removed) << removed.message().toStdString();
+    const QVariantList doc = amounts("銷貨", "R1130510001");
+    EXPECT_DOUBLE_EQ(doc[0].toDouble(), 200);
+    EXPECT_DOUBLE_EQ(doc[3].toDouble(), 800);
+    EXPECT_EQ(rowsOfSettlement(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m where acct_type = ?"), {S("應付")}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from acct_stock where acct_type = ?"), {S("銷貨")}), 1);
+}
+
+TEST_P(SettlementRemovalTest, FailureWritesNothing)
+{
+    storeSettlement();
+    exec(QStringLiteral("drop table acct_bank"));
+    const Result removed = removeSettlement(db(), kComp, S("應收"), "R1130517001", S("測試員"),
+                                            QStringLiteral("2024/05/17"), kWhole);
+    EXPECT_FALSE(removed);
+    EXPECT_FALSE(removed.message().isEmpty());
+    const QVariantList doc = amounts("銷貨", "R1130510001");
+    EXPECT_DOUBLE_EQ(doc[0].toDouble(), 700);
+    EXPECT_DOUBLE_EQ(doc[3].toDouble(), 300);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_re from acct_stock where acct_no = 'R1130517001'")).toDouble(),
+                     500);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m where acct_type = ?"), {S("應收")}), 1);
+}
+
+QUELT_INSTANTIATE_ENGINES(SettlementRemovalTest);
