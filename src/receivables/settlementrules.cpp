@@ -149,6 +149,48 @@ bool updateSettledDocuments(qdb::Connection &connection, const QString &comp,
     return true;
 }
 
+std::optional<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, const QString &comp,
+                                                       const QString &side, const QString &party,
+                                                       const QString &currency, const OpenDocumentRange &range,
+                                                       Notice *notice)
+{
+    auto refuse = [notice](const Notice &n) -> std::optional<std::vector<OpenDocument>> {
+        if (notice)
+            *notice = n;
+        return std::nullopt;
+    };
+    if (side.isEmpty())
+        return refuse(refusal("請指定帳款類別!"));
+    if (party.isEmpty())
+        return refuse(refusal("請指定對象!"));
+    QString sql = QStringLiteral("select stock_type, stock_no, stock_date, stock_ip, stock_cash, stock_cash1, "
+                                 "stock_acct, stock_ar from stock_m where comp = ? and stock_ar <> 0 "
+                                 "and stock_ip = ? and stock_cash = ? and acct_type like ?");
+    QVariantList values{comp, party, currency,
+                        side == QString::fromUtf8("應付") ? QStringLiteral("ap%") : QStringLiteral("ar%")};
+    const std::pair<const QString *, const char *> bounds[] = {{&range.fromDate, " and stock_date >= ?"},
+                                                               {&range.toDate, " and stock_date <= ?"},
+                                                               {&range.fromMonth, " and stock_acctmon >= ?"},
+                                                               {&range.toMonth, " and stock_acctmon <= ?"}};
+    for (const auto &[bound, condition] : bounds) {
+        if (bound->trimmed().isEmpty())
+            continue;
+        sql += QLatin1String(condition);
+        values << bound->trimmed();
+    }
+    sql += QStringLiteral(" order by stock_type desc, stock_date, stock_no");
+    QString error;
+    const auto rows = readRows(connection, sql, values, QStringLiteral("未結帳款讀取失敗"), &error);
+    if (!rows)
+        return refuse(Notice::refusal(error));
+    std::vector<OpenDocument> documents;
+    for (const QVariantList &row : *rows)
+        documents.push_back({row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
+                             row.at(3).toString(), row.at(4).toString(), storedNumber(row.at(5)),
+                             storedNumber(row.at(6)), storedNumber(row.at(7))});
+    return documents;
+}
+
 NumberSource settlementNumbers(const QString &side, const QString &comp)
 {
     NumberSource s;

@@ -77,6 +77,29 @@ bool updateSettledDocuments(qdb::Connection &connection, const QString &comp,
                             const std::vector<SettledDocument> &documents, const QString &userName,
                             const QString &today, const QString &amtFmt, QString *error = nullptr);
 
+/// An open document a settlement can pay, as loaded into its list.
+struct OpenDocument {
+    QString kind, number, date, party, currency;
+    double rate = 0;
+    double amount = 0; ///< `stock_acct`
+    double open = 0;   ///< `stock_ar`
+};
+
+/// The bounds of a load; an empty bound sets no condition. Dates are
+/// "yyyy/mm/dd", months "yyyy/mm".
+struct OpenDocumentRange {
+    QString fromDate, toDate, fromMonth, toMonth;
+};
+
+/// The company's documents of `party` in `currency` with an open amount on
+/// the settlement's side ("應收": sides "ar..", "應付": "ap.."), ordered by
+/// kind word descending (byte order), then date. Empty side or party are
+/// refused with "請指定帳款類別!" and "請指定對象!".
+std::optional<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, const QString &comp,
+                                                       const QString &side, const QString &party,
+                                                       const QString &currency, const OpenDocumentRange &range,
+                                                       Notice *notice = nullptr);
+
 /// Where settlement numbers live: `acct_m` of one side ("應收" or
 /// "應付") and company; the two sides are numbered apart.
 NumberSource settlementNumbers(const QString &side, const QString &comp);

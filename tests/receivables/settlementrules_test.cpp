@@ -271,3 +271,100 @@ TEST_P(SettlementRemovalTest, FailureWritesNothing)
 }
 
 QUELT_INSTANTIATE_ENGINES(SettlementRemovalTest);
+
+class OpenDocumentsTest : public SettledDocumentsTest {
+protected:
+    void storeOpen(const char *kind, const QString &number, const QString &date, const QString &month,
+                   const char *party, const char *currency, const char *side, double open)
+    {
+        exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_acctmon, stock_ip, "
+                            "stock_cash, acct_type, stock_acct, stock_ar) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {kComp, S(kind), number, date, month, S(party), S(currency), S(side), open, open});
+    }
+    QStringList load(const QString &side, const OpenDocumentRange &range)
+    {
+        Notice notice;
+        const auto docs = openDocuments(db(), kComp, side, "C001", "NT$", range, &notice);
+        EXPECT_TRUE(docs) << notice.text.toStdString();
+        QStringList numbers;
+        if (docs)
+            for (const OpenDocument &doc : *docs)
+                numbers << doc.number;
+        return numbers;
+    }
+};
+
+TEST_P(OpenDocumentsTest, LoadsThePartysOpenDocumentsReturnsFirst)
+{
+    storeOpen("銷貨", "S3", "2024/05/01", "2024/05", "C001", "NT$", "ar1", 300);
+    storeOpen("銷貨", "S1", "2024/04/20", "2024/04", "C001", "NT$", "ar1", 500);
+    storeOpen("銷貨退回", "S2", "2024/05/03", "2024/05", "C001", "NT$", "ar2", -200);
+    storeOpen("銷貨", "S4", "2024/05/02", "2024/05", "C001", "NT$", "ar1", 0);
+    storeOpen("銷貨", "S5", "2024/05/02", "2024/05", "C001", "US$", "ar1", 100);
+    storeOpen("銷貨", "S6", "2024/05/02", "2024/05", "C002", "NT$", "ar1", 100);
+    storeOpen("進貨", "P1", "2024/05/02", "2024/05", "C001", "NT$", "ap1", 100);
+    struct Case {
+        const char *name;
+        QString side;
+        OpenDocumentRange range;
+        QStringList numbers;
+    };
+    const std::vector<Case> cases = {
+        {"all", S("應收"), {}, {"S2", "S1", "S3"}},
+        {"from a date", S("應收"), {"2024/05/01", "", "", ""}, {"S2", "S3"}},
+        {"to a date", S("應收"), {"", "2024/05/01", "", ""}, {"S1", "S3"}},
+        {"a month range", S("應收"), {"", "", "2024/04", "2024/04"}, {"S1"}},
+        {"blank bounds set nothing", S("應收"), {"    ", "", " ", ""}, {"S2", "S1", "S3"}},
+        {"the payable side", S("應付"), {}, {"P1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(load(c.side, c.range), c.numbers);
+    }
+}
+
+TEST_P(OpenDocumentsTest, RefusesWithoutSideOrParty)
+{
+    Notice notice;
+    EXPECT_FALSE(openDocuments(db(), kComp, "", "C001", "NT$", {}, &notice));
+    EXPECT_EQ(notice.text, S("請指定帳款類別!"));
+    EXPECT_FALSE(openDocuments(db(), kComp, S("應收"), "", "NT$", {}, &notice));
+    EXPECT_EQ(notice.text, S("請指定對象!"));
+}
+
+QUELT_INSTANTIATE_ENGINES(OpenDocumentsTest);
+
+class SettlementNumbersTest : public SettledDocumentsTest {
+protected:
+    QString next(const char *side, const QString &date)
+    {
+        const NumberResult r = nextNumber(db(), settlementNumbers(S(side), kComp), numberStem("R", date));
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        return r.number;
+    }
+};
+
+TEST_P(SettlementNumbersTest, NumbersEachSideByDay)
+{
+    for (const char *number : {"R1151210007", "XR1151210009"})
+        exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no) values (?, ?, ?)"),
+             {kComp, S("應收"), QString::fromLatin1(number)});
+    struct Case {
+        const char *side;
+        QString date;
+        QString number;
+    };
+    const std::vector<Case> cases = {
+        {"應收", "2026/12/10", "R1151210010"}, // a number holding the stem elsewhere counts
+        {"應付", "2026/12/10", "R1151210001"}, // the sides are numbered apart
+        {"應收", "2026/12/11", "R1151211001"},
+        {"應收", "2010/05/02", "R990502001"},
+        {"應收", "2011/05/02", "R1000502001"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date.toStdString() + " " + c.side);
+        EXPECT_EQ(next(c.side, c.date), c.number);
+    }
+}
+
+QUELT_INSTANTIATE_ENGINES(SettlementNumbersTest);
