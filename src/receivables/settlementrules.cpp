@@ -8,9 +8,9 @@ namespace quelt {
 
 namespace {
 
-Notice refusal(const char *text)
+Result refusal(const char *text)
 {
-    return Notice::refusal(QString::fromUtf8(text));
+    return Result::refused(QString::fromUtf8(text));
 }
 
 float roundedSingle(const QString &amtFmt, float value)
@@ -35,7 +35,7 @@ double openTotal(const std::vector<double> &openAmounts, const QString &amtFmt)
     return roundFmt(amtFmt, sum);
 }
 
-Notice allocateSettlement(std::vector<SettlementLine> &lines, const AllocationInput &input,
+Result allocateSettlement(std::vector<SettlementLine> &lines, const AllocationInput &input,
                           double *allocated)
 {
     if (input.alreadyAllocated)
@@ -68,7 +68,7 @@ Notice allocateSettlement(std::vector<SettlementLine> &lines, const AllocationIn
     return {};
 }
 
-Notice checkSettlementSave(const QString &partyCode, int lineCount, std::optional<double> allocated,
+Result checkSettlementSave(const QString &partyCode, int lineCount, std::optional<double> allocated,
                            double money, const QString &amtFmt)
 {
     if (partyCode.isEmpty())
@@ -82,16 +82,13 @@ Notice checkSettlementSave(const QString &partyCode, int lineCount, std::optiona
     return {};
 }
 
-bool updateSettledDocuments(qdb::Connection &connection, const QString &comp,
-                            const std::vector<SettledDocument> &documents, const QString &userName,
-                            const QString &today, const QString &amtFmt, QString *error)
+Result updateSettledDocuments(qdb::Connection &connection, const QString &comp,
+                              const std::vector<SettledDocument> &documents, const QString &userName,
+                              const QString &today, const QString &amtFmt)
 {
     const QString failure = QStringLiteral("帳款更新失敗");
-    auto fail = [&] {
-        if (error)
-            *error = failure + QStringLiteral("\n") + connection.lastError();
-        return false;
-    };
+    QString readError;
+    auto fail = [&] { return Result::refused(failure + QStringLiteral("\n") + connection.lastError()); };
     const QString repairKind = QStringLiteral("維修");
     for (const SettledDocument &doc : documents) {
         // Payments taken on the document carry its own kind word; a
@@ -101,9 +98,9 @@ bool updateSettledDocuments(qdb::Connection &connection, const QString &comp,
                                                   "stock_re else 0 end), sum(case when acct_type = stock_type "
                                                   "then 0 else stock_re end) from acct_stock "
                                                   "where comp = ? and stock_no = ? and stock_type = ?"),
-                                   {comp, doc.number, doc.kind}, failure, error);
+                                   {comp, doc.number, doc.kind}, failure, &readError);
         if (!sums)
-            return false;
+            return Result::refused(readError);
         if (sums->empty() || sums->front().at(0).toInt() == 0)
             continue;
         double own = storedNumber(sums->front().at(1));
@@ -111,9 +108,9 @@ bool updateSettledDocuments(qdb::Connection &connection, const QString &comp,
         const auto header = readRows(connection,
                                      QStringLiteral("select stock_acct, stock_lock from stock_m "
                                                     "where comp = ? and stock_no = ? and stock_type = ?"),
-                                     {comp, doc.number, doc.kind}, failure, error);
+                                     {comp, doc.number, doc.kind}, failure, &readError);
         if (!header)
-            return false;
+            return Result::refused(readError);
         if (header->empty())
             continue;
         const double acct = storedNumber(header->front().at(0));
@@ -122,9 +119,9 @@ bool updateSettledDocuments(qdb::Connection &connection, const QString &comp,
         if (repair) {
             const auto onOrder = readRows(
                 connection, QStringLiteral("select sum(ser_num) from service_ar where comp = ? and ser_no = ?"),
-                {comp, doc.number}, failure, error);
+                {comp, doc.number}, failure, &readError);
             if (!onOrder)
-                return false;
+                return Result::refused(readError);
             if (!onOrder->empty())
                 own += storedNumber(onOrder->front().at(0));
         }
@@ -146,17 +143,17 @@ bool updateSettledDocuments(qdb::Connection &connection, const QString &comp,
                                 {paid, open, comp, doc.number}))
             return fail();
     }
-    return true;
+    return {};
 }
 
 std::optional<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, const QString &comp,
                                                        const QString &side, const QString &party,
                                                        const QString &currency, const OpenDocumentRange &range,
-                                                       Notice *notice)
+                                                       Result *refused)
 {
-    auto refuse = [notice](const Notice &n) -> std::optional<std::vector<OpenDocument>> {
-        if (notice)
-            *notice = n;
+    auto refuse = [refused](const Result &r) -> std::optional<std::vector<OpenDocument>> {
+        if (refused)
+            *refused = r;
         return std::nullopt;
     };
     if (side.isEmpty())
@@ -182,7 +179,7 @@ std::optional<std::vector<OpenDocument>> openDocuments(qdb::Connection &connecti
     QString error;
     const auto rows = readRows(connection, sql, values, QStringLiteral("未結帳款讀取失敗"), &error);
     if (!rows)
-        return refuse(Notice::refusal(error));
+        return refuse(Result::refused(error));
     std::vector<OpenDocument> documents;
     for (const QVariantList &row : *rows)
         documents.push_back({row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
@@ -235,8 +232,8 @@ Result removeSettlement(qdb::Connection &connection, const QString &comp, const 
         return failed(error);
     if (!connection.exec(QStringLiteral("update acct_stock set stock_re = 0") + where, key))
         return failed({});
-    if (!updateSettledDocuments(connection, comp, *documents, userName, today, amtFmt, &error))
-        return failed(error);
+    if (Result updated = updateSettledDocuments(connection, comp, *documents, userName, today, amtFmt); !updated)
+        return updated;
     for (const char *table : {"acct_stock", "acct_check", "acct_bank", "acct_over", "acct_m"})
         if (!connection.exec(QStringLiteral("delete from ") + QLatin1String(table) + where, key))
             return failed({});

@@ -10,7 +10,6 @@
 // money left re-rounded through the amount pattern after each document paid
 // in full.
 
-#include "common/notice.h"
 #include "common/numbering.h"
 #include "common/result.h"
 #include "platform/db/connection.h"
@@ -51,12 +50,12 @@ struct AllocationInput {
 /// "請載入帳款以便結帳!" or "收款金額不得大於未結帳款!", the lines
 /// unchanged. Rows the money did not reach keep an empty `paid`; the window
 /// removes them. `allocated` receives `acct_re`.
-Notice allocateSettlement(std::vector<SettlementLine> &lines, const AllocationInput &input,
+Result allocateSettlement(std::vector<SettlementLine> &lines, const AllocationInput &input,
                           double *allocated);
 
 /// The checks of a save, in order: "客戶編號不可以為空!",
 /// "沖帳明細不可以為空白!", "沒有沖帳金額!", "收款金額不等於結帳金額!".
-Notice checkSettlementSave(const QString &partyCode, int lineCount, std::optional<double> allocated,
+Result checkSettlementSave(const QString &partyCode, int lineCount, std::optional<double> allocated,
                            double money, const QString &amtFmt);
 
 /// A document a settlement pays: its kind word and number.
@@ -72,10 +71,10 @@ struct SettledDocument {
 /// amount through openAmount(); a repair order also gets `ser_re` and
 /// `ser_ar`. A document without a review lock gets `userName` and `today`.
 /// Documents with no payment row or no header are passed over. Runs inside
-/// the caller's transaction; false with *error when a statement fails.
-bool updateSettledDocuments(qdb::Connection &connection, const QString &comp,
-                            const std::vector<SettledDocument> &documents, const QString &userName,
-                            const QString &today, const QString &amtFmt, QString *error = nullptr);
+/// the caller's transaction; refused with the failure when a statement fails.
+Result updateSettledDocuments(qdb::Connection &connection, const QString &comp,
+                              const std::vector<SettledDocument> &documents, const QString &userName,
+                              const QString &today, const QString &amtFmt);
 
 /// An open document a settlement can pay, as loaded into its list.
 struct OpenDocument {
@@ -98,7 +97,7 @@ struct OpenDocumentRange {
 std::optional<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, const QString &comp,
                                                        const QString &side, const QString &party,
                                                        const QString &currency, const OpenDocumentRange &range,
-                                                       Notice *notice = nullptr);
+                                                       Result *refusal = nullptr);
 
 /// Where settlement numbers live: `acct_m` of one side ("應收" or
 /// "應付") and company; the two sides are numbered apart.

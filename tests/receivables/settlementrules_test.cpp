@@ -54,8 +54,8 @@ TEST(SettlementAllocation, SpreadsTheMoneyInListOrder)
             opens.push_back(open);
         }
         double allocated = -1;
-        const Notice notice = allocateSettlement(lines, {c.money, openTotal(opens, c.fmt), false, c.fmt}, &allocated);
-        ASSERT_FALSE(notice) << notice.text.toStdString();
+        const Result allocation = allocateSettlement(lines, {c.money, openTotal(opens, c.fmt), false, c.fmt}, &allocated);
+        ASSERT_TRUE(allocation) << allocation.message().toStdString();
         for (size_t i = 0; i < lines.size(); ++i) {
             SCOPED_TRACE(i);
             ASSERT_EQ(lines[i].paid.has_value(), c.paid[i].has_value());
@@ -85,10 +85,9 @@ TEST(SettlementAllocation, RefusesAndChangesNothing)
         SCOPED_TRACE(c.message);
         std::vector<SettlementLine> lines{{300, std::nullopt}, {500, std::nullopt}};
         double allocated = -1;
-        const Notice notice = allocateSettlement(lines, c.input, &allocated);
-        EXPECT_TRUE(notice.refused());
-        EXPECT_EQ(notice.text, S(c.message));
-        EXPECT_EQ(notice.caption, S("資料錯誤"));
+        const Result allocation = allocateSettlement(lines, c.input, &allocated);
+        EXPECT_FALSE(allocation);
+        EXPECT_EQ(allocation.message(), S(c.message));
         EXPECT_FALSE(lines[0].paid || lines[1].paid);
         EXPECT_DOUBLE_EQ(lines[1].open, 500);
         EXPECT_DOUBLE_EQ(allocated, -1);
@@ -113,8 +112,8 @@ TEST(SettlementSave, ChecksInOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
-        const Notice notice = checkSettlementSave(c.party, c.lines, c.allocated, c.money, kWhole);
-        EXPECT_EQ(notice.text, S(c.message));
+        const Result checked = checkSettlementSave(c.party, c.lines, c.allocated, c.money, kWhole);
+        EXPECT_EQ(checked.message(), S(c.message));
     }
 }
 
@@ -149,11 +148,9 @@ protected:
     }
     bool update(const std::vector<SettledDocument> &docs)
     {
-        QString error;
-        const bool ok = updateSettledDocuments(db(), kComp, docs, S("測試員"), QStringLiteral("2024/05/17"), kWhole,
-                                               &error);
-        EXPECT_TRUE(ok) << error.toStdString();
-        return ok;
+        const Result updated = updateSettledDocuments(db(), kComp, docs, S("測試員"), QStringLiteral("2024/05/17"), kWhole);
+        EXPECT_TRUE(updated) << updated.message().toStdString();
+        return updated.ok();
     }
 
     const QString kComp = S("測試公司");
@@ -283,9 +280,9 @@ protected:
     }
     QStringList load(const QString &side, const OpenDocumentRange &range)
     {
-        Notice notice;
-        const auto docs = openDocuments(db(), kComp, side, "C001", "NT$", range, &notice);
-        EXPECT_TRUE(docs) << notice.text.toStdString();
+        Result refused;
+        const auto docs = openDocuments(db(), kComp, side, "C001", "NT$", range, &refused);
+        EXPECT_TRUE(docs) << refused.message().toStdString();
         QStringList numbers;
         if (docs)
             for (const OpenDocument &doc : *docs)
@@ -325,11 +322,11 @@ TEST_P(OpenDocumentsTest, LoadsThePartysOpenDocumentsReturnsFirst)
 
 TEST_P(OpenDocumentsTest, RefusesWithoutSideOrParty)
 {
-    Notice notice;
-    EXPECT_FALSE(openDocuments(db(), kComp, "", "C001", "NT$", {}, &notice));
-    EXPECT_EQ(notice.text, S("請指定帳款類別!"));
-    EXPECT_FALSE(openDocuments(db(), kComp, S("應收"), "", "NT$", {}, &notice));
-    EXPECT_EQ(notice.text, S("請指定對象!"));
+    Result refused;
+    EXPECT_FALSE(openDocuments(db(), kComp, "", "C001", "NT$", {}, &refused));
+    EXPECT_EQ(refused.message(), S("請指定帳款類別!"));
+    EXPECT_FALSE(openDocuments(db(), kComp, S("應收"), "", "NT$", {}, &refused));
+    EXPECT_EQ(refused.message(), S("請指定對象!"));
 }
 
 QUELT_INSTANTIATE_ENGINES(OpenDocumentsTest);
