@@ -13,6 +13,9 @@
 
 #include <QKeyEvent>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -392,6 +395,57 @@ TEST_P(SettlementWindowTest, ANumberTakenMeanwhileIsRenumberedAndAFailedSaveWrit
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m")), 3);
     EXPECT_DOUBLE_EQ(amounts("銷貨", QStringLiteral("R1130501001"))[0].toDouble(), 800);
+}
+
+TEST_P(SettlementWindowTest, TwoSaversAtOnceEachGetANumber)
+{
+    sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 1000);
+    struct Outcome {
+        bool ok = false;
+        bool renumbered = false;
+        QString number, error;
+    };
+    std::vector<Outcome> outcomes(2);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> savers;
+    for (int u = 0; u < 2; ++u) {
+        savers.emplace_back([&, u] {
+            std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
+            if (!mine || !mine->isOpen()) {
+                outcomes[u].error = QStringLiteral("no connection");
+                ++ready;
+                return;
+            }
+            {
+                // Each user enters the same new number of the day.
+                quelt::SettlementSession s(*mine, S("應收"));
+                s.openList();
+                bool entered = s.addNew().ok() && s.setParty(QStringLiteral("C001")).ok();
+                s.header().fieldByName(QStringLiteral("acct_cash")).setText(u == 0 ? QStringLiteral("300")
+                                                                                    : QStringLiteral("400"));
+                entered = entered && s.load({}).ok() && s.allocate().ok();
+                ++ready;
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                const quelt::SettlementSession::Saved saved = entered ? s.save() : quelt::SettlementSession::Saved{};
+                outcomes[u] = {entered && saved.result.ok(), saved.renumbered, s.number(), saved.result.message()};
+            }
+        });
+    }
+    for (std::thread &t : savers)
+        t.join();
+    QStringList numbers;
+    int renumbered = 0;
+    for (const Outcome &o : outcomes) {
+        EXPECT_TRUE(o.ok) << o.error.toStdString();
+        numbers << o.number;
+        renumbered += o.renumbered;
+    }
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{"R1130517001", "R1130517002"}));
+    EXPECT_EQ(renumbered, 1);
+    EXPECT_EQ(column(QStringLiteral("select acct_no from acct_stock where acct_no <> '' order by acct_no")), numbers);
+    EXPECT_DOUBLE_EQ(amounts("銷貨", QStringLiteral("R1130501001"))[0].toDouble(), 700);
 }
 
 TEST_P(SettlementWindowTest, TheReviewLockStopsSaveAndDelete)
