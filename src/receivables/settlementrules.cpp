@@ -4,6 +4,11 @@
 #include "common/dbread.h"
 #include "common/numfmt.h"
 
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+
 namespace quelt {
 
 namespace {
@@ -87,61 +92,84 @@ Result updateSettledDocuments(qdb::Connection &connection, const QString &comp,
                               const QString &today, const QString &amtFmt)
 {
     const QString failure = QStringLiteral("帳款更新失敗");
-    QString readError;
-    auto fail = [&] { return Result::refused(failure + QStringLiteral("\n") + connection.lastError()); };
     const QString repairKind = QStringLiteral("維修");
-    for (const SettledDocument &doc : documents) {
+    // Sums, headers and repair-order payments are read for many documents
+    // a statement; each document is then written by one prepared update.
+    // A document without a lock takes the user's; the right-hand sides see
+    // the lock as it was.
+    const QString update = QStringLiteral(
+        "update stock_m set stock_re = ?, stock_re1 = ?, stock_re2 = ?, stock_ar = ?, "
+        "stock_lock = case when coalesce(stock_lock, '') = '' then ? else stock_lock end, "
+        "stock_locktime = case when coalesce(stock_lock, '') = '' then ? else stock_locktime end "
+        "where comp = ? and stock_no = ? and stock_type = ?");
+    constexpr size_t Chunk = 500;
+    for (size_t first = 0; first < documents.size(); first += Chunk) {
+        const size_t last = std::min(documents.size(), first + Chunk);
+        QStringList marks;
+        QVariantList numbers;
+        bool anyRepair = false;
+        for (size_t i = first; i < last; ++i) {
+            marks << QStringLiteral("?");
+            numbers << documents[i].number;
+            anyRepair = anyRepair || documents[i].kind == repairKind;
+        }
+        const QString in = QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        auto read = [&](const QString &sql) {
+            QString error;
+            auto rows = readRows(connection, sql, QVariantList{comp} + numbers, failure, &error);
+            return std::make_pair(std::move(rows), error);
+        };
         // Payments taken on the document carry its own kind word; a
         // settlement's rows carry the settlement's side.
-        const auto sums = readRows(connection,
-                                   QStringLiteral("select count(*), sum(case when acct_type = stock_type then "
-                                                  "stock_re else 0 end), sum(case when acct_type = stock_type "
-                                                  "then 0 else stock_re end) from acct_stock "
-                                                  "where comp = ? and stock_no = ? and stock_type = ?"),
-                                   {comp, doc.number, doc.kind}, failure, &readError);
+        const auto [sums, sumError] = read(QStringLiteral(
+            "select stock_type, stock_no, sum(case when acct_type = stock_type then stock_re else 0 end), "
+            "sum(case when acct_type = stock_type then 0 else stock_re end) from acct_stock "
+            "where comp = ? and stock_no") + in + QStringLiteral(" group by stock_type, stock_no"));
         if (!sums)
-            return Result::refused(readError);
-        if (sums->empty() || sums->front().at(0).toInt() == 0)
-            continue;
-        double own = storedNumber(sums->front().at(1));
-        const double settled = storedNumber(sums->front().at(2));
-        const auto header = readRows(connection,
-                                     QStringLiteral("select stock_acct, stock_lock from stock_m "
-                                                    "where comp = ? and stock_no = ? and stock_type = ?"),
-                                     {comp, doc.number, doc.kind}, failure, &readError);
-        if (!header)
-            return Result::refused(readError);
-        if (header->empty())
-            continue;
-        const double acct = storedNumber(header->front().at(0));
-        const bool locked = !header->front().at(1).toString().isEmpty();
-        const bool repair = doc.kind == repairKind;
-        if (repair) {
-            const auto onOrder = readRows(
-                connection, QStringLiteral("select sum(ser_num) from service_ar where comp = ? and ser_no = ?"),
-                {comp, doc.number}, failure, &readError);
-            if (!onOrder)
-                return Result::refused(readError);
-            if (!onOrder->empty())
-                own += storedNumber(onOrder->front().at(0));
+            return Result::refused(sumError);
+        const auto [headers, headerError] = read(QStringLiteral("select stock_type, stock_no, stock_acct from stock_m "
+                                                                "where comp = ? and stock_no") + in);
+        if (!headers)
+            return Result::refused(headerError);
+        QHash<QString, double> onOrder;
+        if (anyRepair) {
+            const auto [repairs, repairError] = read(QStringLiteral("select ser_no, sum(ser_num) from service_ar "
+                                                                    "where comp = ? and ser_no") + in
+                                                     + QStringLiteral(" group by ser_no"));
+            if (!repairs)
+                return Result::refused(repairError);
+            for (const QVariantList &row : *repairs)
+                onOrder.insert(row.at(0).toString(), storedNumber(row.at(1)));
         }
-        const double paid = own + settled;
-        const double open = openAmount(acct, own, settled, amtFmt);
-        QString sql = QStringLiteral("update stock_m set stock_re = ?, stock_re1 = ?, stock_re2 = ?, stock_ar = ?");
-        QVariantList values{paid, own, settled, open};
-        if (!locked) {
-            sql += QStringLiteral(", stock_lock = ?, stock_locktime = ?");
-            values << userName << today;
+        auto key = [](const QVariant &kind, const QVariant &number) -> QString {
+            return kind.toString() + QChar(0) + number.toString();
+        };
+        QHash<QString, std::pair<double, double>> paidBy;
+        for (const QVariantList &row : *sums)
+            paidBy.insert(key(row.at(0), row.at(1)), {storedNumber(row.at(2)), storedNumber(row.at(3))});
+        QHash<QString, double> owed;
+        for (const QVariantList &row : *headers)
+            owed.insert(key(row.at(0), row.at(1)), storedNumber(row.at(2)));
+
+        for (size_t i = first; i < last; ++i) {
+            const SettledDocument &doc = documents[i];
+            const QString k = key(doc.kind, doc.number);
+            // No payment row or no header: passed over.
+            if (!paidBy.contains(k) || !owed.contains(k))
+                continue;
+            const bool repair = doc.kind == repairKind;
+            const double own = paidBy[k].first + (repair ? onOrder.value(doc.number) : 0);
+            const double settled = paidBy[k].second;
+            const double paid = own + settled;
+            const double open = openAmount(owed[k], own, settled, amtFmt);
+            if (!connection.exec(update, {paid, own, settled, open, userName, today, comp, doc.number, doc.kind},
+                                 qdb::Prepare::Reuse)
+                || (repair
+                    && !connection.exec(QStringLiteral("update service_m set ser_re = ?, ser_ar = ? "
+                                                       "where comp = ? and ser_no = ?"),
+                                        {paid, open, comp, doc.number}, qdb::Prepare::Reuse)))
+                return Result::refused(failure + QStringLiteral("\n") + connection.lastError());
         }
-        sql += QStringLiteral(" where comp = ? and stock_no = ? and stock_type = ?");
-        values << comp << doc.number << doc.kind;
-        if (!connection.exec(sql, values))
-            return fail();
-        if (repair
-            && !connection.exec(QStringLiteral("update service_m set ser_re = ?, ser_ar = ? "
-                                               "where comp = ? and ser_no = ?"),
-                                {paid, open, comp, doc.number}))
-            return fail();
     }
     return {};
 }
