@@ -1,11 +1,11 @@
 #include "receivables/settlementsearchdialog.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
 #include "common/likepattern.h"
+#include "master/searchlist.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -58,13 +58,7 @@ SettlementSearchDialog::SettlementSearchDialog(const QString &side, QWidget *own
             ds.fieldByName(QLatin1String(amount)).setDisplayFormat(main_amt_mask);
     };
     g->setDataset(&m_settlements);
-    g->onDoubleClicked = [this] { pickCurrent(); };
-    g->onKeyPress = [this](QKeyEvent *event) {
-        if (event->text().isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return false;
-        pickCurrent();
-        return true;
-    };
+    quelt::pickFrom(g, [this] { pickCurrent(); });
 
     m_dates->setThisMonth();
     search(QString());
@@ -76,14 +70,7 @@ void SettlementSearchDialog::search(const QString &keyword)
         keywordEdit()->setText(keyword);
     QString sql = QStringLiteral("select * from acct_m where comp = ?");
     QVariantList values{main_comp};
-    if (const QString from = m_dates->dateFrom(); !from.isEmpty()) {
-        sql += QStringLiteral(" and acct_date >= ?");
-        values << from;
-    }
-    if (const QString to = m_dates->dateTo(); !to.isEmpty()) {
-        sql += QStringLiteral(" and acct_date <= ?");
-        values << to;
-    }
+    quelt::addDateConditions(sql, values, *m_dates, QStringLiteral("acct_date"));
     const QString pattern = quelt::literalContainsPattern(keyword);
     sql += QStringLiteral(" and acct_type = ? and (acct_ip like ? escape '!' or acct_name like ? escape '!'"
                           " or acct_no like ? escape '!') order by acct_no desc");

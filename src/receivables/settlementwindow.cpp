@@ -234,8 +234,6 @@ void SettlementWindow::buildPages()
     auto *documentsPage = new QWidget(m_pages);
     documentsPage->setObjectName(QStringLiteral("documentsPage"));
     m_loadDates = new DateRangeField(DateRangeField::Rule::StartSetsEnd, documentsPage);
-    m_loadDates->from()->setBlankAllowed(true);
-    m_loadDates->to()->setBlankAllowed(true);
     m_fromMonth = new qui::MaskEdit(MonthMask, documentsPage);
     m_fromMonth->setObjectName(QStringLiteral("fromMonthEdit"));
     m_toMonth = new qui::MaskEdit(MonthMask, documentsPage);
@@ -428,7 +426,7 @@ void SettlementWindow::allocate()
 
 bool SettlementWindow::hasUnsavedChanges() const
 {
-    return const_cast<SettlementWindow *>(this)->m_session.hasPendingWork();
+    return m_session.hasPendingWork();
 }
 
 void SettlementWindow::updateActions()
