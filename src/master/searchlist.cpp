@@ -1,7 +1,9 @@
 #include "master/searchlist.h"
 
 #include <QKeyEvent>
+#include <QStringList>
 
+#include "common/likepattern.h"
 #include "master/daterangefield.h"
 #include "platform/ui/dbgrid.h"
 
@@ -28,6 +30,18 @@ void addDateConditions(QString &sql, QVariantList &values, const DateRangeField 
         sql += QStringLiteral(" and %1 <= ?").arg(column);
         values << to;
     }
+}
+
+void addKeywordConditions(QString &sql, QVariantList &values, const QString &keyword,
+                          std::initializer_list<const char *> columns)
+{
+    const QString pattern = literalContainsPattern(keyword);
+    QStringList any;
+    for (const char *column : columns) {
+        any << QStringLiteral("%1 like ? escape '!'").arg(QLatin1String(column));
+        values << pattern;
+    }
+    sql += QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
 } // namespace quelt

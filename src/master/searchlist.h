@@ -6,11 +6,13 @@
 //
 //   quelt::pickFrom(grid, [this] { pickCurrent(); });
 //   quelt::addDateConditions(sql, values, *m_dates, QStringLiteral("acct_date"));
+//   quelt::addKeywordConditions(sql, values, keyword, {"acct_ip", "acct_name", "acct_no"});
 
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
+#include <initializer_list>
 
 class DateRangeField;
 namespace qui {
@@ -24,5 +26,10 @@ void pickFrom(qui::DBGrid *grid, std::function<void()> pick);
 /// " and <column> >= ?" and " and <column> <= ?" for the ends of `dates`
 /// that are given, their dates appended to `values`.
 void addDateConditions(QString &sql, QVariantList &values, const DateRangeField &dates, const QString &column);
+
+/// " and (<c1> like ? escape '!' or ...)": `keyword` found as typed in any
+/// of `columns` (an empty keyword matches every row).
+void addKeywordConditions(QString &sql, QVariantList &values, const QString &keyword,
+                          std::initializer_list<const char *> columns);
 
 } // namespace quelt

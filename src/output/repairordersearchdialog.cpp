@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
-#include "common/likepattern.h"
 #include "master/searchlist.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -65,14 +64,10 @@ void RepairOrderSearchDialog::search(const QString &keyword)
     QString sql = QStringLiteral("select * from service_m where comp = ?");
     QVariantList values{main_comp};
     quelt::addDateConditions(sql, values, *m_dates, QStringLiteral("ser_date"));
-    const QString pattern = quelt::literalContainsPattern(keyword);
-    QStringList any;
-    for (const char *column : {"ser_ip", "ser_name", "ser_itemno", "ser_itemsn", "ser_no", "ser_tel1", "ser_ivno",
-                               "ser_att"}) {
-        any << QStringLiteral("%1 like ? escape '!'").arg(QLatin1String(column));
-        values << pattern;
-    }
-    sql += QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QStringLiteral(") order by ser_no desc");
+    quelt::addKeywordConditions(sql, values, keyword,
+                                {"ser_ip", "ser_name", "ser_itemno", "ser_itemsn", "ser_no", "ser_tel1", "ser_ivno",
+                                 "ser_att"});
+    sql += QStringLiteral(" order by ser_no desc");
     m_orders.close();
     m_orders.setSql(sql);
     m_orders.setParams(values);

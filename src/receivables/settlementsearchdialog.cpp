@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
-#include "common/likepattern.h"
 #include "master/searchlist.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -71,10 +70,10 @@ void SettlementSearchDialog::search(const QString &keyword)
     QString sql = QStringLiteral("select * from acct_m where comp = ?");
     QVariantList values{main_comp};
     quelt::addDateConditions(sql, values, *m_dates, QStringLiteral("acct_date"));
-    const QString pattern = quelt::literalContainsPattern(keyword);
-    sql += QStringLiteral(" and acct_type = ? and (acct_ip like ? escape '!' or acct_name like ? escape '!'"
-                          " or acct_no like ? escape '!') order by acct_no desc");
-    values << m_side << pattern << pattern << pattern;
+    sql += QStringLiteral(" and acct_type = ?");
+    values << m_side;
+    quelt::addKeywordConditions(sql, values, keyword, {"acct_ip", "acct_name", "acct_no"});
+    sql += QStringLiteral(" order by acct_no desc");
     m_settlements.close();
     m_settlements.setSql(sql);
     m_settlements.setParams(values);
