@@ -19,7 +19,7 @@
 
 #include "common/calsum.h"
 #include "documents/documenteditorwindow.h"
-#include "documents/settlementplaceholder.h"
+#include "documents/settlementopener.h"
 #include "platform/ui/dbcontrols.h"
 #include "shell/mainwindow.h"
 #include "shell/stripedgrid.h"
@@ -267,5 +267,5 @@ private:
     QLabel *m_paymentsHeading = nullptr;
     qui::DBEdit *m_openAmountPageEdit = nullptr;
     QMenu *m_printMenu = nullptr;
-    quelt::SettlementPlaceholder m_settlementWindows;   // "調閱沖帳單": closes with this window
+    quelt::SettlementOpener m_settlementWindows;   // "調閱沖帳單": closes with this window
 };

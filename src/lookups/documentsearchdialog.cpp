@@ -7,6 +7,7 @@
 
 #include "common/globals.h"
 #include "common/likepattern.h"
+#include "master/searchlist.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -74,14 +75,7 @@ DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
 
     qui::DBGrid *g = grid();
     g->setDataset(&m_documents);
-    g->onDoubleClicked = [this] { pickCurrent(); };
-    g->onKeyPress = [this](QKeyEvent *event) {
-        // Any character key picks, Enter included; moving keys move.
-        if (event->text().isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return false;
-        pickCurrent();
-        return true;
-    };
+    quelt::pickFrom(g, [this] { pickCurrent(); });
     g->onTitleClick = [this](int column) { sortByTitle(column); };
     setColumnsForKind();
 

@@ -1,11 +1,10 @@
 #include "lookups/repairordersearchdialog.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
-#include "common/likepattern.h"
+#include "master/searchlist.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -52,13 +51,7 @@ RepairOrderSearchDialog::RepairOrderSearchDialog(QWidget *owner)
                    {QStringLiteral("ser_itemsn"), QStringLiteral("序號"), 90},
                    {QStringLiteral("ser_ivno"), QStringLiteral("發票號碼"), 90}});
     g->setDataset(&m_orders);
-    g->onDoubleClicked = [this] { pickCurrent(); };
-    g->onKeyPress = [this](QKeyEvent *event) {
-        if (event->text().isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return false;
-        pickCurrent();
-        return true;
-    };
+    quelt::pickFrom(g, [this] { pickCurrent(); });
 
     m_dates->setThisMonth();
     search(QString());
@@ -70,22 +63,11 @@ void RepairOrderSearchDialog::search(const QString &keyword)
         keywordEdit()->setText(keyword);
     QString sql = QStringLiteral("select * from service_m where comp = ?");
     QVariantList values{main_comp};
-    if (const QString from = m_dates->dateFrom(); !from.isEmpty()) {
-        sql += QStringLiteral(" and ser_date >= ?");
-        values << from;
-    }
-    if (const QString to = m_dates->dateTo(); !to.isEmpty()) {
-        sql += QStringLiteral(" and ser_date <= ?");
-        values << to;
-    }
-    const QString pattern = quelt::literalContainsPattern(keyword);
-    QStringList any;
-    for (const char *column : {"ser_ip", "ser_name", "ser_itemno", "ser_itemsn", "ser_no", "ser_tel1", "ser_ivno",
-                               "ser_att"}) {
-        any << QStringLiteral("%1 like ? escape '!'").arg(QLatin1String(column));
-        values << pattern;
-    }
-    sql += QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QStringLiteral(") order by ser_no desc");
+    quelt::addDateConditions(sql, values, *m_dates, QStringLiteral("ser_date"));
+    quelt::addKeywordConditions(sql, values, keyword,
+                                {"ser_ip", "ser_name", "ser_itemno", "ser_itemsn", "ser_no", "ser_tel1", "ser_ivno",
+                                 "ser_att"});
+    sql += QStringLiteral(" order by ser_no desc");
     m_orders.close();
     m_orders.setSql(sql);
     m_orders.setParams(values);

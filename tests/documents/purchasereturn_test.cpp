@@ -16,6 +16,7 @@
 #include "lookups/linehistorydialog.h"
 #include "printing/productlabeldialog.h"
 #include "printing/sizesheetdialog.h"
+#include "receivables/settlementwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/recordtoolbar.h"
 
@@ -63,7 +64,7 @@ protected:
     }
 };
 
-TEST_P(PurchaseReturnTest, SettlementOpensAsThePayablesPlaceholderAndClosesWithTheReturn)
+TEST_P(PurchaseReturnTest, SettlementOpensThePayablesWindowOnItAndClosesWithTheReturn)
 {
     MainWindow form;
     form.resize(1280, 900);
@@ -76,6 +77,9 @@ TEST_P(PurchaseReturnTest, SettlementOpensAsThePayablesPlaceholderAndClosesWithT
     exec(QStringLiteral("insert into acct_stock (comp, stock_no, stock_type, acct_type, acct_no, acct_date, stock_re) "
                         "values (?, ?, '進貨退回', '應付', 'F1130520001', '2024/05/20', -200)"),
          {kComp, number});
+    for (const char *settlement : {"F1130520001", "F1130521001"})
+        exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date) values (?, '應付', ?, '2024/05/20')"),
+             {kComp, QString::fromLatin1(settlement)});
     w->reload();
     ASSERT_EQ(w->settlements().recordCount(), 1);
     ASSERT_TRUE(w->openSettlementButton()->isEnabled());
@@ -84,10 +88,10 @@ TEST_P(PurchaseReturnTest, SettlementOpensAsThePayablesPlaceholderAndClosesWithT
     QWidget *settlement = form.findChildWindow(QStringLiteral("acctlist2_1"));
     ASSERT_NE(settlement, nullptr);
     EXPECT_EQ(settlement->windowTitle(), QString::fromUtf8("應付結帳"));
-    auto *shown = settlement->findChild<QLabel *>(QStringLiteral("settlementNumber"));
+    auto *shown = dynamic_cast<SettlementWindow *>(settlement);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->text(), QString::fromUtf8("沖帳單號: F1130520001"));
-    EXPECT_EQ(main_stock_no, QStringLiteral("F1130520001"));
+    EXPECT_EQ(shown->session().number(), QStringLiteral("F1130520001")) << "not the last one, the one handed over";
+    EXPECT_TRUE(main_stock_no.isEmpty()) << "the window used the hand-over up";
     EXPECT_EQ(main_stock_type, QString::fromUtf8("應付"));
     EXPECT_EQ(main_u_prog, QStringLiteral("F03"));
     // The editor kept its own kind.

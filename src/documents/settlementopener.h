@@ -1,23 +1,17 @@
 #pragma once
 
-// The settlement window a document opens from a settled row of its page
-// "結帳明細" ("調閱沖帳單"): the payables settlement ("acctlist2_1", F03,
-// "應付") for supplier kinds, the receivables settlement ("acctlist2", F02,
-// "應收") for customer kinds, with the settlement's number handed over in
-// `main_stock_no`.
-//
-// The settlement windows belong to the receivables subsystem. Until it
-// registers them, MainWindow::openWindow makes the placeholder that carries
-// their Name and caption; this piece adds the number handed over to it, so
-// the user sees which settlement was asked for. Once a real window is
-// registered under the Name it opens instead, unchanged for the callers.
+// Opens the settlement behind a settled row of a document's page "結帳明細"
+// ("調閱沖帳單"): the payables settlement ("acctlist2_1", F03, "應付") for
+// supplier kinds, the receivables settlement ("acctlist2", F02, "應收") for
+// customer kinds, with the settlement's number handed over in
+// `main_stock_no` (the settlement window shows it and clears it).
 //
 // The window opened belongs to the document window that holds this object:
 // it closes when that window closes (the object goes with it). When a
 // settlement window is open already, the opening rule brings that one
 // forward and no second one opens.
 //
-//     quelt::SettlementPlaceholder m_settlement;    // member of the editor
+//     quelt::SettlementOpener m_settlement;    // member of the editor
 //     m_settlement.open(kindWord, settledRowNumber);
 
 #include <QPointer>
@@ -29,11 +23,11 @@
 
 namespace quelt {
 
-class SettlementPlaceholder {
+class SettlementOpener {
 public:
-    SettlementPlaceholder() = default;
-    SettlementPlaceholder(const SettlementPlaceholder &) = delete;
-    SettlementPlaceholder &operator=(const SettlementPlaceholder &) = delete;
+    SettlementOpener() = default;
+    SettlementOpener(const SettlementOpener &) = delete;
+    SettlementOpener &operator=(const SettlementOpener &) = delete;
 
     /// The opening request for the settlement behind a settled row of a
     /// document of kind `kindWord`; `settlementNo` is the row's `acct_no`.
