@@ -48,6 +48,7 @@ ChartRules classRules()
     };
     r.readTree = [](quelt::ChartNode &root) { return quelt::readClassTree(db(), main_comp, root); };
     r.expandAll = true;
+    r.addsWhileEditing = true;
     r.copyFrom = [](const QString &source) { return quelt::copyClasses(db(), source, main_comp); };
     return r;
 }

@@ -45,6 +45,7 @@ ChartRules accountRules()
     r.checkDeletable = [](const QString &code) { return quelt::checkAccountDeletable(db(), main_comp, code); };
     r.readTree = [](quelt::ChartNode &root) { return quelt::readAccountTree(db(), main_comp, root); };
     r.shortestSelectable = 4;
+    r.positionField = QStringLiteral("acc_temp");
     r.copyFrom = [](const QString &source) { return quelt::copyAccounts(db(), source, main_comp); };
     return r;
 }
