@@ -39,6 +39,10 @@ VoucherPrintDialog::VoucherPrintDialog(QWidget *owner, const QString &number)
     m_title = new QLabel(QStringLiteral("傳票列印"), this);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setFont(qui::mingFont(20));
+    m_designFr3Button = new QPushButton(this);
+    m_designFr3Button->setObjectName(QStringLiteral("designFr3Button"));
+    m_designFr3Button->setFlat(true);
+    m_designFr3Button->setFixedSize(16, 16);
     m_dates = new DateRangeField(DateRangeField::Rule::StartSetsEnd, this);
     m_dates->from()->setBlankAllowed(true);
     m_dates->to()->setBlankAllowed(true);
@@ -102,7 +106,10 @@ VoucherPrintDialog::VoucherPrintDialog(QWidget *owner, const QString &number)
         buttons->addWidget(b);
     buttons->addStretch(1);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_title);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_title, 1);
+    top->addWidget(m_designFr3Button);
+    layout->addLayout(top);
     layout->addLayout(filters);
     layout->addLayout(buttons);
     layout->addWidget(m_list, 1);
@@ -122,7 +129,13 @@ VoucherPrintDialog::VoucherPrintDialog(QWidget *owner, const QString &number)
         if (const auto chosen = VoucherSearchDialog::pick(this))
             m_numberTo->setText(chosen->number);
     });
-    quelt::runOnTitleClick(m_title, [this] { qrep::openDesigner(layoutPath(), this); });
+    // The title opens the .frf layout in the designer, the flat button beside it the .fr3 one.
+    quelt::runOnTitleClick(m_title, [this] {
+        qrep::openDesigner(QDir(programFolder()).filePath(QStringLiteral("rep/fincno.frf")), this);
+    });
+    connect(m_designFr3Button, &QPushButton::clicked, this, [this] {
+        qrep::openDesigner(QDir(programFolder()).filePath(QStringLiteral("rep/fincno.fr3")), this);
+    });
 
     m_company.setSql(QStringLiteral("select * from company where comp_name = ?"));
     m_company.setParams({main_comp});

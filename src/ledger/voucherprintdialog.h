@@ -66,6 +66,7 @@ private:
     QVariant m_footerRow;
     QString m_amountMask;
     QLabel *m_title;
+    QPushButton *m_designFr3Button;
     DateRangeField *m_dates;
     QLineEdit *m_numberFrom;
     QLineEdit *m_numberTo;

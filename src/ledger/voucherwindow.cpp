@@ -326,6 +326,7 @@ void VoucherWindow::readLines()
         lineError(QStringLiteral("金額需大於0！"));
         return false;
     };
+    m_lines.fieldByName(QStringLiteral("find_acc")).setEditMask(QStringLiteral("9999-999;0;_"));
     m_lines.fieldByName(QStringLiteral("find_acc")).onSetText = [this](qdb::Field &, const QString &text) {
         const QString code = QString(text).remove(QLatin1Char('-')).remove(QLatin1Char('_')).trimmed();
         const quelt::Result checked = quelt::checkLineAccount(db(), main_comp, code);
@@ -395,7 +396,7 @@ void VoucherWindow::showTotals()
 
 void VoucherWindow::addRecord()
 {
-    if (hasUnsavedChanges())
+    if (isEdited())
         return;
     m_numberBeforeNew = shownNumber();
     openHeader(QStringLiteral(" and 1 = 0"), {}, QStringLiteral("finm_no"));
@@ -412,6 +413,9 @@ void VoucherWindow::addRecord()
         m_header.fieldByName(QStringLiteral("finm_cur")).setAsString(field(m_currencies, "cuery_no"));
     numberNewVoucher();
     readLines();
+    m_newVoucherValues.clear();
+    for (int i = 0; i < m_header.fieldCount(); ++i)
+        m_newVoucherValues << m_header.field(i).value();
     m_dateField->edit()->setFocus();
 }
 
@@ -700,11 +704,27 @@ void VoucherWindow::pickParty()
         m_lines.fieldByName(QStringLiteral("find_obj")).setAsString(picked->number);
 }
 
-bool VoucherWindow::hasUnsavedChanges() const
+bool VoucherWindow::isEdited() const
 {
     const bool headerEdited = m_header.isActive() && m_header.isEditing();
     const bool linesEdited = m_lines.isActive() && (m_lines.isEditing() || m_lines.hasPendingChanges());
     return headerEdited || linesEdited;
+}
+
+bool VoucherWindow::untouchedNewVoucher() const
+{
+    if (!isNewVoucher() || m_newVoucherValues.size() != m_header.fieldCount() || !m_lines.isActive()
+        || !m_lines.isEmpty())
+        return false;
+    for (int i = 0; i < m_header.fieldCount(); ++i)
+        if (m_header.field(i).value() != m_newVoucherValues.at(i))
+            return false;
+    return true;
+}
+
+bool VoucherWindow::hasUnsavedChanges() const
+{
+    return isEdited() && !untouchedNewVoucher();
 }
 
 void VoucherWindow::updateActions()
@@ -712,7 +732,7 @@ void VoucherWindow::updateActions()
     RecordToolbar *t = toolbar();
     if (!m_lineGrid)
         return;
-    const bool editing = hasUnsavedChanges();
+    const bool editing = isEdited();
     const bool stored = !shownNumber().isEmpty() && !isNewVoucher();
     const bool approved = stored && !field(m_header, "finm_lock").isEmpty();
     const bool headerBrowsing = m_header.isActive() && m_header.state() == qdb::DatasetState::Browse;

@@ -58,7 +58,10 @@ public:
     /// "列印": the printing dialog with the shown voucher.
     void print() override;
     void updateActions() override;
+    /// Edits waiting in header or lines; a new voucher nobody typed into is no unsaved work.
     bool hasUnsavedChanges() const override;
+    /// Header or lines being edited (the button rule).
+    bool isEdited() const;
 
     /// "瀏覽": the voucher chosen in the browser.
     void browse();
@@ -93,6 +96,7 @@ private:
     void numberNewVoucher();
     quelt::Voucher voucherFromScreen() const;
     bool isNewVoucher() const;
+    bool untouchedNewVoucher() const;
 
     qdb::Dataset m_header;
     qdb::Dataset m_lines;
@@ -100,6 +104,7 @@ private:
     QStringList m_departments;
     int m_lineCounter = 0;
     QString m_numberBeforeNew;
+    QVariantList m_newVoucherValues;   // a new voucher's values as started
     QString m_amountMask;
 
     QLabel *m_title;

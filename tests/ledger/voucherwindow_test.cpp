@@ -9,6 +9,7 @@
 #include "common/globals.h"
 #include "ledger/accountpicker.h"
 #include "ledger/standardentrypicker.h"
+#include "ledger/voucherprintdialog.h"
 #include "ledger/vouchersearchdialog.h"
 #include "shell/mainwindow.h"
 #include "voucherfixture.h"
@@ -39,6 +40,38 @@ TEST_P(VoucherTest, ACompanyWithoutVouchersOpensOnANewOneOfToday)
     EXPECT_TRUE(w->dateField()->calendarButton()->isEnabled());
     EXPECT_FALSE(w->toolbar()->addButton()->isEnabled());
     EXPECT_FALSE(w->toolbar()->printButton()->isEnabled());
+    EXPECT_TRUE(w->toolbar()->saveButton()->isEnabled());
+    // Nothing typed yet: no unsaved work.
+    EXPECT_FALSE(w->hasUnsavedChanges());
+
+    // Another date typed renumbers the new voucher by that date.
+    storeVoucher(QStringLiteral("F240301004"), QStringLiteral("2024/03/01"), 10);
+    w->show();
+    w->dateField()->edit()->setFocus();
+    w->dateField()->edit()->selectAll();
+    QTest::keyClicks(w->dateField()->edit(), QStringLiteral("20240301"));
+    ASSERT_TRUE(w->dateField()->commit());
+    EXPECT_EQ(text(*w, "finm_dat"), QStringLiteral("2024/03/01"));
+    EXPECT_EQ(text(*w, "finm_no"), QStringLiteral("F240301005"));
+    EXPECT_TRUE(w->hasUnsavedChanges());
+}
+
+TEST_P(VoucherTest, PrintOpensTheDialogOnTheShownVoucher)
+{
+    storeVoucher(QStringLiteral("F240102001"), QStringLiteral("2024/01/02"), 10);
+    storeVoucher(QStringLiteral("F240103001"), QStringLiteral("2024/01/03"), 20);
+    VoucherWindow w;
+    w.toolbar()->previousButton()->click();
+    ASSERT_TRUE(w.toolbar()->printButton()->isEnabled());
+    QStringList listed;
+    script->onModal([&listed](QDialog &d) {
+        auto &dialog = static_cast<VoucherPrintDialog &>(d);
+        EXPECT_EQ(dialog.numberFromEdit()->text(), QStringLiteral("F240102001"));
+        listed = qtest::valuesOf(dialog.vouchers(), "finm_no");
+        return 0;
+    });
+    w.toolbar()->printButton()->click();
+    EXPECT_EQ(listed, QStringList{"F240102001"});
 }
 
 TEST_P(VoucherTest, TheCurrencySetsRateAndPatternAndACashKindAddsTheCashLine)
