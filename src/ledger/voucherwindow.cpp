@@ -292,7 +292,7 @@ bool VoucherWindow::showVoucher(const QString &number)
 void VoucherWindow::showLatest()
 {
     if (!openHeader(QStringLiteral(" and finm_no <> ?"), {quelt::kOpeningVoucherNumber}, QStringLiteral("finm_no desc")))
-        addRecord();
+        startNewVoucher();
 }
 
 void VoucherWindow::readLines()
@@ -396,8 +396,12 @@ void VoucherWindow::showTotals()
 
 void VoucherWindow::addRecord()
 {
-    if (isEdited())
-        return;
+    if (!isEdited())
+        startNewVoucher();
+}
+
+void VoucherWindow::startNewVoucher()
+{
     m_numberBeforeNew = shownNumber();
     openHeader(QStringLiteral(" and 1 = 0"), {}, QStringLiteral("finm_no"));
     if (!m_header.append())

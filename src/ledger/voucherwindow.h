@@ -84,7 +84,9 @@ private:
     void readCurrencies();
     /// Shows the voucher that `where` and `order` select first; false when none.
     bool openHeader(const QString &where, const QVariantList &values, const QString &order);
+    /// Shows the highest voucher but the opening one; a new voucher when there is none.
     void showLatest();
+    void startNewVoucher();
     void readLines();
     void applyCurrency(const QString &code);
     void showTotals();

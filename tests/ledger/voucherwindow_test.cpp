@@ -10,6 +10,7 @@
 #include "ledger/accountpicker.h"
 #include "ledger/standardentrypicker.h"
 #include "ledger/voucherprintdialog.h"
+#include "master/partypicker.h"
 #include "ledger/vouchersearchdialog.h"
 #include "shell/mainwindow.h"
 #include "voucherfixture.h"
@@ -328,10 +329,14 @@ TEST_P(VoucherTest, SteppingFollowsTheNumbersAsText)
     EXPECT_FALSE(w.hasUnsavedChanges());
 }
 
+// Other windows open a voucher by the request's number.
 TEST_P(VoucherTest, OpenedWithANumberShowsThatVoucher)
 {
     storeVoucher(QStringLiteral("F240102001"), QStringLiteral("2024/01/02"), 10);
     storeVoucher(QStringLiteral("F240103001"), QStringLiteral("2024/01/03"), 20);
+    exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, "
+                        "u_cost) values (?, 'tester', 'AC04', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'N')"),
+         {kComp});
     struct Case {
         const char *name;
         const char *handed;
@@ -339,9 +344,13 @@ TEST_P(VoucherTest, OpenedWithANumberShowsThatVoucher)
     } cases[] = {{"an existing number", "F240102001", "F240102001"}, {"a missing number", "F249999001", "F240103001"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        main_stock_no = QString::fromUtf8(c.handed);
-        VoucherWindow w;
-        EXPECT_EQ(w.shownNumber(), QString::fromUtf8(c.shown));
+        MainWindow form;
+        auto *w = dynamic_cast<VoucherWindow *>(form.openWindow({.name = QStringLiteral("fincF"),
+                                                                 .programCode = QStringLiteral("AC04"),
+                                                                 .replace = true,
+                                                                 .stockNo = QString::fromUtf8(c.handed)}));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->shownNumber(), QString::fromUtf8(c.shown));
         EXPECT_TRUE(main_stock_no.isEmpty());
     }
 }
@@ -433,6 +442,33 @@ TEST_P(VoucherTest, AStandardEntryLoadsByPercentage)
     });
     w.standardEntryButton()->click();
     EXPECT_EQ(w.lines().recordCount(), 0);
+}
+
+// The counterpart picker lists the kind the line names; left, the line keeps its number.
+TEST_P(VoucherTest, TheCounterpartComesFromThePartyPicker)
+{
+    qtest::Party(QStringLiteral("C"), QStringLiteral("C001")).store(db(), kComp);
+    qtest::Party(QStringLiteral("S"), QStringLiteral("S001")).store(db(), kComp);
+    VoucherWindow w;
+    typeLine(w, QStringLiteral("1101001"), QStringLiteral("10"), QString());
+    w.lines().fieldByName(QStringLiteral("find_obj1")).setAsString(QStringLiteral("廠商"));
+    QStringList listed;
+    script->onModal([&listed](QDialog &d) {
+        auto &picker = static_cast<PartyPicker &>(d);
+        listed = qtest::valuesOf(picker.resultList(), "cus_no");
+        picker.resultList().first();
+        picker.choose();
+        return 0;
+    });
+    w.pickParty();
+    EXPECT_EQ(listed, QStringList{"S001"});
+    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_obj")).asString(), QStringLiteral("S001"));
+    script->onModal([](QDialog &d) {
+        static_cast<PartyPicker &>(d).leave();
+        return 0;
+    });
+    w.pickParty();
+    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_obj")).asString(), QStringLiteral("S001"));
 }
 
 QUELT_INSTANTIATE_ENGINES(VoucherTest);
