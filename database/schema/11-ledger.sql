@@ -112,7 +112,7 @@ create table finsam_d (
   comp text default '' not null,
   sam_no text default '' not null,
   sam_type text default '' not null,
-  sam_sn integer default 0 not null,
+  sam_sn integer default 0,
   sam_acc text default '',
   sam_acct text default '',
   sam_name text default '',

@@ -63,6 +63,7 @@ VoucherSearchDialog::VoucherSearchDialog(QWidget *owner) : SearchDialog(owner), 
     m_dates = new DateRangeField(DateRangeField::Rule::StartSetsEnd, client());
     m_dates->from()->setBlankAllowed(true);
     m_dates->to()->setBlankAllowed(true);
+    m_dates->setRange(QString(), QString());
     m_kindBox = new QComboBox(client());
     m_kindBox->setObjectName(QStringLiteral("kindBox"));
     m_kindBox->addItems(kBrowserKinds);

@@ -430,11 +430,8 @@ void VoucherWindow::numberNewVoucher()
         quelt::dataError(next.error);
         return;
     }
+    // The lines take the header's number when they are written.
     m_header.fieldByName(QStringLiteral("finm_no")).setAsString(next.number);
-    if (m_lines.isActive())
-        for (m_lines.first(); !m_lines.eof(); m_lines.next())
-            if (m_lines.edit())
-                m_lines.fieldByName(QStringLiteral("find_no")).setAsString(next.number);
 }
 
 bool VoucherWindow::appendLine()
@@ -600,24 +597,21 @@ void VoucherWindow::nextRecord()
 
 void VoucherWindow::approve()
 {
-    const QString number = shownNumber();
-    if (number.isEmpty() || isNewVoucher())
-        return;
-    if (!db().exec(QStringLiteral("update fincm set finm_lock = ?, finm_locktime = ? where comp = ? and finm_no = ?"),
-                   {main_user_name, todayText(), main_comp, number})) {
-        quelt::dataError(db().lastError());
-        return;
-    }
-    showVoucher(number);
+    writeApproval(main_user_name, todayText());
 }
 
 void VoucherWindow::withdrawApproval()
 {
+    writeApproval(QStringLiteral(""), QStringLiteral(""));   // empty text, not null
+}
+
+void VoucherWindow::writeApproval(const QString &by, const QString &on)
+{
     const QString number = shownNumber();
     if (number.isEmpty() || isNewVoucher())
         return;
-    if (!db().exec(QStringLiteral("update fincm set finm_lock = '', finm_locktime = '' where comp = ? and finm_no = ?"),
-                   {main_comp, number})) {
+    if (!db().exec(QStringLiteral("update fincm set finm_lock = ?, finm_locktime = ? where comp = ? and finm_no = ?"),
+                   {by, on, main_comp, number})) {
         quelt::dataError(db().lastError());
         return;
     }

@@ -87,6 +87,8 @@ private:
     /// Shows the highest voucher but the opening one; a new voucher when there is none.
     void showLatest();
     void startNewVoucher();
+    /// Approval ("審核") or its withdrawal (empty values), written at once.
+    void writeApproval(const QString &by, const QString &on);
     void readLines();
     void applyCurrency(const QString &code);
     void showTotals();
