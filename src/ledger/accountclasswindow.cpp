@@ -32,6 +32,7 @@ ChartRules classRules()
     r.codeMask = QStringLiteral("99;0;_");
     r.emptyCodeMessage = QStringLiteral("請輸入科目類別！");
     // One or two digits the company does not have yet.
+    r.repeatedCodeMessage = QStringLiteral("科目類別重複！請重新輸入！");
     r.takeCode = [](const QString &typed) -> std::optional<QString> {
         const QString code = typed.trimmed();
         if (!digitsOnly(code) || code.size() > 2)

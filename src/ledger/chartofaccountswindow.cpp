@@ -25,6 +25,7 @@ ChartRules accountRules()
     r.keepsTreePlace = true;
     r.emptyCodeMessage = QStringLiteral("請輸入會計科目！");
     // The hyphen of "1101-001" is shown, not stored.
+    r.repeatedCodeMessage = QStringLiteral("會計科目重複！請重新輸入！");
     r.takeCode = [](const QString &typed) -> std::optional<QString> {
         const QString code = QString(typed).remove(QLatin1Char('-')).trimmed();
         if (!code.isEmpty() && !quelt::dataError(quelt::checkAccountCode(db(), main_comp, code)))

@@ -173,6 +173,15 @@ bool ChartWindow::takeEditedCode()
         m_codeEdit->setFocus();
         return false;
     }
+    // A row kept by an earlier "新增" is not stored yet, so the code box's
+    // check against the table cannot see its code.
+    for (int row = 1; row <= m_rows.recordCount(); ++row) {
+        if (row != m_rows.recNo() && m_rows.valueAt(row, m_rules.keyField).toString() == code) {
+            quelt::dataError(m_rules.repeatedCodeMessage);
+            m_codeEdit->setFocus();
+            return false;
+        }
+    }
     m_rules.deriveColumns(m_rows, code);
     return true;
 }

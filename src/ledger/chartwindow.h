@@ -32,6 +32,7 @@ struct ChartRules {
     int codeLength = 0;        ///< characters the code box takes
     QString codeMask;          ///< the code box's edit mask: digits only
     QString emptyCodeMessage;  ///< the refusal of a save without a code
+    QString repeatedCodeMessage;  ///< the refusal of a code another row waiting to be saved holds
     /// The code to store for a typed text; nothing when it is refused.
     std::function<std::optional<QString>(const QString &typed)> takeCode;
     /// The columns set from the code at every save.

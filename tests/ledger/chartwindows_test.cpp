@@ -129,6 +129,12 @@ TEST_P(ChartWindowsTest, TheClassEditorAddsWhileARowIsEdited)
     w.toolbar()->addButton()->click();
     ASSERT_EQ(w.classes().state(), qdb::DatasetState::Insert);
     EXPECT_EQ(w.classes().fieldByName(QStringLiteral("acc_2")).asString(), QString());
+    // The kept class is not stored yet: its code is refused at the save, not lost to the table's key.
+    ASSERT_TRUE(w.classes().fieldByName(QStringLiteral("acc_2")).setText(QStringLiteral("1")));
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("科目類別重複！請重新輸入！"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_TRUE(classes().isEmpty());
     ASSERT_TRUE(w.classes().fieldByName(QStringLiteral("acc_2")).setText(QStringLiteral("11")));
     w.classes().fieldByName(QStringLiteral("acc_CN")).setText(QStringLiteral("流動資產"));
     w.toolbar()->saveButton()->click();
