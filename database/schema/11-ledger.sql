@@ -89,3 +89,35 @@ create table fincd (
 );
 create index fincd_account on fincd (comp, find_acc);
 create index fincd_date on fincd (comp, find_dat);
+
+-- Standard entries ("常用") and adjusting entries ("調整"): named sets of
+-- voucher lines with a side and a percentage instead of an amount.
+create table finsam_m (
+  comp text default '' not null,
+  sam_no text default '' not null,
+  sam_memo text default '',
+  sam_type text default '' not null,
+  sam_save text default '',
+  sam_savetime text default '',
+  sam_lock text default '',
+  sam_locktime text default '',
+  sam_cur text default '',
+  sam_from text default '',
+  sam_num double precision,
+  sam_mon integer,
+  primary key (comp, sam_type, sam_no)
+);
+
+create table finsam_d (
+  comp text default '' not null,
+  sam_no text default '' not null,
+  sam_type text default '' not null,
+  sam_sn integer default 0,
+  sam_acc text default '',
+  sam_acct text default '',
+  sam_name text default '',
+  sam_cd text default '',
+  sam_num integer,
+  sam_dep text default '',
+  primary key (comp, sam_type, sam_no, sam_sn)
+);
