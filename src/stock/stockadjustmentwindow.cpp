@@ -29,7 +29,7 @@ namespace {
 // One class, a Name per kind: "storemg1" and "storemg1_1".
 const bool registeredStockKinds = [] {
     for (const quelt::DocKind *kind : quelt::editorKinds(quelt::EditorFamily::Stock)) {
-        if (kind->stockLines == quelt::StockLines::Count)
+        if (kind->stockLines != quelt::StockLines::Adjustment && kind->stockLines != quelt::StockLines::Transfer)
             continue;
         const QString name = kind->formName;
         quelt::WindowRegistry::instance().add(name, [name](QWidget *owner) -> QWidget * {
