@@ -1,5 +1,7 @@
 #include "documents/documentsession.h"
 
+#include "common/costrule.h"
+
 #include "common/dbread.h"
 #include "common/docdataset.h"
 #include "common/globals.h"
@@ -7,6 +9,8 @@
 #include "common/numfmt.h"
 #include "documents/posting.h"
 #include "platform/sys/clock.h"
+
+#include <QHash>
 
 #include <functional>
 
@@ -275,11 +279,17 @@ bool DocumentSession::openRows()
         // The rows of the header's warehouse; a transfer's mirrors stay hidden.
         const QString shownRows = m_kind->stockLines == StockLines::Transfer ? QStringLiteral(" and stock_num > 0")
                                                                             : QString();
-        open(m_lines,
-             QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
-                            "and stock_store = ?")
-                 + shownRows + QStringLiteral(" order by stock_sn"),
-             {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()});
+        if (m_kind->isAssembly())   // finished and component lines, in both warehouses
+            open(m_lines,
+                 QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
+                                "order by stock_sn"),
+                 {current, word, main_comp});
+        else
+            open(m_lines,
+                 QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
+                                "and stock_store = ?")
+                     + shownRows + QStringLiteral(" order by stock_sn"),
+                 {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()});
     } else {
         open(m_lines,
              QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? order by stock_sn"),
@@ -553,6 +563,12 @@ Result DocumentSession::checkHeader() const
         if (from == text(m_header, "stock_store"))
             return Result::refused(QStringLiteral("轉出倉庫與轉入倉庫不可以相同!"));
     }
+    if (m_kind->isAssembly()) {
+        if (text(m_header, "stock_store1").isEmpty())
+            return Result::refused(QStringLiteral("零件倉庫不可以為空!"));
+        if (text(m_header, "stock_store").isEmpty())
+            return Result::refused(QStringLiteral("成品倉庫不可以為空!"));
+    }
     if (m_kind->movesStock() && text(m_header, "stock_store").isEmpty())
         return Result::refused(QStringLiteral("倉庫不可以為空!"));
     return {};
@@ -594,13 +610,15 @@ bool DocumentSession::prepareLines()
         setIfChanged(m_lines, "item_cash", text(m_header, "stock_cash"));
         setIfChanged(m_lines, "item_cash1", QString::number(headerRate, 'g', 15));
         setIfChanged(m_lines, "item_invtype", text(m_header, "stock_invtype"));
-        if (m_kind->isStockKind()) {
+        if (m_kind->isAssembly()) {
+            // prepareAssemblyLines numbers and places them.
+        } else if (m_kind->isStockKind()) {
             setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
             setStockMovement();
         } else if (m_kind->movesStock() && text(m_lines, "stock_store").isEmpty()) {
             setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
         }
-        if (m_kind->setsCost) {
+        if (m_kind->setsCost && !m_kind->isAssembly()) {
             const double price = m_lines.fieldByName(QStringLiteral("item_p")).asFloat();
             setIfChanged(m_lines, "item_cost", roundFmt(main_price_fmt, price * localRate));
         }
@@ -608,6 +626,46 @@ bool DocumentSession::prepareLines()
             return false;
     }
     m_lineCounter = n;
+    return !m_kind->isAssembly() || prepareAssemblyLines();
+}
+
+// An assembly's lines: finished lines numbered "01".. in the finished-goods
+// warehouse at the kind's sign, each finished product's components "01"..
+// in the component warehouse at the opposite sign; an assembly's finished
+// line of quantity above 0 costs what its own components cost.
+bool DocumentSession::prepareAssemblyLines()
+{
+    const QString finishedStore = text(m_header, "stock_store");
+    const QString componentStore = text(m_header, "stock_store1");
+    const int sign = m_kind->finishedSign();
+    int finished = 0;
+    QHash<QString, int> components;
+    QHash<QString, std::vector<ComponentCost>> costs;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        const bool isFinished = text(m_lines, "indus_no") == kind::finishedLine;
+        const double quantity = m_lines.fieldByName(QStringLiteral("item_q")).asFloat();
+        const int n = isFinished ? ++finished : ++components[text(m_lines, "indus_no")];
+        setIfChanged(m_lines, "stock_sn", QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+        setIfChanged(m_lines, "stock_store", isFinished ? finishedStore : componentStore);
+        setIfChanged(m_lines, "stock_num", quantity * (isFinished ? sign : -sign));
+        if (!isFinished)
+            costs[text(m_lines, "indus_no")].push_back(
+                {quantity, m_lines.fieldByName(QStringLiteral("item_cost")).asFloat()});
+        if (m_lines.isEditing() && !m_lines.post())
+            return false;
+    }
+    if (!m_kind->finishedLinesEnter())
+        return true;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        if (text(m_lines, "indus_no") != kind::finishedLine)
+            continue;
+        const std::optional<double> cost = assembledUnitCost(costs.value(text(m_lines, "item_no")),
+                                                             m_lines.fieldByName(QStringLiteral("item_q")).asFloat());
+        if (cost)
+            setIfChanged(m_lines, "item_cost", *cost);
+        if (m_lines.isEditing() && !m_lines.post())
+            return false;
+    }
     return true;
 }
 
@@ -726,6 +784,26 @@ void DocumentSession::stampNumber(const QString &number)
         stamp(m_money, m_kind->hasDeposits() ? "rec_no" : "stock_no");
 }
 
+// The cost rule over an assembly's lines that enter stock, before they
+// are written.
+bool DocumentSession::updateAssemblyCosts(const posting::Posted &doc, QString *error)
+{
+    const bool finishedEnter = m_kind->finishedLinesEnter();
+    std::vector<posting::PostingLine> entering;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        if ((text(m_lines, "indus_no") == kind::finishedLine) != finishedEnter)
+            continue;
+        posting::PostingLine line;
+        line.itemNo = text(m_lines, "item_no");
+        line.cost = m_lines.fieldByName(QStringLiteral("item_cost")).asFloat();
+        line.stockNum = m_lines.fieldByName(QStringLiteral("stock_num")).asFloat();
+        line.quantity = m_lines.fieldByName(QStringLiteral("item_q")).asFloat();
+        entering.push_back(line);
+    }
+    const QString store = text(m_header, finishedEnter ? "stock_store" : "stock_store1");
+    return posting::updateAssemblyCosts(doc, entering, store, main_cost_method, error);
+}
+
 // Inside the save's transaction.
 bool DocumentSession::writeDocument(const QString &number, bool deleting, QString *error)
 {
@@ -749,6 +827,8 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
         return false;
     if (!posting::updateProductCosts(doc, posted, deleting, main_cost_method, main_price_fmt, error))
         return false;
+    if (m_kind->isAssembly() && !updateAssemblyCosts(doc, error))
+        return false;
     std::vector<qdb::Dataset *> datasets;
     if (m_kind->holdsMoneyRows() && m_money.isActive())
         datasets.push_back(&m_money);
@@ -763,6 +843,8 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
         const QString to = text(m_header, "stock_store");
         if (m_kind->stockLines == StockLines::Transfer
             && (!posting::writeTransferMirrors(doc, from, to, error) || !posting::twinTransferSerials(doc, from, to, error)))
+            return false;
+        if (m_kind->isAssembly() && !posting::removeZeroLines(doc, error))
             return false;
     } else if (m_kind->movesStock()
                && (!posting::keepCitedLines(doc, posted, error)

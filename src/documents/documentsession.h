@@ -25,6 +25,10 @@
 #include <QString>
 #include <QVariantList>
 
+namespace quelt::posting {
+struct Posted;
+}
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -193,6 +197,8 @@ private:
     Result checkHeader() const;
     bool prepareSave();
     bool prepareLines();
+    bool prepareAssemblyLines();
+    bool updateAssemblyCosts(const posting::Posted &doc, QString *error);
     bool preparePayments(double *paid);
     bool prepareOrderMoney();
     void stampNumber(const QString &number);

@@ -9,6 +9,7 @@
 #include "common/costrule.h"
 #include "common/dockind.h"
 #include "common/globals.h"
+#include "documents/documentsession.h"
 #include "documents/posting.h"
 #include "platform/sys/clock.h"
 #include "support/builders.h"
@@ -139,6 +140,61 @@ TEST_P(AssemblyCostTest, AProductGoneIsSkipped)
         EXPECT_TRUE(post(method, 12, 2, QStringLiteral("GONE")));
     }
     EXPECT_DOUBLE_EQ(productCost(), 5.0);
+}
+
+// Through the session: two finished P001 pieces from A x 6 at 3 and B x 2
+// at 5, the rows each kind writes in each warehouse, and the cost.
+TEST_P(AssemblyCostTest, SessionWritesSignedRowsAndTheFinishedCost)
+{
+    for (const char *item : {"A", "B"})
+        qtest::Product(QString::fromUtf8(item)).cost(1).store(db(), kComp);
+    main_cost_method = QStringLiteral("1");
+    struct Case {
+        QString kind;
+        int sign;
+    };
+    for (const Case &c : {Case{quelt::kind::assembly, +1}, Case{quelt::kind::disassembly, -1}}) {
+        SCOPED_TRACE(c.kind.toStdString());
+        auto s = std::make_unique<quelt::DocumentSession>(db(), *quelt::findDocKind(c.kind));
+        ASSERT_TRUE(s->addNew().ok());
+        s->header().fieldByName(QStringLiteral("stock_store")).setValue(kStore);
+        auto line = [&s](const char *item, const QString &indus, double q, double cost) {
+            qdb::Dataset &lines = s->lines();
+            ASSERT_TRUE(lines.append());
+            lines.fieldByName(QStringLiteral("item_no")).setValue(QString::fromUtf8(item));
+            lines.fieldByName(QStringLiteral("indus_no")).setValue(indus);
+            lines.fieldByName(QStringLiteral("item_q")).setValue(q);
+            lines.fieldByName(QStringLiteral("item_cost")).setValue(cost);
+            ASSERT_TRUE(lines.post());
+        };
+        line("P001", quelt::kind::finishedLine, 2, 0);
+        line("A", QStringLiteral("P001"), 6, 3);
+        line("B", QStringLiteral("P001"), 2, 5);
+        EXPECT_EQ(s->save().result.message(), QStringLiteral("零件倉庫不可以為空!"));
+        s->header().fieldByName(QStringLiteral("stock_store1")).setValue(kParts);
+        const auto saved = s->save();
+        ASSERT_TRUE(saved.result.ok()) << saved.result.message().toStdString();
+        auto moved = [this, &c](const char *item, const QString &store) {
+            return db().scalar(QStringLiteral("select sum(stock_num) from stock_item where comp = ? and stock_type = ? "
+                                              "and item_no = ? and stock_store = ?"),
+                               {kComp, c.kind, QString::fromUtf8(item), store}).toDouble();
+        };
+        EXPECT_EQ(moved("P001", kStore), 2 * c.sign);
+        EXPECT_EQ(moved("A", kParts), -6 * c.sign);
+        EXPECT_EQ(moved("B", kParts), -2 * c.sign);
+        // Components numbered apart from the finished lines.
+        EXPECT_EQ(db().scalar(QStringLiteral("select stock_sn from stock_item where comp = ? and stock_type = ? "
+                                             "and item_no = 'B'"),
+                              {kComp, c.kind})
+                      .toString(),
+                  QStringLiteral("02"));
+    }
+    // The assembly gave P001 its unit cost (6 x 3 + 2 x 5) / 2 under rule "1";
+    // the disassembly's entering components took theirs.
+    EXPECT_DOUBLE_EQ(productCost(), 14.0);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = 'A'"), {kComp})
+                         .toDouble(),
+                     3.0);
 }
 
 QUELT_INSTANTIATE_ENGINES(AssemblyCostTest);
