@@ -159,7 +159,7 @@ TEST_P(AssemblyCostTest, SessionWritesSignedRowsAndTheFinishedCost)
         ASSERT_TRUE(s->addNew().ok());
         s->header().fieldByName(QStringLiteral("stock_store")).setValue(kStore);
         auto line = [&s](const char *item, const QString &indus, double q, double cost) {
-            qdb::Dataset &lines = s->lines();
+            qdb::Dataset &lines = indus == quelt::kind::finishedLine ? s->lines() : s->partLines();
             ASSERT_TRUE(lines.append());
             lines.fieldByName(QStringLiteral("item_no")).setValue(QString::fromUtf8(item));
             lines.fieldByName(QStringLiteral("indus_no")).setValue(indus);
