@@ -198,3 +198,130 @@ TEST_P(AssemblyCostTest, SessionWritesSignedRowsAndTheFinishedCost)
 }
 
 QUELT_INSTANTIATE_ENGINES(AssemblyCostTest);
+
+// A session holding an assembly or disassembly with its lines: finished
+// (product, quantity) each followed by its components (product, quantity, cost).
+class AssemblySessionTest : public AssemblyCostTest {
+protected:
+    struct Part {
+        const char *item;
+        double quantity;
+        double cost;
+    };
+    std::unique_ptr<quelt::DocumentSession> start(const QString &kind)
+    {
+        auto s = std::make_unique<quelt::DocumentSession>(db(), *quelt::findDocKind(kind));
+        EXPECT_TRUE(s->addNew().ok());
+        s->header().fieldByName(QStringLiteral("stock_store")).setValue(kStore);
+        s->header().fieldByName(QStringLiteral("stock_store1")).setValue(kParts);
+        return s;
+    }
+    static void add(quelt::DocumentSession &s, const char *finished, double quantity, std::initializer_list<Part> parts)
+    {
+        auto put = [](qdb::Dataset &rows, const char *item, double q, double cost) {
+            ASSERT_TRUE(rows.append());
+            rows.fieldByName(QStringLiteral("item_no")).setValue(QString::fromUtf8(item));
+            rows.fieldByName(QStringLiteral("item_q")).setValue(q);
+            rows.fieldByName(QStringLiteral("item_cost")).setValue(cost);
+            ASSERT_TRUE(rows.post());
+        };
+        put(s.lines(), finished, quantity, 0);
+        for (const Part &p : parts) {
+            put(s.partLines(), p.item, p.quantity, p.cost);
+            ASSERT_TRUE(s.partLines().edit());
+            s.partLines().fieldByName(QStringLiteral("indus_no")).setValue(QString::fromUtf8(finished));
+            ASSERT_TRUE(s.partLines().post());
+        }
+    }
+    double costOf(const char *item)
+    {
+        return db().scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = ?"),
+                           {kComp, QString::fromUtf8(item)})
+            .toDouble();
+    }
+    int rowsOf(const QString &kind)
+    {
+        return db().scalar(QStringLiteral("select count(*) from stock_item where comp = ? and stock_type = ?"),
+                           {kComp, kind})
+            .toInt();
+    }
+    void SetUp() override
+    {
+        AssemblyCostTest::SetUp();
+        qtest::Product(QStringLiteral("A")).cost(3).store(db(), kComp);
+        qtest::Product(QStringLiteral("B")).cost(5).store(db(), kComp);
+        qtest::Product(QStringLiteral("P002")).cost(1).store(db(), kComp);
+    }
+};
+
+// The worked average through the session: 2 pieces at 12 over 10 at 5,
+// saved, saved again unchanged, deleted. A disassembly's entering
+// components at their master cost leave the average where it was.
+TEST_P(AssemblySessionTest, MovingAverageOnSaveResaveAndDelete)
+{
+    main_cost_method = QStringLiteral("2");
+    stockIn("R1", 10);
+    auto s = start(quelt::kind::assembly);
+    add(*s, "P001", 2, {{"A", 4, 6}});   // 24 / 2 = 12 a piece
+    for (const double expected : {6.166667, 6.166667}) {
+        const auto saved = s->save();
+        ASSERT_TRUE(saved.result.ok()) << saved.result.message().toStdString();
+        EXPECT_DOUBLE_EQ(costOf("P001"), expected);
+    }
+    EXPECT_DOUBLE_EQ(costOf("A"), 3.0);   // what leaves keeps its cost
+    ASSERT_TRUE(s->remove().ok());
+    EXPECT_DOUBLE_EQ(costOf("P001"), 5.0);
+    EXPECT_EQ(rowsOf(quelt::kind::assembly), 0);
+
+    auto d = start(quelt::kind::disassembly);
+    add(*d, "P001", 1, {{"A", 2, 3}});
+    ASSERT_TRUE(d->save().result.ok());
+    EXPECT_DOUBLE_EQ(costOf("A"), 3.0);
+}
+
+// Each finished line costs what its own components cost; a line set to 0
+// goes at the save; rule "1" on save and re-save.
+TEST_P(AssemblySessionTest, EachFinishedLineFromItsOwnComponents)
+{
+    main_cost_method = QStringLiteral("1");
+    auto s = start(quelt::kind::assembly);
+    add(*s, "P001", 1, {{"A", 2, 3}});
+    add(*s, "P002", 2, {{"B", 4, 5}, {"A", 1, 0}});
+    s->partLines().last();
+    s->partLines().edit();
+    s->partLines().fieldByName(QStringLiteral("item_q")).setValue(0.0);
+    ASSERT_TRUE(s->save().result.ok());
+    EXPECT_DOUBLE_EQ(costOf("P001"), 6.0);
+    EXPECT_DOUBLE_EQ(costOf("P002"), 10.0);
+    EXPECT_EQ(rowsOf(quelt::kind::assembly), 4);   // the component of quantity 0 is gone
+    ASSERT_TRUE(db().exec(QStringLiteral("update item set item_cost = 1 where comp = ?"), {kComp}));
+    ASSERT_TRUE(s->save().result.ok());
+    EXPECT_DOUBLE_EQ(costOf("P002"), 10.0);
+}
+
+// A save or delete failing at its last step leaves stock and costs as they were.
+TEST_P(AssemblySessionTest, AFailedSaveOrDeleteChangesNoCost)
+{
+    main_cost_method = QStringLiteral("2");
+    stockIn("R1", 10);
+    auto s = start(quelt::kind::assembly);
+    add(*s, "P001", 2, {{"A", 4, 6}});
+    s->afterWrite = [](QString *error) {
+        *error = QStringLiteral("forced");
+        return false;
+    };
+    EXPECT_EQ(s->save().result.message(), QStringLiteral("forced"));
+    EXPECT_DOUBLE_EQ(costOf("P001"), 5.0);
+    EXPECT_EQ(rowsOf(quelt::kind::assembly), 0);
+    s->afterWrite = nullptr;
+    ASSERT_TRUE(s->save().result.ok());
+    s->afterWrite = [](QString *error) {
+        *error = QStringLiteral("forced");
+        return false;
+    };
+    EXPECT_FALSE(s->remove().ok());
+    EXPECT_DOUBLE_EQ(costOf("P001"), 6.166667);
+    EXPECT_EQ(rowsOf(quelt::kind::assembly), 2);
+}
+
+QUELT_INSTANTIATE_ENGINES(AssemblySessionTest);
