@@ -92,15 +92,7 @@ void StockAdjustmentWindow::buildEditor()
     pages()->addTab(page, QStringLiteral("明細"));
     lineGrid()->setReadOnly(false);
     lineGrid()->setColumns(lineColumns());
-    // Enter steps to the next column; reaching the product name starts the next line.
-    lineGrid()->onKeyPress = [this](QKeyEvent *event) {
-        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-            return false;
-        qui::DBGrid *grid = lineGrid();
-        if (quelt::editor::stepLineGrid(grid, lines(), [] {}) && lines().append())
-            grid->setSelectedColumn(quelt::editor::columnOf(grid, "item_no"));
-        return true;
-    };
+    stepColumnsOnEnter(lineGrid(), lines());
 }
 
 std::vector<qui::GridColumn> StockAdjustmentWindow::lineColumns() const
