@@ -13,6 +13,10 @@
 //   Editor/<engine>/...: the sale and purchase editor's save and delete of
 //   the same documents, and the new-goods receipt (10 new products), at
 //   100,000 lines.
+//   Assembly/<engine>/<kind>/40/1000000: an assembly or disassembly of 4
+//   finished lines with 9 components each, saved and deleted through the
+//   session under the moving average (the cost rule over the entering
+//   lines inside the save's transaction), at 1,000,000 lines.
 //   OnHand/<engine>/...: the stock of one product from the running balance
 //   and from the lines, and of all products, at 1,000,000 lines.
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch server
@@ -218,6 +222,51 @@ void post(benchmark::State &state, bool pg, const char *formName, int lineCount,
         }
     }
     t.report(state, lineCount);
+}
+
+// 4 finished products, each from 9 components of its own.
+void assembly(benchmark::State &state, bool pg, const char *word)
+{
+    History *h = history(state, pg, 1000000);
+    if (!h)
+        return;
+    login();
+    qdb::Connection conn;
+    if (!conn.open(h->connectionString)) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    quelt::DocumentSession session(conn, *quelt::findDocKind(QString::fromUtf8(word)));
+    Timings t;
+    auto put = [](qdb::Dataset &rows, const QString &item, const QString &owner, double quantity) {
+        rows.append();
+        rows.fieldByName(QStringLiteral("item_no")).setValue(item);
+        rows.fieldByName(QStringLiteral("item_q")).setValue(quantity);
+        rows.fieldByName(QStringLiteral("item_cost")).setValue(12.0);
+        if (!owner.isEmpty())
+            rows.fieldByName(QStringLiteral("indus_no")).setValue(owner);
+        rows.post();
+    };
+    for (auto _ : state) {
+        if (!session.addNew()) {
+            state.SkipWithError("new document refused");
+            return;
+        }
+        session.header().fieldByName(QStringLiteral("stock_store1")).setValue(QStringLiteral("零件倉"));
+        for (int f = 0; f < 4; ++f) {
+            const QString finished = product(900 + f);
+            put(session.lines(), finished, QString(), 2);
+            for (int c = 0; c < 9; ++c)
+                put(session.partLines(), product(f * 9 + c), finished, 3);
+        }
+        bool ok = true;
+        t.round(state, [&] { ok = bool(session.save().result); }, [&] { ok = ok && bool(session.remove()); });
+        if (!ok) {
+            state.SkipWithError("save or delete failed");
+            return;
+        }
+    }
+    t.report(state, 40);
 }
 
 // ---------------------------------------------------------------- line writes
@@ -441,6 +490,11 @@ void registerAll()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(20);
+        for (const auto &[name, word] : {std::pair{"Assembly", "組合"}, std::pair{"Disassembly", "拆解"}})
+            benchmark::RegisterBenchmark(("Assembly/" + engine + "/" + name + "/40/1000000").c_str(), assembly, pg, word)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(20);
         for (const auto &[name, read] : {std::pair{"OneProductFromBalance", OnHandRead::Balance},
                                          std::pair{"OneProductFromLines", OnHandRead::Lines},
                                          std::pair{"AllProducts", OnHandRead::AllProducts}})

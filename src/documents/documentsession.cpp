@@ -678,8 +678,6 @@ bool DocumentSession::prepareAssemblyLines()
     if (!m_kind->finishedLinesEnter())
         return true;
     for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
-        if (text(m_lines, "indus_no") != kind::finishedLine)
-            continue;
         const std::optional<double> cost = assembledUnitCost(costs.value(text(m_lines, "item_no")),
                                                              m_lines.fieldByName(QStringLiteral("item_q")).asFloat());
         if (cost)

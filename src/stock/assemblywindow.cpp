@@ -131,23 +131,15 @@ QWidget *AssemblyWindow::makePage(QWidget *grid, const std::vector<QPushButton *
 // Finished and component lines show the same columns.
 std::vector<qui::GridColumn> AssemblyWindow::columns() const
 {
-    auto readOnly = [](qui::GridColumn c) {
-        c.readOnly = true;
-        return c;
-    };
-    auto picked = [](qui::GridColumn c) {
-        c.button = true;
-        return c;
-    };
     qui::GridColumn number(QStringLiteral("stock_sn"), QStringLiteral("序號"), 38);
     number.visible = false;
     return {
         number,
-        picked({QStringLiteral("item_no"), QStringLiteral("產品編號"), 110}),
-        picked({QStringLiteral("item_name"), QStringLiteral("產品名稱"), 180}),
+        pickedColumn({QStringLiteral("item_no"), QStringLiteral("產品編號"), 110}),
+        pickedColumn({QStringLiteral("item_name"), QStringLiteral("產品名稱"), 180}),
         {QStringLiteral("item_q"), QStringLiteral("數量"), 60},
-        readOnly({QStringLiteral("item_ps"), QStringLiteral("單位"), 40}),
-        readOnly({QStringLiteral("stock_num"), QStringLiteral("庫存異動"), 60}),
+        readOnlyColumn({QStringLiteral("item_ps"), QStringLiteral("單位"), 40}),
+        readOnlyColumn({QStringLiteral("stock_num"), QStringLiteral("庫存異動"), 60}),
         {QStringLiteral("item_cost"), QStringLiteral("成本"), 70},
         {QStringLiteral("item_sp"), QStringLiteral("顏色"), 80},
         {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 80},

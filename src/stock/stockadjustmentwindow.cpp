@@ -97,20 +97,12 @@ void StockAdjustmentWindow::buildEditor()
 
 std::vector<qui::GridColumn> StockAdjustmentWindow::lineColumns() const
 {
-    auto readOnly = [](qui::GridColumn c) {
-        c.readOnly = true;
-        return c;
-    };
-    auto picked = [](qui::GridColumn c) {
-        c.button = true;
-        return c;
-    };
     qui::GridColumn hidden(QStringLiteral("stock_num"), QStringLiteral("庫存異動"), 60);
     hidden.visible = false;
     std::vector<qui::GridColumn> columns{
-        readOnly({QStringLiteral("stock_sn"), QStringLiteral("序號"), 38}),
-        picked({QStringLiteral("item_no"), QStringLiteral("產品編號"), 110}),
-        picked({QStringLiteral("item_name"), QStringLiteral("產品名稱"), 180}),
+        readOnlyColumn({QStringLiteral("stock_sn"), QStringLiteral("序號"), 38}),
+        pickedColumn({QStringLiteral("item_no"), QStringLiteral("產品編號"), 110}),
+        pickedColumn({QStringLiteral("item_name"), QStringLiteral("產品名稱"), 180}),
         {QStringLiteral("item_q"), QStringLiteral("數量"), 60},
         {QStringLiteral("item_ps"), QStringLiteral("單位"), 40},
         {QStringLiteral("item_sp"), QStringLiteral("顏色"), 80},
@@ -120,7 +112,7 @@ std::vector<qui::GridColumn> StockAdjustmentWindow::lineColumns() const
     };
     if (isTransfer())
         columns.push_back({QStringLiteral("stock_area1"), QStringLiteral("轉出儲位"), 70});
-    columns.push_back(readOnly({QStringLiteral("item_part"), QStringLiteral("批號"), 80}));
+    columns.push_back(readOnlyColumn({QStringLiteral("item_part"), QStringLiteral("批號"), 80}));
     columns.push_back({QStringLiteral("item_memo"), QStringLiteral("備註"), 160});
     return columns;
 }

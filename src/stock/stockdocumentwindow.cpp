@@ -98,6 +98,18 @@ void StockDocumentWindow::stepColumnsOnEnter(qui::DBGrid *grid, qdb::Dataset &ro
     };
 }
 
+qui::GridColumn StockDocumentWindow::readOnlyColumn(qui::GridColumn column)
+{
+    column.readOnly = true;
+    return column;
+}
+
+qui::GridColumn StockDocumentWindow::pickedColumn(qui::GridColumn column)
+{
+    column.button = true;
+    return column;
+}
+
 void StockDocumentWindow::dropCurrentLine()
 {
     if (!lines().isActive() || lines().isEmpty())

@@ -17,6 +17,7 @@
 
 namespace qui {
 class DBGrid;
+struct GridColumn;
 }
 class QGridLayout;
 class QLabel;
@@ -60,6 +61,9 @@ protected:
     /// Enter in `grid` steps to the next column; reaching the product name
     /// starts the next row of `rows` on its product number.
     static void stepColumnsOnEnter(qui::DBGrid *grid, qdb::Dataset &rows);
+    /// A line column the user cannot type into, and one with a picker button.
+    static qui::GridColumn readOnlyColumn(qui::GridColumn column);
+    static qui::GridColumn pickedColumn(qui::GridColumn column);
     /// The line shown goes (a new line merely dropped).
     void dropCurrentLine();
     /// The product typed on the current line: none, told, for a number of

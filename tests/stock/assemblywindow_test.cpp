@@ -64,6 +64,12 @@ protected:
         w->loadBillButton()->click();
         return w;
     }
+    /// The next case starts without documents.
+    void forgetDocuments()
+    {
+        exec(QStringLiteral("delete from stock_item"));
+        exec(QStringLiteral("delete from stock_m"));
+    }
     double stored(const QString &kind, const char *item, const char *field)
     {
         return scalar(QStringLiteral("select %1 from stock_item where stock_type = ? and item_no = ?").arg(QLatin1String(field)),
@@ -131,8 +137,7 @@ TEST_P(AssemblyWindowTest, BillTimesTheFinishedQuantityThenSignedRowsAndTheUnitC
         EXPECT_EQ(w->shownFinishedProduct(), QStringLiteral("A001"));
         EXPECT_EQ(w->partLines().recordCount(), 2);
         EXPECT_FALSE(w->partsWarehouseBox()->isEnabled());
-        exec(QStringLiteral("delete from stock_item"));
-        exec(QStringLiteral("delete from stock_m"));
+        forgetDocuments();
     }
 }
 
@@ -211,8 +216,7 @@ TEST_P(AssemblyWindowTest, LeavingAFinishedLineWithUnsavedComponentsAsks)
         EXPECT_EQ(w->partLines().recordCount(), 0);
         w->lines().first();
         EXPECT_EQ(qtest::valuesOf(w->partLines(), "item_q"), (QStringList{"6", "2"}));   // as saved
-        exec(QStringLiteral("delete from stock_item"));
-        exec(QStringLiteral("delete from stock_m"));
+        forgetDocuments();
     }
 }
 
@@ -249,7 +253,7 @@ TEST_P(AssemblyWindowTest, DatesNumbersReviewAndDelete)
         w->toolbar()->deleteButton()->click();
         EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_type = ?"), {c.kind}), 0);
         EXPECT_EQ(w->session().number(), redated);   // the one before it
-        exec(QStringLiteral("delete from stock_m"));
+        forgetDocuments();
     }
 }
 
