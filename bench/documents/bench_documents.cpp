@@ -182,17 +182,26 @@ struct Timings {
 
 // ---------------------------------------------------------------- posting
 
-void post(benchmark::State &state, bool pg, const char *formName, int lineCount, int historyLines)
+// Logged in and connected to the database of `historyLines`; false (the
+// benchmark skipped) when it cannot be.
+bool connectHistory(benchmark::State &state, bool pg, int historyLines, qdb::Connection &conn)
 {
     History *h = history(state, pg, historyLines);
     if (!h)
-        return;
+        return false;
     login();
-    qdb::Connection conn;
     if (!conn.open(h->connectionString)) {
         state.SkipWithError("cannot connect");
-        return;
+        return false;
     }
+    return true;
+}
+
+void post(benchmark::State &state, bool pg, const char *formName, int lineCount, int historyLines)
+{
+    qdb::Connection conn;
+    if (!connectHistory(state, pg, historyLines, conn))
+        return;
     const quelt::DocKind &kind = *quelt::findDocKindByName(QString::fromLatin1(formName));
     const QString party = kind.partyType == QLatin1String("S") ? QStringLiteral("S001") : QStringLiteral("C001");
     quelt::DocumentSession session(conn, kind);
@@ -227,15 +236,9 @@ void post(benchmark::State &state, bool pg, const char *formName, int lineCount,
 // 4 finished products, each from 9 components of its own.
 void assembly(benchmark::State &state, bool pg, const char *word)
 {
-    History *h = history(state, pg, 1000000);
-    if (!h)
-        return;
-    login();
     qdb::Connection conn;
-    if (!conn.open(h->connectionString)) {
-        state.SkipWithError("cannot connect");
+    if (!connectHistory(state, pg, 1000000, conn))
         return;
-    }
     quelt::DocumentSession session(conn, *quelt::findDocKind(QString::fromUtf8(word)));
     Timings t;
     auto put = [](qdb::Dataset &rows, const QString &item, const QString &owner, double quantity) {
