@@ -49,6 +49,17 @@ DocKind stock(DocKind k, const char *formName, StockLines lines)
     return k;
 }
 
+// Assembly and disassembly: stock kinds whose entering lines set the
+// product cost. Each Name shows its own kind (the menu hands each its own),
+// so the adjustment's Name never takes one handed over.
+DocKind assembly(DocKind k, const char *formName)
+{
+    k = stock(k, formName, StockLines::Assembly);
+    k.takesHandedOverKind = false;
+    k.setsCost = true;
+    return k;
+}
+
 DocKind order(DocKind k, const char *formName)
 {
     k.formName = QString::fromUtf8(formName);
@@ -141,7 +152,8 @@ std::vector<DocKind> makeKinds()
     proposal.costWithoutHistory = true;
 
     // Signs the families fix per line (stock adjustment as typed, transfer
-    // mirrored, count = counted - book, assembly by line role) are 0 here.
+    // mirrored, count = counted - book) are 0 here; an assembly's is that of
+    // its finished lines.
     return {
         sale,
         saleReturn,
@@ -160,8 +172,8 @@ std::vector<DocKind> makeKinds()
         stock(make("庫存調整", "S01", "S", "", "", 0, 0, "庫存調整"), "storemg1", StockLines::Adjustment),
         stock(make("轉貨調撥", "S02", "S", "", "", 0, 0, "轉貨調撥"), "storemg1_1", StockLines::Transfer),
         stock(make("庫存盤點", "S03", "S", "", "", 0, 0, "庫存盤點"), "storemg2", StockLines::Count),
-        make("組合", "S04", "S", "", "", 0, 0, ""),
-        make("拆解", "S05", "S", "", "", 0, 0, ""),
+        assembly(make("組合", "S04", "S", "", "", +1, 0, "產品組合"), "bstoremg1"),
+        assembly(make("拆解", "S05", "S", "", "", -1, 0, "產品拆解"), "bstoremg2"),
         make("維修", "M02", "S", "C", "ar", -1, 0, ""),
         make("代工", "P01", "O", "C", "", 0, 0, ""),
         make("託工", "P02", "O", "S", "", 0, 0, ""),

@@ -355,7 +355,8 @@ void appendComponent(qdb::Dataset &components, const QString &itemNo, const QStr
     components.post();
 }
 
-bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, double lineQuantity)
+std::optional<std::vector<BillComponent>> billComponents(const QString &itemNo, double quantity,
+                                                         const std::function<bool(const QString &)> &listed)
 {
     bool ok = false;
     const std::vector<QVariantList> bill =
@@ -364,14 +365,26 @@ bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, doubl
                       {itemNo, main_comp}, &ok);
     if (!ok) {
         qui::showDataError(mainDb().lastError());
-        return false;
+        return std::nullopt;
     }
+    std::vector<BillComponent> out;
     for (const QVariantList &row : bill) {
         const QString component = row.value(0).toString();
-        if (component == itemNo || hasComponent(components, component))
+        if (component == itemNo || listed(component))
             continue;
-        appendComponent(components, component, row.value(1).toString(), lineQuantity * row.value(2).toDouble());
+        out.push_back({component, row.value(1).toString(), quantity * row.value(2).toDouble()});
     }
+    return out;
+}
+
+bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, double lineQuantity)
+{
+    const auto bill = billComponents(itemNo, lineQuantity,
+                                     [&components](const QString &item) { return hasComponent(components, item); });
+    if (!bill)
+        return false;
+    for (const BillComponent &c : *bill)
+        appendComponent(components, c.itemNo, c.name, c.quantity);
     return true;
 }
 

@@ -132,6 +132,17 @@ void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameW
 bool openComponents(qdb::Dataset &components, const QString &number, const QString &kind, const QString &itemNo);
 bool hasComponent(const qdb::Dataset &components, const QString &itemNo);
 void appendComponent(qdb::Dataset &components, const QString &itemNo, const QString &name, double quantity);
+/// A row of a product's bill of materials (`item_bom`, one level deep).
+struct BillComponent {
+    QString itemNo;    ///< `item_ano`
+    QString name;      ///< the bill's `item_name`
+    double quantity = 0;
+};
+/// The bill of `itemNo` with its quantities times `quantity`, leaving out
+/// the product itself and the components `listed` already holds; none when
+/// it cannot be read (shown).
+std::optional<std::vector<BillComponent>> billComponents(const QString &itemNo, double quantity,
+                                                         const std::function<bool(const QString &)> &listed);
 /// "載入組合": the product's bill of materials (`item_bom`) as components,
 /// quantities times the line's; the product itself and those listed
 /// already are left out. False when the bill cannot be read (shown).

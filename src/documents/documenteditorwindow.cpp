@@ -238,20 +238,29 @@ bool DocumentEditorWindow::followLineComponents()
 {
     if (m_returningToLine || busy())
         return true;
-    const bool pending = m_components.isActive() && (m_components.isEditing() || m_components.hasPendingChanges());
-    if (pending && m_componentLine != qdb::InvalidBookmark && lines().bookmark() != m_componentLine) {
-        if (qui::messageBox(QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"), QStringLiteral("刪除確認"),
-                            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes) {
-            m_returningToLine = true;
-            lines().gotoBookmark(m_componentLine);
-            m_returningToLine = false;
-            return false;
-        }
-        m_components.cancel();
-        m_components.cancelBatch();
-    }
+    if (!mayLeaveLine(m_components, m_componentLine))
+        return false;
     showLineComponents();
+    return true;
+}
+
+bool DocumentEditorWindow::mayLeaveLine(qdb::Dataset &parts, qdb::Bookmark shownLine)
+{
+    if (m_returningToLine)
+        return true;
+    const bool pending = parts.isActive() && (parts.isEditing() || parts.hasPendingChanges());
+    if (!pending || shownLine == qdb::InvalidBookmark || lines().bookmark() == shownLine)
+        return true;
+    if (qui::messageBox(QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"), QStringLiteral("刪除確認"),
+                        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes) {
+        m_returningToLine = true;
+        lines().gotoBookmark(shownLine);
+        m_returningToLine = false;
+        return false;
+    }
+    parts.cancel();
+    parts.cancelBatch();
     return true;
 }
 

@@ -258,6 +258,10 @@ protected:
     /// component list with unsaved rows asks "零件明細尚未存檔喔!確定要離開嗎?"
     /// first, and No goes back to its line (false); then the list follows.
     bool followLineComponents();
+    /// Leaving the line at `shownLine` while `parts` (its components) hold
+    /// unsaved rows asks "零件明細尚未存檔喔!確定要離開嗎?": No goes back
+    /// to that line (false), Yes drops their unsaved changes.
+    bool mayLeaveLine(qdb::Dataset &parts, qdb::Bookmark shownLine);
     /// The current line's components, read again when the panel is shown.
     void showLineComponents();
     /// The component buttons: on a stored document whose header is not being

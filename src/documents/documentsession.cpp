@@ -1,5 +1,7 @@
 #include "documents/documentsession.h"
 
+#include "common/costrule.h"
+
 #include "common/dbread.h"
 #include "common/docdataset.h"
 #include "common/globals.h"
@@ -7,6 +9,8 @@
 #include "common/numfmt.h"
 #include "documents/posting.h"
 #include "platform/sys/clock.h"
+
+#include <QHash>
 
 #include <functional>
 
@@ -65,14 +69,16 @@ DocumentSession::Saved refusedSave(const QString &message)
 } // namespace
 
 DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
-    : m_db(&db), m_kind(&kind), m_rules(LineRules::forKind(kind)), m_header(&db), m_lines(&db), m_money(&db),
-      m_settlements(&db)
+    : m_db(&db), m_kind(&kind), m_rules(LineRules::forKind(kind)), m_header(&db), m_lines(&db), m_parts(&db),
+      m_money(&db), m_settlements(&db)
 {
     const bool trade = kind.editor == EditorFamily::Trade;
     m_header.setName(QStringLiteral("stockQuery"));
     m_header.setCachedUpdates(true);
     m_lines.setName(QStringLiteral("itemQuery"));
     m_lines.setCachedUpdates(true);
+    m_parts.setName(QStringLiteral("partQuery"));
+    m_parts.setCachedUpdates(true);
     m_money.setName(trade ? QStringLiteral("acctQuery1") : QStringLiteral("acctQuery"));
     m_money.setCachedUpdates(true);
     m_settlements.setName(QStringLiteral("acctQuery"));
@@ -116,7 +122,18 @@ DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
         if (newHeaderDefaults)
             newHeaderDefaults(ds);
     };
-    m_lines.onNewRecord = [this](qdb::Dataset &ds) { newLineDefaults(ds, lineHeader(), ++m_lineCounter); };
+    m_lines.onNewRecord = [this](qdb::Dataset &ds) {
+        newLineDefaults(ds, lineHeader(), ++m_lineCounter);
+        if (m_kind->isAssembly())
+            setField(ds, "indus_no", kind::finishedLine);
+    };
+    // An assembly's components: in the component warehouse, numbered by the
+    // save under their finished product (`indus_no`, set by the writer).
+    m_parts.onNewRecord = [this](qdb::Dataset &ds) {
+        LineHeader h = lineHeader();
+        h.stock_store = hasDocument() ? text(m_header, "stock_store1") : QString();
+        newLineDefaults(ds, h, 0);
+    };
 }
 
 // ---------------------------------------------------------------- state
@@ -143,7 +160,7 @@ bool DocumentSession::headerEditing() const
 
 bool DocumentSession::linesEditing() const
 {
-    return unsaved(m_lines);
+    return unsaved(m_lines) || unsaved(m_parts);
 }
 
 bool DocumentSession::moneyEditing() const
@@ -213,7 +230,7 @@ bool DocumentSession::reopen()
 void DocumentSession::cancel()
 {
     m_busy = true;
-    for (qdb::Dataset *ds : {&m_lines, &m_money, &m_header}) {
+    for (qdb::Dataset *ds : {&m_lines, &m_parts, &m_money, &m_header}) {
         if (!ds->isActive())
             continue;
         ds->cancel();
@@ -275,11 +292,19 @@ bool DocumentSession::openRows()
         // The rows of the header's warehouse; a transfer's mirrors stay hidden.
         const QString shownRows = m_kind->stockLines == StockLines::Transfer ? QStringLiteral(" and stock_num > 0")
                                                                             : QString();
-        open(m_lines,
-             QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
-                            "and stock_store = ?")
-                 + shownRows + QStringLiteral(" order by stock_sn"),
-             {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()});
+        if (m_kind->isAssembly()) {   // finished lines, and every finished product's components
+            const QString assembled = QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? "
+                                                     "and comp = ? and indus_no ");
+            open(m_lines, assembled + QStringLiteral("= ? order by stock_sn"), {current, word, main_comp, kind::finishedLine});
+            open(m_parts, assembled + QStringLiteral("<> ? order by indus_no, stock_sn"),
+                 {current, word, main_comp, kind::finishedLine});
+        } else {
+            open(m_lines,
+                 QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
+                                "and stock_store = ?")
+                     + shownRows + QStringLiteral(" order by stock_sn"),
+                 {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()});
+        }
     } else {
         open(m_lines,
              QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? order by stock_sn"),
@@ -339,7 +364,7 @@ Result DocumentSession::addNew(const QString &number)
 // were written (or are dropped) and go from memory only.
 void DocumentSession::forgetRows()
 {
-    for (qdb::Dataset *ds : {&m_header, &m_lines, &m_money}) {
+    for (qdb::Dataset *ds : {&m_header, &m_lines, &m_parts, &m_money}) {
         if (!ds->isActive())
             continue;
         const bool filtered = ds->filtered();
@@ -475,17 +500,19 @@ void DocumentSession::setStockMovement()
 }
 
 // Lines without a product go.
-bool DocumentSession::dropEmptyStockLines()
+bool DocumentSession::dropEmptyStockLines(qdb::Dataset &rows)
 {
-    if (m_lines.isEditing() && !m_lines.post())
+    if (!rows.isActive())
+        return true;
+    if (rows.isEditing() && !rows.post())
         return false;
-    for (m_lines.first(); !m_lines.eof();) {
-        if (text(m_lines, "item_no").trimmed().isEmpty()) {
-            if (!m_lines.remove())
+    for (rows.first(); !rows.eof();) {
+        if (text(rows, "item_no").trimmed().isEmpty()) {
+            if (!rows.remove())
                 return false;
             continue;
         }
-        m_lines.next();
+        rows.next();
     }
     return true;
 }
@@ -553,6 +580,12 @@ Result DocumentSession::checkHeader() const
         if (from == text(m_header, "stock_store"))
             return Result::refused(QStringLiteral("轉出倉庫與轉入倉庫不可以相同!"));
     }
+    if (m_kind->isAssembly()) {
+        if (text(m_header, "stock_store1").isEmpty())
+            return Result::refused(QStringLiteral("零件倉庫不可以為空!"));
+        if (text(m_header, "stock_store").isEmpty())
+            return Result::refused(QStringLiteral("成品倉庫不可以為空!"));
+    }
     if (m_kind->movesStock() && text(m_header, "stock_store").isEmpty())
         return Result::refused(QStringLiteral("倉庫不可以為空!"));
     return {};
@@ -594,13 +627,15 @@ bool DocumentSession::prepareLines()
         setIfChanged(m_lines, "item_cash", text(m_header, "stock_cash"));
         setIfChanged(m_lines, "item_cash1", QString::number(headerRate, 'g', 15));
         setIfChanged(m_lines, "item_invtype", text(m_header, "stock_invtype"));
-        if (m_kind->isStockKind()) {
+        if (m_kind->isAssembly()) {
+            // prepareAssemblyLines numbers and places them.
+        } else if (m_kind->isStockKind()) {
             setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
             setStockMovement();
         } else if (m_kind->movesStock() && text(m_lines, "stock_store").isEmpty()) {
             setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
         }
-        if (m_kind->setsCost) {
+        if (m_kind->setsCost && !m_kind->isAssembly()) {
             const double price = m_lines.fieldByName(QStringLiteral("item_p")).asFloat();
             setIfChanged(m_lines, "item_cost", roundFmt(main_price_fmt, price * localRate));
         }
@@ -608,6 +643,48 @@ bool DocumentSession::prepareLines()
             return false;
     }
     m_lineCounter = n;
+    return !m_kind->isAssembly() || prepareAssemblyLines();
+}
+
+// An assembly's lines: finished lines numbered "01".. in the finished-goods
+// warehouse at the kind's sign, each finished product's components "01"..
+// in the component warehouse at the opposite sign; an assembly's finished
+// line of quantity above 0 costs what its own components cost.
+bool DocumentSession::prepareAssemblyLines()
+{
+    const int sign = m_kind->finishedSign();
+    QHash<QString, int> counters;   // by finished product; the finished lines under ""
+    QHash<QString, std::vector<ComponentCost>> costs;
+    auto place = [&](qdb::Dataset &rows, bool finished) {
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const QString owner = finished ? QString() : text(rows, "indus_no");
+            const double quantity = rows.fieldByName(QStringLiteral("item_q")).asFloat();
+            setIfChanged(rows, "stock_no", text(m_header, "stock_no"));
+            setIfChanged(rows, "stock_date", text(m_header, "stock_date"));
+            if (finished)
+                setIfChanged(rows, "indus_no", kind::finishedLine);
+            setIfChanged(rows, "stock_sn", QStringLiteral("%1").arg(++counters[owner], 2, 10, QLatin1Char('0')));
+            setIfChanged(rows, "stock_store", text(m_header, finished ? "stock_store" : "stock_store1"));
+            setIfChanged(rows, "stock_num", quantity * (finished ? sign : -sign));
+            if (!finished)
+                costs[owner].push_back({quantity, rows.fieldByName(QStringLiteral("item_cost")).asFloat()});
+            if (rows.isEditing() && !rows.post())
+                return false;
+        }
+        return true;
+    };
+    if (!place(m_lines, true) || (m_parts.isActive() && !place(m_parts, false)))
+        return false;
+    if (!m_kind->finishedLinesEnter())
+        return true;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        const std::optional<double> cost = assembledUnitCost(costs.value(text(m_lines, "item_no")),
+                                                             m_lines.fieldByName(QStringLiteral("item_q")).asFloat());
+        if (cost)
+            setIfChanged(m_lines, "item_cost", *cost);
+        if (m_lines.isEditing() && !m_lines.post())
+            return false;
+    }
     return true;
 }
 
@@ -681,7 +758,8 @@ bool DocumentSession::prepareSave()
     if (!m_header.isEditing() && !m_header.edit())
         return false;
     m_lines.setFiltered(false);
-    if (m_kind->isStockKind() && !dropEmptyStockLines())
+    m_parts.setFiltered(false);
+    if (m_kind->isStockKind() && !(dropEmptyStockLines(m_lines) && dropEmptyStockLines(m_parts)))
         return false;
     if (!prepareLines())
         return false;
@@ -722,8 +800,28 @@ void DocumentSession::stampNumber(const QString &number)
         }
     };
     stamp(m_lines, "stock_no");
+    stamp(m_parts, "stock_no");
     if (m_kind->holdsMoneyRows())
         stamp(m_money, m_kind->hasDeposits() ? "rec_no" : "stock_no");
+}
+
+// The cost rule over an assembly's lines that enter stock, before they
+// are written.
+bool DocumentSession::updateAssemblyCosts(const posting::Posted &doc, QString *error)
+{
+    const bool finishedEnter = m_kind->finishedLinesEnter();
+    qdb::Dataset &rows = finishedEnter ? m_lines : m_parts;
+    std::vector<posting::PostingLine> entering;
+    for (rows.first(); rows.isActive() && !rows.eof(); rows.next()) {
+        posting::PostingLine line;
+        line.itemNo = text(rows, "item_no");
+        line.cost = rows.fieldByName(QStringLiteral("item_cost")).asFloat();
+        line.stockNum = rows.fieldByName(QStringLiteral("stock_num")).asFloat();
+        line.quantity = rows.fieldByName(QStringLiteral("item_q")).asFloat();
+        entering.push_back(line);
+    }
+    const QString store = text(m_header, finishedEnter ? "stock_store" : "stock_store1");
+    return posting::updateAssemblyCosts(doc, entering, store, main_cost_method, error);
 }
 
 // Inside the save's transaction.
@@ -734,14 +832,16 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
         return false;
     const posting::Posted doc{*m_db, main_comp, *m_kind, number};
     std::vector<posting::PostingLine> posted;
-    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
-        const qdb::Field &listPrice = m_lines.fieldByName(QStringLiteral("item_p0"));
-        posted.push_back({text(m_lines, "item_no"), text(m_lines, "item_sp"), text(m_lines, "item_sp1"),
-                          m_lines.fieldByName(QStringLiteral("item_cost")).asFloat(),
-                          m_lines.fieldByName(QStringLiteral("stock_num")).asFloat(), text(m_lines, "srec_type"),
-                          text(m_lines, "srec_no"), text(m_lines, "item_name"), text(m_lines, "item_ps"),
-                          listPrice.isNull() ? std::nullopt : std::optional<double>(listPrice.asFloat()),
-                          m_lines.fieldByName(QStringLiteral("item_q")).asFloat()});
+    for (qdb::Dataset *rows : {&m_lines, &m_parts}) {
+        for (rows->first(); rows->isActive() && !rows->eof(); rows->next()) {
+            const qdb::Field &listPrice = rows->fieldByName(QStringLiteral("item_p0"));
+            posted.push_back({text(*rows, "item_no"), text(*rows, "item_sp"), text(*rows, "item_sp1"),
+                              rows->fieldByName(QStringLiteral("item_cost")).asFloat(),
+                              rows->fieldByName(QStringLiteral("stock_num")).asFloat(), text(*rows, "srec_type"),
+                              text(*rows, "srec_no"), text(*rows, "item_name"), text(*rows, "item_ps"),
+                              listPrice.isNull() ? std::nullopt : std::optional<double>(listPrice.asFloat()),
+                              rows->fieldByName(QStringLiteral("item_q")).asFloat()});
+        }
     }
     if (!posting::lockStockBalances(doc, posted, error))
         return false;
@@ -749,10 +849,14 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
         return false;
     if (!posting::updateProductCosts(doc, posted, deleting, main_cost_method, main_price_fmt, error))
         return false;
+    if (m_kind->isAssembly() && !updateAssemblyCosts(doc, error))
+        return false;
     std::vector<qdb::Dataset *> datasets;
     if (m_kind->holdsMoneyRows() && m_money.isActive())
         datasets.push_back(&m_money);
     datasets.push_back(&m_lines);
+    if (m_parts.isActive())
+        datasets.push_back(&m_parts);
     if (!deleting)
         datasets.push_back(&m_header);
     if (!qdb::updateBatches(*m_db, datasets, error))
@@ -763,6 +867,8 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
         const QString to = text(m_header, "stock_store");
         if (m_kind->stockLines == StockLines::Transfer
             && (!posting::writeTransferMirrors(doc, from, to, error) || !posting::twinTransferSerials(doc, from, to, error)))
+            return false;
+        if (m_kind->isAssembly() && !posting::removeZeroLines(doc, error))
             return false;
     } else if (m_kind->movesStock()
                && (!posting::keepCitedLines(doc, posted, error)
@@ -781,10 +887,13 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     Saved out;
     m_busy = true;
     m_lines.disableControls();
+    m_parts.disableControls();
     bool ok = prepareSave();
     QString error;
     if (!ok)
-        error = !m_lines.lastError().isEmpty() ? m_lines.lastError() : m_header.lastError();
+        error = !m_lines.lastError().isEmpty()   ? m_lines.lastError()
+                : !m_parts.lastError().isEmpty() ? m_parts.lastError()
+                                                 : m_header.lastError();
     QString number = text(m_header, "stock_no");
     NumberedSave saved;
     if (ok) {
@@ -804,6 +913,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     if (hidesZeroLines())
         m_lines.setFiltered(true);
     m_lines.enableControls();
+    m_parts.enableControls();
     m_busy = false;
     if (!ok) {
         out.result = Result::refused(error.isEmpty() ? QStringLiteral("存檔失敗") : error);
@@ -817,7 +927,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
         openNumber(number);
     } else if (!deleting) {
         // Written, also when a caller's transaction has yet to commit.
-        for (qdb::Dataset *ds : {&m_header, &m_lines, &m_money})
+        for (qdb::Dataset *ds : {&m_header, &m_lines, &m_parts, &m_money})
             if (ds->isActive())
                 ds->acceptBatch();
     }
@@ -905,7 +1015,23 @@ Result DocumentSession::remove()
     if (!openNumber(shown))
         return Result::refused(m_lastError.isEmpty() ? QStringLiteral("存檔失敗") : m_lastError);
     Result removed;
-    if (hidesZeroLines()) {   // stock documents of the trade family: reversed first
+    if (m_kind->isAssembly()) {
+        // Every quantity 0 and saved, so the cost rule sees the document
+        // leave; the save's header check keeps a document without its
+        // warehouses.
+        if (const Result checked = checkHeader(); !checked)
+            return checked;
+        m_mode = Mode::Delete;
+        m_busy = true;
+        for (qdb::Dataset *rows : {&m_lines, &m_parts})
+            for (rows->first(); !rows->eof(); rows->next()) {
+                setIfChanged(*rows, "item_q", 0.0);
+                if (rows->isEditing())
+                    rows->post();
+            }
+        m_busy = false;
+        removed = saveDocument(true).result;
+    } else if (hidesZeroLines()) {   // stock documents of the trade family: reversed first
         m_mode = Mode::Delete;
         m_busy = true;
         m_lines.setFiltered(false);

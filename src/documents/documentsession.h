@@ -25,6 +25,10 @@
 #include <QString>
 #include <QVariantList>
 
+namespace quelt::posting {
+struct Posted;
+}
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -50,6 +54,10 @@ public:
 
     qdb::Dataset &header() { return m_header; }
     qdb::Dataset &lines() { return m_lines; }
+    /// An assembly's component lines (`indus_no` their finished product),
+    /// beside its finished lines in lines(); never opened for other kinds.
+    qdb::Dataset &partLines() { return m_parts; }
+    const qdb::Dataset &partLines() const { return m_parts; }
     /// Payments or deposits, by the kind; never opened for kinds with none.
     qdb::Dataset &moneyRows() { return m_money; }
     /// Settlement rows of a trade document (read only).
@@ -193,6 +201,8 @@ private:
     Result checkHeader() const;
     bool prepareSave();
     bool prepareLines();
+    bool prepareAssemblyLines();
+    bool updateAssemblyCosts(const posting::Posted &doc, QString *error);
     bool preparePayments(double *paid);
     bool prepareOrderMoney();
     void stampNumber(const QString &number);
@@ -202,7 +212,7 @@ private:
     void stampSavedBy();
     bool recomputeStockTotal();
     void setStockMovement();
-    bool dropEmptyStockLines();
+    bool dropEmptyStockLines(qdb::Dataset &rows);
     Result checkStockLines();
     bool hidesZeroLines() const;
 
@@ -211,6 +221,7 @@ private:
     LineRules m_rules;
     qdb::Dataset m_header;
     qdb::Dataset m_lines;
+    qdb::Dataset m_parts;   ///< an assembly's component lines
     qdb::Dataset m_money;
     qdb::Dataset m_settlements;
     Mode m_mode = Mode::Save;

@@ -28,7 +28,7 @@ bool exec(qdb::Connection &db, const QString &sql, const QVariantList &values, Q
 bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines, bool deleting,
                         const QString &method, const QString &priceFmt, QString *error)
 {
-    if (!doc.kind.setsCost)
+    if (!doc.kind.setsCost || doc.kind.isAssembly())
         return true;
     // Products the document still moves.
     QSet<QString> kept;
@@ -74,6 +74,29 @@ bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines
             if (cost)
                 (*in)->currentCost = *cost;
         }
+        if (cost
+            && !exec(doc.db, QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
+                     {*cost, doc.comp, line.itemNo}, error))
+            return false;
+    }
+    return true;
+}
+
+bool updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &entering, const QString &store,
+                         const QString &method, QString *error)
+{
+    const bool lastCost = method == QLatin1String("1");
+    if (!lastCost && method != QLatin1String("2"))
+        return true;
+    const DocumentMovements saved =
+        lastCost ? DocumentMovements() : readDocumentMovements(doc.db, doc.comp, doc.kind.word, doc.number, store);
+    for (const PostingLine &line : entering) {
+        const std::optional<CostInputs> in = readCostInputs(doc.db, doc.comp, line.itemNo, saved);
+        if (!in)
+            continue;
+        const std::optional<double> cost =
+            lastCost ? std::optional<double>(line.cost)
+                     : movingAverageCost(line.cost, line.stockNum, *in, QString(), AverageForm::Assembly);
         if (cost
             && !exec(doc.db, QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
                      {*cost, doc.comp, line.itemNo}, error))

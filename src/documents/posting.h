@@ -51,6 +51,17 @@ struct Posted {
 bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines, bool deleting,
                         const QString &method, const QString &priceFmt, QString *error);
 
+/// An assembly's or disassembly's cost rule over the lines that enter
+/// stock (in `store`), in their order and before the lines are written:
+/// "1" the line's cost; "2" the moving average held in single precision
+/// over the company's stock and this document's saved lines in `store`,
+/// written with six decimals. Each line reads its product again, so a
+/// product entering twice starts from the cost its first line wrote. A
+/// product no longer in the company is skipped; so is an average with no
+/// stock to divide by (the cost stays).
+bool updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &entering, const QString &store,
+                         const QString &method, QString *error);
+
 /// On the server, locks the running stock balance of every product the
 /// document moves or moved, in the order of product and warehouse, before
 /// anything is written: two saves touching the same products in another

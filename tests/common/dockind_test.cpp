@@ -29,8 +29,8 @@ TEST(DocKind, Vocabulary)
         {"庫存調整", "S01", "S", "", "", 0, 0, "0", PriceBasis::None},
         {"轉貨調撥", "S02", "S", "", "", 0, 0, "0", PriceBasis::None},
         {"庫存盤點", "S03", "S", "", "", 0, 0, "0", PriceBasis::None},
-        {"組合", "S04", "S", "", "", 0, 0, "0", PriceBasis::None},
-        {"拆解", "S05", "S", "", "", 0, 0, "0", PriceBasis::None},
+        {"組合", "S04", "S", "", "", +1, 0, "0", PriceBasis::None},   // the finished lines' sign
+        {"拆解", "S05", "S", "", "", -1, 0, "0", PriceBasis::None},
         {"維修", "M02", "S", "C", "ar", -1, 0, "0", PriceBasis::Sale},
         {"代工", "P01", "O", "C", "", 0, 0, "0", PriceBasis::Sale},
         {"託工", "P02", "O", "S", "", 0, 0, "0", PriceBasis::Cost},
@@ -99,6 +99,9 @@ TEST(DocKind, WindowsTakeTheirFamilysHandedOverKind)
         {"stock_3", "進貨", "stock_3"},      // "進貨" is the purchase receipt's, not the new-goods receipt's
         {"order", "提案", "order_5"},
         {"order_2", "銷貨", "order_2"},
+        {"bstoremg1", "拆解", "bstoremg1"},   // each assembly Name shows its own kind
+        {"bstoremg2", "組合", "bstoremg2"},
+        {"storemg1", "組合", "storemg1"},     // and the adjustment's Name takes neither
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,4 +112,24 @@ TEST(DocKind, WindowsTakeTheirFamilysHandedOverKind)
         EXPECT_FALSE(k->setsCost);
     EXPECT_TRUE(findDocKind(kind::purchaseReturn)->setsCost);
     EXPECT_FALSE(findDocKind(kind::sale)->setsCost);
+}
+
+TEST(DocKind, AssemblyKindsEnterByTheirRole)
+{
+    const DocKind *assembly = findDocKind(kind::assembly);
+    const DocKind *disassembly = findDocKind(kind::disassembly);
+    for (const DocKind *k : {assembly, disassembly}) {
+        SCOPED_TRACE(k->word.toStdString());
+        EXPECT_TRUE(k->isStockKind());
+        EXPECT_TRUE(k->isAssembly());
+        EXPECT_TRUE(k->setsCost);
+        EXPECT_FALSE(k->tradeHeader);
+    }
+    EXPECT_EQ(assembly->caption, QStringLiteral("產品組合"));
+    EXPECT_EQ(disassembly->caption, QStringLiteral("產品拆解"));
+    // What enters stock carries its cost: an assembly's finished products,
+    // a disassembly's components.
+    EXPECT_TRUE(assembly->finishedLinesEnter());
+    EXPECT_FALSE(disassembly->finishedLinesEnter());
+    EXPECT_FALSE(findDocKind(kind::stockAdjustment)->isAssembly());
 }

@@ -12,6 +12,7 @@
 
 #include <QAction>
 
+#include "common/dockind.h"
 #include "common/globals.h"
 #include "documents/tradedocumentwindow.h"
 #include "master/partypicker.h"
@@ -589,6 +590,8 @@ TEST_P(DocumentPrintTest, OtherKindsRenderFromFixtureDocuments)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         storeDocument(S(c.kind), QStringLiteral("X1130501001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"));
+        if (quelt::findDocKind(S(c.kind))->isAssembly())   // its line a finished one, as the editor saves it
+            exec(S("update stock_item set indus_no = '母件成品' where stock_type = ?"), {S(c.kind)});
         auto d = openPrint(S(c.kind), QStringLiteral("X1130501001"));
         script->onModal([](QDialog &) { return 0; });
         d->previewButton()->click();
