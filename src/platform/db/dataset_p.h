@@ -199,6 +199,8 @@ struct Dataset::Private {
 
     // Rebuilds the visible rows; keeps the current row when it stays visible.
     void rebuildView();
+    /// The view anew, on the row of id `keep` when it is still shown.
+    void rebuildView(qint64 keep);
 
     // Leaves edit or insert state before moving: a changed record is
     // posted, an unchanged one cancelled. False when the post was refused.
