@@ -167,6 +167,9 @@ struct Dataset::Private {
         return nullptr;
     }
 
+    /// The id of the row shown as current; -1 when there is none.
+    qint64 currentRowId() const { return (cur >= 0 && cur < int(view.size())) ? view[cur]->id : -1; }
+
     void notify(DatasetChange change, Field *field = nullptr);
 
     void scrolled();

@@ -163,7 +163,7 @@ void Dataset::Private::resolveSort()
 
 void Dataset::Private::rebuildView()
 {
-    rebuildView((cur >= 0 && cur < int(view.size())) ? view[cur]->id : -1);
+    rebuildView(currentRowId());
 }
 
 void Dataset::Private::rebuildView(qint64 keep)

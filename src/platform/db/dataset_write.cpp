@@ -502,7 +502,7 @@ void Dataset::cancelBatch()
     cancel();
     // The view points into the rows: it lets go of them before the new rows
     // are freed, keeping only the current row's id.
-    const qint64 current = (d->cur >= 0 && d->cur < int(d->view.size())) ? d->view[d->cur]->id : -1;
+    const qint64 current = d->currentRowId();
     d->view.clear();
     auto &rows = d->rows;
     rows.erase(std::remove_if(rows.begin(), rows.end(),
