@@ -932,4 +932,21 @@ Result DocumentSession::remove()
     return {};
 }
 
+// ---------------------------------------------------------------- consignment
+
+Result DocumentSession::recountSoldQuantities()
+{
+    if (!hasDocument() || isNew() || m_header.isEditing() || m_header.hasPendingChanges() || m_lines.isEditing()
+        || m_lines.hasPendingChanges())
+        return Result::refused(QString());
+    const QString shown = number();
+    QString error;
+    qdb::Transaction transaction(*m_db);
+    if (!posting::applySoldQuantities(posting::Posted{*m_db, main_comp, *m_kind, shown}, &error)
+        || !transaction.commit())
+        return Result::refused(error.isEmpty() ? m_db->lastError() : error);
+    openNumber(shown);
+    return {};
+}
+
 } // namespace quelt

@@ -155,6 +155,11 @@ public:
     /// before it is shown, else the latest; when none is left the header is
     /// empty (`hasDocument()` false).
     Result remove();
+    /// A consignment document's sold quantities counted again from the
+    /// sales or purchases citing it (posting::applySoldQuantities), in one
+    /// transaction, and the document shown again. Only for a stored
+    /// document without pending changes.
+    Result recountSoldQuantities();
 
     // ------------------------------------------------------------ writers of many documents
 
