@@ -12,10 +12,7 @@
 #include "common/linerules.h"
 #include "documents/documentsession.h"
 #include "documents/posting.h"
-#include "platform/sys/clock.h"
-#include "support/builders.h"
-#include "support/login.h"
-#include "support/testdb.h"
+#include "support/sessiontest.h"
 
 using quelt::DocumentSession;
 
@@ -32,32 +29,20 @@ struct Line {
 
 } // namespace
 
-class ConsignmentSessionTest : public ::testing::TestWithParam<qdb::Engine> {
+class ConsignmentSessionTest : public qtest::SessionTest {
 protected:
     void SetUp() override
     {
-        quelt::resetGlobals();
-        qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
-        m_db = std::make_unique<qtest::TestDatabase>(GetParam());
-        qtest::logInToTradeGlobals(kComp, kStore);
-        qtest::Company(kComp).currencies({{QStringLiteral("NT$"), 1}}).store(db());
+        SessionTest::SetUp();
+        logInToTrade(kComp, kStore);
+        storeCompany(kComp);
         qtest::Warehouse(kStore).store(db(), kComp);
         qtest::Product(QStringLiteral("A001")).name(QStringLiteral("襯衫")).listPrice(100).cost(60).store(db(), kComp);
         qtest::Party::customer(QStringLiteral("C001")).name(QStringLiteral("甲店")).store(db(), kComp);
         qtest::Party::supplier(QStringLiteral("S001")).name(QStringLiteral("乙廠")).store(db(), kComp);
     }
-    void TearDown() override
-    {
-        m_db.reset();
-        qsys::clearFixedNow();
-        quelt::resetGlobals();
-    }
 
-    qdb::Connection &db() { return m_db->connection(); }
-    double number(const char *sql, const QVariantList &values = {})
-    {
-        return db().scalar(QString::fromUtf8(sql), values).toDouble();
-    }
+    double number(const char *sql, const QVariantList &values = {}) { return scalar(QString::fromUtf8(sql), values).toDouble(); }
     double onHand() { return number("select coalesce(sum(stock_num), 0) from stock_item where item_no = 'A001'"); }
 
     /// A document of `word` for `party` saved with these lines of A001, each
@@ -100,8 +85,6 @@ protected:
             out.emplace_back(row.value(0).toDouble(), row.value(1).toDouble());
         return out;
     }
-
-    std::unique_ptr<qtest::TestDatabase> m_db;
 };
 
 using Quantities = std::vector<std::pair<double, double>>;
