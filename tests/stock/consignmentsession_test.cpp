@@ -173,6 +173,19 @@ TEST_P(ConsignmentSessionTest, TheRecountRunsOnlyOnAStoredDocumentWithoutPending
     EXPECT_FALSE(consignment->recountSoldQuantities().ok());
 }
 
+TEST_P(ConsignmentSessionTest, DeletingTakesTheLinesAndComponents)
+{
+    auto consignment = saved(quelt::kind::consignIn, QStringLiteral("S001"), {{"", 10}});
+    exec(QStringLiteral("insert into stock_itembom (comp, stock_type, stock_no, item_no, sn, item_ano, item_name, item_q) "
+                        "values (?, ?, ?, 'A001', '01', 'B001', '鈕扣', 20)"),
+         {kComp, quelt::kind::consignIn, consignment->number()});
+    ASSERT_TRUE(consignment->remove().ok());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itembom")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m")), 0);
+    EXPECT_DOUBLE_EQ(onHand(), 0);
+}
+
 TEST(SpreadCited, TakesEachLineUpToItsQuantityInOrderAndTheRestOnTheLast)
 {
     struct Case {
