@@ -769,6 +769,8 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
                    || (!writerOptions.keepZeroLines && !posting::removeZeroLines(doc, error)))) {
         return false;
     }
+    if (m_recountOnSave && !posting::applySoldQuantities(doc, error))
+        return false;
     if (deleting && !posting::removeDocumentRows(doc, error))
         return false;
     if (afterWrite && !afterWrite(error))
@@ -947,6 +949,24 @@ Result DocumentSession::recountSoldQuantities()
         return Result::refused(error.isEmpty() ? m_db->lastError() : error);
     openNumber(shown);
     return {};
+}
+
+Result DocumentSession::mergeLines()
+{
+    if (!hasDocument() || isNew() || isApproved() || m_header.isEditing() || m_header.hasPendingChanges()
+        || m_lines.isEditing() || m_lines.hasPendingChanges() || moneyEditing())
+        return Result::refused(QString());
+    m_busy = true;
+    const bool merged = mergeEqualLines(m_lines, m_rules);
+    m_busy = false;
+    if (!merged)
+        return {};
+    m_recountOnSave = m_kind->isConsignmentKind();
+    const Saved saved = save();
+    m_recountOnSave = false;
+    if (!saved.result)
+        cancel();
+    return saved.result;
 }
 
 } // namespace quelt

@@ -245,6 +245,50 @@ bool applySoldQuantities(const Posted &doc, QString *error)
     return true;
 }
 
+std::optional<std::vector<NotReturned>> notReturned(const Posted &doc, QString *error)
+{
+    auto failed = [&doc, error]() -> std::optional<std::vector<NotReturned>> {
+        if (error)
+            *error = doc.db.lastError();
+        return std::nullopt;
+    };
+    auto key = [](const QVariantList &row) -> QString {
+        return row.value(0).toString() + QChar(1) + row.value(1).toString() + QChar(1) + row.value(2).toString();
+    };
+    bool ok = true;
+    const auto cited = doc.db.rows(
+        QStringLiteral("select item_no, item_sp, item_sp1, sum(item_q) from stock_item where srec_no = ? and comp = ? "
+                       "and srec_type = ? group by item_no, item_sp, item_sp1"),
+        {doc.number, doc.comp, doc.kind.word}, &ok);
+    if (!ok)
+        return failed();
+    QHash<QString, double> returned;
+    for (const QVariantList &row : cited)
+        returned[key(row)] = storedNumber(row.value(3));
+    const auto own = doc.db.rows(
+        QStringLiteral("select item_no, item_sp, item_sp1, item_q from stock_item where stock_no = ? and comp = ? "
+                       "and stock_type = ? order by stock_sn"),
+        {doc.number, doc.comp, doc.kind.word}, &ok);
+    if (!ok)
+        return failed();
+    std::vector<NotReturned> out;
+    QHash<QString, std::size_t> at;
+    for (const QVariantList &row : own) {
+        const QString k = key(row);
+        if (!at.contains(k)) {
+            at.insert(k, out.size());
+            NotReturned first;
+            first.itemNo = row.value(0).toString();
+            first.colour = row.value(1).toString();
+            first.size = row.value(2).toString();
+            first.quantity = -returned.value(k);
+            out.push_back(first);
+        }
+        out[at.value(k)].quantity += storedNumber(row.value(3));
+    }
+    return out;
+}
+
 bool removeZeroLines(const Posted &doc, QString *error)
 {
     return exec(doc.db,

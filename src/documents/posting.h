@@ -83,6 +83,17 @@ std::vector<double> spreadCited(const std::vector<double> &quantities, double ci
 /// and by the consignment statistics.
 bool applySoldQuantities(const Posted &doc, QString *error);
 
+/// A product, colour and size of a consignment document with what is still
+/// out (or in): its consigned quantity less the quantities of every line
+/// citing the document with that key (sales, purchases and returns alike).
+struct NotReturned {
+    QString itemNo, colour, size;
+    double quantity = 0;
+};
+/// The not-returned view of a consignment document, one row per key in
+/// line order; reads only. None (with *error) when it cannot be read.
+std::optional<std::vector<NotReturned>> notReturned(const Posted &doc, QString *error);
+
 /// Removes the document's lines of quantity 0.
 bool removeZeroLines(const Posted &doc, QString *error);
 
