@@ -111,8 +111,6 @@ void ConsignmentWindow::buildHeader(QGridLayout *grid)
     grid->addWidget(edit("stock_mobile", "mobileEdit"), 4, 7);
     grid->addWidget(label(QStringLiteral("稅別")), 1, 2);
     grid->addWidget(taxKindBox(), 1, 3);
-    grid->addWidget(label(QStringLiteral("稅率")), 1, 4);
-    grid->addWidget(taxRateEdit(), 1, 5);
     grid->addWidget(label(QStringLiteral("幣別")), 5, 0);
     grid->addWidget(currencyBox(), 5, 1);
     grid->addWidget(label(QStringLiteral("匯率")), 5, 2);
@@ -120,6 +118,8 @@ void ConsignmentWindow::buildHeader(QGridLayout *grid)
     grid->addWidget(m_rateEdit, 5, 3);
     grid->addWidget(label(kind().salespersonCaption), 5, 4);
     grid->addWidget(salespersonBox(), 5, 5);
+    grid->addWidget(label(QStringLiteral("稅率")), 5, 6);
+    grid->addWidget(taxRateEdit(), 5, 7);
 }
 
 void ConsignmentWindow::buildLinePage()
