@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QTabWidget>
@@ -15,6 +16,7 @@
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"
 #include "master/carrierpicker.h"
+#include "master/coloursizepicker.h"
 #include "master/contactpicker.h"
 #include "master/datefield.h"
 #include "master/partyfield.h"
@@ -536,6 +538,31 @@ std::optional<quelt::LineValues> DocumentEditorWindow::enterProductOnLine(const 
     line.item_no = product->item_no;
     quelt::applyProduct(line, rules, rule, *product, proposal);
     return line;
+}
+
+void DocumentEditorWindow::chooseLineColourSize(const quelt::ProductRow &product)
+{
+    if (product.colours <= 0 && product.sizes <= 0)
+        return;
+    const ColourSizePicker::Choice choice = ColourSizePicker::pick(this, product.item_no, product.item_name);
+    if ((choice.colour || choice.size) && !lines().isEditing())
+        lines().edit();
+    if (choice.colour)
+        lines().fieldByName(QStringLiteral("item_sp")).setValue(*choice.colour);
+    if (choice.size)
+        lines().fieldByName(QStringLiteral("item_sp1")).setValue(*choice.size);
+}
+
+void DocumentEditorWindow::stepToNextColumnOnEnter(const std::function<void()> &totals)
+{
+    lineGrid()->onKeyPress = [this, totals](QKeyEvent *event) {
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            return false;
+        qui::DBGrid *grid = lineGrid();
+        if (quelt::editor::stepLineGrid(grid, lines(), totals) && lines().append())
+            grid->setSelectedColumn(quelt::editor::columnOf(grid, "item_no"));
+        return true;
+    };
 }
 
 std::optional<quelt::ProductRow> DocumentEditorWindow::readTypedProduct(const QString &itemNo)

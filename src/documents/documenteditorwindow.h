@@ -247,6 +247,12 @@ protected:
     std::optional<quelt::LineValues> enterProductOnLine(const QString &itemNo, const quelt::LineRules &rules,
                                                         const quelt::PriceRule &rule, const QString &level,
                                                         quelt::ProductRow *product);
+    /// The colour and size dialog for a product that has either; the
+    /// choice goes into the current line.
+    void chooseLineColourSize(const quelt::ProductRow &product);
+    /// Enter in the line grid steps to the next column (`totals` after the
+    /// quantity, price or discount); past the product a new line starts.
+    void stepToNextColumnOnEnter(const std::function<void()> &totals);
     /// The product of a typed number; none, told, for a number of no
     /// product or a failed read.
     std::optional<quelt::ProductRow> readTypedProduct(const QString &itemNo);

@@ -9,7 +9,6 @@
 #include "common/numbering.h"
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"
-#include "master/coloursizepicker.h"
 #include "master/listrules.h"
 #include "master/datefield.h"
 #include "master/warehousebox.h"
@@ -406,14 +405,12 @@ bool TradeDocumentWindow::enterProduct(const QString &typed)
     if (parts.hasSpec) {
         line.item_sp = parts.item_sp;
         line.item_sp1 = parts.item_sp1;
-    } else if ((product.colours > 0 || product.sizes > 0) && m_askColourSize != QLatin1String("N")) {
-        const ColourSizePicker::Choice choice = ColourSizePicker::pick(this, product.item_no, product.item_name);
-        if (choice.colour)
-            line.item_sp = *choice.colour;
-        if (choice.size)
-            line.item_sp1 = *choice.size;
     }
-    return quelt::writeLine(lines(), line);
+    if (!quelt::writeLine(lines(), line))
+        return false;
+    if (!parts.hasSpec && m_askColourSize != QLatin1String("N"))
+        chooseLineColourSize(product);
+    return true;
 }
 
 bool TradeDocumentWindow::typeLineValue(const char *column, const QString &text)

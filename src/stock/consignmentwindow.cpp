@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -18,7 +17,6 @@
 #include "documents/documentcopypicker.h"
 #include "documents/documenteditor.h"
 #include "documents/posting.h"
-#include "master/coloursizepicker.h"
 #include "master/partyfield.h"
 #include "master/pickedrows.h"
 #include "master/warehousebox.h"
@@ -148,16 +146,7 @@ void ConsignmentWindow::buildLinePage()
 
     lineGrid()->setReadOnly(false);
     lineGrid()->setColumns(lineColumns());
-    // Enter: the totals after quantity, price or discount, then the next
-    // column; past the product a new line starts.
-    lineGrid()->onKeyPress = [this](QKeyEvent *event) {
-        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-            return false;
-        qui::DBGrid *grid = lineGrid();
-        if (quelt::editor::stepLineGrid(grid, lines(), [this] { recomputeTotals(); }) && lines().append())
-            grid->setSelectedColumn(quelt::editor::columnOf(grid, "item_no"));
-        return true;
-    };
+    stepToNextColumnOnEnter([this] { recomputeTotals(); });
     // The component list follows the current line.
     lines().addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if ((change == qdb::DatasetChange::Scrolled || change == qdb::DatasetChange::Opened) && !busy()
@@ -411,14 +400,11 @@ bool ConsignmentWindow::enterProduct(const QString &typed)
     line.item_q2 = 0;
     quelt::amountRule(line, session().lineRules());
     line.stock_area = quelt::readBin(mainDb(), main_comp, product.item_no, headerText("stock_store")).area;
-    if (m_askColourSize && (product.colours > 0 || product.sizes > 0)) {
-        const ColourSizePicker::Choice choice = ColourSizePicker::pick(this, product.item_no, product.item_name);
-        if (choice.colour)
-            line.item_sp = *choice.colour;
-        if (choice.size)
-            line.item_sp1 = *choice.size;
-    }
-    return quelt::writeLine(lines(), line);
+    if (!quelt::writeLine(lines(), line))
+        return false;
+    if (m_askColourSize)
+        chooseLineColourSize(product);
+    return true;
 }
 
 bool ConsignmentWindow::typeLineValue(const char *column, const QString &text)
@@ -467,6 +453,7 @@ void ConsignmentWindow::copyLines()
     if (lines().isEditing() && !lines().post())
         return;
     m_askColourSize = false;
+    main_stock_ip.clear();   // no party left by another window narrows the list
     const QList<SourceLine> chosen = DocumentCopyPicker::pick(this);
     for (const SourceLine &line : chosen)
         if (!enterSourceLine(line, {.quantity = line.quantity}))

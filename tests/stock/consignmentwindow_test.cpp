@@ -160,6 +160,36 @@ TEST_P(ConsignmentWindowTest, EachKindTakesItsOwnPartiesCaptionsAndRemarks)
     EXPECT_EQ(w->header().fieldByName(QStringLiteral("stock_memo1")).asString(), S("手寫"));
 }
 
+TEST_P(ConsignmentWindowTest, SaveRefusesWithoutPartyOrWarehouseAndRenumbersANumberTakenMeanwhile)
+{
+    for (const QString &word : {kOut, kIn}) {
+        SCOPED_TRACE(word.toStdString());
+        exec(QStringLiteral("delete from stock_m"));
+        exec(QStringLiteral("delete from stock_item"));
+        auto w = openKind(word);
+        ASSERT_TRUE(w->session().isNew());
+        EXPECT_EQ(w->session().number(), QStringLiteral("R1130517001"));
+        typeProduct(*w, QStringLiteral("P1"));
+        w->toolbar()->saveButton()->click();
+        EXPECT_EQ(lastText(), S("客戶編號不可以為空!"));
+        ASSERT_TRUE(w->header().fieldByName(QStringLiteral("stock_ip")).setText(partyOf(word)));
+        w->header().fieldByName(QStringLiteral("stock_store")).setValue(QString());
+        w->toolbar()->saveButton()->click();
+        EXPECT_EQ(lastText(), S("倉庫不可以為空!"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m")), 0);
+        w->header().fieldByName(QStringLiteral("stock_store")).setValue(kStore);
+        // Another client saves that number first.
+        storeConsignment(word, QStringLiteral("R1130517001"), {{1, 10}});
+        w->toolbar()->saveButton()->click();
+        EXPECT_EQ(lastText(), S("單號重複自動續編!"));
+        EXPECT_EQ(w->session().number(), QStringLiteral("R1130517002"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_no = 'R1130517002' and item_q = 1 "
+                                       "and stock_type = ?"),
+                        {word}),
+                  1);
+    }
+}
+
 TEST_P(ConsignmentWindowTest, ANewLineIsPricedFromHistoryLevelListPriceOrCostAndAPromotionWins)
 {
     struct Case {
