@@ -540,6 +540,28 @@ std::optional<quelt::LineValues> DocumentEditorWindow::enterProductOnLine(const 
     return line;
 }
 
+void DocumentEditorWindow::prepareTotalsFields()
+{
+    if (!header().isActive())
+        return;
+    header().fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
+        const bool ok = quelt::editor::typeTaxRate(f, text);
+        m_session.recomputeTotals();
+        return ok;
+    };
+    header().fieldByName(QStringLiteral("stock_option")).onSetText = [this](qdb::Field &f, const QString &text) {
+        const bool ok = f.setValue(quelt::roundFmt(main_amt_fmt, quelt::typedNumber(text, nullptr, true)));
+        m_session.recomputeTotals();
+        return ok;
+    };
+    header().fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
+        if (busy())
+            return;
+        if (const std::optional<double> rate = quelt::currencyRate(mainDb(), main_comp, f.asString()))
+            header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(*rate, 'g', 15));
+    };
+}
+
 void DocumentEditorWindow::chooseLineColourSize(const quelt::ProductRow &product)
 {
     if (product.colours <= 0 && product.sizes <= 0)

@@ -247,6 +247,11 @@ protected:
     std::optional<quelt::LineValues> enterProductOnLine(const QString &itemNo, const quelt::LineRules &rules,
                                                         const quelt::PriceRule &rule, const QString &level,
                                                         quelt::ProductRow *product);
+    /// Header rules of the trading kinds: a typed tax rate ("稅率", empty
+    /// leaves it empty) or additions ("加扣款", through the amount pattern)
+    /// recompute the totals; a chosen currency types its rate into
+    /// `stock_cash1`, whose own rule (the editor's) reprices the lines.
+    void prepareTotalsFields();
     /// The colour and size dialog for a product that has either; the
     /// choice goes into the current line.
     void chooseLineColourSize(const quelt::ProductRow &product);

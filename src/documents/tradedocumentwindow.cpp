@@ -291,16 +291,7 @@ void TradeDocumentWindow::prepareHeaderFields()
         return typeNumber(text);
     };
     header().fieldByName(QStringLiteral("stock_rate")).setDisplayFormat(QStringLiteral("0.00"));
-    header().fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
-        const bool ok = quelt::editor::typeTaxRate(f, text);
-        recomputeTotals();
-        return ok;
-    };
-    header().fieldByName(QStringLiteral("stock_option")).onSetText = [this](qdb::Field &f, const QString &text) {
-        const bool ok = f.setValue(quelt::roundFmt(main_amt_fmt, quelt::typedNumber(text, nullptr, true)));
-        recomputeTotals();
-        return ok;
-    };
+    prepareTotalsFields();
     header().fieldByName(QStringLiteral("stock_dis")).onSetText = [this](qdb::Field &f, const QString &text) {
         quelt::editor::LineSnapshot snapshot = quelt::editor::LineSnapshot::read(lines());
         std::vector<quelt::LineValues *> pointers = snapshot.pointers();
@@ -314,13 +305,6 @@ void TradeDocumentWindow::prepareHeaderFields()
         const bool ok = f.setValue(*discount);
         recomputeTotals();
         return ok;
-    };
-    header().fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
-        if (busy())
-            return;
-        const std::optional<double> rate = quelt::currencyRate(mainDb(), main_comp, f.asString());
-        if (rate)
-            header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(*rate, 'g', 15));
     };
     header().fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
         return typeRate(f, text);

@@ -274,22 +274,7 @@ void ConsignmentWindow::prepareFields()
         header().fieldByName(QStringLiteral("stock_ip")).onSetText = [this](qdb::Field &, const QString &text) {
             return typePartyCode(text.trimmed());
         };
-        header().fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
-            const bool ok = quelt::editor::typeTaxRate(f, text);
-            recomputeTotals();
-            return ok;
-        };
-        header().fieldByName(QStringLiteral("stock_option")).onSetText = [this](qdb::Field &f, const QString &text) {
-            const bool ok = f.setValue(quelt::roundFmt(main_amt_fmt, quelt::typedNumber(text, nullptr, true)));
-            recomputeTotals();
-            return ok;
-        };
-        header().fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
-            if (busy())
-                return;
-            if (const std::optional<double> rate = quelt::currencyRate(mainDb(), main_comp, f.asString()))
-                header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(*rate, 'g', 15));
-        };
+        prepareTotalsFields();
         header().fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
             return typeRate(f, text);
         };
