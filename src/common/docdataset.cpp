@@ -3,6 +3,11 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 
+#include <QHash>
+#include <QStringList>
+
+#include <vector>
+
 namespace quelt {
 
 namespace {
@@ -141,6 +146,52 @@ bool newLineDefaults(qdb::Dataset &lines, const LineHeader &header, int counter)
     w.setText("item_sp1", QString());
     w.setText("item_part", QString());
     return w.ok();
+}
+
+bool mergeEqualLines(qdb::Dataset &lines, const LineRules &rules)
+{
+    static const char *const carried[] = {"item_no",   "item_name", "item_sp",     "item_sp1",  "item_ps",
+                                          "item_p0",   "item_p",    "item_dis",    "item_ms",   "srec_type",
+                                          "srec_no",   "srec_no2",  "stock_store", "item_part", "stock_area",
+                                          "item_K",    "item_H",    "item_memo",   "rec_type"};
+    auto keyOf = [&lines]() {
+        QStringList parts;
+        for (const char *name : carried)
+            parts << text(lines, name);
+        return parts.join(QChar(1));
+    };
+    QHash<QString, qdb::Bookmark> firstOf;
+    QHash<QString, double> sums;
+    QStringList order;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const QString key = keyOf();
+        if (!firstOf.contains(key)) {
+            firstOf.insert(key, lines.bookmark());
+            order << key;
+        }
+        sums[key] += lines.fieldByName(QStringLiteral("item_q")).asFloat();
+    }
+    std::vector<qdb::Bookmark> emptied;
+    for (lines.first(); !lines.eof(); lines.next())
+        if (firstOf.value(keyOf()) != lines.bookmark())
+            emptied.push_back(lines.bookmark());
+    bool merged = false;
+    for (const qdb::Bookmark mark : emptied) {
+        lines.gotoBookmark(mark);
+        lines.remove();
+        merged = true;
+    }
+    for (const QString &key : order) {
+        lines.gotoBookmark(firstOf.value(key));
+        LineValues line = readLine(lines);
+        if (line.item_q.value_or(0) == sums.value(key))
+            continue;
+        typeQuantity(line, rules, QString::number(sums.value(key), 'g', 15));
+        writeLine(lines, line);
+        lines.post();
+        merged = true;
+    }
+    return merged;
 }
 
 CalsumParams CalsumParams::forKind(const DocKind &kind)

@@ -38,6 +38,14 @@ struct LineHeader {
 /// rate (the rate as text), `rec_type`, and '' for colour, size and batch.
 bool newLineDefaults(qdb::Dataset &lines, const LineHeader &header, int counter);
 
+/// "數量加總": lines that agree in everything they carry (product, name,
+/// colour, size, unit, prices, discount, allowance, sources, warehouse,
+/// batch, bin, width, length, remark, record kind) become one, so that no
+/// link, batch, bin, remark or price is lost. The first line of each group
+/// takes the summed quantity through the quantity rule, the others are
+/// removed; nothing is written. True when a line changed or went.
+bool mergeEqualLines(qdb::Dataset &lines, const LineRules &rules);
+
 struct CalsumParams {
     QString defaultRate; ///< `main_tax_rate`
     QString amtFmt;      ///< `main_amt_fmt`

@@ -60,6 +60,23 @@ DocKind assembly(DocKind k, const char *formName)
     return k;
 }
 
+// Consignment out and in: one editor for both, each Name taking the other's
+// word handed over; no open amount, no payments, lines copied from other
+// documents but no walk-in customer.
+DocKind consignment(DocKind k, const char *formName)
+{
+    k.formName = QString::fromUtf8(formName);
+    k.editor = EditorFamily::Consignment;
+    k.walkIn = false;
+    k.volumeColumns = false;
+    k.contactPicker = false;
+    k.paymentMethod = true;
+    k.partyCaption = QStringLiteral("對象編號");
+    k.addressCaption = QStringLiteral("連絡地址");
+    k.salespersonCaption = QStringLiteral("負責業務");
+    return k;
+}
+
 DocKind order(DocKind k, const char *formName)
 {
     k.formName = QString::fromUtf8(formName);
@@ -165,9 +182,9 @@ std::vector<DocKind> makeKinds()
         purchaseOrder,
         inquiry,
         proposal,
-        named(make("寄賣", "D05", "S", "C", "", -1, +1, "寄賣單"), "bstock"),
+        consignment(make("寄賣", "D05", "S", "C", "", -1, +1, "寄賣單"), "bstock"),
         named(make("歸還", "D06", "S", "C", "", +1, -1, "歸還單"), "bstock_2"),
-        named(make("託售", "D09", "S", "S", "", +1, -1, "託售單"), "bstock_1"),
+        consignment(make("託售", "D09", "S", "S", "", +1, -1, "託售單"), "bstock_1"),
         named(make("託售歸還", "D10", "S", "S", "", -1, +1, "託售歸還單"), "bstock_2_1"),
         stock(make("庫存調整", "S01", "S", "", "", 0, 0, "庫存調整"), "storemg1", StockLines::Adjustment),
         stock(make("轉貨調撥", "S02", "S", "", "", 0, 0, "轉貨調撥"), "storemg1_1", StockLines::Transfer),

@@ -28,6 +28,7 @@ enum class EditorFamily {
     Trade,  ///< the sale and purchase editor: stock, cost, payments on the document
     Order,  ///< the order editor: no stock, deposits or payments held apart
     Stock,  ///< the stock editors: no party, no money, stock in one or two warehouses
+    Consignment,  ///< consignment out and in: priced lines, stock by the part not yet sold or bought
 };
 
 /// How the lines of a stock-family kind move stock.
@@ -137,6 +138,7 @@ struct DocKind {
     /// Assembly kinds: whether the lines that enter stock, and so carry
     /// their cost into the product, are the finished ones (else the components).
     bool finishedLinesEnter() const { return isAssembly() && qtySign > 0; }
+    bool isConsignmentKind() const { return editor == EditorFamily::Consignment; }
     /// "銷貨" and "銷貨退回": the kinds priced from list, level and promotion
     /// prices by the sale and purchase editor.
     bool isSaleKind() const;

@@ -33,6 +33,7 @@ LineRules LineRules::forKind(const DocKind &kind, const QString &qtyFmt, const Q
     r.discountPriceFmt = tradeKind ? priceFmt : QStringLiteral("%.1f");
     r.q2IsVolume = tradeKind || kind.recType == QLatin1String("O");
     r.positiveQuantity = kind.qtySign != 0 || !kind.movesStock();
+    r.zeroListPriceKeepsPrice = kind.isConsignmentKind();
     const bool sale = kind.word == kind::sale;
     r.belowCostCheck = sale && belowCost == QLatin1String("N");
     r.stockCheck = sale && belowStock == QLatin1String("N");
@@ -57,6 +58,8 @@ void amountRule(LineValues &line, const LineRules &rules)
     line.item_s = roundFmt(rules.amtFmt, amount);
     if (line.item_p0 != 0)
         line.item_dis = roundHalfEven(p / line.item_p0 * 100);
+    else if (rules.zeroListPriceKeepsPrice)
+        line.item_dis = 0;
     if (rules.qtySign != 0)
         line.stock_num = (rules.q2IsVolume ? q : q - line.item_q2) * rules.qtySign;
     if (rules.moneySign != 0)
@@ -93,6 +96,11 @@ Notice typeAllowance(LineValues &line, const LineRules &rules, const QString &te
 
 void applyDiscount(LineValues &line, const LineRules &rules, double percent)
 {
+    if (line.item_p0 == 0 && rules.zeroListPriceKeepsPrice) {
+        line.item_dis = 0;   // no percentage of nothing: the price stays
+        amountRule(line, rules);
+        return;
+    }
     line.item_dis = percent;
     line.item_p = roundFmt(rules.discountPriceFmt, line.item_p0 * percent / 100);
     amountRule(line, rules);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QTabWidget>
@@ -16,6 +17,7 @@
 #include "documents/documenteditor.h"
 #include "documents/documentlookups.h"
 #include "master/carrierpicker.h"
+#include "master/coloursizepicker.h"
 #include "master/contactpicker.h"
 #include "master/datefield.h"
 #include "master/partyfield.h"
@@ -546,6 +548,57 @@ std::optional<quelt::LineValues> DocumentEditorWindow::enterProductOnLine(const 
     line.item_no = product->item_no;
     quelt::applyProduct(line, rules, rule, *product, proposal);
     return line;
+}
+
+void DocumentEditorWindow::prepareTotalsFields()
+{
+    if (!header().isActive())
+        return;
+    header().fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
+        const bool ok = quelt::editor::typeTaxRate(f, text);
+        m_session.recomputeTotals();
+        return ok;
+    };
+    header().fieldByName(QStringLiteral("stock_option")).onSetText = [this](qdb::Field &f, const QString &text) {
+        const bool ok = f.setValue(quelt::roundFmt(main_amt_fmt, quelt::typedNumber(text, nullptr, true)));
+        m_session.recomputeTotals();
+        return ok;
+    };
+    header().fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
+        if (busy())
+            return;
+        if (const std::optional<double> rate = quelt::currencyRate(mainDb(), main_comp, f.asString()))
+            header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(*rate, 'g', 15));
+    };
+}
+
+void DocumentEditorWindow::chooseLineColourSize(const quelt::ProductRow &product)
+{
+    if (product.colours <= 0 && product.sizes <= 0)
+        return;
+    const ColourSizePicker::Choice choice = ColourSizePicker::pick(this, product.item_no, product.item_name);
+    if ((choice.colour || choice.size) && !lines().isEditing())
+        lines().edit();
+    if (choice.colour)
+        lines().fieldByName(QStringLiteral("item_sp")).setValue(*choice.colour);
+    if (choice.size)
+        lines().fieldByName(QStringLiteral("item_sp1")).setValue(*choice.size);
+}
+
+void DocumentEditorWindow::stepToNextColumnOnEnter(const std::function<void()> &totals)
+{
+    stepColumnsOnEnter(lineGrid(), lines(), totals);
+}
+
+void DocumentEditorWindow::stepColumnsOnEnter(qui::DBGrid *grid, qdb::Dataset &rows, const std::function<void()> &totals)
+{
+    grid->onKeyPress = [grid, &rows, totals](QKeyEvent *event) {
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            return false;
+        if (quelt::editor::stepLineGrid(grid, rows, totals) && rows.append())
+            grid->setSelectedColumn(quelt::editor::columnOf(grid, "item_no"));
+        return true;
+    };
 }
 
 std::optional<quelt::ProductRow> DocumentEditorWindow::readTypedProduct(const QString &itemNo)

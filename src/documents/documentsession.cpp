@@ -875,6 +875,8 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
                    || (!writerOptions.keepZeroLines && !posting::removeZeroLines(doc, error)))) {
         return false;
     }
+    if (m_recountOnSave && !posting::applySoldQuantities(doc, error))
+        return false;
     if (deleting && !posting::removeDocumentRows(doc, error))
         return false;
     if (afterWrite && !afterWrite(error))
@@ -1056,6 +1058,41 @@ Result DocumentSession::remove()
     if (!openWhere(QStringLiteral("and stock_no < ?"), {shown}, QStringLiteral("desc")))
         openLatest();
     return {};
+}
+
+// ---------------------------------------------------------------- consignment
+
+Result DocumentSession::recountSoldQuantities()
+{
+    if (!hasDocument() || isNew() || m_header.isEditing() || m_header.hasPendingChanges() || m_lines.isEditing()
+        || m_lines.hasPendingChanges())
+        return Result::refused(QString());
+    const QString shown = number();
+    QString error;
+    qdb::Transaction transaction(*m_db);
+    if (!posting::applySoldQuantities(posting::Posted{*m_db, main_comp, *m_kind, shown}, &error)
+        || !transaction.commit())
+        return Result::refused(error.isEmpty() ? m_db->lastError() : error);
+    openNumber(shown);
+    return {};
+}
+
+Result DocumentSession::mergeLines()
+{
+    if (!hasDocument() || isNew() || isApproved() || m_header.isEditing() || m_header.hasPendingChanges()
+        || m_lines.isEditing() || m_lines.hasPendingChanges() || moneyEditing())
+        return Result::refused(QString());
+    m_busy = true;
+    const bool merged = mergeEqualLines(m_lines, m_rules);
+    m_busy = false;
+    if (!merged)
+        return {};
+    m_recountOnSave = m_kind->isConsignmentKind();
+    const Saved saved = save();
+    m_recountOnSave = false;
+    if (!saved.result)
+        cancel();
+    return saved.result;
 }
 
 } // namespace quelt

@@ -163,6 +163,16 @@ public:
     /// before it is shown, else the latest; when none is left the header is
     /// empty (`hasDocument()` false).
     Result remove();
+    /// A consignment document's sold quantities counted again from the
+    /// sales or purchases citing it (posting::applySoldQuantities), in one
+    /// transaction, and the document shown again. Only for a stored
+    /// document without pending changes.
+    Result recountSoldQuantities();
+    /// "數量加總": equal lines merged (mergeEqualLines) and saved in one
+    /// transaction; a consignment document's sold quantities are counted
+    /// again for the merged lines in it. Only for a stored, unapproved
+    /// document without pending changes; nothing to merge writes nothing.
+    Result mergeLines();
 
     // ------------------------------------------------------------ writers of many documents
 
@@ -229,6 +239,7 @@ private:
     bool m_givenNumber = false;   ///< the new document's number is the writer's
     std::optional<std::vector<QVariantList>> m_startCurrency;   ///< a new document's currency as read last
     int m_lineCounter = 0;
+    bool m_recountOnSave = false;   ///< the merge's save counts sold quantities again
     QString m_currentNumber;
     QString m_lastError;
     std::optional<DocumentFilter> m_filter;

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -13,7 +12,6 @@
 #include "common/pricing.h"
 #include "documents/documenteditor.h"
 #include "documents/documentlookups.h"
-#include "master/coloursizepicker.h"
 #include "master/datefield.h"
 #include "master/warehousebox.h"
 #include "platform/ui/dbcontrols.h"
@@ -153,13 +151,8 @@ bool StockAdjustmentWindow::enterProduct(const QString &typed)
     set("stock_area", quelt::readBin(mainDb(), main_comp, product.item_no, headerText("stock_store")).area);
     if (isTransfer())
         set("stock_area1", quelt::readBin(mainDb(), main_comp, product.item_no, headerText("stock_store1")).area);
-    if (m_offerColourSize && (product.colours > 0 || product.sizes > 0)) {
-        const ColourSizePicker::Choice choice = ColourSizePicker::pick(this, product.item_no, product.item_name);
-        if (choice.colour)
-            set("item_sp", *choice.colour);
-        if (choice.size)
-            set("item_sp1", *choice.size);
-    }
+    if (m_offerColourSize)
+        chooseLineColourSize(product);
     return true;
 }
 

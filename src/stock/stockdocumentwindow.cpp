@@ -87,17 +87,6 @@ bool StockDocumentWindow::mayLoadAll()
     return false;
 }
 
-void StockDocumentWindow::stepColumnsOnEnter(qui::DBGrid *grid, qdb::Dataset &rows)
-{
-    grid->onKeyPress = [grid, &rows](QKeyEvent *event) {
-        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-            return false;
-        if (quelt::editor::stepLineGrid(grid, rows, [] {}) && rows.append())
-            grid->setSelectedColumn(quelt::editor::columnOf(grid, "item_no"));
-        return true;
-    };
-}
-
 qui::GridColumn StockDocumentWindow::readOnlyColumn(qui::GridColumn column)
 {
     column.readOnly = true;

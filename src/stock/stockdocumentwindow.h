@@ -58,9 +58,6 @@ protected:
     /// A load of a whole warehouse goes into a document without lines only:
     /// with lines "已有產品不可以再載入!" and false.
     bool mayLoadAll();
-    /// Enter in `grid` steps to the next column; reaching the product name
-    /// starts the next row of `rows` on its product number.
-    static void stepColumnsOnEnter(qui::DBGrid *grid, qdb::Dataset &rows);
     /// A line column the user cannot type into, and one with a picker button.
     static qui::GridColumn readOnlyColumn(qui::GridColumn column);
     static qui::GridColumn pickedColumn(qui::GridColumn column);
