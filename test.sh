@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 
 source scripts/build.sh
-quelt_build
+# A compiler warning in Quelt's own code fails the build.
+QUELT_WARNINGS_AS_ERRORS=ON quelt_build
 
 # No constructor of a document editor calls a virtual function.
 scripts/check-constructors.sh

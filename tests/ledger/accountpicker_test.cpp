@@ -98,8 +98,9 @@ TEST_P(AccountPickerTest, SearchSelectsTheFoundAccountsNode)
         picker.searchButton()->click();
         QTreeWidgetItem *current = picker.tree()->currentItem();
         EXPECT_EQ(current ? current->text(0) : QString(), c.selected ? QString::fromUtf8(c.selected) : QString());
-        if (current)
+        if (current) {
             EXPECT_TRUE(current->parent()->isExpanded());
+        }
     }
 }
 

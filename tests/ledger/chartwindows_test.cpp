@@ -170,8 +170,9 @@ TEST_P(ChartWindowsTest, AccountCodeRulesInTheirOrder)
         code.setValue(QString());
         EXPECT_EQ(code.setText(QString::fromUtf8(c.typed)), c.message == nullptr);
         EXPECT_EQ(lastText(), c.message ? QString::fromUtf8(c.message) : QString());
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        }
         EXPECT_EQ(code.asString(), QString::fromUtf8(c.stored));
     }
 }
