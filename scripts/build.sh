@@ -2,6 +2,8 @@
 # quelt_build [target...] builds the given targets (all when none) in $BUILD.
 # With QUELT_SANITIZE=1 it builds under AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan (no benchmarks).
+# QUELT_WARNINGS_AS_ERRORS=ON|OFF sets the build's option of that name (test.sh
+# turns it on); unset, the build keeps what it has (off in a new one).
 quelt_build() {
   bash "$ROOT/scripts/setup.sh"
   # Let clones in other folders (CI) reuse this machine's compiler cache.
@@ -12,6 +14,9 @@ quelt_build() {
     options=(-DQUELT_SANITIZE=ON -DQUELT_BUILD_BENCH=OFF)
   else
     BUILD=${QUELT_BUILD_DIR:-$ROOT/build}
+  fi
+  if [ -n "${QUELT_WARNINGS_AS_ERRORS:-}" ]; then
+    options+=("-DQUELT_WARNINGS_AS_ERRORS=$QUELT_WARNINGS_AS_ERRORS")
   fi
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
     "${options[@]}" >/dev/null

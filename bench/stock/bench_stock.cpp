@@ -107,7 +107,10 @@ void TransferSave(benchmark::State &state, bool pg)
     for (auto _ : state) {
         quelt::DocumentSession transfer(conn, *quelt::findDocKind(quelt::kind::stockTransfer));
         state.PauseTiming();
-        transfer.addNew();
+        if (const quelt::Result started = transfer.addNew(); !started.ok()) {
+            state.SkipWithError(started.message().toStdString().c_str());
+            return;
+        }
         transfer.header().fieldByName(QStringLiteral("stock_store")).setValue(kShop);
         transfer.header().fieldByName(QStringLiteral("stock_store1")).setValue(kStore);
         qdb::Dataset &lines = transfer.lines();
@@ -124,7 +127,10 @@ void TransferSave(benchmark::State &state, bool pg)
             return;
         }
         state.PauseTiming();
-        transfer.remove();
+        if (const quelt::Result removed = transfer.remove(); !removed.ok()) {
+            state.SkipWithError(removed.message().toStdString().c_str());
+            return;
+        }
         state.ResumeTiming();
     }
 }

@@ -15,9 +15,8 @@ QDate parseIsoDate(const QString &date)
     return QDate::fromString(text, QStringLiteral("yyyy/MM/dd"));
 }
 
-QDate parseRegisterDate(const QString &registerText)
+QDate parseRegisterDate(const QString &text)
 {
-    const QString text = registerText;
     if (text.size() != 9 || text.at(3) != QLatin1Char('/') || text.at(6) != QLatin1Char('/'))
         return {};
     QString yearText = text.left(3);

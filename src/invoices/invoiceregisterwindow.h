@@ -30,7 +30,7 @@ QHash<QString, double> invoiceTotals(const qdb::Dataset &rows);
 
 } // namespace quelt
 
-class InvoiceRegisterWindow : public ReportWindow {
+class InvoiceRegisterWindow final : public ReportWindow {
 public:
     explicit InvoiceRegisterWindow(QWidget *owner = nullptr);
 

@@ -27,7 +27,7 @@ struct RepairOrderSearch {
     QString number;        ///< the picked order's ser_no
 };
 
-class RepairOrderSearchDialog : public SearchDialog {
+class RepairOrderSearchDialog final : public SearchDialog {
 public:
     explicit RepairOrderSearchDialog(QWidget *owner = nullptr);
 

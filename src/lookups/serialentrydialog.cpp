@@ -202,5 +202,5 @@ void SerialEntryDialog::leave()
         serials.cancel();
         serials.cancelBatch();
     }
-    QDialog::reject();
+    closeUnasked();
 }

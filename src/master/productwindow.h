@@ -29,7 +29,7 @@
 #include <functional>
 #include <memory>
 
-class ProductWindow : public RecordWindow {
+class ProductWindow final : public RecordWindow {
 public:
     explicit ProductWindow(QWidget *owner = nullptr);
     ~ProductWindow() override;
