@@ -183,6 +183,13 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
     if (const Result checked = checkBankOperation(op); !checked)
         return checked;
     const bool fresh = op.first.row == 0;
+    // A new operation takes its number of the kind and date chosen last.
+    if (fresh) {
+        const NumberResult next = nextBankNumber(connection, op.kind, op.date, op.comp);
+        if (!next.ok())
+            return Result::refused(next.error);
+        op.number = next.number;
+    }
     return numberedWrite(
         connection, bankNumbers(op.comp), fresh, op.number, numberStem(bankPrefix(op.kind), op.date), renumbered,
         [&](const QString &number, QString *error) {
@@ -236,6 +243,12 @@ Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QStr
     const double money = roundFmt(kWholeMoney, entry.money.toDouble());
     const double movement = entry.kind == kReceipt ? money : -money;
     const bool claim = entry.number != entry.storedNumber;
+    if (claim && entry.number.isEmpty()) {
+        const NumberResult next = nextPettyNumber(connection, entry.date, entry.comp);
+        if (!next.ok())
+            return Result::refused(next.error);
+        entry.number = next.number;
+    }
     return numberedWrite(
         connection, pettyNumbers(entry.comp), claim, entry.number, numberStem(QStringLiteral("P"), entry.date),
         renumbered, [&](const QString &number, QString *error) {
