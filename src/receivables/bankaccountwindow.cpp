@@ -14,6 +14,7 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
+#include "receivables/cashierfields.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
 
@@ -243,18 +244,7 @@ void BankAccountWindow::prepareFields()
     for (const char *name : {"bank_bam", "bank_sum1", "bank_sum2"}) {
         qdb::Field &amount = m_banks.fieldByName(QString::fromLatin1(name));
         amount.onSetText = [this](qdb::Field &f, const QString &text) {
-            if (text.trimmed().isEmpty())
-                return f.setValue(QVariant());
-            bool ok = false;
-            const double value = quelt::typedNumber(text, &ok, true);
-            if (!ok) {
-                dataError(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(text));
-                return false;
-            }
-            const QString pattern = currencyPattern();
-            if (pattern.isEmpty())
-                return f.setValue(QVariant());
-            return f.setAsFloat(quelt::roundFmt(pattern, value));
+            return quelt::cashier::takeAmount(f, text, currencyPattern());
         };
     }
     m_banks.fieldByName(QStringLiteral("finc_acc")).onSetText = [](qdb::Field &f, const QString &text) {

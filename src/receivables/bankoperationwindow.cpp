@@ -12,6 +12,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "receivables/bankaccountpicker.h"
+#include "receivables/cashierfields.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
 
@@ -91,10 +92,7 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
     m_other.setName(QStringLiteral("otherRow"));
     m_other.setCachedUpdates(true);
 
-    auto *title = new QLabel(QStringLiteral("銀行作業"), client());
-    title->setFont(qui::mingFont(20));
-    title->setAutoFillBackground(true);
-    qui::setBackground(title, main_title_color);
+    QLabel *title = quelt::cashier::titleBand(QStringLiteral("銀行作業"), client());
 
     auto *filter = new QHBoxLayout;
     m_bankFilter = new QComboBox(client());
@@ -102,12 +100,9 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
     m_bankFilter->setEditable(true);
     m_bankFilterName = new QLabel(client());
     m_bankFilterName->setObjectName(QStringLiteral("bankFilterName"));
-    m_from = new DateField(client());
-    m_from->setObjectName(QStringLiteral("fromDate"));
-    m_from->setBlankAllowed(true);
-    m_to = new DateField(client());
-    m_to->setObjectName(QStringLiteral("toDate"));
-    m_to->setBlankAllowed(true);
+    const quelt::cashier::DateRange range(client());
+    m_from = range.from;
+    m_to = range.to;
     m_queryButton = new QPushButton(QStringLiteral("查詢"), client());
     m_queryButton->setObjectName(QStringLiteral("queryButton"));
     filter->addWidget(new QLabel(QStringLiteral("銀行編號"), client()));
@@ -218,10 +213,6 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
             ds.fieldByName(QStringLiteral("cop_amou")).setDisplayFormat(displayFormat(text(ds, "cop_cur")));
     };
     m_dateField->onDateEntered = [this](const QString &, DateField::Entry) { renumber(); };
-    m_from->onDateEntered = [this](const QString &day, DateField::Entry how) {
-        if (how == DateField::Entry::Chosen)
-            m_to->setDate(day);
-    };
     connect(m_queryButton, &QPushButton::clicked, this, [this] { runQuery(); });
     connect(m_bankFilter, &QComboBox::textActivated, this, [this](const QString &t) { filterByBank(t); });
     connect(m_bankFilter->lineEdit(), &QLineEdit::editingFinished, this,
@@ -258,14 +249,7 @@ void BankOperationWindow::runQuery()
         sql += QStringLiteral(" and cop_bid = ?");
         params << bank;
     }
-    if (const QString from = m_from->date(); !from.isEmpty()) {
-        sql += QStringLiteral(" and cop_dat >= ?");
-        params << from;
-    }
-    if (const QString to = m_to->date(); !to.isEmpty()) {
-        sql += QStringLiteral(" and cop_dat <= ?");
-        params << to;
-    }
+    quelt::cashier::DateRange::restrictTo(m_from, m_to, QStringLiteral("cop_dat"), sql, params);
     m_operations.close();
     m_operations.setSql(sql + QStringLiteral(" order by cop_dat, cop_no, qrowid"));
     m_operations.setParams(params);
@@ -290,15 +274,7 @@ void BankOperationWindow::prepareFields(qdb::Dataset &rows)
     };
     // Amounts are rounded by the bank currency's pattern; empty before a bank.
     rows.fieldByName(QStringLiteral("cop_amou")).onSetText = [&rows](qdb::Field &f, const QString &typed) {
-        if (typed.trimmed().isEmpty())
-            return f.setValue(QVariant());
-        bool ok = false;
-        const double value = quelt::typedNumber(typed, &ok, true);
-        if (!ok) {
-            dataError(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(typed));
-            return false;
-        }
-        return f.setValue(cb::roundedAmount(text(rows, "cop_for"), value));
+        return quelt::cashier::takeAmount(f, typed, text(rows, "cop_for"));
     };
     rows.fieldByName(QStringLiteral("cop_type")).onChange = [this](qdb::Field &) { setCaptions(); };
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "receivables/cashbook.h"
+#include "receivables/cashierfields.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
 
@@ -56,18 +57,12 @@ PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entrie
     m_entries.setName(QStringLiteral("entries"));
     m_entries.setCachedUpdates(true);
 
-    auto *title = new QLabel(QStringLiteral("零用金管理"), client());
-    title->setFont(qui::mingFont(20));
-    title->setAutoFillBackground(true);
-    qui::setBackground(title, main_title_color);
+    QLabel *title = quelt::cashier::titleBand(QStringLiteral("零用金管理"), client());
 
     auto *filter = new QHBoxLayout;
-    m_from = new DateField(client());
-    m_from->setObjectName(QStringLiteral("fromDate"));
-    m_from->setBlankAllowed(true);
-    m_to = new DateField(client());
-    m_to->setObjectName(QStringLiteral("toDate"));
-    m_to->setBlankAllowed(true);
+    const quelt::cashier::DateRange range(client());
+    m_from = range.from;
+    m_to = range.to;
     auto *kindFilter = new KindFilterBox(client());
     kindFilter->beforePopup = [this] { fillKindFilter(); };
     m_kindFilter = kindFilter;
@@ -159,10 +154,6 @@ PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entrie
         updateActions();
     };
     m_dateField->onDateEntered = [this](const QString &, DateField::Entry) { renumber(); };
-    m_from->onDateEntered = [this](const QString &day, DateField::Entry how) {
-        if (how == DateField::Entry::Chosen)
-            m_to->setDate(day);
-    };
     connect(m_queryButton, &QPushButton::clicked, this, [this] { runQuery(); });
 
     setPrimaryDataset(&m_entries, m_list->grid(), CancelScope::AllPending);
@@ -173,14 +164,7 @@ void PettyCashWindow::runQuery()
 {
     QString sql = QStringLiteral("select * from cash where comp = ?");
     QVariantList params{main_comp};
-    if (const QString from = m_from->date(); !from.isEmpty()) {
-        sql += QStringLiteral(" and cash_date >= ?");
-        params << from;
-    }
-    if (const QString to = m_to->date(); !to.isEmpty()) {
-        sql += QStringLiteral(" and cash_date <= ?");
-        params << to;
-    }
+    quelt::cashier::DateRange::restrictTo(m_from, m_to, QStringLiteral("cash_date"), sql, params);
     if (const QString kind = m_kindFilter->currentText().trimmed(); !kind.isEmpty()) {
         sql += QStringLiteral(" and cash_type = ?");
         params << kind;
@@ -214,15 +198,7 @@ void PettyCashWindow::prepareFields()
     };
     // Whole NT$.
     m_entries.fieldByName(QStringLiteral("cash_money")).onSetText = [](qdb::Field &f, const QString &typed) {
-        if (typed.trimmed().isEmpty())
-            return f.setValue(QVariant());
-        bool ok = false;
-        const double value = quelt::typedNumber(typed, &ok, true);
-        if (!ok) {
-            dataError(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(typed));
-            return false;
-        }
-        return f.setValue(cb::roundedAmount(QStringLiteral("%.0f"), value));
+        return quelt::cashier::takeAmount(f, typed, QStringLiteral("%.0f"));
     };
     const QString format = db()
                                .scalar(QStringLiteral("select cuery_for2 from cuery where comp = ? and cuery_no = ?"),
