@@ -21,20 +21,12 @@
 QUELT_REGISTER_WINDOW(BankAccountWindow, "cur_bankF");
 
 using quelt::dataError;
+using quelt::cashier::db;
+using quelt::cashier::todayText;
 
 namespace {
 
 const QString kPhoneMask = QStringLiteral("!(99)9999-9999;1;_");
-
-qdb::Connection &db()
-{
-    return Connections::instance()->main;
-}
-
-QString todayText()
-{
-    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
-}
 
 // Accounts of the company whose code begins with `code`.
 int accountsBeginningWith(const QString &code)

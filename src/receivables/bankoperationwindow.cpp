@@ -19,19 +19,11 @@
 QUELT_REGISTER_WINDOW(BankOperationWindow, "cash1F");
 
 using quelt::dataError;
+using quelt::cashier::db;
+using quelt::cashier::todayText;
 namespace cb = quelt::cashbook;
 
 namespace {
-
-qdb::Connection &db()
-{
-    return Connections::instance()->main;
-}
-
-QString todayText()
-{
-    return qsys::dateText(qsys::today());
-}
 
 QString text(const qdb::Dataset &rows, const char *field)
 {

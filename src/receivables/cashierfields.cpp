@@ -4,9 +4,21 @@
 #include "common/numfmt.h"
 #include "master/listrules.h"
 #include "platform/ui/style.h"
+#include "platform/sys/clock.h"
 #include "receivables/cashbook.h"
+#include "shell/connections.h"
 
 namespace quelt::cashier {
+
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
+
+QString todayText()
+{
+    return qsys::dateText(qsys::today());
+}
 
 bool takeAmount(qdb::Field &amount, const QString &typed, const QString &pattern)
 {

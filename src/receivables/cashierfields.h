@@ -13,6 +13,11 @@
 
 namespace quelt::cashier {
 
+/// The main connection the cashier windows read and write on.
+qdb::Connection &db();
+/// Today as the cashier rows store it, "yyyy/mm/dd".
+QString todayText();
+
 /// Takes `typed` into `amount` rounded by `pattern` ("%.2f"): empty text
 /// or an empty pattern (no currency yet) leaves it empty; a text that is
 /// no number is refused with a message.

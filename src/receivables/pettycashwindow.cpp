@@ -18,19 +18,11 @@
 QUELT_REGISTER_WINDOW(PettyCashWindow, "cash_MF");
 
 using quelt::dataError;
+using quelt::cashier::db;
+using quelt::cashier::todayText;
 namespace cb = quelt::cashbook;
 
 namespace {
-
-qdb::Connection &db()
-{
-    return Connections::instance()->main;
-}
-
-QString todayText()
-{
-    return qsys::dateText(qsys::today());
-}
 
 const QStringList kListedKinds{cb::kReceipt, cb::kPayment, cb::kWithdrawal, cb::kDeposit, QStringLiteral("貨款")};
 const QStringList kEnteredKinds{cb::kReceipt, cb::kPayment};
