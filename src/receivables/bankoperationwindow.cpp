@@ -268,7 +268,13 @@ void BankOperationWindow::prepareFields(qdb::Dataset &rows)
     rows.fieldByName(QStringLiteral("cop_amou")).onSetText = [&rows](qdb::Field &f, const QString &typed) {
         return quelt::cashier::takeAmount(f, typed, text(rows, "cop_for"));
     };
-    rows.fieldByName(QStringLiteral("cop_type")).onChange = [this](qdb::Field &) { setCaptions(); };
+    rows.fieldByName(QStringLiteral("cop_type")).onChange = [this](qdb::Field &kind) {
+        // A new transfer has its receiving row ready for typing.
+        if (kind.asString() == cb::kTransfer && m_operations.state() == qdb::DatasetState::Insert
+            && m_other.isActive() && m_other.isEmpty())
+            m_other.append();
+        setCaptions();
+    };
 }
 
 void BankOperationWindow::openOther()

@@ -9,6 +9,7 @@
 #include "receivables/bankoperationwindow.h"
 #include "receivables/cashbook.h"
 #include "receivables/pettycashwindow.h"
+#include "shell/windowregistry.h"
 #include "support/sessiontest.h"
 #include "support/testdb.h"
 #include "support/typing.h"
@@ -204,13 +205,15 @@ TEST_P(CashbookTest, TransferRowsUnderOneNumber)
     BankOperationWindow w;
     struct Case {
         const char *receivingBank, *receivingAmount;
+        bool pick;   // from the picker, or typed
         QString message;
     };
     const Case cases[] = {
-        {"B01", "100", QStringLiteral("轉出銀行與轉入銀行相等！請重新確認！")},
-        {"B02", "99", QStringLiteral("轉出與轉入不相等！請重新確認！")},
-        {"B03", "100", QStringLiteral("轉出與轉入不相等！請重新確認！")},
-        {"B02", "100", QString()},
+        {"B01", "100", true, QStringLiteral("轉出銀行與轉入銀行相等！請重新確認！")},
+        {"B02", "99", false, QStringLiteral("轉出與轉入不相等！請重新確認！")},
+        {"B03", "100", true, QStringLiteral("轉出與轉入不相等！請重新確認！")},
+        {"", "100", false, QStringLiteral("請輸入往來銀行！")},
+        {"B02", "100", false, QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.receivingBank + std::string(" ") + c.receivingAmount);
@@ -219,8 +222,12 @@ TEST_P(CashbookTest, TransferRowsUnderOneNumber)
         enter(w, cb::kTransfer, QStringLiteral("B01"), QStringLiteral("100"));
         EXPECT_TRUE(w.secondBox().box->isVisibleTo(&w));
         EXPECT_EQ(w.firstBox().bankLabel->text(), QStringLiteral("轉出銀行"));
-        pickerChooses(QString::fromLatin1(c.receivingBank));
-        w.pickBank(1);
+        if (c.pick) {
+            pickerChooses(QString::fromLatin1(c.receivingBank));
+            w.pickBank(1);
+        } else {
+            type(w.secondBox().bankEdit, QString::fromLatin1(c.receivingBank));
+        }
         type(w.secondBox().amountEdit, QString::fromLatin1(c.receivingAmount));
         w.save();
         EXPECT_EQ(lastText(), c.message);
@@ -462,6 +469,14 @@ TEST_P(CashbookTest, PettyCashRowsOfOtherWriters)
     w.kindFilter()->setCurrentText(QStringLiteral("提款作業"));
     w.runQuery();
     EXPECT_EQ(qtest::valuesOf(w.entries(), "cash_no"), QStringList{QStringLiteral("W113051701")});
+}
+
+TEST_P(CashbookTest, OpenedByTheirNames)
+{
+    std::unique_ptr<QWidget> bank(quelt::WindowRegistry::instance().create(QStringLiteral("cash1F"), nullptr));
+    EXPECT_NE(dynamic_cast<BankOperationWindow *>(bank.get()), nullptr);
+    std::unique_ptr<QWidget> petty(quelt::WindowRegistry::instance().create(QStringLiteral("cash_MF"), nullptr));
+    EXPECT_NE(dynamic_cast<PettyCashWindow *>(petty.get()), nullptr);
 }
 
 } // namespace
