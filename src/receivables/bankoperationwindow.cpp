@@ -376,6 +376,7 @@ cb::BankSide BankOperationWindow::side(qdb::Dataset &rows) const
     s.account = text(rows, "cop_bacc");
     s.currency = text(rows, "cop_cur");
     s.pattern = text(rows, "cop_for");
+    s.memo = text(rows, "cop_memo");
     s.rate = rows.fieldByName(QStringLiteral("cop_num")).asFloat();
     s.amount = rows.fieldByName(QStringLiteral("cop_amou")).value();
     s.storedMovement = s.row == 0 ? 0 : rows.fieldByName(QStringLiteral("cop_lamou")).asFloat();
@@ -412,7 +413,6 @@ void BankOperationWindow::save()
     op.date = text(m_operations, "cop_dat");
     op.enteredOn = text(m_operations, "cop_dat2");
     op.user = text(m_operations, "cop_user");
-    op.memo = text(m_operations, "cop_memo");
     op.first = side(m_operations);
     if (op.kind == cb::kTransfer)
         op.second = side(m_other);

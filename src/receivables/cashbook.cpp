@@ -36,7 +36,7 @@ double direction(const BankSide &side, double fallback)
 }
 
 bool writeSide(qdb::Connection &connection, const BankOperation &op, const BankSide &side, double movement,
-               const QString &memo, const QString &userName, const QString &today, QString *error)
+               const QString &userName, const QString &today, QString *error)
 {
     const QVariantList common{op.kind,     op.number,    op.date,        op.user,   side.bank,
                               side.bankName, side.account, side.amount.toDouble(), side.currency, side.rate,
@@ -47,13 +47,13 @@ bool writeSide(qdb::Connection &connection, const BankOperation &op, const BankS
             QStringLiteral("insert into cash_op (cop_type, cop_no, cop_dat, cop_user, cop_bid, cop_bname, cop_bacc, "
                            "cop_amou, cop_cur, cop_num, cop_for, cop_lamou, cop_dat2, cop_memo, comp, cop_save, "
                            "cop_savetime) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            QVariantList(common) << memo << op.comp << userName << today);
+            QVariantList(common) << side.memo << op.comp << userName << today);
     } else {
         ok = connection.exec(
             QStringLiteral("update cash_op set cop_type = ?, cop_no = ?, cop_dat = ?, cop_user = ?, cop_bid = ?, "
                            "cop_bname = ?, cop_bacc = ?, cop_amou = ?, cop_cur = ?, cop_num = ?, cop_for = ?, "
                            "cop_lamou = ?, cop_dat2 = ?, cop_memo = ? where qrowid = ?"),
-            QVariantList(common) << memo << side.row);
+            QVariantList(common) << side.memo << side.row);
     }
     if (!ok)
         *error = connection.lastError();
@@ -197,14 +197,13 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
             if (op.kind == kTransfer) {
                 const double paying = direction(op.first, -1);
                 return writeSide(connection, op, op.second, direction(op.second, -paying) * op.second.amount.toDouble(),
-                                 QString(), userName, today, error)
-                       && writeSide(connection, op, op.first, paying * op.first.amount.toDouble(), op.memo, userName,
-                                    today, error);
+                                 userName, today, error)
+                       && writeSide(connection, op, op.first, paying * op.first.amount.toDouble(), userName, today,
+                                    error);
             }
             const double sign = op.kind == kDeposit ? 1 : -1;
             return writeMirror(connection, op, userName, today, error)
-                   && writeSide(connection, op, op.first, sign * op.first.amount.toDouble(), op.memo, userName, today,
-                                error);
+                   && writeSide(connection, op, op.first, sign * op.first.amount.toDouble(), userName, today, error);
         });
 }
 

@@ -51,14 +51,14 @@ QVariant roundedAmount(const QString &pattern, double value);
 /// One side of a bank operation: a `cash_op` row.
 struct BankSide {
     qint64 row = 0;                ///< qrowid; 0 while not stored
-    QString bank, bankName, account, currency, pattern;
+    QString bank, bankName, account, currency, pattern, memo;
     double rate = 0;
     QVariant amount;               ///< empty until typed on a bank
     double storedMovement = 0;     ///< cop_lamou as stored (0 when new)
 };
 
 struct BankOperation {
-    QString comp, kind, number, date, enteredOn, user, memo;
+    QString comp, kind, number, date, enteredOn, user;
     BankSide first;                ///< the row shown
     BankSide second;               ///< the other row of a transfer
 };

@@ -251,8 +251,9 @@ TEST_P(CashbookTest, TransferRowsUnderOneNumber)
     EXPECT_EQ(qtest::valuesOf(w.otherRow(), "cop_bid"), QStringList{QStringLiteral("B01")});
     type(w.findChild<qui::DBEdit *>(QStringLiteral("cop_memo")), QStringLiteral("改備註"));
     w.save();
-    EXPECT_EQ(rows(QStringLiteral("select cop_bid || '/' || cast(cop_lamou as integer) from cash_op where comp = ? order by cop_bid")),
-              (QStringList{QStringLiteral("B01/-100"), QStringLiteral("B02/100")}));
+    EXPECT_EQ(rows(QStringLiteral("select cop_bid || '/' || cast(cop_lamou as integer) || '/' || coalesce(cop_memo, '') from cash_op "
+                                  "where comp = ? order by cop_bid")),
+              (QStringList{QStringLiteral("B01/-100/"), QStringLiteral("B02/100/改備註")}));
 
     script->answer(QMessageBox::Yes);
     w.deleteRecord();
