@@ -8,12 +8,9 @@
 
 #include "common/globals.h"
 #include "common/likepattern.h"
-#include "common/numfmt.h"
 #include "ledger/accountpicker.h"
 #include "master/addresswizard.h"
-#include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/style.h"
 #include "receivables/cashierfields.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -48,11 +45,7 @@ BankAccountWindow::BankAccountWindow(QWidget *owner)
     m_banks.setCachedUpdates(true);
     m_movements.setName(QStringLiteral("movements"));
 
-    auto *title = new QLabel(QStringLiteral("往來銀行資料"), client());
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(qui::mingFont(20));
-    title->setAutoFillBackground(true);
-    qui::setBackground(title, main_title_color);
+    QLabel *title = quelt::cashier::titleBand(QStringLiteral("往來銀行資料"), client());
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
     qui::DBGrid *g = m_list->grid();

@@ -6,11 +6,8 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
-#include "common/numfmt.h"
 #include "master/listrules.h"
-#include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/style.h"
 #include "receivables/bankaccountpicker.h"
 #include "receivables/cashierfields.h"
 #include "shell/connections.h"

@@ -6,10 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
-#include "common/numfmt.h"
-#include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/style.h"
 #include "receivables/cashbook.h"
 #include "receivables/cashierfields.h"
 #include "shell/connections.h"
