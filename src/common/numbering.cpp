@@ -142,6 +142,17 @@ NumberSource NumberSource::voucher(const QString &comp)
     return s;
 }
 
+NumberSource NumberSource::cashier(const QString &table, const QString &numberColumn, const QString &comp)
+{
+    NumberSource s;
+    s.table = table;
+    s.numberColumn = numberColumn;
+    s.kindColumn.clear();
+    s.comp = comp;
+    s.sequenceWidth = 2;
+    return s;
+}
+
 std::optional<bool> numberTaken(qdb::Connection &connection, const NumberSource &source,
                                 const QString &number, QString *error)
 {

@@ -85,6 +85,10 @@ struct NumberSource {
     /// The vouchers of `fincm`: "F" + yymmdd + three digits, at most 999 a
     /// day; only numbers starting with the stem count.
     static NumberSource voucher(const QString &comp);
+    /// The cashier numbers of `table`.`numberColumn` (cash_op.cop_no,
+    /// cash.cash_no): letter + Taiwanese year + month + day + a two-digit
+    /// sequence per company, letter and day, widening past 99.
+    static NumberSource cashier(const QString &table, const QString &numberColumn, const QString &comp);
 };
 
 struct NumberResult {

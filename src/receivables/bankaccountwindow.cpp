@@ -8,32 +8,22 @@
 
 #include "common/globals.h"
 #include "common/likepattern.h"
-#include "common/numfmt.h"
 #include "ledger/accountpicker.h"
 #include "master/addresswizard.h"
-#include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/style.h"
+#include "receivables/cashierfields.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
 
 QUELT_REGISTER_WINDOW(BankAccountWindow, "cur_bankF");
 
 using quelt::dataError;
+using quelt::cashier::db;
+using quelt::cashier::todayText;
 
 namespace {
 
 const QString kPhoneMask = QStringLiteral("!(99)9999-9999;1;_");
-
-qdb::Connection &db()
-{
-    return Connections::instance()->main;
-}
-
-QString todayText()
-{
-    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
-}
 
 // Accounts of the company whose code begins with `code`.
 int accountsBeginningWith(const QString &code)
@@ -55,11 +45,7 @@ BankAccountWindow::BankAccountWindow(QWidget *owner)
     m_banks.setCachedUpdates(true);
     m_movements.setName(QStringLiteral("movements"));
 
-    auto *title = new QLabel(QStringLiteral("往來銀行資料"), client());
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(qui::mingFont(20));
-    title->setAutoFillBackground(true);
-    qui::setBackground(title, main_title_color);
+    QLabel *title = quelt::cashier::titleBand(QStringLiteral("往來銀行資料"), client());
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
     qui::DBGrid *g = m_list->grid();
@@ -243,18 +229,7 @@ void BankAccountWindow::prepareFields()
     for (const char *name : {"bank_bam", "bank_sum1", "bank_sum2"}) {
         qdb::Field &amount = m_banks.fieldByName(QString::fromLatin1(name));
         amount.onSetText = [this](qdb::Field &f, const QString &text) {
-            if (text.trimmed().isEmpty())
-                return f.setValue(QVariant());
-            bool ok = false;
-            const double value = quelt::typedNumber(text, &ok, true);
-            if (!ok) {
-                dataError(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(text));
-                return false;
-            }
-            const QString pattern = currencyPattern();
-            if (pattern.isEmpty())
-                return f.setValue(QVariant());
-            return f.setAsFloat(quelt::roundFmt(pattern, value));
+            return quelt::cashier::takeAmount(f, text, currencyPattern());
         };
     }
     m_banks.fieldByName(QStringLiteral("finc_acc")).onSetText = [](qdb::Field &f, const QString &text) {
