@@ -29,12 +29,6 @@ double signedAmount(const QString &classDigit, double debit, double credit)
     return classDigit == QLatin1String("4") || classDigit == QLatin1String("7") ? credit - debit : debit - credit;
 }
 
-QString text(const QVariant &value)
-{
-    const QString t = value.toString();
-    return t.isNull() ? QStringLiteral("") : t;
-}
-
 ReportResult runIncomeStatement(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
     const QString from = in.text(QStringLiteral("cda"));
@@ -68,7 +62,7 @@ ReportResult runIncomeStatement(qdb::Connection &db, const ReportInput &in, qdb:
     double s1 = 0, s2 = 0;
     std::vector<QStringList> rows;
     for (const QVariantList &r : sums) {
-        const QString classDigit = text(r.value(2));
+        const QString classDigit = scratchText(r.value(2));
         const double range = signedAmount(classDigit, r.value(6).toDouble(), r.value(7).toDouble());
         const double year = signedAmount(classDigit, r.value(8).toDouble(), r.value(9).toDouble());
         if (classDigit == QLatin1String("4")) {   // the revenue bases count accounts of earlier years too
@@ -79,9 +73,9 @@ ReportResult runIncomeStatement(qdb::Connection &db, const ReportInput &in, qdb:
             continue;
         result.totals[QStringLiteral("n") + classDigit] += range;
         result.totals[QStringLiteral("y") + classDigit] += year;
-        rows.push_back({text(r.value(0)), text(r.value(5)), text(r.value(1)), postedNumberText(range),
+        rows.push_back({scratchText(r.value(0)), scratchText(r.value(5)), scratchText(r.value(1)), postedNumberText(range),
                         postedNumberText(range), postedNumberText(year), postedNumberText(year), classDigit,
-                        text(r.value(3)), text(r.value(4))});
+                        scratchText(r.value(3)), scratchText(r.value(4))});
     }
     result.totals.insert(QStringLiteral("s1"), s1);
     result.totals.insert(QStringLiteral("s2"), s2);

@@ -21,6 +21,12 @@ QString postedNumberText(double value)
     return QString::number(value, 'g', 15);
 }
 
+QString scratchText(const QVariant &value)
+{
+    const QString t = value.toString();
+    return t.isNull() ? QStringLiteral("") : t;
+}
+
 Result postMonth(qdb::Connection &db, const QString &comp, const QString &month)
 {
     if (!isPostingMonth(month))

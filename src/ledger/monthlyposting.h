@@ -10,6 +10,7 @@
 // function.
 
 #include <QString>
+#include <QVariant>
 
 #include "common/result.h"
 
@@ -34,5 +35,8 @@ Result postMonth(qdb::Connection &db, const QString &comp, const QString &month)
 /// The number as the program writes sums: up to 15 significant digits,
 /// "0" for zero, no "-0".
 QString postedNumberText(double value);
+
+/// A database value as scratch text, never null (empty for NULL).
+QString scratchText(const QVariant &value);
 
 } // namespace quelt

@@ -32,13 +32,6 @@ std::vector<QVariantList> sums(qdb::Connection &db, const QString &groups, const
                    ok);
 }
 
-/// A text column's value, never null.
-QString text(const QVariant &value)
-{
-    const QString t = value.toString();
-    return t.isNull() ? QStringLiteral("") : t;
-}
-
 QString number(const QVariant &value)
 {
     return postedNumberText(value.toDouble());
@@ -60,13 +53,13 @@ ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Da
 
     std::vector<QStringList> accountRows;
     for (const QVariantList &r : accounts)
-        accountRows.push_back({text(r.value(2)), text(r.value(0)), text(r.value(1)), number(r.value(3)),
+        accountRows.push_back({scratchText(r.value(2)), scratchText(r.value(0)), scratchText(r.value(1)), number(r.value(3)),
                                number(r.value(3)), number(r.value(4)), number(r.value(5)), number(r.value(5)),
                                number(r.value(6)), number(r.value(7)), number(r.value(7)), number(r.value(8)),
                                number(r.value(8))});
     std::vector<QStringList> parentRows;
     for (const QVariantList &r : parents)
-        parentRows.push_back({text(r.value(1)), text(r.value(0)), number(r.value(6)), number(r.value(7)),
+        parentRows.push_back({scratchText(r.value(1)), scratchText(r.value(0)), number(r.value(6)), number(r.value(7)),
                               number(r.value(2)), number(r.value(3)), number(r.value(4)), number(r.value(5))});
 
     ScratchRows accountScratch(db, QStringLiteral("report1"), Key);

@@ -4,6 +4,7 @@
 
 #include "common/globals.h"
 #include "common/numfmt.h"
+#include "ledger/monthlyposting.h"
 #include "platform/db/connection.h"
 #include "platform/ui/messages.h"
 #include "reports/reportrunner.h"
@@ -17,12 +18,6 @@ namespace quelt {
 namespace {
 
 const QString Key = QStringLiteral("傳票檢查");
-
-QString text(const QVariant &value)
-{
-    const QString t = value.toString();
-    return t.isNull() ? QStringLiteral("") : t;
-}
 
 ReportResult runVoucherCheck(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
@@ -39,7 +34,7 @@ ReportResult runVoucherCheck(qdb::Connection &db, const ReportInput &in, qdb::Da
             const double debit = r.value(2).toDouble(), credit = r.value(3).toDouble();
             if (std::abs(debit - credit) < 0.005)
                 continue;
-            rows.push_back({text(r.value(0)), text(r.value(1)), fmtText(QStringLiteral("%.0f"), debit),
+            rows.push_back({scratchText(r.value(0)), scratchText(r.value(1)), fmtText(QStringLiteral("%.0f"), debit),
                             fmtText(QStringLiteral("%.0f"), credit)});
         }
     } else {
@@ -49,7 +44,7 @@ ReportResult runVoucherCheck(qdb::Connection &db, const ReportInput &in, qdb::Da
                                     "coalesce(find_acct, '') = '' or coalesce(find_acc, '') = '' or "
                                     "coalesce(find_name, '') = '') group by find_no order by find_no"),
                      {main_comp}, &ok))
-            rows.push_back({text(r.value(0)), text(r.value(1)), QString::number(r.value(2).toInt())});
+            rows.push_back({scratchText(r.value(0)), scratchText(r.value(1)), QString::number(r.value(2).toInt())});
     }
     if (!ok)
         return ReportResult::failed(db.lastError());

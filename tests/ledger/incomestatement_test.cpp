@@ -6,13 +6,7 @@
 #include "common/globals.h"
 #include "ledger/incomestatementreport.h"
 #include "ledgerfixture.h"
-#include <QDir>
-#include <QFile>
-#include <QMessageBox>
-
 #include "platform/db/dataset.h"
-#include "platform/report/preview.h"
-#include "support/testdb.h"
 
 using namespace quelt;
 
@@ -115,25 +109,15 @@ TEST_P(IncomeStatementTest, TwoNamesOneWithTheDepartmentBox)
 
 TEST_P(IncomeStatementTest, TheLayoutPrintsClassesResultsAndTheFooter)
 {
-    main_app_path = qtest::tempDir();
-    ASSERT_TRUE(QDir(main_app_path).mkpath(QStringLiteral("rep")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/flist5.frf"),
-                            QDir(main_app_path).filePath(QStringLiteral("rep/flist5.frf"))));
+    ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("flist5")));
     for (const char *code : {"4", "5", "6", "7", "9"})
         storeClass(QString::fromUtf8(code), QStringLiteral("類別") + QString::fromUtf8(code));
     IncomeStatementReport w(QStringLiteral("部門"));
     w.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/03"));
     w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/03"));
     w.setFilterText(QStringLiteral("dep"), QStringLiteral("業務"));
-    script->answer(QMessageBox::Yes);
-    int pages = 0;
-    script->onModal([&pages](QDialog &dialog) {
-        pages = static_cast<qrep::PreviewWindow &>(dialog).pageCount();
-        return 0;
-    });
-    ASSERT_TRUE(w.query());
-    EXPECT_EQ(pages, 1);
-    const QString text = w.report().document().pages.value(0).text();
+    QString text;
+    EXPECT_EQ(queryAndPreview(w, &text), 1);
     // 業務: class 4 20,000,000.5, class 6 40; gross 20,000,000.5, net 20,000,000.5 - 40.
     for (const char *expected : {"損益表-業務", "類別4", "4111-001", "門市收入", "*營業淨利*", "*本其損益*", "100.00",
                                  "$19,999,96"})

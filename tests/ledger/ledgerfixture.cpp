@@ -1,9 +1,14 @@
 #include "ledgerfixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QTreeWidgetItemIterator>
 
 #include "common/globals.h"
 #include "ledger/monthlyposting.h"
+#include "platform/report/preview.h"
+#include "support/testdb.h"
 
 void LedgerTest::SetUp()
 {
@@ -73,6 +78,28 @@ QStringList LedgerTest::posted(const QString &month, const QString &columns)
     }
     rows.sort();
     return rows;
+}
+
+void LedgerTest::installLayout(const QString &layout)
+{
+    main_app_path = qtest::tempDir();
+    ASSERT_TRUE(QDir(main_app_path).mkpath(QStringLiteral("rep")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + layout + QStringLiteral(".frf"),
+                            QDir(main_app_path).filePath(QStringLiteral("rep/") + layout + QStringLiteral(".frf"))));
+}
+
+int LedgerTest::queryAndPreview(ReportWindow &report, QString *firstPage)
+{
+    script->answer(QMessageBox::Yes);
+    int pages = 0;
+    script->onModal([&pages](QDialog &dialog) {
+        pages = static_cast<qrep::PreviewWindow &>(dialog).pageCount();
+        return 0;
+    });
+    EXPECT_TRUE(report.query());
+    EXPECT_EQ(lastText(), QStringLiteral("是否要列印?"));
+    *firstPage = report.report().document().pages.value(0).text();
+    return pages;
 }
 
 QTreeWidgetItem *nodeWithText(QTreeWidget *tree, const QString &text)

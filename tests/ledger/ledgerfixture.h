@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reports/reportwindow.h"
 #include "support/sessiontest.h"
 
 class LedgerTest : public qtest::SessionTest {
@@ -29,6 +30,11 @@ protected:
     /// The posted "過帳" rows of kComp in `month`, each the given columns
     /// joined by "|", sorted.
     QStringList posted(const QString &month, const QString &columns);
+    /// A scratch program folder holding rep/<layout>.frf of the sources.
+    void installLayout(const QString &layout);
+    /// Runs `report`'s query answering "是否要列印?" with Yes; the number of
+    /// previewed pages, the text of the first in `firstPage`.
+    int queryAndPreview(ReportWindow &report, QString *firstPage);
 };
 
 /// The company every test works in.

@@ -4,17 +4,11 @@
 // blank to-month, an account posted under two names, balanced vouchers
 // giving equal cumulative sides; this login's rows only; the export.
 
-#include <QDir>
-#include <QFile>
-#include <QMessageBox>
-
 #include "common/globals.h"
 #include "ledger/monthlyposting.h"
 #include "ledger/trialbalancereport.h"
 #include "ledgerfixture.h"
 #include "platform/db/dataset.h"
-#include "platform/report/preview.h"
-#include "support/testdb.h"
 
 using namespace quelt;
 
@@ -135,10 +129,7 @@ TEST_P(TrialBalanceTest, PostedBalancedVouchersGiveEqualCumulativeSidesAndOthers
 
 TEST_P(TrialBalanceTest, TheWindowListsAccountsAndPrintsParentsWithTheirAccounts)
 {
-    main_app_path = qtest::tempDir();
-    ASSERT_TRUE(QDir(main_app_path).mkpath(QStringLiteral("rep")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/flist1.frf"),
-                            QDir(main_app_path).filePath(QStringLiteral("rep/flist1.frf"))));
+    ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("flist1")));
     for (const bool details : {true, false}) {
         SCOPED_TRACE(details ? "with accounts" : "parents only");
         TrialBalanceReport w;
@@ -147,18 +138,10 @@ TEST_P(TrialBalanceTest, TheWindowListsAccountsAndPrintsParentsWithTheirAccounts
         w.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/03"));
         w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/03"));
         w.setFilterText(QStringLiteral("det"), details ? QStringLiteral("1") : QString());
-        script->answer(QMessageBox::Yes);
-        int pages = 0;
-        script->onModal([&pages](QDialog &dialog) {
-            pages = static_cast<qrep::PreviewWindow &>(dialog).pageCount();
-            return 0;
-        });
-        ASSERT_TRUE(w.query());
-        EXPECT_EQ(lastText(), QStringLiteral("是否要列印?"));
+        QString text;
+        EXPECT_EQ(queryAndPreview(w, &text), 1);
         ASSERT_NE(w.rows(), nullptr);
         EXPECT_EQ(qtest::valuesOf(*w.rows(), "P03"), QStringList({"1101001", "1101001", "1109001", "4111001"}));
-        EXPECT_EQ(pages, 1);
-        const QString text = w.report().document().pages.value(0).text();
         // 1101: opening (145 - 45) - (10 - 10) = 100, balance 145 - 10 = 135.
         for (const char *expected : {"試算表", "2024/03", "1101", "庫存現金", "100", "135", "4111", "銷貨收入", "365"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
