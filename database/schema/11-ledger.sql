@@ -89,6 +89,9 @@ create table fincd (
 );
 create index fincd_account on fincd (comp, find_acc);
 create index fincd_date on fincd (comp, find_dat);
+-- Lines without a department, which posting gives the empty one: found
+-- without reading every line.
+create index fincd_no_department on fincd (comp) where find_dep is null;
 
 -- Standard entries ("常用") and adjusting entries ("調整"): named sets of
 -- voucher lines with a side and a percentage instead of an amount.
