@@ -20,6 +20,7 @@
 #include "invoices/invoicerolls.h"
 #include "platform/office/xlsxwriter.h"
 #include "platform/sys/clock.h"
+#include "platform/ui/refreshingcombobox.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/connections.h"
@@ -57,18 +58,6 @@ QString numberAfter(const QString &last)
     return next ? next->at(1) : QString();
 }
 
-// The issuing-company box, whose list is read again each time it drops down.
-class CompanyBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> beforePopup;
-    void showPopup() override
-    {
-        if (beforePopup)
-            beforePopup();
-        QComboBox::showPopup();
-    }
-};
 
 } // namespace
 
@@ -241,7 +230,7 @@ void InvoiceRegisterWindow::build()
     title()->setStyleSheet(QStringLiteral("color: red"));
     invoices().setCachedUpdates(true);
 
-    auto *companyBox = new CompanyBox(client());
+    auto *companyBox = new qui::RefreshingComboBox(client());
     companyBox->beforePopup = [this] {
         const QString chosen = m_companyBox->currentText();
         m_companyBox->clear();

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "platform/ui/refreshingcombobox.h"
 #include "platform/ui/messages.h"
 #include "receivables/cashbook.h"
 #include "receivables/cashierfields.h"
@@ -24,19 +25,6 @@ namespace {
 const QStringList kListedKinds{cb::kReceipt, cb::kPayment, cb::kWithdrawal, cb::kDeposit, QStringLiteral("貨款")};
 const QStringList kEnteredKinds{cb::kReceipt, cb::kPayment};
 
-// The kind filter offers the kinds in use each time it drops down.
-class KindFilterBox final : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> beforePopup;
-    void showPopup() override
-    {
-        if (beforePopup)
-            beforePopup();
-        QComboBox::showPopup();
-    }
-};
-
 } // namespace
 
 PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entries(&Connections::instance()->main)
@@ -52,7 +40,7 @@ PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entrie
     const quelt::cashier::DateRange range(client());
     m_from = range.from;
     m_to = range.to;
-    auto *kindFilter = new KindFilterBox(client());
+    auto *kindFilter = new qui::RefreshingComboBox(client());
     kindFilter->beforePopup = [this] { fillKindFilter(); };
     m_kindFilter = kindFilter;
     m_kindFilter->setObjectName(QStringLiteral("kindFilter"));
