@@ -212,6 +212,25 @@ void toggleColourSizeColumns(qui::DBGrid *grid)
     grid->refresh();
 }
 
+void loadColourSizeLists(qui::DBGrid *grid, const QString &itemNo)
+{
+    auto values = [&itemNo](const char *table) {
+        QStringList list;
+        if (itemNo.isEmpty())
+            return list;
+        for (const QVariantList &r :
+             Connections::instance()->main.rows(
+                 QStringLiteral("select item_type from %1 where item_no = ? and comp = ?").arg(QLatin1String(table)),
+                 {itemNo, main_comp}))
+            list << r.value(0).toString();
+        return list;
+    };
+    if (const int colour = columnOf(grid, "item_sp"); colour >= 0)
+        grid->column(colour).pickList = values("item_type1");
+    if (const int size = columnOf(grid, "item_sp1"); size >= 0)
+        grid->column(size).pickList = values("item_type2");
+}
+
 bool stepLineGrid(qui::DBGrid *grid, qdb::Dataset &lines, const std::function<void()> &totals)
 {
     const int at = grid->selectedColumn();

@@ -91,6 +91,9 @@ void routeLineTyping(qdb::Dataset &lines, const std::function<bool(const QString
 int columnOf(const qui::DBGrid *grid, const char *field);
 /// "顏色尺寸": shows or hides the colour and size columns together.
 void toggleColourSizeColumns(qui::DBGrid *grid);
+/// The colour and size columns' pick lists: the colours (`item_type1`) and
+/// sizes (`item_type2`) of `itemNo` in the company; empty without a product.
+void loadColourSizeLists(qui::DBGrid *grid, const QString &itemNo);
 /// Enter in a line grid: posts the line, totals (`totals`) after quantity,
 /// price or discount, and steps to the next column; true when that is the
 /// product name, where the next line starts.

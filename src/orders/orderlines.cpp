@@ -387,18 +387,7 @@ bool OrderWindow::recomputeTotals()
 
 void OrderWindow::loadColourSizeLists(const QString &itemNo)
 {
-    auto values = [&itemNo](const char *table) {
-        QStringList list;
-        for (const QVariantList &r :
-             mainDb().rows(QStringLiteral("select item_type from %1 where item_no = ? and comp = ?")
-                               .arg(QLatin1String(table)),
-                           {itemNo, main_comp}))
-            list << r.value(0).toString();
-        return list;
-    };
-    qui::DBGrid *grid = lineGrid();
-    grid->column(columnOf(grid, "item_sp")).pickList = itemNo.isEmpty() ? QStringList() : values("item_type1");
-    grid->column(columnOf(grid, "item_sp1")).pickList = itemNo.isEmpty() ? QStringList() : values("item_type2");
+    quelt::editor::loadColourSizeLists(lineGrid(), itemNo);
 }
 
 void OrderWindow::currentLineChanged()

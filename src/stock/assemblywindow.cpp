@@ -112,6 +112,11 @@ void AssemblyWindow::buildEditor()
             && !lines().controlsDisabled())
             followFinishedLine();
     });
+    // Each grid offers the colours and sizes of its current line's product.
+    partLines().addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+        if (change == qdb::DatasetChange::Scrolled || change == qdb::DatasetChange::Opened)
+            quelt::editor::loadColourSizeLists(partGrid(), fieldText(partLines(), "item_no"));
+    });
 }
 
 // A tab: its buttons over its grid.
@@ -246,6 +251,7 @@ void AssemblyWindow::followFinishedLine()
     if (!mayLeaveLine(partLines(), m_ownerLine))
         return;
     showPartsOf(fieldText(lines(), "item_no"));
+    quelt::editor::loadColourSizeLists(lineGrid(), fieldText(lines(), "item_no"));
     updateActions();
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/globals.h"
 #include "common/numbering.h"
+#include "documents/documenteditor.h"
 #include "master/warehousebox.h"
 #include "printing/documentprintdialog.h"
 #include "shell/recordtoolbar.h"
@@ -139,6 +140,25 @@ TEST_P(AssemblyWindowTest, BillTimesTheFinishedQuantityThenSignedRowsAndTheUnitC
         EXPECT_FALSE(w->partsWarehouseBox()->isEnabled());
         forgetDocuments();
     }
+}
+
+TEST_P(AssemblyWindowTest, EachGridOffersTheColoursAndSizesOfItsLinesProduct)
+{
+    exec(QStringLiteral("insert into item_type1 (comp, item_no, item_type) values (?, 'A001', '紅')"), {kComp});
+    exec(QStringLiteral("insert into item_type2 (comp, item_no, item_type) values (?, 'A001', 'L')"), {kComp});
+    exec(QStringLiteral("insert into item_type1 (comp, item_no, item_type) values (?, 'A002', '藍')"), {kComp});
+    const KindCase c = kindCases().front();
+    auto w = startWithBill(c);
+    ASSERT_TRUE(w);
+    auto pickList = [](qui::DBGrid *grid, const char *field) {
+        return grid->gridColumn(quelt::editor::columnOf(grid, field)).pickList;
+    };
+    w->lines().first();
+    EXPECT_EQ(pickList(w->lineGrid(), "item_sp"), QStringList{QStringLiteral("紅")});
+    EXPECT_EQ(pickList(w->lineGrid(), "item_sp1"), QStringList{QStringLiteral("L")});
+    ASSERT_TRUE(w->partLines().locate(QStringLiteral("item_no"), {QStringLiteral("A002")}));
+    EXPECT_EQ(pickList(w->partGrid(), "item_sp"), QStringList{QStringLiteral("藍")});
+    EXPECT_TRUE(pickList(w->partGrid(), "item_sp1").isEmpty());
 }
 
 TEST_P(AssemblyWindowTest, ComponentsNeedAFinishedProductAndGoAtZero)
