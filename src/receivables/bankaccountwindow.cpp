@@ -1,4 +1,5 @@
 #include "receivables/bankaccountwindow.h"
+#include "receivables/bankrules.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -24,15 +25,6 @@ using quelt::cashier::todayText;
 namespace {
 
 const QString kPhoneMask = QStringLiteral("!(99)9999-9999;1;_");
-
-// Accounts of the company whose code begins with `code`.
-int accountsBeginningWith(const QString &code)
-{
-    return db()
-        .scalar(QStringLiteral("select count(*) from acct where comp = ? and acct_4 like ? escape '!'"),
-                {main_comp, QVariant(quelt::escapeLike(code) + QLatin1Char('%'))})
-        .toInt();
-}
 
 } // namespace
 
@@ -215,10 +207,7 @@ void BankAccountWindow::prepareFields()
     m_banks.fieldByName(QStringLiteral("bank_no")).onSetText = [this](qdb::Field &f, const QString &text) {
         if (!isNew())
             return false;
-        if (!text.isEmpty()
-            && db().scalar(QStringLiteral("select count(*) from bank where comp = ? and bank_no = ?"), {main_comp, text})
-                       .toInt()
-                   > 0) {
+        if (!text.isEmpty() && quelt::bank::numberTaken(db(), main_comp, text)) {
             dataError(QStringLiteral("銀行編號重複！請重新輸入！"));
             return false;
         }
@@ -233,34 +222,18 @@ void BankAccountWindow::prepareFields()
         };
     }
     m_banks.fieldByName(QStringLiteral("finc_acc")).onSetText = [](qdb::Field &f, const QString &text) {
-        const QString code = QString(text).remove(QLatin1Char('-')).trimmed();
-        if (code.isEmpty())
+        if (QString(text).remove(QLatin1Char('-')).trimmed().isEmpty())
             return true;
-        if (code.size() != 4 && code.size() != 7) {
-            dataError(QStringLiteral("會計科目長度需為四碼或七碼！請重新輸入！"));
+        QString code;
+        if (!dataError(quelt::bank::checkLedgerAccount(db(), main_comp, text, &code)))
             return false;
-        }
-        const int found = accountsBeginningWith(code);
-        if (found == 0) {
-            dataError(QStringLiteral("無此會計科目，請重新輸入！"));
-            return false;
-        }
-        if (found > 1) {
-            dataError(QStringLiteral("請輸入明細科目！"));
-            return false;
-        }
         return f.setAsString(code);
     };
 }
 
 QString BankAccountWindow::currencyPattern() const
 {
-    const QString currency = m_banks.fieldByName(QStringLiteral("bank_cur")).asString();
-    if (currency.isEmpty())
-        return {};
-    return db()
-        .scalar(QStringLiteral("select cuery_for from cuery where comp = ? and cuery_no = ?"), {main_comp, currency})
-        .toString();
+    return quelt::bank::currencyPattern(db(), main_comp, m_banks.fieldByName(QStringLiteral("bank_cur")).asString());
 }
 
 bool BankAccountWindow::isNew() const
@@ -317,21 +290,8 @@ void BankAccountWindow::deleteRecord()
     if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
         return;
     const QString number = m_stored.current();
-    if (!number.isEmpty()) {
-        if (db().scalar(QStringLiteral("select count(*) from cash_op where comp = ? and cop_bid = ?"), {main_comp, number})
-                .toInt()
-            > 0) {
-            dataError(QStringLiteral("銀行已有異動歷史，不得刪除！"));
-            return;
-        }
-        if (db().scalar(QStringLiteral("select count(*) from che where comp = ? and (ch_nbid = ? or ch_cbid = ?)"),
-                        {main_comp, number, number})
-                .toInt()
-            > 0) {
-            dataError(QStringLiteral("票據已帶銀行資料，不得刪除！"));
-            return;
-        }
-    }
+    if (!number.isEmpty() && !dataError(quelt::bank::checkDeletable(db(), main_comp, number)))
+        return;
     if (!dataError(quelt::removeAtOnce(m_banks)))
         return;
     openList(m_lastSql, m_lastParams);
@@ -385,7 +345,7 @@ void BankAccountWindow::pickLedgerAccount()
     const auto picked = AccountPicker::pick(this);
     if (!picked || picked->code.size() < 4)
         return;
-    if (accountsBeginningWith(picked->code) > 1) {
+    if (quelt::bank::accountsBeginningWith(db(), main_comp, picked->code) > 1) {
         dataError(QStringLiteral("必須輸入明細科目！"));
         return;
     }
