@@ -610,11 +610,8 @@ void VoucherWindow::writeApproval(const QString &by, const QString &on)
     const QString number = shownNumber();
     if (number.isEmpty() || isNewVoucher())
         return;
-    if (!db().exec(QStringLiteral("update fincm set finm_lock = ?, finm_locktime = ? where comp = ? and finm_no = ?"),
-                   {by, on, main_comp, number})) {
-        quelt::dataError(db().lastError());
+    if (!quelt::dataError(quelt::VoucherWriter(db()).setApproval(main_comp, number, by, on)))
         return;
-    }
     showVoucher(number);
 }
 
