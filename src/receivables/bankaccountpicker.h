@@ -13,17 +13,10 @@
 #include <optional>
 
 #include "platform/db/dataset.h"
+#include "receivables/bankrules.h"
 #include "shell/searchdialog.h"
 #include "shell/stripedgrid.h"
 
-/// A bank account as the picker hands it back.
-struct BankAccount {
-    QString number;          // bank_no
-    QString account;         // bank_acc
-    QString name;            // bank_name
-    QString currency;        // bank_cur
-    QString ledgerAccount;   // finc_acc
-};
 
 class BankAccountPicker final : public SearchDialog {
 public:

@@ -58,17 +58,6 @@ bool takeBank(qdb::Dataset &rows, const BankAccount &bank)
     return true;
 }
 
-std::optional<BankAccount> bankNumbered(const QString &number)
-{
-    const auto found = db().rows(QStringLiteral("select bank_no, bank_acc, bank_name, bank_cur from bank "
-                                                "where comp = ? and bank_no = ?"),
-                                 {main_comp, number});
-    if (found.empty())
-        return std::nullopt;
-    const QVariantList &r = found.front();
-    return BankAccount{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(), {}};
-}
-
 } // namespace
 
 BankOperationWindow::BankOperationWindow(QWidget *owner)
@@ -225,7 +214,7 @@ void BankOperationWindow::filterByBank(const QString &number)
     if (m_operations.isActive() && hasUnsavedChanges())
         return;
     m_lastFilterBank = number;
-    const auto bank = number.isEmpty() ? std::nullopt : bankNumbered(number);
+    const auto bank = number.isEmpty() ? std::nullopt : quelt::bank::findAccount(db(), main_comp, number);
     m_bankFilterName->setText(bank ? bank->name : QString());
     runQuery();
 }
@@ -254,7 +243,7 @@ void BankOperationWindow::prepareFields(qdb::Dataset &rows)
         const QString number = typed.trimmed();
         if (number.isEmpty())
             return true;
-        const auto bank = bankNumbered(number);
+        const auto bank = quelt::bank::findAccount(db(), main_comp, number);
         if (!bank) {
             dataError(QStringLiteral("無此銀行！請重新輸入銀行！"));
             return false;

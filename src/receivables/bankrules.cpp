@@ -5,6 +5,18 @@
 
 namespace quelt::bank {
 
+std::optional<BankAccount> findAccount(qdb::Connection &db, const QString &comp, const QString &number)
+{
+    const auto found = db.rows(QStringLiteral("select bank_no, bank_acc, bank_name, bank_cur, finc_acc from bank "
+                                              "where comp = ? and bank_no = ?"),
+                               {comp, number});
+    if (found.empty())
+        return std::nullopt;
+    const QVariantList &r = found.front();
+    return BankAccount{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                       r.value(4).toString()};
+}
+
 bool numberTaken(qdb::Connection &db, const QString &comp, const QString &number)
 {
     return db.scalar(QStringLiteral("select count(*) from bank where comp = ? and bank_no = ?"), {comp, number}).toInt()

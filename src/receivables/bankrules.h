@@ -6,13 +6,27 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "common/result.h"
 
 namespace qdb {
 class Connection;
 }
 
+/// A bank account of the company as pickers and look-ups hand it back.
+struct BankAccount {
+    QString number;          // bank_no
+    QString account;         // bank_acc
+    QString name;            // bank_name
+    QString currency;        // bank_cur
+    QString ledgerAccount;   // finc_acc
+};
+
 namespace quelt::bank {
+
+/// The account numbered `number` of `comp`, or none.
+std::optional<BankAccount> findAccount(qdb::Connection &db, const QString &comp, const QString &number);
 
 /// True when `comp` already has an account numbered `number`.
 bool numberTaken(qdb::Connection &db, const QString &comp, const QString &number);
