@@ -217,7 +217,7 @@ void post(benchmark::State &state, bool pg, const char *formName, int lineCount,
             quelt::LineValues line = quelt::readLine(session.lines());
             line.item_no = product(i * 7 % kProducts);
             line.item_name = QStringLiteral("品");
-            line.item_p0 = 100;
+            line.listPrice = 100;
             quelt::typePrice(line, session.lineRules(), QStringLiteral("12"));
             quelt::typeQuantity(line, session.lineRules(), QStringLiteral("3"));
             quelt::writeLine(session.lines(), line);

@@ -13,7 +13,7 @@ QString currencyPattern(int decimals)
 void startCurrencyRow(qdb::Dataset &currencies, const QString &comp)
 {
     currencies.fieldByName(QStringLiteral("comp")).setAsString(comp);
-    currencies.fieldByName(QStringLiteral("cuery_num")).setAsFloat(1);
+    currencies.fieldByName(QStringLiteral("cuery_num")).setAsDouble(1);
     currencies.fieldByName(QStringLiteral("cuery_dec")).setAsInteger(0);
     currencies.fieldByName(QStringLiteral("cuery_for")).setAsString(currencyPattern(0));
 }

@@ -105,10 +105,10 @@ NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
 
 /// The number of a new document of `kind` dated `date` ("yyyy/mm/dd").
 /// A date that is no document date gives the error "日期格式錯誤".
-NumberResult calnonum(qdb::Connection &connection, const QString &kind, const QString &date,
+NumberResult nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date,
                       const QString &prefix, const QString &comp);
 /// The same with the login state's prefix (`main_no_prefix`) and company.
-NumberResult calnonum(qdb::Connection &connection, const QString &kind, const QString &date);
+NumberResult nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date);
 
 /// Whether `number` is stored in `source`; nullopt (with *error) when the
 /// table cannot be read.

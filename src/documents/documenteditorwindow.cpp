@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/globals.h"
 #include "common/linerules.h"
 #include "common/numbering.h"
@@ -285,7 +285,7 @@ void DocumentEditorWindow::loadComponents()
     if (m_components.isEditing())
         m_components.post();
     if (quelt::editor::appendBillComponents(m_components, m_componentItem,
-                                            lines().fieldByName(QStringLiteral("item_q")).asFloat()))
+                                            lines().fieldByName(QStringLiteral("item_q")).asDouble()))
         updateActions();
 }
 

@@ -55,8 +55,8 @@ double countDifference(const qdb::Dataset &lines)
 {
     const qdb::Field &counted = lines.fieldByName(QStringLiteral("item_q2"));
     if (counted.isNull())
-        return lines.fieldByName(QStringLiteral("stock_num")).asFloat();
-    return counted.asFloat() - lines.fieldByName(QStringLiteral("item_q")).asFloat();
+        return lines.fieldByName(QStringLiteral("stock_num")).asDouble();
+    return counted.asDouble() - lines.fieldByName(QStringLiteral("item_q")).asDouble();
 }
 
 DocumentSession::Saved refusedSave(const QString &message)
@@ -381,7 +381,7 @@ void DocumentSession::forgetRows()
 
 Result DocumentSession::assignNumber()
 {
-    const NumberResult n = calnonum(*m_db, m_kind->word, text(m_header, "stock_date"));
+    const NumberResult n = nextDocumentNumber(*m_db, m_kind->word, text(m_header, "stock_date"));
     if (!n.ok())
         return Result::refused(n.error);
     setField(m_header, "stock_no", n.number);
@@ -431,7 +431,7 @@ double DocumentSession::rate() const
 {
     if (!hasDocument())
         return 1;
-    return m_header.fieldByName(QStringLiteral("stock_cash1")).asFloat();
+    return m_header.fieldByName(QStringLiteral("stock_cash1")).asDouble();
 }
 
 bool DocumentSession::recomputeTotals()
@@ -440,10 +440,10 @@ bool DocumentSession::recomputeTotals()
         return false;
     if (m_kind->isStockKind())
         return recomputeStockTotal();
-    CalsumParams params = CalsumParams::forKind(*m_kind);
+    TotalsSettings params = TotalsSettings::forKind(*m_kind);
     // Stock documents total the lines shown (quantity above 0); the others every line.
     params.shownOnly = m_kind->movesStock();
-    if (!m_kind->additions && m_header.fieldByName(QStringLiteral("stock_option")).asFloat() != 0) {
+    if (!m_kind->additions && m_header.fieldByName(QStringLiteral("stock_option")).asDouble() != 0) {
         // A kind without additions totals sum and tax alone, whatever was stored.
         if (!m_header.isEditing() && !m_header.edit())
             return false;
@@ -451,7 +451,7 @@ bool DocumentSession::recomputeTotals()
     }
     const bool wasBusy = m_busy;
     m_busy = true;
-    const bool ok = calsum(m_lines, m_header, params).has_value();
+    const bool ok = storeDocumentTotals(m_lines, m_header, params).has_value();
     m_busy = wasBusy;
     return ok;
 }
@@ -472,12 +472,12 @@ bool DocumentSession::recomputeStockTotal()
     }
     float total = 0;
     for (m_lines.first(); !m_lines.eof(); m_lines.next())
-        total += float(countDifference(m_lines)) * float(m_lines.fieldByName(QStringLiteral("item_p")).asFloat());
+        total += float(countDifference(m_lines)) * float(m_lines.fieldByName(QStringLiteral("item_p")).asDouble());
     if (at != qdb::InvalidBookmark)
         m_lines.gotoBookmark(at);
     m_busy = wasBusy;
     const double value = roundFmt(main_amt_fmt, double(total));
-    if (m_header.fieldByName(QStringLiteral("stock_total")).asFloat() == value
+    if (m_header.fieldByName(QStringLiteral("stock_total")).asDouble() == value
         && !m_header.fieldByName(QStringLiteral("stock_total")).isNull())
         return true;
     if (!m_header.isEditing() && !m_header.edit())
@@ -496,7 +496,7 @@ void DocumentSession::setStockMovement()
             setIfChanged(m_lines, "stock_num", countDifference(m_lines));
         return;
     }
-    setIfChanged(m_lines, "stock_num", m_lines.fieldByName(QStringLiteral("item_q")).asFloat());
+    setIfChanged(m_lines, "stock_num", m_lines.fieldByName(QStringLiteral("item_q")).asDouble());
 }
 
 // Lines without a product go.
@@ -529,7 +529,7 @@ Result DocumentSession::checkStockLines()
     Result out;
     m_busy = true;
     for (m_lines.first(); !m_lines.eof() && out; m_lines.next())
-        if (!text(m_lines, "item_no").trimmed().isEmpty() && m_lines.fieldByName(QStringLiteral("item_q")).asFloat() <= 0)
+        if (!text(m_lines, "item_no").trimmed().isEmpty() && m_lines.fieldByName(QStringLiteral("item_q")).asDouble() <= 0)
             out = Result::refused(QStringLiteral("轉貨數量必須大於0!"));
     if (at != qdb::InvalidBookmark)
         m_lines.gotoBookmark(at);
@@ -636,7 +636,7 @@ bool DocumentSession::prepareLines()
             setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
         }
         if (m_kind->setsCost && !m_kind->isAssembly()) {
-            const double price = m_lines.fieldByName(QStringLiteral("item_p")).asFloat();
+            const double price = m_lines.fieldByName(QStringLiteral("item_p")).asDouble();
             setIfChanged(m_lines, "item_cost", roundFmt(main_price_fmt, price * localRate));
         }
         if (m_lines.isEditing() && !m_lines.post())
@@ -658,7 +658,7 @@ bool DocumentSession::prepareAssemblyLines()
     auto place = [&](qdb::Dataset &rows, bool finished) {
         for (rows.first(); !rows.eof(); rows.next()) {
             const QString owner = finished ? QString() : text(rows, "indus_no");
-            const double quantity = rows.fieldByName(QStringLiteral("item_q")).asFloat();
+            const double quantity = rows.fieldByName(QStringLiteral("item_q")).asDouble();
             setIfChanged(rows, "stock_no", text(m_header, "stock_no"));
             setIfChanged(rows, "stock_date", text(m_header, "stock_date"));
             if (finished)
@@ -667,7 +667,7 @@ bool DocumentSession::prepareAssemblyLines()
             setIfChanged(rows, "stock_store", text(m_header, finished ? "stock_store" : "stock_store1"));
             setIfChanged(rows, "stock_num", quantity * (finished ? sign : -sign));
             if (!finished)
-                costs[owner].push_back({quantity, rows.fieldByName(QStringLiteral("item_cost")).asFloat()});
+                costs[owner].push_back({quantity, rows.fieldByName(QStringLiteral("item_cost")).asDouble()});
             if (rows.isEditing() && !rows.post())
                 return false;
         }
@@ -679,7 +679,7 @@ bool DocumentSession::prepareAssemblyLines()
         return true;
     for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
         const std::optional<double> cost = assembledUnitCost(costs.value(text(m_lines, "item_no")),
-                                                             m_lines.fieldByName(QStringLiteral("item_q")).asFloat());
+                                                             m_lines.fieldByName(QStringLiteral("item_q")).asDouble());
         if (cost)
             setIfChanged(m_lines, "item_cost", *cost);
         if (m_lines.isEditing() && !m_lines.post())
@@ -698,7 +698,7 @@ static bool walkMoneyRows(qdb::Dataset &rows, const char *amountField, const std
     std::vector<std::optional<double>> amounts;
     for (rows.first(); !rows.eof(); rows.next()) {
         const qdb::Field &amount = rows.fieldByName(QLatin1String(amountField));
-        amounts.push_back(amount.isNull() ? std::nullopt : std::optional<double>(amount.asFloat()));
+        amounts.push_back(amount.isNull() ? std::nullopt : std::optional<double>(amount.asDouble()));
     }
     const std::vector<posting::MoneyRowNumber> numbers = posting::numberMoneyRows(amounts);
     rows.first();
@@ -728,7 +728,7 @@ bool DocumentSession::preparePayments(double *paid)
         setIfChanged(rows, "stock_cash", text(m_header, "stock_cash"));
         setIfChanged(rows, "stock_cash1", rate());
         setIfChanged(rows, "comp", main_comp);
-        *paid += rows.fieldByName(QStringLiteral("stock_re")).asFloat();
+        *paid += rows.fieldByName(QStringLiteral("stock_re")).asDouble();
     });
 }
 
@@ -770,10 +770,10 @@ bool DocumentSession::prepareSave()
         double settled = 0;
         if (m_settlements.isActive())
             for (m_settlements.first(); !m_settlements.eof(); m_settlements.next())
-                settled += m_settlements.fieldByName(QStringLiteral("stock_re")).asFloat();
+                settled += m_settlements.fieldByName(QStringLiteral("stock_re")).asDouble();
         if (!m_header.isEditing() && !m_header.edit())
             return false;
-        const double acct = m_header.fieldByName(QStringLiteral("stock_acct")).asFloat();
+        const double acct = m_header.fieldByName(QStringLiteral("stock_acct")).asDouble();
         m_header.fieldByName(QStringLiteral("stock_re1")).setValue(paid);
         m_header.fieldByName(QStringLiteral("stock_re2")).setValue(settled);
         m_header.fieldByName(QStringLiteral("stock_ar")).setValue(openAmount(acct, paid, settled, main_amt_fmt));
@@ -815,9 +815,9 @@ bool DocumentSession::updateAssemblyCosts(const posting::Posted &doc, QString *e
     for (rows.first(); rows.isActive() && !rows.eof(); rows.next()) {
         posting::PostingLine line;
         line.itemNo = text(rows, "item_no");
-        line.cost = rows.fieldByName(QStringLiteral("item_cost")).asFloat();
-        line.stockNum = rows.fieldByName(QStringLiteral("stock_num")).asFloat();
-        line.quantity = rows.fieldByName(QStringLiteral("item_q")).asFloat();
+        line.cost = rows.fieldByName(QStringLiteral("item_cost")).asDouble();
+        line.stockNum = rows.fieldByName(QStringLiteral("stock_num")).asDouble();
+        line.quantity = rows.fieldByName(QStringLiteral("item_q")).asDouble();
         entering.push_back(line);
     }
     const QString store = text(m_header, finishedEnter ? "stock_store" : "stock_store1");
@@ -836,11 +836,11 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
         for (rows->first(); rows->isActive() && !rows->eof(); rows->next()) {
             const qdb::Field &listPrice = rows->fieldByName(QStringLiteral("item_p0"));
             posted.push_back({text(*rows, "item_no"), text(*rows, "item_sp"), text(*rows, "item_sp1"),
-                              rows->fieldByName(QStringLiteral("item_cost")).asFloat(),
-                              rows->fieldByName(QStringLiteral("stock_num")).asFloat(), text(*rows, "srec_type"),
+                              rows->fieldByName(QStringLiteral("item_cost")).asDouble(),
+                              rows->fieldByName(QStringLiteral("stock_num")).asDouble(), text(*rows, "srec_type"),
                               text(*rows, "srec_no"), text(*rows, "item_name"), text(*rows, "item_ps"),
-                              listPrice.isNull() ? std::nullopt : std::optional<double>(listPrice.asFloat()),
-                              rows->fieldByName(QStringLiteral("item_q")).asFloat()});
+                              listPrice.isNull() ? std::nullopt : std::optional<double>(listPrice.asDouble()),
+                              rows->fieldByName(QStringLiteral("item_q")).asDouble()});
         }
     }
     if (!posting::lockStockBalances(doc, posted, error))

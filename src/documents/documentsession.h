@@ -14,7 +14,7 @@
 // Editors bind their controls to the session's datasets and add their line
 // entry around it; imports, conversions and closings use it as it is.
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/docdataset.h"
 #include "common/documentfilter.h"
 #include "common/dockind.h"

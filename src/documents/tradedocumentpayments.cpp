@@ -94,7 +94,7 @@ void TradeDocumentWindow::newPaymentDefaults(qdb::Dataset &ds)
     set("comp", main_comp);
     set("acct_retype", QStringLiteral("現金"));
     // One press of "結帳" proposes paying the whole open amount.
-    set("stock_re", header().fieldByName(QStringLiteral("stock_ar")).asFloat());
+    set("stock_re", header().fieldByName(QStringLiteral("stock_ar")).asDouble());
     set("acct_sale", main_user_name);
 }
 

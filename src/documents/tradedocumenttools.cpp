@@ -364,10 +364,10 @@ void TradeDocumentWindow::printLabels()
             ok = mainDb().exec(
                 QStringLiteral("insert into ptemp (comp, account, login_host, P00, P01, P02, P03, P04, P05, P06) "
                                "values (?, ?, ?, 'O', ?, ?, ?, ?, ?, ?)"),
-                owner + QVariantList{QString::number(lines().fieldByName(QStringLiteral("item_q")).asFloat(), 'g', 15),
+                owner + QVariantList{QString::number(lines().fieldByName(QStringLiteral("item_q")).asDouble(), 'g', 15),
                                      text("item_no"), text("item_name"),
                                      quelt::fmtText(main_price_fmt,
-                                                    lines().fieldByName(QStringLiteral("item_p0")).asFloat()),
+                                                    lines().fieldByName(QStringLiteral("item_p0")).asDouble()),
                                      text("item_sp"), text("item_sp1")});
         }
         lines().gotoBookmark(here);

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "common/numfmt.h"
@@ -56,7 +56,7 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
     setWindowTitle(own ? own->caption : row.caption);
     m_rules = quelt::LineRules::forKind(kind());
     m_priceRule = quelt::PriceRule::forKind(kind());
-    m_calsum = quelt::CalsumParams::forKind(kind());
+    m_totalsSettings = quelt::TotalsSettings::forKind(kind());
 }
 
 void TradeDocumentWindow::buildEditor()
@@ -347,7 +347,7 @@ bool TradeDocumentWindow::typeRate(qdb::Field &field, const QString &text)
 
 bool TradeDocumentWindow::typeTotal(const QString &text)
 {
-    const double shown = header().fieldByName(QStringLiteral("stock_total")).asFloat();
+    const double shown = header().fieldByName(QStringLiteral("stock_total")).asDouble();
     if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
             return quelt::rescaleToTotal(lines, repricingRules(), shown, text);
         }))

@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "documents/documenteditorwindow.h"
 #include "documents/settlementopener.h"
 #include "platform/ui/dbcontrols.h"
@@ -197,7 +197,7 @@ private:
 
     /// The remarks of the party's latest document of the kind.
     void carryRemarks(const QString &party);
-    quelt::CalsumParams m_calsum;
+    quelt::TotalsSettings m_totalsSettings;
     QString m_customerLevel;   // the party's price level
     QString m_safetyStock;     // safety stock of the product last entered
     QString m_askColourSize;         // "N": no colour and size choice

@@ -159,7 +159,7 @@ QString InvoiceDialog::documentText(const char *field) const
 
 double InvoiceDialog::documentNumber(const char *field) const
 {
-    return m_document.fieldByName(QLatin1String(field)).asFloat();
+    return m_document.fieldByName(QLatin1String(field)).asDouble();
 }
 
 void InvoiceDialog::load()
@@ -324,7 +324,7 @@ bool InvoiceDialog::quantityTyped(qdb::Field &field, const QString &text)
     const double net = quantity * price;
     m_invoice.fieldByName(QStringLiteral("inv_sum")).setValue(net);
     m_invoice.fieldByName(QStringLiteral("inv_total"))
-        .setValue(m_invoice.fieldByName(QStringLiteral("inv_text")).asFloat() + net);
+        .setValue(m_invoice.fieldByName(QStringLiteral("inv_text")).asDouble() + net);
     return true;
 }
 
@@ -473,7 +473,7 @@ void InvoiceDialog::printCashRegister()
 {
     if (!save())
         return;
-    m_digits = quelt::invoiceAmountDigits(m_invoice.fieldByName(QStringLiteral("inv_total")).asFloat());
+    m_digits = quelt::invoiceAmountDigits(m_invoice.fieldByName(QStringLiteral("inv_total")).asDouble());
     QString year, month;
     const QString date = m_invoice.fieldByName(QStringLiteral("inv_date")).asString();
     quelt::invoiceYearMonth(date, &year, &month);

@@ -294,7 +294,7 @@ void InvoiceRegisterWindow::prepareFields()
     invoices().fieldByName(QStringLiteral("inv_dat")).setEditMask(QStringLiteral("999/99/99;1;_"));
     invoices().fieldByName(QStringLiteral("inv_amou")).onChange = [](qdb::Field &f) {
         qdb::Dataset &ds = f.dataset();
-        const double amount = f.asFloat();
+        const double amount = f.asDouble();
         const double tax = quelt::roundFmt(WholeNumber, amount * RegisterTaxRate);
         ds.fieldByName(QStringLiteral("inv_tax")).setValue(qint64(tax));
         ds.fieldByName(QStringLiteral("inv_total")).setValue(qint64(amount + tax));

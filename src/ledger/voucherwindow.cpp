@@ -317,11 +317,11 @@ void VoucherWindow::readLines()
         ds.fieldByName(QStringLiteral("find_for")).setAsString(field(m_header, "finm_for"));
         ds.fieldByName(QStringLiteral("find_num")).setValue(m_header.fieldByName(QStringLiteral("finm_num")).value());
         for (const char *name : {"find_dec", "find_cre", "find_tdec", "find_tcre"})
-            ds.fieldByName(QString::fromLatin1(name)).setAsFloat(0);
+            ds.fieldByName(QString::fromLatin1(name)).setAsDouble(0);
         ds.fieldByName(QStringLiteral("find_sn")).setAsInteger(++m_lineCounter);
     };
     m_lines.beforePost = [](qdb::Dataset &ds) {
-        if (ds.fieldByName(QStringLiteral("find_dec")).asFloat() > 0 || ds.fieldByName(QStringLiteral("find_cre")).asFloat() > 0)
+        if (ds.fieldByName(QStringLiteral("find_dec")).asDouble() > 0 || ds.fieldByName(QStringLiteral("find_cre")).asDouble() > 0)
             return true;
         lineError(QStringLiteral("金額需大於0！"));
         return false;
@@ -385,7 +385,7 @@ void VoucherWindow::showTotals()
         return;
     }
     const auto total = [this](const char *amount, const char *count) -> QString {
-        return qdb::formatFloat(m_amountMask, m_header.fieldByName(QString::fromLatin1(amount)).asFloat())
+        return qdb::formatFloat(m_amountMask, m_header.fieldByName(QString::fromLatin1(amount)).asDouble())
                + QStringLiteral("  %1 筆").arg(m_header.fieldByName(QString::fromLatin1(count)).asInteger());
     };
     m_debitTotal->setText(total("finm_deb", "finm_dcou"));
@@ -470,17 +470,17 @@ bool VoucherWindow::typeAmount(qdb::Field &amount, const QString &text, const ch
         quelt::dataError(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(text));
         return false;
     }
-    if (!amount.setAsFloat(quelt::voucherAmount(pattern, value)))
+    if (!amount.setAsDouble(quelt::voucherAmount(pattern, value)))
         return false;
-    m_lines.fieldByName(QString::fromLatin1(otherSide)).setAsFloat(0);
+    m_lines.fieldByName(QString::fromLatin1(otherSide)).setAsDouble(0);
     return true;
 }
 
 void VoucherWindow::setLocalAmount(const char *amountField, const char *localField)
 {
-    const double amount = m_lines.fieldByName(QString::fromLatin1(amountField)).asFloat();
-    const double rate = m_header.fieldByName(QStringLiteral("finm_num")).asFloat();
-    m_lines.fieldByName(QString::fromLatin1(localField)).setAsFloat(quelt::localAmount(amount, rate));
+    const double amount = m_lines.fieldByName(QString::fromLatin1(amountField)).asDouble();
+    const double rate = m_header.fieldByName(QStringLiteral("finm_num")).asDouble();
+    m_lines.fieldByName(QString::fromLatin1(localField)).setAsDouble(quelt::localAmount(amount, rate));
 }
 
 quelt::Voucher VoucherWindow::voucherFromScreen() const
@@ -492,7 +492,7 @@ quelt::Voucher VoucherWindow::voucherFromScreen() const
     v.date = field(h, "finm_dat");
     v.kind = field(h, "finm_type");
     v.currency = field(h, "finm_cur");
-    v.rate = h.fieldByName(QStringLiteral("finm_num")).asFloat();
+    v.rate = h.fieldByName(QStringLiteral("finm_num")).asDouble();
     v.pattern = field(h, "finm_for");
     v.summary = field(h, "finm_pre");
     v.enteredOn = field(h, "finm_dat2");
@@ -512,8 +512,8 @@ quelt::Voucher VoucherWindow::voucherFromScreen() const
         line.account = field(lines, "find_acc");
         line.accountName = field(lines, "find_name");
         line.summary = field(lines, "find_pre");
-        line.debit = lines.fieldByName(QStringLiteral("find_dec")).asFloat();
-        line.credit = lines.fieldByName(QStringLiteral("find_cre")).asFloat();
+        line.debit = lines.fieldByName(QStringLiteral("find_dec")).asDouble();
+        line.credit = lines.fieldByName(QStringLiteral("find_cre")).asDouble();
         line.department = field(lines, "find_dep");
         line.partyKind = field(lines, "find_obj1");
         line.party = field(lines, "find_obj");
@@ -676,8 +676,8 @@ void VoucherWindow::loadStandardEntry()
             return;   // the line before was refused ("金額需大於0！")
         putAccountOnLine(row.account);
         const quelt::VoucherLine line = quelt::standardEntryVoucherLine(row, amount);
-        m_lines.fieldByName(QStringLiteral("find_dec")).setAsFloat(line.debit);
-        m_lines.fieldByName(QStringLiteral("find_cre")).setAsFloat(line.credit);
+        m_lines.fieldByName(QStringLiteral("find_dec")).setAsDouble(line.debit);
+        m_lines.fieldByName(QStringLiteral("find_cre")).setAsDouble(line.credit);
         m_lines.fieldByName(QStringLiteral("find_dep")).setAsString(line.department);
     }
 }

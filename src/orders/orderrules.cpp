@@ -55,7 +55,7 @@ Notice changeOrderRate(std::vector<LineValues *> &lines, const LineRules &rules,
         for (LineValues *line : lines) {
             if (!line)
                 continue;
-            line->item_p0 = line->item_p0 * factor;
+            line->listPrice = line->listPrice * factor;
             if (line->item_p) {
                 line->item_p = *line->item_p * factor;
                 amountRule(*line, rules);

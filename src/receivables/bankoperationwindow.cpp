@@ -318,7 +318,7 @@ void BankOperationWindow::setCaptions()
         m_first.amountLabel->setText(QStringLiteral("轉出金額"));
         return;
     }
-    m_first.box->setTitle(m_operations.fieldByName(QStringLiteral("cop_lamou")).asFloat() >= 0 ? QStringLiteral("轉入")
+    m_first.box->setTitle(m_operations.fieldByName(QStringLiteral("cop_lamou")).asDouble() >= 0 ? QStringLiteral("轉入")
                                                                                               : QStringLiteral("轉出"));
     m_first.bankLabel->setText(QStringLiteral("往來銀行"));
     if (kind == cb::kDeposit)
@@ -363,9 +363,9 @@ cb::BankSide BankOperationWindow::side(qdb::Dataset &rows) const
     s.currency = text(rows, "cop_cur");
     s.pattern = text(rows, "cop_for");
     s.memo = text(rows, "cop_memo");
-    s.rate = rows.fieldByName(QStringLiteral("cop_num")).asFloat();
+    s.rate = rows.fieldByName(QStringLiteral("cop_num")).asDouble();
     s.amount = rows.fieldByName(QStringLiteral("cop_amou")).value();
-    s.storedMovement = s.row == 0 ? 0 : rows.fieldByName(QStringLiteral("cop_lamou")).asFloat();
+    s.storedMovement = s.row == 0 ? 0 : rows.fieldByName(QStringLiteral("cop_lamou")).asDouble();
     return s;
 }
 

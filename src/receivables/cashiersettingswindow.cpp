@@ -256,7 +256,7 @@ CashierSettingsWindow::CashierSettingsWindow(QWidget *owner) : RecordWindow(owne
                 quelt::dataError(checked.message());
                 return false;
             }
-            return f.setAsFloat(value);
+            return f.setAsDouble(value);
         };
         currencyRows.fieldByName(QStringLiteral("cuery_dec")).onChange = [](qdb::Field &f) {
             quelt::applyCurrencyDecimals(f.dataset());

@@ -1,6 +1,6 @@
 #include "receivables/settlementrules.h"
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/dbread.h"
 #include "common/numfmt.h"
 

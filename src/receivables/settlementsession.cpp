@@ -32,7 +32,7 @@ std::optional<double> amountOf(const qdb::Dataset &ds, const char *field)
     const qdb::Field &f = ds.fieldByName(QLatin1String(field));
     if (f.isNull())
         return std::nullopt;
-    return f.asFloat();
+    return f.asDouble();
 }
 
 /// Writes `value` into `field` of every row of `ds` that holds another.

@@ -69,7 +69,7 @@ CurrencyPage::CurrencyPage(QCheckBox *thousands, QWidget *parent)
     m_currencies.beforePost = [](qdb::Dataset &ds) {
         qdb::Field &rate = ds.fieldByName(QStringLiteral("cuery_num"));
         if (!rate.isNull())
-            rate.setAsFloat(quelt::roundDecimals(rate.asFloat(), 2));
+            rate.setAsDouble(quelt::roundDecimals(rate.asDouble(), 2));
         return true;
     };
     // A row left without a code goes again.
@@ -108,7 +108,7 @@ void CurrencyPage::prepareFields()
             refuse(checked.message());
             return false;
         }
-        return f.setAsFloat(quelt::roundDecimals(value, 2));
+        return f.setAsDouble(quelt::roundDecimals(value, 2));
     };
     m_currencies.fieldByName(QStringLiteral("cuery_dec")).onChange = [this](qdb::Field &f) {
         applyDecimals(f.dataset());

@@ -354,7 +354,7 @@ void AssemblyWindow::loadBill()
         return;
     if (partLines().isEditing())
         partLines().post();
-    const auto bill = quelt::editor::billComponents(m_owner, lines().fieldByName(QStringLiteral("item_q")).asFloat(),
+    const auto bill = quelt::editor::billComponents(m_owner, lines().fieldByName(QStringLiteral("item_q")).asDouble(),
                                                     [this](const QString &item) { return listsPart(item); });
     if (!bill)
         return;

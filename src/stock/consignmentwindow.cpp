@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/docdataset.h"
 #include "common/globals.h"
 #include "common/numfmt.h"

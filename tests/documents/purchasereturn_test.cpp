@@ -36,7 +36,7 @@ protected:
     }
 
     /// Sets a line column as typed and reads the line back.
-    double line(TradeDocumentWindow &w, const char *column) { return w.lines().fieldByName(column).asFloat(); }
+    double line(TradeDocumentWindow &w, const char *column) { return w.lines().fieldByName(column).asDouble(); }
     double stored(const char *sql, const QString &number)
     {
         return scalar(QString::fromUtf8(sql), {number}).toDouble();
@@ -402,11 +402,11 @@ TEST_P(PurchaseReturnTest, APaymentProposesTheNegativeOpenAmount)
     exec(QStringLiteral("insert into account (comp, user_no, user_name) values (?, 'tester', '測試員')"), {kComp});
     auto w = openReturn();
     const QString number = saveReturn(*w, 5, 100);
-    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_ar").asFloat(), -500);
+    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_ar").asDouble(), -500);
     w->addPaymentButton()->click();
     qdb::Dataset &p = w->payments();
     ASSERT_EQ(p.recordCount(), 1);
-    EXPECT_DOUBLE_EQ(p.fieldByName("stock_re").asFloat(), -500);
+    EXPECT_DOUBLE_EQ(p.fieldByName("stock_re").asDouble(), -500);
     EXPECT_EQ(p.fieldByName("acct_type").asString(), QString::fromUtf8("進貨退回"));
     EXPECT_EQ(p.fieldByName("stock_type").asString(), QString::fromUtf8("進貨退回"));
     EXPECT_EQ(p.fieldByName("acct_retype").asString(), QString::fromUtf8("現金"));
@@ -522,10 +522,10 @@ TEST_P(PurchaseReturnTest, CopiedLinesCiteTheirSourceAndChangeNothingThere)
     EXPECT_EQ(offeredParty, QString());   // no party handed over
     qdb::Dataset &l = w->lines();
     ASSERT_EQ(l.recordCount(), 1);
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asFloat(), 100);
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asFloat(), 5);
-    EXPECT_DOUBLE_EQ(l.fieldByName("stock_num").asFloat(), -5);
-    EXPECT_DOUBLE_EQ(l.fieldByName("stock_acct").asFloat(), -500);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), 100);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asDouble(), 5);
+    EXPECT_DOUBLE_EQ(l.fieldByName("stock_num").asDouble(), -5);
+    EXPECT_DOUBLE_EQ(l.fieldByName("stock_acct").asDouble(), -500);
     EXPECT_EQ(l.fieldByName("srec_no").asString(), QStringLiteral("R1130501001"));
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(column("select srec_type from stock_item where stock_type = '進貨退回'"),

@@ -38,7 +38,7 @@ TEST_P(EditorLookupTest, StockAndTransactionsOfTheLine)
         EXPECT_NE(stock, nullptr);
         if (stock) {
             EXPECT_EQ(stock->stock().recordCount(), 1);
-            EXPECT_DOUBLE_EQ(stock->stock().fieldByName("stock_qty").asFloat(), -2);
+            EXPECT_DOUBLE_EQ(stock->stock().fieldByName("stock_qty").asDouble(), -2);
         }
         return 0;
     });

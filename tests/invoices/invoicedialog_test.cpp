@@ -24,7 +24,7 @@ protected:
     }
     double invoiceValue(InvoiceDialog &d, const char *field)
     {
-        return d.invoice().fieldByName(QLatin1String(field)).asFloat();
+        return d.invoice().fieldByName(QLatin1String(field)).asDouble();
     }
     QString invoiceText(InvoiceDialog &d, const char *field)
     {
@@ -361,7 +361,7 @@ TEST_P(InvoiceDialogTest, CashRegisterDigitsAreNewOnEveryPrint)
     EXPECT_EQ(d.lines().recordCount(), 1);
     // A smaller total on the second print leaves the higher places empty.
     d.invoice().edit();
-    d.invoice().fieldByName(QStringLiteral("inv_total")).setAsFloat(950);
+    d.invoice().fieldByName(QStringLiteral("inv_total")).setAsDouble(950);
     d.printCashRegister();
     EXPECT_EQ(d.reportVariable(QStringLiteral("m3")).toString(), QStringLiteral("玖"));
     EXPECT_EQ(d.reportVariable(QStringLiteral("m2")).toString(), QStringLiteral("伍"));

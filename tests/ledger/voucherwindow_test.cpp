@@ -79,20 +79,20 @@ TEST_P(VoucherTest, TheCurrencySetsRateAndPatternAndACashKindAddsTheCashLine)
 {
     VoucherWindow w;
     w.header().fieldByName(QStringLiteral("finm_cur")).setAsString(QStringLiteral("US$"));
-    EXPECT_EQ(w.header().fieldByName(QStringLiteral("finm_num")).asFloat(), 32.5);
+    EXPECT_EQ(w.header().fieldByName(QStringLiteral("finm_num")).asDouble(), 32.5);
     EXPECT_EQ(text(w, "finm_for"), QStringLiteral("%.2f"));
     EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_dec")).displayFormat(), QStringLiteral("#,##0.00"));
 
     // 100.126 rounds to 100.13; its local amount is 3254 ("%.0f" of 3254.225).
     typeLine(w, QStringLiteral("1101-001"), QStringLiteral("100.126"), QString());
-    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_dec")).asFloat(), 100.13);
-    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_tdec")).asFloat(), 3254);
+    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_dec")).asDouble(), 100.13);
+    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_tdec")).asDouble(), 3254);
     EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_name")).asString(), QStringLiteral("台北總店"));
     EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_acct")).asString(), QStringLiteral("1101"));
     // A credit typed on the line sets the debit to 0.
     EXPECT_TRUE(w.lines().fieldByName(QStringLiteral("find_cre")).setText(QStringLiteral("1,000")));
-    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_dec")).asFloat(), 0);
-    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_tcre")).asFloat(), 32500);
+    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_dec")).asDouble(), 0);
+    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_tcre")).asDouble(), 32500);
     ASSERT_TRUE(w.lines().post());
 
     w.header().fieldByName(QStringLiteral("finm_type")).setAsString(QStringLiteral("現金收入"));
@@ -427,8 +427,8 @@ TEST_P(VoucherTest, AStandardEntryLoadsByPercentage)
     QStringList loaded;
     for (w.lines().first(); !w.lines().eof(); w.lines().next())
         loaded << w.lines().fieldByName(QStringLiteral("find_acc")).asString() + QLatin1Char('|')
-                      + QString::number(w.lines().fieldByName(QStringLiteral("find_dec")).asFloat()) + QLatin1Char('|')
-                      + QString::number(w.lines().fieldByName(QStringLiteral("find_cre")).asFloat()) + QLatin1Char('|')
+                      + QString::number(w.lines().fieldByName(QStringLiteral("find_dec")).asDouble()) + QLatin1Char('|')
+                      + QString::number(w.lines().fieldByName(QStringLiteral("find_cre")).asDouble()) + QLatin1Char('|')
                       + w.lines().fieldByName(QStringLiteral("find_dep")).asString();
     EXPECT_EQ(loaded, (QStringList{"1101001|600|0|管理部", "4101|0|400|管理部", "2141|0|600|管理部"}));
     w.toolbar()->saveButton()->click();

@@ -129,7 +129,7 @@ TEST_P(LineHistoryTest, OnlyTheCurrentCompanysLinesWithTheSameNumber)
     storeLine(theirs);
     LineHistoryDialog dialog(nullptr, request("銷貨", "C001"));
     ASSERT_EQ(dialog.lines().recordCount(), 1);
-    EXPECT_DOUBLE_EQ(dialog.lines().fieldByName("item_q").asFloat(), 2);
+    EXPECT_DOUBLE_EQ(dialog.lines().fieldByName("item_q").asDouble(), 2);
     EXPECT_EQ(dialog.lines().fieldByName("item_p").displayText(), QStringLiteral("100.00"));
     EXPECT_EQ(dialog.lines().fieldByName("stock_cash1").displayText(), QStringLiteral("1.00"));
 }

@@ -177,7 +177,7 @@ TEST_P(SerialTest, PickerOffersOnlySerialsInStock)
     ASSERT_EQ(d.serials().recordCount(), 1);
     EXPECT_EQ(d.serials().fieldByName("item_sn").asString(), QStringLiteral("SN-C"));
     EXPECT_EQ(d.serials().fieldByName("stock_indate").asString(), QStringLiteral("2024/03/15"));
-    EXPECT_DOUBLE_EQ(d.serials().fieldByName("stock_num").asFloat(), -1);
+    EXPECT_DOUBLE_EQ(d.serials().fieldByName("stock_num").asDouble(), -1);
 
     // Left: nothing changes. The close box counts as leaving.
     for (auto way : {+[](SerialPicker &p) { p.leaveButton()->click(); },

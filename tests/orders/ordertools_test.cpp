@@ -135,7 +135,7 @@ TEST_P(OrderToolsTest, OrderWithoutDeliveriesListsItsFullQuantities)
     ASSERT_TRUE(w->showNumber(QStringLiteral("R1130510001")));
     w->undeliveredQueryButton()->click();
     EXPECT_EQ(undeliveredRows(*w), QStringList{QStringLiteral("A001//15")});
-    EXPECT_DOUBLE_EQ(w->undelivered().fieldByName(QStringLiteral("item_q")).asFloat(), 15);
+    EXPECT_DOUBLE_EQ(w->undelivered().fieldByName(QStringLiteral("item_q")).asDouble(), 15);
 }
 
 TEST_P(OrderToolsTest, DeliveryDetailsListTheDeliveryLinesOfTheRow)

@@ -109,7 +109,7 @@ TEST_P(CashierTest, CurrenciesAndDepositTypes)
     CashierSettingsWindow w;
     qdb::Dataset &currencies = w.currencyPage()->rows();
     w.currencyPage()->addButton()->click();
-    EXPECT_EQ(currencies.fieldByName(QStringLiteral("cuery_num")).asFloat(), 1.0);
+    EXPECT_EQ(currencies.fieldByName(QStringLiteral("cuery_num")).asDouble(), 1.0);
     EXPECT_EQ(currencies.fieldByName(QStringLiteral("cuery_dec")).asInteger(), 0);
     EXPECT_EQ(currencies.fieldByName(QStringLiteral("cuery_for")).asString(), QStringLiteral("%.0f"));
     EXPECT_FALSE(currencies.fieldByName(QStringLiteral("cuery_no")).setText(QStringLiteral("USD")));
@@ -168,7 +168,7 @@ TEST_P(CashierTest, BankAccountSaveChecksAndFixedFields)
         ASSERT_TRUE(banks.fieldByName(QString::fromLatin1(s.field)).setText(QString::fromUtf8(s.value)));
     }
     ASSERT_TRUE(banks.fieldByName(QStringLiteral("bank_sum1")).setText(QStringLiteral("1000.456")));
-    EXPECT_DOUBLE_EQ(banks.fieldByName(QStringLiteral("bank_sum1")).asFloat(), 1000.46);
+    EXPECT_DOUBLE_EQ(banks.fieldByName(QStringLiteral("bank_sum1")).asDouble(), 1000.46);
     EXPECT_TRUE(banks.fieldByName(QStringLiteral("bank_tel")).setText(QStringLiteral("(02)2345-6789")));
     w.save();
     EXPECT_EQ(column(QStringLiteral("select bank_no || '/' || bank_cur || '/' || bank_tel from bank where comp = ? order by bank_no"), {kComp}),

@@ -184,7 +184,7 @@ TEST_P(SettlementWindowTest, LoadsTheOpenDocumentsWithinTheRangesAndRemovesRows)
         w->toMonthEdit()->setMaskedText(S(c.toMonth));
         w->loadButton()->click();
         EXPECT_EQ(qtest::valuesOf(w->documents(), "stock_no"), c.numbers);
-        EXPECT_DOUBLE_EQ(w->header().fieldByName(QStringLiteral("acct_ar")).asFloat(), c.open);
+        EXPECT_DOUBLE_EQ(w->header().fieldByName(QStringLiteral("acct_ar")).asDouble(), c.open);
     }
     w->loadDates()->setRange({}, {});
     w->fromMonthEdit()->setMaskedText({});
@@ -193,7 +193,7 @@ TEST_P(SettlementWindowTest, LoadsTheOpenDocumentsWithinTheRangesAndRemovesRows)
     w->documents().setRecNo(1);
     w->removeLineButton()->click();
     EXPECT_EQ(qtest::valuesOf(w->documents(), "stock_no"), QStringList{"R1130510001"});
-    EXPECT_DOUBLE_EQ(w->header().fieldByName(QStringLiteral("acct_ar")).asFloat(), 500);
+    EXPECT_DOUBLE_EQ(w->header().fieldByName(QStringLiteral("acct_ar")).asDouble(), 500);
     w->loadButton()->click();
     EXPECT_EQ(w->documents().recordCount(), 2) << "loading again brings removed rows back";
 }
@@ -210,7 +210,7 @@ TEST_P(SettlementWindowTest, AllocatesInListOrderAReturnFirst)
     // taken first and leaves more for the sale; the second sale gets nothing.
     EXPECT_EQ(qtest::valuesOf(w->documents(), "stock_no"), (QStringList{"R1130503001", "R1130501001"}));
     EXPECT_EQ(qtest::valuesOf(w->documents(), "stock_re"), (QStringList{"-200", "1000"}));
-    EXPECT_DOUBLE_EQ(w->header().fieldByName(QStringLiteral("acct_re")).asFloat(), 800);
+    EXPECT_DOUBLE_EQ(w->header().fieldByName(QStringLiteral("acct_re")).asDouble(), 800);
     EXPECT_FALSE(w->allocateButton()->isEnabled());
     EXPECT_FALSE(w->loadButton()->isEnabled());
     w->allocate();

@@ -115,7 +115,7 @@ TEST_P(ConsignmentSessionTest, ACitingSaleOrPurchaseKeepsTheSoldQuantityAndTheRe
         consignment->openNumber(no);
         ASSERT_TRUE(consignment->recountSoldQuantities().ok());
         EXPECT_EQ(consigned(c.consignment, no), c.expected);
-        EXPECT_DOUBLE_EQ(consignment->lines().fieldByName(QStringLiteral("item_q2")).asFloat(), c.citedQuantity);
+        EXPECT_DOUBLE_EQ(consignment->lines().fieldByName(QStringLiteral("item_q2")).asDouble(), c.citedQuantity);
 
         // Deleting the citing document gives the quantity back.
         ASSERT_TRUE(citing->remove().ok());

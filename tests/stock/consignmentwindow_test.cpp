@@ -72,8 +72,8 @@ protected:
         EXPECT_TRUE(w.lines().fieldByName(QStringLiteral("item_no")).setText(item));
         w.lines().post();
     }
-    double line(ConsignmentWindow &w, const char *field) { return w.lines().fieldByName(QLatin1String(field)).asFloat(); }
-    double head(ConsignmentWindow &w, const char *field) { return w.header().fieldByName(QLatin1String(field)).asFloat(); }
+    double line(ConsignmentWindow &w, const char *field) { return w.lines().fieldByName(QLatin1String(field)).asDouble(); }
+    double head(ConsignmentWindow &w, const char *field) { return w.header().fieldByName(QLatin1String(field)).asDouble(); }
     /// A stored consignment of `word` numbered `number` with these lines of P1 (quantity, price).
     void storeConsignment(const QString &word, const QString &number, const std::vector<std::pair<double, double>> &lines)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Document totals and tax (`calsum`), the signed and open amounts, the
+// Document totals and tax, the signed and open amounts, the
 // currency rate and its repricing of the lines, and the typed total.
 //
 // All amounts here are 64-bit: a 32-bit float is exact to the unit only up
@@ -40,26 +40,27 @@ struct TotalsInput {
     bool netOfAllowance = false;
 };
 
-/// What calsum stores in the header, each through the amount pattern.
-struct Totals {
-    double stock_ms = 0;     ///< allowance
-    double stock_sum = 0;    ///< net
-    double stock_text = 0;   ///< tax
-    double stock_option = 0; ///< additions and deductions
-    double stock_total = 0;  ///< option + net + tax
+/// What the header stores (in the columns named), each through the amount
+/// pattern.
+struct DocumentTotals {
+    double allowance = 0;    ///< `stock_ms`
+    double net = 0;          ///< `stock_sum`
+    double tax = 0;          ///< `stock_text`
+    double additions = 0;    ///< `stock_option`: additions and deductions
+    double total = 0;        ///< `stock_total`: additions + net + tax
     double rate = 0;         ///< the tax rate used
 };
 
-/// Drops the lines without a product number (calsum does this first).
+/// Drops the lines without a product number (documentTotals does this first).
 void removeLinesWithoutProduct(std::vector<LineValues> &lines);
 
-/// Totals of the lines that count (lines without a product never count):
+/// The totals of the lines that count (lines without a product never count):
 ///   "外加" tax = net x rate;
 ///   "內含" tax = net - net / (1 + rate), then net and allowance / (1 + rate);
 ///   "免稅", empty or other: no tax.
 /// total = option + (net + tax); each stored value through the amount
 /// pattern, the total computed from the unrounded net and tax.
-Totals calsum(const std::vector<LineValues> &lines, const TotalsInput &input);
+DocumentTotals documentTotals(const std::vector<LineValues> &lines, const TotalsInput &input);
 
 /// The header's signed amount and provisional open amount after a total
 /// changes: stock_acct = total x money sign, stock_ar = (total - re1) x sign.
@@ -96,13 +97,13 @@ std::optional<double> currencyRate(qdb::Connection &connection, const QString &c
 /// price pattern, and the amount rule runs; `oldRate` (the editor's
 /// remembered rate, a 32-bit float) becomes the new rate. A bad new rate
 /// is refused with nothing changed; a remembered rate of 0 reprices
-/// nothing. The caller runs calsum afterwards.
+/// nothing. The caller totals the document afterwards.
 Notice changeRate(std::vector<LineValues *> &lines, const LineRules &rules, float &oldRate,
                   double newRate);
 
 /// A total typed by hand ("," ignored): every shown line's price becomes
 /// price x typed / `currentTotal` through the price pattern and the amount
-/// rule runs; the caller runs calsum afterwards. Refused when the current
+/// rule runs; the caller totals the document afterwards. Refused when the current
 /// total is 0 or the text is no number.
 Notice rescaleToTotal(std::vector<LineValues *> &lines, const LineRules &rules,
                       double currentTotal, const QString &text);

@@ -1,4 +1,4 @@
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 
 #include "common/numfmt.h"
 
@@ -25,7 +25,7 @@ void removeLinesWithoutProduct(std::vector<LineValues> &lines)
                 lines.end());
 }
 
-Totals calsum(const std::vector<LineValues> &lines, const TotalsInput &input)
+DocumentTotals documentTotals(const std::vector<LineValues> &lines, const TotalsInput &input)
 {
     double sum = 0;
     double allowance = 0;
@@ -50,13 +50,13 @@ Totals calsum(const std::vector<LineValues> &lines, const TotalsInput &input)
     }
     const double net = input.netOfAllowance ? sum - allowance : sum;
 
-    Totals t;
+    DocumentTotals t;
     t.rate = rate;
-    t.stock_option = input.option.value_or(0);
-    t.stock_ms = roundFmt(input.amtFmt, allowance);
-    t.stock_sum = roundFmt(input.amtFmt, sum);
-    t.stock_text = roundFmt(input.amtFmt, tax);
-    t.stock_total = roundFmt(input.amtFmt, t.stock_option + (net + tax));
+    t.additions = input.option.value_or(0);
+    t.allowance = roundFmt(input.amtFmt, allowance);
+    t.net = roundFmt(input.amtFmt, sum);
+    t.tax = roundFmt(input.amtFmt, tax);
+    t.total = roundFmt(input.amtFmt, t.additions + (net + tax));
     return t;
 }
 
@@ -120,7 +120,7 @@ Notice changeRate(std::vector<LineValues *> &lines, const LineRules &rules, floa
         for (LineValues *line : lines) {
             if (!line || !isShownLine(*line))
                 continue;
-            line->item_p0 = roundFmt(rules.priceFmt, line->item_p0 * factor);
+            line->listPrice = roundFmt(rules.priceFmt, line->listPrice * factor);
             if (line->item_p) {
                 line->item_p = roundFmt(rules.priceFmt, *line->item_p * factor);
                 amountRule(*line, rules);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/dockind.h"
 #include "common/numfmt.h"
 
@@ -62,11 +62,11 @@ TEST(Calsum, TaxKinds)
     const std::vector<LineValues> lines{amountLine(1000), amountLine(500)};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const Totals t = calsum(lines, c.in);
-        EXPECT_DOUBLE_EQ(t.stock_sum, c.sum);
-        EXPECT_DOUBLE_EQ(t.stock_text, c.tax);
-        EXPECT_DOUBLE_EQ(t.stock_total, c.total);
-        EXPECT_DOUBLE_EQ(t.stock_option, c.in.option.value_or(0));
+        const DocumentTotals t = documentTotals(lines, c.in);
+        EXPECT_DOUBLE_EQ(t.net, c.sum);
+        EXPECT_DOUBLE_EQ(t.tax, c.tax);
+        EXPECT_DOUBLE_EQ(t.total, c.total);
+        EXPECT_DOUBLE_EQ(t.additions, c.in.option.value_or(0));
     }
 }
 
@@ -83,17 +83,17 @@ TEST(Calsum, WhichLinesCount)
     lines.push_back(zero);
     lines.push_back(noAmount);
 
-    Totals t = calsum(lines, input(taxkind::none));
-    EXPECT_EQ(t.stock_sum, 1500);
-    EXPECT_EQ(t.stock_ms, 20); // 5 x 2 + 10 x 1
+    DocumentTotals t = documentTotals(lines, input(taxkind::none));
+    EXPECT_EQ(t.net, 1500);
+    EXPECT_EQ(t.allowance, 20); // 5 x 2 + 10 x 1
 
     TotalsInput all = input(taxkind::none);
     all.shownOnly = false; // the order editor counts lines of any quantity
-    EXPECT_EQ(calsum(lines, all).stock_sum, 2200);
+    EXPECT_EQ(documentTotals(lines, all).net, 2200);
 
     TotalsInput inc = input(taxkind::included);
-    t = calsum(lines, inc);
-    EXPECT_EQ(t.stock_ms, 19); // 20 / 1.05
+    t = documentTotals(lines, inc);
+    EXPECT_EQ(t.allowance, 19); // 20 / 1.05
 
     removeLinesWithoutProduct(lines);
     EXPECT_EQ(lines.size(), 4u);
@@ -105,26 +105,26 @@ TEST(Calsum, ConsignmentNetOfAllowance)
     in.allowancePerUnit = false;
     in.netOfAllowance = true;
     const std::vector<LineValues> lines{amountLine(105)};
-    const Totals t = calsum(lines, in);
-    EXPECT_EQ(t.stock_text, 5);
-    EXPECT_EQ(t.stock_sum, 100);
+    const DocumentTotals t = documentTotals(lines, in);
+    EXPECT_EQ(t.tax, 5);
+    EXPECT_EQ(t.net, 100);
 
     in.taxKind = taxkind::added;
     std::vector<LineValues> withAllowance{amountLine(110, 1, 10)};
-    const Totals a = calsum(withAllowance, in);
-    EXPECT_EQ(a.stock_text, 5);
-    EXPECT_EQ(a.stock_total, 105);
+    const DocumentTotals a = documentTotals(withAllowance, in);
+    EXPECT_EQ(a.tax, 5);
+    EXPECT_EQ(a.total, 105);
 }
 
 TEST(Calsum, LargeTotalsKeepTheirUnits)
 {
     // Beyond 16,777,216 a 32-bit float cannot hold every unit.
     const std::vector<LineValues> lines{amountLine(16777217), amountLine(3)};
-    const Totals t = calsum(lines, input(taxkind::added, "0.05"));
-    EXPECT_EQ(t.stock_sum, 16777220);
-    EXPECT_EQ(t.stock_text, 838861);
-    EXPECT_EQ(t.stock_total, 17616081);
-    EXPECT_EQ(openAmount(t.stock_total, 1, 0, f0), 17616080);
+    const DocumentTotals t = documentTotals(lines, input(taxkind::added, "0.05"));
+    EXPECT_EQ(t.net, 16777220);
+    EXPECT_EQ(t.tax, 838861);
+    EXPECT_EQ(t.total, 17616081);
+    EXPECT_EQ(openAmount(t.total, 1, 0, f0), 17616080);
 }
 
 TEST(Calsum, SignedAndOpenAmounts)
@@ -205,7 +205,7 @@ TEST(Rate, ChangeRepricesTheShownLines)
         a.item_no = QStringLiteral("A001");
         a.item_q = 2;
         a.item_p = 100;
-        a.item_p0 = 120;
+        a.listPrice = 120;
         amountRule(a, rules);
         LineValues hidden = a;
         hidden.item_q = 0;
@@ -214,11 +214,11 @@ TEST(Rate, ChangeRepricesTheShownLines)
         const Notice n = changeRate(lines, rules, remembered, c.newRate);
         EXPECT_EQ(n.refused(), c.refused);
         EXPECT_DOUBLE_EQ(*a.item_p, c.p);
-        EXPECT_DOUBLE_EQ(a.item_p0, c.p0);
+        EXPECT_DOUBLE_EQ(a.listPrice, c.p0);
         EXPECT_DOUBLE_EQ(*a.item_s, c.s);
         EXPECT_EQ(remembered, c.remembered);
         EXPECT_EQ(*hidden.item_p, 100); // lines hidden from the grid keep their prices
-        EXPECT_TRUE(std::isfinite(*a.item_p) && std::isfinite(a.item_p0));
+        EXPECT_TRUE(std::isfinite(*a.item_p) && std::isfinite(a.listPrice));
     }
 }
 
@@ -232,7 +232,7 @@ TEST(Rate, FactorIsSinglePrecision)
     a.item_no = QStringLiteral("A001");
     a.item_q = 1;
     a.item_p = 1000000;
-    a.item_p0 = 1000000;
+    a.listPrice = 1000000;
     std::vector<LineValues *> lines{&a};
     float remembered = 1;
     changeRate(lines, rules, remembered, 3);
@@ -246,7 +246,7 @@ TEST(Rate, ChangeThenCalsum)
     lines[0].item_no = QStringLiteral("A001");
     lines[0].item_q = 1;
     lines[0].item_p = 300;
-    lines[0].item_p0 = 300;
+    lines[0].listPrice = 300;
     lines[1] = lines[0];
     lines[1].item_p = 150;
     for (auto &l : lines)
@@ -254,10 +254,10 @@ TEST(Rate, ChangeThenCalsum)
     std::vector<LineValues *> ptrs{&lines[0], &lines[1]};
     float remembered = 1;
     ASSERT_FALSE(changeRate(ptrs, rules, remembered, 30));
-    const Totals t = calsum(lines, input(taxkind::added, "0.05", 0, f2));
-    EXPECT_DOUBLE_EQ(t.stock_sum, 15);
-    EXPECT_DOUBLE_EQ(t.stock_text, 0.75);
-    EXPECT_DOUBLE_EQ(t.stock_total, 15.75);
+    const DocumentTotals t = documentTotals(lines, input(taxkind::added, "0.05", 0, f2));
+    EXPECT_DOUBLE_EQ(t.net, 15);
+    EXPECT_DOUBLE_EQ(t.tax, 0.75);
+    EXPECT_DOUBLE_EQ(t.total, 15.75);
 }
 
 TEST(TypedTotal, RescalesPrices)
@@ -286,8 +286,8 @@ TEST(TypedTotal, RescalesPrices)
         const Notice n = rescaleToTotal(ptrs, rules, c.currentTotal, QString::fromLatin1(c.typed));
         EXPECT_EQ(n.refused(), c.refused);
         TotalsInput in = input(taxkind::added, "0.05", c.option);
-        const Totals t = calsum(lines, in);
-        EXPECT_DOUBLE_EQ(t.stock_total, c.expectTotal);
+        const DocumentTotals t = documentTotals(lines, in);
+        EXPECT_DOUBLE_EQ(t.total, c.expectTotal);
     }
 }
 
@@ -297,12 +297,12 @@ TEST(TypedTotal, TaxAddedReachesTheTypedTotal)
     std::vector<LineValues> lines{amountLine(600, 2), amountLine(400, 4)};
     for (auto &l : lines)
         amountRule(l, rules);
-    Totals t = calsum(lines, input(taxkind::added));
-    ASSERT_EQ(t.stock_total, 1050);
+    DocumentTotals t = documentTotals(lines, input(taxkind::added));
+    ASSERT_EQ(t.total, 1050);
     std::vector<LineValues *> ptrs{&lines[0], &lines[1]};
-    ASSERT_FALSE(rescaleToTotal(ptrs, rules, t.stock_total, QStringLiteral("2100")));
+    ASSERT_FALSE(rescaleToTotal(ptrs, rules, t.total, QStringLiteral("2100")));
     EXPECT_EQ(*lines[0].item_p, 600);
     EXPECT_EQ(*lines[1].item_p, 200);
-    t = calsum(lines, input(taxkind::added));
-    EXPECT_EQ(t.stock_total, 2100);
+    t = documentTotals(lines, input(taxkind::added));
+    EXPECT_EQ(t.total, 2100);
 }
