@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "common/dbread.h"
+#include "common/numfmt.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -182,7 +183,9 @@ void TransferInPicker::linesRead()
     size_t i = 0;
     for (m_lines.first(); !m_lines.eof(); m_lines.next(), ++i) {
         m_lines.edit();
-        m_lines.fieldByName(QStringLiteral("item_q2")).setValue(remaining[i]);
+        // Through the quantity pattern, so that what float sums leave over
+        // (10 - 9.9 - 0.1) is no line still out.
+        m_lines.fieldByName(QStringLiteral("item_q2")).setValue(quelt::roundFmt(main_qty_fmt, remaining[i]));
         m_lines.post();
     }
     m_lines.setFilter(QStringLiteral("item_q2 > 0"));
