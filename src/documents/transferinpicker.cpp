@@ -2,10 +2,11 @@
 
 #include "common/globals.h"
 #include "common/dbread.h"
-#include "common/numfmt.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
+
+#include <cmath>
 
 namespace quelt {
 
@@ -183,9 +184,9 @@ void TransferInPicker::linesRead()
     size_t i = 0;
     for (m_lines.first(); !m_lines.eof(); m_lines.next(), ++i) {
         m_lines.edit();
-        // Through the quantity pattern, so that what float sums leave over
-        // (10 - 9.9 - 0.1) is no line still out.
-        m_lines.fieldByName(QStringLiteral("item_q2")).setValue(quelt::roundFmt(main_qty_fmt, remaining[i]));
+        // To nine decimals, so that what float sums leave over (0.8 less
+        // 0.1 and 0.7) is no line still out.
+        m_lines.fieldByName(QStringLiteral("item_q2")).setValue(std::round(remaining[i] * 1e9) / 1e9);
         m_lines.post();
     }
     m_lines.setFilter(QStringLiteral("item_q2 > 0"));

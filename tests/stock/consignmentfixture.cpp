@@ -63,6 +63,38 @@ QStringList ConsignmentTest::rowTexts(const QString &sql, const QVariantList &va
     return out;
 }
 
+void ConsignmentTest::expectNewLinePrices(const char *formNameOut, const char *formNameIn,
+                                          const std::vector<PriceCase> &cases)
+{
+    for (const PriceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from stock_item"));
+        exec(QStringLiteral("delete from stock_m"));
+        exec(QStringLiteral("update custom set cus_level = ?"), {QString::fromUtf8(c.level)});
+        exec(QStringLiteral("update item set item_pts = ?, item_pt = ? where item_no = 'P1'"),
+             {c.promotion != 0 ? QStringLiteral("Y") : QStringLiteral("N"), c.promotion});
+        if (c.historyPrice != 0) {
+            qtest::Document(c.word, QStringLiteral("R1130401001"))
+                .date(QStringLiteral("2024/04/01"))
+                .party(partyOf(c.word))
+                .currency(QStringLiteral("US$"), c.historyRate)
+                .line(QStringLiteral("P1"), 1, c.historyPrice)
+                .store(db(), kComp);
+        }
+        const bool supplier = partyOf(c.word) == QStringLiteral("S001");
+        auto w = open<ConsignmentWindow>(supplier ? formNameIn : formNameOut, c.word);
+        ASSERT_TRUE(w);
+        w->toolbar()->addButton()->click();
+        ASSERT_TRUE(w->header().fieldByName(QStringLiteral("stock_ip")).setText(partyOf(c.word)));
+        ASSERT_TRUE(w->header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(c.rate)));
+        typeProduct(*w, QStringLiteral("P1"));
+        EXPECT_DOUBLE_EQ(line(*w, "item_p"), c.price);
+        EXPECT_DOUBLE_EQ(line(*w, "item_p0"), 125 / c.rate);
+        EXPECT_DOUBLE_EQ(line(*w, "item_q"), 1);
+        EXPECT_DOUBLE_EQ(line(*w, "item_q2"), 0);
+    }
+}
+
 ConsignmentTest::Printed ConsignmentTest::printDocument(ConsignmentWindow &w, bool colourSize)
 {
     main_app_path = qtest::tempDir();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include "common/dockind.h"
 #include "stock/consignmentwindow.h"
 #include "stockfixture.h"
@@ -24,6 +26,18 @@ protected:
     double head(ConsignmentWindow &w, const char *field);
     /// Rows as "a/b/c", numbers without trailing zeros on either engine.
     QStringList rowTexts(const QString &sql, const QVariantList &values = {});
+
+    /// A new line's proposed price in a new document of `word` (editor
+    /// `formName`) for its party at `rate`, after an earlier document of the
+    /// kind at `historyPrice` (0: none) and `historyRate`, with the party's
+    /// `level` and the promotion price `promotion` (0: none) of P1.
+    struct PriceCase {
+        const char *name;
+        QString word;
+        const char *level;
+        double historyPrice, historyRate, rate, promotion, price;
+    };
+    void expectNewLinePrices(const char *formNameOut, const char *formNameIn, const std::vector<PriceCase> &cases);
 
     /// What "列印&單據" shows of the document shown: the kind the dialog was
     /// opened on, the layout it used and the text of the pages (the layouts

@@ -192,6 +192,26 @@ TEST_P(ConsignmentReturnTest, TransferInOffersWhatIsStillOutAndTheConsignmentNev
     }
 }
 
+TEST_P(ConsignmentReturnTest, ALineTakenBackInPartsToTheLastFractionIsNoLongerOffered)
+{
+    // 0.1 + 0.7 falls a hair short of 0.8 in floating point.
+    const ReturnKind &k = kReturnKinds[0];
+    qtest::Document(k.consigned, QStringLiteral("R1130501001"))
+        .date(QStringLiteral("2024/05/01"))
+        .party(partyOf(k.word))
+        .line(QStringLiteral("P1"), 0.8, 3)
+        .store(db(), kComp);
+    const std::pair<QString, double> citing[] = {{k.settling, 0.1}, {k.word, 0.7}};
+    for (const auto &[word, quantity] : citing)
+        qtest::Document(word, QStringLiteral("R1130502") + (word == k.word ? QStringLiteral("002") : QStringLiteral("001")))
+            .date(QStringLiteral("2024/05/02"))
+            .party(partyOf(k.word))
+            .line(qtest::Line(QStringLiteral("P1"), quantity, 3).source(k.consigned, QStringLiteral("R1130501001")))
+            .store(db(), kComp);
+    auto w = newReturn(k);
+    EXPECT_TRUE(transferIn(*w, false).isEmpty());
+}
+
 TEST_P(ConsignmentReturnTest, TransferInWithoutPartyListsEveryPartyAndTheSaveAsksForOne)
 {
     for (const ReturnKind &k : kReturnKinds) {
@@ -243,46 +263,18 @@ TEST_P(ConsignmentReturnTest, ARateOfZeroOrNoneIsRefusedBeforeAnythingIsDividedB
 
 TEST_P(ConsignmentReturnTest, ANewLineIsPricedFromHistoryLevelPriceOrCostAndAPromotionWinsOverAll)
 {
-    const ReturnKind &out = kReturnKinds[0];
-    const ReturnKind &in = kReturnKinds[1];
-    struct Case {
-        const char *name;
-        const ReturnKind &kind;
-        const char *level;
-        double historyPrice;   // 0: no earlier return of the party
-        double historyRate;
-        double rate;           // of the new return
-        double promotion;      // 0: none
-        double price;
-    } cases[] = {
-        {"list price", out, "", 0, 1, 2, 0, 62.5},
-        {"level 3 price", out, "3", 0, 1, 2, 0, 40},
-        {"cost", in, "", 0, 1, 2, 0, 30},
-        {"history times its rate", out, "3", 90, 30, 2, 0, 1350},
-        {"history of a supplier", in, "", 70, 4, 2, 0, 140},
-        {"promotion over history", out, "", 90, 1, 2, 50, 25},
-        {"promotion over history and cost", in, "", 70, 1, 2, 50, 25},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        clearDocuments();
-        exec(QStringLiteral("update custom set cus_level = ?"), {S(c.level)});
-        exec(QStringLiteral("update item set item_pts = ?, item_pt = ? where item_no = 'P1'"),
-             {c.promotion != 0 ? QStringLiteral("Y") : QStringLiteral("N"), c.promotion});
-        if (c.historyPrice != 0)
-            qtest::Document(c.kind.word, QStringLiteral("R1130401001"))
-                .date(QStringLiteral("2024/04/01"))
-                .party(partyOf(c.kind.word))
-                .currency(QStringLiteral("US$"), c.historyRate)
-                .line(QStringLiteral("P1"), 1, c.historyPrice)
-                .store(db(), kComp);
-        auto w = newReturn(c.kind);
-        ASSERT_TRUE(w->header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(c.rate)));
-        typeProduct(*w, QStringLiteral("P1"));
-        EXPECT_DOUBLE_EQ(line(*w, "item_p"), c.price);
-        EXPECT_DOUBLE_EQ(line(*w, "item_p0"), 125 / c.rate);
-        EXPECT_DOUBLE_EQ(line(*w, "item_q"), 1);
-    }
+    const QString out = quelt::kind::consignOutReturn;
+    const QString in = quelt::kind::consignInReturn;
+    expectNewLinePrices("bstock_2", "bstock_2_1",
+                        {
+                            {"list price", out, "", 0, 1, 2, 0, 62.5},
+                            {"level 3 price", out, "3", 0, 1, 2, 0, 40},
+                            {"cost", in, "", 0, 1, 2, 0, 30},
+                            {"history times its rate", out, "3", 90, 30, 2, 0, 1350},
+                            {"history of a supplier", in, "", 70, 4, 2, 0, 140},
+                            {"promotion over history", out, "", 90, 1, 2, 50, 25},
+                            {"promotion over history and cost", in, "", 70, 1, 2, 50, 25},
+                        });
 }
 
 TEST_P(ConsignmentReturnTest, DiscountsMoveThePriceOnlyWhenTypedAndTheRateRescalesEveryLine)

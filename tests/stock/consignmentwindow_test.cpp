@@ -149,50 +149,17 @@ TEST_P(ConsignmentWindowTest, SaveRefusesWithoutPartyOrWarehouseAndRenumbersANum
 
 TEST_P(ConsignmentWindowTest, ANewLineIsPricedFromHistoryLevelListPriceOrCostAndAPromotionWins)
 {
-    struct Case {
-        const char *name;
-        QString word;
-        const char *level;
-        double historyPrice;   // 0: no earlier line of the party
-        double historyRate;
-        double rate;           // of the new document
-        double promotion;      // 0: none
-        double price;
-    } cases[] = {
-        {"list price", kOut, "", 0, 1, 1, 0, 125},
-        {"level price", kOut, "2", 0, 1, 1, 0, 90},
-        {"cost", kIn, "", 0, 1, 1, 0, 60},
-        {"history at the same rate", kOut, "2", 90, 1, 1, 0, 90},
-        {"history at another rate", kOut, "", 90, 1, 2, 0, 45},
-        {"history of a supplier", kIn, "", 70, 30, 1, 0, 2100},
-        {"promotion over history", kOut, "", 90, 1, 1, 50, 50},
-        {"promotion over cost", kIn, "", 0, 1, 1, 50, 50},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from stock_item"));
-        exec(QStringLiteral("delete from stock_m"));
-        exec(QStringLiteral("update custom set cus_level = ?"), {S(c.level)});
-        exec(QStringLiteral("update item set item_pts = ?, item_pt = ? where item_no = 'P1'"),
-             {c.promotion != 0 ? QStringLiteral("Y") : QStringLiteral("N"), c.promotion});
-        if (c.historyPrice != 0) {
-            qtest::Document(c.word, QStringLiteral("R1130401001"))
-                .date(QStringLiteral("2024/04/01"))
-                .party(partyOf(c.word))
-                .currency(QStringLiteral("US$"), c.historyRate)
-                .line(QStringLiteral("P1"), 1, c.historyPrice)
-                .store(db(), kComp);
-        }
-        auto w = openKind(c.word);
-        w->toolbar()->addButton()->click();
-        ASSERT_TRUE(w->header().fieldByName(QStringLiteral("stock_ip")).setText(partyOf(c.word)));
-        ASSERT_TRUE(w->header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(c.rate)));
-        typeProduct(*w, QStringLiteral("P1"));
-        EXPECT_DOUBLE_EQ(line(*w, "item_p"), c.price);
-        EXPECT_DOUBLE_EQ(line(*w, "item_p0"), 125 / c.rate);
-        EXPECT_DOUBLE_EQ(line(*w, "item_q"), 1);
-        EXPECT_DOUBLE_EQ(line(*w, "item_q2"), 0);
-    }
+    expectNewLinePrices("bstock", "bstock_1",
+                        {
+                            {"list price", kOut, "", 0, 1, 1, 0, 125},
+                            {"level price", kOut, "2", 0, 1, 1, 0, 90},
+                            {"cost", kIn, "", 0, 1, 1, 0, 60},
+                            {"history at the same rate", kOut, "2", 90, 1, 1, 0, 90},
+                            {"history at another rate", kOut, "", 90, 1, 2, 0, 45},
+                            {"history of a supplier", kIn, "", 70, 30, 1, 0, 2100},
+                            {"promotion over history", kOut, "", 90, 1, 1, 50, 50},
+                            {"promotion over cost", kIn, "", 0, 1, 1, 50, 50},
+                        });
 }
 
 TEST_P(ConsignmentWindowTest, DiscountPriceTotalsAndRateFollowTheLineRules)
