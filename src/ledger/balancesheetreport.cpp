@@ -177,12 +177,7 @@ ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Da
         || !writeAccountForm(db, rows, s1, s2) || !transaction.commit())
         return ReportResult::failed(db.lastError());
     QString error;
-    if (!reopen(shown,
-                QStringLiteral("select report1.*, acc_type.acc_CN as class_name from report1 left join acc_type on "
-                               "(acc_type.comp = report1.comp and acc_type.acc_2 = report1.P07) where ")
-                    + scratch.ownerCondition(QStringLiteral("report1."))
-                    + QStringLiteral(" order by report1.P07, report1.P08, report1.P02, report1.P04"),
-                scratch.ownerValues(), &error))
+    if (!reopenStatementRows(shown, scratch, &error))
         return ReportResult::failed(error);
     ReportResult done;
     const ScratchRows form(db, QStringLiteral("report1"), AccountFormKey);
@@ -199,23 +194,17 @@ ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Da
 
 ReportDefinition balanceSheetDefinition(const QString &kind)
 {
-    const bool byDepartment = kind == QStringLiteral("部門");
-    ReportDefinition d(byDepartment ? QStringLiteral("flist6F_1") : QStringLiteral("flist6F"),
-                       QStringLiteral("資產負債表"), QStringLiteral("資產負債表"), QStringLiteral("flist6"));
-    d.filters = {ReportFilter(FilterRole::Month, QStringLiteral("統計日期"), QStringLiteral("cdb")).startSet()};
-    if (byDepartment)
-        d.filters << ReportFilter(FilterRole::Text, QStringLiteral("部門"), QStringLiteral("dep"));
-    d.columns = {
-        {QStringLiteral("P02"), QStringLiteral("會計科目"), 80},
-        {QStringLiteral("P04"), QStringLiteral("科目名稱"), 160},
-        {QStringLiteral("F01"), QStringLiteral("本期金額"), 110, ColumnType::Amount},
-        {QStringLiteral("P07"), QStringLiteral("大類"), 40},
-        {QStringLiteral("P08"), QStringLiteral("小類"), 40},
-        {QStringLiteral("P09"), QStringLiteral("本位方"), 50},
-    };
-    d.companySource = QStringLiteral("frDBDataSet3");
-    d.exportedColumns = 6;
-    d.textColumns = QStringLiteral("B:C");
+    ReportDefinition d = statementDefinition(
+        kind, QStringLiteral("flist6F"), QStringLiteral("flist6F_1"), QStringLiteral("資產負債表"),
+        QStringLiteral("flist6"), {ReportFilter(FilterRole::Month, QStringLiteral("統計日期"), QStringLiteral("cdb")).startSet()},
+        {
+            {QStringLiteral("P02"), QStringLiteral("會計科目"), 80},
+            {QStringLiteral("P04"), QStringLiteral("科目名稱"), 160},
+            {QStringLiteral("F01"), QStringLiteral("本期金額"), 110, ColumnType::Amount},
+            {QStringLiteral("P07"), QStringLiteral("大類"), 40},
+            {QStringLiteral("P08"), QStringLiteral("小類"), 40},
+            {QStringLiteral("P09"), QStringLiteral("本位方"), 50},
+        });
     d.run = runBalanceSheet;
     return d;
 }

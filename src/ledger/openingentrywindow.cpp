@@ -106,6 +106,7 @@ void OpeningEntryWindow::deleteRecord()
 
 void OpeningEntryWindow::postOpening()
 {
+    // Only what is stored is posted: edits waiting on screen are saved first.
     if (hasUnsavedChanges()) {
         quelt::dataError(QStringLiteral("尚未存檔，請先存檔再開帳！"));
         return;
@@ -116,10 +117,6 @@ void OpeningEntryWindow::postOpening()
 
 void OpeningEntryWindow::unlock()
 {
-    if (hasUnsavedChanges()) {
-        quelt::dataError(QStringLiteral("尚未存檔，請先存檔再開帳！"));
-        return;
-    }
     if (quelt::dataError(quelt::unlockOpening(db(), main_comp)))
         showVoucher();
 }

@@ -13,7 +13,7 @@
 #include "master/datefield.h"
 #include "platform/report/report.h"
 
-class OpeningEntryWindow : public FixedVoucherWindow {
+class OpeningEntryWindow final : public FixedVoucherWindow {
 public:
     explicit OpeningEntryWindow(QWidget *owner = nullptr);
 

@@ -12,7 +12,7 @@
 
 #include "ledger/fixedvoucherwindow.h"
 
-class YearEndClosingWindow : public FixedVoucherWindow {
+class YearEndClosingWindow final : public FixedVoucherWindow {
 public:
     explicit YearEndClosingWindow(QWidget *owner = nullptr);
 

@@ -1,6 +1,7 @@
 // The opening entry driven offscreen: the new header, "載入會計科目",
 // whole-number amounts at save, the two refusals of "開帳", posting twice
-// with the unlock between, and the lock that disables saving and deleting.
+// with the unlock between, the lock that disables saving and deleting,
+// and the printed voucher.
 
 #include <QMessageBox>
 
@@ -148,6 +149,19 @@ TEST_P(OpeningTest, TheLockDisablesSaveAndDelete)
     w.toolbar()->cancelButton()->click();
     EXPECT_FALSE(w.hasUnsavedChanges());
     EXPECT_EQ(headerText(w, "finm_temp"), QStringLiteral("lock"));
+}
+
+TEST_P(OpeningTest, PrintShowsTheVoucherInItsLayout)
+{
+    ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("fincno-1")));
+    ASSERT_NO_FATAL_FAILURE(storeOpening(1500, 1500));
+    OpeningEntryWindow w;
+    ASSERT_TRUE(w.toolbar()->printButton()->isEnabled());
+    script->onModal([](QDialog &) { return 0; });
+    w.toolbar()->printButton()->click();
+    const QString text = w.report().document().pages.value(0).text();
+    for (const char *expected : {"會計開帳", "0000000000", "2023/12/31", "1101-001", "台北總店", "股本", "1,500  1 筆"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
 QUELT_INSTANTIATE_ENGINES(OpeningTest);
