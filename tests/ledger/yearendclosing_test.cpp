@@ -2,7 +2,8 @@
 // line per account and department, three result lines per department for
 // a profit, a loss and zero), and the window driven offscreen: the stored
 // voucher and period 13, repeated closings, a failed save, deleting, a
-// year without income or expense, and the year box with the leave question.
+// year without income or expense, the year box with the leave question, and
+// the four windows opened by their Names with their rights.
 
 #include <QMessageBox>
 
@@ -11,6 +12,7 @@
 #include "ledger/yearendclosing.h"
 #include "ledger/yearendclosingwindow.h"
 #include "ledgerfixture.h"
+#include "shell/mainwindow.h"
 
 using namespace quelt;
 
@@ -187,6 +189,41 @@ TEST_P(ClosingTest, ATypedAccountFillsNameAndParent)
     EXPECT_FALSE(w.lines().fieldByName(QStringLiteral("find_acc")).setText(QStringLiteral("61")));
     EXPECT_EQ(lastText(), QStringLiteral("會計科目長度需為四碼或七碼！請重新輸入！"));
     EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+}
+
+TEST_P(ClosingTest, TheWindowsOpenByTheirNamesWithTheirRights)
+{
+    MainWindow form;
+    struct Case {
+        const char *name, *code, *title;
+        bool save;
+    } cases[] = {
+        {"finc_closeF", "AC06", "會計結轉作業", false},
+        {"finc_setF", "AC03", "會計開帳作業", true},
+        {"flist6F", "FR06", "資產負債表", true},
+        {"flist6F_1", "FR14", "資產負債表", true},
+    };
+    YearEndClosingWindow *closing = nullptr;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, "
+                            "u_lock, u_cost) values (?, 'tester', ?, 'Y', 'Y', 'Y', ?, 'Y', 'Y', 'N')"),
+             {kComp, QString::fromLatin1(c.code), c.save ? QStringLiteral("Y") : QStringLiteral("N")});
+        auto *w = dynamic_cast<RecordWindow *>(
+            form.openWindow({.name = QString::fromLatin1(c.name), .programCode = QString::fromLatin1(c.code)}));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(w->rights().save, c.save);
+        if (!closing)
+            closing = dynamic_cast<YearEndClosingWindow *>(w);
+    }
+    // Without the save right "結轉" still builds the lines, but nothing can be saved.
+    ASSERT_NE(closing, nullptr);
+    closing->yearBox()->setCurrentText(QStringLiteral("2023"));
+    closing->closeButton()->click();
+    EXPECT_FALSE(closing->lines().isEmpty());
+    EXPECT_FALSE(closing->toolbar()->saveButton()->isEnabled());
 }
 
 QUELT_INSTANTIATE_ENGINES(ClosingTest);
