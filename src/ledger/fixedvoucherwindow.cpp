@@ -6,6 +6,7 @@
 #include "common/numfmt.h"
 #include "ledger/accountpicker.h"
 #include "ledger/voucherentry.h"
+#include "ledger/voucherlines.h"
 #include "master/listrules.h"
 #include "platform/db/format.h"
 #include "platform/ui/style.h"
@@ -165,10 +166,7 @@ void FixedVoucherWindow::readLines()
         quelt::dataError(m_lines.lastError());
         return;
     }
-    m_lineCounter = 0;
-    for (m_lines.first(); !m_lines.eof(); m_lines.next())
-        m_lineCounter = std::max<int>(m_lineCounter, m_lines.fieldByName(QStringLiteral("find_sn")).asInteger());
-    m_lines.first();
+    m_lineCounter = quelt::highestLineNumber(m_lines);
     setUpLineRules();
     const QString mask = QStringLiteral("#,##0");
     for (const char *name : {"find_dec", "find_cre"})
@@ -180,21 +178,13 @@ void FixedVoucherWindow::readLines()
 void FixedVoucherWindow::setUpLineRules()
 {
     m_lines.onNewRecord = [this](qdb::Dataset &ds) {
-        ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
-        ds.fieldByName(QStringLiteral("find_no")).setAsString(voucherNumber());
-        ds.fieldByName(QStringLiteral("find_dep")).setAsString(QStringLiteral(""));
-        ds.fieldByName(QStringLiteral("find_cur")).setAsString(fieldText(m_header, "finm_cur"));
-        ds.fieldByName(QStringLiteral("find_for")).setAsString(fieldText(m_header, "finm_for"));
-        ds.fieldByName(QStringLiteral("find_num")).setValue(m_header.fieldByName(QStringLiteral("finm_num")).value());
-        for (const char *name : {"find_dec", "find_cre", "find_tdec", "find_tcre"})
-            ds.fieldByName(QString::fromLatin1(name)).setAsDouble(0);
-        ds.fieldByName(QStringLiteral("find_sn")).setAsInteger(++m_lineCounter);
+        quelt::startVoucherLine(ds, m_header, voucherNumber(), ++m_lineCounter);
     };
     m_lines.fieldByName(QStringLiteral("find_acc")).onSetText = [this](qdb::Field &, const QString &text) {
-        const QString code = QString(text).remove(QLatin1Char('-')).remove(QLatin1Char('_')).trimmed();
+        const QString code = quelt::typedAccountCode(text);
         if (!quelt::dataError(quelt::checkLineAccount(db(), main_comp, code)))
             return false;
-        putAccountOnLine(code);
+        quelt::putAccountOnLine(db(), m_lines, code);
         return true;
     };
     m_lines.fieldByName(QStringLiteral("find_dec")).onSetText = [this](qdb::Field &f, const QString &text) {
@@ -203,15 +193,6 @@ void FixedVoucherWindow::setUpLineRules()
     m_lines.fieldByName(QStringLiteral("find_cre")).onSetText = [this](qdb::Field &f, const QString &text) {
         return typeAmount(f, text, "find_dec");
     };
-}
-
-void FixedVoucherWindow::putAccountOnLine(const QString &code)
-{
-    if (!m_lines.isEditing() && !m_lines.edit())
-        return;
-    m_lines.fieldByName(QStringLiteral("find_acc")).setAsString(code);
-    m_lines.fieldByName(QStringLiteral("find_acct")).setAsString(code.left(4));
-    m_lines.fieldByName(QStringLiteral("find_name")).setAsString(quelt::accountName(db(), main_comp, code));
 }
 
 bool FixedVoucherWindow::typeAmount(qdb::Field &amount, const QString &text, const char *otherSide)
@@ -241,14 +222,10 @@ bool FixedVoucherWindow::typeAmount(qdb::Field &amount, const QString &text, con
 
 void FixedVoucherWindow::showTotals()
 {
-    const auto total = [this](const char *amount, const char *count) -> QString {
-        if (!m_header.isActive() || m_header.isEmpty())
-            return QString();
-        return qdb::formatFloat(QStringLiteral("#,##0"), m_header.fieldByName(QString::fromLatin1(amount)).asDouble())
-               + QStringLiteral("  %1 筆").arg(m_header.fieldByName(QString::fromLatin1(count)).asInteger());
-    };
-    m_debitTotal->setText(total("finm_deb", "finm_dcou"));
-    m_creditTotal->setText(total("finm_cre", "finm_ccou"));
+    const bool shown = m_header.isActive() && !m_header.isEmpty();
+    const QString mask = QStringLiteral("#,##0");
+    m_debitTotal->setText(shown ? quelt::voucherTotalText(m_header, mask, "finm_deb", "finm_dcou") : QString());
+    m_creditTotal->setText(shown ? quelt::voucherTotalText(m_header, mask, "finm_cre", "finm_ccou") : QString());
 }
 
 bool FixedVoucherWindow::postEditedLine()
@@ -303,7 +280,7 @@ void FixedVoucherWindow::pickAccountForLine()
         return;
     if (m_lines.isEmpty() && !m_lines.append())
         return;
-    putAccountOnLine(picked->code);
+    quelt::putAccountOnLine(db(), m_lines, picked->code);
 }
 
 quelt::Voucher FixedVoucherWindow::voucherFromScreen()
@@ -315,17 +292,8 @@ quelt::Voucher FixedVoucherWindow::voucherFromScreen()
     v.rate = m_header.fieldByName(QStringLiteral("finm_num")).asDouble();
     v.pattern = fieldText(m_header, "finm_for");
     v.temp = fieldText(m_header, "finm_temp");
-    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
-        quelt::VoucherLine line;
-        line.sn = static_cast<int>(m_lines.fieldByName(QStringLiteral("find_sn")).asInteger());
-        line.account = fieldText(m_lines, "find_acc");
-        line.accountName = fieldText(m_lines, "find_name");
-        line.summary = fieldText(m_lines, "find_pre");
-        line.debit = m_lines.fieldByName(QStringLiteral("find_dec")).asDouble();
-        line.credit = m_lines.fieldByName(QStringLiteral("find_cre")).asDouble();
-        line.department = fieldText(m_lines, "find_dep");
-        v.lines.push_back(line);
-    }
+    for (m_lines.first(); !m_lines.eof(); m_lines.next())
+        v.lines.push_back(quelt::voucherLineOf(m_lines));
     return v;
 }
 

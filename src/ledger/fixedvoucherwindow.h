@@ -75,7 +75,6 @@ private:
     void readLines();
     void setUpLineRules();
     void showTotals();
-    void putAccountOnLine(const QString &code);
     bool typeAmount(qdb::Field &amount, const QString &text, const char *otherSide);
     bool untouchedNewVoucher() const;
 
