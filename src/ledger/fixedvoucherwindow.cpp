@@ -88,6 +88,27 @@ FixedVoucherWindow::FixedVoucherWindow(const QString &name, const QString &title
         });
 }
 
+qui::DBEdit *FixedVoucherWindow::readOnlyEdit(const QString &field)
+{
+    auto *edit = new qui::DBEdit(client());
+    edit->setDataField(&m_header, field);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+void FixedVoucherWindow::addVoucherFields(int row, const QString &dateLabel, QWidget *dateControl, const QString &userLabel)
+{
+    qui::DBEdit *number = readOnlyEdit(QStringLiteral("finm_no"));
+    number->setObjectName(QStringLiteral("numberEdit"));
+    m_headerLayout->addWidget(new QLabel(dateLabel, client()), row, 0);
+    m_headerLayout->addWidget(dateControl, row, 1);
+    m_headerLayout->addWidget(new QLabel(QStringLiteral("傳票編號"), client()), row, 2);
+    m_headerLayout->addWidget(number, row, 3);
+    m_headerLayout->addWidget(new QLabel(userLabel, client()), row + 1, 0);
+    m_headerLayout->addWidget(readOnlyEdit(QStringLiteral("finm_user")), row + 1, 1);
+    m_headerLayout->addWidget(readOnlyEdit(QStringLiteral("finm_dat2")), row + 1, 2);
+}
+
 QString FixedVoucherWindow::headerText(const char *field) const
 {
     return m_header.isActive() && !m_header.isEmpty() ? fieldText(m_header, field) : QString();

@@ -15,6 +15,7 @@
 
 #include "ledger/voucherwriter.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/dbcontrols.h"
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
@@ -60,6 +61,12 @@ protected:
     QGridLayout *headerLayout() const { return m_headerLayout; }
     /// The row of the window's own buttons above the lines.
     QHBoxLayout *buttonRow() const { return m_buttonRow; }
+    /// A read-only box showing `field` of the header.
+    qui::DBEdit *readOnlyEdit(const QString &field);
+    /// The header's fields from `row` of headerLayout(): `dateLabel` with
+    /// `dateControl` and "傳票編號" with the number ("numberEdit"), then
+    /// `userLabel` with who entered the voucher and when.
+    void addVoucherFields(int row, const QString &dateLabel, QWidget *dateControl, const QString &userLabel);
 
     /// Reads the stored voucher of voucherNumber(), or starts a new one.
     void showVoucher();

@@ -30,16 +30,6 @@ OpeningEntryWindow::OpeningEntryWindow(QWidget *owner)
     m_dateField = new DateField(client());
     m_dateField->setObjectName(QStringLiteral("dateField"));
     m_dateField->setDataField(&header(), QStringLiteral("finm_dat"));
-    auto *number = new qui::DBEdit(client());
-    number->setObjectName(QStringLiteral("numberEdit"));
-    number->setDataField(&header(), QStringLiteral("finm_no"));
-    number->setReadOnly(true);
-    auto *user = new qui::DBEdit(client());
-    user->setDataField(&header(), QStringLiteral("finm_user"));
-    user->setReadOnly(true);
-    auto *entered = new qui::DBEdit(client());
-    entered->setDataField(&header(), QStringLiteral("finm_dat2"));
-    entered->setReadOnly(true);
     m_postButton = new QPushButton(QStringLiteral("開帳"), client());
     m_postButton->setObjectName(QStringLiteral("postButton"));
     m_loadChartButton = new QPushButton(QStringLiteral("載入會計科目"), client());
@@ -47,14 +37,7 @@ OpeningEntryWindow::OpeningEntryWindow(QWidget *owner)
     m_unlockButton = new QPushButton(QStringLiteral("取消"), client());
     m_unlockButton->setObjectName(QStringLiteral("unlockButton"));
 
-    QGridLayout *head = headerLayout();
-    head->addWidget(new QLabel(QStringLiteral("開帳月份"), client()), 0, 0);
-    head->addWidget(m_dateField, 0, 1);
-    head->addWidget(new QLabel(QStringLiteral("傳票編號"), client()), 0, 2);
-    head->addWidget(number, 0, 3);
-    head->addWidget(new QLabel(QStringLiteral("開帳人"), client()), 1, 0);
-    head->addWidget(user, 1, 1);
-    head->addWidget(entered, 1, 2);
+    addVoucherFields(0, QStringLiteral("開帳月份"), m_dateField, QStringLiteral("開帳人"));
     buttonRow()->addWidget(m_postButton);
     buttonRow()->addWidget(m_loadChartButton);
     buttonRow()->addWidget(m_unlockButton);

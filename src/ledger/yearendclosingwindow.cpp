@@ -31,33 +31,12 @@ YearEndClosingWindow::YearEndClosingWindow(QWidget *owner)
     m_closeButton = new QPushButton(QStringLiteral("結轉"), client());
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
 
-    auto *date = new qui::DBEdit(client());
-    date->setObjectName(QStringLiteral("dateEdit"));
-    date->setDataField(&header(), QStringLiteral("finm_dat"));
-    date->setReadOnly(true);
-    auto *number = new qui::DBEdit(client());
-    number->setObjectName(QStringLiteral("numberEdit"));
-    number->setDataField(&header(), QStringLiteral("finm_no"));
-    number->setReadOnly(true);
-    auto *user = new qui::DBEdit(client());
-    user->setDataField(&header(), QStringLiteral("finm_user"));
-    user->setReadOnly(true);
-    auto *entered = new qui::DBEdit(client());
-    entered->setDataField(&header(), QStringLiteral("finm_dat2"));
-    entered->setReadOnly(true);
-
     QGridLayout *head = headerLayout();
     head->addWidget(new QLabel(QStringLiteral("結轉年度"), client()), 0, 0);
     head->addWidget(m_yearBox, 0, 1);
     head->addWidget(m_queryButton, 0, 2);
     head->addWidget(m_closeButton, 0, 3);
-    head->addWidget(new QLabel(QStringLiteral("結轉日期"), client()), 1, 0);
-    head->addWidget(date, 1, 1);
-    head->addWidget(new QLabel(QStringLiteral("傳票編號"), client()), 1, 2);
-    head->addWidget(number, 1, 3);
-    head->addWidget(new QLabel(QStringLiteral("登錄人"), client()), 2, 0);
-    head->addWidget(user, 2, 1);
-    head->addWidget(entered, 2, 2);
+    addVoucherFields(1, QStringLiteral("結轉日期"), readOnlyEdit(QStringLiteral("finm_dat")), QStringLiteral("登錄人"));
 
     connect(m_queryButton, &QPushButton::clicked, this, [this] { openYear(); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { buildLines(); });
