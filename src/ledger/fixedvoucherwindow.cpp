@@ -3,7 +3,6 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
-#include "common/numfmt.h"
 #include "ledger/accountpicker.h"
 #include "ledger/voucherentry.h"
 #include "ledger/voucherlines.h"
@@ -218,27 +217,15 @@ void FixedVoucherWindow::setUpLineRules()
 
 bool FixedVoucherWindow::typeAmount(qdb::Field &amount, const QString &text, const char *otherSide)
 {
-    if (quelt::hasDetailAccounts(db(), main_comp, fieldText(m_lines, "find_acc"))
-        || fieldText(m_lines, "find_acc").isEmpty()) {
+    if (fieldText(m_lines, "find_acc").isEmpty()) {
         quelt::dataError(QStringLiteral("必須輸入明細科目！"));
         return false;
     }
-    const QString typed = QString(text).remove(QLatin1Char(',')).trimmed();
     // Taken only while the other side is 0; otherwise dropped without a word.
-    if (typed.isEmpty() || m_lines.fieldByName(QString::fromLatin1(otherSide)).asDouble() != 0)
+    if (text.trimmed().isEmpty() || m_lines.fieldByName(QString::fromLatin1(otherSide)).asDouble() != 0)
         return false;
-    const QString pattern = fieldText(m_header, "finm_for");
-    if (pattern.isEmpty()) {
-        quelt::dataError(QStringLiteral("請選擇幣別！"));
-        return false;
-    }
-    bool number = false;
-    const double value = quelt::typedNumber(typed, &number);
-    if (!number) {
-        quelt::dataError(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(text));
-        return false;
-    }
-    return amount.setAsDouble(quelt::voucherAmount(pattern, value));
+    const quelt::Expected<double> value = quelt::typedVoucherAmount(db(), m_lines, fieldText(m_header, "finm_for"), text);
+    return quelt::dataError(value.result()) && amount.setAsDouble(*value);
 }
 
 void FixedVoucherWindow::showTotals()

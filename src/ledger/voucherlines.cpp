@@ -1,6 +1,7 @@
 #include "ledger/voucherlines.h"
 
 #include "common/globals.h"
+#include "common/numfmt.h"
 #include "ledger/voucherentry.h"
 #include "platform/db/format.h"
 
@@ -64,6 +65,21 @@ VoucherLine voucherLineOf(const qdb::Dataset &lines)
     line.party = text(lines, "find_obj");
     line.origin = text(lines, "find_orgn");
     return line;
+}
+
+Expected<double> typedVoucherAmount(qdb::Connection &db, const qdb::Dataset &lines, const QString &pattern,
+                                    const QString &text)
+{
+    if (hasDetailAccounts(db, main_comp, lines.fieldByName(QStringLiteral("find_acc")).asString()))
+        return Result::refused(QStringLiteral("必須輸入明細科目！"));
+    if (pattern.isEmpty())
+        return Result::refused(QStringLiteral("請選擇幣別！"));
+    const QString typed = QString(text).remove(QLatin1Char(','));
+    bool number = false;
+    const double value = typedNumber(typed, &number);
+    if (!number && !typed.trimmed().isEmpty())
+        return Result::refused(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(text));
+    return voucherAmount(pattern, value);
 }
 
 QString voucherTotalText(const qdb::Dataset &header, const QString &mask, const char *amount, const char *count)

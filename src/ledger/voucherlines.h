@@ -5,6 +5,7 @@
 // and `find_acct` with it), the highest line number, a line as the writer
 // takes it, and a total as the footers show it.
 
+#include "common/result.h"
 #include "ledger/voucherwriter.h"
 #include "platform/db/dataset.h"
 
@@ -22,6 +23,12 @@ void startVoucherLine(qdb::Dataset &line, const qdb::Dataset &header, const QStr
 void putAccountOnLine(qdb::Connection &db, qdb::Dataset &lines, const QString &code);
 /// The current line as VoucherWriter takes it.
 VoucherLine voucherLineOf(const qdb::Dataset &lines);
+/// An amount typed on the current line: refused with "必須輸入明細科目！"
+/// on a parent account with detail accounts, "請選擇幣別！" without a
+/// pattern and when the text (thousands commas dropped) is no number; an
+/// empty text is 0. The value is rounded by the pattern.
+Expected<double> typedVoucherAmount(qdb::Connection &db, const qdb::Dataset &lines, const QString &pattern,
+                                    const QString &text);
 /// A total of the header as a footer shows it: the amount by `mask` and "  N 筆".
 QString voucherTotalText(const qdb::Dataset &header, const QString &mask, const char *amount, const char *count);
 

@@ -435,23 +435,8 @@ void VoucherWindow::putAccountOnLine(const QString &code)
 
 bool VoucherWindow::typeAmount(qdb::Field &amount, const QString &text, const char *otherSide)
 {
-    const QString typed = QString(text).remove(QLatin1Char(','));
-    if (quelt::hasDetailAccounts(db(), main_comp, field(m_lines, "find_acc"))) {
-        quelt::dataError(QStringLiteral("必須輸入明細科目！"));
-        return false;
-    }
-    const QString pattern = field(m_header, "finm_for");
-    if (pattern.isEmpty()) {
-        quelt::dataError(QStringLiteral("請選擇幣別！"));
-        return false;
-    }
-    bool number = false;
-    const double value = quelt::typedNumber(typed, &number);
-    if (!number && !typed.trimmed().isEmpty()) {
-        quelt::dataError(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(text));
-        return false;
-    }
-    if (!amount.setAsDouble(quelt::voucherAmount(pattern, value)))
+    const quelt::Expected<double> value = quelt::typedVoucherAmount(db(), m_lines, field(m_header, "finm_for"), text);
+    if (!quelt::dataError(value.result()) || !amount.setAsDouble(*value))
         return false;
     m_lines.fieldByName(QString::fromLatin1(otherSide)).setAsDouble(0);
     return true;
