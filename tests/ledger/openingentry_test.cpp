@@ -76,9 +76,15 @@ TEST_P(OpeningTest, ANewHeaderThenTheChartLoadedAndWholeAmountsSaved)
     EXPECT_FALSE(w.hasUnsavedChanges());
     EXPECT_FALSE(w.toolbar()->addButton()->isEnabled());
 
+    storeAccount(QStringLiteral("1101"), QStringLiteral("庫存現金"));
     w.loadChartButton()->click();
-    EXPECT_EQ(qtest::valuesOf(w.lines(), "find_acc"), QStringList({"1101001", "2141001", "3111001"}));
-    EXPECT_EQ(qtest::valuesOf(w.lines(), "find_acct"), QStringList({"1101", "2141", "3111"}));
+    EXPECT_EQ(qtest::valuesOf(w.lines(), "find_acc"), QStringList({"1101", "1101001", "2141001", "3111001"}));
+    EXPECT_EQ(qtest::valuesOf(w.lines(), "find_acct"), QStringList({"1101", "1101", "2141", "3111"}));
+    ASSERT_TRUE(w.lines().locate(QStringLiteral("find_acc"), {QStringLiteral("1101")}));
+    ASSERT_TRUE(w.lines().edit());
+    EXPECT_FALSE(w.lines().fieldByName(QStringLiteral("find_dec")).setText(QStringLiteral("5")));
+    EXPECT_EQ(lastText(), QStringLiteral("必須輸入明細科目！"));
+    w.lines().cancel();
     typeAmounts(w, "1101001", QStringLiteral("100.4"), QString());
     typeAmounts(w, "3111001", QString(), QStringLiteral("100"));
     w.toolbar()->saveButton()->click();
