@@ -90,13 +90,7 @@ ReportResult runIncomeStatement(qdb::Connection &db, const ReportInput &in, qdb:
         || !transaction.commit())
         return ReportResult::failed(db.lastError());
     QString error;
-    // The class name of each row beside it, for the layout's class groups.
-    if (!reopen(shown,
-                QStringLiteral("select report1.*, acc_type.acc_CN as class_name from report1 left join acc_type on "
-                               "(acc_type.comp = report1.comp and acc_type.acc_2 = report1.P07) where ")
-                    + scratch.ownerCondition(QStringLiteral("report1."))
-                    + QStringLiteral(" order by report1.P07, report1.P08, report1.P02, report1.P04"),
-                scratch.ownerValues(), &error))
+    if (!reopenStatementRows(shown, scratch, &error))
         return ReportResult::failed(error);
     return result;
 }
@@ -110,31 +104,51 @@ QString currentResultName(qdb::Connection &db, const QString &comp)
     return rows.empty() ? QStringLiteral("本其損益") : rows.front().value(0).toString();
 }
 
-ReportDefinition incomeStatementDefinition(const QString &kind)
+bool reopenStatementRows(qdb::Dataset &shown, const ScratchRows &scratch, QString *error)
+{
+    return reopen(shown,
+                  QStringLiteral("select report1.*, acc_type.acc_CN as class_name from report1 left join acc_type on "
+                                 "(acc_type.comp = report1.comp and acc_type.acc_2 = report1.P07) where ")
+                      + scratch.ownerCondition(QStringLiteral("report1."))
+                      + QStringLiteral(" order by report1.P07, report1.P08, report1.P02, report1.P04"),
+                  scratch.ownerValues(), error);
+}
+
+ReportDefinition statementDefinition(const QString &kind, const QString &companyName, const QString &departmentName,
+                                     const QString &caption, const QString &layout, QList<ReportFilter> filters,
+                                     QList<ReportColumn> columns)
 {
     const bool byDepartment = kind == QStringLiteral("部門");
-    ReportDefinition d(byDepartment ? QStringLiteral("flist5F_1") : QStringLiteral("flist5F"),
-                       QStringLiteral("損益表"), QStringLiteral("損益表"), QStringLiteral("flist5"));
-    d.filters = {
-        ReportFilter(FilterRole::Month, QStringLiteral("日期期間"), QStringLiteral("cda")).startSet(),
-        ReportFilter(FilterRole::Month, QStringLiteral("到"), QStringLiteral("cdb"))
-            .startSet()
-            .withNote(QStringLiteral("不可以跨年度查詢")),
-    };
+    ReportDefinition d(byDepartment ? departmentName : companyName, caption, caption, layout);
+    d.filters = std::move(filters);
     if (byDepartment)
         d.filters << ReportFilter(FilterRole::Text, QStringLiteral("部門"), QStringLiteral("dep"));
-    d.columns = {
-        {QStringLiteral("P02"), QStringLiteral("會計科目"), 80},
-        {QStringLiteral("P04"), QStringLiteral("科目名稱"), 160},
-        {QStringLiteral("F01"), QStringLiteral("本期金額"), 110, ColumnType::Amount},
-        {QStringLiteral("F02"), QStringLiteral("年度累計"), 110, ColumnType::Amount},
-        {QStringLiteral("P07"), QStringLiteral("大類"), 40},
-        {QStringLiteral("P08"), QStringLiteral("小類"), 40},
-        {QStringLiteral("P09"), QStringLiteral("本位方"), 50},
-    };
+    d.columns = std::move(columns);
     d.companySource = QStringLiteral("frDBDataSet3");
-    d.exportedColumns = 7;
+    d.exportedColumns = static_cast<int>(d.columns.size());
     d.textColumns = QStringLiteral("B:C");
+    return d;
+}
+
+ReportDefinition incomeStatementDefinition(const QString &kind)
+{
+    ReportDefinition d = statementDefinition(
+        kind, QStringLiteral("flist5F"), QStringLiteral("flist5F_1"), QStringLiteral("損益表"), QStringLiteral("flist5"),
+        {
+            ReportFilter(FilterRole::Month, QStringLiteral("日期期間"), QStringLiteral("cda")).startSet(),
+            ReportFilter(FilterRole::Month, QStringLiteral("到"), QStringLiteral("cdb"))
+                .startSet()
+                .withNote(QStringLiteral("不可以跨年度查詢")),
+        },
+        {
+            {QStringLiteral("P02"), QStringLiteral("會計科目"), 80},
+            {QStringLiteral("P04"), QStringLiteral("科目名稱"), 160},
+            {QStringLiteral("F01"), QStringLiteral("本期金額"), 110, ColumnType::Amount},
+            {QStringLiteral("F02"), QStringLiteral("年度累計"), 110, ColumnType::Amount},
+            {QStringLiteral("P07"), QStringLiteral("大類"), 40},
+            {QStringLiteral("P08"), QStringLiteral("小類"), 40},
+            {QStringLiteral("P09"), QStringLiteral("本位方"), 50},
+        });
     d.run = runIncomeStatement;
     return d;
 }

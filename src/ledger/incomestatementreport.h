@@ -29,6 +29,19 @@ ReportDefinition incomeStatementDefinition(const QString &kind);
 /// The name of account 3229 of `comp`, or "本其損益" without one.
 QString currentResultName(qdb::Connection &db, const QString &comp);
 
+class ScratchRows;
+
+/// What the income statement and the balance sheet share: the Name of the
+/// kind ("一般" `companyName`, "部門" `departmentName` with the department
+/// box "dep" after `filters`), caption and title, layout, the letterhead
+/// source "frDBDataSet3", every column exported, "B:C" as text.
+ReportDefinition statementDefinition(const QString &kind, const QString &companyName, const QString &departmentName,
+                                     const QString &caption, const QString &layout, QList<ReportFilter> filters,
+                                     QList<ReportColumn> columns);
+/// Opens `shown` on this login's scratch rows of a statement with each
+/// row's class name (`class_name`) beside it, by class, sub-class, code and name.
+bool reopenStatementRows(qdb::Dataset &shown, const ScratchRows &scratch, QString *error);
+
 } // namespace quelt
 
 class IncomeStatementReport : public ReportWindow {

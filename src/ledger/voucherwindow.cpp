@@ -12,6 +12,7 @@
 #include "ledger/accountpicker.h"
 #include "ledger/standardentrypicker.h"
 #include "ledger/voucherentry.h"
+#include "ledger/voucherlines.h"
 #include "ledger/voucherprintdialog.h"
 #include "ledger/vouchersearchdialog.h"
 #include "master/listrules.h"
@@ -304,21 +305,9 @@ void VoucherWindow::readLines()
         quelt::dataError(m_lines.lastError());
         return;
     }
-    m_lineCounter = 0;
-    for (m_lines.first(); !m_lines.eof(); m_lines.next())
-        m_lineCounter = std::max<int>(m_lineCounter, m_lines.fieldByName(QStringLiteral("find_sn")).asInteger());
-    m_lines.first();
-
+    m_lineCounter = quelt::highestLineNumber(m_lines);
     m_lines.onNewRecord = [this](qdb::Dataset &ds) {
-        ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
-        ds.fieldByName(QStringLiteral("find_dep")).setAsString(QString());
-        ds.fieldByName(QStringLiteral("find_no")).setAsString(shownNumber());
-        ds.fieldByName(QStringLiteral("find_cur")).setAsString(field(m_header, "finm_cur"));
-        ds.fieldByName(QStringLiteral("find_for")).setAsString(field(m_header, "finm_for"));
-        ds.fieldByName(QStringLiteral("find_num")).setValue(m_header.fieldByName(QStringLiteral("finm_num")).value());
-        for (const char *name : {"find_dec", "find_cre", "find_tdec", "find_tcre"})
-            ds.fieldByName(QString::fromLatin1(name)).setAsDouble(0);
-        ds.fieldByName(QStringLiteral("find_sn")).setAsInteger(++m_lineCounter);
+        quelt::startVoucherLine(ds, m_header, shownNumber(), ++m_lineCounter);
     };
     m_lines.beforePost = [](qdb::Dataset &ds) {
         if (ds.fieldByName(QStringLiteral("find_dec")).asDouble() > 0 || ds.fieldByName(QStringLiteral("find_cre")).asDouble() > 0)
@@ -328,7 +317,7 @@ void VoucherWindow::readLines()
     };
     m_lines.fieldByName(QStringLiteral("find_acc")).setEditMask(QStringLiteral("9999-999;0;_"));
     m_lines.fieldByName(QStringLiteral("find_acc")).onSetText = [this](qdb::Field &, const QString &text) {
-        const QString code = QString(text).remove(QLatin1Char('-')).remove(QLatin1Char('_')).trimmed();
+        const QString code = quelt::typedAccountCode(text);
         const quelt::Result checked = quelt::checkLineAccount(db(), main_comp, code);
         if (!checked) {
             lineError(checked.message());
@@ -384,12 +373,8 @@ void VoucherWindow::showTotals()
         m_approvedBy->clear();
         return;
     }
-    const auto total = [this](const char *amount, const char *count) -> QString {
-        return qdb::formatFloat(m_amountMask, m_header.fieldByName(QString::fromLatin1(amount)).asDouble())
-               + QStringLiteral("  %1 筆").arg(m_header.fieldByName(QString::fromLatin1(count)).asInteger());
-    };
-    m_debitTotal->setText(total("finm_deb", "finm_dcou"));
-    m_creditTotal->setText(total("finm_cre", "finm_ccou"));
+    m_debitTotal->setText(quelt::voucherTotalText(m_header, m_amountMask, "finm_deb", "finm_dcou"));
+    m_creditTotal->setText(quelt::voucherTotalText(m_header, m_amountMask, "finm_cre", "finm_ccou"));
     m_savedBy->setText(field(m_header, "finm_save") + QLatin1Char(' ') + field(m_header, "finm_savetime"));
     m_approvedBy->setText(field(m_header, "finm_lock") + QLatin1Char(' ') + field(m_header, "finm_locktime"));
 }
@@ -445,32 +430,13 @@ bool VoucherWindow::appendLine()
 
 void VoucherWindow::putAccountOnLine(const QString &code)
 {
-    if (!m_lines.isEditing() && !m_lines.edit())
-        return;
-    m_lines.fieldByName(QStringLiteral("find_acc")).setAsString(code);
-    m_lines.fieldByName(QStringLiteral("find_acct")).setAsString(code.left(4));
-    m_lines.fieldByName(QStringLiteral("find_name")).setAsString(quelt::accountName(db(), main_comp, code));
+    quelt::putAccountOnLine(db(), m_lines, code);
 }
 
 bool VoucherWindow::typeAmount(qdb::Field &amount, const QString &text, const char *otherSide)
 {
-    const QString typed = QString(text).remove(QLatin1Char(','));
-    if (quelt::hasDetailAccounts(db(), main_comp, field(m_lines, "find_acc"))) {
-        quelt::dataError(QStringLiteral("必須輸入明細科目！"));
-        return false;
-    }
-    const QString pattern = field(m_header, "finm_for");
-    if (pattern.isEmpty()) {
-        quelt::dataError(QStringLiteral("請選擇幣別！"));
-        return false;
-    }
-    bool number = false;
-    const double value = quelt::typedNumber(typed, &number);
-    if (!number && !typed.trimmed().isEmpty()) {
-        quelt::dataError(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(text));
-        return false;
-    }
-    if (!amount.setAsDouble(quelt::voucherAmount(pattern, value)))
+    const quelt::Expected<double> value = quelt::typedVoucherAmount(db(), m_lines, field(m_header, "finm_for"), text);
+    if (!quelt::dataError(value.result()) || !amount.setAsDouble(*value))
         return false;
     m_lines.fieldByName(QString::fromLatin1(otherSide)).setAsDouble(0);
     return true;
@@ -506,20 +472,8 @@ quelt::Voucher VoucherWindow::voucherFromScreen() const
     v.approvedBy = field(h, "finm_lock");
     v.approvedOn = field(h, "finm_locktime");
     auto &lines = const_cast<qdb::Dataset &>(m_lines);
-    for (lines.first(); !lines.eof(); lines.next()) {
-        quelt::VoucherLine line;
-        line.sn = static_cast<int>(lines.fieldByName(QStringLiteral("find_sn")).asInteger());
-        line.account = field(lines, "find_acc");
-        line.accountName = field(lines, "find_name");
-        line.summary = field(lines, "find_pre");
-        line.debit = lines.fieldByName(QStringLiteral("find_dec")).asDouble();
-        line.credit = lines.fieldByName(QStringLiteral("find_cre")).asDouble();
-        line.department = field(lines, "find_dep");
-        line.partyKind = field(lines, "find_obj1");
-        line.party = field(lines, "find_obj");
-        line.origin = field(lines, "find_orgn");
-        v.lines.push_back(line);
-    }
+    for (lines.first(); !lines.eof(); lines.next())
+        v.lines.push_back(quelt::voucherLineOf(lines));
     return v;
 }
 

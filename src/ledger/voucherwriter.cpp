@@ -75,14 +75,15 @@ bool VoucherWriter::writeRows(Voucher &voucher, QString *error)
         if (line.sn <= 0)
             line.sn = ++highest;
 
-    const QString month = voucher.date.left(7);
+    const QString lineDate = voucher.linesDate.isEmpty() ? voucher.date : voucher.linesDate;
+    const QString month = lineDate.left(7);
     for (const VoucherLine &line : voucher.lines) {
         if (!m_connection.exec(
                 QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, "
                                "find_acct, find_name, find_pre, find_dec, find_tdec, find_cre, find_tcre, "
                                "find_dep, find_obj1, find_obj, find_orgn, find_cur, find_num, find_for) "
                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {voucher.comp, voucher.number, line.sn, voucher.date, month, line.account,
+                {voucher.comp, voucher.number, line.sn, lineDate, month, line.account,
                  line.account.left(4), line.accountName, line.summary, line.debit,
                  line.localDebit, line.credit, line.localCredit,
                  line.department, line.partyKind, line.party, line.origin, voucher.currency, voucher.rate,

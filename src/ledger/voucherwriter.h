@@ -67,6 +67,9 @@ struct Voucher {
     QString comp;
     QString number;          ///< finm_no; empty for a new voucher
     QString date;            ///< finm_dat "yyyy/mm/dd"
+    /// The lines' find_dat when it is not the header's date: the closing
+    /// voucher dated yyyy/12/31 books its lines on the period "yyyy/13/01".
+    QString linesDate;
     QString kind = voucherKinds().front();
     QString currency;        ///< finm_cur
     double rate = 1;         ///< finm_num

@@ -354,13 +354,13 @@ QString ReportWindow::layoutPath() const
     return QDir(main_app_path).filePath(QStringLiteral("rep/%1.frf").arg(m_definition.layout));
 }
 
-bool ReportWindow::prepareReport()
+bool ReportWindow::prepareReport(const QString &path)
 {
     m_report.clearSources();
     m_printSources.clear();
     // A missing layout leaves the one the report held.
-    if (QFileInfo::exists(layoutPath()))
-        m_report.loadLayout(layoutPath());
+    if (QFileInfo::exists(path))
+        m_report.loadLayout(path);
     if (rows() && !m_definition.rowsSource.isEmpty())
         m_report.addDataset(m_definition.rowsSource, rows());
     for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
@@ -408,7 +408,15 @@ void ReportWindow::print()
 {
     if (!m_ran || m_definition.layout.isEmpty())
         return;
-    if (prepareReport())
+    if (prepareReport(layoutPath()))
+        m_report.showPreview(this);
+}
+
+void ReportWindow::printLayout(const QString &layout)
+{
+    if (!m_ran)
+        return;
+    if (prepareReport(QDir(main_app_path).filePath(QStringLiteral("rep/%1.frf").arg(layout))))
         m_report.showPreview(this);
 }
 
@@ -416,7 +424,7 @@ void ReportWindow::openDesigner()
 {
     if (m_definition.layout.isEmpty())
         return;
-    prepareReport();
+    prepareReport(layoutPath());
     m_report.design(this);   // the designer opens on the layout even without data
 }
 

@@ -101,11 +101,14 @@ protected:
     QHBoxLayout *actionRow() const { return m_actionRow; }
     /// Puts the run's rows into the grid and the window.
     void showResult(quelt::ReportResult result);
+    /// The preview of rep/<layout>.frf instead of the definition's layout
+    /// (a report of several forms).
+    void printLayout(const QString &layout);
 
 private:
     void buildFilters(QVBoxLayout *layout);
     /// Loads the layout and opens what it reads; false after a read failed.
-    bool prepareReport();
+    bool prepareReport(const QString &path);
     void chooseProduct(const QString &variable);
     QStringList exportHeader() const;
     QList<QStringList> exportRows() const;

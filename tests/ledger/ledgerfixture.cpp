@@ -61,10 +61,17 @@ void LedgerTest::post(const QString &month)
 
 QStringList LedgerTest::posted(const QString &month, const QString &columns)
 {
+    QStringList rows = rowsText(
+        QStringLiteral("select %1 from finpos where comp = ? and finp_dat = ? and finp_temp = '過帳'").arg(columns),
+        {kComp, month});
+    rows.sort();
+    return rows;
+}
+
+QStringList LedgerTest::rowsText(const QString &sql, const QVariantList &values)
+{
     QStringList rows;
-    for (const QVariantList &row :
-         db().rows(QStringLiteral("select %1 from finpos where comp = ? and finp_dat = ? and finp_temp = '過帳'").arg(columns),
-                   {kComp, month})) {
+    for (const QVariantList &row : db().rows(sql, values)) {
         QStringList cells;
         for (const QVariant &v : row) {
             if (v.isNull())
@@ -76,7 +83,6 @@ QStringList LedgerTest::posted(const QString &month, const QString &columns)
         }
         rows << cells.join(u'|');
     }
-    rows.sort();
     return rows;
 }
 

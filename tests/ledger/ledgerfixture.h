@@ -30,6 +30,9 @@ protected:
     /// The posted "過帳" rows of kComp in `month`, each the given columns
     /// joined by "|", sorted.
     QStringList posted(const QString &month, const QString &columns);
+    /// The rows of a select, each its columns joined by "|" (numbers as
+    /// postedNumberText writes them, NULL as "~"), in the order read.
+    QStringList rowsText(const QString &sql, const QVariantList &values);
     /// A scratch program folder holding rep/<layout>.frf of the sources.
     void installLayout(const QString &layout);
     /// Runs `report`'s query answering "是否要列印?" with Yes; the number of

@@ -1,0 +1,101 @@
+#include "ledger/openingentry.h"
+
+#include "common/numfmt.h"
+#include "ledger/monthlyposting.h"
+#include "ledger/voucherentry.h"
+#include "platform/db/connection.h"
+
+namespace quelt {
+
+Voucher newOpeningVoucher(const QString &comp, const QString &currency, const QString &user, const QString &today)
+{
+    Voucher v;
+    v.comp = comp;
+    v.number = kOpeningVoucherNumber;
+    v.date = today;
+    v.enteredOn = today;
+    v.user = user;
+    v.currency = currency.isEmpty() ? QStringLiteral("NT$") : currency;
+    v.rate = 1;
+    v.pattern = QStringLiteral("%.0f");
+    return v;
+}
+
+Expected<std::vector<VoucherLine>> chartOpeningLines(qdb::Connection &db, const QString &comp)
+{
+    bool ok = false;
+    const std::vector<QVariantList> rows =
+        db.rows(QStringLiteral("select acct_4, acct_CN from acct where comp = ? and acct_4 >= '1000000' "
+                               "and acct_4 <= '3999999' order by acct_4"),
+                {comp}, &ok);
+    if (!ok)
+        return Result::refused(db.lastError());
+    std::vector<VoucherLine> lines;
+    for (const QVariantList &row : rows) {
+        VoucherLine line;
+        line.account = row.value(0).toString();
+        line.accountName = row.value(1).toString();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+Result saveOpening(qdb::Connection &db, Voucher &voucher)
+{
+    voucher.number = kOpeningVoucherNumber;
+    if (const Result prepared = prepareEnteredVoucher(voucher); !prepared)
+        return prepared;
+    return VoucherWriter(db).replaceVoucher(voucher);
+}
+
+Result postOpening(qdb::Connection &db, const QString &comp)
+{
+    qdb::Transaction transaction(db);
+    bool ok = false;
+    const std::vector<QVariantList> header =
+        db.rows(QStringLiteral("select finm_dat, finm_for, finm_temp from fincm where comp = ? and finm_no = ?"),
+                {comp, kOpeningVoucherNumber}, &ok);
+    if (!ok)
+        return Result::refused(db.lastError());
+    if (header.empty())
+        return Result::refused(QStringLiteral("請先存檔再開帳！"));
+    if (header.front().value(2).toString() == kOpeningLock)
+        return Result::refused(QStringLiteral("開帳資料已鎖定！"));
+    const QString month = header.front().value(0).toString().left(7);
+    const std::vector<QVariantList> sums =
+        db.rows(QStringLiteral("select sum(find_dec), sum(find_cre), count(*) from fincd where comp = ? and find_no = ?"),
+                {comp, kOpeningVoucherNumber}, &ok);
+    if (!ok)
+        return Result::refused(db.lastError());
+    Voucher stored;
+    stored.pattern = header.front().value(1).toString();
+    stored.debitTotal = roundFmt(stored.pattern, sums.front().value(0).toDouble());
+    stored.creditTotal = roundFmt(stored.pattern, sums.front().value(1).toDouble());
+    if (sums.front().value(2).toInt() == 0)
+        return Result::refused(QStringLiteral("請輸入分錄明細！"));
+    if (!stored.balances())
+        return Result::refused(QStringLiteral("分錄明細借／貸不平衡！請重新確認！"));
+
+    // Each line one row, counting one debit and one credit line whatever its amounts.
+    if (!db.exec(QStringLiteral("delete from finpos where comp = ? and finp_temp = ?"), {comp, kOpeningKind})
+        || !db.exec(QStringLiteral("insert into finpos (comp, finp_dat, finp_acc, finp_acct, finp_accN, finp_dec, "
+                                   "finp_cre, finp_dcou, finp_ccou, finp_temp) "
+                                   "select comp, ?, find_acc, substr(find_acc, 1, 4), find_name, find_dec, find_cre, "
+                                   "1, 1, ? from fincd where comp = ? and find_no = ?"),
+                    {month, kOpeningKind, comp, kOpeningVoucherNumber})
+        || !db.exec(QStringLiteral("update fincm set finm_temp = ? where comp = ? and finm_no = ?"),
+                    {kOpeningLock, comp, kOpeningVoucherNumber})
+        || !transaction.commit())
+        return Result::refused(db.lastError());
+    return {};
+}
+
+Result unlockOpening(qdb::Connection &db, const QString &comp)
+{
+    if (!db.exec(QStringLiteral("update fincm set finm_temp = '' where comp = ? and finm_no = ?"),
+                 {comp, kOpeningVoucherNumber}))
+        return Result::refused(db.lastError());
+    return {};
+}
+
+} // namespace quelt

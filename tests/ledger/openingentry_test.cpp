@@ -1,0 +1,173 @@
+// The opening entry driven offscreen: the new header, "載入會計科目",
+// whole-number amounts at save, the two refusals of "開帳", posting twice
+// with the unlock between, the lock that disables saving and deleting,
+// and the printed voucher.
+
+#include <QMessageBox>
+
+#include "common/globals.h"
+#include "ledger/openingentry.h"
+#include "ledger/openingentrywindow.h"
+#include "ledgerfixture.h"
+
+using namespace quelt;
+
+class OpeningTest : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
+        storeAccount(QStringLiteral("1101001"), QStringLiteral("台北總店"));
+        storeAccount(QStringLiteral("2141001"), QStringLiteral("應付票據"));
+        storeAccount(QStringLiteral("3111001"), QStringLiteral("股本"));
+        storeAccount(QStringLiteral("4111001"), QStringLiteral("門市收入"));
+    }
+    static QString headerText(OpeningEntryWindow &w, const char *field)
+    {
+        return w.header().fieldByName(QString::fromLatin1(field)).asString();
+    }
+    /// Types the amounts on the line of `account`.
+    static void typeAmounts(OpeningEntryWindow &w, const char *account, const QString &debit, const QString &credit)
+    {
+        ASSERT_TRUE(w.lines().locate(QStringLiteral("find_acc"), {QString::fromLatin1(account)}));
+        ASSERT_TRUE(w.lines().edit());
+        if (!debit.isEmpty()) {
+            EXPECT_TRUE(w.lines().fieldByName(QStringLiteral("find_dec")).setText(debit));
+        }
+        if (!credit.isEmpty()) {
+            EXPECT_TRUE(w.lines().fieldByName(QStringLiteral("find_cre")).setText(credit));
+        }
+        ASSERT_TRUE(w.lines().post());
+    }
+    QStringList openingRows()
+    {
+        return rowsText(QStringLiteral("select finp_dat, finp_acc, finp_acct, finp_accN, finp_dec, finp_cre, finp_dcou, "
+                                       "finp_ccou, finp_dep from finpos where comp = ? and finp_temp = '開帳' "
+                                       "order by finp_acc"),
+                        {kComp});
+    }
+    /// A stored opening voucher of two lines through the writer.
+    void storeOpening(double debit, double credit)
+    {
+        Voucher v = newOpeningVoucher(kComp, QString(), QStringLiteral("測試員"), QStringLiteral("2023/12/31"));
+        VoucherLine a, b;
+        a.account = QStringLiteral("1101001");
+        a.accountName = QStringLiteral("台北總店");
+        a.debit = debit;
+        b.account = QStringLiteral("3111001");
+        b.accountName = QStringLiteral("股本");
+        b.credit = credit;
+        v.lines = {a, b};
+        v.computeTotals();
+        ASSERT_TRUE(VoucherWriter(db()).replaceVoucher(v).ok());
+    }
+};
+
+TEST_P(OpeningTest, ANewHeaderThenTheChartLoadedAndWholeAmountsSaved)
+{
+    OpeningEntryWindow w;
+    EXPECT_EQ(w.objectName(), QStringLiteral("finc_setF"));
+    for (const auto &[field, value] : {std::pair{"finm_no", "0000000000"}, {"finm_dat", "2024/05/17"},
+                                       {"finm_dat2", "2024/05/17"}, {"finm_type", "轉帳傳票"}, {"finm_cur", "NT$"},
+                                       {"finm_for", "%.0f"}, {"finm_num", "1"}}) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(headerText(w, field), QString::fromUtf8(value));
+    }
+    EXPECT_FALSE(w.hasUnsavedChanges());
+    EXPECT_FALSE(w.toolbar()->addButton()->isEnabled());
+
+    storeAccount(QStringLiteral("1101"), QStringLiteral("庫存現金"));
+    w.loadChartButton()->click();
+    EXPECT_EQ(qtest::valuesOf(w.lines(), "find_acc"), QStringList({"1101", "1101001", "2141001", "3111001"}));
+    EXPECT_EQ(qtest::valuesOf(w.lines(), "find_acct"), QStringList({"1101", "1101", "2141", "3111"}));
+    ASSERT_TRUE(w.lines().locate(QStringLiteral("find_acc"), {QStringLiteral("1101")}));
+    ASSERT_TRUE(w.lines().edit());
+    EXPECT_FALSE(w.lines().fieldByName(QStringLiteral("find_dec")).setText(QStringLiteral("5")));
+    EXPECT_EQ(lastText(), QStringLiteral("必須輸入明細科目！"));
+    w.lines().cancel();
+    typeAmounts(w, "1101001", QStringLiteral("100.4"), QString());
+    typeAmounts(w, "3111001", QString(), QStringLiteral("100"));
+    w.toolbar()->saveButton()->click();
+    EXPECT_FALSE(w.hasUnsavedChanges());
+    EXPECT_EQ(rowsText(QStringLiteral("select find_acc, find_dec, find_cre, find_dat from fincd "
+                                      "where comp = ? and find_no = '0000000000' order by find_sn"),
+                       {kComp}),
+              QStringList({"1101001|100|0|2024/05/17", "3111001|0|100|2024/05/17"}));
+    EXPECT_EQ(scalar(QStringLiteral("select finm_deb from fincm where comp = ?"), {kComp}).toDouble(), 100);
+    EXPECT_TRUE(w.postButton()->isEnabled());
+}
+
+TEST_P(OpeningTest, PostingIsRefusedWithUnsavedChangesOrAnUnbalancedVoucher)
+{
+    struct Case {
+        const char *name;
+        double debit, credit;
+        bool edit;
+        const char *message;
+    } cases[] = {
+        {"unsaved changes", 100, 100, true, "尚未存檔，請先存檔再開帳！"},
+        {"stored unbalanced", 100, 90, false, "分錄明細借／貸不平衡！請重新確認！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(storeOpening(c.debit, c.credit));
+        OpeningEntryWindow w;
+        if (c.edit)
+            w.loadChartButton()->click();
+        w.postButton()->click();
+        EXPECT_EQ(lastText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_TRUE(openingRows().isEmpty());
+        EXPECT_TRUE(headerText(w, "finm_temp").isEmpty());
+    }
+}
+
+TEST_P(OpeningTest, PostedTwiceWithTheUnlockBetweenGivesOneSetOfRows)
+{
+    ASSERT_NO_FATAL_FAILURE(storeOpening(500, 500));
+    exec(QStringLiteral("insert into finpos (comp, finp_dat, finp_acc, finp_temp) values (?, '2020/01', '9999999', '開帳')"),
+         {kComp});
+    OpeningEntryWindow w;
+    w.postButton()->click();
+    EXPECT_EQ(headerText(w, "finm_temp"), QStringLiteral("lock"));
+    EXPECT_FALSE(w.postButton()->isEnabled());
+    ASSERT_TRUE(w.unlockButton()->isEnabled());
+    w.unlockButton()->click();
+    EXPECT_TRUE(headerText(w, "finm_temp").isEmpty());
+    w.postButton()->click();
+    EXPECT_EQ(openingRows(), QStringList({"2023/12|1101001|1101|台北總店|500|0|1|1|",
+                                          "2023/12|3111001|3111|股本|0|500|1|1|"}))
+        << openingRows().join(u'\n').toStdString();
+}
+
+TEST_P(OpeningTest, TheLockDisablesSaveAndDelete)
+{
+    ASSERT_NO_FATAL_FAILURE(storeOpening(500, 500));
+    OpeningEntryWindow w;
+    EXPECT_TRUE(w.toolbar()->deleteButton()->isEnabled());
+    w.postButton()->click();
+    EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled());
+    EXPECT_FALSE(w.loadChartButton()->isEnabled());
+    ASSERT_TRUE(w.lines().edit());
+    EXPECT_TRUE(w.hasUnsavedChanges());
+    EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+    EXPECT_TRUE(w.toolbar()->cancelButton()->isEnabled());
+    w.toolbar()->cancelButton()->click();
+    EXPECT_FALSE(w.hasUnsavedChanges());
+    EXPECT_EQ(headerText(w, "finm_temp"), QStringLiteral("lock"));
+}
+
+TEST_P(OpeningTest, PrintShowsTheVoucherInItsLayout)
+{
+    ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("fincno-1")));
+    ASSERT_NO_FATAL_FAILURE(storeOpening(1500, 1500));
+    OpeningEntryWindow w;
+    ASSERT_TRUE(w.toolbar()->printButton()->isEnabled());
+    script->onModal([](QDialog &) { return 0; });
+    w.toolbar()->printButton()->click();
+    const QString text = w.report().document().pages.value(0).text();
+    for (const char *expected : {"會計開帳", "0000000000", "2023/12/31", "1101-001", "台北總店", "股本", "1,500  1 筆"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+QUELT_INSTANTIATE_ENGINES(OpeningTest);
