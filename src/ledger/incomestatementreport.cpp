@@ -89,15 +89,16 @@ ReportResult runIncomeStatement(qdb::Connection &db, const ReportInput &in, qdb:
                            rows)
         || !transaction.commit())
         return ReportResult::failed(db.lastError());
-    QString error;
     // The class name of each row beside it, for the layout's class groups.
-    if (!reopen(shown,
-                QStringLiteral("select report1.*, acc_type.acc_CN as class_name from report1 left join acc_type on "
-                               "(acc_type.comp = report1.comp and acc_type.acc_2 = report1.P07) where ")
-                    + scratch.ownerCondition(QStringLiteral("report1."))
-                    + QStringLiteral(" order by report1.P07, report1.P08, report1.P02, report1.P04"),
-                scratch.ownerValues(), &error))
-        return ReportResult::failed(error);
+    if (const Result opened =
+            reopen(shown,
+                   QStringLiteral("select report1.*, acc_type.acc_CN as class_name from report1 left join acc_type on "
+                                  "(acc_type.comp = report1.comp and acc_type.acc_2 = report1.P07) where ")
+                       + scratch.ownerCondition(QStringLiteral("report1."))
+                       + QStringLiteral(" order by report1.P07, report1.P08, report1.P02, report1.P04"),
+                   scratch.ownerValues());
+        !opened)
+        return ReportResult::failed(opened.message());
     return result;
 }
 
