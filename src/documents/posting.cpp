@@ -19,6 +19,13 @@ Result exec(qdb::Connection &db, const QString &sql, const QVariantList &values)
     return db.exec(sql, values) ? Result() : Result::refused(db.lastError());
 }
 
+// The company's cost of a product.
+Result writeProductCost(const Posted &doc, const QString &itemNo, double cost)
+{
+    return exec(doc.db, QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
+                {cost, doc.comp, itemNo});
+}
+
 // Statements run in turn until one fails.
 Result execAll(qdb::Connection &db, const std::vector<std::pair<QString, QVariantList>> &statements)
 {
@@ -79,9 +86,7 @@ Result updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lin
         }
         if (!cost)
             continue;
-        if (const Result written = exec(doc.db, QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
-                                        {*cost, doc.comp, line.itemNo});
-            !written)
+        if (const Result written = writeProductCost(doc, line.itemNo, *cost); !written)
             return written;
     }
     return Result();
@@ -104,9 +109,7 @@ Result updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &en
                      : movingAverageCost(line.cost, line.stockNum, *in, QString(), AverageForm::Assembly);
         if (!cost)
             continue;
-        if (const Result written = exec(doc.db, QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
-                                        {*cost, doc.comp, line.itemNo});
-            !written)
+        if (const Result written = writeProductCost(doc, line.itemNo, *cost); !written)
             return written;
     }
     return Result();
