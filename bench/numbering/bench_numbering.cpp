@@ -81,18 +81,16 @@ void runWriters(benchmark::State &state, const QString &cs)
                     std::this_thread::yield();
                 const quelt::NumberSource source = quelt::NumberSource::document(kKind, kComp);
                 for (int i = 0; i < kSavesPerWriter; ++i) {
-                    QString number = quelt::nextNumber(conn, source, kStem).number;
+                    const auto proposed = quelt::nextNumber(conn, source, kStem);
                     const auto saved = quelt::saveNumbered(
-                        conn, source, number, kStem, [&](const QString &n, QString *error) {
+                        conn, source, proposed ? *proposed : QString(), kStem, [&](const QString &n) {
                             const bool ok = conn.exec(
                                 QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_name) "
                                                "values (?, ?, ?, ?)"),
                                 {kComp, kKind, n, QStringLiteral("%1-%2").arg(w).arg(i)});
-                            if (!ok)
-                                *error = conn.lastError();
-                            return ok;
+                            return ok ? quelt::Result() : quelt::Result::refused(conn.lastError());
                         });
-                    if (!saved.ok)
+                    if (!saved)
                         ++failed;
                 }
             });
@@ -109,13 +107,13 @@ void runWriters(benchmark::State &state, const QString &cs)
     state.counters["failed"] = failed.load();
 }
 
-void BM_NumberedSaves_SQLite(benchmark::State &state)
+void BM_SavesWithNumbers_SQLite(benchmark::State &state)
 {
     runWriters(state, sqliteTarget().connectionString);
 }
-BENCHMARK(BM_NumberedSaves_SQLite)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SavesWithNumbers_SQLite)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_NumberedSaves_PostgreSQL(benchmark::State &state)
+void BM_SavesWithNumbers_PostgreSQL(benchmark::State &state)
 {
     const QString cs = qEnvironmentVariable("QUELT_BENCH_PG");
     if (cs.isEmpty() || !preparePg(cs)) {
@@ -124,6 +122,6 @@ void BM_NumberedSaves_PostgreSQL(benchmark::State &state)
     }
     runWriters(state, cs);
 }
-BENCHMARK(BM_NumberedSaves_PostgreSQL)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SavesWithNumbers_PostgreSQL)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

@@ -11,17 +11,13 @@ double storedNumber(const QVariant &value)
     return ok && std::isfinite(d) ? d : 0;
 }
 
-std::optional<std::vector<QVariantList>> readRows(qdb::Connection &connection, const QString &sql,
-                                                  const QVariantList &values,
-                                                  const QString &failure, QString *error)
+Expected<std::vector<QVariantList>> readRows(qdb::Connection &connection, const QString &sql,
+                                             const QVariantList &values, const QString &failure)
 {
     bool ok = false;
     std::vector<QVariantList> rows = connection.rows(sql, values, &ok);
-    if (!ok) {
-        if (error)
-            *error = failure + QStringLiteral("\n") + connection.lastError();
-        return std::nullopt;
-    }
+    if (!ok)
+        return Result::refused(failure + QStringLiteral("\n") + connection.lastError());
     return rows;
 }
 

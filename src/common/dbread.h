@@ -3,12 +3,12 @@
 // Small reads of the document rules: rows of a look-up with a failed read
 // told apart from "no row", and stored numbers taken as the windows take them.
 
+#include "common/result.h"
 #include "platform/db/connection.h"
 
 #include <QString>
 #include <QVariant>
 
-#include <optional>
 #include <vector>
 
 namespace quelt {
@@ -17,11 +17,10 @@ namespace quelt {
 /// that is not finite.
 double storedNumber(const QVariant &value);
 
-/// The rows of a look-up; nullopt when the statement fails, with *error set
-/// to `failure` followed by the data layer's message.
-std::optional<std::vector<QVariantList>> readRows(qdb::Connection &connection, const QString &sql,
-                                                  const QVariantList &values,
-                                                  const QString &failure, QString *error = nullptr);
+/// The rows of a look-up; refused when the statement fails, with `failure`
+/// followed by the data layer's message.
+Expected<std::vector<QVariantList>> readRows(qdb::Connection &connection, const QString &sql,
+                                             const QVariantList &values, const QString &failure);
 
 /// The company's accounting currency (`company`.`comp_cur`); empty when the
 /// company names none.

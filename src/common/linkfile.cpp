@@ -148,43 +148,36 @@ QStringList splitLinkLine(const QByteArray &line)
     return pieces;
 }
 
-bool readLinkFields(const QByteArray &line, LinkFields *fields, QString *error)
+Expected<LinkFields> readLinkFields(const QByteArray &line)
 {
     const QStringList pieces = splitLinkLine(line);
-    if (pieces.size() < 7) {
-        if (error)
-            *error = QStringLiteral("link.txt 的內容不正確: 只有 %1 個欄位, 需要 7 個").arg(pieces.size());
-        return false;
-    }
+    if (pieces.size() < 7)
+        return Result::refused(QStringLiteral("link.txt 的內容不正確: 只有 %1 個欄位, 需要 7 個").arg(pieces.size()));
     QString values[7];
     for (int k = 0; k < 7; ++k)
         values[k] = unquoteField(pieces.at(k).left(pieces.at(k).size() - 1));
-    fields->kind = values[0];
-    fields->server = values[1];
-    fields->database = values[2];
-    fields->user = values[3];
-    fields->password = values[4];
-    fields->picPath = values[5];
-    fields->mdbPath = values[6];
-    return true;
+    return LinkFields{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
 }
 
-bool readLinkFile(const QString &path, LinkFields *fields, QString *error, QByteArray *rawLine)
+Expected<QByteArray> readLinkLine(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("無法讀取 %1: %2").arg(path, file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Result::refused(QStringLiteral("無法讀取 %1: %2").arg(path, file.errorString()));
     QByteArray line = file.readLine();
     if (line.startsWith("\xEF\xBB\xBF"))
         line.remove(0, 3);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
-    if (rawLine)
-        *rawLine = line;
-    return readLinkFields(line, fields, error);
+    return line;
+}
+
+Expected<LinkFields> readLinkFile(const QString &path)
+{
+    const Expected<QByteArray> line = readLinkLine(path);
+    if (!line)
+        return line.result();
+    return readLinkFields(*line);
 }
 
 QString linkField(const QString &value)
@@ -207,7 +200,7 @@ QString linkLine(const LinkFields &fields)
     return line;
 }
 
-bool writeLinkFile(const QString &path, const LinkFields &fields, QString *error)
+Result writeLinkFile(const QString &path, const LinkFields &fields)
 {
     QSaveFile file(path);
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -216,17 +209,13 @@ bool writeLinkFile(const QString &path, const LinkFields &fields, QString *error
     // even between the write and the rename
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly)
         || file.write(linkLine(fields).toUtf8() + "\r\n") < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
+        const QString error = file.errorString();
         file.cancelWriting();
-        return false;
+        return Result::refused(error);
     }
-    if (!QFile::setPermissions(path, ownerOnly)) {
-        if (error)
-            *error = QStringLiteral("無法設定 %1 的權限").arg(path);
-        return false;
-    }
-    return true;
+    if (!QFile::setPermissions(path, ownerOnly))
+        return Result::refused(QStringLiteral("無法設定 %1 的權限").arg(path));
+    return Result();
 }
 
 QString connectionValue(const QString &value)

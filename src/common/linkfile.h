@@ -9,6 +9,8 @@
 // Other fields are written as they stand, so a file any other writer made
 // reads the same.
 
+#include "common/result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -36,13 +38,16 @@ QStringList splitLinkLine(const QByteArray &line);
 
 /// The seven fields of a line: each of the first seven pieces less its last
 /// character, and a field wholly in double quotes (inner ones doubled)
-/// without them. False with `error` set when the line has fewer than seven.
-bool readLinkFields(const QByteArray &line, LinkFields *fields, QString *error = nullptr);
+/// without them. Refused when the line has fewer than seven.
+Expected<LinkFields> readLinkFields(const QByteArray &line);
 
-/// Reads the first line of the link file at `path` and its fields. False
-/// with `error` set when the file cannot be read or the line is short.
-bool readLinkFile(const QString &path, LinkFields *fields, QString *error = nullptr,
-                  QByteArray *rawLine = nullptr);
+/// The first line of the link file at `path`, without a byte-order mark and
+/// line end; refused when the file cannot be read.
+Expected<QByteArray> readLinkLine(const QString &path);
+
+/// The fields of the link file at `path`; refused when the file cannot be
+/// read or the line is short.
+Expected<LinkFields> readLinkFile(const QString &path);
 
 /// A field as the link line holds it (quoted where it must be).
 QString linkField(const QString &value);
@@ -53,8 +58,8 @@ QString linkLine(const LinkFields &fields);
 
 /// Writes `fields` as the one line of the link file at `path`, readable and
 /// writable by its owner only. Written aside and put in place whole, so a
-/// failed write keeps the old file. False with `error` (the file error).
-bool writeLinkFile(const QString &path, const LinkFields &fields, QString *error = nullptr);
+/// failed write keeps the old file. Refused with the file error.
+Result writeLinkFile(const QString &path, const LinkFields &fields);
 
 /// A value as a connection string holds it: in double quotes when it holds
 /// ';', a quote or blanks at either end (in single quotes when it holds a

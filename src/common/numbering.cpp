@@ -26,6 +26,7 @@ bool allDigits(QStringView text)
 
 const QString kReadFailure = QStringLiteral("單號讀取失敗!");
 const QString kBadDate = QStringLiteral("日期格式錯誤");
+const QString kNoFreeNumber = QStringLiteral("找不到可用的單號!");
 
 // Bound number of probes when every proposal is taken at once by others.
 constexpr int kMaxProbes = 1000;
@@ -153,8 +154,8 @@ NumberSource NumberSource::cashier(const QString &table, const QString &numberCo
     return s;
 }
 
-std::optional<bool> numberTaken(qdb::Connection &connection, const NumberSource &source,
-                                const QString &number, QString *error)
+Expected<bool> numberTaken(qdb::Connection &connection, const NumberSource &source,
+                           const QString &number)
 {
     QString sql = QStringLiteral("select count(*) from ") + source.table + QStringLiteral(" where ")
                   + source.compColumn + QStringLiteral(" = ? and ") + source.numberColumn
@@ -164,20 +165,17 @@ std::optional<bool> numberTaken(qdb::Connection &connection, const NumberSource 
         sql += QStringLiteral(" and ") + source.kindColumn + QStringLiteral(" = ?");
         values << source.kind;
     }
-    const auto rows = readRows(connection, sql, values, kReadFailure, error);
+    const auto rows = readRows(connection, sql, values, kReadFailure);
     if (!rows)
-        return std::nullopt;
+        return rows.result();
     return !rows->empty() && rows->front().value(0).toLongLong() > 0;
 }
 
-NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
-                        const QString &stem, const QStringList &reserved)
+Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &source,
+                             const QString &stem, const QStringList &reserved)
 {
-    NumberResult result;
-    if (stem.isEmpty()) {
-        result.error = kBadDate;
-        return result;
-    }
+    if (stem.isEmpty())
+        return Result::refused(kBadDate);
     // LIKE narrows the rows (case-blind, with any '%' or '_' of the prefix
     // as wildcards); the exact test is made here.
     QString sql = QStringLiteral("select ") + source.numberColumn + QStringLiteral(" from ")
@@ -190,9 +188,9 @@ NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
         sql += QStringLiteral(" and ") + source.kindColumn + QStringLiteral(" = ?");
         values << source.kind;
     }
-    const auto rows = readRows(connection, sql, values, kReadFailure, &result.error);
+    const auto rows = readRows(connection, sql, values, kReadFailure);
     if (!rows)
-        return result;
+        return rows.result();
     qint64 greatest = 0;
     for (const QVariantList &row : *rows) {
         const QString number = row.value(0).toString();
@@ -205,77 +203,59 @@ NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
             greatest = std::max(greatest, sequenceIn(source, number, stem));
     qint64 sequence = greatest + 1;
     for (int probe = 0; probe < kMaxProbes; ++probe, ++sequence) {
-        if (source.maxSequence > 0 && sequence > source.maxSequence) {
-            result.error = source.fullMessage;
-            return result;
-        }
+        if (source.maxSequence > 0 && sequence > source.maxSequence)
+            return Result::refused(source.fullMessage);
         const QString number = composeNumber(stem, sequence, source.sequenceWidth);
         if (reserved.contains(number))
             continue;
-        QString error;
-        const auto taken = numberTaken(connection, source, number, &error);
-        if (!taken) {
-            result.error = error;
-            return result;
-        }
-        if (!*taken) {
-            result.number = number;
-            return result;
-        }
+        const auto taken = numberTaken(connection, source, number);
+        if (!taken)
+            return taken.result();
+        if (!*taken)
+            return number;
     }
-    result.error = QStringLiteral("找不到可用的單號!");
-    return result;
+    return Result::refused(kNoFreeNumber);
 }
 
-NumberResult nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date,
-                      const QString &prefix, const QString &comp)
+Expected<QString> nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date,
+                                     const QString &prefix, const QString &comp)
 {
     return nextNumber(connection, NumberSource::document(kind, comp), numberStem(prefix, date));
 }
 
-NumberResult nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date)
+Expected<QString> nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date)
 {
     return nextDocumentNumber(connection, kind, date, main_no_prefix, main_comp);
 }
 
-NumberResult ensureFreeNumber(qdb::Connection &connection, const NumberSource &source,
-                              const QString &number, const QString &stem)
+Expected<NumberClaim> ensureFreeNumber(qdb::Connection &connection, const NumberSource &source,
+                                       const QString &number, const QString &stem)
 {
-    NumberResult result;
-    result.number = number;
+    NumberClaim claim{number, stem};
     for (int probe = 0; probe < kMaxProbes; ++probe) {
-        QString error;
-        const auto taken = numberTaken(connection, source, result.number, &error);
-        if (!taken) {
-            result.error = error;
-            return result;
-        }
+        const auto taken = numberTaken(connection, source, claim.number);
+        if (!taken)
+            return taken.result();
         if (!*taken)
-            return result;
-        result.renumbered = true;
-        const NumberResult next = nextNumber(connection, source, stem);
-        if (!next.ok()) {
-            result.error = next.error;
-            return result;
-        }
-        result.number = next.number;
+            return claim;
+        claim.renumbered = true;
+        const auto next = nextNumber(connection, source, stem);
+        if (!next)
+            return next.result();
+        claim.number = *next;
     }
-    result.error = QStringLiteral("找不到可用的單號!");
-    return result;
+    return Result::refused(kNoFreeNumber);
 }
 
-bool lockNumbering(qdb::Connection &connection, const NumberSource &source,
-                   const std::vector<NumberClaim> &claims, QString *error)
+Result lockNumbering(qdb::Connection &connection, const NumberSource &source,
+                     const std::vector<NumberClaim> &claims)
 {
-    if (!connection.inTransaction()) {
-        if (error)
-            *error = QStringLiteral("單號鎖定失敗: 不在交易中");
-        return false;
-    }
+    if (!connection.inTransaction())
+        return Result::refused(QStringLiteral("單號鎖定失敗: 不在交易中"));
     // SQLite: the transaction began with BEGIN IMMEDIATE and holds the
     // file's write lock already, so no other save can number meanwhile.
     if (connection.engine() != qdb::Engine::PostgreSQL)
-        return true;
+        return Result();
     std::set<qint64> keys;  // one order for every save: no crosswise waits
     for (const NumberClaim &claim : claims) {
         if (!claim.stem.isEmpty())
@@ -284,83 +264,67 @@ bool lockNumbering(qdb::Connection &connection, const NumberSource &source,
             keys.insert(lockKey(source, claim.number));
     }
     for (const qint64 key : keys) {
-        if (!connection.exec(QStringLiteral("select pg_advisory_xact_lock(?)"), {key})) {
-            if (error)
-                *error = QStringLiteral("單號鎖定失敗: ") + connection.lastError();
-            return false;
-        }
+        if (!connection.exec(QStringLiteral("select pg_advisory_xact_lock(?)"), {key}))
+            return Result::refused(QStringLiteral("單號鎖定失敗: ") + connection.lastError());
     }
-    return true;
+    return Result();
 }
 
-bool claimNumbers(qdb::Connection &connection, const NumberSource &source,
-                  std::vector<NumberClaim> &claims, QString *error)
+Result claimNumbers(qdb::Connection &connection, const NumberSource &source,
+                    std::vector<NumberClaim> &claims)
 {
-    if (!lockNumbering(connection, source, claims, error))
-        return false;
+    if (const Result locked = lockNumbering(connection, source, claims); !locked)
+        return locked;
     // Free numbers keep their place first; the taken ones (and repeats)
     // then get the next numbers none of the save's claims holds.
     QStringList kept;
     std::vector<NumberClaim *> taken;
     for (NumberClaim &claim : claims) {
-        QString readError;
-        const auto stored = numberTaken(connection, source, claim.number, &readError);
-        if (!stored) {
-            if (error)
-                *error = readError;
-            return false;
-        }
+        const auto stored = numberTaken(connection, source, claim.number);
+        if (!stored)
+            return stored.result();
         if (*stored || kept.contains(claim.number))
             taken.push_back(&claim);
         else
             kept << claim.number;
     }
     for (NumberClaim *claim : taken) {
-        const NumberResult next = nextNumber(connection, source, claim->stem, kept);
-        if (!next.ok()) {
-            if (error)
-                *error = next.error;
-            return false;
-        }
-        claim->number = next.number;
+        const auto next = nextNumber(connection, source, claim->stem, kept);
+        if (!next)
+            return next.result();
+        claim->number = *next;
         claim->renumbered = true;
-        kept << next.number;
+        kept << *next;
     }
-    return true;
+    return Result();
 }
 
-NumberedSave saveNumbered(qdb::Connection &connection, const NumberSource &source,
-                          std::vector<NumberClaim> &claims,
-                          const std::function<bool(const std::vector<NumberClaim> &, QString *)> &write)
+Expected<std::vector<NumberClaim>>
+saveNumbered(qdb::Connection &connection, const NumberSource &source, std::vector<NumberClaim> claims,
+             const std::function<Result(const std::vector<NumberClaim> &)> &write)
 {
-    NumberedSave result;
     // Only an outermost transaction can be rolled back and tried again.
     const int attempts = connection.inTransaction() ? 1 : kSaveAttempts;
+    QString error;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        QString error;
+        error.clear();
         {
             qdb::Transaction transaction(connection);
-            if (!connection.inTransaction()) {
-                result.error = connection.lastError();
-                return result;
-            }
-            if (!claimNumbers(connection, source, claims, &error)) {
-                result.error = error;
-                return result;
-            }
-            for (const NumberClaim &claim : claims)
-                result.renumbered = result.renumbered || claim.renumbered;
-            if (write(claims, &error)) {
-                if (transaction.commit()) {
-                    result.ok = true;
-                    return result;
-                }
+            if (!connection.inTransaction())
+                return Result::refused(connection.lastError());
+            if (const Result claimed = claimNumbers(connection, source, claims); !claimed)
+                return claimed;
+            const Result written = write(claims);
+            if (written) {
+                if (transaction.commit())
+                    return claims;
                 error = connection.lastError();
+            } else {
+                error = written.message();
             }
         }
         if (error.isEmpty())
             error = connection.lastError();
-        result.error = error;
         // Tried again only when a number of this save was stored meanwhile.
         bool clash = false;
         for (const NumberClaim &claim : claims) {
@@ -368,23 +332,20 @@ NumberedSave saveNumbered(qdb::Connection &connection, const NumberSource &sourc
             clash = clash || (taken && *taken);
         }
         if (!clash)
-            return result;
+            break;
     }
-    return result;
+    return Result::refused(error);
 }
 
-NumberedSave saveNumbered(qdb::Connection &connection, const NumberSource &source,
-                          QString &number, const QString &stem,
-                          const std::function<bool(const QString &, QString *)> &write)
+Expected<NumberClaim> saveNumbered(qdb::Connection &connection, const NumberSource &source,
+                                   const QString &number, const QString &stem,
+                                   const std::function<Result(const QString &)> &write)
 {
-    std::vector<NumberClaim> claims{{number, stem}};
-    const NumberedSave result =
-        saveNumbered(connection, source, claims,
-                     [&write](const std::vector<NumberClaim> &c, QString *error) {
-                         return write(c.front().number, error);
-                     });
-    number = claims.front().number;
-    return result;
+    const auto saved = saveNumbered(connection, source, {NumberClaim{number, stem}},
+                                    [&write](const std::vector<NumberClaim> &c) { return write(c.front().number); });
+    if (!saved)
+        return saved.result();
+    return saved->front();
 }
 
 Notice clashNotice()

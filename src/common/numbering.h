@@ -26,7 +26,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace quelt {
@@ -91,36 +90,6 @@ struct NumberSource {
     static NumberSource cashier(const QString &table, const QString &numberColumn, const QString &comp);
 };
 
-struct NumberResult {
-    QString number;
-    bool renumbered = false; ///< ensureFreeNumber: the number given was taken
-    QString error;           ///< why no number could be given (in the user's words)
-    bool ok() const { return error.isEmpty(); }
-};
-
-/// The next free number under `stem` in `source`; numbers in `reserved`
-/// (given to rows not yet saved) count as taken.
-NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
-                        const QString &stem, const QStringList &reserved = {});
-
-/// The number of a new document of `kind` dated `date` ("yyyy/mm/dd").
-/// A date that is no document date gives the error "日期格式錯誤".
-NumberResult nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date,
-                      const QString &prefix, const QString &comp);
-/// The same with the login state's prefix (`main_no_prefix`) and company.
-NumberResult nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date);
-
-/// Whether `number` is stored in `source`; nullopt (with *error) when the
-/// table cannot be read.
-std::optional<bool> numberTaken(qdb::Connection &connection, const NumberSource &source,
-                                const QString &number, QString *error = nullptr);
-
-/// The clash test of the first save: while `number` is stored already, a
-/// new one is drawn under `stem` and tested again. `renumbered` tells the
-/// window to show clashNotice().
-NumberResult ensureFreeNumber(qdb::Connection &connection, const NumberSource &source,
-                              const QString &number, const QString &stem);
-
 /// One number a save writes: the number the row holds and the stem it was
 /// drawn under (the stem a taken number is renumbered within).
 struct NumberClaim {
@@ -129,41 +98,61 @@ struct NumberClaim {
     bool renumbered = false;  ///< the number was taken and has been replaced
 };
 
+/// The next free number under `stem` in `source`; numbers in `reserved`
+/// (given to rows not yet saved) count as taken. Refused with why no number
+/// can be given (in the user's words).
+Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &source,
+                             const QString &stem, const QStringList &reserved = {});
+
+/// The number of a new document of `kind` dated `date` ("yyyy/mm/dd").
+/// A date that is no document date is refused with "日期格式錯誤".
+Expected<QString> nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date,
+                                     const QString &prefix, const QString &comp);
+/// The same with the login state's prefix (`main_no_prefix`) and company.
+Expected<QString> nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date);
+
+/// Whether `number` is stored in `source`; refused when the table cannot be
+/// read.
+Expected<bool> numberTaken(qdb::Connection &connection, const NumberSource &source,
+                           const QString &number);
+
+/// The clash test of the first save: while `number` is stored already, a
+/// new one is drawn under `stem` and tested again. The claim's `renumbered`
+/// tells the window to show clashNotice().
+Expected<NumberClaim> ensureFreeNumber(qdb::Connection &connection, const NumberSource &source,
+                                       const QString &number, const QString &stem);
+
 /// Takes, for the rest of the connection's open transaction, the numbering
 /// lock of every claim: its stem, and the number itself when it does not
 /// start with the stem (a number typed by hand). Locks are taken in one
-/// order so that two saves never wait on each other crosswise. False with
-/// *error outside a transaction or when the lock cannot be had.
-bool lockNumbering(qdb::Connection &connection, const NumberSource &source,
-                   const std::vector<NumberClaim> &claims, QString *error = nullptr);
+/// order so that two saves never wait on each other crosswise. Refused
+/// outside a transaction or when the lock cannot be had.
+Result lockNumbering(qdb::Connection &connection, const NumberSource &source,
+                     const std::vector<NumberClaim> &claims);
 
 /// Inside the save's transaction: takes the numbering locks, then gives
 /// every claim whose number is stored already (or repeats an earlier
 /// claim's) the next free number under its stem.
-bool claimNumbers(qdb::Connection &connection, const NumberSource &source,
-                  std::vector<NumberClaim> &claims, QString *error = nullptr);
-
-struct NumberedSave {
-    bool ok = false;
-    bool renumbered = false;  ///< some number was replaced: tell clashNotice() once
-    QString error;            ///< why nothing was saved (in the user's words)
-};
+Result claimNumbers(qdb::Connection &connection, const NumberSource &source,
+                    std::vector<NumberClaim> &claims);
 
 /// Writes one numbered save: in one transaction, claimNumbers() and then
 /// `write`, which puts the claims' numbers into the rows (they may have
-/// changed) and writes them, returning false with *error when the write
-/// fails. When the write fails because another writer that took no lock
-/// stored one of the numbers meanwhile, the numbers are claimed again and
-/// the save is tried again (a few times). Inside a caller's transaction
-/// there is a single attempt.
-NumberedSave saveNumbered(qdb::Connection &connection, const NumberSource &source,
-                          std::vector<NumberClaim> &claims,
-                          const std::function<bool(const std::vector<NumberClaim> &claims,
-                                                   QString *error)> &write);
-/// The same for a single number; `number` receives the number saved.
-NumberedSave saveNumbered(qdb::Connection &connection, const NumberSource &source,
-                          QString &number, const QString &stem,
-                          const std::function<bool(const QString &number, QString *error)> &write);
+/// changed) and writes them, refused when the write fails (with an empty
+/// message: the connection's last error is told). When the write fails
+/// because another writer that took no lock stored one of the numbers
+/// meanwhile, the numbers are claimed again and the save is tried again (a
+/// few times). Inside a caller's transaction there is a single attempt.
+/// Done with the claims as saved: each with the number written, and
+/// `renumbered` where it was replaced (tell clashNotice() once).
+Expected<std::vector<NumberClaim>>
+saveNumbered(qdb::Connection &connection, const NumberSource &source, std::vector<NumberClaim> claims,
+             const std::function<Result(const std::vector<NumberClaim> &claims)> &write);
+/// The same for a single number proposed as `number` under `stem`; done
+/// with the number saved.
+Expected<NumberClaim> saveNumbered(qdb::Connection &connection, const NumberSource &source,
+                                   const QString &number, const QString &stem,
+                                   const std::function<Result(const QString &number)> &write);
 
 /// "單號重複自動續編!" with the caption "警告" and the question icon (a
 /// warning: the save goes on).

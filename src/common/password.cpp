@@ -79,27 +79,18 @@ bool checkAccountPassword(qdb::Connection &connection, const QString &comp, cons
     return true;
 }
 
-bool setAccountPassword(qdb::Connection &connection, const QString &comp, const QString &userNo,
-                        const QString &password, QString *error)
+Result setAccountPassword(qdb::Connection &connection, const QString &comp, const QString &userNo,
+                          const QString &password)
 {
     const QString hash = hashPassword(password);
-    if (hash.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("密碼無法加密儲存!");
-        return false;
-    }
+    if (hash.isEmpty())
+        return Result::refused(QStringLiteral("密碼無法加密儲存!"));
     if (!connection.exec(QStringLiteral("update account set user_pas = ? where comp = ? and user_no = ?"),
-                         {hash, comp, userNo})) {
-        if (error)
-            *error = QStringLiteral("密碼儲存失敗: ") + connection.lastError();
-        return false;
-    }
-    if (connection.affectedRows() == 0) {
-        if (error)
-            *error = QStringLiteral("找不到使用者資料!");
-        return false;
-    }
-    return true;
+                         {hash, comp, userNo}))
+        return Result::refused(QStringLiteral("密碼儲存失敗: ") + connection.lastError());
+    if (connection.affectedRows() == 0)
+        return Result::refused(QStringLiteral("找不到使用者資料!"));
+    return Result();
 }
 
 } // namespace quelt

@@ -5,6 +5,7 @@
 // window check and set passwords only through these calls; no stored value
 // is ever shown or written to the log.
 
+#include "common/result.h"
 #include "platform/db/connection.h"
 
 #include <QString>
@@ -39,9 +40,9 @@ PasswordMatch matchPassword(const QString &typed, const QString &stored);
 bool checkAccountPassword(qdb::Connection &connection, const QString &comp, const QString &userNo,
                           const QString &typed, const QString &stored);
 
-/// Stores the hash of `password` as the account's password. False with
-/// *error (in the user's words) when it cannot be stored.
-bool setAccountPassword(qdb::Connection &connection, const QString &comp, const QString &userNo,
-                        const QString &password, QString *error = nullptr);
+/// Stores the hash of `password` as the account's password; refused (in
+/// the user's words) when it cannot be stored.
+Result setAccountPassword(qdb::Connection &connection, const QString &comp, const QString &userNo,
+                          const QString &password);
 
 } // namespace quelt

@@ -150,17 +150,16 @@ Notice unknownProductNotice()
     return Notice::refusal(QStringLiteral("產品編號錯誤!"));
 }
 
-std::optional<ProductLookup> readProduct(qdb::Connection &connection, const QString &comp,
-                                         const QString &itemNo, QString *error)
+Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &comp, const QString &itemNo)
 {
     const auto rows = readRows(
         connection,
         QStringLiteral("select item_no, item_name, item_ps, item_p0, item_p1, item_p2, item_p3, "
                        "item_p4, item_cost, item_pt, item_pts from item "
                        "where comp = ? and item_no = ?"),
-        {comp, itemNo}, QStringLiteral("資料讀取失敗!"), error);
+        {comp, itemNo}, QStringLiteral("資料讀取失敗!"));
     if (!rows)
-        return std::nullopt;
+        return rows.result();
     ProductLookup out;
     if (rows->empty())
         return out;

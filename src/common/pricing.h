@@ -18,6 +18,7 @@
 
 #include "common/dockind.h"
 #include "common/linerules.h"
+#include "common/result.h"
 #include "platform/db/connection.h"
 
 #include <QString>
@@ -102,13 +103,12 @@ Notice unknownProductNotice();
 // --- look-ups of line entry, all limited to the company
 
 /// The product `item_no` of the company; found is false when there is no
-/// such product, nullopt (with *error) when the database cannot be read.
+/// such product; refused when the database cannot be read.
 struct ProductLookup {
     bool found = false;
     ProductRow row;
 };
-std::optional<ProductLookup> readProduct(qdb::Connection &connection, const QString &comp,
-                                         const QString &itemNo, QString *error = nullptr);
+Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &comp, const QString &itemNo);
 
 /// The party's line of this kind and product with the greatest document
 /// number; none when the party has no such line or its rate is unusable.

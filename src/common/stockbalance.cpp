@@ -26,11 +26,9 @@ struct KeyHash {
     }
 };
 
-bool fail(qdb::Connection &connection, QString *error)
+Result fail(qdb::Connection &connection)
 {
-    if (error)
-        *error = connection.lastError();
-    return false;
+    return Result::refused(connection.lastError());
 }
 
 } // namespace
@@ -55,23 +53,19 @@ std::optional<double> onHand(qdb::Connection &connection, const QString &comp, c
     return rows.empty() ? 0.0 : storedNumber(rows.front().value(0));
 }
 
-std::optional<std::vector<Difference>> check(qdb::Connection &connection, QString *error)
+Expected<std::vector<Difference>> check(qdb::Connection &connection)
 {
     qdb::Transaction reading(connection);
     bool ok = false;
     const std::vector<QVariantList> kept =
         connection.rows(QStringLiteral("select comp, item_no, stock_store, stock_num from stock_balance"), {}, &ok);
-    if (!ok) {
-        fail(connection, error);
-        return std::nullopt;
-    }
+    if (!ok)
+        return fail(connection);
     const std::vector<QVariantList> summed = connection.rows(
         QStringLiteral("select comp, item_no, coalesce(stock_store, ''), sum(stock_num)") + QLatin1String(kLineGroups),
         {}, &ok);
-    if (!ok) {
-        fail(connection, error);
-        return std::nullopt;
-    }
+    if (!ok)
+        return fail(connection);
     std::unordered_map<Key, std::pair<double, double>, KeyHash> both;
     for (const QVariantList &r : kept)
         both[{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()}].first = storedNumber(r.value(3));
@@ -89,20 +83,20 @@ std::optional<std::vector<Difference>> check(qdb::Connection &connection, QStrin
     return out;
 }
 
-bool rebuild(qdb::Connection &connection, QString *error)
+Result rebuild(qdb::Connection &connection)
 {
     qdb::Transaction transaction(connection);
     // On the server a writer's trigger would add to rows being replaced.
     if (connection.engine() == qdb::Engine::PostgreSQL
         && !connection.exec(QStringLiteral("lock table stock_item in share mode")))
-        return fail(connection, error);
+        return fail(connection);
     if (!connection.exec(QStringLiteral("delete from stock_balance"))
         || !connection.exec(QStringLiteral("insert into stock_balance (comp, item_no, stock_store, stock_num) "
                                            "select comp, item_no, coalesce(stock_store, ''), coalesce(sum(stock_num), 0)")
                             + QLatin1String(kLineGroups))
         || !transaction.commit())
-        return fail(connection, error);
-    return true;
+        return fail(connection);
+    return Result();
 }
 
 } // namespace quelt::stockbalance

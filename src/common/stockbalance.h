@@ -6,6 +6,7 @@
 // and the stock checks read it instead of summing a product's history, so
 // they cost the same at any history size.
 
+#include "common/result.h"
 #include "platform/db/connection.h"
 
 #include <QString>
@@ -32,11 +33,11 @@ struct Difference {
 
 /// Compares the kept balance with the sum of the lines (in one reading
 /// transaction); differences of rounding noise (a millionth) do not count.
-/// Nullopt with `error` set when a read fails.
-std::optional<std::vector<Difference>> check(qdb::Connection &connection, QString *error = nullptr);
+/// Refused when a read fails.
+Expected<std::vector<Difference>> check(qdb::Connection &connection);
 
 /// Refills the balance from the lines in one transaction, with other
 /// writers of the lines held off on the server.
-bool rebuild(qdb::Connection &connection, QString *error = nullptr);
+Result rebuild(qdb::Connection &connection);
 
 } // namespace quelt::stockbalance

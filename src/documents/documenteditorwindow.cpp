@@ -603,10 +603,9 @@ void DocumentEditorWindow::stepColumnsOnEnter(qui::DBGrid *grid, qdb::Dataset &r
 
 std::optional<quelt::ProductRow> DocumentEditorWindow::readTypedProduct(const QString &itemNo)
 {
-    QString error;
-    const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, itemNo, &error);
+    const quelt::Expected<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, itemNo);
     if (!found) {
-        qui::showDataError(error);
+        qui::showDataError(found.message());
         return std::nullopt;
     }
     if (!found->found) {

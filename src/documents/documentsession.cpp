@@ -381,10 +381,10 @@ void DocumentSession::forgetRows()
 
 Result DocumentSession::assignNumber()
 {
-    const NumberResult n = nextDocumentNumber(*m_db, m_kind->word, text(m_header, "stock_date"));
-    if (!n.ok())
-        return Result::refused(n.error);
-    setField(m_header, "stock_no", n.number);
+    const Expected<QString> number = nextDocumentNumber(*m_db, m_kind->word, text(m_header, "stock_date"));
+    if (!number)
+        return number.result();
+    setField(m_header, "stock_no", *number);
     return {};
 }
 
@@ -809,7 +809,7 @@ void DocumentSession::stampNumber(const QString &number)
 
 // The cost rule over an assembly's lines that enter stock, before they
 // are written.
-bool DocumentSession::updateAssemblyCosts(const posting::Posted &doc, QString *error)
+Result DocumentSession::updateAssemblyCosts(const posting::Posted &doc)
 {
     const bool finishedEnter = m_kind->finishedLinesEnter();
     qdb::Dataset &rows = finishedEnter ? m_lines : m_parts;
@@ -823,15 +823,16 @@ bool DocumentSession::updateAssemblyCosts(const posting::Posted &doc, QString *e
         entering.push_back(line);
     }
     const QString store = text(m_header, finishedEnter ? "stock_store" : "stock_store1");
-    return posting::updateAssemblyCosts(doc, entering, store, main_cost_method, error);
+    return posting::updateAssemblyCosts(doc, entering, store, main_cost_method);
 }
 
 // Inside the save's transaction.
-bool DocumentSession::writeDocument(const QString &number, bool deleting, QString *error)
+Result DocumentSession::writeDocument(const QString &number, bool deleting)
 {
     stampNumber(number);
-    if (beforePosting && !beforePosting(number, error))
-        return false;
+    if (beforePosting)
+        if (const Result done = beforePosting(number); !done)
+            return done;
     const posting::Posted doc{*m_db, main_comp, *m_kind, number};
     std::vector<posting::PostingLine> posted;
     for (qdb::Dataset *rows : {&m_lines, &m_parts}) {
@@ -845,45 +846,50 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
                               rows->fieldByName(QStringLiteral("item_q")).asDouble()});
         }
     }
-    if (!posting::lockStockBalances(doc, posted, error))
-        return false;
-    if (!deleting && !posting::addNewProducts(doc, posted, rate(), main_price_fmt, error))
-        return false;
-    if (!posting::updateProductCosts(doc, posted, deleting, main_cost_method, main_price_fmt, error))
-        return false;
-    if (m_kind->isAssembly() && !updateAssemblyCosts(doc, error))
-        return false;
-    std::vector<qdb::Dataset *> datasets;
-    if (m_kind->holdsMoneyRows() && m_money.isActive())
-        datasets.push_back(&m_money);
-    datasets.push_back(&m_lines);
-    if (m_parts.isActive())
-        datasets.push_back(&m_parts);
-    if (!deleting)
-        datasets.push_back(&m_header);
-    if (!qdb::updateBatches(*m_db, datasets, error))
-        return false;
-    if (m_kind->isStockKind()) {
-        // Every line of a stock document stands, a count's at book 0 too.
-        const QString from = text(m_header, "stock_store1");
-        const QString to = text(m_header, "stock_store");
-        if (m_kind->stockLines == StockLines::Transfer
-            && (!posting::writeTransferMirrors(doc, from, to, error) || !posting::twinTransferSerials(doc, from, to, error)))
-            return false;
-        if (m_kind->isAssembly() && !posting::removeZeroLines(doc, error))
-            return false;
-    } else if (m_kind->movesStock()
-               && (!posting::keepCitedLines(doc, posted, error)
-                   || (!writerOptions.keepZeroLines && !posting::removeZeroLines(doc, error)))) {
-        return false;
+    // Each step runs while the ones before it were done.
+    Result done = posting::lockStockBalances(doc, posted);
+    if (done && !deleting)
+        done = posting::addNewProducts(doc, posted, rate(), main_price_fmt);
+    if (done)
+        done = posting::updateProductCosts(doc, posted, deleting, main_cost_method, main_price_fmt);
+    if (done && m_kind->isAssembly())
+        done = updateAssemblyCosts(doc);
+    if (done) {
+        std::vector<qdb::Dataset *> datasets;
+        if (m_kind->holdsMoneyRows() && m_money.isActive())
+            datasets.push_back(&m_money);
+        datasets.push_back(&m_lines);
+        if (m_parts.isActive())
+            datasets.push_back(&m_parts);
+        if (!deleting)
+            datasets.push_back(&m_header);
+        QString error;
+        if (!qdb::updateBatches(*m_db, datasets, &error))
+            done = Result::refused(error);
     }
-    if (m_recountOnSave && !posting::applySoldQuantities(doc, error))
-        return false;
-    if (deleting && !posting::removeDocumentRows(doc, error))
-        return false;
-    if (afterWrite && !afterWrite(error))
-        return false;
-    return true;
+    if (done && m_kind->isStockKind()) {
+        // Every line of a stock document stands, a count's at book 0 too.
+        if (m_kind->stockLines == StockLines::Transfer) {
+            const QString from = text(m_header, "stock_store1");
+            const QString to = text(m_header, "stock_store");
+            done = posting::writeTransferMirrors(doc, from, to);
+            if (done)
+                done = posting::twinTransferSerials(doc, from, to);
+        }
+        if (done && m_kind->isAssembly())
+            done = posting::removeZeroLines(doc);
+    } else if (done && m_kind->movesStock()) {
+        done = posting::keepCitedLines(doc, posted);
+        if (done && !writerOptions.keepZeroLines)
+            done = posting::removeZeroLines(doc);
+    }
+    if (done && m_recountOnSave)
+        done = posting::applySoldQuantities(doc);
+    if (done && deleting)
+        done = posting::removeDocumentRows(doc);
+    if (done && afterWrite)
+        done = afterWrite();
+    return done;
 }
 
 DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
@@ -899,20 +905,29 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
                 : !m_parts.lastError().isEmpty() ? m_parts.lastError()
                                                  : m_header.lastError();
     QString number = text(m_header, "stock_no");
-    NumberedSave saved;
+    bool renumbered = false;
     if (ok) {
-        auto write = [this, deleting](const QString &n, QString *e) { return writeDocument(n, deleting, e); };
+        auto write = [this, deleting](const QString &n) { return writeDocument(n, deleting); };
+        Result written;
         if (isNew() && !m_givenNumber) {
-            saved = saveNumbered(*m_db, NumberSource::document(m_kind->word, main_comp), number,
-                                 numberStem(main_no_prefix, text(m_header, "stock_date")), write);
+            const Expected<NumberClaim> saved =
+                saveNumbered(*m_db, NumberSource::document(m_kind->word, main_comp), number,
+                             numberStem(main_no_prefix, text(m_header, "stock_date")), write);
+            if (saved) {
+                number = saved->number;
+                renumbered = saved->renumbered;
+            }
+            written = saved.result();
         } else {
             qdb::Transaction transaction(*m_db);
-            saved.ok = write(number, &saved.error) && transaction.commit();
-            if (!saved.ok && saved.error.isEmpty())
-                saved.error = m_db->lastError();
+            written = write(number);
+            if (written && !transaction.commit())
+                written = Result::refused(QString());
+            if (!written && written.message().isEmpty())
+                written = Result::refused(m_db->lastError());
         }
-        ok = saved.ok;
-        error = saved.error;
+        ok = written.ok();
+        error = written.message();
     }
     if (hidesZeroLines())
         m_lines.setFiltered(true);
@@ -923,7 +938,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
         out.result = Result::refused(error.isEmpty() ? QStringLiteral("存檔失敗") : error);
         return out;
     }
-    out.renumbered = saved.renumbered;
+    out.renumbered = renumbered;
     out.number = number;
     m_currentNumber = number;
     m_mode = Mode::Save;
@@ -999,15 +1014,16 @@ Result DocumentSession::checkRemovable()
 Result DocumentSession::removeRows()
 {
     const QString shown = number();
-    QString error;
     qdb::Transaction transaction(*m_db);
     const posting::Posted doc{*m_db, main_comp, *m_kind, shown};
-    const bool ok = posting::removeDocumentRows(doc, &error)
-                    && (!m_kind->isStockKind() || posting::removeStockSerials(doc, &error))
-                    && (!afterWrite || afterWrite(&error)) && transaction.commit();
-    if (ok)
+    Result done = posting::removeDocumentRows(doc);
+    if (done && m_kind->isStockKind())
+        done = posting::removeStockSerials(doc);
+    if (done && afterWrite)
+        done = afterWrite();
+    if (done && transaction.commit())
         return {};
-    return Result::refused(error.isEmpty() ? m_db->lastError() : error);
+    return Result::refused(done.message().isEmpty() ? m_db->lastError() : done.message());
 }
 
 Result DocumentSession::remove()
@@ -1070,11 +1086,10 @@ Result DocumentSession::recountSoldQuantities()
         || m_lines.hasPendingChanges())
         return Result::refused(QString());
     const QString shown = number();
-    QString error;
     qdb::Transaction transaction(*m_db);
-    if (!posting::applySoldQuantities(posting::Posted{*m_db, main_comp, *m_kind, shown}, &error)
-        || !transaction.commit())
-        return Result::refused(error.isEmpty() ? m_db->lastError() : error);
+    const Result applied = posting::applySoldQuantities(posting::Posted{*m_db, main_comp, *m_kind, shown});
+    if (!applied || !transaction.commit())
+        return Result::refused(applied.message().isEmpty() ? m_db->lastError() : applied.message());
     openNumber(shown);
     return {};
 }

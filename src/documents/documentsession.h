@@ -200,10 +200,10 @@ public:
     std::function<void()> shown;
     /// Inside the save's transaction before the posting (new products of a
     /// receipt); the number is the one being saved.
-    std::function<bool(const QString &number, QString *error)> beforePosting;
+    std::function<Result(const QString &number)> beforePosting;
     /// Inside the save's and the delete's transaction after every write
     /// (tests force a failure there).
-    std::function<bool(QString *error)> afterWrite;
+    std::function<Result()> afterWrite;
 
 private:
     bool openRows();
@@ -212,11 +212,11 @@ private:
     bool prepareSave();
     bool prepareLines();
     bool prepareAssemblyLines();
-    bool updateAssemblyCosts(const posting::Posted &doc, QString *error);
+    Result updateAssemblyCosts(const posting::Posted &doc);
     bool preparePayments(double *paid);
     bool prepareOrderMoney();
     void stampNumber(const QString &number);
-    bool writeDocument(const QString &number, bool deleting, QString *error);
+    Result writeDocument(const QString &number, bool deleting);
     Saved saveDocument(bool deleting);
     Result removeRows();
     void stampSavedBy();

@@ -180,10 +180,9 @@ bool NewGoodsReceiptWindow::typePartyCode(const QString &code)
 
 bool NewGoodsReceiptWindow::enterProduct(const QString &typed)
 {
-    QString error;
-    const std::optional<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, typed, &error);
+    const quelt::Expected<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, typed);
     if (!found) {
-        qui::showDataError(error);
+        qui::showDataError(found.message());
         return false;
     }
     quelt::LineValues line = quelt::readLine(lines());

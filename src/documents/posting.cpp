@@ -14,22 +14,34 @@ namespace quelt::posting {
 
 namespace {
 
-bool exec(qdb::Connection &db, const QString &sql, const QVariantList &values, QString *error)
+Result exec(qdb::Connection &db, const QString &sql, const QVariantList &values)
 {
-    if (db.exec(sql, values))
-        return true;
-    if (error)
-        *error = db.lastError();
-    return false;
+    return db.exec(sql, values) ? Result() : Result::refused(db.lastError());
+}
+
+// The company's cost of a product.
+Result writeProductCost(const Posted &doc, const QString &itemNo, double cost)
+{
+    return exec(doc.db, QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
+                {cost, doc.comp, itemNo});
+}
+
+// Statements run in turn until one fails.
+Result execAll(qdb::Connection &db, const std::vector<std::pair<QString, QVariantList>> &statements)
+{
+    for (const auto &[sql, values] : statements)
+        if (const Result done = exec(db, sql, values); !done)
+            return done;
+    return Result();
 }
 
 } // namespace
 
-bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines, bool deleting,
-                        const QString &method, const QString &priceFmt, QString *error)
+Result updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines, bool deleting,
+                          const QString &method, const QString &priceFmt)
 {
     if (!doc.kind.setsCost || doc.kind.isAssembly())
-        return true;
+        return Result();
     // Products the document still moves.
     QSet<QString> kept;
     for (const PostingLine &line : lines)
@@ -54,10 +66,8 @@ bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines
                                    "and stock_type = ? and item_q > 0 and not (stock_type = ? and stock_no = ?) "
                                    "order by stock_date desc, stock_no desc, stock_sn desc"),
                     {doc.comp, line.itemNo, kind::purchase, doc.kind.word, doc.number}, &ok);
-                if (!ok) {
-                    *error = doc.db.lastError();
-                    return false;
-                }
+                if (!ok)
+                    return Result::refused(doc.db.lastError());
                 if (!rows.empty())
                     cost = storedNumber(rows.front().value(0));
             } else {
@@ -74,20 +84,20 @@ bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines
             if (cost)
                 (*in)->currentCost = *cost;
         }
-        if (cost
-            && !exec(doc.db, QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
-                     {*cost, doc.comp, line.itemNo}, error))
-            return false;
+        if (!cost)
+            continue;
+        if (const Result written = writeProductCost(doc, line.itemNo, *cost); !written)
+            return written;
     }
-    return true;
+    return Result();
 }
 
-bool updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &entering, const QString &store,
-                         const QString &method, QString *error)
+Result updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &entering, const QString &store,
+                           const QString &method)
 {
     const bool lastCost = method == QLatin1String("1");
     if (!lastCost && method != QLatin1String("2"))
-        return true;
+        return Result();
     const DocumentMovements saved =
         lastCost ? DocumentMovements() : readDocumentMovements(doc.db, doc.comp, doc.kind.word, doc.number, store);
     for (const PostingLine &line : entering) {
@@ -97,18 +107,18 @@ bool updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &ente
         const std::optional<double> cost =
             lastCost ? std::optional<double>(line.cost)
                      : movingAverageCost(line.cost, line.stockNum, *in, QString(), AverageForm::Assembly);
-        if (cost
-            && !exec(doc.db, QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
-                     {*cost, doc.comp, line.itemNo}, error))
-            return false;
+        if (!cost)
+            continue;
+        if (const Result written = writeProductCost(doc, line.itemNo, *cost); !written)
+            return written;
     }
-    return true;
+    return Result();
 }
 
-bool lockStockBalances(const Posted &doc, const std::vector<PostingLine> &lines, QString *error)
+Result lockStockBalances(const Posted &doc, const std::vector<PostingLine> &lines)
 {
     if (doc.db.engine() != qdb::Engine::PostgreSQL || !doc.kind.movesStock())
-        return true;
+        return Result();
     QStringList products;
     for (const PostingLine &line : lines)
         products << line.itemNo;
@@ -126,16 +136,13 @@ bool lockStockBalances(const Posted &doc, const std::vector<PostingLine> &lines,
     sql += QStringLiteral(") order by item_no, stock_store for update");
     bool ok = false;
     doc.db.rows(sql, values, &ok);
-    if (!ok && error)
-        *error = doc.db.lastError();
-    return ok;
+    return ok ? Result() : Result::refused(doc.db.lastError());
 }
 
-bool addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, double rate, const QString &priceFmt,
-                    QString *error)
+Result addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, double rate, const QString &priceFmt)
 {
     if (!doc.kind.newProducts)
-        return true;
+        return Result();
     const double usableRate = std::isfinite(rate) && rate > 0 ? rate : 1;
     QSet<QString> added;
     for (const PostingLine &line : lines) {
@@ -145,28 +152,26 @@ bool addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, do
         bool ok = false;
         const std::vector<QVariantList> rows = doc.db.rows(
             QStringLiteral("select count(*) from item where comp = ? and item_no = ?"), {doc.comp, line.itemNo}, &ok);
-        if (!ok) {
-            *error = doc.db.lastError();
-            return false;
-        }
+        if (!ok)
+            return Result::refused(doc.db.lastError());
         if (!rows.empty() && rows.front().value(0).toInt() > 0)
             continue;
         const double price = roundFmt(priceFmt, line.listPrice.value_or(1) * usableRate);
-        if (!exec(doc.db,
+        if (const Result inserted = exec(doc.db,
                   QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, item_p2, "
                                  "item_p3, item_p4, item_pt, item_cost, item_pts, item_open) "
                                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'Y')"),
                   {doc.comp, line.itemNo, line.name.isEmpty() ? QStringLiteral("新品") : line.name,
                    line.unit.isEmpty() ? QStringLiteral("件") : line.unit, price, price, price, price, price, price,
-                   price},
-                  error))
-            return false;
+                   price});
+            !inserted)
+            return inserted;
         added.insert(line.itemNo);
     }
-    return true;
+    return Result();
 }
 
-bool keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines, QString *error)
+Result keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines)
 {
     const QString kind = doc.kind.word;
     QSet<QString> consignments;   // each cited consignment recounted once
@@ -178,10 +183,12 @@ bool keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines, QS
                 QStringLiteral("select top 1 qrowid from stock_item where stock_no = ? and comp = ? and item_no = ? "
                                "and stock_type = ? order by stock_sn"),
                 {line.sourceNo, doc.comp, line.itemNo, kind::sale});
-            if (!rows.empty()
-                && !exec(doc.db, QStringLiteral("update stock_item set item_cost = ? where qrowid = ?"),
-                         {line.cost, rows.front().value(0)}, error))
-                return false;
+            if (rows.empty())
+                continue;
+            if (const Result written = exec(doc.db, QStringLiteral("update stock_item set item_cost = ? where qrowid = ?"),
+                                            {line.cost, rows.front().value(0)});
+                !written)
+                return written;
             continue;
         }
         const bool consignedOut = line.sourceKind == kind::consignOut && kind == kind::sale;
@@ -193,10 +200,13 @@ bool keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines, QS
             continue;
         consignments.insert(cited);
         const DocKind *consignment = findDocKind(line.sourceKind);
-        if (!consignment || !applySoldQuantities(Posted{doc.db, doc.comp, *consignment, line.sourceNo}, error))
-            return false;
+        if (!consignment)
+            return Result::refused(QString());
+        if (const Result applied = applySoldQuantities(Posted{doc.db, doc.comp, *consignment, line.sourceNo});
+            !applied)
+            return applied;
     }
-    return true;
+    return Result();
 }
 
 std::vector<double> spreadCited(const std::vector<double> &quantities, double cited)
@@ -213,7 +223,7 @@ std::vector<double> spreadCited(const std::vector<double> &quantities, double ci
     return shares;
 }
 
-bool applySoldQuantities(const Posted &doc, QString *error)
+Result applySoldQuantities(const Posted &doc)
 {
     const QString word = doc.kind.word;
     QString citing;
@@ -222,7 +232,7 @@ bool applySoldQuantities(const Posted &doc, QString *error)
     else if (word == kind::consignIn)
         citing = kind::purchase;
     else
-        return true;
+        return Result();
     const double sign = doc.kind.qtySign;
     // What the citing documents moved, by product, colour and size.
     QHash<QString, double> moved;
@@ -260,21 +270,18 @@ bool applySoldQuantities(const Posted &doc, QString *error)
             const double stockNum = (group[i].quantity - sold[i]) * sign;
             if (sold[i] == group[i].sold && stockNum == group[i].stockNum)
                 continue;
-            if (!exec(doc.db, QStringLiteral("update stock_item set item_q2 = ?, stock_num = ? where qrowid = ?"),
-                      {sold[i], stockNum, group[i].id}, error))
-                return false;
+            if (const Result written = exec(doc.db, QStringLiteral("update stock_item set item_q2 = ?, stock_num = ? where qrowid = ?"),
+                                            {sold[i], stockNum, group[i].id});
+                !written)
+                return written;
         }
     }
-    return true;
+    return Result();
 }
 
-std::optional<std::vector<NotReturned>> notReturned(const Posted &doc, QString *error)
+Expected<std::vector<NotReturned>> notReturned(const Posted &doc)
 {
-    auto failed = [&doc, error]() -> std::optional<std::vector<NotReturned>> {
-        if (error)
-            *error = doc.db.lastError();
-        return std::nullopt;
-    };
+    auto failed = [&doc]() -> Expected<std::vector<NotReturned>> { return Result::refused(doc.db.lastError()); };
     auto key = [](const QVariantList &row) -> QString {
         return row.value(0).toString() + QChar(1) + row.value(1).toString() + QChar(1) + row.value(2).toString();
     };
@@ -312,70 +319,66 @@ std::optional<std::vector<NotReturned>> notReturned(const Posted &doc, QString *
     return out;
 }
 
-bool removeZeroLines(const Posted &doc, QString *error)
+Result removeZeroLines(const Posted &doc)
 {
     return exec(doc.db,
                 QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ? and item_q = 0"),
-                {doc.number, doc.comp, doc.kind.word}, error);
+                {doc.number, doc.comp, doc.kind.word});
 }
 
-bool removeDocumentRows(const Posted &doc, QString *error)
+Result removeDocumentRows(const Posted &doc)
 {
     const QVariantList key{doc.number, doc.comp, doc.kind.word};
-    return exec(doc.db, QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ?"),
-                key, error)
-           && exec(doc.db, QStringLiteral("delete from stock_itembom where stock_no = ? and comp = ? and stock_type = ?"),
-                   key, error)
-           && exec(doc.db,
-                   QStringLiteral("delete from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
-                                  "and acct_type = ?"),
-                   key + QVariantList{doc.kind.word}, error)
-           // Descriptions of a deleted document would reappear on the next
-           // document given its number.
-           && exec(doc.db, QStringLiteral("delete from stock_itemspec where stock_no = ? and comp = ? and stock_type = ?"),
-                   key, error)
-           && exec(doc.db, QStringLiteral("delete from stock_m where stock_no = ? and comp = ? and stock_type = ?"),
-                   key, error);
+    return execAll(doc.db,
+                   {{QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ?"), key},
+                    {QStringLiteral("delete from stock_itembom where stock_no = ? and comp = ? and stock_type = ?"), key},
+                    {QStringLiteral("delete from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
+                                    "and acct_type = ?"),
+                     key + QVariantList{doc.kind.word}},
+                    // Descriptions of a deleted document would reappear on the
+                    // next document given its number.
+                    {QStringLiteral("delete from stock_itemspec where stock_no = ? and comp = ? and stock_type = ?"), key},
+                    {QStringLiteral("delete from stock_m where stock_no = ? and comp = ? and stock_type = ?"), key}});
 }
 
-bool writeTransferMirrors(const Posted &doc, const QString &fromStore, const QString &toStore, QString *error)
+Result writeTransferMirrors(const Posted &doc, const QString &fromStore, const QString &toStore)
 {
-    return exec(doc.db,
-                QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ? and stock_store = ?"),
-                {doc.number, doc.comp, doc.kind.word, fromStore}, error)
-           && exec(doc.db,
-                   QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, rec_type, item_no, "
-                                  "item_name, item_p, item_ps, item_part, item_sp, item_sp1, stock_store, stock_area, item_q, "
-                                  "stock_num) "
-                                  "select comp, stock_type, stock_no, stock_sn, stock_date, rec_type, item_no, item_name, "
-                                  "item_p, item_ps, item_part, item_sp, item_sp1, ?, stock_area1, -item_q, -stock_num "
-                                  "from stock_item where stock_no = ? and comp = ? and stock_type = ? and stock_store = ?"),
-                   {fromStore, doc.number, doc.comp, doc.kind.word, toStore}, error);
+    return execAll(
+        doc.db,
+        {{QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ? and stock_store = ?"),
+          {doc.number, doc.comp, doc.kind.word, fromStore}},
+         {QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, rec_type, item_no, "
+                         "item_name, item_p, item_ps, item_part, item_sp, item_sp1, stock_store, stock_area, item_q, "
+                         "stock_num) "
+                         "select comp, stock_type, stock_no, stock_sn, stock_date, rec_type, item_no, item_name, "
+                         "item_p, item_ps, item_part, item_sp, item_sp1, ?, stock_area1, -item_q, -stock_num "
+                         "from stock_item where stock_no = ? and comp = ? and stock_type = ? and stock_store = ?"),
+          {fromStore, doc.number, doc.comp, doc.kind.word, toStore}}});
 }
 
-bool twinTransferSerials(const Posted &doc, const QString &fromStore, const QString &toStore, QString *error)
+Result twinTransferSerials(const Posted &doc, const QString &fromStore, const QString &toStore)
 {
-    return exec(doc.db,
-                QStringLiteral("delete from stock_itemsn where stock_no = ? and comp = ? and stock_type = '轉貨入倉'"),
-                {doc.number, doc.comp}, error)
-           && exec(doc.db,
-                   QStringLiteral("insert into stock_itemsn (comp, stock_no, item_no, sn, item_sn, stock_q, stock_date, "
-                                  "stock_type, stock_store, stock_num) "
-                                  "select comp, stock_no, item_no, sn, item_sn, stock_q, stock_date, '轉貨入倉', ?, 1 "
-                                  "from stock_itemsn where stock_no = ? and comp = ? and stock_type = '轉貨出倉' "
-                                  "and stock_store = ?"),
-                   {toStore, doc.number, doc.comp, fromStore}, error);
+    return execAll(
+        doc.db,
+        {{QStringLiteral("delete from stock_itemsn where stock_no = ? and comp = ? and stock_type = '轉貨入倉'"),
+          {doc.number, doc.comp}},
+         {QStringLiteral("insert into stock_itemsn (comp, stock_no, item_no, sn, item_sn, stock_q, stock_date, "
+                         "stock_type, stock_store, stock_num) "
+                         "select comp, stock_no, item_no, sn, item_sn, stock_q, stock_date, '轉貨入倉', ?, 1 "
+                         "from stock_itemsn where stock_no = ? and comp = ? and stock_type = '轉貨出倉' "
+                         "and stock_store = ?"),
+          {toStore, doc.number, doc.comp, fromStore}}});
 }
 
-bool removeStockSerials(const Posted &doc, QString *error)
+Result removeStockSerials(const Posted &doc)
 {
     if (doc.kind.stockLines == StockLines::Transfer)
         return exec(doc.db,
                     QStringLiteral("delete from stock_itemsn where stock_no = ? and comp = ? "
                                    "and (stock_type = '轉貨入倉' or stock_type = '轉貨出倉')"),
-                    {doc.number, doc.comp}, error);
+                    {doc.number, doc.comp});
     return exec(doc.db, QStringLiteral("delete from stock_itemsn where stock_no = ? and comp = ? and stock_type = ?"),
-                {doc.number, doc.comp, doc.kind.word}, error);
+                {doc.number, doc.comp, doc.kind.word});
 }
 
 std::vector<MoneyRowNumber> numberMoneyRows(const std::vector<std::optional<double>> &amounts)

@@ -9,6 +9,7 @@
 // made from documents or a closing use the same rules with no window.
 
 #include "common/dockind.h"
+#include "common/result.h"
 #include "platform/db/connection.h"
 
 #include <QString>
@@ -48,8 +49,8 @@ struct Posted {
 /// line (stock 0) leaves the cost to a line of the product that remains;
 /// under "1" a deleted document's or removed line's price is no cost, the
 /// latest remaining purchase sets it. Nothing for kinds that set no cost.
-bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines, bool deleting,
-                        const QString &method, const QString &priceFmt, QString *error);
+Result updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines, bool deleting,
+                          const QString &method, const QString &priceFmt);
 
 /// An assembly's or disassembly's cost rule over the lines that enter
 /// stock (in `store`), in their order and before the lines are written:
@@ -59,26 +60,25 @@ bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines
 /// product entering twice starts from the cost its first line wrote. A
 /// product no longer in the company is skipped; so is an average with no
 /// stock to divide by (the cost stays).
-bool updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &entering, const QString &store,
-                         const QString &method, QString *error);
+Result updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &entering, const QString &store,
+                           const QString &method);
 
 /// On the server, locks the running stock balance of every product the
 /// document moves or moved, in the order of product and warehouse, before
 /// anything is written: two saves touching the same products in another
 /// line order then wait for each other instead of deadlocking in the
 /// balance triggers. Nothing on SQLite, whose writer holds the whole file.
-bool lockStockBalances(const Posted &doc, const std::vector<PostingLine> &lines, QString *error);
+Result lockStockBalances(const Posted &doc, const std::vector<PostingLine> &lines);
 
 /// A receipt of a kind that brings new products: every product of a line
 /// (quantity not 0) that the company lacks is added, named "新品" and
 /// counted in "件" when the line says nothing, at the line's list price
 /// (1 when none) converted by `rate` into the company's currency through
 /// `priceFmt` as every price and its cost.
-bool addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, double rate, const QString &priceFmt,
-                    QString *error);
+Result addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, double rate, const QString &priceFmt);
 
 /// The lines this document cites, once its lines are in the database.
-bool keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines, QString *error);
+Result keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines);
 
 /// The share of `cited` each line takes: in line order, each up to its own
 /// quantity, the rest on the last line. Lines of 5 and 3 with 6 cited take
@@ -92,7 +92,7 @@ std::vector<double> spreadCited(const std::vector<double> &quantities, double ci
 /// `item_q2`) x sign. Only lines whose values change are written. Used by
 /// the consignment editor's recount, by the sale and purchase save's upkeep
 /// and by the consignment statistics.
-bool applySoldQuantities(const Posted &doc, QString *error);
+Result applySoldQuantities(const Posted &doc);
 
 /// A product, colour and size of a consignment document with what is still
 /// out (or in): its consigned quantity less the quantities of every line
@@ -102,30 +102,30 @@ struct NotReturned {
     double quantity = 0;
 };
 /// The not-returned view of a consignment document, one row per key in
-/// line order; reads only. None (with *error) when it cannot be read.
-std::optional<std::vector<NotReturned>> notReturned(const Posted &doc, QString *error);
+/// line order; reads only. Refused when it cannot be read.
+Expected<std::vector<NotReturned>> notReturned(const Posted &doc);
 
 /// Removes the document's lines of quantity 0.
-bool removeZeroLines(const Posted &doc, QString *error);
+Result removeZeroLines(const Posted &doc);
 
 /// Removes a document's lines, components, line descriptions, payments
 /// taken on it and header.
-bool removeDocumentRows(const Posted &doc, QString *error);
+Result removeDocumentRows(const Posted &doc);
 
 /// A transfer's mirror rows, once its shown lines (in `toStore`) are
 /// written: the old rows of `fromStore` go and every shown line gets its
 /// mirror there under the same `stock_sn`, with `stock_area` = the line's
 /// `stock_area1`, `item_q` and `stock_num` negated.
-bool writeTransferMirrors(const Posted &doc, const QString &fromStore, const QString &toStore, QString *error);
+Result writeTransferMirrors(const Posted &doc, const QString &fromStore, const QString &toStore);
 
 /// A transfer's serials entering the to-warehouse: its "轉貨入倉" rows are
 /// made again from its "轉貨出倉" rows of `fromStore`, in `toStore` with
 /// `stock_num` 1.
-bool twinTransferSerials(const Posted &doc, const QString &fromStore, const QString &toStore, QString *error);
+Result twinTransferSerials(const Posted &doc, const QString &fromStore, const QString &toStore);
 
 /// The serial rows a stock document's lines hold: "轉貨出倉" and "轉貨入倉"
 /// for a transfer, the kind's own word for the other stock kinds.
-bool removeStockSerials(const Posted &doc, QString *error);
+Result removeStockSerials(const Posted &doc);
 
 /// What the save makes of one money row (a payment taken on a document, a
 /// deposit or payment of an order).

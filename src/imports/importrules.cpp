@@ -69,12 +69,11 @@ void setFields(qdb::Dataset &row, std::initializer_list<std::pair<const char *, 
         row.fieldByName(QLatin1String(name)).setValue(value);
 }
 
-bool writesForLogin(const QString &comp, QString *error)
+Result writesForLogin(const QString &comp)
 {
     if (comp == main_comp)
-        return true;
-    *error = QStringLiteral("只能寫入登入公司「%1」的單據, 不能寫入「%2」!").arg(main_comp, comp);
-    return false;
+        return Result();
+    return Result::refused(QStringLiteral("只能寫入登入公司「%1」的單據, 不能寫入「%2」!").arg(main_comp, comp));
 }
 
 bool readByKeys(qdb::Connection &conn, const QString &select, const QVariantList &fixed, const QSet<QString> &keys,

@@ -5,6 +5,8 @@
 // per number (or many numbers at once), a currency's rate, and the unit
 // price and discount of an imported line, which never divide by zero.
 
+#include "common/result.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -64,8 +66,8 @@ QVariant importCurrencyRate(qdb::Connection &conn, const QString &comp, const QS
 void setFields(qdb::Dataset &row, std::initializer_list<std::pair<const char *, QVariant>> values);
 
 /// Documents are written for the logged-in company (a document session's):
-/// refused, with the reason in `error`, for another company's rows.
-bool writesForLogin(const QString &comp, QString *error);
+/// refused for another company's rows.
+Result writesForLogin(const QString &comp);
 
 /// The unit price of an imported line, the subtotal over the quantity
 /// rounded with `pattern`; 0 for a quantity of 0.

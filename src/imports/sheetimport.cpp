@@ -179,8 +179,8 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
     const DocKind *kind = findDocKind(t.kind);
     if (!kind || !kind->isTradeKind())
         return Result::refused(QStringLiteral("單據類別「%1」不能匯入!").arg(t.kind));
-    if (QString error; !writesForLogin(owner.comp, &error))
-        return Result::refused(error);
+    if (const Result writes = writesForLogin(owner.comp); !writes)
+        return writes;
     bool ok = false;
     const auto stored = conn.rows(QStringLiteral("select ") + kScratchColumns
                                       + QStringLiteral(" from report1 where ") + scratchCondition()

@@ -361,7 +361,9 @@ WebShopImportResult Importer::run(const QString &text)
     const DocKind *kind = findDocKind(m_request.kind);
     if (!kind)
         fail(QStringLiteral("單據類別「%1」不能匯入!").arg(m_request.kind));
-    else if (writesForLogin(m_request.comp, &m_error))
+    else if (const Result writes = writesForLogin(m_request.comp); !writes)
+        fail(writes.message());
+    else
         m_session = std::make_unique<DocumentSession>(m_db, *kind);
     if (!m_session) {
         WebShopImportResult refused;

@@ -101,9 +101,8 @@ ReportResult runInvoiceRegister(qdb::Connection &, const ReportInput &in, qdb::D
         params << likeAnywhere(text);
     }
     sql += QStringLiteral(" order by inv_dat asc, inv_no asc");
-    QString error;
-    if (!reopen(rows, sql, params, &error))
-        return ReportResult::failed(error);
+    if (const Result opened = reopen(rows, sql, params); !opened)
+        return ReportResult::failed(opened.message());
     ReportResult result;
     result.totals = invoiceTotals(rows);
     // Received invoices carry no buyer's number or title of ours.

@@ -176,9 +176,8 @@ ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Da
                            rows)
         || !writeAccountForm(db, rows, s1, s2) || !transaction.commit())
         return ReportResult::failed(db.lastError());
-    QString error;
-    if (!reopenStatementRows(shown, scratch, &error))
-        return ReportResult::failed(error);
+    if (const Result opened = reopenStatementRows(shown, scratch); !opened)
+        return ReportResult::failed(opened.message());
     ReportResult done;
     const ScratchRows form(db, QStringLiteral("report1"), AccountFormKey);
     done.printSources.push_back({QStringLiteral("frDBDataSet2"),

@@ -34,10 +34,9 @@ bool missing(qint64 n) { return n == 0; }
 Result applyRules(qdb::Connection &connection, const std::vector<CountRule> &rules)
 {
     for (const CountRule &rule : rules) {
-        QString error;
-        const auto rows = readRows(connection, rule.sql, rule.values, kReadFailure, &error);
+        const auto rows = readRows(connection, rule.sql, rule.values, kReadFailure);
         if (!rows)
-            return Result::refused(error);
+            return rows.result();
         if (rule.refuses(rows->empty() ? 0 : rows->front().value(0).toLongLong()))
             return Result::refused(rule.message);
     }
@@ -48,11 +47,10 @@ const QString kCountAccount = QStringLiteral("select count(*) from acct where co
 const QString kCountClass = QStringLiteral("select count(*) from acc_type where comp = ? and acc_2 = ?");
 
 // The company's classes in code order: code and Chinese name.
-std::optional<std::vector<QVariantList>> readClasses(qdb::Connection &connection, const QString &comp,
-                                                     QString *error)
+Expected<std::vector<QVariantList>> readClasses(qdb::Connection &connection, const QString &comp)
 {
     return readRows(connection, QStringLiteral("select acc_2, acc_CN from acc_type where comp = ? order by acc_2"),
-                    {comp}, kReadFailure, error);
+                    {comp}, kReadFailure);
 }
 
 Result copyMissing(qdb::Connection &connection, const QString &table, const QString &key,
@@ -99,15 +97,14 @@ Result checkAccountDeletable(qdb::Connection &connection, const QString &comp, c
 Result readAccountTree(qdb::Connection &connection, const QString &comp, ChartNode &tree)
 {
     tree = ChartNode{kChartRoot, QString(), {}};
-    QString error;
-    const auto classes = readClasses(connection, comp, &error);
+    const auto classes = readClasses(connection, comp);
     if (!classes)
-        return Result::refused(error);
+        return classes.result();
     const auto accounts = readRows(connection,
                                    QStringLiteral("select acct_4, acct_CN from acct where comp = ? order by acct_4"),
-                                   {comp}, kReadFailure, &error);
+                                   {comp}, kReadFailure);
     if (!accounts)
-        return Result::refused(error);
+        return accounts.result();
 
     for (const QVariantList &row : *classes) {
         const QString code = row.value(0).toString();
@@ -144,10 +141,9 @@ Result readAccountTree(qdb::Connection &connection, const QString &comp, ChartNo
 Result readClassTree(qdb::Connection &connection, const QString &comp, ChartNode &tree)
 {
     tree = ChartNode{kChartRoot, QString(), {}};
-    QString error;
-    const auto classes = readClasses(connection, comp, &error);
+    const auto classes = readClasses(connection, comp);
     if (!classes)
-        return Result::refused(error);
+        return classes.result();
     for (const QVariantList &row : *classes) {
         const QString code = row.value(0).toString();
         if (code.size() == 1)

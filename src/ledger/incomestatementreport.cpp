@@ -89,9 +89,8 @@ ReportResult runIncomeStatement(qdb::Connection &db, const ReportInput &in, qdb:
                            rows)
         || !transaction.commit())
         return ReportResult::failed(db.lastError());
-    QString error;
-    if (!reopenStatementRows(shown, scratch, &error))
-        return ReportResult::failed(error);
+    if (const Result opened = reopenStatementRows(shown, scratch); !opened)
+        return ReportResult::failed(opened.message());
     return result;
 }
 
@@ -104,14 +103,14 @@ QString currentResultName(qdb::Connection &db, const QString &comp)
     return rows.empty() ? QStringLiteral("本其損益") : rows.front().value(0).toString();
 }
 
-bool reopenStatementRows(qdb::Dataset &shown, const ScratchRows &scratch, QString *error)
+Result reopenStatementRows(qdb::Dataset &shown, const ScratchRows &scratch)
 {
     return reopen(shown,
                   QStringLiteral("select report1.*, acc_type.acc_CN as class_name from report1 left join acc_type on "
                                  "(acc_type.comp = report1.comp and acc_type.acc_2 = report1.P07) where ")
                       + scratch.ownerCondition(QStringLiteral("report1."))
                       + QStringLiteral(" order by report1.P07, report1.P08, report1.P02, report1.P04"),
-                  scratch.ownerValues(), error);
+                  scratch.ownerValues());
 }
 
 ReportDefinition statementDefinition(const QString &kind, const QString &companyName, const QString &departmentName,

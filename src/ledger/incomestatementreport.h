@@ -6,6 +6,7 @@
 // "一般", the whole company) and "flist5F_1" (FR13, kind "部門", with a
 // department box). Layout rep/flist5.frf.
 
+#include "common/result.h"
 #include "reports/reportdefinition.h"
 #include "reports/reportwindow.h"
 
@@ -40,7 +41,7 @@ ReportDefinition statementDefinition(const QString &kind, const QString &company
                                      QList<ReportColumn> columns);
 /// Opens `shown` on this login's scratch rows of a statement with each
 /// row's class name (`class_name`) beside it, by class, sub-class, code and name.
-bool reopenStatementRows(qdb::Dataset &shown, const ScratchRows &scratch, QString *error);
+quelt::Result reopenStatementRows(qdb::Dataset &shown, const ScratchRows &scratch);
 
 } // namespace quelt
 

@@ -80,12 +80,12 @@ ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Da
         || !transaction.commit())
         return ReportResult::failed(db.lastError());
 
-    QString error;
-    if (!reopen(shown,
-                QStringLiteral("select * from report1 where ") + accountScratch.ownerCondition()
-                    + QStringLiteral(" order by P03, P04"),
-                accountScratch.ownerValues(), &error))
-        return ReportResult::failed(error);
+    if (const Result opened = reopen(shown,
+                                     QStringLiteral("select * from report1 where ") + accountScratch.ownerCondition()
+                                         + QStringLiteral(" order by P03, P04"),
+                                     accountScratch.ownerValues());
+        !opened)
+        return ReportResult::failed(opened.message());
     ReportResult result;
     result.printSources.push_back({QStringLiteral("frDBDataSet1"),
                                    QStringLiteral("select * from report2 where ") + parentScratch.ownerCondition()

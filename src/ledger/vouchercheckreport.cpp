@@ -52,10 +52,12 @@ ReportResult runVoucherCheck(qdb::Connection &db, const ReportInput &in, qdb::Da
     qdb::Transaction transaction(db);
     if (!scratch.clear() || !scratch.append(columns, rows) || !transaction.commit())
         return ReportResult::failed(db.lastError());
-    QString error;
-    if (!reopen(shown, QStringLiteral("select * from report2 where ") + scratch.ownerCondition() + QStringLiteral(" order by P01, P02"),
-                scratch.ownerValues(), &error))
-        return ReportResult::failed(error);
+    if (const Result opened =
+            reopen(shown,
+                   QStringLiteral("select * from report2 where ") + scratch.ownerCondition() + QStringLiteral(" order by P01, P02"),
+                   scratch.ownerValues());
+        !opened)
+        return ReportResult::failed(opened.message());
     ReportResult result;
     if (balance)
         result.hiddenFields << QStringLiteral("P09");

@@ -64,16 +64,15 @@ Result prepareEnteredVoucher(Voucher &voucher)
     return Result();
 }
 
-std::optional<std::vector<StandardEntryLine>> readStandardEntry(qdb::Connection &connection, const QString &comp,
-                                                                const QString &kind, const QString &number,
-                                                                QString *error)
+Expected<std::vector<StandardEntryLine>> readStandardEntry(qdb::Connection &connection, const QString &comp,
+                                                           const QString &kind, const QString &number)
 {
     const auto rows = readRows(connection,
                                QStringLiteral("select sam_acc, sam_cd, sam_num, sam_dep from finsam_d "
                                               "where comp = ? and sam_type = ? and sam_no = ? order by sam_sn"),
-                               {comp, kind, number}, QStringLiteral("常用分錄讀取失敗!"), error);
+                               {comp, kind, number}, QStringLiteral("常用分錄讀取失敗!"));
     if (!rows)
-        return std::nullopt;
+        return rows.result();
     std::vector<StandardEntryLine> lines;
     for (const QVariantList &row : *rows)
         lines.push_back({row.value(0).toString(), row.value(1).toString(), row.value(2).toDouble(),

@@ -42,10 +42,10 @@ struct StandardEntryLine {
     QString department;
 };
 
-/// The lines of the standard entry `number` of `kind`, in line order.
-std::optional<std::vector<StandardEntryLine>> readStandardEntry(qdb::Connection &connection, const QString &comp,
-                                                                const QString &kind, const QString &number,
-                                                                QString *error);
+/// The lines of the standard entry `number` of `kind`, in line order;
+/// refused when they cannot be read.
+Expected<std::vector<StandardEntryLine>> readStandardEntry(qdb::Connection &connection, const QString &comp,
+                                                           const QString &kind, const QString &number);
 /// amount × percent / 100 on the line's side ("貸" the credit, any other the debit).
 VoucherLine standardEntryVoucherLine(const StandardEntryLine &line, double amount);
 

@@ -411,12 +411,12 @@ void VoucherWindow::startNewVoucher()
 void VoucherWindow::numberNewVoucher()
 {
     const auto next = quelt::nextVoucherNumber(db(), main_comp, field(m_header, "finm_dat"));
-    if (!next.ok()) {
-        quelt::dataError(next.error);
+    if (!next) {
+        quelt::dataError(next.message());
         return;
     }
     // The lines take the header's number when they are written.
-    m_header.fieldByName(QStringLiteral("finm_no")).setAsString(next.number);
+    m_header.fieldByName(QStringLiteral("finm_no")).setAsString(*next);
 }
 
 bool VoucherWindow::appendLine()
@@ -618,10 +618,9 @@ void VoucherWindow::loadStandardEntry()
     const std::optional<ChosenStandardEntry> chosen = StandardEntryPicker::pickWithAmount(this, QStringLiteral("常用"));
     if (!chosen)
         return;
-    QString error;
-    const auto entry = quelt::readStandardEntry(db(), main_comp, QStringLiteral("常用"), chosen->number, &error);
+    const auto entry = quelt::readStandardEntry(db(), main_comp, QStringLiteral("常用"), chosen->number);
     if (!entry) {
-        quelt::dataError(error);
+        quelt::dataError(entry.message());
         return;
     }
     const double amount = quelt::typedNumber(chosen->amount);

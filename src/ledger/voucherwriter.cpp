@@ -61,12 +61,12 @@ bool Voucher::balances() const
     return fmtText(pattern, debitTotal) == fmtText(pattern, creditTotal);
 }
 
-NumberResult nextVoucherNumber(qdb::Connection &connection, const QString &comp, const QString &date)
+Expected<QString> nextVoucherNumber(qdb::Connection &connection, const QString &comp, const QString &date)
 {
     return nextNumber(connection, NumberSource::voucher(comp), voucherStem(date));
 }
 
-bool VoucherWriter::writeRows(Voucher &voucher, QString *error)
+Result VoucherWriter::writeRows(Voucher &voucher)
 {
     int highest = 0;
     for (const VoucherLine &line : voucher.lines)
@@ -88,10 +88,8 @@ bool VoucherWriter::writeRows(Voucher &voucher, QString *error)
                  line.localDebit, line.credit, line.localCredit,
                  line.department, line.partyKind, line.party, line.origin, voucher.currency, voucher.rate,
                  voucher.pattern},
-                qdb::Prepare::Reuse)) {
-            *error = m_connection.lastError();
-            return false;
-        }
+                qdb::Prepare::Reuse))
+            return Result::refused(m_connection.lastError());
     }
     if (!m_connection.exec(
             QStringLiteral("insert into fincm (comp, finm_no, finm_dat, finm_type, finm_cur, finm_num, "
@@ -103,11 +101,9 @@ bool VoucherWriter::writeRows(Voucher &voucher, QString *error)
              voucher.pattern, voucher.summary, voucher.enteredOn, voucher.user, voucher.debitTotal,
              voucher.debitCount, voucher.creditTotal, voucher.creditCount, voucher.memo1, voucher.memo2,
              voucher.memo3, voucher.temp, voucher.savedBy, voucher.savedOn, voucher.approvedBy,
-             voucher.approvedOn})) {
-        *error = m_connection.lastError();
-        return false;
-    }
-    return true;
+             voucher.approvedOn}))
+        return Result::refused(m_connection.lastError());
+    return Result();
 }
 
 Result VoucherWriter::addVoucher(Voucher &voucher, bool *renumbered)
@@ -119,25 +115,25 @@ Result VoucherWriter::addVoucher(Voucher &voucher, bool *renumbered)
     const bool proposed = !voucher.number.isEmpty();
     QString number = voucher.number;
     if (!proposed) {
-        const NumberResult next = nextNumber(m_connection, source, stem);
-        if (!next.ok())
-            return Result::refused(next.error);
-        number = next.number;
+        const Expected<QString> next = nextNumber(m_connection, source, stem);
+        if (!next)
+            return next.result();
+        number = *next;
     }
-    const NumberedSave saved =
-        saveNumbered(m_connection, source, number, stem, [&](const QString &claimed, QString *error) {
+    const Expected<NumberClaim> saved =
+        saveNumbered(m_connection, source, number, stem, [&](const QString &claimed) {
             Voucher written = voucher;
             written.number = claimed;
-            if (!writeRows(written, error))
-                return false;
-            voucher.lines = written.lines;
-            return true;
+            const Result done = writeRows(written);
+            if (done)
+                voucher.lines = written.lines;
+            return done;
         });
-    if (!saved.ok)
-        return refusedBy(saved.error, m_connection);
-    voucher.number = number;
+    if (!saved)
+        return refusedBy(saved.message(), m_connection);
+    voucher.number = saved->number;
     if (renumbered)
-        *renumbered = proposed && saved.renumbered;
+        *renumbered = proposed && saved->renumbered;
     return Result();
 }
 
@@ -146,13 +142,14 @@ Result VoucherWriter::replaceVoucher(Voucher &voucher)
     if (voucher.number.isEmpty())
         return Result::refused(QStringLiteral("請輸入傳票號碼！"));
     qdb::Transaction transaction(m_connection);
-    QString error;
-    if (!m_connection.exec(QStringLiteral("delete from fincd where comp = ? and find_no = ?"),
-                           {voucher.comp, voucher.number})
-        || !m_connection.exec(QStringLiteral("delete from fincm where comp = ? and finm_no = ?"),
-                              {voucher.comp, voucher.number})
-        || !writeRows(voucher, &error) || !transaction.commit())
-        return refusedBy(error, m_connection);
+    Result written = Result::refused(QString());
+    if (m_connection.exec(QStringLiteral("delete from fincd where comp = ? and find_no = ?"),
+                          {voucher.comp, voucher.number})
+        && m_connection.exec(QStringLiteral("delete from fincm where comp = ? and finm_no = ?"),
+                             {voucher.comp, voucher.number}))
+        written = writeRows(voucher);
+    if (!written || !transaction.commit())
+        return refusedBy(written.message(), m_connection);
     return Result();
 }
 

@@ -99,7 +99,7 @@ struct Voucher {
 
 /// The next number for a voucher of `comp` dated `date`, refused with the
 /// reason (a bad date, a full day, a read failure).
-NumberResult nextVoucherNumber(qdb::Connection &connection, const QString &comp, const QString &date);
+Expected<QString> nextVoucherNumber(qdb::Connection &connection, const QString &comp, const QString &date);
 
 class VoucherWriter {
 public:
@@ -122,7 +122,7 @@ public:
     Result setApproval(const QString &comp, const QString &number, const QString &by, const QString &on);
 
 private:
-    bool writeRows(Voucher &voucher, QString *error);
+    Result writeRows(Voucher &voucher);
 
     qdb::Connection &m_connection;
 };

@@ -270,9 +270,9 @@ void BulletinWindow::save()
         rows.push_back(i);
     }
     const qdb::Bookmark here = m_bulletins.bookmark();
-    const quelt::NumberedSave saved = quelt::saveNumbered(
+    const auto saved = quelt::saveNumbered(
         Connections::instance()->main, quelt::NumberSource::bulletin(main_comp), claims,
-        [&](const std::vector<quelt::NumberClaim> &numbers, QString *error) {
+        [&](const std::vector<quelt::NumberClaim> &numbers) {
             for (size_t k = 0; k < numbers.size(); ++k) {
                 if (m_bulletins.valueAt(rows[k], QStringLiteral("bo_no")).toString() == numbers[k].number)
                     continue;
@@ -284,13 +284,10 @@ void BulletinWindow::save()
                 m_given.insert(numbers[k].number);
             }
             m_bulletins.gotoBookmark(here);
-            if (m_bulletins.updateBatch())
-                return true;
-            *error = m_bulletins.lastError();
-            return false;
+            return m_bulletins.updateBatch() ? quelt::Result() : quelt::Result::refused(m_bulletins.lastError());
         });
-    if (!saved.ok)
-        dataError(saved.error);
+    if (!saved)
+        dataError(saved.message());
     else
         m_given.clear();   // saved: the numbers are theirs now
     updateActions();

@@ -70,8 +70,8 @@ ProposedQuote quoteOf(const QVariantList &row)
 /// each only while it has none; `taken` receives (ascending) the rows whose
 /// line another conversion stamped first. Claimed in order-line order, so
 /// two conversions wait for each other's lines in the same order.
-bool claimOrderLines(qdb::Connection &connection, const QString &comp, const QString &number,
-                     const std::vector<QVariantList> &rows, std::vector<size_t> *taken, QString *error)
+Result claimOrderLines(qdb::Connection &connection, const QString &comp, const QString &number,
+                       const std::vector<QVariantList> &rows, std::vector<size_t> *taken)
 {
     std::vector<size_t> order;
     for (size_t i = 0; i < rows.size(); ++i)
@@ -84,15 +84,13 @@ bool claimOrderLines(qdb::Connection &connection, const QString &comp, const QSt
     for (size_t i : order) {
         if (!connection.exec(QStringLiteral("update stock_item set srec_no2 = ? where comp = ? and stock_type = ? and "
                                             "stock_no = ? and stock_sn = ? and (srec_no2 is null or srec_no2 = '')"),
-                             {number, comp, kCustomerOrder, rows[i].at(1), rows[i].at(3)}, qdb::Prepare::Reuse)) {
-            *error = connection.lastError();
-            return false;
-        }
+                             {number, comp, kCustomerOrder, rows[i].at(1), rows[i].at(3)}, qdb::Prepare::Reuse))
+            return Result::refused(connection.lastError());
         if (connection.affectedRows() == 0)
             taken->push_back(i);
     }
     std::sort(taken->begin(), taken->end());
-    return true;
+    return Result();
 }
 
 } // namespace
@@ -125,16 +123,16 @@ QString conversionSummary(const ConversionOutcome &outcome)
     return lines.join(QLatin1Char('\n'));
 }
 
-std::optional<ProposedQuote> proposeMainQuote(qdb::Connection &connection, const QString &comp,
-                                              const QString &itemNo, const QString &unit, QString *error)
+Expected<std::optional<ProposedQuote>> proposeMainQuote(qdb::Connection &connection, const QString &comp,
+                                                        const QString &itemNo, const QString &unit)
 {
     bool ok = true;
     const auto quotes = connection.rows(
         QStringLiteral("select cus_no, cus_name, item_cash, item_p, cus_date from item_sup where comp = ? and "
                        "item_no = ? and item_ps = ? and cus_main = 'Y' order by qrowid"),
         {comp, itemNo, unit}, &ok);
-    if (!ok && error)
-        *error = connection.lastError();
+    if (!ok)
+        return Result::refused(connection.lastError());
     // An undated quote wins; otherwise the earliest date (the first listed on a tie).
     const QVariantList *best = nullptr;
     for (const QVariantList &q : quotes) {
@@ -147,24 +145,24 @@ std::optional<ProposedQuote> proposeMainQuote(qdb::Connection &connection, const
             best = &q;
     }
     if (!best)
-        return std::nullopt;
-    return quoteOf(*best);
+        return std::optional<ProposedQuote>();
+    return std::optional(quoteOf(*best));
 }
 
-std::optional<ProposedQuote> findSupplierQuote(qdb::Connection &connection, const QString &comp,
-                                               const QString &itemNo, const QString &unit,
-                                               const QString &supplier, QString *error)
+Expected<std::optional<ProposedQuote>> findSupplierQuote(qdb::Connection &connection, const QString &comp,
+                                                         const QString &itemNo, const QString &unit,
+                                                         const QString &supplier)
 {
     bool ok = true;
     const auto quotes = connection.rows(
         QStringLiteral("select cus_no, cus_name, item_cash, item_p from item_sup where comp = ? and item_no = ? and "
                        "item_ps = ? and cus_no = ? order by cus_date, sn, qrowid"),
         {comp, itemNo, unit, supplier}, &ok);
-    if (!ok && error)
-        *error = connection.lastError();
+    if (!ok)
+        return Result::refused(connection.lastError());
     if (quotes.empty())
-        return std::nullopt;
-    return quoteOf(quotes.front());
+        return std::optional<ProposedQuote>();
+    return std::optional(quoteOf(quotes.front()));
 }
 
 ConversionOutcome convertPurchaseList(qdb::Connection &connection, const PurchaseListOwner &owner,
@@ -176,8 +174,8 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
         out.error = error;
         return out;
     };
-    if (QString error; !writesForLogin(owner.comp, &error))
-        return fail(error);
+    if (const Result writes = writesForLogin(owner.comp); !writes)
+        return fail(writes.message());
     if (!connection.exec(ownerSql(QStringLiteral("delete from trantmp where %1 and item_q2 = 0")), owner.values()))
         return fail(connection.lastError());
     if (!isDocDate(purchaseDate))
@@ -270,22 +268,19 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
             // lines of the customer orders take the number saved, in its
             // transaction; an order line stamped meanwhile stops the save.
             std::vector<size_t> taken;
-            session.beforePosting = [&](const QString &no, QString *error) {
+            session.beforePosting = [&](const QString &no) {
                 for (const QVariantList &r : rows) {
                     if (!connection.exec(QStringLiteral("update trantmp set srec_type = ?, srec_no = ? where qrowid = ?"),
-                                         {kPurchase, no, r.at(0)}, qdb::Prepare::Reuse)) {
-                        *error = connection.lastError();
-                        return false;
-                    }
+                                         {kPurchase, no, r.at(0)}, qdb::Prepare::Reuse))
+                        return Result::refused(connection.lastError());
                 }
                 taken.clear();
-                if (stampOrders && !claimOrderLines(connection, owner.comp, no, rows, &taken, error))
-                    return false;
-                if (!taken.empty()) {
-                    *error = QStringLiteral("已由其他使用者拋轉");
-                    return false;
-                }
-                return true;
+                if (stampOrders)
+                    if (const Result claimed = claimOrderLines(connection, owner.comp, no, rows, &taken); !claimed)
+                        return claimed;
+                if (!taken.empty())
+                    return Result::refused(QStringLiteral("已由其他使用者拋轉"));
+                return Result();
             };
             const DocumentSession::Saved saved = session.save();
             if (saved.result) {

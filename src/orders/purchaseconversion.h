@@ -13,6 +13,7 @@
 // a document session in one transaction that takes its number under the
 // numbering lock; the totals are the list's (tax at the fixed 5 %).
 
+#include "common/result.h"
 #include "platform/db/connection.h"
 
 #include <QString>
@@ -47,16 +48,16 @@ struct ProposedQuote {
     QString currency;        // item_cash
     double price = 0;        // item_p
 };
-std::optional<ProposedQuote> proposeMainQuote(qdb::Connection &connection, const QString &comp,
-                                              const QString &itemNo, const QString &unit,
-                                              QString *error = nullptr);
+/// None when the product has no such quote; refused when the read fails.
+Expected<std::optional<ProposedQuote>> proposeMainQuote(qdb::Connection &connection, const QString &comp,
+                                                        const QString &itemNo, const QString &unit);
 
 /// A typed supplier code of a list row: that supplier's quote of the
 /// product in the unit, the first as the quote list shows them (oldest
 /// `cus_date` first); none when the supplier has no such quote.
-std::optional<ProposedQuote> findSupplierQuote(qdb::Connection &connection, const QString &comp,
-                                               const QString &itemNo, const QString &unit,
-                                               const QString &supplier, QString *error = nullptr);
+Expected<std::optional<ProposedQuote>> findSupplierQuote(qdb::Connection &connection, const QString &comp,
+                                                         const QString &itemNo, const QString &unit,
+                                                         const QString &supplier);
 
 /// "廠商無此單位報價!" (caption "資料錯誤") naming the products ("number
 /// name (unit)"), a long list cut after the first few with the count.

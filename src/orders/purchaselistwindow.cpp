@@ -138,14 +138,13 @@ void PurchaseListWindow::replaceList(const std::vector<ListRow> &rows)
             row[QStringLiteral("comp")] = owner.comp;
             row[QStringLiteral("user_no")] = owner.userNo;
             row[QStringLiteral("login_host")] = owner.host;
-            QString error;
-            const auto quote = quelt::proposeMainQuote(conn, owner.comp, row.value(QStringLiteral("item_no")).toString(),
-                                                       row.value(QStringLiteral("item_ps")).toString(), &error);
-            if (!error.isEmpty()) {
+            const auto proposed = quelt::proposeMainQuote(conn, owner.comp, row.value(QStringLiteral("item_no")).toString(),
+                                                          row.value(QStringLiteral("item_ps")).toString());
+            if (!proposed) {
                 ok = false;
                 break;
             }
-            if (quote) {
+            if (const std::optional<quelt::ProposedQuote> &quote = *proposed) {
                 row[QStringLiteral("item_sup")] = quote->supplierNumber;
                 row[QStringLiteral("item_supname")] = quote->supplierName;
                 row[QStringLiteral("item_cash")] = quote->currency;
@@ -207,19 +206,18 @@ bool PurchaseListWindow::typeSupplier(const QString &code)
         applyQuote(std::nullopt);
         return true;
     }
-    QString error;
-    const auto quote = quelt::findSupplierQuote(Connections::instance()->main, main_comp,
+    const auto found = quelt::findSupplierQuote(Connections::instance()->main, main_comp,
                                                 m_list.fieldByName(QStringLiteral("item_no")).asString(),
-                                                m_list.fieldByName(QStringLiteral("item_ps")).asString(), typed, &error);
-    if (!error.isEmpty()) {
-        qui::showDataError(error);
+                                                m_list.fieldByName(QStringLiteral("item_ps")).asString(), typed);
+    if (!found) {
+        qui::showDataError(found.message());
         return false;
     }
-    if (!quote) {
+    if (!*found) {
         dataErrorBox(QStringLiteral("編號錯誤!"));
         return false;
     }
-    applyQuote(quote);
+    applyQuote(*found);
     return true;
 }
 

@@ -239,9 +239,8 @@ bool DocumentOutputDialog::prepareReport(bool testLetterhead)
                         QMessageBox::Critical);
         return false;
     }
-    QString error;
-    if (!m_data.load(Connections::instance()->main, m_kind, m_documents, &error)) {
-        qui::showDataError(error);
+    if (const quelt::Result loaded = m_data.load(Connections::instance()->main, m_kind, m_documents); !loaded) {
+        qui::showDataError(loaded.message());
         return false;
     }
     m_report.clearSources();
@@ -379,9 +378,8 @@ void DocumentOutputDialog::mailDocuments()
         }
         for (const QString &file : attachments[size_t(n)])
             mail.attachments.append({file, QString(), QByteArray()});
-        QString why;
-        if (!quelt::composeMail(mail, &why) && failure.isEmpty())
-            failure = why;
+        if (const quelt::Result composed = quelt::composeMail(mail); !composed && failure.isEmpty())
+            failure = composed.message();
     }
     m_documents.last();
     if (!failure.isEmpty())

@@ -15,8 +15,7 @@ DocumentPrintData::DocumentPrintData()
 {
 }
 
-bool DocumentPrintData::load(qdb::Connection &connection, const QString &kind, const qdb::Dataset &documents,
-                             QString *error)
+Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind, const qdb::Dataset &documents)
 {
     m_documents->copy(documents);
     // The listed numbers span one range; rows of documents removed from the
@@ -39,25 +38,28 @@ bool DocumentPrintData::load(qdb::Connection &connection, const QString &kind, c
                                                     "where h.comp = stock_item.comp and h.stock_type = stock_item.stock_type "
                                                     "and h.stock_no = stock_item.stock_no)")
                                    : QString();
-    const bool ok =
-        m_lines->read(connection,
-                      QStringLiteral("select * from stock_item") + inSpan + shownLines
-                          + QStringLiteral(" order by stock_no, stock_sn"),
-                      span, error)
-        && m_company->read(connection, QStringLiteral("select * from company where comp_name = ?"), {main_comp}, error)
-        && m_store->read(connection, QStringLiteral("select * from store where comp = ?"), {main_comp}, error)
-        && m_descriptions->read(connection, QStringLiteral("select * from stock_itemspec") + inSpan
-                                                + QStringLiteral(" order by stock_no, item_no, sn"),
-                                span, error)
-        && m_boms->read(connection, QStringLiteral("select * from stock_itembom") + inSpan
-                                        + QStringLiteral(" order by stock_no, item_no, sn"),
-                        span, error)
-        && m_products->read(connection,
-                            QStringLiteral("select * from item where comp = ? and item_no in (select item_no from "
-                                           "stock_item") + inSpan + QStringLiteral(")"),
-                            QVariantList{main_comp} + span, error);
-    if (!ok)
-        return false;
+    const struct {
+        PrintRows *rows;
+        QString sql;
+        QVariantList values;
+    } reads[] = {
+        {m_lines.get(),
+         QStringLiteral("select * from stock_item") + inSpan + shownLines + QStringLiteral(" order by stock_no, stock_sn"),
+         span},
+        {m_company.get(), QStringLiteral("select * from company where comp_name = ?"), {main_comp}},
+        {m_store.get(), QStringLiteral("select * from store where comp = ?"), {main_comp}},
+        {m_descriptions.get(),
+         QStringLiteral("select * from stock_itemspec") + inSpan + QStringLiteral(" order by stock_no, item_no, sn"), span},
+        {m_boms.get(), QStringLiteral("select * from stock_itembom") + inSpan + QStringLiteral(" order by stock_no, item_no, sn"),
+         span},
+        {m_products.get(),
+         QStringLiteral("select * from item where comp = ? and item_no in (select item_no from stock_item") + inSpan
+             + QStringLiteral(")"),
+         QVariantList{main_comp} + span},
+    };
+    for (const auto &read : reads)
+        if (const Result done = read.rows->read(connection, read.sql, read.values); !done)
+            return done;
     *m_components = *m_lines;   // the same rows, grouped under their assembled product
 
     m_lines->groupBy({QStringLiteral("stock_no")});
@@ -85,7 +87,7 @@ bool DocumentPrintData::load(qdb::Connection &connection, const QString &kind, c
     m_components->onMove = nullptr;
     if (m_documents->rowCount() > 0)
         m_documents->moveTo(0);
-    return true;
+    return Result();
 }
 
 void DocumentPrintData::attachTo(qrep::Report &report) const

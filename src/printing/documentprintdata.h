@@ -35,8 +35,8 @@ public:
     DocumentPrintData();
 
     /// Reads the rows for the documents of `kind` listed in `documents`
-    /// (rows of stock_m in the order they print). False with `error`.
-    bool load(qdb::Connection &connection, const QString &kind, const qdb::Dataset &documents, QString *error);
+    /// (rows of stock_m in the order they print).
+    Result load(qdb::Connection &connection, const QString &kind, const qdb::Dataset &documents);
     /// Hands the eight sources to a report.
     void attachTo(qrep::Report &report) const;
 

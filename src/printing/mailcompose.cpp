@@ -12,7 +12,7 @@ MailComposer &composer()
     return c;
 }
 
-bool composeOnDesktop(const qnet::MailMessage &message, QString *error)
+Result composeOnDesktop(const qnet::MailMessage &message)
 {
     qnet::ComposeRequest request;
     if (!message.to.isEmpty()) {
@@ -23,7 +23,8 @@ bool composeOnDesktop(const qnet::MailMessage &message, QString *error)
     request.body = message.text;
     for (const qnet::Attachment &a : message.attachments)
         request.attachments << a.path;
-    return qnet::composeInMailClient(request, error);
+    QString error;
+    return qnet::composeInMailClient(request, &error) ? Result() : Result::refused(error);
 }
 
 } // namespace
@@ -33,11 +34,11 @@ void setMailComposer(MailComposer c)
     composer() = std::move(c);
 }
 
-bool composeMail(const qnet::MailMessage &message, QString *error)
+Result composeMail(const qnet::MailMessage &message)
 {
     if (composer())
-        return composer()(message, error);
-    return composeOnDesktop(message, error);
+        return composer()(message);
+    return composeOnDesktop(message);
 }
 
 } // namespace quelt

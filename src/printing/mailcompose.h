@@ -9,18 +9,19 @@
 
 #include <functional>
 
+#include "common/result.h"
 #include "platform/net/mail.h"
 
 namespace quelt {
 
-/// Hands `message` to the mail program. False, with a message in the
+/// Hands `message` to the mail program; refused, with a message in the
 /// system's words, when there is no way to do so.
-using MailComposer = std::function<bool(const qnet::MailMessage &message, QString *error)>;
+using MailComposer = std::function<Result(const qnet::MailMessage &message)>;
 
 /// Replaces the composer (tests record the mails instead); an empty
 /// function goes back to the desktop's mail program.
 void setMailComposer(MailComposer composer);
 
-bool composeMail(const qnet::MailMessage &message, QString *error);
+Result composeMail(const qnet::MailMessage &message);
 
 } // namespace quelt

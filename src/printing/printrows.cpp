@@ -8,18 +8,15 @@ namespace {
 constexpr QChar KeySeparator(0x1f);
 }
 
-bool PrintRows::read(qdb::Connection &connection, const QString &sql, const QVariantList &values, QString *error)
+Result PrintRows::read(qdb::Connection &connection, const QString &sql, const QVariantList &values)
 {
     qdb::Dataset rows(&connection);
     rows.setSql(sql);
     rows.setParams(values);
-    if (!rows.open()) {
-        if (error)
-            *error = rows.lastError();
-        return false;
-    }
+    if (!rows.open())
+        return Result::refused(rows.lastError());
     copy(rows);
-    return true;
+    return Result();
 }
 
 void PrintRows::copy(const qdb::Dataset &dataset)

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "common/result.h"
 #include "platform/report/datasource.h"
 
 namespace qdb {
@@ -25,8 +26,8 @@ namespace quelt {
 
 class PrintRows : public qrep::DataSource {
 public:
-    /// Reads the rows of a query with bound values; false with `error`.
-    bool read(qdb::Connection &connection, const QString &sql, const QVariantList &values, QString *error);
+    /// Reads the rows of a query with bound values.
+    Result read(qdb::Connection &connection, const QString &sql, const QVariantList &values);
     /// Takes the rows of a dataset as they stand, in its order (removed rows
     /// stay out); the dataset's position is left alone.
     void copy(const qdb::Dataset &dataset);

@@ -331,13 +331,13 @@ void BankOperationWindow::renumber()
 {
     if (stored() || !m_operations.isEditing())
         return;
-    const quelt::NumberResult next =
+    const quelt::Expected<QString> next =
         cb::nextBankNumber(db(), text(m_operations, "cop_type"), text(m_operations, "cop_dat"), main_comp);
-    if (!next.ok()) {
-        dataError(next.error);
+    if (!next) {
+        dataError(next.message());
         return;
     }
-    m_operations.fieldByName(QStringLiteral("cop_no")).setAsString(next.number);
+    m_operations.fieldByName(QStringLiteral("cop_no")).setAsString(*next);
 }
 
 bool BankOperationWindow::stored() const

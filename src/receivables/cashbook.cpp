@@ -35,8 +35,8 @@ double direction(const BankSide &side, double fallback)
     return fallback;
 }
 
-bool writeSide(qdb::Connection &connection, const BankOperation &op, const BankSide &side, double movement,
-               const QString &userName, const QString &today, QString *error)
+Result writeSide(qdb::Connection &connection, const BankOperation &op, const BankSide &side, double movement,
+                 const QString &userName, const QString &today)
 {
     const QVariantList common{op.kind,     op.number,    op.date,        op.user,   side.bank,
                               side.bankName, side.account, side.amount.toDouble(), side.currency, side.rate,
@@ -55,14 +55,12 @@ bool writeSide(qdb::Connection &connection, const BankOperation &op, const BankS
                            "cop_lamou = ?, cop_dat2 = ?, cop_memo = ? where qrowid = ?"),
             QVariantList(common) << side.memo << side.row);
     }
-    if (!ok)
-        *error = connection.lastError();
-    return ok;
+    return ok ? Result() : failed(connection);
 }
 
 // The petty-cash mirror of a deposit or withdrawal, approved from the start.
-bool writeMirror(qdb::Connection &connection, const BankOperation &op, const QString &userName,
-                 const QString &today, QString *error)
+Result writeMirror(qdb::Connection &connection, const BankOperation &op, const QString &userName,
+                   const QString &today)
 {
     const double local = roundFmt(kWholeMoney, localValue(op.first));
     const double movement = op.kind == kDeposit ? -local : local;
@@ -74,29 +72,29 @@ bool writeMirror(qdb::Connection &connection, const BankOperation &op, const QSt
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {op.comp, op.date, op.number, op.kind, local, movement, op.first.bankName,
              QString(op.kind + QStringLiteral(" 單據號碼:") + op.number), op.user, userName, today, userName, today});
-    if (!ok)
-        *error = connection.lastError();
-    return ok;
+    return ok ? Result() : failed(connection);
 }
 
 // Runs `write` for a stored number in one transaction, or claims a new
 // number under `stem` first.
 Result numberedWrite(qdb::Connection &connection, const NumberSource &source, bool claim, QString &number,
                      const QString &stem, bool *renumbered,
-                     const std::function<bool(const QString &number, QString *error)> &write)
+                     const std::function<Result(const QString &number)> &write)
 {
     if (renumbered)
         *renumbered = false;
     if (claim) {
-        const NumberedSave saved = saveNumbered(connection, source, number, stem, write);
+        const Expected<NumberClaim> saved = saveNumbered(connection, source, number, stem, write);
+        if (!saved)
+            return saved.result();
+        number = saved->number;
         if (renumbered)
-            *renumbered = saved.renumbered;
-        return saved.ok ? Result() : Result::refused(saved.error);
+            *renumbered = saved->renumbered;
+        return Result();
     }
     qdb::Transaction transaction(connection);
-    QString error;
-    if (!write(number, &error))
-        return Result::refused(error);
+    if (const Result written = write(number); !written)
+        return written;
     return transaction.commit() ? Result() : failed(connection);
 }
 
@@ -133,13 +131,13 @@ bool enteredByBankWindow(const QString &kind)
     return !bankPrefix(kind).isEmpty();
 }
 
-NumberResult nextBankNumber(qdb::Connection &connection, const QString &kind, const QString &date,
-                            const QString &comp)
+Expected<QString> nextBankNumber(qdb::Connection &connection, const QString &kind, const QString &date,
+                                 const QString &comp)
 {
     return nextNumber(connection, bankNumbers(comp), numberStem(bankPrefix(kind), date));
 }
 
-NumberResult nextPettyNumber(qdb::Connection &connection, const QString &date, const QString &comp)
+Expected<QString> nextPettyNumber(qdb::Connection &connection, const QString &date, const QString &comp)
 {
     return nextNumber(connection, pettyNumbers(comp), numberStem(QStringLiteral("P"), date));
 }
@@ -185,25 +183,28 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
     const bool fresh = op.first.row == 0;
     // A new operation takes its number of the kind and date chosen last.
     if (fresh) {
-        const NumberResult next = nextBankNumber(connection, op.kind, op.date, op.comp);
-        if (!next.ok())
-            return Result::refused(next.error);
-        op.number = next.number;
+        const Expected<QString> next = nextBankNumber(connection, op.kind, op.date, op.comp);
+        if (!next)
+            return next.result();
+        op.number = *next;
     }
     return numberedWrite(
         connection, bankNumbers(op.comp), fresh, op.number, numberStem(bankPrefix(op.kind), op.date), renumbered,
-        [&](const QString &number, QString *error) {
+        [&](const QString &number) {
             op.number = number;
             if (op.kind == kTransfer) {
                 const double paying = direction(op.first, -1);
-                return writeSide(connection, op, op.second, direction(op.second, -paying) * op.second.amount.toDouble(),
-                                 userName, today, error)
-                       && writeSide(connection, op, op.first, paying * op.first.amount.toDouble(), userName, today,
-                                    error);
+                if (const Result written = writeSide(connection, op, op.second,
+                                                     direction(op.second, -paying) * op.second.amount.toDouble(),
+                                                     userName, today);
+                    !written)
+                    return written;
+                return writeSide(connection, op, op.first, paying * op.first.amount.toDouble(), userName, today);
             }
             const double sign = op.kind == kDeposit ? 1 : -1;
-            return writeMirror(connection, op, userName, today, error)
-                   && writeSide(connection, op, op.first, sign * op.first.amount.toDouble(), userName, today, error);
+            if (const Result written = writeMirror(connection, op, userName, today); !written)
+                return written;
+            return writeSide(connection, op, op.first, sign * op.first.amount.toDouble(), userName, today);
         });
 }
 
@@ -243,14 +244,14 @@ Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QStr
     const double movement = entry.kind == kReceipt ? money : -money;
     const bool claim = entry.number != entry.storedNumber;
     if (claim && entry.number.isEmpty()) {
-        const NumberResult next = nextPettyNumber(connection, entry.date, entry.comp);
-        if (!next.ok())
-            return Result::refused(next.error);
-        entry.number = next.number;
+        const Expected<QString> next = nextPettyNumber(connection, entry.date, entry.comp);
+        if (!next)
+            return next.result();
+        entry.number = *next;
     }
     return numberedWrite(
         connection, pettyNumbers(entry.comp), claim, entry.number, numberStem(QStringLiteral("P"), entry.date),
-        renumbered, [&](const QString &number, QString *error) {
+        renumbered, [&](const QString &number) {
             entry.number = number;
             const QVariantList values{entry.date, number, entry.kind, money, movement, entry.item, entry.memo};
             const bool ok =
@@ -263,9 +264,7 @@ Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QStr
                                                      "cash_money = ?, cash_lamou = ?, cash_item = ?, cash_memo = ? "
                                                      "where comp = ? and cash_no = ?"),
                                       QVariantList(values) << entry.comp << entry.storedNumber);
-            if (!ok)
-                *error = connection.lastError();
-            return ok;
+            return ok ? Result() : failed(connection);
         });
 }
 

@@ -40,9 +40,9 @@ QString bankPrefix(const QString &kind);
 /// True for the kinds the bank window enters itself.
 bool enteredByBankWindow(const QString &kind);
 /// The next free number of `kind` on `date` ("yyyy/mm/dd").
-NumberResult nextBankNumber(qdb::Connection &connection, const QString &kind, const QString &date,
-                            const QString &comp);
-NumberResult nextPettyNumber(qdb::Connection &connection, const QString &date, const QString &comp);
+Expected<QString> nextBankNumber(qdb::Connection &connection, const QString &kind, const QString &date,
+                                 const QString &comp);
+Expected<QString> nextPettyNumber(qdb::Connection &connection, const QString &date, const QString &comp);
 
 /// `value` rounded by a currency's number pattern ("%.2f"); an empty
 /// pattern (no bank chosen yet) gives an empty amount.

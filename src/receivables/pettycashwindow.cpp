@@ -189,13 +189,13 @@ void PettyCashWindow::renumber()
 {
     if (!m_entries.isEditing())
         return;
-    const quelt::NumberResult next =
+    const quelt::Expected<QString> next =
         cb::nextPettyNumber(db(), m_entries.fieldByName(QStringLiteral("cash_date")).asString(), main_comp);
-    if (!next.ok()) {
-        dataError(next.error);
+    if (!next) {
+        dataError(next.message());
         return;
     }
-    m_entries.fieldByName(QStringLiteral("cash_no")).setAsString(next.number);
+    m_entries.fieldByName(QStringLiteral("cash_no")).setAsString(*next);
 }
 
 bool PettyCashWindow::stored() const

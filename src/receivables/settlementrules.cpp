@@ -114,30 +114,25 @@ Result updateSettledDocuments(qdb::Connection &connection, const QString &comp,
             anyRepair = anyRepair || documents[i].kind == repairKind;
         }
         const QString in = QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        auto read = [&](const QString &sql) {
-            QString error;
-            auto rows = readRows(connection, sql, QVariantList{comp} + numbers, failure, &error);
-            return std::make_pair(std::move(rows), error);
-        };
+        auto read = [&](const QString &sql) { return readRows(connection, sql, QVariantList{comp} + numbers, failure); };
         // Payments taken on the document carry its own kind word; a
         // settlement's rows carry the settlement's side.
-        const auto [sums, sumError] = read(QStringLiteral(
+        const auto sums = read(QStringLiteral(
             "select stock_type, stock_no, sum(case when acct_type = stock_type then stock_re else 0 end), "
             "sum(case when acct_type = stock_type then 0 else stock_re end) from acct_stock "
             "where comp = ? and stock_no") + in + QStringLiteral(" group by stock_type, stock_no"));
         if (!sums)
-            return Result::refused(sumError);
-        const auto [headers, headerError] = read(QStringLiteral("select stock_type, stock_no, stock_acct from stock_m "
-                                                                "where comp = ? and stock_no") + in);
+            return sums.result();
+        const auto headers =
+            read(QStringLiteral("select stock_type, stock_no, stock_acct from stock_m where comp = ? and stock_no") + in);
         if (!headers)
-            return Result::refused(headerError);
+            return headers.result();
         QHash<QString, double> onOrder;
         if (anyRepair) {
-            const auto [repairs, repairError] = read(QStringLiteral("select ser_no, sum(ser_num) from service_ar "
-                                                                    "where comp = ? and ser_no") + in
-                                                     + QStringLiteral(" group by ser_no"));
+            const auto repairs = read(QStringLiteral("select ser_no, sum(ser_num) from service_ar where comp = ? and ser_no")
+                                      + in + QStringLiteral(" group by ser_no"));
             if (!repairs)
-                return Result::refused(repairError);
+                return repairs.result();
             for (const QVariantList &row : *repairs)
                 onOrder.insert(row.at(0).toString(), storedNumber(row.at(1)));
         }
@@ -174,20 +169,14 @@ Result updateSettledDocuments(qdb::Connection &connection, const QString &comp,
     return {};
 }
 
-std::optional<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, const QString &comp,
-                                                       const QString &side, const QString &party,
-                                                       const QString &currency, const OpenDocumentRange &range,
-                                                       Result *refused)
+Expected<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, const QString &comp,
+                                                  const QString &side, const QString &party,
+                                                  const QString &currency, const OpenDocumentRange &range)
 {
-    auto refuse = [refused](const Result &r) -> std::optional<std::vector<OpenDocument>> {
-        if (refused)
-            *refused = r;
-        return std::nullopt;
-    };
     if (side.isEmpty())
-        return refuse(refusal("請指定帳款類別!"));
+        return refusal("請指定帳款類別!");
     if (party.isEmpty())
-        return refuse(refusal("請指定對象!"));
+        return refusal("請指定對象!");
     QString sql = QStringLiteral("select stock_type, stock_no, stock_date, stock_ip, stock_cash, stock_cash1, "
                                  "stock_acct, stock_ar from stock_m where comp = ? and stock_ar <> 0 "
                                  "and stock_ip = ? and stock_cash = ? and acct_type like ?");
@@ -204,10 +193,9 @@ std::optional<std::vector<OpenDocument>> openDocuments(qdb::Connection &connecti
         values << bound->trimmed();
     }
     sql += QStringLiteral(" order by stock_type desc, stock_date, stock_no");
-    QString error;
-    const auto rows = readRows(connection, sql, values, QStringLiteral("未結帳款讀取失敗"), &error);
+    const auto rows = readRows(connection, sql, values, QStringLiteral("未結帳款讀取失敗"));
     if (!rows)
-        return refuse(Result::refused(error));
+        return rows.result();
     std::vector<OpenDocument> documents;
     for (const QVariantList &row : *rows)
         documents.push_back({row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
@@ -227,17 +215,16 @@ NumberSource settlementNumbers(const QString &side, const QString &comp)
     return s;
 }
 
-std::optional<std::vector<SettledDocument>> settledDocuments(qdb::Connection &connection, const QString &comp,
-                                                             const QString &side, const QString &number,
-                                                             QString *error)
+Expected<std::vector<SettledDocument>> settledDocuments(qdb::Connection &connection, const QString &comp,
+                                                        const QString &side, const QString &number)
 {
     const auto rows = readRows(connection,
                                QStringLiteral("select stock_type, stock_no from acct_stock "
                                               "where comp = ? and acct_no = ? and acct_type = ? "
                                               "order by stock_type desc, stock_date"),
-                               {comp, number, side}, QStringLiteral("沖帳明細讀取失敗"), error);
+                               {comp, number, side}, QStringLiteral("沖帳明細讀取失敗"));
     if (!rows)
-        return std::nullopt;
+        return rows.result();
     std::vector<SettledDocument> documents;
     for (const QVariantList &row : *rows)
         documents.push_back({row.at(0).toString(), row.at(1).toString()});
@@ -254,10 +241,9 @@ Result removeSettlement(qdb::Connection &connection, const QString &comp, const 
     qdb::Transaction transaction(connection);
     const QVariantList key{comp, number, side};
     const QString where = QStringLiteral(" where comp = ? and acct_no = ? and acct_type = ?");
-    QString error;
-    const auto documents = settledDocuments(connection, comp, side, number, &error);
+    const auto documents = settledDocuments(connection, comp, side, number);
     if (!documents)
-        return failed(error);
+        return failed(documents.message());
     if (!connection.exec(QStringLiteral("update acct_stock set stock_re = 0") + where, key))
         return failed({});
     if (Result updated = updateSettledDocuments(connection, comp, *documents, userName, today, amtFmt); !updated)

@@ -94,10 +94,9 @@ struct OpenDocumentRange {
 /// the settlement's side ("應收": sides "ar..", "應付": "ap.."), ordered by
 /// kind word descending (byte order), then date. Empty side or party are
 /// refused with "請指定帳款類別!" and "請指定對象!".
-std::optional<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, const QString &comp,
-                                                       const QString &side, const QString &party,
-                                                       const QString &currency, const OpenDocumentRange &range,
-                                                       Result *refusal = nullptr);
+Expected<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, const QString &comp,
+                                                  const QString &side, const QString &party,
+                                                  const QString &currency, const OpenDocumentRange &range);
 
 /// Where settlement numbers live: `acct_m` of one side ("應收" or
 /// "應付") and company; the two sides are numbered apart.
@@ -105,9 +104,8 @@ NumberSource settlementNumbers(const QString &side, const QString &comp);
 
 /// The documents settlement `number` of `side` pays, in its list order
 /// (kind word descending, then date).
-std::optional<std::vector<SettledDocument>> settledDocuments(qdb::Connection &connection, const QString &comp,
-                                                             const QString &side, const QString &number,
-                                                             QString *error = nullptr);
+Expected<std::vector<SettledDocument>> settledDocuments(qdb::Connection &connection, const QString &comp,
+                                                        const QString &side, const QString &number);
 
 /// Deletes a settlement in one transaction: its payments are set to 0, the
 /// documents it paid are brought up to date (updateSettledDocuments), then

@@ -239,13 +239,12 @@ Result SettlementSession::addNew()
     set(m_header, "comp", main_comp);
     set(m_header, "acct_type", m_side);
     set(m_header, "acct_date", today());
-    QString error;
     const auto currency = readRows(m_db,
                                    QStringLiteral("select top 1 cuery_no, cuery_num from cuery where comp = ? "
                                                   "order by cuery_no"),
-                                   {main_comp}, QStringLiteral("幣別讀取失敗"), &error);
+                                   {main_comp}, QStringLiteral("幣別讀取失敗"));
     if (!currency)
-        return Result::refused(error);
+        return currency.result();
     if (!currency->empty()) {
         set(m_header, "acct_cuery", currency->front().at(0).toString());
         set(m_header, "acct_cuery1", QString::number(storedNumber(currency->front().at(1))));
@@ -263,23 +262,22 @@ Result SettlementSession::setDate(const QString &date)
     if (!m_header.isEditing() && !m_header.edit())
         return Result::refused(m_header.lastError());
     set(m_header, "acct_date", date.trimmed());
-    const NumberResult next = nextNumber(m_db, settlementNumbers(m_side, main_comp),
-                                         numberStem(main_no_prefix, date.trimmed()));
-    if (!next.ok())
-        return Result::refused(next.error);
-    set(m_header, "acct_no", next.number);
+    const Expected<QString> next =
+        nextNumber(m_db, settlementNumbers(m_side, main_comp), numberStem(main_no_prefix, date.trimmed()));
+    if (!next)
+        return next.result();
+    set(m_header, "acct_no", *next);
     return {};
 }
 
 Result SettlementSession::setParty(const QString &code)
 {
-    QString error;
     const auto rows = readRows(m_db,
                                QStringLiteral("select cus_no, cus_fname, cus_name, cus_att, cus_sale from custom "
                                               "where comp = ? and cus_no = ? and cus_type = ?"),
-                               {main_comp, code.trimmed(), partyType()}, QStringLiteral("對象讀取失敗"), &error);
+                               {main_comp, code.trimmed(), partyType()}, QStringLiteral("對象讀取失敗"));
     if (!rows)
-        return Result::refused(error);
+        return rows.result();
     if (rows->empty())
         return Result::refused(QStringLiteral("編號錯誤!"));
     if (!m_header.isEditing() && !m_header.edit())
@@ -295,11 +293,10 @@ Result SettlementSession::setParty(const QString &code)
 
 Result SettlementSession::setCurrency(const QString &code)
 {
-    QString error;
     const auto rows = readRows(m_db, QStringLiteral("select cuery_num from cuery where comp = ? and cuery_no = ?"),
-                               {main_comp, code}, QStringLiteral("幣別讀取失敗"), &error);
+                               {main_comp, code}, QStringLiteral("幣別讀取失敗"));
     if (!rows)
-        return Result::refused(error);
+        return rows.result();
     if (!m_header.isEditing() && !m_header.edit())
         return Result::refused(m_header.lastError());
     set(m_header, "acct_cuery", code);
@@ -314,11 +311,10 @@ Result SettlementSession::load(const OpenDocumentRange &range)
 {
     if (!allocationOpen())
         return Result::refused(QString());
-    Result refused;
     const auto open = openDocuments(m_db, main_comp, text(m_header, "acct_type"), text(m_header, "acct_ip"),
-                                    text(m_header, "acct_cuery"), range, &refused);
+                                    text(m_header, "acct_cuery"), range);
     if (!open)
-        return refused;
+        return open.result();
     // Rows loaded before and not saved go.
     m_documents.cancelBatch();
     m_documents.disableControls();
@@ -430,27 +426,28 @@ SettlementSession::Saved SettlementSession::save()
         return out;
     }
     QString number = this->number();
-    auto write = [this](const QString &n, QString *error) {
-        const Result written = writeSettlement(n);
-        if (!written && error)
-            *error = written.message();
-        return written.ok();
-    };
-    NumberedSave saved;
+    auto write = [this](const QString &n) { return writeSettlement(n); };
+    Result written;
     if (m_new) {
-        saved = saveNumbered(m_db, settlementNumbers(m_side, main_comp), number,
-                             numberStem(main_no_prefix, text(m_header, "acct_date")), write);
+        const Expected<NumberClaim> saved = saveNumbered(m_db, settlementNumbers(m_side, main_comp), number,
+                                                         numberStem(main_no_prefix, text(m_header, "acct_date")), write);
+        if (saved) {
+            number = saved->number;
+            out.renumbered = saved->renumbered;
+        }
+        written = saved.result();
     } else {
         qdb::Transaction transaction(m_db);
-        saved.ok = write(number, &saved.error) && transaction.commit();
-        if (!saved.ok && saved.error.isEmpty())
-            saved.error = m_db.lastError();
+        written = write(number);
+        if (written && !transaction.commit())
+            written = Result::refused(QString());
+        if (!written && written.message().isEmpty())
+            written = Result::refused(m_db.lastError());
     }
-    if (!saved.ok) {
-        out.result = Result::refused(saved.error.isEmpty() ? QStringLiteral("存檔失敗") : saved.error);
+    if (!written) {
+        out.result = Result::refused(written.message().isEmpty() ? QStringLiteral("存檔失敗") : written.message());
         return out;
     }
-    out.renumbered = saved.renumbered;
     openList(number);
     return out;
 }

@@ -70,29 +70,24 @@ QString ScratchRows::lastError() const
     return m_db.lastError();
 }
 
-std::unique_ptr<qdb::Dataset> openRows(qdb::Connection &db, const QString &name, const QString &sql,
-                                       const QVariantList &values, QString *error)
+Expected<std::unique_ptr<qdb::Dataset>> openRows(qdb::Connection &db, const QString &name, const QString &sql,
+                                                 const QVariantList &values)
 {
     auto rows = std::make_unique<qdb::Dataset>(&db);
     rows->setName(name);
     rows->setSql(sql);
     rows->setParams(values);
-    if (!rows->open()) {
-        *error = rows->lastError();
-        return nullptr;
-    }
+    if (!rows->open())
+        return Result::refused(rows->lastError());
     return rows;
 }
 
-bool reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values, QString *error)
+Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values)
 {
     rows.close();
     rows.setSql(sql);
     rows.setParams(values);
-    if (rows.open())
-        return true;
-    *error = rows.lastError();
-    return false;
+    return rows.open() ? Result() : Result::refused(rows.lastError());
 }
 
 } // namespace quelt

@@ -5,6 +5,8 @@
 // computer and key, so that another user's rows and the same user's rows
 // on another computer stay), and opening a result's rows.
 
+#include "common/result.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -49,10 +51,10 @@ private:
 };
 
 /// Opens `sql` with `values` on `db` as a dataset named `name` (the name a
-/// layout reads it by); nullptr with `error` set when it fails.
-std::unique_ptr<qdb::Dataset> openRows(qdb::Connection &db, const QString &name, const QString &sql,
-                                       const QVariantList &values, QString *error);
-/// Opens `rows` anew with `sql` and `values`; false with `error` set.
-bool reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values, QString *error);
+/// layout reads it by).
+Expected<std::unique_ptr<qdb::Dataset>> openRows(qdb::Connection &db, const QString &name, const QString &sql,
+                                                 const QVariantList &values);
+/// Opens `rows` anew with `sql` and `values`.
+Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values);
 
 } // namespace quelt

@@ -364,15 +364,14 @@ bool ReportWindow::prepareReport(const QString &path)
     if (rows() && !m_definition.rowsSource.isEmpty())
         m_report.addDataset(m_definition.rowsSource, rows());
     for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
-        QString error;
-        std::unique_ptr<qdb::Dataset> dataset =
-            quelt::openRows(mainDb(), source.name, source.sql, source.values, &error);
+        quelt::Expected<std::unique_ptr<qdb::Dataset>> dataset =
+            quelt::openRows(mainDb(), source.name, source.sql, source.values);
         if (!dataset) {
-            qui::showDataError(error);
+            qui::showDataError(dataset.message());
             return false;
         }
-        m_report.addDataset(source.name, dataset.get());
-        m_printSources.push_back(std::move(dataset));
+        m_report.addDataset(source.name, dataset->get());
+        m_printSources.push_back(std::move(*dataset));
     }
     m_company.close();
     m_company.setParams({main_comp});

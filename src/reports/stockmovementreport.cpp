@@ -29,13 +29,14 @@ ReportResult runStockMovements(qdb::Connection &db, const ReportInput &in, qdb::
     where += QStringLiteral(" and rec_type = 'S' and stock_num <> 0");
 
     ReportResult result;
-    QString error;
-    if (!reopen(rows,
-                QStringLiteral("select stock_date, stock_store, stock_type, stock_no, item_no, item_name, stock_num, "
-                               "stock_area, item_q ")
-                    + where + QStringLiteral(" order by item_no, stock_date, stock_no"),
-                values, &error))
-        return ReportResult::failed(error);
+    if (const Result opened =
+            reopen(rows,
+                   QStringLiteral("select stock_date, stock_store, stock_type, stock_no, item_no, item_name, stock_num, "
+                                  "stock_area, item_q ")
+                       + where + QStringLiteral(" order by item_no, stock_date, stock_no"),
+                   values);
+        !opened)
+        return ReportResult::failed(opened.message());
 
     // The products of the period: the location, the kind of line and a zero
     // quantity do not narrow them.

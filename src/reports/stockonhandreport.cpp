@@ -32,16 +32,14 @@ bool isZero(double sum)
 }
 
 /// A quantity bound: blank gives `blank`; a text that is no number is told.
-std::optional<double> quantityBound(const QString &text, double blank, QString *error)
+Expected<double> quantityBound(const QString &text, double blank)
 {
     if (text.trimmed().isEmpty())
         return blank;
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok) {
-        *error = QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(text.trimmed());
-        return std::nullopt;
-    }
+    if (!ok)
+        return Result::refused(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(text.trimmed()));
     return value;
 }
 
@@ -69,14 +67,15 @@ ReportResult writeAndShow(qdb::Connection &db, qdb::Dataset &shown, const QStrin
     if (!scratch.clear() || !scratch.append(columns, rows) || !transaction.commit())
         return ReportResult::failed(db.lastError());
     ReportResult result;
-    QString error;
-    if (!reopen(shown,
-                QStringLiteral("select ") + gridSelect
-                    + QStringLiteral(" from report1 left join item on (item.item_no = report1.P01 and "
-                                     "item.comp = report1.comp) where ")
-                    + scratch.ownerCondition(QStringLiteral("report1.")) + QStringLiteral(" order by ") + order,
-                scratch.ownerValues(), &error))
-        return ReportResult::failed(error);
+    if (const Result opened =
+            reopen(shown,
+                   QStringLiteral("select ") + gridSelect
+                       + QStringLiteral(" from report1 left join item on (item.item_no = report1.P01 and "
+                                        "item.comp = report1.comp) where ")
+                       + scratch.ownerCondition(QStringLiteral("report1.")) + QStringLiteral(" order by ") + order,
+                   scratch.ownerValues());
+        !opened)
+        return ReportResult::failed(opened.message());
     if (!colours)
         result.hiddenFields << QStringLiteral("P03") << QStringLiteral("P04");
     return result;
@@ -132,12 +131,12 @@ ReportResult runStockOnHand(qdb::Connection &db, const ReportInput &in, qdb::Dat
 
 ReportResult runStockDistribution(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
-    QString error;
-    const std::optional<double> lowest = quantityBound(in.text(QStringLiteral("qty1")), 0, &error);
-    const std::optional<double> highest =
-        lowest ? quantityBound(in.text(QStringLiteral("qty2")), NoUpperBound, &error) : std::nullopt;
+    const Expected<double> lowest = quantityBound(in.text(QStringLiteral("qty1")), 0);
+    if (!lowest)
+        return ReportResult::failed(lowest.message(), true);
+    const Expected<double> highest = quantityBound(in.text(QStringLiteral("qty2")), NoUpperBound);
     if (!highest)
-        return ReportResult::failed(error, true);
+        return ReportResult::failed(highest.message(), true);
     const bool colours = in.checked(QStringLiteral("pcolor"));
     QStringList groups{QStringLiteral("item_no")};
     if (colours)

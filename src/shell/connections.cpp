@@ -34,13 +34,13 @@ QString Connections::zipcodeConnectionString()
                           "Data Source=.\\database\\zipcode.mdb;Persist Security Info=True");
 }
 
-bool Connections::readLinkFile(quelt::LinkFields &fields, QString *error)
+quelt::Expected<quelt::LinkFields> Connections::readLinkFile()
 {
-    QByteArray raw;
-    const bool ok = quelt::readLinkFile(QDir::current().filePath(QStringLiteral("link.txt")),
-                                        &fields, error, &raw);
-    link_line = QString::fromUtf8(raw);
-    return ok;
+    const quelt::Expected<QByteArray> line = quelt::readLinkLine(QDir::current().filePath(QStringLiteral("link.txt")));
+    link_line = line ? QString::fromUtf8(*line) : QString();
+    if (!line)
+        return line.result();
+    return quelt::readLinkFields(*line);
 }
 
 void Connections::setLinkGlobals(const quelt::LinkFields &f)
@@ -72,12 +72,11 @@ qdb::Connection &Connections::zipcode()
 
 Connections::StartResult Connections::start()
 {
-    quelt::LinkFields fields;
-    QString error;
     bool connected = false;
-    const bool linkRead = readLinkFile(fields, &error);
+    const quelt::Expected<quelt::LinkFields> fields = readLinkFile();
+    const bool linkRead = fields.ok();
     if (linkRead) {
-        setLinkGlobals(fields);
+        setLinkGlobals(*fields);
         if (link_kind == QLatin1String("2"))
             link_password = QStringLiteral("harbinex");
         m_connectionString = quelt::buildConnectionString(link_kind, link_server, link_database,
@@ -86,7 +85,7 @@ Connections::StartResult Connections::start()
     } else {
         // Without a readable link the program goes on with the desktop file
         // of the default string.
-        qui::showMessage(error);
+        qui::showMessage(fields.message());
         connected = connectMain(defaultConnectionString());
     }
     if (connected)

@@ -49,9 +49,9 @@ public:
     qdb::Connection &zipcode();
 
     /// Reads link.txt of the current directory into its seven fields and
-    /// `link_line`. False with `error` when it is missing, unreadable or
-    /// short of fields.
-    static bool readLinkFile(quelt::LinkFields &fields, QString *error);
+    /// `link_line`. Refused when it is missing, unreadable or short of
+    /// fields.
+    static quelt::Expected<quelt::LinkFields> readLinkFile();
     /// Puts the fields into the link globals.
     static void setLinkGlobals(const quelt::LinkFields &fields);
 

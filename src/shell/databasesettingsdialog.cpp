@@ -77,13 +77,13 @@ DatabaseSettingsDialog::DatabaseSettingsDialog(QWidget *owner, bool reportReadEr
 
 void DatabaseSettingsDialog::loadLinkFile(bool reportReadError)
 {
-    quelt::LinkFields f;
-    QString error;
-    if (!Connections::readLinkFile(f, &error)) {
+    const quelt::Expected<quelt::LinkFields> read = Connections::readLinkFile();
+    if (!read) {
         if (reportReadError)
-            qui::showMessage(error);
+            qui::showMessage(read.message());
         return;   // the edits keep their design texts
     }
+    const quelt::LinkFields &f = *read;
     m_serverEdit->setText(f.server);
     m_databaseEdit->setText(f.database);
     m_userEdit->setText(f.user);
@@ -133,9 +133,9 @@ void DatabaseSettingsDialog::confirm()
                                    link_password, link_pic_path, link_mdb_path};
     // Written aside, for its owner only, and put in place whole: a failed
     // write keeps the old link.
-    QString error;
-    if (!quelt::writeLinkFile(QDir::current().filePath(QStringLiteral("link.txt")), fields, &error)) {
-        qui::showMessage(QStringLiteral("無法寫入資料庫連結檔 link.txt!\n") + error);
+    if (const quelt::Result written = quelt::writeLinkFile(QDir::current().filePath(QStringLiteral("link.txt")), fields);
+        !written) {
+        qui::showMessage(QStringLiteral("無法寫入資料庫連結檔 link.txt!\n") + written.message());
         return;
     }
     const QString line = quelt::linkLine(fields);

@@ -511,11 +511,10 @@ void ConsignmentWindow::showNotReturned()
     clearNotReturned();
     if (!m_notReturnedTable || !session().hasDocument() || session().isNew())
         return;
-    QString error;
     const auto rows =
-        quelt::posting::notReturned(quelt::posting::Posted{mainDb(), main_comp, kind(), session().number()}, &error);
+        quelt::posting::notReturned(quelt::posting::Posted{mainDb(), main_comp, kind(), session().number()});
     if (!rows) {
-        qui::showDataError(error);
+        qui::showDataError(rows.message());
         return;
     }
     m_notReturnedTable->setRowCount(int(rows->size()));

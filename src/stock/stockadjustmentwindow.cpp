@@ -217,10 +217,9 @@ void StockAdjustmentWindow::loadFromWarehouseStock()
     scope.store = headerText("stock_store1");
     scope.date = headerText("stock_date");
     scope.byColourSize = byColourSize;
-    QString error;
-    const auto groups = quelt::stock::transferableStock(mainDb(), scope, &error);
+    const auto groups = quelt::stock::transferableStock(mainDb(), scope);
     if (!groups) {
-        qui::showDataError(error);
+        qui::showDataError(groups.message());
         return;
     }
     m_offerColourSize = false;

@@ -16,8 +16,8 @@ QString fieldText(const qdb::Dataset &ds, const char *name)
 
 // The sums of a scope grouped by product and `extra` columns (read in that
 // order after the product), filtered by `having` on the sum.
-std::optional<std::vector<StockGroup>> sumStock(qdb::Connection &db, const StockScope &scope, bool byArea,
-                                                const QString &having, QString *error)
+Expected<std::vector<StockGroup>> sumStock(qdb::Connection &db, const StockScope &scope, bool byArea,
+                                           const QString &having)
 {
     QStringList groups{QStringLiteral("item_no")};
     if (scope.byColourSize)
@@ -40,11 +40,8 @@ std::optional<std::vector<StockGroup>> sumStock(qdb::Connection &db, const Stock
            + groups.join(QStringLiteral(", "));
     bool ok = true;
     const std::vector<QVariantList> rows = db.rows(sql, values, &ok);
-    if (!ok) {
-        if (error)
-            *error = db.lastError();
-        return std::nullopt;
-    }
+    if (!ok)
+        return Result::refused(db.lastError());
     std::vector<StockGroup> out;
     out.reserve(rows.size());
     for (const QVariantList &row : rows) {
@@ -65,14 +62,14 @@ std::optional<std::vector<StockGroup>> sumStock(qdb::Connection &db, const Stock
 
 } // namespace
 
-std::optional<std::vector<StockGroup>> bookStock(qdb::Connection &db, const StockScope &scope, QString *error)
+Expected<std::vector<StockGroup>> bookStock(qdb::Connection &db, const StockScope &scope)
 {
-    return sumStock(db, scope, false, QString(), error);
+    return sumStock(db, scope, false, QString());
 }
 
-std::optional<std::vector<StockGroup>> transferableStock(qdb::Connection &db, const StockScope &scope, QString *error)
+Expected<std::vector<StockGroup>> transferableStock(qdb::Connection &db, const StockScope &scope)
 {
-    return sumStock(db, scope, true, QStringLiteral(" having sum(stock_num) > 0"), error);
+    return sumStock(db, scope, true, QStringLiteral(" having sum(stock_num) > 0"));
 }
 
 // ---------------------------------------------------------------- the terminal file
@@ -107,20 +104,16 @@ QStringList splitTerminalFields(const QString &record)
     return fields;
 }
 
-std::optional<TerminalRecord> parseTerminalRecord(const QString &record, QString *error)
+Expected<TerminalRecord> parseTerminalRecord(const QString &record)
 {
     const QStringList fields = splitTerminalFields(record);
     // The quantity runs to the end of the record.
-    if (fields.size() < 4) {
-        *error = QStringLiteral("盤點機資料格式錯誤: %1").arg(record);
-        return std::nullopt;
-    }
+    if (fields.size() < 4)
+        return Result::refused(QStringLiteral("盤點機資料格式錯誤: %1").arg(record));
     bool isNumber = false;
     const double quantity = fields.mid(3).join(u',').trimmed().toDouble(&isNumber);
-    if (!isNumber) {
-        *error = QStringLiteral("盤點機數量錯誤: %1").arg(record);
-        return std::nullopt;
-    }
+    if (!isNumber)
+        return Result::refused(QStringLiteral("盤點機數量錯誤: %1").arg(record));
     TerminalRecord r;
     r.storeCode = fields.at(0);
     r.area = fields.at(1);
@@ -173,9 +166,11 @@ TerminalLoad loadTerminalFile(qdb::Dataset &lines, const QString &path, const QS
             record.chop(1);
         if (record.trimmed().isEmpty())
             continue;
-        const std::optional<TerminalRecord> parsed = parseTerminalRecord(record, &load.error);
-        if (!parsed)
+        const Expected<TerminalRecord> parsed = parseTerminalRecord(record);
+        if (!parsed) {
+            load.error = parsed.message();
             return load;   // QFile closes the error file
+        }
         if (parsed->storeCode != storeCode)
             continue;
         if (addCountedQuantity(lines, *parsed))

@@ -7,6 +7,7 @@
 //   auto groups = quelt::stock::bookStock(db, {comp, store, date, area, byColourSize});
 //   quelt::stock::TerminalLoad load = quelt::stock::loadTerminalFile(lines, path, errorPath, code, onMissing);
 
+#include "common/result.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 
@@ -14,7 +15,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace quelt::stock {
@@ -42,12 +42,11 @@ struct StockScope {
 
 /// A count's book stock per product (and colour and size), every sum
 /// included, zero and negative ones too; in product order.
-std::optional<std::vector<StockGroup>> bookStock(qdb::Connection &db, const StockScope &scope, QString *error = nullptr);
+Expected<std::vector<StockGroup>> bookStock(qdb::Connection &db, const StockScope &scope);
 
 /// What a transfer can take from its from-warehouse: the stock per product,
 /// bin (and colour and size) whose sum is above 0.
-std::optional<std::vector<StockGroup>> transferableStock(qdb::Connection &db, const StockScope &scope,
-                                                         QString *error = nullptr);
+Expected<std::vector<StockGroup>> transferableStock(qdb::Connection &db, const StockScope &scope);
 
 // ---------------------------------------------------------------- the terminal file
 
@@ -68,7 +67,7 @@ QStringList splitTerminalFields(const QString &record);
 
 /// A record of four fields whose quantity is a number; otherwise none, and
 /// `error` says what is wrong with it.
-std::optional<TerminalRecord> parseTerminalRecord(const QString &record, QString *error);
+Expected<TerminalRecord> parseTerminalRecord(const QString &record);
 
 /// Adds a record's quantity to the first count line of its product: on a
 /// line without a bin for bin "0", on a line of the same bin otherwise (a

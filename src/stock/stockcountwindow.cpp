@@ -247,10 +247,9 @@ void StockCountWindow::pickProducts()
         if (lines().locate(QStringLiteral("item_no"), {product.number}))
             continue;   // counted already
         scope.itemNo = product.number;
-        QString error;
-        const auto groups = quelt::stock::bookStock(mainDb(), scope, &error);
+        const auto groups = quelt::stock::bookStock(mainDb(), scope);
         if (!groups) {
-            qui::showDataError(error);
+            qui::showDataError(groups.message());
             break;
         }
         if (groups->empty())
@@ -267,10 +266,9 @@ void StockCountWindow::loadAllProducts()
 {
     if (!mayLoadAll())
         return;
-    QString error;
-    const auto groups = quelt::stock::bookStock(mainDb(), bookScope(), &error);
+    const auto groups = quelt::stock::bookStock(mainDb(), bookScope());
     if (!groups) {
-        qui::showDataError(error);
+        qui::showDataError(groups.message());
         return;
     }
     m_busy = true;

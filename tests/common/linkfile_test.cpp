@@ -56,9 +56,9 @@ TEST(LinkFile, SplitsTheLine)
 
 TEST(LinkFile, ReadsSevenFields)
 {
-    quelt::LinkFields f;
-    QString error;
-    ASSERT_TRUE(quelt::readLinkFields("1,srv,quelt,sa, pw ,.\\image\\,.\\database\\,", &f, &error));
+    auto read = quelt::readLinkFields("1,srv,quelt,sa, pw ,.\\image\\,.\\database\\,");
+    ASSERT_TRUE(read);
+    quelt::LinkFields f = *read;
     EXPECT_EQ(f.kind, QStringLiteral("1"));
     EXPECT_EQ(f.server, QStringLiteral("srv"));
     EXPECT_EQ(f.database, QStringLiteral("quelt"));
@@ -68,18 +68,22 @@ TEST(LinkFile, ReadsSevenFields)
     EXPECT_EQ(f.mdbPath, QStringLiteral(".\\database\\"));
 
     // without the final comma the last field loses its last real character
-    ASSERT_TRUE(quelt::readLinkFields("2,s,d,u,p,pic,.\\database\\", &f, &error));
-    EXPECT_EQ(f.mdbPath, QStringLiteral(".\\database"));
+    read = quelt::readLinkFields("2,s,d,u,p,pic,.\\database\\");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->mdbPath, QStringLiteral(".\\database"));
 
     // a leading comma makes the kind ",1"
-    ASSERT_TRUE(quelt::readLinkFields(",1,s,d,u,p,pic,path,", &f, &error));
+    read = quelt::readLinkFields(",1,s,d,u,p,pic,path,");
+    ASSERT_TRUE(read);
+    f = *read;
     EXPECT_EQ(f.kind, QStringLiteral(",1"));
     EXPECT_TRUE(quelt::buildConnectionString(f.kind, f.server, f.database, f.user, f.password, f.mdbPath).isEmpty());
 
     // an empty password leaves six pieces: the line cannot be read
-    EXPECT_FALSE(quelt::readLinkFields("1,srv,quelt,sa,,pic,path,", &f, &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(quelt::readLinkFields("", &f, &error));
+    read = quelt::readLinkFields("1,srv,quelt,sa,,pic,path,");
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(read.message().isEmpty());
+    EXPECT_FALSE(quelt::readLinkFields(""));
 }
 
 TEST(LinkFile, ReadsTheFirstLineOfTheFile)
@@ -90,14 +94,15 @@ TEST(LinkFile, ReadsTheFirstLineOfTheFile)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("2,s,d,u,p,.\\image\\,.\\database\\,\r\nsecond,line\r\n");
     file.close();
-    quelt::LinkFields f;
-    QByteArray raw;
-    QString error;
-    ASSERT_TRUE(quelt::readLinkFile(path, &f, &error, &raw)) << error.toStdString();
-    EXPECT_EQ(raw, QByteArray("2,s,d,u,p,.\\image\\,.\\database\\,"));
-    EXPECT_EQ(f.mdbPath, QStringLiteral(".\\database\\"));
-    EXPECT_FALSE(quelt::readLinkFile(QDir(dir).filePath(QStringLiteral("none.txt")), &f, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const auto raw = quelt::readLinkLine(path);
+    ASSERT_TRUE(raw) << raw.message().toStdString();
+    EXPECT_EQ(*raw, QByteArray("2,s,d,u,p,.\\image\\,.\\database\\,"));
+    const auto f = quelt::readLinkFile(path);
+    ASSERT_TRUE(f) << f.message().toStdString();
+    EXPECT_EQ(f->mdbPath, QStringLiteral(".\\database\\"));
+    const auto none = quelt::readLinkFile(QDir(dir).filePath(QStringLiteral("none.txt")));
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(none.message().isEmpty());
 }
 
 struct BuildCase {
@@ -225,9 +230,9 @@ TEST(LinkFile, AwkwardValuesSurviveTheLinkLine)
         f.picPath = QString();   // an empty field no longer shifts the others
         f.mdbPath = QStringLiteral(".\\database\\");
         const QString line = quelt::linkLine(f);
-        quelt::LinkFields back;
-        QString error;
-        ASSERT_TRUE(quelt::readLinkFields(line.toUtf8(), &back, &error)) << line.toStdString();
+        const auto read = quelt::readLinkFields(line.toUtf8());
+        ASSERT_TRUE(read) << line.toStdString();
+        const quelt::LinkFields &back = *read;
         EXPECT_EQ(back.password, value) << line.toStdString();
         EXPECT_EQ(back.database, value);
         EXPECT_EQ(back.server, f.server);
@@ -248,10 +253,10 @@ TEST(LinkFile, AwkwardValuesSurviveTheLinkLine)
                             QStringLiteral("harbinex"), QStringLiteral(".\\image\\"), QStringLiteral(".\\database\\")};
     EXPECT_EQ(quelt::linkLine(plain), QStringLiteral("2,s,d,u,harbinex,.\\image\\,.\\database\\,"));
     // a quoted field of an older file that is not ours stays as it stands
-    quelt::LinkFields f;
-    ASSERT_TRUE(quelt::readLinkFields("1,s,d,u,'a,b',\"a\"b\"c\",path,", &f));
-    EXPECT_EQ(f.password, QStringLiteral("'a,b'"));
-    EXPECT_EQ(f.picPath, QStringLiteral("\"a\"b\"c\""));
+    const auto f = quelt::readLinkFields("1,s,d,u,'a,b',\"a\"b\"c\",path,");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->password, QStringLiteral("'a,b'"));
+    EXPECT_EQ(f->picPath, QStringLiteral("\"a\"b\"c\""));
 }
 
 TEST(LinkFile, PasswordsReachTheServerParameters)
@@ -278,21 +283,23 @@ TEST(LinkFile, WritesTheFileForItsOwnerOnly)
                                                 | QFileDevice::ReadGroup));
     quelt::LinkFields f{QStringLiteral("1"), QStringLiteral("srv"), QStringLiteral("quelt"),
                         QStringLiteral("sa"), QStringLiteral("it's a,b"), QString(), QStringLiteral(".\\database\\")};
-    QString error;
-    ASSERT_TRUE(quelt::writeLinkFile(path, f, &error)) << error.toStdString();
+    const quelt::Result written = quelt::writeLinkFile(path, f);
+    ASSERT_TRUE(written) << written.message().toStdString();
     EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup
                                           | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOwner);
-    quelt::LinkFields back;
-    QByteArray raw;
-    ASSERT_TRUE(quelt::readLinkFile(path, &back, &error, &raw)) << error.toStdString();
-    EXPECT_EQ(raw, QByteArray("1,srv,quelt,sa,\"it's a,b\",\"\",.\\database\\,"));
-    EXPECT_EQ(back.password, f.password);
-    EXPECT_EQ(back.picPath, QString());
+    const auto raw = quelt::readLinkLine(path);
+    ASSERT_TRUE(raw) << raw.message().toStdString();
+    EXPECT_EQ(*raw, QByteArray("1,srv,quelt,sa,\"it's a,b\",\"\",.\\database\\,"));
+    const auto back = quelt::readLinkFile(path);
+    ASSERT_TRUE(back) << back.message().toStdString();
+    EXPECT_EQ(back->password, f.password);
+    EXPECT_EQ(back->picPath, QString());
     // a folder that cannot be written keeps nothing half-done and says why
-    EXPECT_FALSE(quelt::writeLinkFile(QDir(qtest::tempDir()).filePath(QStringLiteral("none/link.txt")), f, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const quelt::Result refused = quelt::writeLinkFile(QDir(qtest::tempDir()).filePath(QStringLiteral("none/link.txt")), f);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.message().isEmpty());
 }
 
 } // namespace

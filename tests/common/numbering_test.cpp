@@ -84,9 +84,9 @@ protected:
     }
     QString next(const QString &kind, const QString &date, const QString &prefix = QStringLiteral("R"))
     {
-        const NumberResult r = nextDocumentNumber(*conn, kind, date, prefix, comp);
-        EXPECT_TRUE(r.ok()) << r.error.toStdString();
-        return r.number;
+        const Expected<QString> r = nextDocumentNumber(*conn, kind, date, prefix, comp);
+        EXPECT_TRUE(r) << r.message().toStdString();
+        return r ? *r : QString();
     }
 
     std::unique_ptr<qtest::TestDatabase> db;
@@ -168,25 +168,28 @@ TEST_P(NumberingDb, ClashAtSaveRenumbersUntilFree)
     const QString stem = numberStem(QStringLiteral("R"), QStringLiteral("2006/03/10"));
 
     // nobody took it: kept
-    NumberResult r = ensureFreeNumber(*conn, src, QStringLiteral("R950310001"), stem);
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.number, QStringLiteral("R950310001"));
-    EXPECT_FALSE(r.renumbered);
+    Expected<NumberClaim> r = ensureFreeNumber(*conn, src, QStringLiteral("R950310001"), stem);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->number, QStringLiteral("R950310001"));
+    EXPECT_FALSE(r->renumbered);
 
     // another user saved it, and the one after it, in the meantime
     store(sale, QStringLiteral("R950310001"));
     store(sale, QStringLiteral("R950310002"));
     r = ensureFreeNumber(*conn, src, QStringLiteral("R950310001"), stem);
-    ASSERT_TRUE(r.ok());
-    EXPECT_TRUE(r.renumbered);
-    EXPECT_EQ(r.number, QStringLiteral("R950310003"));
-    EXPECT_EQ(numberTaken(*conn, src, r.number), std::optional<bool>(false));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->renumbered);
+    EXPECT_EQ(r->number, QStringLiteral("R950310003"));
+    const Expected<bool> taken = numberTaken(*conn, src, r->number);
+    ASSERT_TRUE(taken);
+    EXPECT_FALSE(*taken);
 
     // a number typed by hand that is taken gets the day's next number
     store(sale, QStringLiteral("手key001"));
     r = ensureFreeNumber(*conn, src, QStringLiteral("手key001"), stem);
-    EXPECT_TRUE(r.renumbered);
-    EXPECT_EQ(r.number, QStringLiteral("R950310003"));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->renumbered);
+    EXPECT_EQ(r->number, QStringLiteral("R950310003"));
 
     const Notice n = clashNotice();
     EXPECT_EQ(n.text, QStringLiteral("單號重複自動續編!"));
@@ -197,16 +200,16 @@ TEST_P(NumberingDb, ClashAtSaveRenumbersUntilFree)
 
 TEST_P(NumberingDb, Failures)
 {
-    const NumberResult bad = nextDocumentNumber(*conn, QStringLiteral("銷貨"), QStringLiteral("2006/02/30"),
-                                      QStringLiteral("R"), comp);
-    EXPECT_FALSE(bad.ok());
-    EXPECT_EQ(bad.error, QStringLiteral("日期格式錯誤"));
+    const Expected<QString> bad = nextDocumentNumber(*conn, QStringLiteral("銷貨"), QStringLiteral("2006/02/30"),
+                                                     QStringLiteral("R"), comp);
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(bad.message(), QStringLiteral("日期格式錯誤"));
 
     NumberSource missing = NumberSource::document(QStringLiteral("銷貨"), comp);
     missing.table = QStringLiteral("no_such_table");
-    const NumberResult failed = nextNumber(*conn, missing, QStringLiteral("R950310"));
-    EXPECT_FALSE(failed.ok());
-    EXPECT_TRUE(failed.number.isEmpty());
+    const Expected<QString> failed = nextNumber(*conn, missing, QStringLiteral("R950310"));
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(failed.message().startsWith(QStringLiteral("單號讀取失敗!")));
     EXPECT_FALSE(numberTaken(*conn, missing, QStringLiteral("R950310001")));
 }
 
@@ -227,16 +230,17 @@ TEST_P(NumberingDb, OtherFamiliesAndLoginState)
     vouchers.kindColumn.clear();
     vouchers.comp = comp;
     vouchers.stemAnywhere = false;
-    const NumberResult v = nextNumber(*conn, vouchers, QStringLiteral("F261210"));
-    ASSERT_TRUE(v.ok()) << v.error.toStdString();
-    EXPECT_EQ(v.number, QStringLiteral("F261210005"));
+    const Expected<QString> v = nextNumber(*conn, vouchers, QStringLiteral("F261210"));
+    ASSERT_TRUE(v) << v.message().toStdString();
+    EXPECT_EQ(*v, QStringLiteral("F261210005"));
 
     // the login state's prefix and company
     resetGlobals();
     main_comp = comp;
     main_no_prefix = QStringLiteral("Q");
-    const NumberResult r = nextDocumentNumber(*conn, QStringLiteral("訂購"), QStringLiteral("2026/12/12"));
-    EXPECT_EQ(r.number, QStringLiteral("Q1151212001"));
+    const Expected<QString> r = nextDocumentNumber(*conn, QStringLiteral("訂購"), QStringLiteral("2026/12/12"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, QStringLiteral("Q1151212001"));
     resetGlobals();
 }
 
@@ -263,25 +267,22 @@ TEST_P(NumberingDb, ConcurrentSavesGetDistinctNumbers)
             }
             const NumberSource source = NumberSource::document(kind, comp);
             for (int i = 0; i < kSaves; ++i) {
-                NumberResult proposed = nextNumber(*mine, source, stem);
-                QString number = proposed.number;
-                const NumberedSave saved = saveNumbered(
-                    *mine, source, number, stem, [&](const QString &n, QString *error) {
+                const Expected<QString> proposed = nextNumber(*mine, source, stem);
+                const auto saved = saveNumbered(
+                    *mine, source, proposed ? *proposed : QString(), stem, [&](const QString &n) {
                         ++writes;
                         const bool ok = mine->exec(
                             QStringLiteral("insert into stock_m (comp, stock_type, stock_no, "
                                            "stock_name) values (?, ?, ?, ?)"),
                             {comp, kind, n, QStringLiteral("%1-%2").arg(w).arg(i)});
-                        if (!ok)
-                            *error = mine->lastError();
-                        return ok;
+                        return ok ? Result() : Result::refused(mine->lastError());
                     });
-                if (!saved.ok) {
+                if (!saved) {
                     ++refused;
-                    errors[w] = saved.error.toStdString();
-                }
-                if (saved.renumbered)
+                    errors[w] = saved.message().toStdString();
+                } else if (saved->renumbered) {
                     ++renumbered;
+                }
             }
         });
     }
@@ -304,9 +305,9 @@ TEST_P(NumberingDb, ConcurrentSavesGetDistinctNumbers)
 TEST_P(NumberingDb, ClaimsNeedTheSaveTransaction)
 {
     std::vector<NumberClaim> claims{{QStringLiteral("R950310001"), QStringLiteral("R950310")}};
-    QString error;
-    EXPECT_FALSE(claimNumbers(*conn, NumberSource::document(QStringLiteral("銷貨"), comp), claims, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Result claimed = claimNumbers(*conn, NumberSource::document(QStringLiteral("銷貨"), comp), claims);
+    EXPECT_FALSE(claimed);
+    EXPECT_FALSE(claimed.message().isEmpty());
 }
 
 // Numbers of one save that are taken, or repeat each other, are renumbered
@@ -321,8 +322,8 @@ TEST_P(NumberingDb, ClaimsOfOneSave)
                                     {QStringLiteral("R950310002"), QStringLiteral("R950310")},
                                     {QStringLiteral("X-1"), QStringLiteral("R950311")}};
     qdb::Transaction transaction(*conn);
-    QString error;
-    ASSERT_TRUE(claimNumbers(*conn, source, claims, &error)) << error.toStdString();
+    const Result claimed = claimNumbers(*conn, source, claims);
+    ASSERT_TRUE(claimed) << claimed.message().toStdString();
     EXPECT_EQ(claims[0].number, QStringLiteral("R950310003"));
     EXPECT_TRUE(claims[0].renumbered);
     EXPECT_EQ(claims[1].number, QStringLiteral("R950310002"));
@@ -345,20 +346,16 @@ TEST_P(NumberingDb, SaveIsTriedAgainAfterAWriterWithoutTheLock)
     std::unique_ptr<qdb::Connection> other = db->connectAgain();
     const QString insert =
         QStringLiteral("insert into stock_m (comp, stock_type, stock_no) values (?, ?, ?)");
-    QString number = QStringLiteral("R950310001");
     int calls = 0;
-    const NumberedSave saved = saveNumbered(
-        *conn, source, number, QStringLiteral("R950310"), [&](const QString &n, QString *error) {
+    const Expected<NumberClaim> saved = saveNumbered(
+        *conn, source, QStringLiteral("R950310001"), QStringLiteral("R950310"), [&](const QString &n) {
             if (++calls == 1) {
                 EXPECT_TRUE(other->exec(insert, {comp, kind, n})) << other->lastError().toStdString();
             }
-            const bool ok = conn->exec(insert, {comp, kind, n});
-            if (!ok)
-                *error = conn->lastError();
-            return ok;
+            return conn->exec(insert, {comp, kind, n}) ? Result() : Result::refused(conn->lastError());
         });
-    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
-    EXPECT_TRUE(saved.renumbered);
-    EXPECT_EQ(number, QStringLiteral("R950310002"));
+    ASSERT_TRUE(saved) << saved.message().toStdString();
+    EXPECT_TRUE(saved->renumbered);
+    EXPECT_EQ(saved->number, QStringLiteral("R950310002"));
     EXPECT_EQ(calls, 2);
 }

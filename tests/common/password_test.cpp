@@ -91,9 +91,8 @@ TEST_P(PasswordTest, DeliveredAdminHasTheEmptyPasswordAsAHash)
 
 TEST_P(PasswordTest, SetStoresAHashAndTheLoginChecksIt)
 {
-    QString error;
-    ASSERT_TRUE(setAccountPassword(*conn, kComp, QStringLiteral("admin"), QStringLiteral("it's;a,b"), &error))
-        << error.toStdString();
+    const Result set = setAccountPassword(*conn, kComp, QStringLiteral("admin"), QStringLiteral("it's;a,b"));
+    ASSERT_TRUE(set) << set.message().toStdString();
     const QString hash = stored();
     EXPECT_TRUE(isPasswordHash(hash));
     EXPECT_FALSE(hash.contains(QStringLiteral("it's")));
@@ -101,8 +100,9 @@ TEST_P(PasswordTest, SetStoresAHashAndTheLoginChecksIt)
     EXPECT_FALSE(login(QStringLiteral("it's")));
     EXPECT_FALSE(login(QString()));
     EXPECT_EQ(stored(), hash);  // a right login leaves a good hash alone
-    EXPECT_FALSE(setAccountPassword(*conn, kComp, QStringLiteral("nobody"), QStringLiteral("x"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Result refused = setAccountPassword(*conn, kComp, QStringLiteral("nobody"), QStringLiteral("x"));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.message(), QStringLiteral("找不到使用者資料!"));
 }
 
 TEST_P(PasswordTest, PlainValueIsAcceptedOnceAndRewritten)

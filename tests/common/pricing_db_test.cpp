@@ -52,9 +52,8 @@ QUELT_INSTANTIATE_ENGINES(LineLookups);
 
 TEST_P(LineLookups, Product)
 {
-    QString error;
-    auto p = readProduct(*conn, comp, QStringLiteral("A001"), &error);
-    ASSERT_TRUE(p) << error.toStdString();
+    auto p = readProduct(*conn, comp, QStringLiteral("A001"));
+    ASSERT_TRUE(p) << p.message().toStdString();
     ASSERT_TRUE(p->found);
     EXPECT_EQ(p->row.item_name, QStringLiteral("產品一"));
     EXPECT_EQ(p->row.item_ps, QStringLiteral("個"));
@@ -66,7 +65,7 @@ TEST_P(LineLookups, Product)
     EXPECT_EQ(p->row.colours, 1);
     EXPECT_EQ(p->row.sizes, 0);
 
-    p = readProduct(*conn, comp, QStringLiteral("B999"), &error);
+    p = readProduct(*conn, comp, QStringLiteral("B999"));
     ASSERT_TRUE(p);
     EXPECT_FALSE(p->found);
     EXPECT_EQ(unknownProductNotice().text, QStringLiteral("產品編號錯誤!"));

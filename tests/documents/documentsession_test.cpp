@@ -109,9 +109,8 @@ protected:
     void expectBalanced(const char *after)
     {
         SCOPED_TRACE(after);
-        QString error;
-        const auto differences = quelt::stockbalance::check(db(), &error);
-        ASSERT_TRUE(differences) << error.toStdString();
+        const auto differences = quelt::stockbalance::check(db());
+        ASSERT_TRUE(differences) << differences.message().toStdString();
         for (const quelt::stockbalance::Difference &d : *differences)
             ADD_FAILURE() << d.itemNo.toStdString() << " in " << d.store.toStdString() << ": kept " << d.kept
                           << ", lines " << d.summed;
@@ -162,10 +161,7 @@ TEST_P(DocumentSessionTest, AFailedSaveWritesNothingAndKeepsWhatWasEntered)
 {
     main_cost_method = QStringLiteral("1");
     auto s = start(kindOf("stock_3"), QStringLiteral("S001"), {{"A001", 5, 12}});
-    s->afterWrite = [](QString *error) {
-        *error = QStringLiteral("強制失敗");
-        return false;
-    };
+    s->afterWrite = [] { return quelt::Result::refused(QStringLiteral("強制失敗")); };
     const DocumentSession::Saved out = s->save();
     EXPECT_FALSE(out.result);
     EXPECT_EQ(out.result.message(), QStringLiteral("強制失敗"));
@@ -281,10 +277,7 @@ TEST_P(DocumentSessionTest, ASaleDrawnOnAConsignmentKeepsWhatIsStillOut)
 TEST_P(DocumentSessionTest, ANewGoodsReceiptAddsItsNewProductsInTheSameTransaction)
 {
     auto s = start(kindOf("stock_5"), QStringLiteral("S001"), {{"N001", 2, 30}, {"A001", 1, 30}});
-    s->afterWrite = [](QString *error) {
-        *error = QStringLiteral("強制失敗");
-        return false;
-    };
+    s->afterWrite = [] { return quelt::Result::refused(QStringLiteral("強制失敗")); };
     EXPECT_FALSE(s->save().result);
     EXPECT_EQ(number("select count(*) from item where item_no = 'N001'"), 0);
     s->afterWrite = nullptr;
@@ -492,10 +485,7 @@ TEST_P(DocumentSessionTest, TheStockBalanceFollowsEverySaveDeleteAndResaveOfEver
     // An order moves no stock, and a failed save leaves the balance as it was.
     saved(*start(kindOf("order_2"), QStringLiteral("C001"), {{"A001", 9, 50}}));
     auto failing = start(kindOf("stock_3"), QStringLiteral("S001"), {{"A001", 50, 10}});
-    failing->afterWrite = [](QString *error) {
-        *error = QStringLiteral("強制失敗");
-        return false;
-    };
+    failing->afterWrite = [] { return quelt::Result::refused(QStringLiteral("強制失敗")); };
     EXPECT_FALSE(failing->save().result);
     expectBalanced("order and failed save");
 }
@@ -532,8 +522,8 @@ TEST_P(DocumentSessionTest, StockIsReadFromTheBalanceWhichTheCheckComparesAndThe
     EXPECT_EQ(differences->front().itemNo, QStringLiteral("A001"));
     EXPECT_DOUBLE_EQ(differences->front().kept, 70);
     EXPECT_DOUBLE_EQ(differences->front().summed, 100);
-    QString error;
-    ASSERT_TRUE(quelt::stockbalance::rebuild(db(), &error)) << error.toStdString();
+    const quelt::Result rebuilt = quelt::stockbalance::rebuild(db());
+    ASSERT_TRUE(rebuilt) << rebuilt.message().toStdString();
     expectBalanced("rebuilt");
     EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), kStore), 100);
 

@@ -588,10 +588,7 @@ TEST_P(ReceiptTest, PaymentsRoundingToZeroAreDropped)
 TEST_P(ReceiptTest, AFailedSaveWritesNothing)
 {
     auto w = receipt({{"N001", "2", "5"}, {"A001", "1", "12"}});
-    w->session().afterWrite = [](QString *error) {
-        *error = QStringLiteral("forced failure");
-        return false;
-    };
+    w->session().afterWrite = [] { return quelt::Result::refused(QStringLiteral("forced failure")); };
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(script->lastText(), QStringLiteral("forced failure"));
     EXPECT_EQ(count("select count(*) from item where item_no = 'N001'"), 0);

@@ -314,10 +314,7 @@ TEST_P(SaveTest, FailureHalfWayLeavesTheDatabaseUnchanged)
 TEST_P(SaveTest, FailureAfterTheWritesOfASavedDocumentRollsBack)
 {
     auto w = receive(5, QStringLiteral("15"));
-    w->session().afterWrite = [](QString *error) {
-        *error = QStringLiteral("forced failure");
-        return false;
-    };
+    w->session().afterWrite = [] { return quelt::Result::refused(QStringLiteral("forced failure")); };
     w->lines().first();
     typeLine(*w, "item_q", QStringLiteral("9"));
     typeLine(*w, "item_p", QStringLiteral("20"));

@@ -69,8 +69,8 @@ TEST_P(VoucherWriterTest, NumbersFollowTheDayWithAPrefixMatch)
             storeVoucherNumber(n);
         for (const QString &n : c.storedElsewhere)
             storeVoucherNumber(n, QStringLiteral("別家公司"));
-        const NumberResult next = nextVoucherNumber(db(), kComp, QString::fromUtf8(c.date));
-        EXPECT_EQ(next.ok() ? next.number : next.error, QString::fromUtf8(c.expected));
+        const Expected<QString> next = nextVoucherNumber(db(), kComp, QString::fromUtf8(c.date));
+        EXPECT_EQ(next ? *next : next.message(), QString::fromUtf8(c.expected));
 
         // The writer follows the same rule, and refuses alike.
         Voucher v = twoLineVoucher(QString::fromUtf8(c.date));
@@ -94,8 +94,11 @@ TEST_P(VoucherWriterTest, AClashBetweenTwoConnectionsTakesTheNextNumber)
     // Both start a voucher of the same day before either saves.
     Voucher mine = twoLineVoucher(QStringLiteral("2024/05/17"));
     Voucher theirs = twoLineVoucher(QStringLiteral("2024/05/17"));
-    mine.number = nextVoucherNumber(db(), kComp, mine.date).number;
-    theirs.number = nextVoucherNumber(*other, kComp, theirs.date).number;
+    const Expected<QString> mineNumber = nextVoucherNumber(db(), kComp, mine.date);
+    const Expected<QString> theirNumber = nextVoucherNumber(*other, kComp, theirs.date);
+    ASSERT_TRUE(mineNumber && theirNumber);
+    mine.number = *mineNumber;
+    theirs.number = *theirNumber;
     ASSERT_EQ(mine.number, QStringLiteral("F240517001"));
     ASSERT_EQ(theirs.number, mine.number);
 
@@ -196,7 +199,9 @@ TEST_P(VoucherWriterTest, ReplaceAndDeleteTouchOnlyTheirVoucher)
     Voucher opening = twoLineVoucher(QStringLiteral("2024/01/01"));
     opening.number = kOpeningVoucherNumber;
     ASSERT_TRUE(VoucherWriter(db()).replaceVoucher(opening));
-    EXPECT_EQ(nextVoucherNumber(db(), kComp, QStringLiteral("2024/05/17")).number, QStringLiteral("F240517003"));
+    const Expected<QString> next = nextVoucherNumber(db(), kComp, QStringLiteral("2024/05/17"));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, QStringLiteral("F240517003"));
 
     ASSERT_TRUE(VoucherWriter(db()).deleteVoucher(kComp, first.number));
     EXPECT_EQ(column(QStringLiteral("select finm_no from fincm order by finm_no")),

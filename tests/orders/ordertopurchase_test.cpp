@@ -163,7 +163,8 @@ TEST_P(OrderToPurchaseTest, ProposesTheEarliestMainQuoteOfTheUnit)
             quote(QStringLiteral("A001"), QStringLiteral("個"), QString::fromLatin1(supplier), QString::fromLatin1(date),
                   QString::fromLatin1(main), price);
         const auto proposed = quelt::proposeMainQuote(db(), kComp, QStringLiteral("A001"), QStringLiteral("個"));
-        EXPECT_EQ(proposed ? proposed->supplierNumber : QString(), QString::fromLatin1(c.supplier));
+        ASSERT_TRUE(proposed) << proposed.message().toStdString();
+        EXPECT_EQ(*proposed ? (*proposed)->supplierNumber : QString(), QString::fromLatin1(c.supplier));
     }
 
     // In the window: a line without a quote in its unit is listed after the message.

@@ -522,10 +522,9 @@ TEST_P(DocumentPrintTest, MailComposesOneMessagePerDocumentWithItsOwnPages)
     // is told once.
     mails.clear();
     int tries = 0;
-    quelt::setMailComposer([&tries](const qnet::MailMessage &, QString *error) {
+    quelt::setMailComposer([&tries](const qnet::MailMessage &) {
         ++tries;
-        *error = QStringLiteral("無法開啟郵件程式，請自行以郵件程式寄出。");
-        return false;
+        return quelt::Result::refused(QStringLiteral("無法開啟郵件程式，請自行以郵件程式寄出。"));
     });
     d->mailButton()->click();
     EXPECT_EQ(tries, 4);

@@ -43,9 +43,9 @@ void PrintTest::SetUp()
         opened << path;
         return true;
     };
-    quelt::setMailComposer([this](const qnet::MailMessage &m, QString *) {
+    quelt::setMailComposer([this](const qnet::MailMessage &m) {
         mails.push_back(m);
-        return true;
+        return quelt::Result();
     });
     printedPdf = app.filePath(QStringLiteral("printed.pdf"));
     qtest::printToPdf(printedPdf);

@@ -97,9 +97,10 @@ TEST_P(CashbookTest, CashierNumbersPerLetterAndDay)
             exec(QStringLiteral("insert into cash (comp, cash_no) values (?, ?)"), {kComp, n});
         // Another company's numbers do not count.
         exec(QStringLiteral("insert into cash_op (comp, cop_no) values ('別家', ?)"), {c.expected});
-        const quelt::NumberResult next = c.kind == cb::kReceipt ? cb::nextPettyNumber(db(), c.date, kComp)
-                                                                : cb::nextBankNumber(db(), c.kind, c.date, kComp);
-        EXPECT_EQ(next.number, c.expected);
+        const quelt::Expected<QString> next = c.kind == cb::kReceipt ? cb::nextPettyNumber(db(), c.date, kComp)
+                                                                     : cb::nextBankNumber(db(), c.kind, c.date, kComp);
+        ASSERT_TRUE(next) << next.message().toStdString();
+        EXPECT_EQ(*next, c.expected);
     }
 }
 

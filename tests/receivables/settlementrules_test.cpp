@@ -280,9 +280,8 @@ protected:
     }
     QStringList load(const QString &side, const OpenDocumentRange &range)
     {
-        Result refused;
-        const auto docs = openDocuments(db(), kComp, side, "C001", "NT$", range, &refused);
-        EXPECT_TRUE(docs) << refused.message().toStdString();
+        const auto docs = openDocuments(db(), kComp, side, "C001", "NT$", range);
+        EXPECT_TRUE(docs) << docs.message().toStdString();
         QStringList numbers;
         if (docs)
             for (const OpenDocument &doc : *docs)
@@ -322,11 +321,12 @@ TEST_P(OpenDocumentsTest, LoadsThePartysOpenDocumentsReturnsFirst)
 
 TEST_P(OpenDocumentsTest, RefusesWithoutSideOrParty)
 {
-    Result refused;
-    EXPECT_FALSE(openDocuments(db(), kComp, "", "C001", "NT$", {}, &refused));
-    EXPECT_EQ(refused.message(), S("請指定帳款類別!"));
-    EXPECT_FALSE(openDocuments(db(), kComp, S("應收"), "", "NT$", {}, &refused));
-    EXPECT_EQ(refused.message(), S("請指定對象!"));
+    const auto noSide = openDocuments(db(), kComp, "", "C001", "NT$", {});
+    EXPECT_FALSE(noSide);
+    EXPECT_EQ(noSide.message(), S("請指定帳款類別!"));
+    const auto noParty = openDocuments(db(), kComp, S("應收"), "", "NT$", {});
+    EXPECT_FALSE(noParty);
+    EXPECT_EQ(noParty.message(), S("請指定對象!"));
 }
 
 QUELT_INSTANTIATE_ENGINES(OpenDocumentsTest);
@@ -335,9 +335,9 @@ class SettlementNumbersTest : public SettledDocumentsTest {
 protected:
     QString next(const char *side, const QString &date)
     {
-        const NumberResult r = nextNumber(db(), settlementNumbers(S(side), kComp), numberStem("R", date));
-        EXPECT_TRUE(r.ok()) << r.error.toStdString();
-        return r.number;
+        const Expected<QString> r = nextNumber(db(), settlementNumbers(S(side), kComp), numberStem("R", date));
+        EXPECT_TRUE(r) << r.message().toStdString();
+        return r ? *r : QString();
     }
 };
 

@@ -89,11 +89,10 @@ TEST_P(StockMovementTest, DetailRowsCarryTheWholeLine)
                        QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")}),
               QStringList{QStringLiteral("A001|總倉|2024/05/02|銷貨|S1|品A001|-3|A1")});
     ASSERT_EQ(result.printSources.size(), 2u);
-    QString error;
     const auto products = quelt::openRows(db(), result.printSources[0].name, result.printSources[0].sql,
-                                          result.printSources[0].values, &error);
-    ASSERT_TRUE(products) << error.toStdString();
-    EXPECT_EQ(qtest::valuesOf(*products, "item_name"), QStringList{QStringLiteral("螺絲")});
+                                          result.printSources[0].values);
+    ASSERT_TRUE(products) << products.message().toStdString();
+    EXPECT_EQ(qtest::valuesOf(**products, "item_name"), QStringList{QStringLiteral("螺絲")});
 }
 
 TEST_P(StockMovementTest, RerunReplacesOnlyThisLoginsRows)

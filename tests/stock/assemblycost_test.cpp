@@ -77,10 +77,9 @@ protected:
         line.cost = cost;
         line.stockNum = stockNum;
         line.quantity = stockNum;
-        QString error;
-        const bool ok = quelt::posting::updateAssemblyCosts(doc, {line}, kStore, QString::fromUtf8(method), &error);
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        return ok;
+        const quelt::Result done = quelt::posting::updateAssemblyCosts(doc, {line}, kStore, QString::fromUtf8(method));
+        EXPECT_TRUE(done.message().isEmpty()) << done.message().toStdString();
+        return done.ok();
     }
     double productCost()
     {
@@ -306,19 +305,13 @@ TEST_P(AssemblySessionTest, AFailedSaveOrDeleteChangesNoCost)
     stockIn("R1", 10);
     auto s = start(quelt::kind::assembly);
     add(*s, "P001", 2, {{"A", 4, 6}});
-    s->afterWrite = [](QString *error) {
-        *error = QStringLiteral("forced");
-        return false;
-    };
+    s->afterWrite = [] { return quelt::Result::refused(QStringLiteral("forced")); };
     EXPECT_EQ(s->save().result.message(), QStringLiteral("forced"));
     EXPECT_DOUBLE_EQ(costOf("P001"), 5.0);
     EXPECT_EQ(rowsOf(quelt::kind::assembly), 0);
     s->afterWrite = nullptr;
     ASSERT_TRUE(s->save().result.ok());
-    s->afterWrite = [](QString *error) {
-        *error = QStringLiteral("forced");
-        return false;
-    };
+    s->afterWrite = [] { return quelt::Result::refused(QStringLiteral("forced")); };
     EXPECT_FALSE(s->remove().ok());
     EXPECT_DOUBLE_EQ(costOf("P001"), 6.166667);
     EXPECT_EQ(rowsOf(quelt::kind::assembly), 2);

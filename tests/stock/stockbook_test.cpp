@@ -129,13 +129,12 @@ TEST(TerminalRecordTest, RecordsAreSplitAtCommasOutsideQuotes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record);
-        QString error;
-        const auto record = stock::parseTerminalRecord(QString::fromUtf8(c.record), &error);
-        EXPECT_EQ(error, QString::fromUtf8(c.error));
+        const auto record = stock::parseTerminalRecord(QString::fromUtf8(c.record));
+        EXPECT_EQ(record.message(), QString::fromUtf8(c.error));
         if (record) {
             EXPECT_EQ(record->fields, c.fields);
         }
-        EXPECT_EQ(record.has_value(), QByteArray(c.error).isEmpty());
+        EXPECT_EQ(record.ok(), QByteArray(c.error).isEmpty());
     }
 }
 

@@ -252,10 +252,7 @@ TEST_P(StockSessionTest, ASaveFailingHalfWayLeavesTheDatabaseAsItWas)
     s->lines().edit();
     s->lines().fieldByName(QStringLiteral("item_q")).setValue(9.0);
     s->lines().post();
-    s->afterWrite = [](QString *error) {
-        *error = QStringLiteral("磁碟已滿");
-        return false;
-    };
+    s->afterWrite = [] { return quelt::Result::refused(QStringLiteral("磁碟已滿")); };
     EXPECT_EQ(s->save().result.message(), QStringLiteral("磁碟已滿"));
     EXPECT_DOUBLE_EQ(onHand("A001", kShop), 5);
     EXPECT_DOUBLE_EQ(onHand("A001", kStore), -5);

@@ -14,7 +14,9 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 
+#include "common/result.h"
 #include "platform/db/schema.h"
 
 namespace qtest {
@@ -120,7 +122,7 @@ void dropAdmin()
 // One connection per test process to the server's own database, for making
 // and dropping the test databases. Closed with the application object:
 // Qt's SQL registry is gone by the time static objects are destroyed.
-qdb::Connection *adminConnection(QString *error)
+quelt::Expected<qdb::Connection *> adminConnection()
 {
     qdb::Connection *&admin = adminSlot();
     if (admin && admin->isOpen())
@@ -130,10 +132,8 @@ qdb::Connection *adminConnection(QString *error)
         qAddPostRoutine(dropAdmin);
     }
     const PgConfig c = pgConfig();
-    if (!admin->open(pgParams(c, c.database))) {
-        *error = admin->lastError();
-        return nullptr;
-    }
+    if (!admin->open(pgParams(c, c.database)))
+        return quelt::Result::refused(admin->lastError());
     return admin;
 }
 
@@ -142,56 +142,55 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// Applies the schema and delivered rows to a new, empty template database;
-// false with *error set.
-bool fillTemplate(const std::function<bool(qdb::Connection &)> &open, QString *error)
+// Applies the schema and delivered rows to a new, empty template database.
+quelt::Result fillTemplate(const std::function<bool(qdb::Connection &)> &open)
 {
     qdb::Connection c;
+    QString error;
     bool ok = open(c);
     if (!ok)
-        *error = c.lastError();
+        error = c.lastError();
     else
-        ok = qdb::createDatabase(c, databaseDir(), error);
+        ok = qdb::createDatabase(c, databaseDir(), &error);
     c.close();
     if (!ok)
-        *error = QStringLiteral("建立測試資料庫失敗: ") + *error;
-    return ok;
+        return quelt::Result::refused(QStringLiteral("建立測試資料庫失敗: ") + error);
+    return {};
 }
 
 // A template made once per test process: the first result, or the first
 // failure, is kept for every later test.
 class OnceResult {
 public:
-    QString get(QString *error, const std::function<QString(QString *failure)> &make)
+    quelt::Expected<QString> get(const std::function<quelt::Expected<QString>()> &make)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_made.isEmpty() && m_failed.isEmpty())
-            m_made = make(&m_failed);
-        if (m_made.isEmpty())
-            *error = m_failed;
-        return m_made;
+        if (!m_made)
+            m_made = make();
+        return *m_made;
     }
 
 private:
     std::mutex m_mutex;
-    QString m_made, m_failed;
+    std::optional<quelt::Expected<QString>> m_made;
 };
 
 // The template database of this schema version, made once by whichever
 // test process comes first (the others wait on the advisory lock).
-QString pgTemplate(QString *error)
+quelt::Expected<QString> pgTemplate()
 {
     static OnceResult once;
-    return once.get(error, [](QString *failed) -> QString {
-        qdb::Connection *admin = adminConnection(failed);
-        if (!admin)
-            return {};
+    return once.get([]() -> quelt::Expected<QString> {
+        const auto connected = adminConnection();
+        if (!connected)
+            return connected.result();
+        qdb::Connection *admin = *connected;
         const QString hash = schemaHash();
         const QString name = QStringLiteral("quelt_tpl_") + hash;
         const qint64 key = hash.left(15).toLongLong(nullptr, 16);
         admin->scalar(QStringLiteral("select pg_advisory_lock(?)"), {key});
         const QString countSql = QStringLiteral("select count(*) from pg_database where datname = ?");
-        QString result;
+        QString result, failed;
         if (admin->scalar(countSql, {name}).toInt() > 0) {
             result = name;
         } else {
@@ -199,34 +198,39 @@ QString pgTemplate(QString *error)
             if (admin->scalar(countSql, {build}).toInt() > 0)
                 admin->exec(QStringLiteral("drop database %1 with (force)").arg(quoted(build)));
             if (!admin->exec(QStringLiteral("create database %1 template template0").arg(quoted(build)))) {
-                *failed = admin->lastError();
-            } else if (fillTemplate([&](qdb::Connection &c) { return c.open(pgParams(pgConfig(), build)); },
-                                    failed)) {
-                if (admin->exec(QStringLiteral("alter database %1 rename to %2").arg(quoted(build), quoted(name))))
-                    result = name;
-                else
-                    *failed = admin->lastError();
+                failed = admin->lastError();
+            } else if (const quelt::Result filled =
+                           fillTemplate([&](qdb::Connection &c) { return c.open(pgParams(pgConfig(), build)); });
+                       !filled) {
+                failed = filled.message();
+            } else if (admin->exec(QStringLiteral("alter database %1 rename to %2").arg(quoted(build), quoted(name)))) {
+                result = name;
+            } else {
+                failed = admin->lastError();
             }
         }
         admin->scalar(QStringLiteral("select pg_advisory_unlock(?)"), {key});
+        if (result.isEmpty())
+            return quelt::Result::refused(failed);
         return result;
     });
 }
 
 // The template file of this schema version; built under a temporary name
 // and renamed into place, so parallel test processes never see half a file.
-QString sqliteTemplate(QString *error)
+quelt::Expected<QString> sqliteTemplate()
 {
     static OnceResult once;
-    return once.get(error, [](QString *failed) -> QString {
+    return once.get([]() -> quelt::Expected<QString> {
         const QString dir = QDir::tempPath() + QStringLiteral("/quelt-test-templates");
         QDir().mkpath(dir);
         const QString path = dir + QStringLiteral("/basedb_") + schemaHash() + QStringLiteral(".db");
         if (!QFile::exists(path)) {
             const QString build = path + QStringLiteral(".") + uniqueSuffix();
-            if (!fillTemplate([&](qdb::Connection &c) { return c.openSqlite(build, true); }, failed)) {
+            if (const quelt::Result filled = fillTemplate([&](qdb::Connection &c) { return c.openSqlite(build, true); });
+                !filled) {
                 QFile::remove(build);
-                return {};
+                return filled;
             }
             if (!QFile::rename(build, path))
                 QFile::remove(build);  // another process was first
@@ -280,11 +284,13 @@ TestDatabase::TestDatabase(qdb::Engine engine, bool withSchema)
         m_name = dir.path() + QStringLiteral("/basedb.db");
         bool ok;
         if (withSchema) {
-            const QString tpl = sqliteTemplate(&error);
-            ok = !tpl.isEmpty() && QFile::copy(tpl, m_name);
+            const quelt::Expected<QString> tpl = sqliteTemplate();
+            ok = tpl && QFile::copy(*tpl, m_name);
             if (ok)
                 QFile::setPermissions(m_name, QFile::ReadOwner | QFile::WriteOwner);
-            else if (error.isEmpty())
+            else if (!tpl)
+                error = tpl.message();
+            if (!ok && error.isEmpty())
                 error = QStringLiteral("無法複製測試資料庫");
         } else {
             ok = true;
@@ -297,12 +303,17 @@ TestDatabase::TestDatabase(qdb::Engine engine, bool withSchema)
             ADD_FAILURE() << "QUELT_TEST_PG is not set";
             return;
         }
-        qdb::Connection *admin = adminConnection(&error);
-        const QString tpl = withSchema ? pgTemplate(&error) : QStringLiteral("template0");
-        if (admin && !tpl.isEmpty()) {
+        const auto connected = adminConnection();
+        const quelt::Expected<QString> tpl = withSchema ? pgTemplate() : quelt::Expected<QString>(QStringLiteral("template0"));
+        if (!connected)
+            error = connected.message();
+        if (!tpl)
+            error = tpl.message();
+        if (connected && tpl) {
+            qdb::Connection *admin = *connected;
             const QString name = QStringLiteral("quelt_t_") + uniqueSuffix();
             if (admin->exec(QStringLiteral("create database %1 template %2 strategy file_copy")
-                                .arg(quoted(name), quoted(tpl)))) {
+                                .arg(quoted(name), quoted(*tpl)))) {
                 m_name = name;
                 if (!m_connection->open(pgParams(c, name)))
                     error = m_connection->lastError();
@@ -323,9 +334,8 @@ TestDatabase::~TestDatabase()
     if (m_engine == qdb::Engine::SQLite) {
         QDir(QFileInfo(m_name).absolutePath()).removeRecursively();
     } else {
-        QString error;
-        if (qdb::Connection *admin = adminConnection(&error))
-            admin->exec(QStringLiteral("drop database if exists %1 with (force)").arg(quoted(m_name)));
+        if (const auto admin = adminConnection())
+            (*admin)->exec(QStringLiteral("drop database if exists %1 with (force)").arg(quoted(m_name)));
     }
 }
 

@@ -145,9 +145,9 @@ bool rebuildStockBalance(const QString &connectionString, const QString &schemaD
         }
         out() << QStringLiteral("已建立庫存結餘資料表\n");
     }
-    const auto differences = quelt::stockbalance::check(connection, &error);
+    const auto differences = quelt::stockbalance::check(connection);
     if (!differences) {
-        err() << QStringLiteral("無法核對庫存結餘: %1\n").arg(error);
+        err() << QStringLiteral("無法核對庫存結餘: %1\n").arg(differences.message());
         return false;
     }
     for (const quelt::stockbalance::Difference &d : *differences)
@@ -155,8 +155,8 @@ bool rebuildStockBalance(const QString &connectionString, const QString &schemaD
                      .arg(d.comp, d.itemNo, d.store)
                      .arg(d.kept, 0, 'g', 15)
                      .arg(d.summed, 0, 'g', 15);
-    if (!quelt::stockbalance::rebuild(connection, &error)) {
-        err() << QStringLiteral("無法重建庫存結餘: %1\n").arg(error);
+    if (const quelt::Result rebuilt = quelt::stockbalance::rebuild(connection); !rebuilt) {
+        err() << QStringLiteral("無法重建庫存結餘: %1\n").arg(rebuilt.message());
         return false;
     }
     out() << QStringLiteral("庫存結餘已由明細重建 (不符 %1 筆)\n").arg(differences->size());
