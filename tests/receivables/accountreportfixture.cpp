@@ -84,7 +84,7 @@ void AccountReportTest::storeDocument(const QString &kind, const QString &number
                     .currency(currency, currency == QStringLiteral("US$") ? 30 : 1)
                     .line(QStringLiteral("A001"), 1, total)
                     .set(QStringLiteral("stock_sale"), salesperson)
-                    .set(QStringLiteral("stock_sname"), party + QStringLiteral("簡"))
+                    .set(QStringLiteral("stock_sname"), QString(party + QStringLiteral("簡")))
                     .set(QStringLiteral("stock_re"), total * sign - open)
                     .set(QStringLiteral("stock_ar"), open)
                     .store(db(), kAccountComp));

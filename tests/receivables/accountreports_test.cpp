@@ -37,7 +37,7 @@ TEST_P(AccountRunTest, StatementListsThePeriodWithEachPartysTotal)
          {"S2|C001|300|1234767", "B1|C001|-100|1234767", "S5|C002|400|400"}, openTotals},
         {"settled documents too", with(period, "settled", QStringLiteral("1")),
          {"S2|C001|300|1234767", "S3|C001|0|1234767", "B1|C001|-100|1234767", "S5|C002|400|400", "S7|C004|0|0"},
-         openTotals + QStringList{QStringLiteral("0|C004|")}},
+         QStringList{QStringLiteral("0|C004|")} + openTotals},
         {"another currency", accountInput(Receivable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17"),
                                           QStringLiteral("US$")),
          {"S4|C002|800|800"}, {QStringLiteral("800|C002|")}},

@@ -16,6 +16,7 @@
 #include "master/partypicker.h"
 #include "platform/office/csv.h"
 #include "platform/office/sheetreader.h"
+#include "platform/ui/mask.h"
 #include "platform/report/preview.h"
 #include "receivables/accountstatisticswindow.h"
 #include "receivables/statementwindow.h"
@@ -242,6 +243,7 @@ TEST_P(AccountWindowTest, ExportsCarryTheSidesTitlesAndASecondOverwritesTheFirst
          {"C001", "NT$", "400", "200", "200", "1234567"}},
     };
     AccountStatisticsWindow w(AccountStatisticsWindow::Kind::ByParty);
+    w.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.side);
         w.setFilterText(QStringLiteral("side"), QString::fromUtf8(c.side));
