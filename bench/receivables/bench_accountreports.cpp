@@ -14,6 +14,7 @@
 #include "receivables/accountstatisticswindow.h"
 #include "receivables/statementwindow.h"
 #include "../support/benchdatabase.h"
+#include "../support/benchreport.h"
 
 namespace {
 
@@ -70,17 +71,7 @@ void run(benchmark::State &state, bool pg, Report which)
     const quelt::ReportDefinition definition = which == Report::StatementOfAMonth
                                                    ? quelt::statementDefinition()
                                                    : quelt::partyStatisticsDefinition();
-    int rows = 0;
-    for (auto _ : state) {
-        qdb::Dataset shown(&conn);
-        const quelt::ReportResult result = definition.run(conn, in, shown);
-        if (!result.ok()) {
-            state.SkipWithError(result.error.toStdString().c_str());
-            return;
-        }
-        rows = shown.recordCount();
-    }
-    state.counters["rows"] = rows;
+    qbench::timeReportRuns(state, conn, definition, in);
 }
 
 } // namespace

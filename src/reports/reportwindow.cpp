@@ -51,6 +51,14 @@ QString displayFormatOf(quelt::ColumnType type)
     return {};
 }
 
+// An editable box listing the first column of `sql`, bound to the company.
+void fillList(QComboBox *box, const QString &sql)
+{
+    box->setEditable(true);
+    for (const QVariantList &row : mainDb().rows(sql, {main_comp}))
+        box->addItem(row.value(0).toString());
+}
+
 bool isDate(FilterRole role)
 {
     return role == FilterRole::DateFrom || role == FilterRole::DateTo || role == FilterRole::Month;
@@ -208,9 +216,7 @@ void ReportWindow::buildFilters(QVBoxLayout *layout)
         }
         case FilterRole::Listed: {
             auto *box = new QComboBox(client());
-            box->setEditable(true);
-            for (const QVariantList &row : mainDb().rows(f.listSql, {main_comp}))
-                box->addItem(row.value(0).toString());
+            fillList(box, f.listSql);
             box->setCurrentIndex(f.initially ? 0 : -1);
             if (!f.initially)
                 box->setCurrentText(QString());
@@ -220,11 +226,8 @@ void ReportWindow::buildFilters(QVBoxLayout *layout)
         }
         case FilterRole::Warehouse: {
             auto *box = new QComboBox(client());
-            box->setEditable(true);
-            box->addItem(QString());
-            for (const QVariantList &row : mainDb().rows(
-                     QStringLiteral("select store_no from store where comp = ? order by store_no"), {main_comp}))
-                box->addItem(row.value(0).toString());
+            box->addItem(QString());   // blank: every warehouse
+            fillList(box, QStringLiteral("select store_no from store where comp = ? order by store_no"));
             control = box;
             cell->addWidget(box);
             break;

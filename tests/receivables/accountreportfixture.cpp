@@ -98,18 +98,7 @@ quelt::ReportResult AccountReportTest::run(const quelt::ReportDefinition &defini
 
 QStringList AccountReportTest::shownRows(const QStringList &fields) const
 {
-    QStringList rows;
-    if (!m_rows || !m_rows->isActive())
-        return rows;
-    for (int r = 1; r <= m_rows->recordCount(); ++r) {
-        QStringList row;
-        for (const QString &f : fields) {
-            const QVariant v = m_rows->valueAt(r, f);
-            row << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 0) : v.toString());
-        }
-        rows << row.join(u'|');
-    }
-    return rows;
+    return m_rows ? qtest::rowsOf(*m_rows, fields) : QStringList();
 }
 
 QStringList AccountReportTest::scratch(const QString &key)

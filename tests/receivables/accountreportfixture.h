@@ -29,8 +29,7 @@ protected:
                        const QString &currency = QStringLiteral("NT$"));
     /// Runs a report; its rows stay in shownRows().
     quelt::ReportResult run(const quelt::ReportDefinition &definition, const quelt::ReportInput &input);
-    /// The last run's rows, each the given fields joined by "|" (numbers as
-    /// whole numbers).
+    /// The last run's rows, each the given fields joined by "|".
     QStringList shownRows(const QStringList &fields) const;
     /// This login's `report1` rows of a key, P01|P02|P03, sorted.
     QStringList scratch(const QString &key);
