@@ -63,10 +63,10 @@ ReportResult runStatistics(const StatisticsKind &kind, qdb::Connection &db, cons
 
     QString sql =
         QStringLiteral("select %1, stock_m.stock_cash, sum(stock_m.stock_acct) as stock_acct, sum(stock_m.stock_re) as "
-                       "stock_re, sum(stock_m.stock_ar) as stock_ar, report1.P02%2 from stock_m left join report1 on "
-                       "(report1.P01 = %1 and report1.comp = stock_m.comp and report1.P03 = stock_m.stock_cash and ")
-            .arg(group, kind.byParty ? QStringLiteral(", stock_m.comp as comp1") : QString())
-        + scratch.ownerCondition(QStringLiteral("report1.")) + QStringLiteral(") where stock_m.comp = ?");
+                       "stock_re, sum(stock_m.stock_ar) as stock_ar, report1.P02%2 from stock_m left join "
+                       "(select P01, P02, P03 from report1 where %3) report1 on (report1.P01 = %1 and "
+                       "report1.P03 = stock_m.stock_cash) where stock_m.comp = ?")
+            .arg(group, kind.byParty ? QStringLiteral(", stock_m.comp as comp1") : QString(), scratch.ownerCondition());
     QVariantList values = scratch.ownerValues() << main_comp;
     filter.addConditions(sql, values, AccountFilter::All, QStringLiteral("stock_m."));
     sql += QStringLiteral(" and stock_m.stock_ar <> 0 group by %1, stock_m.comp, report1.P02, stock_m.stock_cash "

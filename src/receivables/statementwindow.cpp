@@ -64,9 +64,9 @@ ReportResult runStatement(qdb::Connection &db, const ReportInput &in, qdb::Datas
         "stock_m.stock_express, stock_m.stock_no, stock_m.stock_sale, stock_m.stock_cash, stock_m.stock_ms, "
         "stock_m.stock_sum, stock_m.stock_text, stock_m.stock_ip, stock_m.stock_sname, stock_m.stock_ivno, "
         "stock_m.stock_option, stock_m.stock_total, stock_m.stock_ar, stock_m.stock_acct, stock_m.stock_re, "
-        "report1.P01 from stock_m left join report1 on (stock_m.comp = report1.comp and stock_m.stock_ip = report1.P02 "
-        "and ")
-        + scratch.ownerCondition(QStringLiteral("report1.")) + QStringLiteral(") where stock_m.comp = ?");
+        "report1.P01 from stock_m left join (select P01, P02 from report1 where ")
+        + scratch.ownerCondition()
+        + QStringLiteral(") report1 on (report1.P02 = stock_m.stock_ip) where stock_m.comp = ?");
     QVariantList values = scratch.ownerValues() << main_comp;
     filter.addConditions(sql, values, AccountFilter::All, QStringLiteral("stock_m."));
     addStatementConditions(sql, values, in, true);
