@@ -353,6 +353,11 @@ TEST_P(AccountWindowTest, StatementAndStatisticsPrintToPdf)
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
         for (const char *absent : c.absent)
             EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
+        // Each party's page names that party, not the one printed before it.
+        for (const auto &page : w->report().document().pages)
+            if (page.text().contains(QStringLiteral("S5"))) {
+                EXPECT_FALSE(page.text().contains(QStringLiteral("甲客有限公司")));
+            }
         ASSERT_TRUE(w->report().print(w.get()));
         EXPECT_GT(QFile(printedPdf).size(), 1000);
     }
