@@ -14,6 +14,7 @@
 #include "reports/stockmovementreport.h"
 #include "reports/stockonhandreport.h"
 #include "../support/benchdatabase.h"
+#include "../support/benchreport.h"
 
 namespace {
 
@@ -83,17 +84,7 @@ void run(benchmark::State &state, bool pg, Report which)
         in.filter.dateTo = QStringLiteral("2023/12/31");
         break;
     }
-    int rows = 0;
-    for (auto _ : state) {
-        qdb::Dataset shown(&conn);
-        const quelt::ReportResult result = definition.run(conn, in, shown);
-        if (!result.ok()) {
-            state.SkipWithError(result.error.toStdString().c_str());
-            return;
-        }
-        rows = shown.recordCount();
-    }
-    state.counters["rows"] = rows;
+    qbench::timeReportRuns(state, conn, definition, in);
 }
 
 } // namespace

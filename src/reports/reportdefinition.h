@@ -17,12 +17,17 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "common/documentfilter.h"
 #include "platform/db/dataset.h"
 
+class QWidget;
+
 namespace quelt {
+
+struct ReportInput;
 
 /// What a filter control stands for. Dates, product codes, warehouse and
 /// location fill the run's DocumentFilter; every control's text also goes
@@ -39,7 +44,16 @@ enum class FilterRole {
     Number,     ///< a box that takes digits, "-" and "."; only in texts
     Check,      ///< a check box; "1" or "" in texts
     Choice,     ///< a fixed list (ReportFilter::choices); only in texts
+    Options,    ///< radio buttons of ReportFilter::choices, the first chosen; the chosen one in texts
+    Listed,     ///< an editable box listing the first column of ReportFilter::listSql; only in texts
+    PickedFrom, ///< a code with "瀏覽" through ReportFilter::picker; the pick fills the next PickedTo too
+    PickedTo,   ///< a code with "瀏覽" through ReportFilter::picker; only in texts
 };
+
+/// Picks a code for a PickedFrom/PickedTo box: the chosen code, or nothing
+/// when the user left (then the box keeps its text). `panel` holds the
+/// filters as they stand (a party picker reads the side from it).
+using CodePicker = std::function<std::optional<QString>(QWidget *owner, const ReportInput &panel)>;
 
 struct ReportFilter {
     ReportFilter(FilterRole r, const QString &text, const QString &name) : role(r), label(text), variable(name) {}
@@ -47,6 +61,17 @@ struct ReportFilter {
     ReportFilter &startSet() { initially = true; return *this; }
     ReportFilter &applyAlways() { alwaysApplied = true; return *this; }
     ReportFilter &withNote(const QString &text) { note = text; return *this; }
+    /// Dates: start with the first day of the current month.
+    ReportFilter &startMonthStart() { initially = firstOfMonth = true; return *this; }
+    /// Dates: a blank box reads as `date` and shows it after a run that
+    /// was not refused.
+    ReportFilter &withFloor(const QString &date) { floorDate = date; return *this; }
+    /// Dates: a day chosen in this box's calendar also goes to the box of
+    /// `other` (a from-date setting the to-date).
+    ReportFilter &fillsToo(const QString &other) { alsoFills = other; return *this; }
+    ReportFilter &withMask(const QString &editMask) { mask = editMask; return *this; }
+    ReportFilter &listing(const QString &sql) { listSql = sql; return *this; }
+    ReportFilter &pickedWith(CodePicker codePicker) { picker = std::move(codePicker); return *this; }
 
     FilterRole role;
     QString label;           ///< "產品編號"
@@ -60,14 +85,25 @@ struct ReportFilter {
     QString note;            ///< a red note beside the control
     QStringList choices;     ///< Choice: the list, the first chosen
     QString mask;            ///< dates: another edit mask ("!999/99/99;1;_" for register dates)
+    bool firstOfMonth = false;   ///< dates started with `initially`: the month's first day
+    QString floorDate;       ///< dates: what a blank box reads as ("1900/01/01"); empty: none
+    QString alsoFills;       ///< dates: the box a calendar choice also fills
+    /// Listed: a select bound to the company (one `?`); `initially` chooses
+    /// the first entry, else the box starts empty.
+    QString listSql;
+    CodePicker picker;       ///< PickedFrom/PickedTo
 };
 
 /// The filter values of one run, read from the panel or made by a test.
 struct ReportInput {
     DocumentFilter filter;            ///< dates (blank: open, unless always applied), codes, warehouse, location
     QHash<QString, QString> texts;    ///< each control's text as shown (blank masks included), by variable
+    /// Each date and month box's bound by variable: empty when blank (unless
+    /// always applied), its floor date when it has one.
+    QHash<QString, QString> dates;
 
     QString text(const QString &variable) const { return texts.value(variable); }
+    QString date(const QString &variable) const { return dates.value(variable); }
     bool checked(const QString &variable) const { return !texts.value(variable).isEmpty(); }
 };
 
@@ -101,8 +137,16 @@ struct ReportResult {
     struct PrintSource {
         QString name, sql;
         QVariantList values;
+        /// A field of the grid's rows: the source is read again whenever the
+        /// current row's value of it changes (as the layout walks the rows),
+        /// that value bound to the statement's last `?`, so the source holds
+        /// the row of the current one (its party); empty: read once.
+        QString keptOn = {};
     };
     std::vector<PrintSource> printSources;
+    /// Column titles this run gives in place of the definition's, by field
+    /// (the supplier wording); the grid and the exports show them.
+    QHash<QString, QString> titles;
     QString error;
     bool refused = false;                 ///< a filter was refused (a message, not a database error)
 

@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 #include <QDir>
+#include <QButtonGroup>
 #include <QGridLayout>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -47,6 +49,14 @@ QString displayFormatOf(quelt::ColumnType type)
         break;
     }
     return {};
+}
+
+// An editable box listing the first column of `sql`, bound to the company.
+void fillList(QComboBox *box, const QString &sql)
+{
+    box->setEditable(true);
+    for (const QVariantList &row : mainDb().rows(sql, {main_comp}))
+        box->addItem(row.value(0).toString());
 }
 
 bool isDate(FilterRole role)
@@ -151,12 +161,16 @@ void ReportWindow::buildFilters(QVBoxLayout *layout)
             auto *edit = new qui::MaskEdit(!f.mask.isEmpty() ? f.mask : month ? MonthMask : DateMask, client());
             edit->setMaxLength(10);
             if (f.initially)
-                edit->setMaskedText(month ? today.left(7) : today);
+                edit->setMaskedText(month ? today.left(7) : f.firstOfMonth ? today.left(8) + QStringLiteral("01") : today);
             auto *button = new QPushButton(QStringLiteral("日曆"), client());
             m_calendarButtons.insert(f.variable, button);
-            connect(button, &QPushButton::clicked, this, [this, edit, button, month] {
-                m_calendar->onDateChosen = [this, edit, month](const QDate &, const QString &text) {
-                    edit->setMaskedText(month ? text.left(7) : calendarText(text));
+            const QString alsoFills = f.alsoFills;
+            connect(button, &QPushButton::clicked, this, [this, edit, button, month, alsoFills] {
+                m_calendar->onDateChosen = [this, edit, month, alsoFills](const QDate &, const QString &text) {
+                    const QString chosen = month ? text.left(7) : calendarText(text);
+                    edit->setMaskedText(chosen);
+                    if (!alsoFills.isEmpty())
+                        setFilterText(alsoFills, chosen);
                 };
                 const QString shown =
                     month ? edit->maskedText() + QStringLiteral("/01") : calendarDate(edit->maskedText());
@@ -168,24 +182,52 @@ void ReportWindow::buildFilters(QVBoxLayout *layout)
             break;
         }
         case FilterRole::CodeFrom:
-        case FilterRole::CodeTo: {
+        case FilterRole::CodeTo:
+        case FilterRole::PickedFrom:
+        case FilterRole::PickedTo: {
             auto *edit = new QLineEdit(client());
             auto *button = new QPushButton(QStringLiteral("瀏覽"), client());
             m_browseButtons.insert(f.variable, button);
-            const QString variable = f.variable;
-            connect(button, &QPushButton::clicked, this, [this, variable] { chooseProduct(variable); });
+            if (f.role == FilterRole::CodeFrom || f.role == FilterRole::CodeTo) {
+                const QString variable = f.variable;
+                connect(button, &QPushButton::clicked, this, [this, variable] { chooseProduct(variable); });
+            } else {
+                connect(button, &QPushButton::clicked, this, [this, f] { chooseCode(f); });
+            }
             control = edit;
             cell->addWidget(edit);
             cell->addWidget(button);
             break;
         }
+        case FilterRole::Options: {
+            auto *box = new QWidget(client());
+            auto *row = new QHBoxLayout(box);
+            row->setContentsMargins(0, 0, 0, 0);
+            auto *group = new QButtonGroup(box);
+            for (const QString &choice : f.choices) {
+                auto *option = new QRadioButton(choice, box);
+                option->setChecked(group->buttons().isEmpty());
+                group->addButton(option);
+                row->addWidget(option);
+            }
+            control = box;
+            cell->addWidget(box);
+            break;
+        }
+        case FilterRole::Listed: {
+            auto *box = new QComboBox(client());
+            fillList(box, f.listSql);
+            box->setCurrentIndex(f.initially ? 0 : -1);
+            if (!f.initially)
+                box->setCurrentText(QString());
+            control = box;
+            cell->addWidget(box);
+            break;
+        }
         case FilterRole::Warehouse: {
             auto *box = new QComboBox(client());
-            box->setEditable(true);
-            box->addItem(QString());
-            for (const QVariantList &row : mainDb().rows(
-                     QStringLiteral("select store_no from store where comp = ? order by store_no"), {main_comp}))
-                box->addItem(row.value(0).toString());
+            box->addItem(QString());   // blank: every warehouse
+            fillList(box, QStringLiteral("select store_no from store where comp = ? order by store_no"));
             control = box;
             cell->addWidget(box);
             break;
@@ -249,6 +291,10 @@ void ReportWindow::setFilterText(const QString &variable, const QString &text)
         box->setCurrentText(text);
     else if (auto *check = dynamic_cast<QCheckBox *>(control))
         check->setChecked(!text.isEmpty());
+    else if (control)
+        for (QRadioButton *option : control->findChildren<QRadioButton *>())
+            if (option->text() == text)
+                option->setChecked(true);
 }
 
 QString ReportWindow::filterText(const QString &variable) const
@@ -262,6 +308,10 @@ QString ReportWindow::filterText(const QString &variable) const
         return box->currentText();
     if (auto *check = dynamic_cast<QCheckBox *>(control))
         return check->isChecked() ? QStringLiteral("1") : QString();
+    if (control)
+        for (QRadioButton *option : control->findChildren<QRadioButton *>())
+            if (option->isChecked())
+                return option->text();
     return {};
 }
 
@@ -273,8 +323,15 @@ quelt::ReportInput ReportWindow::input() const
         in.texts.insert(f.variable, text);
         // A blank date sets no bound unless the report always applies it.
         QString value = text;
-        if (isDate(f.role) && !f.alwaysApplied && static_cast<qui::MaskEdit *>(filterControl(f.variable))->isBlank())
+        const bool blankDate = isDate(f.role) && static_cast<qui::MaskEdit *>(filterControl(f.variable))->isBlank();
+        if (blankDate && !f.floorDate.isEmpty()) {
+            value = f.floorDate;
+            in.texts.insert(f.variable, value);
+        } else if (blankDate && !f.alwaysApplied) {
             value.clear();
+        }
+        if (isDate(f.role))
+            in.dates.insert(f.variable, value);
         switch (f.role) {
         case FilterRole::DateFrom: in.filter.dateFrom = value; break;
         case FilterRole::DateTo: in.filter.dateTo = value; break;
@@ -301,14 +358,44 @@ void ReportWindow::chooseProduct(const QString &variable)
                     setFilterText(to.variable, product->number);
 }
 
+void ReportWindow::chooseCode(const quelt::ReportFilter &filter)
+{
+    const std::optional<QString> code = filter.picker ? filter.picker(this, input()) : std::nullopt;
+    if (!code)
+        return;   // leaving the picker changes nothing
+    setFilterText(filter.variable, *code);
+    if (filter.role != FilterRole::PickedFrom)
+        return;
+    // The pick of a from-box fills the to-box of its pair too.
+    bool after = false;
+    for (const quelt::ReportFilter &f : m_definition.filters) {
+        if (after && f.role == FilterRole::PickedTo) {
+            setFilterText(f.variable, *code);
+            return;
+        }
+        after = after || f.variable == filter.variable;
+    }
+}
+
+void ReportWindow::showFloorDates()
+{
+    for (const quelt::ReportFilter &f : m_definition.filters)
+        if (isDate(f.role) && !f.floorDate.isEmpty()
+            && static_cast<qui::MaskEdit *>(filterControl(f.variable))->isBlank())
+            setFilterText(f.variable, f.floorDate);
+}
+
 bool ReportWindow::query()
 {
     quelt::ReportResult result;
     {
         qui::WaitCursor wait;
         grid()->setDataset(nullptr);
+        m_rows->afterScroll = nullptr;   // the print sources it kept in step go
         result = m_definition.run(mainDb(), input(), *m_rows);
     }
+    if (!result.refused)
+        showFloorDates();
     if (m_ran && m_rows->isActive())
         grid()->setDataset(m_rows.get());
     if (!result.ok()) {
@@ -328,6 +415,7 @@ bool ReportWindow::query()
 void ReportWindow::showResult(quelt::ReportResult result)
 {
     grid()->setDataset(nullptr);
+    m_rows->afterScroll = nullptr;
     m_report.clearSources();
     m_printSources.clear();
     m_result = std::move(result);
@@ -336,6 +424,7 @@ void ReportWindow::showResult(quelt::ReportResult result)
         const quelt::ReportColumn &column = m_definition.columns.at(c);
         grid()->column(c).visible =
             (!column.cost || rights().cost) && column.shown && !m_result.hiddenFields.contains(column.field);
+        grid()->column(c).title = titleOf(column);
     }
     if (qdb::Dataset *rows = m_rows.get(); rows->isActive()) {
         for (const quelt::ReportColumn &c : m_definition.columns) {
@@ -351,28 +440,54 @@ void ReportWindow::showResult(quelt::ReportResult result)
 
 QString ReportWindow::layoutPath() const
 {
-    return QDir(main_app_path).filePath(QStringLiteral("rep/%1.frf").arg(m_definition.layout));
+    return layoutPathOf(m_definition.layout);
 }
 
-bool ReportWindow::prepareReport(const QString &path)
+QString ReportWindow::layoutPathOf(const QString &layout) const
 {
+    return QDir(main_app_path).filePath(QStringLiteral("rep/%1.frf").arg(layout));
+}
+
+bool ReportWindow::prepareReport(const QString &layout)
+{
+    m_rows->afterScroll = nullptr;
     m_report.clearSources();
     m_printSources.clear();
     // A missing layout leaves the one the report held.
-    if (QFileInfo::exists(path))
-        m_report.loadLayout(path);
+    if (QFileInfo::exists(layoutPathOf(layout)))
+        m_report.loadLayout(layoutPathOf(layout));
     if (rows() && !m_definition.rowsSource.isEmpty())
         m_report.addDataset(m_definition.rowsSource, rows());
+    std::vector<std::function<void(qdb::Dataset &)>> keepers;
     for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
-        quelt::Expected<std::unique_ptr<qdb::Dataset>> dataset =
-            quelt::openRows(mainDb(), source.name, source.sql, source.values);
-        if (!dataset) {
-            qui::showDataError(dataset.message());
+        QVariantList values = source.values;
+        if (!source.keptOn.isEmpty())
+            values << (rows() && !rows()->isEmpty() ? rows()->fieldByName(source.keptOn).value() : QVariant(QString()));
+        quelt::Expected<std::unique_ptr<qdb::Dataset>> opened =
+            quelt::openRows(mainDb(), source.name, source.sql, values);
+        if (!opened) {
+            qui::showDataError(opened.message());
             return false;
         }
-        m_report.addDataset(source.name, dataset->get());
-        m_printSources.push_back(std::move(*dataset));
+        std::unique_ptr<qdb::Dataset> dataset = std::move(*opened);
+        if (!source.keptOn.isEmpty()) {
+            // Read again only when the row's value changes: one read per party.
+            keepers.push_back([ds = dataset.get(), source, shown = values.last()](qdb::Dataset &row) mutable {
+                const QVariant now = row.fieldByName(source.keptOn).value();
+                if (now == shown)
+                    return;
+                shown = now;
+                (void)quelt::reopen(*ds, source.sql, QVariantList(source.values) << now);
+            });
+        }
+        m_report.addDataset(source.name, dataset.get());
+        m_printSources.push_back(std::move(dataset));
     }
+    if (!keepers.empty() && rows())
+        m_rows->afterScroll = [keepers = std::move(keepers)](qdb::Dataset &row) mutable {
+            for (auto &keep : keepers)
+                keep(row);
+        };
     m_company.close();
     m_company.setParams({main_comp});
     if (!m_company.open()) {
@@ -405,17 +520,14 @@ QVariant ReportWindow::reportValue(const QString &name) const
 
 void ReportWindow::print()
 {
-    if (!m_ran || m_definition.layout.isEmpty())
-        return;
-    if (prepareReport(layoutPath()))
-        m_report.showPreview(this);
+    printLayout(m_definition.layout);
 }
 
 void ReportWindow::printLayout(const QString &layout)
 {
-    if (!m_ran)
+    if (!m_ran || layout.isEmpty())
         return;
-    if (prepareReport(QDir(main_app_path).filePath(QStringLiteral("rep/%1.frf").arg(layout))))
+    if (prepareReport(layout))
         m_report.showPreview(this);
 }
 
@@ -423,7 +535,7 @@ void ReportWindow::openDesigner()
 {
     if (m_definition.layout.isEmpty())
         return;
-    prepareReport(layoutPath());
+    prepareReport(m_definition.layout);
     m_report.design(this);   // the designer opens on the layout even without data
 }
 
@@ -440,8 +552,13 @@ QStringList ReportWindow::exportHeader() const
 {
     QStringList header;
     for (const quelt::ReportColumn &c : exportedColumns())
-        header << c.title;
+        header << titleOf(c);
     return header;
+}
+
+QString ReportWindow::titleOf(const quelt::ReportColumn &column) const
+{
+    return m_result.titles.value(column.field, column.title);
 }
 
 // Each value as its field holds it, without the grid's display format.

@@ -56,7 +56,7 @@ public:
     /// Types into a filter (a check box takes "1" or "").
     void setFilterText(const QString &variable, const QString &text);
     QString filterText(const QString &variable) const;
-    /// "瀏覽" beside a product box.
+    /// "瀏覽" beside a product or picked code box.
     QPushButton *browseButton(const QString &variable) const { return m_browseButtons.value(variable); }
     /// "日曆" beside a date box.
     QPushButton *calendarButton(const QString &variable) const { return m_calendarButtons.value(variable); }
@@ -92,6 +92,10 @@ public:
     virtual QVariant reportValue(const QString &name) const;
 
 protected:
+    /// Prints `layout` (rep/<layout>.frf) in the preview instead of the
+    /// definition's: a report of several forms (full or half sheet, report
+    /// or account form).
+    void printLayout(const QString &layout);
     /// The text a date box takes for a day chosen in the calendar
     /// ("yyyy/MM/dd"), and the day a box's text stands for; a window with
     /// another date form overrides both.
@@ -101,15 +105,18 @@ protected:
     QHBoxLayout *actionRow() const { return m_actionRow; }
     /// Puts the run's rows into the grid and the window.
     void showResult(quelt::ReportResult result);
-    /// The preview of rep/<layout>.frf instead of the definition's layout
-    /// (a report of several forms).
-    void printLayout(const QString &layout);
 
 private:
     void buildFilters(QVBoxLayout *layout);
     /// Loads the layout and opens what it reads; false after a read failed.
-    bool prepareReport(const QString &path);
+    bool prepareReport(const QString &layout);
     void chooseProduct(const QString &variable);
+    void chooseCode(const quelt::ReportFilter &filter);
+    /// Writes each floor date into its blank date box.
+    void showFloorDates();
+    /// The grid position's title of this run.
+    QString titleOf(const quelt::ReportColumn &column) const;
+    QString layoutPathOf(const QString &layout) const;
     QStringList exportHeader() const;
     QList<QStringList> exportRows() const;
 

@@ -103,16 +103,7 @@ quelt::ReportResult ReportTest::run(const quelt::ReportDefinition &definition, c
 
 QStringList ReportTest::shownRows(const QStringList &fields) const
 {
-    QStringList rows;
-    if (!m_rows || !m_rows->isActive())
-        return rows;
-    for (int r = 1; r <= m_rows->recordCount(); ++r) {
-        QStringList row;
-        for (const QString &f : fields)
-            row << m_rows->valueAt(r, f).toString();
-        rows << row.join(u'|');
-    }
-    return rows;
+    return m_rows ? qtest::rowsOf(*m_rows, fields) : QStringList();
 }
 
 QStringList ReportTest::scratch(const QString &table, const QString &key, const QStringList &columns,

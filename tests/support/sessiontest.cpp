@@ -73,4 +73,18 @@ QStringList valuesOf(qdb::Dataset &dataset, const char *field)
     return values;
 }
 
+QStringList rowsOf(const qdb::Dataset &dataset, const QStringList &fields)
+{
+    QStringList rows;
+    if (!dataset.isActive())
+        return rows;
+    for (int r = 1; r <= dataset.recordCount(); ++r) {
+        QStringList row;
+        for (const QString &f : fields)
+            row << dataset.valueAt(r, f).toString();
+        rows << row.join(u'|');
+    }
+    return rows;
+}
+
 } // namespace qtest

@@ -59,5 +59,8 @@ protected:
 
 /// The values of one field over every row of a dataset, in list order.
 QStringList valuesOf(qdb::Dataset &dataset, const char *field);
+/// Each row of a dataset, the given fields joined by "|", in list order;
+/// none when it is not open.
+QStringList rowsOf(const qdb::Dataset &dataset, const QStringList &fields);
 
 } // namespace qtest

@@ -1,0 +1,168 @@
+#include "receivables/accountreportwindow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+
+#include <cmath>
+
+#include "common/globals.h"
+#include "master/partypicker.h"
+#include "platform/db/connection.h"
+#include "platform/ui/messages.h"
+#include "shell/connections.h"
+
+namespace quelt {
+namespace {
+
+ReportFilter listed(const QString &label, const QString &variable, const QString &sql)
+{
+    return ReportFilter(FilterRole::Listed, label, variable).listing(sql);
+}
+
+std::optional<QString> pickParty(QWidget *owner, const ReportInput &panel)
+{
+    const std::optional<PickedParty> party = PartyPicker::pick(
+        owner, panel.text(QStringLiteral("side")) == kPayableSide ? QStringLiteral("S") : QStringLiteral("C"));
+    return party ? std::optional<QString>(party->number) : std::nullopt;
+}
+
+} // namespace
+
+QList<ReportFilter> accountReportFilters(const AccountReportOptions &options)
+{
+    QList<ReportFilter> filters;
+    if (options.side) {
+        ReportFilter side(FilterRole::Options, QString(), QStringLiteral("side"));
+        side.choices = QStringList{kReceivableSide, kPayableSide};
+        filters << side;
+    }
+    ReportFilter from(FilterRole::DateFrom, QStringLiteral("期間從"), QStringLiteral("date1"));
+    ReportFilter to(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("date2"));
+    to.startSet();
+    if (options.fromMonthStart)
+        from.startMonthStart();
+    if (!options.dateMask.isEmpty()) {
+        from.withMask(options.dateMask);
+        to.withMask(options.dateMask);
+    }
+    from.withFloor(options.floorDate);
+    filters << from << to;
+    if (options.parties)
+        filters << ReportFilter(FilterRole::PickedFrom, QStringLiteral("對象編號"), QStringLiteral("cus1")).pickedWith(pickParty)
+                << ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), QStringLiteral("cus2")).pickedWith(pickParty);
+    if (options.salespersons) {
+        const QString users = QStringLiteral("select user_name from account where comp = ? order by user_no");
+        filters << listed(QStringLiteral("負責業務"), QStringLiteral("sale1"), users)
+                << listed(QStringLiteral("到"), QStringLiteral("sale2"), users);
+    }
+    if (options.currency)
+        filters << listed(QStringLiteral("幣別"), QStringLiteral("cash1"),
+                          QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no"))
+                       .startSet();
+    return filters;
+}
+
+AccountFilter AccountFilter::of(const ReportInput &in)
+{
+    AccountFilter f;
+    f.payable = in.text(QStringLiteral("side")) == kPayableSide;
+    f.dateFrom = in.filter.dateFrom;
+    f.dateTo = in.filter.dateTo;
+    f.partyFrom = in.text(QStringLiteral("cus1"));
+    f.partyTo = in.text(QStringLiteral("cus2"));
+    f.salesFrom = in.text(QStringLiteral("sale1"));
+    f.salesTo = in.text(QStringLiteral("sale2"));
+    f.currency = in.text(QStringLiteral("cash1"));
+    return f;
+}
+
+void AccountFilter::addConditions(QString &sql, QVariantList &values, int which, const QString &prefix) const
+{
+    auto add = [&](int condition, const char *column, const char *comparison, const QString &value) {
+        if (!(which & condition) || value.isEmpty())
+            return;
+        sql += QStringLiteral(" and %1%2 %3 ?").arg(prefix, QLatin1String(column), QLatin1String(comparison));
+        values << value;
+    };
+    if (which & Side) {
+        sql += QStringLiteral(" and %1acct_type like ?").arg(prefix);
+        values << (payable ? QStringLiteral("ap%") : QStringLiteral("ar%"));
+    }
+    add(Parties, "stock_ip", ">=", partyFrom);
+    add(Parties, "stock_ip", "<=", partyTo);
+    add(Salespersons, "stock_sale", ">=", salesFrom);
+    add(Salespersons, "stock_sale", "<=", salesTo);
+    add(Currency, "stock_cash", "=", currency);
+    add(FromDate, "stock_date", ">=", dateFrom);
+    add(ToDate, "stock_date", "<=", dateTo);
+}
+
+Result AccountFilter::requireCurrency() const
+{
+    return currency.isEmpty() ? Result::refused(QStringLiteral("請指定幣別!")) : Result();
+}
+
+QString plainNumberText(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return QStringLiteral("0");
+    return QString::number(value, 'f', 10).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+QString companyNote(qdb::Connection &db, const QString &column)
+{
+    return db.scalar(QStringLiteral("select %1 from company where comp_name = ?").arg(column), {main_comp}).toString();
+}
+
+Result saveCompanyNote(qdb::Connection &db, const QString &column, const QString &text)
+{
+    if (!db.exec(QStringLiteral("update company set %1 = ? where comp_name = ?").arg(column), {text, main_comp}))
+        return Result::refused(db.lastError());
+    return {};
+}
+
+} // namespace quelt
+
+AccountReportWindow::AccountReportWindow(quelt::ReportDefinition definition, QWidget *owner)
+    : ReportWindow(std::move(definition), owner)
+{
+}
+
+bool AccountReportWindow::payable() const
+{
+    return filterText(QStringLiteral("side")) == quelt::kPayableSide;
+}
+
+QVariant AccountReportWindow::reportValue(const QString &name) const
+{
+    const QString key = name.toLower();
+    if (key == QLatin1String("ar"))
+        return !payable();
+    if (key == QLatin1String("cusno"))
+        return filterText(QStringLiteral("cus1"));
+    return ReportWindow::reportValue(name);
+}
+
+CompanyNoteField::CompanyNoteField(const QString &column, QWidget *parent)
+    : QWidget(parent)
+    , m_column(column)
+    , m_edit(new QLineEdit(this))
+    , m_saveButton(new QPushButton(QStringLiteral("存檔"), this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("注意事項"), this));
+    m_edit->setObjectName(QStringLiteral("note"));
+    m_edit->setMaxLength(255);
+    m_edit->setText(quelt::companyNote(mainDb(), m_column));
+    row->addWidget(m_edit, 1);
+    row->addWidget(m_saveButton);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+}
+
+void CompanyNoteField::save()
+{
+    if (const quelt::Result saved = quelt::saveCompanyNote(mainDb(), m_column, m_edit->text()); !saved)
+        qui::showDataError(saved.message());
+}
