@@ -305,6 +305,9 @@ void offeredChequesSql(const BatchHeader &header, const QString &keyword, QStrin
         sql += QStringLiteral(" and ") + column + QStringLiteral(" = ?");
         params << header.bank;
     }
+    // A starting status the operation does not accept offers nothing.
+    if (!startingStatuses(header.kind, header.operation).contains(header.from))
+        sql += QStringLiteral(" and 1 = 0");
     sql += QStringLiteral(" order by ch_no, ch_no2");
 }
 

@@ -144,7 +144,8 @@ Result checkBatchHeader(const BatchHeader &header);
 
 /// The cheques a batch may take: of its kind, currency and starting
 /// status, last moved on or before its date; received ones past "未處理"
-/// deposited with its bank, issued ones drawn on it. `keyword` narrows by
+/// deposited with its bank, issued ones drawn on it; nothing for a starting
+/// status the operation does not accept. `keyword` narrows by
 /// cheque or management number (a part of either).
 void offeredChequesSql(const BatchHeader &header, const QString &keyword, QString &sql, QVariantList &params);
 
