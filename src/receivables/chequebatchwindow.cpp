@@ -181,6 +181,7 @@ ChequeBatchWindow::ChequeBatchWindow(QWidget *owner)
 
 void ChequeBatchWindow::runQuery()
 {
+    m_entering = false;
     m_batches.close();
     m_batches.setSql(QStringLiteral("select * from che_dep where comp = ? order by dep_dat, dep_no"));
     m_batches.setParams({main_comp});
@@ -255,7 +256,7 @@ void ChequeBatchWindow::renumber()
 
 bool ChequeBatchWindow::fresh() const
 {
-    return m_batches.isActive() && m_batches.state() == qdb::DatasetState::Insert;
+    return m_batches.isActive() && m_entering;
 }
 
 ch::BatchHeader ChequeBatchWindow::entered() const
@@ -279,8 +280,9 @@ void ChequeBatchWindow::addRecord()
     if (hasUnsavedChanges())
         return;
     RecordWindow::addRecord();
-    if (!fresh())
+    if (m_batches.state() != qdb::DatasetState::Insert)
         return;
+    m_entering = true;
     m_lines.close();
     m_lines.setSql(QStringLiteral("select * from che_det where 1 = 0"));
     m_lines.setParams({});
@@ -377,6 +379,7 @@ void ChequeBatchWindow::cancelEdits()
     m_lines.cancelBatch();
     RecordWindow::cancelEdits();
     m_batches.cancelBatch();
+    m_entering = false;
     m_header->setEnabled(true);
     showRow();
 }

@@ -403,13 +403,13 @@ Result postBatch(qdb::Connection &db, BatchHeader &header, const std::vector<Bat
 {
     if (renumbered)
         *renumbered = false;
-    if (const Result checked = checkBatchHeader(header); !checked)
-        return checked;
     double total = 0;
     for (const BatchLine &line : lines)
         total += line.amount;
     if (lines.empty() || !(total > 0))
         return Result::refused(QStringLiteral("請選擇處裡票據！"));
+    if (const Result checked = checkBatchHeader(header); !checked)
+        return checked;
     const StatusStep *step = statusStep(header.kind, header.operation);
     if (!step || !step->from.contains(header.from))
         return Result::refused(QStringLiteral("作業類別不能處理此原始狀態的票據！"));

@@ -248,6 +248,7 @@ void ChequeWindow::runQuery(const QString &keyword, bool byDate)
         for (int i = 0; i < 6; ++i)
             params << pattern;
     }
+    m_entering = false;
     m_cheques.close();
     m_cheques.setSql(sql + (byDate ? QStringLiteral(" order by ch_dat1, ch_no2") : QStringLiteral(" order by ch_no2")));
     m_cheques.setParams(params);
@@ -335,7 +336,7 @@ void ChequeWindow::renumber()
 
 bool ChequeWindow::stored() const
 {
-    return m_cheques.isActive() && !m_cheques.isEmpty() && m_cheques.state() != qdb::DatasetState::Insert;
+    return m_cheques.isActive() && !m_cheques.isEmpty() && !m_entering;
 }
 
 ch::Cheque ChequeWindow::entered() const
@@ -370,6 +371,7 @@ void ChequeWindow::addRecord()
     RecordWindow::addRecord();
     if (m_cheques.state() != qdb::DatasetState::Insert)
         return;
+    m_entering = true;
     renumber();
     m_tabs->setCurrentIndex(0);
     edit("ch_no")->setFocus();
@@ -413,6 +415,7 @@ void ChequeWindow::cancelEdits()
 {
     RecordWindow::cancelEdits();
     m_cheques.cancelBatch();
+    m_entering = false;
     showRow();
 }
 
@@ -467,7 +470,7 @@ void ChequeWindow::updateActions()
 {
     RecordWindow::updateActions();
     const bool editing = hasUnsavedChanges();
-    const bool fresh = m_cheques.isActive() && m_cheques.state() == qdb::DatasetState::Insert;
+    const bool fresh = m_cheques.isActive() && m_entering;
     RecordToolbar *bar = toolbar();
     bar->printButton()->setEnabled(rights().print && m_cheques.isActive() && !m_cheques.isEmpty());
     bar->approveButton()->setEnabled(false);

@@ -20,6 +20,8 @@ SettlementChequeBankDialog::SettlementChequeBankDialog(QWidget *owner, const QSt
     m_cheques.setKeyFields({QStringLiteral("qrowid")});
     m_cheques.setSql(QStringLiteral("select * from acct_check where acct_no = ? and comp = ? and acct_type = ? order by sn"));
     m_cheques.setParams({settlement, main_comp, side});
+    // The list holds the settlement's cheques only: no stray new rows.
+    m_cheques.beforeInsert = [](qdb::Dataset &) { return false; };
     if (qui::openOrReport(m_cheques)) {
         // A typed number takes the company's bank; any other is ignored.
         m_cheques.fieldByName(QStringLiteral("ch_nbid")).onSetText = [this](qdb::Field &, const QString &typed) {
