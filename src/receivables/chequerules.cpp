@@ -2,6 +2,9 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 #include "common/capitalnumerals.h"
 #include "platform/db/connection.h"
@@ -314,23 +317,34 @@ void offeredChequesSql(const BatchHeader &header, const QString &keyword, QStrin
 namespace {
 
 // The cheques of `lines` that no longer meet the batch's starting status,
-// currency or bank (or are gone), by their cheque numbers.
+// currency or bank (or are gone), by their cheque numbers; read 500 a
+// statement.
 QStringList staleCheques(qdb::Connection &db, const BatchHeader &header, const std::vector<BatchLine> &lines)
 {
     const QString column = bankColumn(header);
-    QStringList stale;
-    for (const BatchLine &line : lines) {
-        const auto found = db.rows(QStringLiteral("select ch_stat, ch_cur, ch_cbid, ch_nbid from che "
-                                                  "where comp = ? and ch_type = ? and ch_no2 = ?"),
-                                   {header.comp, header.kind, line.managementNumber});
-        const bool fits = !found.empty() && found.front().value(0).toString() == header.from
-                          && found.front().value(1).toString() == header.currency
-                          && (column.isEmpty()
-                              || found.front().value(column == QStringLiteral("ch_cbid") ? 2 : 3).toString()
-                                     == header.bank);
-        if (!fits)
-            stale << line.number;
+    QSet<QString> fitting;
+    constexpr size_t kChunk = 500;
+    for (size_t start = 0; start < lines.size(); start += kChunk) {
+        const size_t end = std::min(lines.size(), start + kChunk);
+        QStringList marks;
+        QVariantList params{header.comp, header.kind, header.from, header.currency};
+        QString sql = QStringLiteral("select ch_no2 from che where comp = ? and ch_type = ? and ch_stat = ? and ch_cur = ?");
+        if (!column.isEmpty()) {
+            sql += QStringLiteral(" and ") + column + QStringLiteral(" = ?");
+            params << header.bank;
+        }
+        for (size_t i = start; i < end; ++i) {
+            marks << QStringLiteral("?");
+            params << lines[i].managementNumber;
+        }
+        for (const QVariantList &row :
+             db.rows(sql + QStringLiteral(" and ch_no2 in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params))
+            fitting.insert(row.value(0).toString());
     }
+    QStringList stale;
+    for (const BatchLine &line : lines)
+        if (!fitting.contains(line.managementNumber))
+            stale << line.number;
     return stale;
 }
 
@@ -368,7 +382,8 @@ bool writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<Bat
         ok = db.exec(QStringLiteral("insert into che_det (comp, det_chno, det_chno2, det_depno, det_stat2, det_type, "
                                     "det_pro, det_dat, det_chamou) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                      {h.comp, line.number, line.managementNumber, h.number, h.operation, h.kind, kProcessing, h.date,
-                      line.amount});
+                      line.amount},
+                     qdb::Prepare::Reuse);
         if (ok) {
             QString set = QStringLiteral("ch_stat = ?, ch_dat3 = ?");
             QVariantList values{h.operation, h.date};
@@ -381,7 +396,7 @@ bool writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<Bat
                 values << h.bank << h.bankName << h.date << h.account;
             }
             ok = db.exec(QStringLiteral("update che set ") + set + QStringLiteral(" where comp = ? and ch_no2 = ?"),
-                         values << h.comp << line.managementNumber);
+                         values << h.comp << line.managementNumber, qdb::Prepare::Reuse);
         }
         if (ok && step.bankSign != 0)
             ok = db.exec(QStringLiteral("insert into cash_op (comp, cop_no, cop_dat, cop_user, cop_bid, cop_bacc, "
@@ -390,7 +405,8 @@ bool writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<Bat
                          {h.comp, h.number, h.date, h.user, h.bank, h.account, h.bankName, line.amount,
                           QString(side + QLatin1Char('-') + h.operation),
                           QString(side + QStringLiteral("票據處裡 票據號碼:") + line.number + QLatin1Char(' ') + h.operation),
-                          step.bankSign * line.amount, h.currency, rate, pattern, h.enteredOn});
+                          step.bankSign * line.amount, h.currency, rate, pattern, h.enteredOn},
+                         qdb::Prepare::Reuse);
     }
     if (!ok)
         *error = db.lastError();
