@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "receivables/chequerules.h"
+#include "receivables/cashiercurrencies.h"
 #include "support/sessiontest.h"
 
 namespace ch = quelt::cheque;
@@ -20,13 +21,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         storeCompany(kComp);
-        exec(QStringLiteral("delete from cuery"));
-        exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for, cuery_for2) "
-                            "values (?, 'NT$', 1, 0, '%.0f', '#,##0')"),
-             {kComp});
-        exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for, cuery_for2) "
-                            "values (?, 'USD', 30, 2, '%.2f', '#,##0.00')"),
-             {kComp});
+        qtest::storeCashierCurrencies(db(), kComp);
         for (const char *bank : {"B01", "B02"})
             exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, ?, ?, '001-23', 'NT$')"),
                  {kComp, QString::fromLatin1(bank), QString(QStringLiteral("銀行") + QString::fromLatin1(bank))});
