@@ -7,6 +7,7 @@
 #include "master/listrules.h"
 #include "platform/ui/messages.h"
 #include "receivables/chequerules.h"
+#include "receivables/cashierfields.h"
 #include "shell/connections.h"
 
 ChequeBatchLookup::ChequeBatchLookup(QWidget *owner) : SearchDialog(owner), m_batches(&Connections::instance()->main)
@@ -14,8 +15,7 @@ ChequeBatchLookup::ChequeBatchLookup(QWidget *owner) : SearchDialog(owner), m_ba
     setObjectName(QStringLiteral("dep_recF"));
     setWindowTitle(QStringLiteral("票據處裡查詢"));
     m_batches.setName(QStringLiteral("batches"));
-    auto *hint = new QLabel(QStringLiteral("請輸入鍵字查詢,然後在銀行名稱上按滑鼠兩下便可選取"), client());
-    hint->setStyleSheet(QStringLiteral("color: red"));
+    QLabel *hint = quelt::cashier::redHint(QStringLiteral("請輸入鍵字查詢,然後在銀行名稱上按滑鼠兩下便可選取"), client());
     m_kindBox = new QComboBox(client());
     m_kindBox->setObjectName(QStringLiteral("kindBox"));
     m_kindBox->addItems({quelt::cheque::kReceivable, quelt::cheque::kPayable});

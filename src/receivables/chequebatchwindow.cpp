@@ -20,18 +20,10 @@ namespace ch = quelt::cheque;
 using quelt::dataError;
 using quelt::cashier::db;
 using quelt::cashier::todayText;
+constexpr auto text = quelt::cashier::fieldText;
+constexpr auto set = quelt::cashier::setField;
 
 namespace {
-
-QString text(const qdb::Dataset &rows, const char *field)
-{
-    return rows.fieldByName(QString::fromLatin1(field)).asString();
-}
-
-void set(qdb::Dataset &rows, const char *field, const QVariant &value)
-{
-    rows.fieldByName(QString::fromLatin1(field)).setValue(value);
-}
 
 void setItems(QComboBox *box, const QStringList &items)
 {
@@ -55,8 +47,7 @@ ChequeBatchWindow::ChequeBatchWindow(QWidget *owner)
     m_lines.setCachedUpdates(true);
 
     QLabel *title = quelt::cashier::titleBand(QStringLiteral("票據處理作業"), client());
-    auto *hint = new QLabel(QStringLiteral("Hint:票據處理存檔後不能刪除或修改"), client());
-    hint->setStyleSheet(QStringLiteral("color: red"));
+    QLabel *hint = quelt::cashier::redHint(QStringLiteral("Hint:票據處理存檔後不能刪除或修改"), client());
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
     m_list->grid()->setColumns({{QStringLiteral("dep_no"), QStringLiteral("處理單號"), 100},
@@ -131,8 +122,7 @@ ChequeBatchWindow::ChequeBatchWindow(QWidget *owner)
     m_addCheques->setObjectName(QStringLiteral("addChequesButton"));
     m_removeCheque = new QPushButton(QStringLiteral("刪除票據"), client());
     m_removeCheque->setObjectName(QStringLiteral("removeChequeButton"));
-    m_headerFixed = new QLabel(QStringLiteral("已選取票據表頭資料不可修改"), client());
-    m_headerFixed->setStyleSheet(QStringLiteral("color: red"));
+    m_headerFixed = quelt::cashier::redHint(QStringLiteral("已選取票據表頭資料不可修改"), client());
     m_headerFixed->hide();
     auto *lineButtons = new QHBoxLayout;
     lineButtons->addWidget(m_addCheques);
@@ -238,10 +228,7 @@ void ChequeBatchWindow::showRow()
     m_headerFixed->setVisible(fresh() && m_lines.isActive() && !m_lines.isEmpty());
     if (m_batches.isActive() && !m_batches.isEmpty())
         m_lines.fieldByName(QStringLiteral("det_chamou"))
-            .setDisplayFormat(db()
-                                  .scalar(QStringLiteral("select cuery_for2 from cuery where comp = ? and cuery_no = ?"),
-                                          {main_comp, text(m_batches, "dep_cur")})
-                                  .toString());
+            .setDisplayFormat(quelt::cashier::currencyText(text(m_batches, "dep_cur"), "cuery_for2"));
     updateActions();
 }
 

@@ -6,6 +6,7 @@
 
 #include "master/listrules.h"
 #include "platform/ui/messages.h"
+#include "receivables/cashierfields.h"
 #include "shell/connections.h"
 
 namespace ch = quelt::cheque;
@@ -16,8 +17,7 @@ ChequePicker::ChequePicker(QWidget *owner, const ch::BatchHeader &filter)
     setObjectName(QStringLiteral("rec_cheF"));
     setWindowTitle(QStringLiteral("票據選取"));
     m_cheques.setName(QStringLiteral("cheques"));
-    auto *hint = new QLabel(QStringLiteral("請輸入鍵字查詢,然後在名稱上按滑鼠一下便可選取"), client());
-    hint->setStyleSheet(QStringLiteral("color: red"));
+    QLabel *hint = quelt::cashier::redHint(QStringLiteral("請輸入鍵字查詢,然後在名稱上按滑鼠一下便可選取"), client());
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
     qui::DBGrid *grid = m_list->grid();

@@ -19,6 +19,9 @@ namespace ch = quelt::cheque;
 using quelt::dataError;
 using quelt::cashier::db;
 using quelt::cashier::todayText;
+using quelt::cashier::currencyText;
+constexpr auto text = quelt::cashier::fieldText;
+constexpr auto set = quelt::cashier::setField;
 
 namespace {
 
@@ -28,24 +31,6 @@ const quelt::WindowRegistrar receivableRegister("note1F", [](QWidget *owner) -> 
 const quelt::WindowRegistrar payableRegister("note2F", [](QWidget *owner) -> QWidget * {
     return new ChequeWindow(owner, ch::kPayable);
 });
-
-QString text(const qdb::Dataset &rows, const char *field)
-{
-    return rows.fieldByName(QString::fromLatin1(field)).asString();
-}
-
-void set(qdb::Dataset &rows, const char *field, const QVariant &value)
-{
-    rows.fieldByName(QString::fromLatin1(field)).setValue(value);
-}
-
-QString currencyColumn(const QString &currency, const char *column)
-{
-    return db()
-        .scalar(QStringLiteral("select %1 from cuery where comp = ? and cuery_no = ?").arg(QString::fromLatin1(column)),
-                {main_comp, currency})
-        .toString();
-}
 
 // Statuses a register may still change.
 bool statusOpen(const QString &status)
@@ -286,10 +271,10 @@ void ChequeWindow::prepareFields()
         return true;
     };
     m_cheques.fieldByName(QStringLiteral("ch_amou")).onSetText = [this](qdb::Field &f, const QString &typed) {
-        return quelt::cashier::takeAmount(f, typed, currencyColumn(text(m_cheques, "ch_cur"), "cuery_for"));
+        return quelt::cashier::takeAmount(f, typed, currencyText(text(m_cheques, "ch_cur"), "cuery_for"));
     };
     m_cheques.fieldByName(QStringLiteral("ch_cur")).onChange = [this](qdb::Field &f) {
-        m_cheques.fieldByName(QStringLiteral("ch_amou")).setDisplayFormat(currencyColumn(f.asString(), "cuery_for2"));
+        m_cheques.fieldByName(QStringLiteral("ch_amou")).setDisplayFormat(currencyText(f.asString(), "cuery_for2"));
     };
 }
 
@@ -307,7 +292,7 @@ void ChequeWindow::showRow()
 {
     if (m_cheques.isActive() && !m_cheques.isEmpty())
         m_cheques.fieldByName(QStringLiteral("ch_amou"))
-            .setDisplayFormat(currencyColumn(text(m_cheques, "ch_cur"), "cuery_for2"));
+            .setDisplayFormat(currencyText(text(m_cheques, "ch_cur"), "cuery_for2"));
     queryHistory();
     updateActions();
 }

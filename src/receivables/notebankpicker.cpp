@@ -5,6 +5,7 @@
 
 #include "master/listrules.h"
 #include "platform/ui/messages.h"
+#include "receivables/cashierfields.h"
 #include "shell/connections.h"
 
 NoteBankPicker::NoteBankPicker(QWidget *owner) : SearchDialog(owner), m_banks(&Connections::instance()->main)
@@ -12,8 +13,7 @@ NoteBankPicker::NoteBankPicker(QWidget *owner) : SearchDialog(owner), m_banks(&C
     setObjectName(QStringLiteral("nb_recF"));
     setWindowTitle(QStringLiteral("票面銀行"));
     m_banks.setName(QStringLiteral("banks"));
-    auto *hint = new QLabel(QStringLiteral("請輸入鍵字查詢,然後在銀行名稱上按滑鼠兩下便可選取"), client());
-    hint->setStyleSheet(QStringLiteral("color: red"));
+    QLabel *hint = quelt::cashier::redHint(QStringLiteral("請輸入鍵字查詢,然後在銀行名稱上按滑鼠兩下便可選取"), client());
     m_typeBox = new QComboBox(client());
     m_typeBox->setObjectName(QStringLiteral("typeBox"));
     m_typeBox->addItems({QString(), QStringLiteral("本國銀行"), QStringLiteral("外商銀行"), QStringLiteral("信託公司"),
