@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "common/capitalnumerals.h"
 #include "common/numfmt.h"
 #include "platform/db/connection.h"
 
@@ -217,10 +218,7 @@ bool releaseInvoiceNumber(qdb::Connection &conn, const QString &comp, const QStr
 
 std::array<QString, 8> invoiceAmountDigits(double total)
 {
-    static const QString numerals[] = {QStringLiteral("零"), QStringLiteral("壹"), QStringLiteral("貳"),
-                                       QStringLiteral("參"), QStringLiteral("肆"), QStringLiteral("伍"),
-                                       QStringLiteral("陸"), QStringLiteral("柒"), QStringLiteral("捌"),
-                                       QStringLiteral("玖")};
+    const auto &numerals = capitalNumerals();
     QString digits = fmtText(QStringLiteral("%.0f"), total);
     digits.remove(QLatin1Char('-'));
     std::array<QString, 8> result;

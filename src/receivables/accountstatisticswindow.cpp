@@ -72,9 +72,8 @@ ReportResult runStatistics(const StatisticsKind &kind, qdb::Connection &db, cons
     sql += QStringLiteral(" and stock_m.stock_ar <> 0 group by %1, stock_m.comp, report1.P02, stock_m.stock_cash "
                           "order by %1, stock_m.stock_cash")
                .arg(group);
-    QString error;
-    if (!reopen(shown, sql, values, &error))
-        return ReportResult::failed(error);
+    if (const Result opened = reopen(shown, sql, values); !opened)
+        return ReportResult::failed(opened.message());
 
     ReportResult result;
     if (filter.payable) {

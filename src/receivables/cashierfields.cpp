@@ -33,6 +33,33 @@ bool takeAmount(qdb::Field &amount, const QString &typed, const QString &pattern
     return amount.setValue(cashbook::roundedAmount(pattern, value));
 }
 
+QString fieldText(const qdb::Dataset &rows, const char *field)
+{
+    return rows.fieldByName(QString::fromLatin1(field)).asString();
+}
+
+void setField(qdb::Dataset &rows, const char *field, const QVariant &value)
+{
+    rows.fieldByName(QString::fromLatin1(field)).setValue(value);
+}
+
+QString currencyText(const QString &currency, const char *column)
+{
+    if (currency.isEmpty())
+        return {};
+    return db()
+        .scalar(QStringLiteral("select %1 from cuery where comp = ? and cuery_no = ?").arg(QString::fromLatin1(column)),
+                {main_comp, currency})
+        .toString();
+}
+
+QLabel *redHint(const QString &text, QWidget *parent)
+{
+    auto *hint = new QLabel(text, parent);
+    hint->setStyleSheet(QStringLiteral("color: red"));
+    return hint;
+}
+
 QLabel *titleBand(const QString &text, QWidget *parent)
 {
     auto *title = new QLabel(text, parent);

@@ -23,6 +23,17 @@ QString todayText();
 /// no number is refused with a message.
 bool takeAmount(qdb::Field &amount, const QString &typed, const QString &pattern);
 
+/// The text of `field` in the current row of `rows`.
+QString fieldText(const qdb::Dataset &rows, const char *field);
+/// Sets `field` in the current row of `rows`.
+void setField(qdb::Dataset &rows, const char *field, const QVariant &value);
+/// A column (`cuery_for`, `cuery_for2`, ...) of currency `currency` of the
+/// login's company; empty without one.
+QString currencyText(const QString &currency, const char *column);
+
+/// A red hint line of a cashier window or picker.
+QLabel *redHint(const QString &text, QWidget *parent);
+
 /// The window's title band in the title colour.
 QLabel *titleBand(const QString &text, QWidget *parent);
 

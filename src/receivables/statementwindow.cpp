@@ -70,10 +70,10 @@ ReportResult runStatement(qdb::Connection &db, const ReportInput &in, qdb::Datas
     QVariantList values = scratch.ownerValues() << main_comp;
     filter.addConditions(sql, values, AccountFilter::All, QStringLiteral("stock_m."));
     addStatementConditions(sql, values, in, true);
-    QString error;
-    if (!reopen(shown, sql + QStringLiteral(" order by stock_m.stock_ip, stock_m.stock_date, stock_m.stock_no"), values,
-                &error))
-        return ReportResult::failed(error);
+    if (const Result opened = reopen(
+            shown, sql + QStringLiteral(" order by stock_m.stock_ip, stock_m.stock_date, stock_m.stock_no"), values);
+        !opened)
+        return ReportResult::failed(opened.message());
 
     ReportResult result;
     QString linesSql = QStringLiteral("select * from stock_item where comp = ?");

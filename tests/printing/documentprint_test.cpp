@@ -400,7 +400,8 @@ TEST_P(DocumentPrintTest, OneFooterPerCompanyForEveryKind)
         EXPECT_EQ(d->footerEdit()->toPlainText(), S("第二版"));
         EXPECT_EQ(d->reportValue(QStringLiteral("rep_foot")).toString(), S("第二版"));
     }
-    EXPECT_EQ(scalar(QStringLiteral("select rep_memo from report where rep_type = ?"), {S("支票")}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("select rep_memo from report where comp = ? and rep_type = ?"), {kComp, S("支票")})
+                  .toString(),
               QStringLiteral("cheque layout"));
     EXPECT_EQ(scalar(QStringLiteral("select rep_memo from report where comp = '別家'")).toString(), S("別家表尾"));
 }

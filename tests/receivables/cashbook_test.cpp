@@ -10,6 +10,7 @@
 #include "receivables/cashbook.h"
 #include "receivables/pettycashwindow.h"
 #include "shell/windowregistry.h"
+#include "receivables/cashiercurrencies.h"
 #include "support/sessiontest.h"
 #include "support/testdb.h"
 #include "support/typing.h"
@@ -27,13 +28,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
         storeCompany(kComp);
         logIn(kComp, QStringLiteral("總倉"));
-        exec(QStringLiteral("delete from cuery"));
-        exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for, cuery_for2) "
-                            "values (?, 'NT$', 1, 0, '%.0f', '#,##0')"),
-             {kComp});
-        exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for, cuery_for2) "
-                            "values (?, 'USD', 30, 2, '%.2f', '#,##0.00')"),
-             {kComp});
+        qtest::storeCashierCurrencies(db(), kComp);
         for (const auto &[number, name, currency] :
              {std::tuple{"B01", "第一銀行", "NT$"}, {"B02", "台灣銀行", "NT$"}, {"B03", "美金帳戶", "USD"}})
             exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, ?, ?, '001-23', ?)"),
