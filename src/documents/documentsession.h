@@ -188,7 +188,14 @@ public:
     std::function<bool(QString *error)> afterWrite;
 
 private:
+    struct RowQuery {
+        qdb::Dataset *dataset;
+        QString sql;
+        QVariantList params;
+    };
+    std::vector<RowQuery> rowQueries(const QString &current);
     bool openRows();
+    void showWritten();
     void forgetRows();
     Result checkHeader() const;
     bool prepareSave();
@@ -218,6 +225,7 @@ private:
     bool m_givenNumber = false;   ///< the new document's number is the writer's
     std::optional<std::vector<QVariantList>> m_startCurrency;   ///< a new document's currency as read last
     int m_lineCounter = 0;
+    bool m_writtenDiffers = false;   ///< the save wrote rows beyond those shown (see saveDocument)
     QString m_currentNumber;
     QString m_lastError;
     std::optional<DocumentFilter> m_filter;
