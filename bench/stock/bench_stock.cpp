@@ -107,7 +107,10 @@ void TransferSave(benchmark::State &state, bool pg)
     for (auto _ : state) {
         quelt::DocumentSession transfer(conn, *quelt::findDocKind(quelt::kind::stockTransfer));
         state.PauseTiming();
-        transfer.addNew();
+        if (!transfer.addNew()) {
+            state.SkipWithError("new document refused");
+            return;
+        }
         transfer.header().fieldByName(QStringLiteral("stock_store")).setValue(kShop);
         transfer.header().fieldByName(QStringLiteral("stock_store1")).setValue(kStore);
         qdb::Dataset &lines = transfer.lines();
@@ -124,7 +127,10 @@ void TransferSave(benchmark::State &state, bool pg)
             return;
         }
         state.PauseTiming();
-        transfer.remove();
+        if (!transfer.remove()) {
+            state.SkipWithError("delete refused");
+            return;
+        }
         state.ResumeTiming();
     }
 }

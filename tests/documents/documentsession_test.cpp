@@ -180,23 +180,20 @@ TEST_P(DocumentSessionTest, ASavedDocumentShowsWhatAReadOfItShows)
         s.moneyRows().fieldByName(QStringLiteral("acct_over")).setValue(500.0);
         ASSERT_TRUE(s.moneyRows().post());
     };
-    const auto retype = [this](DocumentSession &s) {
+    const auto typeFirstQuantity = [](DocumentSession &s, const char *quantity) {
         s.lines().first();
         quelt::LineValues line = quelt::readLine(s.lines());
-        quelt::typeQuantity(line, s.lineRules(), QStringLiteral("7"));
+        quelt::typeQuantity(line, s.lineRules(), QString::fromLatin1(quantity));
         ASSERT_TRUE(s.lines().edit());
         ASSERT_TRUE(quelt::writeLine(s.lines(), line));
         ASSERT_TRUE(s.lines().post());
+    };
+    const auto retype = [this, typeFirstQuantity](DocumentSession &s) {
+        typeFirstQuantity(s, "7");
         addLine(s, "A002", 1, 5);
     };
-    const auto takeBack = [](DocumentSession &s) {   // the save removes the line
-        s.lines().first();
-        quelt::LineValues line = quelt::readLine(s.lines());
-        quelt::typeQuantity(line, s.lineRules(), QStringLiteral("0"));
-        ASSERT_TRUE(s.lines().edit());
-        ASSERT_TRUE(quelt::writeLine(s.lines(), line));
-        ASSERT_TRUE(s.lines().post());
-    };
+    // the save removes the line
+    const auto takeBack = [typeFirstQuantity](DocumentSession &s) { typeFirstQuantity(s, "0"); };
     const Case cases[] = {
         {"sale with a payment", "stock", pay, retype},
         {"purchase under the moving average", "stock_3", nullptr, retype},

@@ -358,17 +358,25 @@ struct Connection::Private {
         return false;
     }
 
-    // run(), once more on a new session when the connection was lost and
-    // the statement only reads (a write might have reached the server).
-    bool execute(QSqlQuery &q, const QString &sql, const QVariantList &values)
+    // After a failure outside a transaction: whether the session had been
+    // lost, a new one is open and the statement only reads, so that it runs
+    // once more (a write might have reached the server).
+    bool runsAgainOnANewSession(const QString &sql)
     {
-        if (run(q, sql, values))
-            return true;
         if (!reconnectIfLost())
             return false;
         static const QRegularExpression read(QStringLiteral("^\\s*(select|with)\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
-        if (!read.match(sql).hasMatch())
+        return read.match(sql).hasMatch();
+    }
+
+    // run(), once more on a new session when the connection was lost and
+    // the statement only reads.
+    bool execute(QSqlQuery &q, const QString &sql, const QVariantList &values)
+    {
+        if (run(q, sql, values))
+            return true;
+        if (!runsAgainOnANewSession(sql))
             return false;
         const bool forwardOnly = q.isForwardOnly();
         const QSql::NumericalPrecisionPolicy precision = q.numericalPrecisionPolicy();
@@ -429,11 +437,7 @@ struct Connection::Private {
             return false;
         }
         kept.remove(sql);
-        if (!reconnectIfLost())
-            return false;
-        static const QRegularExpression read(QStringLiteral("^\\s*(select|with)\\b"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        if (!read.match(sql).hasMatch())
+        if (!runsAgainOnANewSession(sql))
             return false;
         q = std::make_shared<QSqlQuery>(db);
         q->setForwardOnly(true);
