@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite on SQLite
 # and on a throwaway PostgreSQL server that this script starts and stops.
+#
+#   ./test.sh [ctest arguments]              build/, e.g. ./test.sh -R Dataset
+#   ./test.sh --sanitize [ctest arguments]   build-asan/: everything under
+#       AddressSanitizer and UndefinedBehaviorSanitizer; a report fails its
+#       test. QUELT_SANITIZE=1 does the same.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  export QUELT_SANITIZE=1
+fi
+
 source scripts/build.sh
 quelt_build
 
-# No constructor of a document editor calls a virtual function.
-scripts/check-constructors.sh
+if [ "${QUELT_SANITIZE:-0}" = 1 ]; then
+  # Qt and the system libraries are not instrumented: only their own leaks
+  # are suppressed (scripts/lsan-suppressions.txt), never ours.
+  export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+  export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan-suppressions.txt:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+else
+  # No constructor of a document editor calls a virtual function.
+  scripts/check-constructors.sh
+fi
 
 # shellcheck source=scripts/pgserver.sh
 source scripts/pgserver.sh

@@ -103,7 +103,7 @@ def compile_args(database, path):
 
 
 def run_tidy(source, directory, args):
-    cmd = ["clang-tidy", "--quiet", "--checks=-*," + CHECK, "--warnings-as-errors=",
+    cmd = ["clang-tidy", "--quiet", "--checks=-*," + CHECK, "--warnings-as-errors=-*",
            "--extra-arg=-Xclang", "--extra-arg=-analyzer-config", "--extra-arg=-Xclang",
            "--extra-arg=" + ANALYZER, source, "--"] + args
     done = subprocess.run(cmd, cwd=directory, capture_output=True, text=True)

@@ -129,7 +129,7 @@ void BM_ReadDataset(benchmark::State &state)
         double sum = 0;
         qdb::Field &q = ds.fieldByName(QStringLiteral("stock_num"));
         for (ds.first(); !ds.eof(); ds.next())
-            sum += q.asFloat();
+            sum += q.asDouble();
         benchmark::DoNotOptimize(sum);
         if (ds.recordCount() != kRows)
             state.SkipWithError("wrong row count");

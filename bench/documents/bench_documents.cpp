@@ -13,6 +13,10 @@
 //   Editor/<engine>/...: the sale and purchase editor's save and delete of
 //   the same documents, and the new-goods receipt (10 new products), at
 //   100,000 lines.
+//   Assembly/<engine>/<kind>/40/1000000: an assembly or disassembly of 4
+//   finished lines with 9 components each, saved and deleted through the
+//   session under the moving average (the cost rule over the entering
+//   lines inside the save's transaction), at 1,000,000 lines.
 //   OnHand/<engine>/...: the stock of one product from the running balance
 //   and from the lines, and of all products, at 1,000,000 lines.
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch server
@@ -178,17 +182,26 @@ struct Timings {
 
 // ---------------------------------------------------------------- posting
 
-void post(benchmark::State &state, bool pg, const char *formName, int lineCount, int historyLines)
+// Logged in and connected to the database of `historyLines`; false (the
+// benchmark skipped) when it cannot be.
+bool connectHistory(benchmark::State &state, bool pg, int historyLines, qdb::Connection &conn)
 {
     History *h = history(state, pg, historyLines);
     if (!h)
-        return;
+        return false;
     login();
-    qdb::Connection conn;
     if (!conn.open(h->connectionString)) {
         state.SkipWithError("cannot connect");
-        return;
+        return false;
     }
+    return true;
+}
+
+void post(benchmark::State &state, bool pg, const char *formName, int lineCount, int historyLines)
+{
+    qdb::Connection conn;
+    if (!connectHistory(state, pg, historyLines, conn))
+        return;
     const quelt::DocKind &kind = *quelt::findDocKindByName(QString::fromLatin1(formName));
     const QString party = kind.partyType == QLatin1String("S") ? QStringLiteral("S001") : QStringLiteral("C001");
     quelt::DocumentSession session(conn, kind);
@@ -204,7 +217,7 @@ void post(benchmark::State &state, bool pg, const char *formName, int lineCount,
             quelt::LineValues line = quelt::readLine(session.lines());
             line.item_no = product(i * 7 % kProducts);
             line.item_name = QStringLiteral("品");
-            line.item_p0 = 100;
+            line.listPrice = 100;
             quelt::typePrice(line, session.lineRules(), QStringLiteral("12"));
             quelt::typeQuantity(line, session.lineRules(), QStringLiteral("3"));
             quelt::writeLine(session.lines(), line);
@@ -218,6 +231,45 @@ void post(benchmark::State &state, bool pg, const char *formName, int lineCount,
         }
     }
     t.report(state, lineCount);
+}
+
+// 4 finished products, each from 9 components of its own.
+void assembly(benchmark::State &state, bool pg, const char *word)
+{
+    qdb::Connection conn;
+    if (!connectHistory(state, pg, 1000000, conn))
+        return;
+    quelt::DocumentSession session(conn, *quelt::findDocKind(QString::fromUtf8(word)));
+    Timings t;
+    auto put = [](qdb::Dataset &rows, const QString &item, const QString &owner, double quantity) {
+        rows.append();
+        rows.fieldByName(QStringLiteral("item_no")).setValue(item);
+        rows.fieldByName(QStringLiteral("item_q")).setValue(quantity);
+        rows.fieldByName(QStringLiteral("item_cost")).setValue(12.0);
+        if (!owner.isEmpty())
+            rows.fieldByName(QStringLiteral("indus_no")).setValue(owner);
+        rows.post();
+    };
+    for (auto _ : state) {
+        if (!session.addNew()) {
+            state.SkipWithError("new document refused");
+            return;
+        }
+        session.header().fieldByName(QStringLiteral("stock_store1")).setValue(QStringLiteral("零件倉"));
+        for (int f = 0; f < 4; ++f) {
+            const QString finished = product(900 + f);
+            put(session.lines(), finished, QString(), 2);
+            for (int c = 0; c < 9; ++c)
+                put(session.partLines(), product(f * 9 + c), finished, 3);
+        }
+        bool ok = true;
+        t.round(state, [&] { ok = bool(session.save().result); }, [&] { ok = ok && bool(session.remove()); });
+        if (!ok) {
+            state.SkipWithError("save or delete failed");
+            return;
+        }
+    }
+    t.report(state, 40);
 }
 
 // ---------------------------------------------------------------- line writes
@@ -441,6 +493,11 @@ void registerAll()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(20);
+        for (const auto &[name, word] : {std::pair{"Assembly", "組合"}, std::pair{"Disassembly", "拆解"}})
+            benchmark::RegisterBenchmark(("Assembly/" + engine + "/" + name + "/40/1000000").c_str(), assembly, pg, word)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(20);
         for (const auto &[name, read] : {std::pair{"OneProductFromBalance", OnHandRead::Balance},
                                          std::pair{"OneProductFromLines", OnHandRead::Lines},
                                          std::pair{"AllProducts", OnHandRead::AllProducts}})

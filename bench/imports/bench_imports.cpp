@@ -14,7 +14,7 @@
 
 #include "../support/benchdatabase.h"
 #include "common/globals.h"
-#include "output/sheetimport.h"
+#include "imports/sheetimport.h"
 #include "platform/db/connection.h"
 #include "platform/office/sheetreader.h"
 #include "platform/office/xlsxwriter.h"

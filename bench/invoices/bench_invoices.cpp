@@ -11,7 +11,7 @@
 #include <chrono>
 
 #include "common/globals.h"
-#include "output/invoiceregisterwindow.h"
+#include "invoices/invoiceregisterwindow.h"
 #include "platform/db/connection.h"
 #include "../support/benchdatabase.h"
 #include "platform/sys/clock.h"

@@ -107,8 +107,8 @@ void TransferSave(benchmark::State &state, bool pg)
     for (auto _ : state) {
         quelt::DocumentSession transfer(conn, *quelt::findDocKind(quelt::kind::stockTransfer));
         state.PauseTiming();
-        if (!transfer.addNew()) {
-            state.SkipWithError("new document refused");
+        if (const quelt::Result started = transfer.addNew(); !started.ok()) {
+            state.SkipWithError(started.message().toStdString().c_str());
             return;
         }
         transfer.header().fieldByName(QStringLiteral("stock_store")).setValue(kShop);
@@ -127,8 +127,8 @@ void TransferSave(benchmark::State &state, bool pg)
             return;
         }
         state.PauseTiming();
-        if (!transfer.remove()) {
-            state.SkipWithError("delete refused");
+        if (const quelt::Result removed = transfer.remove(); !removed.ok()) {
+            state.SkipWithError(removed.message().toStdString().c_str());
             return;
         }
         state.ResumeTiming();

@@ -14,7 +14,7 @@
 
 #include "../support/benchdatabase.h"
 #include "common/globals.h"
-#include "output/webshopimport.h"
+#include "imports/webshopimport.h"
 #include "platform/db/connection.h"
 #include "platform/office/textcodec.h"
 

@@ -89,3 +89,64 @@ create table fincd (
 );
 create index fincd_account on fincd (comp, find_acc);
 create index fincd_date on fincd (comp, find_dat);
+-- Lines without a department, which posting gives the empty one: found
+-- without reading every line.
+create index fincd_no_department on fincd (comp) where find_dep is null;
+
+-- Standard entries ("常用") and adjusting entries ("調整"): named sets of
+-- voucher lines with a side and a percentage instead of an amount.
+create table finsam_m (
+  comp text default '' not null,
+  sam_no text default '' not null,
+  sam_memo text default '',
+  sam_type text default '' not null,
+  sam_save text default '',
+  sam_savetime text default '',
+  sam_lock text default '',
+  sam_locktime text default '',
+  sam_cur text default '',
+  sam_from text default '',
+  sam_num double precision,
+  sam_mon integer,
+  primary key (comp, sam_type, sam_no)
+);
+
+create table finsam_d (
+  comp text default '' not null,
+  sam_no text default '' not null,
+  sam_type text default '' not null,
+  sam_sn integer default 0,
+  sam_acc text default '',
+  sam_acct text default '',
+  sam_name text default '',
+  sam_cd text default '',
+  sam_num integer,
+  sam_dep text default '',
+  primary key (comp, sam_type, sam_no, sam_sn)
+);
+
+-- Posted sums: per company, period ("yyyy/mm", "yyyy/13" the closing
+-- period), posting kind ("過帳" the months' postings, "開帳" the opening
+-- rows), account, account name and department. The trial balance and the
+-- statements read only these rows.
+create table finpos (
+  qrowid QROWID,
+  comp text default '',
+  finp_dat text default '',
+  finp_acc text default '',
+  finp_accN text default '',
+  finp_dec double precision,
+  finp_dcou integer,
+  finp_cre double precision,
+  finp_ccou integer,
+  finp_temp text default '',
+  finp_acct text default '',
+  finp_acct1 text default '',
+  finp_acct2 text default '',
+  finp_side text default '',
+  finp_accCN text default '',
+  finp_dep text default '',
+  finp_pdec double precision,
+  finp_pcre integer
+);
+create index finpos_period on finpos (comp, finp_dat, finp_temp);

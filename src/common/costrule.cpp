@@ -10,17 +10,30 @@
 namespace quelt {
 
 std::optional<double> movingAverageCost(double price, double stockNum, const CostInputs &in,
-                                        const QString &priceFmt)
+                                        const QString &priceFmt, AverageForm form)
 {
-    const double onHand = in.onHand > 0 ? in.onHand : 0;
-    const double quantity = stockNum + (onHand - in.docQty);
+    const bool assembly = form == AverageForm::Assembly;
+    const auto held = [assembly](double value) { return assembly ? single(value) : value; };
+    const double onHand = held(in.onHand > 0 ? in.onHand : 0);
+    const double docQty = held(in.docQty);
+    const double quantity = stockNum + (onHand - docQty);
     if (!(quantity > 0))
         return std::nullopt;
-    const double value = price * stockNum + (onHand * in.currentCost - in.docValue);
+    const double value = price * stockNum + (onHand * held(in.currentCost) - held(in.docValue));
     const double average = single(value / quantity);
     if (!std::isfinite(average))
         return std::nullopt;
-    return roundFmt(priceFmt, average);
+    return assembly ? roundDecimals(average, 6) : roundFmt(priceFmt, average);
+}
+
+std::optional<double> assembledUnitCost(const std::vector<ComponentCost> &components, double finishedQuantity)
+{
+    if (!(finishedQuantity > 0))
+        return std::nullopt;
+    float total = 0;
+    for (const ComponentCost &c : components)
+        total += float(c.quantity * c.cost);
+    return double(total) / finishedQuantity;
 }
 
 std::optional<double> purchaseCost(const QString &method, double price, double stockNum,
@@ -34,14 +47,19 @@ std::optional<double> purchaseCost(const QString &method, double price, double s
 }
 
 DocumentMovements readDocumentMovements(qdb::Connection &connection, const QString &comp, const QString &kind,
-                                        const QString &stockNo)
+                                        const QString &stockNo, const QString &store)
 {
     // Summed here: a grouping would tempt the engine into a product-ordered
     // index over the whole history.
     DocumentMovements out;
-    const auto rows = connection.rows(QStringLiteral("select item_no, stock_num, item_cost from stock_item "
-                                                     "where comp = ? and stock_type = ? and stock_no = ?"),
-                                      {comp, kind, stockNo});
+    QString sql = QStringLiteral("select item_no, stock_num, item_cost from stock_item "
+                                 "where comp = ? and stock_type = ? and stock_no = ?");
+    QVariantList values{comp, kind, stockNo};
+    if (!store.isEmpty()) {
+        sql += QStringLiteral(" and stock_store = ?");
+        values << store;
+    }
+    const auto rows = connection.rows(sql, values);
     for (const QVariantList &row : rows) {
         DocumentMovement &moved = out[row.value(0).toString()];
         const double stockNum = storedNumber(row.value(1));

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace quelt {
 
@@ -23,11 +24,29 @@ struct CostInputs {
     double currentCost = 0; ///< the product's item_cost
 };
 
+/// How the average holds its figures. A purchase sums in 64 bits, holds
+/// the average in single precision and rounds it through the price
+/// pattern; an assembly holds stock, document sums, previous cost and the
+/// average in single precision and writes the average with six decimals.
+enum class AverageForm { Purchase, Assembly };
+
 /// The new product cost for a line of price `price` and movement
 /// `stockNum`: (price x n + (g x c0 - vd)) / (n + (g - qd)) through the
-/// price pattern. None when the divisor is not above 0 (the cost stays).
+/// price pattern (an assembly: six decimals). None when the divisor is not
+/// above 0 (the cost stays).
 std::optional<double> movingAverageCost(double price, double stockNum, const CostInputs &in,
-                                        const QString &priceFmt);
+                                        const QString &priceFmt, AverageForm form = AverageForm::Purchase);
+
+/// What one component line brings to its finished product.
+struct ComponentCost {
+    double quantity = 0;  ///< `item_q`
+    double cost = 0;      ///< `item_cost`
+};
+
+/// An assembled product's unit cost: the components' quantity x cost added
+/// up in single precision, divided by the finished quantity, unrounded;
+/// none when the finished quantity is not above 0 (the line keeps its cost).
+std::optional<double> assembledUnitCost(const std::vector<ComponentCost> &components, double finishedQuantity);
 
 /// The cost rule by method: "1" the price through the pattern, "2" the
 /// moving average; none for any other method or when no average exists.
@@ -43,9 +62,10 @@ struct DocumentMovement {
 using DocumentMovements = QHash<QString, DocumentMovement>;
 
 /// The saved lines of the document (`kind`, `stockNo`) by product, in one
-/// read by the document's key.
+/// read by the document's key; with `store`, only its lines in that
+/// warehouse (an assembly's entering side).
 DocumentMovements readDocumentMovements(qdb::Connection &connection, const QString &comp, const QString &kind,
-                                        const QString &stockNo);
+                                        const QString &stockNo, const QString &store = QString());
 
 /// Reads the inputs of the average for a product: its cost, its stock from
 /// the running balance, and what the document being saved moved of it

@@ -3,6 +3,11 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 
+#include <QHash>
+#include <QStringList>
+
+#include <vector>
+
 namespace quelt {
 
 namespace {
@@ -12,7 +17,7 @@ std::optional<double> optNumber(const qdb::Dataset &ds, const char *name)
     const qdb::Field *f = ds.findField(QLatin1String(name));
     if (!f || f->isNull())
         return std::nullopt;
-    return f->asFloat();
+    return f->asDouble();
 }
 
 double number(const qdb::Dataset &ds, const char *name)
@@ -40,7 +45,7 @@ bool sameValue(const qdb::Field &f, const QVariant &v)
         return fieldNull && isNullValue(v);
     if (f.type() == qdb::FieldType::String)
         return f.asString() == v.toString();
-    return f.asFloat() == v.toDouble();
+    return f.asDouble() == v.toDouble();
 }
 
 class Writer {
@@ -86,11 +91,11 @@ LineValues readLine(const qdb::Dataset &lines)
     l.stock_area = text(lines, "stock_area");
     l.item_q = optNumber(lines, "item_q");
     l.item_p = optNumber(lines, "item_p");
-    l.item_p0 = number(lines, "item_p0");
+    l.listPrice = number(lines, "item_p0");
     l.item_ms = number(lines, "item_ms");
     l.item_q2 = number(lines, "item_q2");
-    l.item_K = number(lines, "item_K");
-    l.item_H = number(lines, "item_H");
+    l.width = number(lines, "item_K");
+    l.length = number(lines, "item_H");
     l.item_s = optNumber(lines, "item_s");
     l.item_dis = number(lines, "item_dis");
     l.item_cost = number(lines, "item_cost");
@@ -109,10 +114,10 @@ bool writeLine(qdb::Dataset &lines, const LineValues &line)
     w.setText("item_sp1", line.item_sp1);
     w.setText("item_part", line.item_part);
     w.setText("stock_area", line.stock_area);
-    w.setNumber("item_p0", line.item_p0);
+    w.setNumber("item_p0", line.listPrice);
     w.setNumber("item_ms", line.item_ms);
-    w.setNumber("item_K", line.item_K);
-    w.setNumber("item_H", line.item_H);
+    w.setNumber("item_K", line.width);
+    w.setNumber("item_H", line.length);
     w.setNumber("item_q2", line.item_q2);
     w.setOpt("item_p", line.item_p);
     w.setOpt("item_q", line.item_q);
@@ -143,16 +148,62 @@ bool newLineDefaults(qdb::Dataset &lines, const LineHeader &header, int counter)
     return w.ok();
 }
 
-CalsumParams CalsumParams::forKind(const DocKind &kind)
+bool mergeEqualLines(qdb::Dataset &lines, const LineRules &rules)
 {
-    CalsumParams p;
+    static const char *const carried[] = {"item_no",   "item_name", "item_sp",     "item_sp1",  "item_ps",
+                                          "item_p0",   "item_p",    "item_dis",    "item_ms",   "srec_type",
+                                          "srec_no",   "srec_no2",  "stock_store", "item_part", "stock_area",
+                                          "item_K",    "item_H",    "item_memo",   "rec_type"};
+    auto keyOf = [&lines]() {
+        QStringList parts;
+        for (const char *name : carried)
+            parts << text(lines, name);
+        return parts.join(QChar(1));
+    };
+    QHash<QString, qdb::Bookmark> firstOf;
+    QHash<QString, double> sums;
+    QStringList order;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const QString key = keyOf();
+        if (!firstOf.contains(key)) {
+            firstOf.insert(key, lines.bookmark());
+            order << key;
+        }
+        sums[key] += lines.fieldByName(QStringLiteral("item_q")).asDouble();
+    }
+    std::vector<qdb::Bookmark> emptied;
+    for (lines.first(); !lines.eof(); lines.next())
+        if (firstOf.value(keyOf()) != lines.bookmark())
+            emptied.push_back(lines.bookmark());
+    bool merged = false;
+    for (const qdb::Bookmark mark : emptied) {
+        lines.gotoBookmark(mark);
+        lines.remove();
+        merged = true;
+    }
+    for (const QString &key : order) {
+        lines.gotoBookmark(firstOf.value(key));
+        LineValues line = readLine(lines);
+        if (line.item_q.value_or(0) == sums.value(key))
+            continue;
+        typeQuantity(line, rules, QString::number(sums.value(key), 'g', 15));
+        writeLine(lines, line);
+        lines.post();
+        merged = true;
+    }
+    return merged;
+}
+
+TotalsSettings TotalsSettings::forKind(const DocKind &kind)
+{
+    TotalsSettings p;
     p.defaultRate = main_tax_rate;
     p.amtFmt = main_amt_fmt;
     p.moneySign = kind.side.isEmpty() ? 0 : kind.moneySign;
     return p;
 }
 
-std::optional<Totals> calsum(qdb::Dataset &lines, qdb::Dataset &header, const CalsumParams &params)
+std::optional<DocumentTotals> storeDocumentTotals(qdb::Dataset &lines, qdb::Dataset &header, const TotalsSettings &params)
 {
     TotalsInput in;
     in.taxKind = text(header, "stock_invtype");
@@ -185,18 +236,18 @@ std::optional<Totals> calsum(qdb::Dataset &lines, qdb::Dataset &header, const Ca
     std::vector<LineValues> shown;
     for (lines.first(); ok && !lines.eof(); lines.next())
         shown.push_back(readLine(lines));
-    const Totals t = quelt::calsum(shown, in);
+    const DocumentTotals t = quelt::documentTotals(shown, in);
 
     if (ok) {
         Writer w(header);
         if (!in.option)
             w.set("stock_option", QVariant(0.0));
-        w.set("stock_ms", QVariant(t.stock_ms));
-        w.set("stock_sum", QVariant(t.stock_sum));
-        w.set("stock_text", QVariant(t.stock_text));
-        w.set("stock_total", QVariant(t.stock_total));
+        w.set("stock_ms", QVariant(t.allowance));
+        w.set("stock_sum", QVariant(t.net));
+        w.set("stock_text", QVariant(t.tax));
+        w.set("stock_total", QVariant(t.total));
         if (params.moneySign != 0) {
-            const SignedTotals s = signedAmounts(t.stock_total, number(header, "stock_re1"),
+            const SignedTotals s = signedAmounts(t.total, number(header, "stock_re1"),
                                                  params.moneySign);
             w.set("stock_acct", QVariant(s.stock_acct));
             w.set("stock_ar", QVariant(s.stock_ar));

@@ -2,9 +2,9 @@
 
 // The document rules over an editor's datasets: the current line of a line
 // dataset (`stock_item` columns) read into LineValues and written back, the
-// new-line defaults, and `calsum` over the lines and the header row.
+// new-line defaults, and the document totals over the lines and the header row.
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/dockind.h"
 #include "common/linerules.h"
 #include "platform/db/dataset.h"
@@ -38,7 +38,15 @@ struct LineHeader {
 /// rate (the rate as text), `rec_type`, and '' for colour, size and batch.
 bool newLineDefaults(qdb::Dataset &lines, const LineHeader &header, int counter);
 
-struct CalsumParams {
+/// "數量加總": lines that agree in everything they carry (product, name,
+/// colour, size, unit, prices, discount, allowance, sources, warehouse,
+/// batch, bin, width, length, remark, record kind) become one, so that no
+/// link, batch, bin, remark or price is lost. The first line of each group
+/// takes the summed quantity through the quantity rule, the others are
+/// removed; nothing is written. True when a line changed or went.
+bool mergeEqualLines(qdb::Dataset &lines, const LineRules &rules);
+
+struct TotalsSettings {
     QString defaultRate; ///< `main_tax_rate`
     QString amtFmt;      ///< `main_amt_fmt`
     /// Non-zero: stock_acct := total x sign and stock_ar := (total -
@@ -49,17 +57,17 @@ struct CalsumParams {
     bool netOfAllowance = false;
 
     /// The sale and purchase editor's settings for `kind` from the login state.
-    static CalsumParams forKind(const DocKind &kind);
+    static TotalsSettings forKind(const DocKind &kind);
 };
 
-/// `calsum` over an editor's datasets: posts the line being edited, deletes
+/// The document totals over an editor's datasets: posts the line being edited, deletes
 /// every line without a product number (whatever the filter hides), sums
 /// the lines the filter shows, computes tax by the header's `stock_invtype`
 /// and `stock_rate` (empty: the default rate), puts the header into edit and
 /// stores `stock_ms`, `stock_sum`, `stock_text`, `stock_total` (an empty
 /// `stock_option` becomes 0), then returns to the line that was current
 /// (the last one when it is gone). nullopt when a dataset refuses a change.
-std::optional<Totals> calsum(qdb::Dataset &lines, qdb::Dataset &header,
-                             const CalsumParams &params);
+std::optional<DocumentTotals> storeDocumentTotals(qdb::Dataset &lines, qdb::Dataset &header,
+                             const TotalsSettings &params);
 
 } // namespace quelt

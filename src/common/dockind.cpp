@@ -49,6 +49,34 @@ DocKind stock(DocKind k, const char *formName, StockLines lines)
     return k;
 }
 
+// Assembly and disassembly: stock kinds whose entering lines set the
+// product cost. Each Name shows its own kind (the menu hands each its own),
+// so the adjustment's Name never takes one handed over.
+DocKind assembly(DocKind k, const char *formName)
+{
+    k = stock(k, formName, StockLines::Assembly);
+    k.takesHandedOverKind = false;
+    k.setsCost = true;
+    return k;
+}
+
+// Consignment out and in: one editor for both, each Name taking the other's
+// word handed over; no open amount, no payments, lines copied from other
+// documents but no walk-in customer.
+DocKind consignment(DocKind k, const char *formName)
+{
+    k.formName = QString::fromUtf8(formName);
+    k.editor = EditorFamily::Consignment;
+    k.walkIn = false;
+    k.volumeColumns = false;
+    k.contactPicker = false;
+    k.paymentMethod = true;
+    k.partyCaption = QStringLiteral("對象編號");
+    k.addressCaption = QStringLiteral("連絡地址");
+    k.salespersonCaption = QStringLiteral("負責業務");
+    return k;
+}
+
 DocKind order(DocKind k, const char *formName)
 {
     k.formName = QString::fromUtf8(formName);
@@ -141,7 +169,8 @@ std::vector<DocKind> makeKinds()
     proposal.costWithoutHistory = true;
 
     // Signs the families fix per line (stock adjustment as typed, transfer
-    // mirrored, count = counted - book, assembly by line role) are 0 here.
+    // mirrored, count = counted - book) are 0 here; an assembly's is that of
+    // its finished lines.
     return {
         sale,
         saleReturn,
@@ -153,15 +182,15 @@ std::vector<DocKind> makeKinds()
         purchaseOrder,
         inquiry,
         proposal,
-        named(make("寄賣", "D05", "S", "C", "", -1, +1, "寄賣單"), "bstock"),
+        consignment(make("寄賣", "D05", "S", "C", "", -1, +1, "寄賣單"), "bstock"),
         named(make("歸還", "D06", "S", "C", "", +1, -1, "歸還單"), "bstock_2"),
-        named(make("託售", "D09", "S", "S", "", +1, -1, "託售單"), "bstock_1"),
+        consignment(make("託售", "D09", "S", "S", "", +1, -1, "託售單"), "bstock_1"),
         named(make("託售歸還", "D10", "S", "S", "", -1, +1, "託售歸還單"), "bstock_2_1"),
         stock(make("庫存調整", "S01", "S", "", "", 0, 0, "庫存調整"), "storemg1", StockLines::Adjustment),
         stock(make("轉貨調撥", "S02", "S", "", "", 0, 0, "轉貨調撥"), "storemg1_1", StockLines::Transfer),
         stock(make("庫存盤點", "S03", "S", "", "", 0, 0, "庫存盤點"), "storemg2", StockLines::Count),
-        make("組合", "S04", "S", "", "", 0, 0, ""),
-        make("拆解", "S05", "S", "", "", 0, 0, ""),
+        assembly(make("組合", "S04", "S", "", "", +1, 0, "產品組合"), "bstoremg1"),
+        assembly(make("拆解", "S05", "S", "", "", -1, 0, "產品拆解"), "bstoremg2"),
         make("維修", "M02", "S", "C", "ar", -1, 0, ""),
         make("代工", "P01", "O", "C", "", 0, 0, ""),
         make("託工", "P02", "O", "S", "", 0, 0, ""),

@@ -28,6 +28,7 @@ enum class EditorFamily {
     Trade,  ///< the sale and purchase editor: stock, cost, payments on the document
     Order,  ///< the order editor: no stock, deposits or payments held apart
     Stock,  ///< the stock editors: no party, no money, stock in one or two warehouses
+    Consignment,  ///< consignment out and in: priced lines, stock by the part not yet sold or bought
 };
 
 /// How the lines of a stock-family kind move stock.
@@ -36,6 +37,10 @@ enum class StockLines {
     Adjustment,  ///< `stock_num` = `item_q` as typed, in the header's warehouse
     Transfer,    ///< +`item_q` in the to-warehouse, a hidden mirror row -`item_q` in the from-warehouse
     Count,       ///< `stock_num` = counted (`item_q2`) - book (`item_q`)
+    /// Finished lines (`indus_no` "母件成品") in the header's `stock_store`
+    /// move `item_q` x the kind's sign, component lines (`indus_no` = their
+    /// finished product) in `stock_store1` move `item_q` x the opposite sign.
+    Assembly,
 };
 
 /// The money rows a document holds beside its lines.
@@ -126,6 +131,14 @@ struct DocKind {
     /// The kinds of the sale and purchase editor.
     bool isTradeKind() const { return editor == EditorFamily::Trade; }
     bool isStockKind() const { return editor == EditorFamily::Stock; }
+    bool isAssembly() const { return stockLines == StockLines::Assembly; }
+    /// An assembly's sign of its finished lines (+1 assembly, -1
+    /// disassembly); components move the opposite way.
+    int finishedSign() const { return qtySign; }
+    /// Assembly kinds: whether the lines that enter stock, and so carry
+    /// their cost into the product, are the finished ones (else the components).
+    bool finishedLinesEnter() const { return isAssembly() && qtySign > 0; }
+    bool isConsignmentKind() const { return editor == EditorFamily::Consignment; }
     /// "銷貨" and "銷貨退回": the kinds priced from list, level and promotion
     /// prices by the sale and purchase editor.
     bool isSaleKind() const;
@@ -155,6 +168,10 @@ inline const QString consignInReturn = QStringLiteral("託售歸還");
 inline const QString stockAdjustment = QStringLiteral("庫存調整");
 inline const QString stockTransfer = QStringLiteral("轉貨調撥");
 inline const QString stockCount = QStringLiteral("庫存盤點");
+inline const QString assembly = QStringLiteral("組合");
+inline const QString disassembly = QStringLiteral("拆解");
+/// `indus_no` of an assembly's finished lines.
+inline const QString finishedLine = QStringLiteral("母件成品");
 } // namespace kind
 
 /// Every kind, in the order of the vocabulary.

@@ -33,6 +33,7 @@ LineRules LineRules::forKind(const DocKind &kind, const QString &qtyFmt, const Q
     r.discountPriceFmt = tradeKind ? priceFmt : QStringLiteral("%.1f");
     r.q2IsVolume = tradeKind || kind.recType == QLatin1String("O");
     r.positiveQuantity = kind.qtySign != 0 || !kind.movesStock();
+    r.zeroListPriceKeepsPrice = kind.isConsignmentKind();
     const bool sale = kind.word == kind::sale;
     r.belowCostCheck = sale && belowCost == QLatin1String("N");
     r.stockCheck = sale && belowStock == QLatin1String("N");
@@ -55,8 +56,10 @@ void amountRule(LineValues &line, const LineRules &rules)
     if (rules.q2IsVolume && line.item_q2 != 0)
         amount *= line.item_q2;
     line.item_s = roundFmt(rules.amtFmt, amount);
-    if (line.item_p0 != 0)
-        line.item_dis = roundHalfEven(p / line.item_p0 * 100);
+    if (line.listPrice != 0)
+        line.item_dis = roundHalfEven(p / line.listPrice * 100);
+    else if (rules.zeroListPriceKeepsPrice)
+        line.item_dis = 0;
     if (rules.qtySign != 0)
         line.stock_num = (rules.q2IsVolume ? q : q - line.item_q2) * rules.qtySign;
     if (rules.moneySign != 0)
@@ -93,8 +96,13 @@ Notice typeAllowance(LineValues &line, const LineRules &rules, const QString &te
 
 void applyDiscount(LineValues &line, const LineRules &rules, double percent)
 {
+    if (line.listPrice == 0 && rules.zeroListPriceKeepsPrice) {
+        line.item_dis = 0;   // no percentage of nothing: the price stays
+        amountRule(line, rules);
+        return;
+    }
     line.item_dis = percent;
-    line.item_p = roundFmt(rules.discountPriceFmt, line.item_p0 * percent / 100);
+    line.item_p = roundFmt(rules.discountPriceFmt, line.listPrice * percent / 100);
     amountRule(line, rules);
 }
 
@@ -136,7 +144,7 @@ void volumeRule(LineValues &line, const LineRules &rules, double compK)
     double k = single(compK);
     if (k == 0 || !std::isfinite(k))
         k = 1;
-    line.item_q2 = roundFmt(rules.qtyFmt, line.item_H * line.item_K / k);
+    line.item_q2 = roundFmt(rules.qtyFmt, line.length * line.width / k);
     amountRule(line, rules);
 }
 
@@ -144,7 +152,7 @@ Notice typeWidthLength(LineValues &line, const LineRules &rules, bool width, con
                        double compK)
 {
     const double v = roundFmt(rules.qtyFmt, typedNumber(text));
-    (width ? line.item_K : line.item_H) = v;
+    (width ? line.width : line.length) = v;
     volumeRule(line, rules, compK);
     return {};
 }

@@ -41,11 +41,11 @@ struct LineValues {
     QString stock_area = QStringLiteral("");
     std::optional<double> item_q; ///< quantity as entered
     std::optional<double> item_p; ///< unit price
-    double item_p0 = 0;           ///< list price in the document's currency
+    double listPrice = 0;         ///< `item_p0`, in the document's currency
     double item_ms = 0;           ///< allowance per unit
     double item_q2 = 0;           ///< volume, or quantity sold (consignment)
-    double item_K = 0;            ///< width
-    double item_H = 0;            ///< length
+    double width = 0;             ///< `item_K`
+    double length = 0;            ///< `item_H`
     std::optional<double> item_s; ///< line amount
     double item_dis = 0;          ///< discount percent (a whole number)
     double item_cost = 0;
@@ -71,6 +71,10 @@ struct LineRules {
     /// leave the grid and the totals yet move stock). Kinds whose movement is
     /// entered as it is (stock adjustment, count) take a negative quantity.
     bool positiveQuantity = true;
+    /// A list price of 0 gives the discount 0 and a typed discount keeps
+    /// the price (consignment); otherwise the discount is left as it was and
+    /// a typed one prices the line at 0.
+    bool zeroListPriceKeepsPrice = false;
     bool belowCostCheck = false; ///< warn/refuse prices below the product's cost
     bool stockCheck = false;     ///< warn when stock falls below the safety stock
 
@@ -86,7 +90,7 @@ struct LineRules {
 
 /// The amount rule (after quantity, price or allowance change): when both
 /// the quantity and the price have a value, item_s := q x (p - ms) [x volume]
-/// through the amount pattern, item_dis := p / item_p0 x 100 with halves to
+/// through the amount pattern, item_dis := p / listPrice x 100 with halves to
 /// even (unchanged while the list price is 0), stock_num := quantity x sign
 /// and stock_acct := item_s x money sign.
 void amountRule(LineValues &line, const LineRules &rules);
@@ -128,7 +132,7 @@ Notice typeWidthLength(LineValues &line, const LineRules &rules, bool width,
                        const QString &text, double compK);
 
 /// The volume rule: K := comp_K as a 32-bit float (1 when 0), item_q2 :=
-/// item_H x item_K / K through the quantity pattern, then the amount rule.
+/// length x width / K through the quantity pattern, then the amount rule.
 void volumeRule(LineValues &line, const LineRules &rules, double compK);
 
 /// The low-stock warning for a line whose stock_num is about to become

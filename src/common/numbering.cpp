@@ -142,6 +142,17 @@ NumberSource NumberSource::voucher(const QString &comp)
     return s;
 }
 
+NumberSource NumberSource::cashier(const QString &table, const QString &numberColumn, const QString &comp)
+{
+    NumberSource s;
+    s.table = table;
+    s.numberColumn = numberColumn;
+    s.kindColumn.clear();
+    s.comp = comp;
+    s.sequenceWidth = 2;
+    return s;
+}
+
 std::optional<bool> numberTaken(qdb::Connection &connection, const NumberSource &source,
                                 const QString &number, QString *error)
 {
@@ -216,15 +227,15 @@ NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
     return result;
 }
 
-NumberResult calnonum(qdb::Connection &connection, const QString &kind, const QString &date,
+NumberResult nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date,
                       const QString &prefix, const QString &comp)
 {
     return nextNumber(connection, NumberSource::document(kind, comp), numberStem(prefix, date));
 }
 
-NumberResult calnonum(qdb::Connection &connection, const QString &kind, const QString &date)
+NumberResult nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date)
 {
-    return calnonum(connection, kind, date, main_no_prefix, main_comp);
+    return nextDocumentNumber(connection, kind, date, main_no_prefix, main_comp);
 }
 
 NumberResult ensureFreeNumber(qdb::Connection &connection, const NumberSource &source,

@@ -85,6 +85,10 @@ struct NumberSource {
     /// The vouchers of `fincm`: "F" + yymmdd + three digits, at most 999 a
     /// day; only numbers starting with the stem count.
     static NumberSource voucher(const QString &comp);
+    /// The cashier numbers of `table`.`numberColumn` (cash_op.cop_no,
+    /// cash.cash_no): letter + Taiwanese year + month + day + a two-digit
+    /// sequence per company, letter and day, widening past 99.
+    static NumberSource cashier(const QString &table, const QString &numberColumn, const QString &comp);
 };
 
 struct NumberResult {
@@ -101,10 +105,10 @@ NumberResult nextNumber(qdb::Connection &connection, const NumberSource &source,
 
 /// The number of a new document of `kind` dated `date` ("yyyy/mm/dd").
 /// A date that is no document date gives the error "日期格式錯誤".
-NumberResult calnonum(qdb::Connection &connection, const QString &kind, const QString &date,
+NumberResult nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date,
                       const QString &prefix, const QString &comp);
 /// The same with the login state's prefix (`main_no_prefix`) and company.
-NumberResult calnonum(qdb::Connection &connection, const QString &kind, const QString &date);
+NumberResult nextDocumentNumber(qdb::Connection &connection, const QString &kind, const QString &date);
 
 /// Whether `number` is stored in `source`; nullopt (with *error) when the
 /// table cannot be read.

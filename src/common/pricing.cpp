@@ -61,7 +61,7 @@ PriceProposal proposePrice(const ProductRow &product, const std::optional<Histor
     const QString fmt = rule.roundPrices ? priceFmt : QString();
     auto local = [&](double price) { return roundFmt(fmt, price / rate); };
 
-    out.item_p0 = local(product.item_p0);
+    out.listPrice = local(product.item_p0);
 
     bool historyAllowed = false;
     bool masterAllowed = true;
@@ -112,12 +112,12 @@ void applyProduct(LineValues &line, const LineRules &rules, const PriceRule &rul
     line.item_no = emptyText(product.item_no);
     line.item_name = emptyText(product.item_name);
     line.item_ps = emptyText(product.item_ps);
-    if (proposal.item_p0)
-        line.item_p0 = *proposal.item_p0;
+    if (proposal.listPrice)
+        line.listPrice = *proposal.listPrice;
     if (proposal.item_p)
         line.item_p = *proposal.item_p;
-    if (line.item_p0 != 0)
-        line.item_dis = roundFmt(QStringLiteral("%.0f"), line.item_p.value_or(0) / line.item_p0 * 100);
+    if (line.listPrice != 0)
+        line.item_dis = roundFmt(QStringLiteral("%.0f"), line.item_p.value_or(0) / line.listPrice * 100);
     typeQuantity(line, rules, QStringLiteral("1"));
     line.item_cost = rule.costFromPrice ? line.item_p.value_or(0) : product.item_cost;
     line.item_sp = QStringLiteral("");

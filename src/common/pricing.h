@@ -66,7 +66,7 @@ enum class PriceSource { None, History, List, Level, Cost, Promotion };
 
 struct PriceProposal {
     std::optional<double> item_p; ///< none: no source applies (price left as it was)
-    std::optional<double> item_p0; ///< none: the rate is unusable
+    std::optional<double> listPrice; ///< `item_p0`; none: the rate is unusable
     PriceSource source = PriceSource::None;
 };
 

@@ -1,17 +1,8 @@
 #include "common/printoutput.h"
 
-#include <QDir>
-
 #include "common/globals.h"
 
 namespace quelt {
-
-QString outputFilePath(const QString &fileName)
-{
-    const QString folder = QDir(main_app_path).filePath(QStringLiteral("temp"));
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(fileName);
-}
 
 QVariant numberMaskValue(const QString &name)
 {

@@ -12,7 +12,7 @@
 #include "master/pickedrows.h"
 #include "master/pictureviewer.h"
 #include "master/productbrowser.h"
-#include "output/documentsearchdialog.h"
+#include "lookups/documentsearchdialog.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/messages.h"
@@ -212,6 +212,25 @@ void toggleColourSizeColumns(qui::DBGrid *grid)
     grid->refresh();
 }
 
+void loadColourSizeLists(qui::DBGrid *grid, const QString &itemNo)
+{
+    auto values = [&itemNo](const char *table) {
+        QStringList list;
+        if (itemNo.isEmpty())
+            return list;
+        for (const QVariantList &r :
+             Connections::instance()->main.rows(
+                 QStringLiteral("select item_type from %1 where item_no = ? and comp = ?").arg(QLatin1String(table)),
+                 {itemNo, main_comp}))
+            list << r.value(0).toString();
+        return list;
+    };
+    if (const int colour = columnOf(grid, "item_sp"); colour >= 0)
+        grid->column(colour).pickList = values("item_type1");
+    if (const int size = columnOf(grid, "item_sp1"); size >= 0)
+        grid->column(size).pickList = values("item_type2");
+}
+
 bool stepLineGrid(qui::DBGrid *grid, qdb::Dataset &lines, const std::function<void()> &totals)
 {
     const int at = grid->selectedColumn();
@@ -355,7 +374,8 @@ void appendComponent(qdb::Dataset &components, const QString &itemNo, const QStr
     components.post();
 }
 
-bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, double lineQuantity)
+std::optional<std::vector<BillComponent>> billComponents(const QString &itemNo, double quantity,
+                                                         const std::function<bool(const QString &)> &listed)
 {
     bool ok = false;
     const std::vector<QVariantList> bill =
@@ -364,14 +384,26 @@ bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, doubl
                       {itemNo, main_comp}, &ok);
     if (!ok) {
         qui::showDataError(mainDb().lastError());
-        return false;
+        return std::nullopt;
     }
+    std::vector<BillComponent> out;
     for (const QVariantList &row : bill) {
         const QString component = row.value(0).toString();
-        if (component == itemNo || hasComponent(components, component))
+        if (component == itemNo || listed(component))
             continue;
-        appendComponent(components, component, row.value(1).toString(), lineQuantity * row.value(2).toDouble());
+        out.push_back({component, row.value(1).toString(), quantity * row.value(2).toDouble()});
     }
+    return out;
+}
+
+bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, double lineQuantity)
+{
+    const auto bill = billComponents(itemNo, lineQuantity,
+                                     [&components](const QString &item) { return hasComponent(components, item); });
+    if (!bill)
+        return false;
+    for (const BillComponent &c : *bill)
+        appendComponent(components, c.itemNo, c.name, c.quantity);
     return true;
 }
 

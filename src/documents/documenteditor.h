@@ -91,6 +91,9 @@ void routeLineTyping(qdb::Dataset &lines, const std::function<bool(const QString
 int columnOf(const qui::DBGrid *grid, const char *field);
 /// "顏色尺寸": shows or hides the colour and size columns together.
 void toggleColourSizeColumns(qui::DBGrid *grid);
+/// The colour and size columns' pick lists: the colours (`item_type1`) and
+/// sizes (`item_type2`) of `itemNo` in the company; empty without a product.
+void loadColourSizeLists(qui::DBGrid *grid, const QString &itemNo);
 /// Enter in a line grid: posts the line, totals (`totals`) after quantity,
 /// price or discount, and steps to the next column; true when that is the
 /// product name, where the next line starts.
@@ -132,6 +135,17 @@ void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameW
 bool openComponents(qdb::Dataset &components, const QString &number, const QString &kind, const QString &itemNo);
 bool hasComponent(const qdb::Dataset &components, const QString &itemNo);
 void appendComponent(qdb::Dataset &components, const QString &itemNo, const QString &name, double quantity);
+/// A row of a product's bill of materials (`item_bom`, one level deep).
+struct BillComponent {
+    QString itemNo;    ///< `item_ano`
+    QString name;      ///< the bill's `item_name`
+    double quantity = 0;
+};
+/// The bill of `itemNo` with its quantities times `quantity`, leaving out
+/// the product itself and the components `listed` already holds; none when
+/// it cannot be read (shown).
+std::optional<std::vector<BillComponent>> billComponents(const QString &itemNo, double quantity,
+                                                         const std::function<bool(const QString &)> &listed);
 /// "載入組合": the product's bill of materials (`item_bom`) as components,
 /// quantities times the line's; the product itself and those listed
 /// already are left out. False when the bill cannot be read (shown).

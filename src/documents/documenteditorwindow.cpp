@@ -3,12 +3,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/globals.h"
 #include "common/linerules.h"
 #include "common/numbering.h"
@@ -16,11 +17,12 @@
 #include "documents/documenteditor.h"
 #include "documents/documentlookups.h"
 #include "master/carrierpicker.h"
+#include "master/coloursizepicker.h"
 #include "master/contactpicker.h"
 #include "master/datefield.h"
 #include "master/partyfield.h"
 #include "master/partyrules.h"
-#include "output/documentsearchdialog.h"
+#include "lookups/documentsearchdialog.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -238,20 +240,29 @@ bool DocumentEditorWindow::followLineComponents()
 {
     if (m_returningToLine || busy())
         return true;
-    const bool pending = m_components.isActive() && (m_components.isEditing() || m_components.hasPendingChanges());
-    if (pending && m_componentLine != qdb::InvalidBookmark && lines().bookmark() != m_componentLine) {
-        if (qui::messageBox(QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"), QStringLiteral("刪除確認"),
-                            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes) {
-            m_returningToLine = true;
-            lines().gotoBookmark(m_componentLine);
-            m_returningToLine = false;
-            return false;
-        }
-        m_components.cancel();
-        m_components.cancelBatch();
-    }
+    if (!mayLeaveLine(m_components, m_componentLine))
+        return false;
     showLineComponents();
+    return true;
+}
+
+bool DocumentEditorWindow::mayLeaveLine(qdb::Dataset &parts, qdb::Bookmark shownLine)
+{
+    if (m_returningToLine)
+        return true;
+    const bool pending = parts.isActive() && (parts.isEditing() || parts.hasPendingChanges());
+    if (!pending || shownLine == qdb::InvalidBookmark || lines().bookmark() == shownLine)
+        return true;
+    if (qui::messageBox(QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"), QStringLiteral("刪除確認"),
+                        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes) {
+        m_returningToLine = true;
+        lines().gotoBookmark(shownLine);
+        m_returningToLine = false;
+        return false;
+    }
+    parts.cancel();
+    parts.cancelBatch();
     return true;
 }
 
@@ -274,7 +285,7 @@ void DocumentEditorWindow::loadComponents()
     if (m_components.isEditing())
         m_components.post();
     if (quelt::editor::appendBillComponents(m_components, m_componentItem,
-                                            lines().fieldByName(QStringLiteral("item_q")).asFloat()))
+                                            lines().fieldByName(QStringLiteral("item_q")).asDouble()))
         updateActions();
 }
 
@@ -537,6 +548,57 @@ std::optional<quelt::LineValues> DocumentEditorWindow::enterProductOnLine(const 
     line.item_no = product->item_no;
     quelt::applyProduct(line, rules, rule, *product, proposal);
     return line;
+}
+
+void DocumentEditorWindow::prepareTotalsFields()
+{
+    if (!header().isActive())
+        return;
+    header().fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
+        const bool ok = quelt::editor::typeTaxRate(f, text);
+        m_session.recomputeTotals();
+        return ok;
+    };
+    header().fieldByName(QStringLiteral("stock_option")).onSetText = [this](qdb::Field &f, const QString &text) {
+        const bool ok = f.setValue(quelt::roundFmt(main_amt_fmt, quelt::typedNumber(text, nullptr, true)));
+        m_session.recomputeTotals();
+        return ok;
+    };
+    header().fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
+        if (busy())
+            return;
+        if (const std::optional<double> rate = quelt::currencyRate(mainDb(), main_comp, f.asString()))
+            header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(*rate, 'g', 15));
+    };
+}
+
+void DocumentEditorWindow::chooseLineColourSize(const quelt::ProductRow &product)
+{
+    if (product.colours <= 0 && product.sizes <= 0)
+        return;
+    const ColourSizePicker::Choice choice = ColourSizePicker::pick(this, product.item_no, product.item_name);
+    if ((choice.colour || choice.size) && !lines().isEditing())
+        lines().edit();
+    if (choice.colour)
+        lines().fieldByName(QStringLiteral("item_sp")).setValue(*choice.colour);
+    if (choice.size)
+        lines().fieldByName(QStringLiteral("item_sp1")).setValue(*choice.size);
+}
+
+void DocumentEditorWindow::stepToNextColumnOnEnter(const std::function<void()> &totals)
+{
+    stepColumnsOnEnter(lineGrid(), lines(), totals);
+}
+
+void DocumentEditorWindow::stepColumnsOnEnter(qui::DBGrid *grid, qdb::Dataset &rows, const std::function<void()> &totals)
+{
+    grid->onKeyPress = [grid, &rows, totals](QKeyEvent *event) {
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            return false;
+        if (quelt::editor::stepLineGrid(grid, rows, totals) && rows.append())
+            grid->setSelectedColumn(quelt::editor::columnOf(grid, "item_no"));
+        return true;
+    };
 }
 
 std::optional<quelt::ProductRow> DocumentEditorWindow::readTypedProduct(const QString &itemNo)

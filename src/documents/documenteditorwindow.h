@@ -251,6 +251,20 @@ protected:
     std::optional<quelt::LineValues> enterProductOnLine(const QString &itemNo, const quelt::LineRules &rules,
                                                         const quelt::PriceRule &rule, const QString &level,
                                                         quelt::ProductRow *product);
+    /// Header rules of the trading kinds: a typed tax rate ("稅率", empty
+    /// leaves it empty) or additions ("加扣款", through the amount pattern)
+    /// recompute the totals; a chosen currency types its rate into
+    /// `stock_cash1`, whose own rule (the editor's) reprices the lines.
+    void prepareTotalsFields();
+    /// The colour and size dialog for a product that has either; the
+    /// choice goes into the current line.
+    void chooseLineColourSize(const quelt::ProductRow &product);
+    /// Enter in the line grid steps to the next column (`totals` after the
+    /// quantity, price or discount); past the product a new line starts.
+    void stepToNextColumnOnEnter(const std::function<void()> &totals);
+    /// The same for any grid of rows (an assembly's component grid).
+    static void stepColumnsOnEnter(qui::DBGrid *grid, qdb::Dataset &rows,
+                                   const std::function<void()> &totals = [] {});
     /// The product of a typed number; none, told, for a number of no
     /// product or a failed read.
     std::optional<quelt::ProductRow> readTypedProduct(const QString &itemNo);
@@ -258,6 +272,10 @@ protected:
     /// component list with unsaved rows asks "零件明細尚未存檔喔!確定要離開嗎?"
     /// first, and No goes back to its line (false); then the list follows.
     bool followLineComponents();
+    /// Leaving the line at `shownLine` while `parts` (its components) hold
+    /// unsaved rows asks "零件明細尚未存檔喔!確定要離開嗎?": No goes back
+    /// to that line (false), Yes drops their unsaved changes.
+    bool mayLeaveLine(qdb::Dataset &parts, qdb::Bookmark shownLine);
     /// The current line's components, read again when the panel is shown.
     void showLineComponents();
     /// The component buttons: on a stored document whose header is not being

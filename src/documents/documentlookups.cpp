@@ -1,10 +1,10 @@
 #include "documents/documentlookups.h"
 
 #include "common/globals.h"
-#include "output/batchpicker.h"
-#include "output/documentsearchdialog.h"
-#include "output/orderimportdialog.h"
-#include "output/serialentrydialog.h"
+#include "lookups/batchpicker.h"
+#include "lookups/documentsearchdialog.h"
+#include "imports/orderimportdialog.h"
+#include "lookups/serialentrydialog.h"
 #include "shell/placeholder.h"
 #include "shell/windowregistry.h"
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/costrule.h"
+
 #include "common/dbread.h"
 #include "common/docdataset.h"
 #include "common/globals.h"
@@ -9,6 +11,8 @@
 #include "common/numfmt.h"
 #include "documents/posting.h"
 #include "platform/sys/clock.h"
+
+#include <QHash>
 
 #include <functional>
 
@@ -53,8 +57,8 @@ double countDifference(const qdb::Dataset &lines)
 {
     const qdb::Field &counted = lines.fieldByName(QStringLiteral("item_q2"));
     if (counted.isNull())
-        return lines.fieldByName(QStringLiteral("stock_num")).asFloat();
-    return counted.asFloat() - lines.fieldByName(QStringLiteral("item_q")).asFloat();
+        return lines.fieldByName(QStringLiteral("stock_num")).asDouble();
+    return counted.asDouble() - lines.fieldByName(QStringLiteral("item_q")).asDouble();
 }
 
 DocumentSession::Saved refusedSave(const QString &message)
@@ -67,14 +71,16 @@ DocumentSession::Saved refusedSave(const QString &message)
 } // namespace
 
 DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
-    : m_db(&db), m_kind(&kind), m_rules(LineRules::forKind(kind)), m_header(&db), m_lines(&db), m_money(&db),
-      m_settlements(&db)
+    : m_db(&db), m_kind(&kind), m_rules(LineRules::forKind(kind)), m_header(&db), m_lines(&db), m_parts(&db),
+      m_money(&db), m_settlements(&db)
 {
     const bool trade = kind.editor == EditorFamily::Trade;
     m_header.setName(QStringLiteral("stockQuery"));
     m_header.setCachedUpdates(true);
     m_lines.setName(QStringLiteral("itemQuery"));
     m_lines.setCachedUpdates(true);
+    m_parts.setName(QStringLiteral("partQuery"));
+    m_parts.setCachedUpdates(true);
     m_money.setName(trade ? QStringLiteral("acctQuery1") : QStringLiteral("acctQuery"));
     m_money.setCachedUpdates(true);
     m_settlements.setName(QStringLiteral("acctQuery"));
@@ -118,7 +124,18 @@ DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
         if (newHeaderDefaults)
             newHeaderDefaults(ds);
     };
-    m_lines.onNewRecord = [this](qdb::Dataset &ds) { newLineDefaults(ds, lineHeader(), ++m_lineCounter); };
+    m_lines.onNewRecord = [this](qdb::Dataset &ds) {
+        newLineDefaults(ds, lineHeader(), ++m_lineCounter);
+        if (m_kind->isAssembly())
+            setField(ds, "indus_no", kind::finishedLine);
+    };
+    // An assembly's components: in the component warehouse, numbered by the
+    // save under their finished product (`indus_no`, set by the writer).
+    m_parts.onNewRecord = [this](qdb::Dataset &ds) {
+        LineHeader h = lineHeader();
+        h.stock_store = hasDocument() ? text(m_header, "stock_store1") : QString();
+        newLineDefaults(ds, h, 0);
+    };
 }
 
 // ---------------------------------------------------------------- state
@@ -145,7 +162,7 @@ bool DocumentSession::headerEditing() const
 
 bool DocumentSession::linesEditing() const
 {
-    return unsaved(m_lines);
+    return unsaved(m_lines) || unsaved(m_parts);
 }
 
 bool DocumentSession::moneyEditing() const
@@ -215,7 +232,7 @@ bool DocumentSession::reopen()
 void DocumentSession::cancel()
 {
     m_busy = true;
-    for (qdb::Dataset *ds : {&m_lines, &m_money, &m_header}) {
+    for (qdb::Dataset *ds : {&m_lines, &m_parts, &m_money, &m_header}) {
         if (!ds->isActive())
             continue;
         ds->cancel();
@@ -266,11 +283,20 @@ std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString
         // The rows of the header's warehouse; a transfer's mirrors stay hidden.
         const QString shownRows = m_kind->stockLines == StockLines::Transfer ? QStringLiteral(" and stock_num > 0")
                                                                             : QString();
-        out.push_back({&m_lines,
-                       QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
-                                      "and stock_store = ?")
-                           + shownRows + QStringLiteral(" order by stock_sn"),
-                       {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()}});
+        if (m_kind->isAssembly()) {   // finished lines, and every finished product's components
+            const QString assembled = QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? "
+                                                     "and comp = ? and indus_no ");
+            out.push_back({&m_lines, assembled + QStringLiteral("= ? order by stock_sn"),
+                           {current, word, main_comp, kind::finishedLine}});
+            out.push_back({&m_parts, assembled + QStringLiteral("<> ? order by indus_no, stock_sn"),
+                           {current, word, main_comp, kind::finishedLine}});
+        } else {
+            out.push_back({&m_lines,
+                           QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
+                                          "and stock_store = ?")
+                               + shownRows + QStringLiteral(" order by stock_sn"),
+                           {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()}});
+        }
     } else {
         out.push_back({&m_lines,
                        QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
@@ -352,7 +378,7 @@ Result DocumentSession::addNew(const QString &number)
 // were written (or are dropped) and go from memory only.
 void DocumentSession::forgetRows()
 {
-    for (qdb::Dataset *ds : {&m_header, &m_lines, &m_money}) {
+    for (qdb::Dataset *ds : {&m_header, &m_lines, &m_parts, &m_money}) {
         if (!ds->isActive())
             continue;
         const bool filtered = ds->filtered();
@@ -369,7 +395,7 @@ void DocumentSession::forgetRows()
 
 Result DocumentSession::assignNumber()
 {
-    const NumberResult n = calnonum(*m_db, m_kind->word, text(m_header, "stock_date"));
+    const NumberResult n = nextDocumentNumber(*m_db, m_kind->word, text(m_header, "stock_date"));
     if (!n.ok())
         return Result::refused(n.error);
     setField(m_header, "stock_no", n.number);
@@ -419,7 +445,7 @@ double DocumentSession::rate() const
 {
     if (!hasDocument())
         return 1;
-    return m_header.fieldByName(QStringLiteral("stock_cash1")).asFloat();
+    return m_header.fieldByName(QStringLiteral("stock_cash1")).asDouble();
 }
 
 bool DocumentSession::recomputeTotals()
@@ -428,10 +454,10 @@ bool DocumentSession::recomputeTotals()
         return false;
     if (m_kind->isStockKind())
         return recomputeStockTotal();
-    CalsumParams params = CalsumParams::forKind(*m_kind);
+    TotalsSettings params = TotalsSettings::forKind(*m_kind);
     // Stock documents total the lines shown (quantity above 0); the others every line.
     params.shownOnly = m_kind->movesStock();
-    if (!m_kind->additions && m_header.fieldByName(QStringLiteral("stock_option")).asFloat() != 0) {
+    if (!m_kind->additions && m_header.fieldByName(QStringLiteral("stock_option")).asDouble() != 0) {
         // A kind without additions totals sum and tax alone, whatever was stored.
         if (!m_header.isEditing() && !m_header.edit())
             return false;
@@ -439,7 +465,7 @@ bool DocumentSession::recomputeTotals()
     }
     const bool wasBusy = m_busy;
     m_busy = true;
-    const bool ok = calsum(m_lines, m_header, params).has_value();
+    const bool ok = storeDocumentTotals(m_lines, m_header, params).has_value();
     m_busy = wasBusy;
     return ok;
 }
@@ -460,12 +486,12 @@ bool DocumentSession::recomputeStockTotal()
     }
     float total = 0;
     for (m_lines.first(); !m_lines.eof(); m_lines.next())
-        total += float(countDifference(m_lines)) * float(m_lines.fieldByName(QStringLiteral("item_p")).asFloat());
+        total += float(countDifference(m_lines)) * float(m_lines.fieldByName(QStringLiteral("item_p")).asDouble());
     if (at != qdb::InvalidBookmark)
         m_lines.gotoBookmark(at);
     m_busy = wasBusy;
     const double value = roundFmt(main_amt_fmt, double(total));
-    if (m_header.fieldByName(QStringLiteral("stock_total")).asFloat() == value
+    if (m_header.fieldByName(QStringLiteral("stock_total")).asDouble() == value
         && !m_header.fieldByName(QStringLiteral("stock_total")).isNull())
         return true;
     if (!m_header.isEditing() && !m_header.edit())
@@ -484,21 +510,23 @@ void DocumentSession::setStockMovement()
             setIfChanged(m_lines, "stock_num", countDifference(m_lines));
         return;
     }
-    setIfChanged(m_lines, "stock_num", m_lines.fieldByName(QStringLiteral("item_q")).asFloat());
+    setIfChanged(m_lines, "stock_num", m_lines.fieldByName(QStringLiteral("item_q")).asDouble());
 }
 
 // Lines without a product go.
-bool DocumentSession::dropEmptyStockLines()
+bool DocumentSession::dropEmptyStockLines(qdb::Dataset &rows)
 {
-    if (m_lines.isEditing() && !m_lines.post())
+    if (!rows.isActive())
+        return true;
+    if (rows.isEditing() && !rows.post())
         return false;
-    for (m_lines.first(); !m_lines.eof();) {
-        if (text(m_lines, "item_no").trimmed().isEmpty()) {
-            if (!m_lines.remove())
+    for (rows.first(); !rows.eof();) {
+        if (text(rows, "item_no").trimmed().isEmpty()) {
+            if (!rows.remove())
                 return false;
             continue;
         }
-        m_lines.next();
+        rows.next();
     }
     return true;
 }
@@ -515,7 +543,7 @@ Result DocumentSession::checkStockLines()
     Result out;
     m_busy = true;
     for (m_lines.first(); !m_lines.eof() && out; m_lines.next())
-        if (!text(m_lines, "item_no").trimmed().isEmpty() && m_lines.fieldByName(QStringLiteral("item_q")).asFloat() <= 0)
+        if (!text(m_lines, "item_no").trimmed().isEmpty() && m_lines.fieldByName(QStringLiteral("item_q")).asDouble() <= 0)
             out = Result::refused(QStringLiteral("轉貨數量必須大於0!"));
     if (at != qdb::InvalidBookmark)
         m_lines.gotoBookmark(at);
@@ -566,6 +594,12 @@ Result DocumentSession::checkHeader() const
         if (from == text(m_header, "stock_store"))
             return Result::refused(QStringLiteral("轉出倉庫與轉入倉庫不可以相同!"));
     }
+    if (m_kind->isAssembly()) {
+        if (text(m_header, "stock_store1").isEmpty())
+            return Result::refused(QStringLiteral("零件倉庫不可以為空!"));
+        if (text(m_header, "stock_store").isEmpty())
+            return Result::refused(QStringLiteral("成品倉庫不可以為空!"));
+    }
     if (m_kind->movesStock() && text(m_header, "stock_store").isEmpty())
         return Result::refused(QStringLiteral("倉庫不可以為空!"));
     return {};
@@ -607,20 +641,64 @@ bool DocumentSession::prepareLines()
         setIfChanged(m_lines, "item_cash", text(m_header, "stock_cash"));
         setIfChanged(m_lines, "item_cash1", QString::number(headerRate, 'g', 15));
         setIfChanged(m_lines, "item_invtype", text(m_header, "stock_invtype"));
-        if (m_kind->isStockKind()) {
+        if (m_kind->isAssembly()) {
+            // prepareAssemblyLines numbers and places them.
+        } else if (m_kind->isStockKind()) {
             setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
             setStockMovement();
         } else if (m_kind->movesStock() && text(m_lines, "stock_store").isEmpty()) {
             setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
         }
-        if (m_kind->setsCost) {
-            const double price = m_lines.fieldByName(QStringLiteral("item_p")).asFloat();
+        if (m_kind->setsCost && !m_kind->isAssembly()) {
+            const double price = m_lines.fieldByName(QStringLiteral("item_p")).asDouble();
             setIfChanged(m_lines, "item_cost", roundFmt(main_price_fmt, price * localRate));
         }
         if (m_lines.isEditing() && !m_lines.post())
             return false;
     }
     m_lineCounter = n;
+    return !m_kind->isAssembly() || prepareAssemblyLines();
+}
+
+// An assembly's lines: finished lines numbered "01".. in the finished-goods
+// warehouse at the kind's sign, each finished product's components "01"..
+// in the component warehouse at the opposite sign; an assembly's finished
+// line of quantity above 0 costs what its own components cost.
+bool DocumentSession::prepareAssemblyLines()
+{
+    const int sign = m_kind->finishedSign();
+    QHash<QString, int> counters;   // by finished product; the finished lines under ""
+    QHash<QString, std::vector<ComponentCost>> costs;
+    auto place = [&](qdb::Dataset &rows, bool finished) {
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const QString owner = finished ? QString() : text(rows, "indus_no");
+            const double quantity = rows.fieldByName(QStringLiteral("item_q")).asDouble();
+            setIfChanged(rows, "stock_no", text(m_header, "stock_no"));
+            setIfChanged(rows, "stock_date", text(m_header, "stock_date"));
+            if (finished)
+                setIfChanged(rows, "indus_no", kind::finishedLine);
+            setIfChanged(rows, "stock_sn", QStringLiteral("%1").arg(++counters[owner], 2, 10, QLatin1Char('0')));
+            setIfChanged(rows, "stock_store", text(m_header, finished ? "stock_store" : "stock_store1"));
+            setIfChanged(rows, "stock_num", quantity * (finished ? sign : -sign));
+            if (!finished)
+                costs[owner].push_back({quantity, rows.fieldByName(QStringLiteral("item_cost")).asDouble()});
+            if (rows.isEditing() && !rows.post())
+                return false;
+        }
+        return true;
+    };
+    if (!place(m_lines, true) || (m_parts.isActive() && !place(m_parts, false)))
+        return false;
+    if (!m_kind->finishedLinesEnter())
+        return true;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        const std::optional<double> cost = assembledUnitCost(costs.value(text(m_lines, "item_no")),
+                                                             m_lines.fieldByName(QStringLiteral("item_q")).asDouble());
+        if (cost)
+            setIfChanged(m_lines, "item_cost", *cost);
+        if (m_lines.isEditing() && !m_lines.post())
+            return false;
+    }
     return true;
 }
 
@@ -634,7 +712,7 @@ static bool walkMoneyRows(qdb::Dataset &rows, const char *amountField, const std
     std::vector<std::optional<double>> amounts;
     for (rows.first(); !rows.eof(); rows.next()) {
         const qdb::Field &amount = rows.fieldByName(QLatin1String(amountField));
-        amounts.push_back(amount.isNull() ? std::nullopt : std::optional<double>(amount.asFloat()));
+        amounts.push_back(amount.isNull() ? std::nullopt : std::optional<double>(amount.asDouble()));
     }
     const std::vector<posting::MoneyRowNumber> numbers = posting::numberMoneyRows(amounts);
     rows.first();
@@ -664,7 +742,7 @@ bool DocumentSession::preparePayments(double *paid)
         setIfChanged(rows, "stock_cash", text(m_header, "stock_cash"));
         setIfChanged(rows, "stock_cash1", rate());
         setIfChanged(rows, "comp", main_comp);
-        *paid += rows.fieldByName(QStringLiteral("stock_re")).asFloat();
+        *paid += rows.fieldByName(QStringLiteral("stock_re")).asDouble();
     });
 }
 
@@ -694,7 +772,8 @@ bool DocumentSession::prepareSave()
     if (!m_header.isEditing() && !m_header.edit())
         return false;
     m_lines.setFiltered(false);
-    if (m_kind->isStockKind() && !dropEmptyStockLines())
+    m_parts.setFiltered(false);
+    if (m_kind->isStockKind() && !(dropEmptyStockLines(m_lines) && dropEmptyStockLines(m_parts)))
         return false;
     if (!prepareLines())
         return false;
@@ -705,10 +784,10 @@ bool DocumentSession::prepareSave()
         double settled = 0;
         if (m_settlements.isActive())
             for (m_settlements.first(); !m_settlements.eof(); m_settlements.next())
-                settled += m_settlements.fieldByName(QStringLiteral("stock_re")).asFloat();
+                settled += m_settlements.fieldByName(QStringLiteral("stock_re")).asDouble();
         if (!m_header.isEditing() && !m_header.edit())
             return false;
-        const double acct = m_header.fieldByName(QStringLiteral("stock_acct")).asFloat();
+        const double acct = m_header.fieldByName(QStringLiteral("stock_acct")).asDouble();
         m_header.fieldByName(QStringLiteral("stock_re1")).setValue(paid);
         m_header.fieldByName(QStringLiteral("stock_re2")).setValue(settled);
         m_header.fieldByName(QStringLiteral("stock_ar")).setValue(openAmount(acct, paid, settled, main_amt_fmt));
@@ -735,8 +814,28 @@ void DocumentSession::stampNumber(const QString &number)
         }
     };
     stamp(m_lines, "stock_no");
+    stamp(m_parts, "stock_no");
     if (m_kind->holdsMoneyRows())
         stamp(m_money, m_kind->hasDeposits() ? "rec_no" : "stock_no");
+}
+
+// The cost rule over an assembly's lines that enter stock, before they
+// are written.
+bool DocumentSession::updateAssemblyCosts(const posting::Posted &doc, QString *error)
+{
+    const bool finishedEnter = m_kind->finishedLinesEnter();
+    qdb::Dataset &rows = finishedEnter ? m_lines : m_parts;
+    std::vector<posting::PostingLine> entering;
+    for (rows.first(); rows.isActive() && !rows.eof(); rows.next()) {
+        posting::PostingLine line;
+        line.itemNo = text(rows, "item_no");
+        line.cost = rows.fieldByName(QStringLiteral("item_cost")).asDouble();
+        line.stockNum = rows.fieldByName(QStringLiteral("stock_num")).asDouble();
+        line.quantity = rows.fieldByName(QStringLiteral("item_q")).asDouble();
+        entering.push_back(line);
+    }
+    const QString store = text(m_header, finishedEnter ? "stock_store" : "stock_store1");
+    return posting::updateAssemblyCosts(doc, entering, store, main_cost_method, error);
 }
 
 // Inside the save's transaction.
@@ -744,20 +843,23 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
 {
     stampNumber(number);
     // What a read would show differently from the rows in memory: a hook's
-    // writes, a transfer's mirrors, lines of quantity 0 removed.
-    m_writtenDiffers = beforePosting || afterWrite || m_kind->stockLines == StockLines::Transfer;
+    // writes, a transfer's mirrors, recounted sold quantities, lines of
+    // quantity 0 removed.
+    m_writtenDiffers = beforePosting || afterWrite || m_kind->stockLines == StockLines::Transfer || m_recountOnSave;
     if (beforePosting && !beforePosting(number, error))
         return false;
     const posting::Posted doc{*m_db, main_comp, *m_kind, number};
     std::vector<posting::PostingLine> posted;
-    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
-        const qdb::Field &listPrice = m_lines.fieldByName(QStringLiteral("item_p0"));
-        posted.push_back({text(m_lines, "item_no"), text(m_lines, "item_sp"), text(m_lines, "item_sp1"),
-                          m_lines.fieldByName(QStringLiteral("item_cost")).asFloat(),
-                          m_lines.fieldByName(QStringLiteral("stock_num")).asFloat(), text(m_lines, "srec_type"),
-                          text(m_lines, "srec_no"), text(m_lines, "item_name"), text(m_lines, "item_ps"),
-                          listPrice.isNull() ? std::nullopt : std::optional<double>(listPrice.asFloat()),
-                          m_lines.fieldByName(QStringLiteral("item_q")).asFloat()});
+    for (qdb::Dataset *rows : {&m_lines, &m_parts}) {
+        for (rows->first(); rows->isActive() && !rows->eof(); rows->next()) {
+            const qdb::Field &listPrice = rows->fieldByName(QStringLiteral("item_p0"));
+            posted.push_back({text(*rows, "item_no"), text(*rows, "item_sp"), text(*rows, "item_sp1"),
+                              rows->fieldByName(QStringLiteral("item_cost")).asDouble(),
+                              rows->fieldByName(QStringLiteral("stock_num")).asDouble(), text(*rows, "srec_type"),
+                              text(*rows, "srec_no"), text(*rows, "item_name"), text(*rows, "item_ps"),
+                              listPrice.isNull() ? std::nullopt : std::optional<double>(listPrice.asDouble()),
+                              rows->fieldByName(QStringLiteral("item_q")).asDouble()});
+        }
     }
     if (!posting::lockStockBalances(doc, posted, error))
         return false;
@@ -765,10 +867,14 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
         return false;
     if (!posting::updateProductCosts(doc, posted, deleting, main_cost_method, main_price_fmt, error))
         return false;
+    if (m_kind->isAssembly() && !updateAssemblyCosts(doc, error))
+        return false;
     std::vector<qdb::Dataset *> datasets;
     if (m_kind->holdsMoneyRows() && m_money.isActive())
         datasets.push_back(&m_money);
     datasets.push_back(&m_lines);
+    if (m_parts.isActive())
+        datasets.push_back(&m_parts);
     if (!deleting)
         datasets.push_back(&m_header);
     if (!qdb::updateBatches(*m_db, datasets, error))
@@ -780,6 +886,11 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
         if (m_kind->stockLines == StockLines::Transfer
             && (!posting::writeTransferMirrors(doc, from, to, error) || !posting::twinTransferSerials(doc, from, to, error)))
             return false;
+        if (m_kind->isAssembly()) {
+            if (!posting::removeZeroLines(doc, error))
+                return false;
+            m_writtenDiffers = true;   // zero lines and components gone: read the document again
+        }
     } else if (m_kind->movesStock()) {
         if (!posting::keepCitedLines(doc, posted, error))
             return false;
@@ -791,6 +902,8 @@ bool DocumentSession::writeDocument(const QString &number, bool deleting, QStrin
                                               [](const posting::PostingLine &line) { return line.quantity == 0; });
         }
     }
+    if (m_recountOnSave && !posting::applySoldQuantities(doc, error))
+        return false;
     if (deleting && !posting::removeDocumentRows(doc, error))
         return false;
     if (afterWrite && !afterWrite(error))
@@ -803,10 +916,13 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     Saved out;
     m_busy = true;
     m_lines.disableControls();
+    m_parts.disableControls();
     bool ok = prepareSave();
     QString error;
     if (!ok)
-        error = !m_lines.lastError().isEmpty() ? m_lines.lastError() : m_header.lastError();
+        error = !m_lines.lastError().isEmpty()   ? m_lines.lastError()
+                : !m_parts.lastError().isEmpty() ? m_parts.lastError()
+                                                 : m_header.lastError();
     QString number = text(m_header, "stock_no");
     NumberedSave saved;
     if (ok) {
@@ -826,6 +942,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     if (hidesZeroLines())
         m_lines.setFiltered(true);
     m_lines.enableControls();
+    m_parts.enableControls();
     m_busy = false;
     if (!ok) {
         out.result = Result::refused(error.isEmpty() ? QStringLiteral("存檔失敗") : error);
@@ -839,7 +956,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
         openNumber(number);
     } else if (!deleting) {
         // Written, also when a caller's transaction has yet to commit.
-        for (qdb::Dataset *ds : {&m_header, &m_lines, &m_money})
+        for (qdb::Dataset *ds : {&m_header, &m_lines, &m_parts, &m_money})
             if (ds->isActive())
                 ds->acceptBatch();
         if (writerOptions.readBack)
@@ -944,7 +1061,23 @@ Result DocumentSession::remove()
     if (!openNumber(shown))
         return Result::refused(m_lastError.isEmpty() ? QStringLiteral("存檔失敗") : m_lastError);
     Result removed;
-    if (hidesZeroLines()) {   // stock documents of the trade family: reversed first
+    if (m_kind->isAssembly()) {
+        // Every quantity 0 and saved, so the cost rule sees the document
+        // leave; the save's header check keeps a document without its
+        // warehouses.
+        if (const Result checked = checkHeader(); !checked)
+            return checked;
+        m_mode = Mode::Delete;
+        m_busy = true;
+        for (qdb::Dataset *rows : {&m_lines, &m_parts})
+            for (rows->first(); !rows->eof(); rows->next()) {
+                setIfChanged(*rows, "item_q", 0.0);
+                if (rows->isEditing())
+                    rows->post();
+            }
+        m_busy = false;
+        removed = saveDocument(true).result;
+    } else if (hidesZeroLines()) {   // stock documents of the trade family: reversed first
         m_mode = Mode::Delete;
         m_busy = true;
         m_lines.setFiltered(false);
@@ -969,6 +1102,41 @@ Result DocumentSession::remove()
     if (!openWhere(QStringLiteral("and stock_no < ?"), {shown}, QStringLiteral("desc")))
         openLatest();
     return {};
+}
+
+// ---------------------------------------------------------------- consignment
+
+Result DocumentSession::recountSoldQuantities()
+{
+    if (!hasDocument() || isNew() || m_header.isEditing() || m_header.hasPendingChanges() || m_lines.isEditing()
+        || m_lines.hasPendingChanges())
+        return Result::refused(QString());
+    const QString shown = number();
+    QString error;
+    qdb::Transaction transaction(*m_db);
+    if (!posting::applySoldQuantities(posting::Posted{*m_db, main_comp, *m_kind, shown}, &error)
+        || !transaction.commit())
+        return Result::refused(error.isEmpty() ? m_db->lastError() : error);
+    openNumber(shown);
+    return {};
+}
+
+Result DocumentSession::mergeLines()
+{
+    if (!hasDocument() || isNew() || isApproved() || m_header.isEditing() || m_header.hasPendingChanges()
+        || m_lines.isEditing() || m_lines.hasPendingChanges() || moneyEditing())
+        return Result::refused(QString());
+    m_busy = true;
+    const bool merged = mergeEqualLines(m_lines, m_rules);
+    m_busy = false;
+    if (!merged)
+        return {};
+    m_recountOnSave = m_kind->isConsignmentKind();
+    const Saved saved = save();
+    m_recountOnSave = false;
+    if (!saved.result)
+        cancel();
+    return saved.result;
 }
 
 } // namespace quelt

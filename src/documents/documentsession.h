@@ -14,7 +14,7 @@
 // Editors bind their controls to the session's datasets and add their line
 // entry around it; imports, conversions and closings use it as it is.
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/docdataset.h"
 #include "common/documentfilter.h"
 #include "common/dockind.h"
@@ -24,6 +24,10 @@
 
 #include <QString>
 #include <QVariantList>
+
+namespace quelt::posting {
+struct Posted;
+}
 
 #include <functional>
 #include <optional>
@@ -50,6 +54,10 @@ public:
 
     qdb::Dataset &header() { return m_header; }
     qdb::Dataset &lines() { return m_lines; }
+    /// An assembly's component lines (`indus_no` their finished product),
+    /// beside its finished lines in lines(); never opened for other kinds.
+    qdb::Dataset &partLines() { return m_parts; }
+    const qdb::Dataset &partLines() const { return m_parts; }
     /// Payments or deposits, by the kind; never opened for kinds with none.
     qdb::Dataset &moneyRows() { return m_money; }
     /// Settlement rows of a trade document (read only).
@@ -155,6 +163,16 @@ public:
     /// before it is shown, else the latest; when none is left the header is
     /// empty (`hasDocument()` false).
     Result remove();
+    /// A consignment document's sold quantities counted again from the
+    /// sales or purchases citing it (posting::applySoldQuantities), in one
+    /// transaction, and the document shown again. Only for a stored
+    /// document without pending changes.
+    Result recountSoldQuantities();
+    /// "數量加總": equal lines merged (mergeEqualLines) and saved in one
+    /// transaction; a consignment document's sold quantities are counted
+    /// again for the merged lines in it. Only for a stored, unapproved
+    /// document without pending changes; nothing to merge writes nothing.
+    Result mergeLines();
 
     // ------------------------------------------------------------ writers of many documents
 
@@ -200,6 +218,8 @@ private:
     Result checkHeader() const;
     bool prepareSave();
     bool prepareLines();
+    bool prepareAssemblyLines();
+    bool updateAssemblyCosts(const posting::Posted &doc, QString *error);
     bool preparePayments(double *paid);
     bool prepareOrderMoney();
     void stampNumber(const QString &number);
@@ -209,7 +229,7 @@ private:
     void stampSavedBy();
     bool recomputeStockTotal();
     void setStockMovement();
-    bool dropEmptyStockLines();
+    bool dropEmptyStockLines(qdb::Dataset &rows);
     Result checkStockLines();
     bool hidesZeroLines() const;
 
@@ -218,6 +238,7 @@ private:
     LineRules m_rules;
     qdb::Dataset m_header;
     qdb::Dataset m_lines;
+    qdb::Dataset m_parts;   ///< an assembly's component lines
     qdb::Dataset m_money;
     qdb::Dataset m_settlements;
     Mode m_mode = Mode::Save;
@@ -226,6 +247,7 @@ private:
     std::optional<std::vector<QVariantList>> m_startCurrency;   ///< a new document's currency as read last
     int m_lineCounter = 0;
     bool m_writtenDiffers = false;   ///< the save wrote rows beyond those shown (see saveDocument)
+    bool m_recountOnSave = false;   ///< the merge's save counts sold quantities again
     QString m_currentNumber;
     QString m_lastError;
     std::optional<DocumentFilter> m_filter;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
@@ -151,7 +151,7 @@ bool NewGoodsReceiptWindow::typeListPrice(const QString &text)
     // The list price with one decimal is the unit price too.
     quelt::LineValues line = quelt::readLine(lines());
     const double price = quelt::roundFmt(QStringLiteral("%.1f"), quelt::typedNumber(text));
-    line.item_p0 = price;
+    line.listPrice = price;
     line.item_p = price;
     quelt::amountRule(line, m_rules);
     return quelt::writeLine(lines(), line);
@@ -192,7 +192,7 @@ bool NewGoodsReceiptWindow::enterProduct(const QString &typed)
         line.item_no = quelt::emptyText(typed);
         line.item_name = kNewProductName;
         line.item_ps = kNewProductUnit;
-        line.item_p0 = 1;
+        line.listPrice = 1;
         line.item_p = 1;
         line.item_dis = 100;
         quelt::typeQuantity(line, m_rules, QStringLiteral("1"));

@@ -28,7 +28,7 @@ bool exec(qdb::Connection &db, const QString &sql, const QVariantList &values, Q
 bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines, bool deleting,
                         const QString &method, const QString &priceFmt, QString *error)
 {
-    if (!doc.kind.setsCost)
+    if (!doc.kind.setsCost || doc.kind.isAssembly())
         return true;
     // Products the document still moves.
     QSet<QString> kept;
@@ -74,6 +74,29 @@ bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines
             if (cost)
                 (*in)->currentCost = *cost;
         }
+        if (cost
+            && !exec(doc.db, QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
+                     {*cost, doc.comp, line.itemNo}, error))
+            return false;
+    }
+    return true;
+}
+
+bool updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &entering, const QString &store,
+                         const QString &method, QString *error)
+{
+    const bool lastCost = method == QLatin1String("1");
+    if (!lastCost && method != QLatin1String("2"))
+        return true;
+    const DocumentMovements saved =
+        lastCost ? DocumentMovements() : readDocumentMovements(doc.db, doc.comp, doc.kind.word, doc.number, store);
+    for (const PostingLine &line : entering) {
+        const std::optional<CostInputs> in = readCostInputs(doc.db, doc.comp, line.itemNo, saved);
+        if (!in)
+            continue;
+        const std::optional<double> cost =
+            lastCost ? std::optional<double>(line.cost)
+                     : movingAverageCost(line.cost, line.stockNum, *in, QString(), AverageForm::Assembly);
         if (cost
             && !exec(doc.db, QStringLiteral("update item set item_cost = ? where comp = ? and item_no = ?"),
                      {*cost, doc.comp, line.itemNo}, error))
@@ -146,6 +169,7 @@ bool addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, do
 bool keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines, QString *error)
 {
     const QString kind = doc.kind.word;
+    QSet<QString> consignments;   // each cited consignment recounted once
     for (const PostingLine &line : lines) {
         if (line.sourceKind.isEmpty() || line.sourceNo.isEmpty())
             continue;
@@ -164,31 +188,128 @@ bool keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines, QS
         const bool consignedIn = line.sourceKind == kind::consignIn && kind == kind::purchase;
         if (!consignedOut && !consignedIn)
             continue;
-        const QVariantList where{line.sourceNo, doc.comp, line.itemNo, line.colour, line.size};
-        const auto source = doc.db.rows(
-            QStringLiteral("select top 1 qrowid, item_q from stock_item where stock_no = ? and comp = ? "
-                           "and item_no = ? and item_sp = ? and item_sp1 = ? and stock_type = ?"),
-            where + QVariantList{line.sourceKind});
-        if (source.empty())
+        const QString cited = line.sourceKind + QChar(1) + line.sourceNo;
+        if (consignments.contains(cited))
             continue;
-        const double moved = storedNumber(doc.db.scalar(
-            QStringLiteral("select sum(stock_num) from stock_item where srec_no = ? and comp = ? and item_no = ? "
-                           "and item_sp = ? and item_sp1 = ? and srec_type = ? and stock_type = ?"),
-            where + QVariantList{line.sourceKind, kind}));
-        const double quantity = storedNumber(source.front().value(1));
-        double done = 0, stockNum = 0;
-        if (consignedOut) {
-            done = 0 - moved;
-            stockNum = (quantity - done) * -1;
-        } else {
-            done = moved;
-            stockNum = quantity - done;
-        }
-        if (!exec(doc.db, QStringLiteral("update stock_item set item_q2 = ?, stock_num = ? where qrowid = ?"),
-                  {done, stockNum, source.front().value(0)}, error))
+        consignments.insert(cited);
+        const DocKind *consignment = findDocKind(line.sourceKind);
+        if (!consignment || !applySoldQuantities(Posted{doc.db, doc.comp, *consignment, line.sourceNo}, error))
             return false;
     }
     return true;
+}
+
+std::vector<double> spreadCited(const std::vector<double> &quantities, double cited)
+{
+    std::vector<double> shares;
+    shares.reserve(quantities.size());
+    double left = cited;
+    for (std::size_t i = 0; i < quantities.size(); ++i) {
+        const bool last = i + 1 == quantities.size();
+        const double share = last ? left : std::min(std::max(quantities[i], 0.0), std::max(left, 0.0));
+        left -= share;
+        shares.push_back(share);
+    }
+    return shares;
+}
+
+bool applySoldQuantities(const Posted &doc, QString *error)
+{
+    const QString word = doc.kind.word;
+    QString citing;
+    if (word == kind::consignOut)
+        citing = kind::sale;
+    else if (word == kind::consignIn)
+        citing = kind::purchase;
+    else
+        return true;
+    const double sign = doc.kind.qtySign;
+    // What the citing documents moved, by product, colour and size.
+    QHash<QString, double> moved;
+    auto key = [](const QVariant &item, const QVariant &colour, const QVariant &size) -> QString {
+        return item.toString() + QChar(1) + colour.toString() + QChar(1) + size.toString();
+    };
+    for (const QVariantList &row : doc.db.rows(
+             QStringLiteral("select item_no, item_sp, item_sp1, sum(stock_num) from stock_item where srec_no = ? "
+                            "and comp = ? and srec_type = ? and stock_type = ? group by item_no, item_sp, item_sp1"),
+             {doc.number, doc.comp, word, citing}))
+        moved[key(row.value(0), row.value(1), row.value(2))] = storedNumber(row.value(3));
+    struct Line {
+        QVariant id;
+        double quantity, sold, stockNum;
+    };
+    QHash<QString, std::vector<Line>> lines;
+    QStringList order;
+    for (const QVariantList &row : doc.db.rows(
+             QStringLiteral("select qrowid, item_no, item_sp, item_sp1, item_q, item_q2, stock_num from stock_item "
+                            "where stock_no = ? and comp = ? and stock_type = ? order by stock_sn"),
+             {doc.number, doc.comp, word})) {
+        const QString k = key(row.value(1), row.value(2), row.value(3));
+        if (!lines.contains(k))
+            order.push_back(k);
+        lines[k].push_back({row.value(0), storedNumber(row.value(4)), storedNumber(row.value(5)),
+                            storedNumber(row.value(6))});
+    }
+    for (const QString &k : order) {
+        const std::vector<Line> &group = lines[k];
+        std::vector<double> quantities;
+        for (const Line &line : group)
+            quantities.push_back(line.quantity);
+        const std::vector<double> sold = spreadCited(quantities, moved.value(k) * sign);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            const double stockNum = (group[i].quantity - sold[i]) * sign;
+            if (sold[i] == group[i].sold && stockNum == group[i].stockNum)
+                continue;
+            if (!exec(doc.db, QStringLiteral("update stock_item set item_q2 = ?, stock_num = ? where qrowid = ?"),
+                      {sold[i], stockNum, group[i].id}, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::vector<NotReturned>> notReturned(const Posted &doc, QString *error)
+{
+    auto failed = [&doc, error]() -> std::optional<std::vector<NotReturned>> {
+        if (error)
+            *error = doc.db.lastError();
+        return std::nullopt;
+    };
+    auto key = [](const QVariantList &row) -> QString {
+        return row.value(0).toString() + QChar(1) + row.value(1).toString() + QChar(1) + row.value(2).toString();
+    };
+    bool ok = true;
+    const auto cited = doc.db.rows(
+        QStringLiteral("select item_no, item_sp, item_sp1, sum(item_q) from stock_item where srec_no = ? and comp = ? "
+                       "and srec_type = ? group by item_no, item_sp, item_sp1"),
+        {doc.number, doc.comp, doc.kind.word}, &ok);
+    if (!ok)
+        return failed();
+    QHash<QString, double> returned;
+    for (const QVariantList &row : cited)
+        returned[key(row)] = storedNumber(row.value(3));
+    const auto own = doc.db.rows(
+        QStringLiteral("select item_no, item_sp, item_sp1, item_q from stock_item where stock_no = ? and comp = ? "
+                       "and stock_type = ? order by stock_sn"),
+        {doc.number, doc.comp, doc.kind.word}, &ok);
+    if (!ok)
+        return failed();
+    std::vector<NotReturned> out;
+    QHash<QString, std::size_t> at;
+    for (const QVariantList &row : own) {
+        const QString k = key(row);
+        if (!at.contains(k)) {
+            at.insert(k, out.size());
+            NotReturned first;
+            first.itemNo = row.value(0).toString();
+            first.colour = row.value(1).toString();
+            first.size = row.value(2).toString();
+            first.quantity = -returned.value(k);
+            out.push_back(first);
+        }
+        out[at.value(k)].quantity += storedNumber(row.value(3));
+    }
+    return out;
 }
 
 bool removeZeroLines(const Posted &doc, QString *error)

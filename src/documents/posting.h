@@ -51,6 +51,17 @@ struct Posted {
 bool updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lines, bool deleting,
                         const QString &method, const QString &priceFmt, QString *error);
 
+/// An assembly's or disassembly's cost rule over the lines that enter
+/// stock (in `store`), in their order and before the lines are written:
+/// "1" the line's cost; "2" the moving average held in single precision
+/// over the company's stock and this document's saved lines in `store`,
+/// written with six decimals. Each line reads its product again, so a
+/// product entering twice starts from the cost its first line wrote. A
+/// product no longer in the company is skipped; so is an average with no
+/// stock to divide by (the cost stays).
+bool updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &entering, const QString &store,
+                         const QString &method, QString *error);
+
 /// On the server, locks the running stock balance of every product the
 /// document moves or moved, in the order of product and warehouse, before
 /// anything is written: two saves touching the same products in another
@@ -68,6 +79,31 @@ bool addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, do
 
 /// The lines this document cites, once its lines are in the database.
 bool keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines, QString *error);
+
+/// The share of `cited` each line takes: in line order, each up to its own
+/// quantity, the rest on the last line. Lines of 5 and 3 with 6 cited take
+/// 5 and 1; with 10 cited, 5 and 5.
+std::vector<double> spreadCited(const std::vector<double> &quantities, double cited);
+
+/// The sold-quantity rule of a consignment document (`doc`, kind "寄賣" or
+/// "託售"): the sales ("寄賣") or purchases ("託售") citing it move S of a
+/// product, colour and size; its lines of that key share S x sign by
+/// spreadCited() as `item_q2`, and each moves `stock_num` = (`item_q` -
+/// `item_q2`) x sign. Only lines whose values change are written. Used by
+/// the consignment editor's recount, by the sale and purchase save's upkeep
+/// and by the consignment statistics.
+bool applySoldQuantities(const Posted &doc, QString *error);
+
+/// A product, colour and size of a consignment document with what is still
+/// out (or in): its consigned quantity less the quantities of every line
+/// citing the document with that key (sales, purchases and returns alike).
+struct NotReturned {
+    QString itemNo, colour, size;
+    double quantity = 0;
+};
+/// The not-returned view of a consignment document, one row per key in
+/// line order; reads only. None (with *error) when it cannot be read.
+std::optional<std::vector<NotReturned>> notReturned(const Posted &doc, QString *error);
 
 /// Removes the document's lines of quantity 0.
 bool removeZeroLines(const Posted &doc, QString *error);

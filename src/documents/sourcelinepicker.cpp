@@ -15,7 +15,7 @@
 SourceLine SourceLine::fromCurrentRow(const qdb::Dataset &lines)
 {
     auto text = [&lines](const char *name) { return lines.fieldByName(QLatin1String(name)).asString(); };
-    auto number = [&lines](const char *name) { return lines.fieldByName(QLatin1String(name)).asFloat(); };
+    auto number = [&lines](const char *name) { return lines.fieldByName(QLatin1String(name)).asDouble(); };
     SourceLine l;
     l.stockType = text("stock_type");
     l.stockNo = text("stock_no");

@@ -11,7 +11,7 @@
 
 #include "common/globals.h"
 #include "common/numfmt.h"
-#include "documents/settlementplaceholder.h"
+#include "documents/settlementopener.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/mainwindow.h"
@@ -94,7 +94,7 @@ void TradeDocumentWindow::newPaymentDefaults(qdb::Dataset &ds)
     set("comp", main_comp);
     set("acct_retype", QStringLiteral("現金"));
     // One press of "結帳" proposes paying the whole open amount.
-    set("stock_re", header().fieldByName(QStringLiteral("stock_ar")).asFloat());
+    set("stock_re", header().fieldByName(QStringLiteral("stock_ar")).asDouble());
     set("acct_sale", main_user_name);
 }
 
@@ -168,7 +168,7 @@ quelt::WindowRequest TradeDocumentWindow::settlementRequest() const
     QString number;
     if (settlements().isActive() && !settlements().isEmpty())
         number = settlements().fieldByName(QStringLiteral("acct_no")).asString();
-    return quelt::SettlementPlaceholder::request(kind().word, number);
+    return quelt::SettlementOpener::request(kind().word, number);
 }
 
 // The settlement window opens through the main window's one opening path

@@ -21,13 +21,13 @@
 #include "master/listrules.h"
 #include "master/partyrules.h"
 #include "master/addresswizard.h"
-#include "output/documentprintdialog.h"
-#include "output/invoicedialog.h"
-#include "output/linehistorydialog.h"
-#include "output/shippingimportdialog.h"
-#include "output/productlabeldialog.h"
-#include "output/sizesheetdialog.h"
-#include "output/stocklookupdialog.h"
+#include "printing/documentprintdialog.h"
+#include "invoices/invoicedialog.h"
+#include "lookups/linehistorydialog.h"
+#include "imports/shippingimportdialog.h"
+#include "printing/productlabeldialog.h"
+#include "printing/sizesheetdialog.h"
+#include "lookups/stocklookupdialog.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -364,10 +364,10 @@ void TradeDocumentWindow::printLabels()
             ok = mainDb().exec(
                 QStringLiteral("insert into ptemp (comp, account, login_host, P00, P01, P02, P03, P04, P05, P06) "
                                "values (?, ?, ?, 'O', ?, ?, ?, ?, ?, ?)"),
-                owner + QVariantList{QString::number(lines().fieldByName(QStringLiteral("item_q")).asFloat(), 'g', 15),
+                owner + QVariantList{QString::number(lines().fieldByName(QStringLiteral("item_q")).asDouble(), 'g', 15),
                                      text("item_no"), text("item_name"),
                                      quelt::fmtText(main_price_fmt,
-                                                    lines().fieldByName(QStringLiteral("item_p0")).asFloat()),
+                                                    lines().fieldByName(QStringLiteral("item_p0")).asDouble()),
                                      text("item_sp"), text("item_sp1")});
         }
         lines().gotoBookmark(here);

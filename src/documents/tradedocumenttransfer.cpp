@@ -71,63 +71,19 @@ void TradeDocumentWindow::transferIn()
     updateActions();
 }
 
-// Lines merge only when everything a line carries agrees, so that no
-// link, batch, bin, remark or price is lost; the first line of each group
-// takes the summed quantity (its amounts follow by the line rules), the
-// others are removed, and the ordinary save writes lines, header and the
-// purchase cost in one transaction and numbers the lines anew.
+// The session's merge (common/docdataset.h: lines merge only when they
+// agree in everything they carry) writes lines, header and the purchase
+// cost in one transaction and numbers the lines anew.
 void TradeDocumentWindow::mergeLines()
 {
     if (!header().isActive() || header().isEmpty() || mode() != Mode::Save || hasUnsavedChanges()
         || session().moneyEditing() || session().isApproved())
         return;
-    static const char *const carried[] = {"item_no",   "item_name", "item_sp",   "item_sp1", "item_ps",
-                                          "item_p0",   "item_p",    "item_dis",  "item_ms",  "srec_type",
-                                          "srec_no",   "srec_no2",  "stock_store", "item_part", "stock_area",
-                                          "item_K",    "item_H",    "item_memo", "rec_type"};
-    auto keyOf = [this]() {
-        QStringList parts;
-        for (const char *name : carried)
-            parts << lines().fieldByName(QLatin1String(name)).asString();
-        return parts.join(QChar(1));
-    };
     m_busy = true;
-    QHash<QString, qdb::Bookmark> firstOf;
-    QHash<QString, double> sums;
-    QStringList order;
-    for (lines().first(); !lines().eof(); lines().next()) {
-        const QString key = keyOf();
-        if (!firstOf.contains(key)) {
-            firstOf.insert(key, lines().bookmark());
-            order << key;
-        }
-        sums[key] += lines().fieldByName(QStringLiteral("item_q")).asFloat();
-    }
-    bool merged = false;
-    std::vector<qdb::Bookmark> emptied;
-    for (lines().first(); !lines().eof(); lines().next()) {
-        if (firstOf.value(keyOf()) != lines().bookmark())
-            emptied.push_back(lines().bookmark());
-    }
-    for (const qdb::Bookmark mark : emptied) {
-        lines().gotoBookmark(mark);
-        lines().remove();
-        merged = true;
-    }
-    for (const QString &key : order) {
-        lines().gotoBookmark(firstOf.value(key));
-        quelt::LineValues line = quelt::readLine(lines());
-        if (line.item_q.value_or(0) == sums.value(key))
-            continue;
-        quelt::typeQuantity(line, m_rules, QString::number(sums.value(key), 'g', 15));
-        quelt::writeLine(lines(), line);
-        lines().post();
-        merged = true;
-    }
+    const quelt::Result merged = session().mergeLines();
     m_busy = false;
-    if (!merged) {
-        updateActions();
-        return;
-    }
-    save();
+    tell(merged);
+    if (merged)
+        documentSaved();
+    updateActions();
 }

@@ -4,19 +4,18 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"
-#include "master/coloursizepicker.h"
 #include "master/listrules.h"
 #include "master/datefield.h"
 #include "master/warehousebox.h"
 #include "master/partyfield.h"
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
-#include "output/documentsearchdialog.h"
+#include "lookups/documentsearchdialog.h"
 #include "platform/sys/desktop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -57,7 +56,7 @@ TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName
     setWindowTitle(own ? own->caption : row.caption);
     m_rules = quelt::LineRules::forKind(kind());
     m_priceRule = quelt::PriceRule::forKind(kind());
-    m_calsum = quelt::CalsumParams::forKind(kind());
+    m_totalsSettings = quelt::TotalsSettings::forKind(kind());
 }
 
 void TradeDocumentWindow::buildEditor()
@@ -292,16 +291,7 @@ void TradeDocumentWindow::prepareHeaderFields()
         return typeNumber(text);
     };
     header().fieldByName(QStringLiteral("stock_rate")).setDisplayFormat(QStringLiteral("0.00"));
-    header().fieldByName(QStringLiteral("stock_rate")).onSetText = [this](qdb::Field &f, const QString &text) {
-        const bool ok = quelt::editor::typeTaxRate(f, text);
-        recomputeTotals();
-        return ok;
-    };
-    header().fieldByName(QStringLiteral("stock_option")).onSetText = [this](qdb::Field &f, const QString &text) {
-        const bool ok = f.setValue(quelt::roundFmt(main_amt_fmt, quelt::typedNumber(text, nullptr, true)));
-        recomputeTotals();
-        return ok;
-    };
+    prepareTotalsFields();
     header().fieldByName(QStringLiteral("stock_dis")).onSetText = [this](qdb::Field &f, const QString &text) {
         quelt::editor::LineSnapshot snapshot = quelt::editor::LineSnapshot::read(lines());
         std::vector<quelt::LineValues *> pointers = snapshot.pointers();
@@ -315,13 +305,6 @@ void TradeDocumentWindow::prepareHeaderFields()
         const bool ok = f.setValue(*discount);
         recomputeTotals();
         return ok;
-    };
-    header().fieldByName(QStringLiteral("stock_cash")).onChange = [this](qdb::Field &f) {
-        if (busy())
-            return;
-        const std::optional<double> rate = quelt::currencyRate(mainDb(), main_comp, f.asString());
-        if (rate)
-            header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(*rate, 'g', 15));
     };
     header().fieldByName(QStringLiteral("stock_cash1")).onSetText = [this](qdb::Field &f, const QString &text) {
         return typeRate(f, text);
@@ -364,7 +347,7 @@ bool TradeDocumentWindow::typeRate(qdb::Field &field, const QString &text)
 
 bool TradeDocumentWindow::typeTotal(const QString &text)
 {
-    const double shown = header().fieldByName(QStringLiteral("stock_total")).asFloat();
+    const double shown = header().fieldByName(QStringLiteral("stock_total")).asDouble();
     if (!reprice([&](std::vector<quelt::LineValues *> &lines) {
             return quelt::rescaleToTotal(lines, repricingRules(), shown, text);
         }))
@@ -406,14 +389,12 @@ bool TradeDocumentWindow::enterProduct(const QString &typed)
     if (parts.hasSpec) {
         line.item_sp = parts.item_sp;
         line.item_sp1 = parts.item_sp1;
-    } else if ((product.colours > 0 || product.sizes > 0) && m_askColourSize != QLatin1String("N")) {
-        const ColourSizePicker::Choice choice = ColourSizePicker::pick(this, product.item_no, product.item_name);
-        if (choice.colour)
-            line.item_sp = *choice.colour;
-        if (choice.size)
-            line.item_sp1 = *choice.size;
     }
-    return quelt::writeLine(lines(), line);
+    if (!quelt::writeLine(lines(), line))
+        return false;
+    if (!parts.hasSpec && m_askColourSize != QLatin1String("N"))
+        chooseLineColourSize(product);
+    return true;
 }
 
 bool TradeDocumentWindow::typeLineValue(const char *column, const QString &text)

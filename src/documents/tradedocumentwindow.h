@@ -17,9 +17,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "documents/documenteditorwindow.h"
-#include "documents/settlementplaceholder.h"
+#include "documents/settlementopener.h"
 #include "platform/ui/dbcontrols.h"
 #include "shell/mainwindow.h"
 #include "shell/stripedgrid.h"
@@ -197,7 +197,7 @@ private:
 
     /// The remarks of the party's latest document of the kind.
     void carryRemarks(const QString &party);
-    quelt::CalsumParams m_calsum;
+    quelt::TotalsSettings m_totalsSettings;
     QString m_customerLevel;   // the party's price level
     QString m_safetyStock;     // safety stock of the product last entered
     QString m_askColourSize;         // "N": no colour and size choice
@@ -267,5 +267,5 @@ private:
     QLabel *m_paymentsHeading = nullptr;
     qui::DBEdit *m_openAmountPageEdit = nullptr;
     QMenu *m_printMenu = nullptr;
-    quelt::SettlementPlaceholder m_settlementWindows;   // "調閱沖帳單": closes with this window
+    quelt::SettlementOpener m_settlementWindows;   // "調閱沖帳單": closes with this window
 };

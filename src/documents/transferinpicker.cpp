@@ -176,7 +176,7 @@ void TransferInPicker::linesRead()
     for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
         auto text = [this](const char *name) { return m_lines.fieldByName(QLatin1String(name)).asString(); };
         inputs.push_back({quelt::remainingKey(text("stock_no"), text("item_no"), text("item_sp"), text("item_sp1")),
-                          m_lines.fieldByName(QStringLiteral("item_q")).asFloat()});
+                          m_lines.fieldByName(QStringLiteral("item_q")).asDouble()});
     }
     const std::vector<double> remaining = quelt::allocateRemaining(inputs, taken);
     size_t i = 0;

@@ -32,6 +32,7 @@ ChartRules classRules()
     r.codeMask = QStringLiteral("99;0;_");
     r.emptyCodeMessage = QStringLiteral("請輸入科目類別！");
     // One or two digits the company does not have yet.
+    r.repeatedCodeMessage = QStringLiteral("科目類別重複！請重新輸入！");
     r.takeCode = [](const QString &typed) -> std::optional<QString> {
         const QString code = typed.trimmed();
         if (!digitsOnly(code) || code.size() > 2)
@@ -48,6 +49,7 @@ ChartRules classRules()
     };
     r.readTree = [](quelt::ChartNode &root) { return quelt::readClassTree(db(), main_comp, root); };
     r.expandAll = true;
+    r.addsWhileEditing = true;
     r.copyFrom = [](const QString &source) { return quelt::copyClasses(db(), source, main_comp); };
     return r;
 }

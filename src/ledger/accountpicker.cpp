@@ -46,7 +46,7 @@ void AccountPicker::search(const QString &)
     const QString typed = m_codeEdit->text().remove(QLatin1Char('-')).remove(QLatin1Char('_')).trimmed();
     QString error;
     const auto rows = quelt::readRows(Connections::instance()->main,
-                                      QStringLiteral("select acct_4 from acct where comp = ? and acct_4 like ? "
+                                      QStringLiteral("select acct_4, acc_temp from acct where comp = ? and acct_4 like ? "
                                                      "escape '!' order by acct_4"),
                                       QVariantList{main_comp, QVariant(quelt::escapeLike(typed) + QLatin1Char('%'))},
                                       QStringLiteral("會計科目讀取失敗!"), &error);
@@ -56,11 +56,12 @@ void AccountPicker::search(const QString &)
     }
     if (rows->empty())
         return;
-    if (QTreeWidgetItem *node = quelt::findChartItem(*m_tree, rows->front().value(0).toString())) {
-        for (QTreeWidgetItem *above = node->parent(); above; above = above->parent())
-            above->setExpanded(true);
-        m_tree->setCurrentItem(node);
-    }
+    // A stored tree position wins; without one the found account's node.
+    QTreeWidgetItem *node = quelt::chartItemAtPosition(*m_tree, rows->front().value(1).toString());
+    if (!node)
+        node = quelt::findChartItem(*m_tree, rows->front().value(0).toString());
+    if (node)
+        quelt::selectChartItem(*m_tree, node);
     m_tree->setFocus();
 }
 

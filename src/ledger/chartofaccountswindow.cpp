@@ -25,6 +25,7 @@ ChartRules accountRules()
     r.keepsTreePlace = true;
     r.emptyCodeMessage = QStringLiteral("請輸入會計科目！");
     // The hyphen of "1101-001" is shown, not stored.
+    r.repeatedCodeMessage = QStringLiteral("會計科目重複！請重新輸入！");
     r.takeCode = [](const QString &typed) -> std::optional<QString> {
         const QString code = QString(typed).remove(QLatin1Char('-')).trimmed();
         if (!code.isEmpty() && !quelt::dataError(quelt::checkAccountCode(db(), main_comp, code)))
@@ -45,6 +46,7 @@ ChartRules accountRules()
     r.checkDeletable = [](const QString &code) { return quelt::checkAccountDeletable(db(), main_comp, code); };
     r.readTree = [](quelt::ChartNode &root) { return quelt::readAccountTree(db(), main_comp, root); };
     r.shortestSelectable = 4;
+    r.positionField = QStringLiteral("acc_temp");
     r.copyFrom = [](const QString &source) { return quelt::copyAccounts(db(), source, main_comp); };
     return r;
 }

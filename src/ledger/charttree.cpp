@@ -47,4 +47,24 @@ QTreeWidgetItem *findChartItem(QTreeWidget &tree, const QString &code)
     return nullptr;
 }
 
+QTreeWidgetItem *chartItemAtPosition(QTreeWidget &tree, const QString &position)
+{
+    bool whole = false;
+    const int wanted = position.trimmed().toInt(&whole);
+    if (!whole || wanted < 0)
+        return nullptr;
+    int at = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it, ++at)
+        if (at == wanted)
+            return *it;
+    return nullptr;
+}
+
+void selectChartItem(QTreeWidget &tree, QTreeWidgetItem *item)
+{
+    for (QTreeWidgetItem *above = item->parent(); above; above = above->parent())
+        above->setExpanded(true);
+    tree.setCurrentItem(item);
+}
+
 } // namespace quelt

@@ -16,5 +16,10 @@ QTreeWidgetItem *showChartTree(QTreeWidget &tree, const ChartNode &root, bool ex
 QString codeOfItem(const QTreeWidgetItem *item);
 /// The first item whose code is `code`; nullptr when there is none.
 QTreeWidgetItem *findChartItem(QTreeWidget &tree, const QString &code);
+/// The item at a stored tree position: items counted depth-first from the
+/// root (0). Nothing when `position` is no whole number or lies outside.
+QTreeWidgetItem *chartItemAtPosition(QTreeWidget &tree, const QString &position);
+/// Makes `item` current with every node above it expanded.
+void selectChartItem(QTreeWidget &tree, QTreeWidgetItem *item);
 
 } // namespace quelt

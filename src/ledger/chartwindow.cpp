@@ -129,9 +129,19 @@ void ChartWindow::showTree()
     if (!quelt::dataError(m_rules.readTree(root)))
         return;
     quelt::showChartTree(*m_tree, root, m_rules.expandAll);
-    if (m_rows.isActive() && !m_rows.isEmpty())
+    if (m_rows.isActive() && !m_rows.isEmpty() && !selectStoredPosition())
         if (QTreeWidgetItem *node = quelt::findChartItem(*m_tree, m_rows.fieldByName(m_rules.keyField).asString()))
             m_tree->setCurrentItem(node);
+}
+
+bool ChartWindow::selectStoredPosition()
+{
+    if (m_rules.positionField.isEmpty() || !m_rows.isActive() || m_rows.isEmpty())
+        return false;
+    QTreeWidgetItem *node = quelt::chartItemAtPosition(*m_tree, m_rows.fieldByName(m_rules.positionField).asString());
+    if (node)
+        quelt::selectChartItem(*m_tree, node);
+    return node != nullptr;
 }
 
 QString ChartWindow::treePlace() const
@@ -153,35 +163,64 @@ void ChartWindow::returnToTreePlace(const QString &place)
     }
 }
 
+bool ChartWindow::takeEditedCode()
+{
+    if (!m_codeEdit->commit())
+        return false;   // the typed code was refused and told
+    const QString code = m_rows.fieldByName(m_rules.keyField).asString();
+    if (code.isEmpty()) {
+        quelt::dataError(m_rules.emptyCodeMessage);
+        m_codeEdit->setFocus();
+        return false;
+    }
+    // A row kept by an earlier "新增" is not stored yet, so the code box's
+    // check against the table cannot see its code.
+    for (int row = 1; row <= m_rows.recordCount(); ++row) {
+        if (row != m_rows.recNo() && m_rows.valueAt(row, m_rules.keyField).toString() == code) {
+            quelt::dataError(m_rules.repeatedCodeMessage);
+            m_codeEdit->setFocus();
+            return false;
+        }
+    }
+    m_rules.deriveColumns(m_rows, code);
+    return true;
+}
+
 void ChartWindow::addRecord()
 {
-    if (m_rows.isEditing())
-        return;
+    if (m_rows.isEditing()) {
+        if (!m_rules.addsWhileEditing || !takeEditedCode() || !m_rows.post())
+            return;
+    }
     RecordWindow::addRecord();
     m_codeEdit->setFocus();
 }
 
 void ChartWindow::save()
 {
-    if (!m_rows.isActive() || !m_rows.isEditing())
+    if (!m_rows.isActive() || (!m_rows.isEditing() && !m_rows.hasPendingChanges()))
         return;
-    if (!m_codeEdit->commit())
-        return;   // the typed code was refused and told
+    if (m_rows.isEditing() && !takeEditedCode())
+        return;
     const QString code = m_rows.fieldByName(m_rules.keyField).asString();
-    if (code.isEmpty()) {
-        quelt::dataError(m_rules.emptyCodeMessage);
-        m_codeEdit->setFocus();
-        return;
-    }
-    m_rules.deriveColumns(m_rows, code);
     const QString place = treePlace();
     RecordWindow::save();
     if (m_rows.hasPendingChanges())
-        return;   // refused: the row stays for correction
+        return;   // refused: the rows stay for correction
     openRows(code);
     showTree();
     returnToTreePlace(place);
     updateActions();
+}
+
+void ChartWindow::updateActions()
+{
+    RecordWindow::updateActions();
+    if (!m_tree || !m_rows.isActive())
+        return;
+    if (m_rules.addsWhileEditing && m_rows.isEditing())
+        toolbar()->addButton()->setEnabled(rights().add);
+    selectStoredPosition();
 }
 
 void ChartWindow::deleteRecord()

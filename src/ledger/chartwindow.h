@@ -32,6 +32,7 @@ struct ChartRules {
     int codeLength = 0;        ///< characters the code box takes
     QString codeMask;          ///< the code box's edit mask: digits only
     QString emptyCodeMessage;  ///< the refusal of a save without a code
+    QString repeatedCodeMessage;  ///< the refusal of a code another row waiting to be saved holds
     /// The code to store for a typed text; nothing when it is refused.
     std::function<std::optional<QString>(const QString &typed)> takeCode;
     /// The columns set from the code at every save.
@@ -45,6 +46,12 @@ struct ChartRules {
     /// node beginning with the first two characters of the node selected
     /// before.
     bool keepsTreePlace = false;
+    /// "新增" while a row is edited: the row is kept (its code checked and its
+    /// derived columns set) for the next "存檔", and a new row appended.
+    bool addsWhileEditing = false;
+    /// The column holding the row's node as a tree position; every refresh
+    /// of the buttons selects that node. Empty: none.
+    QString positionField;
     /// The shortest code a tree click moves to.
     int shortestSelectable = 1;
     std::function<quelt::Result(const QString &source)> copyFrom;
@@ -61,10 +68,11 @@ public:
     QPushButton *startCopyButton() const { return m_startCopyButton; }
     QPushButton *closeCopyButton() const { return m_closeCopyButton; }
 
-    /// "新增": a new row, the cursor in the code box.
+    /// "新增": a new row, the cursor in the code box; while a row is edited
+    /// only when the rules allow it.
     void addRecord() override;
-    /// "存檔": refused without a code; the derived columns set, the row
-    /// written, the rows read again on it and the tree rebuilt.
+    /// "存檔": refused without a code; the derived columns set, the rows
+    /// written, the rows read again on the current one and the tree rebuilt.
     void save() override;
     /// "刪除": the guards, the question, the delete written at once.
     void deleteRecord() override;
@@ -72,6 +80,9 @@ public:
     void cancelEdits() override;
     /// "重讀": the tree built again.
     void reload() override { showTree(); }
+    /// The base's rule, "新增" while editing where the rules allow it, and
+    /// the node at the current row's stored tree position selected.
+    void updateActions() override;
     /// A click on a node moves to its row while no row is edited.
     void selectNode(QTreeWidgetItem *node);
 
@@ -94,17 +105,23 @@ protected:
 private:
     /// The rows read again, on `code` when given, with the code's check.
     void openRows(const QString &code);
+    /// Selects the node at the current row's stored tree position; false
+    /// when the row holds none inside the tree.
+    bool selectStoredPosition();
     /// Builds the tree and selects the current row's node.
     void showTree();
     /// The first two characters of the selected node, when the rules keep
     /// the tree's place.
     QString treePlace() const;
     void returnToTreePlace(const QString &place);
+    /// The edited row's typed code taken and checked; false (told) when it
+    /// is refused or empty.
+    bool takeEditedCode();
 
     ChartRules m_rules;
     qdb::Dataset m_rows;
     QLabel *m_title;
-    QTreeWidget *m_tree;
+    QTreeWidget *m_tree = nullptr;
     QFormLayout *m_form;
     qui::DBEdit *m_codeEdit;
     QPushButton *m_copyButton;

@@ -165,4 +165,12 @@ Result VoucherWriter::deleteVoucher(const QString &comp, const QString &number)
     return Result();
 }
 
+Result VoucherWriter::setApproval(const QString &comp, const QString &number, const QString &by, const QString &on)
+{
+    if (!m_connection.exec(QStringLiteral("update fincm set finm_lock = ?, finm_locktime = ? where comp = ? and finm_no = ?"),
+                           {by, on, comp, number}))
+        return Result::refused(m_connection.lastError());
+    return Result();
+}
+
 } // namespace quelt

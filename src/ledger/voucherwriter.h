@@ -114,6 +114,9 @@ public:
     Result replaceVoucher(Voucher &voucher);
     /// Deletes a voucher's lines and header in one transaction.
     Result deleteVoucher(const QString &comp, const QString &number);
+    /// Writes the review lock (`finm_lock`, `finm_locktime`); empty texts
+    /// withdraw it.
+    Result setApproval(const QString &comp, const QString &number, const QString &by, const QString &on);
 
 private:
     bool writeRows(Voucher &voucher, QString *error);

@@ -151,7 +151,7 @@ std::optional<QString> AddressWizard::pick(QWidget *owner)
 {
     AddressWizard wizard(owner);
     qui::execModal(wizard);
-    const std::optional<QString> address = wizard.address();
+    std::optional<QString> address = wizard.address();
     if (!address || address->isEmpty())
         return std::nullopt;
     return address;

@@ -19,7 +19,7 @@
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
-class BillOfMaterialsWindow : public RecordWindow {
+class BillOfMaterialsWindow final : public RecordWindow {
 public:
     explicit BillOfMaterialsWindow(QWidget *owner = nullptr);
 

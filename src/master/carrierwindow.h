@@ -17,7 +17,7 @@
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
-class CarrierWindow : public RecordWindow {
+class CarrierWindow final : public RecordWindow {
 public:
     explicit CarrierWindow(QWidget *owner = nullptr);
 

@@ -19,7 +19,7 @@
 
 #include <array>
 
-class CatalogueWindow : public RecordWindow {
+class CatalogueWindow final : public RecordWindow {
 public:
     explicit CatalogueWindow(QWidget *owner = nullptr);
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The spreadsheet and comma-separated exports of the lists (parties,
-// products, price setting, the report windows): the file goes under temp/
-// in the program folder; "轉檔完成!" is said only once it is on disk, and
-// then the desktop opens that file and no other.
+// products, price setting, the report windows), written through the output
+// file service (shell/outputfile.h): "轉檔完成!" is said only once the file is
+// whole on disk, and then the desktop opens that file and no other.
 
 #include <QList>
 #include <QString>
@@ -13,8 +13,8 @@ class QWidget;
 
 namespace quelt {
 
-/// temp/`xlsName` in the program folder (the current folder while that is
-/// not known), with the extension of the workbook format written.
+/// `xlsName` in the output folder, with the extension of the workbook
+/// format written.
 QString exportFilePath(const QString &xlsName);
 
 /// Writes `header` and `rows` to `path` under a wait cursor on `window`,

@@ -30,7 +30,7 @@
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
-class PartyWindow : public RecordWindow {
+class PartyWindow final : public RecordWindow {
 public:
     PartyWindow(quelt::PartyKind kind, QWidget *owner = nullptr);
     ~PartyWindow() override;

@@ -14,12 +14,12 @@ struct RowReader {
     double number(const char *name) const
     {
         const qdb::Field *f = list.findField(QString::fromLatin1(name));
-        return f ? f->asFloat() : 0.0;
+        return f ? f->asDouble() : 0.0;
     }
     std::optional<double> optionalNumber(const char *name) const
     {
         const qdb::Field *f = list.findField(QString::fromLatin1(name));
-        return f && !f->isNull() ? std::optional<double>(f->asFloat()) : std::nullopt;
+        return f && !f->isNull() ? std::optional<double>(f->asDouble()) : std::nullopt;
     }
 };
 

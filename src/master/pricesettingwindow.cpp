@@ -256,7 +256,7 @@ void PriceSettingWindow::applyPercentages()
     m_products.disableControls();
     for (m_products.first(); !m_products.eof(); m_products.next()) {
         m_products.edit();
-        const double listPrice = m_products.fieldByName(QStringLiteral("item_p0")).asFloat();
+        const double listPrice = m_products.fieldByName(QStringLiteral("item_p0")).asDouble();
         for (size_t i = 0; i < m_percentEdits.size(); ++i) {
             const QString percentage = m_percentEdits[i]->text();
             if (!percentage.isEmpty())
@@ -285,7 +285,7 @@ void PriceSettingWindow::adjustListPrices()
         m_products.edit();
         qdb::Field &listPrice = m_products.fieldByName(QStringLiteral("item_p0"));
         if (!percentage.isEmpty())
-            listPrice.setValue(percentOf(listPrice.asFloat(), percentage));
+            listPrice.setValue(percentOf(listPrice.asDouble(), percentage));
         m_products.fieldByName(QStringLiteral("item_chtime")).setValue(today);
         m_products.post();
     }

@@ -54,7 +54,7 @@ public:
     void applyPercentages();
     /// "設定" of "訂價調整".
     void adjustListPrices();
-    /// "轉 EXCEL": the first ten columns to temp/匯出檔案.xlsx.
+    /// "轉 EXCEL": the first ten columns to 匯出檔案.xlsx in the output folder.
     void exportList();
 
     void reload() override { load(); }

@@ -588,7 +588,7 @@ void ProductWindow::save()
         return;
     }
     const qdb::Field &listPrice = m_products.fieldByName(QStringLiteral("item_p0"));
-    if (listPrice.isNull() || listPrice.asFloat() <= 0) {
+    if (listPrice.isNull() || listPrice.asDouble() <= 0) {
         refuse(QStringLiteral("產品定價不可以為空或0!"), m_listPriceEdit);
         return;
     }

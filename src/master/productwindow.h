@@ -29,7 +29,7 @@
 #include <functional>
 #include <memory>
 
-class ProductWindow : public RecordWindow {
+class ProductWindow final : public RecordWindow {
 public:
     explicit ProductWindow(QWidget *owner = nullptr);
     ~ProductWindow() override;
@@ -130,11 +130,11 @@ public:
     qui::DBMemo *webMemo() const { return m_webMemo; }
     /// "載入": a file's text into the web page text.
     void loadWebPage();
-    /// "預覽": the web page text written to temp/web.htm and opened.
+    /// "預覽": the web page text written to web.htm in the output folder and opened.
     void previewWebPage();
     static QString webPreviewPath();
     QPushButton *exportButton() const { return m_exportButton; }
-    /// "匯出 EXCEL": the list's first eleven columns to temp/產品資料.xlsx.
+    /// "匯出 EXCEL": the list's first eleven columns to 產品資料.xlsx in the output folder.
     void exportList();
     static QString exportPath();
     QPushButton *copyButton() const { return m_copyButton; }

@@ -16,6 +16,7 @@
 
 #include "common/globals.h"
 #include "master/listexport.h"
+#include "shell/outputfile.h"
 #include "master/listrules.h"
 #include "master/namedbutton.h"
 #include "master/picturefolders.h"
@@ -285,7 +286,7 @@ void ProductWindow::loadWebPage()
 
 QString ProductWindow::webPreviewPath()
 {
-    return QDir(programFolder()).filePath(QStringLiteral("temp/web.htm"));
+    return quelt::outputFilePath(QStringLiteral("web.htm"));
 }
 
 void ProductWindow::previewWebPage()

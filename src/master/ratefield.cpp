@@ -1,6 +1,6 @@
 #include "master/ratefield.h"
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "platform/ui/messages.h"
 
 RateField::RateField(QWidget *parent) : qui::DBEdit(parent)

@@ -82,7 +82,7 @@ void RowListDialog::leave()
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return;
-    QDialog::reject();
+    closeUnasked();
 }
 
 void RowListDialog::reject()

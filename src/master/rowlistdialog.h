@@ -44,6 +44,8 @@ protected:
 
     /// Escape and the close box leave.
     void reject() override;
+    /// Closes the dialog as rejected, without asking (what leave() ends in).
+    void closeUnasked() { QDialog::reject(); }
 
 private:
     qdb::Dataset m_rows;

@@ -9,7 +9,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"
@@ -123,7 +123,7 @@ void OrderWindow::prepareLineEntry()
         deposits().afterPost = [this](qdb::Dataset &ds) {
             // A row posted at 0 is no deposit.
             const qdb::Field &amount = ds.fieldByName(QStringLiteral("acct_over"));
-            if (!busy() && !amount.isNull() && amount.asFloat() == 0)
+            if (!busy() && !amount.isNull() && amount.asDouble() == 0)
                 ds.remove();
         };
         qui::DBGrid *dgrid = depositGrid();
@@ -157,7 +157,7 @@ void OrderWindow::prepareMoneyFields()
         money.fieldByName(QStringLiteral("acct_over")).setDisplayFormat(main_amt_mask);
         money.fieldByName(QStringLiteral("acct_over")).onChange = [](qdb::Field &f) {
             // The row's effect on its balance follows the amount.
-            f.dataset().fieldByName(QStringLiteral("acct_tover1")).setValue(f.asFloat());
+            f.dataset().fieldByName(QStringLiteral("acct_tover1")).setValue(f.asDouble());
         };
     } else if (kind().paymentRows()) {
         money.fieldByName(QStringLiteral("stock_re")).setDisplayFormat(main_amt_mask);
@@ -171,7 +171,7 @@ void OrderWindow::prepareTotalFields()
             return;
         // The list follows the currency chosen; its rate reprices the lines.
         if (currencies().locate(QStringLiteral("cuery_no"), {f.asString()})) {
-            const double rate = currencies().fieldByName(QStringLiteral("cuery_num")).asFloat();
+            const double rate = currencies().fieldByName(QStringLiteral("cuery_num")).asDouble();
             header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(rate, 'g', 15));
         }
     };
@@ -342,7 +342,7 @@ bool OrderWindow::typeDocumentDiscount(qdb::Field &field, const QString &text)
 
 bool OrderWindow::typeTotal(const QString &text)
 {
-    const double current = header().fieldByName(QStringLiteral("stock_total")).asFloat();
+    const double current = header().fieldByName(QStringLiteral("stock_total")).asDouble();
     std::vector<quelt::LineValues *> none;
     const quelt::Notice check = quelt::rescaleOrderToTotal(none, session().lineRules(), current, text);
     if (check.refused()) {
@@ -387,18 +387,7 @@ bool OrderWindow::recomputeTotals()
 
 void OrderWindow::loadColourSizeLists(const QString &itemNo)
 {
-    auto values = [&itemNo](const char *table) {
-        QStringList list;
-        for (const QVariantList &r :
-             mainDb().rows(QStringLiteral("select item_type from %1 where item_no = ? and comp = ?")
-                               .arg(QLatin1String(table)),
-                           {itemNo, main_comp}))
-            list << r.value(0).toString();
-        return list;
-    };
-    qui::DBGrid *grid = lineGrid();
-    grid->column(columnOf(grid, "item_sp")).pickList = itemNo.isEmpty() ? QStringList() : values("item_type1");
-    grid->column(columnOf(grid, "item_sp1")).pickList = itemNo.isEmpty() ? QStringList() : values("item_type2");
+    quelt::editor::loadColourSizeLists(lineGrid(), itemNo);
 }
 
 void OrderWindow::currentLineChanged()

@@ -45,7 +45,7 @@ std::optional<double> orderDocumentDiscount(std::vector<LineValues *> &lines, co
 Notice changeOrderRate(std::vector<LineValues *> &lines, const LineRules &rules, float &remembered,
                        double newRate)
 {
-    const Notice bad = Notice::refusal(QStringLiteral("匯率必須大於0!"));
+    Notice bad = Notice::refusal(QStringLiteral("匯率必須大於0!"));
     if (!goodRate(newRate) || !goodRate(static_cast<float>(newRate)))
         return bad;
     if (goodRate(remembered)) {
@@ -55,7 +55,7 @@ Notice changeOrderRate(std::vector<LineValues *> &lines, const LineRules &rules,
         for (LineValues *line : lines) {
             if (!line)
                 continue;
-            line->item_p0 = line->item_p0 * factor;
+            line->listPrice = line->listPrice * factor;
             if (line->item_p) {
                 line->item_p = *line->item_p * factor;
                 amountRule(*line, rules);

@@ -13,8 +13,8 @@
 #include "documents/documentcopypicker.h"
 #include "master/attachmentdialog.h"
 #include "orders/undeliveredlist.h"
-#include "output/linehistorydialog.h"
-#include "output/webshopimportdialog.h"
+#include "lookups/linehistorydialog.h"
+#include "imports/webshopimportdialog.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 

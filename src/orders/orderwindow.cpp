@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "documents/documenteditor.h"

@@ -6,7 +6,7 @@
 #include "common/numbering.h"
 #include "common/numfmt.h"
 #include "documents/documentsession.h"
-#include "output/importrules.h"
+#include "imports/importrules.h"
 
 #include <algorithm>
 

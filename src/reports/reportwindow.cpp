@@ -121,7 +121,9 @@ ReportWindow::ReportWindow(quelt::ReportDefinition definition, QWidget *owner)
     for (QWidget *unused : std::initializer_list<QWidget *>{toolbar()->searchEdit(), toolbar()->searchButton(),
                                                             toolbar()->reloadButton()})
         unused->setEnabled(false);
-    updateActions();
+    // This class's own version: a subclass is not built yet, and one that
+    // overrides it runs its own once it has set itself up.
+    ReportWindow::updateActions();
 }
 
 ReportWindow::~ReportWindow()

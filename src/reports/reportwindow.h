@@ -72,7 +72,7 @@ public:
     void print() override;
     /// A click on the title: the layout in the designer.
     void openDesigner();
-    /// "轉 EXCEL" and "轉 CSV": the exported columns of the rows under temp/.
+    /// "轉 EXCEL" and "轉 CSV": the exported columns of the rows in the output folder.
     void exportWorkbook();
     void exportCsv();
     /// "調閱單據": the current row's document in its editor.

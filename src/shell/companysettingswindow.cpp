@@ -179,7 +179,7 @@ void CompanySettingsWindow::addRecord()
         return;
     if (!m_companies.append())
         return;
-    m_companies.fieldByName(QStringLiteral("comp_K")).setAsFloat(1);
+    m_companies.fieldByName(QStringLiteral("comp_K")).setAsDouble(1);
     setAdding(true);
     updateActions();
     m_shortNameEdit->setFocus();

@@ -22,7 +22,7 @@ class CurrencyPage;
 class ParameterPage;
 class LetterheadPage;
 
-class CompanySettingsWindow : public RecordWindow {
+class CompanySettingsWindow final : public RecordWindow {
 public:
     explicit CompanySettingsWindow(QWidget *owner = nullptr);
 

@@ -3,13 +3,12 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "common/currencyrows.h"
 #include "common/numfmt.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 
 namespace {
-
-const QString kRateRefused = QStringLiteral("匯率必須大於0!");
 
 void refuse(const QString &text)
 {
@@ -70,7 +69,7 @@ CurrencyPage::CurrencyPage(QCheckBox *thousands, QWidget *parent)
     m_currencies.beforePost = [](qdb::Dataset &ds) {
         qdb::Field &rate = ds.fieldByName(QStringLiteral("cuery_num"));
         if (!rate.isNull())
-            rate.setAsFloat(quelt::roundDecimals(rate.asFloat(), 2));
+            rate.setAsDouble(quelt::roundDecimals(rate.asDouble(), 2));
         return true;
     };
     // A row left without a code goes again.
@@ -104,13 +103,12 @@ void CurrencyPage::prepareFields()
     // A typed rate that is no number, or not above 0, would turn every
     // amount of the currency into 0: it is refused and the old rate stays.
     rate.onSetText = [](qdb::Field &f, const QString &text) {
-        bool ok = false;
-        const double value = quelt::typedNumber(text, &ok, true);
-        if (!ok || !(value > 0)) {
-            refuse(kRateRefused);
+        double value = 0;
+        if (const quelt::Result checked = quelt::checkCurrencyRate(text, &value); !checked) {
+            refuse(checked.message());
             return false;
         }
-        return f.setAsFloat(quelt::roundDecimals(value, 2));
+        return f.setAsDouble(quelt::roundDecimals(value, 2));
     };
     m_currencies.fieldByName(QStringLiteral("cuery_dec")).onChange = [this](qdb::Field &f) {
         applyDecimals(f.dataset());
@@ -119,9 +117,8 @@ void CurrencyPage::prepareFields()
 
 void CurrencyPage::applyDecimals(qdb::Dataset &ds)
 {
-    const qdb::Field &dec = ds.fieldByName(QStringLiteral("cuery_dec"));
-    const int n = int(dec.asInteger());
-    ds.fieldByName(QStringLiteral("cuery_for")).setAsString(QStringLiteral("%.%1f").arg(n));
+    quelt::applyCurrencyDecimals(ds);
+    const int n = int(ds.fieldByName(QStringLiteral("cuery_dec")).asInteger());
     ds.fieldByName(QStringLiteral("cuery_for2")).setAsString(quelt::decimalsRule(n, m_thousands->isChecked()).mask);
 }
 
@@ -131,8 +128,7 @@ void CurrencyPage::addCurrency()
         return;
     if (!m_currencies.append())
         return;
-    m_currencies.fieldByName(QStringLiteral("cuery_dec")).setAsInteger(0);
-    m_currencies.fieldByName(QStringLiteral("cuery_for")).setAsString(QStringLiteral("%.0f"));
+    quelt::startCurrencyRow(m_currencies, m_comp);
 }
 
 void CurrencyPage::deleteCurrency()

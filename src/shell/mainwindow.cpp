@@ -19,6 +19,7 @@
 #include "platform/ui/style.h"
 #include "shell/recordwindow.h"
 #include "shell/connections.h"
+#include "shell/outputfile.h"
 #include "shell/placeholder.h"
 #include "shell/systools.h"
 #include "shell/logindialog.h"
@@ -560,8 +561,8 @@ bool MainWindow::exitProgram()
                  {main_user_computer, main_user_ip}))
         qui::messageBox(QStringLiteral("無法刪除本機的登入記錄：%1").arg(db.lastError()), QStringLiteral("資料錯誤"),
                         QMessageBox::Critical);
-    // Files of the temporary folder only; its subfolders stay.
-    const QDir temp(QDir::current().filePath(QStringLiteral("temp")));
+    // Files of the output folder only; its subfolders stay.
+    const QDir temp(quelt::outputFolder());
     const QFileInfoList files = temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &fi : files)
         QFile::remove(fi.absoluteFilePath());

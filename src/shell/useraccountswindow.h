@@ -20,7 +20,7 @@
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
-class UserAccountsWindow : public RecordWindow {
+class UserAccountsWindow final : public RecordWindow {
 public:
     explicit UserAccountsWindow(QWidget *owner = nullptr);
 

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -13,7 +12,6 @@
 #include "common/pricing.h"
 #include "documents/documenteditor.h"
 #include "documents/documentlookups.h"
-#include "master/coloursizepicker.h"
 #include "master/datefield.h"
 #include "master/warehousebox.h"
 #include "platform/ui/dbcontrols.h"
@@ -29,7 +27,7 @@ namespace {
 // One class, a Name per kind: "storemg1" and "storemg1_1".
 const bool registeredStockKinds = [] {
     for (const quelt::DocKind *kind : quelt::editorKinds(quelt::EditorFamily::Stock)) {
-        if (kind->stockLines == quelt::StockLines::Count)
+        if (kind->stockLines != quelt::StockLines::Adjustment && kind->stockLines != quelt::StockLines::Transfer)
             continue;
         const QString name = kind->formName;
         quelt::WindowRegistry::instance().add(name, [name](QWidget *owner) -> QWidget * {
@@ -92,33 +90,17 @@ void StockAdjustmentWindow::buildEditor()
     pages()->addTab(page, QStringLiteral("明細"));
     lineGrid()->setReadOnly(false);
     lineGrid()->setColumns(lineColumns());
-    // Enter steps to the next column; reaching the product name starts the next line.
-    lineGrid()->onKeyPress = [this](QKeyEvent *event) {
-        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-            return false;
-        qui::DBGrid *grid = lineGrid();
-        if (quelt::editor::stepLineGrid(grid, lines(), [] {}) && lines().append())
-            grid->setSelectedColumn(quelt::editor::columnOf(grid, "item_no"));
-        return true;
-    };
+    stepColumnsOnEnter(lineGrid(), lines());
 }
 
 std::vector<qui::GridColumn> StockAdjustmentWindow::lineColumns() const
 {
-    auto readOnly = [](qui::GridColumn c) {
-        c.readOnly = true;
-        return c;
-    };
-    auto picked = [](qui::GridColumn c) {
-        c.button = true;
-        return c;
-    };
     qui::GridColumn hidden(QStringLiteral("stock_num"), QStringLiteral("庫存異動"), 60);
     hidden.visible = false;
     std::vector<qui::GridColumn> columns{
-        readOnly({QStringLiteral("stock_sn"), QStringLiteral("序號"), 38}),
-        picked({QStringLiteral("item_no"), QStringLiteral("產品編號"), 110}),
-        picked({QStringLiteral("item_name"), QStringLiteral("產品名稱"), 180}),
+        readOnlyColumn({QStringLiteral("stock_sn"), QStringLiteral("序號"), 38}),
+        pickedColumn({QStringLiteral("item_no"), QStringLiteral("產品編號"), 110}),
+        pickedColumn({QStringLiteral("item_name"), QStringLiteral("產品名稱"), 180}),
         {QStringLiteral("item_q"), QStringLiteral("數量"), 60},
         {QStringLiteral("item_ps"), QStringLiteral("單位"), 40},
         {QStringLiteral("item_sp"), QStringLiteral("顏色"), 80},
@@ -128,7 +110,7 @@ std::vector<qui::GridColumn> StockAdjustmentWindow::lineColumns() const
     };
     if (isTransfer())
         columns.push_back({QStringLiteral("stock_area1"), QStringLiteral("轉出儲位"), 70});
-    columns.push_back(readOnly({QStringLiteral("item_part"), QStringLiteral("批號"), 80}));
+    columns.push_back(readOnlyColumn({QStringLiteral("item_part"), QStringLiteral("批號"), 80}));
     columns.push_back({QStringLiteral("item_memo"), QStringLiteral("備註"), 160});
     return columns;
 }
@@ -169,13 +151,8 @@ bool StockAdjustmentWindow::enterProduct(const QString &typed)
     set("stock_area", quelt::readBin(mainDb(), main_comp, product.item_no, headerText("stock_store")).area);
     if (isTransfer())
         set("stock_area1", quelt::readBin(mainDb(), main_comp, product.item_no, headerText("stock_store1")).area);
-    if (m_offerColourSize && (product.colours > 0 || product.sizes > 0)) {
-        const ColourSizePicker::Choice choice = ColourSizePicker::pick(this, product.item_no, product.item_name);
-        if (choice.colour)
-            set("item_sp", *choice.colour);
-        if (choice.size)
-            set("item_sp1", *choice.size);
-    }
+    if (m_offerColourSize)
+        chooseLineColourSize(product);
     return true;
 }
 

@@ -141,12 +141,12 @@ bool addCountedQuantity(qdb::Dataset &lines, const TerminalRecord &record)
     if (!binMatches)
         return true;   // the product has a line: nothing to report
     const qdb::Field &counted = lines.fieldByName(QStringLiteral("item_q2"));
-    const double was = counted.isNull() ? 0 : counted.asFloat();
+    const double was = counted.isNull() ? 0 : counted.asDouble();
     const double now = was != 0 ? was + record.quantity : record.quantity;
     if (!lines.edit())
         return true;
     lines.fieldByName(QStringLiteral("item_q2")).setValue(now);
-    lines.fieldByName(QStringLiteral("stock_num")).setValue(now - lines.fieldByName(QStringLiteral("item_q")).asFloat());
+    lines.fieldByName(QStringLiteral("stock_num")).setValue(now - lines.fieldByName(QStringLiteral("item_q")).asDouble());
     lines.post();
     return true;
 }

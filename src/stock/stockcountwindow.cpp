@@ -196,7 +196,7 @@ bool StockCountWindow::typeLineValue(const char *column, const QString &text)
     const double value = quelt::roundFmt(main_qty_fmt, quelt::typedNumber(text));
     if (name == QLatin1String("item_q2")) {
         lines().fieldByName(QStringLiteral("item_q2")).setValue(value);
-        lines().fieldByName(QStringLiteral("stock_num")).setValue(value - lines().fieldByName(QStringLiteral("item_q")).asFloat());
+        lines().fieldByName(QStringLiteral("stock_num")).setValue(value - lines().fieldByName(QStringLiteral("item_q")).asDouble());
         return true;
     }
     if (name == QLatin1String("item_q") || name == QLatin1String("stock_num"))
@@ -291,7 +291,7 @@ void StockCountWindow::countAsBooked()
     m_busy = true;
     for (lines().first(); !lines().eof(); lines().next()) {
         lines().edit();
-        typeLineValue("item_q2", quantityText(lines().fieldByName(QStringLiteral("item_q")).asFloat()));
+        typeLineValue("item_q2", quantityText(lines().fieldByName(QStringLiteral("item_q")).asDouble()));
         lines().post();
     }
     m_busy = false;

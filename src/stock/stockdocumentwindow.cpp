@@ -1,6 +1,7 @@
 #include "stock/stockdocumentwindow.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -8,9 +9,10 @@
 #include "documents/documenteditor.h"
 #include "master/datefield.h"
 #include "master/warehousebox.h"
-#include "output/documentprintdialog.h"
-#include "output/stocklookupdialog.h"
+#include "printing/documentprintdialog.h"
+#include "lookups/stocklookupdialog.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/recordtoolbar.h"
@@ -85,6 +87,18 @@ bool StockDocumentWindow::mayLoadAll()
     return false;
 }
 
+qui::GridColumn StockDocumentWindow::readOnlyColumn(qui::GridColumn column)
+{
+    column.readOnly = true;
+    return column;
+}
+
+qui::GridColumn StockDocumentWindow::pickedColumn(qui::GridColumn column)
+{
+    column.button = true;
+    return column;
+}
+
 void StockDocumentWindow::dropCurrentLine()
 {
     if (!lines().isActive() || lines().isEmpty())
@@ -97,12 +111,17 @@ void StockDocumentWindow::dropCurrentLine()
 
 std::optional<quelt::ProductRow> StockDocumentWindow::enterStockProduct(const QString &typed)
 {
+    return enterStockProduct(lines(), typed);
+}
+
+std::optional<quelt::ProductRow> StockDocumentWindow::enterStockProduct(qdb::Dataset &rows, const QString &typed)
+{
     const std::optional<quelt::ProductRow> found = readTypedProduct(typed);
     if (!found)
         return std::nullopt;
     const quelt::ProductRow &product = *found;
-    auto set = [this](const char *field, const QVariant &value) {
-        lines().fieldByName(QLatin1String(field)).setValue(value);
+    auto set = [&rows](const char *field, const QVariant &value) {
+        rows.fieldByName(QLatin1String(field)).setValue(value);
     };
     set("item_no", product.item_no);
     set("item_name", product.item_name);

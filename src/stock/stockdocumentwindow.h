@@ -15,6 +15,10 @@
 
 #include <optional>
 
+namespace qui {
+class DBGrid;
+struct GridColumn;
+}
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -54,12 +58,17 @@ protected:
     /// A load of a whole warehouse goes into a document without lines only:
     /// with lines "已有產品不可以再載入!" and false.
     bool mayLoadAll();
+    /// A line column the user cannot type into, and one with a picker button.
+    static qui::GridColumn readOnlyColumn(qui::GridColumn column);
+    static qui::GridColumn pickedColumn(qui::GridColumn column);
     /// The line shown goes (a new line merely dropped).
     void dropCurrentLine();
     /// The product typed on the current line: none, told, for a number of
     /// no product; else the line takes its name, unit and cost (`item_p`
     /// and `item_cost`) with colour and size cleared.
     std::optional<quelt::ProductRow> enterStockProduct(const QString &typed);
+    /// The same on a row of `rows` (an assembly's component lines).
+    std::optional<quelt::ProductRow> enterStockProduct(qdb::Dataset &rows, const QString &typed);
 
 private:
     WarehouseBox *m_warehouseBox = nullptr;

@@ -82,20 +82,20 @@ TEST(DocDataset, CalsumOverTheEditorsDatasets)
         header.fieldByName(QStringLiteral("stock_re1")).setValue(100.0);
         ASSERT_TRUE(header.post());
 
-        CalsumParams p;
+        TotalsSettings p;
         p.defaultRate = QStringLiteral("0.1");
         p.amtFmt = QStringLiteral("%.0f");
         p.moneySign = c.moneySign;
-        const auto t = calsum(lines, header, p);
+        const auto t = storeDocumentTotals(lines, header, p);
         ASSERT_TRUE(t);
-        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_sum")).asFloat(), c.sum);
-        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_text")).asFloat(), c.tax);
-        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_total")).asFloat(), c.total);
-        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_option")).asFloat(), c.option.toDouble());
+        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_sum")).asDouble(), c.sum);
+        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_text")).asDouble(), c.tax);
+        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_total")).asDouble(), c.total);
+        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_option")).asDouble(), c.option.toDouble());
         EXPECT_FALSE(header.fieldByName(QStringLiteral("stock_option")).value().isNull());
-        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_acct")).asFloat(), c.acct);
-        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_ar")).asFloat(), c.ar);
-        EXPECT_EQ(t->stock_total, c.total);
+        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_acct")).asDouble(), c.acct);
+        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_ar")).asDouble(), c.ar);
+        EXPECT_EQ(t->total, c.total);
 
         EXPECT_EQ(lines.fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("A002"));
         EXPECT_EQ(lines.recordCount(), 2);
@@ -115,11 +115,11 @@ TEST(DocDataset, ReturnsToTheLastLineWhenTheCurrentOneWent)
     addLine(lines, "", 1, 30); // the current line, without product
     ASSERT_TRUE(header.append());
     ASSERT_TRUE(header.post());
-    CalsumParams p;
+    TotalsSettings p;
     p.amtFmt = QStringLiteral("%.0f");
-    ASSERT_TRUE(calsum(lines, header, p));
+    ASSERT_TRUE(storeDocumentTotals(lines, header, p));
     EXPECT_EQ(lines.fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("A002"));
-    EXPECT_EQ(header.fieldByName(QStringLiteral("stock_total")).asFloat(), 30);
+    EXPECT_EQ(header.fieldByName(QStringLiteral("stock_total")).asDouble(), 30);
 }
 
 TEST(DocDataset, LineRoundTrip)
@@ -160,7 +160,7 @@ TEST(DocDataset, LineRoundTrip)
     product.item_cost = 60;
     PriceProposal proposal;
     proposal.item_p = 95.5;
-    proposal.item_p0 = 100;
+    proposal.listPrice = 100;
     applyProduct(l, rules, PriceRule::forKind(k, QStringLiteral("1")), product, proposal);
     ASSERT_TRUE(writeLine(lines, l));
     ASSERT_TRUE(lines.post());
@@ -185,5 +185,5 @@ TEST(DocDataset, LineRoundTrip)
     ASSERT_FALSE(typeQuantity(more, rules, QStringLiteral("3")));
     ASSERT_TRUE(writeLine(lines, more));
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(lines.fieldByName(QStringLiteral("item_s")).asFloat(), 287);
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("item_s")).asDouble(), 287);
 }

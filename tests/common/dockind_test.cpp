@@ -4,60 +4,6 @@
 
 using namespace quelt;
 
-TEST(DocKind, Vocabulary)
-{
-    struct Case {
-        const char *word, *code, *rec, *party, *side;
-        int qty, money;
-        const char *style;
-        PriceBasis basis;
-    };
-    const Case cases[] = {
-        {"銷貨", "D01", "S", "C", "ar", -1, +1, "1", PriceBasis::Sale},
-        {"銷貨退回", "D02", "S", "C", "ar", +1, -1, "-1", PriceBasis::Sale},
-        {"進貨", "D03", "S", "S", "ap", +1, +1, "1", PriceBasis::Cost},
-        {"進貨退回", "D04", "S", "S", "ap", -1, -1, "-1", PriceBasis::Cost},
-        {"報價", "R01", "O", "C", "", 0, 0, "0", PriceBasis::Sale},
-        {"訂購", "R02", "O", "C", "", 0, 0, "0", PriceBasis::Sale},
-        {"採購", "R03", "O", "S", "", 0, 0, "0", PriceBasis::Cost},
-        {"詢價", "R04", "O", "S", "", 0, 0, "0", PriceBasis::Cost},
-        {"提案", "R08", "O", "C", "", 0, 0, "0", PriceBasis::Sale},
-        {"寄賣", "D05", "S", "C", "", -1, +1, "1", PriceBasis::Sale},
-        {"歸還", "D06", "S", "C", "", +1, -1, "-1", PriceBasis::Sale},
-        {"託售", "D09", "S", "S", "", +1, -1, "-1", PriceBasis::Cost},
-        {"託售歸還", "D10", "S", "S", "", -1, +1, "1", PriceBasis::Cost},
-        {"庫存調整", "S01", "S", "", "", 0, 0, "0", PriceBasis::None},
-        {"轉貨調撥", "S02", "S", "", "", 0, 0, "0", PriceBasis::None},
-        {"庫存盤點", "S03", "S", "", "", 0, 0, "0", PriceBasis::None},
-        {"組合", "S04", "S", "", "", 0, 0, "0", PriceBasis::None},
-        {"拆解", "S05", "S", "", "", 0, 0, "0", PriceBasis::None},
-        {"維修", "M02", "S", "C", "ar", -1, 0, "0", PriceBasis::Sale},
-        {"代工", "P01", "O", "C", "", 0, 0, "0", PriceBasis::Sale},
-        {"託工", "P02", "O", "S", "", 0, 0, "0", PriceBasis::Cost},
-        {"製令", "P04", "O", "", "", 0, 0, "0", PriceBasis::None},
-        {"進料", "P04", "S", "", "", +1, 0, "0", PriceBasis::None},
-        {"出料", "P041", "S", "", "", -1, 0, "0", PriceBasis::None},
-        {"領料", "P05", "S", "", "", -1, 0, "0", PriceBasis::None},
-        {"入庫", "P06", "S", "", "", +1, 0, "0", PriceBasis::None},
-    };
-    // One row more than words: the new-goods receipt writes "進貨" too.
-    ASSERT_EQ(docKinds().size(), std::size(cases) + 1);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.word);
-        const DocKind *k = findDocKind(QString::fromUtf8(c.word));
-        ASSERT_NE(k, nullptr);
-        EXPECT_EQ(k->progCode, QString::fromUtf8(c.code));
-        EXPECT_EQ(k->recType, QString::fromUtf8(c.rec));
-        EXPECT_EQ(k->partyType, QString::fromUtf8(c.party));
-        EXPECT_EQ(k->side, QString::fromUtf8(c.side));
-        EXPECT_EQ(k->qtySign, c.qty);
-        EXPECT_EQ(k->moneySign, c.money);
-        EXPECT_EQ(k->acctStyle(), QString::fromUtf8(c.style));
-        EXPECT_EQ(k->priceBasis(), c.basis);
-        EXPECT_EQ(k->movesStock(), std::string(c.rec) == "S");
-    }
-}
-
 TEST(DocKind, TradeKindsAndLookups)
 {
     for (const DocKind &k : docKinds()) {

@@ -27,7 +27,7 @@ LineValues line(double q, double p, double p0 = 0)
     l.item_no = QStringLiteral("A001");
     l.item_q = q;
     l.item_p = p;
-    l.item_p0 = p0;
+    l.listPrice = p0;
     return l;
 }
 
@@ -102,7 +102,7 @@ TEST(LineRules, AmountRule)
         l.item_p = c.p;
         l.item_ms = c.ms;
         l.item_q2 = c.q2;
-        l.item_p0 = c.p0;
+        l.listPrice = c.p0;
         amountRule(l, r);
         EXPECT_EQ(l.item_s, c.amount);
         EXPECT_EQ(l.item_dis, c.dis);

@@ -84,7 +84,7 @@ protected:
     }
     QString next(const QString &kind, const QString &date, const QString &prefix = QStringLiteral("R"))
     {
-        const NumberResult r = calnonum(*conn, kind, date, prefix, comp);
+        const NumberResult r = nextDocumentNumber(*conn, kind, date, prefix, comp);
         EXPECT_TRUE(r.ok()) << r.error.toStdString();
         return r.number;
     }
@@ -197,7 +197,7 @@ TEST_P(NumberingDb, ClashAtSaveRenumbersUntilFree)
 
 TEST_P(NumberingDb, Failures)
 {
-    const NumberResult bad = calnonum(*conn, QStringLiteral("銷貨"), QStringLiteral("2006/02/30"),
+    const NumberResult bad = nextDocumentNumber(*conn, QStringLiteral("銷貨"), QStringLiteral("2006/02/30"),
                                       QStringLiteral("R"), comp);
     EXPECT_FALSE(bad.ok());
     EXPECT_EQ(bad.error, QStringLiteral("日期格式錯誤"));
@@ -235,7 +235,7 @@ TEST_P(NumberingDb, OtherFamiliesAndLoginState)
     resetGlobals();
     main_comp = comp;
     main_no_prefix = QStringLiteral("Q");
-    const NumberResult r = calnonum(*conn, QStringLiteral("訂購"), QStringLiteral("2026/12/12"));
+    const NumberResult r = nextDocumentNumber(*conn, QStringLiteral("訂購"), QStringLiteral("2026/12/12"));
     EXPECT_EQ(r.number, QStringLiteral("Q1151212001"));
     resetGlobals();
 }

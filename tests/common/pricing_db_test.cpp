@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/dockind.h"
 #include "common/pricing.h"
 #include "support/builders.h"

@@ -105,7 +105,7 @@ TEST(Pricing, SourceOrder)
                                              QString::fromLatin1(c.priceFmt));
         EXPECT_EQ(p.item_p, c.price);
         EXPECT_EQ(p.source, c.source);
-        EXPECT_EQ(p.item_p0, c.listPrice);
+        EXPECT_EQ(p.listPrice, c.listPrice);
     }
 }
 
@@ -136,14 +136,14 @@ TEST(Pricing, ApplyProductFillsTheLine)
         const PriceRule rule = PriceRule::forKind(k, QStringLiteral("1"));
         PriceProposal proposal;
         proposal.item_p = c.price;
-        proposal.item_p0 = 120;
+        proposal.listPrice = 120;
         LineValues line;
         line.item_sp = QStringLiteral("RD");
         applyProduct(line, rules, rule, product(), proposal);
         EXPECT_EQ(line.item_no, QStringLiteral("A001"));
         EXPECT_EQ(line.item_name, QStringLiteral("產品一"));
         EXPECT_EQ(line.item_ps, QStringLiteral("個"));
-        EXPECT_EQ(line.item_p0, 120);
+        EXPECT_EQ(line.listPrice, 120);
         EXPECT_EQ(*line.item_q, 1);
         EXPECT_EQ(*line.item_s, c.price);
         EXPECT_EQ(line.item_dis, roundHalfEven(c.price / 120 * 100));
@@ -164,7 +164,7 @@ TEST(Pricing, SignedMoneyFollowsTheAmountAfterEntry)
                                                QStringLiteral("%.0f"));
     PriceProposal proposal;
     proposal.item_p = 12.5;
-    proposal.item_p0 = 12.5;
+    proposal.listPrice = 12.5;
     LineValues line;
     applyProduct(line, rules, PriceRule::forKind(k, QStringLiteral("1")), product(), proposal);
     EXPECT_EQ(*line.item_s, 13);
@@ -181,6 +181,6 @@ TEST(Pricing, NoPriceLeavesTheLineUnpriced)
     applyProduct(line, rules, PriceRule::forKind(k, QStringLiteral("1")), product(), proposal);
     EXPECT_FALSE(line.item_p);
     EXPECT_FALSE(line.item_s);
-    EXPECT_EQ(line.item_p0, 0);
+    EXPECT_EQ(line.listPrice, 0);
     EXPECT_EQ(*line.item_q, 1);
 }

@@ -83,7 +83,7 @@ protected:
         quelt::LineValues line = quelt::readLine(s.lines());
         line.item_no = QString::fromUtf8(item);
         line.item_name = QStringLiteral("螺絲");
-        line.item_p0 = 100;
+        line.listPrice = 100;
         quelt::typePrice(line, s.lineRules(), QString::number(price));
         quelt::typeQuantity(line, s.lineRules(), QString::number(quantity));
         ASSERT_TRUE(quelt::writeLine(s.lines(), line));
@@ -515,13 +515,13 @@ TEST_P(DocumentSessionTest, ANewDocumentTakesTheAccountingCurrencyElseTheFirstBy
     DocumentSession s(db(), kindOf("stock_4"));
     ASSERT_TRUE(s.addNew());
     EXPECT_EQ(s.header().fieldByName(QStringLiteral("stock_cash")).asString(), QStringLiteral("CNY"));
-    EXPECT_DOUBLE_EQ(s.header().fieldByName(QStringLiteral("stock_cash1")).asFloat(), 2);
+    EXPECT_DOUBLE_EQ(s.header().fieldByName(QStringLiteral("stock_cash1")).asDouble(), 2);
 
     exec("update company set comp_cur = 'NTD' where comp_name = ?", {kComp});
     s.cancel();
     ASSERT_TRUE(s.addNew());
     EXPECT_EQ(s.header().fieldByName(QStringLiteral("stock_cash")).asString(), QStringLiteral("NTD"));
-    EXPECT_DOUBLE_EQ(s.header().fieldByName(QStringLiteral("stock_cash1")).asFloat(), 1);
+    EXPECT_DOUBLE_EQ(s.header().fieldByName(QStringLiteral("stock_cash1")).asDouble(), 1);
 }
 
 TEST_P(DocumentSessionTest, TheStockBalanceFollowsEverySaveDeleteAndResaveOfEveryStockKind)

@@ -45,7 +45,7 @@ protected:
                 return i;
         return -1;
     }
-    double line(Receipt &w, const char *field) { return w.lines().fieldByName(QLatin1String(field)).asFloat(); }
+    double line(Receipt &w, const char *field) { return w.lines().fieldByName(QLatin1String(field)).asDouble(); }
 };
 
 // ---------------------------------------------------------------- window
@@ -108,7 +108,7 @@ TEST_P(ReceiptTest, SupplierByBrowseBringsRateAndTaxKindByCodeKeepsThem)
     EXPECT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("S002")));
     EXPECT_EQ(h.fieldByName("stock_name").asString(), QStringLiteral("大華貿易"));
     EXPECT_EQ(h.fieldByName("stock_tel1").asString(), QStringLiteral("07-555"));
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_rate").asFloat(), 0.05);
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_rate").asDouble(), 0.05);
     EXPECT_EQ(h.fieldByName("stock_invtype").asString(), QStringLiteral("免稅"));
     EXPECT_EQ(h.fieldByName("stock_memo1").asString(), QStringLiteral("月結30天"));
     EXPECT_EQ(h.fieldByName("stock_memo2").asString(), QStringLiteral("含運"));
@@ -120,7 +120,7 @@ TEST_P(ReceiptTest, SupplierByBrowseBringsRateAndTaxKindByCodeKeepsThem)
         return 0;
     });
     w->partySearchButton()->click();
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_rate").asFloat(), 0.1);
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_rate").asDouble(), 0.1);
     EXPECT_EQ(h.fieldByName("stock_invtype").asString(), QStringLiteral("外加"));
     EXPECT_EQ(w->taxKindBox()->currentText(), QStringLiteral("外加"));
 }
@@ -152,13 +152,13 @@ TEST_P(ReceiptTest, RateAndTypedTotalRepriceUnrounded)
     auto w = receipt({{"A001", "3", "10"}});
     qdb::Dataset &h = w->header();
     w->recomputeTotals();
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asFloat(), 30);
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asDouble(), 30);
     // 40 / 30 of each price, kept as computed; the amount follows.
     EXPECT_TRUE(h.fieldByName("stock_total").setText(QStringLiteral("40")));
     w->lines().first();
     EXPECT_NEAR(line(*w, "item_p"), 40.0 / 3, 1e-9);
     EXPECT_DOUBLE_EQ(line(*w, "item_s"), 40);
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asFloat(), 40);
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asDouble(), 40);
     // A total that is no number changes nothing.
     EXPECT_FALSE(h.fieldByName("stock_total").setText(QStringLiteral("x")));
     EXPECT_EQ(script->lastText(), QStringLiteral("金額格式錯誤!"));
@@ -249,7 +249,7 @@ TEST_P(ReceiptTest, DepositsOfSourceOrdersOncePerOrder)
     p.first();
     EXPECT_EQ(p.fieldByName("srec_no").asString(), QStringLiteral("採購P1"));
     EXPECT_EQ(p.fieldByName("srec_type").asString(), QStringLiteral("採購"));
-    EXPECT_DOUBLE_EQ(p.fieldByName("stock_re").asFloat(), 50);   // 100 x 1 / 2
+    EXPECT_DOUBLE_EQ(p.fieldByName("stock_re").asDouble(), 50);   // 100 x 1 / 2
     EXPECT_EQ(p.fieldByName("acct_retype").asString(), QStringLiteral("匯款"));
     EXPECT_EQ(p.fieldByName("acct_date").asString(), QStringLiteral("2024/05/01"));
     w->toolbar()->saveButton()->click();
@@ -384,7 +384,7 @@ TEST_P(ReceiptTest, EnterRecomputesOnlyInQuantityPriceAndDiscount)
         const int at = columnOf(*w, c.column);
         grid->setSelectedColumn(at);
         EXPECT_TRUE(grid->onKeyPress(&enter));
-        EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_total").asFloat(), c.total);
+        EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_total").asDouble(), c.total);
         EXPECT_EQ(grid->selectedColumn(), at + 1);
         EXPECT_EQ(w->lines().recordCount(), 1);   // no new line
     }

@@ -12,10 +12,11 @@
 #include "documents/documentcopypicker.h"
 #include "documents/documentlookups.h"
 #include "master/addresswizard.h"
-#include "output/documentprintdialog.h"
-#include "output/linehistorydialog.h"
-#include "output/productlabeldialog.h"
-#include "output/sizesheetdialog.h"
+#include "printing/documentprintdialog.h"
+#include "lookups/linehistorydialog.h"
+#include "printing/productlabeldialog.h"
+#include "printing/sizesheetdialog.h"
+#include "receivables/settlementwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/recordtoolbar.h"
 
@@ -35,7 +36,7 @@ protected:
     }
 
     /// Sets a line column as typed and reads the line back.
-    double line(TradeDocumentWindow &w, const char *column) { return w.lines().fieldByName(column).asFloat(); }
+    double line(TradeDocumentWindow &w, const char *column) { return w.lines().fieldByName(column).asDouble(); }
     double stored(const char *sql, const QString &number)
     {
         return scalar(QString::fromUtf8(sql), {number}).toDouble();
@@ -63,7 +64,7 @@ protected:
     }
 };
 
-TEST_P(PurchaseReturnTest, SettlementOpensAsThePayablesPlaceholderAndClosesWithTheReturn)
+TEST_P(PurchaseReturnTest, SettlementOpensThePayablesWindowOnItAndClosesWithTheReturn)
 {
     MainWindow form;
     form.resize(1280, 900);
@@ -76,6 +77,9 @@ TEST_P(PurchaseReturnTest, SettlementOpensAsThePayablesPlaceholderAndClosesWithT
     exec(QStringLiteral("insert into acct_stock (comp, stock_no, stock_type, acct_type, acct_no, acct_date, stock_re) "
                         "values (?, ?, '進貨退回', '應付', 'F1130520001', '2024/05/20', -200)"),
          {kComp, number});
+    for (const char *settlement : {"F1130520001", "F1130521001"})
+        exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date) values (?, '應付', ?, '2024/05/20')"),
+             {kComp, QString::fromLatin1(settlement)});
     w->reload();
     ASSERT_EQ(w->settlements().recordCount(), 1);
     ASSERT_TRUE(w->openSettlementButton()->isEnabled());
@@ -84,10 +88,10 @@ TEST_P(PurchaseReturnTest, SettlementOpensAsThePayablesPlaceholderAndClosesWithT
     QWidget *settlement = form.findChildWindow(QStringLiteral("acctlist2_1"));
     ASSERT_NE(settlement, nullptr);
     EXPECT_EQ(settlement->windowTitle(), QString::fromUtf8("應付結帳"));
-    auto *shown = settlement->findChild<QLabel *>(QStringLiteral("settlementNumber"));
+    auto *shown = dynamic_cast<SettlementWindow *>(settlement);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->text(), QString::fromUtf8("沖帳單號: F1130520001"));
-    EXPECT_EQ(main_stock_no, QStringLiteral("F1130520001"));
+    EXPECT_EQ(shown->session().number(), QStringLiteral("F1130520001")) << "not the last one, the one handed over";
+    EXPECT_TRUE(main_stock_no.isEmpty()) << "the window used the hand-over up";
     EXPECT_EQ(main_stock_type, QString::fromUtf8("應付"));
     EXPECT_EQ(main_u_prog, QStringLiteral("F03"));
     // The editor kept its own kind.
@@ -398,11 +402,11 @@ TEST_P(PurchaseReturnTest, APaymentProposesTheNegativeOpenAmount)
     exec(QStringLiteral("insert into account (comp, user_no, user_name) values (?, 'tester', '測試員')"), {kComp});
     auto w = openReturn();
     const QString number = saveReturn(*w, 5, 100);
-    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_ar").asFloat(), -500);
+    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_ar").asDouble(), -500);
     w->addPaymentButton()->click();
     qdb::Dataset &p = w->payments();
     ASSERT_EQ(p.recordCount(), 1);
-    EXPECT_DOUBLE_EQ(p.fieldByName("stock_re").asFloat(), -500);
+    EXPECT_DOUBLE_EQ(p.fieldByName("stock_re").asDouble(), -500);
     EXPECT_EQ(p.fieldByName("acct_type").asString(), QString::fromUtf8("進貨退回"));
     EXPECT_EQ(p.fieldByName("stock_type").asString(), QString::fromUtf8("進貨退回"));
     EXPECT_EQ(p.fieldByName("acct_retype").asString(), QString::fromUtf8("現金"));
@@ -518,10 +522,10 @@ TEST_P(PurchaseReturnTest, CopiedLinesCiteTheirSourceAndChangeNothingThere)
     EXPECT_EQ(offeredParty, QString());   // no party handed over
     qdb::Dataset &l = w->lines();
     ASSERT_EQ(l.recordCount(), 1);
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asFloat(), 100);
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asFloat(), 5);
-    EXPECT_DOUBLE_EQ(l.fieldByName("stock_num").asFloat(), -5);
-    EXPECT_DOUBLE_EQ(l.fieldByName("stock_acct").asFloat(), -500);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), 100);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asDouble(), 5);
+    EXPECT_DOUBLE_EQ(l.fieldByName("stock_num").asDouble(), -5);
+    EXPECT_DOUBLE_EQ(l.fieldByName("stock_acct").asDouble(), -500);
     EXPECT_EQ(l.fieldByName("srec_no").asString(), QStringLiteral("R1130501001"));
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(column("select srec_type from stock_item where stock_type = '進貨退回'"),

@@ -168,16 +168,16 @@ TEST_P(SourceLineTest, CopiedLinesConvertPricesCiteTheirSourceAndLeavingCopiesNo
     ASSERT_EQ(l.recordCount(), 2);
     l.first();   // list order: document number, then line
     EXPECT_EQ(l.fieldByName("item_no").asString(), QStringLiteral("A001"));
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asFloat(), 3000);
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_ms").asFloat(), 60);
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asFloat(), 5);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), 3000);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_ms").asDouble(), 60);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asDouble(), 5);
     EXPECT_EQ(l.fieldByName("srec_type").asString(), QStringLiteral("進貨"));
     EXPECT_EQ(l.fieldByName("srec_no").asString(), QStringLiteral("P001"));
-    EXPECT_DOUBLE_EQ(l.fieldByName("stock_num").asFloat(), -5);
+    EXPECT_DOUBLE_EQ(l.fieldByName("stock_num").asDouble(), -5);
     l.next();
     EXPECT_EQ(l.fieldByName("item_no").asString(), QStringLiteral("A002"));
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asFloat(), 1500);
-    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_sum").asFloat(), 5 * (3000 - 60) + 3 * (1500 - 60));
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), 1500);
+    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_sum").asDouble(), 5 * (3000 - 60) + 3 * (1500 - 60));
 
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(column("select srec_no from stock_item where stock_type = '銷貨' order by stock_sn"),
@@ -324,11 +324,11 @@ TEST_P(SourceLineTest, SaleTakesOverRemainingQuantitiesAndTheOrderLineGoes)
     qdb::Dataset &l = w->lines();
     ASSERT_EQ(l.recordCount(), 2);
     l.first();
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asFloat(), 1);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asDouble(), 1);
     EXPECT_EQ(l.fieldByName("srec_type").asString(), QStringLiteral("訂購"));
     EXPECT_EQ(l.fieldByName("srec_no").asString(), QStringLiteral("O001"));
     l.next();
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asFloat(), 3);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asDouble(), 3);
     EXPECT_EQ(main_stock_type, QStringLiteral("銷貨"));
 
     // Not yet saved: the picker offers the same again.

@@ -4,10 +4,10 @@
 
 #include "common/globals.h"
 #include "documentfixture.h"
-#include "output/batchpicker.h"
-#include "output/linehistorydialog.h"
-#include "output/serialentrydialog.h"
-#include "output/stocklookupdialog.h"
+#include "lookups/batchpicker.h"
+#include "lookups/linehistorydialog.h"
+#include "lookups/serialentrydialog.h"
+#include "lookups/stocklookupdialog.h"
 #include "shell/recordtoolbar.h"
 
 class EditorLookupTest : public DocumentTest {
@@ -38,7 +38,7 @@ TEST_P(EditorLookupTest, StockAndTransactionsOfTheLine)
         EXPECT_NE(stock, nullptr);
         if (stock) {
             EXPECT_EQ(stock->stock().recordCount(), 1);
-            EXPECT_DOUBLE_EQ(stock->stock().fieldByName("stock_qty").asFloat(), -2);
+            EXPECT_DOUBLE_EQ(stock->stock().fieldByName("stock_qty").asDouble(), -2);
         }
         return 0;
     });

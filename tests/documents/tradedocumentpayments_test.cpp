@@ -26,7 +26,7 @@ TEST_P(PaymentTest, PaymentProposesTheWholeOpenAmountInCashAndTheOpenAmountFollo
 {
     auto w = savedDocument(QStringLiteral("銷貨"), 1050);
     const QString number = w->header().fieldByName("stock_no").asString();
-    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_ar").asFloat(), 1050);
+    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_ar").asDouble(), 1050);
     EXPECT_TRUE(w->addPaymentButton()->isEnabled());
     EXPECT_FALSE(w->openSettlementButton()->isEnabled());
     EXPECT_EQ(w->paymentsHeading()->text(), QStringLiteral("收款查詢"));
@@ -40,7 +40,7 @@ TEST_P(PaymentTest, PaymentProposesTheWholeOpenAmountInCashAndTheOpenAmountFollo
     ASSERT_EQ(p.recordCount(), 1);
     EXPECT_EQ(p.fieldByName("acct_date").asString(), QStringLiteral("2024/05/17"));
     EXPECT_EQ(p.fieldByName("acct_retype").asString(), QStringLiteral("現金"));
-    EXPECT_DOUBLE_EQ(p.fieldByName("stock_re").asFloat(), 1050);
+    EXPECT_DOUBLE_EQ(p.fieldByName("stock_re").asDouble(), 1050);
     EXPECT_EQ(p.fieldByName("acct_sale").asString(), QStringLiteral("測試員"));
     EXPECT_EQ(p.fieldByName("acct_type").asString(), QStringLiteral("銷貨"));
     EXPECT_EQ(p.fieldByName("stock_cash").asString(), QStringLiteral("NT$"));
@@ -51,11 +51,11 @@ TEST_P(PaymentTest, PaymentProposesTheWholeOpenAmountInCashAndTheOpenAmountFollo
 
     w->toolbar()->saveButton()->click();
     EXPECT_DOUBLE_EQ(scalar("select stock_ar from stock_m where stock_no = ?", {number}).toDouble(), 50);
-    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_ar").asFloat(), 50);
+    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_ar").asDouble(), 50);
     EXPECT_TRUE(w->addPaymentButton()->isEnabled());
 
     w->addPaymentButton()->click();
-    EXPECT_DOUBLE_EQ(w->payments().fieldByName("stock_re").asFloat(), 50);
+    EXPECT_DOUBLE_EQ(w->payments().fieldByName("stock_re").asDouble(), 50);
     w->toolbar()->saveButton()->click();
     EXPECT_DOUBLE_EQ(scalar("select stock_ar from stock_m where stock_no = ?", {number}).toDouble(), 0);
     EXPECT_DOUBLE_EQ(scalar("select stock_re1 from stock_m where stock_no = ?", {number}).toDouble(), 1050);
@@ -83,7 +83,7 @@ TEST_P(PaymentTest, PaymentAmountsAndRowsAsTyped)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_TRUE(p.fieldByName("stock_re").setText(QString::fromUtf8(c.typed)));
-        EXPECT_DOUBLE_EQ(p.fieldByName("stock_re").asFloat(), c.stored);
+        EXPECT_DOUBLE_EQ(p.fieldByName("stock_re").asDouble(), c.stored);
     }
     p.post();
     // The payment's date through the calendar.
@@ -109,7 +109,7 @@ TEST_P(PaymentTest, SalesReturnProposesANegativeAmountAndNewDocumentsWait)
 {
     auto w = savedDocument(QStringLiteral("銷貨退回"), 200);
     w->addPaymentButton()->click();
-    EXPECT_DOUBLE_EQ(w->payments().fieldByName("stock_re").asFloat(), -200);
+    EXPECT_DOUBLE_EQ(w->payments().fieldByName("stock_re").asDouble(), -200);
     w->toolbar()->cancelButton()->click();
     w->toolbar()->addButton()->click();
     EXPECT_FALSE(w->addPaymentButton()->isEnabled());

@@ -303,7 +303,7 @@ TEST_P(SaveTest, FailureHalfWayLeavesTheDatabaseUnchanged)
     // The window keeps what was typed, and saves once the fault is gone.
     EXPECT_EQ(w->mode(), Editor::Mode::Add);
     ASSERT_EQ(w->lines().recordCount(), 1);
-    EXPECT_DOUBLE_EQ(w->lines().fieldByName("item_p").asFloat(), 77);
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName("item_p").asDouble(), 77);
     exec(QStringLiteral("drop trigger forced_failure") +
          (GetParam() == qdb::Engine::SQLite ? QString() : QStringLiteral(" on stock_m")));
     w->toolbar()->saveButton()->click();
@@ -325,7 +325,7 @@ TEST_P(SaveTest, FailureAfterTheWritesOfASavedDocumentRollsBack)
     EXPECT_EQ(script->lastText(), QStringLiteral("forced failure"));
     EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), 5);
     EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 15);
-    EXPECT_DOUBLE_EQ(w->lines().fieldByName("item_q").asFloat(), 9);
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName("item_q").asDouble(), 9);
     w->session().afterWrite = nullptr;
     w->toolbar()->saveButton()->click();
     EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), 9);

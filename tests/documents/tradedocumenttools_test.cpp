@@ -10,7 +10,7 @@
 #include "master/carrierpicker.h"
 #include "master/contactpicker.h"
 #include "master/productbrowser.h"
-#include "output/sizesheetdialog.h"
+#include "printing/sizesheetdialog.h"
 #include "shell/recordtoolbar.h"
 
 class ToolTest : public DocumentTest {
@@ -54,9 +54,9 @@ TEST_P(ToolTest, ComponentsComeFromTheBillTimesTheQuantityAndAreSavedInOrder)
     ASSERT_EQ(c.recordCount(), 2);   // the assembly itself is skipped
     c.first();
     EXPECT_EQ(c.fieldByName("item_ano").asString(), QStringLiteral("A002"));
-    EXPECT_DOUBLE_EQ(c.fieldByName("item_q").asFloat(), 6);
+    EXPECT_DOUBLE_EQ(c.fieldByName("item_q").asDouble(), 6);
     c.next();
-    EXPECT_DOUBLE_EQ(c.fieldByName("item_q").asFloat(), 1.5);
+    EXPECT_DOUBLE_EQ(c.fieldByName("item_q").asDouble(), 1.5);
     w->loadComponentsButton()->click();
     EXPECT_EQ(c.recordCount(), 2);   // nothing twice
 

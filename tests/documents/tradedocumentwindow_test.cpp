@@ -40,7 +40,7 @@ TEST_P(EditorTest, FourNamesOpenTheirKindsAndANewDocumentStartsWhenNoneExists)
         EXPECT_EQ(h.fieldByName("stock_invtype").asString(), QStringLiteral("免稅"));
         EXPECT_EQ(h.fieldByName("stock_store").asString(), kStore);
         EXPECT_EQ(h.fieldByName("stock_cash").asString(), QStringLiteral("NT$"));
-        EXPECT_DOUBLE_EQ(h.fieldByName("stock_rate").asFloat(), 0.05);
+        EXPECT_DOUBLE_EQ(h.fieldByName("stock_rate").asDouble(), 0.05);
         EXPECT_EQ(h.fieldByName("acct_no").asString(), QStringLiteral("未結"));
         EXPECT_TRUE(w->toolbar()->saveButton()->isEnabled());
         EXPECT_FALSE(w->toolbar()->addButton()->isEnabled());
@@ -68,15 +68,15 @@ TEST_P(EditorTest, SaleWithCustomerPickedLinesAndTotalsIsSavedAndStockFalls)
     ASSERT_EQ(l.recordCount(), 2);
     l.first();
     EXPECT_EQ(l.fieldByName("item_no").asString(), QStringLiteral("A001"));
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asFloat(), 90);   // level 2 price
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asFloat(), 1);
-    EXPECT_DOUBLE_EQ(l.fieldByName("stock_num").asFloat(), -1);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), 90);   // level 2 price
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asDouble(), 1);
+    EXPECT_DOUBLE_EQ(l.fieldByName("stock_num").asDouble(), -1);
     EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("3")));
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_s").asFloat(), 270);
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_s").asDouble(), 270);
     w->recomputeTotals();
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_sum").asFloat(), 270 + 45);
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asFloat(), 16);   // 315 x 0.05 = 15.75
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asFloat(), 331);
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_sum").asDouble(), 270 + 45);
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asDouble(), 16);   // 315 x 0.05 = 15.75
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asDouble(), 331);
 
     w->toolbar()->saveButton()->click();
     EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
@@ -157,14 +157,14 @@ TEST_P(EditorTest, AnEmptyTaxRateTakesTheCompanyRate)
     typeLine(*w, "item_p", QStringLiteral("100"));
     typeLine(*w, "item_q", QStringLiteral("10"));
     w->recomputeTotals();
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asFloat(), 50);   // 1,000 x the company's 0.05
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asDouble(), 50);   // 1,000 x the company's 0.05
     // A party's own rate, then the rate box cleared: the company's again.
     ASSERT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C004")));
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asFloat(), 100);
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asDouble(), 100);
     qtest::typeInto(w->taxRateEdit(), QString());
     qtest::leave(w->taxRateEdit());
     EXPECT_TRUE(h.fieldByName("stock_rate").isNull());
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asFloat(), 50);
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asDouble(), 50);
     w->toolbar()->saveButton()->click();
     EXPECT_TRUE(scalar("select stock_rate from stock_m where stock_no = 'R1130517001'").isNull());
     EXPECT_DOUBLE_EQ(scalar("select stock_text from stock_m where stock_no = 'R1130517001'").toDouble(), 50);
@@ -184,7 +184,7 @@ TEST_P(EditorTest, ATypedTotalRepricesEveryLine)
         qtest::typeInto(w->totalEdit(), QStringLiteral("500"));
         qtest::leave(w->totalEdit());
         EXPECT_EQ(script->lastText(), QStringLiteral("總計為0,無法依總計換算單價!"));
-        EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asFloat(), 0);
+        EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asDouble(), 0);
 
         pickProducts(*w, {1, 2});
         qdb::Dataset &l = w->lines();
@@ -195,18 +195,18 @@ TEST_P(EditorTest, ATypedTotalRepricesEveryLine)
         typeLine(*w, "item_p", QStringLiteral("226"));
         typeLine(*w, "item_q", QStringLiteral("2"));
         w->recomputeTotals();
-        ASSERT_DOUBLE_EQ(h.fieldByName("stock_total").asFloat(), 1000);   // 952 + 48
+        ASSERT_DOUBLE_EQ(h.fieldByName("stock_total").asDouble(), 1000);   // 952 + 48
 
         qtest::typeInto(w->totalEdit(), QStringLiteral("2,000"));
         qtest::leave(w->totalEdit());
         const double prices[] = {1000, 452}, amounts[] = {1000, 904};
         int i = 0;
         for (l.first(); !l.eof(); l.next(), ++i) {
-            EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asFloat(), prices[i]);
-            EXPECT_DOUBLE_EQ(l.fieldByName("item_s").asFloat(), amounts[i]);
+            EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), prices[i]);
+            EXPECT_DOUBLE_EQ(l.fieldByName("item_s").asDouble(), amounts[i]);
         }
-        EXPECT_DOUBLE_EQ(h.fieldByName("stock_sum").asFloat(), 1904);
-        EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asFloat(), 1999);   // computed, not the typed 2000
+        EXPECT_DOUBLE_EQ(h.fieldByName("stock_sum").asDouble(), 1904);
+        EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asDouble(), 1999);   // computed, not the typed 2000
     }
 }
 

@@ -98,9 +98,21 @@ TEST_P(AccountPickerTest, SearchSelectsTheFoundAccountsNode)
         picker.searchButton()->click();
         QTreeWidgetItem *current = picker.tree()->currentItem();
         EXPECT_EQ(current ? current->text(0) : QString(), c.selected ? QString::fromUtf8(c.selected) : QString());
-        if (current)
+        if (current) {
             EXPECT_TRUE(current->parent()->isExpanded());
+        }
     }
+}
+
+// The found account's stored tree position wins over its code.
+TEST_P(AccountPickerTest, SearchSelectsTheStoredTreePosition)
+{
+    exec(QStringLiteral("update acct set acc_temp = '1' where comp = ? and acct_4 = '1102'"), {kComp});
+    AccountPicker picker;
+    picker.codeEdit()->setText(QStringLiteral("1102"));
+    picker.searchButton()->click();
+    ASSERT_NE(picker.tree()->currentItem(), nullptr);
+    EXPECT_EQ(picker.tree()->currentItem()->text(0), QStringLiteral("1 資產"));
 }
 
 QUELT_INSTANTIATE_ENGINES(AccountPickerTest);

@@ -112,6 +112,66 @@ TEST_P(ChartWindowsTest, ClassCodeRefusals)
     EXPECT_EQ(treeTexts(w.tree()), QStringList{"科目類別"});
 }
 
+// "新增" while a class is typed keeps that class for the next "存檔" (its
+// code checked, its class digit set) and starts another; the account editor
+// waits until the edited account is saved or taken back.
+TEST_P(ChartWindowsTest, TheClassEditorAddsWhileARowIsEdited)
+{
+    AccountClassWindow w;
+    w.toolbar()->addButton()->click();
+    EXPECT_TRUE(w.toolbar()->addButton()->isEnabled());
+    w.toolbar()->addButton()->click();   // nothing typed yet: refused, the row stays
+    EXPECT_EQ(lastText(), QStringLiteral("請輸入科目類別！"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    ASSERT_TRUE(w.classes().isEditing());
+    ASSERT_TRUE(w.classes().fieldByName(QStringLiteral("acc_2")).setText(QStringLiteral("1")));
+    w.classes().fieldByName(QStringLiteral("acc_CN")).setText(QStringLiteral("資產"));
+    w.toolbar()->addButton()->click();
+    ASSERT_EQ(w.classes().state(), qdb::DatasetState::Insert);
+    EXPECT_EQ(w.classes().fieldByName(QStringLiteral("acc_2")).asString(), QString());
+    // The kept class is not stored yet: its code is refused at the save, not lost to the table's key.
+    ASSERT_TRUE(w.classes().fieldByName(QStringLiteral("acc_2")).setText(QStringLiteral("1")));
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("科目類別重複！請重新輸入！"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    EXPECT_TRUE(classes().isEmpty());
+    ASSERT_TRUE(w.classes().fieldByName(QStringLiteral("acc_2")).setText(QStringLiteral("11")));
+    w.classes().fieldByName(QStringLiteral("acc_CN")).setText(QStringLiteral("流動資產"));
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(column(QStringLiteral("select acc_1 || acc_2 || acc_p from acc_type where comp = ? order by acc_2"), {kComp}),
+              (QStringList{"11否", "111否"}));
+    EXPECT_EQ(treeTexts(w.tree()), (QStringList{"科目類別", "  1. 資產", "    11. 流動資產"}));
+    EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("11. 流動資產"));
+
+    storeClass(QStringLiteral("1"), QStringLiteral("資產"), kOther);
+    ChartOfAccountsWindow accounts;
+    accounts.toolbar()->addButton()->click();
+    EXPECT_FALSE(accounts.toolbar()->addButton()->isEnabled());
+}
+
+// An account whose `acc_temp` holds a tree position selects the node at that
+// position (items counted from the root, 0) whenever the buttons refresh; a
+// position outside the tree or no number selects by nothing.
+TEST_P(ChartWindowsTest, AStoredTreePositionSelectsItsNode)
+{
+    storeSmallChart();
+    storeAccount(QStringLiteral("1102"), QStringLiteral("零用金"));
+    exec(QStringLiteral("update acct set acc_temp = '2' where comp = ? and acct_4 = '1101'"), {kComp});
+    exec(QStringLiteral("update acct set acc_temp = '99' where comp = ? and acct_4 = '1101001'"), {kComp});
+    exec(QStringLiteral("update acct set acc_temp = 'x' where comp = ? and acct_4 = '1102'"), {kComp});
+    ChartOfAccountsWindow w;
+    ASSERT_EQ(w.accounts().fieldByName(QStringLiteral("acct_4")).asString(), QStringLiteral("1101"));
+    EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("11 流動資產"));
+    w.toolbar()->nextButton()->click();   // 1101001: 99 lies outside, the node stays
+    EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("11 流動資產"));
+    w.tree()->setCurrentItem(nodeWithText(w.tree(), QStringLiteral("1 資產")));
+    w.toolbar()->nextButton()->click();   // 1102: no number
+    EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("1 資產"));
+    w.toolbar()->previousButton()->click();
+    w.toolbar()->previousButton()->click();
+    EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("11 流動資產"));
+}
+
 // The code boxes take digits only; the account's hyphen is shown, not stored.
 TEST_P(ChartWindowsTest, CodeBoxesTakeDigitsAndTheHyphenIsNotStored)
 {
@@ -170,8 +230,9 @@ TEST_P(ChartWindowsTest, AccountCodeRulesInTheirOrder)
         code.setValue(QString());
         EXPECT_EQ(code.setText(QString::fromUtf8(c.typed)), c.message == nullptr);
         EXPECT_EQ(lastText(), c.message ? QString::fromUtf8(c.message) : QString());
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        }
         EXPECT_EQ(code.asString(), QString::fromUtf8(c.stored));
     }
 }

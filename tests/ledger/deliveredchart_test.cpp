@@ -33,8 +33,9 @@ TEST_P(DeliveredChartTest, TheFirstCompanyHasItsChart)
                                                                               const QString &above) {
         if (node.code.size() >= 4) {
             inTree << node.code;
-            if (node.code.size() == 7)
+            if (node.code.size() == 7) {
                 EXPECT_EQ(above, node.code.left(4)) << node.code.toStdString();
+            }
         }
         for (const quelt::ChartNode &child : node.children)
             walk(child, node.code);

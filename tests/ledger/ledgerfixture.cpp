@@ -1,8 +1,14 @@
 #include "ledgerfixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QTreeWidgetItemIterator>
 
 #include "common/globals.h"
+#include "ledger/monthlyposting.h"
+#include "platform/report/preview.h"
+#include "support/testdb.h"
 
 void LedgerTest::SetUp()
 {
@@ -35,6 +41,65 @@ void LedgerTest::storeSmallChart(const QString &comp)
     storeClass(QStringLiteral("11"), QStringLiteral("流動資產"), comp);
     storeAccount(QStringLiteral("1101"), QStringLiteral("庫存現金"), comp);
     storeAccount(QStringLiteral("1101001"), QStringLiteral("台北總店"), comp);
+}
+
+void LedgerTest::storeLine(const QString &number, int sn, const QString &date, const QString &account,
+                           const QString &name, double debit, double credit, const QVariant &department)
+{
+    exec(QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, find_acct, find_name, "
+                        "find_dec, find_tdec, find_cre, find_tcre, find_dep) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {kComp, number, sn, date, date.left(7), account, account.left(4), name, debit, debit, credit, credit,
+          department.isValid() ? QVariant(department.toString().isNull() ? QStringLiteral("") : department.toString())
+                               : QVariant()});
+}
+
+void LedgerTest::post(const QString &month)
+{
+    const quelt::Result r = quelt::postMonth(db(), kComp, month);
+    ASSERT_TRUE(r.ok()) << r.message().toStdString();
+}
+
+QStringList LedgerTest::posted(const QString &month, const QString &columns)
+{
+    QStringList rows;
+    for (const QVariantList &row :
+         db().rows(QStringLiteral("select %1 from finpos where comp = ? and finp_dat = ? and finp_temp = '過帳'").arg(columns),
+                   {kComp, month})) {
+        QStringList cells;
+        for (const QVariant &v : row) {
+            if (v.isNull())
+                cells << QStringLiteral("~");
+            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                cells << quelt::postedNumberText(v.toDouble());
+            else
+                cells << v.toString();
+        }
+        rows << cells.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+void LedgerTest::installLayout(const QString &layout)
+{
+    main_app_path = qtest::tempDir();
+    ASSERT_TRUE(QDir(main_app_path).mkpath(QStringLiteral("rep")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + layout + QStringLiteral(".frf"),
+                            QDir(main_app_path).filePath(QStringLiteral("rep/") + layout + QStringLiteral(".frf"))));
+}
+
+int LedgerTest::queryAndPreview(ReportWindow &report, QString *firstPage)
+{
+    script->answer(QMessageBox::Yes);
+    int pages = 0;
+    script->onModal([&pages](QDialog &dialog) {
+        pages = static_cast<qrep::PreviewWindow &>(dialog).pageCount();
+        return 0;
+    });
+    EXPECT_TRUE(report.query());
+    EXPECT_EQ(lastText(), QStringLiteral("是否要列印?"));
+    *firstPage = report.report().document().pages.value(0).text();
+    return pages;
 }
 
 QTreeWidgetItem *nodeWithText(QTreeWidget *tree, const QString &text)

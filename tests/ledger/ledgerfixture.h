@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reports/reportwindow.h"
 #include "support/sessiontest.h"
 
 class LedgerTest : public qtest::SessionTest {
@@ -20,6 +21,20 @@ protected:
     void storeVoucherNumber(const QString &number, const QString &comp = QString());
     /// The classes 1 and 11 and the accounts 1101 and 1101001.
     void storeSmallChart(const QString &comp = QString());
+    /// One voucher line of kComp with local amounts; an invalid QVariant as
+    /// `department` stores NULL.
+    void storeLine(const QString &number, int sn, const QString &date, const QString &account, const QString &name,
+                   double debit, double credit, const QVariant &department = QString());
+    /// Posts `month` of kComp; fails the test on a refusal.
+    void post(const QString &month);
+    /// The posted "過帳" rows of kComp in `month`, each the given columns
+    /// joined by "|", sorted.
+    QStringList posted(const QString &month, const QString &columns);
+    /// A scratch program folder holding rep/<layout>.frf of the sources.
+    void installLayout(const QString &layout);
+    /// Runs `report`'s query answering "是否要列印?" with Yes; the number of
+    /// previewed pages, the text of the first in `firstPage`.
+    int queryAndPreview(ReportWindow &report, QString *firstPage);
 };
 
 /// The company every test works in.

@@ -166,8 +166,8 @@ TEST_P(BillOfMaterialsTest, ComponentsAddedSavedAndTakenBackNeverLooping)
     w.addButton()->click();
     ASSERT_EQ(w.components().recordCount(), 1);
     EXPECT_EQ(w.components().fieldByName(QStringLiteral("item_ano")).asString(), QStringLiteral("D"));
-    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_q")).asFloat(), 1);
-    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_cost")).asFloat(), 7.13);
+    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_q")).asDouble(), 1);
+    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_cost")).asDouble(), 7.13);
     EXPECT_EQ(w.components().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("C"));
     EXPECT_EQ(lastText(), QStringLiteral("產品不可為自己或其上層產品的子件!"));
     EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
@@ -191,7 +191,7 @@ TEST_P(BillOfMaterialsTest, ComponentsAddedSavedAndTakenBackNeverLooping)
     w.components().post();
     EXPECT_TRUE(w.toolbar()->cancelButton()->isEnabled());
     w.toolbar()->cancelButton()->click();
-    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_q")).asFloat(), 1);
+    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_q")).asDouble(), 1);
     EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
 
     // Deleting waits for the save.

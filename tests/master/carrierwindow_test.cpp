@@ -23,7 +23,7 @@ protected:
     {
         w.costs().append();
         w.costs().fieldByName(QStringLiteral("dr_item")).setText(item);
-        w.costs().fieldByName(QStringLiteral("dr_p")).setAsFloat(amount);
+        w.costs().fieldByName(QStringLiteral("dr_p")).setAsDouble(amount);
         w.costs().post();
     }
     /// A stored carrier with one cost row when `item` is given.

@@ -54,7 +54,7 @@ TEST(PartyRules, EveryListedKindHasItsEditor)
     EXPECT_EQ(e->formName, QStringLiteral("bstock_2_1"));
     EXPECT_EQ(e->programCode, QStringLiteral("D10"));
     EXPECT_TRUE(e->ownedByOpener);
-    EXPECT_EQ(documentEditorFor(QStringLiteral("組合")), nullptr);
+    EXPECT_EQ(documentEditorFor(QStringLiteral("維修")), nullptr);   // a kind with no editor
 }
 
 TEST(PartyRules, WebMapAddressIsPercentEncodedUtf8)

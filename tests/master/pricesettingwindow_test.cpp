@@ -117,7 +117,7 @@ TEST_P(PriceSettingTest, CancelRestoresEveryRow)
     w.products().setRecNo(2);
     w.products().edit();
     w.products().fieldByName(QStringLiteral("item_p0")).setText(QStringLiteral("abc"));   // not a number: 0
-    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p0")).asFloat(), 0);
+    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p0")).asDouble(), 0);
     w.toolbar()->cancelButton()->click();
     EXPECT_FALSE(w.products().hasPendingChanges());
     for (int r = 1; r <= 3; ++r) {
@@ -137,11 +137,11 @@ TEST_P(PriceSettingTest, ListPriceAdjustedThenCostDerivedFromIt)
     w.loadButton()->click();
     w.listPricePercentageEdit()->setText(QStringLiteral("110"));
     w.listPriceSetButton()->click();
-    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p0")).asFloat(), 110);
-    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p1")).asFloat(), 1);   // not recomputed
+    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p0")).asDouble(), 110);
+    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p1")).asDouble(), 1);   // not recomputed
     w.percentageEdit(PriceSettingWindow::Cost)->setText(QStringLiteral("60"));
     w.quickSetButton()->click();
-    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_cost")).asFloat(), 66);
+    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_cost")).asDouble(), 66);
     w.toolbar()->saveButton()->click();
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("P1"), QStringLiteral("item_p0")), 110);
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("P1"), QStringLiteral("item_cost")), 66);

@@ -102,7 +102,7 @@ TEST_P(ProductWindowTest, NewProductWithItsListsIsSavedInOneGoAndReadBack)
     addRow(w, List::Sizes, w.sizes(), "item_type", QStringLiteral("M"));
     addRow(w, List::Sizes, w.sizes(), "item_type", QStringLiteral("L"));
     w.addRowButton(List::Bins)->click();
-    EXPECT_EQ(w.bins().fieldByName(QStringLiteral("item_stock")).asFloat(), 0.0);   // a new bin shows 0
+    EXPECT_EQ(w.bins().fieldByName(QStringLiteral("item_stock")).asDouble(), 0.0);   // a new bin shows 0
     setText(w.bins(), "store_no", QStringLiteral("總倉"));
     setText(w.bins(), "area", QStringLiteral("A-01"));
     w.bins().post();
@@ -413,8 +413,8 @@ TEST_P(ProductWindowTest, ComponentsSkipTheProductItselfAndOnesAlreadyThere)
     w.addRowButton(List::Components)->click();
     ASSERT_EQ(w.components().recordCount(), 2);
     ASSERT_TRUE(w.components().locate(QStringLiteral("item_ano"), {QStringLiteral("K3")}));
-    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_q")).asFloat(), 1.0);
-    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_cost")).asFloat(), 3.46);
+    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_q")).asDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(w.components().fieldByName(QStringLiteral("item_cost")).asDouble(), 3.46);
     EXPECT_EQ(w.components().fieldByName(QStringLiteral("item_ps")).asString(), QStringLiteral("個"));
     w.toolbar()->saveButton()->click();
     EXPECT_EQ(column(QStringLiteral("select item_ano from item_bom where item_no = 'K1' order by item_ano")),

@@ -376,17 +376,17 @@ TEST_P(ProductToolsTest, TrackingFiguresForThisLogin)
     ASSERT_EQ(w.tracking().recordCount(), 1);
     EXPECT_EQ(w.tracking().fieldByName(QStringLiteral("P01")).asString(), QStringLiteral("K"));
     EXPECT_EQ(w.tracking().fieldByName(QStringLiteral("P02")).asString(), QStringLiteral("客戶K"));
-    EXPECT_DOUBLE_EQ(w.tracking().fieldByName(QStringLiteral("F01")).asFloat(), 10);
-    EXPECT_DOUBLE_EQ(w.tracking().fieldByName(QStringLiteral("F02")).asFloat(), 1);
-    EXPECT_DOUBLE_EQ(w.tracking().fieldByName(QStringLiteral("F03")).asFloat(), 5);
-    EXPECT_DOUBLE_EQ(w.tracking().fieldByName(QStringLiteral("F04")).asFloat(), 4);
+    EXPECT_DOUBLE_EQ(w.tracking().fieldByName(QStringLiteral("F01")).asDouble(), 10);
+    EXPECT_DOUBLE_EQ(w.tracking().fieldByName(QStringLiteral("F02")).asDouble(), 1);
+    EXPECT_DOUBLE_EQ(w.tracking().fieldByName(QStringLiteral("F03")).asDouble(), 5);
+    EXPECT_DOUBLE_EQ(w.tracking().fieldByName(QStringLiteral("F04")).asDouble(), 4);
     EXPECT_EQ(w.trackingGrid()->gridColumn(2).title, QStringLiteral("寄賣數量"));
 
     w.trackingKindBox()->setCurrentText(QStringLiteral("託售"));
     w.trackButton()->click();
     ASSERT_EQ(w.tracking().recordCount(), 1);
     EXPECT_EQ(w.tracking().fieldByName(QStringLiteral("P01")).asString(), QStringLiteral("V"));
-    EXPECT_DOUBLE_EQ(w.tracking().fieldByName(QStringLiteral("F04")).asFloat(), 8);
+    EXPECT_DOUBLE_EQ(w.tracking().fieldByName(QStringLiteral("F04")).asDouble(), 8);
     EXPECT_EQ(w.trackingGrid()->gridColumn(0).title, QStringLiteral("廠商編號"));
     EXPECT_EQ(w.trackingGrid()->gridColumn(4).title, QStringLiteral("進貨數量"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from report1 where account = 'tester'")), 1);

@@ -324,7 +324,7 @@ TEST_P(OrderLineTest, ComponentsLoadedNumberedAndKeptOnLeaving)
     qdb::Dataset &parts = w->components();
     ASSERT_EQ(parts.recordCount(), 10);   // the product itself is skipped
     parts.last();
-    EXPECT_DOUBLE_EQ(parts.fieldByName("item_q").asFloat(), 30);   // 3 x 10
+    EXPECT_DOUBLE_EQ(parts.fieldByName("item_q").asDouble(), 30);   // 3 x 10
     w->loadComponentsButton()->click();
     EXPECT_EQ(parts.recordCount(), 10);   // nothing listed twice
 

@@ -127,7 +127,7 @@ TEST_P(OrderSaveTest, ADepositsDateComesFromTheCalendarAndAZeroRowGoesWhenPosted
     w->showDepositCalendar();
     w->calendar()->choose(QDate(2024, 5, 20));
     EXPECT_EQ(w->deposits().fieldByName("acct_date").asString(), QStringLiteral("2024/05/20"));
-    EXPECT_DOUBLE_EQ(w->deposits().fieldByName("acct_tover1").asFloat(), 300);
+    EXPECT_DOUBLE_EQ(w->deposits().fieldByName("acct_tover1").asDouble(), 300);
     // A row posted at 0 is no deposit.
     w->addDepositButton()->click();
     ASSERT_EQ(w->deposits().recordCount(), 2);

@@ -1,12 +1,12 @@
 // The document tools of the order editor: the undelivered list of customer
 // and purchase orders with its delivery lines, the copy from other
-// documents and the attached files (the print menu: tests/output).
+// documents and the attached files (the print menu: tests/printing).
 
 #include "documents/documentcopypicker.h"
 #include "master/attachmentdialog.h"
 #include "orderlinefixture.h"
 #include "orders/undeliveredlist.h"
-#include "output/linehistorydialog.h"
+#include "lookups/linehistorydialog.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ TEST_P(OrderToolsTest, OrderWithoutDeliveriesListsItsFullQuantities)
     ASSERT_TRUE(w->showNumber(QStringLiteral("R1130510001")));
     w->undeliveredQueryButton()->click();
     EXPECT_EQ(undeliveredRows(*w), QStringList{QStringLiteral("A001//15")});
-    EXPECT_DOUBLE_EQ(w->undelivered().fieldByName(QStringLiteral("item_q")).asFloat(), 15);
+    EXPECT_DOUBLE_EQ(w->undelivered().fieldByName(QStringLiteral("item_q")).asDouble(), 15);
 }
 
 TEST_P(OrderToolsTest, DeliveryDetailsListTheDeliveryLinesOfTheRow)

@@ -136,7 +136,7 @@ TEST_P(OrderToPurchaseTest, QueryTakesTheUnstampedOrderLinesInsideTheFilters)
     w.queryButton()->click();
     w.list().first();
     EXPECT_EQ(w.list().fieldByName(QStringLiteral("stock_no")).asString(), QStringLiteral("O1"));
-    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_q2")).asFloat(), 5.0);
+    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_q2")).asDouble(), 5.0);
     EXPECT_EQ(w.list().fieldByName(QStringLiteral("srec_type")).asString(), QStringLiteral("報價"));
     EXPECT_EQ(w.list().fieldByName(QStringLiteral("stock_sn")).asString(), QStringLiteral("001"));
 }
@@ -190,7 +190,7 @@ TEST_P(OrderToPurchaseTest, ProposesTheEarliestMainQuoteOfTheUnit)
     EXPECT_EQ(w.list().fieldByName(QStringLiteral("item_sup")).asString(), QStringLiteral("S002"));
     EXPECT_EQ(w.list().fieldByName(QStringLiteral("item_supname")).asString(), QStringLiteral("名S002"));
     EXPECT_EQ(w.list().fieldByName(QStringLiteral("item_cash")).asString(), QStringLiteral("US$"));
-    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_p")).asFloat(), 33.0);
+    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_p")).asDouble(), 33.0);
     // Held in the window until the conversion.
     EXPECT_EQ(count(QStringLiteral("select count(*) from trantmp where item_sup = 'S002'")), 0);
 }
@@ -324,7 +324,7 @@ TEST_P(OrderToPurchaseTest, ConvertsOnePurchaseOrderPerSupplierAndCurrency)
     w.queryButton()->click();
     EXPECT_EQ(w.list().recordCount(), 2);
     EXPECT_TRUE(w.list().locate(QStringLiteral("stock_no;stock_sn"), {QStringLiteral("O1"), QStringLiteral("003")}));
-    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_q2")).asFloat(), 7.0);
+    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_q2")).asDouble(), 7.0);
     EXPECT_TRUE(w.convertButton()->isEnabled());
 }
 
@@ -467,7 +467,7 @@ TEST_P(OrderToPurchaseTest, ATypedSupplierCodeTakesItsQuoteOrIsRefused)
         EXPECT_EQ(w.list().fieldByName(QStringLiteral("item_sup")).asString(), QString::fromLatin1(c.supplier));
         EXPECT_EQ(w.list().fieldByName(QStringLiteral("item_supname")).asString(), QString::fromUtf8(c.name));
         EXPECT_EQ(w.list().fieldByName(QStringLiteral("item_cash")).asString(), QString::fromLatin1(c.currency));
-        EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_p")).asFloat(), c.price);
+        EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_p")).asDouble(), c.price);
     }
     // A typed supplier is converted as a chosen one.
     ASSERT_TRUE(grid->model()->setData(cell, QStringLiteral("S002"), Qt::EditRole));

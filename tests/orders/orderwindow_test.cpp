@@ -14,7 +14,7 @@
 #include "master/partypicker.h"
 #include "master/partyrules.h"
 #include "orderfixture.h"
-#include "output/documentsearchdialog.h"
+#include "lookups/documentsearchdialog.h"
 #include "platform/sys/settings.h"
 #include "common/dockind.h"
 #include "shell/menutable.h"
@@ -85,7 +85,7 @@ TEST_P(OrderWindowTest, FourNamesOpenTheirKindsAndAKindWithoutDocumentsStartsANe
         EXPECT_EQ(text(h, "acct_style"), QStringLiteral("0"));
         EXPECT_EQ(text(h, "stock_store"), QString());   // no warehouse
         EXPECT_EQ(text(h, "stock_cash"), QStringLiteral("NT$"));
-        EXPECT_DOUBLE_EQ(h.fieldByName("stock_rate").asFloat(), 0.05);
+        EXPECT_DOUBLE_EQ(h.fieldByName("stock_rate").asDouble(), 0.05);
         EXPECT_EQ(w->taxKindBox()->currentText(), QStringLiteral("免稅"));
         EXPECT_TRUE(w->toolbar()->saveButton()->isEnabled());
         EXPECT_TRUE(w->toolbar()->cancelButton()->isEnabled());
@@ -188,7 +188,7 @@ TEST_P(OrderWindowTest, PartyTypedByCodeFillsTheHeaderAndTheOtherKindIsRefused)
         SCOPED_TRACE(e.field);
         EXPECT_EQ(text(h, e.field), QString::fromUtf8(e.value));
     }
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_rate").asFloat(), 0.1);
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_rate").asDouble(), 0.1);
     EXPECT_EQ(w->taxKindBox()->currentText(), QStringLiteral("外加"));
 }
 
@@ -230,7 +230,7 @@ TEST_P(OrderWindowTest, NewDocumentTakesTheShownCurrencyAtItsStoredRate)
     w->toolbar()->addButton()->click();
     EXPECT_EQ(w->mode(), Editor::Mode::Add);
     EXPECT_EQ(text(w->header(), "stock_cash"), QStringLiteral("US$"));
-    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_cash1").asFloat(), 30);   // the rate in cuery, not 28.5
+    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_cash1").asDouble(), 30);   // the rate in cuery, not 28.5
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130517001"));
     EXPECT_TRUE(w->lines().isEmpty());
 }

@@ -93,9 +93,9 @@ TEST_P(SuggestedPurchaseTest, ListsShortfallsByBasisWarehouseAndColour)
     }
     // The stock and the threshold are kept beside the missing quantity.
     ASSERT_TRUE(w.list().locate(QStringLiteral("item_no"), {QStringLiteral("P3")}));
-    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_q")).asFloat(), 10.0);
-    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_s")).asFloat(), 12.0);
-    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_p0")).asFloat(), 50.0);
+    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_q")).asDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_s")).asDouble(), 12.0);
+    EXPECT_DOUBLE_EQ(w.list().fieldByName(QStringLiteral("item_p0")).asDouble(), 50.0);
 }
 
 TEST_P(SuggestedPurchaseTest, TheBasisSwitchesTheColourBreakdown)

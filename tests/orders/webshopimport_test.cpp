@@ -7,7 +7,7 @@
 #include <QFile>
 
 #include "orderlinefixture.h"
-#include "output/webshopimportdialog.h"
+#include "imports/webshopimportdialog.h"
 #include "platform/office/textcodec.h"
 
 namespace {

@@ -390,7 +390,7 @@ TEST_P(CompanySettingsTest, ASecondCurrencyGetsItsPatternsAndARoundedRate)
     EXPECT_EQ(cur.fieldByName(QStringLiteral("cuery_for2")).asString(), QStringLiteral("#,##0"));
     cur.fieldByName(QStringLiteral("cuery_no")).setText(QStringLiteral("USD"));
     EXPECT_TRUE(cur.fieldByName(QStringLiteral("cuery_num")).setText(QStringLiteral("31.456")));
-    EXPECT_DOUBLE_EQ(cur.fieldByName(QStringLiteral("cuery_num")).asFloat(), 31.46);
+    EXPECT_DOUBLE_EQ(cur.fieldByName(QStringLiteral("cuery_num")).asDouble(), 31.46);
     cur.fieldByName(QStringLiteral("cuery_dec")).setText(QStringLiteral("2"));
     EXPECT_EQ(cur.fieldByName(QStringLiteral("cuery_for")).asString(), QStringLiteral("%.2f"));
     EXPECT_EQ(cur.fieldByName(QStringLiteral("cuery_for2")).asString(), QStringLiteral("#,##0.00"));
@@ -403,7 +403,7 @@ TEST_P(CompanySettingsTest, ASecondCurrencyGetsItsPatternsAndARoundedRate)
         ASSERT_EQ(script->messages().size(), 1u);
         EXPECT_EQ(lastText(), QStringLiteral("匯率必須大於0!"));
         EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
-        EXPECT_DOUBLE_EQ(cur.fieldByName(QStringLiteral("cuery_num")).asFloat(), 31.46);
+        EXPECT_DOUBLE_EQ(cur.fieldByName(QStringLiteral("cuery_num")).asDouble(), 31.46);
     }
     cur.post();
     // Nothing is written before the page's save.

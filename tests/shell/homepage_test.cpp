@@ -189,8 +189,11 @@ TEST_P(FlowImage, ExitAsksThenClearsThisComputersLoginAndTempFiles)
         ASSERT_TRUE(db().exec(QStringLiteral("insert into userlogin (user_date, user_time, user_computer, user_ip, "
                                              "user_account) values ('2026/12/12', '10:00:00', ?, ?, 'tester')"),
                               {QString::fromLatin1(pc), main_user_ip}));
+    // The output folder is the program folder's temp, wherever the current folder is.
     const QDir cwd = QDir::current();
+    const QString savedProgramFolder = main_app_path;
     const QString scratch = qtest::tempDir();
+    main_app_path = scratch;
     QDir::setCurrent(scratch);
     QDir(scratch).mkpath(QStringLiteral("temp/keep"));
     for (const char *f : {"temp/a.xls", "temp/b.rtf", "temp/keep/c.txt"}) {
@@ -223,6 +226,7 @@ TEST_P(FlowImage, ExitAsksThenClearsThisComputersLoginAndTempFiles)
     EXPECT_FALSE(QFile::exists(QStringLiteral("temp/b.rtf")));
     EXPECT_TRUE(QFile::exists(QStringLiteral("temp/keep/c.txt")));
     QDir::setCurrent(cwd.path());
+    main_app_path = savedProgramFolder;
 }
 
 TEST_P(FlowImage, ExitEndsEvenWhenTheLoginRecordCannotBeDeleted)

@@ -9,8 +9,8 @@
 #include "common/globals.h"
 #include "documents/documentlookups.h"
 #include "master/warehousebox.h"
-#include "output/documentprintdialog.h"
-#include "output/documentsearchdialog.h"
+#include "printing/documentprintdialog.h"
+#include "lookups/documentsearchdialog.h"
 #include "shell/recordtoolbar.h"
 #include "stock/stockadjustmentwindow.h"
 #include "stockfixture.h"
@@ -71,8 +71,8 @@ TEST_P(StockAdjustmentTest, AdjustmentLinesMoveStockByTheSignedQuantity)
     pickProducts(*w, {1, 2});
     ASSERT_EQ(w->lines().recordCount(), 2);
     w->lines().first();
-    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_p")).asFloat(), 10);   // the cost
-    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asFloat(), 1);
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_p")).asDouble(), 10);   // the cost
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asDouble(), 1);
     EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("-3")));
     w->lines().next();
     EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("abc")));   // no number: 0

@@ -179,8 +179,8 @@ TEST_P(StockBookTest, ATerminalFileAddsToCountedQuantitiesAndListsTheMissing)
     errors.close();
     auto counted = [&lines](int row) {
         lines.setRecNo(row);
-        return std::make_pair(lines.fieldByName(QStringLiteral("item_q2")).asFloat(),
-                              lines.fieldByName(QStringLiteral("stock_num")).asFloat());
+        return std::make_pair(lines.fieldByName(QStringLiteral("item_q2")).asDouble(),
+                              lines.fieldByName(QStringLiteral("stock_num")).asDouble());
     };
     EXPECT_EQ(counted(1), std::make_pair(7.0, -3.0));
     EXPECT_EQ(counted(2), std::make_pair(2.0, 0.0));   // the other bin's record ignored

@@ -45,10 +45,10 @@ TEST_P(StockCountTest, ChosenProductsComeWithTheirBookStock)
     w->colourSizeBox()->setChecked(false);
     pickProducts(*w, {1});
     ASSERT_EQ(w->lines().recordCount(), 1);
-    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_q")).asFloat(), 10);
-    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asFloat(), -10);
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_q")).asDouble(), 10);
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asDouble(), -10);
     EXPECT_TRUE(typeLine(*w, "item_q2", QStringLiteral("8")));
-    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asFloat(), -2);
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asDouble(), -2);
     pickProducts(*w, {1});   // counted already: nothing more
     EXPECT_EQ(w->lines().recordCount(), 1);
     // By colour and size, a line per colour.
@@ -71,7 +71,7 @@ TEST_P(StockCountTest, AProductWithoutMovementsHasNoCountYetAndABinLimitsTheBook
     w->binEdit()->setText(QStringLiteral("B1"));
     pickProducts(*w, {1});
     ASSERT_EQ(w->lines().recordCount(), 1);
-    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_q")).asFloat(), 0);
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_q")).asDouble(), 0);
     EXPECT_TRUE(w->lines().fieldByName(QStringLiteral("item_q2")).isNull());
     EXPECT_EQ(w->lines().fieldByName(QStringLiteral("stock_area")).asString(), QStringLiteral("B1"));
 }

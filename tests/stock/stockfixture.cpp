@@ -2,7 +2,7 @@
 
 #include "common/globals.h"
 #include "documents/documenteditorwindow.h"
-#include "output/documentprintdialog.h"
+#include "printing/documentprintdialog.h"
 #include "platform/report/report.h"
 #include "shell/recordtoolbar.h"
 #include "support/pickerinput.h"
@@ -51,7 +51,7 @@ std::pair<QString, QString> StockTest::printed(DocumentEditorWindow &w)
     QDir app(main_app_path);
     app.mkpath(QStringLiteral("rep"));
     const QDir rep(QStringLiteral(QUELT_SOURCE_DIR "/rep"));
-    for (const QString &file : rep.entryList({QStringLiteral("store*.frf")}, QDir::Files))
+    for (const QString &file : rep.entryList({QStringLiteral("store*.frf"), QStringLiteral("bstore*.frf")}, QDir::Files))
         QFile::copy(rep.filePath(file), app.filePath(QStringLiteral("rep/") + file));
     std::pair<QString, QString> out;
     script->onModal([this, &out](QDialog &d) {

@@ -221,7 +221,7 @@ TEST_P(StockSessionTest, ACountStoresTheDifferenceAndItsValueInSinglePrecision)
     }
     ASSERT_TRUE(big->recomputeTotals());
     const float single = 3.0f * 1234567.89f + 1.0f * 1234567.89f;
-    EXPECT_DOUBLE_EQ(big->header().fieldByName(QStringLiteral("stock_total")).asFloat(), double(single));
+    EXPECT_DOUBLE_EQ(big->header().fieldByName(QStringLiteral("stock_total")).asDouble(), double(single));
     EXPECT_NE(double(single), 4938271.56);
 }
 
@@ -260,7 +260,7 @@ TEST_P(StockSessionTest, ASaveFailingHalfWayLeavesTheDatabaseAsItWas)
     EXPECT_DOUBLE_EQ(onHand("A001", kShop), 5);
     EXPECT_DOUBLE_EQ(onHand("A001", kStore), -5);
     EXPECT_EQ(number("select count(*) from stock_item"), 2);
-    EXPECT_DOUBLE_EQ(s->lines().fieldByName(QStringLiteral("item_q")).asFloat(), 9);   // kept as typed
+    EXPECT_DOUBLE_EQ(s->lines().fieldByName(QStringLiteral("item_q")).asDouble(), 9);   // kept as typed
     EXPECT_FALSE(s->remove().ok());
     EXPECT_EQ(number("select count(*) from stock_item"), 2);
     EXPECT_EQ(number("select count(*) from stock_m"), 1);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/calsum.h"
+#include "common/documenttotals.h"
 #include "common/dockind.h"
 #include "common/linerules.h"
 #include "common/numfmt.h"
@@ -487,7 +487,7 @@ Document::Stored Document::rows(const QString &comp) const
         v.item_no = l.m_row.value(QStringLiteral("item_no")).toString();
         v.item_q = l.m_quantity;
         v.item_p = l.m_price;
-        v.item_p0 = l.m_listPrice;
+        v.listPrice = l.m_listPrice;
         v.item_ms = l.m_allowance;
         quelt::amountRule(v, rules);
         if (l.m_amount)
@@ -513,7 +513,7 @@ Document::Stored Document::rows(const QString &comp) const
         row.set(QStringLiteral("item_p"), l.m_price);
         row.set(QStringLiteral("item_s"), *v.item_s);
         if (l.m_listPrice != 0) {
-            row.set(QStringLiteral("item_p0"), v.item_p0);
+            row.set(QStringLiteral("item_p0"), v.listPrice);
             row.set(QStringLiteral("item_dis"), v.item_dis);
         }
         if (l.m_allowance != 0)
@@ -554,24 +554,24 @@ Document::Stored Document::rows(const QString &comp) const
     if (header("stock_option").isValid())
         in.option = header("stock_option").toDouble();
     in.amtFmt = kAmountFormat;
-    quelt::Totals totals = quelt::calsum(values, in);
+    quelt::DocumentTotals totals = quelt::documentTotals(values, in);
     if (m_totals) {
-        totals.stock_sum = m_totals->first;
-        totals.stock_text = m_totals->second;
-        totals.stock_total = totals.stock_option + totals.stock_sum + totals.stock_text;
+        totals.net = m_totals->first;
+        totals.tax = m_totals->second;
+        totals.total = totals.additions + totals.net + totals.tax;
     }
 
     Row &h = stored.header;
     h.set(QStringLiteral("comp"), comp);
     h.set(QStringLiteral("stock_type"), m_kind);
     h.set(QStringLiteral("stock_no"), m_number);
-    h.set(QStringLiteral("stock_ms"), totals.stock_ms);
-    h.set(QStringLiteral("stock_sum"), totals.stock_sum);
-    h.set(QStringLiteral("stock_text"), totals.stock_text);
-    h.set(QStringLiteral("stock_option"), totals.stock_option);
-    h.set(QStringLiteral("stock_total"), totals.stock_total);
+    h.set(QStringLiteral("stock_ms"), totals.allowance);
+    h.set(QStringLiteral("stock_sum"), totals.net);
+    h.set(QStringLiteral("stock_text"), totals.tax);
+    h.set(QStringLiteral("stock_option"), totals.additions);
+    h.set(QStringLiteral("stock_total"), totals.total);
     if (kind && !kind->side.isEmpty()) {
-        const double acct = totals.stock_total * kind->moneySign;
+        const double acct = totals.total * kind->moneySign;
         h.set(QStringLiteral("stock_acct"), acct);
         h.set(QStringLiteral("stock_re1"), paid);
         h.set(QStringLiteral("stock_re2"), 0.0);

@@ -19,7 +19,7 @@
 #include "common/dockind.h"
 #include "common/globals.h"
 #include "documents/documenteditorwindow.h"
-#include "output/documentsearchdialog.h"
+#include "lookups/documentsearchdialog.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/dbgrid.h"
 #include "shell/connections.h"
@@ -452,7 +452,7 @@ TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLi
     w->lines().first();
     w->loadComponentsButton()->click();
     ASSERT_EQ(w->components().recordCount(), 1);
-    EXPECT_DOUBLE_EQ(w->components().fieldByName(QStringLiteral("item_q")).asFloat(), 6);   // 3 x 2
+    EXPECT_DOUBLE_EQ(w->components().fieldByName(QStringLiteral("item_q")).asDouble(), 6);   // 3 x 2
     // Loaded but not written: leaving the line asks, and No stays.
     script->answer(QMessageBox::No);
     w->lines().next();
@@ -480,7 +480,7 @@ TEST_P(EditorSuite, LineGridKeepsWhatIsTypedWithTabEnterAndClicks)
     grid->setFocus();
     auto quantity = [&w](int line) {
         w->lines().setRecNo(line);
-        return w->lines().fieldByName(QStringLiteral("item_q")).asFloat();
+        return w->lines().fieldByName(QStringLiteral("item_q")).asDouble();
     };
     // One line, then the next line's cell at the first click.
     clickCell(grid, 0, "item_q");

@@ -356,7 +356,7 @@ QString Field::asString() const
     return v.toString();
 }
 
-double Field::asFloat() const
+double Field::asDouble() const
 {
     return toNumber(value());
 }
@@ -431,10 +431,10 @@ QString Field::displayText() const
     case FieldType::Integer:
     case FieldType::Float:
         if (!m_displayFormat.isEmpty())
-            return formatFloat(m_displayFormat, asFloat());
+            return formatFloat(m_displayFormat, asDouble());
         if (m_type == FieldType::Integer)
             return QString::number(asInteger());
-        return formatFloat(QString(), asFloat());
+        return formatFloat(QString(), asDouble());
     case FieldType::Boolean:
         return asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Blob:

@@ -62,7 +62,7 @@ public:
     QVariant value() const;
     bool isNull() const;                 // null, or empty text
     QString asString() const;            // "" for null
-    double asFloat() const;              // 0 for null or not a number
+    double asDouble() const;              // 0 for null or not a number
     qint64 asInteger() const;
     bool asBoolean() const;
     QByteArray asBytes() const;
@@ -70,7 +70,7 @@ public:
     /// Sets the value directly (no onSetText); runs onValidate then onChange.
     bool setValue(const QVariant &value);
     bool setAsString(const QString &text) { return setValue(text); }
-    bool setAsFloat(double v) { return setValue(v); }
+    bool setAsDouble(double v) { return setValue(v); }
     bool setAsInteger(qint64 v) { return setValue(v); }
     void clear() { setValue(QVariant()); }
 

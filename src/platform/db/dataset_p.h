@@ -174,6 +174,9 @@ struct Dataset::Private {
         return nullptr;
     }
 
+    /// The id of the row shown as current; -1 when there is none.
+    qint64 currentRowId() const { return (cur >= 0 && cur < int(view.size())) ? view[cur]->id : -1; }
+
     void notify(DatasetChange change, Field *field = nullptr);
 
     void scrolled();
@@ -206,6 +209,8 @@ struct Dataset::Private {
 
     // Rebuilds the visible rows; keeps the current row when it stays visible.
     void rebuildView();
+    /// The view anew, on the row of id `keep` when it is still shown.
+    void rebuildView(qint64 keep);
 
     // Leaves edit or insert state before moving: a changed record is
     // posted, an unchanged one cancelled. False when the post was refused.

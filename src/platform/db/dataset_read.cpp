@@ -431,16 +431,16 @@ bool Dataset::Private::readRows(RowSource &source)
             if (anyOther)
                 break;
         }
-        if (anyOther || (anyBlob && (anyDouble || anyInt)))
-            f.m_type = FieldType::String;
-        else if (anyBlob)
-            f.m_type = FieldType::Blob;
-        else if (anyDouble)
-            f.m_type = FieldType::Float;
-        else if (anyInt)
-            f.m_type = FieldType::Integer;
-        else
-            f.m_type = FieldType::String;
+        // Text when the values are mixed, of another type or all empty.
+        f.m_type = FieldType::String;
+        if (!anyOther && !(anyBlob && (anyDouble || anyInt))) {
+            if (anyBlob)
+                f.m_type = FieldType::Blob;
+            else if (anyDouble)
+                f.m_type = FieldType::Float;
+            else if (anyInt)
+                f.m_type = FieldType::Integer;
+        }
         const FieldType type = f.m_type;
         for (auto &row : d->rows) {
             QVariant &v = row->values[i];

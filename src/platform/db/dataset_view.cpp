@@ -163,7 +163,11 @@ void Dataset::Private::resolveSort()
 
 void Dataset::Private::rebuildView()
 {
-    const qint64 keep = (cur >= 0 && cur < int(view.size())) ? view[cur]->id : -1;
+    rebuildView(currentRowId());
+}
+
+void Dataset::Private::rebuildView(qint64 keep)
+{
     view.clear();
     view.reserve(rows.size());
     for (auto &row : rows) {

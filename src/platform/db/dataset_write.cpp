@@ -515,6 +515,10 @@ void Dataset::cancelBatch()
     if (!d->active)
         return;
     cancel();
+    // The view points into the rows: it lets go of them before the new rows
+    // are freed, keeping only the current row's id.
+    const qint64 current = d->currentRowId();
+    d->view.clear();
     auto &rows = d->rows;
     rows.erase(std::remove_if(rows.begin(), rows.end(),
                               [](const std::unique_ptr<Row> &r) { return r->status == RowStatus::Inserted; }),
@@ -527,7 +531,7 @@ void Dataset::cancelBatch()
         row->deleted = false;
     }
     d->calcAll();
-    d->rebuildView();
+    d->rebuildView(current);
     d->notify(DatasetChange::RowsChanged);
     d->scrolled();
 }

@@ -488,7 +488,7 @@ QVariant Engine::reference(const ExprNode &n)
     if (fixed != d.variables.constEnd())
         return *fixed;
     if (d.variableHandler) {
-        const QVariant v = d.variableHandler(n.name);
+        QVariant v = d.variableHandler(n.name);
         if (v.isValid())
             return v;
     }

@@ -531,7 +531,10 @@ QVariant evaluate(const ExprNode &n, Resolver &r)
         }
         if (op == QLatin1String("div")) {
             const qint64 d = qint64(toNumber(b));
-            return d == 0 ? QVariant(0.0) : QVariant(double(qint64(toNumber(a)) / d));
+            if (d == 0)
+                return QVariant(0.0);
+            const qint64 quotient = qint64(toNumber(a)) / d;   // whole division, as "div" means
+            return QVariant(double(quotient));
         }
         if (op == QLatin1String("mod")) {
             const qint64 d = qint64(toNumber(b));

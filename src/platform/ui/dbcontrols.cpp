@@ -64,9 +64,10 @@ void FieldLink::bind(qdb::Dataset *dataset, const QString &fieldName)
 
 qdb::Field *FieldLink::field() const
 {
-    if (!m_dataset || !m_dataset->isActive() || m_fieldName.isEmpty())
+    qdb::Dataset *ds = dataset();
+    if (!ds || !ds->isActive() || m_fieldName.isEmpty())
         return nullptr;
-    return m_dataset->findField(m_fieldName);
+    return ds->findField(m_fieldName);
 }
 
 bool FieldLink::canModify() const

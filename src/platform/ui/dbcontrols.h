@@ -39,7 +39,9 @@ public:
     FieldLink &operator=(const FieldLink &) = delete;
 
     void bind(qdb::Dataset *dataset, const QString &fieldName);
-    qdb::Dataset *dataset() const { return m_dataset; }
+    /// The bound dataset; nullptr when unbound or when the dataset went
+    /// first (the control is then a plain one).
+    qdb::Dataset *dataset() const { return m_subscription.isActive() ? m_dataset : nullptr; }
     QString fieldName() const { return m_fieldName; }
     /// The bound field, or nullptr when unbound, closed or unknown.
     qdb::Field *field() const;

@@ -208,7 +208,7 @@ TEST_P(BatchTest, CancelBatchRestoresTheRowsAsRead)
     EXPECT_FALSE(lines->hasPendingChanges());
     EXPECT_EQ(lines->recordCount(), 2);
     lines->first();
-    EXPECT_EQ(lines->fieldByName(QStringLiteral("qty")).asFloat(), 1.0);
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("qty")).asDouble(), 1.0);
     ASSERT_TRUE(lines->updateBatch());
     EXPECT_EQ(one(QStringLiteral("select sum(qty) from doc_item")).toDouble(), 3.0);
 }

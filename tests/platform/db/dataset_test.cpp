@@ -70,7 +70,7 @@ TEST_P(DatasetTest, FieldsByNameWithTheirTypes)
     EXPECT_EQ(ds->fieldByName(QStringLiteral("Cnt")).type(), FieldType::Integer);
     EXPECT_EQ(ds->findField(QStringLiteral("nothing")), nullptr);
     ds->first();
-    EXPECT_EQ(ds->fieldByName(QStringLiteral("item_q")).asFloat(), 5.5);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("item_q")).asDouble(), 5.5);
     EXPECT_EQ(ds->fieldByName(QStringLiteral("cnt")).asInteger(), 1);
 
     // computed columns, also when their first value is NULL
@@ -80,13 +80,13 @@ TEST_P(DatasetTest, FieldsByNameWithTheirTypes)
     ASSERT_TRUE(sums.open()) << sums.lastError().toStdString();
     EXPECT_EQ(sums.recordCount(), 1);
     EXPECT_TRUE(sums.fieldByName(QStringLiteral("total")).isNull());
-    EXPECT_EQ(sums.fieldByName(QStringLiteral("total")).asFloat(), 0.0);
+    EXPECT_EQ(sums.fieldByName(QStringLiteral("total")).asDouble(), 0.0);
     EXPECT_EQ(sums.fieldByName(QStringLiteral("N")).asInteger(), 0);
     EXPECT_EQ(sums.fieldByName(QStringLiteral("top_name")).asString(), QString());
 
     sums.setSql(QStringLiteral("select sum(item_q) as total from goods"));
     ASSERT_TRUE(sums.open());
-    EXPECT_DOUBLE_EQ(sums.fieldByName(QStringLiteral("total")).asFloat(), 14.5);
+    EXPECT_DOUBLE_EQ(sums.fieldByName(QStringLiteral("total")).asDouble(), 14.5);
 }
 
 TEST_P(DatasetTest, Navigation)
@@ -251,9 +251,9 @@ TEST_P(DatasetTest, SetTextRefusalKeepsTheOldValue)
 
     EXPECT_FALSE(q.setText(QStringLiteral("-1")));
     EXPECT_FALSE(q.setText(QStringLiteral("abc")));
-    EXPECT_EQ(q.asFloat(), 5.5);
+    EXPECT_EQ(q.asDouble(), 5.5);
     EXPECT_TRUE(q.setText(QStringLiteral("1,234.5")));
-    EXPECT_EQ(q.asFloat(), 1234.5);
+    EXPECT_EQ(q.asDouble(), 1234.5);
     EXPECT_TRUE(ds->post());
     EXPECT_EQ(name.asString(), QStringLiteral("PEAR"));
 }
@@ -340,17 +340,17 @@ TEST_P(DatasetTest, DisplayFormatsCalculatedAndLookupFields)
                          QStringLiteral("ITEM_NO"), QStringLiteral("item_name"));
     lines.onCalcFields = [](Dataset &d) {
         d.fieldByName(QStringLiteral("total"))
-            .setValue(d.fieldByName(QStringLiteral("item_q")).asFloat() * d.fieldByName(QStringLiteral("cnt")).asFloat());
+            .setValue(d.fieldByName(QStringLiteral("item_q")).asDouble() * d.fieldByName(QStringLiteral("cnt")).asDouble());
     };
     ASSERT_TRUE(lines.open());
     EXPECT_EQ(lines.fieldCount(), 5);
     lines.first();
-    EXPECT_EQ(total.asFloat(), 5.5);
+    EXPECT_EQ(total.asDouble(), 5.5);
     EXPECT_EQ(lines.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("Apple"));
     EXPECT_EQ(lines.valueAt(2, QStringLiteral("name")).toString(), QStringLiteral("中文品名"));
     lines.edit();
     lines.fieldByName(QStringLiteral("cnt")).setValue(4);
-    EXPECT_EQ(total.asFloat(), 22.0);
+    EXPECT_EQ(total.asDouble(), 22.0);
     lines.fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("a02"));
     EXPECT_EQ(lines.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("apple pie"));
     EXPECT_FALSE(total.setValue(1));  // only onCalcFields writes it
@@ -612,7 +612,7 @@ TEST(MemoryDataset, DefinedFieldsHoldRows)
     }
     ds.setSort(QStringLiteral("amt desc"));
     ds.first();
-    EXPECT_EQ(ds.fieldByName(QStringLiteral("amt")).asFloat(), 3.0);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("amt")).asDouble(), 3.0);
     ds.last();
     EXPECT_EQ(ds.fieldByName(QStringLiteral("code")).asString(), QStringLiteral("1"));
 }

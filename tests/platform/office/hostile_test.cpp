@@ -311,7 +311,10 @@ TEST(HostileFiles, XlsReaderThatMisbehavesFailsTheRead)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FakeXlsReader fake(c.mode, c.reply, c.exitCode);
-        qoffice::detail::xlsReaderSetup().timeoutMs = 500;
+        // Only the hanging reader meets the short time-out: the others may
+        // start slowly on a loaded machine or under the sanitizers.
+        if (c.mode == "hang")
+            qoffice::detail::xlsReaderSetup().timeoutMs = 500;
         qoffice::Sheet sheet = keptSheet();
         const qoffice::Result r = qoffice::readSheet(QString::fromUtf8(kGoodXls), QString(), &sheet);
         EXPECT_FALSE(r.ok);

@@ -169,21 +169,43 @@ TEST(DBMemo, WritesOnLeaving)
               QStringLiteral("第一行\n第二行"));
 }
 
+// A control and its dataset go in either order. The one left behind never
+// reaches into the other: both live on the heap, so the sanitizer build
+// (./test.sh --sanitize) reports a use after free if it does.
 TEST(FieldLink, ControlMayOutliveOrPrecedeItsDataset)
 {
-    auto edit = std::make_unique<qui::DBEdit>();
-    {
-        Rows r;
-        edit->setDataField(&r.ds, QStringLiteral("cus_no"));
-    }   // the dataset goes first: the control must not reach back into it
-    edit.reset();
-    Rows r2;
-    {
-        qui::DBEdit e2;
-        e2.setDataField(&r2.ds, QStringLiteral("cus_no"));
-    }
-    r2.ds.next();   // the listener left behind is silent
-    SUCCEED();
+    // The dataset goes first: the control becomes a plain edit.
+    auto rows = std::make_unique<Rows>();
+    auto orphan = std::make_unique<qui::DBEdit>();
+    orphan->setDataField(&rows->ds, QStringLiteral("cus_no"));
+    EXPECT_EQ(orphan->text(), QStringLiteral("A001"));
+    rows.reset();
+    EXPECT_EQ(orphan->link().dataset(), nullptr);
+    EXPECT_EQ(orphan->link().field(), nullptr);
+    typeInto(*orphan, QStringLiteral("B9"));
+    leave(*orphan);
+    EXPECT_EQ(orphan->text(), QStringLiteral("B9"));
+    orphan->setDataField(nullptr, QString());   // letting go of the dataset that went
+    orphan.reset();
+
+    // The control goes first: the dataset's changes reach only the controls left.
+    auto live = std::make_unique<Rows>();
+    auto gone = std::make_unique<qui::DBEdit>();
+    gone->setDataField(&live->ds, QStringLiteral("cus_no"));
+    qui::DBEdit stays;
+    stays.setDataField(&live->ds, QStringLiteral("cus_no"));
+    gone.reset();
+    live->ds.next();
+    EXPECT_EQ(stays.text(), QStringLiteral("A002"));
+
+    // Bound elsewhere, a control no longer hears its first dataset, which
+    // would put the field's value over what is being typed.
+    Rows other;
+    stays.setDataField(&other.ds, QStringLiteral("cus_no"));
+    EXPECT_EQ(stays.text(), QStringLiteral("A001"));
+    typeInto(stays, QStringLiteral("C7"));
+    live->ds.first();
+    EXPECT_EQ(stays.text(), QStringLiteral("C7"));
 }
 
 TEST(DBLookupComboBox, ShowsTheListAndWritesTheKey)

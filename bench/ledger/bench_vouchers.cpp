@@ -1,0 +1,83 @@
+// A 50-line voucher saved through VoucherWriter (numbering lock, lines and
+// header in one transaction) into a ledger of 1,000,000 stored lines
+// (20,000 vouchers of 50 lines), then deleted outside the timing. SQLite
+// always; PostgreSQL when QUELT_BENCH_PG names a scratch database.
+
+#include <benchmark/benchmark.h>
+
+#include "ledger/voucherwriter.h"
+#include "../support/benchdatabase.h"
+
+namespace {
+
+const QString kComp = QStringLiteral("bench");
+
+bool seed(qdb::Connection &db)
+{
+    const QString numbers = QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) ");
+    return db.exec(numbers.arg(999999)
+                   + QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, find_acct, "
+                                    "find_name, find_dec, find_tdec, find_cre, find_tcre, find_cur, find_num, find_for) "
+                                    "select 'bench', 'H' || cast(i / 50 as text), i % 50 + 1, '2023/06/01', '2023/06', "
+                                    "case when i % 2 = 0 then '1101001' else '4101' end, "
+                                    "case when i % 2 = 0 then '1101' else '4101' end, '科目', "
+                                    "case when i % 2 = 0 then 100 else 0 end, case when i % 2 = 0 then 100 else 0 end, "
+                                    "case when i % 2 = 0 then 0 else 100 end, case when i % 2 = 0 then 0 else 100 end, "
+                                    "'NT$', 1, '%.0f' from n"))
+           && db.exec(numbers.arg(19999)
+                      + QStringLiteral("insert into fincm (comp, finm_no, finm_dat, finm_type, finm_cur, finm_num, "
+                                       "finm_for, finm_deb, finm_dcou, finm_cre, finm_ccou) "
+                                       "select 'bench', 'H' || cast(i as text), '2023/06/01', '轉帳傳票', 'NT$', 1, "
+                                       "'%.0f', 2500, 25, 2500, 25 from n"))
+           && db.exec(QStringLiteral("analyze"));
+}
+
+quelt::Voucher fiftyLines()
+{
+    quelt::Voucher v;
+    v.comp = kComp;
+    v.date = QStringLiteral("2024/05/17");
+    v.currency = QStringLiteral("NT$");
+    for (int i = 0; i < 50; ++i) {
+        quelt::VoucherLine line;
+        line.account = i % 2 == 0 ? QStringLiteral("1101001") : QStringLiteral("4101");
+        line.accountName = QStringLiteral("科目");
+        (i % 2 == 0 ? line.debit : line.credit) = 100;
+        (i % 2 == 0 ? line.localDebit : line.localCredit) = 100;
+        v.lines.push_back(line);
+    }
+    v.computeTotals();
+    return v;
+}
+
+void saveVoucher(benchmark::State &state, bool pg)
+{
+    qbench::BenchTarget *target = qbench::benchTarget(state, pg, seed);
+    if (!target)
+        return;
+    qdb::Connection db;
+    if (!db.open(target->connectionString)) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    quelt::VoucherWriter writer(db);
+    for (auto _ : state) {
+        quelt::Voucher v = fiftyLines();
+        if (!writer.addVoucher(v).ok()) {
+            state.SkipWithError("save failed");
+            return;
+        }
+        state.PauseTiming();
+        if (!writer.deleteVoucher(kComp, v.number).ok())
+            state.SkipWithError("delete failed");
+        state.ResumeTiming();
+    }
+}
+
+void BM_SaveFiftyLineVoucher_SQLite(benchmark::State &state) { saveVoucher(state, false); }
+void BM_SaveFiftyLineVoucher_PostgreSQL(benchmark::State &state) { saveVoucher(state, true); }
+
+} // namespace
+
+BENCHMARK(BM_SaveFiftyLineVoucher_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFiftyLineVoucher_PostgreSQL)->Unit(benchmark::kMillisecond);

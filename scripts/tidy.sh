@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs clang-tidy with the checks of .clang-tidy over every source of src/,
+# in parallel, and fails on any finding.
+#
+#   scripts/tidy.sh              all of src/
+#   scripts/tidy.sh REGEX...     the sources of src/ whose paths match
+#
+# Prints each finding once (a header's findings come from every file that
+# includes it) and exits 1 when there is any; 77 when clang-tidy is missing
+# (apt-get install clang-tidy). Reads $BUILD/compile_commands.json
+# (build/, or QUELT_BUILD_DIR) and configures the build when it is missing;
+# nothing needs to be compiled first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=${QUELT_BUILD_DIR:-$ROOT/build}
+
+if ! command -v clang-tidy >/dev/null || ! command -v run-clang-tidy >/dev/null; then
+  echo "tidy: clang-tidy not found (apt-get install clang-tidy)" >&2
+  exit 77
+fi
+if [ ! -f "$BUILD/compile_commands.json" ]; then
+  bash scripts/setup.sh
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+fi
+if [ $# -eq 0 ]; then
+  set -- "^$ROOT/src/"
+fi
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+run-clang-tidy -quiet -p "$BUILD" -j "$(nproc)" "$@" >"$log" 2>&1 || status=$?
+# A finding is "path:line:col: warning|error: text [check]"; each once.
+findings=$(sed -E 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error): ' | sort -u || true)
+if [ -n "$findings" ]; then
+  echo "$findings"
+  echo "tidy: $(echo "$findings" | wc -l) findings" >&2
+  exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  sed -E 's/\x1b\[[0-9;]*m//g' "$log" >&2
+  echo "tidy: clang-tidy failed" >&2
+  exit 2
+fi
+echo "tidy: no findings"

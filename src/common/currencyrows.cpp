@@ -1,0 +1,37 @@
+#include "common/currencyrows.h"
+
+#include "common/numfmt.h"
+#include "platform/db/dataset.h"
+
+namespace quelt {
+
+QString currencyPattern(int decimals)
+{
+    return decimalsRule(decimals, false).pattern;
+}
+
+void startCurrencyRow(qdb::Dataset &currencies, const QString &comp)
+{
+    currencies.fieldByName(QStringLiteral("comp")).setAsString(comp);
+    currencies.fieldByName(QStringLiteral("cuery_num")).setAsDouble(1);
+    currencies.fieldByName(QStringLiteral("cuery_dec")).setAsInteger(0);
+    currencies.fieldByName(QStringLiteral("cuery_for")).setAsString(currencyPattern(0));
+}
+
+void applyCurrencyDecimals(qdb::Dataset &currencies)
+{
+    const int decimals = int(currencies.fieldByName(QStringLiteral("cuery_dec")).asInteger());
+    currencies.fieldByName(QStringLiteral("cuery_for")).setAsString(currencyPattern(decimals));
+}
+
+Result checkCurrencyRate(const QString &typed, double *rate)
+{
+    bool ok = false;
+    const double value = typedNumber(typed, &ok, true);
+    if (!ok || !(value > 0))
+        return Result::refused(QStringLiteral("匯率必須大於0!"));
+    *rate = value;
+    return {};
+}
+
+} // namespace quelt

@@ -1,0 +1,418 @@
+#include "imports/sheetimport.h"
+
+#include <QHash>
+
+#include "common/dockind.h"
+#include "common/globals.h"
+#include "common/linerules.h"
+#include "common/numfmt.h"
+#include "documents/documentsession.h"
+#include "imports/importrules.h"
+#include "platform/db/connection.h"
+#include "platform/office/sheetreader.h"
+
+#include <array>
+#include <vector>
+
+namespace quelt {
+namespace {
+
+const QString kOrderNumberTitle = QStringLiteral("訂單編號");
+
+// The sheet column of the order numbers; refused when it has none.
+Result findOrderColumn(const qoffice::Sheet &sheet, int *column)
+{
+    *column = sheet.columnOf(kOrderNumberTitle);
+    if (*column == 0)
+        return Result::refused(QStringLiteral("工作表沒有「訂單編號」欄位，無法匯入!"));
+    return {};
+}
+
+// The scratch columns P01 .. P15, 0-based.
+using ScratchRow = std::array<QString, 15>;
+enum Column { OrderNo, Phone, Name, Address, Item, Quantity, Subtotal, Colour, Memo, PostCode, Size, Invoice,
+              Date, Freight, Check };
+
+struct TitleMapping {
+    Column column;
+    const char *webShop;   // nullptr: not read
+    const char *yahoo;
+};
+
+const TitleMapping kOrderTitles[] = {
+    {Phone, "收件人行動電話", "收件人手機"}, {Name, "收件人姓名", "收件人姓名"},
+    {Address, "收件人地址", "收件人地址"},   {Item, "產品編號", "供應商料號"},
+    {Quantity, "數量", "數量"},              {Subtotal, "單價", "成本小計"},
+    {Colour, "顏色", "商品屬性"},            {Memo, "備註", "購物車備註"},
+    {PostCode, nullptr, "收件人郵遞區號"},   {Size, "尺寸", nullptr},
+    {Invoice, "發票號碼", nullptr},          {Date, "出貨日期", nullptr},
+    {Freight, "運費", nullptr},
+};
+
+const QString kScratchColumns = QStringLiteral("P01, P02, P03, P04, P05, P06, P07, P08, P09, P10, P11, P12, P13, "
+                                               "P14, P15");
+
+Result dataRefusal(qdb::Connection &conn)
+{
+    return Result::refused(conn.lastError());
+}
+
+// Replaces the owner's scratch rows with `rows`, in their order, in one
+// transaction: a failure keeps the old rows.
+Result replaceScratch(qdb::Connection &conn, const ScratchOwner &owner, const std::vector<ScratchRow> &rows,
+                      int *loaded)
+{
+    qdb::Transaction transaction(conn);
+    if (!conn.exec(QStringLiteral("delete from report1 where ") + scratchCondition(), owner.values()))
+        return dataRefusal(conn);
+    const QString insert = QStringLiteral("insert into report1 (comp, account, login_host, type, ") + kScratchColumns
+                           + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const ScratchRow &row : rows) {
+        QVariantList values = owner.values();
+        for (const QString &v : row)
+            values << emptyText(v);
+        if (!conn.exec(insert, values, qdb::Prepare::Reuse))
+            return dataRefusal(conn);
+    }
+    if (!transaction.commit())
+        return dataRefusal(conn);
+    if (loaded)
+        *loaded = int(rows.size());
+    return {};
+}
+
+// A sheet's number as text: blanks and thousands separators allowed.
+bool readNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    *value = typedNumber(text, &ok, true);
+    return ok;
+}
+
+struct Order {
+    ScratchRow first;            // the order's first row: its header values
+    std::vector<ScratchRow> rows;
+};
+
+} // namespace
+
+ScratchOwner ScratchOwner::login()
+{
+    return {main_comp, main_user_no, main_user_computer};
+}
+
+QVariantList ScratchOwner::values() const
+{
+    return {emptyText(comp), emptyText(user), emptyText(host), kSheetImportKey};
+}
+
+QString scratchCondition()
+{
+    return QStringLiteral("comp = ? and account = ? and login_host = ? and type = ?");
+}
+
+Result readImportSheet(const QString &path, qoffice::Sheet *sheet)
+{
+    const qoffice::Result read = qoffice::readSheet(path, QStringLiteral("sheet1"), sheet);
+    if (!read.ok)
+        return Result::refused(read.error);
+    int orderColumn = 0;
+    return findOrderColumn(*sheet, &orderColumn);
+}
+
+OrderSheetLayout orderSheetLayout(const QString &word)
+{
+    if (word == QLatin1String("YAHOO"))
+        return OrderSheetLayout::Yahoo;
+    if (word == QStringLiteral("網站"))
+        return OrderSheetLayout::WebShop;
+    return OrderSheetLayout::NumberOnly;
+}
+
+Result loadOrderSheet(qdb::Connection &conn, const ScratchOwner &owner, const qoffice::Sheet &sheet,
+                      const QString &layoutWord, const QDate &today, int *loaded)
+{
+    int orderColumn = 0;
+    if (const Result found = findOrderColumn(sheet, &orderColumn); !found)
+        return found;
+    const OrderSheetLayout layout = orderSheetLayout(layoutWord);
+    // The sheet column of each scratch column the layout reads (0: none).
+    std::array<int, 15> source{};
+    for (const TitleMapping &m : kOrderTitles) {
+        const char *title = layout == OrderSheetLayout::WebShop ? m.webShop
+                            : layout == OrderSheetLayout::Yahoo ? m.yahoo
+                                                                : nullptr;
+        if (title)
+            source[m.column] = sheet.columnOf(QString::fromUtf8(title));
+    }
+    const QString todayText = today.toString(QStringLiteral("yyyy/MM/dd"));
+    ImportProductCache products(conn, owner.comp);
+
+    std::vector<ScratchRow> rows;
+    for (int r = 2; r <= sheet.rowCount(); ++r) {
+        ScratchRow row;
+        row[OrderNo] = sheet.text(r, orderColumn).trimmed();
+        if (row[OrderNo].isEmpty())
+            continue;
+        for (int c = 0; c < int(source.size()); ++c)
+            if (source[size_t(c)] > 0)
+                row[size_t(c)] = sheet.text(r, source[size_t(c)]).trimmed();
+        if (layout == OrderSheetLayout::Yahoo)
+            row[Date] = todayText;
+        if (!products.find(row[Item])) {
+            if (products.failed())
+                return Result::refused(products.error());
+            row[Check] = kUnknownProductMark;
+        }
+        rows.push_back(row);
+    }
+    return replaceScratch(conn, owner, rows, loaded);
+}
+
+Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const OrderTransfer &t,
+                      TransferReport *report)
+{
+    TransferReport ignored;
+    if (!report)
+        report = &ignored;
+    *report = {};
+    const DocKind *kind = findDocKind(t.kind);
+    if (!kind || !kind->isTradeKind())
+        return Result::refused(QStringLiteral("單據類別「%1」不能匯入!").arg(t.kind));
+    if (QString error; !writesForLogin(owner.comp, &error))
+        return Result::refused(error);
+    bool ok = false;
+    const auto stored = conn.rows(QStringLiteral("select ") + kScratchColumns
+                                      + QStringLiteral(" from report1 where ") + scratchCondition()
+                                      + QStringLiteral(" order by qrowid"),
+                                  owner.values(), &ok);
+    if (!ok)
+        return dataRefusal(conn);
+
+    std::vector<Order> orders;
+    QHash<QString, size_t> orderOf;
+    for (const QVariantList &values : stored) {
+        ScratchRow row;
+        for (size_t c = 0; c < row.size(); ++c)
+            row[c] = values.value(int(c)).toString();
+        if (row[Check] == kUnknownProductMark)
+            return Result::refused(QStringLiteral("部分產品料號錯誤無法轉入!"));
+        if (row[OrderNo].isEmpty())
+            continue;
+        const auto found = orderOf.constFind(row[OrderNo]);
+        if (found == orderOf.constEnd()) {
+            orderOf.insert(row[OrderNo], orders.size());
+            orders.push_back({row, {row}});
+        } else {
+            orders[*found].rows.push_back(row);
+        }
+    }
+    if (t.party.isEmpty())
+        return Result::refused(QStringLiteral("請選擇轉對象!"));
+    // Every number is read before anything is written.
+    for (const Order &order : orders) {
+        for (const ScratchRow &row : order.rows) {
+            double v = 0;
+            const auto refuse = [&row](const char *what, const QString &text) {
+                return Result::refused(QStringLiteral("訂單號碼 %1 的%2「%3」不是數字，沒有轉入任何單據!")
+                                           .arg(row[OrderNo], QString::fromUtf8(what), text));
+            };
+            if (!readNumber(row[Quantity], &v))
+                return refuse("數量", row[Quantity]);
+            if (!readNumber(row[Subtotal], &v))
+                return refuse("小計", row[Subtotal]);
+            if (!row[Freight].trimmed().isEmpty() && !readNumber(row[Freight], &v))
+                return refuse("運費", row[Freight]);
+        }
+    }
+
+    const QVariant rate = importCurrencyRate(conn, owner.comp, t.currency);
+    const auto parties = conn.rows(QStringLiteral("select cus_fname, cus_name, cus_tel1, cus_tel2, cus_fax, "
+                                                  "cus_moible, cus_add, cus_att, cus_sale, cus_inv, cus_title, "
+                                                  "cus_rate, cus_text from custom "
+                                                  "where comp = ? and cus_type = ? and cus_no = ?"),
+                                   {owner.comp, kind->partyType, t.party}, &ok);
+    if (!ok)
+        return dataRefusal(conn);
+    const QVariantList party = parties.empty() ? QVariantList() : parties.front();
+    const auto partyText = [&party](int i) { return emptyText(party.value(i).toString()); };
+    const QString taxKind = partyText(12);
+    const QString todayText = t.today.toString(QStringLiteral("yyyy/MM/dd"));
+    const QString pattern = t.amountPattern;
+    ImportProductCache products(conn, owner.comp);
+
+    // The sheet's documents as typed ones, with the sheet's own totals (tax
+    // at the fixed 5 %) and its rows of quantity 0.
+    DocumentSession session(conn, *kind);
+    session.writerOptions.totalsAsGiven = true;
+    session.writerOptions.keepZeroLines = true;
+    session.writerOptions.readBack = false;
+    for (const Order &order : orders) {
+        const QString number = order.first[OrderNo];
+        const QVariant exists = conn.scalar(QStringLiteral("select count(*) from stock_m "
+                                                           "where comp = ? and stock_type = ? and stock_no = ?"),
+                                            {owner.comp, kind->word, number});
+        if (!exists.isValid())
+            return dataRefusal(conn);
+        if (exists.toInt() > 0) {
+            report->skipped << number;
+            continue;
+        }
+
+        const ScratchRow &head = order.first;
+        const QString date = head[Date];
+        if (const Result added = session.addNew(number); !added)
+            return added;
+        qdb::Dataset &header = session.header();
+        const QString postCode = order.rows.back()[PostCode];
+        const QString address = postCode.isEmpty() ? head[Address]
+                                                   : QStringLiteral("(") + postCode + QStringLiteral(")") + head[Address];
+        const bool invoiced = !head[Invoice].isEmpty();
+        setFields(header, {{"stock_date", date}, {"stock_acctmon", todayText.left(7)},
+                           {"stock_save", emptyText(t.userName)}, {"stock_savetime", todayText},
+                           {"stock_store", t.store}, {"stock_cash", emptyText(t.currency)},
+                           {"stock_cash1", rate.isValid() ? rate : QVariant()}, {"stock_ip", t.party},
+                           {"stock_name", partyText(0)}, {"stock_sname", partyText(1)}, {"stock_tel1", partyText(2)},
+                           {"stock_tel2", partyText(3)}, {"stock_fax", partyText(4)}, {"stock_mobile", partyText(5)},
+                           {"stock_add", partyText(6)}, {"stock_att", partyText(7)}, {"stock_sale", partyText(8)},
+                           {"stock_invname", partyText(9)}, {"stock_title", partyText(10)},
+                           {"stock_rate", party.value(11)}, {"stock_invtype", taxKind},
+                           {"stock_reatt", emptyText(head[Name])}, {"stock_retel", emptyText(head[Phone])},
+                           {"stock_add1", address}, {"stock_ivno", invoiced ? head[Invoice] : QStringLiteral("")},
+                           {"stock_invdate", invoiced ? date : QStringLiteral("")},
+                           {"stock_invtype1", invoiced ? QStringLiteral("三聯式") : QStringLiteral("")}});
+
+        double net = 0;
+        double freight = 0;
+        qdb::Dataset &lines = session.lines();
+        for (const ScratchRow &row : order.rows) {
+            double quantity = 0, subtotal = 0, rowFreight = 0;
+            readNumber(row[Quantity], &quantity);
+            readNumber(row[Subtotal], &subtotal);
+            if (!row[Freight].trimmed().isEmpty() && readNumber(row[Freight], &rowFreight))
+                freight += rowFreight;
+            net += subtotal;
+            const std::optional<ImportedProduct> product = products.find(row[Item]);
+            if (products.failed())
+                return Result::refused(products.error());
+            const double price = importedUnitPrice(subtotal, quantity, pattern);
+            if (!lines.append())
+                return Result::refused(lines.lastError());
+            setFields(lines, {{"item_no", row[Item]},
+                              {"item_name", product ? emptyText(product->name) : QStringLiteral("")},
+                              {"item_p0", product ? QVariant(product->listPrice.toDouble()) : QVariant()},
+                              {"item_ps", product ? emptyText(product->unit) : QStringLiteral("")},
+                              {"item_q", quantity}, {"stock_num", quantity * kind->qtySign}, {"item_s", subtotal},
+                              {"stock_acct", subtotal * kind->moneySign}, {"item_p", price},
+                              {"item_dis", importedDiscount(price, product ? product->listPrice.toDouble() : 0)},
+                              {"item_sp", emptyText(row[Colour])}, {"item_sp1", emptyText(row[Size])},
+                              {"item_memo", emptyText(row[Memo])}});
+            if (!lines.post())
+                return Result::refused(lines.lastError());
+        }
+
+        // Tax at the fixed 5 % by the party's tax kind; an unknown kind
+        // leaves the tax empty.
+        double sum = roundFmt(pattern, net);
+        QVariant tax;
+        if (taxKind == QStringLiteral("外加")) {
+            tax = roundFmt(pattern, net * 0.05);
+        } else if (taxKind == QStringLiteral("內含")) {
+            tax = roundFmt(pattern, net - net / 1.05);
+            sum = roundFmt(pattern, net / 1.05);
+        } else if (taxKind == QStringLiteral("免稅")) {
+            tax = 0.0;
+        }
+        const double option = roundFmt(pattern, freight);
+        const double total = roundFmt(pattern, sum + tax.toDouble() + option);
+        setFields(header, {{"stock_sum", sum}, {"stock_text", tax}, {"stock_option", option}, {"stock_total", total},
+                           {"stock_acct", total * kind->moneySign}, {"stock_ar", total * kind->moneySign}});
+        const DocumentSession::Saved saved = session.save();
+        if (!saved.result)
+            return saved.result;
+        report->written << number;
+    }
+    return {};
+}
+
+QString transferSummary(const TransferReport &report)
+{
+    // Long runs list their first numbers only.
+    auto numbers = [](const QStringList &list) {
+        constexpr int shown = 20;
+        QString text = list.mid(0, shown).join(QStringLiteral("、"));
+        if (list.size() > shown)
+            text += QStringLiteral(" 等");
+        return text;
+    };
+    QStringList lines;
+    if (report.written.isEmpty())
+        lines << QStringLiteral("沒有寫入任何單據!");
+    else
+        lines << QStringLiteral("拋轉完畢!")
+              << QStringLiteral("寫入 %1 張單據：%2").arg(report.written.size()).arg(numbers(report.written));
+    if (!report.skipped.isEmpty())
+        lines << QStringLiteral("單號已存在而略過 %1 張：%2").arg(report.skipped.size()).arg(numbers(report.skipped));
+    return lines.join(u'\n');
+}
+
+Result loadShippingSheet(qdb::Connection &conn, const ScratchOwner &owner, const qoffice::Sheet &sheet, int *loaded)
+{
+    int orderColumn = 0;
+    if (const Result found = findOrderColumn(sheet, &orderColumn); !found)
+        return found;
+    const std::pair<Column, const char *> titles[] = {
+        {Name, "收件人姓名"}, {Address, "收件人地址"}, {Size, "貨運單號"}, {Invoice, "出貨方式"}};
+    std::vector<std::pair<Column, int>> sources;
+    for (const auto &[column, title] : titles)
+        if (const int c = sheet.columnOf(QString::fromUtf8(title)))
+            sources.emplace_back(column, c);
+
+    std::vector<ScratchRow> rows;
+    for (int r = 2; r <= sheet.rowCount(); ++r) {
+        ScratchRow row;
+        row[OrderNo] = sheet.text(r, orderColumn).trimmed();
+        for (const auto &[column, c] : sources)
+            row[column] = sheet.text(r, c).trimmed();
+        rows.push_back(row);
+    }
+    return replaceScratch(conn, owner, rows, loaded);
+}
+
+Result applyShippingNumbers(qdb::Connection &conn, const ScratchOwner &owner, const QString &kind, int *updated,
+                            QStringList *missing)
+{
+    QStringList notFound;
+    bool ok = false;
+    const auto rows = conn.rows(QStringLiteral("select P01, P11, P12 from report1 where ") + scratchCondition()
+                                    + QStringLiteral(" order by qrowid"),
+                                owner.values(), &ok);
+    if (!ok)
+        return dataRefusal(conn);
+    qdb::Transaction transaction(conn);
+    int count = 0;
+    for (const QVariantList &r : rows) {
+        const QString number = r.value(0).toString();
+        if (number.isEmpty())
+            continue;
+        if (!conn.exec(QStringLiteral("update stock_m set stock_expno = ?, stock_express = ? "
+                                      "where comp = ? and stock_type = ? and stock_no = ?"),
+                       {emptyText(r.value(1).toString()), emptyText(r.value(2).toString()), emptyText(owner.comp), kind,
+                        number},
+                       qdb::Prepare::Reuse))
+            return dataRefusal(conn);
+        if (conn.affectedRows() > 0)
+            ++count;
+        else if (!notFound.contains(number))
+            notFound << number;
+    }
+    if (!transaction.commit())
+        return dataRefusal(conn);
+    if (updated)
+        *updated = count;
+    if (missing)
+        *missing = notFound;
+    return {};
+}
+
+} // namespace quelt

@@ -1,0 +1,425 @@
+#include "imports/webshopimport.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <QStringList>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "common/dockind.h"
+#include "common/linerules.h"
+#include "documents/documentsession.h"
+#include "imports/importrules.h"
+#include "platform/office/textcodec.h"
+
+namespace quelt {
+
+namespace {
+
+/// The fields of one record: the line cut after every "|", that "|"
+/// dropped; text after the last "|" counts as a field of its own.
+QStringList splitRecord(const QString &line)
+{
+    QStringList fields = line.split(QLatin1Char('|'));
+    if (!fields.isEmpty() && fields.constLast().isEmpty())
+        fields.removeLast();
+    return fields;
+}
+
+/// "20240517" as "2024/05/17"; an empty field stays empty.
+QString fullDate(const QString &digits)
+{
+    if (digits.isEmpty())
+        return QStringLiteral("");
+    return digits.mid(0, 4) + QLatin1Char('/') + digits.mid(4, 2) + QLatin1Char('/') + digits.mid(6, 2);
+}
+
+/// "19800317" as "03/17".
+QString birthday(const QString &digits)
+{
+    if (digits.isEmpty())
+        return QStringLiteral("");
+    return digits.mid(4, 2) + QLatin1Char('/') + digits.mid(6, 2);
+}
+
+std::optional<double> textNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))   // "nan" and "inf" are no amounts
+        return std::nullopt;
+    return value;
+}
+
+class Importer {
+public:
+    Importer(qdb::Connection &connection, const WebShopImportRequest &request, WebShopImportContext &context)
+        : m_db(connection), m_request(request), m_context(context), m_products(connection, request.comp)
+    {
+    }
+
+    WebShopImportResult run(const QString &text);
+
+private:
+    enum class Step { Written, OrderExists, Failed };
+
+    QString field(int position) const { return emptyText(m_fields.at(position - 1)); }
+    bool require(int count, const char *kind);
+    /// The number a numeric field holds into `value` (none when empty).
+    bool number(int position, const char *title, QVariant &value);
+    bool fail(const QString &message)
+    {
+        m_error = message;
+        return false;
+    }
+    bool databaseError();
+
+    bool readAll(const QString &text);
+    Step writeHeader();
+    Step failedWrite()
+    {
+        databaseError();
+        return Step::Failed;
+    }
+    bool writeCustomer();
+    bool writeLine();
+    /// Saves the order of the header read last, if one is being entered.
+    bool saveOrder();
+    /// What a line record stores beside its numbers and product number.
+    struct LineValues {
+        QString name, unit, colour;
+        QVariant listPrice, discount, quantity, price, amount;
+    };
+    /// A line of an order this run is not writing (its header came in an
+    /// earlier run, or none): stored by itself under the header read last.
+    bool writeStrayLine(const LineValues &line);
+    /// What the records name that is stored already: orders, customers, products.
+    bool preload(const QList<QStringList> &records);
+
+    qdb::Connection &m_db;
+    const WebShopImportRequest &m_request;
+    WebShopImportContext &m_context;
+    WebShopImportResult m_result;
+    QStringList m_fields;
+    QString m_error;
+    int m_lineNumber = 0;
+    double m_rate = 1;
+    QVariant m_taxRate;
+    ImportProductCache m_products;
+    QSet<QString> m_orders, m_customers;   // stored or written in this run
+    std::unique_ptr<DocumentSession> m_session;   // the orders of this run, as typed ones
+    QString m_entered;                            // the number of the order being entered
+    int m_enteredLine = 0;                        // and the line of its header
+};
+
+bool Importer::require(int count, const char *kind)
+{
+    if (m_fields.size() >= count)
+        return true;
+    return fail(QStringLiteral("第 %1 行的 %2 記錄只有 %3 個欄位, 至少需要 %4 個!")
+                 .arg(m_lineNumber)
+                 .arg(QLatin1String(kind))
+                 .arg(m_fields.size())
+                 .arg(count));
+}
+
+bool Importer::number(int position, const char *title, QVariant &value)
+{
+    const QString typed = field(position);
+    value = QVariant();
+    if (typed.trimmed().isEmpty())
+        return true;
+    const std::optional<double> parsed = textNumber(typed);
+    if (!parsed)
+        return fail(QStringLiteral("第 %1 行第 %2 欄的%3「%4」不是數字!").arg(m_lineNumber).arg(position).arg(QString::fromUtf8(title), typed));
+    value = *parsed;
+    return true;
+}
+
+bool Importer::databaseError()
+{
+    return fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(m_db.lastError()));
+}
+
+Importer::Step Importer::writeHeader()
+{
+    if (!require(12, "A"))
+        return Step::Failed;
+    const QString orderNo = field(2);
+    if (!saveOrder())
+        return Step::Failed;
+    if (m_orders.contains(orderNo))
+        return Step::OrderExists;
+    QVariant net, tax, freight;
+    if (!number(10, "金額", net) || !number(11, "稅額", tax) || !number(12, "運費", freight))
+        return Step::Failed;
+    if (field(4).trimmed().isEmpty()) {
+        fail(QStringLiteral("第 %1 行的訂單 %2 沒有客戶編號!").arg(m_lineNumber).arg(orderNo));
+        return Step::Failed;
+    }
+    const QString date = fullDate(field(3));
+    const double total = net.toDouble() + tax.toDouble() + freight.toDouble();
+    // Lines left under that number by an earlier document go.
+    if (!m_db.exec(QStringLiteral("delete from stock_item where comp = ? and stock_type = ? and stock_no = ?"),
+                   {m_request.comp, m_request.kind, orderNo}, qdb::Prepare::Reuse))
+        return failedWrite();
+    if (const Result added = m_session->addNew(orderNo); !added) {
+        fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(added.message()));
+        return Step::Failed;
+    }
+    // The file's amounts stand as the totals.
+    setFields(m_session->header(),
+              {{"stock_date", date}, {"stock_date1", date}, {"stock_ip", field(4)}, {"stock_name", field(5)},
+               {"stock_att", field(5)}, {"stock_tel1", field(6)}, {"stock_add", field(8)}, {"stock_add1", field(8)},
+               {"stock_sum", net}, {"stock_text", tax}, {"stock_option", freight},
+               {"stock_save", m_request.userName}, {"stock_sale", m_request.userName},
+               {"stock_savetime", m_request.today}, {"stock_acctmon", date.left(7)},
+               {"stock_cash", m_request.currency}, {"stock_cash1", m_rate}, {"stock_invtype", QStringLiteral("外加")},
+               {"stock_rate", m_taxRate}, {"stock_total", total}});
+    m_entered = orderNo;
+    m_enteredLine = m_lineNumber;
+    m_orders.insert(orderNo);
+    m_context.headerWritten = true;
+    m_context.stockDate = date;
+    m_context.stockIp = field(4);
+    m_context.currency = m_request.currency;
+    m_context.rate = m_rate;
+    m_context.lastOrder = orderNo;
+    ++m_result.orders;
+    return Step::Written;
+}
+
+bool Importer::saveOrder()
+{
+    if (m_entered.isEmpty())
+        return true;
+    m_entered.clear();
+    const DocumentSession::Saved saved = m_session->save();
+    if (saved.result)
+        return true;
+    m_lineNumber = m_enteredLine;   // the failure is the order's
+    return fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(saved.result.message()));
+}
+
+bool Importer::writeCustomer()
+{
+    if (!require(16, "B"))
+        return false;
+    if (m_customers.contains(field(2)))
+        return true;   // a customer we know stays as it is
+    if (!m_db.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_add, "
+                                  "cus_add1, cus_att, cus_tel1, cus_fax, cus_mail, cus_birth, cus_tel2, cus_level, "
+                                  "cus_date, cus_inv, cus_title, cus_text, cus_rate, cus_source) values (?, 'C', ?, ?, "
+                                  "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {m_request.comp, field(2), field(3), field(3), field(4), field(4), field(5), field(6), field(7),
+                    field(8), birthday(field(10)), field(12), field(13), fullDate(field(14)), field(15), field(16),
+                    QStringLiteral("外加"), m_taxRate, QStringLiteral("網站")},
+                   qdb::Prepare::Reuse))
+        return databaseError();
+    m_customers.insert(field(2));
+    ++m_result.customers;
+    return true;
+}
+
+bool Importer::preload(const QList<QStringList> &records)
+{
+    QSet<QString> orders, customers, products;
+    for (const QStringList &fields : records) {
+        const QString kind = fields.value(0);
+        if (kind == QLatin1String("A"))
+            orders.insert(fields.value(1));
+        else if (kind == QLatin1String("B"))
+            customers.insert(fields.value(1));
+        else if (kind == QLatin1String("C"))
+            products.insert(fields.value(3));
+    }
+    const bool ok =
+        readByKeys(m_db, QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? "
+                                        "and stock_no in (%1)"),
+                   {m_request.comp, m_request.kind}, orders,
+                   [this](const QVariantList &row) { m_orders.insert(row.value(0).toString()); })
+        && readByKeys(m_db, QStringLiteral("select cus_no from custom where comp = ? and cus_type = 'C' "
+                                           "and cus_no in (%1)"),
+                      {m_request.comp}, customers,
+                      [this](const QVariantList &row) { m_customers.insert(row.value(0).toString()); })
+        && m_products.preload(products);
+    return ok || databaseError();
+}
+
+bool Importer::writeLine()
+{
+    if (!m_context.headerWritten)
+        return true;   // no header yet since the dialog was opened: ignored
+    if (!require(9, "C"))
+        return false;
+    LineValues line;
+    if (!number(5, "數量", line.quantity) || !number(7, "單價", line.price) || !number(8, "小計", line.amount))
+        return false;
+    line.colour = field(9) == QStringLiteral("無") ? QStringLiteral("") : field(9);
+    const std::optional<ImportedProduct> item = m_products.find(field(4));
+    if (m_products.failed())
+        return databaseError();
+    line.name = QStringLiteral("");
+    line.unit = QStringLiteral("");
+    if (item) {
+        line.name = emptyText(item->name);
+        line.unit = emptyText(item->unit);
+        line.listPrice = item->listPrice;
+        const double p0 = item->listPrice.toDouble();
+        if (p0 == 0)
+            line.discount = 0;   // no list price, no discount to tell
+        else if (!line.price.isNull())
+            line.discount = qint64(std::nearbyint(line.price.toDouble() / p0 * 100));   // halves to the even neighbour
+    }
+    ++m_result.lines;
+    if (field(2) != m_entered)
+        return writeStrayLine(line);
+    // The order's lines are numbered by its save, in the file's order.
+    qdb::Dataset &lines = m_session->lines();
+    if (lines.append()) {
+        setFields(lines, {{"item_no", field(4)}, {"item_name", line.name}, {"item_ps", line.unit},
+                          {"item_p0", line.listPrice}, {"item_dis", line.discount}, {"item_q", line.quantity},
+                          {"item_p", line.price}, {"item_s", line.amount}, {"item_sp", line.colour}});
+        if (lines.post())
+            return true;
+    }
+    return fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(lines.lastError()));
+}
+
+bool Importer::writeStrayLine(const LineValues &line)
+{
+    if (!m_db.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, stock_date, "
+                                  "stock_ip, item_no, item_name, item_ps, item_p0, item_dis, item_q, item_p, item_s, "
+                                  "item_sp, item_sp1, item_cash, item_cash1) values (?, ?, ?, ?, 'O', ?, ?, ?, ?, ?, "
+                                  "?, ?, ?, ?, ?, ?, '', ?, ?)"),
+                   {m_request.comp, m_request.kind, field(2), field(3), m_context.stockDate, m_context.stockIp,
+                    field(4), line.name, line.unit, line.listPrice, line.discount, line.quantity, line.price,
+                    line.amount, line.colour, m_context.currency, QString::number(m_context.rate, 'g', 15)},
+                   qdb::Prepare::Reuse))
+        return databaseError();
+    return true;
+}
+
+bool Importer::readAll(const QString &text)
+{
+    bool ok = false;
+    const QVariant rate = importCurrencyRate(m_db, m_request.comp, m_request.currency, &ok);
+    if (!ok)
+        return databaseError();
+    // A company without that currency keeps its home rate.
+    m_rate = rate.isValid() && !rate.isNull() ? rate.toDouble() : 1;
+    if (const std::optional<double> taxRate = textNumber(m_request.taxRate))
+        m_taxRate = *taxRate;
+    // The records by line number; blank lines are skipped.
+    QList<QStringList> records;
+    QList<int> lineNumbers;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        records << splitRecord(line);
+        lineNumbers << int(i + 1);
+    }
+    if (!preload(records))
+        return false;
+    for (qsizetype r = 0; r < records.size(); ++r) {
+        m_lineNumber = lineNumbers.at(r);
+        m_fields = records.at(r);
+        const QString kind = m_fields.value(0);
+        if (kind == QLatin1String("A")) {
+            const Step step = writeHeader();
+            if (step == Step::Failed)
+                return false;
+            if (step == Step::OrderExists) {
+                // The run stops there; what came before it stays (saved before the check).
+                m_result.outcome = WebShopImportResult::Outcome::OrderExists;
+                m_result.message = QStringLiteral("單據已經存在不可重複拋轉!");
+                m_result.line = m_lineNumber;
+                return true;
+            }
+        } else if (kind == QLatin1String("B")) {
+            if (!writeCustomer())
+                return false;
+        } else if (kind == QLatin1String("C")) {
+            if (!writeLine())
+                return false;
+        }
+    }
+    return saveOrder();
+}
+
+WebShopImportResult Importer::run(const QString &text)
+{
+    const WebShopImportContext before = m_context;
+    const DocKind *kind = findDocKind(m_request.kind);
+    if (!kind)
+        fail(QStringLiteral("單據類別「%1」不能匯入!").arg(m_request.kind));
+    else if (writesForLogin(m_request.comp, &m_error))
+        m_session = std::make_unique<DocumentSession>(m_db, *kind);
+    if (!m_session) {
+        WebShopImportResult refused;
+        refused.outcome = WebShopImportResult::Outcome::Failed;
+        refused.message = m_error;
+        return refused;
+    }
+    m_session->writerOptions.totalsAsGiven = true;
+    m_session->writerOptions.readBack = false;
+    qdb::Transaction transaction(m_db);
+    if (readAll(text) && (transaction.commit() || databaseError()))
+        return m_result;
+    transaction.rollback();
+    m_context = before;
+    WebShopImportResult failed;
+    failed.outcome = WebShopImportResult::Outcome::Failed;
+    failed.message = m_error + QStringLiteral("\n未轉入任何資料, 請修正檔案後再轉入。");
+    failed.line = m_lineNumber;
+    return failed;
+}
+
+} // namespace
+
+WebShopImportResult importWebShopText(qdb::Connection &connection, const QByteArray &bytes,
+                                      const WebShopImportRequest &request, WebShopImportContext &context)
+{
+    QList<qoffice::DecodeIssue> issues;
+    const QString text = qoffice::decodeText(bytes, qoffice::Encoding::Big5, &issues);
+    if (!issues.isEmpty()) {
+        WebShopImportResult failed;
+        failed.outcome = WebShopImportResult::Outcome::Failed;
+        failed.line = issues.first().line;
+        failed.message = qoffice::decodeIssueMessage(qoffice::Encoding::Big5, issues.first())
+                         + QStringLiteral("\n未轉入任何資料, 請修正檔案後再轉入。");
+        return failed;
+    }
+    Importer importer(connection, request, context);
+    return importer.run(text);
+}
+
+WebShopImportResult importWebShopFile(qdb::Connection &connection, const QString &path,
+                                      const WebShopImportRequest &request, WebShopImportContext &context)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        WebShopImportResult failed;
+        failed.outcome = WebShopImportResult::Outcome::Failed;
+        failed.message = QStringLiteral("無法讀取檔案 %1: %2\n未轉入任何資料。").arg(path, file.errorString());
+        return failed;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        WebShopImportResult failed;
+        failed.outcome = WebShopImportResult::Outcome::Failed;
+        failed.message = QStringLiteral("無法讀取檔案 %1: %2\n未轉入任何資料。").arg(path, file.errorString());
+        return failed;
+    }
+    return importWebShopText(connection, bytes, request, context);
+}
+
+} // namespace quelt

@@ -1,0 +1,133 @@
+#include "ledger/trialbalancereport.h"
+
+#include "common/globals.h"
+#include "ledger/monthlyposting.h"
+#include "platform/db/connection.h"
+#include "reports/reportrunner.h"
+#include "shell/windowregistry.h"
+
+QUELT_REGISTER_WINDOW(TrialBalanceReport, "flist1F");
+
+namespace quelt {
+namespace {
+
+const QString Key = QStringLiteral("試算表");
+
+/// The range and cumulative sums grouped by `groups` of `finpos` rows
+/// joined as `from`: range debit, its count, range credit, its count,
+/// cumulative debit, cumulative credit after the grouped columns.
+std::vector<QVariantList> sums(qdb::Connection &db, const QString &groups, const QString &from,
+                               const ReportInput &in, bool *ok)
+{
+    const QString inRange = QStringLiteral("case when finpos.finp_dat >= ? then %1 end");
+    const QString sql =
+        QStringLiteral("select %1, sum(%2), sum(%3), sum(%4), sum(%5), sum(finpos.finp_dec), sum(finpos.finp_cre) "
+                       "from %6 where finpos.comp = ? and finpos.finp_dat <= ? and finpos.finp_temp = ? "
+                       "group by %1 order by %1")
+            .arg(groups, inRange.arg(QStringLiteral("finpos.finp_dec")), inRange.arg(QStringLiteral("finpos.finp_dcou")),
+                 inRange.arg(QStringLiteral("finpos.finp_cre")), inRange.arg(QStringLiteral("finpos.finp_ccou")), from);
+    const QString fromMonth = in.text(QStringLiteral("cda"));
+    return db.rows(sql,
+                   {fromMonth, fromMonth, fromMonth, fromMonth, main_comp, in.text(QStringLiteral("cdb")), kPostedKind},
+                   ok);
+}
+
+QString number(const QVariant &value)
+{
+    return postedNumberText(value.toDouble());
+}
+
+ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
+{
+    bool ok = false;
+    const std::vector<QVariantList> accounts =
+        sums(db, QStringLiteral("finpos.finp_acc, finpos.finp_accN, finpos.finp_acct"), QStringLiteral("finpos"), in,
+             &ok);
+    const std::vector<QVariantList> parents =
+        ok ? sums(db, QStringLiteral("finpos.finp_acct, acct.acct_CN"),
+                  QStringLiteral("finpos left join acct on (acct.comp = finpos.comp and acct.acct_4 = finpos.finp_acct)"),
+                  in, &ok)
+           : std::vector<QVariantList>();
+    if (!ok)
+        return ReportResult::failed(db.lastError());
+
+    std::vector<QStringList> accountRows;
+    for (const QVariantList &r : accounts)
+        accountRows.push_back({scratchText(r.value(2)), scratchText(r.value(0)), scratchText(r.value(1)), number(r.value(3)),
+                               number(r.value(3)), number(r.value(4)), number(r.value(5)), number(r.value(5)),
+                               number(r.value(6)), number(r.value(7)), number(r.value(7)), number(r.value(8)),
+                               number(r.value(8))});
+    std::vector<QStringList> parentRows;
+    for (const QVariantList &r : parents)
+        parentRows.push_back({scratchText(r.value(1)), scratchText(r.value(0)), number(r.value(6)), number(r.value(7)),
+                              number(r.value(2)), number(r.value(3)), number(r.value(4)), number(r.value(5))});
+
+    ScratchRows accountScratch(db, QStringLiteral("report1"), Key);
+    ScratchRows parentScratch(db, QStringLiteral("report2"), Key);
+    qdb::Transaction transaction(db);
+    if (!accountScratch.clear()
+        || !accountScratch.append({QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
+                                   QStringLiteral("P05"), QStringLiteral("F01"), QStringLiteral("P06"),
+                                   QStringLiteral("P07"), QStringLiteral("F02"), QStringLiteral("P08"),
+                                   QStringLiteral("P09"), QStringLiteral("F03"), QStringLiteral("P10"),
+                                   QStringLiteral("F04")},
+                                  accountRows)
+        || !parentScratch.clear()
+        || !parentScratch.append({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
+                                  QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("P06"),
+                                  QStringLiteral("P07"), QStringLiteral("P08")},
+                                 parentRows)
+        || !transaction.commit())
+        return ReportResult::failed(db.lastError());
+
+    QString error;
+    if (!reopen(shown,
+                QStringLiteral("select * from report1 where ") + accountScratch.ownerCondition()
+                    + QStringLiteral(" order by P03, P04"),
+                accountScratch.ownerValues(), &error))
+        return ReportResult::failed(error);
+    ReportResult result;
+    result.printSources.push_back({QStringLiteral("frDBDataSet1"),
+                                   QStringLiteral("select * from report2 where ") + parentScratch.ownerCondition()
+                                       + QStringLiteral(" order by P02"),
+                                   parentScratch.ownerValues()});
+    result.printSources.push_back({QStringLiteral("frDBDataSet2"),
+                                   QStringLiteral("select * from report1 where ") + accountScratch.ownerCondition()
+                                       + QStringLiteral(" order by P03, P04"),
+                                   accountScratch.ownerValues()});
+    return result;
+}
+
+} // namespace
+
+ReportDefinition trialBalanceDefinition()
+{
+    ReportDefinition d(QStringLiteral("flist1F"), QStringLiteral("試算表"), QStringLiteral("試算表"),
+                       QStringLiteral("flist1"));
+    d.filters = {
+        ReportFilter(FilterRole::Month, QStringLiteral("日期期間"), QStringLiteral("cda")).startSet(),
+        ReportFilter(FilterRole::Month, QStringLiteral("到"), QStringLiteral("cdb")).startSet(),
+        ReportFilter(FilterRole::Check, QStringLiteral("是否列印明細"), QStringLiteral("det")).startSet(),
+    };
+    d.columns = {
+        ReportColumn(QStringLiteral("P02"), QStringLiteral("會計科目"), 60).hidden(),
+        {QStringLiteral("P03"), QStringLiteral("會計科目"), 80},
+        {QStringLiteral("P04"), QStringLiteral("科目名稱"), 160},
+        {QStringLiteral("F01"), QStringLiteral("借方金額"), 100, ColumnType::Amount},
+        {QStringLiteral("P06"), QStringLiteral("借方筆數"), 60},
+        {QStringLiteral("F02"), QStringLiteral("貸方金額"), 100, ColumnType::Amount},
+        {QStringLiteral("P08"), QStringLiteral("貸方筆數"), 60},
+        {QStringLiteral("F03"), QStringLiteral("借方餘額"), 100, ColumnType::Amount},
+        {QStringLiteral("F04"), QStringLiteral("貸方餘額"), 100, ColumnType::Amount},
+    };
+    d.rowsSource.clear();
+    d.companySource = QStringLiteral("frDBDataSet3");
+    d.exportedColumns = 9;
+    d.textColumns = QStringLiteral("B:C");
+    d.run = runTrialBalance;
+    return d;
+}
+
+} // namespace quelt
+
+TrialBalanceReport::TrialBalanceReport(QWidget *owner) : ReportWindow(quelt::trialBalanceDefinition(), owner) {}

@@ -1,0 +1,47 @@
+#include "master/searchlist.h"
+
+#include <QKeyEvent>
+#include <QStringList>
+
+#include "common/likepattern.h"
+#include "master/daterangefield.h"
+#include "platform/ui/dbgrid.h"
+
+namespace quelt {
+
+void pickFrom(qui::DBGrid *grid, std::function<void()> pick)
+{
+    grid->onDoubleClicked = pick;
+    grid->onKeyPress = [pick](QKeyEvent *event) {
+        if (event->text().isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        pick();
+        return true;
+    };
+}
+
+void addDateConditions(QString &sql, QVariantList &values, const DateRangeField &dates, const QString &column)
+{
+    if (const QString from = dates.dateFrom(); !from.isEmpty()) {
+        sql += QStringLiteral(" and %1 >= ?").arg(column);
+        values << from;
+    }
+    if (const QString to = dates.dateTo(); !to.isEmpty()) {
+        sql += QStringLiteral(" and %1 <= ?").arg(column);
+        values << to;
+    }
+}
+
+void addKeywordConditions(QString &sql, QVariantList &values, const QString &keyword,
+                          std::initializer_list<const char *> columns)
+{
+    const QString pattern = literalContainsPattern(keyword);
+    QStringList any;
+    for (const char *column : columns) {
+        any << QStringLiteral("%1 like ? escape '!'").arg(QLatin1String(column));
+        values << pattern;
+    }
+    sql += QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+} // namespace quelt

@@ -1,0 +1,310 @@
+#include "receivables/cashbook.h"
+
+#include <cmath>
+
+#include "common/numfmt.h"
+
+namespace quelt::cashbook {
+
+namespace {
+
+const QString kWholeMoney = QStringLiteral("%.0f");
+
+Result failed(qdb::Connection &connection)
+{
+    return Result::refused(connection.lastError());
+}
+
+bool isPositive(const QVariant &amount)
+{
+    return !amount.isNull() && !amount.toString().trimmed().isEmpty() && amount.toDouble() > 0;
+}
+
+double localValue(const BankSide &side)
+{
+    return side.amount.toDouble() * side.rate;
+}
+
+// The stored direction of a side, or `fallback` for a row not stored yet.
+double direction(const BankSide &side, double fallback)
+{
+    if (side.storedMovement > 0)
+        return 1;
+    if (side.storedMovement < 0)
+        return -1;
+    return fallback;
+}
+
+bool writeSide(qdb::Connection &connection, const BankOperation &op, const BankSide &side, double movement,
+               const QString &userName, const QString &today, QString *error)
+{
+    const QVariantList common{op.kind,     op.number,    op.date,        op.user,   side.bank,
+                              side.bankName, side.account, side.amount.toDouble(), side.currency, side.rate,
+                              side.pattern, movement,    op.enteredOn};
+    bool ok;
+    if (side.row == 0) {
+        ok = connection.exec(
+            QStringLiteral("insert into cash_op (cop_type, cop_no, cop_dat, cop_user, cop_bid, cop_bname, cop_bacc, "
+                           "cop_amou, cop_cur, cop_num, cop_for, cop_lamou, cop_dat2, cop_memo, comp, cop_save, "
+                           "cop_savetime) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QVariantList(common) << side.memo << op.comp << userName << today);
+    } else {
+        ok = connection.exec(
+            QStringLiteral("update cash_op set cop_type = ?, cop_no = ?, cop_dat = ?, cop_user = ?, cop_bid = ?, "
+                           "cop_bname = ?, cop_bacc = ?, cop_amou = ?, cop_cur = ?, cop_num = ?, cop_for = ?, "
+                           "cop_lamou = ?, cop_dat2 = ?, cop_memo = ? where qrowid = ?"),
+            QVariantList(common) << side.memo << side.row);
+    }
+    if (!ok)
+        *error = connection.lastError();
+    return ok;
+}
+
+// The petty-cash mirror of a deposit or withdrawal, approved from the start.
+bool writeMirror(qdb::Connection &connection, const BankOperation &op, const QString &userName,
+                 const QString &today, QString *error)
+{
+    const double local = roundFmt(kWholeMoney, localValue(op.first));
+    const double movement = op.kind == kDeposit ? -local : local;
+    const bool ok =
+        connection.exec(QStringLiteral("delete from cash where comp = ? and cash_no = ?"), {op.comp, op.number})
+        && connection.exec(
+            QStringLiteral("insert into cash (comp, cash_date, cash_no, cash_type, cash_money, cash_lamou, cash_item, "
+                           "cash_memo, cash_user, cash_save, cash_savetime, cash_lock, cash_locktime) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {op.comp, op.date, op.number, op.kind, local, movement, op.first.bankName,
+             QString(op.kind + QStringLiteral(" 單據號碼:") + op.number), op.user, userName, today, userName, today});
+    if (!ok)
+        *error = connection.lastError();
+    return ok;
+}
+
+// Runs `write` for a stored number in one transaction, or claims a new
+// number under `stem` first.
+Result numberedWrite(qdb::Connection &connection, const NumberSource &source, bool claim, QString &number,
+                     const QString &stem, bool *renumbered,
+                     const std::function<bool(const QString &number, QString *error)> &write)
+{
+    if (renumbered)
+        *renumbered = false;
+    if (claim) {
+        const NumberedSave saved = saveNumbered(connection, source, number, stem, write);
+        if (renumbered)
+            *renumbered = saved.renumbered;
+        return saved.ok ? Result() : Result::refused(saved.error);
+    }
+    qdb::Transaction transaction(connection);
+    QString error;
+    if (!write(number, &error))
+        return Result::refused(error);
+    return transaction.commit() ? Result() : failed(connection);
+}
+
+} // namespace
+
+Result writtenElsewhere()
+{
+    return Result::refused(QStringLiteral("此為系統自動產生單據，不可修改！"));
+}
+
+NumberSource bankNumbers(const QString &comp)
+{
+    return NumberSource::cashier(QStringLiteral("cash_op"), QStringLiteral("cop_no"), comp);
+}
+
+NumberSource pettyNumbers(const QString &comp)
+{
+    return NumberSource::cashier(QStringLiteral("cash"), QStringLiteral("cash_no"), comp);
+}
+
+QString bankPrefix(const QString &kind)
+{
+    if (kind == kDeposit)
+        return QStringLiteral("S");
+    if (kind == kWithdrawal)
+        return QStringLiteral("W");
+    if (kind == kTransfer)
+        return QStringLiteral("T");
+    return {};
+}
+
+bool enteredByBankWindow(const QString &kind)
+{
+    return !bankPrefix(kind).isEmpty();
+}
+
+NumberResult nextBankNumber(qdb::Connection &connection, const QString &kind, const QString &date,
+                            const QString &comp)
+{
+    return nextNumber(connection, bankNumbers(comp), numberStem(bankPrefix(kind), date));
+}
+
+NumberResult nextPettyNumber(qdb::Connection &connection, const QString &date, const QString &comp)
+{
+    return nextNumber(connection, pettyNumbers(comp), numberStem(QStringLiteral("P"), date));
+}
+
+QVariant roundedAmount(const QString &pattern, double value)
+{
+    if (pattern.trimmed().isEmpty())
+        return {};
+    return roundFmt(pattern, value);
+}
+
+Result checkBankOperation(const BankOperation &op)
+{
+    if (op.kind.trimmed().isEmpty())
+        return Result::refused(QStringLiteral("作業類別不可為空！請重新確認！"));
+    const Result noBank = Result::refused(QStringLiteral("請輸入往來銀行！"));
+    const Result noAmount = Result::refused(QStringLiteral("請輸入金額！"));
+    if (op.first.bank.trimmed().isEmpty())
+        return noBank;
+    if (!isPositive(op.first.amount))
+        return noAmount;
+    if (op.kind != kTransfer)
+        return {};
+    if (op.second.bank.trimmed().isEmpty())
+        return noBank;
+    if (!isPositive(op.second.amount))
+        return noAmount;
+    if (op.first.bank == op.second.bank)
+        return Result::refused(QStringLiteral("轉出銀行與轉入銀行相等！請重新確認！"));
+    const double paid = localValue(op.first), received = localValue(op.second);
+    if (std::abs(paid - received) > 1e-9 * std::max(1.0, std::abs(paid)))
+        return Result::refused(QStringLiteral("轉出與轉入不相等！請重新確認！"));
+    return {};
+}
+
+Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const QString &userName,
+                         const QString &today, bool *renumbered)
+{
+    if (!enteredByBankWindow(op.kind) && op.first.row != 0)
+        return writtenElsewhere();
+    if (const Result checked = checkBankOperation(op); !checked)
+        return checked;
+    const bool fresh = op.first.row == 0;
+    // A new operation takes its number of the kind and date chosen last.
+    if (fresh) {
+        const NumberResult next = nextBankNumber(connection, op.kind, op.date, op.comp);
+        if (!next.ok())
+            return Result::refused(next.error);
+        op.number = next.number;
+    }
+    return numberedWrite(
+        connection, bankNumbers(op.comp), fresh, op.number, numberStem(bankPrefix(op.kind), op.date), renumbered,
+        [&](const QString &number, QString *error) {
+            op.number = number;
+            if (op.kind == kTransfer) {
+                const double paying = direction(op.first, -1);
+                return writeSide(connection, op, op.second, direction(op.second, -paying) * op.second.amount.toDouble(),
+                                 userName, today, error)
+                       && writeSide(connection, op, op.first, paying * op.first.amount.toDouble(), userName, today,
+                                    error);
+            }
+            const double sign = op.kind == kDeposit ? 1 : -1;
+            return writeMirror(connection, op, userName, today, error)
+                   && writeSide(connection, op, op.first, sign * op.first.amount.toDouble(), userName, today, error);
+        });
+}
+
+Result deleteBankOperation(qdb::Connection &connection, const QString &comp, const QString &kind,
+                           const QString &number, qint64 row)
+{
+    if (!enteredByBankWindow(kind))
+        return writtenElsewhere();
+    qdb::Transaction transaction(connection);
+    const bool ok =
+        kind == kTransfer
+            ? connection.exec(QStringLiteral("delete from cash_op where comp = ? and cop_no = ? and cop_type = ?"),
+                              {comp, number, kind})
+            : connection.exec(QStringLiteral("delete from cash where comp = ? and cash_no = ?"), {comp, number})
+                  && connection.exec(QStringLiteral("delete from cash_op where qrowid = ?"), {row});
+    if (!ok)
+        return failed(connection);
+    return transaction.commit() ? Result() : failed(connection);
+}
+
+Result checkPettyEntry(const PettyEntry &entry)
+{
+    if (entry.kind != kReceipt && entry.kind != kPayment)
+        return Result::refused(QStringLiteral("請輸入類別 零用金收入/零用金支出！"));
+    if (entry.money.isNull() || entry.money.toString().trimmed().isEmpty()
+        || roundFmt(kWholeMoney, entry.money.toDouble()) == 0)
+        return Result::refused(QStringLiteral("金額不得為零！"));
+    return {};
+}
+
+Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QString &userName,
+                      const QString &today, bool *renumbered)
+{
+    if (const Result checked = checkPettyEntry(entry); !checked)
+        return checked;
+    const double money = roundFmt(kWholeMoney, entry.money.toDouble());
+    const double movement = entry.kind == kReceipt ? money : -money;
+    const bool claim = entry.number != entry.storedNumber;
+    if (claim && entry.number.isEmpty()) {
+        const NumberResult next = nextPettyNumber(connection, entry.date, entry.comp);
+        if (!next.ok())
+            return Result::refused(next.error);
+        entry.number = next.number;
+    }
+    return numberedWrite(
+        connection, pettyNumbers(entry.comp), claim, entry.number, numberStem(QStringLiteral("P"), entry.date),
+        renumbered, [&](const QString &number, QString *error) {
+            entry.number = number;
+            const QVariantList values{entry.date, number, entry.kind, money, movement, entry.item, entry.memo};
+            const bool ok =
+                entry.storedNumber.isEmpty()
+                    ? connection.exec(QStringLiteral("insert into cash (cash_date, cash_no, cash_type, cash_money, "
+                                                     "cash_lamou, cash_item, cash_memo, comp, cash_user, cash_save, "
+                                                     "cash_savetime) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                      QVariantList(values) << entry.comp << entry.user << userName << today)
+                    : connection.exec(QStringLiteral("update cash set cash_date = ?, cash_no = ?, cash_type = ?, "
+                                                     "cash_money = ?, cash_lamou = ?, cash_item = ?, cash_memo = ? "
+                                                     "where comp = ? and cash_no = ?"),
+                                      QVariantList(values) << entry.comp << entry.storedNumber);
+            if (!ok)
+                *error = connection.lastError();
+            return ok;
+        });
+}
+
+Result deletePettyEntry(qdb::Connection &connection, const QString &comp, const QString &number)
+{
+    qdb::Transaction transaction(connection);
+    if (!connection.exec(QStringLiteral("delete from cash where comp = ? and cash_no = ?"), {comp, number}))
+        return failed(connection);
+    return transaction.commit() ? Result() : failed(connection);
+}
+
+Result pettyEditRefusal(const QString &kind)
+{
+    return kind.startsWith(QStringLiteral("零用金")) ? Result() : writtenElsewhere();
+}
+
+Result pettyDeleteRefusal(const QString &kind)
+{
+    return kind.startsWith(QStringLiteral("提款")) || kind.startsWith(QStringLiteral("存款")) ? writtenElsewhere()
+                                                                                              : Result();
+}
+
+Result setBankApproval(qdb::Connection &connection, qint64 row, const QString &user, const QString &day)
+{
+    qdb::Transaction transaction(connection);
+    if (!connection.exec(QStringLiteral("update cash_op set cop_lock = ?, cop_locktime = ? where qrowid = ?"),
+                         {user, user.isEmpty() ? QString() : day, row}))
+        return failed(connection);
+    return transaction.commit() ? Result() : failed(connection);
+}
+
+Result setPettyApproval(qdb::Connection &connection, const QString &comp, const QString &number,
+                        const QString &user, const QString &day)
+{
+    qdb::Transaction transaction(connection);
+    if (!connection.exec(QStringLiteral("update cash set cash_lock = ?, cash_locktime = ? where comp = ? and cash_no = ?"),
+                         {user, user.isEmpty() ? QString() : day, comp, number}))
+        return failed(connection);
+    return transaction.commit() ? Result() : failed(connection);
+}
+
+} // namespace quelt::cashbook

@@ -1,0 +1,72 @@
+#include "receivables/cashierfields.h"
+
+#include "common/globals.h"
+#include "common/numfmt.h"
+#include "master/listrules.h"
+#include "platform/ui/style.h"
+#include "platform/sys/clock.h"
+#include "receivables/cashbook.h"
+#include "shell/connections.h"
+
+namespace quelt::cashier {
+
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
+
+QString todayText()
+{
+    return qsys::dateText(qsys::today());
+}
+
+bool takeAmount(qdb::Field &amount, const QString &typed, const QString &pattern)
+{
+    if (typed.trimmed().isEmpty())
+        return amount.setValue(QVariant());
+    bool ok = false;
+    const double value = typedNumber(typed, &ok, true);
+    if (!ok) {
+        dataError(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(typed));
+        return false;
+    }
+    return amount.setValue(cashbook::roundedAmount(pattern, value));
+}
+
+QLabel *titleBand(const QString &text, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    title->setObjectName(QStringLiteral("title"));
+    title->setFont(qui::mingFont(20));
+    title->setAutoFillBackground(true);
+    qui::setBackground(title, main_title_color);
+    return title;
+}
+
+DateRange::DateRange(QWidget *parent) : from(new DateField(parent)), to(new DateField(parent))
+{
+    from->setObjectName(QStringLiteral("fromDate"));
+    from->setBlankAllowed(true);
+    to->setObjectName(QStringLiteral("toDate"));
+    to->setBlankAllowed(true);
+    DateField *end = to;
+    from->onDateEntered = [end](const QString &day, DateField::Entry how) {
+        if (how == DateField::Entry::Chosen)
+            end->setDate(day);
+    };
+}
+
+void DateRange::restrictTo(const DateField *from, const DateField *to, const QString &column, QString &sql,
+                           QVariantList &params)
+{
+    if (const QString day = from->date(); !day.isEmpty()) {
+        sql += QStringLiteral(" and ") + column + QStringLiteral(" >= ?");
+        params << day;
+    }
+    if (const QString day = to->date(); !day.isEmpty()) {
+        sql += QStringLiteral(" and ") + column + QStringLiteral(" <= ?");
+        params << day;
+    }
+}
+
+} // namespace quelt::cashier

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the cashier windows share on screen: a typed amount rounded by a
+// currency pattern, the title band, and the date range of a filter bar
+// (a from-date picked in the calendar sets the to-date as well).
+
+#include <QLabel>
+#include <QString>
+#include <QVariantList>
+
+#include "master/datefield.h"
+#include "platform/db/dataset.h"
+
+namespace quelt::cashier {
+
+/// The main connection the cashier windows read and write on.
+qdb::Connection &db();
+/// Today as the cashier rows store it, "yyyy/mm/dd".
+QString todayText();
+
+/// Takes `typed` into `amount` rounded by `pattern` ("%.2f"): empty text
+/// or an empty pattern (no currency yet) leaves it empty; a text that is
+/// no number is refused with a message.
+bool takeAmount(qdb::Field &amount, const QString &typed, const QString &pattern);
+
+/// The window's title band in the title colour.
+QLabel *titleBand(const QString &text, QWidget *parent);
+
+/// The two ends of a date filter, each blank allowed.
+struct DateRange {
+    DateField *from = nullptr;
+    DateField *to = nullptr;
+
+    /// Creates both fields ("fromDate", "toDate") under `parent`.
+    explicit DateRange(QWidget *parent);
+    /// Adds " and column >= ?" / " and column <= ?" for the ends given.
+    static void restrictTo(const DateField *from, const DateField *to, const QString &column, QString &sql,
+                           QVariantList &params);
+};
+
+} // namespace quelt::cashier

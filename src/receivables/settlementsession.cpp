@@ -1,0 +1,548 @@
+#include "receivables/settlementsession.h"
+
+#include "common/dbread.h"
+#include "common/globals.h"
+#include "common/numbering.h"
+#include "common/numfmt.h"
+#include "platform/sys/clock.h"
+
+#include <algorithm>
+
+namespace quelt {
+
+namespace {
+
+QString today()
+{
+    return qsys::dateText(qsys::today());
+}
+
+QString text(const qdb::Dataset &ds, const char *field)
+{
+    return ds.fieldByName(QLatin1String(field)).asString();
+}
+
+void set(qdb::Dataset &ds, const char *field, const QVariant &value)
+{
+    ds.fieldByName(QLatin1String(field)).setValue(value);
+}
+
+std::optional<double> amountOf(const qdb::Dataset &ds, const char *field)
+{
+    const qdb::Field &f = ds.fieldByName(QLatin1String(field));
+    if (f.isNull())
+        return std::nullopt;
+    return f.asDouble();
+}
+
+/// Writes `value` into `field` of every row of `ds` that holds another.
+bool stampRows(qdb::Dataset &ds, const std::vector<std::pair<const char *, QVariant>> &values,
+               bool numberLines = false)
+{
+    if (!ds.isActive())
+        return true;
+    if (ds.isEditing() && !ds.post())
+        return false;
+    int line = 0;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ++line;
+        auto wanted = values;
+        if (numberLines)
+            wanted.emplace_back("sn", QStringLiteral("%1").arg(line % 100, 2, 10, QLatin1Char('0')));
+        bool differs = false;
+        for (const auto &[field, value] : wanted)
+            differs = differs || ds.fieldByName(QLatin1String(field)).value() != value;
+        if (!differs)
+            continue;
+        if (!ds.edit())
+            return false;
+        for (const auto &[field, value] : wanted)
+            set(ds, field, value);
+        if (!ds.post())
+            return false;
+    }
+    return true;
+}
+
+const char *const AmountFields[] = {"acct_cash", "acct_checknum", "acct_bank", "acct_other", "acct_over", "acct_tover"};
+
+} // namespace
+
+SettlementSession::SettlementSession(qdb::Connection &connection, const QString &side)
+    : m_db(connection), m_side(side), m_header(&connection), m_documents(&connection), m_cheques(&connection),
+      m_remittances(&connection), m_overPaid(&connection), m_takenUp(&connection)
+{
+    m_header.setName(QStringLiteral("acctQuery"));
+    m_documents.setName(QStringLiteral("adetailQuery"));
+    m_cheques.setName(QStringLiteral("checkQuery1"));
+    m_remittances.setName(QStringLiteral("bankQuery1"));
+    m_overPaid.setName(QStringLiteral("overQuery1"));
+    m_takenUp.setName(QStringLiteral("overQuery2"));
+    for (qdb::Dataset *ds : {&m_header, &m_documents, &m_cheques, &m_remittances, &m_overPaid, &m_takenUp})
+        ds->setCachedUpdates(true);
+    m_header.afterOpen = [this](qdb::Dataset &) { installAmountRules(); };
+}
+
+bool SettlementSession::payable() const
+{
+    return m_side == QStringLiteral("應付");
+}
+
+QString SettlementSession::partyType() const
+{
+    return payable() ? QStringLiteral("S") : QStringLiteral("C");
+}
+
+std::vector<qdb::Dataset *> SettlementSession::rowLists()
+{
+    return {&m_documents, &m_cheques, &m_remittances, &m_overPaid, &m_takenUp};
+}
+
+// Typed cash and other amounts are rounded to the company's decimals (text
+// that is no number counts 0); any of the six amounts changing recomputes
+// the settlement amount.
+void SettlementSession::installAmountRules()
+{
+    for (const char *name : {"acct_cash", "acct_other"}) {
+        m_header.fieldByName(QLatin1String(name)).onSetText = [](qdb::Field &f, const QString &typed) {
+            bool ok = false;
+            const double value = typed.trimmed().toDouble(&ok);
+            return f.setValue(roundFmt(main_amt_fmt, ok ? value : 0));
+        };
+    }
+    for (const char *name : AmountFields)
+        m_header.fieldByName(QLatin1String(name)).onChange = [this](qdb::Field &) { recomputeAmount(); };
+}
+
+void SettlementSession::recomputeAmount()
+{
+    if (m_computing || !hasSettlement())
+        return;
+    m_computing = true;
+    auto amount = [this](const char *name) { return amountOf(m_header, name).value_or(0); };
+    set(m_header, "acct_money",
+        settlementAmount(amount("acct_cash"), amount("acct_bank"), amount("acct_checknum"), amount("acct_other"),
+                         amount("acct_tover"), amount("acct_over"), main_amt_fmt));
+    m_computing = false;
+}
+
+// ---------------------------------------------------------------- the list
+
+bool SettlementSession::openList(const QString &number)
+{
+    m_error.clear();
+    m_new = false;
+    m_header.close();
+    // Number order after every read, as at opening.
+    m_header.setSql(QStringLiteral("select * from acct_m where comp = ? and acct_type = ? order by acct_no"));
+    m_header.setParams({main_comp, m_side});
+    if (!m_header.open()) {
+        m_error = m_header.lastError();
+        openRows(QString());
+        return false;
+    }
+    bool found = false;
+    if (!number.isEmpty())
+        found = m_header.locate(QStringLiteral("acct_no"), {number});
+    if (!found)
+        m_header.last();
+    showCurrent();
+    return found;
+}
+
+bool SettlementSession::showNumber(const QString &number)
+{
+    return openList(number);
+}
+
+void SettlementSession::browse(bool forward)
+{
+    if (!m_header.isActive() || m_header.isEditing() || m_new)
+        return;
+    forward ? m_header.next() : m_header.prior();
+    showCurrent();
+}
+
+void SettlementSession::showCurrent()
+{
+    m_new = false;
+    openRows(number());
+}
+
+void SettlementSession::openRows(const QString &number)
+{
+    const QVariantList key{main_comp, number, m_side};
+    const QString where = QStringLiteral(" where comp = ? and acct_no = ? and acct_type = ?");
+    struct List {
+        qdb::Dataset *ds;
+        QString sql;
+        QVariantList params;
+    };
+    const QString overRows = QStringLiteral("select * from acct_over") + where + QStringLiteral(" and rec_type = ? order by sn");
+    const List lists[] = {
+        {&m_documents, QStringLiteral("select * from acct_stock") + where
+                           + QStringLiteral(" order by stock_type desc, stock_date, stock_no"), key},
+        {&m_cheques, QStringLiteral("select * from acct_check") + where + QStringLiteral(" order by sn"), key},
+        {&m_remittances, QStringLiteral("select * from acct_bank") + where + QStringLiteral(" order by sn"), key},
+        {&m_overPaid, overRows, key + QVariantList{payable() ? QStringLiteral("溢付") : QStringLiteral("溢收")}},
+        {&m_takenUp, overRows, key + QVariantList{payable() ? QStringLiteral("取用溢付") : QStringLiteral("取用溢收")}},
+    };
+    for (const List &list : lists) {
+        list.ds->close();
+        list.ds->setSql(list.sql);
+        list.ds->setParams(list.params);
+        if (!list.ds->open() && m_error.isEmpty())
+            m_error = list.ds->lastError();
+    }
+}
+
+bool SettlementSession::hasSettlement() const
+{
+    return m_header.isActive() && !m_header.isEmpty();
+}
+
+bool SettlementSession::isNew() const
+{
+    return hasSettlement() && m_new;
+}
+
+bool SettlementSession::isApproved() const
+{
+    return hasSettlement() && !text(m_header, "acct_lock").isEmpty();
+}
+
+bool SettlementSession::hasPendingWork() const
+{
+    for (const qdb::Dataset *ds : {&m_header, &m_documents, &m_cheques, &m_remittances, &m_overPaid, &m_takenUp})
+        if (ds->isActive() && (ds->isEditing() || ds->hasPendingChanges()))
+            return true;
+    return m_new;
+}
+
+QString SettlementSession::number() const
+{
+    return hasSettlement() ? text(m_header, "acct_no") : QString();
+}
+
+// ---------------------------------------------------------------- a new settlement
+
+Result SettlementSession::addNew()
+{
+    if (!m_header.isActive() && !openList())
+        return Result::refused(m_error);
+    if (m_header.isEditing())
+        m_header.cancel();
+    m_header.cancelBatch();
+    if (!m_header.append())
+        return Result::refused(m_header.lastError());
+    m_new = true;
+    set(m_header, "comp", main_comp);
+    set(m_header, "acct_type", m_side);
+    set(m_header, "acct_date", today());
+    QString error;
+    const auto currency = readRows(m_db,
+                                   QStringLiteral("select top 1 cuery_no, cuery_num from cuery where comp = ? "
+                                                  "order by cuery_no"),
+                                   {main_comp}, QStringLiteral("幣別讀取失敗"), &error);
+    if (!currency)
+        return Result::refused(error);
+    if (!currency->empty()) {
+        set(m_header, "acct_cuery", currency->front().at(0).toString());
+        set(m_header, "acct_cuery1", QString::number(storedNumber(currency->front().at(1))));
+    }
+    openRows(QString());
+    return setDate(today());
+}
+
+Result SettlementSession::setDate(const QString &date)
+{
+    if (!isNew())
+        return Result::refused(QString());
+    if (Result checked = checkDate(date); !checked)
+        return checked;
+    if (!m_header.isEditing() && !m_header.edit())
+        return Result::refused(m_header.lastError());
+    set(m_header, "acct_date", date.trimmed());
+    const NumberResult next = nextNumber(m_db, settlementNumbers(m_side, main_comp),
+                                         numberStem(main_no_prefix, date.trimmed()));
+    if (!next.ok())
+        return Result::refused(next.error);
+    set(m_header, "acct_no", next.number);
+    return {};
+}
+
+Result SettlementSession::setParty(const QString &code)
+{
+    QString error;
+    const auto rows = readRows(m_db,
+                               QStringLiteral("select cus_no, cus_fname, cus_name, cus_att, cus_sale from custom "
+                                              "where comp = ? and cus_no = ? and cus_type = ?"),
+                               {main_comp, code.trimmed(), partyType()}, QStringLiteral("對象讀取失敗"), &error);
+    if (!rows)
+        return Result::refused(error);
+    if (rows->empty())
+        return Result::refused(QStringLiteral("編號錯誤!"));
+    if (!m_header.isEditing() && !m_header.edit())
+        return Result::refused(m_header.lastError());
+    const QVariantList &party = rows->front();
+    set(m_header, "acct_ip", party.at(0));
+    set(m_header, "acct_name", party.at(1));
+    set(m_header, "acct_sname", party.at(2));
+    set(m_header, "acct_att", party.at(3));
+    set(m_header, "acct_sale", party.at(4));
+    return {};
+}
+
+Result SettlementSession::setCurrency(const QString &code)
+{
+    QString error;
+    const auto rows = readRows(m_db, QStringLiteral("select cuery_num from cuery where comp = ? and cuery_no = ?"),
+                               {main_comp, code}, QStringLiteral("幣別讀取失敗"), &error);
+    if (!rows)
+        return Result::refused(error);
+    if (!m_header.isEditing() && !m_header.edit())
+        return Result::refused(m_header.lastError());
+    set(m_header, "acct_cuery", code);
+    if (!rows->empty())
+        set(m_header, "acct_cuery1", QString::asprintf("%0.2f", storedNumber(rows->front().at(0))));
+    return {};
+}
+
+// ---------------------------------------------------------------- documents
+
+Result SettlementSession::load(const OpenDocumentRange &range)
+{
+    if (!allocationOpen())
+        return Result::refused(QString());
+    Result refused;
+    const auto open = openDocuments(m_db, main_comp, text(m_header, "acct_type"), text(m_header, "acct_ip"),
+                                    text(m_header, "acct_cuery"), range, &refused);
+    if (!open)
+        return refused;
+    // Rows loaded before and not saved go.
+    m_documents.cancelBatch();
+    m_documents.disableControls();
+    std::vector<double> opens;
+    const QString settlement = number();
+    for (const OpenDocument &doc : *open) {
+        m_documents.append();
+        set(m_documents, "comp", main_comp);
+        set(m_documents, "stock_type", doc.kind);
+        set(m_documents, "stock_no", doc.number);
+        set(m_documents, "stock_date", doc.date);
+        set(m_documents, "stock_ip", doc.party);
+        set(m_documents, "stock_cash", doc.currency);
+        set(m_documents, "stock_cash1", doc.rate);
+        set(m_documents, "stock_acct", doc.amount);
+        set(m_documents, "stock_ar", doc.open);
+        set(m_documents, "acct_no", settlement);
+        set(m_documents, "acct_type", m_side);
+        m_documents.post();
+        opens.push_back(doc.open);
+    }
+    m_documents.first();
+    m_documents.enableControls();
+    if (!m_header.isEditing() && !m_header.edit())
+        return Result::refused(m_header.lastError());
+    set(m_header, "acct_ar", openTotal(opens, main_amt_fmt));
+    return {};
+}
+
+void SettlementSession::removeLine()
+{
+    if (!allocationOpen() || !m_documents.isActive() || m_documents.isEmpty())
+        return;
+    m_documents.remove();
+    std::vector<double> opens;
+    for (int i = 1; i <= m_documents.recordCount(); ++i)
+        opens.push_back(storedNumber(m_documents.valueAt(i, QStringLiteral("stock_ar"))));
+    if (!m_header.isEditing())
+        m_header.edit();
+    set(m_header, "acct_ar", openTotal(opens, main_amt_fmt));
+}
+
+Result SettlementSession::allocate()
+{
+    if (!hasSettlement())
+        return Result::refused(QString());
+    if (m_documents.isEditing())
+        m_documents.post();
+    std::vector<SettlementLine> lines;
+    for (int i = 1; i <= m_documents.recordCount(); ++i)
+        lines.push_back({storedNumber(m_documents.valueAt(i, QStringLiteral("stock_ar"))), std::nullopt});
+    const AllocationInput input{amountOf(m_header, "acct_money"), amountOf(m_header, "acct_ar"),
+                                !m_header.fieldByName(QStringLiteral("acct_re")).isNull(), main_amt_fmt};
+    double allocated = 0;
+    if (Result r = allocateSettlement(lines, input, &allocated); !r)
+        return r;
+    m_documents.disableControls();
+    const QString settlement = number();
+    int row = 1;
+    for (const SettlementLine &line : lines) {
+        m_documents.setRecNo(row);
+        m_documents.edit();
+        set(m_documents, "acct_no", settlement);
+        if (line.paid) {
+            set(m_documents, "stock_re", *line.paid);
+            set(m_documents, "stock_ar", line.open);
+            m_documents.post();
+            ++row;
+        } else {
+            m_documents.post();
+            m_documents.remove();   // the money did not reach it
+        }
+    }
+    m_documents.first();
+    m_documents.enableControls();
+    if (!m_header.isEditing() && !m_header.edit())
+        return Result::refused(m_header.lastError());
+    set(m_header, "acct_re", allocated);
+    return {};
+}
+
+// ---------------------------------------------------------------- save and delete
+
+SettlementSession::Saved SettlementSession::save()
+{
+    Saved out;
+    if (!hasSettlement() || isApproved()) {
+        out.result = Result::refused(QString());
+        return out;
+    }
+    for (qdb::Dataset *ds : rowLists())
+        if (ds->isActive() && ds->isEditing() && !ds->post()) {
+            out.result = Result::refused(ds->lastError());
+            return out;
+        }
+    out.result = checkSettlementSave(text(m_header, "acct_ip"), m_documents.recordCount(),
+                                     amountOf(m_header, "acct_re"), amountOf(m_header, "acct_money").value_or(0),
+                                     main_amt_fmt);
+    if (!out.result)
+        return out;
+    if (!m_header.isEditing() && !m_header.edit()) {
+        out.result = Result::refused(m_header.lastError());
+        return out;
+    }
+    set(m_header, "acct_save", main_user_no);
+    set(m_header, "acct_savetime", today());
+    if (!m_header.post()) {
+        out.result = Result::refused(m_header.lastError());
+        return out;
+    }
+    QString number = this->number();
+    auto write = [this](const QString &n, QString *error) {
+        const Result written = writeSettlement(n);
+        if (!written && error)
+            *error = written.message();
+        return written.ok();
+    };
+    NumberedSave saved;
+    if (m_new) {
+        saved = saveNumbered(m_db, settlementNumbers(m_side, main_comp), number,
+                             numberStem(main_no_prefix, text(m_header, "acct_date")), write);
+    } else {
+        qdb::Transaction transaction(m_db);
+        saved.ok = write(number, &saved.error) && transaction.commit();
+        if (!saved.ok && saved.error.isEmpty())
+            saved.error = m_db.lastError();
+    }
+    if (!saved.ok) {
+        out.result = Result::refused(saved.error.isEmpty() ? QStringLiteral("存檔失敗") : saved.error);
+        return out;
+    }
+    out.renumbered = saved.renumbered;
+    openList(number);
+    return out;
+}
+
+// The header and its rows under `number`, written in order, then the
+// documents' paid and open amounts; inside the save's transaction.
+Result SettlementSession::writeSettlement(const QString &number)
+{
+    const QString date = text(m_header, "acct_date");
+    const QString collector = text(m_header, "acct_sale");
+    const QString shortName = text(m_header, "acct_sname");
+    if (text(m_header, "acct_no") != number) {
+        m_header.edit();
+        set(m_header, "acct_no", number);
+        m_header.post();
+    }
+    const bool stamped =
+        stampRows(m_documents, {{"acct_no", number}, {"acct_date", date}, {"acct_sale", collector}})
+        && stampRows(m_cheques, {{"acct_no", number}}, true) && stampRows(m_remittances, {{"acct_no", number}}, true)
+        && stampRows(m_overPaid, {{"acct_no", number}, {"acct_name", shortName}}, true)
+        && stampRows(m_takenUp, {{"acct_no", number}, {"acct_name", shortName}}, true);
+    if (!stamped)
+        return Result::refused(QStringLiteral("存檔失敗"));
+    QString error;
+    if (!qdb::updateBatches(m_db, {&m_header, &m_documents, &m_cheques, &m_remittances, &m_overPaid, &m_takenUp},
+                            &error))
+        return Result::refused(error);
+    std::vector<SettledDocument> paid;
+    for (int i = 1; i <= m_documents.recordCount(); ++i)
+        paid.push_back({m_documents.valueAt(i, QStringLiteral("stock_type")).toString(),
+                        m_documents.valueAt(i, QStringLiteral("stock_no")).toString()});
+    if (Result updated = updateSettledDocuments(m_db, main_comp, paid, main_user_name, today(), main_amt_fmt);
+        !updated)
+        return updated;
+    if (afterWrite)
+        return afterWrite();
+    return {};
+}
+
+Result SettlementSession::remove()
+{
+    if (!hasSettlement() || isNew() || isApproved())
+        return Result::refused(QString());
+    const int row = m_header.recNo();
+    if (Result removed = removeSettlement(m_db, main_comp, m_side, number(), main_user_name, today(), main_amt_fmt);
+        !removed)
+        return removed;
+    openList();
+    if (m_header.recordCount() >= row) {
+        m_header.setRecNo(row);
+        showCurrent();
+    }
+    return {};
+}
+
+void SettlementSession::cancel()
+{
+    const QString shown = m_new ? QString() : number();
+    if (m_header.isActive()) {
+        if (m_header.isEditing())
+            m_header.cancel();
+        m_header.cancelBatch();
+    }
+    openList(shown);
+}
+
+// ---------------------------------------------------------------- review lock
+
+Result SettlementSession::setLock(const QString &user, const QString &date)
+{
+    if (!hasSettlement() || isNew() || hasPendingWork())
+        return Result::refused(QString());
+    if (!m_header.edit())
+        return Result::refused(m_header.lastError());
+    set(m_header, "acct_lock", user);
+    set(m_header, "acct_locktime", date);
+    if (!m_header.post() || !m_header.updateBatch()) {
+        const QString error = m_header.lastError();
+        m_header.cancelBatch();
+        return Result::refused(error);
+    }
+    return {};
+}
+
+Result SettlementSession::approve()
+{
+    return setLock(main_user_no, today());
+}
+
+Result SettlementSession::withdrawApproval()
+{
+    return setLock(QString(), QString());
+}
+
+} // namespace quelt

@@ -1,0 +1,485 @@
+// Bank operations and the petty cash: the cashier numbers, the bank window
+// with its mirror rows, transfers, checks, approval and filters, and the
+// petty-cash window, on both engines.
+
+#include <gtest/gtest.h>
+
+#include "common/globals.h"
+#include "receivables/bankaccountpicker.h"
+#include "receivables/bankoperationwindow.h"
+#include "receivables/cashbook.h"
+#include "receivables/pettycashwindow.h"
+#include "shell/windowregistry.h"
+#include "support/sessiontest.h"
+#include "support/testdb.h"
+#include "support/typing.h"
+
+namespace cb = quelt::cashbook;
+
+namespace {
+
+const QString kComp = QStringLiteral("測試公司");
+
+class CashbookTest : public qtest::SessionTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
+        storeCompany(kComp);
+        logIn(kComp, QStringLiteral("總倉"));
+        exec(QStringLiteral("delete from cuery"));
+        exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for, cuery_for2) "
+                            "values (?, 'NT$', 1, 0, '%.0f', '#,##0')"),
+             {kComp});
+        exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for, cuery_for2) "
+                            "values (?, 'USD', 30, 2, '%.2f', '#,##0.00')"),
+             {kComp});
+        for (const auto &[number, name, currency] :
+             {std::tuple{"B01", "第一銀行", "NT$"}, {"B02", "台灣銀行", "NT$"}, {"B03", "美金帳戶", "USD"}})
+            exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, ?, ?, '001-23', ?)"),
+                 {kComp, QString::fromLatin1(number), QString::fromUtf8(name), QString::fromLatin1(currency)});
+    }
+
+    static void type(qui::DBEdit *edit, const QString &text)
+    {
+        qtest::typeInto(edit, text);
+        edit->commit();
+    }
+    // A new operation of `kind` on `bank` for `amount`, in the window.
+    static void enter(BankOperationWindow &w, const QString &kind, const QString &bank, const QString &amount)
+    {
+        w.addRecord();
+        w.operations().fieldByName(QStringLiteral("cop_type")).setText(kind);
+        type(w.firstBox().bankEdit, bank);
+        type(w.firstBox().amountEdit, amount);
+    }
+    // The picker's answer: the bank numbered `number`.
+    void pickerChooses(const QString &number)
+    {
+        script->onModal([number](QDialog &d) {
+            auto &picker = static_cast<BankAccountPicker &>(d);
+            picker.search(number);
+            picker.chooseCurrent();
+            return 1;
+        });
+    }
+    QStringList rows(const QString &sql) { return column(sql, {kComp}); }
+};
+
+TEST_P(CashbookTest, CashierNumbersPerLetterAndDay)
+{
+    struct Case {
+        const char *name;
+        QStringList bankNumbers, pettyNumbers;
+        QString kind, date, expected;
+    };
+    QStringList tenth;
+    for (int i = 1; i <= 9; ++i)
+        tenth << QStringLiteral("W1141210%1").arg(i, 2, 10, QLatin1Char('0'));
+    const Case cases[] = {
+        {"first of a day, two-digit year", {}, {}, cb::kDeposit, "2009/03/05", "S98030501"},
+        {"next of the day", {"S98030501"}, {}, cb::kDeposit, "2009/03/05", "S98030502"},
+        {"three-digit year", {"S114121001"}, {}, cb::kDeposit, "2025/12/10", "S114121002"},
+        {"per letter", {"S114121001"}, {}, cb::kWithdrawal, "2025/12/10", "W114121001"},
+        {"the tenth", tenth, {}, cb::kWithdrawal, "2025/12/10", "W114121010"},
+        {"past 99 it widens", {"T114121099"}, {}, cb::kTransfer, "2025/12/10", "T1141210100"},
+        {"petty cash first", {}, {}, cb::kReceipt, "2025/12/10", "P114121001"},
+        {"petty cash tenth", {}, {"P114121009"}, cb::kReceipt, "2025/12/10", "P114121010"},
+        {"petty cash counts its own table", {"P98030501"}, {}, cb::kReceipt, "2009/03/05", "P98030501"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from cash_op"));
+        exec(QStringLiteral("delete from cash"));
+        for (const QString &n : c.bankNumbers)
+            exec(QStringLiteral("insert into cash_op (comp, cop_no) values (?, ?)"), {kComp, n});
+        for (const QString &n : c.pettyNumbers)
+            exec(QStringLiteral("insert into cash (comp, cash_no) values (?, ?)"), {kComp, n});
+        // Another company's numbers do not count.
+        exec(QStringLiteral("insert into cash_op (comp, cop_no) values ('別家', ?)"), {c.expected});
+        const quelt::NumberResult next = c.kind == cb::kReceipt ? cb::nextPettyNumber(db(), c.date, kComp)
+                                                                : cb::nextBankNumber(db(), c.kind, c.date, kComp);
+        EXPECT_EQ(next.number, c.expected);
+    }
+}
+
+TEST_P(CashbookTest, DepositsAndWithdrawalsWithMirrorRows)
+{
+    struct Case {
+        QString kind, typed;
+        double amount, movement, cash, cashMovement;
+        QString number;
+    };
+    // A new operation starts as a withdrawal; the deposits are switched before saving.
+    const Case cases[] = {
+        {cb::kDeposit, "1000", 1000, 1000, 30000, -30000, "S113051701"},
+        {cb::kWithdrawal, "1000", 1000, -1000, 30000, 30000, "W113051701"},
+        {cb::kDeposit, "1234.567", 1234.57, 1234.57, 37037, -37037, "S113051702"},
+    };
+    BankOperationWindow w;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " " + c.kind.toStdString());
+        enter(w, c.kind, QStringLiteral("B03"), c.typed);
+        w.save();
+        EXPECT_EQ(lastText(), QString());
+        const auto op = db().rows(QStringLiteral("select cop_amou, cop_lamou, cop_cur, cop_num, cop_bname, cop_save from cash_op "
+                                                 "where comp = ? and cop_no = ?"),
+                                  {kComp, c.number});
+        ASSERT_EQ(op.size(), 1u);
+        EXPECT_DOUBLE_EQ(op[0][0].toDouble(), c.amount);
+        EXPECT_DOUBLE_EQ(op[0][1].toDouble(), c.movement);
+        EXPECT_EQ(op[0][2].toString(), QStringLiteral("USD"));
+        EXPECT_EQ(op[0][3].toDouble(), 30);
+        EXPECT_EQ(op[0][4].toString(), QStringLiteral("美金帳戶"));
+        EXPECT_EQ(op[0][5].toString(), main_user_name);
+        const auto mirror = db().rows(QStringLiteral("select cash_type, cash_money, cash_lamou, cash_lock, cash_memo, cash_item "
+                                                     "from cash where comp = ? and cash_no = ?"),
+                                      {kComp, c.number});
+        ASSERT_EQ(mirror.size(), 1u);
+        EXPECT_EQ(mirror[0][0].toString(), c.kind);
+        EXPECT_EQ(mirror[0][1].toDouble(), c.cash);
+        EXPECT_EQ(mirror[0][2].toDouble(), c.cashMovement);
+        EXPECT_EQ(mirror[0][3].toString(), main_user_name);
+        EXPECT_EQ(mirror[0][4].toString(), c.kind + QStringLiteral(" 單據號碼:") + c.number);
+        EXPECT_EQ(mirror[0][5].toString(), QStringLiteral("美金帳戶"));
+        // The saved operation is current, listed under its bank.
+        EXPECT_EQ(w.operations().fieldByName(QStringLiteral("cop_no")).asString(), c.number);
+        EXPECT_EQ(w.bankFilter()->currentText(), QStringLiteral("B03"));
+    }
+
+    // An edit replaces the mirror row: one per operation, with the new amount.
+    ASSERT_TRUE(w.operations().locate(QStringLiteral("cop_no"), {QStringLiteral("S113051701")}));
+    type(w.firstBox().amountEdit, QStringLiteral("2000"));
+    w.save();
+    EXPECT_EQ(rows(QStringLiteral("select cast(cash_money as integer) || '/' || cast(cash_lamou as integer) from cash where comp = ? and cash_no = 'S113051701'")),
+              QStringList{QStringLiteral("60000/-60000")});
+    EXPECT_EQ(rows(QStringLiteral("select cop_lamou from cash_op where comp = ? and cop_no = 'S113051701'")),
+              QStringList{QStringLiteral("2000")});
+
+    // A delete takes the mirror row with it.
+    script->answer(QMessageBox::Yes);
+    w.deleteRecord();
+    EXPECT_EQ(lastText(), QStringLiteral("確定要刪除嗎?"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("刪除確認"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op where cop_no = 'S113051701'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash where cash_no = 'S113051701'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash")), 2);
+}
+
+TEST_P(CashbookTest, ChecksOfTheSave)
+{
+    BankOperationWindow w;
+    qdb::Dataset &ops = w.operations();
+    // An amount typed before a bank is stored empty.
+    w.addRecord();
+    ASSERT_EQ(int(ops.state()), int(qdb::DatasetState::Insert));
+    EXPECT_EQ(ops.fieldByName(QStringLiteral("cop_no")).asString(), QStringLiteral("W113051701"));
+    type(w.firstBox().amountEdit, QStringLiteral("100"));
+    EXPECT_TRUE(ops.fieldByName(QStringLiteral("cop_amou")).isNull());
+    w.save();
+    EXPECT_EQ(lastText(), QStringLiteral("請輸入往來銀行！"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    // A bank that does not exist is refused; an empty text keeps the bank.
+    type(w.firstBox().bankEdit, QStringLiteral("ZZ"));
+    EXPECT_EQ(lastText(), QStringLiteral("無此銀行！請重新輸入銀行！"));
+    EXPECT_TRUE(ops.fieldByName(QStringLiteral("cop_bid")).isNull());
+    type(w.firstBox().bankEdit, QStringLiteral("B01"));
+    type(w.firstBox().bankEdit, QString());
+    EXPECT_EQ(ops.fieldByName(QStringLiteral("cop_bid")).asString(), QStringLiteral("B01"));
+    w.save();
+    EXPECT_EQ(lastText(), QStringLiteral("請輸入金額！"));
+    type(w.firstBox().amountEdit, QStringLiteral("-5"));
+    w.save();
+    EXPECT_EQ(lastText(), QStringLiteral("請輸入金額！"));
+    ASSERT_TRUE(ops.edit());
+    ops.fieldByName(QStringLiteral("cop_type")).setValue(QVariant());
+    w.save();
+    EXPECT_EQ(lastText(), QStringLiteral("作業類別不可為空！請重新確認！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op")) + count(QStringLiteral("select count(*) from cash")), 0);
+    // The failed save left the operation open.
+    EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
+}
+
+TEST_P(CashbookTest, TransferRowsUnderOneNumber)
+{
+    BankOperationWindow w;
+    struct Case {
+        const char *receivingBank, *receivingAmount;
+        bool pick;   // from the picker, or typed
+        QString message;
+    };
+    const Case cases[] = {
+        {"B01", "100", true, QStringLiteral("轉出銀行與轉入銀行相等！請重新確認！")},
+        {"B02", "99", false, QStringLiteral("轉出與轉入不相等！請重新確認！")},
+        {"B03", "100", true, QStringLiteral("轉出與轉入不相等！請重新確認！")},
+        {"", "100", false, QStringLiteral("請輸入往來銀行！")},
+        {"B02", "100", false, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.receivingBank + std::string(" ") + c.receivingAmount);
+        script->clear();
+        w.cancelEdits();
+        enter(w, cb::kTransfer, QStringLiteral("B01"), QStringLiteral("100"));
+        EXPECT_TRUE(w.secondBox().box->isVisibleTo(&w));
+        EXPECT_EQ(w.firstBox().bankLabel->text(), QStringLiteral("轉出銀行"));
+        if (c.pick) {
+            pickerChooses(QString::fromLatin1(c.receivingBank));
+            w.pickBank(1);
+        } else {
+            type(w.secondBox().bankEdit, QString::fromLatin1(c.receivingBank));
+        }
+        type(w.secondBox().amountEdit, QString::fromLatin1(c.receivingAmount));
+        w.save();
+        EXPECT_EQ(lastText(), c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op")), 0);
+        }
+    }
+    EXPECT_EQ(rows(QStringLiteral("select cop_bid || '/' || cop_type || '/' || cast(cop_lamou as integer) from cash_op "
+                                  "where comp = ? and cop_no = 'T113051701' order by cop_bid")),
+              (QStringList{QStringLiteral("B01/銀行轉出/-100"), QStringLiteral("B02/銀行轉出/100")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash")), 0);
+
+    // With no bank filter both rows are listed; edited from the receiving
+    // row, each row keeps its direction.
+    w.bankFilter()->setCurrentText(QString());
+    w.filterByBank(QString());
+    QStringList listed = qtest::valuesOf(w.operations(), "cop_bid");
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("B01"), QStringLiteral("B02")}));
+    ASSERT_TRUE(w.operations().locate(QStringLiteral("cop_bid"), {QStringLiteral("B02")}));
+    EXPECT_EQ(qtest::valuesOf(w.otherRow(), "cop_bid"), QStringList{QStringLiteral("B01")});
+    type(w.findChild<qui::DBEdit *>(QStringLiteral("cop_memo")), QStringLiteral("改備註"));
+    w.save();
+    EXPECT_EQ(rows(QStringLiteral("select cop_bid || '/' || cast(cop_lamou as integer) || '/' || coalesce(cop_memo, '') from cash_op "
+                                  "where comp = ? order by cop_bid")),
+              (QStringList{QStringLiteral("B01/-100/"), QStringLiteral("B02/100/改備註")}));
+
+    script->answer(QMessageBox::Yes);
+    w.deleteRecord();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op")), 0);
+}
+
+TEST_P(CashbookTest, ApprovalAndRowsOfOtherWriters)
+{
+    exec(QStringLiteral("insert into cash_op (comp, cop_type, cop_no, cop_dat, cop_bid, cop_amou, cop_lamou) "
+                        "values (?, '匯款', 'F113051701001', '2024/05/01', 'B01', 500, 500)"),
+         {kComp});
+    BankOperationWindow w;
+    qdb::Dataset &ops = w.operations();
+    EXPECT_EQ(qtest::valuesOf(ops, "cop_no"), QStringList{QStringLiteral("F113051701001")});
+    // A row of the voucher transfer is only listed.
+    EXPECT_FALSE(ops.edit());
+    EXPECT_EQ(lastText(), QStringLiteral("此為系統自動產生單據，不可修改！"));
+    script->clear();
+    w.deleteRecord();
+    EXPECT_EQ(lastText(), QStringLiteral("此為系統自動產生單據，不可修改！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op")), 1);
+
+    enter(w, cb::kDeposit, QStringLiteral("B01"), QStringLiteral("300"));
+    w.save();
+    ASSERT_EQ(ops.fieldByName(QStringLiteral("cop_no")).asString(), QStringLiteral("S113051701"));
+    EXPECT_TRUE(w.toolbar()->approveButton()->isEnabled());
+    w.approve();
+    EXPECT_EQ(ops.fieldByName(QStringLiteral("cop_lock")).asString(), main_user_name);
+    EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled());
+    EXPECT_FALSE(w.toolbar()->approveButton()->isEnabled());
+    EXPECT_TRUE(w.toolbar()->withdrawButton()->isEnabled());
+    EXPECT_FALSE(ops.edit());
+    script->answer(QMessageBox::Yes);
+    w.deleteRecord();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op where cop_no = 'S113051701'")), 1);
+    w.withdrawApproval();
+    EXPECT_EQ(ops.fieldByName(QStringLiteral("cop_lock")).asString(), QString());
+    EXPECT_TRUE(w.toolbar()->deleteButton()->isEnabled());
+    type(w.firstBox().amountEdit, QStringLiteral("400"));
+    EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
+}
+
+TEST_P(CashbookTest, BankFilterAndDateRange)
+{
+    for (const auto &[number, date, bank] : {std::tuple{"S113050101", "2024/05/01", "B01"},
+                                             {"S113051001", "2024/05/10", "B01"},
+                                             {"S113051002", "2024/05/10", "B02"}})
+        exec(QStringLiteral("insert into cash_op (comp, cop_type, cop_no, cop_dat, cop_bid, cop_amou, cop_lamou) "
+                            "values (?, '存款作業', ?, ?, ?, 1, 1)"),
+             {kComp, QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(bank)});
+    BankOperationWindow w;
+    EXPECT_EQ(w.bankFilterName()->text(), QStringLiteral("第一銀行"));
+    EXPECT_EQ(qtest::valuesOf(w.operations(), "cop_no"),
+              (QStringList{QStringLiteral("S113050101"), QStringLiteral("S113051001")}));
+    // A from-date picked sets the to-date as well.
+    w.fromDate()->showCalendar();
+    w.fromDate()->calendar()->choose(QDate(2024, 5, 10));
+    EXPECT_EQ(w.toDate()->date(), QStringLiteral("2024/05/10"));
+    w.runQuery();
+    EXPECT_EQ(qtest::valuesOf(w.operations(), "cop_no"), QStringList{QStringLiteral("S113051001")});
+    w.bankFilter()->setCurrentText(QString());
+    w.filterByBank(QString());
+    EXPECT_EQ(qtest::valuesOf(w.operations(), "cop_no"),
+              (QStringList{QStringLiteral("S113051001"), QStringLiteral("S113051002")}));
+}
+
+TEST_P(CashbookTest, TwoConnectionsSavingTheSameDayGetTwoNumbers)
+{
+    BankOperationWindow w;
+    enter(w, cb::kDeposit, QStringLiteral("B01"), QStringLiteral("100"));
+    // Meanwhile another user saves a deposit of the same day.
+    std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    ASSERT_TRUE(other && other->isOpen());
+    cb::BankOperation op;
+    op.comp = kComp;
+    op.kind = cb::kDeposit;
+    op.date = QStringLiteral("2024/05/17");
+    op.first.bank = QStringLiteral("B02");
+    op.first.amount = 50;
+    op.first.rate = 1;
+    ASSERT_TRUE(cb::saveBankOperation(*other, op, QStringLiteral("別人"), op.date).ok());
+    EXPECT_EQ(op.number, QStringLiteral("S113051701"));
+    w.save();
+    EXPECT_EQ(rows(QStringLiteral("select cop_no || '/' || cop_bid from cash_op where comp = ? order by cop_no")),
+              (QStringList{QStringLiteral("S113051701/B02"), QStringLiteral("S113051702/B01")}));
+    EXPECT_EQ(rows(QStringLiteral("select cash_no from cash where comp = ? order by cash_no")),
+              (QStringList{QStringLiteral("S113051701"), QStringLiteral("S113051702")}));
+}
+
+TEST_P(CashbookTest, FailedSaveLeavesNeitherMirrorNorBankRow)
+{
+    if (GetParam() == qdb::Engine::SQLite) {
+        exec(QStringLiteral("create trigger refuse_cash_op before insert on cash_op "
+                            "begin select raise(abort, 'refused'); end"));
+    } else {
+        exec(QStringLiteral("create function refuse_cash_op() returns trigger language plpgsql as "
+                            "$$ begin raise exception 'refused'; end $$"));
+        exec(QStringLiteral("create trigger refuse_cash_op before insert on cash_op "
+                            "for each row execute function refuse_cash_op()"));
+    }
+    BankOperationWindow w;
+    enter(w, cb::kWithdrawal, QStringLiteral("B01"), QStringLiteral("100"));
+    w.save();
+    EXPECT_TRUE(lastText().contains(QStringLiteral("refused"))) << lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op")), 0);
+}
+
+TEST_P(CashbookTest, PettyCashReceiptsAndPayments)
+{
+    struct Case {
+        QString kind, typed;
+        double money, movement;
+        QString number;
+    };
+    const Case cases[] = {
+        {cb::kReceipt, "500", 500, 500, "P113051701"},
+        {cb::kPayment, "500", 500, -500, "P113051702"},
+        {cb::kReceipt, "123.6", 124, 124, "P113051703"},
+    };
+    PettyCashWindow w;
+    qdb::Dataset &entries = w.entries();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        w.addRecord();
+        EXPECT_EQ(entries.fieldByName(QStringLiteral("cash_no")).asString(), c.number);
+        entries.fieldByName(QStringLiteral("cash_type")).setText(c.kind);
+        type(w.amountEdit(), c.typed);
+        w.save();
+        const auto row = db().rows(QStringLiteral("select cash_type, cash_money, cash_lamou, cash_save from cash "
+                                                  "where comp = ? and cash_no = ?"),
+                                   {kComp, c.number});
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0][0].toString(), c.kind);
+        EXPECT_EQ(row[0][1].toDouble(), c.money);
+        EXPECT_EQ(row[0][2].toDouble(), c.movement);
+        EXPECT_EQ(row[0][3].toString(), main_user_name);
+    }
+
+    struct Refusal {
+        const char *kind, *typed;
+        QString message;
+    };
+    const Refusal refusals[] = {
+        {"零用金收入", "0", QStringLiteral("金額不得為零！")},
+        {"零用金支出", "", QStringLiteral("金額不得為零！")},
+        {"提款作業", "10", QStringLiteral("請輸入類別 零用金收入/零用金支出！")},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.kind + std::string(" ") + r.typed);
+        w.cancelEdits();
+        w.addRecord();
+        entries.fieldByName(QStringLiteral("cash_type")).setText(QString::fromUtf8(r.kind));
+        type(w.amountEdit(), QString::fromUtf8(r.typed));
+        w.save();
+        EXPECT_EQ(lastText(), r.message);
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+    }
+    w.cancelEdits();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash")), 3);
+
+    // A new date gives a saved receipt a new number of that date.
+    ASSERT_TRUE(entries.locate(QStringLiteral("cash_no"), {QStringLiteral("P113051701")}));
+    w.entryDate()->showCalendar();
+    w.entryDate()->calendar()->choose(QDate(2024, 6, 1));
+    EXPECT_EQ(entries.fieldByName(QStringLiteral("cash_no")).asString(), QStringLiteral("P113060101"));
+    w.save();
+    EXPECT_EQ(rows(QStringLiteral("select cash_no || '/' || cash_date from cash where comp = ? and cash_money = 500 "
+                                  "order by cash_no")),
+              (QStringList{QStringLiteral("P113051702/2024/05/17"), QStringLiteral("P113060101/2024/06/01")}));
+
+    // Approval freezes a row until it is withdrawn.
+    w.approve();
+    EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled());
+    EXPECT_FALSE(entries.edit());
+    w.withdrawApproval();
+    EXPECT_TRUE(w.toolbar()->deleteButton()->isEnabled());
+}
+
+TEST_P(CashbookTest, PettyCashRowsOfOtherWriters)
+{
+    struct Case {
+        const char *number, *kind;
+        bool deletable;
+    };
+    const Case cases[] = {
+        {"S113051701", "存款作業", false},
+        {"W113051701", "提款作業", false},
+        {"R113051701", "貨款", true},
+    };
+    for (const Case &c : cases)
+        exec(QStringLiteral("insert into cash (comp, cash_date, cash_no, cash_type, cash_money, cash_lamou) "
+                            "values (?, '2024/05/17', ?, ?, 100, 100)"),
+             {kComp, QString::fromLatin1(c.number), QString::fromUtf8(c.kind)});
+    PettyCashWindow w;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        ASSERT_TRUE(w.entries().locate(QStringLiteral("cash_no"), {QString::fromLatin1(c.number)}));
+        script->clear();
+        EXPECT_FALSE(w.entries().edit());
+        EXPECT_EQ(lastText(), QStringLiteral("此為系統自動產生單據，不可修改！"));
+        script->clear();
+        script->answer(QMessageBox::Yes);
+        w.deleteRecord();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from cash where cash_no = ?"), {QString::fromLatin1(c.number)}),
+                  c.deletable ? 0 : 1);
+    }
+    // The kind filter offers the kinds in use.
+    w.fillKindFilter();
+    QStringList offered;
+    for (int i = 0; i < w.kindFilter()->count(); ++i)
+        offered << w.kindFilter()->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QString(), QStringLiteral("存款作業"), QStringLiteral("提款作業")}));
+    w.kindFilter()->setCurrentText(QStringLiteral("提款作業"));
+    w.runQuery();
+    EXPECT_EQ(qtest::valuesOf(w.entries(), "cash_no"), QStringList{QStringLiteral("W113051701")});
+}
+
+TEST_P(CashbookTest, OpenedByTheirNames)
+{
+    std::unique_ptr<QWidget> bank(quelt::WindowRegistry::instance().create(QStringLiteral("cash1F"), nullptr));
+    EXPECT_NE(dynamic_cast<BankOperationWindow *>(bank.get()), nullptr);
+    std::unique_ptr<QWidget> petty(quelt::WindowRegistry::instance().create(QStringLiteral("cash_MF"), nullptr));
+    EXPECT_NE(dynamic_cast<PettyCashWindow *>(petty.get()), nullptr);
+}
+
+} // namespace
+
+QUELT_INSTANTIATE_ENGINES(CashbookTest);

@@ -1,0 +1,548 @@
+// The settlement window driven as a user drives it, on both engines:
+// numbering by date, party and currency, loading and allocating, the save
+// refusals, save and delete bringing the documents' amounts along, the
+// number clash, the review lock, the hand-over and the settlement picker.
+
+#include "common/globals.h"
+#include "master/partypicker.h"
+#include "receivables/settlementsearchdialog.h"
+#include "receivables/settlementwindow.h"
+#include "shell/windowregistry.h"
+#include "support/sessiontest.h"
+#include "support/typing.h"
+
+#include <QKeyEvent>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString kComp = QStringLiteral("測試公司");
+
+class SettlementWindowTest : public qtest::SessionTest {
+public:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        logInToTrade(kComp, QStringLiteral("W1"));
+        storeCompany(kComp);
+        qtest::Party::customer(QStringLiteral("C001")).name(S("甲商")).fullName(S("甲商行")).contact(S("王先生"))
+            .set(QStringLiteral("cus_sale"), S("業務一"))
+            .store(db(), kComp);
+        qtest::Party::supplier(QStringLiteral("S001")).name(S("乙廠")).fullName(S("乙廠公司")).store(db(), kComp);
+    }
+
+    std::unique_ptr<SettlementWindow> open(const char *side = "應收")
+    {
+        return std::make_unique<SettlementWindow>(S(side));
+    }
+
+    /// A stored document of C001 owing `amount` (negative for a return).
+    void sale(const char *kind, const QString &number, const QString &date, double amount,
+              const QString &currency = QStringLiteral("NT$"), double paid = 0, const QString &party = "C001")
+    {
+        qtest::Document doc(S(kind), number);
+        doc.date(date).party(party).totals(std::abs(amount), 0);
+        if (currency != QLatin1String("NT$"))
+            doc.currency(currency, 30);
+        if (paid != 0)
+            doc.payment(paid);
+        doc.store(db(), kComp);
+    }
+
+    QVariantList amounts(const char *kind, const QString &number)
+    {
+        const auto rows = db().rows(QStringLiteral("select stock_re, stock_ar, stock_lock from stock_m "
+                                                   "where comp = ? and stock_type = ? and stock_no = ?"),
+                                    {kComp, S(kind), number});
+        return rows.empty() ? QVariantList{} : rows.front();
+    }
+
+    void typeDate(SettlementWindow &w, const QString &date)
+    {
+        qtest::typeInto(w.dateField()->edit(), date);
+        w.dateField()->commit();
+    }
+    void typeParty(SettlementWindow &w, const QString &code)
+    {
+        qtest::typeInto(w.partyField()->codeEdit(), code);
+        w.partyField()->commit();
+    }
+    void typeCash(SettlementWindow &w, const QString &amount)
+    {
+        qtest::typeInto(w.cashEdit(), amount);
+        w.cashEdit()->commit();
+    }
+    /// A new receivable settlement of C001 with `cash`, loaded and allocated.
+    void settle(SettlementWindow &w, const QString &cash)
+    {
+        if (!w.session().isNew())
+            w.toolbar()->addButton()->click();
+        typeParty(w, QStringLiteral("C001"));
+        typeCash(w, cash);
+        w.loadButton()->click();
+        w.allocateButton()->click();
+    }
+    QString number(SettlementWindow &w) { return w.header().fieldByName(QStringLiteral("acct_no")).asString(); }
+    QString field(SettlementWindow &w, const char *name)
+    {
+        return w.header().fieldByName(QLatin1String(name)).asString();
+    }
+};
+
+TEST_P(SettlementWindowTest, OpensOnANewSettlementAndRenumbersOnADateChange)
+{
+    exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date) values (?, ?, 'R1130520007', '2024/05/20')"),
+         {kComp, S("應付")});
+    auto w = open();
+    ASSERT_TRUE(w->session().isNew()) << "no settlement of the side yet";
+    EXPECT_EQ(field(*w, "acct_date"), QStringLiteral("2024/05/17"));
+    EXPECT_EQ(number(*w), QStringLiteral("R1130517001"));
+    EXPECT_EQ(field(*w, "acct_cuery"), QStringLiteral("NT$"));
+    EXPECT_TRUE(w->openTotalEdit()->isVisibleTo(w.get()));
+    struct Case {
+        const char *date, *number;
+    } cases[] = {
+        {"2024/05/20", "R1130520001"},   // the payable side's number does not count
+        {"2010/05/02", "R990502001"},
+        {"2011/05/02", "R1000502001"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date);
+        typeDate(*w, S(c.date));
+        EXPECT_EQ(field(*w, "acct_date"), S(c.date));
+        EXPECT_EQ(number(*w), S(c.number));
+    }
+}
+
+TEST_P(SettlementWindowTest, PartyByCodeOrPickerAndTheCurrencyRate)
+{
+    auto w = open();
+    typeParty(*w, QStringLiteral("S001"));
+    EXPECT_EQ(lastText(), S("編號錯誤!")) << "a supplier is no party of the receivable side";
+    EXPECT_TRUE(field(*w, "acct_name").isEmpty());
+    typeParty(*w, QStringLiteral("C001"));
+    EXPECT_EQ(field(*w, "acct_ip"), QStringLiteral("C001"));
+    EXPECT_EQ(field(*w, "acct_name"), S("甲商行"));
+    EXPECT_EQ(field(*w, "acct_sname"), S("甲商"));
+    EXPECT_EQ(field(*w, "acct_att"), S("王先生"));
+    EXPECT_EQ(field(*w, "acct_sale"), S("業務一"));
+
+    auto payable = open("應付");
+    script->onModal([](QDialog &d) {
+        auto &picker = static_cast<PartyPicker &>(d);
+        picker.resultList().setRecNo(1);
+        picker.choose();
+        return 0;
+    });
+    payable->partyField()->browseButton()->click();
+    EXPECT_EQ(payable->header().fieldByName(QStringLiteral("acct_ip")).asString(), QStringLiteral("S001"));
+    EXPECT_EQ(payable->header().fieldByName(QStringLiteral("acct_name")).asString(), S("乙廠公司"));
+
+    const int us = w->currencyBox()->findText(QStringLiteral("US$"));
+    ASSERT_GE(us, 0);
+    w->currencyBox()->setCurrentIndex(us);
+    w->currencyBox()->activated(us);
+    EXPECT_EQ(field(*w, "acct_cuery"), QStringLiteral("US$"));
+    EXPECT_EQ(field(*w, "acct_cuery1"), QStringLiteral("30.00"));
+}
+
+TEST_P(SettlementWindowTest, LoadsTheOpenDocumentsWithinTheRangesAndRemovesRows)
+{
+    sale("銷貨", QStringLiteral("R1130410001"), QStringLiteral("2024/04/10"), 300);
+    sale("銷貨", QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"), 500);
+    sale("銷貨", QStringLiteral("R1130510002"), QStringLiteral("2024/05/10"), 700, QStringLiteral("US$"));
+    sale("銷貨", QStringLiteral("R1130510003"), QStringLiteral("2024/05/10"), 400, QStringLiteral("NT$"), 400);
+    auto w = open();
+    w->loadButton()->click();
+    EXPECT_EQ(lastText(), S("請指定對象!"));
+    typeParty(*w, QStringLiteral("C001"));
+    struct Case {
+        const char *name, *fromDate, *toDate, *fromMonth, *toMonth;
+        QStringList numbers;
+        double open;
+    } cases[] = {
+        {"no bounds: the open ones in the currency", "", "", "", "", {"R1130410001", "R1130510001"}, 800},
+        {"from a date", "2024/05/01", "", "", "", {"R1130510001"}, 500},
+        {"up to a date", "", "2024/04/30", "", "", {"R1130410001"}, 300},
+        {"one accounting month", "", "", "2024/04", "2024/04", {"R1130410001"}, 300},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->loadDates()->setRange(S(c.fromDate), S(c.toDate));
+        w->fromMonthEdit()->setMaskedText(S(c.fromMonth));
+        w->toMonthEdit()->setMaskedText(S(c.toMonth));
+        w->loadButton()->click();
+        EXPECT_EQ(qtest::valuesOf(w->documents(), "stock_no"), c.numbers);
+        EXPECT_DOUBLE_EQ(w->header().fieldByName(QStringLiteral("acct_ar")).asDouble(), c.open);
+    }
+    w->loadDates()->setRange({}, {});
+    w->fromMonthEdit()->setMaskedText({});
+    w->toMonthEdit()->setMaskedText({});
+    w->loadButton()->click();
+    w->documents().setRecNo(1);
+    w->removeLineButton()->click();
+    EXPECT_EQ(qtest::valuesOf(w->documents(), "stock_no"), QStringList{"R1130510001"});
+    EXPECT_DOUBLE_EQ(w->header().fieldByName(QStringLiteral("acct_ar")).asDouble(), 500);
+    w->loadButton()->click();
+    EXPECT_EQ(w->documents().recordCount(), 2) << "loading again brings removed rows back";
+}
+
+TEST_P(SettlementWindowTest, AllocatesInListOrderAReturnFirst)
+{
+    sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 1000);
+    sale("銷貨", QStringLiteral("R1130502001"), QStringLiteral("2024/05/02"), 600);
+    sale("銷貨退回", QStringLiteral("R1130503001"), QStringLiteral("2024/05/03"), -200);
+    auto w = open();
+    settle(*w, QStringLiteral("800"));
+    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    // "銷貨退回" sorts before "銷貨" (kind word descending): the return is
+    // taken first and leaves more for the sale; the second sale gets nothing.
+    EXPECT_EQ(qtest::valuesOf(w->documents(), "stock_no"), (QStringList{"R1130503001", "R1130501001"}));
+    EXPECT_EQ(qtest::valuesOf(w->documents(), "stock_re"), (QStringList{"-200", "1000"}));
+    EXPECT_DOUBLE_EQ(w->header().fieldByName(QStringLiteral("acct_re")).asDouble(), 800);
+    EXPECT_FALSE(w->allocateButton()->isEnabled());
+    EXPECT_FALSE(w->loadButton()->isEnabled());
+    w->allocate();
+    EXPECT_EQ(lastText(), S("已沖過帳!"));
+}
+
+TEST_P(SettlementWindowTest, AllocationRefusals)
+{
+    sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 300);
+    struct Case {
+        const char *name;
+        const char *cash;   // nullptr: never typed
+        bool load;
+        const char *message;
+    } cases[] = {
+        {"no amount ever entered", nullptr, true, "請輸入收款金額!"},
+        {"an amount of 0", "0", true, "請輸入收款金額!"},
+        {"nothing loaded", "100", false, "請載入帳款以便結帳!"},
+        {"more than is open", "400", true, "收款金額不得大於未結帳款!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = open();
+        typeParty(*w, QStringLiteral("C001"));
+        if (c.cash)
+            typeCash(*w, S(c.cash));
+        if (c.load)
+            w->loadButton()->click();
+        script->clear();
+        w->allocateButton()->click();
+        EXPECT_EQ(lastText(), S(c.message));
+        EXPECT_EQ(lastCaption(), S("資料錯誤"));
+        EXPECT_TRUE(w->header().fieldByName(QStringLiteral("acct_re")).isNull());
+    }
+}
+
+TEST_P(SettlementWindowTest, SaveRefusals)
+{
+    sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 300);
+    struct Case {
+        const char *name;
+        std::function<void(SettlementWindowTest &, SettlementWindow &)> prepare;
+        const char *message;
+    } cases[] = {
+        {"no party", [](SettlementWindowTest &, SettlementWindow &) {}, "客戶編號不可以為空!"},
+        {"no documents",
+         [](SettlementWindowTest &t, SettlementWindow &w) { t.typeParty(w, QStringLiteral("C001")); },
+         "沖帳明細不可以為空白!"},
+        {"not allocated",
+         [](SettlementWindowTest &t, SettlementWindow &w) {
+             t.typeParty(w, QStringLiteral("C001"));
+             w.loadButton()->click();
+         },
+         "沒有沖帳金額!"},
+        {"the amount changed after the allocation",
+         [](SettlementWindowTest &t, SettlementWindow &w) {
+             t.settle(w, QStringLiteral("200"));
+             qtest::typeInto(w.otherEdit(), QStringLiteral("50"));
+             w.otherEdit()->commit();
+         },
+         "收款金額不等於結帳金額!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = open();
+        c.prepare(*this, *w);
+        script->clear();
+        w->toolbar()->saveButton()->click();
+        EXPECT_EQ(lastText(), S(c.message));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m")), 0);
+        EXPECT_TRUE(w->session().isNew()) << "the settlement stays on screen";
+    }
+}
+
+TEST_P(SettlementWindowTest, SaveReSaveAndDeleteBringTheDocumentsAlong)
+{
+    // A sale of 1000 paid 200 on itself; a repair order of 1500 paid 300 on the order.
+    sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 1000, QStringLiteral("NT$"), 200);
+    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, stock_cash, "
+                        "stock_acct, stock_ar, acct_type, stock_lock) values (?, ?, 'R1130502001', '2024/05/02', "
+                        "'C001', 'NT$', 1500, 1200, 'ar', 'U9')"),
+         {kComp, S("維修")});
+    exec(QStringLiteral("insert into service_m (comp, ser_no, ser_total) values (?, 'R1130502001', 1500)"), {kComp});
+    exec(QStringLiteral("insert into service_ar (comp, ser_no, sn, ser_num) values (?, 'R1130502001', '01', 300)"),
+         {kComp});
+    auto w = open();
+    settle(*w, QStringLiteral("1500"));
+    // "維修" sorts after "銷貨" in byte order: the sale is paid first.
+    EXPECT_EQ(qtest::valuesOf(w->documents(), "stock_re"), (QStringList{"800", "700"}));
+    w->toolbar()->saveButton()->click();
+    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_FALSE(w->session().isNew());
+    EXPECT_EQ(number(*w), QStringLiteral("R1130517001"));
+    EXPECT_EQ(field(*w, "acct_save"), QStringLiteral("tester"));
+    EXPECT_EQ(column(QStringLiteral("select acct_date || acct_sale from acct_stock where acct_no = 'R1130517001' "
+                                    "order by stock_no")),
+              (QStringList{S("2024/05/17業務一"), S("2024/05/17業務一")}));
+    auto check = [this](const char *when, double saleRe, double saleAr, double repairRe, double repairAr) {
+        SCOPED_TRACE(when);
+        const QVariantList s = amounts("銷貨", QStringLiteral("R1130501001"));
+        EXPECT_DOUBLE_EQ(s[0].toDouble(), saleRe);
+        EXPECT_DOUBLE_EQ(s[1].toDouble(), saleAr);
+        EXPECT_EQ(s[2].toString(), S("測試員")) << "an unlocked document takes the saving user's lock";
+        const QVariantList r = amounts("維修", QStringLiteral("R1130502001"));
+        EXPECT_DOUBLE_EQ(r[0].toDouble(), repairRe);
+        EXPECT_DOUBLE_EQ(r[1].toDouble(), repairAr);
+        EXPECT_EQ(r[2].toString(), QStringLiteral("U9")) << "an earlier lock stays";
+        const auto order = db().rows(QStringLiteral("select ser_re, ser_ar from service_m where comp = ?"), {kComp});
+        EXPECT_DOUBLE_EQ(order.at(0).at(0).toDouble(), repairRe);
+        EXPECT_DOUBLE_EQ(order.at(0).at(1).toDouble(), repairAr);
+    };
+    check("saved", 1000, 0, 1000, 500);
+
+    // Re-saving a stored settlement writes the same again.
+    qtest::typeInto(w->findChild<qui::DBEdit *>(QStringLiteral("contactEdit")), S("李小姐"));
+    w->findChild<qui::DBEdit *>(QStringLiteral("contactEdit"))->commit();
+    ASSERT_TRUE(w->toolbar()->saveButton()->isEnabled());
+    w->toolbar()->saveButton()->click();
+    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select acct_att from acct_m")).toString(), S("李小姐"));
+    check("saved again", 1000, 0, 1000, 500);
+
+    // Turned into a voucher: the delete asks twice; No to either keeps it.
+    exec(QStringLiteral("update acct_m set finc_no = 'F1130517001'"));
+    w->reload();
+    for (int noAt : {0, 1}) {
+        SCOPED_TRACE(noAt);
+        script->clear();
+        if (noAt == 1)
+            script->answer(QMessageBox::Yes);
+        script->answer(QMessageBox::No);
+        w->toolbar()->deleteButton()->click();
+        EXPECT_EQ(lastText(), noAt == 0 ? S("確定要刪除嗎?") : S("已經拋轉傳票確定刪除嗎?"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m")), 1);
+    }
+    script->clear();
+    script->answer(QMessageBox::Yes);
+    script->answer(QMessageBox::Yes);
+    w->toolbar()->deleteButton()->click();
+    EXPECT_EQ(script->messages().size(), 2u);
+    for (const char *table : {"acct_m", "acct_stock where acct_no <> ''", "acct_check", "acct_bank", "acct_over"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ") + QLatin1String(table)), 0) << table;
+    check("deleted", 200, 800, 300, 1200);
+}
+
+TEST_P(SettlementWindowTest, ANumberTakenMeanwhileIsRenumberedAndAFailedSaveWritesNothing)
+{
+    sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 1000);
+    auto first = open();
+    auto second = open();
+    ASSERT_EQ(number(*first), number(*second));
+    settle(*first, QStringLiteral("300"));
+    settle(*second, QStringLiteral("400"));
+    first->toolbar()->saveButton()->click();
+    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    second->toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), S("單號重複自動續編!"));
+    EXPECT_EQ(number(*second), QStringLiteral("R1130517002"));
+    const auto paid = db().rows(QStringLiteral("select acct_no, stock_re from acct_stock where acct_no <> '' "
+                                               "order by acct_no"));
+    ASSERT_EQ(paid.size(), 2u);
+    EXPECT_EQ(paid[0][0].toString(), QStringLiteral("R1130517001"));
+    EXPECT_DOUBLE_EQ(paid[0][1].toDouble(), 300);
+    EXPECT_EQ(paid[1][0].toString(), QStringLiteral("R1130517002"));
+    EXPECT_DOUBLE_EQ(paid[1][1].toDouble(), 400);
+    EXPECT_DOUBLE_EQ(amounts("銷貨", QStringLiteral("R1130501001"))[0].toDouble(), 700);
+
+    // A failure late in the save's transaction writes nothing and keeps the rows.
+    auto third = open();
+    third->toolbar()->addButton()->click();
+    settle(*third, QStringLiteral("100"));
+    third->session().afterWrite = [] { return quelt::Result::refused(QStringLiteral("寫入失敗")); };
+    script->clear();
+    third->toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("寫入失敗"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m")), 2);
+    EXPECT_DOUBLE_EQ(amounts("銷貨", QStringLiteral("R1130501001"))[0].toDouble(), 700);
+    EXPECT_EQ(third->documents().recordCount(), 1);
+    third->session().afterWrite = nullptr;
+    script->clear();
+    third->toolbar()->saveButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m")), 3);
+    EXPECT_DOUBLE_EQ(amounts("銷貨", QStringLiteral("R1130501001"))[0].toDouble(), 800);
+}
+
+TEST_P(SettlementWindowTest, TwoSaversAtOnceEachGetANumber)
+{
+    sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 1000);
+    struct Outcome {
+        bool ok = false;
+        bool renumbered = false;
+        QString number, error;
+    };
+    std::vector<Outcome> outcomes(2);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> savers;
+    for (int u = 0; u < 2; ++u) {
+        savers.emplace_back([&, u] {
+            std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
+            if (!mine || !mine->isOpen()) {
+                outcomes[u].error = QStringLiteral("no connection");
+                ++ready;
+                return;
+            }
+            {
+                // Each user enters the same new number of the day.
+                quelt::SettlementSession s(*mine, S("應收"));
+                s.openList();
+                bool entered = s.addNew().ok() && s.setParty(QStringLiteral("C001")).ok();
+                s.header().fieldByName(QStringLiteral("acct_cash")).setText(u == 0 ? QStringLiteral("300")
+                                                                                    : QStringLiteral("400"));
+                entered = entered && s.load({}).ok() && s.allocate().ok();
+                ++ready;
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                const quelt::SettlementSession::Saved saved = entered ? s.save() : quelt::SettlementSession::Saved{};
+                outcomes[u] = {entered && saved.result.ok(), saved.renumbered, s.number(), saved.result.message()};
+            }
+        });
+    }
+    for (std::thread &t : savers)
+        t.join();
+    QStringList numbers;
+    int renumbered = 0;
+    for (const Outcome &o : outcomes) {
+        EXPECT_TRUE(o.ok) << o.error.toStdString();
+        numbers << o.number;
+        renumbered += o.renumbered;
+    }
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{"R1130517001", "R1130517002"}));
+    EXPECT_EQ(renumbered, 1);
+    EXPECT_EQ(column(QStringLiteral("select acct_no from acct_stock where acct_no <> '' order by acct_no")), numbers);
+    EXPECT_DOUBLE_EQ(amounts("銷貨", QStringLiteral("R1130501001"))[0].toDouble(), 700);
+}
+
+TEST_P(SettlementWindowTest, TheReviewLockStopsSaveAndDelete)
+{
+    sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 1000);
+    auto w = open();
+    settle(*w, QStringLiteral("300"));
+    w->toolbar()->saveButton()->click();
+    ASSERT_TRUE(w->toolbar()->approveButton()->isEnabled());
+    w->toolbar()->approveButton()->click();
+    EXPECT_EQ(scalar(QStringLiteral("select acct_lock from acct_m")).toString(), QStringLiteral("tester"));
+    EXPECT_FALSE(w->toolbar()->deleteButton()->isEnabled());
+    qtest::typeInto(w->cashEdit(), QStringLiteral("500"));
+    w->cashEdit()->commit();
+    EXPECT_FALSE(w->toolbar()->saveButton()->isEnabled()) << "typing does not open a reviewed settlement";
+    w->toolbar()->cancelButton()->click();
+    ASSERT_TRUE(w->toolbar()->withdrawButton()->isEnabled());
+    w->toolbar()->withdrawButton()->click();
+    EXPECT_TRUE(scalar(QStringLiteral("select acct_lock from acct_m")).toString().isEmpty());
+    EXPECT_TRUE(w->toolbar()->deleteButton()->isEnabled());
+}
+
+TEST_P(SettlementWindowTest, OpensOnTheSettlementHandedOverAndUsesItUp)
+{
+    for (const char *no : {"R1130510001", "R1130511001", "R1130512001"})
+        exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date) values (?, ?, ?, '2024/05/10')"),
+             {kComp, S("應收"), QString::fromUtf8(no)});
+    struct Case {
+        const char *handedOver, *shown;
+    } cases[] = {{"R1130511001", "R1130511001"}, {"R1139999999", "R1130512001"}, {"", "R1130512001"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.handedOver);
+        main_stock_no = S(c.handedOver);
+        auto w = open();
+        EXPECT_EQ(number(*w), S(c.shown));
+        EXPECT_TRUE(main_stock_no.isEmpty());
+        EXPECT_FALSE(w->session().isNew());
+    }
+    // The registry makes the window of each Name's side.
+    std::unique_ptr<QWidget> payable(quelt::WindowRegistry::instance().create(QStringLiteral("acctlist2_1"), nullptr));
+    auto *window = dynamic_cast<SettlementWindow *>(payable.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->session().side(), S("應付"));
+    EXPECT_EQ(window->windowTitle(), S("應付結帳"));
+}
+
+TEST_P(SettlementWindowTest, ThePickerFindsSettlementsByPeriodAndKeyword)
+{
+    struct Row {
+        const char *side, *number, *date, *party, *name;
+    } rows[] = {
+        {"應收", "R1130502001", "2024/05/02", "C001", "甲商行"},
+        {"應收", "R1130515001", "2024/05/15", "C002", "丙商行"},
+        {"應收", "R1130420001", "2024/04/20", "C001", "甲商行"},
+        {"應付", "R1130503001", "2024/05/03", "S001", "乙廠公司"},
+    };
+    for (const Row &r : rows)
+        exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date, acct_ip, acct_name) "
+                            "values (?, ?, ?, ?, ?, ?)"),
+             {kComp, S(r.side), S(r.number), S(r.date), S(r.party), S(r.name)});
+    SettlementSearchDialog dialog(S("應收"), nullptr);
+    EXPECT_EQ(qtest::valuesOf(dialog.settlements(), "acct_no"), (QStringList{"R1130515001", "R1130502001"}))
+        << "the current month, highest number first";
+    struct Case {
+        const char *keyword, *from;
+        QStringList numbers;
+    } cases[] = {
+        {"丙商", "2024/05/01", {"R1130515001"}},
+        {"C001", "", {"R1130502001", "R1130420001"}},
+        {"0420", "", {"R1130420001"}},
+        {"無此", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keyword);
+        dialog.dates()->setRange(S(c.from), QStringLiteral("2024/05/17"));
+        dialog.search(S(c.keyword));
+        EXPECT_EQ(qtest::valuesOf(dialog.settlements(), "acct_no"), c.numbers);
+    }
+    // A double click on an empty list picks nothing.
+    dialog.pickCurrent();
+    EXPECT_FALSE(dialog.choice());
+
+    // A key typed in the list picks its row; the window then shows it.
+    auto w = open();
+    script->onModal([](QDialog &d) {
+        auto &picker = static_cast<SettlementSearchDialog &>(d);
+        picker.dates()->setRange({}, {});
+        picker.search(QStringLiteral("0420"));
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(picker.grid(), &key);
+        return 0;
+    });
+    w->findButton()->click();
+    EXPECT_EQ(number(*w), QStringLiteral("R1130420001"));
+    EXPECT_EQ(main_stock_type, S("應收"));
+}
+
+QUELT_INSTANTIATE_ENGINES(SettlementWindowTest);
+
+} // namespace
