@@ -975,6 +975,10 @@ void DocumentSession::showWritten()
         query.dataset->setParams(query.params);
     if (m_lines.isActive())
         m_lines.first();
+    // What an editor does after its rows open, as a read would have run it.
+    for (const RowQuery &query : rowQueries(current))
+        if (query.dataset->isActive() && query.dataset->afterOpen)
+            query.dataset->afterOpen(*query.dataset);
     m_currentNumber = current;
     if (shown)
         shown();
