@@ -19,13 +19,6 @@ DocKind make(const char *word, const char *code, const char *rec, const char *pa
     return k;
 }
 
-// A kind whose editor is registered by Name but not yet in a family here.
-DocKind named(DocKind k, const char *formName)
-{
-    k.formName = QString::fromUtf8(formName);
-    return k;
-}
-
 DocKind trade(DocKind k, const char *formName)
 {
     k.formName = QString::fromUtf8(formName);
@@ -74,6 +67,19 @@ DocKind consignment(DocKind k, const char *formName)
     k.partyCaption = QStringLiteral("對象編號");
     k.addressCaption = QStringLiteral("連絡地址");
     k.salespersonCaption = QStringLiteral("負責業務");
+    return k;
+}
+
+// Returns of consignment: the consignment editor's design without the
+// copy, the merge and the sold quantities; lines come in by the transfer-in
+// from the party's consignment documents of `consigned`.
+DocKind consignmentReturn(DocKind k, const char *formName, const QString &consigned)
+{
+    k = consignment(k, formName);
+    k.editor = EditorFamily::ConsignmentReturn;
+    k.documentCopy = false;
+    k.transferIn = true;
+    k.consignedKind = consigned;
     return k;
 }
 
@@ -183,9 +189,9 @@ std::vector<DocKind> makeKinds()
         inquiry,
         proposal,
         consignment(make("寄賣", "D05", "S", "C", "", -1, +1, "寄賣單"), "bstock"),
-        named(make("歸還", "D06", "S", "C", "", +1, -1, "歸還單"), "bstock_2"),
+        consignmentReturn(make("歸還", "D06", "S", "C", "", +1, -1, "歸還單"), "bstock_2", kind::consignOut),
         consignment(make("託售", "D09", "S", "S", "", +1, -1, "託售單"), "bstock_1"),
-        named(make("託售歸還", "D10", "S", "S", "", -1, +1, "託售歸還單"), "bstock_2_1"),
+        consignmentReturn(make("託售歸還", "D10", "S", "S", "", -1, +1, "託售歸還單"), "bstock_2_1", kind::consignIn),
         stock(make("庫存調整", "S01", "S", "", "", 0, 0, "庫存調整"), "storemg1", StockLines::Adjustment),
         stock(make("轉貨調撥", "S02", "S", "", "", 0, 0, "轉貨調撥"), "storemg1_1", StockLines::Transfer),
         stock(make("庫存盤點", "S03", "S", "", "", 0, 0, "庫存盤點"), "storemg2", StockLines::Count),

@@ -29,6 +29,9 @@ enum class EditorFamily {
     Order,  ///< the order editor: no stock, deposits or payments held apart
     Stock,  ///< the stock editors: no party, no money, stock in one or two warehouses
     Consignment,  ///< consignment out and in: priced lines, stock by the part not yet sold or bought
+    /// Returns of consignment out and in: the consignment editor's lines,
+    /// drawn from the party's consignment documents by their quantity still out.
+    ConsignmentReturn,
 };
 
 /// How the lines of a stock-family kind move stock.
@@ -122,6 +125,9 @@ struct DocKind {
     bool deleteWhileEditing = false; ///< "刪除" stays enabled while the header is being edited
     bool costWithoutHistory = false; ///< a new line without history is priced at the product's cost
 
+    // --- consignment returns
+    QString consignedKind; ///< the consignment kind ("寄賣", "託售") whose lines a return takes back
+
     bool movesStock() const { return recType == QLatin1String("S"); }
     /// The money sign as `acct_style` holds it: "1", "-1", or "0" for the
     /// kinds without one (the order family stores "0").
@@ -139,6 +145,7 @@ struct DocKind {
     /// their cost into the product, are the finished ones (else the components).
     bool finishedLinesEnter() const { return isAssembly() && qtySign > 0; }
     bool isConsignmentKind() const { return editor == EditorFamily::Consignment; }
+    bool isConsignmentReturn() const { return editor == EditorFamily::ConsignmentReturn; }
     /// "銷貨" and "銷貨退回": the kinds priced from list, level and promotion
     /// prices by the sale and purchase editor.
     bool isSaleKind() const;

@@ -646,7 +646,9 @@ bool DocumentSession::prepareLines()
         } else if (m_kind->isStockKind()) {
             setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
             setStockMovement();
-        } else if (m_kind->movesStock() && text(m_lines, "stock_store").isEmpty()) {
+        } else if (m_kind->movesStock()
+                   && (m_kind->isConsignmentReturn() || text(m_lines, "stock_store").isEmpty())) {
+            // A return's lines are all in the warehouse its header shows.
             setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
         }
         if (m_kind->setsCost && !m_kind->isAssembly()) {

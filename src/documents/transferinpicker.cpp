@@ -6,6 +6,8 @@
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 
+#include <cmath>
+
 namespace quelt {
 
 QString remainingKey(const QString &stockNo, const QString &itemNo, const QString &colour, const QString &size)
@@ -182,7 +184,9 @@ void TransferInPicker::linesRead()
     size_t i = 0;
     for (m_lines.first(); !m_lines.eof(); m_lines.next(), ++i) {
         m_lines.edit();
-        m_lines.fieldByName(QStringLiteral("item_q2")).setValue(remaining[i]);
+        // To nine decimals, so that what float sums leave over (0.8 less
+        // 0.1 and 0.7) is no line still out.
+        m_lines.fieldByName(QStringLiteral("item_q2")).setValue(std::round(remaining[i] * 1e9) / 1e9);
         m_lines.post();
     }
     m_lines.setFilter(QStringLiteral("item_q2 > 0"));

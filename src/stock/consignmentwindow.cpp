@@ -74,8 +74,10 @@ void ConsignmentWindow::buildEditor()
 {
     QGridLayout *grid = makeStockHeader(QStringLiteral("日期"), QStringLiteral("單號"), QStringLiteral("倉庫"));
     buildHeader(grid);
+    addHeaderTools(grid);
     buildLinePage();
-    buildNotReturnedPage();
+    if (kind().isConsignmentKind())
+        buildNotReturnedPage();
     buildRemarksPage();
     buildFooter();
 }
@@ -125,17 +127,22 @@ void ConsignmentWindow::buildLinePage()
     auto *page = new QWidget(pages());
     auto *layout = new QVBoxLayout(page);
     auto *buttons = new QHBoxLayout;
-    m_copyButton = makeButton(QStringLiteral("單據拷貝"), "copyButton", &ConsignmentWindow::copyLines);
-    m_mergeButton = makeButton(QStringLiteral("數量加總"), "mergeButton", &ConsignmentWindow::mergeLines);
-    m_recountButton = makeButton(consignedIn(kind()) ? QStringLiteral("統計進貨") : QStringLiteral("統計銷貨"),
-                                 "recountButton", &ConsignmentWindow::recountSoldQuantities);
+    // The returns neither copy nor keep sold quantities.
+    if (kind().documentCopy)
+        m_copyButton = makeButton(QStringLiteral("單據拷貝"), "copyButton", &ConsignmentWindow::copyLines);
+    if (kind().isConsignmentKind()) {
+        m_mergeButton = makeButton(QStringLiteral("數量加總"), "mergeButton", &ConsignmentWindow::mergeLines);
+        m_recountButton = makeButton(consignedIn(kind()) ? QStringLiteral("統計進貨") : QStringLiteral("統計銷貨"),
+                                     "recountButton", &ConsignmentWindow::recountSoldQuantities);
+    }
     m_transactionsButton =
         makeButton(QStringLiteral("交易查詢"), "transactionsButton", &ConsignmentWindow::showTransactions);
     m_pictureButton = makeButton(QStringLiteral("產品圖片"), "pictureButton", &ConsignmentWindow::showProductPicture);
     for (QPushButton *b : {m_copyButton, pickProductsButton(), removeLineButton(), colourSizeButton(), m_mergeButton,
                            m_recountButton, componentsButton(), stockLookupButton(), m_transactionsButton,
                            m_pictureButton})
-        buttons->addWidget(b);
+        if (b)
+            buttons->addWidget(b);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     auto *gridRow = new QHBoxLayout;
@@ -234,11 +241,17 @@ std::vector<qui::GridColumn> ConsignmentWindow::lineColumns() const
         return c;
     };
     const bool in = consignedIn(kind());
-    return {
+    // A return shows no sold quantity, and its source may be typed.
+    const bool returned = kind().isConsignmentReturn();
+    const QString quantityTitle = returned ? QStringLiteral("歸還數量")
+                                  : in     ? QStringLiteral("託售數量")
+                                           : QStringLiteral("寄賣數量");
+    auto source = [returned, readOnly](qui::GridColumn c) { return returned ? c : readOnly(c); };
+    std::vector<qui::GridColumn> columns{
         readOnly({QStringLiteral("stock_sn"), QStringLiteral("序號"), 38}),
         picked({QStringLiteral("item_no"), QStringLiteral("產品編號"), 110}),
         picked({QStringLiteral("item_name"), QStringLiteral("產品名稱"), 160}),
-        {QStringLiteral("item_q"), in ? QStringLiteral("託售數量") : QStringLiteral("寄賣數量"), 60},
+        {QStringLiteral("item_q"), quantityTitle, 60},
         readOnly({QStringLiteral("item_q2"), in ? QStringLiteral("進貨數量") : QStringLiteral("銷貨數量"), 60}),
         {QStringLiteral("item_sp"), QStringLiteral("顏色"), 80},
         {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 80},
@@ -250,9 +263,12 @@ std::vector<qui::GridColumn> ConsignmentWindow::lineColumns() const
         {QStringLiteral("stock_area"), QStringLiteral("儲位"), 60},
         readOnly({QStringLiteral("stock_num"), QStringLiteral("庫存異動"), 60}),
         {QStringLiteral("item_memo"), QStringLiteral("備註"), 120},
-        readOnly({QStringLiteral("srec_type"), QStringLiteral("來源單別"), 60}),
-        readOnly({QStringLiteral("srec_no"), QStringLiteral("來源單號"), 100}),
+        source({QStringLiteral("srec_type"), QStringLiteral("來源單別"), 60}),
+        source({QStringLiteral("srec_no"), QStringLiteral("來源單號"), 100}),
     };
+    if (returned)
+        columns.erase(columns.begin() + 4);   // item_q2
+    return columns;
 }
 
 // ---------------------------------------------------------------- showing
@@ -312,13 +328,16 @@ void ConsignmentWindow::updateActions()
 
 void ConsignmentWindow::updateLineActions(bool saveOpen)
 {
+    if (m_copyButton)
+        m_copyButton->setEnabled(session().hasDocument() && (session().isNew() || rights().save));
+    if (!kind().isConsignmentKind())
+        return;
     const bool stored = session().hasDocument() && !session().isNew();
     const bool clean = stored && !session().headerEditing() && !session().linesEditing();
     // The merge writes at once: a stored, unapproved document of a user who
     // may approve, with nothing pending; the recount only with nothing pending.
     m_mergeButton->setEnabled(clean && !saveOpen && !session().isApproved() && rights().approve);
     m_recountButton->setEnabled(clean);
-    m_copyButton->setEnabled(session().hasDocument() && (session().isNew() || rights().save));
     m_notReturnedButton->setEnabled(stored);
 }
 
@@ -374,8 +393,19 @@ bool ConsignmentWindow::recomputeTotals()
 
 // ---------------------------------------------------------------- lines
 
+std::optional<double> ConsignmentWindow::usableRate()
+{
+    const qdb::Field &rate = header().fieldByName(QStringLiteral("stock_cash1"));
+    if (!takeTypedRate(rate.asString()))
+        return std::nullopt;
+    return rate.asDouble();
+}
+
+// A product is priced by the rate: none above 0, no product.
 bool ConsignmentWindow::enterProduct(const QString &typed)
 {
+    if (!usableRate())
+        return false;
     quelt::ProductRow product;
     std::optional<quelt::LineValues> entered =
         enterProductOnLine(typed.trimmed(), session().lineRules(), m_priceRule, m_partyLevel, &product);
@@ -470,6 +500,8 @@ void ConsignmentWindow::recountSoldQuantities()
 
 void ConsignmentWindow::clearNotReturned()
 {
+    if (!m_notReturnedTable)
+        return;
     m_notReturnedTable->setRowCount(0);
     m_notReturnedDetailButton->setEnabled(false);
 }
@@ -477,7 +509,7 @@ void ConsignmentWindow::clearNotReturned()
 void ConsignmentWindow::showNotReturned()
 {
     clearNotReturned();
-    if (!session().hasDocument() || session().isNew())
+    if (!m_notReturnedTable || !session().hasDocument() || session().isNew())
         return;
     QString error;
     const auto rows =
@@ -500,6 +532,8 @@ void ConsignmentWindow::showNotReturned()
 
 void ConsignmentWindow::showNotReturnedDetail()
 {
+    if (!m_notReturnedTable)
+        return;
     const int row = m_notReturnedTable->currentRow();
     if (row < 0 || !m_notReturnedTable->item(row, 0))
         return;

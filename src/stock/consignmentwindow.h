@@ -6,10 +6,13 @@
 // among the two. A line moves stock only by the part not yet sold or
 // bought (`item_q2`, kept by the sold-quantity rule of posting.h); the
 // recount, the merge, saving and deleting are the session's, the component
-// panel is the editor base's.
+// panel is the editor base's. The returns of consignment
+// (consignmentreturnwindow.h) stand on it: the copy, the merge, the recount
+// and the not-returned page are made for the consignment kinds only.
 
 #include "stock/stockdocumentwindow.h"
 
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -52,6 +55,7 @@ public:
     void printDocument();    // "列印&單據"
     void printSizeSheet();   // "列印&尺寸單據"
 
+    /// nullptr where the kind has none (the returns).
     QPushButton *copyButton() const { return m_copyButton; }
     QPushButton *mergeButton() const { return m_mergeButton; }
     QPushButton *recountButton() const { return m_recountButton; }
@@ -70,6 +74,14 @@ protected:
     bool enterProduct(const QString &typed) override;
     bool typeLineValue(const char *column, const QString &text) override;
     void updateLineActions(bool saveOpen) override;
+    /// Buttons the editor adds beside the header (the grid's free cell is
+    /// row 1, column 4).
+    virtual void addHeaderTools(QGridLayout *grid) { Q_UNUSED(grid); }
+    /// Whether a product entered offers its colour and size dialog.
+    void setAskColourSize(bool ask) { m_askColourSize = ask; }
+    /// The document's rate, when it is a number above 0; otherwise
+    /// "匯率必須大於0!" is told and none, so nothing is divided by it.
+    std::optional<double> usableRate();
 
 private:
     void buildHeader(QGridLayout *grid);
@@ -87,7 +99,7 @@ private:
     quelt::PriceRule m_priceRule;
     QString m_partyLevel;        // the party's price level
     double m_rate = 1;           // the rate the line prices are in
-    bool m_askColourSize = true; // off while lines are copied
+    bool m_askColourSize = true; // off while lines are copied or taken over
     qui::DBEdit *m_rateEdit = nullptr;
     qui::DBEdit *m_additionsEdit = nullptr;
     QPushButton *m_copyButton = nullptr;

@@ -4,8 +4,6 @@
 // recount, the not-returned view, components, opening from a party's list
 // and both layouts printed.
 
-#include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -15,13 +13,9 @@
 #include "documents/documenteditor.h"
 #include "master/documenteditors.h"
 #include "master/ownedwindows.h"
-#include "printing/documentprintdialog.h"
-#include "platform/report/report.h"
 #include "shell/mainwindow.h"
 #include "shell/recordtoolbar.h"
-#include "stock/consignmentwindow.h"
-#include "stockfixture.h"
-#include "support/printtopdf.h"
+#include "consignmentfixture.h"
 #include "support/testdb.h"
 
 namespace {
@@ -36,26 +30,12 @@ QString S(const char *text)
 
 } // namespace
 
-class ConsignmentWindowTest : public StockTest {
+class ConsignmentWindowTest : public ConsignmentTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(StockTest::SetUp());
-        qtest::Product(QStringLiteral("P1"))
-            .name(S("襯衫"))
-            .listPrice(125)
-            .levelPrices({100, 90, 80, 70})
-            .cost(60)
-            .store(db(), kComp);
-        qtest::Party::customer(QStringLiteral("C001")).name(S("甲店")).store(db(), kComp);
-        qtest::Party::supplier(QStringLiteral("S001")).name(S("乙廠")).store(db(), kComp);
-    }
-
     std::unique_ptr<ConsignmentWindow> openKind(const QString &word)
     {
         return open<ConsignmentWindow>(word == kIn ? "bstock_1" : "bstock", word);
     }
-    static QString partyOf(const QString &word) { return word == kIn ? QStringLiteral("S001") : QStringLiteral("C001"); }
     /// A new document of `word` for its party with a line of `item` typed.
     std::unique_ptr<ConsignmentWindow> newWithLine(const QString &word, const QString &item = QStringLiteral("P1"))
     {
@@ -66,14 +46,6 @@ protected:
         typeProduct(*w, item);
         return w;
     }
-    void typeProduct(ConsignmentWindow &w, const QString &item)
-    {
-        ASSERT_TRUE(w.lines().append());
-        EXPECT_TRUE(w.lines().fieldByName(QStringLiteral("item_no")).setText(item));
-        w.lines().post();
-    }
-    double line(ConsignmentWindow &w, const char *field) { return w.lines().fieldByName(QLatin1String(field)).asDouble(); }
-    double head(ConsignmentWindow &w, const char *field) { return w.header().fieldByName(QLatin1String(field)).asDouble(); }
     /// A stored consignment of `word` numbered `number` with these lines of P1 (quantity, price).
     void storeConsignment(const QString &word, const QString &number, const std::vector<std::pair<double, double>> &lines)
     {
@@ -82,21 +54,6 @@ protected:
         for (const auto &[quantity, price] : lines)
             d.line(QStringLiteral("P1"), quantity, price);
         d.store(db(), kComp);
-    }
-    /// Rows as "a/b/c", numbers without trailing zeros on either engine.
-    QStringList rowTexts(const QString &sql, const QVariantList &values = {})
-    {
-        QStringList out;
-        for (const QVariantList &row : db().rows(sql, values)) {
-            QStringList cells;
-            for (const QVariant &v : row) {
-                bool isNumber = false;
-                const double n = v.toDouble(&isNumber);
-                cells << (isNumber && v.typeId() != QMetaType::QString ? QString::number(n) : v.toString());
-            }
-            out << cells.join(u'/');
-        }
-        return out;
     }
     QString stockRows()
     {
@@ -192,50 +149,17 @@ TEST_P(ConsignmentWindowTest, SaveRefusesWithoutPartyOrWarehouseAndRenumbersANum
 
 TEST_P(ConsignmentWindowTest, ANewLineIsPricedFromHistoryLevelListPriceOrCostAndAPromotionWins)
 {
-    struct Case {
-        const char *name;
-        QString word;
-        const char *level;
-        double historyPrice;   // 0: no earlier line of the party
-        double historyRate;
-        double rate;           // of the new document
-        double promotion;      // 0: none
-        double price;
-    } cases[] = {
-        {"list price", kOut, "", 0, 1, 1, 0, 125},
-        {"level price", kOut, "2", 0, 1, 1, 0, 90},
-        {"cost", kIn, "", 0, 1, 1, 0, 60},
-        {"history at the same rate", kOut, "2", 90, 1, 1, 0, 90},
-        {"history at another rate", kOut, "", 90, 1, 2, 0, 45},
-        {"history of a supplier", kIn, "", 70, 30, 1, 0, 2100},
-        {"promotion over history", kOut, "", 90, 1, 1, 50, 50},
-        {"promotion over cost", kIn, "", 0, 1, 1, 50, 50},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from stock_item"));
-        exec(QStringLiteral("delete from stock_m"));
-        exec(QStringLiteral("update custom set cus_level = ?"), {S(c.level)});
-        exec(QStringLiteral("update item set item_pts = ?, item_pt = ? where item_no = 'P1'"),
-             {c.promotion != 0 ? QStringLiteral("Y") : QStringLiteral("N"), c.promotion});
-        if (c.historyPrice != 0) {
-            qtest::Document(c.word, QStringLiteral("R1130401001"))
-                .date(QStringLiteral("2024/04/01"))
-                .party(partyOf(c.word))
-                .currency(QStringLiteral("US$"), c.historyRate)
-                .line(QStringLiteral("P1"), 1, c.historyPrice)
-                .store(db(), kComp);
-        }
-        auto w = openKind(c.word);
-        w->toolbar()->addButton()->click();
-        ASSERT_TRUE(w->header().fieldByName(QStringLiteral("stock_ip")).setText(partyOf(c.word)));
-        ASSERT_TRUE(w->header().fieldByName(QStringLiteral("stock_cash1")).setText(QString::number(c.rate)));
-        typeProduct(*w, QStringLiteral("P1"));
-        EXPECT_DOUBLE_EQ(line(*w, "item_p"), c.price);
-        EXPECT_DOUBLE_EQ(line(*w, "item_p0"), 125 / c.rate);
-        EXPECT_DOUBLE_EQ(line(*w, "item_q"), 1);
-        EXPECT_DOUBLE_EQ(line(*w, "item_q2"), 0);
-    }
+    expectNewLinePrices("bstock", "bstock_1",
+                        {
+                            {"list price", kOut, "", 0, 1, 1, 0, 125},
+                            {"level price", kOut, "2", 0, 1, 1, 0, 90},
+                            {"cost", kIn, "", 0, 1, 1, 0, 60},
+                            {"history at the same rate", kOut, "2", 90, 1, 1, 0, 90},
+                            {"history at another rate", kOut, "", 90, 1, 2, 0, 45},
+                            {"history of a supplier", kIn, "", 70, 30, 1, 0, 2100},
+                            {"promotion over history", kOut, "", 90, 1, 1, 50, 50},
+                            {"promotion over cost", kIn, "", 0, 1, 1, 50, 50},
+                        });
 }
 
 TEST_P(ConsignmentWindowTest, DiscountPriceTotalsAndRateFollowTheLineRules)
@@ -461,14 +385,6 @@ TEST_P(ConsignmentWindowTest, APartysDocumentListOpensTheDocumentInItsEditor)
 
 TEST_P(ConsignmentWindowTest, BothLayoutsPrintTheDocumentTitledByKind)
 {
-    main_app_path = qtest::tempDir();
-    QDir app(main_app_path);
-    app.mkpath(QStringLiteral("rep"));
-    const QDir rep(QStringLiteral(QUELT_SOURCE_DIR "/rep"));
-    for (const char *file : {"bstock1.frf", "cbstock1.frf"})
-        QFile::copy(rep.filePath(QString::fromUtf8(file)), app.filePath(QStringLiteral("rep/") + QString::fromUtf8(file)));
-    const QString pdfPath = app.filePath(QStringLiteral("printed.pdf"));
-    qtest::printToPdf(pdfPath);
     struct Case {
         QString word;
         bool colourSize;
@@ -488,35 +404,15 @@ TEST_P(ConsignmentWindowTest, BothLayoutsPrintTheDocumentTitledByKind)
         EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("4")));
         w->toolbar()->saveButton()->click();
         ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
-        QFile::remove(pdfPath);
-        QString kind, text, layout;
-        script->onModal([&](QDialog &d) {
-            auto &print = dynamic_cast<DocumentPrintDialog &>(d);
-            kind = print.kind();
-            print.colourSizeBox()->setChecked(c.colourSize);
-            script->onModal([](QDialog &) { return 0; });   // the preview
-            print.previewButton()->click();
-            layout = DocumentPrintDialog::runState().layoutPath;
-            QStringList pages;
-            for (const qrep::RenderPage &p : print.report().document().pages)
-                pages << p.text();
-            text = pages.join(u'\n');
-            print.printButton()->click();
-            return 0;
-        });
-        w->toolbar()->printButton()->click();
-        ASSERT_NE(w->printMenu(), nullptr);
-        w->printMenu()->actions().front()->trigger();
-        EXPECT_EQ(kind, c.word);
-        EXPECT_EQ(layout, QString::fromUtf8(c.layout));
+        const Printed printed = printDocument(*w, c.colourSize);
+        EXPECT_EQ(printed.kind, c.word);
+        EXPECT_EQ(printed.layout, QString::fromUtf8(c.layout));
         for (const QString &expected : {S(c.title), w->session().number(), S("襯衫")})
-            EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+            EXPECT_TRUE(printed.text.contains(expected)) << expected.toStdString();
         if (c.colourSize) {
-            EXPECT_TRUE(text.contains(S("紅")));
+            EXPECT_TRUE(printed.text.contains(S("紅")));
         }
-        QFile pdf(pdfPath);
-        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(pdf.read(4) == "%PDF");
+        EXPECT_TRUE(printed.pdf);
     }
 }
 
