@@ -1,5 +1,7 @@
 #include "documents/documentsession.h"
 
+#include <algorithm>
+
 #include "common/costrule.h"
 
 #include "common/dbread.h"
@@ -243,47 +245,36 @@ void DocumentSession::cancel()
     openLatest();
 }
 
-// Lines, money rows and settlements of the header's document (none for a
-// new one), then the editor's turn.
-bool DocumentSession::openRows()
+// The statements of the lines, money rows and settlements of document
+// `current`.
+std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString &current)
 {
-    m_busy = true;
-    const QString current = number();
     const QString word = m_kind->word;
-    bool ok = true;
-    auto open = [this, &ok](qdb::Dataset &ds, const QString &sql, const QVariantList &params) {
-        ds.close();
-        ds.setSql(sql);
-        ds.setParams(params);
-        if (!ds.open()) {
-            ok = false;
-            if (m_lastError.isEmpty())
-                m_lastError = ds.lastError();
-        }
-    };
+    std::vector<RowQuery> out;
     const bool tradeMoney = m_kind->editor == EditorFamily::Trade;
     if (tradeMoney) {
-        open(m_settlements,
-             QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? and stock_type = ? "
-                            "and acct_type <> ?"),
-             {main_comp, current, word, word});
+        out.push_back({&m_settlements,
+                       QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? and stock_type = ? "
+                                      "and acct_type <> ?"),
+                       {main_comp, current, word, word}});
     }
     switch (m_kind->money) {
     case MoneyRows::Payments:
         if (tradeMoney)
-            open(m_money,
-                 QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? and stock_type = ? "
-                                "and acct_type = ? order by sn"),
-                 {main_comp, current, word, word});
+            out.push_back({&m_money,
+                           QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? and stock_type = ? "
+                                          "and acct_type = ? order by sn"),
+                           {main_comp, current, word, word}});
         else   // payments taken before the order, whatever account they went to
-            open(m_money, QStringLiteral("select * from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
-                                         "order by sn"),
-                 {current, main_comp, word});
+            out.push_back({&m_money,
+                           QStringLiteral("select * from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
+                                          "order by sn"),
+                           {current, main_comp, word}});
         break;
     case MoneyRows::Deposits:
-        open(m_money,
-             QStringLiteral("select * from acct_over where rec_no = ? and comp = ? and stock_type = ? order by sn"),
-             {current, main_comp, word});
+        out.push_back({&m_money,
+                       QStringLiteral("select * from acct_over where rec_no = ? and comp = ? and stock_type = ? order by sn"),
+                       {current, main_comp, word}});
         break;
     case MoneyRows::None:
         break;
@@ -295,20 +286,43 @@ bool DocumentSession::openRows()
         if (m_kind->isAssembly()) {   // finished lines, and every finished product's components
             const QString assembled = QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? "
                                                      "and comp = ? and indus_no ");
-            open(m_lines, assembled + QStringLiteral("= ? order by stock_sn"), {current, word, main_comp, kind::finishedLine});
-            open(m_parts, assembled + QStringLiteral("<> ? order by indus_no, stock_sn"),
-                 {current, word, main_comp, kind::finishedLine});
+            out.push_back({&m_lines, assembled + QStringLiteral("= ? order by stock_sn"),
+                           {current, word, main_comp, kind::finishedLine}});
+            out.push_back({&m_parts, assembled + QStringLiteral("<> ? order by indus_no, stock_sn"),
+                           {current, word, main_comp, kind::finishedLine}});
         } else {
-            open(m_lines,
-                 QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
-                                "and stock_store = ?")
-                     + shownRows + QStringLiteral(" order by stock_sn"),
-                 {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()});
+            out.push_back({&m_lines,
+                           QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
+                                          "and stock_store = ?")
+                               + shownRows + QStringLiteral(" order by stock_sn"),
+                           {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()}});
         }
     } else {
-        open(m_lines,
-             QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? order by stock_sn"),
-             {current, word, main_comp});
+        out.push_back({&m_lines,
+                       QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
+                                      "order by stock_sn"),
+                       {current, word, main_comp}});
+    }
+    return out;
+}
+
+// Lines, money rows and settlements of the header's document (none for a
+// new one), then the editor's turn.
+bool DocumentSession::openRows()
+{
+    m_busy = true;
+    const QString current = number();
+    bool ok = true;
+    for (const RowQuery &query : rowQueries(current)) {
+        qdb::Dataset &ds = *query.dataset;
+        ds.close();
+        ds.setSql(query.sql);
+        ds.setParams(query.params);
+        if (!ds.open()) {
+            ok = false;
+            if (m_lastError.isEmpty())
+                m_lastError = ds.lastError();
+        }
     }
     m_lineCounter = 0;
     if (m_lines.isActive()) {
@@ -830,6 +844,10 @@ Result DocumentSession::updateAssemblyCosts(const posting::Posted &doc)
 Result DocumentSession::writeDocument(const QString &number, bool deleting)
 {
     stampNumber(number);
+    // What a read would show differently from the rows in memory: a hook's
+    // writes, a transfer's mirrors, recounted sold quantities, lines of
+    // quantity 0 removed.
+    m_writtenDiffers = beforePosting || afterWrite || m_kind->stockLines == StockLines::Transfer || m_recountOnSave;
     if (beforePosting)
         if (const Result done = beforePosting(number); !done)
             return done;
@@ -876,12 +894,18 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
             if (done)
                 done = posting::twinTransferSerials(doc, from, to);
         }
-        if (done && m_kind->isAssembly())
+        if (done && m_kind->isAssembly()) {
             done = posting::removeZeroLines(doc);
+            m_writtenDiffers = true;   // zero lines and components gone: read the document again
+        }
     } else if (done && m_kind->movesStock()) {
         done = posting::keepCitedLines(doc, posted);
-        if (done && !writerOptions.keepZeroLines)
+        if (done && !writerOptions.keepZeroLines) {
             done = posting::removeZeroLines(doc);
+            m_writtenDiffers = m_writtenDiffers
+                               || std::any_of(posted.begin(), posted.end(),
+                                              [](const posting::PostingLine &line) { return line.quantity == 0; });
+        }
     }
     if (done && m_recountOnSave)
         done = posting::applySoldQuantities(doc);
@@ -942,15 +966,36 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     out.number = number;
     m_currentNumber = number;
     m_mode = Mode::Save;
-    if (!deleting && writerOptions.readBack) {
+    if (!deleting && writerOptions.readBack && m_writtenDiffers) {
         openNumber(number);
     } else if (!deleting) {
         // Written, also when a caller's transaction has yet to commit.
         for (qdb::Dataset *ds : {&m_header, &m_lines, &m_parts, &m_money})
             if (ds->isActive())
                 ds->acceptBatch();
+        if (writerOptions.readBack)
+            showWritten();
     }
     return out;
+}
+
+// The saved document shown from what was just written: a read would give
+// the same rows (texts left empty are stored as '', the data layer keeps
+// them so; no hook, mirror or removal wrote beyond them).
+void DocumentSession::showWritten()
+{
+    const QString current = number();
+    for (const RowQuery &query : rowQueries(current))
+        query.dataset->setParams(query.params);
+    if (m_lines.isActive())
+        m_lines.first();
+    // What an editor does after its rows open, as a read would have run it.
+    for (const RowQuery &query : rowQueries(current))
+        if (query.dataset->isActive() && query.dataset->afterOpen)
+            query.dataset->afterOpen(*query.dataset);
+    m_currentNumber = current;
+    if (shown)
+        shown();
 }
 
 DocumentSession::Saved DocumentSession::save()

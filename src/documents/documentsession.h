@@ -206,7 +206,14 @@ public:
     std::function<Result()> afterWrite;
 
 private:
+    struct RowQuery {
+        qdb::Dataset *dataset;
+        QString sql;
+        QVariantList params;
+    };
+    std::vector<RowQuery> rowQueries(const QString &current);
     bool openRows();
+    void showWritten();
     void forgetRows();
     Result checkHeader() const;
     bool prepareSave();
@@ -239,6 +246,7 @@ private:
     bool m_givenNumber = false;   ///< the new document's number is the writer's
     std::optional<std::vector<QVariantList>> m_startCurrency;   ///< a new document's currency as read last
     int m_lineCounter = 0;
+    bool m_writtenDiffers = false;   ///< the save wrote rows beyond those shown (see saveDocument)
     bool m_recountOnSave = false;   ///< the merge's save counts sold quantities again
     QString m_currentNumber;
     QString m_lastError;

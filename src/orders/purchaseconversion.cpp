@@ -269,9 +269,16 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
             // transaction; an order line stamped meanwhile stops the save.
             std::vector<size_t> taken;
             session.beforePosting = [&](const QString &no) {
-                for (const QVariantList &r : rows) {
-                    if (!connection.exec(QStringLiteral("update trantmp set srec_type = ?, srec_no = ? where qrowid = ?"),
-                                         {kPurchase, no, r.at(0)}, qdb::Prepare::Reuse))
+                // the list rows a few hundred a statement
+                constexpr size_t kRowsPerStatement = 500;
+                for (size_t at = 0; at < rows.size(); at += kRowsPerStatement) {
+                    const size_t end = std::min(rows.size(), at + kRowsPerStatement);
+                    QVariantList values{kPurchase, no};
+                    for (size_t i = at; i < end; ++i)
+                        values << rows[i].at(0);
+                    const QString sql = QStringLiteral("update trantmp set srec_type = ?, srec_no = ? where qrowid in (?")
+                                        + QStringLiteral(", ?").repeated(qsizetype(end - at - 1)) + QLatin1Char(')');
+                    if (!connection.exec(sql, values))
                         return Result::refused(connection.lastError());
                 }
                 taken.clear();

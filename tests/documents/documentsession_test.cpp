@@ -144,6 +144,82 @@ TEST_P(DocumentSessionTest, ASaveNumbersWritesAndShowsTheDocument)
     EXPECT_EQ(saved(*next), QStringLiteral("R1130517002"));
 }
 
+// Every shown row of a dataset as "field=value" texts, NULL told from ''.
+QStringList shownRows(qdb::Dataset &ds)
+{
+    QStringList out;
+    if (!ds.isActive())
+        return out;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        QStringList row;
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            const qdb::Field &f = ds.field(i);
+            row << f.name() + QLatin1Char('=') + (f.value().isNull() ? QStringLiteral("<null>") : f.value().toString());
+        }
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+TEST_P(DocumentSessionTest, ASavedDocumentShowsWhatAReadOfItShows)
+{
+    struct Case {
+        const char *name;
+        const char *formName;
+        std::function<void(DocumentSession &)> edit;   // on the new document
+        std::function<void(DocumentSession &)> again;  // on the stored one, saved again
+    };
+    const auto pay = [](DocumentSession &s) {
+        ASSERT_TRUE(s.moneyRows().append());
+        s.moneyRows().fieldByName(QStringLiteral("stock_re")).setValue(30.0);
+        ASSERT_TRUE(s.moneyRows().post());
+    };
+    const auto deposit = [](DocumentSession &s) {
+        ASSERT_TRUE(s.moneyRows().append());
+        s.moneyRows().fieldByName(QStringLiteral("acct_over")).setValue(500.0);
+        ASSERT_TRUE(s.moneyRows().post());
+    };
+    const auto typeFirstQuantity = [](DocumentSession &s, const char *quantity) {
+        s.lines().first();
+        quelt::LineValues line = quelt::readLine(s.lines());
+        quelt::typeQuantity(line, s.lineRules(), QString::fromLatin1(quantity));
+        ASSERT_TRUE(s.lines().edit());
+        ASSERT_TRUE(quelt::writeLine(s.lines(), line));
+        ASSERT_TRUE(s.lines().post());
+    };
+    const auto retype = [this, typeFirstQuantity](DocumentSession &s) {
+        typeFirstQuantity(s, "7");
+        addLine(s, "A002", 1, 5);
+    };
+    // the save removes the line
+    const auto takeBack = [typeFirstQuantity](DocumentSession &s) { typeFirstQuantity(s, "0"); };
+    const Case cases[] = {
+        {"sale with a payment", "stock", pay, retype},
+        {"purchase under the moving average", "stock_3", nullptr, retype},
+        {"order with a deposit", "order_2", deposit, retype},
+        {"sale with a line taken back", "stock", nullptr, takeBack},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quelt::DocKind &kind = kindOf(c.formName);
+        auto s = start(kind, kind.partyType == QLatin1String("S") ? QStringLiteral("S001") : QStringLiteral("C001"),
+                       {{"A001", 3, 50}, {"A002", 2, 20}});
+        if (c.edit)
+            c.edit(*s);
+        for (const auto &change : {std::function<void(DocumentSession &)>(), c.again}) {
+            if (change)
+                change(*s);
+            const QString stored = saved(*s);
+            DocumentSession read(db(), kind);
+            ASSERT_TRUE(read.openNumber(stored));
+            EXPECT_EQ(shownRows(s->header()), shownRows(read.header()));
+            EXPECT_EQ(shownRows(s->lines()), shownRows(read.lines()));
+            EXPECT_EQ(shownRows(s->moneyRows()), shownRows(read.moneyRows()));
+            EXPECT_EQ(s->mode(), DocumentSession::Mode::Save);
+        }
+    }
+}
+
 TEST_P(DocumentSessionTest, ANumberTakenMeanwhileIsRenumbered)
 {
     auto s = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 1, 50}});

@@ -19,6 +19,9 @@ namespace qdb {
 
 namespace {
 
+// What one connection keeps prepared at most.
+constexpr int kKeptStatements = 256;
+
 QString errorText(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
@@ -205,10 +208,15 @@ struct Connection::Private {
     // PostgreSQL refuses to free a failed prepared statement until the
     // aborted transaction has ended; such statements wait here till then.
     std::vector<QSqlQuery> parked;
-    // Statements kept prepared till the outermost transaction ends, by
-    // their adapted text (see Prepare::Reuse); freed after its end, so a
-    // failed one is never freed inside an aborted transaction.
-    QHash<QString, QSqlQuery> reused;
+    std::vector<std::shared_ptr<QSqlQuery>> parkedKept;
+    // Statements kept prepared on the connection by their adapted text
+    // (see Prepare::Reuse), each with the tick of its last use.
+    struct Kept {
+        std::shared_ptr<QSqlQuery> query;
+        quint64 used = 0;
+    };
+    QHash<QString, Kept> kept;
+    quint64 tick = 0;
     // Statements as the engine takes them, by their text: a save or an
     // import runs the same statements many times.
     QHash<QString, QString> adapted;
@@ -261,9 +269,24 @@ struct Connection::Private {
     void endTransaction(const QString &sql)
     {
         raw(sql);
-        reused.clear();
         parked.clear();
+        parkedKept.clear();
         failedInTransaction = false;
+    }
+
+    // A kept statement let go: PostgreSQL frees it on the server, which an
+    // aborted transaction refuses, so inside one it waits till the end.
+    void release(const std::shared_ptr<QSqlQuery> &q)
+    {
+        if (depth > 0 && params.engine == Engine::PostgreSQL)
+            parkedKept.push_back(q);
+    }
+
+    void forgetKept()
+    {
+        for (const Kept &k : std::as_const(kept))
+            release(k.query);
+        kept.clear();
     }
 
     bool raw(const QString &sql)
@@ -288,8 +311,9 @@ struct Connection::Private {
     // working without a restart.
     bool reconnect()
     {
-        reused.clear();
+        kept.clear();
         parked.clear();
+        parkedKept.clear();
         db.close();
         if (!db.open() || !startSession()) {
             lastError = QStringLiteral("與資料庫伺服器的連線中斷, 無法重新連線: %1").arg(errorText(db.lastError()));
@@ -334,17 +358,25 @@ struct Connection::Private {
         return false;
     }
 
-    // run(), once more on a new session when the connection was lost and
-    // the statement only reads (a write might have reached the server).
-    bool execute(QSqlQuery &q, const QString &sql, const QVariantList &values)
+    // After a failure outside a transaction: whether the session had been
+    // lost, a new one is open and the statement only reads, so that it runs
+    // once more (a write might have reached the server).
+    bool runsAgainOnANewSession(const QString &sql)
     {
-        if (run(q, sql, values))
-            return true;
         if (!reconnectIfLost())
             return false;
         static const QRegularExpression read(QStringLiteral("^\\s*(select|with)\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
-        if (!read.match(sql).hasMatch())
+        return read.match(sql).hasMatch();
+    }
+
+    // run(), once more on a new session when the connection was lost and
+    // the statement only reads.
+    bool execute(QSqlQuery &q, const QString &sql, const QVariantList &values)
+    {
+        if (run(q, sql, values))
+            return true;
+        if (!runsAgainOnANewSession(sql))
             return false;
         const bool forwardOnly = q.isForwardOnly();
         const QSql::NumericalPrecisionPolicy precision = q.numericalPrecisionPolicy();
@@ -354,47 +386,72 @@ struct Connection::Private {
         return run(q, sql, values);
     }
 
-    // A statement to run: kept prepared for reuse inside a transaction
-    // when asked, else a new one in `scratch`. `*prepared` tells whether
-    // it still needs its values only.
-    QSqlQuery &statement(const QString &sql, const QVariantList &values, Prepare prepare,
-                         QSqlQuery &scratch, bool *prepared)
+    // A statement to run: the kept one of that text (`*prepared`: it only
+    // needs its values), a new one kept from now on, or one for this call.
+    std::shared_ptr<QSqlQuery> statement(const QString &sql, const QVariantList &values, Prepare prepare,
+                                         bool *prepared)
     {
         *prepared = false;
-        if (prepare == Prepare::Reuse && depth > 0 && !values.isEmpty()) {
-            auto it = reused.find(sql);
-            if (it != reused.end()) {
-                *prepared = true;
-                return it.value();
-            }
-            // a bound on what one transaction keeps on the server
-            if (reused.size() < 64) {
-                QSqlQuery q(db);
-                q.setForwardOnly(true);
-                return reused.insert(sql, q).value();
-            }
+        auto it = prepare == Prepare::Reuse && !values.isEmpty() ? kept.find(sql) : kept.end();
+        if (it != kept.end()) {
+            it->used = ++tick;
+            *prepared = true;
+            return it->query;
         }
-        return scratch;
+        auto q = std::make_shared<QSqlQuery>(db);
+        q->setForwardOnly(true);
+        if (prepare != Prepare::Reuse || values.isEmpty())
+            return q;
+        if (kept.size() >= kKeptStatements) {
+            auto oldest = kept.begin();
+            for (auto k = kept.begin(); k != kept.end(); ++k)
+                if (k->used < oldest->used)
+                    oldest = k;
+            release(oldest->query);
+            kept.erase(oldest);
+        }
+        kept.insert(sql, Kept{q, ++tick});
+        return q;
     }
 
-    // run() for a statement that may be prepared already.
-    bool runStatement(QSqlQuery &q, bool prepared, const QString &sql, const QVariantList &values)
+    // run() for a statement that may be prepared already. A kept statement
+    // that fails outside a transaction is let go; when the session had been
+    // lost, a read runs once more on the new one (see execute()).
+    bool runStatement(std::shared_ptr<QSqlQuery> &q, bool prepared, const QString &sql, const QVariantList &values)
     {
         if (!prepared) {
-            if (execute(q, sql, values))
+            if (execute(*q, sql, values))
                 return true;
             // not kept when its first run failed (on PostgreSQL run() has
             // parked a copy till the transaction ends)
-            reused.remove(sql);
+            kept.remove(sql);
             return false;
         }
         for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
-        if (q.exec())
+            q->bindValue(i, values.at(i));
+        if (q->exec())
             return true;
-        lastError = errorText(q.lastError());
-        failedInTransaction = true;   // reused statements live in transactions only
-        return false;
+        lastError = errorText(q->lastError());
+        if (depth > 0) {
+            failedInTransaction = true;
+            return false;
+        }
+        kept.remove(sql);
+        if (!runsAgainOnANewSession(sql))
+            return false;
+        q = std::make_shared<QSqlQuery>(db);
+        q->setForwardOnly(true);
+        return run(*q, sql, values);
+    }
+
+    // A statement that changes tables: what was learnt of them goes.
+    void schemaMayChange(const QString &sql)
+    {
+        static const QRegularExpression ddl(QStringLiteral("^\\s*(create|alter|drop)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (ddl.match(sql).hasMatch()) {
+            forgetKept();
+        }
     }
 
     const TableInfo *info(const QString &table);
@@ -552,8 +609,9 @@ void Connection::close()
         if (d->db.isOpen()) {
             if (d->depth > 0)
                 d->endTransaction(QStringLiteral("ROLLBACK"));
-            d->reused.clear();
+            d->kept.clear();
             d->parked.clear();
+            d->parkedKept.clear();
             d->db.close();
         }
         d->db = QSqlDatabase();
@@ -595,14 +653,15 @@ bool Connection::exec(const QString &sql, const QVariantList &values, Prepare pr
 {
     if (!d->ready())
         return false;
-    QSqlQuery scratch(d->db);
-    scratch.setForwardOnly(true);
     const QString text = d->adapt(engine(), sql);
+    if (values.isEmpty())
+        d->schemaMayChange(text);
     bool prepared;
-    QSqlQuery &q = d->statement(text, values, prepare, scratch, &prepared);
+    auto q = d->statement(text, values, prepare, &prepared);
     if (!d->runStatement(q, prepared, text, values))
         return false;
-    d->affected = q.numRowsAffected();
+    d->affected = q->numRowsAffected();
+    q->finish();
     return true;
 }
 
@@ -611,38 +670,45 @@ int Connection::affectedRows() const
     return d->affected;
 }
 
-QVariant Connection::scalar(const QString &sql, const QVariantList &values)
+QVariant Connection::scalar(const QString &sql, const QVariantList &values, Prepare prepare)
 {
     if (!d->ready())
         return {};
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    if (!d->execute(q, d->adapt(engine(), sql), values) || !q.next())
+    const QString text = d->adapt(engine(), sql);
+    bool prepared;
+    auto q = d->statement(text, values, prepare, &prepared);
+    if (!d->runStatement(q, prepared, text, values) || !q->next())
         return {};
-    return q.value(0);
+    const QVariant value = q->value(0);
+    q->finish();   // a kept statement must not hold the file's read lock
+    return value;
 }
 
-std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantList &values, bool *ok)
+std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantList &values, bool *ok,
+                                           Prepare prepare)
 {
     std::vector<QVariantList> result;
     if (ok)
         *ok = false;
     if (!d->ready())
         return result;
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    if (!select(q, sql, values))
+    const QString text = d->adapt(engine(), sql);
+    bool prepared;
+    auto q = d->statement(text, values, prepare, &prepared);
+    q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!d->runStatement(q, prepared, text, values))
         return result;
     if (ok)
         *ok = true;
-    const int n = q.record().count();
-    while (q.next()) {
+    const int n = q->record().count();
+    while (q->next()) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row << q.value(i);
+            row << q->value(i);
         result.push_back(std::move(row));
     }
+    q->finish();
     return result;
 }
 
@@ -657,27 +723,11 @@ bool Connection::select(QSqlQuery &query, const QString &sql, const QVariantList
 bool Connection::insertReturningId(const QString &sql, const QVariantList &values,
                                    const QString &idColumn, QVariant *id, Prepare prepare)
 {
-    if (!d->ready())
+    QVariantList ids;
+    if (!insertReturningIds(sql, values, idColumn, 1, &ids, prepare))
         return false;
-    QSqlQuery scratch(d->db);
-    scratch.setForwardOnly(true);
-    bool prepared;
-    if (engine() == Engine::PostgreSQL) {
-        const QString text = sql + QStringLiteral(" RETURNING \"%1\"").arg(idColumn.toLower());
-        QSqlQuery &q = d->statement(text, values, prepare, scratch, &prepared);
-        if (!d->runStatement(q, prepared, text, values))
-            return false;
-        d->affected = 1;
-        if (id)
-            *id = q.next() ? q.value(0) : QVariant();
-        return true;
-    }
-    QSqlQuery &q = d->statement(sql, values, prepare, scratch, &prepared);
-    if (!d->runStatement(q, prepared, sql, values))
-        return false;
-    d->affected = q.numRowsAffected();
     if (id)
-        *id = q.lastInsertId();
+        *id = ids.value(0);
     return true;
 }
 
@@ -686,29 +736,35 @@ bool Connection::insertReturningIds(const QString &sql, const QVariantList &valu
 {
     if (!d->ready())
         return false;
-    QSqlQuery scratch(d->db);
-    scratch.setForwardOnly(true);
     bool prepared;
     const bool pg = engine() == Engine::PostgreSQL;
     const QString text = pg ? sql + QStringLiteral(" RETURNING \"%1\"").arg(idColumn.toLower()) : sql;
-    QSqlQuery &q = d->statement(text, values, prepare, scratch, &prepared);
+    auto q = d->statement(text, values, prepare, &prepared);
     if (!d->runStatement(q, prepared, text, values))
         return false;
-    d->affected = rowCount;
+    d->affected = pg ? rowCount : q->numRowsAffected();
     ids->clear();
     if (pg) {
         // The row ids come from one sequence in the order the rows went in.
         std::vector<qlonglong> taken;
-        while (q.next())
-            taken.push_back(q.value(0).toLongLong());
+        while (q->next())
+            taken.push_back(q->value(0).toLongLong());
         std::sort(taken.begin(), taken.end());
         for (const qlonglong id : taken)
             ids->append(id);
+        if (taken.empty() && rowCount == 1)
+            ids->append(QVariant());
     } else {
-        const qlonglong last = q.lastInsertId().toLongLong();
-        for (int i = rowCount - 1; i >= 0; --i)
-            ids->append(last - i);
+        const QVariant lastId = q->lastInsertId();
+        if (!lastId.isValid() && rowCount == 1) {
+            ids->append(QVariant());
+        } else {
+            const qlonglong last = lastId.toLongLong();
+            for (int i = rowCount - 1; i >= 0; --i)
+                ids->append(last - i);
+        }
     }
+    q->finish();
     return ids->size() == rowCount;
 }
 
@@ -716,6 +772,7 @@ bool Connection::execScript(const QString &script)
 {
     if (!d->ready())
         return false;
+    d->forgetKept();
     QString statement;
     const QStringList lines = script.split(QLatin1Char('\n'));
     auto flush = [&]() {
@@ -785,6 +842,7 @@ bool Connection::commit()
         return false;
     }
     d->parked.clear();
+    d->parkedKept.clear();
     for (auto &action : actions)
         action();
     return true;
@@ -843,6 +901,7 @@ QStringList Connection::columnTypes(const QString &table) const
 void Connection::clearTableCache()
 {
     d->tables.clear();
+    d->forgetKept();
 }
 
 Transaction::Transaction(Connection &connection) : m_connection(connection)

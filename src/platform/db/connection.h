@@ -39,11 +39,13 @@ struct ConnectionParams {
 ConnectionParams parseConnectionString(const QString &connectionString,
                                        const QString &baseDir = QString());
 
-/// Whether a statement with values stays prepared for reuse. Reused
-/// statements are kept, by their text, until the outermost transaction
-/// ends, so the same statement with other values costs one round trip to
-/// the server instead of prepare, execute and free. Outside a transaction
-/// a statement is always prepared once.
+/// Whether a statement with values stays prepared for reuse. Kept
+/// statements (`Reuse`, the default) stay prepared on the connection by their
+/// text, across transactions, till the connection closes, loses its session
+/// or changes the schema, so the same statement with other values costs one
+/// round trip to the server and no parse; the least recently used goes when
+/// more than a few hundred are kept. `Once` prepares for this call only
+/// (a text made for one occasion).
 enum class Prepare { Once, Reuse };
 
 /// One open database. Statements always take their values bound; the text
@@ -73,16 +75,16 @@ public:
 
     /// Runs one statement with bound values (`?` placeholders, or `:name`
     /// placeholders bound in order). Returns false and sets lastError().
-    bool exec(const QString &sql, const QVariantList &values = {}, Prepare prepare = Prepare::Once);
+    bool exec(const QString &sql, const QVariantList &values = {}, Prepare prepare = Prepare::Reuse);
     /// Rows affected by the last successful exec().
     int affectedRows() const;
     /// First column of the first row, or an invalid QVariant when there is
     /// no row or the statement failed.
-    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    QVariant scalar(const QString &sql, const QVariantList &values = {}, Prepare prepare = Prepare::Reuse);
     /// All rows of a query as lists of values (small look-ups only). `ok`,
     /// when given, tells a failed statement (lastError() set) from no rows.
     std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {},
-                                   bool *ok = nullptr);
+                                   bool *ok = nullptr, Prepare prepare = Prepare::Reuse);
     /// Runs a script of statements separated by ';' at line ends (schema files).
     bool execScript(const QString &script);
     /// Runs an adapted query with bound values into `query` (datasets read
@@ -92,13 +94,13 @@ public:
     /// key such as `qrowid`): RETURNING on PostgreSQL, the last insert id on
     /// SQLite.
     bool insertReturningId(const QString &sql, const QVariantList &values,
-                           const QString &idColumn, QVariant *id, Prepare prepare = Prepare::Once);
+                           const QString &idColumn, QVariant *id, Prepare prepare = Prepare::Reuse);
 
     /// Runs an INSERT of several rows and gives each new row's `idColumn`
     /// in the order of the rows (RETURNING on PostgreSQL; on SQLite the
     /// last insert id counted back, valid for one statement of plain rows).
     bool insertReturningIds(const QString &sql, const QVariantList &values, const QString &idColumn,
-                            int rowCount, QVariantList *ids, Prepare prepare = Prepare::Once);
+                            int rowCount, QVariantList *ids, Prepare prepare = Prepare::Reuse);
 
     /// Transactions may nest: only the outermost begin/commit reach the
     /// database; a rollback at any depth makes the whole transaction roll
@@ -117,7 +119,8 @@ public:
     QStringList primaryKey(const QString &table) const;
     /// Declared column types, parallel to columns() (lower case).
     QStringList columnTypes(const QString &table) const;
-    /// Forgets what was learnt about tables (after the schema changed).
+    /// Forgets what was learnt about tables and the statements kept
+    /// prepared (after the schema changed).
     void clearTableCache();
 
 private:

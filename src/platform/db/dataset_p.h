@@ -58,6 +58,13 @@ inline bool isNumericType(FieldType t)
 int typeFromDeclared(const QString &declared);
 // A declared type that holds text (or nothing declared).
 bool isTextColumnType(const QString &declared);
+
+/// No text: a null value, or a variant holding a null QString (not null to
+/// Qt 6, yet bound as NULL by the drivers). A text column stores it as ''.
+inline bool isNullText(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
+}
 // The field type of a driver-reported column type, or -1.
 int typeFromMeta(int id);
 
@@ -270,6 +277,7 @@ struct Dataset::Private {
     };
     InsertValues insertValues(const WritePlan &plan, const Row *row) const;
     const QString &insertSql(WritePlan &plan, const QByteArray &written);
+    void keepEmptyTexts(const WritePlan &plan, Row *row) const;
     bool writeInsert(WritePlan &plan, Row *row);
     // The rows' inserts; on the server rows of one shape go in one
     // statement, their row ids coming back in order.

@@ -123,11 +123,8 @@ QString Dataset::Private::columnFor(const TableMeta &meta, const Field *f) const
 
 QVariant Dataset::Private::bindValue(const TableMeta &meta, const QString &column, const QVariant &v) const
 {
-    // Empty text is stored as '' (never NULL), as the windows expect. A
-    // variant holding a null QString is not null to Qt 6, yet the drivers
-    // bind it as NULL.
-    const bool nullText = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
-    if (nullText && isTextColumnType(meta.types.value(column.toLower())))
+    // Empty text is stored as '' (never NULL), as the windows expect.
+    if (isNullText(v) && isTextColumnType(meta.types.value(column.toLower())))
         return QString(QLatin1String(""));
     return v;
 }
@@ -169,6 +166,7 @@ bool Dataset::Private::writeUpdate(const TableMeta &meta, Row *row)
     const std::vector<QVariant> &orig = row->original ? *row->original : row->values;
     QStringList sets;
     QVariantList binds;
+    std::vector<int> emptyTexts;   // written as '' (see bindValue), kept so in memory
     for (const auto &f : fields) {
         const QString column = columnFor(meta, f.get());
         if (column.isEmpty())
@@ -179,6 +177,8 @@ bool Dataset::Private::writeUpdate(const TableMeta &meta, Row *row)
             continue;
         sets << quoteName(column) + QStringLiteral(" = ?");
         binds << bindValue(meta, column, now);
+        if (isNullText(now) && isTextColumnType(meta.types.value(column.toLower())))
+            emptyTexts.push_back(f->m_index);
     }
     if (sets.isEmpty())
         return true;
@@ -194,6 +194,8 @@ bool Dataset::Private::writeUpdate(const TableMeta &meta, Row *row)
         lastError = QStringLiteral("找不到要更新的 %1 資料, 可能已被其他使用者修改或刪除").arg(meta.table);
         return false;
     }
+    for (const int field : emptyTexts)
+        row->values[field] = QString(QLatin1String(""));
     return true;
 }
 
@@ -230,8 +232,7 @@ Dataset::Private::InsertValues Dataset::Private::insertValues(const WritePlan &p
             continue;
         out.written[qsizetype(i)] = '1';
         // empty text is '' (see bindValue)
-        const bool nullText = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
-        out.binds << (nullText && c.text ? QVariant(QString(QLatin1String(""))) : v);
+        out.binds << (isNullText(v) && c.text ? QVariant(QString(QLatin1String(""))) : v);
     }
     return out;
 }
@@ -256,6 +257,16 @@ const QString &Dataset::Private::insertSql(WritePlan &plan, const QByteArray &wr
     return sql;
 }
 
+// A text column written as '' holds '' in memory too, as a read would give.
+void Dataset::Private::keepEmptyTexts(const WritePlan &plan, Row *row) const
+{
+    for (const InsertColumn &c : plan.inserts) {
+        QVariant &v = row->values[c.field];
+        if (c.text && isNullText(v))
+            v = QString(QLatin1String(""));
+    }
+}
+
 bool Dataset::Private::writeInsert(WritePlan &plan, Row *row)
 {
     const TableMeta &meta = plan.meta;
@@ -275,6 +286,7 @@ bool Dataset::Private::writeInsert(WritePlan &plan, Row *row)
         lastError = QStringLiteral("新增 %1 的資料失敗: %2").arg(meta.table, conn->lastError());
         return false;
     }
+    keepEmptyTexts(plan, row);
     return true;
 }
 
@@ -286,8 +298,9 @@ bool Dataset::Private::writeInserts(WritePlan &plan, const std::vector<Row *> &r
                 return false;
         return true;
     }
-    // Up to 100 rows a statement, well within the server's bound values.
-    constexpr size_t kRowsPerStatement = 100;
+    // Up to 1,000 rows a statement, well within the server's 65,535 bound
+    // values.
+    const size_t rowsPerStatement = std::clamp<size_t>(30000 / std::max<size_t>(1, plan.inserts.size()), 1, 1000);
     const TableMeta &meta = plan.meta;
     std::vector<InsertValues> values;
     values.reserve(rows.size());
@@ -298,7 +311,7 @@ bool Dataset::Private::writeInserts(WritePlan &plan, const std::vector<Row *> &r
     while (at < rows.size()) {
         const QByteArray &written = values[at].written;
         size_t end = at + 1;
-        while (end < rows.size() && end - at < kRowsPerStatement && values[end].written == written)
+        while (end < rows.size() && end - at < rowsPerStatement && values[end].written == written)
             ++end;
         if (end - at == 1 || !written.contains('1')) {
             for (size_t i = at; i < end; ++i)
@@ -330,6 +343,8 @@ bool Dataset::Private::writeInserts(WritePlan &plan, const std::vector<Row *> &r
             lastError = QStringLiteral("新增 %1 的資料失敗: %2").arg(meta.table, conn->lastError());
             return false;
         }
+        for (size_t i = at; i < end; ++i)
+            keepEmptyTexts(plan, rows[i]);
         at = end;
     }
     return true;

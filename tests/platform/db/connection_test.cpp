@@ -80,7 +80,7 @@ TEST_P(ConnectionTest, AFailedStatementMakesTheCommitFail)
     EXPECT_EQ(count(), 1);
 }
 
-TEST_P(ConnectionTest, ReusedStatementsLastOneTransactionAndSurviveAFailure)
+TEST_P(ConnectionTest, KeptStatementsServeManyTransactionsAndSurviveAFailure)
 {
     auto &c = db->connection();
     ASSERT_TRUE(c.exec(QStringLiteral("create table tally (k varchar(10) primary key, n integer)")));
@@ -113,6 +113,136 @@ TEST_P(ConnectionTest, ReusedStatementsLastOneTransactionAndSurviveAFailure)
                        qdb::Prepare::Reuse));
     EXPECT_EQ(c.affectedRows(), 0);
     ASSERT_TRUE(c.commit());
+}
+
+// Whether the server still holds a prepared statement of that text (the
+// embedded file has no such list: true there).
+bool preparedOnServer(qdb::Connection &c, const QString &fragment)
+{
+    if (c.engine() != qdb::Engine::PostgreSQL)
+        return true;
+    return c.scalar(QStringLiteral("select count(*) from pg_prepared_statements where statement like ?"),
+                    {QString(QLatin1Char('%') + fragment + QLatin1Char('%'))}, qdb::Prepare::Once)
+               .toInt()
+           > 0;
+}
+
+TEST_P(ConnectionTest, KeptStatementsOutliveCommitsRollbacksAndFailures)
+{
+    auto &c = conn();
+    const QString insert = QStringLiteral("insert into note (note_no, amt) values (?, ?)");
+    const QString amount = QStringLiteral("select amt from note where note_no = ?");
+    ASSERT_TRUE(c.exec(insert, {QStringLiteral("A"), 1}));
+    EXPECT_EQ(c.scalar(amount, {QStringLiteral("A")}).toDouble(), 1.0);
+    struct Case {
+        const char *name;
+        bool fails;      // a statement of the transaction fails
+        bool commits;
+        bool written;
+    };
+    const Case cases[] = {
+        {"committed", false, true, true},
+        {"rolled back", false, false, false},
+        {"failed", true, true, false},
+    };
+    int n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString key = QStringLiteral("K%1").arg(++n);
+        ASSERT_TRUE(c.begin());
+        ASSERT_TRUE(c.exec(insert, {key, n})) << c.lastError().toStdString();
+        EXPECT_EQ(c.scalar(amount, {key}).toDouble(), double(n));
+        if (k.fails) {
+            EXPECT_FALSE(c.exec(insert, {QStringLiteral("A"), 9}));
+        }
+        if (k.commits)
+            EXPECT_EQ(c.commit(), !k.fails);
+        else
+            c.rollback();
+        EXPECT_EQ(c.scalar(amount, {key}).isValid(), k.written);
+        EXPECT_TRUE(preparedOnServer(c, QStringLiteral("select amt from note")));
+        EXPECT_TRUE(preparedOnServer(c, QStringLiteral("insert into note")));
+    }
+    // the statements go on working after all of it
+    ASSERT_TRUE(c.exec(insert, {QStringLiteral("Z"), 26})) << c.lastError().toStdString();
+    EXPECT_EQ(c.rows(amount, {QStringLiteral("Z")}).size(), 1u);
+}
+
+TEST_P(ConnectionTest, AKeptReadLeavesTheFileToOtherWritersAndSeesTheirRows)
+{
+    auto &c = conn();
+    for (const char *no : {"A", "B"})
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into note (note_no) values (?)"), {QString::fromLatin1(no)}));
+    const QString first = QStringLiteral("select note_no from note where note_no >= ? order by note_no");
+    EXPECT_EQ(c.scalar(first, {QStringLiteral("A")}).toString(), QStringLiteral("A"));  // one of two rows read
+    auto other = db->connectAgain();
+    ASSERT_TRUE(other->begin());
+    ASSERT_TRUE(other->exec(QStringLiteral("insert into note (note_no) values ('0')")));
+    ASSERT_TRUE(other->commit()) << other->lastError().toStdString();
+    EXPECT_EQ(c.scalar(first, {QStringLiteral("")}).toString(), QStringLiteral("0"));
+}
+
+TEST_P(ConnectionTest, ASchemaChangeLetsKeptStatementsGo)
+{
+    auto &c = conn();
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into note (note_no, remark) values ('A', 'a')")));
+    const QString all = QStringLiteral("select * from note where note_no = ?");
+    ASSERT_EQ(c.rows(all, {QStringLiteral("A")}).front().size(), 3);
+    ASSERT_TRUE(c.exec(QStringLiteral("alter table note add column extra varchar(10)")));
+    bool ok = false;
+    const auto rows = c.rows(all, {QStringLiteral("A")}, &ok);
+    ASSERT_TRUE(ok) << c.lastError().toStdString();
+    EXPECT_EQ(rows.front().size(), 4);
+}
+
+TEST_P(ConnectionTest, MoreStatementsThanAreKeptStillRunInAFailedTransaction)
+{
+    auto &c = conn();
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into note (note_no, amt) values ('A', 1)")));
+    auto each = [&c](const char *sign, bool expectOk) {
+        for (int i = 0; i < 300; ++i) {
+            const QVariant v = c.scalar(QStringLiteral("select amt %1 %2 from note where note_no = ?")
+                                            .arg(QLatin1String(sign)).arg(i),
+                                        {QStringLiteral("A")});
+            if (expectOk) {
+                ASSERT_EQ(v.toInt(), sign[0] == '+' ? 1 + i : 1 - i) << i;
+            }
+        }
+    };
+    each("+", true);
+    ASSERT_TRUE(c.begin());
+    EXPECT_FALSE(c.exec(QStringLiteral("insert into note (note_no) values (?)"), {QStringLiteral("A")}));
+    // PostgreSQL refuses them all now, and the kept ones they push out wait
+    // for the transaction's end to be freed
+    each("-", c.engine() == qdb::Engine::SQLite);
+    EXPECT_FALSE(c.commit());
+    each("-", true);
+    each("+", true);
+}
+
+TEST_P(ConnectionTest, KeptStatementsFollowANewServerSession)
+{
+    if (GetParam() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded file has no session to lose";
+    auto &c = conn();
+    auto other = db->connectAgain();
+    auto kill = [&]() {
+        const QVariant pid = c.scalar(QStringLiteral("select pg_backend_pid()"));
+        ASSERT_TRUE(other->exec(QStringLiteral("select pg_terminate_backend(?)"), {pid}))
+            << other->lastError().toStdString();
+    };
+    const QString insert = QStringLiteral("insert into note (note_no, amt) values (?, ?)");
+    const QString amount = QStringLiteral("select amt from note where note_no = ?");
+    ASSERT_TRUE(c.exec(insert, {QStringLiteral("A"), 1}));
+    ASSERT_EQ(c.scalar(amount, {QStringLiteral("A")}).toInt(), 1);
+    kill();
+    EXPECT_EQ(c.scalar(amount, {QStringLiteral("A")}).toInt(), 1) << c.lastError().toStdString();
+    kill();
+    // a write is not sent twice: it fails with the reason, then works
+    EXPECT_FALSE(c.exec(insert, {QStringLiteral("B"), 2}));
+    EXPECT_TRUE(c.lastError().startsWith(QStringLiteral("與資料庫伺服器的連線中斷"))) << c.lastError().toStdString();
+    ASSERT_TRUE(c.exec(insert, {QStringLiteral("B"), 2})) << c.lastError().toStdString();
+    EXPECT_EQ(c.scalar(amount, {QStringLiteral("B")}).toInt(), 2);
 }
 
 TEST_P(ConnectionTest, TransactionObjectRollsBackWhenLeftUncommitted)
