@@ -31,10 +31,12 @@ QString fromBig5(const QByteArray &bytes)
 {
     if (!hasHighBytes(bytes))
         return QString::fromLatin1(bytes);
+    // iconv_open reports failure as (iconv_t)-1: a cast the C interface requires.
+    const auto failed = reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr)
     iconv_t cd = iconv_open("UTF-8", "CP950");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (cd == failed)
         cd = iconv_open("UTF-8", "BIG5");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (cd == failed)
         return QString::fromLatin1(bytes);
     QByteArray out(bytes.size() * 4 + 4, '\0');
     QByteArray in = bytes;

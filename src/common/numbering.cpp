@@ -267,7 +267,7 @@ Result lockNumbering(qdb::Connection &connection, const NumberSource &source, co
 
 Result claimNumbers(qdb::Connection &connection, const NumberSource &source, std::vector<NumberClaim> &claims)
 {
-    if (const Result locked = lockNumbering(connection, source, claims); !locked)
+    if (Result locked = lockNumbering(connection, source, claims); !locked)
         return locked;
     // Free numbers keep their place first; the taken ones (and repeats)
     // then get the next numbers none of the save's claims holds.

@@ -411,7 +411,7 @@ Result DocumentSession::typeDate(const QString &typed)
 {
     const QString date = typed.trimmed();
     const bool valid = isDocDate(date);
-    const Result wrongForm = Result::refused(QStringLiteral("日期格式錯誤"));
+    Result wrongForm = Result::refused(QStringLiteral("日期格式錯誤"));
     // A count being edited takes a new date and with it a new number.
     const bool redated = m_kind->stockLines == StockLines::Count && m_header.isEditing();
     if (!isNew() && !(redated && valid))
@@ -421,7 +421,7 @@ Result DocumentSession::typeDate(const QString &typed)
     const QString taken = valid ? date : today();
     m_header.fieldByName(QStringLiteral("stock_date")).setValue(taken);
     m_header.fieldByName(QStringLiteral("stock_acctmon")).setValue(taken.left(7));
-    const Result numbered = assignNumber();
+    Result numbered = assignNumber();
     if (!valid)
         return wrongForm;
     return numbered;
@@ -854,7 +854,7 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
     // quantity 0 removed.
     m_writtenDiffers = beforePosting || afterWrite || m_kind->stockLines == StockLines::Transfer || m_recountOnSave;
     if (beforePosting)
-        if (const Result done = beforePosting(number); !done)
+        if (Result done = beforePosting(number); !done)
             return done;
     const posting::Posted doc{*m_db, main_comp, *m_kind, number};
     std::vector<posting::PostingLine> posted;
@@ -1092,7 +1092,7 @@ Result DocumentSession::remove()
         // Every quantity 0 and saved, so the cost rule sees the document
         // leave; the save's header check keeps a document without its
         // warehouses.
-        if (const Result checked = checkHeader(); !checked)
+        if (Result checked = checkHeader(); !checked)
             return checked;
         m_mode = Mode::Delete;
         m_busy = true;

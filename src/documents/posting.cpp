@@ -30,7 +30,7 @@ Result writeProductCost(const Posted &doc, const QString &itemNo, double cost)
 Result execAll(qdb::Connection &db, const std::vector<std::pair<QString, QVariantList>> &statements)
 {
     for (const auto &[sql, values] : statements)
-        if (const Result done = exec(db, sql, values); !done)
+        if (Result done = exec(db, sql, values); !done)
             return done;
     return Result();
 }
@@ -85,7 +85,7 @@ Result updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lin
         }
         if (!cost)
             continue;
-        if (const Result written = writeProductCost(doc, line.itemNo, *cost); !written)
+        if (Result written = writeProductCost(doc, line.itemNo, *cost); !written)
             return written;
     }
     return Result();
@@ -108,7 +108,7 @@ Result updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &en
                      : movingAverageCost(line.cost, line.stockNum, *in, QString(), AverageForm::Assembly);
         if (!cost)
             continue;
-        if (const Result written = writeProductCost(doc, line.itemNo, *cost); !written)
+        if (Result written = writeProductCost(doc, line.itemNo, *cost); !written)
             return written;
     }
     return Result();
@@ -156,7 +156,7 @@ Result addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, 
         if (!rows.empty() && rows.front().value(0).toInt() > 0)
             continue;
         const double price = roundFmt(priceFmt, line.listPrice.value_or(1) * usableRate);
-        if (const Result inserted =
+        if (Result inserted =
                 exec(doc.db,
                      QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, item_p2, "
                                     "item_p3, item_p4, item_pt, item_cost, item_pts, item_open) "
@@ -185,9 +185,8 @@ Result keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines)
                 {line.sourceNo, doc.comp, line.itemNo, kind::sale});
             if (rows.empty())
                 continue;
-            if (const Result written =
-                    exec(doc.db, QStringLiteral("update stock_item set item_cost = ? where qrowid = ?"),
-                         {line.cost, rows.front().value(0)});
+            if (Result written = exec(doc.db, QStringLiteral("update stock_item set item_cost = ? where qrowid = ?"),
+                                      {line.cost, rows.front().value(0)});
                 !written)
                 return written;
             continue;
@@ -203,7 +202,7 @@ Result keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines)
         const DocKind *consignment = findDocKind(line.sourceKind);
         if (!consignment)
             return Result::refused(QString());
-        if (const Result applied = applySoldQuantities(Posted{doc.db, doc.comp, *consignment, line.sourceNo}); !applied)
+        if (Result applied = applySoldQuantities(Posted{doc.db, doc.comp, *consignment, line.sourceNo}); !applied)
             return applied;
     }
     return Result();
@@ -263,6 +262,7 @@ Result applySoldQuantities(const Posted &doc)
     for (const QString &k : order) {
         const std::vector<Line> &group = lines[k];
         std::vector<double> quantities;
+        quantities.reserve(group.size());
         for (const Line &line : group)
             quantities.push_back(line.quantity);
         const std::vector<double> sold = spreadCited(quantities, moved.value(k) * sign);
@@ -270,7 +270,7 @@ Result applySoldQuantities(const Posted &doc)
             const double stockNum = (group[i].quantity - sold[i]) * sign;
             if (sold[i] == group[i].sold && stockNum == group[i].stockNum)
                 continue;
-            if (const Result written =
+            if (Result written =
                     exec(doc.db, QStringLiteral("update stock_item set item_q2 = ?, stock_num = ? where qrowid = ?"),
                          {sold[i], stockNum, group[i].id});
                 !written)

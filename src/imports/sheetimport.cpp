@@ -154,7 +154,7 @@ Result loadOrderSheet(qdb::Connection &conn, const ScratchOwner &owner, const qo
                       const QString &layoutWord, const QDate &today, int *loaded)
 {
     int orderColumn = 0;
-    if (const Result found = findOrderColumn(sheet, &orderColumn); !found)
+    if (Result found = findOrderColumn(sheet, &orderColumn); !found)
         return found;
     const OrderSheetLayout layout = orderSheetLayout(layoutWord);
     // The sheet column of each scratch column the layout reads (0: none).
@@ -199,7 +199,7 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
     const DocKind *kind = findDocKind(t.kind);
     if (!kind || !kind->isTradeKind())
         return Result::refused(QStringLiteral("單據類別「%1」不能匯入!").arg(t.kind));
-    if (const Result writes = writesForLogin(owner.comp); !writes)
+    if (Result writes = writesForLogin(owner.comp); !writes)
         return writes;
     bool ok = false;
     const auto stored = conn.rows(QStringLiteral("select ") + kScratchColumns + QStringLiteral(" from report1 where ")
@@ -280,7 +280,7 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
 
         const ScratchRow &head = order.first;
         const QString date = head[Date];
-        if (const Result added = session.addNew(number); !added)
+        if (Result added = session.addNew(number); !added)
             return added;
         qdb::Dataset &header = session.header();
         const QString postCode = order.rows.back()[PostCode];
@@ -400,7 +400,7 @@ QString transferSummary(const TransferReport &report)
 Result loadShippingSheet(qdb::Connection &conn, const ScratchOwner &owner, const qoffice::Sheet &sheet, int *loaded)
 {
     int orderColumn = 0;
-    if (const Result found = findOrderColumn(sheet, &orderColumn); !found)
+    if (Result found = findOrderColumn(sheet, &orderColumn); !found)
         return found;
     const std::pair<Column, const char *> titles[] = {
         {Name, "收件人姓名"}, {Address, "收件人地址"}, {Size, "貨運單號"}, {Invoice, "出貨方式"}};

@@ -507,7 +507,7 @@ QVariant InvoiceDialog::reportVariable(const QString &name) const
         return m_d2;
     if (key == QLatin1String("d3"))
         return m_d3;
-    if (const QVariant mask = quelt::numberMaskValue(key); mask.isValid())
+    if (QVariant mask = quelt::numberMaskValue(key); mask.isValid())
         return mask;
     if (key == QLatin1String("inv_prtno"))
         return m_machineNumber;

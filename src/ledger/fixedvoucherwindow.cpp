@@ -70,23 +70,14 @@ FixedVoucherWindow::FixedVoucherWindow(const QString &name, const QString &title
             pickAccountForLine();
     };
 
-    m_debitTotal = new QLabel(client());
-    m_debitTotal->setObjectName(QStringLiteral("debitTotal"));
-    m_creditTotal = new QLabel(client());
-    m_creditTotal->setObjectName(QStringLiteral("creditTotal"));
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(new QLabel(QStringLiteral("借方總額"), client()));
-    footer->addWidget(m_debitTotal);
-    footer->addWidget(new QLabel(QStringLiteral("貸方總額"), client()));
-    footer->addWidget(m_creditTotal);
-    footer->addStretch(1);
+    m_totals = new VoucherTotalsBar(client());
 
     auto *layout = new QVBoxLayout(client());
     layout->addWidget(titleLabel);
     layout->addLayout(m_headerLayout);
     layout->addLayout(m_buttonRow);
     layout->addWidget(m_lineGrid, 1);
-    layout->addLayout(footer);
+    layout->addWidget(m_totals);
 
     for (qdb::Dataset *ds : {&m_header, &m_lines})
         ds->addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
@@ -240,10 +231,7 @@ bool FixedVoucherWindow::typeAmount(qdb::Field &amount, const QString &text, con
 
 void FixedVoucherWindow::showTotals()
 {
-    const bool shown = m_header.isActive() && !m_header.isEmpty();
-    const QString mask = QStringLiteral("#,##0");
-    m_debitTotal->setText(shown ? quelt::voucherTotalText(m_header, mask, "finm_deb", "finm_dcou") : QString());
-    m_creditTotal->setText(shown ? quelt::voucherTotalText(m_header, mask, "finm_cre", "finm_ccou") : QString());
+    m_totals->showTotals(m_header, QStringLiteral("#,##0"));
 }
 
 bool FixedVoucherWindow::postEditedLine()

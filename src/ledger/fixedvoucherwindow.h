@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "ledger/vouchertotalsbar.h"
 #include "ledger/voucherwriter.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dbcontrols.h"
@@ -24,8 +25,8 @@ public:
     qdb::Dataset &header() { return m_header; }
     qdb::Dataset &lines() { return m_lines; }
     qui::DBGrid *lineGrid() const { return m_lineGrid->grid(); }
-    QLabel *debitTotalLabel() const { return m_debitTotal; }
-    QLabel *creditTotalLabel() const { return m_creditTotal; }
+    QLabel *debitTotalLabel() const { return m_totals->debitLabel(); }
+    QLabel *creditTotalLabel() const { return m_totals->creditLabel(); }
 
     /// The voucher shown is stored (not a new one).
     bool isStored() const;
@@ -92,6 +93,5 @@ private:
     QGridLayout *m_headerLayout;
     QHBoxLayout *m_buttonRow;
     StripedGrid *m_lineGrid = nullptr;
-    QLabel *m_debitTotal;
-    QLabel *m_creditTotal;
+    VoucherTotalsBar *m_totals;
 };

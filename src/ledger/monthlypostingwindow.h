@@ -13,7 +13,7 @@
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
-class MonthlyPostingWindow : public RecordWindow {
+class MonthlyPostingWindow final : public RecordWindow {
 public:
     explicit MonthlyPostingWindow(QWidget *owner = nullptr);
     ~MonthlyPostingWindow() override;

@@ -22,7 +22,7 @@ struct ChosenStandardEntry {
     QString amount; ///< the amount box's text; empty without amount
 };
 
-class StandardEntryPicker : public SearchDialog {
+class StandardEntryPicker final : public SearchDialog {
 public:
     StandardEntryPicker(QWidget *owner, const QString &kind, bool withAmount);
 

@@ -52,12 +52,14 @@ ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Da
         return ReportResult::failed(db.lastError());
 
     std::vector<QStringList> accountRows;
+    accountRows.reserve(accounts.size());
     for (const QVariantList &r : accounts)
         accountRows.push_back({scratchText(r.value(2)), scratchText(r.value(0)), scratchText(r.value(1)),
                                number(r.value(3)), number(r.value(3)), number(r.value(4)), number(r.value(5)),
                                number(r.value(5)), number(r.value(6)), number(r.value(7)), number(r.value(7)),
                                number(r.value(8)), number(r.value(8))});
     std::vector<QStringList> parentRows;
+    parentRows.reserve(parents.size());
     for (const QVariantList &r : parents)
         parentRows.push_back({scratchText(r.value(1)), scratchText(r.value(0)), number(r.value(6)), number(r.value(7)),
                               number(r.value(2)), number(r.value(3)), number(r.value(4)), number(r.value(5))});

@@ -209,22 +209,13 @@ void VoucherWindow::buildControls()
     }
     m_pages->addTab(memoPage, QStringLiteral("備註說明"));
 
-    m_debitTotal = new QLabel(client());
-    m_debitTotal->setObjectName(QStringLiteral("debitTotal"));
-    m_creditTotal = new QLabel(client());
-    m_creditTotal->setObjectName(QStringLiteral("creditTotal"));
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(new QLabel(QStringLiteral("借方總額"), client()));
-    footer->addWidget(m_debitTotal);
-    footer->addWidget(new QLabel(QStringLiteral("貸方總額"), client()));
-    footer->addWidget(m_creditTotal);
-    footer->addStretch(1);
+    m_totals = new VoucherTotalsBar(client());
 
     auto *layout = new QVBoxLayout(client());
     layout->addWidget(m_title);
     layout->addLayout(head);
     layout->addWidget(m_pages, 1);
-    layout->addLayout(footer);
+    layout->addWidget(m_totals);
 
     connect(m_browseButton, &QPushButton::clicked, this, [this] { browse(); });
     connect(m_pickAccountButton, &QPushButton::clicked, this, [this] { pickAccountForLine(); });
@@ -390,15 +381,12 @@ void VoucherWindow::applyCurrency(const QString &code)
 
 void VoucherWindow::showTotals()
 {
+    m_totals->showTotals(m_header, m_amountMask);
     if (!m_header.isActive() || m_header.isEmpty()) {
-        m_debitTotal->clear();
-        m_creditTotal->clear();
         m_savedBy->clear();
         m_approvedBy->clear();
         return;
     }
-    m_debitTotal->setText(quelt::voucherTotalText(m_header, m_amountMask, "finm_deb", "finm_dcou"));
-    m_creditTotal->setText(quelt::voucherTotalText(m_header, m_amountMask, "finm_cre", "finm_ccou"));
     m_savedBy->setText(field(m_header, "finm_save") + QLatin1Char(' ') + field(m_header, "finm_savetime"));
     m_approvedBy->setText(field(m_header, "finm_lock") + QLatin1Char(' ') + field(m_header, "finm_locktime"));
 }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "ledger/vouchertotalsbar.h"
 #include "ledger/voucherwriter.h"
 #include "master/datefield.h"
 #include "platform/db/dataset.h"
@@ -20,7 +21,7 @@
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
-class VoucherWindow : public RecordWindow {
+class VoucherWindow final : public RecordWindow {
 public:
     explicit VoucherWindow(QWidget *owner = nullptr);
 
@@ -36,8 +37,8 @@ public:
     QPushButton *addLineButton() const { return m_addLineButton; }
     QPushButton *removeLineButton() const { return m_removeLineButton; }
     QPushButton *standardEntryButton() const { return m_standardEntryButton; }
-    QLabel *debitTotalLabel() const { return m_debitTotal; }
-    QLabel *creditTotalLabel() const { return m_creditTotal; }
+    QLabel *debitTotalLabel() const { return m_totals->debitLabel(); }
+    QLabel *creditTotalLabel() const { return m_totals->creditLabel(); }
     /// The number shown; empty when no voucher is.
     QString shownNumber() const;
 
@@ -127,6 +128,5 @@ private:
     QPushButton *m_addLineButton;
     QPushButton *m_removeLineButton;
     StripedGrid *m_lineGrid = nullptr;
-    QLabel *m_debitTotal;
-    QLabel *m_creditTotal;
+    VoucherTotalsBar *m_totals;
 };

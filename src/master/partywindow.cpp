@@ -168,6 +168,7 @@ PartyWindow::PartyWindow(quelt::PartyKind kind, QWidget *owner)
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
     std::vector<qui::GridColumn> columns;
+    columns.reserve(std::size_t(listFields().size()));
     for (int i = 0; i < listFields().size(); ++i)
         columns.push_back({listFields().at(i), listCaptions().at(i), i == 8 ? 220 : 90});
     list()->setColumns(columns);
@@ -389,8 +390,8 @@ void PartyWindow::buildContactPages()
         addButton->setObjectName(QString::fromLatin1(name) + QStringLiteral("AddButton"));
         auto *deleteButton = new QPushButton(QStringLiteral("刪除"), page);
         deleteButton->setObjectName(QString::fromLatin1(name) + QStringLiteral("DeleteButton"));
-        QObject::connect(addButton, &QPushButton::clicked, this, add);
-        QObject::connect(deleteButton, &QPushButton::clicked, this, remove);
+        QObject::connect(addButton, &QPushButton::clicked, this, std::move(add));
+        QObject::connect(deleteButton, &QPushButton::clicked, this, std::move(remove));
         buttons->addWidget(addButton);
         buttons->addWidget(deleteButton);
         buttons->addStretch(1);

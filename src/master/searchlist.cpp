@@ -9,7 +9,7 @@
 
 namespace quelt {
 
-void pickFrom(qui::DBGrid *grid, std::function<void()> pick)
+void pickFrom(qui::DBGrid *grid, const std::function<void()> &pick)
 {
     grid->onDoubleClicked = pick;
     grid->onKeyPress = [pick](QKeyEvent *event) {

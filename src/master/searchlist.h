@@ -21,7 +21,7 @@ class DBGrid;
 
 namespace quelt {
 
-void pickFrom(qui::DBGrid *grid, std::function<void()> pick);
+void pickFrom(qui::DBGrid *grid, const std::function<void()> &pick);
 
 /// " and <column> >= ?" and " and <column> <= ?" for the ends of `dates`
 /// that are given, their dates appended to `values`.

@@ -305,6 +305,7 @@ bool OrderWindow::rewriteLines(const std::function<void(std::vector<quelt::LineV
         marks.push_back(lines().bookmark());
     }
     std::vector<quelt::LineValues *> pointers;
+    pointers.reserve(values.size());
     for (auto &v : values)
         pointers.push_back(&v);
     change(pointers);

@@ -215,7 +215,7 @@ QVariant DocumentOutputDialog::reportValue(const QString &name) const
         return m_run.letterhead;
     if (n == QLatin1String("title"))
         return m_titleLabel->text();
-    if (const QVariant mask = quelt::numberMaskValue(n); mask.isValid())
+    if (QVariant mask = quelt::numberMaskValue(n); mask.isValid())
         return mask;
     if (n == QLatin1String("stock_option"))
         return QStringLiteral("加扣款");

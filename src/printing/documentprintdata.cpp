@@ -60,7 +60,7 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
          QVariantList{main_comp} + span},
     };
     for (const auto &read : reads)
-        if (const Result done = read.rows->read(connection, read.sql, read.values); !done)
+        if (Result done = read.rows->read(connection, read.sql, read.values); !done)
             return done;
     *m_components = *m_lines; // the same rows, grouped under their assembled product
 

@@ -211,7 +211,7 @@ QVariant SizeSheetDialog::reportValue(const QString &name) const
         return m_letterhead;
     if (n == QLatin1String("title"))
         return m_title;
-    if (const QVariant mask = quelt::numberMaskValue(n); mask.isValid())
+    if (QVariant mask = quelt::numberMaskValue(n); mask.isValid())
         return mask;
     if (n == QLatin1String("q_sum"))
         return m_total;

@@ -194,7 +194,7 @@ QString TemplatePrintDialog::fillTemplate()
         // The column right of the price takes the line amount.
         sheet.setValue(lineRows[3] + shift, lineCols[3] + 1, fieldText(line.value(4)));
     }
-    const QString output = quelt::outputFilePath(number + QStringLiteral(".xlsx"));
+    QString output = quelt::outputFilePath(number + QStringLiteral(".xlsx"));
     const quelt::Result saved = quelt::writeOutputFile(output, [&sheet](const QString &part) {
         const qoffice::Result written = sheet.save(part);
         return written.ok ? quelt::Result() : quelt::Result::refused(written.error);

@@ -92,7 +92,7 @@ Result numberedWrite(qdb::Connection &connection, const NumberSource &source, bo
         return Result();
     }
     qdb::Transaction transaction(connection);
-    if (const Result written = write(number); !written)
+    if (Result written = write(number); !written)
         return written;
     return transaction.commit() ? Result() : failed(connection);
 }
@@ -152,8 +152,8 @@ Result checkBankOperation(const BankOperation &op)
 {
     if (op.kind.trimmed().isEmpty())
         return Result::refused(QStringLiteral("作業類別不可為空！請重新確認！"));
-    const Result noBank = Result::refused(QStringLiteral("請輸入往來銀行！"));
-    const Result noAmount = Result::refused(QStringLiteral("請輸入金額！"));
+    Result noBank = Result::refused(QStringLiteral("請輸入往來銀行！"));
+    Result noAmount = Result::refused(QStringLiteral("請輸入金額！"));
     if (op.first.bank.trimmed().isEmpty())
         return noBank;
     if (!isPositive(op.first.amount))
@@ -177,7 +177,7 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
 {
     if (!enteredByBankWindow(op.kind) && op.first.row != 0)
         return writtenElsewhere();
-    if (const Result checked = checkBankOperation(op); !checked)
+    if (Result checked = checkBankOperation(op); !checked)
         return checked;
     const bool fresh = op.first.row == 0;
     // A new operation takes its number of the kind and date chosen last.
@@ -193,7 +193,7 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
             op.number = number;
             if (op.kind == kTransfer) {
                 const double paying = direction(op.first, -1);
-                if (const Result written =
+                if (Result written =
                         writeSide(connection, op, op.second,
                                   direction(op.second, -paying) * op.second.amount.toDouble(), userName, today);
                     !written)
@@ -201,7 +201,7 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
                 return writeSide(connection, op, op.first, paying * op.first.amount.toDouble(), userName, today);
             }
             const double sign = op.kind == kDeposit ? 1 : -1;
-            if (const Result written = writeMirror(connection, op, userName, today); !written)
+            if (Result written = writeMirror(connection, op, userName, today); !written)
                 return written;
             return writeSide(connection, op, op.first, sign * op.first.amount.toDouble(), userName, today);
         });
@@ -237,7 +237,7 @@ Result checkPettyEntry(const PettyEntry &entry)
 Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QString &userName, const QString &today,
                       bool *renumbered)
 {
-    if (const Result checked = checkPettyEntry(entry); !checked)
+    if (Result checked = checkPettyEntry(entry); !checked)
         return checked;
     const double money = roundFmt(kWholeMoney, entry.money.toDouble());
     const double movement = entry.kind == kReceipt ? money : -money;

@@ -17,7 +17,7 @@
 
 #include <optional>
 
-class SettlementSearchDialog : public SearchDialog {
+class SettlementSearchDialog final : public SearchDialog {
 public:
     /// The side comes from `main_stock_type` ("應收" or "應付").
     explicit SettlementSearchDialog(QWidget *owner = nullptr);

@@ -515,7 +515,7 @@ bool ReportWindow::prepareReport(const QString &layout)
 QVariant ReportWindow::reportValue(const QString &name) const
 {
     const QString key = name.toLower();
-    const QVariant mask = quelt::numberMaskValue(key);
+    QVariant mask = quelt::numberMaskValue(key);
     if (mask.isValid())
         return mask;
     if (key == QLatin1String("u_cost"))

@@ -17,7 +17,7 @@ namespace quelt {
 QString outputFolder()
 {
     const QString program = main_app_path.isEmpty() ? QDir::currentPath() : main_app_path;
-    const QString folder = QDir(program).filePath(QStringLiteral("temp"));
+    QString folder = QDir(program).filePath(QStringLiteral("temp"));
     QDir().mkpath(folder);
     return folder;
 }
@@ -39,7 +39,7 @@ QString OutputBatch::partPath(const QString &target)
     QDir().mkpath(info.absolutePath());
     // Hidden, and with the target's extension: some writers choose the
     // format by it.
-    const QString part = info.absoluteDir().filePath(QStringLiteral(".part-") + info.fileName());
+    QString part = info.absoluteDir().filePath(QStringLiteral(".part-") + info.fileName());
     QFile::remove(part);
     m_files.append({part, target});
     return part;

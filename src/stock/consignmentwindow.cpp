@@ -247,7 +247,7 @@ std::vector<qui::GridColumn> ConsignmentWindow::lineColumns() const
     const QString quantityTitle = returned ? QStringLiteral("歸還數量")
                                   : in     ? QStringLiteral("託售數量")
                                            : QStringLiteral("寄賣數量");
-    auto source = [returned, readOnly](qui::GridColumn c) { return returned ? c : readOnly(c); };
+    auto source = [returned, readOnly](const qui::GridColumn &c) { return returned ? c : readOnly(c); };
     std::vector<qui::GridColumn> columns{
         readOnly({QStringLiteral("stock_sn"), QStringLiteral("序號"), 38}),
         picked({QStringLiteral("item_no"), QStringLiteral("產品編號"), 110}),

@@ -59,8 +59,7 @@ void DocumentTest::pickProducts(TradeDocumentWindow &w, const std::vector<int> &
 
 void DocumentTest::pickParty(TradeDocumentWindow &w, int row)
 {
-    script->onModal([row](QDialog &d) {
-        auto &picker = static_cast<PartyPicker &>(d);
+    qtest::onDialog<PartyPicker>(*script, [row](PartyPicker &picker) {
         picker.resultList().setRecNo(row);
         picker.choose();
         return 0;

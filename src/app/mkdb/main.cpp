@@ -49,7 +49,7 @@ void usage()
 // program, else the source tree's.
 QString defaultSchemaDir()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/database");
+    QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/database");
     if (QFileInfo::exists(beside + QStringLiteral("/schema")))
         return beside;
     return QStringLiteral(QUELT_SOURCE_DIR "/database");

@@ -234,7 +234,7 @@ struct Connection::Private {
             return *hit;
         if (adapted.size() >= 1024)
             adapted.clear();
-        const QString text = adaptSql(engine, sql);
+        QString text = adaptSql(engine, sql);
         adapted.insert(sql, text);
         return text;
     }
@@ -674,7 +674,7 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &values, Prep
     auto q = d->statement(text, values, prepare, &prepared);
     if (!d->runStatement(q, prepared, text, values) || !q->next())
         return {};
-    const QVariant value = q->value(0);
+    QVariant value = q->value(0);
     q->finish(); // a kept statement must not hold the file's read lock
     return value;
 }

@@ -127,9 +127,7 @@ QList<ScriptStatement> splitSqlScript(const QString &script)
             if (quote.isNull()) {
                 if (c == QLatin1Char('-') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('-'))
                     break;
-                if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
-                    quote = c;
-                else if (dollars)
+                if (c == QLatin1Char('\'') || c == QLatin1Char('"') || dollars)
                     quote = c;
                 else if (c == QLatin1Char(';'))
                     lastSemicolon = int(kept.size());

@@ -20,8 +20,9 @@ QByteArray encodeCharset(const QString &text, Charset charset)
 
 size_t collect(char *data, size_t size, size_t count, void *userdata)
 {
-    static_cast<QByteArray *>(userdata)->append(data, qsizetype(size * count));
-    return size * count;
+    const size_t bytes = size * count;
+    static_cast<QByteArray *>(userdata)->append(data, qsizetype(bytes));
+    return bytes;
 }
 
 HttpResponse perform(const QString &url, const QByteArray *postBody, const HttpOptions &options)
@@ -143,7 +144,7 @@ QString HttpResponse::text() const
             return decoder(body);
     }
     QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8(body);
+    QString text = utf8(body);
     if (!utf8.hasError())
         return text;
     QStringDecoder big5("Big5");

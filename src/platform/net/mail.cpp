@@ -30,7 +30,7 @@ bool isPlainAscii(const QString &text)
 
 QByteArray formatAddress(const MailAddress &a)
 {
-    const QByteArray address = '<' + a.address.trimmed().toUtf8() + '>';
+    QByteArray address = '<' + a.address.trimmed().toUtf8() + '>';
     const QString name = oneLine(a.name).trimmed();
     if (name.isEmpty())
         return address;

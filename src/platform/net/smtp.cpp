@@ -35,7 +35,7 @@ QByteArray hostForUrl(const QString &text)
     static const QRegularExpression v6(QStringLiteral("^[0-9A-Fa-f:.]+$"));
     if (host.contains(u':') && v6.match(host).hasMatch())
         return '[' + host.toLatin1() + ']';
-    const QByteArray ace = QUrl::toAce(host);
+    QByteArray ace = QUrl::toAce(host);
     static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$"));
     if (ace.isEmpty() || !name.match(QString::fromLatin1(ace)).hasMatch())
         return {};

@@ -75,10 +75,8 @@ QByteArray rtfEscape(const QString &text)
             out += "\\line ";
         } else if (u == u'\t') {
             out += "\\tab ";
-        } else if (u == u'\r') {
-            continue;
         } else if (u < 0x20) {
-            continue;
+            continue; // '\r' and the other control characters
         } else if (u < 0x80) {
             out += char(u);
         } else {

@@ -141,7 +141,7 @@ QString xlsReaderProgram()
     const detail::XlsReaderSetup &setup = detail::xlsReaderSetup();
     if (!setup.program.isEmpty())
         return setup.program;
-    if (const QString program = qEnvironmentVariable("QUELT_XLSREAD"); !program.isEmpty())
+    if (QString program = qEnvironmentVariable("QUELT_XLSREAD"); !program.isEmpty())
         return program;
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quelt-xlsread"));
 }

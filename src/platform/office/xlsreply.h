@@ -27,7 +27,7 @@ namespace qoffice::detail {
 
 constexpr QByteArrayView kXlsReplyHeader = "quelt-xlsread 1";
 // The longest line: a cell holds at most 32,767 characters.
-constexpr qsizetype kXlsReplyLineLimit = 1024 * 1024;
+constexpr qsizetype kXlsReplyLineLimit = qsizetype(1024) * 1024;
 // The widest sheet the .xls format holds.
 constexpr int kXlsMaxRows = 65536;
 constexpr int kXlsMaxColumns = 256;

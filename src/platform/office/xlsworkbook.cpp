@@ -89,7 +89,7 @@ public:
     {
         m_buffer += text;
         m_buffer += '\n';
-        if (m_buffer.size() >= 64 * 1024)
+        if (m_buffer.size() >= qsizetype(64) * 1024)
             flush();
     }
     bool flush()

@@ -2,7 +2,7 @@
 
 namespace qrep {
 
-TableSource::TableSource(QStringList fields)
+TableSource::TableSource(const QStringList &fields)
 {
     setFields(fields);
 }

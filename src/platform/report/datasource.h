@@ -32,7 +32,7 @@ public:
 /// Rows held in memory (tests, charts, rows a window builds itself).
 class TableSource : public DataSource {
 public:
-    explicit TableSource(QStringList fields = {});
+    explicit TableSource(const QStringList &fields = {});
     void setFields(const QStringList &fields);
     void addRow(const QVariantList &values);
     void clearRows();

@@ -43,7 +43,7 @@ QString findProgram(const QString &program)
                 return fi.absoluteFilePath();
         }
         if (!c.contains(QLatin1Char('/'))) {
-            const QString onPath = QStandardPaths::findExecutable(c);
+            QString onPath = QStandardPaths::findExecutable(c);
             if (!onPath.isEmpty())
                 return onPath;
         }
