@@ -43,8 +43,7 @@ ReportResult::PrintSource currencyRow(const QString &name, const QString &curren
 
 // Each bank's movements summed per company and bank, "0" instead of the sum
 // when no day bounds them (`bounded` false).
-Expected<std::vector<QStringList>> bankSums(qdb::Connection &db, QString sql, const QVariantList &values,
-                                            bool bounded)
+Expected<std::vector<QStringList>> bankSums(qdb::Connection &db, QString sql, const QVariantList &values, bool bounded)
 {
     bool ok = false;
     const std::vector<QVariantList> sums =
@@ -76,8 +75,9 @@ ReportResult runPettyCash(qdb::Connection &db, const ReportInput &in, qdb::Datas
     qint64 carried = 0;
     if (!from.isEmpty()) {
         bool ok = false;
-        const std::vector<QVariantList> sum = db.rows(
-            QStringLiteral("select sum(cash_lamou) from cash where comp = ? and cash_date < ?"), {main_comp, from}, &ok);
+        const std::vector<QVariantList> sum =
+            db.rows(QStringLiteral("select sum(cash_lamou) from cash where comp = ? and cash_date < ?"),
+                    {main_comp, from}, &ok);
         if (!ok)
             return ReportResult::failed(db.lastError());
         carried = sum.empty() ? 0 : qRound64(sum.front().value(0).toDouble());
@@ -98,12 +98,11 @@ ReportResult runBankMovements(qdb::Connection &, const ReportInput &in, qdb::Dat
     QVariantList values{main_comp};
     addRange(sql, values, QStringLiteral("cop_dat"), in.date(QStringLiteral("cda")), in.date(QStringLiteral("cdb")));
     addRange(sql, values, QStringLiteral("cop_bid"), in.text(QStringLiteral("cdc")), in.text(QStringLiteral("cdd")));
-    if (const Result opened = reopen(rows, sql + QStringLiteral(" order by cop_bid, cop_dat, cop_no"), values);
-        !opened)
+    if (const Result opened = reopen(rows, sql + QStringLiteral(" order by cop_bid, cop_dat, cop_no"), values); !opened)
         return ReportResult::failed(opened.message());
     ReportResult result;
-    result.printSources.push_back(bankScratch(QStringLiteral("frDBDataSet2"), QStringLiteral("ptemp"),
-                                              QStringLiteral("cop_bid")));
+    result.printSources.push_back(
+        bankScratch(QStringLiteral("frDBDataSet2"), QStringLiteral("ptemp"), QStringLiteral("cop_bid")));
     result.printSources.push_back(currencyRow(QStringLiteral("frDBDataSet3"), QStringLiteral("cop_cur")));
     return result;
 }
@@ -161,7 +160,7 @@ Result writeForecast(qdb::Connection &db, const QString &day, const QString &ban
     QString chequeSql = QStringLiteral(
         "select ch_type, ch_no, ch_dat2, ch_dat4, ch_cur, ch_amou, ch_att, ch_cbid, ch_nbid from che where comp = ? "
         "and ((ch_type = ? and ch_stat = ?) or (ch_type = ? and ch_stat in (?, ?)))");
-    QVariantList chequeValues{main_comp,      cheque::kReceivable, QStringLiteral("託收"),
+    QVariantList chequeValues{main_comp,        cheque::kReceivable,      QStringLiteral("託收"),
                               cheque::kPayable, QStringLiteral("未處理"), QStringLiteral("票被領取")};
     addRange(chequeSql, chequeValues, QStringLiteral("ch_dat2"), QString(), day);
     bool ok = false;
@@ -202,8 +201,8 @@ Result writeForecast(qdb::Connection &db, const QString &day, const QString &ban
 
 ReportDefinition pettyCashListDefinition()
 {
-    ReportDefinition d = cashierReport(QStringLiteral("clist3F"), QStringLiteral("零用金明細表"),
-                                       QStringLiteral("elist3"));
+    ReportDefinition d =
+        cashierReport(QStringLiteral("clist3F"), QStringLiteral("零用金明細表"), QStringLiteral("elist3"));
     d.filters = dateRangeFilters(QStringLiteral("查詢期間"), QStringLiteral("cda"), QStringLiteral("cdb"));
     d.columns = {
         {QStringLiteral("cash_date"), QStringLiteral("日期"), 100},
@@ -224,8 +223,8 @@ ReportDefinition pettyCashListDefinition()
 
 ReportDefinition bankMovementsDefinition()
 {
-    ReportDefinition d = cashierReport(QStringLiteral("clist4F"), QStringLiteral("銀行往來明細表"),
-                                       QStringLiteral("elist4"));
+    ReportDefinition d =
+        cashierReport(QStringLiteral("clist4F"), QStringLiteral("銀行往來明細表"), QStringLiteral("elist4"));
     d.printNeedsRows = true;
     d.filters = dateRangeFilters(QStringLiteral("查詢期間"), QStringLiteral("cda"), QStringLiteral("cdb"));
     d.filters << bankRangeFilters(QStringLiteral("銀行"), QStringLiteral("cdc"), QStringLiteral("cdd"));
@@ -255,8 +254,8 @@ ReportDefinition bankMovementsDefinition()
 
 ReportDefinition fundsForecastDefinition()
 {
-    ReportDefinition d = cashierReport(QStringLiteral("clist6F"), QStringLiteral("銀行資金預估表"),
-                                       QStringLiteral("elist6"));
+    ReportDefinition d =
+        cashierReport(QStringLiteral("clist6F"), QStringLiteral("銀行資金預估表"), QStringLiteral("elist6"));
     d.printNeedsRows = true;
     d.filters << ReportFilter(FilterRole::DateTo, QStringLiteral("預估基準日"), QStringLiteral("cda"))
                      .withMask(QStringLiteral("!9999/99/99;1;_"))

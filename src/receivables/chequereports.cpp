@@ -1,5 +1,7 @@
 #include "receivables/chequereports.h"
 
+#include <optional>
+
 #include <QComboBox>
 
 #include "common/globals.h"
@@ -69,51 +71,75 @@ ReportResult openCheques(qdb::Dataset &rows, const QString &sql, const QVariantL
     return result;
 }
 
+// The company's cheques of the run's kind; a kind is required.
+struct ChequesOfKind {
+    QString kind;
+    bool receivable = true;
+    QString sql = QStringLiteral("select * from che where comp = ? and ch_type = ?");
+    QVariantList values;
+};
+
+std::optional<ChequesOfKind> chequesOfKind(const ReportInput &in)
+{
+    ChequesOfKind q;
+    q.kind = in.text(Kind);
+    if (q.kind.isEmpty())
+        return std::nullopt;
+    q.receivable = cheque::chequeKind(q.kind).receivable;
+    q.values = {main_comp, q.kind};
+    return q;
+}
+
+ReportResult withoutKind()
+{
+    return ReportResult::missing(QStringLiteral("請選擇票據類別！"), Kind);
+}
+
 ReportResult runChequeList(qdb::Connection &, const ReportInput &in, qdb::Dataset &rows)
 {
-    const QString kind = in.text(Kind);
-    if (kind.isEmpty())
-        return ReportResult::missing(QStringLiteral("請選擇票據類別！"), Kind);
-    const bool receivable = cheque::chequeKind(kind).receivable;
-    QString sql = QStringLiteral("select * from che where comp = ? and ch_type = ?");
-    QVariantList values{main_comp, kind};
-    addRange(sql, values, QStringLiteral("ch_dat2"), in.date(QStringLiteral("cda")), in.date(QStringLiteral("cdb")));
+    std::optional<ChequesOfKind> q = chequesOfKind(in);
+    if (!q)
+        return withoutKind();
+    addRange(q->sql, q->values, QStringLiteral("ch_dat2"), in.date(QStringLiteral("cda")),
+             in.date(QStringLiteral("cdb")));
     if (const QString status = in.text(QStringLiteral("cde")); !status.isEmpty()) {
-        sql += QStringLiteral(" and ch_stat = ?");
-        values << status;
+        q->sql += QStringLiteral(" and ch_stat = ?");
+        q->values << status;
     }
-    const QString bank = bankColumn(receivable);
-    addRange(sql, values, bank, in.text(QStringLiteral("cdc")), in.text(QStringLiteral("cdd")));
-    ReportResult result = openCheques(rows, sql + QStringLiteral(" order by %1, ch_stat, ch_no2").arg(bank), values);
-    result.titles.insert(QStringLiteral("ch_ip"), receivable ? QStringLiteral("開票人") : QStringLiteral("收票人"));
-    result.variables.insert(QStringLiteral("T1"), QString(kind + QStringLiteral("明細表")));
+    const QString bank = bankColumn(q->receivable);
+    addRange(q->sql, q->values, bank, in.text(QStringLiteral("cdc")), in.text(QStringLiteral("cdd")));
+    ReportResult result =
+        openCheques(rows, q->sql + QStringLiteral(" order by %1, ch_stat, ch_no2").arg(bank), q->values);
+    result.titles.insert(QStringLiteral("ch_ip"), q->receivable ? QStringLiteral("開票人") : QStringLiteral("收票人"));
+    result.variables.insert(QStringLiteral("T1"), QString(q->kind + QStringLiteral("明細表")));
     return result;
 }
 
 ReportResult runUncashed(qdb::Connection &, const ReportInput &in, qdb::Dataset &rows)
 {
-    const QString kind = in.text(Kind);
-    if (kind.isEmpty())
-        return ReportResult::missing(QStringLiteral("請選擇票據類別！"), Kind);
-    const bool receivable = cheque::chequeKind(kind).receivable;
+    std::optional<ChequesOfKind> q = chequesOfKind(in);
+    if (!q)
+        return withoutKind();
     // Out for collection when received, collected by the payee when issued.
-    QString sql = QStringLiteral("select * from che where comp = ? and ch_type = ? and ch_stat = ?");
-    QVariantList values{main_comp, kind, receivable ? QStringLiteral("託收") : QStringLiteral("票被領取")};
-    addRange(sql, values, QStringLiteral("ch_dat1"), in.date(QStringLiteral("cda")), in.date(QStringLiteral("cdb")));
-    addRange(sql, values, QStringLiteral("ch_dat2"), in.date(QStringLiteral("cdc")), in.date(QStringLiteral("cdd")));
-    const QString bank = bankColumn(receivable);
-    addRange(sql, values, bank, in.text(QStringLiteral("cde")), in.text(QStringLiteral("cdf")));
+    q->sql += QStringLiteral(" and ch_stat = ?");
+    q->values << (q->receivable ? QStringLiteral("託收") : QStringLiteral("票被領取"));
+    addRange(q->sql, q->values, QStringLiteral("ch_dat1"), in.date(QStringLiteral("cda")),
+             in.date(QStringLiteral("cdb")));
+    addRange(q->sql, q->values, QStringLiteral("ch_dat2"), in.date(QStringLiteral("cdc")),
+             in.date(QStringLiteral("cdd")));
+    const QString bank = bankColumn(q->receivable);
+    addRange(q->sql, q->values, bank, in.text(QStringLiteral("cde")), in.text(QStringLiteral("cdf")));
     ReportResult result =
-        openCheques(rows, sql + QStringLiteral(" order by ch_cur, ch_stat, %1, ch_no2").arg(bank), values);
-    if (!receivable) {
+        openCheques(rows, q->sql + QStringLiteral(" order by ch_cur, ch_stat, %1, ch_no2").arg(bank), q->values);
+    if (!q->receivable) {
         result.titles.insert(QStringLiteral("ch_dat1"), QStringLiteral("付票日期"));
         result.titles.insert(QStringLiteral("ch_ip"), QStringLiteral("收票人"));
         // An issued cheque is never deposited for collection.
         result.hiddenFields = QStringList{QStringLiteral("ch_cbid"), QStringLiteral("ch_cbname"),
                                           QStringLiteral("ch_cbacc"), QStringLiteral("ch_cbdat")};
     }
-    result.variables.insert(QStringLiteral("T1"), QString(kind + QStringLiteral("未兌現明細表")));
-    result.layout = receivable ? QStringLiteral("elist2-1") : QStringLiteral("elist2-2");
+    result.variables.insert(QStringLiteral("T1"), QString(q->kind + QStringLiteral("未兌現明細表")));
+    result.layout = q->receivable ? QStringLiteral("elist2-1") : QStringLiteral("elist2-2");
     return result;
 }
 
@@ -123,8 +149,7 @@ ReportResult runPayeeReceipts(qdb::Connection &, const ReportInput &in, qdb::Dat
     QVariantList values{main_comp, cheque::kPayable, QStringLiteral("票被領取")};
     addRange(sql, values, QStringLiteral("ch_dat2"), in.date(QStringLiteral("cda")), in.date(QStringLiteral("cdb")));
     addRange(sql, values, QStringLiteral("ch_ip"), in.text(QStringLiteral("cdc")), in.text(QStringLiteral("cdd")));
-    ReportResult result =
-        openCheques(rows, sql + QStringLiteral(" order by ch_ip, ch_nbid, ch_dat2, ch_no2"), values);
+    ReportResult result = openCheques(rows, sql + QStringLiteral(" order by ch_ip, ch_nbid, ch_dat2, ch_no2"), values);
     result.variables.insert(QStringLiteral("T1"), QStringLiteral("應付票據簽收表"));
     return result;
 }
@@ -146,10 +171,10 @@ QStringList chequeListStatuses(const QString &kind)
 
 ReportDefinition chequeListDefinition()
 {
-    ReportDefinition d = chequeReport(QStringLiteral("clist1F"), QStringLiteral("票據資料明細表"),
-                                      QStringLiteral("elist1"));
-    d.filters << kindFilter() << dateRangeFilters(QStringLiteral("票面日期"), QStringLiteral("cda"),
-                                                  QStringLiteral("cdb"));
+    ReportDefinition d =
+        chequeReport(QStringLiteral("clist1F"), QStringLiteral("票據資料明細表"), QStringLiteral("elist1"));
+    d.filters << kindFilter()
+              << dateRangeFilters(QStringLiteral("票面日期"), QStringLiteral("cda"), QStringLiteral("cdb"));
     d.filters << ReportFilter(FilterRole::Listed, QStringLiteral("目前狀態"), QStringLiteral("cde"));
     d.filters << bankRangeFilters(bankLabel(true), QStringLiteral("cdc"), QStringLiteral("cdd"));
     d.columns = chequeColumns(QStringLiteral("開票人"));
@@ -160,8 +185,8 @@ ReportDefinition chequeListDefinition()
 
 ReportDefinition uncashedChequesDefinition()
 {
-    ReportDefinition d = chequeReport(QStringLiteral("clist2F"), QStringLiteral("未兌現明細表"),
-                                      QStringLiteral("elist2-1"));
+    ReportDefinition d =
+        chequeReport(QStringLiteral("clist2F"), QStringLiteral("未兌現明細表"), QStringLiteral("elist2-1"));
     d.filters << kindFilter()
               << dateRangeFilters(QStringLiteral("收票日期"), QStringLiteral("cda"), QStringLiteral("cdb"))
               << dateRangeFilters(QStringLiteral("到期日"), QStringLiteral("cdc"), QStringLiteral("cdd"))
@@ -192,16 +217,16 @@ ReportDefinition uncashedChequesDefinition()
 
 ReportDefinition payeeReceiptDefinition()
 {
-    ReportDefinition d = chequeReport(QStringLiteral("clist5F"), QStringLiteral("應付票據簽收聯"),
-                                      QStringLiteral("elist5"));
+    ReportDefinition d =
+        chequeReport(QStringLiteral("clist5F"), QStringLiteral("應付票據簽收聯"), QStringLiteral("elist5"));
     const CodePicker pickSupplier = [](QWidget *owner, const ReportInput &) -> std::optional<QString> {
         const std::optional<PickedParty> party = PartyPicker::pick(owner, QStringLiteral("S"));
         return party ? std::optional<QString>(party->number) : std::nullopt;
     };
-    d.filters << dateRangeFilters(QStringLiteral("付票日期"), QStringLiteral("cda"), QStringLiteral("cdb"))
-              << ReportFilter(FilterRole::PickedFrom, QStringLiteral("廠商"), QStringLiteral("cdc"))
-                     .pickedWith(pickSupplier)
-              << ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), QStringLiteral("cdd")).pickedWith(pickSupplier);
+    d.filters
+        << dateRangeFilters(QStringLiteral("付票日期"), QStringLiteral("cda"), QStringLiteral("cdb"))
+        << ReportFilter(FilterRole::PickedFrom, QStringLiteral("廠商"), QStringLiteral("cdc")).pickedWith(pickSupplier)
+        << ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), QStringLiteral("cdd")).pickedWith(pickSupplier);
     d.columns = chequeColumns(QStringLiteral("收票人"));
     d.exportedColumns = 11;
     d.run = runPayeeReceipts;

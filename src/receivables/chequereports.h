@@ -41,8 +41,7 @@ QStringList chequeListStatuses(const QString &kind);
 /// label after it and runs the report at once.
 class ChequeKindReportWindow : public ReportWindow {
 public:
-    ChequeKindReportWindow(quelt::ReportDefinition definition, const QString &bankVariable,
-                           QWidget *owner = nullptr);
+    ChequeKindReportWindow(quelt::ReportDefinition definition, const QString &bankVariable, QWidget *owner = nullptr);
 
     QString kind() const { return filterText(QStringLiteral("kind")); }
     /// What choosing `kind` does.

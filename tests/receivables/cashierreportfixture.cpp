@@ -34,7 +34,8 @@ void CashierReportTest::SetUp()
     qtest::storeCashierCurrencies(db(), kCashierComp);
 
     const QString other = QStringLiteral("別家");
-    for (const char *bank : {"B01|存款|台灣銀行|111-222|NT$", "B02|外幣|美國銀行|333-444|USD", "B03|存款|土地銀行|555|NT$"}) {
+    for (const char *bank :
+         {"B01|存款|台灣銀行|111-222|NT$", "B02|外幣|美國銀行|333-444|USD", "B03|存款|土地銀行|555|NT$"}) {
         const QStringList b = QString::fromUtf8(bank).split(u'|');
         exec(QStringLiteral("insert into bank (comp, bank_no, bank_type, bank_name, bank_acc, bank_cur) "
                             "values (?, ?, ?, ?, ?, ?)"),
@@ -46,14 +47,15 @@ void CashierReportTest::SetUp()
     const QString movement = QStringLiteral(
         "insert into cash_op (comp, cop_type, cop_no, cop_dat, cop_bid, cop_bname, cop_bacc, cop_cur, cop_num, "
         "cop_amou, cop_lamou, cop_memo) values (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)");
-    for (const char *row : {"S1|2024/04/30|B01|1000|存款作業", "S2|2024/05/01|B01|500|存款作業",
-                            "W1|2024/05/10|B01|-200|提款作業", "S3|2024/05/17|B01|50|存款作業",
-                            "S4|2024/05/18|B01|7|存款作業", "S5|2024/05/05|B02|300.5|存款作業"}) {
+    for (const char *row :
+         {"S1|2024/04/30|B01|1000|存款作業", "S2|2024/05/01|B01|500|存款作業", "W1|2024/05/10|B01|-200|提款作業",
+          "S3|2024/05/17|B01|50|存款作業", "S4|2024/05/18|B01|7|存款作業", "S5|2024/05/05|B02|300.5|存款作業"}) {
         const QStringList m = QString::fromUtf8(row).split(u'|');
         const bool usd = m[2] == QLatin1String("B02");
-        exec(movement, {kCashierComp, m[4], m[0], m[1], m[2], usd ? QStringLiteral("美國銀行") : QStringLiteral("台灣銀行"),
-                        QStringLiteral("111-222"), usd ? QStringLiteral("USD") : QStringLiteral("NT$"),
-                        std::abs(m[3].toDouble()), m[3].toDouble(), QString(m[0] + QStringLiteral("備註"))});
+        exec(movement,
+             {kCashierComp, m[4], m[0], m[1], m[2], usd ? QStringLiteral("美國銀行") : QStringLiteral("台灣銀行"),
+              QStringLiteral("111-222"), usd ? QStringLiteral("USD") : QStringLiteral("NT$"), std::abs(m[3].toDouble()),
+              m[3].toDouble(), QString(m[0] + QStringLiteral("備註"))});
     }
     exec(movement, {other, QStringLiteral("存款作業"), QStringLiteral("X1"), QStringLiteral("2024/04/01"),
                     QStringLiteral("B01"), QString(), QString(), QStringLiteral("NT$"), 99999, 99999, QString()});
@@ -124,7 +126,8 @@ QStringList CashierReportTest::scratch(const QString &table, int last)
     for (const QVariantList &row :
          db().rows(QStringLiteral("select %1 from %2 where comp = ? and account = ? and login_host = ? order by qrowid")
                        .arg(columns.join(u", "), table),
-                   {main_comp, main_user_no, main_user_computer.isNull() ? QString(QStringLiteral("")) : main_user_computer})) {
+                   {main_comp, main_user_no,
+                    main_user_computer.isNull() ? QString(QStringLiteral("")) : main_user_computer})) {
         QStringList values;
         for (const QVariant &v : row)
             values << v.toString();

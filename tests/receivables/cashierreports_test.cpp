@@ -43,8 +43,15 @@ TEST_P(CashierRunTest, ChequeListFiltersByKindDueDateStatusAndBank)
          {},
          {"R1", "R2"},
          "開票人"},
-        {"issued cheques by their drawee bank", {{"kind", Issued}, {"cdc", "B02"}, {"cdd", "B02"}}, {}, {"A2"}, "收票人"},
-        {"a quote in a filter is a value like any other", {{"kind", Received}, {"cdc", "B01'"}}, {}, {"R2", "R4"},
+        {"issued cheques by their drawee bank",
+         {{"kind", Issued}, {"cdc", "B02"}, {"cdd", "B02"}},
+         {},
+         {"A2"},
+         "收票人"},
+        {"a quote in a filter is a value like any other",
+         {{"kind", Received}, {"cdc", "B01'"}},
+         {},
+         {"R2", "R4"},
          "開票人"},
     };
     for (const Case &c : cases) {
@@ -95,8 +102,12 @@ TEST_P(CashierRunTest, UncashedChequesAreReceivedOnesOutForCollectionOrIssuedOne
          {"A2"},
          "elist2-2",
          "付票日期"},
-        {"the drawee bank of issued cheques", {{"kind", Issued}, {"cde", "B03"}, {"cdf", "B03"}}, {}, {"A3"},
-         "elist2-2", "付票日期"},
+        {"the drawee bank of issued cheques",
+         {{"kind", Issued}, {"cde", "B03"}, {"cdf", "B03"}},
+         {},
+         {"A3"},
+         "elist2-2",
+         "付票日期"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,10 +157,10 @@ TEST_P(CashierRunTest, PettyCashCarriesTheBalanceBeforeThePeriod)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const quelt::ReportResult result =
-            run(quelt::pettyCashListDefinition(),
-                cashierInput({{QStringLiteral("cda"), QLatin1String(c.from)}, {QStringLiteral("cdb"), QLatin1String(c.to)}},
-                             {QStringLiteral("cda"), QStringLiteral("cdb")}));
+        const quelt::ReportResult result = run(
+            quelt::pettyCashListDefinition(),
+            cashierInput({{QStringLiteral("cda"), QLatin1String(c.from)}, {QStringLiteral("cdb"), QLatin1String(c.to)}},
+                         {QStringLiteral("cda"), QStringLiteral("cdb")}));
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         EXPECT_EQ(shownRows({QStringLiteral("cash_no")}), c.rows);
         EXPECT_EQ(result.variables.value(QStringLiteral("tol")).toLongLong(), c.carried);
@@ -171,8 +182,8 @@ TEST_P(CashierRunTest, BankMovementsByBankAndDate)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const quelt::ReportResult result =
-            run(quelt::bankMovementsDefinition(), cashierInput(c.texts, {QStringLiteral("cda"), QStringLiteral("cdb")}));
+        const quelt::ReportResult result = run(quelt::bankMovementsDefinition(),
+                                               cashierInput(c.texts, {QStringLiteral("cda"), QStringLiteral("cdb")}));
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         EXPECT_EQ(shownRows({QStringLiteral("cop_no")}), c.rows);
     }
@@ -185,8 +196,7 @@ TEST_P(CashierRunTest, OpeningBalancesExcludeTheFromDateAndAreZeroWithoutOne)
         const char *from;
         QStringList rows; // P00|P01|P02
     } cases[] = {
-        {"before the from-date; no row for a bank without earlier movements", "2024/05/01",
-         {"出納公司|B01|1000"}},
+        {"before the from-date; no row for a bank without earlier movements", "2024/05/01", {"出納公司|B01|1000"}},
         {"a blank from-date: 0 for every bank", "", {"出納公司|B01|0", "出納公司|B02|0"}},
         {"decimals kept as plain text", "2024/05/06", {"出納公司|B01|1500", "出納公司|B02|300.5"}},
     };
@@ -197,8 +207,8 @@ TEST_P(CashierRunTest, OpeningBalancesExcludeTheFromDateAndAreZeroWithoutOne)
     }
     // The print writes them again from the panel.
     const quelt::ReportDefinition d = quelt::bankMovementsDefinition();
-    ASSERT_TRUE(d.beforePrint(db(), cashierInput({{QStringLiteral("cda"), QStringLiteral("2024/05/01")}},
-                                                 {QStringLiteral("cda")})));
+    ASSERT_TRUE(d.beforePrint(
+        db(), cashierInput({{QStringLiteral("cda"), QStringLiteral("2024/05/01")}}, {QStringLiteral("cda")})));
     EXPECT_EQ(scratch(QStringLiteral("ptemp"), 2), QStringList{QStringLiteral("出納公司|B01|1000")});
 }
 
@@ -245,11 +255,16 @@ TEST_P(CashierRunTest, ForecastFilesChequesUnderTheirBanksAndBalancesIncludeTheD
          {"B02", "B03"},
          {"出納公司|B02|應付票據|NO-A2|2024/05/12|2024/05/15|NT$|-600|乙廠"},
          {"出納公司|B02|300.5"}},
-        {"the day before the cheques", {{"cda", "2024/05/09"}}, {"B01", "B02", "B03"}, {}, {"出納公司|B01|1500", "出納公司|B02|300.5"}},
+        {"the day before the cheques",
+         {{"cda", "2024/05/09"}},
+         {"B01", "B02", "B03"},
+         {},
+         {"出納公司|B01|1500", "出納公司|B02|300.5"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const quelt::ReportResult result = run(quelt::fundsForecastDefinition(), cashierInput(c.texts, {QStringLiteral("cda")}));
+        const quelt::ReportResult result =
+            run(quelt::fundsForecastDefinition(), cashierInput(c.texts, {QStringLiteral("cda")}));
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         EXPECT_EQ(shownRows({QStringLiteral("bank_no")}), c.banks);
         EXPECT_EQ(scratch(QStringLiteral("ptemp"), 8), c.cheques);

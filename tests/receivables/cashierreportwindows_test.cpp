@@ -64,8 +64,7 @@ TEST_P(CashierWindowTest, OpenWithTheirDefaults)
         EXPECT_EQ(w->toolbar()->printButton()->isEnabled(), c.printAtStart);
         EXPECT_EQ(w->workbookButton() != nullptr, c.exports);
         // The cashier reports keep their sky blue; the cheque reports take the system's colour.
-        EXPECT_EQ(w->title()->palette().color(QPalette::Window) == qui::bgr(quelt::kCashierTitleColor),
-                  c.printAtStart);
+        EXPECT_EQ(w->title()->palette().color(QPalette::Window) == qui::bgr(quelt::kCashierTitleColor), c.printAtStart);
         if (w->filterControl(QStringLiteral("kind"))) {
             EXPECT_EQ(w->filterText(QStringLiteral("kind")), QStringLiteral("應收票據"));
         }
@@ -86,13 +85,18 @@ TEST_P(CashierWindowTest, ChoosingAKindRewordsThePanelAndRunsAtOnce)
     const struct {
         const char *name;
         std::function<ChequeKindReportWindow *()> open;
-        const char *bank;      // the bank filter's variable
-        const char *column;    // retitled by the kind
-        const char *received;  // its title for received cheques
-        const char *issued;    // and for issued ones
+        const char *bank;     // the bank filter's variable
+        const char *column;   // retitled by the kind
+        const char *received; // its title for received cheques
+        const char *issued;   // and for issued ones
         QStringList issuedRows;
     } cases[] = {
-        {"cheque list", [] { return new ChequeListWindow; }, "cdc", "ch_ip", "開票人", "收票人",
+        {"cheque list",
+         [] { return new ChequeListWindow; },
+         "cdc",
+         "ch_ip",
+         "開票人",
+         "收票人",
          {"A1", "A2", "A3", "A4"}},
         {"uncashed", [] { return new UncashedChequesWindow; }, "cde", "ch_dat1", "收票日期", "付票日期", {"A2", "A3"}},
     };
@@ -260,20 +264,41 @@ TEST_P(CashierWindowTest, EachLayoutPrintsToPdf)
         std::vector<const char *> expected;
         std::vector<const char *> absent;
     } cases[] = {
-        {"cheque list", [] { return new ChequeListWindow; }, {},
-         {"出納股份有限公司", "應收票據明細表", "NO-R1", "甲客", "200.50", "共 4 張"}, {"NO-A1"}},
-        {"uncashed received", [] { return new UncashedChequesWindow; }, {},
-         {"應收票據未兌現明細表", "NO-R1", "B01行", "200.50"}, {"NO-R3", "NO-R4"}},
-        {"uncashed issued", [] { return new UncashedChequesWindow; }, {{"kind", "應付票據"}},
-         {"應付票據未兌現明細表", "付票日期", "NO-A2", "NO-A3", "1,300"}, {"NO-A1"}},
-        {"payee receipts", [] { return new PayeeReceiptWindow; }, {},
-         {"應付票據簽收表", "S001", "乙廠", "NO-A3", "請攜帶印鑑", "簽收人"}, {"NO-A1"}},
-        {"petty cash", [] { return new PettyCashListWindow; }, {{"cda", "2024/05/01"}},
-         {"零用金明細表", "期初餘額", "750", "郵資", "650", "950"}, {"文具"}},
-        {"bank movements", [] { return new BankMovementsWindow; }, {{"cda", "2024/05/01"}},
-         {"銀行往來明細表", "台灣銀行", "1,000", "1,357", "300.50"}, {"S1備註"}},
-        {"forecast", [] { return new FundsForecastWindow; }, {},
-         {"銀行資金預估表", "2024/05/17", "1,350", "NO-R1", "-500", "950", "-600", "300.50", "-299.50"}, {"NO-R2"}},
+        {"cheque list",
+         [] { return new ChequeListWindow; },
+         {},
+         {"出納股份有限公司", "應收票據明細表", "NO-R1", "甲客", "200.50", "共 4 張"},
+         {"NO-A1"}},
+        {"uncashed received",
+         [] { return new UncashedChequesWindow; },
+         {},
+         {"應收票據未兌現明細表", "NO-R1", "B01行", "200.50"},
+         {"NO-R3", "NO-R4"}},
+        {"uncashed issued",
+         [] { return new UncashedChequesWindow; },
+         {{"kind", "應付票據"}},
+         {"應付票據未兌現明細表", "付票日期", "NO-A2", "NO-A3", "1,300"},
+         {"NO-A1"}},
+        {"payee receipts",
+         [] { return new PayeeReceiptWindow; },
+         {},
+         {"應付票據簽收表", "S001", "乙廠", "NO-A3", "請攜帶印鑑", "簽收人"},
+         {"NO-A1"}},
+        {"petty cash",
+         [] { return new PettyCashListWindow; },
+         {{"cda", "2024/05/01"}},
+         {"零用金明細表", "期初餘額", "750", "郵資", "650", "950"},
+         {"文具"}},
+        {"bank movements",
+         [] { return new BankMovementsWindow; },
+         {{"cda", "2024/05/01"}},
+         {"銀行往來明細表", "台灣銀行", "1,000", "1,357", "300.50"},
+         {"S1備註"}},
+        {"forecast",
+         [] { return new FundsForecastWindow; },
+         {},
+         {"銀行資金預估表", "2024/05/17", "1,350", "NO-R1", "-500", "950", "-600", "300.50", "-299.50"},
+         {"NO-R2"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
