@@ -11,7 +11,8 @@
 
 namespace qbench {
 
-/// Runs `definition` with `in` once per iteration; the rows of the last
+/// Runs `definition` with `in` once per iteration, with the scratch rows a
+/// print writes when the definition has them; the rows of the last
 /// run are the counter "rows". A failed run ends the case with its message.
 inline void timeReportRuns(benchmark::State &state, qdb::Connection &conn, const quelt::ReportDefinition &definition,
                            const quelt::ReportInput &in)
@@ -23,6 +24,13 @@ inline void timeReportRuns(benchmark::State &state, qdb::Connection &conn, const
         if (!result.ok()) {
             state.SkipWithError(result.error.toStdString().c_str());
             return;
+        }
+        // What a print writes again before the layout reads it.
+        if (definition.beforePrint) {
+            if (const quelt::Result written = definition.beforePrint(conn, in); !written) {
+                state.SkipWithError(written.message().toStdString().c_str());
+                return;
+            }
         }
         rows = shown.recordCount();
     }

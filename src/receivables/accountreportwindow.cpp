@@ -8,6 +8,7 @@
 
 #include "common/globals.h"
 #include "master/partypicker.h"
+#include "receivables/bankaccountpicker.h"
 #include "platform/db/connection.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -63,6 +64,36 @@ QList<ReportFilter> accountReportFilters(const AccountReportOptions &options)
                           QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no"))
                        .startSet();
     return filters;
+}
+
+QList<ReportFilter> dateRangeFilters(const QString &label, const QString &fromVariable, const QString &toVariable)
+{
+    const QString mask = QStringLiteral("!9999/99/99;1;_");
+    return {ReportFilter(FilterRole::DateFrom, label, fromVariable).withMask(mask).fillsToo(toVariable),
+            ReportFilter(FilterRole::DateTo, QStringLiteral("到"), toVariable).withMask(mask)};
+}
+
+QList<ReportFilter> bankRangeFilters(const QString &label, const QString &fromVariable, const QString &toVariable)
+{
+    const CodePicker pickBank = [](QWidget *owner, const ReportInput &) -> std::optional<QString> {
+        const std::optional<BankAccount> bank = BankAccountPicker::pick(owner);
+        return bank ? std::optional<QString>(bank->number) : std::nullopt;
+    };
+    // Each pick fills its own box only.
+    return {ReportFilter(FilterRole::PickedTo, label, fromVariable).pickedWith(pickBank),
+            ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), toVariable).pickedWith(pickBank)};
+}
+
+void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to)
+{
+    if (!from.isEmpty()) {
+        sql += QStringLiteral(" and %1 >= ?").arg(column);
+        values << from;
+    }
+    if (!to.isEmpty()) {
+        sql += QStringLiteral(" and %1 <= ?").arg(column);
+        values << to;
+    }
 }
 
 AccountFilter AccountFilter::of(const ReportInput &in)

@@ -77,6 +77,18 @@ struct AccountFilter {
     Result requireCurrency() const;
 };
 
+/// The cheque and cashier reports' date range: boxes "!9999/99/99;1;_"
+/// (a blank one sets no bound), a day chosen for the from-date also set as
+/// the to-date.
+QList<ReportFilter> dateRangeFilters(const QString &label, const QString &fromVariable, const QString &toVariable);
+/// A range of the company's bank numbers, each box with "瀏覽" through
+/// BankAccountPicker::pick filling that box only.
+QList<ReportFilter> bankRangeFilters(const QString &label, const QString &fromVariable, const QString &toVariable);
+/// Appends " and <column> >= ?" and " and <column> <= ?" for the ends given.
+void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to);
+/// The cashier reports' title background, sky blue ($BBGGRR).
+inline constexpr unsigned kCashierTitleColor = 0xF0CAA6;
+
 /// A number as scratch text: plain decimal notation, no separators.
 QString plainNumberText(double value);
 

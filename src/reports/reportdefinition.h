@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/documentfilter.h"
+#include "common/result.h"
 #include "platform/db/dataset.h"
 
 class QWidget;
@@ -160,6 +161,13 @@ struct ReportColumn {
         shown = false;
         return *this;
     }
+    /// The grid shows the whole column in the display format (`cuery_for2`)
+    /// of the current row's currency, the field `currencyField` names.
+    ReportColumn &inCurrencyOf(const QString &currencyField)
+    {
+        currency = currencyField;
+        return *this;
+    }
 
     QString field;
     QString title;
@@ -169,6 +177,7 @@ struct ReportColumn {
     /// (it is the last exported position).
     bool cost = false;
     bool shown = true; ///< false: kept in the rows (and exports), not shown
+    QString currency;  ///< the row's currency field whose display format the column takes; empty: none
 };
 
 /// What a run hands back besides the rows it opened. On a refusal `error`
@@ -192,8 +201,17 @@ struct ReportResult {
     /// Column titles this run gives in place of the definition's, by field
     /// (the supplier wording); the grid and the exports show them.
     QHash<QString, QString> titles;
+    /// Report variables this run answers besides the filters' (by name, in
+    /// any case): a title made of the filters, an opening balance.
+    QHash<QString, QVariant> variables;
+    /// The layout this run prints and the title opens in place of the
+    /// definition's (a layout per kind); empty: the definition's.
+    QString layout;
     QString error;
     bool refused = false; ///< a filter was refused (a message, not a database error)
+    /// A refusal about one filter (its variable): told in a plain message
+    /// box and the focus put on that filter.
+    QString refusedFilter;
 
     bool ok() const { return error.isEmpty(); }
     static ReportResult failed(const QString &message, bool refusal = false)
@@ -201,6 +219,12 @@ struct ReportResult {
         ReportResult r;
         r.error = message;
         r.refused = refusal;
+        return r;
+    }
+    static ReportResult missing(const QString &message, const QString &variable)
+    {
+        ReportResult r = failed(message, true);
+        r.refusedFilter = variable;
         return r;
     }
 };
@@ -225,12 +249,23 @@ struct ReportDefinition {
     QString workbookName = QStringLiteral("匯出檔案.xls");
     QString csvName = QStringLiteral("outfile.csv"); ///< empty: no comma-separated export
     bool askToPrint = true;                          ///< "是否要列印?" after a run
+    /// "列印" is offered before the first run (the layout without rows).
+    bool printFromStart = false;
+    /// A run that found no row takes "列印" away (the question is still
+    /// asked, and Yes previews the layout without rows).
+    bool printNeedsRows = false;
+    /// The title's background ($BBGGRR); 0: the system's title colour.
+    unsigned titleColor = 0;
     /// Grid fields that name a listed document's kind and number: "調閱單據"
     /// and a double click open it in its editor.
     QString documentKindField, documentNumberField;
     /// Opens `rows` (shown in the grid and exported) and fills the scratch
     /// rows the layout reads.
     std::function<ReportResult(qdb::Connection &, const ReportInput &, qdb::Dataset &rows)> run;
+    /// Writes again, before each print, what the layout reads besides the
+    /// rows (this login's scratch rows), from the panel as it stands; a
+    /// refusal stops the print. Empty: nothing.
+    std::function<Result(qdb::Connection &, const ReportInput &)> beforePrint;
 };
 
 } // namespace quelt

@@ -17,12 +17,16 @@ ScratchRows::ScratchRows(qdb::Connection &db, const QString &table, const QStrin
 
 QString ScratchRows::ownerCondition(const QString &prefix) const
 {
-    return QStringLiteral("%1comp = ? and %1account = ? and %1login_host = ? and %1type = ?").arg(prefix);
+    return QStringLiteral("%1comp = ? and %1account = ? and %1login_host = ?").arg(prefix)
+           + (m_key.isEmpty() ? QString() : QStringLiteral(" and %1type = ?").arg(prefix));
 }
 
 QVariantList ScratchRows::ownerValues() const
 {
-    return loginOwnerValues() << m_key;
+    QVariantList values = loginOwnerValues();
+    if (!m_key.isEmpty())
+        values << m_key;
+    return values;
 }
 
 bool ScratchRows::clear()
@@ -32,14 +36,16 @@ bool ScratchRows::clear()
 
 QString ScratchRows::insertHead(const QStringList &columns) const
 {
-    return QStringLiteral("insert into %1 (comp, account, login_host, type, %2)").arg(m_table, columns.join(u", "));
+    return QStringLiteral("insert into %1 (comp, account, login_host%2, %3)")
+        .arg(m_table, m_key.isEmpty() ? QString() : QStringLiteral(", type"), columns.join(u", "));
 }
 
 bool ScratchRows::append(const QStringList &columns, const std::vector<QStringList> &rows)
 {
     const QString head = insertHead(columns) + QStringLiteral(" values ");
-    const QString one = QStringLiteral("(?, ?, ?, ?") + QStringLiteral(", ?").repeated(columns.size()) + u')';
     const QVariantList owner = ownerValues();
+    const QString one = u'(' + QStringLiteral("?, ").repeated(owner.size()) + QStringLiteral("?")
+                        + QStringLiteral(", ?").repeated(columns.size() - 1) + u')';
     const size_t perStatement = size_t(ValuesPerStatement / (owner.size() + columns.size()));
     for (size_t at = 0; at < rows.size(); at += perStatement) {
         const size_t end = std::min(rows.size(), at + perStatement);
@@ -60,8 +66,10 @@ bool ScratchRows::append(const QStringList &columns, const std::vector<QStringLi
 bool ScratchRows::appendSelected(const QStringList &columns, const QString &selectList, const QString &fromWhere,
                                  const QVariantList &values)
 {
-    return m_db.exec(insertHead(columns) + QStringLiteral(" select ?, ?, ?, ?, ") + selectList + u' ' + fromWhere,
-                     ownerValues() + values);
+    const QVariantList owner = ownerValues();
+    return m_db.exec(insertHead(columns) + QStringLiteral(" select ") + QStringLiteral("?, ").repeated(owner.size())
+                         + selectList + u' ' + fromWhere,
+                     owner + values);
 }
 
 QString ScratchRows::lastError() const

@@ -3,7 +3,8 @@
 // What the runs of the reports share: this login's scratch rows of one
 // report key in `report1` or `report2` (read and deleted by company, user,
 // computer and key, so that another user's rows and the same user's rows
-// on another computer stay), and opening a result's rows.
+// on another computer stay), or in `ptemp` or `ptemp1`, which have no key
+// (by company, user and computer), and opening a result's rows.
 
 #include "common/result.h"
 
@@ -23,10 +24,13 @@ namespace quelt {
 
 class ScratchRows {
 public:
-    ScratchRows(qdb::Connection &db, const QString &table, const QString &key);
+    /// `key`: the report key of `report1` and `report2`; empty for a table
+    /// without one (`ptemp`, `ptemp1`).
+    ScratchRows(qdb::Connection &db, const QString &table, const QString &key = QString());
 
     /// "<prefix>comp = ? and <prefix>account = ? and <prefix>login_host = ?
-    /// and <prefix>type = ?", bound with ownerValues().
+    /// and <prefix>type = ?" (without the key when there is none), bound
+    /// with ownerValues().
     QString ownerCondition(const QString &prefix = QString()) const;
     QVariantList ownerValues() const;
 

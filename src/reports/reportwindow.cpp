@@ -1,5 +1,7 @@
 #include "reports/reportwindow.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QDir>
 #include <QButtonGroup>
@@ -55,6 +57,8 @@ QString displayFormatOf(quelt::ColumnType type)
 void fillList(QComboBox *box, const QString &sql)
 {
     box->setEditable(true);
+    if (sql.isEmpty())
+        return; // the window fills it
     for (const QVariantList &row : mainDb().rows(sql, {main_comp}))
         box->addItem(row.value(0).toString());
 }
@@ -76,7 +80,7 @@ ReportWindow::ReportWindow(quelt::ReportDefinition definition, QWidget *owner)
     m_title = new QLabel(m_definition.title, client());
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setFont(qui::mingFont(20));
-    qui::setBackground(m_title, main_title_color);
+    qui::setBackground(m_title, m_definition.titleColor ? m_definition.titleColor : main_title_color);
     quelt::runOnTitleClick(m_title, [this] { openDesigner(); });
 
     auto *layout = new QVBoxLayout(client());
@@ -122,6 +126,8 @@ ReportWindow::ReportWindow(quelt::ReportDefinition definition, QWidget *owner)
         grid()->onDoubleClicked = [this] { openDocument(); };
     layout->addWidget(m_list, 1);
 
+    m_rows->afterScroll = [this](qdb::Dataset &) { followCurrentRow(); };
+
     m_company.setName(QStringLiteral("company"));
     m_company.setSql(QStringLiteral("select * from company where comp_name = ?"));
 
@@ -136,6 +142,7 @@ ReportWindow::ReportWindow(quelt::ReportDefinition definition, QWidget *owner)
 
 ReportWindow::~ReportWindow()
 {
+    m_rows->afterScroll = nullptr;
     grid()->setDataset(nullptr);
 }
 
@@ -148,8 +155,11 @@ void ReportWindow::buildFilters(QVBoxLayout *layout)
     int at = 0;
     for (const quelt::ReportFilter &f : m_definition.filters) {
         auto *cell = new QHBoxLayout;
-        if (f.role != FilterRole::Check)
-            cell->addWidget(new QLabel(f.label, client()));
+        if (f.role != FilterRole::Check) {
+            auto *label = new QLabel(f.label, client());
+            m_labels.insert(f.variable, label);
+            cell->addWidget(label);
+        }
         QWidget *control = nullptr;
         switch (f.role) {
         case FilterRole::DateFrom:
@@ -297,6 +307,12 @@ void ReportWindow::setFilterText(const QString &variable, const QString &text)
                 option->setChecked(true);
 }
 
+void ReportWindow::setFilterLabel(const QString &variable, const QString &text)
+{
+    if (QLabel *label = filterLabel(variable))
+        label->setText(text);
+}
+
 QString ReportWindow::filterText(const QString &variable) const
 {
     QWidget *control = filterControl(variable);
@@ -404,7 +420,8 @@ bool ReportWindow::query()
     {
         qui::WaitCursor wait;
         grid()->setDataset(nullptr);
-        m_rows->afterScroll = nullptr; // the print sources it kept in step go
+        m_following = false;
+        m_keepers.clear(); // the print sources it kept in step go
         result = m_definition.run(mainDb(), input(), *m_rows);
     }
     if (!result.refused)
@@ -412,7 +429,10 @@ bool ReportWindow::query()
     if (m_ran && m_rows->isActive())
         grid()->setDataset(m_rows.get());
     if (!result.ok()) {
-        if (result.refused)
+        if (QWidget *filter = filterControl(result.refusedFilter)) {
+            qui::showMessage(result.error);
+            filter->setFocus();
+        } else if (result.refused)
             qui::messageBox(result.error, QStringLiteral("資料錯誤"), QMessageBox::Critical);
         else
             qui::showDataError(result.error);
@@ -428,11 +448,18 @@ bool ReportWindow::query()
 void ReportWindow::showResult(quelt::ReportResult result)
 {
     grid()->setDataset(nullptr);
-    m_rows->afterScroll = nullptr;
+    m_following = false;
+    m_keepers.clear();
     m_report.clearSources();
     m_printSources.clear();
     m_result = std::move(result);
     m_ran = true;
+    m_currencyFormats.clear();
+    if (std::any_of(m_definition.columns.begin(), m_definition.columns.end(),
+                    [](const quelt::ReportColumn &c) { return !c.currency.isEmpty(); }))
+        for (const QVariantList &row :
+             mainDb().rows(QStringLiteral("select cuery_no, cuery_for2 from cuery where comp = ?"), {main_comp}))
+            m_currencyFormats.insert(row.value(0).toString(), row.value(1).toString());
     for (int c = 0; c < m_definition.columns.size(); ++c) {
         const quelt::ReportColumn &column = m_definition.columns.at(c);
         grid()->column(c).visible =
@@ -445,15 +472,33 @@ void ReportWindow::showResult(quelt::ReportResult result)
             if (!format.isEmpty() && rows->findField(c.field))
                 rows->fieldByName(c.field).setDisplayFormat(format);
         }
+        m_following = true;
         rows->first();
+        followCurrentRow();
         grid()->setDataset(rows);
     }
     updateActions();
 }
 
+void ReportWindow::followCurrentRow()
+{
+    if (!m_following || !m_rows->isActive())
+        return;
+    for (const quelt::ReportColumn &c : m_definition.columns) {
+        if (c.currency.isEmpty() || !m_rows->findField(c.field) || m_rows->isEmpty())
+            continue;
+        const QString format = m_currencyFormats.value(m_rows->fieldByName(c.currency).asString());
+        if (!format.isEmpty())
+            m_rows->fieldByName(c.field).setDisplayFormat(format);
+    }
+    for (auto &keep : m_keepers)
+        keep(*m_rows);
+    currentRowChanged();
+}
+
 QString ReportWindow::layoutPath() const
 {
-    return layoutPathOf(m_definition.layout);
+    return layoutPathOf(currentLayout());
 }
 
 QString ReportWindow::layoutPathOf(const QString &layout) const
@@ -463,15 +508,21 @@ QString ReportWindow::layoutPathOf(const QString &layout) const
 
 bool ReportWindow::prepareReport(const QString &layout)
 {
-    m_rows->afterScroll = nullptr;
+    m_keepers.clear();
     m_report.clearSources();
     m_printSources.clear();
+    if (m_definition.beforePrint) {
+        qui::WaitCursor wait;
+        if (const quelt::Result written = m_definition.beforePrint(mainDb(), input()); !written) {
+            qui::showDataError(written.message());
+            return false;
+        }
+    }
     // A missing layout leaves the one the report held.
     if (QFileInfo::exists(layoutPathOf(layout)))
         m_report.loadLayout(layoutPathOf(layout));
     if (rows() && !m_definition.rowsSource.isEmpty())
         m_report.addDataset(m_definition.rowsSource, rows());
-    std::vector<std::function<void(qdb::Dataset &)>> keepers;
     for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
         QVariantList values = source.values;
         if (!source.keptOn.isEmpty())
@@ -485,7 +536,7 @@ bool ReportWindow::prepareReport(const QString &layout)
         std::unique_ptr<qdb::Dataset> dataset = std::move(*opened);
         if (!source.keptOn.isEmpty()) {
             // Read again only when the row's value changes: one read per party.
-            keepers.push_back([ds = dataset.get(), source, shown = values.last()](qdb::Dataset &row) mutable {
+            m_keepers.push_back([ds = dataset.get(), source, shown = values.last()](qdb::Dataset &row) mutable {
                 const QVariant now = row.fieldByName(source.keptOn).value();
                 if (now == shown)
                     return;
@@ -496,11 +547,6 @@ bool ReportWindow::prepareReport(const QString &layout)
         m_report.addDataset(source.name, dataset.get());
         m_printSources.push_back(std::move(dataset));
     }
-    if (!keepers.empty() && rows())
-        m_rows->afterScroll = [keepers = std::move(keepers)](qdb::Dataset &row) mutable {
-            for (auto &keep : keepers)
-                keep(row);
-        };
     m_company.close();
     m_company.setParams({main_comp});
     if (!m_company.open()) {
@@ -520,6 +566,9 @@ QVariant ReportWindow::reportValue(const QString &name) const
         return mask;
     if (key == QLatin1String("u_cost"))
         return rights().cost;
+    for (auto v = m_result.variables.cbegin(); v != m_result.variables.cend(); ++v)
+        if (v.key().toLower() == key)
+            return v.value();
     for (const quelt::ReportFilter &f : m_definition.filters) {
         if (f.variable.toLower() != key)
             continue;
@@ -533,12 +582,17 @@ QVariant ReportWindow::reportValue(const QString &name) const
 
 void ReportWindow::print()
 {
-    printLayout(m_definition.layout);
+    printLayout(currentLayout());
+}
+
+QString ReportWindow::currentLayout() const
+{
+    return m_result.layout.isEmpty() ? m_definition.layout : m_result.layout;
 }
 
 void ReportWindow::printLayout(const QString &layout)
 {
-    if (!m_ran || layout.isEmpty())
+    if ((!m_ran && !m_definition.printFromStart) || layout.isEmpty())
         return;
     if (prepareReport(layout))
         m_report.showPreview(this);
@@ -546,9 +600,9 @@ void ReportWindow::printLayout(const QString &layout)
 
 void ReportWindow::openDesigner()
 {
-    if (m_definition.layout.isEmpty())
+    if (currentLayout().isEmpty())
         return;
-    prepareReport(m_definition.layout);
+    prepareReport(currentLayout());
     m_report.design(this); // the designer opens on the layout even without data
 }
 
@@ -627,7 +681,9 @@ void ReportWindow::openDocument()
 void ReportWindow::updateActions()
 {
     RecordWindow::updateActions();
-    toolbar()->printButton()->setEnabled(m_ran && !m_definition.layout.isEmpty());
+    const bool found = m_ran && (!m_definition.printNeedsRows || (m_rows->isActive() && !m_rows->isEmpty()));
+    toolbar()->printButton()->setEnabled(!m_definition.layout.isEmpty()
+                                         && (m_ran ? found : m_definition.printFromStart));
     for (QPushButton *b : {m_workbookButton, m_csvButton, m_openDocumentButton})
         if (b)
             b->setEnabled(m_ran);

@@ -55,6 +55,9 @@ public:
     QWidget *filterControl(const QString &variable) const;
     /// Types into a filter (a check box takes "1" or "").
     void setFilterText(const QString &variable, const QString &text);
+    /// The label beside a filter, and another wording of it.
+    QLabel *filterLabel(const QString &variable) const { return m_labels.value(variable); }
+    void setFilterLabel(const QString &variable, const QString &text);
     QString filterText(const QString &variable) const;
     /// "瀏覽" beside a product or picked code box.
     QPushButton *browseButton(const QString &variable) const { return m_browseButtons.value(variable); }
@@ -81,6 +84,8 @@ public:
 
     /// rep/<layout>.frf in the program folder.
     QString layoutPath() const;
+    /// The layout "列印" and the title open: the last run's, else the definition's.
+    QString currentLayout() const;
     /// The exported columns: the first positions of the definition, a cost
     /// column left out without the cost right.
     QList<quelt::ReportColumn> exportedColumns() const;
@@ -105,6 +110,11 @@ protected:
     QHBoxLayout *actionRow() const { return m_actionRow; }
     /// Puts the run's rows into the grid and the window.
     void showResult(quelt::ReportResult result);
+    /// The list the grid of rows stands in (a window may put it on a page).
+    StripedGrid *list() const { return m_list; }
+    /// Another of the run's rows became current (also while a layout walks
+    /// them).
+    virtual void currentRowChanged() {}
 
 private:
     void buildFilters(QVBoxLayout *layout);
@@ -114,6 +124,9 @@ private:
     void chooseCode(const quelt::ReportFilter &filter);
     /// Writes each floor date into its blank date box.
     void showFloorDates();
+    /// What follows the current row: the columns in its currency's format,
+    /// the print sources kept on it, the window's own.
+    void followCurrentRow();
     /// The grid position's title of this run.
     QString titleOf(const quelt::ReportColumn &column) const;
     QString layoutPathOf(const QString &layout) const;
@@ -132,6 +145,10 @@ private:
     QPushButton *m_openDocumentButton = nullptr;
     qui::MonthCalendar *m_calendar = nullptr;
     QHash<QString, QWidget *> m_controls;
+    QHash<QString, QLabel *> m_labels;
+    QHash<QString, QString> m_currencyFormats; ///< cuery_for2 by currency, read at each run
+    std::vector<std::function<void(qdb::Dataset &)>> m_keepers;
+    bool m_following = false; ///< the rows are this run's, not being read
     QHash<QString, QPushButton *> m_browseButtons;
     QHash<QString, QPushButton *> m_calendarButtons;
     std::vector<std::unique_ptr<qdb::Dataset>> m_printSources;

@@ -981,12 +981,17 @@ void Engine::runNode(DataNode &node, SourceState *master)
                     break;
                 }
             if (changed < groups) {
-                // Footers read the last row of the group that ends.
-                if (s)
+                // Footers read the last row of the group that ends, and so do
+                // the sources that follow the source's current row.
+                if (s) {
                     s->row = rows[i - 1];
+                    s->source->moveTo(rows[i - 1]);
+                }
                 closeGroups(changed);
-                if (s)
+                if (s) {
                     s->row = rows[i];
+                    s->source->moveTo(rows[i]);
+                }
             }
         }
         if (node.data->band->resetPageNumbers)

@@ -254,6 +254,45 @@ TEST(ReportEngine, GroupHeaderStartsNewPageAndNestedGroupsCloseInnerFirst)
     EXPECT_EQ(texts(rep.document().pages[1]), (QStringList{"B", "-y", "4", "b=8", "c=8"}));
 }
 
+// The rows of a master source that, as it moves, sets the row another
+// source shows (a window's party row kept beside its documents).
+class MovingSource : public qrep::TableSource {
+public:
+    MovingSource(const QStringList &fields, const QList<QVariantList> &rows, qrep::TableSource &follower)
+        : qrep::TableSource(fields), m_follower(follower)
+    {
+        for (const QVariantList &row : rows)
+            addRow(row);
+    }
+    void moveTo(int row) override
+    {
+        setCurrentRow(row);
+        m_follower.setCurrentRow(row);
+    }
+
+private:
+    qrep::TableSource &m_follower;
+};
+
+TEST(ReportEngine, GroupFootersReadTheSourcesKeptOnTheGroupsLastRow)
+{
+    const char *xml = R"(<report>
+      <page width="210" height="297" left="10" top="10" right="10" bottom="10"/>
+      <band type="groupHeader" name="G" height="5" condition="[t.&quot;cat&quot;]"><text x="0" y="0" w="50" h="5">[kept."name"]</text></band>
+      <band type="masterData" name="D" height="5" dataset="t"><text x="0" y="0" w="50" h="5">[t."item"]</text></band>
+      <band type="groupFooter" name="F" height="5"><text x="0" y="0" w="50" h="5">end [kept."name"]</text></band>
+    </report>)";
+    auto kept = table({"name"}, {{"甲"}, {"甲"}, {"乙"}});
+    auto rows = std::make_shared<MovingSource>(QStringList{"cat", "item"},
+                                               QList<QVariantList>{{"A", "1"}, {"A", "2"}, {"B", "3"}}, *kept);
+    qrep::Report rep;
+    rep.setLayout(reptest::layout(xml));
+    rep.addSource(QStringLiteral("t"), rows);
+    rep.addSource(QStringLiteral("kept"), kept);
+    ASSERT_TRUE(rep.prepare());
+    EXPECT_EQ(texts(rep.document().pages[0]), (QStringList{"甲", "1", "2", "end 甲", "乙", "3", "end 乙"}));
+}
+
 TEST(ReportEngine, FailuresKeepWhatWasThere)
 {
     QTemporaryDir dir;
