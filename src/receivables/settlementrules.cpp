@@ -231,33 +231,39 @@ Expected<std::vector<SettledDocument>> settledDocuments(qdb::Connection &connect
     return documents;
 }
 
+AdvanceMoneyQuery advanceMoneyQuery(const QString &comp, const QString &party, const QString &partyType,
+                                    const QString &currency, const QString &fromDate, const QString &toDate)
+{
+    AdvanceMoneyQuery q;
+    q.sql = QStringLiteral("select rec_no, sum(acct_over) as acct_over, sum(acct_tover1) as acct_over1 from acct_over "
+                           "where comp = ? and acct_ip = ? and acct_iptype = ? and acct_cuery = ?");
+    q.values = {comp, party, partyType, currency};
+    if (!fromDate.trimmed().isEmpty()) {
+        q.sql += QStringLiteral(" and acct_date >= ?");
+        q.values << fromDate.trimmed();
+    }
+    if (!toDate.trimmed().isEmpty()) {
+        q.sql += QStringLiteral(" and acct_date <= ?");
+        q.values << toDate.trimmed();
+    }
+    // Money left, not the float noise of a reference used up.
+    q.sql += QStringLiteral(" group by comp, rec_no, acct_type, acct_iptype having sum(acct_tover1) > 0.000001 "
+                            "order by rec_no");
+    return q;
+}
+
 Expected<std::vector<AdvanceMoney>> advanceMoney(qdb::Connection &connection, const QString &comp,
                                                  const QString &party, const QString &partyType,
                                                  const QString &currency, const QString &fromDate,
                                                  const QString &toDate)
 {
-    QString sql = QStringLiteral("select rec_no, sum(acct_over), sum(acct_tover1) from acct_over "
-                                 "where comp = ? and acct_ip = ? and acct_iptype = ? and acct_cuery = ?");
-    QVariantList values{comp, party, partyType, currency};
-    if (!fromDate.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and acct_date >= ?");
-        values << fromDate.trimmed();
-    }
-    if (!toDate.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and acct_date <= ?");
-        values << toDate.trimmed();
-    }
-    sql += QStringLiteral(" group by comp, rec_no, acct_type, acct_iptype order by rec_no");
-    const auto rows = readRows(connection, sql, values, QStringLiteral("溢收款讀取失敗"));
+    const AdvanceMoneyQuery q = advanceMoneyQuery(comp, party, partyType, currency, fromDate, toDate);
+    const auto rows = readRows(connection, q.sql, q.values, QStringLiteral("溢收款讀取失敗"));
     if (!rows)
         return rows.result();
     std::vector<AdvanceMoney> money;
-    for (const QVariantList &row : *rows) {
-        const double left = storedNumber(row.at(2));
-        // Money left, not float noise of a reference used up.
-        if (left > 0.000001)
-            money.push_back({row.at(0).toString(), storedNumber(row.at(1)), left});
-    }
+    for (const QVariantList &row : *rows)
+        money.push_back({row.at(0).toString(), storedNumber(row.at(1)), storedNumber(row.at(2))});
     return money;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/db/connection.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -114,6 +115,15 @@ struct AdvanceMoney {
     double received = 0; ///< sum of `acct_over`
     double left = 0;     ///< sum of the signed `acct_tover1`
 };
+
+/// The statement behind advanceMoney(): `rec_no`, `acct_over` and the
+/// money left as `acct_over1`, for the picker's list.
+struct AdvanceMoneyQuery {
+    QString sql;
+    QVariantList values;
+};
+AdvanceMoneyQuery advanceMoneyQuery(const QString &comp, const QString &party, const QString &partyType,
+                                    const QString &currency, const QString &fromDate, const QString &toDate);
 
 /// The references of `party` (kind "C" or "S") in `currency` with money
 /// left, counting only the rows dated within the bounds (an empty bound sets

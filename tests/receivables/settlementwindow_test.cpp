@@ -5,6 +5,10 @@
 
 #include "common/globals.h"
 #include "master/partypicker.h"
+#include "receivables/advancemoneypicker.h"
+#include "receivables/bankaccountpicker.h"
+#include "receivables/chequeprintdialog.h"
+#include "receivables/settlementchequebankdialog.h"
 #include "receivables/settlementsearchdialog.h"
 #include "receivables/settlementwindow.h"
 #include "shell/windowregistry.h"
@@ -92,6 +96,28 @@ public:
         typeCash(w, cash);
         w.loadButton()->click();
         w.allocateButton()->click();
+    }
+    static void press(qui::DBGrid *grid, Qt::Key key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(grid, &event);
+    }
+    /// Types `value` into `field` of the grid's current row and presses
+    /// Enter in that column.
+    static void enterInGrid(qui::DBGrid *grid, const char *field, const QString &value)
+    {
+        qdb::Dataset *ds = grid->dataset();
+        if (!ds->isEditing())
+            ds->edit();
+        ds->fieldByName(QLatin1String(field)).setText(value);
+        for (int c = 0; c < grid->gridColumnCount(); ++c)
+            if (grid->gridColumn(c).fieldName == QLatin1String(field))
+                grid->setSelectedColumn(c);
+        press(grid, Qt::Key_Return);
+    }
+    static double header(SettlementWindow &w, const char *field)
+    {
+        return w.header().fieldByName(QLatin1String(field)).asDouble();
     }
     QString number(SettlementWindow &w) { return w.header().fieldByName(QStringLiteral("acct_no")).asString(); }
     QString field(SettlementWindow &w, const char *name)
@@ -541,6 +567,156 @@ TEST_P(SettlementWindowTest, ThePickerFindsSettlementsByPeriodAndKeyword)
     w->findButton()->click();
     EXPECT_EQ(number(*w), QStringLiteral("R1130420001"));
     EXPECT_EQ(main_stock_type, S("應收"));
+}
+
+TEST_P(SettlementWindowTest, ChequeAndRemittanceGridsFollowTheirTotals)
+{
+    auto w = open();
+    typeDate(*w, QStringLiteral("2024/05/10"));
+    typeParty(*w, QStringLiteral("C001"));
+    w->addChequeButton()->click();
+    w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH1"));
+    enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("1000"));
+    w->addChequeButton()->click();
+    w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH2"));
+    enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("2500"));
+    w->addRemittanceButton()->click();
+    EXPECT_EQ(w->remittanceGrid()->dataset()->fieldByName(QStringLiteral("acct_bankdate")).asString(),
+              QStringLiteral("2024/05/10"));
+    w->remittanceGrid()->dataset()->fieldByName(QStringLiteral("acct_bankno")).setText(QStringLiteral("B01"));
+    enterInGrid(w->remittanceGrid(), "acct_banknum", QStringLiteral("300"));
+    EXPECT_DOUBLE_EQ(header(*w, "acct_checknum"), 3500);
+    EXPECT_DOUBLE_EQ(header(*w, "acct_bank"), 300);
+    EXPECT_DOUBLE_EQ(header(*w, "acct_money"), 3800);
+    EXPECT_TRUE(w->toolbar()->cancelButton()->isEnabled());
+
+    w->removeChequeButton()->click();
+    EXPECT_DOUBLE_EQ(header(*w, "acct_checknum"), 1000);
+    EXPECT_DOUBLE_EQ(header(*w, "acct_money"), 1300);
+
+    // Down drops what was typed and not posted, then moves as usual: below
+    // the last row the grid appends one of its own, dated today.
+    qdb::Dataset &remittances = w->session().remittances();
+    w->addRemittanceButton()->click();
+    remittances.fieldByName(QStringLiteral("acct_bankno")).setText(QStringLiteral("B02"));
+    press(w->remittanceGrid(), Qt::Key_Down);
+    ASSERT_EQ(remittances.recordCount(), 2);
+    EXPECT_EQ(qtest::valuesOf(remittances, "acct_bankno"), (QStringList{"B01", ""}));
+    EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_bankdate")).asString(), QStringLiteral("2024/05/17"));
+    remittances.first();
+    remittances.edit();
+    remittances.fieldByName(QStringLiteral("acct_banknum")).setText(QStringLiteral("999"));
+    press(w->remittanceGrid(), Qt::Key_Down);
+    EXPECT_EQ(remittances.valueAt(1, QStringLiteral("acct_banknum")).toDouble(), 300);
+    EXPECT_EQ(remittances.recNo(), 2);
+}
+
+TEST_P(SettlementWindowTest, TheBankPickerFillsTheRemittance)
+{
+    exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur, finc_acc) "
+                        "values (?, 'B01', ?, '001-23', 'NT$', '1102001')"),
+         {kComp, S("第一銀行")});
+    auto w = open();
+    typeParty(*w, QStringLiteral("C001"));
+    script->onModal([](QDialog &d) {
+        static_cast<BankAccountPicker &>(d).search(QStringLiteral("B01"));
+        static_cast<BankAccountPicker &>(d).chooseCurrent();
+        return 1;
+    });
+    w->bankButton()->click();
+    const qdb::Dataset &remittances = w->session().remittances();
+    ASSERT_EQ(remittances.recordCount(), 1);
+    EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_bankno")).asString(), QStringLiteral("B01"));
+    EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_acctno")).asString(), QStringLiteral("1102001"));
+    EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_bankmeno")).asString(), S("第一銀行"));
+    EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_banktype")).asString(), S("存款"));
+}
+
+TEST_P(SettlementWindowTest, PrintingHandsOverTheCurrentCheque)
+{
+    auto w = open();
+    typeParty(*w, QStringLiteral("C001"));
+    w->printChequeButton()->click();   // without cheques nothing opens
+    for (const char *cheque : {"CH1", "CH2"}) {
+        w->addChequeButton()->click();
+        w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QLatin1String(cheque));
+        enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("2500"));
+    }
+    w->session().cheques().first();
+    QString payee, amount;
+    script->onModal([&](QDialog &d) {
+        auto &print = static_cast<ChequePrintDialog &>(d);
+        payee = print.payeeEdit()->text();
+        amount = print.amountEdit()->text();
+        return 0;
+    });
+    w->printChequeButton()->click();
+    EXPECT_EQ(payee, S("甲商行")) << "the dialog opened once, for the current cheque";
+    EXPECT_EQ(amount, QStringLiteral("2500"));
+}
+
+TEST_P(SettlementWindowTest, DraweeBanksOfASavedPayableSettlement)
+{
+    sale("進貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 1000, QStringLiteral("NT$"), 0,
+         QStringLiteral("S001"));
+    exec(QStringLiteral("update stock_m set acct_type = 'ap' where stock_no = 'R1130501001'"));
+    EXPECT_TRUE(open()->draweeBankButton()->isHidden()) << "receivable window: no drawee banks";
+    auto w = open("應付");
+    EXPECT_FALSE(w->draweeBankButton()->isHidden());
+    typeParty(*w, QStringLiteral("S001"));
+    w->addChequeButton()->click();
+    w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH1"));
+    enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("1000"));
+    w->loadButton()->click();
+    w->allocateButton()->click();
+    w->toolbar()->saveButton()->click();
+    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    QStringList cheques;
+    script->onModal([&cheques](QDialog &d) {
+        auto &banks = static_cast<SettlementChequeBankDialog &>(d);
+        cheques = qtest::valuesOf(banks.cheques(), "acct_checkno");
+        return 0;
+    });
+    w->draweeBankButton()->click();
+    EXPECT_EQ(cheques, QStringList{"CH1"});
+    EXPECT_EQ(column(QStringLiteral("select acct_checktype from acct_check")), QStringList{S("應付")});
+}
+
+TEST_P(SettlementWindowTest, AdvanceMoneyTakenUpThroughThePicker)
+{
+    exec(QStringLiteral("insert into acct_over (comp, rec_no, acct_ip, acct_cuery, acct_date, acct_over, acct_tover1, "
+                        "acct_iptype, rec_type, acct_type, acct_no) values (?, 'O1', 'C001', 'NT$', '2024/05/02', "
+                        "500, 500, 'C', ?, ?, '')"),
+         {kComp, S("溢收"), S("應收")});
+    exec(QStringLiteral("insert into acct_over (comp, rec_no, acct_ip, acct_cuery, acct_date, acct_over, acct_tover1, "
+                        "acct_iptype, rec_type, acct_type, acct_no) values (?, 'O2', 'C001', 'NT$', '2024/05/03', "
+                        "80, 80, 'C', ?, ?, '')"),
+         {kComp, S("溢收"), S("應收")});
+    auto w = open();
+    typeParty(*w, QStringLiteral("C001"));
+    script->onModal([](QDialog &d) {
+        auto &picker = static_cast<AdvanceMoneyPicker &>(d);
+        picker.searchButton()->click();
+        EXPECT_EQ(qtest::valuesOf(picker.list(), "acct_over1"), (QStringList{"500", "80"}));
+        picker.grid()->setRowSelected(1, true);
+        picker.leaveButton()->click();   // leaving still takes the selection
+        return 0;
+    });
+    w->takeUpButton()->click();
+    EXPECT_EQ(qtest::valuesOf(w->session().takenUp(), "rec_no"), QStringList{"O1"});
+    EXPECT_DOUBLE_EQ(header(*w, "acct_tover"), 500);
+    enterInGrid(w->takenUpGrid(), "acct_tover", QStringLiteral("300"));
+    EXPECT_DOUBLE_EQ(w->session().takenUp().fieldByName(QStringLiteral("acct_tover1")).asDouble(), -300);
+    EXPECT_DOUBLE_EQ(header(*w, "acct_tover"), 300);
+    EXPECT_DOUBLE_EQ(header(*w, "acct_money"), 300);
+
+    w->addOverPaymentButton()->click();
+    w->overPaidGrid()->dataset()->fieldByName(QStringLiteral("rec_no")).setText(QStringLiteral("P1"));
+    enterInGrid(w->overPaidGrid(), "acct_over", QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(header(*w, "acct_money"), 200);
+    w->removeTakenUpButton()->click();
+    EXPECT_DOUBLE_EQ(header(*w, "acct_tover"), 0);
+    EXPECT_DOUBLE_EQ(header(*w, "acct_money"), -100);
 }
 
 QUELT_INSTANTIATE_ENGINES(SettlementWindowTest);
