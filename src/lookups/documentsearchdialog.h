@@ -35,9 +35,9 @@
 
 /// What the search hands back.
 struct DocumentSearch {
-    bool picked = false;                   ///< a row of a non-empty list was picked ("OK")
-    QString number;                        ///< the picked document's stock_no
-    std::optional<DocumentFilter> filter;  ///< the last search run in this showing; none when none was run
+    bool picked = false;                  ///< a row of a non-empty list was picked ("OK")
+    QString number;                       ///< the picked document's stock_no
+    std::optional<DocumentFilter> filter; ///< the last search run in this showing; none when none was run
 };
 
 class DocumentSearchDialog : public SearchDialog {
@@ -99,7 +99,7 @@ private:
     QLineEdit *m_countEdit;
     QLabel *m_hint;
     StripedGrid *m_list;
-    QStringList m_baseTitles;   // the column titles without sort marks
+    QStringList m_baseTitles; // the column titles without sort marks
     bool m_opening = true;
     DocumentSearch m_outcome;
 };

@@ -36,8 +36,7 @@ std::optional<double> amountOf(const qdb::Dataset &ds, const char *field)
 }
 
 /// Writes `value` into `field` of every row of `ds` that holds another.
-bool stampRows(qdb::Dataset &ds, const std::vector<std::pair<const char *, QVariant>> &values,
-               bool numberLines = false)
+bool stampRows(qdb::Dataset &ds, const std::vector<std::pair<const char *, QVariant>> &values, bool numberLines = false)
 {
     if (!ds.isActive())
         return true;
@@ -150,8 +149,12 @@ void SettlementSession::installRowRules()
         const double value = typed.trimmed().toDouble(&ok);
         return f.setValue(roundFmt(main_amt_fmt, ok ? value : 0));
     };
-    m_cheques.afterOpen = [rounded](qdb::Dataset &ds) { ds.fieldByName(QStringLiteral("acct_checknum")).onSetText = rounded; };
-    m_remittances.afterOpen = [rounded](qdb::Dataset &ds) { ds.fieldByName(QStringLiteral("acct_banknum")).onSetText = rounded; };
+    m_cheques.afterOpen = [rounded](qdb::Dataset &ds) {
+        ds.fieldByName(QStringLiteral("acct_checknum")).onSetText = rounded;
+    };
+    m_remittances.afterOpen = [rounded](qdb::Dataset &ds) {
+        ds.fieldByName(QStringLiteral("acct_banknum")).onSetText = rounded;
+    };
     // The signed movement follows the amount, stored as typed.
     m_overPaid.afterOpen = [](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("acct_over")).onChange = [&ds](qdb::Field &f) {
@@ -391,10 +394,13 @@ void SettlementSession::openRows(const QString &number)
         QString sql;
         QVariantList params;
     };
-    const QString overRows = QStringLiteral("select * from acct_over") + where + QStringLiteral(" and rec_type = ? order by sn");
+    const QString overRows =
+        QStringLiteral("select * from acct_over") + where + QStringLiteral(" and rec_type = ? order by sn");
     const List lists[] = {
-        {&m_documents, QStringLiteral("select * from acct_stock") + where
-                           + QStringLiteral(" order by stock_type desc, stock_date, stock_no"), key},
+        {&m_documents,
+         QStringLiteral("select * from acct_stock") + where
+             + QStringLiteral(" order by stock_type desc, stock_date, stock_no"),
+         key},
         {&m_cheques, QStringLiteral("select * from acct_check") + where + QStringLiteral(" order by sn"), key},
         {&m_remittances, QStringLiteral("select * from acct_bank") + where + QStringLiteral(" order by sn"), key},
         {&m_overPaid, overRows, key + QVariantList{payable() ? QStringLiteral("溢付") : QStringLiteral("溢收")}},
@@ -598,7 +604,7 @@ Result SettlementSession::allocate()
             ++row;
         } else {
             m_documents.post();
-            m_documents.remove();   // the money did not reach it
+            m_documents.remove(); // the money did not reach it
         }
     }
     m_documents.first();
@@ -623,9 +629,9 @@ SettlementSession::Saved SettlementSession::save()
             out.result = Result::refused(ds->lastError());
             return out;
         }
-    out.result = checkSettlementSave(text(m_header, "acct_ip"), m_documents.recordCount(),
-                                     amountOf(m_header, "acct_re"), amountOf(m_header, "acct_money").value_or(0),
-                                     main_amt_fmt);
+    out.result =
+        checkSettlementSave(text(m_header, "acct_ip"), m_documents.recordCount(), amountOf(m_header, "acct_re"),
+                            amountOf(m_header, "acct_money").value_or(0), main_amt_fmt);
     if (out.result)
         out.result = checkListLengths();
     if (!out.result)
@@ -644,8 +650,9 @@ SettlementSession::Saved SettlementSession::save()
     auto write = [this](const QString &n) { return writeSettlement(n); };
     Result written;
     if (m_new) {
-        const Expected<NumberClaim> saved = saveNumbered(m_db, settlementNumbers(m_side, main_comp), number,
-                                                         numberStem(main_no_prefix, text(m_header, "acct_date")), write);
+        const Expected<NumberClaim> saved =
+            saveNumbered(m_db, settlementNumbers(m_side, main_comp), number,
+                         numberStem(main_no_prefix, text(m_header, "acct_date")), write);
         if (saved) {
             number = saved->number;
             out.renumbered = saved->renumbered;
@@ -672,9 +679,9 @@ Result SettlementSession::checkListLengths()
 {
     const QString own = payable() ? QStringLiteral("溢付") : QStringLiteral("溢收");
     const std::pair<const qdb::Dataset *, QString> lists[] = {{&m_cheques, QStringLiteral("支票")},
-                                                             {&m_remittances, QStringLiteral("匯款")},
-                                                             {&m_overPaid, own},
-                                                             {&m_takenUp, QStringLiteral("取用") + own}};
+                                                              {&m_remittances, QStringLiteral("匯款")},
+                                                              {&m_overPaid, own},
+                                                              {&m_takenUp, QStringLiteral("取用") + own}};
     for (const auto &[ds, name] : lists)
         if (ds->isActive() && ds->recordCount() > 99)
             return Result::refused(name + QStringLiteral("明細不可超過99筆!"));
@@ -693,11 +700,11 @@ Result SettlementSession::writeSettlement(const QString &number)
         set(m_header, "acct_no", number);
         m_header.post();
     }
-    const bool stamped =
-        stampRows(m_documents, {{"acct_no", number}, {"acct_date", date}, {"acct_sale", collector}})
-        && stampRows(m_cheques, {{"acct_no", number}}, true) && stampRows(m_remittances, {{"acct_no", number}}, true)
-        && stampRows(m_overPaid, {{"acct_no", number}, {"acct_name", shortName}}, true)
-        && stampRows(m_takenUp, {{"acct_no", number}, {"acct_name", shortName}}, true);
+    const bool stamped = stampRows(m_documents, {{"acct_no", number}, {"acct_date", date}, {"acct_sale", collector}})
+                         && stampRows(m_cheques, {{"acct_no", number}}, true)
+                         && stampRows(m_remittances, {{"acct_no", number}}, true)
+                         && stampRows(m_overPaid, {{"acct_no", number}, {"acct_name", shortName}}, true)
+                         && stampRows(m_takenUp, {{"acct_no", number}, {"acct_name", shortName}}, true);
     if (!stamped)
         return Result::refused(QStringLiteral("存檔失敗"));
     QString error;
@@ -708,8 +715,7 @@ Result SettlementSession::writeSettlement(const QString &number)
     for (int i = 1; i <= m_documents.recordCount(); ++i)
         paid.push_back({m_documents.valueAt(i, QStringLiteral("stock_type")).toString(),
                         m_documents.valueAt(i, QStringLiteral("stock_no")).toString()});
-    if (Result updated = updateSettledDocuments(m_db, main_comp, paid, main_user_name, today(), main_amt_fmt);
-        !updated)
+    if (Result updated = updateSettledDocuments(m_db, main_comp, paid, main_user_name, today(), main_amt_fmt); !updated)
         return updated;
     if (afterWrite)
         return afterWrite();

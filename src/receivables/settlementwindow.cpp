@@ -18,10 +18,12 @@
 #include "shell/windowregistry.h"
 
 // One class for both sides; each Name makes the window of its side.
-static const quelt::WindowRegistrar receivableSettlementRegistrar(
-    "acctlist2", [](QWidget *owner) -> QWidget * { return new SettlementWindow(QStringLiteral("應收"), owner); });
-static const quelt::WindowRegistrar payableSettlementRegistrar(
-    "acctlist2_1", [](QWidget *owner) -> QWidget * { return new SettlementWindow(QStringLiteral("應付"), owner); });
+static const quelt::WindowRegistrar receivableSettlementRegistrar("acctlist2", [](QWidget *owner) -> QWidget * {
+    return new SettlementWindow(QStringLiteral("應收"), owner);
+});
+static const quelt::WindowRegistrar payableSettlementRegistrar("acctlist2_1", [](QWidget *owner) -> QWidget * {
+    return new SettlementWindow(QStringLiteral("應付"), owner);
+});
 
 namespace {
 
@@ -35,8 +37,8 @@ QString monthText(const qui::MaskEdit *edit)
 } // namespace
 
 SettlementWindow::SettlementWindow(const QString &side, QWidget *owner)
-    : RecordWindow(owner), m_session(Connections::instance()->main, side),
-      m_currencies(&Connections::instance()->main), m_users(&Connections::instance()->main)
+    : RecordWindow(owner), m_session(Connections::instance()->main, side), m_currencies(&Connections::instance()->main),
+      m_users(&Connections::instance()->main)
 {
     const bool payable = m_session.payable();
     setObjectName(payable ? QStringLiteral("acctlist2_1") : QStringLiteral("acctlist2"));
@@ -143,7 +145,8 @@ void SettlementWindow::buildHeader(QWidget *area)
     m_currencyBox = new qui::DBLookupComboBox(area);
     m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
     m_currencyBox->setDataField(&header(), QStringLiteral("acct_cuery"));
-    connect(m_currencyBox, &QComboBox::activated, this, [this] { tell(m_session.setCurrency(m_currencyBox->currentKey())); });
+    connect(m_currencyBox, &QComboBox::activated, this,
+            [this] { tell(m_session.setCurrency(m_currencyBox->currentKey())); });
     m_rateEdit = boundEdit(area, "rateEdit", "acct_cuery1", false);
     m_cashEdit = boundEdit(area, "cashEdit", "acct_cash", false);
     m_otherEdit = boundEdit(area, "otherEdit", "acct_other", false);
@@ -229,7 +232,8 @@ void SettlementWindow::buildTotals(QWidget *area)
 void SettlementWindow::buildPages()
 {
     const bool payable = m_session.payable();
-    auto makeGrid = [](QWidget *parent, const char *name, qdb::Dataset *ds, const std::vector<qui::GridColumn> &columns) {
+    auto makeGrid = [](QWidget *parent, const char *name, qdb::Dataset *ds,
+                       const std::vector<qui::GridColumn> &columns) {
         auto *list = new StripedGrid(parent);
         list->setObjectName(QLatin1String(name));
         list->grid()->setColumns(columns);
@@ -287,17 +291,21 @@ void SettlementWindow::buildPages()
         QObject::connect(b, &QPushButton::clicked, owner, action);
         return b;
     };
-    m_addChequeButton = button(moneyPage, "addChequeButton", QStringLiteral("新增支票"), [this] { addCheque(); }, this);
-    m_removeChequeButton =
-        button(moneyPage, "removeChequeButton", QStringLiteral("刪除支票"), [this] { removeCheque(); }, this);
-    m_draweeBankButton = button(moneyPage, "draweeBankButton", QStringLiteral("票面銀行"), [this] { setDraweeBanks(); }, this);
+    m_addChequeButton = button(
+        moneyPage, "addChequeButton", QStringLiteral("新增支票"), [this] { addCheque(); }, this);
+    m_removeChequeButton = button(
+        moneyPage, "removeChequeButton", QStringLiteral("刪除支票"), [this] { removeCheque(); }, this);
+    m_draweeBankButton = button(
+        moneyPage, "draweeBankButton", QStringLiteral("票面銀行"), [this] { setDraweeBanks(); }, this);
     m_draweeBankButton->setVisible(payable);
-    m_printChequeButton = button(moneyPage, "printChequeButton", QStringLiteral("列印支票"), [this] { printCheque(); }, this);
-    m_addRemittanceButton =
-        button(moneyPage, "addRemittanceButton", QStringLiteral("新增匯款"), [this] { addRemittance(); }, this);
-    m_removeRemittanceButton =
-        button(moneyPage, "removeRemittanceButton", QStringLiteral("刪除匯款"), [this] { removeRemittance(); }, this);
-    m_bankButton = button(moneyPage, "bankButton", QStringLiteral("往來銀行"), [this] { pickBank(); }, this);
+    m_printChequeButton = button(
+        moneyPage, "printChequeButton", QStringLiteral("列印支票"), [this] { printCheque(); }, this);
+    m_addRemittanceButton = button(
+        moneyPage, "addRemittanceButton", QStringLiteral("新增匯款"), [this] { addRemittance(); }, this);
+    m_removeRemittanceButton = button(
+        moneyPage, "removeRemittanceButton", QStringLiteral("刪除匯款"), [this] { removeRemittance(); }, this);
+    m_bankButton = button(
+        moneyPage, "bankButton", QStringLiteral("往來銀行"), [this] { pickBank(); }, this);
     m_chequeGrid = makeGrid(moneyPage, "chequeGrid", &m_session.cheques(),
                             {{QStringLiteral("acct_checkdate"), QStringLiteral("到期日期"), 84},
                              {QStringLiteral("acct_checkno"), QStringLiteral("票號"), 96},
@@ -328,13 +336,14 @@ void SettlementWindow::buildPages()
     // picker, its amount lowered by hand.
     auto *overPage = new QWidget(m_pages);
     overPage->setObjectName(QStringLiteral("overPage"));
-    m_addOverPaymentButton =
-        button(overPage, "addOverPaymentButton", QStringLiteral("新增"), [this] { addOverPayment(); }, this);
-    m_removeOverPaymentButton =
-        button(overPage, "removeOverPaymentButton", QStringLiteral("刪除"), [this] { removeOverPayment(); }, this);
-    m_takeUpButton = button(overPage, "takeUpButton", QStringLiteral("取用溢收款金額"), [this] { takeUpAdvanceMoney(); }, this);
-    m_removeTakenUpButton =
-        button(overPage, "removeTakenUpButton", QStringLiteral("刪除"), [this] { removeTakenUp(); }, this);
+    m_addOverPaymentButton = button(
+        overPage, "addOverPaymentButton", QStringLiteral("新增"), [this] { addOverPayment(); }, this);
+    m_removeOverPaymentButton = button(
+        overPage, "removeOverPaymentButton", QStringLiteral("刪除"), [this] { removeOverPayment(); }, this);
+    m_takeUpButton = button(
+        overPage, "takeUpButton", QStringLiteral("取用溢收款金額"), [this] { takeUpAdvanceMoney(); }, this);
+    m_removeTakenUpButton = button(
+        overPage, "removeTakenUpButton", QStringLiteral("刪除"), [this] { removeTakenUp(); }, this);
     qui::GridColumn overDate(QStringLiteral("acct_date"), QStringLiteral("日期"), 84);
     overDate.readOnly = true;
     qui::GridColumn takenReference(QStringLiteral("rec_no"), QStringLiteral("單號"), 96);
@@ -369,9 +378,9 @@ void SettlementWindow::buildPages()
     m_pages->addTab(overPage, payable ? QStringLiteral("溢付管理") : QStringLiteral("溢收管理"));
 
     const std::pair<StripedGrid *, const char *> amountColumns[] = {{m_chequeGrid, "acct_checknum"},
-                                                                   {m_remittanceGrid, "acct_banknum"},
-                                                                   {m_overPaidGrid, "acct_over"},
-                                                                   {m_takenUpGrid, "acct_tover"}};
+                                                                    {m_remittanceGrid, "acct_banknum"},
+                                                                    {m_overPaidGrid, "acct_over"},
+                                                                    {m_takenUpGrid, "acct_tover"}};
     for (const auto &[list, amount] : amountColumns)
         addMoneyKeys(list->grid(), QLatin1String(amount));
 }
@@ -412,9 +421,9 @@ void SettlementWindow::setAmountMasks()
         for (const char *name : {"stock_re", "stock_acct", "stock_ar"})
             documents().fieldByName(QLatin1String(name)).setDisplayFormat(main_amt_mask);
     const std::pair<qdb::Dataset *, const char *> amounts[] = {{&m_session.cheques(), "acct_checknum"},
-                                                              {&m_session.remittances(), "acct_banknum"},
-                                                              {&m_session.overPaid(), "acct_over"},
-                                                              {&m_session.takenUp(), "acct_tover"}};
+                                                               {&m_session.remittances(), "acct_banknum"},
+                                                               {&m_session.overPaid(), "acct_over"},
+                                                               {&m_session.takenUp(), "acct_tover"}};
     for (const auto &[ds, name] : amounts)
         if (ds->isActive())
             ds->fieldByName(QLatin1String(name)).setDisplayFormat(main_amt_mask);
@@ -512,7 +521,8 @@ void SettlementWindow::loadDocuments()
 {
     m_loadDates->from()->commit();
     m_loadDates->to()->commit();
-    tell(m_session.load({m_loadDates->dateFrom(), m_loadDates->dateTo(), monthText(m_fromMonth), monthText(m_toMonth)}));
+    tell(
+        m_session.load({m_loadDates->dateFrom(), m_loadDates->dateTo(), monthText(m_fromMonth), monthText(m_toMonth)}));
 }
 
 void SettlementWindow::removeLine()

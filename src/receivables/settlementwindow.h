@@ -31,7 +31,7 @@ public:
 
     DateField *dateField() const { return m_dateField; }
     qui::DBEdit *numberEdit() const { return m_numberEdit; }
-    QPushButton *findButton() const { return m_findButton; }          // "瀏覽" of the number
+    QPushButton *findButton() const { return m_findButton; } // "瀏覽" of the number
     PartyField *partyField() const { return m_partyField; }
     qui::DBComboBox *sideBox() const { return m_sideBox; }
     qui::DBLookupComboBox *currencyBox() const { return m_currencyBox; }
@@ -42,9 +42,9 @@ public:
     qui::DBEdit *openTotalEdit() const { return m_openTotalEdit; }
     qui::DBEdit *moneyEdit() const { return m_moneyEdit; }
     qui::DBEdit *allocatedEdit() const { return m_allocatedEdit; }
-    QPushButton *allocateButton() const { return m_allocateButton; }  // "結帳"
-    QPushButton *loadButton() const { return m_loadButton; }          // "載入未結款"
-    QPushButton *removeLineButton() const { return m_removeLineButton; }  // "刪除明細"
+    QPushButton *allocateButton() const { return m_allocateButton; }     // "結帳"
+    QPushButton *loadButton() const { return m_loadButton; }             // "載入未結款"
+    QPushButton *removeLineButton() const { return m_removeLineButton; } // "刪除明細"
     DateRangeField *loadDates() const { return m_loadDates; }
     qui::MaskEdit *fromMonthEdit() const { return m_fromMonth; }
     qui::MaskEdit *toMonthEdit() const { return m_toMonth; }
@@ -54,14 +54,14 @@ public:
 
     QPushButton *addChequeButton() const { return m_addChequeButton; }
     QPushButton *removeChequeButton() const { return m_removeChequeButton; }
-    QPushButton *draweeBankButton() const { return m_draweeBankButton; }   // "票面銀行", payable only
+    QPushButton *draweeBankButton() const { return m_draweeBankButton; } // "票面銀行", payable only
     QPushButton *printChequeButton() const { return m_printChequeButton; }
     QPushButton *addRemittanceButton() const { return m_addRemittanceButton; }
     QPushButton *removeRemittanceButton() const { return m_removeRemittanceButton; }
-    QPushButton *bankButton() const { return m_bankButton; }                // "往來銀行"
+    QPushButton *bankButton() const { return m_bankButton; } // "往來銀行"
     QPushButton *addOverPaymentButton() const { return m_addOverPaymentButton; }
     QPushButton *removeOverPaymentButton() const { return m_removeOverPaymentButton; }
-    QPushButton *takeUpButton() const { return m_takeUpButton; }            // "取用溢收款金額"
+    QPushButton *takeUpButton() const { return m_takeUpButton; } // "取用溢收款金額"
     QPushButton *removeTakenUpButton() const { return m_removeTakenUpButton; }
     qui::DBGrid *chequeGrid() const { return m_chequeGrid->grid(); }
     qui::DBGrid *remittanceGrid() const { return m_remittanceGrid->grid(); }
@@ -72,20 +72,20 @@ public:
     bool showNumber(const QString &number);
     /// "瀏覽" of the number: the settlement picker.
     void findSettlement();
-    void loadDocuments();     ///< "載入未結款"
-    void removeLine();        ///< "刪除明細"
-    void allocate();          ///< "結帳"
-    void addCheque();         ///< "新增支票"
-    void removeCheque();      ///< "刪除支票"
-    void addRemittance();     ///< "新增匯款"
-    void removeRemittance();  ///< "刪除匯款"
-    void pickBank();          ///< "往來銀行": the bank picker into the current remittance
-    void setDraweeBanks();    ///< "票面銀行": the drawee-bank dialog of the saved cheques
-    void printCheque();       ///< "列印支票": the current cheque to the print dialog
-    void addOverPayment();    ///< "新增" of the new over-payments
-    void removeOverPayment(); ///< "刪除" of the new over-payments
+    void loadDocuments();      ///< "載入未結款"
+    void removeLine();         ///< "刪除明細"
+    void allocate();           ///< "結帳"
+    void addCheque();          ///< "新增支票"
+    void removeCheque();       ///< "刪除支票"
+    void addRemittance();      ///< "新增匯款"
+    void removeRemittance();   ///< "刪除匯款"
+    void pickBank();           ///< "往來銀行": the bank picker into the current remittance
+    void setDraweeBanks();     ///< "票面銀行": the drawee-bank dialog of the saved cheques
+    void printCheque();        ///< "列印支票": the current cheque to the print dialog
+    void addOverPayment();     ///< "新增" of the new over-payments
+    void removeOverPayment();  ///< "刪除" of the new over-payments
     void takeUpAdvanceMoney(); ///< "取用溢收款金額": the advance-money picker
-    void removeTakenUp();     ///< "刪除" of the taken-up rows
+    void removeTakenUp();      ///< "刪除" of the taken-up rows
 
     void addRecord() override;
     void deleteRecord() override;

@@ -34,7 +34,11 @@ protected:
 
     void sale(const QString &number, double amount, const char *kind = "銷貨", const QString &party = "C001")
     {
-        qtest::Document(S(kind), number).date(QStringLiteral("2024/05/01")).party(party).totals(amount, 0).store(db(), kComp);
+        qtest::Document(S(kind), number)
+            .date(QStringLiteral("2024/05/01"))
+            .party(party)
+            .totals(amount, 0)
+            .store(db(), kComp);
     }
     /// A deposit as the order editor leaves it in the advance-money ledger.
     void deposit(const QString &order, double amount, const QString &date = QStringLiteral("2024/05/02"))
@@ -97,8 +101,8 @@ protected:
     }
     std::vector<AdvanceMoney> offered(const QString &from = {}, const QString &to = {})
     {
-        const auto money = advanceMoney(db(), kComp, QStringLiteral("C001"), QStringLiteral("C"),
-                                        QStringLiteral("NT$"), from, to);
+        const auto money =
+            advanceMoney(db(), kComp, QStringLiteral("C001"), QStringLiteral("C"), QStringLiteral("NT$"), from, to);
         EXPECT_TRUE(money) << money.message().toStdString();
         return money ? *money : std::vector<AdvanceMoney>{};
     }
@@ -128,13 +132,15 @@ TEST_P(SettlementMoneyTest, NewChequesAndRemittancesTakeTheHeaderAndTheSide)
         EXPECT_EQ(cheque.fieldByName(QStringLiteral("acct_no")).asString(), s->number());
         s->addRemittance();
         EXPECT_EQ(s->remittances().fieldByName(QStringLiteral("acct_banktype")).asString(), S(c.bankKind));
-        EXPECT_EQ(s->remittances().fieldByName(QStringLiteral("acct_bankdate")).asString(), QStringLiteral("2024/05/10"))
+        EXPECT_EQ(s->remittances().fieldByName(QStringLiteral("acct_bankdate")).asString(),
+                  QStringLiteral("2024/05/10"))
             << "the button dates it on the settlement";
         put(s->remittances(), "acct_bankno", QStringLiteral("B1"));
         put(s->remittances(), "acct_banknum", 10.0);
         s->remittances().post();
-        s->remittances().append();   // the grid's own append
-        EXPECT_EQ(s->remittances().fieldByName(QStringLiteral("acct_bankdate")).asString(), QStringLiteral("2024/05/17"));
+        s->remittances().append(); // the grid's own append
+        EXPECT_EQ(s->remittances().fieldByName(QStringLiteral("acct_bankdate")).asString(),
+                  QStringLiteral("2024/05/17"));
         EXPECT_EQ(s->remittances().recordCount(), 2);
     }
 }
@@ -234,7 +240,7 @@ TEST_P(SettlementMoneyTest, AnOrderDepositIsTakenUpInTwoStepsUntilNoneIsLeft)
     EXPECT_DOUBLE_EQ(money[0].left, 500);
     first->takeUp(money);
     EXPECT_DOUBLE_EQ(first->takenUp().fieldByName(QStringLiteral("acct_tover1")).asDouble(), -500);
-    put(first->takenUp(), "acct_tover", 300.0);   // lowered by hand
+    put(first->takenUp(), "acct_tover", 300.0); // lowered by hand
     EXPECT_DOUBLE_EQ(first->takenUp().fieldByName(QStringLiteral("acct_tover1")).asDouble(), -300);
     EXPECT_DOUBLE_EQ(amount(*first, "acct_tover"), 500) << "the header follows at the next total";
     first->totalAdvanceMoney();
@@ -256,9 +262,9 @@ TEST_P(SettlementMoneyTest, AnOrderDepositIsTakenUpInTwoStepsUntilNoneIsLeft)
     EXPECT_DOUBLE_EQ(amount(*second, "acct_money"), 200);
     settleAndSave(*second);
     EXPECT_TRUE(offered().empty()) << "nothing left to offer";
-    EXPECT_EQ(count(QStringLiteral("select count(*) from acct_over where acct_no = ? and acct_tover1 = -300"),
-                    {firstNumber}),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from acct_over where acct_no = ? and acct_tover1 = -300"), {firstNumber}),
+        1);
 }
 
 TEST_P(SettlementMoneyTest, ANewOverPaymentIsOfferedToLaterSettlements)
