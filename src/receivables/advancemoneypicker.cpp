@@ -9,6 +9,17 @@
 #include "master/listpicker.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
+#include "shell/windowregistry.h"
+
+QUELT_REGISTER_WINDOW(AdvanceMoneyPicker, "shover");
+
+QString shover_acct_ip;
+QString shover_acct_iptype;
+QString shover_acct_cuery;
+
+AdvanceMoneyPicker::AdvanceMoneyPicker(QWidget *owner)
+    : AdvanceMoneyPicker(owner, shover_acct_ip, shover_acct_iptype, shover_acct_cuery)
+{}
 
 AdvanceMoneyPicker::AdvanceMoneyPicker(QWidget *owner, const QString &party, const QString &partyType,
                                        const QString &currency)
@@ -52,7 +63,10 @@ AdvanceMoneyPicker::AdvanceMoneyPicker(QWidget *owner, const QString &party, con
 std::vector<quelt::AdvanceMoney> AdvanceMoneyPicker::pick(QWidget *owner, const QString &party,
                                                           const QString &partyType, const QString &currency)
 {
-    AdvanceMoneyPicker dialog(owner, party, partyType, currency);
+    shover_acct_ip = party;
+    shover_acct_iptype = partyType;
+    shover_acct_cuery = currency;
+    AdvanceMoneyPicker dialog(owner);
     qui::execModal(dialog);
     return dialog.selection();
 }

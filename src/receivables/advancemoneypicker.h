@@ -7,6 +7,9 @@
 // the rows selected at that moment, in the list's order:
 //
 //   m_session.takeUp(AdvanceMoneyPicker::pick(this, party, "C", currency));
+//
+// Opened by Name through the registry it reads the party, its type and the
+// currency from the variables below, which `pick` also sets.
 
 #include <QPushButton>
 
@@ -18,8 +21,14 @@
 #include "receivables/settlementrules.h"
 #include "shell/searchdialog.h"
 
+extern QString shover_acct_ip;     // the party's code
+extern QString shover_acct_iptype; // "C" or "S"
+extern QString shover_acct_cuery;  // the currency
+
 class AdvanceMoneyPicker final : public SearchDialog {
 public:
+    /// The party, type and currency of the shover_ variables.
+    explicit AdvanceMoneyPicker(QWidget *owner = nullptr);
     AdvanceMoneyPicker(QWidget *owner, const QString &party, const QString &partyType, const QString &currency);
 
     /// Shows a picker modally; the rows selected when it closed.

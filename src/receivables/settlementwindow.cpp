@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "platform/ui/messages.h"
@@ -67,6 +69,15 @@ SettlementWindow::SettlementWindow(const QString &side, QWidget *owner)
     buildTotals(totalsArea);
     m_pages = new QTabWidget(client());
     m_pages->setObjectName(QStringLiteral("pages"));
+    m_calendar = new qui::MonthCalendar(client());
+    m_calendar->hide();
+    m_calendar->onDateChosen = [this](const QDate &, const QString &text) {
+        qdb::Dataset *rows = std::exchange(m_calendarRows, nullptr);
+        if (!rows || !rows->isActive() || rows->isEmpty() || (!rows->isEditing() && !rows->edit()))
+            return;
+        rows->fieldByName(m_calendarField).setValue(text);
+        updateActions();
+    };
     buildPages();
 
     auto *layout = new QVBoxLayout(client());
@@ -306,17 +317,27 @@ void SettlementWindow::buildPages()
         moneyPage, "removeRemittanceButton", QStringLiteral("刪除匯款"), [this] { removeRemittance(); }, this);
     m_bankButton = button(
         moneyPage, "bankButton", QStringLiteral("往來銀行"), [this] { pickBank(); }, this);
+    qui::GridColumn chequeDate(QStringLiteral("acct_checkdate"), QStringLiteral("到期日期"), 84);
+    chequeDate.button = true;
+    qui::GridColumn remittanceDate(QStringLiteral("acct_bankdate"), QStringLiteral("匯款日期"), 84);
+    remittanceDate.button = true;
     m_chequeGrid = makeGrid(moneyPage, "chequeGrid", &m_session.cheques(),
-                            {{QStringLiteral("acct_checkdate"), QStringLiteral("到期日期"), 84},
+                            {chequeDate,
                              {QStringLiteral("acct_checkno"), QStringLiteral("票號"), 96},
                              {QStringLiteral("acct_checknum"), QStringLiteral("金額"), 88},
                              {QStringLiteral("acct_checkmeno"), QStringLiteral("備註"), 200}});
     m_remittanceGrid = makeGrid(moneyPage, "remittanceGrid", &m_session.remittances(),
-                                {{QStringLiteral("acct_bankdate"), QStringLiteral("匯款日期"), 84},
+                                {remittanceDate,
                                  {QStringLiteral("acct_bankno"), QStringLiteral("銀行"), 96},
                                  {QStringLiteral("acct_banknum"), QStringLiteral("金額"), 88},
                                  {QStringLiteral("acct_acctno"), QStringLiteral("會計科目"), 100},
                                  {QStringLiteral("acct_bankmeno"), QStringLiteral("備註"), 200}});
+    for (const auto &[list, date] :
+         {std::pair{m_chequeGrid, "acct_checkdate"}, std::pair{m_remittanceGrid, "acct_bankdate"}}) {
+        qui::DBGrid *g = list->grid();
+        const QString field = QLatin1String(date);
+        g->onEditButtonClick = [this, g, field](int) { showDateCalendar(g, field); };
+    }
     auto *chequeTools = new QHBoxLayout;
     for (QWidget *w : {m_addChequeButton, m_removeChequeButton, m_draweeBankButton, m_printChequeButton})
         chequeTools->addWidget(w);
@@ -607,6 +628,16 @@ void SettlementWindow::takeUpAdvanceMoney()
                                               m_session.partyType(),
                                               header().fieldByName(QStringLiteral("acct_cuery")).asString()));
     updateActions();
+}
+
+void SettlementWindow::showDateCalendar(qui::DBGrid *grid, const QString &field)
+{
+    qdb::Dataset *rows = grid->dataset();
+    if (!rows || !rows->isActive() || rows->isEmpty())
+        return;
+    m_calendarRows = rows;
+    m_calendarField = field;
+    m_calendar->showBeside(grid, QDate::fromString(rows->fieldByName(field).asString(), QStringLiteral("yyyy/MM/dd")));
 }
 
 // ---------------------------------------------------------------- state

@@ -15,6 +15,7 @@
 #include "master/datefield.h"
 #include "master/daterangefield.h"
 #include "master/partyfield.h"
+#include "platform/ui/calendar.h"
 #include "platform/ui/dbcontrols.h"
 #include "receivables/settlementsession.h"
 #include "shell/recordwindow.h"
@@ -67,6 +68,8 @@ public:
     qui::DBGrid *remittanceGrid() const { return m_remittanceGrid->grid(); }
     qui::DBGrid *overPaidGrid() const { return m_overPaidGrid->grid(); }
     qui::DBGrid *takenUpGrid() const { return m_takenUpGrid->grid(); }
+    /// The calendar of the cheque and remittance date columns' ellipsis.
+    qui::MonthCalendar *calendar() const { return m_calendar; }
 
     /// Re-reads the list and shows `number` (the last when it is not stored).
     bool showNumber(const QString &number);
@@ -86,6 +89,9 @@ public:
     void removeOverPayment();  ///< "刪除" of the new over-payments
     void takeUpAdvanceMoney(); ///< "取用溢收款金額": the advance-money picker
     void removeTakenUp();      ///< "刪除" of the taken-up rows
+    /// The ellipsis of a date column: the calendar, whose day goes into
+    /// `field` of the grid's current row.
+    void showDateCalendar(qui::DBGrid *grid, const QString &field);
 
     void addRecord() override;
     void deleteRecord() override;
@@ -139,6 +145,9 @@ private:
                 *m_printChequeButton = nullptr, *m_addRemittanceButton = nullptr, *m_removeRemittanceButton = nullptr,
                 *m_bankButton = nullptr, *m_addOverPaymentButton = nullptr, *m_removeOverPaymentButton = nullptr,
                 *m_takeUpButton = nullptr, *m_removeTakenUpButton = nullptr;
+    qui::MonthCalendar *m_calendar = nullptr;
+    qdb::Dataset *m_calendarRows = nullptr; // the list and date the calendar writes to
+    QString m_calendarField;
     StripedGrid *m_chequeGrid = nullptr, *m_remittanceGrid = nullptr, *m_overPaidGrid = nullptr,
                 *m_takenUpGrid = nullptr;
 };

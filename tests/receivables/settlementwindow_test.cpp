@@ -12,6 +12,7 @@
 #include "receivables/settlementsearchdialog.h"
 #include "receivables/settlementwindow.h"
 #include "shell/windowregistry.h"
+#include "support/pickerinput.h"
 #include "support/sessiontest.h"
 #include "support/typing.h"
 
@@ -675,15 +676,23 @@ TEST_P(SettlementWindowTest, DraweeBanksOfASavedPayableSettlement)
     w->allocateButton()->click();
     w->toolbar()->saveButton()->click();
     ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur, finc_acc) "
+                        "values (?, 'B01', ?, '001-23', 'NT$', '1102001')"),
+         {kComp, S("第一銀行")});
     QStringList cheques;
     script->onModal([&cheques](QDialog &d) {
         auto &banks = static_cast<SettlementChequeBankDialog &>(d);
         cheques = qtest::valuesOf(banks.cheques(), "acct_checkno");
+        banks.cheques().edit();
+        banks.cheques().fieldByName(QStringLiteral("ch_nbid")).setText(QStringLiteral("B01"));
+        banks.cheques().post();
+        banks.saveButton()->click();
         return 0;
     });
     w->draweeBankButton()->click();
     EXPECT_EQ(cheques, QStringList{"CH1"});
-    EXPECT_EQ(column(QStringLiteral("select acct_checktype from acct_check")), QStringList{S("應付")});
+    EXPECT_EQ(db().rows(QStringLiteral("select acct_checktype, ch_nbid, ch_nbname, ch_nbacc from acct_check")),
+              (std::vector<QVariantList>{{S("應付"), "B01", S("第一銀行"), "001-23"}}));
 }
 
 TEST_P(SettlementWindowTest, AdvanceMoneyTakenUpThroughThePicker)
@@ -721,6 +730,135 @@ TEST_P(SettlementWindowTest, AdvanceMoneyTakenUpThroughThePicker)
     w->removeTakenUpButton()->click();
     EXPECT_DOUBLE_EQ(header(*w, "acct_tover"), 0);
     EXPECT_DOUBLE_EQ(header(*w, "acct_money"), -100);
+}
+
+TEST_P(SettlementWindowTest, TheMoneyPagesOfEachSide)
+{
+    struct Case {
+        const char *side, *party, *moneyPage, *overPage, *overLabel, *bankKind, *overKind;
+        bool draweeBanks;
+    } cases[] = {{"應收", "C001", "收款明細", "溢收管理", "累入溢收", "存款", "溢收", false},
+                 {"應付", "S001", "付款明細", "溢付管理", "累入溢付", "提款", "溢付", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.side);
+        auto w = open(c.side);
+        EXPECT_EQ(w->pages()->tabText(1), S(c.moneyPage));
+        EXPECT_EQ(w->pages()->tabText(2), S(c.overPage));
+        EXPECT_EQ(!w->draweeBankButton()->isHidden(), c.draweeBanks);
+        bool labelled = false;
+        for (const QLabel *label : w->pages()->widget(2)->findChildren<QLabel *>())
+            labelled = labelled || label->text() == S(c.overLabel);
+        EXPECT_TRUE(labelled);
+
+        typeDate(*w, QStringLiteral("2024/05/10"));
+        typeParty(*w, QLatin1String(c.party));
+        w->addChequeButton()->click();
+        w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH1"));
+        enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("1000"));
+        EXPECT_EQ(w->session().cheques().fieldByName(QStringLiteral("acct_checktype")).asString(), S(c.side));
+        w->addRemittanceButton()->click();
+        qdb::Dataset &remittances = w->session().remittances();
+        EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_banktype")).asString(), S(c.bankKind));
+        EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_bankdate")).asString(), QStringLiteral("2024/05/10"));
+        remittances.fieldByName(QStringLiteral("acct_bankno")).setText(QStringLiteral("B01"));
+        enterInGrid(w->remittanceGrid(), "acct_banknum", QStringLiteral("300"));
+        w->addOverPaymentButton()->click();
+        EXPECT_EQ(w->session().overPaid().fieldByName(QStringLiteral("rec_type")).asString(), S(c.overKind));
+        w->overPaidGrid()->dataset()->fieldByName(QStringLiteral("rec_no")).setText(QStringLiteral("P1"));
+        enterInGrid(w->overPaidGrid(), "acct_over", QStringLiteral("100"));
+        EXPECT_DOUBLE_EQ(header(*w, "acct_checknum"), 1000);
+        EXPECT_DOUBLE_EQ(header(*w, "acct_bank"), 300);
+        EXPECT_DOUBLE_EQ(header(*w, "acct_money"), 1200);
+    }
+}
+
+TEST_P(SettlementWindowTest, TheDateColumnsTakeADayFromTheCalendar)
+{
+    auto w = open();
+    typeParty(*w, QStringLiteral("C001"));
+    w->chequeGrid()->onEditButtonClick(0);
+    EXPECT_FALSE(w->calendar()->isVisible()) << "no row, no calendar";
+    struct Case {
+        qui::DBGrid *grid;
+        QPushButton *add;
+        const char *field;
+        QDate day;
+    } cases[] = {{w->chequeGrid(), w->addChequeButton(), "acct_checkdate", QDate(2024, 6, 30)},
+                 {w->remittanceGrid(), w->addRemittanceButton(), "acct_bankdate", QDate(2024, 5, 20)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        c.add->click();
+        c.grid->dataset()->post();
+        c.grid->onEditButtonClick(0);
+        ASSERT_TRUE(w->calendar()->isVisible());
+        w->calendar()->choose(c.day);
+        EXPECT_EQ(c.grid->dataset()->fieldByName(QLatin1String(c.field)).asString(),
+                  c.day.toString(QStringLiteral("yyyy/MM/dd")));
+        EXPECT_TRUE(c.grid->dataset()->isEditing()) << "the row was put into edit";
+    }
+}
+
+TEST_P(SettlementWindowTest, TheAdvanceMoneyPickerByNameWithinDatesAndClicks)
+{
+    const char *insert = "insert into acct_over (comp, rec_no, acct_ip, acct_cuery, acct_date, acct_over, acct_tover, "
+                         "acct_tover1, acct_iptype, rec_type, acct_type, acct_no) values (?, ?, 'C001', ?, ?, ?, ?, ?, "
+                         "'C', ?, ?, ?)";
+    struct Row {
+        const char *reference, *currency, *date;
+        double in, out;
+        const char *kind, *settlement;
+    } rows[] = {{"O1", "NT$", "2024/05/02", 500, 0, "溢收", ""},
+                {"O1", "NT$", "2024/05/20", 0, 300, "取用溢收", "R1130520001"},
+                {"O2", "NT$", "2024/05/03", 80, 0, "溢收", ""},
+                {"O3", "USD", "2024/05/03", 90, 0, "溢收", ""}};
+    for (const Row &r : rows)
+        exec(QLatin1String(insert),
+             {kComp, QLatin1String(r.reference), QLatin1String(r.currency), QLatin1String(r.date), r.in, r.out,
+              r.in - r.out, S(r.kind), S("應收"), QLatin1String(r.settlement)});
+    shover_acct_ip = QStringLiteral("C001");
+    shover_acct_iptype = QStringLiteral("C");
+    shover_acct_cuery = QStringLiteral("NT$");
+    std::unique_ptr<QWidget> made(quelt::WindowRegistry::instance().create(QStringLiteral("shover"), nullptr));
+    auto *picker = dynamic_cast<AdvanceMoneyPicker *>(made.get());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), S("溢收款查詢"));
+    EXPECT_TRUE(picker->list().isEmpty()) << "nothing until 搜尋";
+
+    struct Case {
+        const char *from, *to;
+        QStringList references, left;
+    } cases[] = {{"", "", {"O1", "O2"}, {"200", "80"}},
+                 {"", "2024/05/19", {"O1", "O2"}, {"500", "80"}},
+                 {"2024/05/03", "", {"O2"}, {"80"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + ".." + c.to);
+        qtest::typeInto(picker->dates()->from()->edit(), QLatin1String(c.from));
+        qtest::typeInto(picker->dates()->to()->edit(), QLatin1String(c.to));
+        picker->searchButton()->click();
+        EXPECT_EQ(qtest::valuesOf(picker->list(), "rec_no"), c.references);
+        EXPECT_EQ(qtest::valuesOf(picker->list(), "acct_over1"), c.left);
+    }
+
+    // Each click toggles its row alone; only selected rows stand out.
+    qtest::typeInto(picker->dates()->from()->edit(), QString());
+    picker->searchButton()->click();
+    picker->show();
+    qtest::clickRow(picker->grid(), 2);
+    qtest::clickRow(picker->grid(), 1);
+    EXPECT_EQ(picker->selection().size(), 2u);
+    qtest::clickRow(picker->grid(), 2);
+    ASSERT_EQ(picker->selection().size(), 1u);
+    EXPECT_EQ(picker->selection()[0].reference, QStringLiteral("O1"));
+    EXPECT_DOUBLE_EQ(picker->selection()[0].left, 200);
+    auto painted = [picker](int row) { // 0-based, through the grid's painting hook
+        qui::CellPaint cell = picker->grid()->paintInfo(row, 0);
+        picker->grid()->onDrawColumnCell(cell);
+        return cell.background;
+    };
+    EXPECT_NE(painted(0), QColor(Qt::white));
+    EXPECT_EQ(painted(1), QColor(Qt::white)) << "drawn as an ordinary cell";
+    picker->selectAllButton()->click();
+    EXPECT_EQ(picker->selection().size(), 2u);
 }
 
 QUELT_INSTANTIATE_ENGINES(SettlementWindowTest);
