@@ -19,6 +19,9 @@
 #include "platform/ui/mask.h"
 #include "platform/report/preview.h"
 #include "receivables/accountstatisticswindow.h"
+#include "receivables/openbalancesummarywindow.h"
+#include "receivables/overpaymentlistwindow.h"
+#include "receivables/receiptstatisticswindow.h"
 #include "receivables/statementwindow.h"
 #include "shell/mainwindow.h"
 
@@ -377,14 +380,95 @@ TEST_P(AccountWindowTest, StatementAndStatisticsPrintToPdf)
     }
 }
 
+TEST_P(AccountWindowTest, SettlementAndBalanceReportsPrintToPdf)
+{
+    // Two settlements of C001, each with its own payment rows and documents.
+    for (const char *settlement : {"R1|2024/05/10|300|700", "R2|2024/05/11|0|0"}) {
+        const QStringList f = QString::fromUtf8(settlement).split(u'|');
+        exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date, acct_ip, acct_name, acct_cuery, "
+                            "acct_cash, acct_checknum, acct_bank, acct_money, acct_re) "
+                            "values (?, '應收', ?, ?, 'C001', '甲客', 'NT$', ?, ?, 450, 0, 0)"),
+             {kAccountComp, f[0], f[1], f[2].toDouble(), f[3].toDouble()});
+    }
+    exec(QStringLiteral("insert into acct_check (comp, acct_type, acct_no, sn, acct_checkno, acct_checkdate, "
+                        "acct_checknum) values (?, '應收', 'R1', '01', 'CHQ111', '2024/06/30', 700)"),
+         {kAccountComp});
+    exec(QStringLiteral("insert into acct_bank (comp, acct_type, acct_no, sn, acct_bankno, acct_bankdate, "
+                        "acct_banknum) values (?, '應收', 'R2', '01', 'BNK222', '2024/05/11', 450)"),
+         {kAccountComp});
+    exec(QStringLiteral("insert into acct_stock (comp, acct_type, acct_no, sn, stock_type, stock_no, stock_re) "
+                        "values (?, '應收', 'R1', '01', '銷貨', 'S3', 200)"),
+         {kAccountComp});
+    exec(
+        QStringLiteral("insert into acct_over (comp, acct_type, acct_no, sn, acct_ip, acct_name, rec_no, rec_type, "
+                       "acct_date, acct_over, acct_tover, acct_tover1, acct_cuery, acct_iptype) values "
+                       "(?, '應收', '', '01', 'C001', '甲客', 'ORD77', '溢收', '2024/05/02', 500, 0, 500, 'NT$', 'C'), "
+                       "(?, '應收', 'R2', '01', 'C001', '甲客', 'ORD77', '取用溢收', '2024/05/11', 0, 300, -300, "
+                       "'NT$', 'C')"),
+        {kAccountComp, kAccountComp});
+    const struct {
+        const char *name;
+        std::function<ReportWindow *()> open;
+        std::vector<const char *> checks;
+        std::vector<const char *> ordered; // in this order in the text
+        std::vector<const char *> absent;
+    } cases[] = {
+        {"receipt statistics with their details",
+         [] { return new ReceiptStatisticsWindow; },
+         {"detail", "sdetail"},
+         {"收款統計表", "R1", "CHQ111", "S3", "R2", "BNK222", "ORD77"},
+         {}},
+        {"receipt statistics alone", [] { return new ReceiptStatisticsWindow; }, {}, {"R1", "R2"}, {"CHQ111", "S3"}},
+        {"over-payment list",
+         [] { return new OverpaymentListWindow; },
+         {},
+         {"溢收明細表", "C001", "ORD77", "溢收", "取用溢收", "200"},
+         {}},
+        {"open-balance summary with documents",
+         [] { return new OpenBalanceSummaryWindow; },
+         {"detal", "prel"},
+         {"未結帳款彙總表", "C001", "甲客", "S2", "C002"},
+         {"S8"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(printedPdf);
+        std::unique_ptr<ReportWindow> w(c.open());
+        w->setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
+        for (const char *check : c.checks)
+            w->setFilterText(QLatin1String(check), QStringLiteral("1"));
+        int previews = 0;
+        script->onModal([&previews](QDialog &) {
+            ++previews;
+            return 0;
+        });
+        w->queryButton()->click();
+        w->toolbar()->printButton()->click();
+        EXPECT_EQ(previews, 1);
+        QString text;
+        for (const auto &page : w->report().document().pages)
+            text += page.text();
+        qsizetype at = 0;
+        for (const char *expected : c.ordered) {
+            const qsizetype found = text.indexOf(QString::fromUtf8(expected), at);
+            EXPECT_GE(found, 0) << expected;
+            at = std::max(at, found);
+        }
+        for (const char *absent : c.absent)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
+        ASSERT_TRUE(w->report().print(w.get()));
+        EXPECT_GT(QFile(printedPdf).size(), 1000);
+    }
+}
+
 TEST_P(AccountWindowTest, OpensThroughTheMainWindowUnderItsProgramCode)
 {
     MainWindow form;
     const struct {
         const char *name, *code, *caption;
-    } cases[] = {{"acctlist1", "F01", "帳款查詢"},
-                 {"acctlist3", "F04", "帳款統計-客戶別"},
-                 {"acctlist31", "F05", "帳款統計-業務別"}};
+    } cases[] = {{"acctlist1", "F01", "帳款查詢"},         {"acctlist3", "F04", "帳款統計-客戶別"},
+                 {"acctlist31", "F05", "帳款統計-業務別"}, {"acctlist4", "F07", "收款統計"},
+                 {"acctlist5", "F08", "溢收付明細表"},     {"acctlist6", "F09", "未結帳款彙總表"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_ptint, u_cost) values (?, "
