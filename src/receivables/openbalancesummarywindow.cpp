@@ -22,14 +22,13 @@ ReportResult runOpenBalanceSummary(qdb::Connection &db, const ReportInput &in, q
 
     // The earlier and the period's sums of each party and currency in one
     // pass: earlier documents count only while open, the period's all.
-    QString sql = QStringLiteral(
-        "select stock_ip, stock_cash, "
-        "sum(case when stock_date < ? and stock_ar <> 0 then stock_acct else 0 end), "
-        "sum(case when stock_date < ? and stock_ar <> 0 then stock_re else 0 end), "
-        "sum(case when stock_date < ? and stock_ar <> 0 then stock_ar else 0 end), "
-        "sum(case when stock_date >= ? then stock_acct else 0 end), "
-        "sum(case when stock_date >= ? then stock_re else 0 end) "
-        "from stock_m where comp = ?");
+    QString sql = QStringLiteral("select stock_ip, stock_cash, "
+                                 "sum(case when stock_date < ? and stock_ar <> 0 then stock_acct else 0 end), "
+                                 "sum(case when stock_date < ? and stock_ar <> 0 then stock_re else 0 end), "
+                                 "sum(case when stock_date < ? and stock_ar <> 0 then stock_ar else 0 end), "
+                                 "sum(case when stock_date >= ? then stock_acct else 0 end), "
+                                 "sum(case when stock_date >= ? then stock_re else 0 end) "
+                                 "from stock_m where comp = ?");
     QVariantList values{filter.dateFrom, filter.dateFrom, filter.dateFrom, filter.dateFrom, filter.dateFrom, main_comp};
     filter.addConditions(sql, values, Chosen | AccountFilter::ToDate | (broughtForward ? 0 : AccountFilter::FromDate));
     sql += QStringLiteral(" group by stock_ip, stock_cash order by stock_ip, stock_cash");
@@ -62,10 +61,10 @@ ReportResult runOpenBalanceSummary(qdb::Connection &db, const ReportInput &in, q
                            rows)
         || !transaction.commit())
         return ReportResult::failed(db.lastError());
-    if (const Result opened =
-            reopen(shown, QStringLiteral("select * from report1 where ") + scratch.ownerCondition()
-                              + QStringLiteral(" order by P01, P02"),
-                   scratch.ownerValues());
+    if (const Result opened = reopen(shown,
+                                     QStringLiteral("select * from report1 where ") + scratch.ownerCondition()
+                                         + QStringLiteral(" order by P01, P02"),
+                                     scratch.ownerValues());
         !opened)
         return ReportResult::failed(opened.message());
 
@@ -82,10 +81,11 @@ ReportResult runOpenBalanceSummary(qdb::Connection &db, const ReportInput &in, q
     filter.addConditions(documents, documentValues, AccountFilter::All);
     documents += QStringLiteral(" order by stock_date, stock_no");
     result.printSources.push_back({QStringLiteral("frDBDataSet2"), documents, documentValues});
-    result.printSources.push_back({QStringLiteral("frDBDataSet3"),
-                                   QStringLiteral("select * from custom where comp = ? and cus_type = ? and cus_no = ?"),
-                                   {main_comp, filter.partyType()},
-                                   QStringLiteral("P01")});
+    result.printSources.push_back(
+        {QStringLiteral("frDBDataSet3"),
+         QStringLiteral("select * from custom where comp = ? and cus_type = ? and cus_no = ?"),
+         {main_comp, filter.partyType()},
+         QStringLiteral("P01")});
     return result;
 }
 

@@ -16,8 +16,7 @@ ReportResult runOverpaymentList(const ReportInput &in, qdb::Dataset &shown)
         return ReportResult::failed(currency.message(), true);
     QString sql = QStringLiteral("select * from acct_over where comp = ?");
     QVariantList values{main_comp};
-    filter.addConditions(sql, values, AccountFilter::All & ~AccountFilter::Salespersons,
-                         AccountColumns::settlement());
+    filter.addConditions(sql, values, AccountFilter::All & ~AccountFilter::Salespersons, AccountColumns::settlement());
     // The settlement number and row keep rows of one date in one order on
     // both engines.
     sql += QStringLiteral(" order by acct_type, acct_ip, rec_no, acct_over desc, acct_date, acct_no, sn");

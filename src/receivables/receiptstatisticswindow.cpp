@@ -31,9 +31,9 @@ ReportResult runReceiptStatistics(const ReportInput &in, qdb::Dataset &shown)
     // The rows of the current settlement, read again as the layout walks
     // the settlements.
     const std::pair<const char *, const char *> details[] = {{"frDBDataSet2", "acct_check"},
-                                                              {"frDBDataSet3", "acct_bank"},
-                                                              {"frDBDataSet4", "acct_over"},
-                                                              {"frDBDataSet5", "acct_stock"}};
+                                                             {"frDBDataSet3", "acct_bank"},
+                                                             {"frDBDataSet4", "acct_over"},
+                                                             {"frDBDataSet5", "acct_stock"}};
     for (const auto &[source, table] : details)
         result.printSources.push_back(
             {QLatin1String(source),

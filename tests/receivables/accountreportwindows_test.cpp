@@ -19,6 +19,7 @@
 #include "platform/ui/mask.h"
 #include "platform/report/preview.h"
 #include "receivables/accountstatisticswindow.h"
+#include "receivables/cashsalesstatisticswindow.h"
 #include "receivables/openbalancesummarywindow.h"
 #include "receivables/overpaymentlistwindow.h"
 #include "receivables/receiptstatisticswindow.h"
@@ -457,6 +458,61 @@ TEST_P(AccountWindowTest, SettlementAndBalanceReportsPrintToPdf)
         for (const char *absent : c.absent)
             EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
         ASSERT_TRUE(w->report().print(w.get()));
+        EXPECT_GT(QFile(printedPdf).size(), 1000);
+    }
+}
+
+TEST_P(AccountWindowTest, CashSalesPrintDayAndGrandTotalsByKind)
+{
+    const struct {
+        const char *number, *date, *paidAs;
+        double amount;
+    } payments[] = {{"S2", "2024/05/10", "現金", 100}, {"S3", "2024/05/10", "刷卡", 200},
+                    {"S5", "2024/05/10", "現金", 50},  {"S7", "2024/05/10", "禮券", 999},
+                    {"S6", "2024/05/11", "匯款", 300}, {"S1", "2024/05/11", "支票", 400},
+                    {"S8", "2024/05/11", "現金", 7}};
+    for (const auto &p : payments)
+        exec(QStringLiteral("insert into acct_stock (comp, stock_type, stock_no, sn, acct_no, acct_date, acct_sale, "
+                            "acct_retype, stock_re) values (?, '銷貨', ?, '01', '', ?, '王小明', ?, ?)"),
+             {kAccountComp, QString::fromUtf8(p.number), QString::fromUtf8(p.date), QString::fromUtf8(p.paidAs),
+              p.amount});
+    const struct {
+        const char *name;
+        bool layoutFile;
+    } cases[] = {{"the layout built in, without rep/acct7.frf", false}, {"rep/acct7.frf", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QDir(main_app_path).filePath(QStringLiteral("rep/acct7.frf"));
+        QFile::remove(file);
+        if (c.layoutFile) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/acct7.frf"), file));
+        }
+        QFile::remove(printedPdf);
+        CashSalesStatisticsWindow w;
+        EXPECT_EQ(w.filterText(QStringLiteral("date1")), QStringLiteral("2024/05/17")) << "both dates start today";
+        w.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
+        script->onModal([](QDialog &) { return 0; });
+        w.queryButton()->click();
+        ASSERT_EQ(w.rowsDataset().recordCount(), 7);
+        w.toolbar()->printButton()->click();
+        QStringList pageTexts;
+        for (const auto &page : w.report().document().pages)
+            pageTexts << page.text();
+        const QString text = pageTexts.join(u'\n');
+        // Day totals: cash 150 and card 200 on the 10th, cash 7, remittance
+        // 300 and cheque 400 on the 11th; grand cash 157. The fifth kind's 999
+        // is listed as a line but shows no amount and counts nowhere.
+        qsizetype at = 0;
+        for (const char *expected :
+             {"銷貨現收統計", "2024/05/10 (NT$)", "S7", "150", "200", "2024/05/11 (NT$)", "300", "400", "157"}) {
+            const qsizetype found = text.indexOf(QString::fromUtf8(expected), at);
+            EXPECT_GE(found, 0) << expected;
+            at = std::max(at, found);
+        }
+        for (const char *absent : {"999", "1,149", "1,156"})
+            EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
+        EXPECT_EQ(text.contains(QStringLiteral("第 1 頁")), c.layoutFile) << "only the file numbers its pages";
+        ASSERT_TRUE(w.report().print(&w));
         EXPECT_GT(QFile(printedPdf).size(), 1000);
     }
 }

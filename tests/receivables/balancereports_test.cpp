@@ -1,12 +1,14 @@
-// The runs of the receipt statistics, the over-payment list and the
-// open-balance summary without a window, as tables of cases on both
-// engines: the settlements with how they were paid, the advance-money rows
-// in their order, and the summary rows per party and currency with and
-// without the balance brought forward.
+// The runs of the receipt statistics, the over-payment list, the
+// open-balance summary and the cash sales statistics without a window, as
+// tables of cases on both engines: the settlements with how they were paid,
+// the advance-money rows in their order, the summary rows per party and
+// currency with and without the balance brought forward, and the payments
+// taken on documents outside settlements.
 
 #include "accountreportfixture.h"
 
 #include "common/globals.h"
+#include "receivables/cashsalesstatisticswindow.h"
 #include "receivables/openbalancesummarywindow.h"
 #include "receivables/overpaymentlistwindow.h"
 #include "receivables/receiptstatisticswindow.h"
@@ -40,8 +42,8 @@ protected:
                             "acct_tover, acct_tover1, acct_no, acct_type, acct_cuery, acct_iptype, sn) "
                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '01')"),
              {kAccountComp, QString::fromUtf8(party), QString(QString::fromUtf8(party) + QStringLiteral("簡")),
-              QString::fromUtf8(reference), QString::fromUtf8(kind), QString::fromUtf8(date), added, taken, added - taken,
-              QString::fromUtf8(settlement), side, currency,
+              QString::fromUtf8(reference), QString::fromUtf8(kind), QString::fromUtf8(date), added, taken,
+              added - taken, QString::fromUtf8(settlement), side, currency,
               side == QStringLiteral("應收") ? QStringLiteral("C") : QStringLiteral("S")});
     }
     /// A settlement paid `cash` and by cheques `cheques`.
@@ -81,12 +83,18 @@ TEST_P(BalanceReportTest, ReceiptStatisticsListTheSettlementsOfASideByDateAndNum
         QStringList rows; // acct_no|acct_ip|acct_cash|acct_checknum
         const char *partyTitle;
     } cases[] = {
-        {"the period's settlements of the side and currency", period,
-         {"R0|C001|50|0", "R1|C002|100|0", "R2|C001|300|700"}, ""},
-        {"a party range", with(with(period, "cus1", QStringLiteral("C001")), "cus2", QStringLiteral("C001")),
-         {"R0|C001|50|0", "R2|C001|300|700"}, ""},
-        {"a salesperson range", with(with(period, "sale1", QStringLiteral("李大華")), "sale2", QStringLiteral("李大華")),
-         {"R1|C002|100|0"}, ""},
+        {"the period's settlements of the side and currency",
+         period,
+         {"R0|C001|50|0", "R1|C002|100|0", "R2|C001|300|700"},
+         ""},
+        {"a party range",
+         with(with(period, "cus1", QStringLiteral("C001")), "cus2", QStringLiteral("C001")),
+         {"R0|C001|50|0", "R2|C001|300|700"},
+         ""},
+        {"a salesperson range",
+         with(with(period, "sale1", QStringLiteral("李大華")), "sale2", QStringLiteral("李大華")),
+         {"R1|C002|100|0"},
+         ""},
         {"the payable side", accountInput(Payable, QString(), QString()), {"F1|0012|0|900"}, "廠商編號"},
     };
     for (const Case &c : cases) {
@@ -114,7 +122,7 @@ TEST_P(BalanceReportTest, OverpaymentListPutsEachDepositBeforeItsUses)
     advance("C001", "O3", "溢收", "2024/05/03", 70, 0, "", QStringLiteral("應收"), QStringLiteral("US$"));
     advance("C001", "O4", "溢收", "2024/04/03", 90, 0, "");
     advance("0012", "Q1", "溢付", "2024/05/03", 40, 0, "", QStringLiteral("應付"));
-    const QStringList fields{QStringLiteral("acct_ip"), QStringLiteral("rec_no"), QStringLiteral("rec_type"),
+    const QStringList fields{QStringLiteral("acct_ip"),   QStringLiteral("rec_no"),    QStringLiteral("rec_type"),
                              QStringLiteral("acct_date"), QStringLiteral("acct_over"), QStringLiteral("acct_tover")};
     const quelt::ReportInput period =
         accountInput(Receivable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/31"));
@@ -136,10 +144,16 @@ TEST_P(BalanceReportTest, OverpaymentListPutsEachDepositBeforeItsUses)
          {"C001|O1|溢收|2024/05/02|500|0", "C001|O1|取用溢收|2024/05/04|0|100", "C001|O4|溢收|2024/04/03|90|0"},
          "客戶編號",
          "收款日期"},
-        {"only the chosen currency", accountInput(Receivable, QString(), QString(), QStringLiteral("US$")),
-         {"C001|O3|溢收|2024/05/03|70|0"}, "客戶編號", "收款日期"},
-        {"the payable side", accountInput(Payable, QString(), QString()), {"0012|Q1|溢付|2024/05/03|40|0"},
-         "廠商編號", "付款日期"},
+        {"only the chosen currency",
+         accountInput(Receivable, QString(), QString(), QStringLiteral("US$")),
+         {"C001|O3|溢收|2024/05/03|70|0"},
+         "客戶編號",
+         "收款日期"},
+        {"the payable side",
+         accountInput(Payable, QString(), QString()),
+         {"0012|Q1|溢付|2024/05/03|40|0"},
+         "廠商編號",
+         "付款日期"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,8 +163,8 @@ TEST_P(BalanceReportTest, OverpaymentListPutsEachDepositBeforeItsUses)
         EXPECT_EQ(result.titles.value(QStringLiteral("acct_ip")), QString::fromUtf8(c.partyTitle));
         EXPECT_EQ(result.titles.value(QStringLiteral("acct_date")), QString::fromUtf8(c.dateTitle));
     }
-    const quelt::ReportResult refused = run(quelt::overpaymentListDefinition(),
-                                            accountInput(Receivable, QString(), QString(), QString()));
+    const quelt::ReportResult refused =
+        run(quelt::overpaymentListDefinition(), accountInput(Receivable, QString(), QString(), QString()));
     EXPECT_TRUE(refused.refused);
     EXPECT_EQ(refused.error, QStringLiteral("請指定幣別!"));
 }
@@ -210,6 +224,75 @@ TEST_P(BalanceReportTest, OpenBalanceSummaryPerPartyAndCurrency)
     }
     // The grid's rows are this login's scratch rows of "彙總", replaced by each run.
     EXPECT_EQ(count(QStringLiteral("select count(*) from report1 where type = ?"), {QStringLiteral("彙總")}), 1);
+}
+
+TEST_P(BalanceReportTest, CashSalesListThePaymentsTakenOnDocumentsOutsideSettlements)
+{
+    // Payments on the fixture's documents: S2 and S5 (sales), B1 (a return),
+    // P1 (a purchase), S4 (US$) and X1 (another company).
+    const char *insert = "insert into acct_stock (comp, stock_type, stock_no, sn, acct_no, acct_date, acct_sale, "
+                         "acct_retype, stock_re, acct_memo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, '')";
+    struct Payment {
+        const char *comp, *kind, *number, *sn, *settlement, *date, *collector, *paidAs;
+        double amount;
+    } payments[] = {
+        {"帳款公司", "銷貨", "S5", "01", "", "2024/05/11", "王小明", "現金", 100},
+        {"帳款公司", "銷貨", "S2", "01", "", "2024/05/10", "王小明", "刷卡", 200},
+        {"帳款公司", "銷貨", "S2", "02", "R1130510001", "2024/05/10", "王小明", "現金", 50},
+        {"帳款公司", "銷貨退回", "B1", "01", "", "2024/05/10", "李大華", "現金", -30},
+        {"帳款公司", "進貨", "P1", "01", "", "2024/05/12", "李大華", "支票", 900},
+        {"帳款公司", "銷貨", "S4", "01", "", "2024/05/10", "王小明", "匯款", 800},
+        {"帳款公司", "銷貨", "S5", "02", "", "2024/04/30", "王小明", "禮券", 5},
+        {"別家", "銷貨", "X1", "01", "", "2024/05/10", "王小明", "現金", 1},
+    };
+    for (const Payment &p : payments)
+        exec(QLatin1String(insert),
+             {QString::fromUtf8(p.comp), QString::fromUtf8(p.kind), QString::fromUtf8(p.number),
+              QString::fromUtf8(p.sn), QString::fromUtf8(p.settlement), QString::fromUtf8(p.date),
+              QString::fromUtf8(p.collector), QString::fromUtf8(p.paidAs), p.amount});
+    exec(QStringLiteral("update acct_stock set acct_no = null where stock_no = 'S5' and sn = '01'"));
+
+    const quelt::ReportInput period =
+        accountInput(QString(), QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17"));
+    struct Case {
+        const char *name;
+        quelt::ReportInput input;
+        QStringList rows; // acct_date|stock_type|stock_no|stock_ip|stock_name|acct_retype|stock_re
+    } cases[] = {
+        {"without a settlement number, any kind, by date and document",
+         period,
+         {"2024/05/10|銷貨|S2|C001|C001簡|刷卡|200", "2024/05/10|銷貨退回|B1|C001|C001簡|現金|-30",
+          "2024/05/11|銷貨|S5|C002|C002簡|現金|100", "2024/05/12|進貨|P1|0012|0012簡|支票|900"}},
+        {"only the upper customer",
+         with(period, "cus2", QStringLiteral("C001")),
+         {"2024/05/10|銷貨|S2|C001|C001簡|刷卡|200", "2024/05/10|銷貨退回|B1|C001|C001簡|現金|-30",
+          "2024/05/12|進貨|P1|0012|0012簡|支票|900"}},
+        {"only the lower customer",
+         with(period, "cus1", QStringLiteral("C002")),
+         {"2024/05/11|銷貨|S5|C002|C002簡|現金|100"}},
+        {"who took it",
+         with(with(period, "sale1", QStringLiteral("李大華")), "sale2", QStringLiteral("李大華")),
+         {"2024/05/10|銷貨退回|B1|C001|C001簡|現金|-30", "2024/05/12|進貨|P1|0012|0012簡|支票|900"}},
+        {"another currency",
+         accountInput(QString(), QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17"), QStringLiteral("US$")),
+         {"2024/05/10|銷貨|S4|C002|C002簡|匯款|800"}},
+        {"an earlier day",
+         accountInput(QString(), QStringLiteral("2024/04/30"), QStringLiteral("2024/04/30")),
+         {"2024/04/30|銷貨|S5|C002|C002簡|禮券|5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quelt::ReportResult result = run(quelt::cashSalesStatisticsDefinition(), c.input);
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        EXPECT_EQ(shownRows({QStringLiteral("acct_date"), QStringLiteral("stock_type"), QStringLiteral("stock_no"),
+                             QStringLiteral("stock_ip"), QStringLiteral("stock_name"), QStringLiteral("acct_retype"),
+                             QStringLiteral("stock_re")}),
+                  c.rows);
+    }
+    const quelt::ReportResult refused =
+        run(quelt::cashSalesStatisticsDefinition(), accountInput(QString(), QString(), QString(), QString()));
+    EXPECT_TRUE(refused.refused);
+    EXPECT_EQ(refused.error, QStringLiteral("請指定幣別!"));
 }
 
 QUELT_INSTANTIATE_ENGINES(BalanceReportTest);
