@@ -140,10 +140,10 @@ qrep::Layout cashSalesStatisticsLayout()
                     << text(QStringLiteral("Period"), 63, 0, 64, QStringLiteral("日期: [date1]-[date2]"), false, 1)
                     << salespersons;
     const std::tuple<const char *, const char *, double, double, int> headings[] = {
-        {"KindTitle", "單別", 0, 14, 0},         {"NumberTitle", "單號", 14, 26, 0},
-        {"NameTitle", "客戶名稱", 40, 40, 0},    {"CashTitle", "現金", 80, 22, 2},
+        {"KindTitle", "單別", 0, 14, 0},          {"NumberTitle", "單號", 14, 26, 0},
+        {"NameTitle", "客戶名稱", 40, 40, 0},     {"CashTitle", "現金", 80, 22, 2},
         {"CollectorTitle", "收款人", 102, 22, 0}, {"CardTitle", "刷卡", 124, 22, 2},
-        {"RemittanceTitle", "匯款", 146, 22, 2}, {"ChequeTitle", "支票", 168, 22, 2}};
+        {"RemittanceTitle", "匯款", 146, 22, 2},  {"ChequeTitle", "支票", 168, 22, 2}};
     for (const auto &[name, caption, x, w, align] : headings)
         columns.objects << text(QLatin1String(name), x, 6, w, QString::fromUtf8(caption), true, align);
     qrep::ReportObject rule;

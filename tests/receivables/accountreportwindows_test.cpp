@@ -54,6 +54,40 @@ protected:
             return 1;
         });
     }
+    /// Runs the query, answers "是否要列印?" (the script's answer) and
+    /// clicks "列印", then `choose` (a print menu's entry); how many
+    /// previews opened.
+    int queryAndPreview(ReportWindow &w, const std::function<void()> &choose = {})
+    {
+        int previews = 0;
+        script->onModal([&previews](QDialog &) {
+            ++previews;
+            return 0;
+        });
+        w.queryButton()->click();
+        w.toolbar()->printButton()->click();
+        if (choose)
+            choose();
+        return previews;
+    }
+    /// The text of every page the report laid out.
+    static QString pagesText(ReportWindow &w)
+    {
+        QString text;
+        for (const auto &page : w.report().document().pages)
+            text += page.text() + u'\n';
+        return text;
+    }
+    /// Each of `expected` found in `text` after the one before it.
+    static void expectInOrder(const QString &text, const std::vector<const char *> &expected)
+    {
+        qsizetype at = 0;
+        for (const char *item : expected) {
+            const qsizetype found = text.indexOf(QString::fromUtf8(item), at);
+            EXPECT_GE(found, 0) << item;
+            at = std::max(at, found);
+        }
+    }
     QList<QStringList> readCsv(const QString &path)
     {
         QList<QStringList> rows;
@@ -179,6 +213,10 @@ TEST_P(AccountWindowTest, ACurrencyIsRequiredWhereTheReportSaysAndAFloorDateIsWr
          true, "1900/01/01"},
         {"per party", [] { return new AccountStatisticsWindow(AccountStatisticsWindow::Kind::ByParty); }, false,
          "1900/01/01"},
+        {"receipt statistics", [] { return new ReceiptStatisticsWindow; }, true, "1900/01/01"},
+        {"over-payment list", [] { return new OverpaymentListWindow; }, true, "1900/01/01"},
+        {"open-balance summary", [] { return new OpenBalanceSummaryWindow; }, false, "1000/01/01"},
+        {"cash sales", [] { return new CashSalesStatisticsWindow; }, true, "1900/01/01"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,23 +388,17 @@ TEST_P(AccountWindowTest, StatementAndStatisticsPrintToPdf)
             statement->setFilterText(QStringLiteral("detail"), QStringLiteral("1"));
         }
         w->setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
-        int previews = 0;
-        script->onModal([&previews](QDialog &) {
-            ++previews;
-            return 0;
-        });
-        w->queryButton()->click();
-        w->toolbar()->printButton()->click();
-        if (auto *statement = dynamic_cast<StatementWindow *>(w.get())) {
-            for (QAction *entry : statement->printMenu()->actions())
-                if (entry->text() == QString::fromUtf8(c.menuEntry))
-                    entry->trigger();
-            statement->printMenu()->hide();
-        }
-        EXPECT_EQ(previews, 1);
-        QString text;
-        for (const auto &page : w->report().document().pages)
-            text += page.text();
+        EXPECT_EQ(queryAndPreview(*w,
+                                  [&] {
+                                      if (auto *statement = dynamic_cast<StatementWindow *>(w.get())) {
+                                          for (QAction *entry : statement->printMenu()->actions())
+                                              if (entry->text() == QString::fromUtf8(c.menuEntry))
+                                                  entry->trigger();
+                                          statement->printMenu()->hide();
+                                      }
+                                  }),
+                  1);
+        const QString text = pagesText(*w);
         for (const char *expected : c.expected)
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
         for (const char *absent : c.absent)
@@ -438,23 +470,9 @@ TEST_P(AccountWindowTest, SettlementAndBalanceReportsPrintToPdf)
         w->setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
         for (const char *check : c.checks)
             w->setFilterText(QLatin1String(check), QStringLiteral("1"));
-        int previews = 0;
-        script->onModal([&previews](QDialog &) {
-            ++previews;
-            return 0;
-        });
-        w->queryButton()->click();
-        w->toolbar()->printButton()->click();
-        EXPECT_EQ(previews, 1);
-        QString text;
-        for (const auto &page : w->report().document().pages)
-            text += page.text();
-        qsizetype at = 0;
-        for (const char *expected : c.ordered) {
-            const qsizetype found = text.indexOf(QString::fromUtf8(expected), at);
-            EXPECT_GE(found, 0) << expected;
-            at = std::max(at, found);
-        }
+        EXPECT_EQ(queryAndPreview(*w), 1);
+        const QString text = pagesText(*w);
+        expectInOrder(text, c.ordered);
         for (const char *absent : c.absent)
             EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
         ASSERT_TRUE(w->report().print(w.get()));
@@ -491,24 +509,14 @@ TEST_P(AccountWindowTest, CashSalesPrintDayAndGrandTotalsByKind)
         CashSalesStatisticsWindow w;
         EXPECT_EQ(w.filterText(QStringLiteral("date1")), QStringLiteral("2024/05/17")) << "both dates start today";
         w.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
-        script->onModal([](QDialog &) { return 0; });
-        w.queryButton()->click();
+        EXPECT_EQ(queryAndPreview(w), 1);
         ASSERT_EQ(w.rowsDataset().recordCount(), 7);
-        w.toolbar()->printButton()->click();
-        QStringList pageTexts;
-        for (const auto &page : w.report().document().pages)
-            pageTexts << page.text();
-        const QString text = pageTexts.join(u'\n');
+        const QString text = pagesText(w);
         // Day totals: cash 150 and card 200 on the 10th, cash 7, remittance
         // 300 and cheque 400 on the 11th; grand cash 157. The fifth kind's 999
         // is listed as a line but shows no amount and counts nowhere.
-        qsizetype at = 0;
-        for (const char *expected :
-             {"銷貨現收統計", "2024/05/10 (NT$)", "S7", "150", "200", "2024/05/11 (NT$)", "300", "400", "157"}) {
-            const qsizetype found = text.indexOf(QString::fromUtf8(expected), at);
-            EXPECT_GE(found, 0) << expected;
-            at = std::max(at, found);
-        }
+        expectInOrder(
+            text, {"銷貨現收統計", "2024/05/10 (NT$)", "S7", "150", "200", "2024/05/11 (NT$)", "300", "400", "157"});
         for (const char *absent : {"999", "1,149", "1,156"})
             EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
         EXPECT_EQ(text.contains(QStringLiteral("第 1 頁")), c.layoutFile) << "only the file numbers its pages";

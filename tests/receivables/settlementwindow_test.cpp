@@ -17,6 +17,7 @@
 #include "support/typing.h"
 
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <thread>
@@ -857,6 +858,13 @@ TEST_P(SettlementWindowTest, TheAdvanceMoneyPickerByNameWithinDatesAndClicks)
     };
     EXPECT_NE(painted(0), QColor(Qt::white));
     EXPECT_EQ(painted(1), QColor(Qt::white)) << "drawn as an ordinary cell";
+    // The wheel moves one row, however far it turns.
+    picker->list().first();
+    const QPointF at(10, 10);
+    QWheelEvent down(at, picker->grid()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(picker->grid()->viewport(), &down);
+    EXPECT_EQ(picker->list().recNo(), 2);
     picker->selectAllButton()->click();
     EXPECT_EQ(picker->selection().size(), 2u);
 }
