@@ -21,7 +21,7 @@
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
 
-class SettlementWindow : public RecordWindow {
+class SettlementWindow final : public RecordWindow {
 public:
     /// `side` "應收" or "應付".
     SettlementWindow(const QString &side, QWidget *owner = nullptr);

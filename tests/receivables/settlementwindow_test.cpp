@@ -439,6 +439,7 @@ TEST_P(SettlementWindowTest, TwoSaversAtOnceEachGetANumber)
     std::vector<Outcome> outcomes(2);
     std::atomic<int> ready{0};
     std::vector<std::thread> savers;
+    savers.reserve(2);
     for (int u = 0; u < 2; ++u) {
         savers.emplace_back([&, u] {
             std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
