@@ -37,6 +37,24 @@ QString fieldWithTitle(const qui::DBGrid &grid, const QString &title, int column
 
 } // namespace
 
+qui::DBGrid *toggleSelectGrid(QWidget *parent)
+{
+    auto *grid = new qui::DBGrid(parent);
+    grid->setReadOnly(true);
+    grid->setMultiSelect(true);
+    grid->setWheelMovesRecord(true);
+    grid->onDrawColumnCell = [](qui::CellPaint &cell) {
+        if (cell.selected) {
+            cell.background = QColor(0x00, 0x00, 0x80);
+            cell.foreground = Qt::white;
+        } else if (!cell.focusedCell) {
+            cell.background = Qt::white;
+            cell.foreground = Qt::black;
+        }
+    };
+    return grid;
+}
+
 ListPicker::ListPicker(QWidget *owner, Setup setup)
     : SearchDialog(owner), m_setup(std::move(setup)), m_list(&Connections::instance()->main)
 {
@@ -64,20 +82,8 @@ ListPicker::ListPicker(QWidget *owner, Setup setup)
         top->addWidget(m_selectAllButton);
         connect(m_selectAllButton, &QPushButton::clicked, this, [this] { selectAll(); });
         // A plain grid of its own: only the chosen rows look highlighted.
-        m_grid = new qui::DBGrid(client());
+        m_grid = toggleSelectGrid(client());
         m_grid->setObjectName(QStringLiteral("listGrid"));
-        m_grid->setReadOnly(true);
-        m_grid->setMultiSelect(true);
-        m_grid->setWheelMovesRecord(true);
-        m_grid->onDrawColumnCell = [](qui::CellPaint &cell) {
-            if (cell.selected) {
-                cell.background = QColor(0x00, 0x00, 0x80);
-                cell.foreground = Qt::white;
-            } else if (!cell.focusedCell) {
-                cell.background = Qt::white;
-                cell.foreground = Qt::black;
-            }
-        };
     } else {
         m_frame = new StripedGrid(client());
         m_frame->setObjectName(QStringLiteral("listFrame"));

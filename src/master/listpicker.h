@@ -22,6 +22,11 @@
 
 #include <optional>
 
+/// A read-only grid where every click toggles a row in the selection, the
+/// wheel moves one row and only the selected rows are painted as selected:
+/// the browsers' multiple choice.
+qui::DBGrid *toggleSelectGrid(QWidget *parent);
+
 class ListPicker : public SearchDialog {
 public:
     /// How a picker reads its table: the columns of its result list, the

@@ -110,25 +110,48 @@ AccountFilter AccountFilter::of(const ReportInput &in)
     return f;
 }
 
+AccountColumns AccountColumns::settlement()
+{
+    AccountColumns c;
+    c.party = QStringLiteral("acct_ip");
+    c.salesperson = QStringLiteral("acct_sale");
+    c.currency = QStringLiteral("acct_cuery");
+    c.date = QStringLiteral("acct_date");
+    c.sideWord = true;
+    return c;
+}
+
 void AccountFilter::addConditions(QString &sql, QVariantList &values, int which, const QString &prefix) const
 {
-    auto add = [&](int condition, const char *column, const char *comparison, const QString &value) {
+    AccountColumns columns;
+    columns.prefix = prefix;
+    addConditions(sql, values, which, columns);
+}
+
+void AccountFilter::addConditions(QString &sql, QVariantList &values, int which, const AccountColumns &columns) const
+{
+    auto add = [&](int condition, const QString &column, const char *comparison, const QString &value) {
         if (!(which & condition) || value.isEmpty())
             return;
-        sql += QStringLiteral(" and %1%2 %3 ?").arg(prefix, QLatin1String(column), QLatin1String(comparison));
+        sql += QStringLiteral(" and %1%2 %3 ?").arg(columns.prefix, column, QLatin1String(comparison));
         values << value;
     };
     if (which & Side) {
-        sql += QStringLiteral(" and %1acct_type like ?").arg(prefix);
-        values << (payable ? QStringLiteral("ap%") : QStringLiteral("ar%"));
+        if (columns.sideWord) {
+            sql += QStringLiteral(" and %1acct_type = ?").arg(columns.prefix);
+            values << side();
+        } else {
+            sql += QStringLiteral(" and %1acct_type like ?").arg(columns.prefix);
+            values << (payable ? QStringLiteral("ap%") : QStringLiteral("ar%"));
+        }
     }
-    add(Parties, "stock_ip", ">=", partyFrom);
-    add(Parties, "stock_ip", "<=", partyTo);
-    add(Salespersons, "stock_sale", ">=", salesFrom);
-    add(Salespersons, "stock_sale", "<=", salesTo);
-    add(Currency, "stock_cash", "=", currency);
-    add(FromDate, "stock_date", ">=", dateFrom);
-    add(ToDate, "stock_date", "<=", dateTo);
+    add(Parties, columns.party, ">=", partyFrom);
+    add(Parties, columns.party, "<=", partyTo);
+    add(Salespersons, columns.salesperson, ">=", salesFrom);
+    add(Salespersons, columns.salesperson, "<=", salesTo);
+    add(Currency, columns.currency, "=", currency);
+    add(FromDate, columns.date, ">=", dateFrom);
+    add(ToDate, columns.date, "<=", dateTo);
 }
 
 Result AccountFilter::requireCurrency() const
@@ -169,8 +192,10 @@ bool AccountReportWindow::payable() const
 QVariant AccountReportWindow::reportValue(const QString &name) const
 {
     const QString key = name.toLower();
-    if (key == QLatin1String("ar"))
+    if (key == QLatin1String("ar") || key == QLatin1String("ar1"))
         return !payable();
+    if (key == QLatin1String("ap1"))
+        return payable();
     if (key == QLatin1String("cusno"))
         return filterText(QStringLiteral("cus1"));
     return ReportWindow::reportValue(name);

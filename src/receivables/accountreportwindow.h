@@ -51,6 +51,21 @@ struct AccountReportOptions {
 /// parties, salespersons, currency.
 QList<ReportFilter> accountReportFilters(const AccountReportOptions &options = {});
 
+/// The columns a report's table holds the filtered values in: the documents'
+/// by default; the settlements' and the advance money's are `acct_` ones
+/// with the side as its word ("應收"/"應付").
+struct AccountColumns {
+    QString party = QStringLiteral("stock_ip");
+    QString salesperson = QStringLiteral("stock_sale");
+    QString currency = QStringLiteral("stock_cash");
+    QString date = QStringLiteral("stock_date");
+    bool sideWord = false; ///< acct_type = '應收' / '應付' instead of like 'ar%' / 'ap%'
+    QString prefix;        ///< qualifies the columns ("stock_m.")
+
+    /// `acct_ip`, `acct_sale`, `acct_cuery`, `acct_date`, the side's word.
+    static AccountColumns settlement();
+};
+
 /// The shared filters' values in a run.
 struct AccountFilter {
     enum Condition {
@@ -73,6 +88,9 @@ struct AccountFilter {
     /// Appends " and ..." for each `which` that is given, with bound values;
     /// `prefix` qualifies the columns ("stock_m.").
     void addConditions(QString &sql, QVariantList &values, int which, const QString &prefix = QString()) const;
+    void addConditions(QString &sql, QVariantList &values, int which, const AccountColumns &columns) const;
+    /// "應收" or "應付".
+    QString side() const { return payable ? kPayableSide : kReceivableSide; }
     /// "請指定幣別!" without a currency.
     Result requireCurrency() const;
 };
@@ -100,8 +118,8 @@ Result saveCompanyNote(qdb::Connection &db, const QString &column, const QString
 } // namespace quelt
 
 /// A report window of the account reports: the frame with the report
-/// variables "ar" (應收 chosen) and "cusno" (the lower party) besides the
-/// filters'.
+/// variables "ar" and "ar1" (應收 chosen), "ap1" (應付 chosen) and "cusno"
+/// (the lower party) besides the filters'.
 class AccountReportWindow : public ReportWindow {
 public:
     explicit AccountReportWindow(quelt::ReportDefinition definition, QWidget *owner = nullptr);

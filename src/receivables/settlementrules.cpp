@@ -235,6 +235,72 @@ Expected<std::vector<SettledDocument>> settledDocuments(qdb::Connection &connect
     return documents;
 }
 
+AdvanceMoneyQuery advanceMoneyQuery(const QString &comp, const QString &party, const QString &partyType,
+                                    const QString &currency, const QString &fromDate, const QString &toDate)
+{
+    AdvanceMoneyQuery q;
+    q.sql = QStringLiteral("select rec_no, sum(acct_over) as acct_over, sum(acct_tover1) as acct_over1 from acct_over "
+                           "where comp = ? and acct_ip = ? and acct_iptype = ? and acct_cuery = ?");
+    q.values = {comp, party, partyType, currency};
+    if (!fromDate.trimmed().isEmpty()) {
+        q.sql += QStringLiteral(" and acct_date >= ?");
+        q.values << fromDate.trimmed();
+    }
+    if (!toDate.trimmed().isEmpty()) {
+        q.sql += QStringLiteral(" and acct_date <= ?");
+        q.values << toDate.trimmed();
+    }
+    // Money left, not the float noise of a reference used up.
+    q.sql += QStringLiteral(" group by comp, rec_no, acct_type, acct_iptype having sum(acct_tover1) > 0.000001 "
+                            "order by rec_no");
+    return q;
+}
+
+Expected<std::vector<AdvanceMoney>> advanceMoney(qdb::Connection &connection, const QString &comp, const QString &party,
+                                                 const QString &partyType, const QString &currency,
+                                                 const QString &fromDate, const QString &toDate)
+{
+    const AdvanceMoneyQuery q = advanceMoneyQuery(comp, party, partyType, currency, fromDate, toDate);
+    const auto rows = readRows(connection, q.sql, q.values, QStringLiteral("溢收款讀取失敗"));
+    if (!rows)
+        return rows.result();
+    std::vector<AdvanceMoney> money;
+    for (const QVariantList &row : *rows)
+        money.push_back({row.at(0).toString(), storedNumber(row.at(1)), storedNumber(row.at(2))});
+    return money;
+}
+
+namespace {
+
+/// The settlement that took up one of `number`'s new over-payments so far
+/// that deleting it would leave the reference below zero; empty when none.
+Expected<QString> settlementHoldingOverPayment(qdb::Connection &connection, const QString &comp, const QString &side,
+                                               const QString &number)
+{
+    const bool payable = side == QString::fromUtf8("應付");
+    const QString own = payable ? QStringLiteral("溢付") : QStringLiteral("溢收");
+    const QString takeUp = payable ? QStringLiteral("取用溢付") : QStringLiteral("取用溢收");
+    // Per reference: the balance without this settlement's rows, and the
+    // last other settlement that took it up.
+    const auto rows = readRows(
+        connection,
+        QStringLiteral("select o.rec_no, sum(o.acct_tover1), max(case when o.rec_type = ? then o.acct_no end) "
+                       "from acct_over o where o.comp = ? and not (o.acct_no = ? and o.acct_type = ?) "
+                       "and exists (select 1 from acct_over n where n.comp = o.comp and n.acct_no = ? "
+                       "and n.acct_type = ? and n.rec_type = ? and n.rec_no = o.rec_no "
+                       "and n.acct_ip = o.acct_ip and n.acct_iptype = o.acct_iptype and n.acct_cuery = o.acct_cuery) "
+                       "group by o.rec_no"),
+        {takeUp, comp, number, side, number, side, own}, QStringLiteral("溢收款讀取失敗"));
+    if (!rows)
+        return rows.result();
+    for (const QVariantList &row : *rows)
+        if (storedNumber(row.at(1)) < -0.000001 && !row.at(2).toString().isEmpty())
+            return row.at(2).toString();
+    return QString();
+}
+
+} // namespace
+
 Result removeSettlement(qdb::Connection &connection, const QString &comp, const QString &side, const QString &number,
                         const QString &userName, const QString &today, const QString &amtFmt)
 {
@@ -242,6 +308,13 @@ Result removeSettlement(qdb::Connection &connection, const QString &comp, const 
         return Result::refused(why.isEmpty() ? connection.lastError() : why);
     };
     qdb::Transaction transaction(connection);
+    const Expected<QString> holder = settlementHoldingOverPayment(connection, comp, side, number);
+    if (!holder)
+        return holder.result();
+    if (!holder->isEmpty())
+        return Result::refused(
+            QString::fromUtf8("%1已被帳款單 %2 取用,不可刪除!")
+                .arg(side == QString::fromUtf8("應付") ? QStringLiteral("溢付款") : QStringLiteral("溢收款"), *holder));
     const QVariantList key{comp, number, side};
     const QString where = QStringLiteral(" where comp = ? and acct_no = ? and acct_type = ?");
     const auto documents = settledDocuments(connection, comp, side, number);

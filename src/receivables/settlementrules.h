@@ -15,6 +15,7 @@
 #include "platform/db/connection.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -106,10 +107,37 @@ NumberSource settlementNumbers(const QString &side, const QString &comp);
 Expected<std::vector<SettledDocument>> settledDocuments(qdb::Connection &connection, const QString &comp,
                                                         const QString &side, const QString &number);
 
+/// Advance money of a party under one reference number (an order's deposit
+/// or a settlement's over-payment): what came in and what is left.
+struct AdvanceMoney {
+    QString reference;   ///< `rec_no`
+    double received = 0; ///< sum of `acct_over`
+    double left = 0;     ///< sum of the signed `acct_tover1`
+};
+
+/// The statement behind advanceMoney(): `rec_no`, `acct_over` and the
+/// money left as `acct_over1`, for the picker's list.
+struct AdvanceMoneyQuery {
+    QString sql;
+    QVariantList values;
+};
+AdvanceMoneyQuery advanceMoneyQuery(const QString &comp, const QString &party, const QString &partyType,
+                                    const QString &currency, const QString &fromDate, const QString &toDate);
+
+/// The references of `party` (kind "C" or "S") in `currency` with money
+/// left, counting only the rows dated within the bounds (an empty bound sets
+/// no condition), in reference order.
+Expected<std::vector<AdvanceMoney>> advanceMoney(qdb::Connection &connection, const QString &comp, const QString &party,
+                                                 const QString &partyType, const QString &currency,
+                                                 const QString &fromDate = {}, const QString &toDate = {});
+
 /// Deletes a settlement in one transaction: its payments are set to 0, the
 /// documents it paid are brought up to date (updateSettledDocuments), then
 /// its document, cheque, remittance and over-payment rows and its header
 /// go. The questions before it are the window's. A failure writes nothing.
+/// Refused, naming the other settlement, while another settlement has taken
+/// up so much of one of its new over-payments that the reference would be
+/// left below zero.
 Result removeSettlement(qdb::Connection &connection, const QString &comp, const QString &side, const QString &number,
                         const QString &userName, const QString &today, const QString &amtFmt);
 

@@ -80,6 +80,7 @@ SettlementSession::SettlementSession(qdb::Connection &connection, const QString 
     for (qdb::Dataset *ds : {&m_header, &m_documents, &m_cheques, &m_remittances, &m_overPaid, &m_takenUp})
         ds->setCachedUpdates(true);
     m_header.afterOpen = [this](qdb::Dataset &) { installAmountRules(); };
+    installRowRules();
 }
 
 bool SettlementSession::payable() const
@@ -123,6 +124,222 @@ void SettlementSession::recomputeAmount()
         settlementAmount(amount("acct_cash"), amount("acct_bank"), amount("acct_checknum"), amount("acct_other"),
                          amount("acct_tover"), amount("acct_over"), main_amt_fmt));
     m_computing = false;
+}
+
+// ---------------------------------------------------------------- cheques, remittances, advance money
+
+void SettlementSession::installRowRules()
+{
+    for (qdb::Dataset *ds : {&m_cheques, &m_remittances, &m_overPaid, &m_takenUp})
+        ds->onNewRecord = [this](qdb::Dataset &row) { newRowDefaults(row); };
+    m_cheques.beforeInsert = [this](qdb::Dataset &ds) {
+        dropBlankCurrent(ds, "acct_checkno", "acct_checknum");
+        return true;
+    };
+    m_remittances.beforeInsert = [this](qdb::Dataset &ds) {
+        dropBlankCurrent(ds, "acct_bankno", "acct_banknum");
+        return true;
+    };
+    m_overPaid.beforeInsert = [this](qdb::Dataset &ds) {
+        dropBlankCurrent(ds, "rec_no", "acct_over");
+        return true;
+    };
+    const auto rounded = [](qdb::Field &f, const QString &typed) {
+        bool ok = false;
+        const double value = typed.trimmed().toDouble(&ok);
+        return f.setValue(roundFmt(main_amt_fmt, ok ? value : 0));
+    };
+    m_cheques.afterOpen = [rounded](qdb::Dataset &ds) {
+        ds.fieldByName(QStringLiteral("acct_checknum")).onSetText = rounded;
+    };
+    m_remittances.afterOpen = [rounded](qdb::Dataset &ds) {
+        ds.fieldByName(QStringLiteral("acct_banknum")).onSetText = rounded;
+    };
+    // The signed movement follows the amount, stored as typed.
+    m_overPaid.afterOpen = [](qdb::Dataset &ds) {
+        ds.fieldByName(QStringLiteral("acct_over")).onChange = [&ds](qdb::Field &f) {
+            ds.fieldByName(QStringLiteral("acct_tover1")).setValue(f.isNull() ? QVariant() : QVariant(f.asDouble()));
+        };
+    };
+    m_takenUp.afterOpen = [](qdb::Dataset &ds) {
+        ds.fieldByName(QStringLiteral("acct_tover")).onChange = [&ds](qdb::Field &f) {
+            ds.fieldByName(QStringLiteral("acct_tover1")).setValue(f.isNull() ? QVariant() : QVariant(-f.asDouble()));
+        };
+    };
+}
+
+void SettlementSession::newRowDefaults(qdb::Dataset &ds)
+{
+    set(ds, "comp", main_comp);
+    for (const char *name : {"acct_no", "acct_type", "acct_ip", "acct_cuery"})
+        set(ds, name, text(m_header, name));
+    if (&ds == &m_cheques) {
+        set(ds, "acct_name", text(m_header, "acct_name"));
+        set(ds, "acct_checkdate", today());
+        set(ds, "acct_checknum", 0.0);
+        set(ds, "acct_checktype", m_side);
+    } else if (&ds == &m_remittances) {
+        set(ds, "acct_name", text(m_header, "acct_name"));
+        set(ds, "acct_bankdate", today());
+        set(ds, "acct_banknum", 0.0);
+        set(ds, "acct_banktype", payable() ? QStringLiteral("提款") : QStringLiteral("存款"));
+    } else {
+        const QString own = payable() ? QStringLiteral("溢付") : QStringLiteral("溢收");
+        set(ds, "rec_type", &ds == &m_overPaid ? own : QStringLiteral("取用") + own);
+        set(ds, "acct_iptype", partyType());
+        set(ds, "acct_date", today());
+        set(ds, "acct_over", 0.0);
+    }
+}
+
+void SettlementSession::dropBlankCurrent(qdb::Dataset &ds, const char *key, const char *amount)
+{
+    if (ds.isEmpty())
+        return;
+    if (text(ds, key).trimmed().isEmpty() || ds.fieldByName(QLatin1String(amount)).asDouble() == 0)
+        ds.remove();
+}
+
+void SettlementSession::addCheque()
+{
+    if (hasSettlement() && m_cheques.isActive())
+        m_cheques.append();
+}
+
+void SettlementSession::addRemittance()
+{
+    if (!hasSettlement() || !m_remittances.isActive() || !m_remittances.append())
+        return;
+    set(m_remittances, "acct_bankdate", text(m_header, "acct_date"));
+}
+
+void SettlementSession::removeCurrent(qdb::Dataset &ds)
+{
+    if (!ds.isActive() || ds.isEmpty())
+        return;
+    // A row being added is dropped by the cancel itself.
+    const bool adding = ds.state() == qdb::DatasetState::Insert;
+    if (ds.isEditing())
+        ds.cancel();
+    if (!adding && !ds.isEmpty())
+        ds.remove();
+}
+
+void SettlementSession::removeCheque()
+{
+    removeCurrent(m_cheques);
+    totalChequesAndRemittances();
+}
+
+void SettlementSession::removeRemittance()
+{
+    removeCurrent(m_remittances);
+    totalChequesAndRemittances();
+}
+
+double SettlementSession::totalOf(qdb::Dataset &ds, const char *amount)
+{
+    if (!ds.isActive())
+        return 0;
+    if (ds.isEditing())
+        ds.post();
+    const QString field = QLatin1String(amount);
+    const int current = ds.recNo();
+    ds.disableControls();
+    double total = 0;
+    for (int row = 1; row <= ds.recordCount();) {
+        const double value = storedNumber(ds.valueAt(row, field));
+        if (value == 0) {
+            ds.setRecNo(row);
+            ds.remove();
+            continue;
+        }
+        total += value;
+        ++row;
+    }
+    if (!ds.isEmpty())
+        ds.setRecNo(std::clamp(current, 1, ds.recordCount()));
+    ds.enableControls();
+    return total;
+}
+
+void SettlementSession::totalChequesAndRemittances()
+{
+    if (!hasSettlement())
+        return;
+    const double cheques = totalOf(m_cheques, "acct_checknum");
+    const double remittances = totalOf(m_remittances, "acct_banknum");
+    if (!m_header.isEditing() && !m_header.edit())
+        return;
+    set(m_header, "acct_checknum", cheques);
+    set(m_header, "acct_bank", remittances);
+}
+
+void SettlementSession::takeBank(const QString &bankNumber, const QString &ledgerAccount, const QString &bankName)
+{
+    if (!hasSettlement() || !m_remittances.isActive())
+        return;
+    if (m_remittances.isEmpty()) {
+        if (!m_remittances.append())
+            return;
+    } else if (!m_remittances.isEditing() && !m_remittances.edit()) {
+        return;
+    }
+    set(m_remittances, "acct_bankno", bankNumber);
+    set(m_remittances, "acct_acctno", ledgerAccount);
+    set(m_remittances, "acct_bankmeno", bankName);
+}
+
+std::optional<SettlementSession::ChequeToPrint> SettlementSession::currentCheque() const
+{
+    if (!m_cheques.isActive() || m_cheques.isEmpty())
+        return std::nullopt;
+    return ChequeToPrint{text(m_cheques, "acct_name"), text(m_cheques, "acct_checknum"),
+                         text(m_cheques, "acct_checkdate")};
+}
+
+void SettlementSession::addOverPayment()
+{
+    if (hasSettlement() && m_overPaid.isActive())
+        m_overPaid.append();
+}
+
+void SettlementSession::removeOverPayment()
+{
+    removeCurrent(m_overPaid);
+    totalAdvanceMoney();
+}
+
+void SettlementSession::removeTakenUp()
+{
+    removeCurrent(m_takenUp);
+    totalAdvanceMoney();
+}
+
+void SettlementSession::takeUp(const std::vector<AdvanceMoney> &picked)
+{
+    if (!hasSettlement() || !m_takenUp.isActive())
+        return;
+    for (const AdvanceMoney &money : picked) {
+        if (!m_takenUp.append())
+            return;
+        set(m_takenUp, "rec_no", money.reference);
+        set(m_takenUp, "acct_tover", money.left);
+        m_takenUp.post();
+    }
+    totalAdvanceMoney();
+}
+
+void SettlementSession::totalAdvanceMoney()
+{
+    if (!hasSettlement())
+        return;
+    const double overPaid = totalOf(m_overPaid, "acct_over");
+    const double takenUp = totalOf(m_takenUp, "acct_tover");
+    if (!m_header.isEditing() && !m_header.edit())
+        return;
+    set(m_header, "acct_over", overPaid);
+    set(m_header, "acct_tover", takenUp);
 }
 
 // ---------------------------------------------------------------- the list
@@ -415,6 +632,8 @@ SettlementSession::Saved SettlementSession::save()
     out.result =
         checkSettlementSave(text(m_header, "acct_ip"), m_documents.recordCount(), amountOf(m_header, "acct_re"),
                             amountOf(m_header, "acct_money").value_or(0), main_amt_fmt);
+    if (out.result)
+        out.result = checkListLengths();
     if (!out.result)
         return out;
     if (!m_header.isEditing() && !m_header.edit()) {
@@ -453,6 +672,20 @@ SettlementSession::Saved SettlementSession::save()
     }
     openList(number);
     return out;
+}
+
+// `sn` has two digits: a list holds at most 99 rows.
+Result SettlementSession::checkListLengths()
+{
+    const QString own = payable() ? QStringLiteral("溢付") : QStringLiteral("溢收");
+    const std::pair<const qdb::Dataset *, QString> lists[] = {{&m_cheques, QStringLiteral("支票")},
+                                                              {&m_remittances, QStringLiteral("匯款")},
+                                                              {&m_overPaid, own},
+                                                              {&m_takenUp, QStringLiteral("取用") + own}};
+    for (const auto &[ds, name] : lists)
+        if (ds->isActive() && ds->recordCount() > 99)
+            return Result::refused(name + QStringLiteral("明細不可超過99筆!"));
+    return {};
 }
 
 // The header and its rows under `number`, written in order, then the

@@ -21,6 +21,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace quelt {
 
@@ -82,6 +84,47 @@ public:
     /// The tools of a new settlement (load, remove, allocate) still apply.
     bool allocationOpen() const { return isNew() && m_header.fieldByName(QStringLiteral("acct_re")).isNull(); }
 
+    // Cheques and remittances. A new row takes the header's number, side,
+    // party, currency and name; a cheque is dated today with the side in
+    // `acct_checktype`, a remittance today as "存款" (receivable) or "提款"
+    // (payable). Before a new row, a current row without number or amount
+    // goes. Amounts typed are rounded through the amount pattern.
+
+    /// "新增支票" (the grid's own append does the same).
+    void addCheque();
+    /// "新增匯款": a new remittance on the settlement's date.
+    void addRemittance();
+    /// "刪除支票", "刪除匯款": the current row goes and the totals follow.
+    void removeCheque();
+    void removeRemittance();
+    /// Rows of amount 0 go; `acct_checknum` and `acct_bank` become the sums
+    /// and the settlement amount follows.
+    void totalChequesAndRemittances();
+    /// "往來銀行": the current remittance (a new one in an empty list) takes
+    /// the bank's number, ledger account and name.
+    void takeBank(const QString &bankNumber, const QString &ledgerAccount, const QString &bankName);
+    /// What "列印支票" hands over of the current cheque; none without cheques.
+    struct ChequeToPrint {
+        QString payee, amount, date;
+    };
+    std::optional<ChequeToPrint> currentCheque() const;
+
+    // Advance money: new over-payments (`acct_over`, "溢收"/"溢付") and
+    // advance money taken up ("取用溢收"/"取用溢付", signed `acct_tover1`
+    // negative), each row dated today.
+
+    /// "新增" of the new over-payments.
+    void addOverPayment();
+    /// "刪除" of either list: the current row goes and the totals follow.
+    void removeOverPayment();
+    void removeTakenUp();
+    /// "取用溢收款金額": one taken-up row per reference picked, taking all
+    /// that is left; then the totals.
+    void takeUp(const std::vector<AdvanceMoney> &picked);
+    /// Rows of amount 0 go; `acct_over` and `acct_tover` become the sums
+    /// and the settlement amount follows.
+    void totalAdvanceMoney();
+
     struct Saved {
         Result result;
         bool renumbered = false; ///< tell clashNotice()
@@ -102,6 +145,15 @@ public:
 private:
     void openRows(const QString &number);
     void installAmountRules();
+    void installRowRules();
+    void newRowDefaults(qdb::Dataset &ds);
+    /// Before a new row: a current row with an empty `key` or a zero
+    /// `amount` goes.
+    void dropBlankCurrent(qdb::Dataset &ds, const char *key, const char *amount);
+    void removeCurrent(qdb::Dataset &ds);
+    /// Deletes the rows of `ds` whose `amount` is 0 and returns the sum.
+    double totalOf(qdb::Dataset &ds, const char *amount);
+    Result checkListLengths();
     Result writeSettlement(const QString &number);
     Result setLock(const QString &user, const QString &date);
     std::vector<qdb::Dataset *> rowLists();

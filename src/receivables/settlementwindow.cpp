@@ -1,13 +1,20 @@
 #include "receivables/settlementwindow.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
+#include "receivables/advancemoneypicker.h"
+#include "receivables/bankaccountpicker.h"
+#include "receivables/chequeprintdialog.h"
+#include "receivables/settlementchequebankdialog.h"
 #include "receivables/settlementsearchdialog.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -62,6 +69,15 @@ SettlementWindow::SettlementWindow(const QString &side, QWidget *owner)
     buildTotals(totalsArea);
     m_pages = new QTabWidget(client());
     m_pages->setObjectName(QStringLiteral("pages"));
+    m_calendar = new qui::MonthCalendar(client());
+    m_calendar->hide();
+    m_calendar->onDateChosen = [this](const QDate &, const QString &text) {
+        qdb::Dataset *rows = std::exchange(m_calendarRows, nullptr);
+        if (!rows || !rows->isActive() || rows->isEmpty() || (!rows->isEditing() && !rows->edit()))
+            return;
+        rows->fieldByName(m_calendarField).setValue(text);
+        updateActions();
+    };
     buildPages();
 
     auto *layout = new QVBoxLayout(client());
@@ -70,7 +86,8 @@ SettlementWindow::SettlementWindow(const QString &side, QWidget *owner)
     layout->addWidget(totalsArea);
     layout->addWidget(m_pages, 1);
 
-    for (qdb::Dataset *ds : {&header(), &documents()})
+    for (qdb::Dataset *ds : {&header(), &documents(), &m_session.cheques(), &m_session.remittances(),
+                             &m_session.overPaid(), &m_session.takenUp()})
         ds->addListener(this, [this](qdb::Dataset &, qdb::DatasetChange, qdb::Field *) { updateActions(); });
     header().addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if (change != qdb::DatasetChange::FieldChanged)
@@ -275,40 +292,144 @@ void SettlementWindow::buildPages()
     documentsLayout->addWidget(m_documentGrid, 1);
     m_pages->addTab(documentsPage, QStringLiteral("沖帳明細"));
 
-    // Cheques, remittances and over-payments are shown; their entry comes
-    // with their own tools.
+    // Cheques and remittances: rows entered in the grids and by the buttons;
+    // Enter in an amount recomputes the totals.
     auto *moneyPage = new QWidget(m_pages);
     moneyPage->setObjectName(QStringLiteral("moneyPage"));
-    auto *moneyLayout = new QHBoxLayout(moneyPage);
-    moneyLayout->addWidget(makeGrid(moneyPage, "chequeGrid", &m_session.cheques(),
-                                    {{QStringLiteral("acct_checkdate"), QStringLiteral("到期日期"), 90},
-                                     {QStringLiteral("acct_checkno"), QStringLiteral("票號"), 100},
-                                     {QStringLiteral("acct_checknum"), QStringLiteral("金額"), 90},
-                                     {QStringLiteral("acct_checkmeno"), QStringLiteral("備註"), 120}}));
-    moneyLayout->addWidget(makeGrid(moneyPage, "remittanceGrid", &m_session.remittances(),
-                                    {{QStringLiteral("acct_bankdate"), QStringLiteral("匯款日期"), 90},
-                                     {QStringLiteral("acct_bankno"), QStringLiteral("銀行"), 80},
-                                     {QStringLiteral("acct_banknum"), QStringLiteral("金額"), 90},
-                                     {QStringLiteral("acct_acctno"), QStringLiteral("會計科目"), 80},
-                                     {QStringLiteral("acct_bankmeno"), QStringLiteral("備註"), 120}}));
+    auto button = [](QWidget *parent, const char *name, const QString &caption, auto &&action, QWidget *owner) {
+        auto *b = new QPushButton(caption, parent);
+        b->setObjectName(QLatin1String(name));
+        QObject::connect(b, &QPushButton::clicked, owner, action);
+        return b;
+    };
+    m_addChequeButton = button(
+        moneyPage, "addChequeButton", QStringLiteral("新增支票"), [this] { addCheque(); }, this);
+    m_removeChequeButton = button(
+        moneyPage, "removeChequeButton", QStringLiteral("刪除支票"), [this] { removeCheque(); }, this);
+    m_draweeBankButton = button(
+        moneyPage, "draweeBankButton", QStringLiteral("票面銀行"), [this] { setDraweeBanks(); }, this);
+    m_draweeBankButton->setVisible(payable);
+    m_printChequeButton = button(
+        moneyPage, "printChequeButton", QStringLiteral("列印支票"), [this] { printCheque(); }, this);
+    m_addRemittanceButton = button(
+        moneyPage, "addRemittanceButton", QStringLiteral("新增匯款"), [this] { addRemittance(); }, this);
+    m_removeRemittanceButton = button(
+        moneyPage, "removeRemittanceButton", QStringLiteral("刪除匯款"), [this] { removeRemittance(); }, this);
+    m_bankButton = button(
+        moneyPage, "bankButton", QStringLiteral("往來銀行"), [this] { pickBank(); }, this);
+    qui::GridColumn chequeDate(QStringLiteral("acct_checkdate"), QStringLiteral("到期日期"), 84);
+    chequeDate.button = true;
+    qui::GridColumn remittanceDate(QStringLiteral("acct_bankdate"), QStringLiteral("匯款日期"), 84);
+    remittanceDate.button = true;
+    m_chequeGrid = makeGrid(moneyPage, "chequeGrid", &m_session.cheques(),
+                            {chequeDate,
+                             {QStringLiteral("acct_checkno"), QStringLiteral("票號"), 96},
+                             {QStringLiteral("acct_checknum"), QStringLiteral("金額"), 88},
+                             {QStringLiteral("acct_checkmeno"), QStringLiteral("備註"), 200}});
+    m_remittanceGrid = makeGrid(moneyPage, "remittanceGrid", &m_session.remittances(),
+                                {remittanceDate,
+                                 {QStringLiteral("acct_bankno"), QStringLiteral("銀行"), 96},
+                                 {QStringLiteral("acct_banknum"), QStringLiteral("金額"), 88},
+                                 {QStringLiteral("acct_acctno"), QStringLiteral("會計科目"), 100},
+                                 {QStringLiteral("acct_bankmeno"), QStringLiteral("備註"), 200}});
+    for (const auto &[list, date] :
+         {std::pair{m_chequeGrid, "acct_checkdate"}, std::pair{m_remittanceGrid, "acct_bankdate"}}) {
+        qui::DBGrid *g = list->grid();
+        const QString field = QLatin1String(date);
+        g->onEditButtonClick = [this, g, field](int) { showDateCalendar(g, field); };
+    }
+    auto *chequeTools = new QHBoxLayout;
+    for (QWidget *w : {m_addChequeButton, m_removeChequeButton, m_draweeBankButton, m_printChequeButton})
+        chequeTools->addWidget(w);
+    chequeTools->addStretch(1);
+    auto *remittanceTools = new QHBoxLayout;
+    for (QWidget *w : {m_addRemittanceButton, m_removeRemittanceButton, m_bankButton})
+        remittanceTools->addWidget(w);
+    remittanceTools->addStretch(1);
+    auto *moneyLayout = new QGridLayout(moneyPage);
+    moneyLayout->addLayout(chequeTools, 0, 0);
+    moneyLayout->addLayout(remittanceTools, 0, 1);
+    moneyLayout->addWidget(m_chequeGrid, 1, 0);
+    moneyLayout->addWidget(m_remittanceGrid, 1, 1);
     m_pages->addTab(moneyPage, payable ? QStringLiteral("付款明細") : QStringLiteral("收款明細"));
 
+    // New over-payments typed in; advance money taken up only through the
+    // picker, its amount lowered by hand.
     auto *overPage = new QWidget(m_pages);
     overPage->setObjectName(QStringLiteral("overPage"));
-    auto *overLayout = new QHBoxLayout(overPage);
-    overLayout->addWidget(
-        makeGrid(overPage, "overPaidGrid", &m_session.overPaid(),
-                 {{QStringLiteral("rec_no"), QStringLiteral("單號"), 100},
-                  {QStringLiteral("acct_date"), QStringLiteral("日期"), 90},
-                  {QStringLiteral("acct_over"), payable ? QStringLiteral("累入溢付") : QStringLiteral("累入溢收"), 90},
-                  {QStringLiteral("acct_memo"), QStringLiteral("備註"), 120}}));
-    overLayout->addWidget(makeGrid(
-        overPage, "takenUpGrid", &m_session.takenUp(),
-        {{QStringLiteral("rec_no"), QStringLiteral("單號"), 100},
-         {QStringLiteral("acct_date"), QStringLiteral("日期"), 90},
-         {QStringLiteral("acct_tover1"), payable ? QStringLiteral("取用溢付") : QStringLiteral("取用溢收"), 90},
-         {QStringLiteral("acct_memo"), QStringLiteral("備註"), 120}}));
+    m_addOverPaymentButton = button(
+        overPage, "addOverPaymentButton", QStringLiteral("新增"), [this] { addOverPayment(); }, this);
+    m_removeOverPaymentButton = button(
+        overPage, "removeOverPaymentButton", QStringLiteral("刪除"), [this] { removeOverPayment(); }, this);
+    m_takeUpButton = button(
+        overPage, "takeUpButton", QStringLiteral("取用溢收款金額"), [this] { takeUpAdvanceMoney(); }, this);
+    m_removeTakenUpButton = button(
+        overPage, "removeTakenUpButton", QStringLiteral("刪除"), [this] { removeTakenUp(); }, this);
+    qui::GridColumn overDate(QStringLiteral("acct_date"), QStringLiteral("日期"), 84);
+    overDate.readOnly = true;
+    qui::GridColumn takenReference(QStringLiteral("rec_no"), QStringLiteral("單號"), 96);
+    takenReference.readOnly = true;
+    m_overPaidGrid = makeGrid(overPage, "overPaidGrid", &m_session.overPaid(),
+                              {overDate,
+                               {QStringLiteral("rec_no"), QStringLiteral("單號"), 96},
+                               {QStringLiteral("acct_over"), QStringLiteral("金額"), 88},
+                               {QStringLiteral("acct_memo"), QStringLiteral("備註"), 200}});
+    m_takenUpGrid = makeGrid(overPage, "takenUpGrid", &m_session.takenUp(),
+                             {overDate,
+                              takenReference,
+                              {QStringLiteral("acct_tover"), QStringLiteral("金額"), 88},
+                              {QStringLiteral("acct_memo"), QStringLiteral("備註"), 200}});
+    // Taken-up rows come only from the picker.
+    m_takenUpGrid->grid()->setAutoAppend(false);
+    auto *overTools = new QHBoxLayout;
+    overTools->addWidget(new QLabel(payable ? QStringLiteral("累入溢付") : QStringLiteral("累入溢收"), overPage));
+    overTools->addWidget(m_addOverPaymentButton);
+    overTools->addWidget(m_removeOverPaymentButton);
+    overTools->addStretch(1);
+    auto *takenTools = new QHBoxLayout;
+    takenTools->addWidget(new QLabel(payable ? QStringLiteral("取用溢付") : QStringLiteral("取用溢收"), overPage));
+    takenTools->addWidget(m_takeUpButton);
+    takenTools->addWidget(m_removeTakenUpButton);
+    takenTools->addStretch(1);
+    auto *overLayout = new QGridLayout(overPage);
+    overLayout->addLayout(overTools, 0, 0);
+    overLayout->addLayout(takenTools, 0, 1);
+    overLayout->addWidget(m_overPaidGrid, 1, 0);
+    overLayout->addWidget(m_takenUpGrid, 1, 1);
     m_pages->addTab(overPage, payable ? QStringLiteral("溢付管理") : QStringLiteral("溢收管理"));
+
+    const std::pair<StripedGrid *, const char *> amountColumns[] = {{m_chequeGrid, "acct_checknum"},
+                                                                    {m_remittanceGrid, "acct_banknum"},
+                                                                    {m_overPaidGrid, "acct_over"},
+                                                                    {m_takenUpGrid, "acct_tover"}};
+    for (const auto &[list, amount] : amountColumns)
+        addMoneyKeys(list->grid(), QLatin1String(amount));
+}
+
+// Enter moves to the next column, recomputing the totals first in the
+// amount column; Down first drops the row's change not yet posted.
+void SettlementWindow::addMoneyKeys(qui::DBGrid *grid, const QString &amountField)
+{
+    grid->setReadOnly(false);
+    grid->onKeyPress = [this, grid, amountField](QKeyEvent *event) {
+        qdb::Dataset *ds = grid->dataset();
+        if (!ds || !ds->isActive())
+            return false;
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (qdb::Field *f = grid->columnField(grid->selectedColumn()); f && f->name() == amountField) {
+                if (ds == &m_session.cheques() || ds == &m_session.remittances())
+                    m_session.totalChequesAndRemittances();
+                else
+                    m_session.totalAdvanceMoney();
+            }
+            grid->moveToNextColumn();
+            updateActions();
+            return true;
+        }
+        if (event->key() == Qt::Key_Down && ds->isEditing())
+            ds->cancel();
+        return false;
+    };
 }
 
 void SettlementWindow::setAmountMasks()
@@ -320,6 +441,13 @@ void SettlementWindow::setAmountMasks()
     if (documents().isActive())
         for (const char *name : {"stock_re", "stock_acct", "stock_ar"})
             documents().fieldByName(QLatin1String(name)).setDisplayFormat(main_amt_mask);
+    const std::pair<qdb::Dataset *, const char *> amounts[] = {{&m_session.cheques(), "acct_checknum"},
+                                                               {&m_session.remittances(), "acct_banknum"},
+                                                               {&m_session.overPaid(), "acct_over"},
+                                                               {&m_session.takenUp(), "acct_tover"}};
+    for (const auto &[ds, name] : amounts)
+        if (ds->isActive())
+            ds->fieldByName(QLatin1String(name)).setDisplayFormat(main_amt_mask);
 }
 
 void SettlementWindow::tell(const quelt::Result &result)
@@ -427,6 +555,89 @@ void SettlementWindow::removeLine()
 void SettlementWindow::allocate()
 {
     tell(m_session.allocate());
+}
+
+// ---------------------------------------------------------------- cheques, remittances, advance money
+
+void SettlementWindow::addCheque()
+{
+    m_session.addCheque();
+    updateActions();
+}
+
+void SettlementWindow::removeCheque()
+{
+    m_session.removeCheque();
+    updateActions();
+}
+
+void SettlementWindow::addRemittance()
+{
+    m_session.addRemittance();
+    updateActions();
+}
+
+void SettlementWindow::removeRemittance()
+{
+    m_session.removeRemittance();
+    updateActions();
+}
+
+void SettlementWindow::pickBank()
+{
+    if (const std::optional<BankAccount> bank = BankAccountPicker::pick(this))
+        m_session.takeBank(bank->number, bank->ledgerAccount, bank->name);
+    updateActions();
+}
+
+void SettlementWindow::setDraweeBanks()
+{
+    if (m_session.hasSettlement())
+        SettlementChequeBankDialog::run(this, m_session.number(), m_session.side());
+}
+
+void SettlementWindow::printCheque()
+{
+    if (const auto cheque = m_session.currentCheque())
+        ChequePrintDialog::run(this, cheque->payee, cheque->amount, cheque->date);
+}
+
+void SettlementWindow::addOverPayment()
+{
+    m_session.addOverPayment();
+    updateActions();
+}
+
+void SettlementWindow::removeOverPayment()
+{
+    m_session.removeOverPayment();
+    updateActions();
+}
+
+void SettlementWindow::removeTakenUp()
+{
+    m_session.removeTakenUp();
+    updateActions();
+}
+
+void SettlementWindow::takeUpAdvanceMoney()
+{
+    if (!m_session.hasSettlement())
+        return;
+    m_session.takeUp(AdvanceMoneyPicker::pick(this, header().fieldByName(QStringLiteral("acct_ip")).asString(),
+                                              m_session.partyType(),
+                                              header().fieldByName(QStringLiteral("acct_cuery")).asString()));
+    updateActions();
+}
+
+void SettlementWindow::showDateCalendar(qui::DBGrid *grid, const QString &field)
+{
+    qdb::Dataset *rows = grid->dataset();
+    if (!rows || !rows->isActive() || rows->isEmpty())
+        return;
+    m_calendarRows = rows;
+    m_calendarField = field;
+    m_calendar->showBeside(grid, QDate::fromString(rows->fieldByName(field).asString(), QStringLiteral("yyyy/MM/dd")));
 }
 
 // ---------------------------------------------------------------- state

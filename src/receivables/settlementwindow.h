@@ -15,6 +15,7 @@
 #include "master/datefield.h"
 #include "master/daterangefield.h"
 #include "master/partyfield.h"
+#include "platform/ui/calendar.h"
 #include "platform/ui/dbcontrols.h"
 #include "receivables/settlementsession.h"
 #include "shell/recordwindow.h"
@@ -52,13 +53,45 @@ public:
     QTabWidget *pages() const { return m_pages; }
     QLabel *title() const { return m_title; }
 
+    QPushButton *addChequeButton() const { return m_addChequeButton; }
+    QPushButton *removeChequeButton() const { return m_removeChequeButton; }
+    QPushButton *draweeBankButton() const { return m_draweeBankButton; } // "票面銀行", payable only
+    QPushButton *printChequeButton() const { return m_printChequeButton; }
+    QPushButton *addRemittanceButton() const { return m_addRemittanceButton; }
+    QPushButton *removeRemittanceButton() const { return m_removeRemittanceButton; }
+    QPushButton *bankButton() const { return m_bankButton; } // "往來銀行"
+    QPushButton *addOverPaymentButton() const { return m_addOverPaymentButton; }
+    QPushButton *removeOverPaymentButton() const { return m_removeOverPaymentButton; }
+    QPushButton *takeUpButton() const { return m_takeUpButton; } // "取用溢收款金額"
+    QPushButton *removeTakenUpButton() const { return m_removeTakenUpButton; }
+    qui::DBGrid *chequeGrid() const { return m_chequeGrid->grid(); }
+    qui::DBGrid *remittanceGrid() const { return m_remittanceGrid->grid(); }
+    qui::DBGrid *overPaidGrid() const { return m_overPaidGrid->grid(); }
+    qui::DBGrid *takenUpGrid() const { return m_takenUpGrid->grid(); }
+    /// The calendar of the cheque and remittance date columns' ellipsis.
+    qui::MonthCalendar *calendar() const { return m_calendar; }
+
     /// Re-reads the list and shows `number` (the last when it is not stored).
     bool showNumber(const QString &number);
     /// "瀏覽" of the number: the settlement picker.
     void findSettlement();
-    void loadDocuments(); ///< "載入未結款"
-    void removeLine();    ///< "刪除明細"
-    void allocate();      ///< "結帳"
+    void loadDocuments();      ///< "載入未結款"
+    void removeLine();         ///< "刪除明細"
+    void allocate();           ///< "結帳"
+    void addCheque();          ///< "新增支票"
+    void removeCheque();       ///< "刪除支票"
+    void addRemittance();      ///< "新增匯款"
+    void removeRemittance();   ///< "刪除匯款"
+    void pickBank();           ///< "往來銀行": the bank picker into the current remittance
+    void setDraweeBanks();     ///< "票面銀行": the drawee-bank dialog of the saved cheques
+    void printCheque();        ///< "列印支票": the current cheque to the print dialog
+    void addOverPayment();     ///< "新增" of the new over-payments
+    void removeOverPayment();  ///< "刪除" of the new over-payments
+    void takeUpAdvanceMoney(); ///< "取用溢收款金額": the advance-money picker
+    void removeTakenUp();      ///< "刪除" of the taken-up rows
+    /// The ellipsis of a date column: the calendar, whose day goes into
+    /// `field` of the grid's current row.
+    void showDateCalendar(qui::DBGrid *grid, const QString &field);
 
     void addRecord() override;
     void deleteRecord() override;
@@ -78,6 +111,7 @@ private:
     void buildPages();
     qui::DBEdit *boundEdit(QWidget *parent, const char *name, const char *field, bool readOnly);
     void setAmountMasks();
+    void addMoneyKeys(qui::DBGrid *grid, const QString &amountField);
     void tell(const quelt::Result &result);
 
     quelt::SettlementSession m_session;
@@ -107,4 +141,13 @@ private:
     QPushButton *m_loadButton = nullptr;
     QPushButton *m_removeLineButton = nullptr;
     StripedGrid *m_documentGrid = nullptr;
+    QPushButton *m_addChequeButton = nullptr, *m_removeChequeButton = nullptr, *m_draweeBankButton = nullptr,
+                *m_printChequeButton = nullptr, *m_addRemittanceButton = nullptr, *m_removeRemittanceButton = nullptr,
+                *m_bankButton = nullptr, *m_addOverPaymentButton = nullptr, *m_removeOverPaymentButton = nullptr,
+                *m_takeUpButton = nullptr, *m_removeTakenUpButton = nullptr;
+    qui::MonthCalendar *m_calendar = nullptr;
+    qdb::Dataset *m_calendarRows = nullptr; // the list and date the calendar writes to
+    QString m_calendarField;
+    StripedGrid *m_chequeGrid = nullptr, *m_remittanceGrid = nullptr, *m_overPaidGrid = nullptr,
+                *m_takenUpGrid = nullptr;
 };

@@ -19,6 +19,10 @@
 #include "platform/ui/mask.h"
 #include "platform/report/preview.h"
 #include "receivables/accountstatisticswindow.h"
+#include "receivables/cashsalesstatisticswindow.h"
+#include "receivables/openbalancesummarywindow.h"
+#include "receivables/overpaymentlistwindow.h"
+#include "receivables/receiptstatisticswindow.h"
 #include "receivables/statementwindow.h"
 #include "shell/mainwindow.h"
 
@@ -49,6 +53,40 @@ protected:
             picker.choose();
             return 1;
         });
+    }
+    /// Runs the query, answers "是否要列印?" (the script's answer) and
+    /// clicks "列印", then `choose` (a print menu's entry); how many
+    /// previews opened.
+    int queryAndPreview(ReportWindow &w, const std::function<void()> &choose = {})
+    {
+        int previews = 0;
+        script->onModal([&previews](QDialog &) {
+            ++previews;
+            return 0;
+        });
+        w.queryButton()->click();
+        w.toolbar()->printButton()->click();
+        if (choose)
+            choose();
+        return previews;
+    }
+    /// The text of every page the report laid out.
+    static QString pagesText(ReportWindow &w)
+    {
+        QString text;
+        for (const auto &page : w.report().document().pages)
+            text += page.text() + u'\n';
+        return text;
+    }
+    /// Each of `expected` found in `text` after the one before it.
+    static void expectInOrder(const QString &text, const std::vector<const char *> &expected)
+    {
+        qsizetype at = 0;
+        for (const char *item : expected) {
+            const qsizetype found = text.indexOf(QString::fromUtf8(item), at);
+            EXPECT_GE(found, 0) << item;
+            at = std::max(at, found);
+        }
     }
     QList<QStringList> readCsv(const QString &path)
     {
@@ -175,6 +213,10 @@ TEST_P(AccountWindowTest, ACurrencyIsRequiredWhereTheReportSaysAndAFloorDateIsWr
          true, "1900/01/01"},
         {"per party", [] { return new AccountStatisticsWindow(AccountStatisticsWindow::Kind::ByParty); }, false,
          "1900/01/01"},
+        {"receipt statistics", [] { return new ReceiptStatisticsWindow; }, true, "1900/01/01"},
+        {"over-payment list", [] { return new OverpaymentListWindow; }, true, "1900/01/01"},
+        {"open-balance summary", [] { return new OpenBalanceSummaryWindow; }, false, "1000/01/01"},
+        {"cash sales", [] { return new CashSalesStatisticsWindow; }, true, "1900/01/01"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,23 +388,17 @@ TEST_P(AccountWindowTest, StatementAndStatisticsPrintToPdf)
             statement->setFilterText(QStringLiteral("detail"), QStringLiteral("1"));
         }
         w->setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
-        int previews = 0;
-        script->onModal([&previews](QDialog &) {
-            ++previews;
-            return 0;
-        });
-        w->queryButton()->click();
-        w->toolbar()->printButton()->click();
-        if (auto *statement = dynamic_cast<StatementWindow *>(w.get())) {
-            for (QAction *entry : statement->printMenu()->actions())
-                if (entry->text() == QString::fromUtf8(c.menuEntry))
-                    entry->trigger();
-            statement->printMenu()->hide();
-        }
-        EXPECT_EQ(previews, 1);
-        QString text;
-        for (const auto &page : w->report().document().pages)
-            text += page.text();
+        EXPECT_EQ(queryAndPreview(*w,
+                                  [&] {
+                                      if (auto *statement = dynamic_cast<StatementWindow *>(w.get())) {
+                                          for (QAction *entry : statement->printMenu()->actions())
+                                              if (entry->text() == QString::fromUtf8(c.menuEntry))
+                                                  entry->trigger();
+                                          statement->printMenu()->hide();
+                                      }
+                                  }),
+                  1);
+        const QString text = pagesText(*w);
         for (const char *expected : c.expected)
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
         for (const char *absent : c.absent)
@@ -377,14 +413,126 @@ TEST_P(AccountWindowTest, StatementAndStatisticsPrintToPdf)
     }
 }
 
+TEST_P(AccountWindowTest, SettlementAndBalanceReportsPrintToPdf)
+{
+    // Two settlements of C001, each with its own payment rows and documents.
+    for (const char *settlement : {"R1|2024/05/10|300|700", "R2|2024/05/11|0|0"}) {
+        const QStringList f = QString::fromUtf8(settlement).split(u'|');
+        exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date, acct_ip, acct_name, acct_cuery, "
+                            "acct_cash, acct_checknum, acct_bank, acct_money, acct_re) "
+                            "values (?, '應收', ?, ?, 'C001', '甲客', 'NT$', ?, ?, 450, 0, 0)"),
+             {kAccountComp, f[0], f[1], f[2].toDouble(), f[3].toDouble()});
+    }
+    exec(QStringLiteral("insert into acct_check (comp, acct_type, acct_no, sn, acct_checkno, acct_checkdate, "
+                        "acct_checknum) values (?, '應收', 'R1', '01', 'CHQ111', '2024/06/30', 700)"),
+         {kAccountComp});
+    exec(QStringLiteral("insert into acct_bank (comp, acct_type, acct_no, sn, acct_bankno, acct_bankdate, "
+                        "acct_banknum) values (?, '應收', 'R2', '01', 'BNK222', '2024/05/11', 450)"),
+         {kAccountComp});
+    exec(QStringLiteral("insert into acct_stock (comp, acct_type, acct_no, sn, stock_type, stock_no, stock_re) "
+                        "values (?, '應收', 'R1', '01', '銷貨', 'S3', 200)"),
+         {kAccountComp});
+    exec(
+        QStringLiteral("insert into acct_over (comp, acct_type, acct_no, sn, acct_ip, acct_name, rec_no, rec_type, "
+                       "acct_date, acct_over, acct_tover, acct_tover1, acct_cuery, acct_iptype) values "
+                       "(?, '應收', '', '01', 'C001', '甲客', 'ORD77', '溢收', '2024/05/02', 500, 0, 500, 'NT$', 'C'), "
+                       "(?, '應收', 'R2', '01', 'C001', '甲客', 'ORD77', '取用溢收', '2024/05/11', 0, 300, -300, "
+                       "'NT$', 'C')"),
+        {kAccountComp, kAccountComp});
+    const struct {
+        const char *name;
+        std::function<ReportWindow *()> open;
+        std::vector<const char *> checks;
+        std::vector<const char *> ordered; // in this order in the text
+        std::vector<const char *> absent;
+    } cases[] = {
+        {"receipt statistics with their details",
+         [] { return new ReceiptStatisticsWindow; },
+         {"detail", "sdetail"},
+         {"收款統計表", "R1", "CHQ111", "S3", "R2", "BNK222", "ORD77"},
+         {}},
+        {"receipt statistics alone", [] { return new ReceiptStatisticsWindow; }, {}, {"R1", "R2"}, {"CHQ111", "S3"}},
+        {"over-payment list",
+         [] { return new OverpaymentListWindow; },
+         {},
+         {"溢收明細表", "C001", "ORD77", "溢收", "取用溢收", "200"},
+         {}},
+        {"open-balance summary with documents",
+         [] { return new OpenBalanceSummaryWindow; },
+         {"detal", "prel"},
+         {"未結帳款彙總表", "C001", "甲客", "S2", "C002"},
+         {"S8"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(printedPdf);
+        std::unique_ptr<ReportWindow> w(c.open());
+        w->setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
+        for (const char *check : c.checks)
+            w->setFilterText(QLatin1String(check), QStringLiteral("1"));
+        EXPECT_EQ(queryAndPreview(*w), 1);
+        const QString text = pagesText(*w);
+        expectInOrder(text, c.ordered);
+        for (const char *absent : c.absent)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
+        ASSERT_TRUE(w->report().print(w.get()));
+        EXPECT_GT(QFile(printedPdf).size(), 1000);
+    }
+}
+
+TEST_P(AccountWindowTest, CashSalesPrintDayAndGrandTotalsByKind)
+{
+    const struct {
+        const char *number, *date, *paidAs;
+        double amount;
+    } payments[] = {{"S2", "2024/05/10", "現金", 100}, {"S3", "2024/05/10", "刷卡", 200},
+                    {"S5", "2024/05/10", "現金", 50},  {"S7", "2024/05/10", "禮券", 999},
+                    {"S6", "2024/05/11", "匯款", 300}, {"S1", "2024/05/11", "支票", 400},
+                    {"S8", "2024/05/11", "現金", 7}};
+    for (const auto &p : payments)
+        exec(QStringLiteral("insert into acct_stock (comp, stock_type, stock_no, sn, acct_no, acct_date, acct_sale, "
+                            "acct_retype, stock_re) values (?, '銷貨', ?, '01', '', ?, '王小明', ?, ?)"),
+             {kAccountComp, QString::fromUtf8(p.number), QString::fromUtf8(p.date), QString::fromUtf8(p.paidAs),
+              p.amount});
+    const struct {
+        const char *name;
+        bool layoutFile;
+    } cases[] = {{"the layout built in, without rep/acct7.frf", false}, {"rep/acct7.frf", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QDir(main_app_path).filePath(QStringLiteral("rep/acct7.frf"));
+        QFile::remove(file);
+        if (c.layoutFile) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/acct7.frf"), file));
+        }
+        QFile::remove(printedPdf);
+        CashSalesStatisticsWindow w;
+        EXPECT_EQ(w.filterText(QStringLiteral("date1")), QStringLiteral("2024/05/17")) << "both dates start today";
+        w.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
+        EXPECT_EQ(queryAndPreview(w), 1);
+        ASSERT_EQ(w.rowsDataset().recordCount(), 7);
+        const QString text = pagesText(w);
+        // Day totals: cash 150 and card 200 on the 10th, cash 7, remittance
+        // 300 and cheque 400 on the 11th; grand cash 157. The fifth kind's 999
+        // is listed as a line but shows no amount and counts nowhere.
+        expectInOrder(
+            text, {"銷貨現收統計", "2024/05/10 (NT$)", "S7", "150", "200", "2024/05/11 (NT$)", "300", "400", "157"});
+        for (const char *absent : {"999", "1,149", "1,156"})
+            EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
+        EXPECT_EQ(text.contains(QStringLiteral("第 1 頁")), c.layoutFile) << "only the file numbers its pages";
+        ASSERT_TRUE(w.report().print(&w));
+        EXPECT_GT(QFile(printedPdf).size(), 1000);
+    }
+}
+
 TEST_P(AccountWindowTest, OpensThroughTheMainWindowUnderItsProgramCode)
 {
     MainWindow form;
     const struct {
         const char *name, *code, *caption;
-    } cases[] = {{"acctlist1", "F01", "帳款查詢"},
-                 {"acctlist3", "F04", "帳款統計-客戶別"},
-                 {"acctlist31", "F05", "帳款統計-業務別"}};
+    } cases[] = {{"acctlist1", "F01", "帳款查詢"},         {"acctlist3", "F04", "帳款統計-客戶別"},
+                 {"acctlist31", "F05", "帳款統計-業務別"}, {"acctlist4", "F07", "收款統計"},
+                 {"acctlist5", "F08", "溢收付明細表"},     {"acctlist6", "F09", "未結帳款彙總表"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_ptint, u_cost) values (?, "

@@ -5,13 +5,19 @@
 
 #include "common/globals.h"
 #include "master/partypicker.h"
+#include "receivables/advancemoneypicker.h"
+#include "receivables/bankaccountpicker.h"
+#include "receivables/chequeprintdialog.h"
+#include "receivables/settlementchequebankdialog.h"
 #include "receivables/settlementsearchdialog.h"
 #include "receivables/settlementwindow.h"
 #include "shell/windowregistry.h"
+#include "support/pickerinput.h"
 #include "support/sessiontest.h"
 #include "support/typing.h"
 
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <thread>
@@ -95,6 +101,28 @@ public:
         typeCash(w, cash);
         w.loadButton()->click();
         w.allocateButton()->click();
+    }
+    static void press(qui::DBGrid *grid, Qt::Key key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(grid, &event);
+    }
+    /// Types `value` into `field` of the grid's current row and presses
+    /// Enter in that column.
+    static void enterInGrid(qui::DBGrid *grid, const char *field, const QString &value)
+    {
+        qdb::Dataset *ds = grid->dataset();
+        if (!ds->isEditing())
+            ds->edit();
+        ds->fieldByName(QLatin1String(field)).setText(value);
+        for (int c = 0; c < grid->gridColumnCount(); ++c)
+            if (grid->gridColumn(c).fieldName == QLatin1String(field))
+                grid->setSelectedColumn(c);
+        press(grid, Qt::Key_Return);
+    }
+    static double header(SettlementWindow &w, const char *field)
+    {
+        return w.header().fieldByName(QLatin1String(field)).asDouble();
     }
     QString number(SettlementWindow &w) { return w.header().fieldByName(QStringLiteral("acct_no")).asString(); }
     QString field(SettlementWindow &w, const char *name)
@@ -411,6 +439,7 @@ TEST_P(SettlementWindowTest, TwoSaversAtOnceEachGetANumber)
     std::vector<Outcome> outcomes(2);
     std::atomic<int> ready{0};
     std::vector<std::thread> savers;
+    savers.reserve(2);
     for (int u = 0; u < 2; ++u) {
         savers.emplace_back([&, u] {
             std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
@@ -545,6 +574,300 @@ TEST_P(SettlementWindowTest, ThePickerFindsSettlementsByPeriodAndKeyword)
     w->findButton()->click();
     EXPECT_EQ(number(*w), QStringLiteral("R1130420001"));
     EXPECT_EQ(main_stock_type, S("應收"));
+}
+
+TEST_P(SettlementWindowTest, ChequeAndRemittanceGridsFollowTheirTotals)
+{
+    auto w = open();
+    typeDate(*w, QStringLiteral("2024/05/10"));
+    typeParty(*w, QStringLiteral("C001"));
+    w->addChequeButton()->click();
+    w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH1"));
+    enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("1000"));
+    w->addChequeButton()->click();
+    w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH2"));
+    enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("2500"));
+    w->addRemittanceButton()->click();
+    EXPECT_EQ(w->remittanceGrid()->dataset()->fieldByName(QStringLiteral("acct_bankdate")).asString(),
+              QStringLiteral("2024/05/10"));
+    w->remittanceGrid()->dataset()->fieldByName(QStringLiteral("acct_bankno")).setText(QStringLiteral("B01"));
+    enterInGrid(w->remittanceGrid(), "acct_banknum", QStringLiteral("300"));
+    EXPECT_DOUBLE_EQ(header(*w, "acct_checknum"), 3500);
+    EXPECT_DOUBLE_EQ(header(*w, "acct_bank"), 300);
+    EXPECT_DOUBLE_EQ(header(*w, "acct_money"), 3800);
+    EXPECT_TRUE(w->toolbar()->cancelButton()->isEnabled());
+
+    w->removeChequeButton()->click();
+    EXPECT_DOUBLE_EQ(header(*w, "acct_checknum"), 1000);
+    EXPECT_DOUBLE_EQ(header(*w, "acct_money"), 1300);
+
+    // Down drops what was typed and not posted, then moves as usual: below
+    // the last row the grid appends one of its own, dated today.
+    qdb::Dataset &remittances = w->session().remittances();
+    w->addRemittanceButton()->click();
+    remittances.fieldByName(QStringLiteral("acct_bankno")).setText(QStringLiteral("B02"));
+    press(w->remittanceGrid(), Qt::Key_Down);
+    ASSERT_EQ(remittances.recordCount(), 2);
+    EXPECT_EQ(qtest::valuesOf(remittances, "acct_bankno"), (QStringList{"B01", ""}));
+    EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_bankdate")).asString(), QStringLiteral("2024/05/17"));
+    remittances.first();
+    remittances.edit();
+    remittances.fieldByName(QStringLiteral("acct_banknum")).setText(QStringLiteral("999"));
+    press(w->remittanceGrid(), Qt::Key_Down);
+    EXPECT_EQ(remittances.valueAt(1, QStringLiteral("acct_banknum")).toDouble(), 300);
+    EXPECT_EQ(remittances.recNo(), 2);
+}
+
+TEST_P(SettlementWindowTest, TheBankPickerFillsTheRemittance)
+{
+    exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur, finc_acc) "
+                        "values (?, 'B01', ?, '001-23', 'NT$', '1102001')"),
+         {kComp, S("第一銀行")});
+    auto w = open();
+    typeParty(*w, QStringLiteral("C001"));
+    script->onModal([](QDialog &d) {
+        static_cast<BankAccountPicker &>(d).search(QStringLiteral("B01"));
+        static_cast<BankAccountPicker &>(d).chooseCurrent();
+        return 1;
+    });
+    w->bankButton()->click();
+    const qdb::Dataset &remittances = w->session().remittances();
+    ASSERT_EQ(remittances.recordCount(), 1);
+    EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_bankno")).asString(), QStringLiteral("B01"));
+    EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_acctno")).asString(), QStringLiteral("1102001"));
+    EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_bankmeno")).asString(), S("第一銀行"));
+    EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_banktype")).asString(), S("存款"));
+}
+
+TEST_P(SettlementWindowTest, PrintingHandsOverTheCurrentCheque)
+{
+    auto w = open();
+    typeParty(*w, QStringLiteral("C001"));
+    w->printChequeButton()->click(); // without cheques nothing opens
+    for (const char *cheque : {"CH1", "CH2"}) {
+        w->addChequeButton()->click();
+        w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QLatin1String(cheque));
+        enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("2500"));
+    }
+    w->session().cheques().first();
+    QString payee, amount;
+    script->onModal([&](QDialog &d) {
+        auto &print = static_cast<ChequePrintDialog &>(d);
+        payee = print.payeeEdit()->text();
+        amount = print.amountEdit()->text();
+        return 0;
+    });
+    w->printChequeButton()->click();
+    EXPECT_EQ(payee, S("甲商行")) << "the dialog opened once, for the current cheque";
+    EXPECT_EQ(amount, QStringLiteral("2500"));
+}
+
+TEST_P(SettlementWindowTest, DraweeBanksOfASavedPayableSettlement)
+{
+    sale("進貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 1000, QStringLiteral("NT$"), 0,
+         QStringLiteral("S001"));
+    exec(QStringLiteral("update stock_m set acct_type = 'ap' where stock_no = 'R1130501001'"));
+    EXPECT_TRUE(open()->draweeBankButton()->isHidden()) << "receivable window: no drawee banks";
+    auto w = open("應付");
+    EXPECT_FALSE(w->draweeBankButton()->isHidden());
+    typeParty(*w, QStringLiteral("S001"));
+    w->addChequeButton()->click();
+    w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH1"));
+    enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("1000"));
+    w->loadButton()->click();
+    w->allocateButton()->click();
+    w->toolbar()->saveButton()->click();
+    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur, finc_acc) "
+                        "values (?, 'B01', ?, '001-23', 'NT$', '1102001')"),
+         {kComp, S("第一銀行")});
+    QStringList cheques;
+    script->onModal([&cheques](QDialog &d) {
+        auto &banks = static_cast<SettlementChequeBankDialog &>(d);
+        cheques = qtest::valuesOf(banks.cheques(), "acct_checkno");
+        banks.cheques().edit();
+        banks.cheques().fieldByName(QStringLiteral("ch_nbid")).setText(QStringLiteral("B01"));
+        banks.cheques().post();
+        banks.saveButton()->click();
+        return 0;
+    });
+    w->draweeBankButton()->click();
+    EXPECT_EQ(cheques, QStringList{"CH1"});
+    EXPECT_EQ(db().rows(QStringLiteral("select acct_checktype, ch_nbid, ch_nbname, ch_nbacc from acct_check")),
+              (std::vector<QVariantList>{{S("應付"), "B01", S("第一銀行"), "001-23"}}));
+}
+
+TEST_P(SettlementWindowTest, AdvanceMoneyTakenUpThroughThePicker)
+{
+    exec(QStringLiteral("insert into acct_over (comp, rec_no, acct_ip, acct_cuery, acct_date, acct_over, acct_tover1, "
+                        "acct_iptype, rec_type, acct_type, acct_no) values (?, 'O1', 'C001', 'NT$', '2024/05/02', "
+                        "500, 500, 'C', ?, ?, '')"),
+         {kComp, S("溢收"), S("應收")});
+    exec(QStringLiteral("insert into acct_over (comp, rec_no, acct_ip, acct_cuery, acct_date, acct_over, acct_tover1, "
+                        "acct_iptype, rec_type, acct_type, acct_no) values (?, 'O2', 'C001', 'NT$', '2024/05/03', "
+                        "80, 80, 'C', ?, ?, '')"),
+         {kComp, S("溢收"), S("應收")});
+    auto w = open();
+    typeParty(*w, QStringLiteral("C001"));
+    script->onModal([](QDialog &d) {
+        auto &picker = static_cast<AdvanceMoneyPicker &>(d);
+        picker.searchButton()->click();
+        EXPECT_EQ(qtest::valuesOf(picker.list(), "acct_over1"), (QStringList{"500", "80"}));
+        picker.grid()->setRowSelected(1, true);
+        picker.leaveButton()->click(); // leaving still takes the selection
+        return 0;
+    });
+    w->takeUpButton()->click();
+    EXPECT_EQ(qtest::valuesOf(w->session().takenUp(), "rec_no"), QStringList{"O1"});
+    EXPECT_DOUBLE_EQ(header(*w, "acct_tover"), 500);
+    enterInGrid(w->takenUpGrid(), "acct_tover", QStringLiteral("300"));
+    EXPECT_DOUBLE_EQ(w->session().takenUp().fieldByName(QStringLiteral("acct_tover1")).asDouble(), -300);
+    EXPECT_DOUBLE_EQ(header(*w, "acct_tover"), 300);
+    EXPECT_DOUBLE_EQ(header(*w, "acct_money"), 300);
+
+    w->addOverPaymentButton()->click();
+    w->overPaidGrid()->dataset()->fieldByName(QStringLiteral("rec_no")).setText(QStringLiteral("P1"));
+    enterInGrid(w->overPaidGrid(), "acct_over", QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(header(*w, "acct_money"), 200);
+    w->removeTakenUpButton()->click();
+    EXPECT_DOUBLE_EQ(header(*w, "acct_tover"), 0);
+    EXPECT_DOUBLE_EQ(header(*w, "acct_money"), -100);
+}
+
+TEST_P(SettlementWindowTest, TheMoneyPagesOfEachSide)
+{
+    struct Case {
+        const char *side, *party, *moneyPage, *overPage, *overLabel, *bankKind, *overKind;
+        bool draweeBanks;
+    } cases[] = {{"應收", "C001", "收款明細", "溢收管理", "累入溢收", "存款", "溢收", false},
+                 {"應付", "S001", "付款明細", "溢付管理", "累入溢付", "提款", "溢付", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.side);
+        auto w = open(c.side);
+        EXPECT_EQ(w->pages()->tabText(1), S(c.moneyPage));
+        EXPECT_EQ(w->pages()->tabText(2), S(c.overPage));
+        EXPECT_EQ(!w->draweeBankButton()->isHidden(), c.draweeBanks);
+        bool labelled = false;
+        for (const QLabel *label : w->pages()->widget(2)->findChildren<QLabel *>())
+            labelled = labelled || label->text() == S(c.overLabel);
+        EXPECT_TRUE(labelled);
+
+        typeDate(*w, QStringLiteral("2024/05/10"));
+        typeParty(*w, QLatin1String(c.party));
+        w->addChequeButton()->click();
+        w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH1"));
+        enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("1000"));
+        EXPECT_EQ(w->session().cheques().fieldByName(QStringLiteral("acct_checktype")).asString(), S(c.side));
+        w->addRemittanceButton()->click();
+        qdb::Dataset &remittances = w->session().remittances();
+        EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_banktype")).asString(), S(c.bankKind));
+        EXPECT_EQ(remittances.fieldByName(QStringLiteral("acct_bankdate")).asString(), QStringLiteral("2024/05/10"));
+        remittances.fieldByName(QStringLiteral("acct_bankno")).setText(QStringLiteral("B01"));
+        enterInGrid(w->remittanceGrid(), "acct_banknum", QStringLiteral("300"));
+        w->addOverPaymentButton()->click();
+        EXPECT_EQ(w->session().overPaid().fieldByName(QStringLiteral("rec_type")).asString(), S(c.overKind));
+        w->overPaidGrid()->dataset()->fieldByName(QStringLiteral("rec_no")).setText(QStringLiteral("P1"));
+        enterInGrid(w->overPaidGrid(), "acct_over", QStringLiteral("100"));
+        EXPECT_DOUBLE_EQ(header(*w, "acct_checknum"), 1000);
+        EXPECT_DOUBLE_EQ(header(*w, "acct_bank"), 300);
+        EXPECT_DOUBLE_EQ(header(*w, "acct_money"), 1200);
+    }
+}
+
+TEST_P(SettlementWindowTest, TheDateColumnsTakeADayFromTheCalendar)
+{
+    auto w = open();
+    typeParty(*w, QStringLiteral("C001"));
+    w->chequeGrid()->onEditButtonClick(0);
+    EXPECT_FALSE(w->calendar()->isVisible()) << "no row, no calendar";
+    struct Case {
+        qui::DBGrid *grid;
+        QPushButton *add;
+        const char *field;
+        QDate day;
+    } cases[] = {{w->chequeGrid(), w->addChequeButton(), "acct_checkdate", QDate(2024, 6, 30)},
+                 {w->remittanceGrid(), w->addRemittanceButton(), "acct_bankdate", QDate(2024, 5, 20)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        c.add->click();
+        c.grid->dataset()->post();
+        c.grid->onEditButtonClick(0);
+        ASSERT_TRUE(w->calendar()->isVisible());
+        w->calendar()->choose(c.day);
+        EXPECT_EQ(c.grid->dataset()->fieldByName(QLatin1String(c.field)).asString(),
+                  c.day.toString(QStringLiteral("yyyy/MM/dd")));
+        EXPECT_TRUE(c.grid->dataset()->isEditing()) << "the row was put into edit";
+    }
+}
+
+TEST_P(SettlementWindowTest, TheAdvanceMoneyPickerByNameWithinDatesAndClicks)
+{
+    const char *insert = "insert into acct_over (comp, rec_no, acct_ip, acct_cuery, acct_date, acct_over, acct_tover, "
+                         "acct_tover1, acct_iptype, rec_type, acct_type, acct_no) values (?, ?, 'C001', ?, ?, ?, ?, ?, "
+                         "'C', ?, ?, ?)";
+    struct Row {
+        const char *reference, *currency, *date;
+        double in, out;
+        const char *kind, *settlement;
+    } rows[] = {{"O1", "NT$", "2024/05/02", 500, 0, "溢收", ""},
+                {"O1", "NT$", "2024/05/20", 0, 300, "取用溢收", "R1130520001"},
+                {"O2", "NT$", "2024/05/03", 80, 0, "溢收", ""},
+                {"O3", "USD", "2024/05/03", 90, 0, "溢收", ""}};
+    for (const Row &r : rows)
+        exec(QLatin1String(insert),
+             {kComp, QLatin1String(r.reference), QLatin1String(r.currency), QLatin1String(r.date), r.in, r.out,
+              r.in - r.out, S(r.kind), S("應收"), QLatin1String(r.settlement)});
+    shover_acct_ip = QStringLiteral("C001");
+    shover_acct_iptype = QStringLiteral("C");
+    shover_acct_cuery = QStringLiteral("NT$");
+    std::unique_ptr<QWidget> made(quelt::WindowRegistry::instance().create(QStringLiteral("shover"), nullptr));
+    auto *picker = dynamic_cast<AdvanceMoneyPicker *>(made.get());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), S("溢收款查詢"));
+    EXPECT_TRUE(picker->list().isEmpty()) << "nothing until 搜尋";
+
+    struct Case {
+        const char *from, *to;
+        QStringList references, left;
+    } cases[] = {{"", "", {"O1", "O2"}, {"200", "80"}},
+                 {"", "2024/05/19", {"O1", "O2"}, {"500", "80"}},
+                 {"2024/05/03", "", {"O2"}, {"80"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + ".." + c.to);
+        qtest::typeInto(picker->dates()->from()->edit(), QLatin1String(c.from));
+        qtest::typeInto(picker->dates()->to()->edit(), QLatin1String(c.to));
+        picker->searchButton()->click();
+        EXPECT_EQ(qtest::valuesOf(picker->list(), "rec_no"), c.references);
+        EXPECT_EQ(qtest::valuesOf(picker->list(), "acct_over1"), c.left);
+    }
+
+    // Each click toggles its row alone; only selected rows stand out.
+    qtest::typeInto(picker->dates()->from()->edit(), QString());
+    picker->searchButton()->click();
+    picker->show();
+    qtest::clickRow(picker->grid(), 2);
+    qtest::clickRow(picker->grid(), 1);
+    EXPECT_EQ(picker->selection().size(), 2u);
+    qtest::clickRow(picker->grid(), 2);
+    ASSERT_EQ(picker->selection().size(), 1u);
+    EXPECT_EQ(picker->selection()[0].reference, QStringLiteral("O1"));
+    EXPECT_DOUBLE_EQ(picker->selection()[0].left, 200);
+    auto painted = [picker](int row) { // 0-based, through the grid's painting hook
+        qui::CellPaint cell = picker->grid()->paintInfo(row, 0);
+        picker->grid()->onDrawColumnCell(cell);
+        return cell.background;
+    };
+    EXPECT_NE(painted(0), QColor(Qt::white));
+    EXPECT_EQ(painted(1), QColor(Qt::white)) << "drawn as an ordinary cell";
+    // The wheel moves one row, however far it turns.
+    picker->list().first();
+    const QPointF at(10, 10);
+    QWheelEvent down(at, picker->grid()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(picker->grid()->viewport(), &down);
+    EXPECT_EQ(picker->list().recNo(), 2);
+    picker->selectAllButton()->click();
+    EXPECT_EQ(picker->selection().size(), 2u);
 }
 
 QUELT_INSTANTIATE_ENGINES(SettlementWindowTest);
