@@ -19,11 +19,12 @@ const QString kSale = QStringLiteral("銷貨");
 bool seed(qdb::Connection &db)
 {
     return db.exec(QStringLiteral(
-               "with recursive n(i) as (select 0 union all select i + 1 from n where i < 4999) "
-               "insert into stock_m (comp, stock_type, stock_no, stock_date, rec_type, stock_ip, stock_sname, "
-               "stock_cash, stock_cash1, stock_sum, stock_text, stock_option, stock_total, stock_re1, finc_no) "
-               "select ?, ?, 'R' || cast(100000 + i as text), '2024/05/' || cast(10 + i % 10 as text), 'S', 'C001', "
-               "'甲商', 'NT$', 1, 1000 + i, 50, 0, 1050 + i, 0, '' from n"),
+                       "with recursive n(i) as (select 0 union all select i + 1 from n where i < 4999) "
+                       "insert into stock_m (comp, stock_type, stock_no, stock_date, rec_type, stock_ip, stock_sname, "
+                       "stock_cash, stock_cash1, stock_sum, stock_text, stock_option, stock_total, stock_re1, finc_no) "
+                       "select ?, ?, 'R' || cast(100000 + i as text), '2024/05/' || cast(10 + i % 10 as text), 'S', "
+                       "'C001', "
+                       "'甲商', 'NT$', 1, 1000 + i, 50, 0, 1050 + i, 0, '' from n"),
                    {kComp, kSale})
            && db.exec(QStringLiteral("analyze"));
 }

@@ -73,8 +73,7 @@ double transferLocalAmount(double amount, const QString &rateText)
 
 TradeDocumentFamily::TradeDocumentFamily(qdb::Connection &connection, const QString &comp)
     : m_connection(connection), m_comp(comp)
-{
-}
+{}
 
 Result TradeDocumentFamily::prepare(const QString &choice)
 {
@@ -86,8 +85,9 @@ Result TradeDocumentFamily::prepare(const QString &choice)
     if (!rules)
         return rules.result();
     m_rules = *rules;
-    const auto currencies = readRows(m_connection, QStringLiteral("select cuery_no, cuery_for from cuery where comp = ?"),
-                                     {m_comp}, QStringLiteral("幣別讀取失敗"));
+    const auto currencies =
+        readRows(m_connection, QStringLiteral("select cuery_no, cuery_for from cuery where comp = ?"), {m_comp},
+                 QStringLiteral("幣別讀取失敗"));
     if (!currencies)
         return currencies.result();
     m_patterns.clear();

@@ -17,8 +17,8 @@ Expected<std::vector<TransferRule>> readTransferRules(qdb::Connection &connectio
         return rows.result();
     std::vector<TransferRule> rules;
     for (const QVariantList &row : *rows)
-        rules.push_back({row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
-                         row.value(3).toString()});
+        rules.push_back(
+            {row.value(0).toString(), row.value(1).toString(), row.value(2).toString(), row.value(3).toString()});
     // Text order in code, the same on every engine and collation.
     std::stable_sort(rules.begin(), rules.end(),
                      [](const TransferRule &a, const TransferRule &b) { return a.code < b.code; });

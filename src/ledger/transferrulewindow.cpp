@@ -7,7 +7,6 @@
 #include "common/dbread.h"
 #include "common/globals.h"
 #include "ledger/accountpicker.h"
-#include "ledger/chartrules.h"
 #include "master/listrules.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
@@ -64,21 +63,7 @@ void TransferRuleWindow::buildControls()
     kindLayout->addWidget(m_kindBox, 1);
     kindLayout->addWidget(m_copyButton);
 
-    m_copyPanel = new QFrame(client());
-    m_copyPanel->setObjectName(QStringLiteral("copyPanel"));
-    m_copyPanel->setFrameShape(QFrame::StyledPanel);
-    m_companyBox = new QComboBox(m_copyPanel);
-    m_companyBox->setObjectName(QStringLiteral("companyBox"));
-    m_startCopyButton = new QPushButton(QStringLiteral("開始"), m_copyPanel);
-    m_startCopyButton->setObjectName(QStringLiteral("startCopyButton"));
-    m_closeCopyButton = new QPushButton(QStringLiteral("離開"), m_copyPanel);
-    m_closeCopyButton->setObjectName(QStringLiteral("closeCopyButton"));
-    auto *panelLayout = new QHBoxLayout(m_copyPanel);
-    panelLayout->addWidget(new QLabel(QStringLiteral("選擇來源公司"), m_copyPanel));
-    panelLayout->addWidget(m_companyBox, 1);
-    panelLayout->addWidget(m_startCopyButton);
-    panelLayout->addWidget(m_closeCopyButton);
-    m_copyPanel->hide();
+    m_copyPanel = new CompanyCopyPanel(QStringLiteral("離開"), client());
 
     m_list = new StripedGrid(client());
     qui::DBGrid *rulesGrid = m_list->grid();
@@ -104,8 +89,7 @@ void TransferRuleWindow::buildControls()
     toolbar()->searchButton()->setEnabled(false);
     connect(m_kindBox, &QComboBox::currentIndexChanged, this, [this](int index) { chooseKind(index); });
     connect(m_copyButton, &QPushButton::clicked, this, [this] { showCopyPanel(); });
-    connect(m_startCopyButton, &QPushButton::clicked, this, [this] { startCopy(); });
-    connect(m_closeCopyButton, &QPushButton::clicked, m_copyPanel, &QWidget::hide);
+    connect(m_copyPanel->startButton(), &QPushButton::clicked, this, [this] { startCopy(); });
     rulesGrid->onEditButtonClick = [this, rulesGrid](int column) {
         if (rulesGrid->column(column).fieldName == kAccount)
             pickAccount();
@@ -158,8 +142,9 @@ void TransferRuleWindow::showKind(int index, bool ordered)
         const QString code = f.asString().trimmed();
         if (code.isEmpty())
             return;
-        const auto found = quelt::readRows(db(), QStringLiteral("select acct_CN from acct where comp = ? and acct_4 = ?"),
-                                           {main_comp, code}, QStringLiteral("會計科目讀取失敗"));
+        const auto found =
+            quelt::readRows(db(), QStringLiteral("select acct_CN from acct where comp = ? and acct_4 = ?"),
+                            {main_comp, code}, QStringLiteral("會計科目讀取失敗"));
         // A code not in the chart stays as typed, the name as it was.
         if (found && !found->empty())
             m_rules.fieldByName(QStringLiteral("fmc05c")).setAsString(found->front().value(0).toString());
@@ -194,14 +179,12 @@ void TransferRuleWindow::pickAccount()
 
 void TransferRuleWindow::showCopyPanel()
 {
-    m_companyBox->clear();
-    m_companyBox->addItems(quelt::otherCompanies(db(), main_comp));
-    m_copyPanel->show();
+    m_copyPanel->showForOtherCompanies();
 }
 
 void TransferRuleWindow::startCopy()
 {
-    const QString source = m_companyBox->currentText();
+    const QString source = m_copyPanel->companyBox()->currentText();
     if (source.isEmpty())
         return;
     if (!dropUnsavedWork())

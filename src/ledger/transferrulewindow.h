@@ -7,10 +7,10 @@
 // without account leaves the list (and the table at the next save).
 
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
+#include "ledger/companycopypanel.h"
 #include "ledger/transferrules.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dbgrid.h"
@@ -31,9 +31,9 @@ public:
     QString kindCode() const { return m_kindCode; }
     QPushButton *copyButton() const { return m_copyButton; }
     QFrame *copyPanel() const { return m_copyPanel; }
-    QComboBox *companyBox() const { return m_companyBox; }
-    QPushButton *startCopyButton() const { return m_startCopyButton; }
-    QPushButton *closeCopyButton() const { return m_closeCopyButton; }
+    QComboBox *companyBox() const { return m_copyPanel->companyBox(); }
+    QPushButton *startCopyButton() const { return m_copyPanel->startButton(); }
+    QPushButton *closeCopyButton() const { return m_copyPanel->closeButton(); }
 
     /// The ellipsis of the account column: the account picker.
     void pickAccount();
@@ -60,8 +60,5 @@ private:
     QComboBox *m_kindBox = nullptr;
     StripedGrid *m_list = nullptr;
     QPushButton *m_copyButton = nullptr;
-    QFrame *m_copyPanel = nullptr;
-    QComboBox *m_companyBox = nullptr;
-    QPushButton *m_startCopyButton = nullptr;
-    QPushButton *m_closeCopyButton = nullptr;
+    CompanyCopyPanel *m_copyPanel = nullptr;
 };

@@ -41,13 +41,11 @@ QString TransferOutcome::message() const
 
 VoucherTransfer::VoucherTransfer(qdb::Connection &connection, TransferFamily &family, const QString &comp)
     : m_connection(connection), m_family(family), m_comp(comp)
-{
-}
+{}
 
 Result VoucherTransfer::load(qdb::Dataset &list, const QString &choice, const QString &from, const QString &to)
 {
-    QString sql = QStringLiteral("select * from %1 where comp = ?").arg(m_family.table())
-                  + m_family.kindCondition();
+    QString sql = QStringLiteral("select * from %1 where comp = ?").arg(m_family.table()) + m_family.kindCondition();
     QVariantList values = QVariantList{m_comp} + m_family.kindValues(choice);
     if (!from.isEmpty()) {
         sql += QStringLiteral(" and %1 >= ?").arg(m_family.dateColumn());
@@ -105,8 +103,8 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
             return done;
         });
         if (!written) {
-            outcome.result = Result::refused(QStringLiteral("%1 拋轉失敗，此筆未拋轉:\n%2")
-                                                 .arg(m_family.recordName(list), written.message()));
+            outcome.result = Result::refused(
+                QStringLiteral("%1 拋轉失敗，此筆未拋轉:\n%2").arg(m_family.recordName(list), written.message()));
             break;
         }
         outcome.written << voucher.number;

@@ -40,10 +40,10 @@ struct ListColumn {
     bool countHides;
 };
 const ListColumn kColumns[] = {
-    {"stock_type", "單別", 70, false},     {"stock_date", "日期", 80, false},   {"stock_no", "單號", 100, false},
-    {"stock_ip", "編號", 70, true},        {"stock_cash", "幣別", 50, false},   {"stock_cash1", "匯率", 60, false},
+    {"stock_type", "單別", 70, false},      {"stock_date", "日期", 80, false},   {"stock_no", "單號", 100, false},
+    {"stock_ip", "編號", 70, true},         {"stock_cash", "幣別", 50, false},   {"stock_cash1", "匯率", 60, false},
     {"stock_sname", "對象名稱", 100, true}, {"stock_sum", "未稅金額", 80, true}, {"stock_text", "稅額", 70, true},
-    {"stock_option", "費用", 70, true},    {"stock_total", "總計", 80, false},  {"finc_no", "傳票編號", 100, false},
+    {"stock_option", "費用", 70, true},     {"stock_total", "總計", 80, false},  {"finc_no", "傳票編號", 100, false},
 };
 
 } // namespace
@@ -54,9 +54,7 @@ VoucherTransferWindow::VoucherTransferWindow(QWidget *owner)
     setObjectName(QStringLiteral("finc_tranf"));
     setWindowTitle(QStringLiteral("拋轉檢查"));
     m_documents.setName(QStringLiteral("tmpQuery"));
-    m_transfer.afterWrite = [this](const QString &number) {
-        return afterWrite ? afterWrite(number) : quelt::Result();
-    };
+    m_transfer.afterWrite = [this](const QString &number) { return afterWrite ? afterWrite(number) : quelt::Result(); };
     buildControls();
     updateActions();
 }
@@ -222,8 +220,6 @@ void VoucherTransferWindow::openVoucher()
     const QString number = shownVoucher();
     if (number.isEmpty() || !MainWindow::instance())
         return;
-    MainWindow::instance()->openWindow({.name = QStringLiteral("fincF"),
-                                        .programCode = QStringLiteral("AC04"),
-                                        .replace = true,
-                                        .stockNo = number});
+    MainWindow::instance()->openWindow(
+        {.name = QStringLiteral("fincF"), .programCode = QStringLiteral("AC04"), .replace = true, .stockNo = number});
 }

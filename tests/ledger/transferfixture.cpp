@@ -38,8 +38,9 @@ void TransferTest::storeDocument(const QString &kind, const QString &number, dou
 {
     const bool customer = kind.startsWith(QStringLiteral("銷"));
     qtest::Document doc(kind, number);
-    doc.date(date).party(customer ? QStringLiteral("C001") : QStringLiteral("S001")).line(QStringLiteral("A001"), 1,
-                                                                                          amount);
+    doc.date(date)
+        .party(customer ? QStringLiteral("C001") : QStringLiteral("S001"))
+        .line(QStringLiteral("A001"), 1, amount);
     if (taxed)
         doc.tax(QStringLiteral("外加"));
     ASSERT_TRUE(doc.store(db(), kComp));

@@ -48,7 +48,8 @@ protected:
         storeClass(QStringLiteral("1"), S("資產"));
         storeClass(QStringLiteral("11"), S("流動資產"));
         storeAccount(QStringLiteral("1142"), S("應收帳款"));
-        storeRule(QStringLiteral("D1"), QStringLiteral("2"), QStringLiteral("C"), QStringLiteral("4111"), S("銷貨收入"));
+        storeRule(QStringLiteral("D1"), QStringLiteral("2"), QStringLiteral("C"), QStringLiteral("4111"),
+                  S("銷貨收入"));
         storeRule(QStringLiteral("D1"), QStringLiteral("10001"), QStringLiteral("D"), QStringLiteral("1142"),
                   S("應收帳款"));
         storeRule(QStringLiteral("D1"), QStringLiteral("0003"), QStringLiteral("C"), QStringLiteral("2204"),
@@ -118,9 +119,9 @@ TEST_P(TransferRuleWindowTest, ARowWithoutAccountIsDropped)
     ASSERT_TRUE(w.rules().post());
     EXPECT_EQ(w.rules().recordCount(), 2);
     w.toolbar()->saveButton()->click();
-    EXPECT_EQ(column(QStringLiteral("select fmc07c from finset where comp = ? and fmc01c = 'D1' order by fmc07c"),
-                     {kComp}),
-              (QStringList{QStringLiteral("0003"), QStringLiteral("10001")}));
+    EXPECT_EQ(
+        column(QStringLiteral("select fmc07c from finset where comp = ? and fmc01c = 'D1' order by fmc07c"), {kComp}),
+        (QStringList{QStringLiteral("0003"), QStringLiteral("10001")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from finset where comp = ?"), {kComp}), 3);
 }
 

@@ -153,15 +153,15 @@ TEST_P(VoucherTransferTest, AmountsWithoutValueOrZeroGiveNoLineAndTheRunGoesOn)
     ASSERT_TRUE(done.result.ok()) << done.result.message().toStdString();
     EXPECT_EQ(done.written, (QStringList{QStringLiteral("F240517001"), QStringLiteral("F240517002")}));
     // Two rows of one code both give a line; a side neither D nor C fills neither.
-    EXPECT_EQ(voucherLines(QStringLiteral("F240517001")),
-              (QStringList{S("1142|應收帳款|100|100|~|~|1|NT$|客戶|C001|S1"),
-                           S("4111|銷貨收入|~|~|100|100|1|NT$|客戶|C001|S1"),
-                           S("4112|無方|~|~|~|~|1|NT$|客戶|C001|S1")}));
-    EXPECT_EQ(voucherLines(QStringLiteral("F240517002")),
-              (QStringList{S("1142|應收帳款|100|100|~|~|1|NT$|客戶|C001|S2"),
-                           S("4111|銷貨收入|~|~|100|100|1|NT$|客戶|C001|S2"),
-                           S("4112|無方|~|~|~|~|1|NT$|客戶|C001|S2"), S("1101|現金|~|~|200|200|1|NT$|客戶|C001|S2"),
-                           S("1102|零用金|200|200|~|~|1|NT$|客戶|C001|S2")}));
+    EXPECT_EQ(
+        voucherLines(QStringLiteral("F240517001")),
+        (QStringList{S("1142|應收帳款|100|100|~|~|1|NT$|客戶|C001|S1"),
+                     S("4111|銷貨收入|~|~|100|100|1|NT$|客戶|C001|S1"), S("4112|無方|~|~|~|~|1|NT$|客戶|C001|S1")}));
+    EXPECT_EQ(
+        voucherLines(QStringLiteral("F240517002")),
+        (QStringList{S("1142|應收帳款|100|100|~|~|1|NT$|客戶|C001|S2"),
+                     S("4111|銷貨收入|~|~|100|100|1|NT$|客戶|C001|S2"), S("4112|無方|~|~|~|~|1|NT$|客戶|C001|S2"),
+                     S("1101|現金|~|~|200|200|1|NT$|客戶|C001|S2"), S("1102|零用金|200|200|~|~|1|NT$|客戶|C001|S2")}));
 }
 
 TEST_P(VoucherTransferTest, UnbalancedAndEmptyVouchersAreWrittenAndNamed)
@@ -193,8 +193,8 @@ TEST_P(VoucherTransferTest, NumbersFollowTheHighestOfTheDayInListOrderAndASecond
 
     quelt::TransferOutcome done = transfer(S("銷貨"), QStringLiteral("2024/05/17"), QStringLiteral("2024/05/18"));
     ASSERT_TRUE(done.result.ok()) << done.result.message().toStdString();
-    EXPECT_EQ(done.written, (QStringList{QStringLiteral("F240517004"), QStringLiteral("F240517005"),
-                                         QStringLiteral("F240518010")}));
+    EXPECT_EQ(done.written,
+              (QStringList{QStringLiteral("F240517004"), QStringLiteral("F240517005"), QStringLiteral("F240518010")}));
     EXPECT_EQ(documentVoucher(S("銷貨"), QStringLiteral("S1")), QStringLiteral("F240517004"));
     EXPECT_EQ(documentVoucher(S("銷貨"), QStringLiteral("S2")), QStringLiteral("F240517005"));
     EXPECT_EQ(documentVoucher(S("銷貨"), QStringLiteral("S4")), QString());
@@ -258,7 +258,7 @@ TEST_P(VoucherTransferTest, EachDeliveredRuleSetBalancesOnATypicalDocument)
         const char *number;
         double total;
         int lines;
-    } cases[] = {{"銷貨", "S1", 0, 3},     {"銷貨退回", "B1", 0, 3}, {"進貨", "P1", 0, 3},
+    } cases[] = {{"銷貨", "S1", 0, 3},     {"銷貨退回", "B1", 0, 3},    {"進貨", "P1", 0, 3},
                  {"進貨退回", "Q1", 0, 3}, {"庫存盤點", "K1", -250, 2}, {"庫存盤點", "K2", 480, 2}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
