@@ -132,10 +132,11 @@ void TransferRuleWindow::showKind(int index, bool ordered)
     m_shownKind = index;
     m_kindCode = index >= 0 ? m_kinds.at(size_t(index)).code : QString();
     m_rules.close();
-    m_rules.setSql(QStringLiteral("select * from finset where comp = ? and fmc01c = ? order by ")
+    // Without a kind the grid shows nothing.
+    m_rules.setSql(QStringLiteral("select * from finset where comp = ? and fmc01c = ?")
+                   + (index >= 0 ? QString() : QStringLiteral(" and 1 = 0")) + QStringLiteral(" order by ")
                    + (ordered ? QStringLiteral("fmc07c, qrowid") : QStringLiteral("qrowid")));
-    // Without rule rows the grid shows nothing.
-    m_rules.setParams({main_comp, index >= 0 ? m_kindCode : QStringLiteral("\x01")});
+    m_rules.setParams({main_comp, m_kindCode});
     if (!m_rules.open())
         quelt::dataError(m_rules.lastError());
     m_rules.fieldByName(kAccount).onChange = [this](qdb::Field &f) {

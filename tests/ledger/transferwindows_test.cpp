@@ -4,10 +4,13 @@
 #include "transferfixture.h"
 
 #include "common/globals.h"
+#include "ledger/accountpicker.h"
 #include "ledger/transferrulewindow.h"
 #include "ledger/vouchertransferwindow.h"
 #include "ledger/voucherwindow.h"
 #include "shell/mainwindow.h"
+#include "shell/menu.h"
+#include "shell/menutable.h"
 #include "support/sessiontest.h"
 
 #include <QMessageBox>
@@ -156,6 +159,39 @@ TEST_P(TransferRuleWindowTest, ACopyReplacesEveryKind)
     EXPECT_EQ(shownRules(w), QStringList{S("D2|0002|4171")});
 }
 
+TEST_P(TransferRuleWindowTest, TheAccountPickerPutsAnAccountOnTheRow)
+{
+    const struct {
+        const char *name;
+        const char *node; // the node double-clicked; nullptr: left with "離開"
+        const char *account;
+        const char *accountName;
+    } cases[] = {
+        {"an account", "1142 應收帳款", "1142", "應收帳款"},
+        {"a class keeps the row", "11 流動資產", "4111", "銷貨收入"},
+        {"left without a choice", nullptr, "4111", "銷貨收入"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferRuleWindow w;
+        w.rules().first();
+        script->onModal([&c](QDialog &d) {
+            auto &picker = static_cast<AccountPicker &>(d);
+            QTreeWidgetItem *node = c.node ? nodeWithText(picker.tree(), S(c.node)) : nullptr;
+            if (!node) {
+                picker.leaveButton()->click();
+                return 0;
+            }
+            picker.tree()->setCurrentItem(node);
+            Q_EMIT picker.tree()->itemDoubleClicked(node, 0);
+            return 0;
+        });
+        w.pickAccount();
+        EXPECT_EQ(w.rules().fieldByName(QStringLiteral("fmc02c")).asString(), S(c.account));
+        EXPECT_EQ(w.rules().fieldByName(QStringLiteral("fmc05c")).asString(), S(c.accountName));
+    }
+}
+
 QUELT_INSTANTIATE_ENGINES(TransferRuleWindowTest);
 
 class VoucherTransferWindowTest : public TransferTest {
@@ -287,3 +323,40 @@ TEST_P(VoucherTransferWindowTest, OpenVoucherShowsItInVoucherEntry)
 }
 
 QUELT_INSTANTIATE_ENGINES(VoucherTransferWindowTest);
+
+class TransferMenuTest : public TransferTest {};
+
+// Both windows open from the menu under the rights check and keep the
+// rights they were opened with.
+TEST_P(TransferMenuTest, MenuItemsOpenTheWindowsWithTheirRights)
+{
+    MainWindow form;
+    const struct {
+        const char *item;
+        const char *code;
+        const char *name;
+        bool (*isWindow)(QWidget *);
+    } cases[] = {
+        {"N181", "AC07", "finc_modf", [](QWidget *w) { return dynamic_cast<TransferRuleWindow *>(w) != nullptr; }},
+        {"N182", "AC08", "finc_tranf", [](QWidget *w) { return dynamic_cast<VoucherTransferWindow *>(w) != nullptr; }},
+    };
+    storeSaleRules();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        const quelt::MenuEntry *entry = quelt::findMenuEntry(QString::fromUtf8(c.item));
+        ASSERT_NE(entry, nullptr);
+        script->clear();
+        quelt::runMenuEntry(form, *entry);
+        EXPECT_EQ(lastText(), S("沒有權限!"));
+        exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, "
+                            "u_lock, u_cost) values (?, 'tester', ?, 'Y', 'N', 'Y', 'Y', 'N', 'N', 'N')"),
+             {kComp, QString::fromUtf8(c.code)});
+        quelt::runMenuEntry(form, *entry);
+        QWidget *w = form.findChildWindow(QString::fromUtf8(c.name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(c.isWindow(w));
+        EXPECT_FALSE(static_cast<RecordWindow *>(w)->toolbar()->addButton()->isEnabled());
+    }
+}
+
+QUELT_INSTANTIATE_ENGINES(TransferMenuTest);
