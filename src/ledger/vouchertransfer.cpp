@@ -29,9 +29,8 @@ bool balances(const Voucher &voucher)
 
 QString TransferOutcome::message() const
 {
-    if (!result)
-        return result.message();
-    QString out = QStringLiteral("拋轉完畢!");
+    // A run stopped at a record still names what it wrote before.
+    QString out = result ? QStringLiteral("拋轉完畢!") : result.message();
     if (!unbalanced.isEmpty())
         out += QStringLiteral("\n借貸不平衡的傳票: ") + unbalanced.join(QStringLiteral(", "));
     if (!withoutLines.isEmpty())

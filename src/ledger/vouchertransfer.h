@@ -63,7 +63,7 @@ struct TransferOutcome {
     QStringList unbalanced;   ///< written vouchers whose sides differ
     QStringList withoutLines; ///< written vouchers without any line
 
-    /// "拋轉完畢!" followed by the vouchers to look at, or the refusal.
+    /// "拋轉完畢!" (or the refusal) followed by the vouchers to look at.
     QString message() const;
 };
 
