@@ -93,6 +93,25 @@ create index fincd_date on fincd (comp, find_dat);
 -- without reading every line.
 create index fincd_no_department on fincd (comp) where find_dep is null;
 
+-- Transfer rules: per company and record kind (fmc01c, named fmc03c), one
+-- row per voucher line the transfer may make: account (fmc02c, name
+-- fmc05c), side (fmc04c "D" or "C") and amount code (fmc07c, which also
+-- orders a kind's rows, as text). A code may repeat within a kind, so the
+-- rows are kept by the hidden row id; fmc06c and fmc08f are notes.
+create table finset (
+  qrowid QROWID,
+  comp text default '' not null,
+  fmc01c text default '',
+  fmc02c text default '',
+  fmc03c text default '',
+  fmc04c text default '',
+  fmc05c text default '',
+  fmc06c text default '',
+  fmc07c text default '',
+  fmc08f double precision
+);
+create index finset_kind on finset (comp, fmc01c, fmc07c);
+
 -- Standard entries ("常用") and adjusting entries ("調整"): named sets of
 -- voucher lines with a side and a percentage instead of an amount.
 create table finsam_m (

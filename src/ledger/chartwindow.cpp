@@ -44,21 +44,7 @@ ChartWindow::ChartWindow(QWidget *owner, ChartRules rules)
     m_copyButton = new QPushButton(m_rules.copyCaption, client());
     m_copyButton->setObjectName(QStringLiteral("copyButton"));
 
-    m_copyPanel = new QFrame(client());
-    m_copyPanel->setObjectName(QStringLiteral("copyPanel"));
-    m_copyPanel->setFrameShape(QFrame::StyledPanel);
-    m_companyBox = new QComboBox(m_copyPanel);
-    m_companyBox->setObjectName(QStringLiteral("companyBox"));
-    m_startCopyButton = new QPushButton(QStringLiteral("開始"), m_copyPanel);
-    m_startCopyButton->setObjectName(QStringLiteral("startCopyButton"));
-    m_closeCopyButton = new QPushButton(QStringLiteral("關閉"), m_copyPanel);
-    m_closeCopyButton->setObjectName(QStringLiteral("closeCopyButton"));
-    auto *panelLayout = new QHBoxLayout(m_copyPanel);
-    panelLayout->addWidget(new QLabel(QStringLiteral("選擇來源公司"), m_copyPanel));
-    panelLayout->addWidget(m_companyBox, 1);
-    panelLayout->addWidget(m_startCopyButton);
-    panelLayout->addWidget(m_closeCopyButton);
-    m_copyPanel->hide();
+    m_copyPanel = new CompanyCopyPanel(QStringLiteral("關閉"), client());
 
     auto *right = new QVBoxLayout;
     right->addWidget(formHolder);
@@ -74,8 +60,7 @@ ChartWindow::ChartWindow(QWidget *owner, ChartRules rules)
 
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { selectNode(node); });
     connect(m_copyButton, &QPushButton::clicked, this, [this] { showCopyPanel(); });
-    connect(m_startCopyButton, &QPushButton::clicked, this, [this] { startCopy(); });
-    connect(m_closeCopyButton, &QPushButton::clicked, m_copyPanel, &QWidget::hide);
+    connect(m_copyPanel->startButton(), &QPushButton::clicked, this, [this] { startCopy(); });
 
     openRows(QString());
     setPrimaryDataset(&m_rows, nullptr, CancelScope::CurrentRow);
@@ -259,14 +244,12 @@ void ChartWindow::selectNode(QTreeWidgetItem *node)
 
 void ChartWindow::showCopyPanel()
 {
-    m_companyBox->clear();
-    m_companyBox->addItems(quelt::otherCompanies(Connections::instance()->main, main_comp));
-    m_copyPanel->show();
+    m_copyPanel->showForOtherCompanies();
 }
 
 void ChartWindow::startCopy()
 {
-    const QString source = m_companyBox->currentText();
+    const QString source = m_copyPanel->companyBox()->currentText();
     if (source.isEmpty())
         return;
     if (!quelt::dataError(m_rules.copyFrom(source)))

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
+
+#include "ledger/companycopypanel.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -64,9 +66,9 @@ public:
     QTreeWidget *tree() const { return m_tree; }
     QPushButton *copyButton() const { return m_copyButton; }
     QFrame *copyPanel() const { return m_copyPanel; }
-    QComboBox *companyBox() const { return m_companyBox; }
-    QPushButton *startCopyButton() const { return m_startCopyButton; }
-    QPushButton *closeCopyButton() const { return m_closeCopyButton; }
+    QComboBox *companyBox() const { return m_copyPanel->companyBox(); }
+    QPushButton *startCopyButton() const { return m_copyPanel->startButton(); }
+    QPushButton *closeCopyButton() const { return m_copyPanel->closeButton(); }
 
     /// "新增": a new row, the cursor in the code box; while a row is edited
     /// only when the rules allow it.
@@ -125,8 +127,5 @@ private:
     QFormLayout *m_form;
     qui::DBEdit *m_codeEdit;
     QPushButton *m_copyButton;
-    QFrame *m_copyPanel;
-    QComboBox *m_companyBox;
-    QPushButton *m_startCopyButton;
-    QPushButton *m_closeCopyButton;
+    CompanyCopyPanel *m_copyPanel;
 };

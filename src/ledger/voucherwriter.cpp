@@ -17,6 +17,18 @@ Result refusedBy(const QString &error, qdb::Connection &connection)
     return Result::refused(error.isEmpty() ? connection.lastError() : error);
 }
 
+// An amount of a side; without a value when the voucher leaves empty sides
+// blank and the side holds nothing.
+QVariant sideValue(const Voucher &voucher, double amount, double local, double value)
+{
+    return voucher.blankEmptySides && amount == 0 && local == 0 ? QVariant() : QVariant(value);
+}
+
+QVariant totalValue(const Voucher &voucher, int count, const QVariant &value)
+{
+    return voucher.blankEmptySides && count == 0 ? QVariant() : value;
+}
+
 } // namespace
 
 QString closingVoucherNumber(int year)
@@ -77,16 +89,33 @@ Result VoucherWriter::writeRows(Voucher &voucher)
 
     const QString lineDate = voucher.linesDate.isEmpty() ? voucher.date : voucher.linesDate;
     const QString month = lineDate.left(7);
+    const double lineRate = voucher.linesRate.value_or(voucher.rate);
     for (const VoucherLine &line : voucher.lines) {
         if (!m_connection.exec(
                 QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, "
                                "find_acct, find_name, find_pre, find_dec, find_tdec, find_cre, find_tcre, "
                                "find_dep, find_obj1, find_obj, find_orgn, find_cur, find_num, find_for) "
                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {voucher.comp,    voucher.number,       line.sn,          lineDate,        month,
-                 line.account,    line.account.left(4), line.accountName, line.summary,    line.debit,
-                 line.localDebit, line.credit,          line.localCredit, line.department, line.partyKind,
-                 line.party,      line.origin,          voucher.currency, voucher.rate,    voucher.pattern},
+                {voucher.comp,
+                 voucher.number,
+                 line.sn,
+                 lineDate,
+                 month,
+                 line.account,
+                 line.account.left(4),
+                 line.accountName,
+                 line.summary,
+                 sideValue(voucher, line.debit, line.localDebit, line.debit),
+                 sideValue(voucher, line.debit, line.localDebit, line.localDebit),
+                 sideValue(voucher, line.credit, line.localCredit, line.credit),
+                 sideValue(voucher, line.credit, line.localCredit, line.localCredit),
+                 line.department,
+                 line.partyKind,
+                 line.party,
+                 line.origin,
+                 voucher.currency,
+                 lineRate,
+                 voucher.pattern},
                 qdb::Prepare::Reuse))
             return Result::refused(m_connection.lastError());
     }
@@ -95,17 +124,34 @@ Result VoucherWriter::writeRows(Voucher &voucher)
                                           "finm_ccou, finm_memo1, finm_memo2, finm_memo3, finm_temp, finm_save, "
                                           "finm_savetime, finm_lock, finm_locktime) "
                                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {voucher.comp,        voucher.number,      voucher.date,       voucher.kind,
-                            voucher.currency,    voucher.rate,        voucher.pattern,    voucher.summary,
-                            voucher.enteredOn,   voucher.user,        voucher.debitTotal, voucher.debitCount,
-                            voucher.creditTotal, voucher.creditCount, voucher.memo1,      voucher.memo2,
-                            voucher.memo3,       voucher.temp,        voucher.savedBy,    voucher.savedOn,
-                            voucher.approvedBy,  voucher.approvedOn}))
+                           {voucher.comp,
+                            voucher.number,
+                            voucher.date,
+                            voucher.kind,
+                            voucher.currency,
+                            voucher.rate,
+                            voucher.pattern,
+                            voucher.summary,
+                            voucher.enteredOn,
+                            voucher.user,
+                            totalValue(voucher, voucher.debitCount, voucher.debitTotal),
+                            totalValue(voucher, voucher.debitCount, voucher.debitCount),
+                            totalValue(voucher, voucher.creditCount, voucher.creditTotal),
+                            totalValue(voucher, voucher.creditCount, voucher.creditCount),
+                            voucher.memo1,
+                            voucher.memo2,
+                            voucher.memo3,
+                            voucher.temp,
+                            voucher.savedBy,
+                            voucher.savedOn,
+                            voucher.approvedBy,
+                            voucher.approvedOn}))
         return Result::refused(m_connection.lastError());
     return Result();
 }
 
-Result VoucherWriter::addVoucher(Voucher &voucher, bool *renumbered)
+Result VoucherWriter::addVoucher(Voucher &voucher, bool *renumbered,
+                                 const std::function<Result(const QString &)> &alongside)
 {
     const QString stem = voucherStem(voucher.date);
     if (stem.isEmpty())
@@ -122,7 +168,9 @@ Result VoucherWriter::addVoucher(Voucher &voucher, bool *renumbered)
     const Expected<NumberClaim> saved = saveNumbered(m_connection, source, number, stem, [&](const QString &claimed) {
         Voucher written = voucher;
         written.number = claimed;
-        const Result done = writeRows(written);
+        Result done = writeRows(written);
+        if (done && alongside)
+            done = alongside(claimed);
         if (done)
             voucher.lines = written.lines;
         return done;

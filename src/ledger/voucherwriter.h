@@ -21,6 +21,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace quelt {
@@ -69,6 +71,14 @@ struct Voucher {
     /// The lines' find_dat when it is not the header's date: the closing
     /// voucher dated yyyy/12/31 books its lines on the period "yyyy/13/01".
     QString linesDate;
+    /// The lines' find_num when it is not the header's rate: the transfer
+    /// books its lines at the rate text "%.2f" while the header keeps the
+    /// rate as stored.
+    std::optional<double> linesRate;
+    /// A side a line does not fill, and the count and total of a side
+    /// without lines, stay without a value (the rule-driven transfers);
+    /// otherwise they are written as 0.
+    bool blankEmptySides = false;
     QString kind = voucherKinds().front();
     QString currency;                         ///< finm_cur
     double rate = 1;                          ///< finm_num
@@ -109,7 +119,11 @@ public:
     /// proposed number of the date that another writer stored meanwhile is
     /// replaced by the next free one (`renumbered`). voucher.number receives
     /// the number written; lines get their numbers.
-    Result addVoucher(Voucher &voucher, bool *renumbered = nullptr);
+    /// `alongside` runs in the same transaction after the rows are written,
+    /// with the number (the transfer's write-back onto its record); its
+    /// refusal rolls the voucher back.
+    Result addVoucher(Voucher &voucher, bool *renumbered = nullptr,
+                      const std::function<Result(const QString &number)> &alongside = {});
     /// Writes a voucher under a number it keeps (an existing voucher saved
     /// again, the opening or a closing voucher): its former lines and header
     /// are replaced, in one transaction.

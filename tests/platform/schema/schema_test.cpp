@@ -28,7 +28,8 @@ const QStringList kTables = {
     "report1",        "report2",      "trantmp",       "acct_over",  "service_m",   "report",     "inv_set",
     "inv_m",          "inv",          "stock_balance", "acc_type",   "acct",        "fincm",      "fincd",
     "acct_m",         "acct_check",   "acct_bank",     "service_ar", "finsam_m",    "finsam_d",   "not_bank",
-    "bank",           "cash_op",      "cash",          "che",        "che_det",     "che_dep",    "finpos"};
+    "bank",           "cash_op",      "cash",          "che",        "che_det",     "che_dep",    "finpos",
+    "finset"};
 
 struct DeclaredColumn {
     QString name; // lower case
