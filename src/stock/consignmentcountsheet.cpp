@@ -96,6 +96,23 @@ Result ConsignmentCountSheet::openNumber(const QString &number)
     return openSheet(number);
 }
 
+Expected<bool> ConsignmentCountSheet::browse(bool forward)
+{
+    bool ok = true;
+    const std::vector<QVariantList> rows = m_db.rows(
+        QStringLiteral("select stock_no from stock_m2 where comp = ? and stock_type = ? and stock_no ")
+            + (forward ? QStringLiteral("> ? order by stock_no") : QStringLiteral("< ? order by stock_no desc"))
+            + QStringLiteral(" limit 1"),
+        {main_comp, m_kind.word, number()}, &ok);
+    if (!ok)
+        return Result::refused(m_db.lastError());
+    if (rows.empty())
+        return false;
+    if (Result opened = openSheet(rows.front().value(0).toString()); !opened)
+        return opened;
+    return true;
+}
+
 Result ConsignmentCountSheet::openLatest(const QString &store)
 {
     bool ok = true;

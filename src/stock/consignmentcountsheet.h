@@ -42,6 +42,9 @@ public:
     /// The latest sheet of the kind; none: a new one is started.
     Result openLatest(const QString &store);
     Result openNumber(const QString &number);
+    /// The sheet after (or before) the one open, by number; false when
+    /// there is none.
+    Expected<bool> browse(bool forward);
     /// A new sheet dated `date` in `store`, numbered by its date.
     Result addNew(const QString &date, const QString &store);
     /// The party (new sheets only) with its previous count; the count date
