@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "master/datefield.h"
 #include "master/listrules.h"
 #include "master/partypicker.h"
 #include "master/warehousebox.h"
@@ -56,7 +57,10 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
     };
     m_numberEdit = edit("numberEdit");
     m_numberEdit->setReadOnly(true);
-    m_dateEdit = edit("dateEdit");
+    m_dateField = new DateField(headerArea);
+    m_dateField->setObjectName(QStringLiteral("dateField"));
+    // However taken, the count date is kept at or after the previous count.
+    m_dateField->onDateEntered = [this](const QString &date, DateField::Entry) { show(m_sheet.setDate(date)); };
     m_previousDateEdit = edit("previousDateEdit");
     m_previousDateEdit->setReadOnly(true);
     m_partyEdit = edit("partyEdit");
@@ -74,7 +78,7 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
 
     auto *form = new QGridLayout(headerArea);
     const std::pair<const char *, QWidget *> rows[] = {
-        {"單號", m_numberEdit},        {"盤點日期", m_dateEdit},   {"上次盤點", m_previousDateEdit},
+        {"單號", m_numberEdit},        {"盤點日期", m_dateField},   {"上次盤點", m_previousDateEdit},
         {"對象編號", m_partyEdit},      {"對象名稱", m_partyNameEdit}, {"盤點倉庫", m_warehouseBox},
         {"備註", m_memoEdit}};
     int r = 0;
@@ -132,7 +136,7 @@ void ConsignmentCountWindow::bindSheet()
 {
     qdb::Dataset *header = &m_sheet.header();
     m_numberEdit->setDataField(header, QStringLiteral("stock_no"));
-    m_dateEdit->setDataField(header, QStringLiteral("stock_date"));
+    m_dateField->setDataField(header, QStringLiteral("stock_date"));
     m_previousDateEdit->setDataField(header, QStringLiteral("stock_date1"));
     m_partyEdit->setDataField(header, QStringLiteral("stock_ip"));
     m_partyNameEdit->setDataField(header, QStringLiteral("stock_name"));
@@ -177,7 +181,7 @@ void ConsignmentCountWindow::addRecord()
 
 void ConsignmentCountWindow::save()
 {
-    m_dateEdit->commit();
+    m_dateField->commit();
     m_memoEdit->commit();
     const quelt::Expected<quelt::NumberClaim> saved = m_sheet.save();
     if (!saved) {

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class DateField;
 class WarehouseBox;
 namespace qui {
 class DBEdit;
@@ -23,6 +24,7 @@ public:
     quelt::stock::ConsignmentCountSheet &sheet() { return m_sheet; }
     qui::DBGrid *lineGrid() const { return m_grid; }
     QPushButton *partyButton() const { return m_partyButton; }
+    DateField *dateField() const { return m_dateField; }
     QPushButton *loadAllButton() const { return m_loadAllButton; }
     QPushButton *removeLineButton() const { return m_removeLineButton; }
 
@@ -49,7 +51,7 @@ private:
     quelt::stock::ConsignmentCountSheet m_sheet;
     QLabel *m_title;
     qui::DBEdit *m_numberEdit;
-    qui::DBEdit *m_dateEdit;
+    DateField *m_dateField;
     qui::DBEdit *m_previousDateEdit;
     qui::DBEdit *m_partyEdit;
     qui::DBEdit *m_partyNameEdit;

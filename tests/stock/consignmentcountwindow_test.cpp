@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "master/datefield.h"
 #include "master/partypicker.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/db/dataset.h"
 #include "shell/recordtoolbar.h"
 #include "stock/consignmentcountwindow.h"
 #include "support/sessiontest.h"
+#include "support/typing.h"
 
 namespace {
 
@@ -68,6 +71,18 @@ TEST_P(ConsignmentCountWindowTest, ASheetIsCountedSavedAndReviewed)
         qdb::Dataset &header = window.sheet().header();
         EXPECT_EQ(header.fieldByName(QStringLiteral("stock_ip")).asString(), party);
         EXPECT_EQ(header.fieldByName(QStringLiteral("stock_date1")).asString(), QStringLiteral("0001/01/01"));
+
+        // A count date typed before the previous count takes the previous
+        // count's, and the new sheet its number.
+        header.edit();
+        header.fieldByName(QStringLiteral("stock_date1")).setValue(QStringLiteral("2024/05/10"));
+        qtest::typeInto(window.dateField()->edit(), QStringLiteral("20240502"));
+        ASSERT_TRUE(window.dateField()->commit());
+        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_date")).asString(), QStringLiteral("2024/05/10"));
+        EXPECT_EQ(window.sheet().number(), QStringLiteral("R1130510001"));
+        header.fieldByName(QStringLiteral("stock_date1")).setValue(QStringLiteral("0001/01/01"));
+        qtest::typeInto(window.dateField()->edit(), QStringLiteral("20240517"));
+        ASSERT_TRUE(window.dateField()->commit());
 
         window.loadAllButton()->click();
         ASSERT_EQ(window.sheet().lines().recordCount(), 1);
