@@ -9,6 +9,7 @@
 #include "master/datefield.h"
 #include "master/listrules.h"
 #include "master/partypicker.h"
+#include "master/productbrowser.h"
 #include "master/warehousebox.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -73,6 +74,8 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
     m_partyButton->setObjectName(QStringLiteral("partyButton"));
     m_loadAllButton = new QPushButton(QStringLiteral("載入全部產品"), headerArea);
     m_loadAllButton->setObjectName(QStringLiteral("loadAllButton"));
+    m_pickProductsButton = new QPushButton(QStringLiteral("選擇產品"), headerArea);
+    m_pickProductsButton->setObjectName(QStringLiteral("pickProductsButton"));
     m_removeLineButton = new QPushButton(QStringLiteral("刪除產品"), headerArea);
     m_removeLineButton->setObjectName(QStringLiteral("removeLineButton"));
 
@@ -89,13 +92,14 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
     }
     form->addWidget(m_partyButton, 3, 0);
     form->addWidget(m_loadAllButton, 3, 1);
-    form->addWidget(m_removeLineButton, 3, 2);
+    form->addWidget(m_pickProductsButton, 3, 2);
+    form->addWidget(m_removeLineButton, 3, 3);
     qui::setBackground(headerArea, main_panel_color);
 
     m_grid = new qui::DBGrid(client());
     m_grid->setObjectName(QStringLiteral("lineGrid"));
     m_grid->setReadOnly(false);
-    m_grid->setColumns({{QStringLiteral("stock_sn"), QStringLiteral("序號"), 40},
+    std::vector<qui::GridColumn> columns{{QStringLiteral("stock_sn"), QStringLiteral("序號"), 40},
                         {QStringLiteral("item_no"), QStringLiteral("產品編號"), 100},
                         {QStringLiteral("item_name"), QStringLiteral("產品名稱"), 160},
                         {QStringLiteral("item_ps"), QStringLiteral("單位"), 40},
@@ -107,7 +111,15 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
                         {QStringLiteral("item_q4"), QStringLiteral("本期存貨"), 70},
                         {QStringLiteral("item_q5"), QStringLiteral("盤點數量"), 70},
                         {QStringLiteral("item_q6"), consignedIn ? QStringLiteral("進貨") : QStringLiteral("銷貨"), 70},
-                        {QStringLiteral("item_p"), QStringLiteral("單價"), 80}});
+                        {QStringLiteral("item_p"), QStringLiteral("單價"), 80}};
+    // Lines come from loading and picking; the book and the difference are read-only.
+    for (qui::GridColumn &column : columns) {
+        column.readOnly = !QStringList{QStringLiteral("item_name"), QStringLiteral("item_ps"),
+                                       QStringLiteral("item_q5"), QStringLiteral("item_p")}
+                               .contains(column.fieldName);
+        column.button = column.fieldName == QStringLiteral("item_name");
+    }
+    m_grid->setColumns(std::move(columns));
 
     auto *layout = new QVBoxLayout(client());
     layout->addWidget(m_title);
@@ -120,6 +132,8 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
             takeParty(party->number, party->fullName);
     });
     connect(m_loadAllButton, &QPushButton::clicked, this, [this] { loadAll(); });
+    connect(m_pickProductsButton, &QPushButton::clicked, this, [this] { pickProducts(); });
+    m_grid->onEditButtonClick = [this](int) { pickProducts(); };
     connect(m_removeLineButton, &QPushButton::clicked, this, [this] { removeLine(); });
     watchForLeave(&m_sheet.header());
     watchForLeave(&m_sheet.lines());
@@ -161,6 +175,18 @@ void ConsignmentCountWindow::takeParty(const QString &code, const QString &fullN
 void ConsignmentCountWindow::loadAll()
 {
     show(m_sheet.loadAll());
+}
+
+void ConsignmentCountWindow::pickProducts()
+{
+    // Each product at its cost; one already on the sheet is skipped.
+    for (const PickedProduct &product : ProductBrowser::pickMany(this)) {
+        if (const quelt::Result added = m_sheet.addPicked(product.number, product.cost); !added) {
+            quelt::dataError(added.message());
+            break;
+        }
+    }
+    bindSheet();
 }
 
 void ConsignmentCountWindow::removeLine()
@@ -253,5 +279,6 @@ void ConsignmentCountWindow::updateActions()
     m_partyButton->setEnabled(isNew);
     m_warehouseBox->setEnabled(isNew);
     m_loadAllButton->setEnabled(!reviewed);
+    m_pickProductsButton->setEnabled(!reviewed);
     m_removeLineButton->setEnabled(!reviewed && (isNew || rights().save));
 }

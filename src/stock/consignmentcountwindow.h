@@ -26,6 +26,7 @@ public:
     QPushButton *partyButton() const { return m_partyButton; }
     DateField *dateField() const { return m_dateField; }
     QPushButton *loadAllButton() const { return m_loadAllButton; }
+    QPushButton *pickProductsButton() const { return m_pickProductsButton; }
     QPushButton *removeLineButton() const { return m_removeLineButton; }
 
     /// The party's code and full name, as the picker gives them.
@@ -45,6 +46,7 @@ public:
 private:
     void bindSheet();
     void loadAll();
+    void pickProducts();
     void removeLine();
     void show(const quelt::Result &result);
 
@@ -59,6 +61,7 @@ private:
     WarehouseBox *m_warehouseBox;
     QPushButton *m_partyButton;
     QPushButton *m_loadAllButton;
+    QPushButton *m_pickProductsButton;
     QPushButton *m_removeLineButton;
     qui::DBGrid *m_grid;
 };

@@ -12,6 +12,7 @@
 #include "platform/db/dataset.h"
 #include "shell/recordtoolbar.h"
 #include "stock/consignmentcountwindow.h"
+#include "support/pickerinput.h"
 #include "support/sessiontest.h"
 #include "support/typing.h"
 
@@ -30,6 +31,8 @@ protected:
         logIn(kComp, kStore);
         ASSERT_TRUE(qtest::Warehouse(kStore).store(db(), kComp));
         ASSERT_TRUE(qtest::Product(QStringLiteral("A001")).name(QStringLiteral("襯衫")).listPrice(100).cost(60)
+                        .store(db(), kComp));
+        ASSERT_TRUE(qtest::Product(QStringLiteral("A002")).name(QStringLiteral("長褲")).listPrice(200).cost(120)
                         .store(db(), kComp));
         ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C001")).fullName(QStringLiteral("甲客")).store(db(), kComp));
         ASSERT_TRUE(qtest::Party::supplier(QStringLiteral("S001")).fullName(QStringLiteral("甲廠")).store(db(), kComp));
@@ -90,12 +93,19 @@ TEST_P(ConsignmentCountWindowTest, ASheetIsCountedSavedAndReviewed)
         window.loadAllButton()->click();
         EXPECT_EQ(lastText(), QStringLiteral("已有產品不可以再載入!"));
 
+        // Picked: A001 is on the sheet already, A002 held by nobody comes once at cost.
+        qtest::chooseProducts(*script, window.pickProductsButton(), {1, 2});
+        ASSERT_EQ(window.sheet().lines().recordCount(), 2);
+        window.sheet().lines().last();
+        EXPECT_EQ(window.sheet().lines().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("A002"));
+        EXPECT_DOUBLE_EQ(window.sheet().lines().fieldByName(QStringLiteral("item_p")).asDouble(), 120);
+
         ASSERT_TRUE(window.toolbar()->saveButton()->isEnabled());
         window.toolbar()->saveButton()->click();
         EXPECT_FALSE(window.sheet().isNew());
         EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item2 where stock_type = ? and stock_no = ?"),
                         {main_stock_type, QStringLiteral("R1130517001")}),
-                  1);
+                  2);
 
         ASSERT_TRUE(window.toolbar()->approveButton()->isEnabled());
         window.toolbar()->approveButton()->click();
