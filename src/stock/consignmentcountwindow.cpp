@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "lookups/documentsearchdialog.h"
 #include "master/datefield.h"
 #include "master/listrules.h"
 #include "master/partypicker.h"
@@ -70,6 +71,8 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
     m_memoEdit = edit("memoEdit");
     m_warehouseBox = new WarehouseBox(headerArea);
     m_warehouseBox->setObjectName(QStringLiteral("warehouseBox"));
+    m_numberSearchButton = new QPushButton(QStringLiteral("瀏覽"), headerArea);
+    m_numberSearchButton->setObjectName(QStringLiteral("numberSearchButton"));
     m_partyButton = new QPushButton(QStringLiteral("瀏覽"), headerArea);
     m_partyButton->setObjectName(QStringLiteral("partyButton"));
     m_loadAllButton = new QPushButton(QStringLiteral("載入全部產品"), headerArea);
@@ -90,6 +93,7 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
         form->addWidget(w, r / 3, (r % 3) * 2 + 1);
         ++r;
     }
+    form->addWidget(m_numberSearchButton, 3, 4);
     form->addWidget(m_partyButton, 3, 0);
     form->addWidget(m_loadAllButton, 3, 1);
     form->addWidget(m_pickProductsButton, 3, 2);
@@ -130,6 +134,11 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
     connect(m_partyButton, &QPushButton::clicked, this, [this] {
         if (const auto party = PartyPicker::pick(this, m_sheet.kind().partyKind))
             takeParty(party->number, party->fullName);
+    });
+    connect(m_numberSearchButton, &QPushButton::clicked, this, [this] {
+        const DocumentSearch found = DocumentSearchDialog::run(this, m_sheet.kind().word);
+        if (found.picked)
+            show(m_sheet.openNumber(found.number));
     });
     connect(m_loadAllButton, &QPushButton::clicked, this, [this] { loadAll(); });
     connect(m_pickProductsButton, &QPushButton::clicked, this, [this] { pickProducts(); });
@@ -277,6 +286,7 @@ void ConsignmentCountWindow::updateActions()
     bar->approveButton()->setEnabled(rights().approve && !changed && !reviewed);
     bar->withdrawButton()->setEnabled(rights().approve && !changed && reviewed);
     m_partyButton->setEnabled(isNew);
+    m_numberSearchButton->setEnabled(!isNew);
     m_warehouseBox->setEnabled(isNew);
     m_loadAllButton->setEnabled(!reviewed);
     m_pickProductsButton->setEnabled(!reviewed);

@@ -24,6 +24,7 @@ public:
     quelt::stock::ConsignmentCountSheet &sheet() { return m_sheet; }
     qui::DBGrid *lineGrid() const { return m_grid; }
     QPushButton *partyButton() const { return m_partyButton; }
+    QPushButton *numberSearchButton() const { return m_numberSearchButton; }
     DateField *dateField() const { return m_dateField; }
     QPushButton *loadAllButton() const { return m_loadAllButton; }
     QPushButton *pickProductsButton() const { return m_pickProductsButton; }
@@ -60,6 +61,7 @@ private:
     qui::DBEdit *m_memoEdit;
     WarehouseBox *m_warehouseBox;
     QPushButton *m_partyButton;
+    QPushButton *m_numberSearchButton;
     QPushButton *m_loadAllButton;
     QPushButton *m_pickProductsButton;
     QPushButton *m_removeLineButton;

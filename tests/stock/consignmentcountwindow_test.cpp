@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lookups/documentsearchdialog.h"
 #include "master/datefield.h"
 #include "master/partypicker.h"
 #include "platform/ui/dbcontrols.h"
@@ -114,6 +115,22 @@ TEST_P(ConsignmentCountWindowTest, ASheetIsCountedSavedAndReviewed)
         EXPECT_FALSE(window.toolbar()->deleteButton()->isEnabled());
         EXPECT_FALSE(window.loadAllButton()->isEnabled());
         EXPECT_TRUE(window.toolbar()->withdrawButton()->isEnabled());
+
+        // A new sheet given up; the saved one found through the search.
+        window.toolbar()->addButton()->click();
+        ASSERT_TRUE(window.sheet().isNew());
+        EXPECT_FALSE(window.numberSearchButton()->isEnabled());
+        window.toolbar()->cancelButton()->click();
+        ASSERT_FALSE(window.sheet().isNew());
+        script->onModal([](QDialog &d) {
+            auto &search = static_cast<DocumentSearchDialog &>(d);
+            EXPECT_TRUE(search.documents().locate(QStringLiteral("stock_no"), {QStringLiteral("R1130517001")}));
+            search.pickCurrent();
+            return 0;
+        });
+        window.numberSearchButton()->click();
+        EXPECT_EQ(window.sheet().number(), QStringLiteral("R1130517001"));
+        EXPECT_EQ(window.sheet().lines().recordCount(), 2);
     }
 }
 
