@@ -211,11 +211,13 @@ Result ConsignmentCountSheet::loadAll()
     const Expected<std::vector<CountLine>> counts = loadAllCounts(m_db, m_kind, scope(), !m_lines.isEmpty());
     if (!counts)
         return counts.result();
+    // A product gone from the product list leaves its line out; the others load.
+    Result outcome;
     for (const CountLine &line : *counts) {
-        if (Result added = appendLine(line, std::nullopt); !added)
-            return added;
+        if (Result added = appendLine(line, std::nullopt); !added && outcome)
+            outcome = added;
     }
-    return {};
+    return outcome;
 }
 
 Result ConsignmentCountSheet::addPicked(const QString &itemNo, double cost)

@@ -54,7 +54,9 @@ public:
     /// numbered by it, a saved one keeps its number.
     Result setDate(const QString &date);
 
-    /// Every product, colour and size the party holds (see loadAllCounts).
+    /// Every product, colour and size the party holds (see loadAllCounts);
+    /// a product no longer in the product list is left out and refused
+    /// ("產品編號錯誤!") after the others are loaded.
     Result loadAll();
     /// A picked product at `cost` (see pickedProductCounts).
     Result addPicked(const QString &itemNo, double cost);

@@ -364,6 +364,18 @@ TEST_P(ConsignmentCountSheetTest, ASheetTakesThePreviousCountLoadsCountsAndSaves
     }
 }
 
+TEST_P(ConsignmentCountSheetTest, AProductGoneFromTheListIsLeftOutOfTheLoad)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("delete from item where item_no = 'A001'")));
+    stock::ConsignmentCountSheet sheet(db(), stock::countKind(text("寄賣盤點")));
+    ASSERT_TRUE(sheet.addNew(QStringLiteral("2024/05/17"), kStore));
+    ASSERT_TRUE(sheet.setParty(QStringLiteral("C001"), text("對象")));
+    EXPECT_EQ(sheet.loadAll().message(), text("產品編號錯誤!"));
+    ASSERT_EQ(sheet.lines().recordCount(), 1);
+    EXPECT_EQ(sheet.lines().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("A002"));
+    EXPECT_EQ(sheet.lines().fieldByName(QStringLiteral("stock_sn")).asString(), QStringLiteral("001"));
+}
+
 TEST_P(ConsignmentCountSheetTest, ANewSheetWhoseNumberWasTakenIsRenumbered)
 {
     const stock::CountKind &kind = stock::countKind(text("寄賣盤點"));
