@@ -6,6 +6,8 @@
 #   ./test.sh --sanitize [ctest arguments]   build-asan/: everything under
 #       AddressSanitizer and UndefinedBehaviorSanitizer; a report fails its
 #       test. QUELT_SANITIZE=1 does the same.
+#   QUELT_TEST_TARGETS="test_common_rules ..." ./test.sh   builds and runs only
+#       those test executables (with their libraries).
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -15,8 +17,17 @@ if [ "${1:-}" = "--sanitize" ]; then
   export QUELT_SANITIZE=1
 fi
 
+# A new compiler warning fails the build.
+export QUELT_WARNINGS_AS_ERRORS=${QUELT_WARNINGS_AS_ERRORS:-ON}
 source scripts/build.sh
-quelt_build
+labels=()
+if [ -n "${QUELT_TEST_TARGETS:-}" ]; then
+  # shellcheck disable=SC2086
+  quelt_build $QUELT_TEST_TARGETS
+  labels=(-L "^($(echo $QUELT_TEST_TARGETS | tr ' ' '|'))\$")
+else
+  quelt_build
+fi
 
 if [ "${QUELT_SANITIZE:-0}" = 1 ]; then
   # Qt and the system libraries are not instrumented: only their own leaks
@@ -36,4 +47,4 @@ trap pg_stop EXIT
 
 export QUELT_TEST_PG="host=127.0.0.1;port=$PG_PORT;user=quelt;password=quelt;database=quelt"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD" -j"$(nproc)" --output-on-failure --timeout 600 "$@"
+ctest --test-dir "$BUILD" -j"$(nproc)" --output-on-failure --timeout 600 "${labels[@]}" "$@"

@@ -24,8 +24,8 @@ function(quelt_source_dir target)
 endfunction()
 
 # quelt_test(<name> SOURCES ... DEPS ...)
-# A gtest executable; its tests are discovered one by one for CTest and run
-# on the offscreen Qt platform.
+# A gtest executable; its tests are discovered one by one for CTest, labelled
+# with the executable's name (ctest -L), and run on the offscreen Qt platform.
 function(quelt_test name)
   cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -38,7 +38,7 @@ function(quelt_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name}
     DISCOVERY_MODE PRE_TEST)
 endfunction()
 

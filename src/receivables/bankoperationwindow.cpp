@@ -1,3 +1,4 @@
+#include "receivables/bankrules.h"
 #include "receivables/bankoperationwindow.h"
 
 #include <QGridLayout>
@@ -51,10 +52,9 @@ bool takeBank(qdb::Dataset &rows, const BankAccount &bank)
     set("cop_bacc", bank.account);
     set("cop_bname", bank.name);
     set("cop_cur", bank.currency);
-    const auto currency = db().rows(QStringLiteral("select cuery_num, cuery_for from cuery where comp = ? and cuery_no = ?"),
-                                    {main_comp, bank.currency});
-    set("cop_num", currency.empty() ? QVariant() : currency.front().value(0));
-    set("cop_for", currency.empty() ? QVariant() : currency.front().value(1));
+    const quelt::bank::CurrencyTerms currency = quelt::bank::currencyTerms(db(), main_comp, bank.currency);
+    set("cop_num", currency.rate);
+    set("cop_for", currency.pattern);
     return true;
 }
 
@@ -295,11 +295,7 @@ void BankOperationWindow::showRow()
 
 QString BankOperationWindow::displayFormat(const QString &currency) const
 {
-    if (currency.isEmpty())
-        return {};
-    return db()
-        .scalar(QStringLiteral("select cuery_for2 from cuery where comp = ? and cuery_no = ?"), {main_comp, currency})
-        .toString();
+    return quelt::bank::currencyDisplayFormat(db(), main_comp, currency);
 }
 
 void BankOperationWindow::setCaptions()

@@ -5,6 +5,7 @@
 // pattern of its currency and the guards before a delete.
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -41,6 +42,16 @@ Result checkLedgerAccount(qdb::Connection &db, const QString &comp, const QStrin
 
 /// `cuery_for` of currency `currency` of `comp`; empty without a currency.
 QString currencyPattern(qdb::Connection &db, const QString &comp, const QString &currency);
+/// `cuery_for2`, the display format of currency `currency` of `comp`; empty
+/// without a currency.
+QString currencyDisplayFormat(qdb::Connection &db, const QString &comp, const QString &currency);
+/// What a bank movement stores of its currency: the rate `cuery_num` and
+/// the pattern `cuery_for`; both null for an unknown currency.
+struct CurrencyTerms {
+    QVariant rate;
+    QVariant pattern;
+};
+CurrencyTerms currencyTerms(qdb::Connection &db, const QString &comp, const QString &currency);
 
 /// An account with movements, at any date, or named as a cheque's drawee or
 /// collecting bank of the company is not deleted.

@@ -1,3 +1,4 @@
+#include "receivables/bankrules.h"
 #include "receivables/chequerules.h"
 
 #include <QDate>
@@ -359,15 +360,9 @@ Result writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<B
                                      "dep_tol) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {h.comp, h.number, h.date, h.kind, h.bank, h.bankName, h.account, h.currency, h.from,
                        h.operation, h.enteredOn, h.user, h.enteredOn, total});
-    QVariant rate, pattern;
-    if (ok && step.bankSign != 0) {
-        const auto currency = db.rows(QStringLiteral("select cuery_num, cuery_for from cuery where comp = ? and cuery_no = ?"),
-                                      {h.comp, h.currency});
-        if (!currency.empty()) {
-            rate = currency.front().value(0);
-            pattern = currency.front().value(1);
-        }
-    }
+    bank::CurrencyTerms currency;
+    if (ok && step.bankSign != 0)
+        currency = bank::currencyTerms(db, h.comp, h.currency);
     const QString side = h.kind == kPayable ? QStringLiteral("應付") : QStringLiteral("應收");
     const bool collecting = h.kind == kReceivable && h.operation == QStringLiteral("託收");
     const bool cashing = h.operation == QStringLiteral("兌現");
@@ -400,7 +395,7 @@ Result writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<B
                          {h.comp, h.number, h.date, h.user, h.bank, h.account, h.bankName, line.amount,
                           QString(side + QLatin1Char('-') + h.operation),
                           QString(side + QStringLiteral("票據處裡 票據號碼:") + line.number + QLatin1Char(' ') + h.operation),
-                          step.bankSign * line.amount, h.currency, rate, pattern, h.enteredOn},
+                          step.bankSign * line.amount, h.currency, currency.rate, currency.pattern, h.enteredOn},
                          qdb::Prepare::Reuse);
     }
     return ok ? Result() : Result::refused(db.lastError());

@@ -1,3 +1,4 @@
+#include "receivables/bankrules.h"
 #include "receivables/pettycashwindow.h"
 
 #include <QGridLayout>
@@ -177,10 +178,7 @@ void PettyCashWindow::prepareFields()
     m_entries.fieldByName(QStringLiteral("cash_money")).onSetText = [](qdb::Field &f, const QString &typed) {
         return quelt::cashier::takeAmount(f, typed, QStringLiteral("%.0f"));
     };
-    const QString format = db()
-                               .scalar(QStringLiteral("select cuery_for2 from cuery where comp = ? and cuery_no = ?"),
-                                       {main_comp, QStringLiteral("NT$")})
-                               .toString();
+    const QString format = quelt::bank::currencyDisplayFormat(db(), main_comp, QStringLiteral("NT$"));
     m_entries.fieldByName(QStringLiteral("cash_money")).setDisplayFormat(format);
     m_entries.fieldByName(QStringLiteral("cash_lamou")).setDisplayFormat(format);
 }
