@@ -35,26 +35,34 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kLines = 50;
 
-const QString kCreate = QStringLiteral(
-    "create table %2 (qrowid %1, comp varchar(40), "
-    "stock_type varchar(10), stock_no varchar(20), stock_seq varchar(4), item_no varchar(30), "
-    "item_name varchar(60), store_no varchar(10), item_q numeric(18,4), item_price numeric(18,4), "
-    "item_amt numeric(18,2), stock_num numeric(18,4), rec_type varchar(1), remark varchar(100))");
+const QString kCreate =
+    QStringLiteral("create table %2 (qrowid %1, comp varchar(40), "
+                   "stock_type varchar(10), stock_no varchar(20), stock_seq varchar(4), item_no varchar(30), "
+                   "item_name varchar(60), store_no varchar(10), item_q numeric(18,4), item_price numeric(18,4), "
+                   "item_amt numeric(18,2), stock_num numeric(18,4), rec_type varchar(1), remark varchar(100))");
 // The read table and the write table, of one shape.
 const QString kReadTable = QStringLiteral("bench_stock_item");
 const QString kWriteTable = QStringLiteral("bench_stock_write");
-const QString kInsert = QStringLiteral(
-    "insert into %1 (comp, stock_type, stock_no, stock_seq, item_no, "
-    "item_name, store_no, item_q, item_price, item_amt, stock_num, rec_type, remark) "
-    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kInsert =
+    QStringLiteral("insert into %1 (comp, stock_type, stock_no, stock_seq, item_no, "
+                   "item_name, store_no, item_q, item_price, item_amt, stock_num, rec_type, remark) "
+                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 QVariantList rowValues(const QString &stockNo, int i)
 {
-    return {QStringLiteral("公司"), QStringLiteral("銷貨"), stockNo,
+    return {QStringLiteral("公司"),
+            QStringLiteral("銷貨"),
+            stockNo,
             QStringLiteral("%1").arg(i % 20 + 1, 2, 10, QLatin1Char('0')),
-            QStringLiteral("P%1").arg(i % 977), QStringLiteral("產品 %1").arg(i % 977),
-            QStringLiteral("A"), i % 13 + 1, 12.5, (i % 13 + 1) * 12.5, -(i % 13 + 1),
-            QStringLiteral("S"), QString()};
+            QStringLiteral("P%1").arg(i % 977),
+            QStringLiteral("產品 %1").arg(i % 977),
+            QStringLiteral("A"),
+            i % 13 + 1,
+            12.5,
+            (i % 13 + 1) * 12.5,
+            -(i % 13 + 1),
+            QStringLiteral("S"),
+            QString()};
 }
 
 struct Fixture {
@@ -80,8 +88,8 @@ struct Fixture {
         for (const QString &table : {kReadTable, kWriteTable}) {
             conn.exec(QStringLiteral("drop table if exists %1").arg(table));
             if (!conn.exec(kCreate.arg(rowId, table))
-                || !conn.exec(QStringLiteral("create index %1_doc on %1 (comp, stock_type, stock_no, stock_seq)")
-                                  .arg(table))) {
+                || !conn.exec(
+                    QStringLiteral("create index %1_doc on %1 (comp, stock_type, stock_no, stock_seq)").arg(table))) {
                 error = conn.lastError();
                 return;
             }
@@ -268,8 +276,8 @@ void BM_WriteBatch(benchmark::State &state, qdb::Engine engine)
         state.PauseTiming();
         const QString number = QStringLiteral("B%1").arg(doc++);
         qdb::Dataset lines(&f.conn);
-        lines.setSql(QStringLiteral("select * from %1 where comp = ? and stock_type = ? and stock_no = ?")
-                         .arg(kWriteTable));
+        lines.setSql(
+            QStringLiteral("select * from %1 where comp = ? and stock_type = ? and stock_no = ?").arg(kWriteTable));
         lines.setParams({QStringLiteral("公司"), QStringLiteral("銷貨"), number});
         lines.open();
         for (const QVariantList &values : documentRows(number)) {

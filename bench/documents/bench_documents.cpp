@@ -91,8 +91,10 @@ bool seedMasters(qdb::Connection &conn)
     conn.exec(QStringLiteral("insert into company (comp_name, comp_cur, comp_K) values (?, 'NT$', 1)"), {kComp});
     conn.exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {kComp, kStore});
     conn.exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
-    conn.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'C', 'C001', '客')"), {kComp});
-    conn.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'S', 'S001', '商')"), {kComp});
+    conn.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'C', 'C001', '客')"),
+              {kComp});
+    conn.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name) values (?, 'S', 'S001', '商')"),
+              {kComp});
     conn.begin();
     for (int i = 0; i < kProducts; ++i)
         conn.exec(QStringLiteral("insert into item (comp, item_no, item_name, item_p0, item_cost, item_open) "
@@ -224,7 +226,8 @@ void post(benchmark::State &state, bool pg, const char *formName, int lineCount,
             session.lines().post();
         }
         bool ok = true;
-        t.round(state, [&] { ok = bool(session.save().result); }, [&] { ok = ok && bool(session.remove()); });
+        t.round(
+            state, [&] { ok = bool(session.save().result); }, [&] { ok = ok && bool(session.remove()); });
         if (!ok) {
             state.SkipWithError("save or delete failed");
             return;
@@ -263,7 +266,8 @@ void assembly(benchmark::State &state, bool pg, const char *word)
                 put(session.partLines(), product(f * 9 + c), finished, 3);
         }
         bool ok = true;
-        t.round(state, [&] { ok = bool(session.save().result); }, [&] { ok = ok && bool(session.remove()); });
+        t.round(
+            state, [&] { ok = bool(session.save().result); }, [&] { ok = ok && bool(session.remove()); });
         if (!ok) {
             state.SkipWithError("save or delete failed");
             return;
@@ -377,10 +381,12 @@ void editorRounds(benchmark::State &state, TradeDocumentWindow &w, qui::MessageS
             w.addRecord();
         w.header().fieldByName(QStringLiteral("stock_ip")).setText(party);
         fill();
-        t.round(state, [&] { w.save(); }, [&] {
-            script.answer(QMessageBox::Yes);
-            w.deleteRecord();
-        });
+        t.round(
+            state, [&] { w.save(); },
+            [&] {
+                script.answer(QMessageBox::Yes);
+                w.deleteRecord();
+            });
     }
     t.report(state, lineCount);
 }
@@ -442,14 +448,14 @@ void onHand(benchmark::State &state, bool pg, OnHandRead read)
     for (auto _ : state) {
         switch (read) {
         case OnHandRead::Balance:
-            benchmark::DoNotOptimize(conn.scalar(
-                QStringLiteral("select sum(stock_num) from stock_balance where comp = ? and item_no = ?"),
-                {kComp, product(i++ % kProducts)}));
+            benchmark::DoNotOptimize(
+                conn.scalar(QStringLiteral("select sum(stock_num) from stock_balance where comp = ? and item_no = ?"),
+                            {kComp, product(i++ % kProducts)}));
             break;
         case OnHandRead::Lines:
-            benchmark::DoNotOptimize(conn.scalar(
-                QStringLiteral("select sum(stock_num) from stock_item where comp = ? and item_no = ?"),
-                {kComp, product(i++ % kProducts)}));
+            benchmark::DoNotOptimize(
+                conn.scalar(QStringLiteral("select sum(stock_num) from stock_item where comp = ? and item_no = ?"),
+                            {kComp, product(i++ % kProducts)}));
             break;
         case OnHandRead::AllProducts:
             benchmark::DoNotOptimize(conn.rows(
@@ -475,13 +481,13 @@ void registerAll()
                         ->Unit(benchmark::kMillisecond)
                         ->Iterations(lineCount == 5 ? 50 : 20);
         for (const bool batch : {true, false})
-            benchmark::RegisterBenchmark(("Lines/" + engine + (batch ? "/Batch" : "/Prepared")).c_str(), lineWrites,
-                                         pg, batch)
+            benchmark::RegisterBenchmark(("Lines/" + engine + (batch ? "/Batch" : "/Prepared")).c_str(), lineWrites, pg,
+                                         batch)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(50);
         const auto editorCase = [&](const char *name, const char *kind, const char *formName, int lineCount) {
-            benchmark::RegisterBenchmark(("Editor/" + engine + "/" + name).c_str(), editor, pg,
-                                         QString::fromUtf8(kind), QString::fromLatin1(formName), lineCount)
+            benchmark::RegisterBenchmark(("Editor/" + engine + "/" + name).c_str(), editor, pg, QString::fromUtf8(kind),
+                                         QString::fromLatin1(formName), lineCount)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(lineCount == 5 ? 50 : 20);
@@ -494,13 +500,14 @@ void registerAll()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(20);
         for (const auto &[name, word] : {std::pair{"Assembly", "組合"}, std::pair{"Disassembly", "拆解"}})
-            benchmark::RegisterBenchmark(("Assembly/" + engine + "/" + name + "/40/1000000").c_str(), assembly, pg, word)
+            benchmark::RegisterBenchmark(("Assembly/" + engine + "/" + name + "/40/1000000").c_str(), assembly, pg,
+                                         word)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(20);
-        for (const auto &[name, read] : {std::pair{"OneProductFromBalance", OnHandRead::Balance},
-                                         std::pair{"OneProductFromLines", OnHandRead::Lines},
-                                         std::pair{"AllProducts", OnHandRead::AllProducts}})
+        for (const auto &[name, read] :
+             {std::pair{"OneProductFromBalance", OnHandRead::Balance},
+              std::pair{"OneProductFromLines", OnHandRead::Lines}, std::pair{"AllProducts", OnHandRead::AllProducts}})
             benchmark::RegisterBenchmark(("OnHand/" + engine + "/" + name).c_str(), onHand, pg, read)
                 ->Unit(benchmark::kMillisecond);
     }

@@ -36,16 +36,24 @@ const QString &sheetPath()
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = QDir(dir.path()).filePath(QStringLiteral("orders.xlsx"));
-        const QStringList titles{"訂單編號", "收件人行動電話", "收件人姓名", "收件人地址", "產品編號", "數量",
-                                 "單價", "顏色", "備註", "尺寸", "發票號碼", "出貨日期", "運費"};
+        const QStringList titles{"訂單編號", "收件人行動電話", "收件人姓名", "收件人地址", "產品編號", "數量", "單價",
+                                 "顏色",     "備註",           "尺寸",       "發票號碼",   "出貨日期", "運費"};
         QList<QStringList> rows;
         for (int o = 0; o < kOrders; ++o)
             for (int r = 0; r < kRowsPerOrder; ++r)
-                rows << QStringList{QStringLiteral("W%1").arg(o, 6, 10, QLatin1Char('0')), "0911-222333", "王小明",
-                                    "台北市信義區信義路五段7號", product((o * kRowsPerOrder + r) % kProducts),
-                                    QString::number(r % 3 + 1), QString::number((r % 3 + 1) * 120), "紅", "",
-                                    "L", o % 2 ? QStringLiteral("AB%1").arg(o, 8, 10, QLatin1Char('0')) : QString(),
-                                    "2024/05/10", r == 0 ? QStringLiteral("60") : QString()};
+                rows << QStringList{QStringLiteral("W%1").arg(o, 6, 10, QLatin1Char('0')),
+                                    "0911-222333",
+                                    "王小明",
+                                    "台北市信義區信義路五段7號",
+                                    product((o * kRowsPerOrder + r) % kProducts),
+                                    QString::number(r % 3 + 1),
+                                    QString::number((r % 3 + 1) * 120),
+                                    "紅",
+                                    "",
+                                    "L",
+                                    o % 2 ? QStringLiteral("AB%1").arg(o, 8, 10, QLatin1Char('0')) : QString(),
+                                    "2024/05/10",
+                                    r == 0 ? QStringLiteral("60") : QString()};
         return qoffice::exportSheet(file, titles, rows).ok ? file : QString();
     }();
     return path;
@@ -128,7 +136,7 @@ void transfer(benchmark::State &state, bool pg)
     }
     login();
     const quelt::OrderTransfer request{QStringLiteral("銷貨"), QStringLiteral("C001"), QStringLiteral("NT$"),
-                                       QStringLiteral("總倉"), QStringLiteral("測"), QStringLiteral("%.0f"),
+                                       QStringLiteral("總倉"), QStringLiteral("測"),   QStringLiteral("%.0f"),
                                        QDate(2024, 5, 17)};
     for (auto _ : state) {
         conn.exec(QStringLiteral("delete from stock_item"));

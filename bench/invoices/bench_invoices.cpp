@@ -37,14 +37,15 @@ bool seed(qdb::Connection &conn)
                    QStringLiteral("113/03/%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')), i + 1, kComp},
                   qdb::Prepare::Reuse);
     for (int i = 0; i < kDocuments; ++i)
-        conn.exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, stock_sname, "
-                                 "stock_ivno, stock_invdate, stock_invtype1, stock_sum, stock_text, stock_total, "
-                                 "stock_cash1) values (?, '銷貨', ?, ?, 'C001', '客', ?, ?, '三聯式', 1000, 50, 1050, 1)"),
-                  {kComp, QStringLiteral("S%1").arg(i, 7, 10, QLatin1Char('0')),
-                   QStringLiteral("2024/03/%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
-                   QStringLiteral("BB%1").arg(i, 8, 10, QLatin1Char('0')),
-                   QStringLiteral("2024/03/%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))},
-                  qdb::Prepare::Reuse);
+        conn.exec(
+            QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_ip, stock_sname, "
+                           "stock_ivno, stock_invdate, stock_invtype1, stock_sum, stock_text, stock_total, "
+                           "stock_cash1) values (?, '銷貨', ?, ?, 'C001', '客', ?, ?, '三聯式', 1000, 50, 1050, 1)"),
+            {kComp, QStringLiteral("S%1").arg(i, 7, 10, QLatin1Char('0')),
+             QStringLiteral("2024/03/%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+             QStringLiteral("BB%1").arg(i, 8, 10, QLatin1Char('0')),
+             QStringLiteral("2024/03/%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))},
+            qdb::Prepare::Reuse);
     if (!conn.commit())
         return false;
     conn.exec(QStringLiteral("analyze"));
@@ -92,10 +93,19 @@ void loadRegister(benchmark::State &state, bool pg, bool save)
 
 } // namespace
 
-BENCHMARK_CAPTURE(loadRegister, SQLite_Load, false, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(loadRegister, SQLite_Load, false, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK_CAPTURE(loadRegister, SQLite_LoadAndSave, false, true)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(loadRegister, PostgreSQL_Load, true, false)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK_CAPTURE(loadRegister, PostgreSQL_LoadAndSave, true, true)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

@@ -18,18 +18,20 @@ const QString kComp = QStringLiteral("bench");
 
 bool seed(qdb::Connection &db)
 {
-    const QString numbers = QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) ");
+    const QString numbers =
+        QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) ");
     const QString account = QStringLiteral("cast(1000001 + (i % 500) * 1000 as text)");
     const QString month = QStringLiteral("substr('010203040506070809101112', (i % 12) * 2 + 1, 2)");
-    return db.exec(numbers.arg(999999)
-                   + QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, find_acct, "
-                                    "find_name, find_dec, find_tdec, find_cre, find_tcre, find_dep) "
-                                    "select 'bench', 'H' || cast(i / 50 as text), i % 50 + 1, '2023/' || %2 || '/15', "
-                                    "'2023/' || %2, %1, substr(%1, 1, 4), '科目', "
-                                    "case when i % 2 = 0 then 100 else 0 end, case when i % 2 = 0 then 100 else 0 end, "
-                                    "case when i % 2 = 0 then 0 else 100 end, case when i % 2 = 0 then 0 else 100 end, "
-                                    "case i % 3 when 0 then '' when 1 then '業務' else '管理' end from n")
-                         .arg(account, month))
+    return db.exec(
+               numbers.arg(999999)
+               + QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, find_acct, "
+                                "find_name, find_dec, find_tdec, find_cre, find_tcre, find_dep) "
+                                "select 'bench', 'H' || cast(i / 50 as text), i % 50 + 1, '2023/' || %2 || '/15', "
+                                "'2023/' || %2, %1, substr(%1, 1, 4), '科目', "
+                                "case when i % 2 = 0 then 100 else 0 end, case when i % 2 = 0 then 100 else 0 end, "
+                                "case when i % 2 = 0 then 0 else 100 end, case when i % 2 = 0 then 0 else 100 end, "
+                                "case i % 3 when 0 then '' when 1 then '業務' else '管理' end from n")
+                     .arg(account, month))
            && db.exec(QStringLiteral("analyze"));
 }
 
@@ -78,10 +80,22 @@ void trialBalanceOfTheYear(benchmark::State &state, bool pg)
     }
 }
 
-void BM_PostAMonth_SQLite(benchmark::State &state) { postMonth(state, false); }
-void BM_PostAMonth_PostgreSQL(benchmark::State &state) { postMonth(state, true); }
-void BM_TrialBalanceOfTheYear_SQLite(benchmark::State &state) { trialBalanceOfTheYear(state, false); }
-void BM_TrialBalanceOfTheYear_PostgreSQL(benchmark::State &state) { trialBalanceOfTheYear(state, true); }
+void BM_PostAMonth_SQLite(benchmark::State &state)
+{
+    postMonth(state, false);
+}
+void BM_PostAMonth_PostgreSQL(benchmark::State &state)
+{
+    postMonth(state, true);
+}
+void BM_TrialBalanceOfTheYear_SQLite(benchmark::State &state)
+{
+    trialBalanceOfTheYear(state, false);
+}
+void BM_TrialBalanceOfTheYear_PostgreSQL(benchmark::State &state)
+{
+    trialBalanceOfTheYear(state, true);
+}
 
 } // namespace
 

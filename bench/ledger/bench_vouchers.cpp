@@ -14,16 +14,18 @@ const QString kComp = QStringLiteral("bench");
 
 bool seed(qdb::Connection &db)
 {
-    const QString numbers = QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) ");
-    return db.exec(numbers.arg(999999)
-                   + QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, find_acct, "
-                                    "find_name, find_dec, find_tdec, find_cre, find_tcre, find_cur, find_num, find_for) "
-                                    "select 'bench', 'H' || cast(i / 50 as text), i % 50 + 1, '2023/06/01', '2023/06', "
-                                    "case when i % 2 = 0 then '1101001' else '4101' end, "
-                                    "case when i % 2 = 0 then '1101' else '4101' end, '科目', "
-                                    "case when i % 2 = 0 then 100 else 0 end, case when i % 2 = 0 then 100 else 0 end, "
-                                    "case when i % 2 = 0 then 0 else 100 end, case when i % 2 = 0 then 0 else 100 end, "
-                                    "'NT$', 1, '%.0f' from n"))
+    const QString numbers =
+        QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) ");
+    return db.exec(
+               numbers.arg(999999)
+               + QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, find_acct, "
+                                "find_name, find_dec, find_tdec, find_cre, find_tcre, find_cur, find_num, find_for) "
+                                "select 'bench', 'H' || cast(i / 50 as text), i % 50 + 1, '2023/06/01', '2023/06', "
+                                "case when i % 2 = 0 then '1101001' else '4101' end, "
+                                "case when i % 2 = 0 then '1101' else '4101' end, '科目', "
+                                "case when i % 2 = 0 then 100 else 0 end, case when i % 2 = 0 then 100 else 0 end, "
+                                "case when i % 2 = 0 then 0 else 100 end, case when i % 2 = 0 then 0 else 100 end, "
+                                "'NT$', 1, '%.0f' from n"))
            && db.exec(numbers.arg(19999)
                       + QStringLiteral("insert into fincm (comp, finm_no, finm_dat, finm_type, finm_cur, finm_num, "
                                        "finm_for, finm_deb, finm_dcou, finm_cre, finm_ccou) "
@@ -74,8 +76,14 @@ void saveVoucher(benchmark::State &state, bool pg)
     }
 }
 
-void BM_SaveFiftyLineVoucher_SQLite(benchmark::State &state) { saveVoucher(state, false); }
-void BM_SaveFiftyLineVoucher_PostgreSQL(benchmark::State &state) { saveVoucher(state, true); }
+void BM_SaveFiftyLineVoucher_SQLite(benchmark::State &state)
+{
+    saveVoucher(state, false);
+}
+void BM_SaveFiftyLineVoucher_PostgreSQL(benchmark::State &state)
+{
+    saveVoucher(state, true);
+}
 
 } // namespace
 

@@ -107,9 +107,8 @@ void lookup(benchmark::State &state, bool pg, Lookup what)
             break;
         }
         case Lookup::SerialBalance:
-            benchmark::DoNotOptimize(quelt::serialBalance(dm.main, kComp, item,
-                                                          QStringLiteral("SN%1").arg(i % (kSerialRows / 2)),
-                                                          QStringLiteral("總倉")));
+            benchmark::DoNotOptimize(quelt::serialBalance(
+                dm.main, kComp, item, QStringLiteral("SN%1").arg(i % (kSerialRows / 2)), QStringLiteral("總倉")));
             rows = 1;
             break;
         }
@@ -122,12 +121,14 @@ void lookup(benchmark::State &state, bool pg, Lookup what)
 
 } // namespace
 
-BENCHMARK_CAPTURE(lookup, SQLite_StockByColourAndSize, false, Lookup::StockByColourAndSize)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lookup, SQLite_StockByColourAndSize, false, Lookup::StockByColourAndSize)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lookup, SQLite_StockByWarehouse, false, Lookup::StockByWarehouse)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lookup, SQLite_Batches, false, Lookup::Batches)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lookup, SQLite_SerialsInStock, false, Lookup::SerialsInStock)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lookup, SQLite_SerialBalance, false, Lookup::SerialBalance)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(lookup, PostgreSQL_StockByColourAndSize, true, Lookup::StockByColourAndSize)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lookup, PostgreSQL_StockByColourAndSize, true, Lookup::StockByColourAndSize)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lookup, PostgreSQL_StockByWarehouse, true, Lookup::StockByWarehouse)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lookup, PostgreSQL_Batches, true, Lookup::Batches)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lookup, PostgreSQL_SerialsInStock, true, Lookup::SerialsInStock)->Unit(benchmark::kMillisecond);

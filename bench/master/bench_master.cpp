@@ -34,7 +34,8 @@ bool makeProducts(qdb::Connection &conn)
                                      "item_p0, item_open) values ");
         QVariantList values;
         for (int i = start; i < start + kBatch; ++i) {
-            sql += i == start ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?)");
+            sql +=
+                i == start ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?)");
             values << kComp << QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'))
                    << QStringLiteral("產品 %1 號螺絲").arg(i) << QStringLiteral("大類%1").arg(i % 40)
                    << QStringLiteral("小類%1").arg(i % 300) << QStringLiteral("個") << 10.0 + i % 97

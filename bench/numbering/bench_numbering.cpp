@@ -84,10 +84,10 @@ void runWriters(benchmark::State &state, const QString &cs)
                     const auto proposed = quelt::nextNumber(conn, source, kStem);
                     const auto saved = quelt::saveNumbered(
                         conn, source, proposed ? *proposed : QString(), kStem, [&](const QString &n) {
-                            const bool ok = conn.exec(
-                                QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_name) "
-                                               "values (?, ?, ?, ?)"),
-                                {kComp, kKind, n, QStringLiteral("%1-%2").arg(w).arg(i)});
+                            const bool ok =
+                                conn.exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_name) "
+                                                         "values (?, ?, ?, ?)"),
+                                          {kComp, kKind, n, QStringLiteral("%1-%2").arg(w).arg(i)});
                             return ok ? quelt::Result() : quelt::Result::refused(conn.lastError());
                         });
                     if (!saved)

@@ -72,8 +72,8 @@ bool seed(qdb::Connection &conn)
         conn.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, "
                                  "item_ps, item_q, item_p0, rec_type) values (?, '訂購', ?, ?, '2024/05/01', ?, '個', "
                                  "2, 100, 'O')"),
-                  {kComp, QStringLiteral("O%1").arg(i / 20), QStringLiteral("%1").arg(i % 20 + 1, 3, 10, QLatin1Char('0')),
-                   product(i)},
+                  {kComp, QStringLiteral("O%1").arg(i / 20),
+                   QStringLiteral("%1").arg(i % 20 + 1, 3, 10, QLatin1Char('0')), product(i)},
                   qdb::Prepare::Reuse);
     if (!conn.commit())
         return false;
@@ -94,18 +94,17 @@ void login()
 // The list of every open order line, as the customer-order query leaves it.
 bool fillList(qdb::Connection &conn)
 {
-    return conn.begin()
-        && conn.exec(QStringLiteral("delete from stock_m where stock_type = '採購'"))
-        && conn.exec(QStringLiteral("delete from stock_item where stock_type = '採購'"))
-        && conn.exec(QStringLiteral("update stock_item set srec_no2 = '' where stock_type = '訂購'"))
-        && conn.exec(QStringLiteral("delete from trantmp"))
-        && conn.exec(QStringLiteral(
+    return conn.begin() && conn.exec(QStringLiteral("delete from stock_m where stock_type = '採購'"))
+           && conn.exec(QStringLiteral("delete from stock_item where stock_type = '採購'"))
+           && conn.exec(QStringLiteral("update stock_item set srec_no2 = '' where stock_type = '訂購'"))
+           && conn.exec(QStringLiteral("delete from trantmp"))
+           && conn.exec(QStringLiteral(
                "insert into trantmp (comp, user_no, login_host, stock_no, stock_type, stock_sn, item_no, item_ps, "
                "item_q, item_q2, item_p0, item_sup, item_cash, item_p) select s.comp, 'bench', 'PC', s.stock_no, "
                "s.stock_type, s.stock_sn, s.item_no, s.item_ps, s.item_q, s.item_q, s.item_p0, q.cus_no, "
                "q.item_cash, q.item_p from stock_item s join item_sup q on q.comp = s.comp and q.item_no = s.item_no "
                "where s.stock_type = '訂購' order by s.stock_no, s.stock_sn"))
-        && conn.commit();
+           && conn.commit();
 }
 
 void convert(benchmark::State &state, bool pg)
@@ -154,7 +153,13 @@ void suggest(benchmark::State &state, bool pg)
 
 } // namespace
 
-BENCHMARK_CAPTURE(convert, SQLite_5000Lines50Suppliers, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(convert, PostgreSQL_5000Lines50Suppliers, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(convert, SQLite_5000Lines50Suppliers, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(convert, PostgreSQL_5000Lines50Suppliers, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(suggest, SQLite_500000StockLines, false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(suggest, PostgreSQL_500000StockLines, true)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -68,9 +68,8 @@ void run(benchmark::State &state, bool pg, Report which)
     in.texts.insert(QStringLiteral("cash1"), QStringLiteral("NT$"));
     in.filter.dateFrom = QStringLiteral("2023/12/01");
     in.filter.dateTo = QStringLiteral("2023/12/31");
-    const quelt::ReportDefinition definition = which == Report::StatementOfAMonth
-                                                   ? quelt::statementDefinition()
-                                                   : quelt::partyStatisticsDefinition();
+    const quelt::ReportDefinition definition =
+        which == Report::StatementOfAMonth ? quelt::statementDefinition() : quelt::partyStatisticsDefinition();
     qbench::timeReportRuns(state, conn, definition, in);
 }
 

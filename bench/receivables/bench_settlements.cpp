@@ -19,8 +19,8 @@ namespace {
 
 const QString kComp = QStringLiteral("公司");
 constexpr int kDocuments = 200000;
-constexpr int kCustomers = 100;   // C000 holds every 100th sale: 2,000
-constexpr int kOpen = 100;        // each sale owes 100
+constexpr int kCustomers = 100; // C000 holds every 100th sale: 2,000
+constexpr int kOpen = 100;      // each sale owes 100
 
 bool seed(qdb::Connection &conn)
 {
@@ -28,17 +28,20 @@ bool seed(qdb::Connection &conn)
         return false;
     conn.exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num) values (?, 'NT$', 1)"), {kComp});
     for (int c = 0; c < kCustomers; ++c)
-        conn.exec(QStringLiteral("insert into custom (comp, cus_no, cus_type, cus_name, cus_fname) values (?, ?, 'C', ?, ?)"),
-                  {kComp, QStringLiteral("C%1").arg(c, 3, 10, QLatin1Char('0')), QStringLiteral("客"), QStringLiteral("客戶")},
-                  qdb::Prepare::Reuse);
+        conn.exec(
+            QStringLiteral("insert into custom (comp, cus_no, cus_type, cus_name, cus_fname) values (?, ?, 'C', ?, ?)"),
+            {kComp, QStringLiteral("C%1").arg(c, 3, 10, QLatin1Char('0')), QStringLiteral("客"),
+             QStringLiteral("客戶")},
+            qdb::Prepare::Reuse);
     for (int i = 0; i < kDocuments; ++i)
-        conn.exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_acctmon, stock_ip, "
-                                 "stock_cash, stock_cash1, stock_acct, stock_ar, stock_re, acct_type) "
-                                 "values (?, '銷貨', ?, ?, '2024/03', ?, 'NT$', 1, ?, ?, 0, 'ar')"),
-                  {kComp, QStringLiteral("S%1").arg(i, 7, 10, QLatin1Char('0')),
-                   QStringLiteral("2024/03/%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
-                   QStringLiteral("C%1").arg(i % kCustomers, 3, 10, QLatin1Char('0')), kOpen, kOpen},
-                  qdb::Prepare::Reuse);
+        conn.exec(
+            QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date, stock_acctmon, stock_ip, "
+                           "stock_cash, stock_cash1, stock_acct, stock_ar, stock_re, acct_type) "
+                           "values (?, '銷貨', ?, ?, '2024/03', ?, 'NT$', 1, ?, ?, 0, 'ar')"),
+            {kComp, QStringLiteral("S%1").arg(i, 7, 10, QLatin1Char('0')),
+             QStringLiteral("2024/03/%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+             QStringLiteral("C%1").arg(i % kCustomers, 3, 10, QLatin1Char('0')), kOpen, kOpen},
+            qdb::Prepare::Reuse);
     if (!conn.commit())
         return false;
     conn.exec(QStringLiteral("analyze"));

@@ -36,10 +36,10 @@ const char *kLayout = R"(<report name="bench">
 
 std::shared_ptr<qrep::TableSource> rows()
 {
-    auto t = std::make_shared<qrep::TableSource>(
-        QStringList{"stock_no", "stock_date", "item_name", "qty", "amount"});
+    auto t = std::make_shared<qrep::TableSource>(QStringList{"stock_no", "stock_date", "item_name", "qty", "amount"});
     for (int i = 0; i < 50000; ++i)
-        t->addRow({QStringLiteral("D113%1").arg(i, 7, 10, QChar(u'0')), QStringLiteral("2024/05/%1").arg(i % 28 + 1, 2, 10, QChar(u'0')),
+        t->addRow({QStringLiteral("D113%1").arg(i, 7, 10, QChar(u'0')),
+                   QStringLiteral("2024/05/%1").arg(i % 28 + 1, 2, 10, QChar(u'0')),
                    QStringLiteral("不鏽鋼螺絲 M%1 x %2").arg(i % 12 + 3).arg(i % 50 + 10), double(i % 97 + 1),
                    (i % 97 + 1) * 12.75});
     return t;

@@ -75,8 +75,8 @@ void CountLoadAll(benchmark::State &state, bool pg)
             state.SkipWithError("no count");
             return;
         }
-        const auto groups = quelt::stock::bookStock(
-            conn, {kComp, kStore, QStringLiteral("2024/05/17"), QString(), false, QString()});
+        const auto groups =
+            quelt::stock::bookStock(conn, {kComp, kStore, QStringLiteral("2024/05/17"), QString(), false, QString()});
         if (!groups || groups->size() != size_t(kProducts)) {
             state.SkipWithError("book stock");
             return;

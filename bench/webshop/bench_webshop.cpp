@@ -50,8 +50,8 @@ QByteArray exportFile()
         for (int l = 0; l < kLinesPerOrder; ++l)
             lines << QStringLiteral("C|%1|%2|%3|2|x|50|100|%4|")
                          .arg(order, QStringLiteral("%1").arg(l + 1, 3, 10, QLatin1Char('0')),
-                              product((o * kLinesPerOrder + l) % kProducts), l % 2 ? QStringLiteral("紅")
-                                                                                  : QStringLiteral("無"));
+                              product((o * kLinesPerOrder + l) % kProducts),
+                              l % 2 ? QStringLiteral("紅") : QStringLiteral("無"));
     }
     return qoffice::encodeText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), qoffice::Encoding::Big5);
 }
@@ -126,5 +126,11 @@ void import(benchmark::State &state, bool pg)
 
 } // namespace
 
-BENCHMARK_CAPTURE(import, SQLite_10000Records1000Orders, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(import, PostgreSQL_10000Records1000Orders, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(import, SQLite_10000Records1000Orders, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(import, PostgreSQL_10000Records1000Orders, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

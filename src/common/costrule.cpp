@@ -9,8 +9,8 @@
 
 namespace quelt {
 
-std::optional<double> movingAverageCost(double price, double stockNum, const CostInputs &in,
-                                        const QString &priceFmt, AverageForm form)
+std::optional<double> movingAverageCost(double price, double stockNum, const CostInputs &in, const QString &priceFmt,
+                                        AverageForm form)
 {
     const bool assembly = form == AverageForm::Assembly;
     const auto held = [assembly](double value) { return assembly ? single(value) : value; };
@@ -36,8 +36,8 @@ std::optional<double> assembledUnitCost(const std::vector<ComponentCost> &compon
     return double(total) / finishedQuantity;
 }
 
-std::optional<double> purchaseCost(const QString &method, double price, double stockNum,
-                                   const CostInputs &in, const QString &priceFmt)
+std::optional<double> purchaseCost(const QString &method, double price, double stockNum, const CostInputs &in,
+                                   const QString &priceFmt)
 {
     if (method == QLatin1String("1"))
         return roundFmt(priceFmt, price);
@@ -69,8 +69,8 @@ DocumentMovements readDocumentMovements(qdb::Connection &connection, const QStri
     return out;
 }
 
-std::optional<CostInputs> readCostInputs(qdb::Connection &connection, const QString &comp,
-                                         const QString &itemNo, const DocumentMovements &saved)
+std::optional<CostInputs> readCostInputs(qdb::Connection &connection, const QString &comp, const QString &itemNo,
+                                         const DocumentMovements &saved)
 {
     const std::optional<double> cost = productCost(connection, comp, itemNo);
     if (!cost)

@@ -18,9 +18,9 @@ namespace quelt {
 
 /// What the moving average starts from, read before the save writes.
 struct CostInputs {
-    double onHand = 0;    ///< stock of the product in all warehouses; 0 when not above 0
-    double docQty = 0;    ///< what this document's saved lines of the product moved
-    double docValue = 0;  ///< their sum of stock_num x item_cost (the company's currency)
+    double onHand = 0;      ///< stock of the product in all warehouses; 0 when not above 0
+    double docQty = 0;      ///< what this document's saved lines of the product moved
+    double docValue = 0;    ///< their sum of stock_num x item_cost (the company's currency)
     double currentCost = 0; ///< the product's item_cost
 };
 
@@ -34,13 +34,13 @@ enum class AverageForm { Purchase, Assembly };
 /// `stockNum`: (price x n + (g x c0 - vd)) / (n + (g - qd)) through the
 /// price pattern (an assembly: six decimals). None when the divisor is not
 /// above 0 (the cost stays).
-std::optional<double> movingAverageCost(double price, double stockNum, const CostInputs &in,
-                                        const QString &priceFmt, AverageForm form = AverageForm::Purchase);
+std::optional<double> movingAverageCost(double price, double stockNum, const CostInputs &in, const QString &priceFmt,
+                                        AverageForm form = AverageForm::Purchase);
 
 /// What one component line brings to its finished product.
 struct ComponentCost {
-    double quantity = 0;  ///< `item_q`
-    double cost = 0;      ///< `item_cost`
+    double quantity = 0; ///< `item_q`
+    double cost = 0;     ///< `item_cost`
 };
 
 /// An assembled product's unit cost: the components' quantity x cost added
@@ -50,8 +50,8 @@ std::optional<double> assembledUnitCost(const std::vector<ComponentCost> &compon
 
 /// The cost rule by method: "1" the price through the pattern, "2" the
 /// moving average; none for any other method or when no average exists.
-std::optional<double> purchaseCost(const QString &method, double price, double stockNum,
-                                   const CostInputs &in, const QString &priceFmt);
+std::optional<double> purchaseCost(const QString &method, double price, double stockNum, const CostInputs &in,
+                                   const QString &priceFmt);
 
 /// What a document's saved lines of a product moved: the sum of stock_num
 /// and of stock_num x item_cost.
@@ -70,7 +70,7 @@ DocumentMovements readDocumentMovements(qdb::Connection &connection, const QStri
 /// Reads the inputs of the average for a product: its cost, its stock from
 /// the running balance, and what the document being saved moved of it
 /// (`saved`); nullopt when the product is unknown.
-std::optional<CostInputs> readCostInputs(qdb::Connection &connection, const QString &comp,
-                                         const QString &itemNo, const DocumentMovements &saved);
+std::optional<CostInputs> readCostInputs(qdb::Connection &connection, const QString &comp, const QString &itemNo,
+                                         const DocumentMovements &saved);
 
 } // namespace quelt

@@ -33,8 +33,7 @@ QString text(const qdb::Dataset &ds, const char *name)
 
 bool isNullValue(const QVariant &v)
 {
-    return !v.isValid() || v.isNull()
-           || (v.typeId() == QMetaType::QString && v.toString().isNull());
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
 }
 
 // A null column and '' differ here, so that '' replaces a stored null.
@@ -150,10 +149,10 @@ bool newLineDefaults(qdb::Dataset &lines, const LineHeader &header, int counter)
 
 bool mergeEqualLines(qdb::Dataset &lines, const LineRules &rules)
 {
-    static const char *const carried[] = {"item_no",   "item_name", "item_sp",     "item_sp1",  "item_ps",
-                                          "item_p0",   "item_p",    "item_dis",    "item_ms",   "srec_type",
-                                          "srec_no",   "srec_no2",  "stock_store", "item_part", "stock_area",
-                                          "item_K",    "item_H",    "item_memo",   "rec_type"};
+    static const char *const carried[] = {"item_no", "item_name", "item_sp",     "item_sp1",  "item_ps",
+                                          "item_p0", "item_p",    "item_dis",    "item_ms",   "srec_type",
+                                          "srec_no", "srec_no2",  "stock_store", "item_part", "stock_area",
+                                          "item_K",  "item_H",    "item_memo",   "rec_type"};
     auto keyOf = [&lines]() {
         QStringList parts;
         for (const char *name : carried)
@@ -203,7 +202,8 @@ TotalsSettings TotalsSettings::forKind(const DocKind &kind)
     return p;
 }
 
-std::optional<DocumentTotals> storeDocumentTotals(qdb::Dataset &lines, qdb::Dataset &header, const TotalsSettings &params)
+std::optional<DocumentTotals> storeDocumentTotals(qdb::Dataset &lines, qdb::Dataset &header,
+                                                  const TotalsSettings &params)
 {
     TotalsInput in;
     in.taxKind = text(header, "stock_invtype");
@@ -247,8 +247,7 @@ std::optional<DocumentTotals> storeDocumentTotals(qdb::Dataset &lines, qdb::Data
         w.set("stock_text", QVariant(t.tax));
         w.set("stock_total", QVariant(t.total));
         if (params.moneySign != 0) {
-            const SignedTotals s = signedAmounts(t.total, number(header, "stock_re1"),
-                                                 params.moneySign);
+            const SignedTotals s = signedAmounts(t.total, number(header, "stock_re1"), params.moneySign);
             w.set("stock_acct", QVariant(s.stock_acct));
             w.set("stock_ar", QVariant(s.stock_ar));
         }

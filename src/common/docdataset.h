@@ -68,6 +68,6 @@ struct TotalsSettings {
 /// `stock_option` becomes 0), then returns to the line that was current
 /// (the last one when it is gone). nullopt when a dataset refuses a change.
 std::optional<DocumentTotals> storeDocumentTotals(qdb::Dataset &lines, qdb::Dataset &header,
-                             const TotalsSettings &params);
+                                                  const TotalsSettings &params);
 
 } // namespace quelt

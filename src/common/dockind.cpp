@@ -4,8 +4,8 @@ namespace quelt {
 
 namespace {
 
-DocKind make(const char *word, const char *code, const char *rec, const char *party,
-             const char *side, int qty, int money, const char *caption)
+DocKind make(const char *word, const char *code, const char *rec, const char *party, const char *side, int qty,
+             int money, const char *caption)
 {
     DocKind k;
     k.word = QString::fromUtf8(word);
@@ -159,7 +159,7 @@ std::vector<DocKind> makeKinds()
 
     DocKind proposal = order(make("提案", "R08", "O", "C", "", 0, 0, "提案單"), "order_5");
     proposal.deliveryAddressColumn = true;
-    proposal.recipientAndInvoice = true;   // on the remarks tab, which the proposal hides
+    proposal.recipientAndInvoice = true; // on the remarks tab, which the proposal hides
     proposal.deliveryAddressLabel = QStringLiteral("活動地址");
     proposal.deliveryDateLabel = QStringLiteral("活動日期");
     proposal.descriptionLine = true;

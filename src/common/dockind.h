@@ -24,11 +24,11 @@ enum class PriceBasis { None, Sale, Cost };
 
 /// The editor that shows a kind's documents.
 enum class EditorFamily {
-    None,   ///< no document editor of its own (yet)
-    Trade,  ///< the sale and purchase editor: stock, cost, payments on the document
-    Order,  ///< the order editor: no stock, deposits or payments held apart
-    Stock,  ///< the stock editors: no party, no money, stock in one or two warehouses
-    Consignment,  ///< consignment out and in: priced lines, stock by the part not yet sold or bought
+    None,        ///< no document editor of its own (yet)
+    Trade,       ///< the sale and purchase editor: stock, cost, payments on the document
+    Order,       ///< the order editor: no stock, deposits or payments held apart
+    Stock,       ///< the stock editors: no party, no money, stock in one or two warehouses
+    Consignment, ///< consignment out and in: priced lines, stock by the part not yet sold or bought
     /// Returns of consignment out and in: the consignment editor's lines,
     /// drawn from the party's consignment documents by their quantity still out.
     ConsignmentReturn,
@@ -37,9 +37,9 @@ enum class EditorFamily {
 /// How the lines of a stock-family kind move stock.
 enum class StockLines {
     None,
-    Adjustment,  ///< `stock_num` = `item_q` as typed, in the header's warehouse
-    Transfer,    ///< +`item_q` in the to-warehouse, a hidden mirror row -`item_q` in the from-warehouse
-    Count,       ///< `stock_num` = counted (`item_q2`) - book (`item_q`)
+    Adjustment, ///< `stock_num` = `item_q` as typed, in the header's warehouse
+    Transfer,   ///< +`item_q` in the to-warehouse, a hidden mirror row -`item_q` in the from-warehouse
+    Count,      ///< `stock_num` = counted (`item_q2`) - book (`item_q`)
     /// Finished lines (`indus_no` "母件成品") in the header's `stock_store`
     /// move `item_q` x the kind's sign, component lines (`indus_no` = their
     /// finished product) in `stock_store1` move `item_q` x the opposite sign.
@@ -49,22 +49,22 @@ enum class StockLines {
 /// The money rows a document holds beside its lines.
 enum class MoneyRows {
     None,
-    Payments,  ///< `acct_stock` rows of the document (amount `stock_re`)
-    Deposits,  ///< `acct_over` rows citing the document (amount `acct_over`)
+    Payments, ///< `acct_stock` rows of the document (amount `stock_re`)
+    Deposits, ///< `acct_over` rows citing the document (amount `acct_over`)
 };
 
 struct DocKind {
-    QString word;       ///< `stock_type`, e.g. "銷貨"
-    QString progCode;   ///< program code of its editor, e.g. "D01"
-    QString recType;    ///< "S" moves stock, "O" the order family
-    QString partyType;  ///< `custom`.`cus_type` of the party: "C", "S" or ""
-    QString side;       ///< `acct_type`: "ar", "ap" or "" (no open amount)
-    int qtySign = 0;    ///< `stock_num` per unit of `item_q`; 0: none or set per line
-    int moneySign = 0;  ///< `stock_acct` per unit of amount; 0: none
-    QString caption;    ///< window heading, e.g. "銷貨單"; empty where the family names none
+    QString word;      ///< `stock_type`, e.g. "銷貨"
+    QString progCode;  ///< program code of its editor, e.g. "D01"
+    QString recType;   ///< "S" moves stock, "O" the order family
+    QString partyType; ///< `custom`.`cus_type` of the party: "C", "S" or ""
+    QString side;      ///< `acct_type`: "ar", "ap" or "" (no open amount)
+    int qtySign = 0;   ///< `stock_num` per unit of `item_q`; 0: none or set per line
+    int moneySign = 0; ///< `stock_acct` per unit of amount; 0: none
+    QString caption;   ///< window heading, e.g. "銷貨單"; empty where the family names none
 
     // --- the editor (empty Name: none yet)
-    QString formName;   ///< registered Name of its editor: "stock", "order_2", ...
+    QString formName; ///< registered Name of its editor: "stock", "order_2", ...
     EditorFamily editor = EditorFamily::None;
     /// A window of this Name opened with another kind of its family in
     /// `main_stock_type` shows that kind; false: always this row's.
@@ -100,9 +100,9 @@ struct DocKind {
     QString salespersonCaption = QStringLiteral("業務");
 
     // --- what the order editor shows
-    bool undeliveredTab = false;        ///< tab "未交貨查詢"
-    QString depositTab;                 ///< "預收款明細" / "預付款明細"; empty: no deposit tab
-    QString depositDateTitle;           ///< deposit grid titles
+    bool undeliveredTab = false; ///< tab "未交貨查詢"
+    QString depositTab;          ///< "預收款明細" / "預付款明細"; empty: no deposit tab
+    QString depositDateTitle;    ///< deposit grid titles
     QString depositTypeTitle;
     QString depositAmountTitle;
     bool deliveryAddressColumn = false; ///< line column "送貨地址" (`item_add`)
@@ -114,13 +114,13 @@ struct DocKind {
     // contact address, the document discount and the additions.
     QString deliveryAddressLabel = QStringLiteral("送貨地址"); ///< label of `stock_add1`
     QString deliveryDateLabel = QStringLiteral("預計交貨");    ///< label of `stock_date1`
-    bool descriptionLine = false; ///< "說明" on `stock_memo1` across the header panel
-    bool projectName = true;      ///< "專案名稱" (`stock_project`)
-    bool contactAddress = true;   ///< "連絡地址" (`stock_add`) with its own address wizard
-    bool headerDiscount = true;   ///< the document discount (`stock_dis`)
-    bool additions = true;        ///< "加扣款" (`stock_option`); without it the total is sum + tax
-    bool remarksTab = true;       ///< tab "備註"
-    bool printMenu = true;        ///< "列印" opens the print menu
+    bool descriptionLine = false;                              ///< "說明" on `stock_memo1` across the header panel
+    bool projectName = true;                                   ///< "專案名稱" (`stock_project`)
+    bool contactAddress = true;      ///< "連絡地址" (`stock_add`) with its own address wizard
+    bool headerDiscount = true;      ///< the document discount (`stock_dis`)
+    bool additions = true;           ///< "加扣款" (`stock_option`); without it the total is sum + tax
+    bool remarksTab = true;          ///< tab "備註"
+    bool printMenu = true;           ///< "列印" opens the print menu
     bool restampOnSave = false;      ///< "登錄人" and its date become the saving user and today on every save
     bool deleteWhileEditing = false; ///< "刪除" stays enabled while the header is being edited
     bool costWithoutHistory = false; ///< a new line without history is priced at the product's cost

@@ -4,8 +4,7 @@
 
 namespace {
 
-void addBound(QString &sql, QVariantList &values, const QString &column, const char *comparison,
-              const QString &value)
+void addBound(QString &sql, QVariantList &values, const QString &column, const char *comparison, const QString &value)
 {
     if (value.isEmpty())
         return;

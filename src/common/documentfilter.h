@@ -14,15 +14,15 @@
 struct DocumentFilter {
     enum class Approval { Any, Approved, NotApproved };
 
-    QString dateFrom;   ///< "yyyy/mm/dd"; empty: open
-    QString dateTo;     ///< "yyyy/mm/dd"; empty: open
+    QString dateFrom; ///< "yyyy/mm/dd"; empty: open
+    QString dateTo;   ///< "yyyy/mm/dd"; empty: open
     Approval approval = Approval::Any;
-    QString field;      ///< the column searched (one of the list's own); empty: no keyword condition
+    QString field; ///< the column searched (one of the list's own); empty: no keyword condition
     QString keyword;
-    QString codeFrom;   ///< lowest product number (`item_no`); empty: open
-    QString codeTo;     ///< highest product number; empty: open
-    QString warehouse;  ///< `stock_store` equal to it; empty: every warehouse
-    QString location;   ///< `stock_area` equal to it; empty: every location
+    QString codeFrom;  ///< lowest product number (`item_no`); empty: open
+    QString codeTo;    ///< highest product number; empty: open
+    QString warehouse; ///< `stock_store` equal to it; empty: every warehouse
+    QString location;  ///< `stock_area` equal to it; empty: every location
 
     /// Appends " and ..." conditions for this filter with their values.
     /// `prefix` qualifies the columns ("stock_m.").

@@ -20,8 +20,7 @@ bool goodRate(double rate)
 
 void removeLinesWithoutProduct(std::vector<LineValues> &lines)
 {
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const LineValues &l) { return l.item_no.isEmpty(); }),
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const LineValues &l) { return l.item_no.isEmpty(); }),
                 lines.end());
 }
 
@@ -92,12 +91,10 @@ std::optional<double> typeRate(const QString &text, Notice *notice)
     return rate;
 }
 
-std::optional<double> currencyRate(qdb::Connection &connection, const QString &comp,
-                                   const QString &cueryNo)
+std::optional<double> currencyRate(qdb::Connection &connection, const QString &comp, const QString &cueryNo)
 {
-    const auto rows = connection.rows(
-        QStringLiteral("select cuery_num from cuery where comp = ? and cuery_no = ?"),
-        {comp, cueryNo});
+    const auto rows =
+        connection.rows(QStringLiteral("select cuery_num from cuery where comp = ? and cuery_no = ?"), {comp, cueryNo});
     if (rows.empty())
         return std::nullopt;
     bool ok = false;
@@ -105,8 +102,7 @@ std::optional<double> currencyRate(qdb::Connection &connection, const QString &c
     return ok ? std::optional<double>(rate) : std::nullopt;
 }
 
-Notice changeRate(std::vector<LineValues *> &lines, const LineRules &rules, float &oldRate,
-                  double newRate)
+Notice changeRate(std::vector<LineValues *> &lines, const LineRules &rules, float &oldRate, double newRate)
 {
     if (Notice n = checkRate(newRate))
         return n;
@@ -131,8 +127,8 @@ Notice changeRate(std::vector<LineValues *> &lines, const LineRules &rules, floa
     return {};
 }
 
-Notice rescaleToTotal(std::vector<LineValues *> &lines, const LineRules &rules,
-                      double currentTotal, const QString &text)
+Notice rescaleToTotal(std::vector<LineValues *> &lines, const LineRules &rules, double currentTotal,
+                      const QString &text)
 {
     bool ok = false;
     const double typed = typedNumber(text, &ok, true);

@@ -26,11 +26,11 @@ inline const QString added = QStringLiteral("外加");
 } // namespace taxkind
 
 struct TotalsInput {
-    QString taxKind;          ///< `stock_invtype`; any other text taxes nothing
-    QString rateText;         ///< `stock_rate` as text; empty takes defaultRate
-    QString defaultRate;      ///< `main_tax_rate`
+    QString taxKind;              ///< `stock_invtype`; any other text taxes nothing
+    QString rateText;             ///< `stock_rate` as text; empty takes defaultRate
+    QString defaultRate;          ///< `main_tax_rate`
     std::optional<double> option; ///< `stock_option`; empty becomes 0
-    QString amtFmt;           ///< `main_amt_fmt`
+    QString amtFmt;               ///< `main_amt_fmt`
     /// Which lines count: those shown (quantity above 0, as the sale and
     /// purchase grid filters), or all (the order editor has no filter).
     bool shownOnly = true;
@@ -43,12 +43,12 @@ struct TotalsInput {
 /// What the header stores (in the columns named), each through the amount
 /// pattern.
 struct DocumentTotals {
-    double allowance = 0;    ///< `stock_ms`
-    double net = 0;          ///< `stock_sum`
-    double tax = 0;          ///< `stock_text`
-    double additions = 0;    ///< `stock_option`: additions and deductions
-    double total = 0;        ///< `stock_total`: additions + net + tax
-    double rate = 0;         ///< the tax rate used
+    double allowance = 0; ///< `stock_ms`
+    double net = 0;       ///< `stock_sum`
+    double tax = 0;       ///< `stock_text`
+    double additions = 0; ///< `stock_option`: additions and deductions
+    double total = 0;     ///< `stock_total`: additions + net + tax
+    double rate = 0;      ///< the tax rate used
 };
 
 /// Drops the lines without a product number (documentTotals does this first).
@@ -89,8 +89,7 @@ std::optional<double> typeRate(const QString &text, Notice *notice = nullptr);
 Notice checkRate(double rate);
 
 /// The rate (`cuery_num`) of currency `cueryNo` of the company.
-std::optional<double> currencyRate(qdb::Connection &connection, const QString &comp,
-                                   const QString &cueryNo);
+std::optional<double> currencyRate(qdb::Connection &connection, const QString &comp, const QString &cueryNo);
 
 /// A new document rate: every shown line's list price and price are
 /// multiplied by oldRate / newRate (held as a 32-bit float) through the
@@ -98,14 +97,13 @@ std::optional<double> currencyRate(qdb::Connection &connection, const QString &c
 /// remembered rate, a 32-bit float) becomes the new rate. A bad new rate
 /// is refused with nothing changed; a remembered rate of 0 reprices
 /// nothing. The caller totals the document afterwards.
-Notice changeRate(std::vector<LineValues *> &lines, const LineRules &rules, float &oldRate,
-                  double newRate);
+Notice changeRate(std::vector<LineValues *> &lines, const LineRules &rules, float &oldRate, double newRate);
 
 /// A total typed by hand ("," ignored): every shown line's price becomes
 /// price x typed / `currentTotal` through the price pattern and the amount
 /// rule runs; the caller totals the document afterwards. Refused when the current
 /// total is 0 or the text is no number.
-Notice rescaleToTotal(std::vector<LineValues *> &lines, const LineRules &rules,
-                      double currentTotal, const QString &text);
+Notice rescaleToTotal(std::vector<LineValues *> &lines, const LineRules &rules, double currentTotal,
+                      const QString &text);
 
 } // namespace quelt

@@ -11,23 +11,23 @@ extern QString link_kind, link_server, link_database, link_user, link_password;
 extern QString link_pic_path, link_mdb_path, link_line;
 
 // --- login state
-extern QString main_comp;        // company name: every query filters on it
+extern QString main_comp; // company name: every query filters on it
 extern QString main_user_no;
 extern QString main_user_name;
-extern QString main_user_store;  // login warehouse
-extern QString login_user_no;    // user number of the last successful login
-extern QString main_app_path;    // program folder (the current directory at start), no trailing separator
-extern QString main_qty_mask, main_price_mask, main_amt_mask;  // display masks
-extern QString main_qty_fmt, main_price_fmt, main_amt_fmt;     // "%.0f" .. "%.4f"
-extern QString main_fin_mask;    // "#,##0" or "0"
-extern QString main_tax_rate;    // "0.05"
-extern QString main_cost_method; // "1" last purchase price, "2" moving average
-extern QString main_no_prefix;   // first character group of document numbers
-extern QString main_below_cost, main_below_stock;  // "Y"/"N"
-extern QString main_price_order; // "1" when missing
+extern QString main_user_store; // login warehouse
+extern QString login_user_no;   // user number of the last successful login
+extern QString main_app_path;   // program folder (the current directory at start), no trailing separator
+extern QString main_qty_mask, main_price_mask, main_amt_mask; // display masks
+extern QString main_qty_fmt, main_price_fmt, main_amt_fmt;    // "%.0f" .. "%.4f"
+extern QString main_fin_mask;                                 // "#,##0" or "0"
+extern QString main_tax_rate;                                 // "0.05"
+extern QString main_cost_method;                              // "1" last purchase price, "2" moving average
+extern QString main_no_prefix;                                // first character group of document numbers
+extern QString main_below_cost, main_below_stock;             // "Y"/"N"
+extern QString main_price_order;                              // "1" when missing
 extern QString main_item_barcode, main_spec_barcode;
-extern unsigned main_title_color, main_label_color, main_panel_color;  // $BBGGRR
-extern QString main_home_form;   // Name of the home page
+extern unsigned main_title_color, main_label_color, main_panel_color; // $BBGGRR
+extern QString main_home_form;                                        // Name of the home page
 extern QString main_user_ip;       // this computer's first IPv4 address (login record)
 extern QString main_user_computer; // this computer's name (login record)
 
@@ -39,11 +39,11 @@ extern QString main_form_name;
 extern QString main_u_prog;
 extern QString main_stock_type;
 extern QString main_stock_no;
-extern QString main_cus_type;     // "C" customer, "S" supplier
+extern QString main_cus_type; // "C" customer, "S" supplier
 extern QString main_cusinput_type;
 extern QString main_item_no;
 extern QString main_ref_no;
-extern QString main_item_sp, main_item_sp1;  // colour and size of a line
+extern QString main_item_sp, main_item_sp1; // colour and size of a line
 extern QString main_stock_store;
 extern QString main_stock_ip;
 
@@ -60,4 +60,4 @@ struct Rights {
     static Rights current();
     static Rights all() { return {true, true, true, true, true, true}; }
 };
-}
+} // namespace quelt

@@ -18,9 +18,8 @@ bool belowCost(const LineRules &rules, double price, std::optional<double> produ
 
 } // namespace
 
-LineRules LineRules::forKind(const DocKind &kind, const QString &qtyFmt, const QString &priceFmt,
-                             const QString &amtFmt, const QString &belowCost,
-                             const QString &belowStock)
+LineRules LineRules::forKind(const DocKind &kind, const QString &qtyFmt, const QString &priceFmt, const QString &amtFmt,
+                             const QString &belowCost, const QString &belowStock)
 {
     LineRules r;
     r.kind = kind.word;
@@ -42,8 +41,7 @@ LineRules LineRules::forKind(const DocKind &kind, const QString &qtyFmt, const Q
 
 LineRules LineRules::forKind(const DocKind &kind)
 {
-    return forKind(kind, main_qty_fmt, main_price_fmt, main_amt_fmt, main_below_cost,
-                   main_below_stock);
+    return forKind(kind, main_qty_fmt, main_price_fmt, main_amt_fmt, main_below_cost, main_below_stock);
 }
 
 void amountRule(LineValues &line, const LineRules &rules)
@@ -76,8 +74,7 @@ Notice typeQuantity(LineValues &line, const LineRules &rules, const QString &tex
     return {};
 }
 
-Notice typePrice(LineValues &line, const LineRules &rules, const QString &text,
-                 std::optional<double> productCost)
+Notice typePrice(LineValues &line, const LineRules &rules, const QString &text, std::optional<double> productCost)
 {
     const double p = typedNumber(text);
     if (belowCost(rules, p, productCost))
@@ -97,7 +94,7 @@ Notice typeAllowance(LineValues &line, const LineRules &rules, const QString &te
 void applyDiscount(LineValues &line, const LineRules &rules, double percent)
 {
     if (line.listPrice == 0 && rules.zeroListPriceKeepsPrice) {
-        line.item_dis = 0;   // no percentage of nothing: the price stays
+        line.item_dis = 0; // no percentage of nothing: the price stays
         amountRule(line, rules);
         return;
     }
@@ -106,8 +103,7 @@ void applyDiscount(LineValues &line, const LineRules &rules, double percent)
     amountRule(line, rules);
 }
 
-Notice typeDiscount(LineValues &line, const LineRules &rules, const QString &text,
-                    std::optional<double> productCost)
+Notice typeDiscount(LineValues &line, const LineRules &rules, const QString &text, std::optional<double> productCost)
 {
     // The percent is a whole-number column: other text is not taken.
     bool ok = false;
@@ -118,8 +114,7 @@ Notice typeDiscount(LineValues &line, const LineRules &rules, const QString &tex
     return belowCost(rules, *line.item_p, productCost) ? Notice::warning(kBelowCost) : Notice{};
 }
 
-Notice typeAmount(LineValues &line, const LineRules &rules, const QString &text,
-                  std::optional<double> productCost)
+Notice typeAmount(LineValues &line, const LineRules &rules, const QString &text, std::optional<double> productCost)
 {
     // An emptied cell is no amount: the price is not derived from 0.
     bool ok = false;
@@ -148,8 +143,7 @@ void volumeRule(LineValues &line, const LineRules &rules, double compK)
     amountRule(line, rules);
 }
 
-Notice typeWidthLength(LineValues &line, const LineRules &rules, bool width, const QString &text,
-                       double compK)
+Notice typeWidthLength(LineValues &line, const LineRules &rules, bool width, const QString &text, double compK)
 {
     const double v = roundFmt(rules.qtyFmt, typedNumber(text));
     (width ? line.width : line.length) = v;
@@ -168,9 +162,8 @@ Notice stockWarning(const LineRules &rules, double quantity, double newStockNum,
     return {};
 }
 
-std::optional<double> typeDocumentDiscount(std::vector<LineValues *> &lines,
-                                           const LineRules &rules, const QString &text,
-                                           Notice *notice)
+std::optional<double> typeDocumentDiscount(std::vector<LineValues *> &lines, const LineRules &rules,
+                                           const QString &text, Notice *notice)
 {
     // An emptied box is no discount of 0: it would price every line at 0.
     bool ok = false;

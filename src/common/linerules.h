@@ -49,7 +49,7 @@ struct LineValues {
     std::optional<double> item_s; ///< line amount
     double item_dis = 0;          ///< discount percent (a whole number)
     double item_cost = 0;
-    double stock_num = 0; ///< signed stock movement
+    double stock_num = 0;  ///< signed stock movement
     double stock_acct = 0; ///< signed line amount
 };
 
@@ -81,8 +81,8 @@ struct LineRules {
     /// The sale and purchase editor's rules for `kind`, with the patterns
     /// and switches given (the below-cost and stock checks apply to "銷貨"
     /// only, while the switch is "N").
-    static LineRules forKind(const DocKind &kind, const QString &qtyFmt, const QString &priceFmt,
-                             const QString &amtFmt, const QString &belowCost = QStringLiteral("Y"),
+    static LineRules forKind(const DocKind &kind, const QString &qtyFmt, const QString &priceFmt, const QString &amtFmt,
+                             const QString &belowCost = QStringLiteral("Y"),
                              const QString &belowStock = QStringLiteral("Y"));
     /// The same from the login state (main_qty_fmt, main_below_cost, ...).
     static LineRules forKind(const DocKind &kind);
@@ -128,8 +128,7 @@ Notice typeAmount(LineValues &line, const LineRules &rules, const QString &text,
 
 /// Typed width (`width` true) or length: through the quantity pattern, then
 /// the volume rule with the company's divisor `comp_K`.
-Notice typeWidthLength(LineValues &line, const LineRules &rules, bool width,
-                       const QString &text, double compK);
+Notice typeWidthLength(LineValues &line, const LineRules &rules, bool width, const QString &text, double compK);
 
 /// The volume rule: K := comp_K as a 32-bit float (1 when 0), item_q2 :=
 /// length x width / K through the quantity pattern, then the amount rule.
@@ -146,9 +145,8 @@ Notice stockWarning(const LineRules &rules, double quantity, double newStockNum,
 /// is returned for the header and set as every shown line's discount. Text
 /// that is no number (empty included) is refused with "折數格式錯誤!"
 /// (nullopt and *notice set) and no line changes.
-std::optional<double> typeDocumentDiscount(std::vector<LineValues *> &lines,
-                                           const LineRules &rules, const QString &text,
-                                           Notice *notice = nullptr);
+std::optional<double> typeDocumentDiscount(std::vector<LineValues *> &lines, const LineRules &rules,
+                                           const QString &text, Notice *notice = nullptr);
 
 /// A line shows in the grid (and counts in the totals and the document
 /// discount) when its quantity is above 0.

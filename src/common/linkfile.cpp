@@ -95,7 +95,7 @@ QString unquoteField(const QString &field)
     for (int i = 0; i < inner.size(); ++i) {
         if (inner.at(i) == QLatin1Char('"')) {
             if (i + 1 >= inner.size() || inner.at(i + 1) != QLatin1Char('"'))
-                return field;   // a lone quote: not written by us
+                return field; // a lone quote: not written by us
             ++i;
         }
         value += inner.at(i);
@@ -108,9 +108,7 @@ QString unquoteField(const QString &field)
 QStringList splitLinkLine(const QByteArray &line)
 {
     const bool utf8 = hasHighBytes(line) && isValidUtf8(line);
-    auto decode = [utf8](const QByteArray &bytes) {
-        return utf8 ? QString::fromUtf8(bytes) : fromBig5(bytes);
-    };
+    auto decode = [utf8](const QByteArray &bytes) { return utf8 ? QString::fromUtf8(bytes) : fromBig5(bytes); };
     QStringList pieces;
     const int n = int(line.size());
     int start = 0;
@@ -135,7 +133,7 @@ QStringList splitLinkLine(const QByteArray &line)
             while (j < n && line.at(j) == ',')
                 ++j;
             if (j == n)
-                end = n;  // trailing commas stay on this piece
+                end = n; // trailing commas stay on this piece
             pieces << decode(line.mid(start, end - start));
             start = end;
             i = end;
@@ -194,8 +192,8 @@ QString linkField(const QString &value)
 QString linkLine(const LinkFields &fields)
 {
     QString line;
-    for (const QString *value : {&fields.kind, &fields.server, &fields.database, &fields.user,
-                                 &fields.password, &fields.picPath, &fields.mdbPath})
+    for (const QString *value : {&fields.kind, &fields.server, &fields.database, &fields.user, &fields.password,
+                                 &fields.picPath, &fields.mdbPath})
         line += linkField(*value) + QLatin1Char(',');
     return line;
 }
@@ -203,8 +201,8 @@ QString linkLine(const LinkFields &fields)
 Result writeLinkFile(const QString &path, const LinkFields &fields)
 {
     QSaveFile file(path);
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
     // the database password is in it: no one but the owner may read it, not
     // even between the write and the rename
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly)
@@ -220,8 +218,8 @@ Result writeLinkFile(const QString &path, const LinkFields &fields)
 
 QString connectionValue(const QString &value)
 {
-    const bool plain = !blankAtEnds(value) && !value.contains(QLatin1Char(';'))
-                       && !value.contains(QLatin1Char('\'')) && !value.contains(QLatin1Char('"'));
+    const bool plain = !blankAtEnds(value) && !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('\''))
+                       && !value.contains(QLatin1Char('"'));
     if (plain)
         return value;
     if (!value.contains(QLatin1Char('"')))
@@ -233,8 +231,8 @@ QString connectionValue(const QString &value)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString buildConnectionString(const QString &kind, const QString &server, const QString &database,
-                              const QString &user, const QString &password, const QString &mdbPath)
+QString buildConnectionString(const QString &kind, const QString &server, const QString &database, const QString &user,
+                              const QString &password, const QString &mdbPath)
 {
     if (kind == QLatin1String("1")) {
         QString s = QStringLiteral("Provider=SQLOLEDB.1;");
@@ -242,14 +240,12 @@ QString buildConnectionString(const QString &kind, const QString &server, const 
             s += QStringLiteral("Password=") + connectionValue(password) + QLatin1Char(';');
         s += QStringLiteral("Persist Security Info=True;");
         s += QStringLiteral(";User ID=") + connectionValue(user) + QStringLiteral(";Initial Catalog=")
-             + connectionValue(database) + QStringLiteral(";Data Source=") + connectionValue(server)
-             + QLatin1Char(';');
+             + connectionValue(database) + QStringLiteral(";Data Source=") + connectionValue(server) + QLatin1Char(';');
         return s;
     }
     if (kind == QLatin1String("2")) {
         return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;") + QStringLiteral("Jet OLEDB:Database Password=")
-               + QLatin1String(desktopFilePassword()) + QLatin1Char(';')
-               + QStringLiteral("User ID=admin;Data Source=")
+               + QLatin1String(desktopFilePassword()) + QLatin1Char(';') + QStringLiteral("User ID=admin;Data Source=")
                + connectionValue(mdbPath + QStringLiteral("basedb.mdb"))
                + QStringLiteral(";Persist Security Info=True");
     }

@@ -19,13 +19,13 @@ namespace quelt {
 
 /// The seven fields of the link line, in file order.
 struct LinkFields {
-    QString kind;      // "1" server database, "2" desktop file
+    QString kind; // "1" server database, "2" desktop file
     QString server;
     QString database;
     QString user;
     QString password;
-    QString picPath;   // picture folder
-    QString mdbPath;   // folder of basedb.mdb, with its trailing backslash
+    QString picPath; // picture folder
+    QString mdbPath; // folder of basedb.mdb, with its trailing backslash
 };
 
 /// Splits the raw line into pieces, each keeping the comma that ended it.
@@ -70,10 +70,13 @@ QString connectionValue(const QString &value);
 /// kind "2" the desktop file in `mdbPath` (always with the fixed file
 /// password "harbinex", which the caller also keeps as the link password),
 /// any other kind an empty string. Values are quoted by connectionValue().
-QString buildConnectionString(const QString &kind, const QString &server, const QString &database,
-                              const QString &user, const QString &password, const QString &mdbPath);
+QString buildConnectionString(const QString &kind, const QString &server, const QString &database, const QString &user,
+                              const QString &password, const QString &mdbPath);
 
 /// The fixed password of the desktop database file.
-inline const char *desktopFilePassword() { return "harbinex"; }
+inline const char *desktopFilePassword()
+{
+    return "harbinex";
+}
 
 } // namespace quelt

@@ -49,8 +49,8 @@ qint64 sequenceIn(const NumberSource &source, const QString &number, const QStri
 // the first eight bytes of a SHA-256 over the family and the text.
 qint64 lockKey(const NumberSource &source, const QString &text)
 {
-    const QString name = QStringLiteral("quelt-number") + QChar(0x1F) + source.table + QChar(0x1F)
-                         + source.comp + QChar(0x1F) + source.kind + QChar(0x1F) + text;
+    const QString name = QStringLiteral("quelt-number") + QChar(0x1F) + source.table + QChar(0x1F) + source.comp
+                         + QChar(0x1F) + source.kind + QChar(0x1F) + text;
     const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256);
     return qFromBigEndian<qint64>(digest.constData());
 }
@@ -82,8 +82,7 @@ QString numberStem(const QString &prefix, const QString &date)
 {
     if (!isDocDate(date))
         return QString();
-    return prefix + taiwanYear(QStringView(date).mid(0, 4).toInt()) + date.mid(5, 2)
-           + date.mid(8, 2);
+    return prefix + taiwanYear(QStringView(date).mid(0, 4).toInt()) + date.mid(5, 2) + date.mid(8, 2);
 }
 
 qint64 numberSequence(const QString &number, const QString &stem)
@@ -154,12 +153,10 @@ NumberSource NumberSource::cashier(const QString &table, const QString &numberCo
     return s;
 }
 
-Expected<bool> numberTaken(qdb::Connection &connection, const NumberSource &source,
-                           const QString &number)
+Expected<bool> numberTaken(qdb::Connection &connection, const NumberSource &source, const QString &number)
 {
-    QString sql = QStringLiteral("select count(*) from ") + source.table + QStringLiteral(" where ")
-                  + source.compColumn + QStringLiteral(" = ? and ") + source.numberColumn
-                  + QStringLiteral(" = ?");
+    QString sql = QStringLiteral("select count(*) from ") + source.table + QStringLiteral(" where ") + source.compColumn
+                  + QStringLiteral(" = ? and ") + source.numberColumn + QStringLiteral(" = ?");
     QVariantList values{source.comp, number};
     if (!source.kindColumn.isEmpty()) {
         sql += QStringLiteral(" and ") + source.kindColumn + QStringLiteral(" = ?");
@@ -171,18 +168,17 @@ Expected<bool> numberTaken(qdb::Connection &connection, const NumberSource &sour
     return !rows->empty() && rows->front().value(0).toLongLong() > 0;
 }
 
-Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &source,
-                             const QString &stem, const QStringList &reserved)
+Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &source, const QString &stem,
+                             const QStringList &reserved)
 {
     if (stem.isEmpty())
         return Result::refused(kBadDate);
     // LIKE narrows the rows (case-blind, with any '%' or '_' of the prefix
     // as wildcards); the exact test is made here.
-    QString sql = QStringLiteral("select ") + source.numberColumn + QStringLiteral(" from ")
-                  + source.table + QStringLiteral(" where ") + source.compColumn
-                  + QStringLiteral(" = ? and ") + source.numberColumn + QStringLiteral(" like ?");
-    const QString pattern = (source.stemAnywhere ? QStringLiteral("%") : QString()) + stem
-                            + QStringLiteral("%");
+    QString sql = QStringLiteral("select ") + source.numberColumn + QStringLiteral(" from ") + source.table
+                  + QStringLiteral(" where ") + source.compColumn + QStringLiteral(" = ? and ") + source.numberColumn
+                  + QStringLiteral(" like ?");
+    const QString pattern = (source.stemAnywhere ? QStringLiteral("%") : QString()) + stem + QStringLiteral("%");
     QVariantList values{source.comp, pattern};
     if (!source.kindColumn.isEmpty()) {
         sql += QStringLiteral(" and ") + source.kindColumn + QStringLiteral(" = ?");
@@ -228,8 +224,8 @@ Expected<QString> nextDocumentNumber(qdb::Connection &connection, const QString 
     return nextDocumentNumber(connection, kind, date, main_no_prefix, main_comp);
 }
 
-Expected<NumberClaim> ensureFreeNumber(qdb::Connection &connection, const NumberSource &source,
-                                       const QString &number, const QString &stem)
+Expected<NumberClaim> ensureFreeNumber(qdb::Connection &connection, const NumberSource &source, const QString &number,
+                                       const QString &stem)
 {
     NumberClaim claim{number, stem};
     for (int probe = 0; probe < kMaxProbes; ++probe) {
@@ -247,8 +243,7 @@ Expected<NumberClaim> ensureFreeNumber(qdb::Connection &connection, const Number
     return Result::refused(kNoFreeNumber);
 }
 
-Result lockNumbering(qdb::Connection &connection, const NumberSource &source,
-                     const std::vector<NumberClaim> &claims)
+Result lockNumbering(qdb::Connection &connection, const NumberSource &source, const std::vector<NumberClaim> &claims)
 {
     if (!connection.inTransaction())
         return Result::refused(QStringLiteral("單號鎖定失敗: 不在交易中"));
@@ -256,7 +251,7 @@ Result lockNumbering(qdb::Connection &connection, const NumberSource &source,
     // file's write lock already, so no other save can number meanwhile.
     if (connection.engine() != qdb::Engine::PostgreSQL)
         return Result();
-    std::set<qint64> keys;  // one order for every save: no crosswise waits
+    std::set<qint64> keys; // one order for every save: no crosswise waits
     for (const NumberClaim &claim : claims) {
         if (!claim.stem.isEmpty())
             keys.insert(lockKey(source, claim.stem));
@@ -270,8 +265,7 @@ Result lockNumbering(qdb::Connection &connection, const NumberSource &source,
     return Result();
 }
 
-Result claimNumbers(qdb::Connection &connection, const NumberSource &source,
-                    std::vector<NumberClaim> &claims)
+Result claimNumbers(qdb::Connection &connection, const NumberSource &source, std::vector<NumberClaim> &claims)
 {
     if (const Result locked = lockNumbering(connection, source, claims); !locked)
         return locked;
@@ -299,9 +293,9 @@ Result claimNumbers(qdb::Connection &connection, const NumberSource &source,
     return Result();
 }
 
-Expected<std::vector<NumberClaim>>
-saveNumbered(qdb::Connection &connection, const NumberSource &source, std::vector<NumberClaim> claims,
-             const std::function<Result(const std::vector<NumberClaim> &)> &write)
+Expected<std::vector<NumberClaim>> saveNumbered(qdb::Connection &connection, const NumberSource &source,
+                                                std::vector<NumberClaim> claims,
+                                                const std::function<Result(const std::vector<NumberClaim> &)> &write)
 {
     // Only an outermost transaction can be rolled back and tried again.
     const int attempts = connection.inTransaction() ? 1 : kSaveAttempts;
@@ -337,9 +331,8 @@ saveNumbered(qdb::Connection &connection, const NumberSource &source, std::vecto
     return Result::refused(error);
 }
 
-Expected<NumberClaim> saveNumbered(qdb::Connection &connection, const NumberSource &source,
-                                   const QString &number, const QString &stem,
-                                   const std::function<Result(const QString &)> &write)
+Expected<NumberClaim> saveNumbered(qdb::Connection &connection, const NumberSource &source, const QString &number,
+                                   const QString &stem, const std::function<Result(const QString &)> &write)
 {
     const auto saved = saveNumbered(connection, source, {NumberClaim{number, stem}},
                                     [&write](const std::vector<NumberClaim> &c) { return write(c.front().number); });

@@ -95,14 +95,14 @@ struct NumberSource {
 struct NumberClaim {
     QString number;
     QString stem;
-    bool renumbered = false;  ///< the number was taken and has been replaced
+    bool renumbered = false; ///< the number was taken and has been replaced
 };
 
 /// The next free number under `stem` in `source`; numbers in `reserved`
 /// (given to rows not yet saved) count as taken. Refused with why no number
 /// can be given (in the user's words).
-Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &source,
-                             const QString &stem, const QStringList &reserved = {});
+Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &source, const QString &stem,
+                             const QStringList &reserved = {});
 
 /// The number of a new document of `kind` dated `date` ("yyyy/mm/dd").
 /// A date that is no document date is refused with "日期格式錯誤".
@@ -113,28 +113,25 @@ Expected<QString> nextDocumentNumber(qdb::Connection &connection, const QString 
 
 /// Whether `number` is stored in `source`; refused when the table cannot be
 /// read.
-Expected<bool> numberTaken(qdb::Connection &connection, const NumberSource &source,
-                           const QString &number);
+Expected<bool> numberTaken(qdb::Connection &connection, const NumberSource &source, const QString &number);
 
 /// The clash test of the first save: while `number` is stored already, a
 /// new one is drawn under `stem` and tested again. The claim's `renumbered`
 /// tells the window to show clashNotice().
-Expected<NumberClaim> ensureFreeNumber(qdb::Connection &connection, const NumberSource &source,
-                                       const QString &number, const QString &stem);
+Expected<NumberClaim> ensureFreeNumber(qdb::Connection &connection, const NumberSource &source, const QString &number,
+                                       const QString &stem);
 
 /// Takes, for the rest of the connection's open transaction, the numbering
 /// lock of every claim: its stem, and the number itself when it does not
 /// start with the stem (a number typed by hand). Locks are taken in one
 /// order so that two saves never wait on each other crosswise. Refused
 /// outside a transaction or when the lock cannot be had.
-Result lockNumbering(qdb::Connection &connection, const NumberSource &source,
-                     const std::vector<NumberClaim> &claims);
+Result lockNumbering(qdb::Connection &connection, const NumberSource &source, const std::vector<NumberClaim> &claims);
 
 /// Inside the save's transaction: takes the numbering locks, then gives
 /// every claim whose number is stored already (or repeats an earlier
 /// claim's) the next free number under its stem.
-Result claimNumbers(qdb::Connection &connection, const NumberSource &source,
-                    std::vector<NumberClaim> &claims);
+Result claimNumbers(qdb::Connection &connection, const NumberSource &source, std::vector<NumberClaim> &claims);
 
 /// Writes one numbered save: in one transaction, claimNumbers() and then
 /// `write`, which puts the claims' numbers into the rows (they may have
@@ -150,9 +147,8 @@ saveNumbered(qdb::Connection &connection, const NumberSource &source, std::vecto
              const std::function<Result(const std::vector<NumberClaim> &claims)> &write);
 /// The same for a single number proposed as `number` under `stem`; done
 /// with the number saved.
-Expected<NumberClaim> saveNumbered(qdb::Connection &connection, const NumberSource &source,
-                                   const QString &number, const QString &stem,
-                                   const std::function<Result(const QString &number)> &write);
+Expected<NumberClaim> saveNumbered(qdb::Connection &connection, const NumberSource &source, const QString &number,
+                                   const QString &stem, const std::function<Result(const QString &number)> &write);
 
 /// "單號重複自動續編!" with the caption "警告" and the question icon (a
 /// warning: the save goes on).

@@ -19,8 +19,7 @@ constexpr int kSignificant = 15;
 std::string fixedMagnitude(double magnitude, int decimals)
 {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
-                             kSignificant - 1);
+    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, kSignificant - 1);
     std::string sci(buf, res.ptr);
     // sci = "d.dddddddddddddde[+-]xx"
     const auto ePos = sci.find('e');

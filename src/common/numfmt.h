@@ -52,7 +52,10 @@ double typedNumber(const QString &text, bool *ok = nullptr, bool stripCommas = f
 
 /// A value held as a 32-bit float at the point where a rule says so
 /// (a rate factor, a unit price derived from a typed amount).
-inline double single(double value) { return static_cast<double>(static_cast<float>(value)); }
+inline double single(double value)
+{
+    return static_cast<double>(static_cast<float>(value));
+}
 
 /// The decimals rule of the company parameters and currencies: a count of
 /// decimals and the thousands flag give a display mask and a pattern.

@@ -42,16 +42,15 @@ PasswordMatch matchPassword(const QString &typed, const QString &stored)
     if (!isPasswordHash(stored)) {
         const QByteArray a = typed.toUtf8();
         const QByteArray b = stored.toUtf8();
-        const bool same = a.size() == b.size()
-                          && (a.isEmpty() || sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0);
+        const bool same =
+            a.size() == b.size() && (a.isEmpty() || sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0);
         return same ? PasswordMatch::RightRewrite : PasswordMatch::Wrong;
     }
     if (!sodiumReady())
         return PasswordMatch::Wrong;
     const QByteArray hash = stored.toLatin1();
     const QByteArray bytes = typed.toUtf8();
-    if (crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
-                                 static_cast<unsigned long long>(bytes.size()))
+    if (crypto_pwhash_str_verify(hash.constData(), bytes.constData(), static_cast<unsigned long long>(bytes.size()))
         != 0)
         return PasswordMatch::Wrong;
     const int weaker = crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -59,8 +58,8 @@ PasswordMatch matchPassword(const QString &typed, const QString &stored)
     return weaker == 0 ? PasswordMatch::Right : PasswordMatch::RightRewrite;
 }
 
-bool checkAccountPassword(qdb::Connection &connection, const QString &comp, const QString &userNo,
-                          const QString &typed, const QString &stored)
+bool checkAccountPassword(qdb::Connection &connection, const QString &comp, const QString &userNo, const QString &typed,
+                          const QString &stored)
 {
     const PasswordMatch match = matchPassword(typed, stored);
     if (match == PasswordMatch::Wrong)
@@ -73,8 +72,7 @@ bool checkAccountPassword(qdb::Connection &connection, const QString &comp, cons
                                                "and user_no = ? and coalesce(user_pas, '') = ?"),
                                 {hash, comp, userNo, stored.isNull() ? QStringLiteral("") : stored}))
             qCWarning(lcPassword) << "password of a user could not be stored as a hash:"
-                                  << (hash.isEmpty() ? QStringLiteral("hash failed")
-                                                     : connection.lastError());
+                                  << (hash.isEmpty() ? QStringLiteral("hash failed") : connection.lastError());
     }
     return true;
 }

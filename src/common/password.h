@@ -24,7 +24,7 @@ bool isPasswordHash(const QString &stored);
 enum class PasswordMatch {
     Wrong,
     Right,
-    RightRewrite,   ///< right, but stored plain or with weaker limits: store anew
+    RightRewrite, ///< right, but stored plain or with weaker limits: store anew
 };
 
 /// Checks `typed` against a stored value: a hash by verifying it, a plain
@@ -37,8 +37,8 @@ PasswordMatch matchPassword(const QString &typed, const QString &stored);
 /// rewritten as a hash at once, only while the row still holds that value;
 /// a failed rewrite is logged (without any value) and does not refuse the
 /// login.
-bool checkAccountPassword(qdb::Connection &connection, const QString &comp, const QString &userNo,
-                          const QString &typed, const QString &stored);
+bool checkAccountPassword(qdb::Connection &connection, const QString &comp, const QString &userNo, const QString &typed,
+                          const QString &stored);
 
 /// Stores the hash of `password` as the account's password; refused (in
 /// the user's words) when it cannot be stored.

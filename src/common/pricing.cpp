@@ -51,9 +51,8 @@ PriceRule PriceRule::forKind(const DocKind &kind)
     return forKind(kind, main_price_order);
 }
 
-PriceProposal proposePrice(const ProductRow &product, const std::optional<HistoryPrice> &history,
-                           const PriceRule &rule, double rate, const QString &party,
-                           const QString &level, const QString &priceFmt)
+PriceProposal proposePrice(const ProductRow &product, const std::optional<HistoryPrice> &history, const PriceRule &rule,
+                           double rate, const QString &party, const QString &level, const QString &priceFmt)
 {
     PriceProposal out;
     if (!std::isfinite(rate) || rate <= 0)
@@ -86,8 +85,7 @@ PriceProposal proposePrice(const ProductRow &product, const std::optional<Histor
         if (rule.basis == PriceBasis::Sale) {
             out.item_p = local(product.item_p0);
             out.source = PriceSource::List;
-            const double levels[] = {product.item_p1, product.item_p2, product.item_p3,
-                                     product.item_p4};
+            const double levels[] = {product.item_p1, product.item_p2, product.item_p3, product.item_p4};
             bool ok = false;
             const int n = level.trimmed().toInt(&ok);
             if (ok && n >= 1 && n <= 4) {
@@ -106,8 +104,8 @@ PriceProposal proposePrice(const ProductRow &product, const std::optional<Histor
     return out;
 }
 
-void applyProduct(LineValues &line, const LineRules &rules, const PriceRule &rule,
-                  const ProductRow &product, const PriceProposal &proposal)
+void applyProduct(LineValues &line, const LineRules &rules, const PriceRule &rule, const ProductRow &product,
+                  const PriceProposal &proposal)
 {
     line.item_no = emptyText(product.item_no);
     line.item_name = emptyText(product.item_name);
@@ -124,8 +122,7 @@ void applyProduct(LineValues &line, const LineRules &rules, const PriceRule &rul
     line.item_sp1 = QStringLiteral("");
 }
 
-BarcodeParts splitBarcode(const QString &text, const QString &itemLength,
-                          const QString &specLength)
+BarcodeParts splitBarcode(const QString &text, const QString &itemLength, const QString &specLength)
 {
     const int a = std::max(0, itemLength.trimmed().toInt());
     const int b = std::max(0, specLength.trimmed().toInt());
@@ -152,12 +149,11 @@ Notice unknownProductNotice()
 
 Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &comp, const QString &itemNo)
 {
-    const auto rows = readRows(
-        connection,
-        QStringLiteral("select item_no, item_name, item_ps, item_p0, item_p1, item_p2, item_p3, "
-                       "item_p4, item_cost, item_pt, item_pts from item "
-                       "where comp = ? and item_no = ?"),
-        {comp, itemNo}, QStringLiteral("資料讀取失敗!"));
+    const auto rows = readRows(connection,
+                               QStringLiteral("select item_no, item_name, item_ps, item_p0, item_p1, item_p2, item_p3, "
+                                              "item_p4, item_cost, item_pt, item_pts from item "
+                                              "where comp = ? and item_no = ?"),
+                               {comp, itemNo}, QStringLiteral("資料讀取失敗!"));
     if (!rows)
         return rows.result();
     ProductLookup out;
@@ -177,25 +173,24 @@ Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &
     p.item_cost = storedNumber(r.value(8));
     p.item_pt = storedNumber(r.value(9));
     p.promotion = r.value(10).toString() == QLatin1String("Y");
-    p.colours = connection
-                    .scalar(QStringLiteral("select count(*) from item_type1 where comp = ? and item_no = ?"),
-                            {comp, itemNo})
-                    .toInt();
-    p.sizes = connection
-                  .scalar(QStringLiteral("select count(*) from item_type2 where comp = ? and item_no = ?"),
-                          {comp, itemNo})
-                  .toInt();
+    p.colours =
+        connection
+            .scalar(QStringLiteral("select count(*) from item_type1 where comp = ? and item_no = ?"), {comp, itemNo})
+            .toInt();
+    p.sizes =
+        connection
+            .scalar(QStringLiteral("select count(*) from item_type2 where comp = ? and item_no = ?"), {comp, itemNo})
+            .toInt();
     return out;
 }
 
-std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const QString &comp,
-                                             const QString &kind, const QString &party,
-                                             const QString &itemNo)
+std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const QString &comp, const QString &kind,
+                                             const QString &party, const QString &itemNo)
 {
-    const auto rows = connection.rows(
-        QStringLiteral("select item_p, item_cash1 from stock_item where comp = ? and stock_type = ? "
-                       "and stock_ip = ? and item_no = ? order by stock_no desc, stock_sn limit 1"),
-        {comp, kind, party, itemNo});
+    const auto rows =
+        connection.rows(QStringLiteral("select item_p, item_cash1 from stock_item where comp = ? and stock_type = ? "
+                                       "and stock_ip = ? and item_no = ? order by stock_no desc, stock_sn limit 1"),
+                        {comp, kind, party, itemNo});
     if (rows.empty())
         return std::nullopt;
     // A line without a usable rate cannot be converted; the master prices
@@ -207,14 +202,13 @@ std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const 
     return HistoryPrice{storedNumber(rows.front().value(0)), rate};
 }
 
-BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString &itemNo,
-                const QString &store)
+BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString &itemNo, const QString &store)
 {
     BinInfo out;
-    const auto rows = connection.rows(
-        QStringLiteral("select area, item_stock from item_store "
-                       "where comp = ? and item_no = ? and store_no = ? order by sn, qrowid"),
-        {comp, itemNo, store});
+    const auto rows =
+        connection.rows(QStringLiteral("select area, item_stock from item_store "
+                                       "where comp = ? and item_no = ? and store_no = ? order by sn, qrowid"),
+                        {comp, itemNo, store});
     if (rows.empty())
         return out;
     out.area = emptyText(rows.front().value(0).toString());
@@ -223,8 +217,8 @@ BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString 
     return out;
 }
 
-double stockOnHand(qdb::Connection &connection, const QString &comp, const QString &itemNo,
-                   const QString &store, const QString &excludeKind, const QString &excludeNo)
+double stockOnHand(qdb::Connection &connection, const QString &comp, const QString &itemNo, const QString &store,
+                   const QString &excludeKind, const QString &excludeNo)
 {
     const double onHand = stockbalance::onHand(connection, comp, itemNo, store).value_or(0);
     if (excludeNo.isEmpty())
@@ -241,11 +235,10 @@ double stockOnHand(qdb::Connection &connection, const QString &comp, const QStri
     return onHand - storedNumber(connection.scalar(sql, values));
 }
 
-std::optional<double> productCost(qdb::Connection &connection, const QString &comp,
-                                  const QString &itemNo)
+std::optional<double> productCost(qdb::Connection &connection, const QString &comp, const QString &itemNo)
 {
-    const auto rows = connection.rows(
-        QStringLiteral("select item_cost from item where comp = ? and item_no = ?"), {comp, itemNo});
+    const auto rows =
+        connection.rows(QStringLiteral("select item_cost from item where comp = ? and item_no = ?"), {comp, itemNo});
     if (rows.empty())
         return std::nullopt;
     return storedNumber(rows.front().value(0));
@@ -253,8 +246,7 @@ std::optional<double> productCost(qdb::Connection &connection, const QString &co
 
 double volumeDivisor(qdb::Connection &connection, const QString &comp)
 {
-    return storedNumber(connection.scalar(
-        QStringLiteral("select comp_K from company where comp_name = ?"), {comp}));
+    return storedNumber(connection.scalar(QStringLiteral("select comp_K from company where comp_name = ?"), {comp}));
 }
 
 } // namespace quelt

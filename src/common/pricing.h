@@ -52,10 +52,10 @@ struct PriceRule {
     /// BySetting: only while the price order is "1" (sale and purchase editor).
     History history = History::BySetting;
     QString priceOrder = QStringLiteral("1"); ///< `main_price_order`
-    bool skipWalkIn = true;   ///< the walk-in customer "000" gets no history price
-    bool promotion = true;    ///< a promotion replaces the price
-    bool roundPrices = true;  ///< prices go through the price pattern
-    bool costFromPrice = false; ///< the line's cost is its price (purchase kinds)
+    bool skipWalkIn = true;                   ///< the walk-in customer "000" gets no history price
+    bool promotion = true;                    ///< a promotion replaces the price
+    bool roundPrices = true;                  ///< prices go through the price pattern
+    bool costFromPrice = false;               ///< the line's cost is its price (purchase kinds)
 
     /// The rule of the editor of `kind` ("銷貨".."進貨退回" the sale and
     /// purchase editor; orders; consignment and its returns).
@@ -66,7 +66,7 @@ struct PriceRule {
 enum class PriceSource { None, History, List, Level, Cost, Promotion };
 
 struct PriceProposal {
-    std::optional<double> item_p; ///< none: no source applies (price left as it was)
+    std::optional<double> item_p;    ///< none: no source applies (price left as it was)
     std::optional<double> listPrice; ///< `item_p0`; none: the rate is unusable
     PriceSource source = PriceSource::None;
 };
@@ -74,16 +74,15 @@ struct PriceProposal {
 /// The proposed price and list price for a product entered on a document of
 /// rate `rate` for `party` of price level `level`. A rate that is not a
 /// number or not above 0 proposes nothing (no price is divided by it).
-PriceProposal proposePrice(const ProductRow &product, const std::optional<HistoryPrice> &history,
-                           const PriceRule &rule, double rate, const QString &party,
-                           const QString &level, const QString &priceFmt);
+PriceProposal proposePrice(const ProductRow &product, const std::optional<HistoryPrice> &history, const PriceRule &rule,
+                           double rate, const QString &party, const QString &level, const QString &priceFmt);
 
 /// Fills a line for an entered product: name, unit, list price, price,
 /// discount ("%.0f" of price / list price), quantity 1 through the amount
 /// rule, cost (the product's, or the price under costFromPrice), colour and
 /// size emptied.
-void applyProduct(LineValues &line, const LineRules &rules, const PriceRule &rule,
-                  const ProductRow &product, const PriceProposal &proposal);
+void applyProduct(LineValues &line, const LineRules &rules, const PriceRule &rule, const ProductRow &product,
+                  const PriceProposal &proposal);
 
 /// Splits a scanned code: the first `itemLength` characters are the product
 /// (all of it when 0); with `specLength` b the next b characters are the
@@ -94,8 +93,7 @@ struct BarcodeParts {
     QString item_no, item_sp, item_sp1;
     bool hasSpec = false;
 };
-BarcodeParts splitBarcode(const QString &text, const QString &itemLength,
-                          const QString &specLength);
+BarcodeParts splitBarcode(const QString &text, const QString &itemLength, const QString &specLength);
 
 /// "產品編號錯誤!" (caption "資料錯誤").
 Notice unknownProductNotice();
@@ -112,9 +110,8 @@ Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &
 
 /// The party's line of this kind and product with the greatest document
 /// number; none when the party has no such line or its rate is unusable.
-std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const QString &comp,
-                                             const QString &kind, const QString &party,
-                                             const QString &itemNo);
+std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const QString &comp, const QString &kind,
+                                             const QString &party, const QString &itemNo);
 
 /// Storage bin and safety stock (as text) of the product in a warehouse;
 /// both empty without an `item_store` row.
@@ -122,21 +119,18 @@ struct BinInfo {
     QString area = QStringLiteral("");
     QString safety = QStringLiteral("");
 };
-BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString &itemNo,
-                const QString &store);
+BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString &itemNo, const QString &store);
 
 /// Stock on hand from the running balance (common/stockbalance.h): the sum
 /// of `stock_num` of the product in the warehouse
 /// (all warehouses when `store` is null). When `excludeKind`/`excludeNo`
 /// name a document its own saved lines are left out, so an edited line is
 /// not counted twice.
-double stockOnHand(qdb::Connection &connection, const QString &comp, const QString &itemNo,
-                   const QString &store, const QString &excludeKind = QString(),
-                   const QString &excludeNo = QString());
+double stockOnHand(qdb::Connection &connection, const QString &comp, const QString &itemNo, const QString &store,
+                   const QString &excludeKind = QString(), const QString &excludeNo = QString());
 
 /// The product's current cost (`item`.`item_cost`); none when not found.
-std::optional<double> productCost(qdb::Connection &connection, const QString &comp,
-                                  const QString &itemNo);
+std::optional<double> productCost(qdb::Connection &connection, const QString &comp, const QString &itemNo);
 
 /// The company's volume divisor `comp_K` (0 when missing; the volume rule
 /// takes 1 then).

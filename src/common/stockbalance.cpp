@@ -20,10 +20,7 @@ const char *const kLineGroups = " from stock_item where comp is not null and ite
 using Key = std::tuple<QString, QString, QString>;
 
 struct KeyHash {
-    size_t operator()(const Key &k) const
-    {
-        return qHashMulti(0, std::get<0>(k), std::get<1>(k), std::get<2>(k));
-    }
+    size_t operator()(const Key &k) const { return qHashMulti(0, std::get<0>(k), std::get<1>(k), std::get<2>(k)); }
 };
 
 Result fail(qdb::Connection &connection)
@@ -91,9 +88,10 @@ Result rebuild(qdb::Connection &connection)
         && !connection.exec(QStringLiteral("lock table stock_item in share mode")))
         return fail(connection);
     if (!connection.exec(QStringLiteral("delete from stock_balance"))
-        || !connection.exec(QStringLiteral("insert into stock_balance (comp, item_no, stock_store, stock_num) "
-                                           "select comp, item_no, coalesce(stock_store, ''), coalesce(sum(stock_num), 0)")
-                            + QLatin1String(kLineGroups))
+        || !connection.exec(
+            QStringLiteral("insert into stock_balance (comp, item_no, stock_store, stock_num) "
+                           "select comp, item_no, coalesce(stock_store, ''), coalesce(sum(stock_num), 0)")
+            + QLatin1String(kLineGroups))
         || !transaction.commit())
         return fail(connection);
     return Result();

@@ -7,8 +7,10 @@
 DocumentCopyPicker::DocumentCopyPicker(QWidget *owner)
     : SourceLinePicker(QStringLiteral("tranrec1"), QStringLiteral("轉單拷貝"), QStringLiteral("單據轉單拷貝"), owner)
 {
-    sourceKindBox()->addItems({QStringLiteral("採購"), QStringLiteral("訂購"), QStringLiteral("報價"), QStringLiteral("詢價"), QStringLiteral("銷貨"), QStringLiteral("進貨"), QStringLiteral("銷貨退回"),
-                               QStringLiteral("進貨退回"), QStringLiteral("寄賣"), QStringLiteral("代工"), QStringLiteral("託工")});
+    sourceKindBox()->addItems({QStringLiteral("採購"), QStringLiteral("訂購"), QStringLiteral("報價"),
+                               QStringLiteral("詢價"), QStringLiteral("銷貨"), QStringLiteral("進貨"),
+                               QStringLiteral("銷貨退回"), QStringLiteral("進貨退回"), QStringLiteral("寄賣"),
+                               QStringLiteral("代工"), QStringLiteral("託工")});
     sourceKindBox()->setCurrentIndex(-1);
     sourceKindBox()->setEditText(QString());
 

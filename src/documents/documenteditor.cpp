@@ -103,10 +103,10 @@ bool typeTaxRate(qdb::Field &rate, const QString &text)
 
 void carryRemarks(qdb::Dataset &header, const QString &kind, const QString &party)
 {
-    const std::vector<QVariantList> rows = mainDb().rows(
-        QStringLiteral("select top 1 stock_memo1, stock_memo2, stock_memo3 from stock_m "
-                       "where stock_type = ? and comp = ? and stock_ip = ? order by stock_no desc"),
-        {kind, main_comp, party});
+    const std::vector<QVariantList> rows =
+        mainDb().rows(QStringLiteral("select top 1 stock_memo1, stock_memo2, stock_memo3 from stock_m "
+                                     "where stock_type = ? and comp = ? and stock_ip = ? order by stock_no desc"),
+                      {kind, main_comp, party});
     if (rows.empty())
         return;
     setField(header, "stock_memo1", rows.front().value(0).toString());
@@ -162,8 +162,8 @@ bool confirmLeave(bool unsaved)
 
 bool wantsSaveFirst()
 {
-    return qui::messageBox(QStringLiteral("目前修改中, 要先存檔嗎?!"), QStringLiteral("操作提示"), QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return qui::messageBox(QStringLiteral("目前修改中, 要先存檔嗎?!"), QStringLiteral("操作提示"),
+                           QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
 
@@ -218,8 +218,7 @@ void loadColourSizeLists(qui::DBGrid *grid, const QString &itemNo)
         QStringList list;
         if (itemNo.isEmpty())
             return list;
-        for (const QVariantList &r :
-             Connections::instance()->main.rows(
+        for (const QVariantList &r : Connections::instance()->main.rows(
                  QStringLiteral("select item_type from %1 where item_no = ? and comp = ?").arg(QLatin1String(table)),
                  {itemNo, main_comp}))
             list << r.value(0).toString();
@@ -303,8 +302,8 @@ void LineSnapshot::write(qdb::Dataset &lines) const
 void showProductPicture(QWidget *owner, const QString &itemNo)
 {
     QString picture;
-    const std::vector<QVariantList> rows = mainDb().rows(
-        QStringLiteral("select item_pic from item where item_no = ? and comp = ?"), {itemNo, main_comp});
+    const std::vector<QVariantList> rows =
+        mainDb().rows(QStringLiteral("select item_pic from item where item_no = ? and comp = ?"), {itemNo, main_comp});
     if (!rows.empty())
         picture = rows.front().value(0).toString();
     checkimage_item_pic = picture;
@@ -341,7 +340,8 @@ void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameW
     grid->setReadOnly(false);
     qui::GridColumn component(QStringLiteral("item_ano"), QStringLiteral("產品編號"), 110);
     component.button = true;
-    grid->setColumns({component, {QStringLiteral("item_name"), QStringLiteral("產品名稱"), nameWidth},
+    grid->setColumns({component,
+                      {QStringLiteral("item_name"), QStringLiteral("產品名稱"), nameWidth},
                       {QStringLiteral("item_q"), QStringLiteral("數量"), quantityWidth}});
     grid->setDataset(&components);
 }

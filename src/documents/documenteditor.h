@@ -29,7 +29,7 @@ struct Carrier;
 namespace qui {
 class DBEdit;
 class DBGrid;
-}
+} // namespace qui
 
 namespace quelt::editor {
 
@@ -137,8 +137,8 @@ bool hasComponent(const qdb::Dataset &components, const QString &itemNo);
 void appendComponent(qdb::Dataset &components, const QString &itemNo, const QString &name, double quantity);
 /// A row of a product's bill of materials (`item_bom`, one level deep).
 struct BillComponent {
-    QString itemNo;    ///< `item_ano`
-    QString name;      ///< the bill's `item_name`
+    QString itemNo; ///< `item_ano`
+    QString name;   ///< the bill's `item_name`
     double quantity = 0;
 };
 /// The bill of `itemNo` with its quantities times `quantity`, leaving out
@@ -156,6 +156,5 @@ void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QStr
 /// numbered "01", "02", ... under the document's number and the line's
 /// product and written; a failure is shown.
 bool writeComponents(qdb::Dataset &components, const QString &number, const QString &itemNo);
-
 
 } // namespace quelt::editor

@@ -185,8 +185,10 @@ void DocumentEditorWindow::makeComponentPanel()
         row->addWidget(b);
         return b;
     };
-    m_loadComponentsButton = button(QStringLiteral("載入組合"), "loadComponentsButton", &DocumentEditorWindow::loadComponents);
-    m_removeComponentButton = button(QStringLiteral("刪除"), "removeComponentButton", &DocumentEditorWindow::removeComponent);
+    m_loadComponentsButton =
+        button(QStringLiteral("載入組合"), "loadComponentsButton", &DocumentEditorWindow::loadComponents);
+    m_removeComponentButton =
+        button(QStringLiteral("刪除"), "removeComponentButton", &DocumentEditorWindow::removeComponent);
     m_saveComponentsButton = new QPushButton(QStringLiteral("存檔"), m_componentPanel);
     m_saveComponentsButton->setObjectName(QStringLiteral("saveComponentsButton"));
     QObject::connect(m_saveComponentsButton, &QPushButton::clicked, this, [this] { saveComponents(); });
@@ -316,8 +318,7 @@ void DocumentEditorWindow::removeComponent()
 
 bool DocumentEditorWindow::saveComponents()
 {
-    if (!m_components.isActive()
-        || !quelt::editor::writeComponents(m_components, m_session.number(), m_componentItem))
+    if (!m_components.isActive() || !quelt::editor::writeComponents(m_components, m_session.number(), m_componentItem))
         return false;
     openLineComponents();
     updateActions();
@@ -529,11 +530,9 @@ void DocumentEditorWindow::searchDocuments()
 
 // ---------------------------------------------------------------- lines
 
-std::optional<quelt::LineValues> DocumentEditorWindow::enterProductOnLine(const QString &itemNo,
-                                                                        const quelt::LineRules &rules,
-                                                                        const quelt::PriceRule &rule,
-                                                                        const QString &level,
-                                                                        quelt::ProductRow *product)
+std::optional<quelt::LineValues>
+DocumentEditorWindow::enterProductOnLine(const QString &itemNo, const quelt::LineRules &rules,
+                                         const quelt::PriceRule &rule, const QString &level, quelt::ProductRow *product)
 {
     const std::optional<quelt::ProductRow> found = readTypedProduct(itemNo);
     if (!found)
@@ -590,7 +589,8 @@ void DocumentEditorWindow::stepToNextColumnOnEnter(const std::function<void()> &
     stepColumnsOnEnter(lineGrid(), lines(), totals);
 }
 
-void DocumentEditorWindow::stepColumnsOnEnter(qui::DBGrid *grid, qdb::Dataset &rows, const std::function<void()> &totals)
+void DocumentEditorWindow::stepColumnsOnEnter(qui::DBGrid *grid, qdb::Dataset &rows,
+                                              const std::function<void()> &totals)
 {
     grid->onKeyPress = [grid, &rows, totals](QKeyEvent *event) {
         if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)

@@ -54,7 +54,7 @@ class DBGrid;
 class DBLookupComboBox;
 class DBMaskEdit;
 class MonthCalendar;
-}
+} // namespace qui
 
 class DocumentEditorWindow : public RecordWindow {
 public:
@@ -235,9 +235,9 @@ protected:
     /// How a line of another document is taken over.
     struct SourceEntry {
         double quantity = 0;
-        bool atEnd = true;           ///< appended, or inserted at the current line
-        bool quantityFirst = false;  ///< the quantity before width and length
-        bool roundPrices = false;    ///< price and allowance through the price pattern
+        bool atEnd = true;          ///< appended, or inserted at the current line
+        bool quantityFirst = false; ///< the quantity before width and length
+        bool roundPrices = false;   ///< price and allowance through the price pattern
     };
     /// A line of another document as a new line: its product entered as
     /// typed (the product check and the price rule run), its name, price and
@@ -263,8 +263,8 @@ protected:
     /// quantity, price or discount); past the product a new line starts.
     void stepToNextColumnOnEnter(const std::function<void()> &totals);
     /// The same for any grid of rows (an assembly's component grid).
-    static void stepColumnsOnEnter(qui::DBGrid *grid, qdb::Dataset &rows,
-                                   const std::function<void()> &totals = [] {});
+    static void stepColumnsOnEnter(
+        qui::DBGrid *grid, qdb::Dataset &rows, const std::function<void()> &totals = [] {});
     /// The product of a typed number; none, told, for a number of no
     /// product or a failed read.
     std::optional<quelt::ProductRow> readTypedProduct(const QString &itemNo);
@@ -334,11 +334,11 @@ private:
     qdb::Dataset m_components;
     QPushButton *m_componentsButton = nullptr;
     QWidget *m_componentPanel = nullptr;
-    StripedGrid *m_componentGrid = nullptr;   // the components: kinds with a trade header only
+    StripedGrid *m_componentGrid = nullptr; // the components: kinds with a trade header only
     QPushButton *m_loadComponentsButton = nullptr;
     QPushButton *m_removeComponentButton = nullptr;
     QPushButton *m_saveComponentsButton = nullptr;
-    qdb::Bookmark m_componentLine = qdb::InvalidBookmark;   // the line the list shows
+    qdb::Bookmark m_componentLine = qdb::InvalidBookmark; // the line the list shows
     QString m_componentItem;
     bool m_returningToLine = false;
 

@@ -24,8 +24,8 @@ DocumentLookups defaults()
         return BatchPicker::pick(owner, itemNo, store);
     };
     d.editSerials = [](QWidget *owner, const SerialRequest &line) {
-        SerialEntryDialog::editSerials(owner, {line.stockNo, line.stockType, line.itemNo, line.quantity,
-                                               line.stockDate, line.store});
+        SerialEntryDialog::editSerials(
+            owner, {line.stockNo, line.stockType, line.itemNo, line.quantity, line.stockDate, line.store});
         main_stock_no.clear();
     };
     d.importLines = [](QWidget *owner, const QString &kind) -> std::optional<QString> {

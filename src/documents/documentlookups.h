@@ -17,9 +17,9 @@ namespace quelt {
 /// What the serial-number dialog is told about the document line.
 struct SerialRequest {
     QString stockNo, stockType, itemNo;
-    QString quantity;   // the line's quantity as text
+    QString quantity; // the line's quantity as text
     QString stockDate;
-    QString store;      // the document's warehouse (not the line's)
+    QString store; // the document's warehouse (not the line's)
 };
 
 struct DocumentLookups {

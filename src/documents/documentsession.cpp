@@ -99,15 +99,17 @@ DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
         if (m_kind->movesStock())
             setField(ds, "stock_store", main_user_store);
         if (m_kind->isStockKind() && m_kind->stockLines != StockLines::Count)
-            setField(ds, "stock_sale", main_user_name);   // the person in charge
+            setField(ds, "stock_sale", main_user_name); // the person in charge
         // A new document is in the company's accounting currency, else in
         // its first currency by code. A writer of many documents reads it once.
         if (writerOptions.readBack || !m_startCurrency) {
-            m_startCurrency = m_db->rows(QStringLiteral("select cuery_no, cuery_num from cuery where comp = ? and cuery_no = ?"),
-                                         {main_comp, homeCurrency(*m_db, main_comp)});
+            m_startCurrency =
+                m_db->rows(QStringLiteral("select cuery_no, cuery_num from cuery where comp = ? and cuery_no = ?"),
+                           {main_comp, homeCurrency(*m_db, main_comp)});
             if (m_startCurrency->empty())
                 m_startCurrency = m_db->rows(
-                    QStringLiteral("select top 1 cuery_no, cuery_num from cuery where comp = ? order by cuery_no"), {main_comp});
+                    QStringLiteral("select top 1 cuery_no, cuery_num from cuery where comp = ? order by cuery_no"),
+                    {main_comp});
         }
         const std::vector<QVariantList> &currency = *m_startCurrency;
         if (!currency.empty()) {
@@ -117,9 +119,9 @@ DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
             setField(ds, "stock_cash1", 1.0);
         }
         setField(ds, "stock_rate", typedNumber(main_tax_rate));
-        for (const char *name : {"stock_no", "stock_ip", "stock_name", "stock_sname", "stock_lock", "stock_locktime",
-                                 "stock_save", "stock_savetime", "stock_memo1", "stock_memo2", "stock_memo3",
-                                 "finc_no"})
+        for (const char *name :
+             {"stock_no", "stock_ip", "stock_name", "stock_sname", "stock_lock", "stock_locktime", "stock_save",
+              "stock_savetime", "stock_memo1", "stock_memo2", "stock_memo3", "finc_no"})
             setField(ds, name, QStringLiteral(""));
         if (newHeaderDefaults)
             newHeaderDefaults(ds);
@@ -265,30 +267,33 @@ std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString
                            QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? and stock_type = ? "
                                           "and acct_type = ? order by sn"),
                            {main_comp, current, word, word}});
-        else   // payments taken before the order, whatever account they went to
+        else // payments taken before the order, whatever account they went to
             out.push_back({&m_money,
                            QStringLiteral("select * from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
                                           "order by sn"),
                            {current, main_comp, word}});
         break;
     case MoneyRows::Deposits:
-        out.push_back({&m_money,
-                       QStringLiteral("select * from acct_over where rec_no = ? and comp = ? and stock_type = ? order by sn"),
-                       {current, main_comp, word}});
+        out.push_back(
+            {&m_money,
+             QStringLiteral("select * from acct_over where rec_no = ? and comp = ? and stock_type = ? order by sn"),
+             {current, main_comp, word}});
         break;
     case MoneyRows::None:
         break;
     }
     if (m_kind->isStockKind()) {
         // The rows of the header's warehouse; a transfer's mirrors stay hidden.
-        const QString shownRows = m_kind->stockLines == StockLines::Transfer ? QStringLiteral(" and stock_num > 0")
-                                                                            : QString();
-        if (m_kind->isAssembly()) {   // finished lines, and every finished product's components
+        const QString shownRows =
+            m_kind->stockLines == StockLines::Transfer ? QStringLiteral(" and stock_num > 0") : QString();
+        if (m_kind->isAssembly()) { // finished lines, and every finished product's components
             const QString assembled = QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? "
                                                      "and comp = ? and indus_no ");
-            out.push_back({&m_lines, assembled + QStringLiteral("= ? order by stock_sn"),
+            out.push_back({&m_lines,
+                           assembled + QStringLiteral("= ? order by stock_sn"),
                            {current, word, main_comp, kind::finishedLine}});
-            out.push_back({&m_parts, assembled + QStringLiteral("<> ? order by indus_no, stock_sn"),
+            out.push_back({&m_parts,
+                           assembled + QStringLiteral("<> ? order by indus_no, stock_sn"),
                            {current, word, main_comp, kind::finishedLine}});
         } else {
             out.push_back({&m_lines,
@@ -365,7 +370,7 @@ Result DocumentSession::addNew(const QString &number)
     if (inMemory)
         m_busy = false;
     else
-        openRows();   // the lists of the new number: none
+        openRows(); // the lists of the new number: none
     m_mode = Mode::Add;
     m_givenNumber = !number.isEmpty();
     if (!m_givenNumber)
@@ -543,7 +548,8 @@ Result DocumentSession::checkStockLines()
     Result out;
     m_busy = true;
     for (m_lines.first(); !m_lines.eof() && out; m_lines.next())
-        if (!text(m_lines, "item_no").trimmed().isEmpty() && m_lines.fieldByName(QStringLiteral("item_q")).asDouble() <= 0)
+        if (!text(m_lines, "item_no").trimmed().isEmpty()
+            && m_lines.fieldByName(QStringLiteral("item_q")).asDouble() <= 0)
             out = Result::refused(QStringLiteral("轉貨數量必須大於0!"));
     if (at != qdb::InvalidBookmark)
         m_lines.gotoBookmark(at);
@@ -646,8 +652,7 @@ bool DocumentSession::prepareLines()
         } else if (m_kind->isStockKind()) {
             setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
             setStockMovement();
-        } else if (m_kind->movesStock()
-                   && (m_kind->isConsignmentReturn() || text(m_lines, "stock_store").isEmpty())) {
+        } else if (m_kind->movesStock() && (m_kind->isConsignmentReturn() || text(m_lines, "stock_store").isEmpty())) {
             // A return's lines are all in the warehouse its header shows.
             setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
         }
@@ -669,7 +674,7 @@ bool DocumentSession::prepareLines()
 bool DocumentSession::prepareAssemblyLines()
 {
     const int sign = m_kind->finishedSign();
-    QHash<QString, int> counters;   // by finished product; the finished lines under ""
+    QHash<QString, int> counters; // by finished product; the finished lines under ""
     QHash<QString, std::vector<ComponentCost>> costs;
     auto place = [&](qdb::Dataset &rows, bool finished) {
         for (rows.first(); !rows.eof(); rows.next()) {
@@ -754,15 +759,15 @@ bool DocumentSession::prepareOrderMoney()
     const QString number = text(m_header, "stock_no");
     const char *numberField = m_kind->hasDeposits() ? "rec_no" : "stock_no";
     return walkMoneyRows(m_money, m_kind->hasDeposits() ? "acct_over" : "stock_re",
-                           [this, &number, numberField](qdb::Dataset &rows) {
-                               setIfChanged(rows, numberField, number);
-                               setIfChanged(rows, "stock_type", m_kind->word);
-                               if (m_kind->hasDeposits()) {   // a payment row's currency stays as taken
-                                   setIfChanged(rows, "acct_cuery", text(m_header, "stock_cash"));
-                                   setIfChanged(rows, "acct_cuery1", rate());
-                               }
-                               setIfChanged(rows, "comp", main_comp);
-                           });
+                         [this, &number, numberField](qdb::Dataset &rows) {
+                             setIfChanged(rows, numberField, number);
+                             setIfChanged(rows, "stock_type", m_kind->word);
+                             if (m_kind->hasDeposits()) { // a payment row's currency stays as taken
+                                 setIfChanged(rows, "acct_cuery", text(m_header, "stock_cash"));
+                                 setIfChanged(rows, "acct_cuery1", rate());
+                             }
+                             setIfChanged(rows, "comp", main_comp);
+                         });
 }
 
 // The in-memory part of the save: totals, lines, money rows, paid and open
@@ -896,7 +901,7 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
         }
         if (done && m_kind->isAssembly()) {
             done = posting::removeZeroLines(doc);
-            m_writtenDiffers = true;   // zero lines and components gone: read the document again
+            m_writtenDiffers = true; // zero lines and components gone: read the document again
         }
     } else if (done && m_kind->movesStock()) {
         done = posting::keepCitedLines(doc, posted);
@@ -1027,13 +1032,15 @@ Result DocumentSession::checkRemovable()
     };
     int count = 0;
     if (m_kind->editor == EditorFamily::Trade) {
-        if (!stored(QStringLiteral("select count(*) from stock_itemsn where stock_no = ? and stock_type = ? and comp = ?"),
-                    &count))
+        if (!stored(
+                QStringLiteral("select count(*) from stock_itemsn where stock_no = ? and stock_type = ? and comp = ?"),
+                &count))
             return Result::refused(m_db->lastError());
         if (count > 0)
             return Result::refused(QStringLiteral("序號資料不為空無法刪除!"));
-        if (!stored(QStringLiteral("select count(*) from acct_stock where stock_no = ? and stock_type = ? and comp = ?"),
-                    &count))
+        if (!stored(
+                QStringLiteral("select count(*) from acct_stock where stock_no = ? and stock_type = ? and comp = ?"),
+                &count))
             return Result::refused(m_db->lastError());
         if (count > 0 || (m_money.isActive() && !m_money.isEmpty())
             || (m_settlements.isActive() && !m_settlements.isEmpty()))
@@ -1046,9 +1053,10 @@ Result DocumentSession::checkRemovable()
     // saved still hold money under this number).
     if (m_money.isActive() && !m_money.isEmpty())
         return Result::refused(QStringLiteral("已收款不可刪除!"));
-    const QString sql = m_kind->hasDeposits()
-                            ? QStringLiteral("select count(*) from acct_over where rec_no = ? and stock_type = ? and comp = ?")
-                            : QStringLiteral("select count(*) from acct_stock where stock_no = ? and stock_type = ? and comp = ?");
+    const QString sql =
+        m_kind->hasDeposits()
+            ? QStringLiteral("select count(*) from acct_over where rec_no = ? and stock_type = ? and comp = ?")
+            : QStringLiteral("select count(*) from acct_stock where stock_no = ? and stock_type = ? and comp = ?");
     if (!stored(sql, &count))
         return Result::refused(m_db->lastError());
     if (count > 0)
@@ -1096,7 +1104,7 @@ Result DocumentSession::remove()
             }
         m_busy = false;
         removed = saveDocument(true).result;
-    } else if (hidesZeroLines()) {   // stock documents of the trade family: reversed first
+    } else if (hidesZeroLines()) { // stock documents of the trade family: reversed first
         m_mode = Mode::Delete;
         m_busy = true;
         m_lines.setFiltered(false);
@@ -1113,7 +1121,7 @@ Result DocumentSession::remove()
         removed = removeRows();
     }
     if (!removed) {
-        openNumber(shown);   // the quantities set to 0 are dropped
+        openNumber(shown); // the quantities set to 0 are dropped
         return removed;
     }
     m_mode = Mode::Save;

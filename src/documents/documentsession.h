@@ -38,9 +38,9 @@ namespace quelt {
 class DocumentSession {
 public:
     enum class Mode {
-        Save,    ///< a stored document (or none) is shown
-        Add,     ///< a new document is being entered
-        Delete,  ///< a deletion is under way
+        Save,   ///< a stored document (or none) is shown
+        Add,    ///< a new document is being entered
+        Delete, ///< a deletion is under way
     };
 
     /// A session over `db` for documents of `kind` (a row of the kind table)
@@ -146,8 +146,8 @@ public:
 
     struct Saved {
         Result result;
-        bool renumbered = false;  ///< the number was taken meanwhile: tell "單號重複自動續編!"
-        QString number;           ///< the number saved
+        bool renumbered = false; ///< the number was taken meanwhile: tell "單號重複自動續編!"
+        QString number;          ///< the number saved
     };
     /// Checks the header, numbers the lines and money rows, computes paid and
     /// open amounts and writes everything with its posting in one
@@ -238,16 +238,16 @@ private:
     LineRules m_rules;
     qdb::Dataset m_header;
     qdb::Dataset m_lines;
-    qdb::Dataset m_parts;   ///< an assembly's component lines
+    qdb::Dataset m_parts; ///< an assembly's component lines
     qdb::Dataset m_money;
     qdb::Dataset m_settlements;
     Mode m_mode = Mode::Save;
     bool m_busy = false;
-    bool m_givenNumber = false;   ///< the new document's number is the writer's
-    std::optional<std::vector<QVariantList>> m_startCurrency;   ///< a new document's currency as read last
+    bool m_givenNumber = false;                               ///< the new document's number is the writer's
+    std::optional<std::vector<QVariantList>> m_startCurrency; ///< a new document's currency as read last
     int m_lineCounter = 0;
-    bool m_writtenDiffers = false;   ///< the save wrote rows beyond those shown (see saveDocument)
-    bool m_recountOnSave = false;   ///< the merge's save counts sold quantities again
+    bool m_writtenDiffers = false; ///< the save wrote rows beyond those shown (see saveDocument)
+    bool m_recountOnSave = false;  ///< the merge's save counts sold quantities again
     QString m_currentNumber;
     QString m_lastError;
     std::optional<DocumentFilter> m_filter;

@@ -21,8 +21,9 @@
 
 namespace {
 
-const quelt::WindowRegistrar registerReceipt(
-    "stock_5", [](QWidget *owner) -> QWidget * { return DocumentEditorWindow::create<NewGoodsReceiptWindow>(owner); });
+const quelt::WindowRegistrar registerReceipt("stock_5", [](QWidget *owner) -> QWidget * {
+    return DocumentEditorWindow::create<NewGoodsReceiptWindow>(owner);
+});
 
 const QString kNewProductName = QStringLiteral("新品");
 const QString kNewProductUnit = QStringLiteral("件");
@@ -34,8 +35,7 @@ double usableRate(double rate)
 
 } // namespace
 
-NewGoodsReceiptWindow::NewGoodsReceiptWindow(QWidget *owner)
-    : TradeDocumentWindow(owner, QStringLiteral("stock_5"))
+NewGoodsReceiptWindow::NewGoodsReceiptWindow(QWidget *owner) : TradeDocumentWindow(owner, QStringLiteral("stock_5"))
 {
     // A discount typed on a line prices with one decimal; a new rate or a
     // typed total keeps the prices as computed (an unknown pattern rounds
@@ -75,11 +75,13 @@ void NewGoodsReceiptWindow::buildEditor()
         QStringList colours, sizes;
         if (!product.isEmpty()) {
             for (const QVariantList &r : mainDb().rows(
-                     QStringLiteral("select item_type from item_type1 where comp = ? and item_no = ? order by item_type"),
+                     QStringLiteral(
+                         "select item_type from item_type1 where comp = ? and item_no = ? order by item_type"),
                      {main_comp, product}))
                 colours << r.value(0).toString();
             for (const QVariantList &r : mainDb().rows(
-                     QStringLiteral("select item_type from item_type2 where comp = ? and item_no = ? order by item_type"),
+                     QStringLiteral(
+                         "select item_type from item_type2 where comp = ? and item_no = ? order by item_type"),
                      {main_comp, product}))
                 sizes << r.value(0).toString();
         }
@@ -124,14 +126,26 @@ std::vector<qui::GridColumn> NewGoodsReceiptWindow::lineColumns() const
     sourceNo.readOnly = true;
     qui::GridColumn cost = column("item_cost", "成本", 70);
     cost.visible = rights().cost;
-    return {sn, item, name, column("item_q", "數量", 60), column("item_sp", "顏色", 40),
-                       column("item_sp1", "尺寸", 40), column("item_ps", "單位", 40),
-                       column("item_p0", "訂價", 70), column("item_dis", "折數", 50),
-                       column("item_p", "單價", 70), column("item_ms", "折讓", 60),
-                       column("item_s", "小計", 80), column("item_part", "批號", 70),
-                       column("stock_store", "倉庫", 80),
-                       column("stock_area", "儲位", 60), column("item_memo", "備註", 100), stockNum,
-                       sourceKind, sourceNo, cost};
+    return {sn,
+            item,
+            name,
+            column("item_q", "數量", 60),
+            column("item_sp", "顏色", 40),
+            column("item_sp1", "尺寸", 40),
+            column("item_ps", "單位", 40),
+            column("item_p0", "訂價", 70),
+            column("item_dis", "折數", 50),
+            column("item_p", "單價", 70),
+            column("item_ms", "折讓", 60),
+            column("item_s", "小計", 80),
+            column("item_part", "批號", 70),
+            column("stock_store", "倉庫", 80),
+            column("stock_area", "儲位", 60),
+            column("item_memo", "備註", 100),
+            stockNum,
+            sourceKind,
+            sourceNo,
+            cost};
 }
 
 // ---------------------------------------------------------------- fields
@@ -308,4 +322,3 @@ void NewGoodsReceiptWindow::loadDeposits()
         pages()->setCurrentIndex(2);
     updateActions();
 }
-

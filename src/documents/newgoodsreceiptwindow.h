@@ -34,7 +34,7 @@ public:
     QPushButton *addressButton() const { return addressWizardButton(); }
     QPushButton *deliveryAddressButton() const { return deliveryAddressWizardButton(); }
 
-    void print() override;                       // "列印": the document print dialog
+    void print() override; // "列印": the document print dialog
     void updateActions() override;
     bool lineGridKey(QKeyEvent *event) override;
 
@@ -56,7 +56,7 @@ private:
 
     bool typeListPrice(const QString &text);
 
-    quelt::LineRules m_unroundedRules;   // repricing keeps prices as computed
+    quelt::LineRules m_unroundedRules; // repricing keeps prices as computed
     quelt::PriceRule m_receiptPrices;
     QPushButton *m_loadDepositsButton = nullptr;
 };

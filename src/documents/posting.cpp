@@ -76,8 +76,7 @@ Result updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lin
         } else if (method == QLatin1String("2")) {
             auto in = inputs.find(line.itemNo);
             if (in == inputs.end())
-                in = inputs.insert(line.itemNo,
-                                   readCostInputs(doc.db, doc.comp, line.itemNo, saved));
+                in = inputs.insert(line.itemNo, readCostInputs(doc.db, doc.comp, line.itemNo, saved));
             if (!*in)
                 continue;
             cost = movingAverageCost(line.cost, line.stockNum, **in, priceFmt);
@@ -157,13 +156,14 @@ Result addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, 
         if (!rows.empty() && rows.front().value(0).toInt() > 0)
             continue;
         const double price = roundFmt(priceFmt, line.listPrice.value_or(1) * usableRate);
-        if (const Result inserted = exec(doc.db,
-                  QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, item_p2, "
-                                 "item_p3, item_p4, item_pt, item_cost, item_pts, item_open) "
-                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'Y')"),
-                  {doc.comp, line.itemNo, line.name.isEmpty() ? QStringLiteral("新品") : line.name,
-                   line.unit.isEmpty() ? QStringLiteral("件") : line.unit, price, price, price, price, price, price,
-                   price});
+        if (const Result inserted =
+                exec(doc.db,
+                     QStringLiteral("insert into item (comp, item_no, item_name, item_ps, item_p0, item_p1, item_p2, "
+                                    "item_p3, item_p4, item_pt, item_cost, item_pts, item_open) "
+                                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'Y')"),
+                     {doc.comp, line.itemNo, line.name.isEmpty() ? QStringLiteral("新品") : line.name,
+                      line.unit.isEmpty() ? QStringLiteral("件") : line.unit, price, price, price, price, price, price,
+                      price});
             !inserted)
             return inserted;
         added.insert(line.itemNo);
@@ -174,7 +174,7 @@ Result addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, 
 Result keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines)
 {
     const QString kind = doc.kind.word;
-    QSet<QString> consignments;   // each cited consignment recounted once
+    QSet<QString> consignments; // each cited consignment recounted once
     for (const PostingLine &line : lines) {
         if (line.sourceKind.isEmpty() || line.sourceNo.isEmpty())
             continue;
@@ -185,8 +185,9 @@ Result keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines)
                 {line.sourceNo, doc.comp, line.itemNo, kind::sale});
             if (rows.empty())
                 continue;
-            if (const Result written = exec(doc.db, QStringLiteral("update stock_item set item_cost = ? where qrowid = ?"),
-                                            {line.cost, rows.front().value(0)});
+            if (const Result written =
+                    exec(doc.db, QStringLiteral("update stock_item set item_cost = ? where qrowid = ?"),
+                         {line.cost, rows.front().value(0)});
                 !written)
                 return written;
             continue;
@@ -202,8 +203,7 @@ Result keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines)
         const DocKind *consignment = findDocKind(line.sourceKind);
         if (!consignment)
             return Result::refused(QString());
-        if (const Result applied = applySoldQuantities(Posted{doc.db, doc.comp, *consignment, line.sourceNo});
-            !applied)
+        if (const Result applied = applySoldQuantities(Posted{doc.db, doc.comp, *consignment, line.sourceNo}); !applied)
             return applied;
     }
     return Result();
@@ -257,8 +257,8 @@ Result applySoldQuantities(const Posted &doc)
         const QString k = key(row.value(1), row.value(2), row.value(3));
         if (!lines.contains(k))
             order.push_back(k);
-        lines[k].push_back({row.value(0), storedNumber(row.value(4)), storedNumber(row.value(5)),
-                            storedNumber(row.value(6))});
+        lines[k].push_back(
+            {row.value(0), storedNumber(row.value(4)), storedNumber(row.value(5)), storedNumber(row.value(6))});
     }
     for (const QString &k : order) {
         const std::vector<Line> &group = lines[k];
@@ -270,8 +270,9 @@ Result applySoldQuantities(const Posted &doc)
             const double stockNum = (group[i].quantity - sold[i]) * sign;
             if (sold[i] == group[i].sold && stockNum == group[i].stockNum)
                 continue;
-            if (const Result written = exec(doc.db, QStringLiteral("update stock_item set item_q2 = ?, stock_num = ? where qrowid = ?"),
-                                            {sold[i], stockNum, group[i].id});
+            if (const Result written =
+                    exec(doc.db, QStringLiteral("update stock_item set item_q2 = ?, stock_num = ? where qrowid = ?"),
+                         {sold[i], stockNum, group[i].id});
                 !written)
                 return written;
         }
@@ -321,31 +322,33 @@ Expected<std::vector<NotReturned>> notReturned(const Posted &doc)
 
 Result removeZeroLines(const Posted &doc)
 {
-    return exec(doc.db,
-                QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ? and item_q = 0"),
-                {doc.number, doc.comp, doc.kind.word});
+    return exec(
+        doc.db,
+        QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ? and item_q = 0"),
+        {doc.number, doc.comp, doc.kind.word});
 }
 
 Result removeDocumentRows(const Posted &doc)
 {
     const QVariantList key{doc.number, doc.comp, doc.kind.word};
-    return execAll(doc.db,
-                   {{QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ?"), key},
-                    {QStringLiteral("delete from stock_itembom where stock_no = ? and comp = ? and stock_type = ?"), key},
-                    {QStringLiteral("delete from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
-                                    "and acct_type = ?"),
-                     key + QVariantList{doc.kind.word}},
-                    // Descriptions of a deleted document would reappear on the
-                    // next document given its number.
-                    {QStringLiteral("delete from stock_itemspec where stock_no = ? and comp = ? and stock_type = ?"), key},
-                    {QStringLiteral("delete from stock_m where stock_no = ? and comp = ? and stock_type = ?"), key}});
+    return execAll(
+        doc.db, {{QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ?"), key},
+                 {QStringLiteral("delete from stock_itembom where stock_no = ? and comp = ? and stock_type = ?"), key},
+                 {QStringLiteral("delete from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
+                                 "and acct_type = ?"),
+                  key + QVariantList{doc.kind.word}},
+                 // Descriptions of a deleted document would reappear on the
+                 // next document given its number.
+                 {QStringLiteral("delete from stock_itemspec where stock_no = ? and comp = ? and stock_type = ?"), key},
+                 {QStringLiteral("delete from stock_m where stock_no = ? and comp = ? and stock_type = ?"), key}});
 }
 
 Result writeTransferMirrors(const Posted &doc, const QString &fromStore, const QString &toStore)
 {
     return execAll(
         doc.db,
-        {{QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ? and stock_store = ?"),
+        {{QStringLiteral(
+              "delete from stock_item where stock_no = ? and comp = ? and stock_type = ? and stock_store = ?"),
           {doc.number, doc.comp, doc.kind.word, fromStore}},
          {QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, rec_type, item_no, "
                          "item_name, item_p, item_ps, item_part, item_sp, item_sp1, stock_store, stock_area, item_q, "

@@ -22,16 +22,16 @@ namespace quelt::posting {
 /// What posting needs of one line of the document being saved.
 struct PostingLine {
     QString itemNo;
-    QString colour;       ///< `item_sp`
-    QString size;         ///< `item_sp1`
-    double cost = 0;      ///< `item_cost`, in the company's currency
-    double stockNum = 0;  ///< `stock_num`: 0 for a line set to quantity 0
-    QString sourceKind;   ///< `srec_type`
-    QString sourceNo;     ///< `srec_no`
-    QString name;         ///< `item_name`
-    QString unit;         ///< `item_ps`
-    std::optional<double> listPrice;  ///< `item_p0` in the document's currency
-    double quantity = 0;  ///< `item_q`
+    QString colour;                  ///< `item_sp`
+    QString size;                    ///< `item_sp1`
+    double cost = 0;                 ///< `item_cost`, in the company's currency
+    double stockNum = 0;             ///< `stock_num`: 0 for a line set to quantity 0
+    QString sourceKind;              ///< `srec_type`
+    QString sourceNo;                ///< `srec_no`
+    QString name;                    ///< `item_name`
+    QString unit;                    ///< `item_ps`
+    std::optional<double> listPrice; ///< `item_p0` in the document's currency
+    double quantity = 0;             ///< `item_q`
 };
 
 /// The document whose rows are posted.

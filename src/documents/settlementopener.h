@@ -45,7 +45,7 @@ public:
     void closeAll() { m_owned.closeAll(); }
 
 private:
-    OwnedWindows m_owned;     // closes them when the owner goes
+    OwnedWindows m_owned; // closes them when the owner goes
     QPointer<QWidget> m_last;
 };
 

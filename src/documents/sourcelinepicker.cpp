@@ -54,7 +54,7 @@ SourceLinePicker::SourceLinePicker(const QString &formName, const QString &capti
     setWindowTitle(caption);
     setModal(true);
     resize(980, 600);
-    qui::setBackground(this, 0xF0CAA6);   // sky blue
+    qui::setBackground(this, 0xF0CAA6); // sky blue
     m_lines.setName(QStringLiteral("itemQuery"));
     // Values a picker puts into the lines stay in memory.
     m_lines.setCachedUpdates(true);
@@ -156,13 +156,13 @@ int SourceLinePicker::columnOf(const QString &field) const
 QString SourceLinePicker::headerTable() const
 {
     return isManufacturingKind(m_sourceKindBox->currentText().trimmed()) ? QStringLiteral("indus_m")
-                                                                          : QStringLiteral("stock_m");
+                                                                         : QStringLiteral("stock_m");
 }
 
 QString SourceLinePicker::lineTable() const
 {
     return isManufacturingKind(m_sourceKindBox->currentText().trimmed()) ? QStringLiteral("indus_item")
-                                                                          : QStringLiteral("stock_item");
+                                                                         : QStringLiteral("stock_item");
 }
 
 QString SourceLinePicker::documentConditions(QVariantList &values) const
@@ -190,16 +190,16 @@ void SourceLinePicker::query()
     m_lines.close();
     lineGrid()->clearRowSelection();
     QVariantList values{main_comp};
-    QString sql = QStringLiteral("select * from ") + lineTable() + QStringLiteral(" where comp = ?")
-                  + documentConditions(values);
+    QString sql =
+        QStringLiteral("select * from ") + lineTable() + QStringLiteral(" where comp = ?") + documentConditions(values);
     if (!m_productEdit->text().isEmpty()) {
         sql += QStringLiteral(" and item_no = ?");
         values << m_productEdit->text();
     }
     addLineConditions(sql, values);
     values << main_comp;
-    sql += QStringLiteral(" and stock_no in (select stock_no from ") + headerTable()
-           + QStringLiteral(" where comp = ?") + documentConditions(values) + QStringLiteral(")");
+    sql += QStringLiteral(" and stock_no in (select stock_no from ") + headerTable() + QStringLiteral(" where comp = ?")
+           + documentConditions(values) + QStringLiteral(")");
     sql += QStringLiteral(" order by stock_no, stock_sn");
     m_lines.setSql(sql);
     m_lines.setParams(values);

@@ -24,20 +24,20 @@
 
 /// One line of an earlier document as the pickers hand it over.
 struct SourceLine {
-    QString stockType;   // stock_type of the source document
+    QString stockType; // stock_type of the source document
     QString stockNo;
     QString stockSn;
     QString itemNo;
     QString itemName;
-    QString colour;      // item_sp
-    QString size;        // item_sp1
-    QString rateText;    // item_cash1, the source's rate as stored
-    double quantity = 0; // item_q
-    double price = 0;    // item_p
-    double allowance = 0;// item_ms
-    double width = 0;    // item_K
-    double length = 0;   // item_H
-    double remaining = 0;// item_q2 in the transfer-in picker
+    QString colour;       // item_sp
+    QString size;         // item_sp1
+    QString rateText;     // item_cash1, the source's rate as stored
+    double quantity = 0;  // item_q
+    double price = 0;     // item_p
+    double allowance = 0; // item_ms
+    double width = 0;     // item_K
+    double length = 0;    // item_H
+    double remaining = 0; // item_q2 in the transfer-in picker
 
     static SourceLine fromCurrentRow(const qdb::Dataset &lines);
     /// The source's rate as a factor; a rate that is no number above 0
@@ -94,7 +94,11 @@ public:
 
 protected:
     /// Conditions on the lines besides the document's (the number range).
-    virtual void addLineConditions(QString &sql, QVariantList &values) { Q_UNUSED(sql); Q_UNUSED(values); }
+    virtual void addLineConditions(QString &sql, QVariantList &values)
+    {
+        Q_UNUSED(sql);
+        Q_UNUSED(values);
+    }
     /// Runs after the lines are read (the remaining quantities).
     virtual void linesRead() {}
     /// The document conditions after "where comp = ?": kind, dates, party.

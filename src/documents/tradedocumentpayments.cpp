@@ -42,10 +42,12 @@ QWidget *TradeDocumentWindow::buildPaymentsPage()
     pgrid->setReadOnly(false);
     qui::GridColumn date(QStringLiteral("acct_date"), QStringLiteral("日期"), 90);
     date.button = true;
-    pgrid->setColumns({date, {QStringLiteral("acct_sale"), QStringLiteral("經辦人"), 90},
+    pgrid->setColumns({date,
+                       {QStringLiteral("acct_sale"), QStringLiteral("經辦人"), 90},
                        {QStringLiteral("stock_re"), QStringLiteral("結帳金額"), 90},
                        qui::GridColumn::picked(QStringLiteral("acct_retype"), QStringLiteral("收款類別"), 80,
-                                               {QStringLiteral("現金"), QStringLiteral("支票"), QStringLiteral("匯款"), QStringLiteral("刷卡"), QStringLiteral("其他")}),
+                                               {QStringLiteral("現金"), QStringLiteral("支票"), QStringLiteral("匯款"),
+                                                QStringLiteral("刷卡"), QStringLiteral("其他")}),
                        {QStringLiteral("acct_memo"), QStringLiteral("備註"), 160}});
     pgrid->setDataset(&payments());
     pgrid->onEditButtonClick = [this](int) { showPaymentCalendar(); };

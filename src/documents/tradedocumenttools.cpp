@@ -117,7 +117,8 @@ void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
     m_categoryBox->setObjectName(QStringLiteral("categoryBox"));
     m_categoryBox->setDataField(&header(), QStringLiteral("stock_rectype"));
     const std::vector<QVariantList> categories = mainDb().rows(
-        QStringLiteral("select cat_name from catlog where comp = ? and cat_type = 'RT' order by cat_name"), {main_comp});
+        QStringLiteral("select cat_name from catlog where comp = ? and cat_type = 'RT' order by cat_name"),
+        {main_comp});
     for (const QVariantList &row : categories)
         m_categoryBox->addItem(row.value(0).toString());
     grid->addWidget(new QLabel(QStringLiteral("類別"), area), 7, 0);
@@ -326,7 +327,8 @@ void TradeDocumentWindow::print()
     if (!m_printMenu) {
         m_printMenu = new QMenu(this);
         m_printMenu->setObjectName(QStringLiteral("printMenu"));
-        QObject::connect(m_printMenu->addAction(QStringLiteral("列印&單據")), &QAction::triggered, [this] { printDocument(); });
+        QObject::connect(m_printMenu->addAction(QStringLiteral("列印&單據")), &QAction::triggered,
+                         [this] { printDocument(); });
         QObject::connect(m_printMenu->addAction(QStringLiteral("&列印尺寸單據")), &QAction::triggered,
                          [this] { printSizeSheet(); });
     }
@@ -355,8 +357,8 @@ void TradeDocumentWindow::printLabels()
     const QVariantList owner{quelt::emptyText(main_comp), quelt::emptyText(main_user_no),
                              quelt::emptyText(main_user_computer)};
     qdb::Transaction transaction(mainDb());
-    bool ok = mainDb().exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ?"),
-                            owner);
+    bool ok =
+        mainDb().exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ?"), owner);
     if (ok && lines().isActive() && !lines().isEmpty()) {
         const qdb::Bookmark here = lines().bookmark();
         for (lines().first(); ok && !lines().eof(); lines().next()) {
@@ -364,11 +366,12 @@ void TradeDocumentWindow::printLabels()
             ok = mainDb().exec(
                 QStringLiteral("insert into ptemp (comp, account, login_host, P00, P01, P02, P03, P04, P05, P06) "
                                "values (?, ?, ?, 'O', ?, ?, ?, ?, ?, ?)"),
-                owner + QVariantList{QString::number(lines().fieldByName(QStringLiteral("item_q")).asDouble(), 'g', 15),
-                                     text("item_no"), text("item_name"),
-                                     quelt::fmtText(main_price_fmt,
-                                                    lines().fieldByName(QStringLiteral("item_p0")).asDouble()),
-                                     text("item_sp"), text("item_sp1")});
+                owner
+                    + QVariantList{
+                        QString::number(lines().fieldByName(QStringLiteral("item_q")).asDouble(), 'g', 15),
+                        text("item_no"), text("item_name"),
+                        quelt::fmtText(main_price_fmt, lines().fieldByName(QStringLiteral("item_p0")).asDouble()),
+                        text("item_sp"), text("item_sp1")});
         }
         lines().gotoBookmark(here);
     }
@@ -386,7 +389,8 @@ void TradeDocumentWindow::issueInvoice()
     if (!header().isActive() || header().isEmpty())
         return;
     if (header().fieldByName(QStringLiteral("stock_invtype")).asString() == quelt::taxkind::none) {
-        qui::messageBox(QStringLiteral("稅別為免稅無法開立!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
+        qui::messageBox(QStringLiteral("稅別為免稅無法開立!"), quelt::Notice::captionDataError(),
+                        QMessageBox::Critical);
         return;
     }
     InvoiceDialog::issueFor(this, kind().word, numberEdit()->text());

@@ -20,7 +20,8 @@ bool TradeDocumentWindow::prepareLineInsert()
     if (!lines().isEmpty() && lines().fieldByName(QStringLiteral("item_no")).asString().isEmpty()) {
         const bool stop = lines().recordCount() > 2;
         if (stop)
-            qui::messageBox(QStringLiteral("產品編號不可以為空!"), quelt::Notice::captionDataError(), QMessageBox::Critical);
+            qui::messageBox(QStringLiteral("產品編號不可以為空!"), quelt::Notice::captionDataError(),
+                            QMessageBox::Critical);
         lines().remove();
         return !stop;
     }

@@ -30,10 +30,11 @@ namespace {
 const bool registeredTradeKinds = [] {
     for (const quelt::DocKind *kind : quelt::editorKinds(quelt::EditorFamily::Trade)) {
         if (kind->newProducts)
-            continue;   // the new-goods receipt registers its own class
+            continue; // the new-goods receipt registers its own class
         const QString name = kind->formName;
-        quelt::WindowRegistry::instance().add(
-            name, [name](QWidget *owner) -> QWidget * { return DocumentEditorWindow::create<TradeDocumentWindow>(owner, name); });
+        quelt::WindowRegistry::instance().add(name, [name](QWidget *owner) -> QWidget * {
+            return DocumentEditorWindow::create<TradeDocumentWindow>(owner, name);
+        });
     }
     return true;
 }();
@@ -44,8 +45,7 @@ using quelt::editor::today;
 
 TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName)
     : TradeDocumentWindow(owner, formName, quelt::kindForWindow(formName, main_stock_type))
-{
-}
+{}
 
 TradeDocumentWindow::TradeDocumentWindow(QWidget *owner, const QString &formName, const quelt::DocKind &row)
     : DocumentEditorWindow(owner, formName, row)
@@ -91,7 +91,7 @@ void TradeDocumentWindow::buildHeader(QWidget *area)
     grid->addWidget(label("單號"), 0, 3);
     grid->addWidget(numberEdit(), 0, 4);
     grid->addWidget(documentSearchButton(), 0, 5);
-    const QString partyCaption = !kind().partyCaption.isEmpty() ? kind().partyCaption
+    const QString partyCaption = !kind().partyCaption.isEmpty()           ? kind().partyCaption
                                  : kind().partyType == QLatin1String("S") ? QStringLiteral("廠商")
                                                                           : QStringLiteral("客戶");
     grid->addWidget(new QLabel(partyCaption, area), 1, 0);
@@ -151,7 +151,9 @@ void TradeDocumentWindow::buildPages()
     int row = 0;
     for (const char *field : {"stock_memo1", "stock_memo2", "stock_memo3", "stock_acctmon"}) {
         qui::DBEdit *e = headerEdit(remarksPage, field, field);
-        remarks->addWidget(new QLabel(QLatin1String(field) == QLatin1String("stock_acctmon") ? QStringLiteral("帳款月份") : QStringLiteral("備註"),
+        remarks->addWidget(new QLabel(QLatin1String(field) == QLatin1String("stock_acctmon")
+                                          ? QStringLiteral("帳款月份")
+                                          : QStringLiteral("備註"),
                                       remarksPage),
                            row, 0);
         remarks->addWidget(e, row++, 1);
@@ -177,19 +179,28 @@ std::vector<qui::GridColumn> TradeDocumentWindow::lineColumns() const
     batch.readOnly = !(kind().word == quelt::kind::saleReturn || kind().word == quelt::kind::purchase);
     qui::GridColumn cost(QStringLiteral("item_cost"), QStringLiteral("成本"), 70);
     cost.visible = rights().cost;
-    return {sn, item, {QStringLiteral("item_name"), QStringLiteral("品名"), 160},
-                      {QStringLiteral("item_H"), QStringLiteral("長"), 50}, {QStringLiteral("item_K"), QStringLiteral("寬"), 50},
-                      readOnly({QStringLiteral("item_q2"), QStringLiteral("材積"), 50}),
-                      {QStringLiteral("item_q"), QStringLiteral("數量"), 60},
-                      {QStringLiteral("item_sp"), QStringLiteral("顏色"), 40}, {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 40},
-                      readOnly({QStringLiteral("item_ps"), QStringLiteral("單位"), 40}),
-                      readOnly({QStringLiteral("item_p0"), QStringLiteral("定價"), 70}),
-                      {QStringLiteral("item_dis"), QStringLiteral("折數%"), 50}, {QStringLiteral("item_p"), QStringLiteral("單價"), 70},
-                      {QStringLiteral("item_ms"), QStringLiteral("折讓"), 60}, {QStringLiteral("item_s"), QStringLiteral("小計"), 80},
-                      batch, {QStringLiteral("stock_store"), QStringLiteral("倉庫"), 80},
-                      {QStringLiteral("stock_area"), QStringLiteral("儲位"), 60}, {QStringLiteral("item_memo"), QStringLiteral("備註"), 100},
-                      readOnly({QStringLiteral("srec_type"), QStringLiteral("來源"), 50}),
-                      readOnly({QStringLiteral("srec_no"), QStringLiteral("來源單號"), 90}), cost};
+    return {sn,
+            item,
+            {QStringLiteral("item_name"), QStringLiteral("品名"), 160},
+            {QStringLiteral("item_H"), QStringLiteral("長"), 50},
+            {QStringLiteral("item_K"), QStringLiteral("寬"), 50},
+            readOnly({QStringLiteral("item_q2"), QStringLiteral("材積"), 50}),
+            {QStringLiteral("item_q"), QStringLiteral("數量"), 60},
+            {QStringLiteral("item_sp"), QStringLiteral("顏色"), 40},
+            {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 40},
+            readOnly({QStringLiteral("item_ps"), QStringLiteral("單位"), 40}),
+            readOnly({QStringLiteral("item_p0"), QStringLiteral("定價"), 70}),
+            {QStringLiteral("item_dis"), QStringLiteral("折數%"), 50},
+            {QStringLiteral("item_p"), QStringLiteral("單價"), 70},
+            {QStringLiteral("item_ms"), QStringLiteral("折讓"), 60},
+            {QStringLiteral("item_s"), QStringLiteral("小計"), 80},
+            batch,
+            {QStringLiteral("stock_store"), QStringLiteral("倉庫"), 80},
+            {QStringLiteral("stock_area"), QStringLiteral("儲位"), 60},
+            {QStringLiteral("item_memo"), QStringLiteral("備註"), 100},
+            readOnly({QStringLiteral("srec_type"), QStringLiteral("來源"), 50}),
+            readOnly({QStringLiteral("srec_no"), QStringLiteral("來源單號"), 90}),
+            cost};
 }
 
 void TradeDocumentWindow::buildFooter(QWidget *area)
@@ -204,7 +215,7 @@ void TradeDocumentWindow::buildFooter(QWidget *area)
     m_optionEdit = amount("加減項", "stock_option", "optionEdit");
     m_optionEdit->setReadOnly(false);
     m_totalEdit = amount("總計", "stock_total", "totalEdit");
-    m_totalEdit->setReadOnly(false);   // a typed total reprices the lines
+    m_totalEdit->setReadOnly(false); // a typed total reprices the lines
     m_openAmountEdit = amount("未收", "stock_ar", "openAmountEdit");
 }
 
@@ -410,8 +421,8 @@ bool TradeDocumentWindow::typeLineValue(const char *column, const QString &text)
         if (!notice.refused() && m_rules.stockCheck) {
             const double onHand = quelt::stockOnHand(mainDb(), main_comp, line.item_no,
                                                      header().fieldByName(QStringLiteral("stock_store")).asString());
-            showNotice(quelt::stockWarning(m_rules, line.item_q.value_or(0), line.stock_num, onHand,
-                                           m_safetyStock, mode() == Mode::Delete));
+            showNotice(quelt::stockWarning(m_rules, line.item_q.value_or(0), line.stock_num, onHand, m_safetyStock,
+                                           mode() == Mode::Delete));
         }
     } else if (name == QLatin1String("item_p")) {
         notice = quelt::typePrice(line, m_rules, text, cost);
@@ -525,4 +536,3 @@ void TradeDocumentWindow::removeLine()
     recomputeTotals();
     updateActions();
 }
-

@@ -91,12 +91,12 @@ public:
     void showPaymentCalendar();
 
     // --- line tools (tradedocumenttools.cpp)
-    void chooseBatch();            // "選取批號"
-    void enterSerials();           // "輸入序號"
-    void editLineDescriptions();   // "多行描述"
-    void showProductPicture();     // "產品圖片"
-    void showStock();              // "庫存查詢"
-    void showTransactions();       // "交易查詢"
+    void chooseBatch();          // "選取批號"
+    void enterSerials();         // "輸入序號"
+    void editLineDescriptions(); // "多行描述"
+    void showProductPicture();   // "產品圖片"
+    void showStock();            // "庫存查詢"
+    void showTransactions();     // "交易查詢"
     /// Enter in the line grid: totals after quantity, price or discount,
     /// the next column, a new line after the product.
     virtual bool lineGridKey(QKeyEvent *event);
@@ -104,12 +104,12 @@ public:
     // --- header tools
 
     // --- output and imports
-    void printDocument();          // "列印&單據"
-    void printSizeSheet();         // "&列印尺寸單據"
-    void printLabels();            // "列印標籤"
-    void issueInvoice();           // "開立發票"
-    void importLines();            // "EXCEL匯入"
-    void importFreightBills();     // "匯入貨運單"
+    void printDocument();      // "列印&單據"
+    void printSizeSheet();     // "&列印尺寸單據"
+    void printLabels();        // "列印標籤"
+    void issueInvoice();       // "開立發票"
+    void importLines();        // "EXCEL匯入"
+    void importFreightBills(); // "匯入貨運單"
 
     QPushButton *copyButton() const { return m_copyButton; }
     QPushButton *transferInButton() const { return m_transferInButton; }
@@ -130,7 +130,7 @@ public:
     QPushButton *addressWizardButton() const { return m_addressWizardButton; }
     QPushButton *deliveryAddressWizardButton() const { return m_deliveryAddressWizardButton; }
     qui::DBComboBox *categoryBox() const { return m_categoryBox; }
-    qui::DBLookupComboBox *paymentMethodBox() const { return m_paymentMethodBox; }   // nullptr for kinds without it
+    qui::DBLookupComboBox *paymentMethodBox() const { return m_paymentMethodBox; } // nullptr for kinds without it
     QGroupBox *receiverGroup() const { return m_receiverGroup; }
     QPushButton *mapButton() const { return m_mapButton; }
     QPushButton *accountMonthButton() const { return m_accountMonthButton; }
@@ -198,11 +198,10 @@ private:
     /// The remarks of the party's latest document of the kind.
     void carryRemarks(const QString &party);
     quelt::TotalsSettings m_totalsSettings;
-    QString m_customerLevel;   // the party's price level
-    QString m_safetyStock;     // safety stock of the product last entered
-    QString m_askColourSize;         // "N": no colour and size choice
+    QString m_customerLevel; // the party's price level
+    QString m_safetyStock;   // safety stock of the product last entered
+    QString m_askColourSize; // "N": no colour and size choice
     double m_oldRate = 1;
-
 
     QPushButton *m_walkInButton = nullptr;
     qui::DBEdit *m_nameEdit = nullptr;
@@ -233,7 +232,7 @@ private:
     bool editHeader();
     void handOverDocument();
 
-    bool m_lineInserted = false;  // a line was added since the document was shown
+    bool m_lineInserted = false; // a line was added since the document was shown
     QPushButton *m_copyButton = nullptr;
     QPushButton *m_transferInButton = nullptr;
     QPushButton *m_importButton = nullptr;
@@ -267,5 +266,5 @@ private:
     QLabel *m_paymentsHeading = nullptr;
     qui::DBEdit *m_openAmountPageEdit = nullptr;
     QMenu *m_printMenu = nullptr;
-    quelt::SettlementOpener m_settlementWindows;   // "調閱沖帳單": closes with this window
+    quelt::SettlementOpener m_settlementWindows; // "調閱沖帳單": closes with this window
 };

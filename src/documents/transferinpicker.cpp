@@ -31,8 +31,8 @@ std::vector<double> allocateRemaining(const std::vector<RemainingInput> &lines, 
 } // namespace quelt
 
 TransferInPicker::TransferInPicker(const QString &callerKind, const QString &party, QWidget *owner)
-    : SourceLinePicker(QStringLiteral("tranrec2"), QStringLiteral("轉單轉入"), QStringLiteral("單據轉入"), owner), m_callerKind(callerKind),
-      m_party(party)
+    : SourceLinePicker(QStringLiteral("tranrec2"), QStringLiteral("轉單轉入"), QStringLiteral("單據轉入"), owner),
+      m_callerKind(callerKind), m_party(party)
 {
     sourceKindBox()->setEditable(false);
     lineGrid()->setColumns({{QStringLiteral("stock_type"), QStringLiteral("類別"), 60},

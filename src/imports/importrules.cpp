@@ -10,11 +10,7 @@
 
 namespace quelt {
 
-ImportProductCache::ImportProductCache(qdb::Connection &conn, const QString &comp)
-    : m_conn(conn)
-    , m_comp(comp)
-{
-}
+ImportProductCache::ImportProductCache(qdb::Connection &conn, const QString &comp) : m_conn(conn), m_comp(comp) {}
 
 namespace {
 
@@ -27,12 +23,11 @@ ImportedProduct productOf(const QVariantList &r)
 
 bool ImportProductCache::preload(const QSet<QString> &itemNos)
 {
-    const bool read = readByKeys(m_conn,
-                                 QStringLiteral("select item_name, item_ps, item_p0, item_no from item "
-                                                "where comp = ? and item_no in (%1)"),
-                                 {m_comp}, itemNos, [this](const QVariantList &r) {
-                                     m_known.insert(r.value(3).toString(), productOf(r));
-                                 });
+    const bool read = readByKeys(
+        m_conn,
+        QStringLiteral("select item_name, item_ps, item_p0, item_no from item "
+                       "where comp = ? and item_no in (%1)"),
+        {m_comp}, itemNos, [this](const QVariantList &r) { m_known.insert(r.value(3).toString(), productOf(r)); });
     if (!read) {
         m_error = m_conn.lastError();
         return false;
@@ -99,8 +94,8 @@ bool readByKeys(qdb::Connection &conn, const QString &select, const QVariantList
 
 QVariant importCurrencyRate(qdb::Connection &conn, const QString &comp, const QString &currency, bool *ok)
 {
-    const auto rows = conn.rows(QStringLiteral("select cuery_num from cuery where comp = ? and cuery_no = ?"),
-                                {comp, currency}, ok);
+    const auto rows =
+        conn.rows(QStringLiteral("select cuery_num from cuery where comp = ? and cuery_no = ?"), {comp, currency}, ok);
     if (rows.empty())
         return {};
     return rows.front().value(0);

@@ -19,15 +19,15 @@
 namespace qdb {
 class Connection;
 class Dataset;
-}
+} // namespace qdb
 
 namespace quelt {
 
 /// What an imported line copies from the product master.
 struct ImportedProduct {
-    QString name;        // item_name
-    QString unit;        // item_ps
-    QVariant listPrice;  // item_p0 as stored (null when it has none)
+    QString name;       // item_name
+    QString unit;       // item_ps
+    QVariant listPrice; // item_p0 as stored (null when it has none)
 };
 
 /// The products of one company, each read at most once per import.
@@ -58,8 +58,7 @@ bool readByKeys(qdb::Connection &conn, const QString &select, const QVariantList
 
 /// `cuery_num` of a currency of the company; an invalid value when the
 /// company has no such currency (or the read failed: `ok` then false).
-QVariant importCurrencyRate(qdb::Connection &conn, const QString &comp, const QString &currency,
-                            bool *ok = nullptr);
+QVariant importCurrencyRate(qdb::Connection &conn, const QString &comp, const QString &currency, bool *ok = nullptr);
 
 /// Sets fields of the row being entered (a document session's header or
 /// line) by name; a null value stores none.

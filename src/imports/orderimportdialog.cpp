@@ -20,7 +20,10 @@ QUELT_REGISTER_WINDOW(OrderImportDialog, "excel_stock");
 
 namespace {
 
-qdb::Connection &db() { return Connections::instance()->main; }
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
 
 QStringList companyValues(const QString &sql)
 {
@@ -32,8 +35,7 @@ QStringList companyValues(const QString &sql)
 
 } // namespace
 
-OrderImportDialog::OrderImportDialog(QWidget *owner)
-    : SpreadsheetImportDialog(owner)
+OrderImportDialog::OrderImportDialog(QWidget *owner) : SpreadsheetImportDialog(owner)
 {
     setObjectName(QStringLiteral("excel_stock"));
     m_layoutBox = new QComboBox(this);
@@ -43,12 +45,13 @@ OrderImportDialog::OrderImportDialog(QWidget *owner)
     m_layoutBox->setEditText(QStringLiteral("網站"));
     m_partyEdit = new QLineEdit(this);
     m_partyEdit->setObjectName(QStringLiteral("partyEdit"));
-    qui::setReadOnlyLook(m_partyEdit);   // filled by 瀏覽 only
+    qui::setReadOnlyLook(m_partyEdit); // filled by 瀏覽 only
     m_browsePartyButton = newButton(QStringLiteral("瀏覽"), QStringLiteral("browsePartyButton"));
     m_currencyBox = new QComboBox(this);
     m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
     m_currencyBox->setEditable(true);
-    m_currencyBox->addItems(companyValues(QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no")));
+    m_currencyBox->addItems(
+        companyValues(QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no")));
     m_storeBox = new QComboBox(this);
     m_storeBox->setObjectName(QStringLiteral("storeBox"));
     m_storeBox->setEditable(true);
@@ -76,7 +79,8 @@ OrderImportDialog::OrderImportDialog(QWidget *owner)
     buttons->addStretch(1);
     buttons->addWidget(m_closeButton);
     // The shop's sheet calls the row's amount 單價; the grid shows it as 小計.
-    m_subtotalNote = new QLabel(QStringLiteral("「網站」格式的「單價」欄為該列的小計 (數量 × 單價)，列於「小計」欄。"), this);
+    m_subtotalNote =
+        new QLabel(QStringLiteral("「網站」格式的「單價」欄為該列的小計 (數量 × 單價)，列於「小計」欄。"), this);
     m_subtotalNote->setObjectName(QStringLiteral("subtotalNote"));
     auto showNote = [this](const QString &layoutWord) {
         m_subtotalNote->setVisible(layoutWord == QStringLiteral("網站"));
@@ -205,8 +209,9 @@ std::optional<QString> OrderImportDialog::numberToShow()
         return std::nullopt;
     const QString number = m_rows.fieldByName(QStringLiteral("P01")).asString();
     if (number.isEmpty()
-        || db().scalar(QStringLiteral("select count(*) from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
-                       {main_comp, m_kind, number})
+        || db().scalar(
+                   QStringLiteral("select count(*) from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
+                   {main_comp, m_kind, number})
                    .toInt()
                == 0)
         return std::nullopt;

@@ -30,22 +30,43 @@ Result findOrderColumn(const qoffice::Sheet &sheet, int *column)
 
 // The scratch columns P01 .. P15, 0-based.
 using ScratchRow = std::array<QString, 15>;
-enum Column { OrderNo, Phone, Name, Address, Item, Quantity, Subtotal, Colour, Memo, PostCode, Size, Invoice,
-              Date, Freight, Check };
+enum Column {
+    OrderNo,
+    Phone,
+    Name,
+    Address,
+    Item,
+    Quantity,
+    Subtotal,
+    Colour,
+    Memo,
+    PostCode,
+    Size,
+    Invoice,
+    Date,
+    Freight,
+    Check
+};
 
 struct TitleMapping {
     Column column;
-    const char *webShop;   // nullptr: not read
+    const char *webShop; // nullptr: not read
     const char *yahoo;
 };
 
 const TitleMapping kOrderTitles[] = {
-    {Phone, "收件人行動電話", "收件人手機"}, {Name, "收件人姓名", "收件人姓名"},
-    {Address, "收件人地址", "收件人地址"},   {Item, "產品編號", "供應商料號"},
-    {Quantity, "數量", "數量"},              {Subtotal, "單價", "成本小計"},
-    {Colour, "顏色", "商品屬性"},            {Memo, "備註", "購物車備註"},
-    {PostCode, nullptr, "收件人郵遞區號"},   {Size, "尺寸", nullptr},
-    {Invoice, "發票號碼", nullptr},          {Date, "出貨日期", nullptr},
+    {Phone, "收件人行動電話", "收件人手機"},
+    {Name, "收件人姓名", "收件人姓名"},
+    {Address, "收件人地址", "收件人地址"},
+    {Item, "產品編號", "供應商料號"},
+    {Quantity, "數量", "數量"},
+    {Subtotal, "單價", "成本小計"},
+    {Colour, "顏色", "商品屬性"},
+    {Memo, "備註", "購物車備註"},
+    {PostCode, nullptr, "收件人郵遞區號"},
+    {Size, "尺寸", nullptr},
+    {Invoice, "發票號碼", nullptr},
+    {Date, "出貨日期", nullptr},
     {Freight, "運費", nullptr},
 };
 
@@ -90,7 +111,7 @@ bool readNumber(const QString &text, double *value)
 }
 
 struct Order {
-    ScratchRow first;            // the order's first row: its header values
+    ScratchRow first; // the order's first row: its header values
     std::vector<ScratchRow> rows;
 };
 
@@ -169,8 +190,7 @@ Result loadOrderSheet(qdb::Connection &conn, const ScratchOwner &owner, const qo
     return replaceScratch(conn, owner, rows, loaded);
 }
 
-Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const OrderTransfer &t,
-                      TransferReport *report)
+Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const OrderTransfer &t, TransferReport *report)
 {
     TransferReport ignored;
     if (!report)
@@ -182,9 +202,8 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
     if (const Result writes = writesForLogin(owner.comp); !writes)
         return writes;
     bool ok = false;
-    const auto stored = conn.rows(QStringLiteral("select ") + kScratchColumns
-                                      + QStringLiteral(" from report1 where ") + scratchCondition()
-                                      + QStringLiteral(" order by qrowid"),
+    const auto stored = conn.rows(QStringLiteral("select ") + kScratchColumns + QStringLiteral(" from report1 where ")
+                                      + scratchCondition() + QStringLiteral(" order by qrowid"),
                                   owner.values(), &ok);
     if (!ok)
         return dataRefusal(conn);
@@ -265,20 +284,34 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
             return added;
         qdb::Dataset &header = session.header();
         const QString postCode = order.rows.back()[PostCode];
-        const QString address = postCode.isEmpty() ? head[Address]
-                                                   : QStringLiteral("(") + postCode + QStringLiteral(")") + head[Address];
+        const QString address =
+            postCode.isEmpty() ? head[Address] : QStringLiteral("(") + postCode + QStringLiteral(")") + head[Address];
         const bool invoiced = !head[Invoice].isEmpty();
-        setFields(header, {{"stock_date", date}, {"stock_acctmon", todayText.left(7)},
-                           {"stock_save", emptyText(t.userName)}, {"stock_savetime", todayText},
-                           {"stock_store", t.store}, {"stock_cash", emptyText(t.currency)},
-                           {"stock_cash1", rate.isValid() ? rate : QVariant()}, {"stock_ip", t.party},
-                           {"stock_name", partyText(0)}, {"stock_sname", partyText(1)}, {"stock_tel1", partyText(2)},
-                           {"stock_tel2", partyText(3)}, {"stock_fax", partyText(4)}, {"stock_mobile", partyText(5)},
-                           {"stock_add", partyText(6)}, {"stock_att", partyText(7)}, {"stock_sale", partyText(8)},
-                           {"stock_invname", partyText(9)}, {"stock_title", partyText(10)},
-                           {"stock_rate", party.value(11)}, {"stock_invtype", taxKind},
-                           {"stock_reatt", emptyText(head[Name])}, {"stock_retel", emptyText(head[Phone])},
-                           {"stock_add1", address}, {"stock_ivno", invoiced ? head[Invoice] : QStringLiteral("")},
+        setFields(header, {{"stock_date", date},
+                           {"stock_acctmon", todayText.left(7)},
+                           {"stock_save", emptyText(t.userName)},
+                           {"stock_savetime", todayText},
+                           {"stock_store", t.store},
+                           {"stock_cash", emptyText(t.currency)},
+                           {"stock_cash1", rate.isValid() ? rate : QVariant()},
+                           {"stock_ip", t.party},
+                           {"stock_name", partyText(0)},
+                           {"stock_sname", partyText(1)},
+                           {"stock_tel1", partyText(2)},
+                           {"stock_tel2", partyText(3)},
+                           {"stock_fax", partyText(4)},
+                           {"stock_mobile", partyText(5)},
+                           {"stock_add", partyText(6)},
+                           {"stock_att", partyText(7)},
+                           {"stock_sale", partyText(8)},
+                           {"stock_invname", partyText(9)},
+                           {"stock_title", partyText(10)},
+                           {"stock_rate", party.value(11)},
+                           {"stock_invtype", taxKind},
+                           {"stock_reatt", emptyText(head[Name])},
+                           {"stock_retel", emptyText(head[Phone])},
+                           {"stock_add1", address},
+                           {"stock_ivno", invoiced ? head[Invoice] : QStringLiteral("")},
                            {"stock_invdate", invoiced ? date : QStringLiteral("")},
                            {"stock_invtype1", invoiced ? QStringLiteral("三聯式") : QStringLiteral("")}});
 
@@ -302,10 +335,14 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
                               {"item_name", product ? emptyText(product->name) : QStringLiteral("")},
                               {"item_p0", product ? QVariant(product->listPrice.toDouble()) : QVariant()},
                               {"item_ps", product ? emptyText(product->unit) : QStringLiteral("")},
-                              {"item_q", quantity}, {"stock_num", quantity * kind->qtySign}, {"item_s", subtotal},
-                              {"stock_acct", subtotal * kind->moneySign}, {"item_p", price},
+                              {"item_q", quantity},
+                              {"stock_num", quantity * kind->qtySign},
+                              {"item_s", subtotal},
+                              {"stock_acct", subtotal * kind->moneySign},
+                              {"item_p", price},
                               {"item_dis", importedDiscount(price, product ? product->listPrice.toDouble() : 0)},
-                              {"item_sp", emptyText(row[Colour])}, {"item_sp1", emptyText(row[Size])},
+                              {"item_sp", emptyText(row[Colour])},
+                              {"item_sp1", emptyText(row[Size])},
                               {"item_memo", emptyText(row[Memo])}});
             if (!lines.post())
                 return Result::refused(lines.lastError());
@@ -325,8 +362,12 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
         }
         const double option = roundFmt(pattern, freight);
         const double total = roundFmt(pattern, sum + tax.toDouble() + option);
-        setFields(header, {{"stock_sum", sum}, {"stock_text", tax}, {"stock_option", option}, {"stock_total", total},
-                           {"stock_acct", total * kind->moneySign}, {"stock_ar", total * kind->moneySign}});
+        setFields(header, {{"stock_sum", sum},
+                           {"stock_text", tax},
+                           {"stock_option", option},
+                           {"stock_total", total},
+                           {"stock_acct", total * kind->moneySign},
+                           {"stock_ar", total * kind->moneySign}});
         const DocumentSession::Saved saved = session.save();
         if (!saved.result)
             return saved.result;

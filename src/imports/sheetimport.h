@@ -68,12 +68,12 @@ Result loadOrderSheet(qdb::Connection &conn, const ScratchOwner &owner, const qo
 
 /// What the transfer writes with every document.
 struct OrderTransfer {
-    QString kind;        // "銷貨", "銷貨退回", "進貨" or "進貨退回"
-    QString party;       // cus_no of the customer or supplier
-    QString currency;    // cuery_no
-    QString store;       // store_no of headers and lines
-    QString userName;    // stock_save
-    QString amountPattern;  // main_amt_fmt
+    QString kind;          // "銷貨", "銷貨退回", "進貨" or "進貨退回"
+    QString party;         // cus_no of the customer or supplier
+    QString currency;      // cuery_no
+    QString store;         // store_no of headers and lines
+    QString userName;      // stock_save
+    QString amountPattern; // main_amt_fmt
     QDate today;
 };
 
@@ -89,8 +89,8 @@ struct OrderTransfer {
 /// warehouse. `report` gets the numbers written and skipped, also when a
 /// later order stops the run.
 struct TransferReport {
-    QStringList written;   // documents saved, in sheet order
-    QStringList skipped;   // orders whose number the kind already has
+    QStringList written; // documents saved, in sheet order
+    QStringList skipped; // orders whose number the kind already has
 };
 Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const OrderTransfer &transfer,
                       TransferReport *report = nullptr);

@@ -14,8 +14,7 @@
 
 QUELT_REGISTER_WINDOW(ShippingImportDialog, "excel_exp");
 
-ShippingImportDialog::ShippingImportDialog(QWidget *owner)
-    : SpreadsheetImportDialog(owner)
+ShippingImportDialog::ShippingImportDialog(QWidget *owner) : SpreadsheetImportDialog(owner)
 {
     setObjectName(QStringLiteral("excel_exp"));
     m_importButton = newButton(QStringLiteral("匯入"), QStringLiteral("importButton"));

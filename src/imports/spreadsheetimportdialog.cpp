@@ -14,15 +14,13 @@ std::function<QString(QWidget *)> SpreadsheetImportDialog::chooseFile = [](QWidg
 };
 
 SpreadsheetImportDialog::SpreadsheetImportDialog(QWidget *owner)
-    : QDialog(owner)
-    , m_owner(quelt::ScratchOwner::login())
-    , m_kind(main_stock_type)
-    , m_rows(&Connections::instance()->main)
+    : QDialog(owner), m_owner(quelt::ScratchOwner::login()), m_kind(main_stock_type),
+      m_rows(&Connections::instance()->main)
 {
     setWindowTitle(QStringLiteral("EXCEL 匯入"));
     m_fileEdit = new QLineEdit(this);
     m_fileEdit->setObjectName(QStringLiteral("fileEdit"));
-    qui::setReadOnlyLook(m_fileEdit);   // filled by 瀏覽 only
+    qui::setReadOnlyLook(m_fileEdit); // filled by 瀏覽 only
     m_browseFileButton = newButton(QStringLiteral("瀏覽"), QStringLiteral("browseFileButton"));
     m_closeButton = newButton(QStringLiteral("離開"), QStringLiteral("closeButton"));
     m_grid = new qui::DBGrid(this);

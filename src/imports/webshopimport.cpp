@@ -50,7 +50,7 @@ std::optional<double> textNumber(const QString &text)
 {
     bool ok = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))   // "nan" and "inf" are no amounts
+    if (!ok || !std::isfinite(value)) // "nan" and "inf" are no amounts
         return std::nullopt;
     return value;
 }
@@ -59,8 +59,7 @@ class Importer {
 public:
     Importer(qdb::Connection &connection, const WebShopImportRequest &request, WebShopImportContext &context)
         : m_db(connection), m_request(request), m_context(context), m_products(connection, request.comp)
-    {
-    }
+    {}
 
     WebShopImportResult run(const QString &text);
 
@@ -110,10 +109,10 @@ private:
     double m_rate = 1;
     QVariant m_taxRate;
     ImportProductCache m_products;
-    QSet<QString> m_orders, m_customers;   // stored or written in this run
-    std::unique_ptr<DocumentSession> m_session;   // the orders of this run, as typed ones
-    QString m_entered;                            // the number of the order being entered
-    int m_enteredLine = 0;                        // and the line of its header
+    QSet<QString> m_orders, m_customers;        // stored or written in this run
+    std::unique_ptr<DocumentSession> m_session; // the orders of this run, as typed ones
+    QString m_entered;                          // the number of the order being entered
+    int m_enteredLine = 0;                      // and the line of its header
 };
 
 bool Importer::require(int count, const char *kind)
@@ -121,10 +120,10 @@ bool Importer::require(int count, const char *kind)
     if (m_fields.size() >= count)
         return true;
     return fail(QStringLiteral("第 %1 行的 %2 記錄只有 %3 個欄位, 至少需要 %4 個!")
-                 .arg(m_lineNumber)
-                 .arg(QLatin1String(kind))
-                 .arg(m_fields.size())
-                 .arg(count));
+                    .arg(m_lineNumber)
+                    .arg(QLatin1String(kind))
+                    .arg(m_fields.size())
+                    .arg(count));
 }
 
 bool Importer::number(int position, const char *title, QVariant &value)
@@ -135,7 +134,10 @@ bool Importer::number(int position, const char *title, QVariant &value)
         return true;
     const std::optional<double> parsed = textNumber(typed);
     if (!parsed)
-        return fail(QStringLiteral("第 %1 行第 %2 欄的%3「%4」不是數字!").arg(m_lineNumber).arg(position).arg(QString::fromUtf8(title), typed));
+        return fail(QStringLiteral("第 %1 行第 %2 欄的%3「%4」不是數字!")
+                        .arg(m_lineNumber)
+                        .arg(position)
+                        .arg(QString::fromUtf8(title), typed));
     value = *parsed;
     return true;
 }
@@ -172,14 +174,26 @@ Importer::Step Importer::writeHeader()
         return Step::Failed;
     }
     // The file's amounts stand as the totals.
-    setFields(m_session->header(),
-              {{"stock_date", date}, {"stock_date1", date}, {"stock_ip", field(4)}, {"stock_name", field(5)},
-               {"stock_att", field(5)}, {"stock_tel1", field(6)}, {"stock_add", field(8)}, {"stock_add1", field(8)},
-               {"stock_sum", net}, {"stock_text", tax}, {"stock_option", freight},
-               {"stock_save", m_request.userName}, {"stock_sale", m_request.userName},
-               {"stock_savetime", m_request.today}, {"stock_acctmon", date.left(7)},
-               {"stock_cash", m_request.currency}, {"stock_cash1", m_rate}, {"stock_invtype", QStringLiteral("外加")},
-               {"stock_rate", m_taxRate}, {"stock_total", total}});
+    setFields(m_session->header(), {{"stock_date", date},
+                                    {"stock_date1", date},
+                                    {"stock_ip", field(4)},
+                                    {"stock_name", field(5)},
+                                    {"stock_att", field(5)},
+                                    {"stock_tel1", field(6)},
+                                    {"stock_add", field(8)},
+                                    {"stock_add1", field(8)},
+                                    {"stock_sum", net},
+                                    {"stock_text", tax},
+                                    {"stock_option", freight},
+                                    {"stock_save", m_request.userName},
+                                    {"stock_sale", m_request.userName},
+                                    {"stock_savetime", m_request.today},
+                                    {"stock_acctmon", date.left(7)},
+                                    {"stock_cash", m_request.currency},
+                                    {"stock_cash1", m_rate},
+                                    {"stock_invtype", QStringLiteral("外加")},
+                                    {"stock_rate", m_taxRate},
+                                    {"stock_total", total}});
     m_entered = orderNo;
     m_enteredLine = m_lineNumber;
     m_orders.insert(orderNo);
@@ -201,7 +215,7 @@ bool Importer::saveOrder()
     const DocumentSession::Saved saved = m_session->save();
     if (saved.result)
         return true;
-    m_lineNumber = m_enteredLine;   // the failure is the order's
+    m_lineNumber = m_enteredLine; // the failure is the order's
     return fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(saved.result.message()));
 }
 
@@ -210,7 +224,7 @@ bool Importer::writeCustomer()
     if (!require(16, "B"))
         return false;
     if (m_customers.contains(field(2)))
-        return true;   // a customer we know stays as it is
+        return true; // a customer we know stays as it is
     if (!m_db.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_add, "
                                   "cus_add1, cus_att, cus_tel1, cus_fax, cus_mail, cus_birth, cus_tel2, cus_level, "
                                   "cus_date, cus_inv, cus_title, cus_text, cus_rate, cus_source) values (?, 'C', ?, ?, "
@@ -237,23 +251,24 @@ bool Importer::preload(const QList<QStringList> &records)
         else if (kind == QLatin1String("C"))
             products.insert(fields.value(3));
     }
-    const bool ok =
-        readByKeys(m_db, QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? "
-                                        "and stock_no in (%1)"),
-                   {m_request.comp, m_request.kind}, orders,
-                   [this](const QVariantList &row) { m_orders.insert(row.value(0).toString()); })
-        && readByKeys(m_db, QStringLiteral("select cus_no from custom where comp = ? and cus_type = 'C' "
-                                           "and cus_no in (%1)"),
-                      {m_request.comp}, customers,
-                      [this](const QVariantList &row) { m_customers.insert(row.value(0).toString()); })
-        && m_products.preload(products);
+    const bool ok = readByKeys(m_db,
+                               QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? "
+                                              "and stock_no in (%1)"),
+                               {m_request.comp, m_request.kind}, orders,
+                               [this](const QVariantList &row) { m_orders.insert(row.value(0).toString()); })
+                    && readByKeys(m_db,
+                                  QStringLiteral("select cus_no from custom where comp = ? and cus_type = 'C' "
+                                                 "and cus_no in (%1)"),
+                                  {m_request.comp}, customers,
+                                  [this](const QVariantList &row) { m_customers.insert(row.value(0).toString()); })
+                    && m_products.preload(products);
     return ok || databaseError();
 }
 
 bool Importer::writeLine()
 {
     if (!m_context.headerWritten)
-        return true;   // no header yet since the dialog was opened: ignored
+        return true; // no header yet since the dialog was opened: ignored
     if (!require(9, "C"))
         return false;
     LineValues line;
@@ -271,9 +286,9 @@ bool Importer::writeLine()
         line.listPrice = item->listPrice;
         const double p0 = item->listPrice.toDouble();
         if (p0 == 0)
-            line.discount = 0;   // no list price, no discount to tell
+            line.discount = 0; // no list price, no discount to tell
         else if (!line.price.isNull())
-            line.discount = qint64(std::nearbyint(line.price.toDouble() / p0 * 100));   // halves to the even neighbour
+            line.discount = qint64(std::nearbyint(line.price.toDouble() / p0 * 100)); // halves to the even neighbour
     }
     ++m_result.lines;
     if (field(2) != m_entered)
@@ -281,9 +296,15 @@ bool Importer::writeLine()
     // The order's lines are numbered by its save, in the file's order.
     qdb::Dataset &lines = m_session->lines();
     if (lines.append()) {
-        setFields(lines, {{"item_no", field(4)}, {"item_name", line.name}, {"item_ps", line.unit},
-                          {"item_p0", line.listPrice}, {"item_dis", line.discount}, {"item_q", line.quantity},
-                          {"item_p", line.price}, {"item_s", line.amount}, {"item_sp", line.colour}});
+        setFields(lines, {{"item_no", field(4)},
+                          {"item_name", line.name},
+                          {"item_ps", line.unit},
+                          {"item_p0", line.listPrice},
+                          {"item_dis", line.discount},
+                          {"item_q", line.quantity},
+                          {"item_p", line.price},
+                          {"item_s", line.amount},
+                          {"item_sp", line.colour}});
         if (lines.post())
             return true;
     }

@@ -27,27 +27,27 @@ namespace quelt {
 
 /// What the runs of one import dialog share: the header written last.
 struct WebShopImportContext {
-    bool headerWritten = false;   // an "A" record has been written
+    bool headerWritten = false; // an "A" record has been written
     QString stockDate, stockIp, currency;
     double rate = 1;
-    QString lastOrder;            // `stock_no` of the header written last
+    QString lastOrder; // `stock_no` of the header written last
 };
 
 struct WebShopImportRequest {
     QString comp;
-    QString kind;        // `stock_type` of the orders written
-    QString currency;    // `stock_cash` of every order
-    QString userName;    // `stock_save` and `stock_sale`
-    QString taxRate;     // `stock_rate` and a new customer's `cus_rate`
-    QString today;       // `stock_savetime`, "yyyy/mm/dd"
+    QString kind;     // `stock_type` of the orders written
+    QString currency; // `stock_cash` of every order
+    QString userName; // `stock_save` and `stock_sale`
+    QString taxRate;  // `stock_rate` and a new customer's `cus_rate`
+    QString today;    // `stock_savetime`, "yyyy/mm/dd"
 };
 
 struct WebShopImportResult {
     enum class Outcome { Done, OrderExists, Failed };
     Outcome outcome = Outcome::Done;
-    QString message;     // for OrderExists and Failed
-    int line = 0;        // the line that stopped the run (1-based)
-    int orders = 0, customers = 0, lines = 0;   // rows written and kept
+    QString message;                          // for OrderExists and Failed
+    int line = 0;                             // the line that stopped the run (1-based)
+    int orders = 0, customers = 0, lines = 0; // rows written and kept
 };
 
 /// Imports the bytes of an export file; `context` follows only what is kept.

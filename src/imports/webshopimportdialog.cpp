@@ -22,16 +22,14 @@ std::function<QString(QWidget *)> WebShopImportDialog::chooseFile = [](QWidget *
     return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("TXT (*.txt)"));
 };
 
-WebShopImportDialog::WebShopImportDialog(QWidget *owner)
-    : QDialog(owner),
-      m_kind(main_stock_type)
+WebShopImportDialog::WebShopImportDialog(QWidget *owner) : QDialog(owner), m_kind(main_stock_type)
 {
     setObjectName(QStringLiteral("kalvori_stock"));
     setWindowTitle(QStringLiteral("Kalvori 匯入"));
     auto *grid = new QGridLayout;
     m_fileEdit = new QLineEdit(this);
     m_fileEdit->setObjectName(QStringLiteral("fileEdit"));
-    qui::setReadOnlyLook(m_fileEdit);   // filled by 瀏覽 only
+    qui::setReadOnlyLook(m_fileEdit); // filled by 瀏覽 only
     m_browseButton = new QPushButton(QStringLiteral("瀏覽"), this);
     m_browseButton->setObjectName(QStringLiteral("browseButton"));
     m_currencyBox = new QComboBox(this);
@@ -61,8 +59,8 @@ WebShopImportDialog::WebShopImportDialog(QWidget *owner)
     // The company's currencies, its home currency first and chosen.
     qdb::Connection &db = Connections::instance()->main;
     bool ok = false;
-    const auto currencies = db.rows(QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no"),
-                                    {main_comp}, &ok);
+    const auto currencies =
+        db.rows(QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no"), {main_comp}, &ok);
     if (!ok)
         qui::showDataError(db.lastError());
     const QString home = quelt::homeCurrency(db, main_comp);

@@ -27,7 +27,7 @@ namespace {
 const QString Caution = QStringLiteral("注意");
 const QString NoFreeNumber = QStringLiteral("此月份無可用發票，請先設定發票!");
 const QString WholeNumber = QStringLiteral("%0.0f");
-constexpr double InvoiceTaxFactor = 1.05;   // uniform invoices: always 5 %
+constexpr double InvoiceTaxFactor = 1.05; // uniform invoices: always 5 %
 
 // The layout the title opens, kept for the whole run.
 QString &lastLayout()
@@ -44,8 +44,7 @@ void caution(const QString &text)
 } // namespace
 
 InvoiceDialog::InvoiceDialog(const QString &kind, const QString &number, QWidget *owner)
-    : QDialog(owner), m_kind(kind), m_number(number), m_invoice(&mainDb()), m_document(&mainDb()),
-      m_lines(&mainDb())
+    : QDialog(owner), m_kind(kind), m_number(number), m_invoice(&mainDb()), m_document(&mainDb()), m_lines(&mainDb())
 {
     build();
     load();
@@ -177,11 +176,19 @@ void InvoiceDialog::load()
     if (!qui::openOrReport(m_invoice) || !qui::openOrReport(m_document) || !qui::openOrReport(m_lines))
         return;
     prepareFields();
-    for (auto [control, field] : std::initializer_list<std::pair<qui::DBEdit *, const char *>>{
-             {m_dateEdit, "inv_date"}, {m_numberEdit, "inv_no"}, {m_titleEdit, "inv_title"},
-             {m_addressEdit, "inv_add"}, {m_phoneEdit, "inv_tel"}, {m_taxNumberEdit, "inv_invno"},
-             {m_goodsEdit, "stock_item"}, {m_quantityEdit, "stock_num"}, {m_priceEdit, "stock_p"},
-             {m_netEdit, "inv_sum"}, {m_taxEdit, "inv_text"}, {m_totalEdit, "inv_total"}})
+    for (auto [control, field] :
+         std::initializer_list<std::pair<qui::DBEdit *, const char *>>{{m_dateEdit, "inv_date"},
+                                                                       {m_numberEdit, "inv_no"},
+                                                                       {m_titleEdit, "inv_title"},
+                                                                       {m_addressEdit, "inv_add"},
+                                                                       {m_phoneEdit, "inv_tel"},
+                                                                       {m_taxNumberEdit, "inv_invno"},
+                                                                       {m_goodsEdit, "stock_item"},
+                                                                       {m_quantityEdit, "stock_num"},
+                                                                       {m_priceEdit, "stock_p"},
+                                                                       {m_netEdit, "inv_sum"},
+                                                                       {m_taxEdit, "inv_text"},
+                                                                       {m_totalEdit, "inv_total"}})
         control->setDataField(&m_invoice, QLatin1String(field));
     m_kindBox->setDataField(&m_invoice, QStringLiteral("inv_type"));
     m_memoEdit->setDataField(&m_invoice, QStringLiteral("inv_memo"));
@@ -315,7 +322,7 @@ bool InvoiceDialog::quantityTyped(qdb::Field &field, const QString &text)
                         QMessageBox::Critical);
         return false;
     }
-    if (quantity == 0)   // "0.0" as "0": never a division by zero
+    if (quantity == 0) // "0.0" as "0": never a division by zero
         quantity = 1;
     if (!field.setValue(quantity))
         return false;
@@ -354,9 +361,8 @@ bool InvoiceDialog::save()
 
     qdb::Connection &conn = mainDb();
     qdb::Transaction transaction(conn);
-    const quelt::TakenInvoice taken =
-        quelt::takeInvoiceNumber(conn, {main_comp, kind, m_year, rollPeriod()}, typedNumber, m_kind,
-                                 m_number, date, m_newInvoice);
+    const quelt::TakenInvoice taken = quelt::takeInvoiceNumber(conn, {main_comp, kind, m_year, rollPeriod()},
+                                                               typedNumber, m_kind, m_number, date, m_newInvoice);
     if (taken.outcome == quelt::TakenInvoice::Failed) {
         transaction.rollback();
         qui::showDataError(taken.error);

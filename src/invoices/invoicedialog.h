@@ -88,9 +88,9 @@ private:
     QString documentText(const char *field) const;
     double documentNumber(const char *field) const;
 
-    QString m_kind, m_number;       // the document
-    QString m_year, m_month;        // Taiwanese year and month of the moment
-    QString m_machineNumber;        // "inv_prtno" as read at opening
+    QString m_kind, m_number; // the document
+    QString m_year, m_month;  // Taiwanese year and month of the moment
+    QString m_machineNumber;  // "inv_prtno" as read at opening
     bool m_newInvoice = false;
     bool m_documentFound = false;
     bool m_preparing = false;

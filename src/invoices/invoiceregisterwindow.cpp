@@ -35,8 +35,8 @@ namespace {
 const QString Issued = QStringLiteral("銷");
 const QString Received = QStringLiteral("進");
 const QString WholeNumber = QStringLiteral("%.0f");
-constexpr double RegisterTaxRate = 0.05;   // uniform invoices: always 5 %
-constexpr int ExportedColumns = 12;        // "進/銷" .. the entry number
+constexpr double RegisterTaxRate = 0.05; // uniform invoices: always 5 %
+constexpr int ExportedColumns = 12;      // "進/銷" .. the entry number
 
 QString today()
 {
@@ -57,7 +57,6 @@ QString numberAfter(const QString &last)
     const std::optional<QStringList> next = quelt::invoiceRunNumbers(last, 2);
     return next ? next->at(1) : QString();
 }
-
 
 } // namespace
 
@@ -156,8 +155,7 @@ ReportDefinition invoiceRegisterDefinition()
 
 } // namespace quelt
 
-InvoiceRegisterWindow::InvoiceRegisterWindow(QWidget *owner)
-    : ReportWindow(quelt::invoiceRegisterDefinition(), owner)
+InvoiceRegisterWindow::InvoiceRegisterWindow(QWidget *owner) : ReportWindow(quelt::invoiceRegisterDefinition(), owner)
 {
     build();
     kindBox()->setCurrentText(quelt::InvoiceThreePart);
@@ -271,10 +269,10 @@ void InvoiceRegisterWindow::build()
     row->insertWidget(0, new QLabel(QStringLiteral("發票公司"), client()));
     row->insertWidget(1, m_companyBox);
     int at = row->indexOf(queryButton()) + 1;
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             new QLabel(QStringLiteral("合計："), client()), new QLabel(QStringLiteral("金額"), client()),
-             m_amountTotal, new QLabel(QStringLiteral("+ 稅額"), client()), m_taxTotal,
-             new QLabel(QStringLiteral("= 總額"), client()), m_grandTotal})
+    for (QWidget *w : std::initializer_list<QWidget *>{new QLabel(QStringLiteral("合計："), client()),
+                                                       new QLabel(QStringLiteral("金額"), client()), m_amountTotal,
+                                                       new QLabel(QStringLiteral("+ 稅額"), client()), m_taxTotal,
+                                                       new QLabel(QStringLiteral("= 總額"), client()), m_grandTotal})
         row->insertWidget(at++, w);
     row->insertWidget(row->indexOf(workbookButton()) + 1, m_loadButton);
 
@@ -328,8 +326,8 @@ void InvoiceRegisterWindow::newRowDefaults(qdb::Dataset &ds)
 QStringList InvoiceRegisterWindow::issuingCompanies(bool withEmpty)
 {
     QStringList names;
-    for (const QVariantList &row :
-         mainDb().rows(QStringLiteral("select distinct inv_comp from inv where comp = ? order by inv_comp"), {main_comp})) {
+    for (const QVariantList &row : mainDb().rows(
+             QStringLiteral("select distinct inv_comp from inv where comp = ? order by inv_comp"), {main_comp})) {
         const QString name = row.value(0).toString();
         if (withEmpty || !name.isEmpty())
             names << name;
@@ -414,8 +412,8 @@ void InvoiceRegisterWindow::updateActions()
     // The print button opens the invoice of the row's source document; a
     // row typed by hand has none.
     const bool browsing = invoices().isActive() && invoices().state() == qdb::DatasetState::Browse;
-    const bool hasSource = browsing && !invoices().isEmpty()
-                           && !invoices().fieldByName(QStringLiteral("inv_source")).asString().isEmpty();
+    const bool hasSource =
+        browsing && !invoices().isEmpty() && !invoices().fieldByName(QStringLiteral("inv_source")).asString().isEmpty();
     toolbar()->printButton()->setEnabled(hasSource && rights().print);
 }
 
@@ -443,9 +441,9 @@ void InvoiceRegisterWindow::searchParty()
         return;
     invoices().fieldByName(QStringLiteral("inv_cus")).setAsString(party->shortName);
     invoices().fieldByName(QStringLiteral("cus_no")).setAsString(party->number);
-    const std::vector<QVariantList> rows = mainDb().rows(
-        QStringLiteral("select cus_inv, cus_name from custom where cus_no = ? and comp = ?"),
-        {party->number, main_comp});
+    const std::vector<QVariantList> rows =
+        mainDb().rows(QStringLiteral("select cus_inv, cus_name from custom where cus_no = ? and comp = ?"),
+                      {party->number, main_comp});
     if (!rows.empty()) {
         invoices().fieldByName(QStringLiteral("cus_inv")).setAsString(rows.front().value(0).toString());
         invoices().fieldByName(QStringLiteral("cus_title")).setAsString(rows.front().value(1).toString());
@@ -502,7 +500,7 @@ void InvoiceRegisterWindow::loadFromDocuments()
         listed.insert(number);
         double rate = doc.value(11).toDouble();
         if (doc.value(11).isNull())
-            rate = 1;   // a document without a rate is in the company's currency
+            rate = 1; // a document without a rate is in the company's currency
         if (!invoices().append())
             break;
         auto set = [this](const char *name, const QVariant &value) {

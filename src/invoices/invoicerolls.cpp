@@ -11,16 +11,16 @@ namespace quelt {
 namespace {
 
 const QString BadStart = QStringLiteral("請輸入起始號碼輸入錯誤!");
-constexpr qint64 NumberRange = 100000000;   // eight digits
-constexpr int MaxReplacements = 1000;       // a run of numbers taken meanwhile
+constexpr qint64 NumberRange = 100000000; // eight digits
+constexpr int MaxReplacements = 1000;     // a run of numbers taken meanwhile
 
 QString eightDigits(qint64 value)
 {
     return QStringLiteral("%1").arg(value % NumberRange, 8, 10, QLatin1Char('0'));
 }
 
-const QString MarkSql = QStringLiteral(
-    "update inv_set set stock_type = ?, inv_date = ?, inv_memo = ? where qrowid = ? and inv_memo = ?");
+const QString MarkSql =
+    QStringLiteral("update inv_set set stock_type = ?, inv_date = ?, inv_memo = ? where qrowid = ? and inv_memo = ?");
 
 } // namespace
 
@@ -62,8 +62,7 @@ Result generateInvoiceRun(qdb::Connection &conn, const InvoiceRoll &roll, const 
         }
         if (!conn.exec(QStringLiteral("insert into inv_set (comp, inv_year, inv_mon, inv_memo, inv_no, inv_type, "
                                       "stock_type, inv_date) values (?, ?, ?, ?, ?, ?, '', '')"),
-                       {roll.comp, roll.year, roll.period, InvoiceUnused, number, roll.kind},
-                       qdb::Prepare::Reuse))
+                       {roll.comp, roll.year, roll.period, InvoiceUnused, number, roll.kind}, qdb::Prepare::Reuse))
             return Result::refused(BadStart);
         present.insert(number);
         ++result.written;
@@ -78,10 +77,10 @@ Result generateInvoiceRun(qdb::Connection &conn, const InvoiceRoll &roll, const 
 Result clearInvoicePeriod(qdb::Connection &conn, const QString &comp, const QString &year, const QString &period)
 {
     qdb::Transaction transaction(conn);
-    const QVariant used = conn.scalar(
-        QStringLiteral("select count(*) from inv_set where inv_year = ? and inv_mon = ? and comp = ? "
-                       "and inv_memo <> ?"),
-        {year, period, comp, InvoiceUnused});
+    const QVariant used =
+        conn.scalar(QStringLiteral("select count(*) from inv_set where inv_year = ? and inv_mon = ? and comp = ? "
+                                   "and inv_memo <> ?"),
+                    {year, period, comp, InvoiceUnused});
     if (!used.isValid())
         return Result::refused(conn.lastError());
     if (used.toInt() > 0)
@@ -102,10 +101,10 @@ struct FreeEntry {
 
 std::optional<FreeEntry> firstUnused(qdb::Connection &conn, const InvoiceRoll &roll, bool *ok = nullptr)
 {
-    const std::vector<QVariantList> rows = conn.rows(
-        QStringLiteral("select top 1 qrowid, inv_no from inv_set where inv_year = ? and inv_mon = ? "
-                       "and inv_memo = ? and comp = ? and inv_type = ? order by inv_no"),
-        {roll.year, roll.period, InvoiceUnused, roll.comp, roll.kind}, ok);
+    const std::vector<QVariantList> rows =
+        conn.rows(QStringLiteral("select top 1 qrowid, inv_no from inv_set where inv_year = ? and inv_mon = ? "
+                                 "and inv_memo = ? and comp = ? and inv_type = ? order by inv_no"),
+                  {roll.year, roll.period, InvoiceUnused, roll.comp, roll.kind}, ok);
     if (rows.empty())
         return std::nullopt;
     return FreeEntry{rows.front().value(0), rows.front().value(1).toString()};
@@ -137,10 +136,10 @@ TakenInvoice takeInvoiceNumber(qdb::Connection &conn, const InvoiceRoll &roll, c
     };
 
     bool ok = false;
-    const std::vector<QVariantList> entries = conn.rows(
-        QStringLiteral("select qrowid, inv_memo, stock_type from inv_set where comp = ? and inv_type = ? "
-                       "and inv_no = ? order by qrowid"),
-        {roll.comp, roll.kind, number}, &ok);
+    const std::vector<QVariantList> entries =
+        conn.rows(QStringLiteral("select qrowid, inv_memo, stock_type from inv_set where comp = ? and inv_type = ? "
+                                 "and inv_no = ? order by qrowid"),
+                  {roll.comp, roll.kind, number}, &ok);
     if (!ok)
         return failed();
     if (entries.empty()) {
@@ -208,8 +207,8 @@ bool releaseOtherInvoiceNumbers(qdb::Connection &conn, const QString &comp, cons
                      {InvoiceUnused, comp, docKind, docNumber, keep});
 }
 
-bool releaseInvoiceNumber(qdb::Connection &conn, const QString &comp, const QString &invoiceKind,
-                          const QString &number, const QString &docNumber)
+bool releaseInvoiceNumber(qdb::Connection &conn, const QString &comp, const QString &invoiceKind, const QString &number,
+                          const QString &docNumber)
 {
     return conn.exec(QStringLiteral("update inv_set set stock_type = ' ', inv_date = ' ', inv_memo = ? "
                                     "where comp = ? and inv_type = ? and inv_no = ? and inv_memo = ?"),

@@ -42,7 +42,7 @@ std::optional<QStringList> invoiceRunNumbers(const QString &start, int count);
 /// What a generation wrote.
 struct RollGeneration {
     int written = 0;
-    int skipped = 0;   // numbers the roll held already (they count all the same)
+    int skipped = 0; // numbers the roll held already (they count all the same)
 };
 
 /// Writes the numbers of a run into a roll as "未使用", skipping those it
@@ -62,12 +62,12 @@ QString nextUnusedInvoice(qdb::Connection &conn, const InvoiceRoll &roll);
 /// What taking a number for a document came to.
 struct TakenInvoice {
     enum Outcome {
-        Taken,      // the number is the document's now
-        Replaced,   // it was taken meanwhile; `number` is the next free one
-        NotInRoll,  // a number typed by hand that no roll of the kind holds
-        NoneFree,   // it was taken and the period has no unused number left
-        Kept,       // another holds it and no replacement was allowed: rolls untouched
-        Failed      // the database refused; `error` says why
+        Taken,     // the number is the document's now
+        Replaced,  // it was taken meanwhile; `number` is the next free one
+        NotInRoll, // a number typed by hand that no roll of the kind holds
+        NoneFree,  // it was taken and the period has no unused number left
+        Kept,      // another holds it and no replacement was allowed: rolls untouched
+        Failed     // the database refused; `error` says why
     };
     Outcome outcome = Failed;
     QString number;
@@ -91,8 +91,8 @@ bool releaseOtherInvoiceNumbers(qdb::Connection &conn, const QString &comp, cons
 
 /// Gives back the entry of the invoice's own company, kind and number when
 /// this document holds it: "未使用", a single space in kind and date.
-bool releaseInvoiceNumber(qdb::Connection &conn, const QString &comp, const QString &invoiceKind,
-                          const QString &number, const QString &docNumber);
+bool releaseInvoiceNumber(qdb::Connection &conn, const QString &comp, const QString &invoiceKind, const QString &number,
+                          const QString &docNumber);
 
 /// The capital numerals ("零" .. "玖") of the eight lowest digits of a
 /// total rounded to a whole number, the units first; positions above its

@@ -47,7 +47,7 @@ void InvoiceRollsDialog::build()
     setObjectName(QStringLiteral("inv_set"));
     setWindowTitle(QStringLiteral("發票設定"));
     m_roll.setName(QStringLiteral("inv_setQuery"));
-    m_roll.setCachedUpdates(false);   // each change is written as it is made
+    m_roll.setCachedUpdates(false); // each change is written as it is made
     m_roll.onNewRecord = [](qdb::Dataset &ds) { ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp); };
 
     auto *title = new QLabel(QStringLiteral("可用發票設定"), this);
@@ -195,8 +195,7 @@ void InvoiceRollsDialog::listRoll()
 
 void InvoiceRollsDialog::clearPeriod()
 {
-    const quelt::Result cleared =
-        quelt::clearInvoicePeriod(mainDb(), main_comp, m_yearBox->currentText(), period());
+    const quelt::Result cleared = quelt::clearInvoicePeriod(mainDb(), main_comp, m_yearBox->currentText(), period());
     if (!cleared) {
         warn(cleared.message(), nullptr);
         return;

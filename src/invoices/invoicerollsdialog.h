@@ -31,10 +31,10 @@ public:
     /// Shows the dialog modally on a year and month.
     static void editRolls(QWidget *owner, const QString &year, const QString &month);
 
-    void generate();      // "產生發票"
-    void listRoll();      // "發票查詢"
-    void clearPeriod();   // "清除發票"
-    void voidNumber();    // "發票作廢"
+    void generate();    // "產生發票"
+    void listRoll();    // "發票查詢"
+    void clearPeriod(); // "清除發票"
+    void voidNumber();  // "發票作廢"
 
     QComboBox *yearBox() const { return m_yearBox; }
     QComboBox *periodBox() const { return m_periodBox; }

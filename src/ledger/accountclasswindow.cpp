@@ -9,7 +9,10 @@ QUELT_REGISTER_WINDOW(AccountClassWindow, "acc_typeF");
 
 namespace {
 
-qdb::Connection &db() { return Connections::instance()->main; }
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
 
 bool digitsOnly(const QString &text)
 {
@@ -58,11 +61,13 @@ ChartRules classRules()
 
 AccountClassWindow::AccountClassWindow(QWidget *owner) : ChartWindow(owner, classRules())
 {
-    m_systemCodeEdit = addEdit(QStringLiteral("acc_sys"), QStringLiteral("系統碼"), QStringLiteral("systemCodeEdit"), 2);
-    m_chineseNameEdit = addEdit(QStringLiteral("acc_CN"), QStringLiteral("類別名稱(中)"),
-                                QStringLiteral("chineseNameEdit"), 50);
-    m_englishNameEdit = addEdit(QStringLiteral("acc_EN"), QStringLiteral("類別名稱(英)"),
-                                QStringLiteral("englishNameEdit"), 50);
-    m_incomeStatementBox = addChoice(QStringLiteral("acc_p"), QStringLiteral("是否列印損益表"),
-                                     QStringLiteral("incomeStatementBox"), {QStringLiteral("是"), QStringLiteral("否")});
+    m_systemCodeEdit =
+        addEdit(QStringLiteral("acc_sys"), QStringLiteral("系統碼"), QStringLiteral("systemCodeEdit"), 2);
+    m_chineseNameEdit =
+        addEdit(QStringLiteral("acc_CN"), QStringLiteral("類別名稱(中)"), QStringLiteral("chineseNameEdit"), 50);
+    m_englishNameEdit =
+        addEdit(QStringLiteral("acc_EN"), QStringLiteral("類別名稱(英)"), QStringLiteral("englishNameEdit"), 50);
+    m_incomeStatementBox =
+        addChoice(QStringLiteral("acc_p"), QStringLiteral("是否列印損益表"), QStringLiteral("incomeStatementBox"),
+                  {QStringLiteral("是"), QStringLiteral("否")});
 }

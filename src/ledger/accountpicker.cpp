@@ -44,11 +44,12 @@ std::optional<PickedAccount> AccountPicker::pick(QWidget *owner)
 void AccountPicker::search(const QString &)
 {
     const QString typed = m_codeEdit->text().remove(QLatin1Char('-')).remove(QLatin1Char('_')).trimmed();
-    const auto rows = quelt::readRows(Connections::instance()->main,
-                                      QStringLiteral("select acct_4, acc_temp from acct where comp = ? and acct_4 like ? "
-                                                     "escape '!' order by acct_4"),
-                                      QVariantList{main_comp, QVariant(quelt::escapeLike(typed) + QLatin1Char('%'))},
-                                      QStringLiteral("會計科目讀取失敗!"));
+    const auto rows =
+        quelt::readRows(Connections::instance()->main,
+                        QStringLiteral("select acct_4, acc_temp from acct where comp = ? and acct_4 like ? "
+                                       "escape '!' order by acct_4"),
+                        QVariantList{main_comp, QVariant(quelt::escapeLike(typed) + QLatin1Char('%'))},
+                        QStringLiteral("會計科目讀取失敗!"));
     if (!rows) {
         quelt::dataError(rows.message());
         return;

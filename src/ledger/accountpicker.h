@@ -20,8 +20,8 @@
 #include "shell/searchdialog.h"
 
 struct PickedAccount {
-    QString code;   ///< acct_4 (seven digits without the hyphen), or a class code
-    QString name;   ///< the node's name
+    QString code; ///< acct_4 (seven digits without the hyphen), or a class code
+    QString name; ///< the node's name
     /// A four- or seven-digit account, as voucher lines take them.
     bool isAccount() const { return code.size() >= 4; }
 };

@@ -65,7 +65,8 @@ bool writeAccountForm(qdb::Connection &db, std::vector<QStringList> rows, double
             for (const QStringList &o : rows)
                 if (o[5] == r[5])
                     sum += o[3].toDouble();
-            side.push_back({QStringLiteral("T"), r[5], QStringLiteral("合計"), postedNumberText(sum), share(sum, base)});
+            side.push_back(
+                {QStringLiteral("T"), r[5], QStringLiteral("合計"), postedNumberText(sum), share(sum, base)});
         }
     }
     std::vector<QStringList> lines;
@@ -103,12 +104,12 @@ ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Da
     // The previous year is closed, or the company has nothing before it.
     bool ok = false;
     const QString previousClosing = closingPeriod(year - 1);
-    const bool earlier =
-        hasRow(db, QStringLiteral("select top 1 comp from finpos where comp = ? and finp_dat < ?"), {main_comp, previousClosing}, &ok);
+    const bool earlier = hasRow(db, QStringLiteral("select top 1 comp from finpos where comp = ? and finp_dat < ?"),
+                                {main_comp, previousClosing}, &ok);
     if (!ok)
         return ReportResult::failed(db.lastError());
-    const bool closed =
-        hasRow(db, QStringLiteral("select top 1 comp from finpos where comp = ? and finp_dat = ?"), {main_comp, previousClosing}, &ok);
+    const bool closed = hasRow(db, QStringLiteral("select top 1 comp from finpos where comp = ? and finp_dat = ?"),
+                               {main_comp, previousClosing}, &ok);
     if (!ok)
         return ReportResult::failed(db.lastError());
     if (earlier && !closed)
@@ -137,16 +138,17 @@ ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Da
     std::vector<QStringList> rows;
     for (const QVariantList &r : balances) {
         const double debit = r.value(7).toDouble(), credit = r.value(8).toDouble();
-        const bool debitSide = r.value(2).toString() == QStringLiteral("借") || r.value(9).toString() == QStringLiteral("是");
+        const bool debitSide =
+            r.value(2).toString() == QStringLiteral("借") || r.value(9).toString() == QStringLiteral("是");
         const double balance = debitSide ? debit - credit : credit - debit;
         const QString classDigit = r.value(6).toString().left(1);
         if (classDigit == QLatin1String("1"))
             s1 += balance;
         else if (classDigit == QLatin1String("2") || classDigit == QLatin1String("3"))
             s2 += balance;
-        rows.push_back({scratchText(r.value(0)), scratchText(r.value(1)), scratchText(r.value(5)), postedNumberText(balance),
-                        postedNumberText(balance), scratchText(r.value(3)), scratchText(r.value(4)),
-                        scratchText(r.value(2))});
+        rows.push_back({scratchText(r.value(0)), scratchText(r.value(1)), scratchText(r.value(5)),
+                        postedNumberText(balance), postedNumberText(balance), scratchText(r.value(3)),
+                        scratchText(r.value(4)), scratchText(r.value(2))});
     }
 
     const std::vector<QVariantList> results = db.rows(
@@ -154,10 +156,11 @@ ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Da
                        "and p.finp_dat <= ? and p.finp_acct >= '4000' and p.finp_temp = ?%1 "
                        "group by p.finp_accN, p.finp_acct, p.finp_side")
             .arg(departmentCondition),
-        QVariantList{main_comp, QString(month.left(4) + QStringLiteral("/01")), month, kPostedKind} + departmentValue, &ok);
+        QVariantList{main_comp, QString(month.left(4) + QStringLiteral("/01")), month, kPostedKind} + departmentValue,
+        &ok);
     if (!ok)
         return ReportResult::failed(db.lastError());
-    double result = 0;   // a profit is positive
+    double result = 0; // a profit is positive
     for (const QVariantList &r : results)
         result += roundHalfEven(r.value(1).toDouble()) - roundHalfEven(r.value(0).toDouble());
     s2 += result;
@@ -180,10 +183,10 @@ ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Da
         return ReportResult::failed(opened.message());
     ReportResult done;
     const ScratchRows form(db, QStringLiteral("report1"), AccountFormKey);
-    done.printSources.push_back({QStringLiteral("frDBDataSet2"),
-                                 QStringLiteral("select * from report1 where ") + form.ownerCondition()
-                                     + QStringLiteral(" order by P01"),
-                                 form.ownerValues()});
+    done.printSources.push_back(
+        {QStringLiteral("frDBDataSet2"),
+         QStringLiteral("select * from report1 where ") + form.ownerCondition() + QStringLiteral(" order by P01"),
+         form.ownerValues()});
     done.totals.insert(QStringLiteral("s1"), s1);
     done.totals.insert(QStringLiteral("s2"), s2);
     return done;
@@ -195,7 +198,8 @@ ReportDefinition balanceSheetDefinition(const QString &kind)
 {
     ReportDefinition d = statementDefinition(
         kind, QStringLiteral("flist6F"), QStringLiteral("flist6F_1"), QStringLiteral("資產負債表"),
-        QStringLiteral("flist6"), {ReportFilter(FilterRole::Month, QStringLiteral("統計日期"), QStringLiteral("cdb")).startSet()},
+        QStringLiteral("flist6"),
+        {ReportFilter(FilterRole::Month, QStringLiteral("統計日期"), QStringLiteral("cdb")).startSet()},
         {
             {QStringLiteral("P02"), QStringLiteral("會計科目"), 80},
             {QStringLiteral("P04"), QStringLiteral("科目名稱"), 160},

@@ -9,7 +9,10 @@ QUELT_REGISTER_WINDOW(ChartOfAccountsWindow, "acctF");
 
 namespace {
 
-qdb::Connection &db() { return Connections::instance()->main; }
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
 
 ChartRules accountRules()
 {
@@ -20,8 +23,8 @@ ChartRules accountRules()
     r.sql = QStringLiteral("select * from acct where comp = ? order by acct_4");
     r.keyField = QStringLiteral("acct_4");
     r.codeLabel = QStringLiteral("會計科目");
-    r.codeLength = 8;   // 1101-001
-    r.codeMask = QStringLiteral("9999-999;0;_");   // the hyphen is shown, not stored
+    r.codeLength = 8;                            // 1101-001
+    r.codeMask = QStringLiteral("9999-999;0;_"); // the hyphen is shown, not stored
     r.keepsTreePlace = true;
     r.emptyCodeMessage = QStringLiteral("請輸入會計科目！");
     // The hyphen of "1101-001" is shown, not stored.
@@ -55,12 +58,13 @@ ChartRules accountRules()
 
 ChartOfAccountsWindow::ChartOfAccountsWindow(QWidget *owner) : ChartWindow(owner, accountRules())
 {
-    m_chineseNameEdit = addEdit(QStringLiteral("acct_CN"), QStringLiteral("科目名(中)"),
-                                QStringLiteral("chineseNameEdit"), 50);
-    m_englishNameEdit = addEdit(QStringLiteral("acct_EN"), QStringLiteral("科目名(英)"),
-                                QStringLiteral("englishNameEdit"), 50);
-    m_expenseKindBox = addChoice(QStringLiteral("acct_exty"), QStringLiteral("費用類別"), QStringLiteral("expenseKindBox"),
-                                 {QStringLiteral("固定費用"), QStringLiteral("變動費用"), QStringLiteral("非費用")});
+    m_chineseNameEdit =
+        addEdit(QStringLiteral("acct_CN"), QStringLiteral("科目名(中)"), QStringLiteral("chineseNameEdit"), 50);
+    m_englishNameEdit =
+        addEdit(QStringLiteral("acct_EN"), QStringLiteral("科目名(英)"), QStringLiteral("englishNameEdit"), 50);
+    m_expenseKindBox =
+        addChoice(QStringLiteral("acct_exty"), QStringLiteral("費用類別"), QStringLiteral("expenseKindBox"),
+                  {QStringLiteral("固定費用"), QStringLiteral("變動費用"), QStringLiteral("非費用")});
     m_sideBox = addChoice(QStringLiteral("acct_side"), QStringLiteral("本位方"), QStringLiteral("sideBox"),
                           {QStringLiteral("借"), QStringLiteral("貸")});
     m_offsettingBox = addChoice(QStringLiteral("acct_rep"), QStringLiteral("抵銷科目"), QStringLiteral("offsettingBox"),

@@ -27,8 +27,14 @@ struct CountRule {
     QString message;
 };
 
-bool found(qint64 n) { return n > 0; }
-bool missing(qint64 n) { return n == 0; }
+bool found(qint64 n)
+{
+    return n > 0;
+}
+bool missing(qint64 n)
+{
+    return n == 0;
+}
 
 // The rules in their order: the first that refuses, or a read failure.
 Result applyRules(qdb::Connection &connection, const std::vector<CountRule> &rules)
@@ -53,8 +59,8 @@ Expected<std::vector<QVariantList>> readClasses(qdb::Connection &connection, con
                     {comp}, kReadFailure);
 }
 
-Result copyMissing(qdb::Connection &connection, const QString &table, const QString &key,
-                   const QString &columns, const QString &source, const QString &comp)
+Result copyMissing(qdb::Connection &connection, const QString &table, const QString &key, const QString &columns,
+                   const QString &source, const QString &comp)
 {
     qdb::Transaction transaction(connection);
     const QString sql = QStringLiteral("insert into %1 (comp, %2) select ?, %2 from %1 where comp = ? "
@@ -75,7 +81,8 @@ Result checkAccountCode(qdb::Connection &connection, const QString &comp, const 
         {kCountAccount, {comp, code}, found, QStringLiteral("會計科目重複！請重新輸入！")},
         {kCountClass, {comp, code.left(2)}, missing, QStringLiteral("無此科目類別！請回科目類別建立！")}};
     if (code.size() == 7)
-        rules.push_back({kCountAccount, {comp, code.left(4)}, missing, QStringLiteral("無此父科目！請先建立四碼父科目！")});
+        rules.push_back(
+            {kCountAccount, {comp, code.left(4)}, missing, QStringLiteral("無此父科目！請先建立四碼父科目！")});
     return applyRules(connection, rules);
 }
 
@@ -86,12 +93,14 @@ Result checkClassCode(qdb::Connection &connection, const QString &comp, const QS
 
 Result checkAccountDeletable(qdb::Connection &connection, const QString &comp, const QString &code)
 {
-    return applyRules(
-        connection,
-        {{QStringLiteral("select count(*) from acct where comp = ? and acct_3 = ?"), {comp, code},
-          [](qint64 n) { return n > 1; }, QStringLiteral("有子科目不可以刪除！請重新輸入！")},
-         {QStringLiteral("select count(*) from fincd where comp = ? and find_acc = ?"), {comp, code}, found,
-          QStringLiteral("科目已記帳不可以刪除！請重新輸入！")}});
+    return applyRules(connection, {{QStringLiteral("select count(*) from acct where comp = ? and acct_3 = ?"),
+                                    {comp, code},
+                                    [](qint64 n) { return n > 1; },
+                                    QStringLiteral("有子科目不可以刪除！請重新輸入！")},
+                                   {QStringLiteral("select count(*) from fincd where comp = ? and find_acc = ?"),
+                                    {comp, code},
+                                    found,
+                                    QStringLiteral("科目已記帳不可以刪除！請重新輸入！")}});
 }
 
 Result readAccountTree(qdb::Connection &connection, const QString &comp, ChartNode &tree)
@@ -100,9 +109,9 @@ Result readAccountTree(qdb::Connection &connection, const QString &comp, ChartNo
     const auto classes = readClasses(connection, comp);
     if (!classes)
         return classes.result();
-    const auto accounts = readRows(connection,
-                                   QStringLiteral("select acct_4, acct_CN from acct where comp = ? order by acct_4"),
-                                   {comp}, kReadFailure);
+    const auto accounts =
+        readRows(connection, QStringLiteral("select acct_4, acct_CN from acct where comp = ? order by acct_4"), {comp},
+                 kReadFailure);
     if (!accounts)
         return accounts.result();
 
@@ -127,8 +136,7 @@ Result readAccountTree(qdb::Connection &connection, const QString &comp, ChartNo
                 subClass.children.push_back({number + QLatin1Char(' ') + name, number, {}});
             } else if (number.size() == 7) {
                 // Codes come in order: the parent is the node added last.
-                const bool underParent = !subClass.children.empty()
-                                         && subClass.children.back().code == number.left(4);
+                const bool underParent = !subClass.children.empty() && subClass.children.back().code == number.left(4);
                 ChartNode &above = underParent ? subClass.children.back() : subClass;
                 above.children.push_back(
                     {number.left(4) + QLatin1Char('-') + number.mid(4) + QLatin1Char(' ') + name, number, {}});
@@ -171,9 +179,9 @@ QString codeOfNodeText(const QString &text)
 QStringList otherCompanies(qdb::Connection &connection, const QString &comp)
 {
     QStringList names;
-    const auto rows = readRows(connection,
-                               QStringLiteral("select comp_name from company where comp_name <> ? order by comp_name"),
-                               {comp}, kReadFailure);
+    const auto rows =
+        readRows(connection, QStringLiteral("select comp_name from company where comp_name <> ? order by comp_name"),
+                 {comp}, kReadFailure);
     if (rows)
         for (const QVariantList &row : *rows)
             names << row.value(0).toString();

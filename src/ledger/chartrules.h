@@ -22,7 +22,7 @@ namespace quelt {
 /// A node of a tree as the windows show it.
 struct ChartNode {
     QString text;
-    QString code;   ///< the class or account code; empty for the root
+    QString code; ///< the class or account code; empty for the root
     std::vector<ChartNode> children;
 };
 

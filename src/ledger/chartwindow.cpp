@@ -166,7 +166,7 @@ void ChartWindow::returnToTreePlace(const QString &place)
 bool ChartWindow::takeEditedCode()
 {
     if (!m_codeEdit->commit())
-        return false;   // the typed code was refused and told
+        return false; // the typed code was refused and told
     const QString code = m_rows.fieldByName(m_rules.keyField).asString();
     if (code.isEmpty()) {
         quelt::dataError(m_rules.emptyCodeMessage);
@@ -206,7 +206,7 @@ void ChartWindow::save()
     const QString place = treePlace();
     RecordWindow::save();
     if (m_rows.hasPendingChanges())
-        return;   // refused: the rows stay for correction
+        return; // refused: the rows stay for correction
     openRows(code);
     showTree();
     returnToTreePlace(place);

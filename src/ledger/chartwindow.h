@@ -26,13 +26,13 @@
 /// What differs between the two chart windows.
 struct ChartRules {
     QString name, title, copyCaption;
-    QString sql;               ///< the company's rows, bound to the company
-    QString keyField;          ///< the code column
+    QString sql;      ///< the company's rows, bound to the company
+    QString keyField; ///< the code column
     QString codeLabel;
-    int codeLength = 0;        ///< characters the code box takes
-    QString codeMask;          ///< the code box's edit mask: digits only
-    QString emptyCodeMessage;  ///< the refusal of a save without a code
-    QString repeatedCodeMessage;  ///< the refusal of a code another row waiting to be saved holds
+    int codeLength = 0;          ///< characters the code box takes
+    QString codeMask;            ///< the code box's edit mask: digits only
+    QString emptyCodeMessage;    ///< the refusal of a save without a code
+    QString repeatedCodeMessage; ///< the refusal of a code another row waiting to be saved holds
     /// The code to store for a typed text; nothing when it is refused.
     std::function<std::optional<QString>(const QString &typed)> takeCode;
     /// The columns set from the code at every save.

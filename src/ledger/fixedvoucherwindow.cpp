@@ -13,9 +13,15 @@
 
 namespace {
 
-qdb::Connection &db() { return Connections::instance()->main; }
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
 
-QString fieldText(const qdb::Dataset &ds, const char *name) { return ds.fieldByName(QString::fromLatin1(name)).asString(); }
+QString fieldText(const qdb::Dataset &ds, const char *name)
+{
+    return ds.fieldByName(QString::fromLatin1(name)).asString();
+}
 
 } // namespace
 
@@ -51,7 +57,9 @@ FixedVoucherWindow::FixedVoucherWindow(const QString &name, const QString &title
     account.button = true;
     qui::GridColumn accountName(QStringLiteral("find_name"), QStringLiteral("科目名稱"), 140);
     accountName.readOnly = true;
-    columns.insert(columns.end(), {account, accountName, {QStringLiteral("find_dec"), QStringLiteral("借方金額"), 100},
+    columns.insert(columns.end(), {account,
+                                   accountName,
+                                   {QStringLiteral("find_dec"), QStringLiteral("借方金額"), 100},
                                    {QStringLiteral("find_cre"), QStringLiteral("貸方金額"), 100}});
     if (departmentColumn)
         columns.push_back({QStringLiteral("find_dep"), QStringLiteral("部門"), 80});
@@ -95,7 +103,8 @@ qui::DBEdit *FixedVoucherWindow::readOnlyEdit(const QString &field)
     return edit;
 }
 
-void FixedVoucherWindow::addVoucherFields(int row, const QString &dateLabel, QWidget *dateControl, const QString &userLabel)
+void FixedVoucherWindow::addVoucherFields(int row, const QString &dateLabel, QWidget *dateControl,
+                                          const QString &userLabel)
 {
     qui::DBEdit *number = readOnlyEdit(QStringLiteral("finm_no"));
     number->setObjectName(QStringLiteral("numberEdit"));
@@ -224,7 +233,8 @@ bool FixedVoucherWindow::typeAmount(qdb::Field &amount, const QString &text, con
     // Taken only while the other side is 0; otherwise dropped without a word.
     if (text.trimmed().isEmpty() || m_lines.fieldByName(QString::fromLatin1(otherSide)).asDouble() != 0)
         return false;
-    const quelt::Expected<double> value = quelt::typedVoucherAmount(db(), m_lines, fieldText(m_header, "finm_for"), text);
+    const quelt::Expected<double> value =
+        quelt::typedVoucherAmount(db(), m_lines, fieldText(m_header, "finm_for"), text);
     return quelt::dataError(value.result()) && amount.setAsDouble(*value);
 }
 
@@ -319,7 +329,7 @@ void FixedVoucherWindow::updateActions()
     const bool locked = isLocked();
     const quelt::Rights &r = rights();
     t->searchButton()->setEnabled(false);
-    t->addButton()->setEnabled(false);   // a new voucher is started by the window itself
+    t->addButton()->setEnabled(false); // a new voucher is started by the window itself
     t->deleteButton()->setEnabled(!editing && isStored() && !locked && r.remove);
     t->saveButton()->setEnabled(editing && !locked && r.save);
     t->cancelButton()->setEnabled(editing);

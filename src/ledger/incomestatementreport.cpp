@@ -45,13 +45,15 @@ ReportResult runIncomeStatement(qdb::Connection &db, const ReportInput &in, qdb:
         where += QStringLiteral(" and finp_dep = ?");
         values << department;
     }
-    const QString sql = QStringLiteral(
-        "select finp_acc, finp_accN, finp_acct1, finp_acct2, finp_side, finp_accCN, "
-        "sum(case when finp_dat >= ? then finp_dec end), sum(case when finp_dat >= ? then finp_cre end), "
-        "sum(case when finp_dat >= ? then finp_dec end), sum(case when finp_dat >= ? then finp_cre end), "
-        "count(case when finp_dat >= ? then 1 end) "
-        "from finpos %1 group by finp_acc, finp_accN, finp_acct1, finp_acct2, finp_side, finp_accCN "
-        "order by finp_acct1, finp_acct2, finp_acc, finp_accN").arg(where);
+    const QString sql =
+        QStringLiteral(
+            "select finp_acc, finp_accN, finp_acct1, finp_acct2, finp_side, finp_accCN, "
+            "sum(case when finp_dat >= ? then finp_dec end), sum(case when finp_dat >= ? then finp_cre end), "
+            "sum(case when finp_dat >= ? then finp_dec end), sum(case when finp_dat >= ? then finp_cre end), "
+            "count(case when finp_dat >= ? then 1 end) "
+            "from finpos %1 group by finp_acc, finp_accN, finp_acct1, finp_acct2, finp_side, finp_accCN "
+            "order by finp_acct1, finp_acct2, finp_acc, finp_accN")
+            .arg(where);
     bool ok = false;
     const std::vector<QVariantList> sums =
         db.rows(sql, QVariantList{from, from, yearStart, yearStart, yearStart} + values, &ok);
@@ -65,7 +67,7 @@ ReportResult runIncomeStatement(qdb::Connection &db, const ReportInput &in, qdb:
         const QString classDigit = scratchText(r.value(2));
         const double range = signedAmount(classDigit, r.value(6).toDouble(), r.value(7).toDouble());
         const double year = signedAmount(classDigit, r.value(8).toDouble(), r.value(9).toDouble());
-        if (classDigit == QLatin1String("4")) {   // the revenue bases count accounts of earlier years too
+        if (classDigit == QLatin1String("4")) { // the revenue bases count accounts of earlier years too
             s1 += range;
             s2 += year;
         }
@@ -73,9 +75,9 @@ ReportResult runIncomeStatement(qdb::Connection &db, const ReportInput &in, qdb:
             continue;
         result.totals[QStringLiteral("n") + classDigit] += range;
         result.totals[QStringLiteral("y") + classDigit] += year;
-        rows.push_back({scratchText(r.value(0)), scratchText(r.value(5)), scratchText(r.value(1)), postedNumberText(range),
-                        postedNumberText(range), postedNumberText(year), postedNumberText(year), classDigit,
-                        scratchText(r.value(3)), scratchText(r.value(4))});
+        rows.push_back({scratchText(r.value(0)), scratchText(r.value(5)), scratchText(r.value(1)),
+                        postedNumberText(range), postedNumberText(range), postedNumberText(year),
+                        postedNumberText(year), classDigit, scratchText(r.value(3)), scratchText(r.value(4))});
     }
     result.totals.insert(QStringLiteral("s1"), s1);
     result.totals.insert(QStringLiteral("s2"), s2);
@@ -132,7 +134,8 @@ ReportDefinition statementDefinition(const QString &kind, const QString &company
 ReportDefinition incomeStatementDefinition(const QString &kind)
 {
     ReportDefinition d = statementDefinition(
-        kind, QStringLiteral("flist5F"), QStringLiteral("flist5F_1"), QStringLiteral("損益表"), QStringLiteral("flist5"),
+        kind, QStringLiteral("flist5F"), QStringLiteral("flist5F_1"), QStringLiteral("損益表"),
+        QStringLiteral("flist5"),
         {
             ReportFilter(FilterRole::Month, QStringLiteral("日期期間"), QStringLiteral("cda")).startSet(),
             ReportFilter(FilterRole::Month, QStringLiteral("到"), QStringLiteral("cdb"))
@@ -156,8 +159,7 @@ ReportDefinition incomeStatementDefinition(const QString &kind)
 
 IncomeStatementReport::IncomeStatementReport(const QString &kind, QWidget *owner)
     : ReportWindow(quelt::incomeStatementDefinition(kind), owner)
-{
-}
+{}
 
 QVariant IncomeStatementReport::reportValue(const QString &name) const
 {
@@ -170,6 +172,6 @@ QVariant IncomeStatementReport::reportValue(const QString &name) const
     if (total != result().totals.constEnd())
         return *total;
     if (key.size() == 2 && (key.at(0) == u'n' || key.at(0) == u'y' || key.at(0) == u's'))
-        return 0.0;   // a class without rows
+        return 0.0; // a class without rows
     return ReportWindow::reportValue(name);
 }

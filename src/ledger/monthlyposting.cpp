@@ -40,20 +40,19 @@ Result postMonth(qdb::Connection &db, const QString &comp, const QString &month)
         db.exec(QStringLiteral("update fincd set find_dep = '' where comp = ? and find_dep is null"), {comp})
         && db.exec(QStringLiteral("delete from finpos where comp = ? and finp_dat = ? and finp_temp = ?"),
                    {comp, month, kPostedKind})
-        && db.exec(
-            QStringLiteral(
-                "insert into finpos (comp, finp_dat, finp_temp, finp_acc, finp_acct, finp_acct1, finp_accN, "
-                "finp_dec, finp_dcou, finp_cre, finp_ccou, finp_acct2, finp_side, finp_accCN, finp_dep) "
-                "select ?, ?, ?, d.find_acc, substr(d.find_acc, 1, 4), substr(d.find_acc, 1, 1), d.find_name, "
-                "sum(d.find_tdec), sum(case when d.find_tdec > 0 then 1 else 0 end), "
-                "sum(d.find_tcre), sum(case when d.find_tcre > 0 then 1 else 0 end), "
-                "t.acc_sys, a.acct_side, t.acc_CN, d.find_dep "
-                "from fincd d "
-                "left join acct a on (a.comp = d.comp and a.acct_4 = d.find_acc) "
-                "left join acc_type t on (t.comp = a.comp and t.acc_1 = a.acct_1 and t.acc_2 = a.acct_2) "
-                "where d.comp = ? and d.find_dat >= ? and d.find_dat < ? "
-                "group by d.find_acc, d.find_name, d.find_dep, t.acc_sys, a.acct_side, t.acc_CN"),
-            {comp, month, kPostedKind, comp, month, next})
+        && db.exec(QStringLiteral(
+                       "insert into finpos (comp, finp_dat, finp_temp, finp_acc, finp_acct, finp_acct1, finp_accN, "
+                       "finp_dec, finp_dcou, finp_cre, finp_ccou, finp_acct2, finp_side, finp_accCN, finp_dep) "
+                       "select ?, ?, ?, d.find_acc, substr(d.find_acc, 1, 4), substr(d.find_acc, 1, 1), d.find_name, "
+                       "sum(d.find_tdec), sum(case when d.find_tdec > 0 then 1 else 0 end), "
+                       "sum(d.find_tcre), sum(case when d.find_tcre > 0 then 1 else 0 end), "
+                       "t.acc_sys, a.acct_side, t.acc_CN, d.find_dep "
+                       "from fincd d "
+                       "left join acct a on (a.comp = d.comp and a.acct_4 = d.find_acc) "
+                       "left join acc_type t on (t.comp = a.comp and t.acc_1 = a.acct_1 and t.acc_2 = a.acct_2) "
+                       "where d.comp = ? and d.find_dat >= ? and d.find_dat < ? "
+                       "group by d.find_acc, d.find_name, d.find_dep, t.acc_sys, a.acct_side, t.acc_CN"),
+                   {comp, month, kPostedKind, comp, month, next})
         && transaction.commit();
     if (!done)
         return Result::refused(db.lastError());

@@ -49,9 +49,8 @@ MonthlyPostingWindow::MonthlyPostingWindow(QWidget *owner) : RecordWindow(owner)
             m_monthEdit->setMaskedText(text.left(7));
             showMonth();
         };
-        m_calendar->showBeside(calendarButton,
-                               QDate::fromString(m_monthEdit->maskedText() + QStringLiteral("/01"),
-                                                 QStringLiteral("yyyy/MM/dd")));
+        m_calendar->showBeside(calendarButton, QDate::fromString(m_monthEdit->maskedText() + QStringLiteral("/01"),
+                                                                 QStringLiteral("yyyy/MM/dd")));
     });
     connect(m_queryButton, &QPushButton::clicked, this, [this] { showMonth(); });
     connect(m_postButton, &QPushButton::clicked, this, [this] { postMonth(); });
@@ -111,8 +110,8 @@ void MonthlyPostingWindow::updateActions()
 {
     RecordWindow::updateActions();
     // The posting edits nothing through the toolbar.
-    for (QWidget *button : {toolbar()->addButton(), toolbar()->deleteButton(), toolbar()->saveButton(),
-                            toolbar()->cancelButton(), toolbar()->approveButton(), toolbar()->withdrawButton(),
-                            toolbar()->reloadButton()})
+    for (QWidget *button :
+         {toolbar()->addButton(), toolbar()->deleteButton(), toolbar()->saveButton(), toolbar()->cancelButton(),
+          toolbar()->approveButton(), toolbar()->withdrawButton(), toolbar()->reloadButton()})
         button->setEnabled(false);
 }

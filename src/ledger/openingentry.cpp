@@ -62,9 +62,9 @@ Result postOpening(qdb::Connection &db, const QString &comp)
     if (header.front().value(2).toString() == kOpeningLock)
         return Result::refused(QStringLiteral("開帳資料已鎖定！"));
     const QString month = header.front().value(0).toString().left(7);
-    const std::vector<QVariantList> sums =
-        db.rows(QStringLiteral("select sum(find_dec), sum(find_cre), count(*) from fincd where comp = ? and find_no = ?"),
-                {comp, kOpeningVoucherNumber}, &ok);
+    const std::vector<QVariantList> sums = db.rows(
+        QStringLiteral("select sum(find_dec), sum(find_cre), count(*) from fincd where comp = ? and find_no = ?"),
+        {comp, kOpeningVoucherNumber}, &ok);
     if (!ok)
         return Result::refused(db.lastError());
     Voucher stored;

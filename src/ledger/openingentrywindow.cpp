@@ -17,9 +17,15 @@ QUELT_REGISTER_WINDOW(OpeningEntryWindow, "finc_setF");
 
 namespace {
 
-qdb::Connection &db() { return Connections::instance()->main; }
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
 
-QString todayText() { return qsys::dateText(qsys::today()); }
+QString todayText()
+{
+    return qsys::dateText(qsys::today());
+}
 
 } // namespace
 

@@ -91,7 +91,8 @@ void StandardEntryPicker::search(const QString &keyword)
 void StandardEntryPicker::showLines()
 {
     m_lines.close();
-    m_lines.setSql(QStringLiteral("select * from finsam_d where comp = ? and sam_type = ? and sam_no = ? order by sam_sn"));
+    m_lines.setSql(
+        QStringLiteral("select * from finsam_d where comp = ? and sam_type = ? and sam_no = ? order by sam_sn"));
     const QString number = m_entries.isActive() && !m_entries.isEmpty()
                                ? m_entries.fieldByName(QStringLiteral("sam_no")).asString()
                                : QString();

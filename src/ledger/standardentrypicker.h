@@ -18,8 +18,8 @@
 
 /// The entry chosen and, in amount mode, the amount as typed.
 struct ChosenStandardEntry {
-    QString number;   ///< sam_no
-    QString amount;   ///< the amount box's text; empty without amount
+    QString number; ///< sam_no
+    QString amount; ///< the amount box's text; empty without amount
 };
 
 class StandardEntryPicker : public SearchDialog {

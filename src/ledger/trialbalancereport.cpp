@@ -16,20 +16,20 @@ const QString Key = QStringLiteral("試算表");
 /// The range and cumulative sums grouped by `groups` of `finpos` rows
 /// joined as `from`: range debit, its count, range credit, its count,
 /// cumulative debit, cumulative credit after the grouped columns.
-std::vector<QVariantList> sums(qdb::Connection &db, const QString &groups, const QString &from,
-                               const ReportInput &in, bool *ok)
+std::vector<QVariantList> sums(qdb::Connection &db, const QString &groups, const QString &from, const ReportInput &in,
+                               bool *ok)
 {
     const QString inRange = QStringLiteral("case when finpos.finp_dat >= ? then %1 end");
     const QString sql =
         QStringLiteral("select %1, sum(%2), sum(%3), sum(%4), sum(%5), sum(finpos.finp_dec), sum(finpos.finp_cre) "
                        "from %6 where finpos.comp = ? and finpos.finp_dat <= ? and finpos.finp_temp = ? "
                        "group by %1 order by %1")
-            .arg(groups, inRange.arg(QStringLiteral("finpos.finp_dec")), inRange.arg(QStringLiteral("finpos.finp_dcou")),
-                 inRange.arg(QStringLiteral("finpos.finp_cre")), inRange.arg(QStringLiteral("finpos.finp_ccou")), from);
+            .arg(groups, inRange.arg(QStringLiteral("finpos.finp_dec")),
+                 inRange.arg(QStringLiteral("finpos.finp_dcou")), inRange.arg(QStringLiteral("finpos.finp_cre")),
+                 inRange.arg(QStringLiteral("finpos.finp_ccou")), from);
     const QString fromMonth = in.text(QStringLiteral("cda"));
-    return db.rows(sql,
-                   {fromMonth, fromMonth, fromMonth, fromMonth, main_comp, in.text(QStringLiteral("cdb")), kPostedKind},
-                   ok);
+    return db.rows(
+        sql, {fromMonth, fromMonth, fromMonth, fromMonth, main_comp, in.text(QStringLiteral("cdb")), kPostedKind}, ok);
 }
 
 QString number(const QVariant &value)
@@ -40,23 +40,23 @@ QString number(const QVariant &value)
 ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
     bool ok = false;
-    const std::vector<QVariantList> accounts =
-        sums(db, QStringLiteral("finpos.finp_acc, finpos.finp_accN, finpos.finp_acct"), QStringLiteral("finpos"), in,
-             &ok);
+    const std::vector<QVariantList> accounts = sums(
+        db, QStringLiteral("finpos.finp_acc, finpos.finp_accN, finpos.finp_acct"), QStringLiteral("finpos"), in, &ok);
     const std::vector<QVariantList> parents =
-        ok ? sums(db, QStringLiteral("finpos.finp_acct, acct.acct_CN"),
-                  QStringLiteral("finpos left join acct on (acct.comp = finpos.comp and acct.acct_4 = finpos.finp_acct)"),
-                  in, &ok)
+        ok ? sums(
+            db, QStringLiteral("finpos.finp_acct, acct.acct_CN"),
+            QStringLiteral("finpos left join acct on (acct.comp = finpos.comp and acct.acct_4 = finpos.finp_acct)"), in,
+            &ok)
            : std::vector<QVariantList>();
     if (!ok)
         return ReportResult::failed(db.lastError());
 
     std::vector<QStringList> accountRows;
     for (const QVariantList &r : accounts)
-        accountRows.push_back({scratchText(r.value(2)), scratchText(r.value(0)), scratchText(r.value(1)), number(r.value(3)),
-                               number(r.value(3)), number(r.value(4)), number(r.value(5)), number(r.value(5)),
-                               number(r.value(6)), number(r.value(7)), number(r.value(7)), number(r.value(8)),
-                               number(r.value(8))});
+        accountRows.push_back({scratchText(r.value(2)), scratchText(r.value(0)), scratchText(r.value(1)),
+                               number(r.value(3)), number(r.value(3)), number(r.value(4)), number(r.value(5)),
+                               number(r.value(5)), number(r.value(6)), number(r.value(7)), number(r.value(7)),
+                               number(r.value(8)), number(r.value(8))});
     std::vector<QStringList> parentRows;
     for (const QVariantList &r : parents)
         parentRows.push_back({scratchText(r.value(1)), scratchText(r.value(0)), number(r.value(6)), number(r.value(7)),

@@ -52,10 +52,10 @@ ReportResult runVoucherCheck(qdb::Connection &db, const ReportInput &in, qdb::Da
     qdb::Transaction transaction(db);
     if (!scratch.clear() || !scratch.append(columns, rows) || !transaction.commit())
         return ReportResult::failed(db.lastError());
-    if (const Result opened =
-            reopen(shown,
-                   QStringLiteral("select * from report2 where ") + scratch.ownerCondition() + QStringLiteral(" order by P01, P02"),
-                   scratch.ownerValues());
+    if (const Result opened = reopen(shown,
+                                     QStringLiteral("select * from report2 where ") + scratch.ownerCondition()
+                                         + QStringLiteral(" order by P01, P02"),
+                                     scratch.ownerValues());
         !opened)
         return ReportResult::failed(opened.message());
     ReportResult result;

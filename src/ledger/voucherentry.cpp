@@ -12,10 +12,9 @@ namespace {
 
 int accountsBeginningWith(qdb::Connection &connection, const QString &comp, const QString &code)
 {
-    const auto rows = readRows(connection,
-                               QStringLiteral("select count(*) from acct where comp = ? and acct_4 like ? escape '!'"),
-                               {comp, QVariant(escapeLike(code) + QLatin1Char('%'))},
-                               QStringLiteral("會計科目讀取失敗!"));
+    const auto rows =
+        readRows(connection, QStringLiteral("select count(*) from acct where comp = ? and acct_4 like ? escape '!'"),
+                 {comp, QVariant(escapeLike(code) + QLatin1Char('%'))}, QStringLiteral("會計科目讀取失敗!"));
     return rows && !rows->empty() ? rows->front().value(0).toInt() : 0;
 }
 
@@ -75,8 +74,8 @@ Expected<std::vector<StandardEntryLine>> readStandardEntry(qdb::Connection &conn
         return rows.result();
     std::vector<StandardEntryLine> lines;
     for (const QVariantList &row : *rows)
-        lines.push_back({row.value(0).toString(), row.value(1).toString(), row.value(2).toDouble(),
-                         row.value(3).toString()});
+        lines.push_back(
+            {row.value(0).toString(), row.value(1).toString(), row.value(2).toDouble(), row.value(3).toString()});
     return lines;
 }
 

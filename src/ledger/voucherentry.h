@@ -37,7 +37,7 @@ Result prepareEnteredVoucher(Voucher &voucher);
 /// One line of a standard entry as voucher entry loads it.
 struct StandardEntryLine {
     QString account;
-    QString side;        ///< "借" or "貸"
+    QString side; ///< "借" or "貸"
     double percent = 0;
     QString department;
 };

@@ -11,7 +11,10 @@ namespace quelt {
 
 namespace {
 
-QString text(const qdb::Dataset &ds, const char *name) { return ds.fieldByName(QString::fromLatin1(name)).asString(); }
+QString text(const qdb::Dataset &ds, const char *name)
+{
+    return ds.fieldByName(QString::fromLatin1(name)).asString();
+}
 
 } // namespace
 

@@ -21,11 +21,17 @@
 
 namespace {
 
-qdb::Connection &db() { return Connections::instance()->main; }
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
 
 const QString kFooterType = QStringLiteral("傳票");
 
-QString programFolder() { return main_app_path.isEmpty() ? QDir::currentPath() : main_app_path; }
+QString programFolder()
+{
+    return main_app_path.isEmpty() ? QDir::currentPath() : main_app_path;
+}
 
 } // namespace
 
@@ -34,7 +40,7 @@ VoucherPrintDialog::VoucherPrintDialog(QWidget *owner, const QString &number)
 {
     setObjectName(QStringLiteral("finc_repF"));
     setWindowTitle(QStringLiteral("傳票列印"));
-    m_vouchers.setCachedUpdates(true);   // a copy: never written
+    m_vouchers.setCachedUpdates(true); // a copy: never written
 
     m_title = new QLabel(QStringLiteral("傳票列印"), this);
     m_title->setObjectName(QStringLiteral("title"));
@@ -133,9 +139,8 @@ VoucherPrintDialog::VoucherPrintDialog(QWidget *owner, const QString &number)
     quelt::runOnTitleClick(m_title, [this] {
         qrep::openDesigner(QDir(programFolder()).filePath(QStringLiteral("rep/fincno.frf")), this);
     });
-    connect(m_designFr3Button, &QPushButton::clicked, this, [this] {
-        qrep::openDesigner(QDir(programFolder()).filePath(QStringLiteral("rep/fincno.fr3")), this);
-    });
+    connect(m_designFr3Button, &QPushButton::clicked, this,
+            [this] { qrep::openDesigner(QDir(programFolder()).filePath(QStringLiteral("rep/fincno.fr3")), this); });
 
     m_company.setSql(QStringLiteral("select * from company where comp_name = ?"));
     m_company.setParams({main_comp});
@@ -212,9 +217,11 @@ void VoucherPrintDialog::removeCurrent()
 
 void VoucherPrintDialog::readFooter()
 {
-    const auto rows = quelt::readRows(db(), QStringLiteral("select qrowid, rep_memo from report where comp = ? and rep_type = ? "
-                                                           "order by qrowid"),
-                                      {main_comp, kFooterType}, QStringLiteral("表尾讀取失敗!"));
+    const auto rows =
+        quelt::readRows(db(),
+                        QStringLiteral("select qrowid, rep_memo from report where comp = ? and rep_type = ? "
+                                       "order by qrowid"),
+                        {main_comp, kFooterType}, QStringLiteral("表尾讀取失敗!"));
     if (!rows || rows->empty())
         return;
     m_footerRow = rows->front().value(0);
@@ -260,9 +267,10 @@ void VoucherPrintDialog::print()
             return;
         }
         // Every amount prints with the mask of the current voucher's currency.
-        const auto mask = quelt::readRows(db(), QStringLiteral("select cuery_for2 from cuery where comp = ? and cuery_no = ?"),
-                                          {main_comp, m_vouchers.fieldByName(QStringLiteral("finm_cur")).asString()},
-                                          QStringLiteral("幣別讀取失敗!"));
+        const auto mask =
+            quelt::readRows(db(), QStringLiteral("select cuery_for2 from cuery where comp = ? and cuery_no = ?"),
+                            {main_comp, m_vouchers.fieldByName(QStringLiteral("finm_cur")).asString()},
+                            QStringLiteral("幣別讀取失敗!"));
         m_amountMask = mask && !mask->empty() ? mask->front().value(0).toString() : QString();
         m_report.clearSources();
         if (!m_report.loadLayout(layoutPath())) {

@@ -54,7 +54,8 @@ const QStringList kStoredKinds{QString(), QStringLiteral("現金收入"), QStrin
 
 } // namespace
 
-VoucherSearchDialog::VoucherSearchDialog(QWidget *owner) : SearchDialog(owner), m_vouchers(&Connections::instance()->main)
+VoucherSearchDialog::VoucherSearchDialog(QWidget *owner)
+    : SearchDialog(owner), m_vouchers(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("finc_recF"));
     setWindowTitle(QStringLiteral("傳票瀏覽"));

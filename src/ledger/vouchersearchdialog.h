@@ -20,9 +20,9 @@ namespace quelt {
 
 /// The conditions of a voucher search as values; an empty value sets none.
 struct VoucherFilter {
-    QString dateFrom, dateTo;   ///< finm_dat bounds "yyyy/mm/dd"
-    QString kind;               ///< the stored finm_type
-    QString keyword;            ///< found literally in finm_pre or finm_no
+    QString dateFrom, dateTo; ///< finm_dat bounds "yyyy/mm/dd"
+    QString kind;             ///< the stored finm_type
+    QString keyword;          ///< found literally in finm_pre or finm_no
 
     /// Appends " and ..." conditions with bound values.
     void addConditions(QString &sql, QVariantList &values) const;

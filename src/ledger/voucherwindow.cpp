@@ -28,21 +28,32 @@ QUELT_REGISTER_WINDOW(VoucherWindow, "fincF");
 
 namespace {
 
-qdb::Connection &db() { return Connections::instance()->main; }
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
 
 const QString kTransferKind = QStringLiteral("轉帳傳票");
 const QString kCashAccount = QStringLiteral("1101");
 
-QString todayText() { return qsys::dateText(qsys::today()); }
+QString todayText()
+{
+    return qsys::dateText(qsys::today());
+}
 
-void lineError(const QString &text) { qui::messageBox(text, quelt::kLineErrorCaption, QMessageBox::Critical); }
+void lineError(const QString &text)
+{
+    qui::messageBox(text, quelt::kLineErrorCaption, QMessageBox::Critical);
+}
 
-QString field(const qdb::Dataset &ds, const char *name) { return ds.fieldByName(QString::fromLatin1(name)).asString(); }
+QString field(const qdb::Dataset &ds, const char *name)
+{
+    return ds.fieldByName(QString::fromLatin1(name)).asString();
+}
 
 } // namespace
 
-VoucherWindow::VoucherWindow(QWidget *owner)
-    : RecordWindow(owner), m_header(&db()), m_lines(&db()), m_currencies(&db())
+VoucherWindow::VoucherWindow(QWidget *owner) : RecordWindow(owner), m_header(&db()), m_lines(&db()), m_currencies(&db())
 {
     setObjectName(QStringLiteral("fincF"));
     setWindowTitle(QStringLiteral("會計傳票登錄"));
@@ -51,8 +62,9 @@ VoucherWindow::VoucherWindow(QWidget *owner)
     m_lines.setName(QStringLiteral("find_adoq"));
     m_lines.setCachedUpdates(true);
     readCurrencies();
-    const auto departments = quelt::readRows(db(), QStringLiteral("select cat_name from catlog where cat_type = 'part'"),
-                                             {}, QStringLiteral("部門讀取失敗!"));
+    const auto departments =
+        quelt::readRows(db(), QStringLiteral("select cat_name from catlog where cat_type = 'part'"), {},
+                        QStringLiteral("部門讀取失敗!"));
     if (departments)
         for (const QVariantList &row : *departments)
             m_departments << row.value(0).toString();
@@ -165,13 +177,17 @@ void VoucherWindow::buildControls()
     party.button = true;
     qui::GridColumn origin(QStringLiteral("find_orgn"), QStringLiteral("原始單號"), 90);
     origin.readOnly = true;
-    grid->setColumns({sn, account, name, {QStringLiteral("find_pre"), QStringLiteral("科目摘要"), 150},
+    grid->setColumns({sn,
+                      account,
+                      name,
+                      {QStringLiteral("find_pre"), QStringLiteral("科目摘要"), 150},
                       {QStringLiteral("find_dec"), QStringLiteral("借方金額"), 90},
                       {QStringLiteral("find_cre"), QStringLiteral("貸方金額"), 90},
                       qui::GridColumn::picked(QStringLiteral("find_dep"), QStringLiteral("部門"), 80, m_departments),
                       qui::GridColumn::picked(QStringLiteral("find_obj1"), QStringLiteral("對象"), 60,
                                               {QStringLiteral("客戶"), QStringLiteral("廠商")}),
-                      party, origin});
+                      party,
+                      origin});
     grid->setDataset(&m_lines);
     auto *lineButtons = new QHBoxLayout;
     lineButtons->addWidget(m_pickAccountButton);
@@ -243,7 +259,7 @@ void VoucherWindow::setUpRules()
                 if (jump) {
                     showVoucher(number);
                 } else if (m_header.state() == qdb::DatasetState::Edit && !m_header.modified()) {
-                    m_header.cancel();   // the typing changed nothing
+                    m_header.cancel(); // the typing changed nothing
                     updateActions();
                 }
             },
@@ -266,7 +282,8 @@ bool VoucherWindow::openHeader(const QString &where, const QVariantList &values,
 {
     m_lines.close();
     m_header.close();
-    m_header.setSql(QStringLiteral("select top 1 * from fincm where comp = ?") + where + QStringLiteral(" order by ") + order);
+    m_header.setSql(QStringLiteral("select top 1 * from fincm where comp = ?") + where + QStringLiteral(" order by ")
+                    + order);
     m_header.setParams(QVariantList{main_comp} + values);
     if (!m_header.open()) {
         quelt::dataError(m_header.lastError());
@@ -292,7 +309,8 @@ bool VoucherWindow::showVoucher(const QString &number)
 
 void VoucherWindow::showLatest()
 {
-    if (!openHeader(QStringLiteral(" and finm_no <> ?"), {quelt::kOpeningVoucherNumber}, QStringLiteral("finm_no desc")))
+    if (!openHeader(QStringLiteral(" and finm_no <> ?"), {quelt::kOpeningVoucherNumber},
+                    QStringLiteral("finm_no desc")))
         startNewVoucher();
 }
 
@@ -310,7 +328,8 @@ void VoucherWindow::readLines()
         quelt::startVoucherLine(ds, m_header, shownNumber(), ++m_lineCounter);
     };
     m_lines.beforePost = [](qdb::Dataset &ds) {
-        if (ds.fieldByName(QStringLiteral("find_dec")).asDouble() > 0 || ds.fieldByName(QStringLiteral("find_cre")).asDouble() > 0)
+        if (ds.fieldByName(QStringLiteral("find_dec")).asDouble() > 0
+            || ds.fieldByName(QStringLiteral("find_cre")).asDouble() > 0)
             return true;
         lineError(QStringLiteral("金額需大於0！"));
         return false;
@@ -332,8 +351,12 @@ void VoucherWindow::readLines()
     m_lines.fieldByName(QStringLiteral("find_cre")).onSetText = [this](qdb::Field &f, const QString &text) {
         return typeAmount(f, text, "find_dec");
     };
-    m_lines.fieldByName(QStringLiteral("find_dec")).onChange = [this](qdb::Field &) { setLocalAmount("find_dec", "find_tdec"); };
-    m_lines.fieldByName(QStringLiteral("find_cre")).onChange = [this](qdb::Field &) { setLocalAmount("find_cre", "find_tcre"); };
+    m_lines.fieldByName(QStringLiteral("find_dec")).onChange = [this](qdb::Field &) {
+        setLocalAmount("find_dec", "find_tdec");
+    };
+    m_lines.fieldByName(QStringLiteral("find_cre")).onChange = [this](qdb::Field &) {
+        setLocalAmount("find_cre", "find_tcre");
+    };
     m_lines.fieldByName(QStringLiteral("find_obj")).onSetText = [this](qdb::Field &f, const QString &text) {
         if (field(m_lines, "find_obj1").isEmpty()) {
             quelt::dataError(QStringLiteral("請先選取對象！"));
@@ -353,7 +376,8 @@ void VoucherWindow::applyCurrency(const QString &code)
     if (m_currencies.locate(QStringLiteral("cuery_no"), {currency})) {
         mask = field(m_currencies, "cuery_for2");
         if (!code.isEmpty() && m_header.isEditing()) {
-            m_header.fieldByName(QStringLiteral("finm_num")).setValue(m_currencies.fieldByName(QStringLiteral("cuery_num")).value());
+            m_header.fieldByName(QStringLiteral("finm_num"))
+                .setValue(m_currencies.fieldByName(QStringLiteral("cuery_num")).value());
             m_header.fieldByName(QStringLiteral("finm_for")).setAsString(field(m_currencies, "cuery_for"));
         }
     }
@@ -424,7 +448,7 @@ bool VoucherWindow::appendLine()
     if (!m_lines.isActive())
         return false;
     if (m_lines.isEditing() && !m_lines.post())
-        return false;   // the edited line was refused and told
+        return false; // the edited line was refused and told
     return m_lines.append();
 }
 
@@ -507,7 +531,7 @@ void VoucherWindow::save()
         written = writer.replaceVoucher(voucher);
     }
     if (!quelt::dataError(written))
-        return;   // nothing written; the edits stay
+        return; // nothing written; the edits stay
     if (renumbered)
         qui::messageBox(QStringLiteral("單號重複自動續編!"), QStringLiteral("警告"), QMessageBox::Warning);
     showVoucher(voucher.number);
@@ -556,7 +580,7 @@ void VoucherWindow::approve()
 
 void VoucherWindow::withdrawApproval()
 {
-    writeApproval(QStringLiteral(""), QStringLiteral(""));   // empty text, not null
+    writeApproval(QStringLiteral(""), QStringLiteral("")); // empty text, not null
 }
 
 void VoucherWindow::writeApproval(const QString &by, const QString &on)
@@ -626,7 +650,7 @@ void VoucherWindow::loadStandardEntry()
     const double amount = quelt::typedNumber(chosen->amount);
     for (const quelt::StandardEntryLine &row : *entry) {
         if (!appendLine())
-            return;   // the line before was refused ("金額需大於0！")
+            return; // the line before was refused ("金額需大於0！")
         putAccountOnLine(row.account);
         const quelt::VoucherLine line = quelt::standardEntryVoucherLine(row, amount);
         m_lines.fieldByName(QStringLiteral("find_dec")).setAsDouble(line.debit);

@@ -108,7 +108,7 @@ private:
     QStringList m_departments;
     int m_lineCounter = 0;
     QString m_numberBeforeNew;
-    QVariantList m_newVoucherValues;   // a new voucher's values as started
+    QVariantList m_newVoucherValues; // a new voucher's values as started
     QString m_amountMask;
 
     QLabel *m_title;

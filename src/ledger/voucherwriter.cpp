@@ -83,25 +83,24 @@ Result VoucherWriter::writeRows(Voucher &voucher)
                                "find_acct, find_name, find_pre, find_dec, find_tdec, find_cre, find_tcre, "
                                "find_dep, find_obj1, find_obj, find_orgn, find_cur, find_num, find_for) "
                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {voucher.comp, voucher.number, line.sn, lineDate, month, line.account,
-                 line.account.left(4), line.accountName, line.summary, line.debit,
-                 line.localDebit, line.credit, line.localCredit,
-                 line.department, line.partyKind, line.party, line.origin, voucher.currency, voucher.rate,
-                 voucher.pattern},
+                {voucher.comp,    voucher.number,       line.sn,          lineDate,        month,
+                 line.account,    line.account.left(4), line.accountName, line.summary,    line.debit,
+                 line.localDebit, line.credit,          line.localCredit, line.department, line.partyKind,
+                 line.party,      line.origin,          voucher.currency, voucher.rate,    voucher.pattern},
                 qdb::Prepare::Reuse))
             return Result::refused(m_connection.lastError());
     }
-    if (!m_connection.exec(
-            QStringLiteral("insert into fincm (comp, finm_no, finm_dat, finm_type, finm_cur, finm_num, "
-                           "finm_for, finm_pre, finm_dat2, finm_user, finm_deb, finm_dcou, finm_cre, "
-                           "finm_ccou, finm_memo1, finm_memo2, finm_memo3, finm_temp, finm_save, "
-                           "finm_savetime, finm_lock, finm_locktime) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {voucher.comp, voucher.number, voucher.date, voucher.kind, voucher.currency, voucher.rate,
-             voucher.pattern, voucher.summary, voucher.enteredOn, voucher.user, voucher.debitTotal,
-             voucher.debitCount, voucher.creditTotal, voucher.creditCount, voucher.memo1, voucher.memo2,
-             voucher.memo3, voucher.temp, voucher.savedBy, voucher.savedOn, voucher.approvedBy,
-             voucher.approvedOn}))
+    if (!m_connection.exec(QStringLiteral("insert into fincm (comp, finm_no, finm_dat, finm_type, finm_cur, finm_num, "
+                                          "finm_for, finm_pre, finm_dat2, finm_user, finm_deb, finm_dcou, finm_cre, "
+                                          "finm_ccou, finm_memo1, finm_memo2, finm_memo3, finm_temp, finm_save, "
+                                          "finm_savetime, finm_lock, finm_locktime) "
+                                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {voucher.comp,        voucher.number,      voucher.date,       voucher.kind,
+                            voucher.currency,    voucher.rate,        voucher.pattern,    voucher.summary,
+                            voucher.enteredOn,   voucher.user,        voucher.debitTotal, voucher.debitCount,
+                            voucher.creditTotal, voucher.creditCount, voucher.memo1,      voucher.memo2,
+                            voucher.memo3,       voucher.temp,        voucher.savedBy,    voucher.savedOn,
+                            voucher.approvedBy,  voucher.approvedOn}))
         return Result::refused(m_connection.lastError());
     return Result();
 }
@@ -120,15 +119,14 @@ Result VoucherWriter::addVoucher(Voucher &voucher, bool *renumbered)
             return next.result();
         number = *next;
     }
-    const Expected<NumberClaim> saved =
-        saveNumbered(m_connection, source, number, stem, [&](const QString &claimed) {
-            Voucher written = voucher;
-            written.number = claimed;
-            const Result done = writeRows(written);
-            if (done)
-                voucher.lines = written.lines;
-            return done;
-        });
+    const Expected<NumberClaim> saved = saveNumbered(m_connection, source, number, stem, [&](const QString &claimed) {
+        Voucher written = voucher;
+        written.number = claimed;
+        const Result done = writeRows(written);
+        if (done)
+            voucher.lines = written.lines;
+        return done;
+    });
     if (!saved)
         return refusedBy(saved.message(), m_connection);
     voucher.number = saved->number;
@@ -165,8 +163,9 @@ Result VoucherWriter::deleteVoucher(const QString &comp, const QString &number)
 
 Result VoucherWriter::setApproval(const QString &comp, const QString &number, const QString &by, const QString &on)
 {
-    if (!m_connection.exec(QStringLiteral("update fincm set finm_lock = ?, finm_locktime = ? where comp = ? and finm_no = ?"),
-                           {by, on, comp, number}))
+    if (!m_connection.exec(
+            QStringLiteral("update fincm set finm_lock = ?, finm_locktime = ? where comp = ? and finm_no = ?"),
+            {by, on, comp, number}))
         return Result::refused(m_connection.lastError());
     return Result();
 }

@@ -28,8 +28,7 @@ namespace quelt {
 /// The voucher kinds, in the order every list shows them.
 inline const QStringList &voucherKinds()
 {
-    static const QStringList kinds{QStringLiteral("轉帳傳票"), QStringLiteral("現金收入"),
-                                   QStringLiteral("現金支出")};
+    static const QStringList kinds{QStringLiteral("轉帳傳票"), QStringLiteral("現金收入"), QStringLiteral("現金支出")};
     return kinds;
 }
 
@@ -49,44 +48,44 @@ double voucherAmount(const QString &pattern, double amount);
 double localAmount(double amount, double rate);
 
 struct VoucherLine {
-    int sn = 0;              ///< find_sn; 0: the next free number at the write
-    QString account;         ///< find_acc: four or seven digits
-    QString accountName;     ///< find_name
-    QString summary;         ///< find_pre
-    double debit = 0;        ///< find_dec
-    double localDebit = 0;   ///< find_tdec
-    double credit = 0;       ///< find_cre
-    double localCredit = 0;  ///< find_tcre
-    QString department;      ///< find_dep
-    QString partyKind;       ///< find_obj1: "客戶", "廠商" or empty
-    QString party;           ///< find_obj
-    QString origin;          ///< find_orgn
+    int sn = 0;             ///< find_sn; 0: the next free number at the write
+    QString account;        ///< find_acc: four or seven digits
+    QString accountName;    ///< find_name
+    QString summary;        ///< find_pre
+    double debit = 0;       ///< find_dec
+    double localDebit = 0;  ///< find_tdec
+    double credit = 0;      ///< find_cre
+    double localCredit = 0; ///< find_tcre
+    QString department;     ///< find_dep
+    QString partyKind;      ///< find_obj1: "客戶", "廠商" or empty
+    QString party;          ///< find_obj
+    QString origin;         ///< find_orgn
 };
 
 struct Voucher {
     QString comp;
-    QString number;          ///< finm_no; empty for a new voucher
-    QString date;            ///< finm_dat "yyyy/mm/dd"
+    QString number; ///< finm_no; empty for a new voucher
+    QString date;   ///< finm_dat "yyyy/mm/dd"
     /// The lines' find_dat when it is not the header's date: the closing
     /// voucher dated yyyy/12/31 books its lines on the period "yyyy/13/01".
     QString linesDate;
     QString kind = voucherKinds().front();
-    QString currency;        ///< finm_cur
-    double rate = 1;         ///< finm_num
-    QString pattern = QStringLiteral("%.0f");  ///< finm_for
-    QString summary;         ///< finm_pre
-    QString enteredOn;       ///< finm_dat2
-    QString user;            ///< finm_user
-    double debitTotal = 0;   ///< finm_deb
-    int debitCount = 0;      ///< finm_dcou
-    double creditTotal = 0;  ///< finm_cre
-    int creditCount = 0;     ///< finm_ccou
+    QString currency;                         ///< finm_cur
+    double rate = 1;                          ///< finm_num
+    QString pattern = QStringLiteral("%.0f"); ///< finm_for
+    QString summary;                          ///< finm_pre
+    QString enteredOn;                        ///< finm_dat2
+    QString user;                             ///< finm_user
+    double debitTotal = 0;                    ///< finm_deb
+    int debitCount = 0;                       ///< finm_dcou
+    double creditTotal = 0;                   ///< finm_cre
+    int creditCount = 0;                      ///< finm_ccou
     QString memo1, memo2, memo3;
-    QString temp;            ///< finm_temp
-    QString savedBy;         ///< finm_save
-    QString savedOn;         ///< finm_savetime
-    QString approvedBy;      ///< finm_lock
-    QString approvedOn;      ///< finm_locktime
+    QString temp;       ///< finm_temp
+    QString savedBy;    ///< finm_save
+    QString savedOn;    ///< finm_savetime
+    QString approvedBy; ///< finm_lock
+    QString approvedOn; ///< finm_locktime
     std::vector<VoucherLine> lines;
 
     /// Sets the totals as voucher entry stores them: the sums of the lines'

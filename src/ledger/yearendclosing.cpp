@@ -61,13 +61,14 @@ Expected<std::vector<VoucherLine>> buildClosingLines(qdb::Connection &db, const 
         return Result::refused(db.lastError());
 
     std::vector<VoucherLine> lines;
-    std::map<QString, double> results;   // per department: debits less credits of the year
+    std::map<QString, double> results; // per department: debits less credits of the year
     for (const QVariantList &row : sums) {
         const QString department = row.value(0).toString();
         const double total = voucherAmount(kWholeNumber, row.value(3).toDouble());
         results[department] += total;
-        lines.push_back(total > 0 ? closingLine(row.value(1).toString(), row.value(2).toString(), department, 0, total)
-                                  : closingLine(row.value(1).toString(), row.value(2).toString(), department, -total, 0));
+        lines.push_back(total > 0
+                            ? closingLine(row.value(1).toString(), row.value(2).toString(), department, 0, total)
+                            : closingLine(row.value(1).toString(), row.value(2).toString(), department, -total, 0));
     }
     const QString current = QStringLiteral("本期損益");
     const QString accumulated = QStringLiteral("累計盈虧");

@@ -13,7 +13,10 @@ QUELT_REGISTER_WINDOW(YearEndClosingWindow, "finc_closeF");
 
 namespace {
 
-qdb::Connection &db() { return Connections::instance()->main; }
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
 
 } // namespace
 
@@ -63,7 +66,7 @@ void YearEndClosingWindow::openYear()
 {
     if (year() != m_shownYear && m_shownYear != 0 && !confirmLeave()) {
         const QSignalBlocker blocker(m_yearBox);
-        m_yearBox->setCurrentText(QString::number(m_shownYear));   // the user keeps the work
+        m_yearBox->setCurrentText(QString::number(m_shownYear)); // the user keeps the work
         return;
     }
     m_shownYear = year();
@@ -74,7 +77,8 @@ void YearEndClosingWindow::buildLines()
 {
     if (isLocked())
         return;
-    const quelt::Expected<std::vector<quelt::VoucherLine>> lines = quelt::buildClosingLines(db(), main_comp, m_shownYear);
+    const quelt::Expected<std::vector<quelt::VoucherLine>> lines =
+        quelt::buildClosingLines(db(), main_comp, m_shownYear);
     if (!quelt::dataError(lines.result()))
         return;
     replaceLines(*lines);
@@ -88,7 +92,7 @@ void YearEndClosingWindow::save()
     voucher.user = main_user_name;
     voucher.enteredOn = qsys::dateText(qsys::today());
     if (!quelt::dataError(quelt::saveClosing(db(), voucher)))
-        return;   // nothing stored; the lines stay on screen
+        return; // nothing stored; the lines stay on screen
     showVoucher();
 }
 

@@ -17,11 +17,11 @@ BatchPicker::BatchPicker(QWidget *owner, const QString &itemNo, const QString &s
       m_batches(&Connections::instance()->main)
 {
     m_batches.setName(QStringLiteral("batches"));
-    m_batches.setSql(QStringLiteral(
-        "select comp, item_no, item_part, stock_store, sum(stock_num) as stock_num from stock_item"
-        " where item_no = ? and stock_store = ? and item_part <> '' and rec_type = 'S' and comp = ?"
-        " group by comp, stock_store, item_no, item_part"
-        " order by item_part"));
+    m_batches.setSql(
+        QStringLiteral("select comp, item_no, item_part, stock_store, sum(stock_num) as stock_num from stock_item"
+                       " where item_no = ? and stock_store = ? and item_part <> '' and rec_type = 'S' and comp = ?"
+                       " group by comp, stock_store, item_no, item_part"
+                       " order by item_part"));
     m_batches.setParams({itemNo, store, main_comp});
     if (qui::openOrReport(m_batches))
         m_batches.fieldByName(QStringLiteral("stock_num")).setDisplayFormat(QStringLiteral("0.0"));

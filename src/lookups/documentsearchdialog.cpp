@@ -38,10 +38,7 @@ QString DocumentSearchDialog::tableOf(const QString &kind)
     return QStringLiteral("stock_m");
 }
 
-DocumentSearchDialog::DocumentSearchDialog(QWidget *owner)
-    : DocumentSearchDialog(main_stock_type, owner)
-{
-}
+DocumentSearchDialog::DocumentSearchDialog(QWidget *owner) : DocumentSearchDialog(main_stock_type, owner) {}
 
 DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
     : SearchDialog(owner), m_kind(kind), m_documents(&Connections::instance()->main)
@@ -109,14 +106,12 @@ void DocumentSearchDialog::setColumnsForKind()
         return qui::GridColumn(QLatin1String(field), QString::fromUtf8(title), width);
     };
     std::vector<qui::GridColumn> columns{
-        column("stock_type", "類別", 60),   column("stock_date", "日期", 80),
-        column("stock_no", "單號", 100),    column("stock_store", "倉庫", 70),
-        column("stock_save", "登錄人", 70), column("stock_ip", "對象編號", 80),
-        column("stock_name", "名稱", 160),  column("stock_cash", "幣別", 50),
-        column("stock_cash1", "匯率", 50),  column("stock_ms", "折讓", 70),
-        column("stock_sum", "小計", 80),    column("stock_text", "營業稅", 70),
-        column("stock_option", "加扣款", 70), column("stock_total", "總計", 80),
-        column("stock_ivno", "發票號碼", 90), column("stock_part", "部門", 70)};
+        column("stock_type", "類別", 60),     column("stock_date", "日期", 80),   column("stock_no", "單號", 100),
+        column("stock_store", "倉庫", 70),    column("stock_save", "登錄人", 70), column("stock_ip", "對象編號", 80),
+        column("stock_name", "名稱", 160),    column("stock_cash", "幣別", 50),   column("stock_cash1", "匯率", 50),
+        column("stock_ms", "折讓", 70),       column("stock_sum", "小計", 80),    column("stock_text", "營業稅", 70),
+        column("stock_option", "加扣款", 70), column("stock_total", "總計", 80),  column("stock_ivno", "發票號碼", 90),
+        column("stock_part", "部門", 70)};
     auto show = [&columns](std::initializer_list<const char *> fields) {
         for (qui::GridColumn &c : columns) {
             c.visible = false;
@@ -134,7 +129,7 @@ void DocumentSearchDialog::setColumnsForKind()
     if (isCountSheet(k)) {
         // Count sheets have no money columns: only the columns of stock_m2.
         std::erase_if(columns, [](const qui::GridColumn &c) {
-            return !QStringList{QStringLiteral("stock_type"), QStringLiteral("stock_date"), QStringLiteral("stock_no"),
+            return !QStringList{QStringLiteral("stock_type"),  QStringLiteral("stock_date"), QStringLiteral("stock_no"),
                                 QStringLiteral("stock_store"), QStringLiteral("stock_save"), QStringLiteral("stock_ip"),
                                 QStringLiteral("stock_name")}
                         .contains(c.fieldName);
@@ -148,8 +143,8 @@ void DocumentSearchDialog::setColumnsForKind()
     } else {
         const bool order = is({"訂購", "採購", "報價", "詢價"});
         for (qui::GridColumn &c : columns)
-            c.visible = c.fieldName != QLatin1String("stock_part")
-                        && !(order && c.fieldName == QLatin1String("stock_store"));
+            c.visible =
+                c.fieldName != QLatin1String("stock_part") && !(order && c.fieldName == QLatin1String("stock_store"));
     }
     grid()->setColumns(std::move(columns));
     m_baseTitles.clear();

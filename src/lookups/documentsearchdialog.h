@@ -14,9 +14,8 @@
 //   if (found.picked) showNumber(found.number);
 //
 // The list reads `stock_m`, `indus_m` for the manufacturing kinds "代工",
-// "託工" and "製令", or `stock_m2` for the consignment count sheets. It opens on the documents of the month up to today. A
-// day chosen in a calendar never leaves the end of the range before its
-// start.
+// "託工" and "製令", or `stock_m2` for the consignment count sheets. It opens on the documents of the month up to
+// today. A day chosen in a calendar never leaves the end of the range before its start.
 
 #include <QComboBox>
 #include <QLabel>
@@ -35,9 +34,9 @@
 
 /// What the search hands back.
 struct DocumentSearch {
-    bool picked = false;                   ///< a row of a non-empty list was picked ("OK")
-    QString number;                        ///< the picked document's stock_no
-    std::optional<DocumentFilter> filter;  ///< the last search run in this showing; none when none was run
+    bool picked = false;                  ///< a row of a non-empty list was picked ("OK")
+    QString number;                       ///< the picked document's stock_no
+    std::optional<DocumentFilter> filter; ///< the last search run in this showing; none when none was run
 };
 
 class DocumentSearchDialog : public SearchDialog {
@@ -102,7 +101,7 @@ private:
     QLineEdit *m_countEdit;
     QLabel *m_hint;
     StripedGrid *m_list;
-    QStringList m_baseTitles;   // the column titles without sort marks
+    QStringList m_baseTitles; // the column titles without sort marks
     bool m_opening = true;
     DocumentSearch m_outcome;
 };

@@ -24,9 +24,8 @@ const char *const kSelectMovements =
     " stock_m.stock_ip as item_no, stock_m.stock_cash as stock_cash, stock_m.stock_cash1 as stock_cash1,"
     " stock_item.item_q as item_q, stock_item.item_dis as item_dis, stock_item.item_p as item_p,"
     " stock_item.item_cost as item_cost";
-const char *const kJoin =
-    " from stock_item inner join stock_m on stock_m.stock_no = stock_item.stock_no"
-    " and stock_m.stock_type = stock_item.stock_type and stock_m.comp = stock_item.comp";
+const char *const kJoin = " from stock_item inner join stock_m on stock_m.stock_no = stock_item.stock_no"
+                          " and stock_m.stock_type = stock_item.stock_type and stock_m.comp = stock_item.comp";
 
 bool isOneOf(const QString &kind, std::initializer_list<const char16_t *> kinds)
 {
@@ -41,8 +40,8 @@ bool isOneOf(const QString &kind, std::initializer_list<const char16_t *> kinds)
 struct Query {
     QString sql;
     QVariantList values;
-    bool withoutPrices = false;   // the manufacturing lists
-    bool withCost = false;        // "異動"
+    bool withoutPrices = false; // the manufacturing lists
+    bool withCost = false;      // "異動"
     void add(const char *condition, const QString &value)
     {
         sql += QString::fromUtf8(condition);

@@ -30,12 +30,12 @@
 extern QString showitem_stock_type;
 
 struct LineHistoryRequest {
-    QString kind;          // main_stock_type
-    QString itemNo;        // main_item_no
-    QString refNo;         // main_ref_no: the party for "銷貨", else the source document
-    QString colour;        // main_item_sp (order lists)
-    QString size;          // main_item_sp1 (order lists)
-    QString followUpKind;  // showitem_stock_type (manufacturing orders)
+    QString kind;         // main_stock_type
+    QString itemNo;       // main_item_no
+    QString refNo;        // main_ref_no: the party for "銷貨", else the source document
+    QString colour;       // main_item_sp (order lists)
+    QString size;         // main_item_sp1 (order lists)
+    QString followUpKind; // showitem_stock_type (manufacturing orders)
     // "異動": the report's dates ("yyyy/mm/dd") and warehouse; an empty
     // date leaves that end open, an empty warehouse means all.
     QString dateFrom, dateTo, store;

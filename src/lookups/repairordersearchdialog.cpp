@@ -64,9 +64,9 @@ void RepairOrderSearchDialog::search(const QString &keyword)
     QString sql = QStringLiteral("select * from service_m where comp = ?");
     QVariantList values{main_comp};
     quelt::addDateConditions(sql, values, *m_dates, QStringLiteral("ser_date"));
-    quelt::addKeywordConditions(sql, values, keyword,
-                                {"ser_ip", "ser_name", "ser_itemno", "ser_itemsn", "ser_no", "ser_tel1", "ser_ivno",
-                                 "ser_att"});
+    quelt::addKeywordConditions(
+        sql, values, keyword,
+        {"ser_ip", "ser_name", "ser_itemno", "ser_itemsn", "ser_no", "ser_tel1", "ser_ivno", "ser_att"});
     sql += QStringLiteral(" order by ser_no desc");
     m_orders.close();
     m_orders.setSql(sql);

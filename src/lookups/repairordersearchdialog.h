@@ -23,8 +23,8 @@
 extern QString shrec3_ser_no;
 
 struct RepairOrderSearch {
-    bool picked = false;   ///< a row of a non-empty list was picked ("OK")
-    QString number;        ///< the picked order's ser_no
+    bool picked = false; ///< a row of a non-empty list was picked ("OK")
+    QString number;      ///< the picked order's ser_no
 };
 
 class RepairOrderSearchDialog final : public SearchDialog {

@@ -30,17 +30,14 @@ void refuse(const QString &text)
 
 SerialEntryRequest SerialEntryRequest::fromHandOver()
 {
-    return {main_stock_no, main_stock_type, main_item_no, checkitemsn_item_q, checkitemsn_stock_date,
-            checkitemsn_stock_store};
+    return {main_stock_no,      main_stock_type,        main_item_no,
+            checkitemsn_item_q, checkitemsn_stock_date, checkitemsn_stock_store};
 }
 
-SerialEntryDialog::SerialEntryDialog(QWidget *owner) : SerialEntryDialog(owner, SerialEntryRequest::fromHandOver())
-{
-}
+SerialEntryDialog::SerialEntryDialog(QWidget *owner) : SerialEntryDialog(owner, SerialEntryRequest::fromHandOver()) {}
 
 SerialEntryDialog::SerialEntryDialog(QWidget *owner, const SerialEntryRequest &request)
-    : RowListDialog(owner, QStringLiteral("serials"), QStringLiteral("list")),
-      m_request(request),
+    : RowListDialog(owner, QStringLiteral("serials"), QStringLiteral("list")), m_request(request),
       m_kind(quelt::serialStoredKind(request.stockType))
 {
     setObjectName(QStringLiteral("checkitemsn"));
@@ -118,8 +115,8 @@ std::optional<double> SerialEntryDialog::lineQuantity()
 
 void SerialEntryDialog::takeInDate(const QString &serial)
 {
-    rows().fieldByName(kInDate).setValue(quelt::serialInDate(Connections::instance()->main, main_comp,
-                                                             m_request.itemNo, serial, m_request.store));
+    rows().fieldByName(kInDate).setValue(
+        quelt::serialInDate(Connections::instance()->main, main_comp, m_request.itemNo, serial, m_request.store));
 }
 
 bool SerialEntryDialog::typeSerial(qdb::Field &field, const QString &text)
@@ -131,8 +128,8 @@ bool SerialEntryDialog::typeSerial(qdb::Field &field, const QString &text)
     if (text.isEmpty() || !quelt::serialKindChecksStock(m_kind))
         return true;
     bool read = false;
-    const std::optional<double> balance = quelt::serialBalance(Connections::instance()->main, main_comp,
-                                                               m_request.itemNo, text, m_request.store, &read);
+    const std::optional<double> balance =
+        quelt::serialBalance(Connections::instance()->main, main_comp, m_request.itemNo, text, m_request.store, &read);
     if (!read)
         qui::showDataError(Connections::instance()->main.lastError());
     else if (!balance)
@@ -143,7 +140,7 @@ bool SerialEntryDialog::typeSerial(qdb::Field &field, const QString &text)
         takeInDate(text);
         return true;
     }
-    rows().remove();   // the row goes, typed or stored
+    rows().remove(); // the row goes, typed or stored
     return false;
 }
 

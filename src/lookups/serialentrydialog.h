@@ -24,12 +24,12 @@ extern QString checkitemsn_stock_date;
 extern QString checkitemsn_stock_store;
 
 struct SerialEntryRequest {
-    QString stockNo;     // main_stock_no
-    QString stockType;   // main_stock_type: the line's kind ("轉貨調撥" for a transfer)
-    QString itemNo;      // main_item_no
-    QString quantity;    // checkitemsn_item_q: the line quantity as text
-    QString stockDate;   // checkitemsn_stock_date
-    QString store;       // checkitemsn_stock_store
+    QString stockNo;   // main_stock_no
+    QString stockType; // main_stock_type: the line's kind ("轉貨調撥" for a transfer)
+    QString itemNo;    // main_item_no
+    QString quantity;  // checkitemsn_item_q: the line quantity as text
+    QString stockDate; // checkitemsn_stock_date
+    QString store;     // checkitemsn_stock_store
 
     /// The request the hand-over variables make.
     static SerialEntryRequest fromHandOver();

@@ -29,8 +29,7 @@ const char *const kSelect =
 
 SerialHistoryDialog::SerialHistoryDialog(QWidget *owner)
     : SerialHistoryDialog(owner, sh_itemsn_item_no, sh_itemsn_item_sn)
-{
-}
+{}
 
 SerialHistoryDialog::SerialHistoryDialog(QWidget *owner, const QString &itemNo, const QString &serial)
     : SearchDialog(owner), m_movements(&Connections::instance()->main)

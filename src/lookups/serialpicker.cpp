@@ -19,12 +19,12 @@ SerialPicker::SerialPicker(QWidget *owner, const QString &itemNo, const QString 
 {
     m_serials.setName(QStringLiteral("serials"));
     // Only the serials in stock: the groups whose movements sum above 0.
-    m_serials.setSql(QStringLiteral(
-        "select item_no, item_sn, stock_store, sum(stock_num) as stock_num from stock_itemsn"
-        " where comp = ? and item_no = ? and stock_store = ?"
-        " group by comp, item_no, item_sn, stock_store"
-        " having sum(stock_num) > 0"
-        " order by item_no, item_sn"));
+    m_serials.setSql(
+        QStringLiteral("select item_no, item_sn, stock_store, sum(stock_num) as stock_num from stock_itemsn"
+                       " where comp = ? and item_no = ? and stock_store = ?"
+                       " group by comp, item_no, item_sn, stock_store"
+                       " having sum(stock_num) > 0"
+                       " order by item_no, item_sn"));
     m_serials.setParams({main_comp, itemNo, store});
     qui::openOrReport(m_serials);
 

@@ -75,10 +75,11 @@ std::optional<double> serialBalance(qdb::Connection &db, const QString &comp, co
 QString serialInDate(qdb::Connection &db, const QString &comp, const QString &itemNo, const QString &serial,
                      const QString &store)
 {
-    return db.scalar(QStringLiteral("select min(stock_date) from stock_itemsn"
-                                    " where comp = ? and item_no = ? and stock_store = ? and item_sn = ?"
-                                    " and stock_date <> ''"),
-                     {comp, itemNo, store, serial})
+    return db
+        .scalar(QStringLiteral("select min(stock_date) from stock_itemsn"
+                               " where comp = ? and item_no = ? and stock_store = ? and item_sn = ?"
+                               " and stock_date <> ''"),
+                {comp, itemNo, store, serial})
         .toString();
 }
 

@@ -19,11 +19,10 @@ const char *const kByColourAndSize =
     " where item_no = ? and rec_type = 'S' and comp = ?"
     " group by comp, stock_store, item_no, item_sp, item_sp1"
     " order by stock_store, item_sp, item_sp1";
-const char *const kByWarehouse =
-    "select stock_store, sum(stock_num) as stock_qty from stock_item"
-    " where item_no = ? and rec_type = 'S' and comp = ?"
-    " group by comp, stock_store, item_no"
-    " order by stock_store";
+const char *const kByWarehouse = "select stock_store, sum(stock_num) as stock_qty from stock_item"
+                                 " where item_no = ? and rec_type = 'S' and comp = ?"
+                                 " group by comp, stock_store, item_no"
+                                 " order by stock_store";
 
 } // namespace
 

@@ -24,8 +24,7 @@ public:
 
 protected:
     /// `result` is the picker's hand-over variable ("Y" after a choice).
-    StockRowPicker(QWidget *owner, const QString &name, const QString &title, const QString &hint,
-                   QString &result);
+    StockRowPicker(QWidget *owner, const QString &name, const QString &title, const QString &hint, QString &result);
     void reject() override;
 
 private:

@@ -71,8 +71,11 @@ AddressWizard::AddressWizard(QWidget *owner) : QDialog(owner)
     top->addWidget(m_backspaceButton);
 
     auto *boxes = new QGridLayout;
-    const std::pair<const char *, AddressCombo *> labelled[] = {
-        {"縣(市)", m_cityBox}, {"鄉鎮區(市)", m_districtBox}, {"郵遞區號", m_zipBox}, {"街路村里", m_roadBox}, {"號碼範圍", m_numberBox}};
+    const std::pair<const char *, AddressCombo *> labelled[] = {{"縣(市)", m_cityBox},
+                                                                {"鄉鎮區(市)", m_districtBox},
+                                                                {"郵遞區號", m_zipBox},
+                                                                {"街路村里", m_roadBox},
+                                                                {"號碼範圍", m_numberBox}};
     int col = 0;
     for (const auto &[label, box] : labelled) {
         boxes->addWidget(new QLabel(QString::fromUtf8(label), this), 0, col);
@@ -177,8 +180,7 @@ qdb::Connection *AddressWizard::zip()
     return nullptr;
 }
 
-QStringList AddressWizard::distinctValues(const QString &column, const QStringList &where,
-                                   const QVariantList &values)
+QStringList AddressWizard::distinctValues(const QString &column, const QStringList &where, const QVariantList &values)
 {
     qdb::Connection *c = zip();
     if (!c)
@@ -213,7 +215,7 @@ void AddressWizard::clearBox(QComboBox *box)
 void AddressWizard::compose()
 {
     m_addressEdit->setPlainText(QLatin1Char('(') + m_zipBox->currentText() + QLatin1Char(')') + m_cityBox->currentText()
-                        + m_districtBox->currentText() + m_roadBox->currentText());
+                                + m_districtBox->currentText() + m_roadBox->currentText());
 }
 
 void AddressWizard::fillCities()
@@ -240,9 +242,11 @@ void AddressWizard::districtChanged()
     const QString area = m_districtBox->currentText();
     // Every district of Taiwan has one three-digit code: the district alone
     // gives the zip, as the file is shipped without roads.
-    const QStringList zips = distinctValues(QStringLiteral("ZIP"), {QStringLiteral("AREA"), QStringLiteral("CITY")}, {area, city});
+    const QStringList zips =
+        distinctValues(QStringLiteral("ZIP"), {QStringLiteral("AREA"), QStringLiteral("CITY")}, {area, city});
     fill(m_zipBox, zips, zips.size() != 1);
-    fill(m_roadBox, distinctValues(QStringLiteral("ROAD"), {QStringLiteral("CITY"), QStringLiteral("AREA")}, {city, area}), true);
+    fill(m_roadBox,
+         distinctValues(QStringLiteral("ROAD"), {QStringLiteral("CITY"), QStringLiteral("AREA")}, {city, area}), true);
     compose();
 }
 
@@ -266,17 +270,22 @@ void AddressWizard::roadChanged()
     clearBox(m_numberBox);
     const QString city = m_cityBox->currentText();
     const QString road = m_roadBox->currentText();
-    if (m_districtBox->currentText().isEmpty())   // the road fills in its district
-        fill(m_districtBox, distinctValues(QStringLiteral("AREA"), {QStringLiteral("CITY"), QStringLiteral("ROAD")}, {city, road}), false);
-    fill(m_numberBox, distinctValues(QStringLiteral("NUM"), {QStringLiteral("ROAD"), QStringLiteral("AREA")}, {road, m_districtBox->currentText()}), true);
+    if (m_districtBox->currentText().isEmpty()) // the road fills in its district
+        fill(m_districtBox,
+             distinctValues(QStringLiteral("AREA"), {QStringLiteral("CITY"), QStringLiteral("ROAD")}, {city, road}),
+             false);
+    fill(m_numberBox,
+         distinctValues(QStringLiteral("NUM"), {QStringLiteral("ROAD"), QStringLiteral("AREA")},
+                        {road, m_districtBox->currentText()}),
+         true);
     compose();
 }
 
 void AddressWizard::numberChanged()
 {
-    const QStringList zips = distinctValues(QStringLiteral("ZIP"),
-                                            {QStringLiteral("NUM"), QStringLiteral("ROAD"), QStringLiteral("AREA")},
-                                            {m_numberBox->currentText(), m_roadBox->currentText(), m_districtBox->currentText()});
+    const QStringList zips =
+        distinctValues(QStringLiteral("ZIP"), {QStringLiteral("NUM"), QStringLiteral("ROAD"), QStringLiteral("AREA")},
+                       {m_numberBox->currentText(), m_roadBox->currentText(), m_districtBox->currentText()});
     if (!zips.isEmpty()) {
         m_filling = true;
         m_zipBox->addItems(zips);

@@ -34,16 +34,16 @@ public:
     static std::optional<QString> pick(QWidget *owner);
 
     QPlainTextEdit *addressEdit() const { return m_addressEdit; }
-    QPushButton *backspaceButton() const { return m_backspaceButton; }   // "<--"
+    QPushButton *backspaceButton() const { return m_backspaceButton; } // "<--"
     AddressCombo *cityBox() const { return m_cityBox; }
     AddressCombo *districtBox() const { return m_districtBox; }
     AddressCombo *zipBox() const { return m_zipBox; }
     AddressCombo *roadBox() const { return m_roadBox; }
-    AddressCombo *numberBox() const { return m_numberBox; }              // house-number range
+    AddressCombo *numberBox() const { return m_numberBox; } // house-number range
     const std::vector<QPushButton *> &keypad() const { return m_keypad; }
-    QPushButton *editTableButton() const { return m_editTableButton; }   // "編修資料庫"
-    QPushButton *restartButton() const { return m_restartButton; }      // "重新輸入"
-    QPushButton *confirmButton() const { return m_confirmButton; }       // "確定"
+    QPushButton *editTableButton() const { return m_editTableButton; } // "編修資料庫"
+    QPushButton *restartButton() const { return m_restartButton; }     // "重新輸入"
+    QPushButton *confirmButton() const { return m_confirmButton; }     // "確定"
 
     /// The address confirmed by "確定", or nothing.
     std::optional<QString> address() const { return m_address; }
@@ -68,8 +68,7 @@ public:
 private:
     void fillCities();
     qdb::Connection *zip();
-    QStringList distinctValues(const QString &column, const QStringList &where,
-                               const QVariantList &values);
+    QStringList distinctValues(const QString &column, const QStringList &where, const QVariantList &values);
     /// Fills a box's list; its text then shows the last value read, or
     /// nothing when `empty`.
     void fill(QComboBox *box, const QStringList &values, bool empty);

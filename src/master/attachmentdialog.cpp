@@ -40,15 +40,14 @@ void copyInto(const QString &source, const QString &folder)
 } // namespace
 
 AttachmentDialog::AttachmentDialog(QWidget *owner)
-    : RowListDialog(owner, QStringLiteral("files"), QStringLiteral("fileFrame")),
-      m_stockType(main_stock_type),
+    : RowListDialog(owner, QStringLiteral("files"), QStringLiteral("fileFrame")), m_stockType(main_stock_type),
       m_stockNo(main_stock_no)
 {
     setObjectName(QStringLiteral("recdoc"));
     setWindowTitle(QStringLiteral("產品描述"));
     m_selectButton = quelt::namedButton(client(), QStringLiteral("選取檔案"), QStringLiteral("selectButton"));
-    m_openButton = quelt::namedButton(client(), QStringLiteral("開啟文檔"), QStringLiteral("openButton"),
-                                      QStringLiteral("ALT+P"));
+    m_openButton =
+        quelt::namedButton(client(), QStringLiteral("開啟文檔"), QStringLiteral("openButton"), QStringLiteral("ALT+P"));
     addOwnButton(m_selectButton);
     addOwnButton(m_openButton);
     connect(m_selectButton, &QPushButton::clicked, this, [this] { selectFile(); });
@@ -82,7 +81,7 @@ void AttachmentDialog::selectFile()
     const QString folder = quelt::documentsFolder();
     const QString chosen = chooseFile ? chooseFile(this, folder) : QString();
     if (chosen.isEmpty())
-        return;   // cancelled: nothing changes
+        return; // cancelled: nothing changes
     if (files().isEmpty())
         files().append();
     else if (!files().isEditing())

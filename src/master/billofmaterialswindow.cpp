@@ -74,7 +74,7 @@ BillOfMaterialsWindow::BillOfMaterialsWindow(QWidget *owner)
     qui::setBackground(m_productPanel, main_panel_color);
     auto *panel = new QGridLayout(m_productPanel);
     const std::pair<const char *, const char *> shown[] = {
-        {"item_name", "產品名稱"}, {"item_p0", "訂    價"},  {"item_mcost", "製造成本"}, {"item_ps", "單位"},
+        {"item_name", "產品名稱"}, {"item_p0", "訂    價"},   {"item_mcost", "製造成本"}, {"item_ps", "單位"},
         {"item_cat", "產品大類"},  {"item_cat1", "產品中類"}, {"item_label", "產品品牌"}};
     int row = 0;
     for (const auto &[field, label] : shown) {
@@ -93,8 +93,8 @@ BillOfMaterialsWindow::BillOfMaterialsWindow(QWidget *owner)
     panel->addWidget(new QLabel(QStringLiteral("備註"), m_productPanel), 4, 0);
     panel->addWidget(remarks, 4, 1, 1, 3);
     m_stockButton = quelt::namedButton(m_productPanel, QStringLiteral("庫存查詢"), QStringLiteral("stockButton"));
-    m_openProductButton = quelt::namedButton(m_productPanel, QStringLiteral("調閱產品"),
-                                             QStringLiteral("openProductButton"));
+    m_openProductButton =
+        quelt::namedButton(m_productPanel, QStringLiteral("調閱產品"), QStringLiteral("openProductButton"));
     m_rollUpButton = quelt::namedButton(m_productPanel, QStringLiteral("計算"), QStringLiteral("rollUpButton"));
     connect(m_stockButton, &QPushButton::clicked, this, [this] { showStock(); });
     connect(m_openProductButton, &QPushButton::clicked, this, [this] { openProduct(); });
@@ -132,7 +132,10 @@ BillOfMaterialsWindow::BillOfMaterialsWindow(QWidget *owner)
     name.readOnly = true;
     qui::GridColumn unit(QStringLiteral("item_ps"), QStringLiteral("單位"), 50);
     unit.readOnly = true;
-    g->setColumns({number, name, {QStringLiteral("item_q"), QStringLiteral("組合數量"), 70}, unit,
+    g->setColumns({number,
+                   name,
+                   {QStringLiteral("item_q"), QStringLiteral("組合數量"), 70},
+                   unit,
                    {QStringLiteral("item_cost"), QStringLiteral("成本"), 70},
                    {QStringLiteral("item_memo"), QStringLiteral("備註"), 160}});
     g->setDataset(&m_components);
@@ -233,9 +236,10 @@ void BillOfMaterialsWindow::addChildren(QTreeWidgetItem *parent, const QString &
         return;
     qdb::Connection &conn = Connections::instance()->main;
     bool ok = false;
-    const auto rows = conn.rows(QStringLiteral("select item_ano, item_name from item_bom where comp = ? and item_no = ? "
-                                               "order by item_ano"),
-                                {main_comp, number}, &ok);
+    const auto rows =
+        conn.rows(QStringLiteral("select item_ano, item_name from item_bom where comp = ? and item_no = ? "
+                                 "order by item_ano"),
+                  {main_comp, number}, &ok);
     if (!ok) {
         quelt::dataError(conn.lastError());
         return;
@@ -255,7 +259,8 @@ void BillOfMaterialsWindow::selectNode(QTreeWidgetItem *node)
     if (!m_product.open())
         quelt::dataError(m_product.lastError());
     if (m_product.isActive()) {
-        for (const char *f : {"item_p0", "item_p1", "item_p2", "item_p3", "item_p4", "item_pt", "item_cost", "item_mcost"})
+        for (const char *f :
+             {"item_p0", "item_p1", "item_p2", "item_p3", "item_p4", "item_pt", "item_cost", "item_mcost"})
             m_product.fieldByName(QString::fromLatin1(f)).setDisplayFormat(main_price_mask);
         // The panel only shows the product.
         for (int i = 0; i < m_product.fieldCount(); ++i)

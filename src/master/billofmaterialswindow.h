@@ -75,7 +75,7 @@ private:
     qdb::Dataset m_components;
     QLabel *m_title;
     QLineEdit *m_rootEdit;
-    QLineEdit *m_rootNameEdit;   // hidden
+    QLineEdit *m_rootNameEdit; // hidden
     QPushButton *m_browseButton, *m_refreshButton;
     QTreeWidget *m_tree;
     QWidget *m_productPanel;

@@ -39,9 +39,9 @@ QString nextBulletinNumberFor(qdb::Connection &connection, const QString &comp, 
     // Only numbers made of this prefix and six digits count: a prefix found
     // inside another number ("9912" in "1109912...") is no predecessor.
     QStringList numbers = pending;
-    for (const QVariantList &r : connection.rows(
-             QStringLiteral("select bo_no from board where bo_no like ? and comp = ?"),
-             QVariantList{QString(prefix + QLatin1Char('%')), comp}))
+    for (const QVariantList &r :
+         connection.rows(QStringLiteral("select bo_no from board where bo_no like ? and comp = ?"),
+                         QVariantList{QString(prefix + QLatin1Char('%')), comp}))
         numbers << r.value(0).toString();
     qint64 highest = 0;
     for (const QString &no : numbers) {
@@ -60,9 +60,7 @@ QString nextBulletinNumberFor(qdb::Connection &connection, const QString &comp, 
 using quelt::dataError;
 
 BulletinWindow::BulletinWindow(QWidget *owner)
-    : RecordWindow(owner),
-      m_bulletins(&Connections::instance()->main),
-      m_departments(&Connections::instance()->main)
+    : RecordWindow(owner), m_bulletins(&Connections::instance()->main), m_departments(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("boardset"));
     setWindowTitle(QStringLiteral("公告設定"));
@@ -162,9 +160,7 @@ BulletinWindow::BulletinWindow(QWidget *owner)
     m_calendar = new qui::MonthCalendar(client());
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->hide();
-    m_calendar->onDateChosen = [this](const QDate &date, const QString &) {
-        applyPickedDate(date);
-    };
+    m_calendar->onDateChosen = [this](const QDate &date, const QString &) { applyPickedDate(date); };
 
     m_bulletins.onNewRecord = [](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
@@ -223,8 +219,8 @@ void BulletinWindow::assignNextNumber()
 {
     // Numbers given to bulletins not yet saved count as taken.
     const QString date = m_bulletins.fieldByName(QStringLiteral("bo_date")).asString();
-    const QString number = quelt::nextBulletinNumber(Connections::instance()->main, main_comp, date,
-                                                     listNumbers(m_bulletins.recNo()));
+    const QString number =
+        quelt::nextBulletinNumber(Connections::instance()->main, main_comp, date, listNumbers(m_bulletins.recNo()));
     m_bulletins.fieldByName(QStringLiteral("bo_no")).setAsString(number);
     m_given.insert(number);
 }
@@ -289,7 +285,7 @@ void BulletinWindow::save()
     if (!saved)
         dataError(saved.message());
     else
-        m_given.clear();   // saved: the numbers are theirs now
+        m_given.clear(); // saved: the numbers are theirs now
     updateActions();
 }
 
@@ -303,15 +299,15 @@ void BulletinWindow::search(const QString &text)
 {
     const QString t = quelt::containsPattern(text);
     openBulletins(QStringLiteral("select * from board where comp = ? and (bo_att like ? or bo_date1 like ?"
-                             " or bo_title like ? or bo_memo like ?)"),
-              {main_comp, t, t, t, t});
+                                 " or bo_title like ? or bo_memo like ?)"),
+                  {main_comp, t, t, t, t});
     updateActions();
 }
 
 void BulletinWindow::filterByRecipient()
 {
     openBulletins(QStringLiteral("select * from board where comp = ? and bo_att = ? and bo_check = ?"),
-              {main_comp, m_recipientFilter->currentText(), QStringLiteral("是")});
+                  {main_comp, m_recipientFilter->currentText(), QStringLiteral("是")});
     updateActions();
 }
 

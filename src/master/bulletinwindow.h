@@ -42,9 +42,9 @@ public:
     /// The company's bulletins, newest first, edited in memory until "存檔".
     qdb::Dataset &bulletins() { return m_bulletins; }
     QComboBox *recipientFilter() const { return m_recipientFilter; }
-    QPushButton *filterButton() const { return m_filterButton; }        // "查詢"
-    QPushButton *showAllButton() const { return m_showAllButton; }      // "重新載入全部"
-    QPushButton *validUntilButton() const { return m_validUntilButton; }  // "日期" of bo_date1
+    QPushButton *filterButton() const { return m_filterButton; }         // "查詢"
+    QPushButton *showAllButton() const { return m_showAllButton; }       // "重新載入全部"
+    QPushButton *validUntilButton() const { return m_validUntilButton; } // "日期" of bo_date1
     qui::DBComboBox *recipientBox() const { return m_recipientBox; }
     qui::MonthCalendar *calendar() const { return m_calendar; }
 
@@ -81,7 +81,7 @@ private:
     QPushButton *m_showAllButton;
     StripedGrid *m_list;
     QTabWidget *m_pages;
-    qui::DBEdit *m_numberEdit;        // read-only
+    qui::DBEdit *m_numberEdit; // read-only
     qui::DBEdit *m_dateEdit;
     QPushButton *m_dateButton;
     qui::DBEdit *m_validUntilEdit;
@@ -92,7 +92,7 @@ private:
     qui::DBMemo *m_contentEdit;
     qui::MonthCalendar *m_calendar;
 
-    QSet<QString> m_given;   // numbers this window gave to new bulletins
+    QSet<QString> m_given; // numbers this window gave to new bulletins
     QDate m_calendarDate;
     QString m_calendarField;
 };

@@ -38,9 +38,9 @@ void CarrierPicker::search(const QString &keyword)
 {
     const QString t = quelt::containsPattern(keyword);
     m_carriers.close();
-    m_carriers.setSql(QStringLiteral(
-        "select * from driver where (drive_no like ? or drive_name like ? or drive_tel like ?"
-        " or drive_add like ? or drive_comp like ?) and comp = ? order by drive_no"));
+    m_carriers.setSql(
+        QStringLiteral("select * from driver where (drive_no like ? or drive_name like ? or drive_tel like ?"
+                       " or drive_add like ? or drive_comp like ?) and comp = ? order by drive_no"));
     m_carriers.setParams({t, t, t, t, t, main_comp});
     if (!m_carriers.open())
         quelt::dataError(m_carriers.lastError());

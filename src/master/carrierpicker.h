@@ -17,9 +17,9 @@
 
 /// A carrier as the picker hands it back.
 struct Carrier {
-    QString company;   // drive_comp
-    QString driver;    // drive_name
-    QString phone;     // drive_tel
+    QString company; // drive_comp
+    QString driver;  // drive_name
+    QString phone;   // drive_tel
 };
 
 class CarrierPicker : public SearchDialog {

@@ -24,9 +24,7 @@ QString driveNo(const qdb::Dataset &ds)
 } // namespace
 
 CarrierWindow::CarrierWindow(QWidget *owner)
-    : RecordWindow(owner),
-      m_carriers(&Connections::instance()->main),
-      m_costs(&Connections::instance()->main),
+    : RecordWindow(owner), m_carriers(&Connections::instance()->main), m_costs(&Connections::instance()->main),
       m_numberCheck(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("expset"));
@@ -45,10 +43,10 @@ CarrierWindow::CarrierWindow(QWidget *owner)
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
     m_list->grid()->setColumns({{QStringLiteral("drive_no"), QStringLiteral("編號"), 80},
-                                           {QStringLiteral("drive_comp"), QStringLiteral("貨運行"), 160},
-                                           {QStringLiteral("drive_name"), QStringLiteral("司機"), 100},
-                                           {QStringLiteral("drive_tel"), QStringLiteral("電話"), 120},
-                                           {QStringLiteral("drive_add"), QStringLiteral("地址"), 300}});
+                                {QStringLiteral("drive_comp"), QStringLiteral("貨運行"), 160},
+                                {QStringLiteral("drive_name"), QStringLiteral("司機"), 100},
+                                {QStringLiteral("drive_tel"), QStringLiteral("電話"), 120},
+                                {QStringLiteral("drive_add"), QStringLiteral("地址"), 300}});
     m_list->grid()->setDataset(&m_carriers);
 
     m_pages = new QTabWidget(client());
@@ -90,8 +88,11 @@ CarrierWindow::CarrierWindow(QWidget *owner)
     m_deleteCostButton->setObjectName(QStringLiteral("deleteCostButton"));
 
     auto *form = new QGridLayout(page);
-    const std::pair<const char *, QWidget *> rows[] = {
-        {"編號", m_numberEdit}, {"貨運行", m_companyEdit}, {"司機", m_driverEdit}, {"電話", m_phoneEdit}, {"地址", m_addressEdit}};
+    const std::pair<const char *, QWidget *> rows[] = {{"編號", m_numberEdit},
+                                                       {"貨運行", m_companyEdit},
+                                                       {"司機", m_driverEdit},
+                                                       {"電話", m_phoneEdit},
+                                                       {"地址", m_addressEdit}};
     int r = 0;
     for (const auto &[label, w] : rows) {
         form->addWidget(new QLabel(QString::fromUtf8(label), page), r, 0);
@@ -113,9 +114,7 @@ CarrierWindow::CarrierWindow(QWidget *owner)
 
     toolbar()->searchButton()->setEnabled(false);
 
-    m_carriers.onNewRecord = [](qdb::Dataset &ds) {
-        ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
-    };
+    m_carriers.onNewRecord = [](qdb::Dataset &ds) { ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp); };
     m_carriers.afterScroll = [this](qdb::Dataset &) { loadCosts(); };
     m_costs.onNewRecord = [this](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("dr_no")).setAsString(driveNo(m_carriers));
@@ -168,7 +167,7 @@ void CarrierWindow::addRecord()
 {
     if (!m_carriers.isActive() || !m_carriers.insert())
         return;
-    m_numberEdit->setFocus();   // the first field of the new carrier
+    m_numberEdit->setFocus(); // the first field of the new carrier
     updateActions();
 }
 
@@ -251,7 +250,7 @@ void CarrierWindow::save()
 void CarrierWindow::cancelEdits()
 {
     RecordWindow::cancelEdits();
-    loadCosts();   // cost rows not saved go too
+    loadCosts(); // cost rows not saved go too
 }
 
 void CarrierWindow::pickAddress()

@@ -26,7 +26,7 @@ public:
     /// The shown carrier's cost rows, saved with the carrier.
     qdb::Dataset &costs() { return m_costs; }
     QToolButton *addressButton() const { return m_addressButton; }
-    QPushButton *deleteCostButton() const { return m_deleteCostButton; }   // "刪除"
+    QPushButton *deleteCostButton() const { return m_deleteCostButton; } // "刪除"
 
     /// Reads the cost rows of the carrier shown.
     void loadCosts();
@@ -44,11 +44,11 @@ public:
 private:
     qdb::Dataset m_carriers;
     qdb::Dataset m_costs;
-    qdb::Dataset m_numberCheck;   // is a new number taken?
+    qdb::Dataset m_numberCheck; // is a new number taken?
 
     QLabel *m_title;
     StripedGrid *m_list;
-    QTabWidget *m_pages;          // "基本資料"; "派車查詢" hidden
+    QTabWidget *m_pages; // "基本資料"; "派車查詢" hidden
     qui::DBEdit *m_numberEdit;
     qui::DBEdit *m_companyEdit;
     qui::DBEdit *m_driverEdit;
@@ -56,7 +56,7 @@ private:
     qui::DBEdit *m_addressEdit;
     QToolButton *m_addressButton;
     qui::DBMemo *m_memoEdit;
-    StripedGrid *m_costList;      // editable
+    StripedGrid *m_costList; // editable
     QPushButton *m_deleteCostButton;
 
     quelt::StoredKeys m_stored{m_carriers, QStringLiteral("drive_no")};

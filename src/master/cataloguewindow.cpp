@@ -156,7 +156,8 @@ void CatalogueWindow::fillValues()
         sql += QStringLiteral(" and cat_type = 'L'");
     }
     m_valueBox->clear();
-    for (const QVariantList &row : Connections::instance()->main.rows(sql + QStringLiteral(" order by cat_name"), values))
+    for (const QVariantList &row :
+         Connections::instance()->main.rows(sql + QStringLiteral(" order by cat_name"), values))
         m_valueBox->addItem(row.value(0).toString());
 }
 

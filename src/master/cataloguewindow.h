@@ -30,7 +30,7 @@ public:
         QFrame *panel = nullptr;
         QLabel *picture = nullptr;
         QLabel *name = nullptr;
-        QListWidget *lines = nullptr;   // 大類, 品牌, 定價
+        QListWidget *lines = nullptr; // 大類, 品牌, 定價
     };
     const Card &card(int slot) const { return m_cards.at(size_t(slot)); }
     qdb::Dataset &items() { return m_items; }

@@ -16,13 +16,10 @@ QUELT_REGISTER_WINDOW(CodeListWindow, "custype");
 const std::vector<CatKind> &CodeListWindow::kinds()
 {
     static const std::vector<CatKind> list = {
-        {"客戶類別", "ctype"}, {"部門", "part"},       {"行業別", "biz"},
-        {"來源別", "source"},  {"地區別", "area"},     {"洽談類別", "talk"},
-        {"產品大類", "C"},     {"產品小類", "C1"},     {"產品品牌", "L"},
-        {"產品單位", "P"},     {"收款方式", "A"},      {"維修狀況", "service"},
-        {"單據類別", "RT"},    {"應酬類別", "soc1"},   {"應酬性質", "soc2"},
-        {"顏色", "color"},     {"尺寸", "size"},       {"存放地點", "dep"},
-        {"財產大類", "FC"},
+        {"客戶類別", "ctype"}, {"部門", "part"},        {"行業別", "biz"},   {"來源別", "source"}, {"地區別", "area"},
+        {"洽談類別", "talk"},  {"產品大類", "C"},       {"產品小類", "C1"},  {"產品品牌", "L"},    {"產品單位", "P"},
+        {"收款方式", "A"},     {"維修狀況", "service"}, {"單據類別", "RT"},  {"應酬類別", "soc1"}, {"應酬性質", "soc2"},
+        {"顏色", "color"},     {"尺寸", "size"},        {"存放地點", "dep"}, {"財產大類", "FC"},
     };
     return list;
 }
@@ -62,7 +59,7 @@ CodeListWindow::CodeListWindow(QWidget *owner) : RecordWindow(owner), m_entries(
     layout->addWidget(m_title);
     layout->addWidget(m_kindTabs, 1);
 
-    toolbar()->searchButton()->setEnabled(false);   // nothing to search here
+    toolbar()->searchButton()->setEnabled(false); // nothing to search here
 
     m_entries.onNewRecord = [this](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("cat_type")).setAsString(m_kind);

@@ -47,7 +47,7 @@ private:
     qdb::Dataset m_entries;
     QLabel *m_title;
     QTabWidget *m_kindTabs;
-    std::vector<qui::DBGrid *> m_grids;   // one per tab, all on m_entries
+    std::vector<qui::DBGrid *> m_grids; // one per tab, all on m_entries
     QString m_kind;
     int m_counter = 0;
 };

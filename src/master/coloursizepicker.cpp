@@ -17,7 +17,7 @@ namespace {
 
 void openTypes(qdb::Dataset &list, const QString &table)
 {
-    list.setCachedUpdates(true);   // typed values are never written
+    list.setCachedUpdates(true); // typed values are never written
     list.setSql(QStringLiteral("select * from %1 where item_no = ? and comp = ? order by sn").arg(table));
     list.setParams({shitype_item_no, main_comp});
     if (!list.open())
@@ -43,12 +43,12 @@ ColourSizePicker::ColourSizePicker(QWidget *owner)
     keywordEdit()->hide();
     searchButton()->hide();
     leaveButton()->setText(QStringLiteral("選取"));
-    leaveButton()->setGeometry(width() - 84, 8, 60, 26);   // at the right edge, as in the wider dialogs
+    leaveButton()->setGeometry(width() - 84, 8, 60, 26); // at the right edge, as in the wider dialogs
     m_colours.setName(QStringLiteral("colours"));
     m_sizes.setName(QStringLiteral("sizes"));
 
-    m_productLabel = new QLabel(QStringLiteral("(") + shitype_item_no + QStringLiteral(")") + shitype_item_name,
-                                client());
+    m_productLabel =
+        new QLabel(QStringLiteral("(") + shitype_item_no + QStringLiteral(")") + shitype_item_name, client());
     m_productLabel->setObjectName(QStringLiteral("productLabel"));
     m_colourGrid = new StripedGrid(client());
     m_colourGrid->setObjectName(QStringLiteral("colourGrid"));

@@ -42,8 +42,8 @@ protected:
     void reject() override;
 
 private:
-    qdb::Dataset m_colours;   // item_type1, held in memory only
-    qdb::Dataset m_sizes;     // item_type2, held in memory only
+    qdb::Dataset m_colours; // item_type1, held in memory only
+    qdb::Dataset m_sizes;   // item_type2, held in memory only
     QLabel *m_productLabel;
     StripedGrid *m_colourGrid;
     StripedGrid *m_sizeGrid;

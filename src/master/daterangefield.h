@@ -17,9 +17,9 @@
 class DateRangeField : public QObject {
 public:
     enum class Rule {
-        Independent,        ///< the ends are never compared
-        EndNotBeforeStart,  ///< a chosen day never leaves the end before the start
-        StartSetsEnd,       ///< a start chosen sets the end to the same day
+        Independent,       ///< the ends are never compared
+        EndNotBeforeStart, ///< a chosen day never leaves the end before the start
+        StartSetsEnd,      ///< a start chosen sets the end to the same day
     };
 
     /// The two fields and their calendar are children of `parent`, the edits

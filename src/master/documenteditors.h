@@ -13,10 +13,10 @@ class OwnedWindows;
 
 /// The editor that opens a document of a kind.
 struct DocumentEditor {
-    QString stockType;     // "銷貨"
-    QString formName;      // "stock"
-    QString programCode;   // "D01"
-    bool ownedByOpener;    // closes with the window that opened it
+    QString stockType;   // "銷貨"
+    QString formName;    // "stock"
+    QString programCode; // "D01"
+    bool ownedByOpener;  // closes with the window that opened it
 };
 /// The editor of a `stock_type`, or nullptr for a kind the lists never show.
 const DocumentEditor *documentEditorFor(const QString &stockType);

@@ -1,6 +1,5 @@
 #include "master/linedescriptiondialog.h"
 
-
 #include "common/globals.h"
 #include "master/listrules.h"
 #include "master/namedbutton.h"
@@ -12,10 +11,8 @@
 QUELT_REGISTER_WINDOW(LineDescriptionDialog, "itemspec");
 
 LineDescriptionDialog::LineDescriptionDialog(QWidget *owner)
-    : RowListDialog(owner, QStringLiteral("lines"), QStringLiteral("lineFrame")),
-      m_stockType(main_stock_type),
-      m_stockNo(main_stock_no),
-      m_itemNo(main_item_no)
+    : RowListDialog(owner, QStringLiteral("lines"), QStringLiteral("lineFrame")), m_stockType(main_stock_type),
+      m_stockNo(main_stock_no), m_itemNo(main_item_no)
 {
     setObjectName(QStringLiteral("itemspec"));
     setWindowTitle(QStringLiteral("產品描述"));

@@ -60,7 +60,7 @@ ListPicker::ListPicker(QWidget *owner, Setup setup)
         m_selectAllButton = new QPushButton(QStringLiteral("全選"), client());
         m_selectAllButton->setObjectName(QStringLiteral("selectAllButton"));
         m_selectAllButton->setAutoDefault(false);
-        m_selectAllButton->setEnabled(false);   // until the first search
+        m_selectAllButton->setEnabled(false); // until the first search
         top->addWidget(m_selectAllButton);
         connect(m_selectAllButton, &QPushButton::clicked, this, [this] { selectAll(); });
         // A plain grid of its own: only the chosen rows look highlighted.
@@ -116,9 +116,8 @@ QString ListPicker::selectHead() const
 
 void ListPicker::openFirstRows()
 {
-    QString sql = QStringLiteral("select top %1 %2 from %3 where comp = ?")
-                      .arg(OpeningRows)
-                      .arg(m_setup.fields, m_setup.table);
+    QString sql =
+        QStringLiteral("select top %1 %2 from %3 where comp = ?").arg(OpeningRows).arg(m_setup.fields, m_setup.table);
     QVariantList params{main_comp};
     addConditions(sql, params);
     sql += QStringLiteral(" order by ") + m_setup.orderField;

@@ -29,7 +29,7 @@ public:
     /// whether it picks several rows.
     struct Setup {
         QString table;
-        QString fields;          // the result list's columns, "a, b, c"
+        QString fields; // the result list's columns, "a, b, c"
         QString orderField;
         int chooserColumns = 0;
         bool multiSelect = false;
@@ -41,7 +41,7 @@ public:
     qui::DBGrid *listGrid() const { return m_grid; }
     QComboBox *fieldChooser() const { return m_chooser; }
     QPushButton *chooseButton() const { return m_chooseButton; }
-    QPushButton *selectAllButton() const { return m_selectAllButton; }   // browsers only
+    QPushButton *selectAllButton() const { return m_selectAllButton; } // browsers only
 
     /// "搜尋": the keyword in the column the chooser names.
     void search(const QString &keyword) override;

@@ -25,7 +25,7 @@ void addRowKeys(qui::DBGrid *grid)
         if (event->key() != Qt::Key_Down || ds->recNo() < ds->recordCount())
             return false;
         if (ds->state() == qdb::DatasetState::Insert && !ds->modified())
-            return true;   // an untouched new row stays the last one
+            return true; // an untouched new row stays the last one
         if (ds->isEditing() && !ds->post())
             return true;
         ds->append();
@@ -67,7 +67,7 @@ int dropEmptyRows(qdb::Dataset &dataset, const QString &field)
             return true;
         dataset.remove();
         ++dropped;
-        dataset.first();   // start again from the first row
+        dataset.first(); // start again from the first row
         return false;
     });
     return dropped;
@@ -113,7 +113,7 @@ StoredKeys::StoredKeys(qdb::Dataset &dataset, const QString &field) : m_dataset(
 
 void StoredKeys::remember()
 {
-    if (m_dataset.isEditing())   // moving would post the edit; keep what is known
+    if (m_dataset.isEditing()) // moving would post the edit; keep what is known
         return;
     m_keys.clear();
     if (!m_dataset.isActive())

@@ -8,8 +8,7 @@
 
 namespace quelt {
 
-inline QPushButton *namedButton(QWidget *parent, const QString &caption, const QString &name,
-                                const QString &hint = {})
+inline QPushButton *namedButton(QWidget *parent, const QString &caption, const QString &name, const QString &hint = {})
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);

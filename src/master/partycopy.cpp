@@ -14,16 +14,16 @@ namespace {
 const QStringList &partyColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("comp"),       QStringLiteral("cus_type"),    QStringLiteral("cus_no"),
-        QStringLiteral("cus_date"),   QStringLiteral("cus_name"),    QStringLiteral("cus_add"),
-        QStringLiteral("cus_tel1"),   QStringLiteral("cus_tel2"),    QStringLiteral("cus_fax"),
-        QStringLiteral("cus_inv"),    QStringLiteral("cus_title"),   QStringLiteral("cus_mail"),
-        QStringLiteral("cus_level"),  QStringLiteral("cus_att"),     QStringLiteral("cus_web"),
-        QStringLiteral("cus_area"),   QStringLiteral("cus_ctype"),   QStringLiteral("cus_source"),
-        QStringLiteral("cus_biz"),    QStringLiteral("cus_sale"),    QStringLiteral("cus_add1"),
-        QStringLiteral("cus_mery"),   QStringLiteral("cus_birth"),   QStringLiteral("cus_moible"),
+        QStringLiteral("comp"),         QStringLiteral("cus_type"),  QStringLiteral("cus_no"),
+        QStringLiteral("cus_date"),     QStringLiteral("cus_name"),  QStringLiteral("cus_add"),
+        QStringLiteral("cus_tel1"),     QStringLiteral("cus_tel2"),  QStringLiteral("cus_fax"),
+        QStringLiteral("cus_inv"),      QStringLiteral("cus_title"), QStringLiteral("cus_mail"),
+        QStringLiteral("cus_level"),    QStringLiteral("cus_att"),   QStringLiteral("cus_web"),
+        QStringLiteral("cus_area"),     QStringLiteral("cus_ctype"), QStringLiteral("cus_source"),
+        QStringLiteral("cus_biz"),      QStringLiteral("cus_sale"),  QStringLiteral("cus_add1"),
+        QStringLiteral("cus_mery"),     QStringLiteral("cus_birth"), QStringLiteral("cus_moible"),
         QStringLiteral("cus_mailtype"), QStringLiteral("cus_fname"), QStringLiteral("cus_chtime"),
-        QStringLiteral("cus_rate"),   QStringLiteral("cus_text"),    QStringLiteral("cus_acct"),
+        QStringLiteral("cus_rate"),     QStringLiteral("cus_text"),  QStringLiteral("cus_acct"),
         QStringLiteral("cus_memo")};
     return columns;
 }

@@ -14,7 +14,7 @@
 #include <optional>
 
 extern QString shcus_cus_no;
-extern QString shcus_cus_name;   // the short name (cus_name)
+extern QString shcus_cus_name; // the short name (cus_name)
 extern QString shcus_cus_tel1;
 extern QString shcus_cus_add;
 extern QString shcus_cus_att;

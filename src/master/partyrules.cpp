@@ -37,7 +37,13 @@ bool isPartyNumberCharacter(QChar c)
     if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'))
         return true;
     switch (u) {
-    case '#': case '+': case '-': case '.': case '/': case '@': case '_':
+    case '#':
+    case '+':
+    case '-':
+    case '.':
+    case '/':
+    case '@':
+    case '_':
         return true;
     default:
         return false;
@@ -59,8 +65,7 @@ QStringList documentGroups(PartyKind kind)
     if (kind == PartyKind::Supplier)
         return {QStringLiteral("全部"), QStringLiteral("詢價採購"), QStringLiteral("進/退貨"),
                 QStringLiteral("託售歸還")};
-    return {QStringLiteral("全部"), QStringLiteral("報價訂單"), QStringLiteral("銷/退貨"),
-            QStringLiteral("寄賣歸還")};
+    return {QStringLiteral("全部"), QStringLiteral("報價訂單"), QStringLiteral("銷/退貨"), QStringLiteral("寄賣歸還")};
 }
 
 namespace {
@@ -85,9 +90,9 @@ SqlPiece kindsIn(const QStringList &kinds, const QStringList &prefixes = {})
 SqlPiece documentGroupCondition(const QString &group)
 {
     if (group == QStringLiteral("全部"))
-        return kindsIn({QStringLiteral("寄賣"), QStringLiteral("詢價"), QStringLiteral("報價"),
-                        QStringLiteral("訂購"), QStringLiteral("採購"), QStringLiteral("提案"),
-                        QStringLiteral("歸還"), QStringLiteral("託售"), QStringLiteral("託售歸還")},
+        return kindsIn({QStringLiteral("寄賣"), QStringLiteral("詢價"), QStringLiteral("報價"), QStringLiteral("訂購"),
+                        QStringLiteral("採購"), QStringLiteral("提案"), QStringLiteral("歸還"), QStringLiteral("託售"),
+                        QStringLiteral("託售歸還")},
                        {QStringLiteral("銷"), QStringLiteral("進")});
     if (group == QStringLiteral("報價訂單"))
         return kindsIn({QStringLiteral("報價"), QStringLiteral("訂購")});

@@ -27,10 +27,12 @@
 #include "shell/windowregistry.h"
 
 // One class serves both kinds; each Name makes the window of its kind.
-static const quelt::WindowRegistrar customerWindowRegistrar(
-    "cusinput", [](QWidget *owner) -> QWidget * { return new PartyWindow(quelt::PartyKind::Customer, owner); });
-static const quelt::WindowRegistrar supplierWindowRegistrar(
-    "cusinput_2", [](QWidget *owner) -> QWidget * { return new PartyWindow(quelt::PartyKind::Supplier, owner); });
+static const quelt::WindowRegistrar customerWindowRegistrar("cusinput", [](QWidget *owner) -> QWidget * {
+    return new PartyWindow(quelt::PartyKind::Customer, owner);
+});
+static const quelt::WindowRegistrar supplierWindowRegistrar("cusinput_2", [](QWidget *owner) -> QWidget * {
+    return new PartyWindow(quelt::PartyKind::Supplier, owner);
+});
 
 using quelt::dataError;
 
@@ -93,10 +95,10 @@ QToolButton *toolButton(const QString &caption, const QString &name, QWidget *pa
 const QStringList &PartyWindow::listFields()
 {
     static const QStringList fields = {
-        QStringLiteral("cus_no"),    QStringLiteral("cus_fname"),  QStringLiteral("cus_att"),
-        QStringLiteral("cus_sale"),  QStringLiteral("cus_tel1"),   QStringLiteral("cus_tel2"),
+        QStringLiteral("cus_no"),     QStringLiteral("cus_fname"), QStringLiteral("cus_att"),
+        QStringLiteral("cus_sale"),   QStringLiteral("cus_tel1"),  QStringLiteral("cus_tel2"),
         QStringLiteral("cus_moible"), QStringLiteral("cus_fax"),   QStringLiteral("cus_add"),
-        QStringLiteral("cus_mail"),  QStringLiteral("cus_area"),   QStringLiteral("cus_ctype"),
+        QStringLiteral("cus_mail"),   QStringLiteral("cus_area"),  QStringLiteral("cus_ctype"),
         QStringLiteral("cus_source"), QStringLiteral("cus_biz"),   QStringLiteral("cus_inv"),
         QStringLiteral("cus_title")};
     return fields;
@@ -105,11 +107,11 @@ const QStringList &PartyWindow::listFields()
 const QStringList &PartyWindow::listCaptions()
 {
     static const QStringList captions = {
-        QStringLiteral("編號"),     QStringLiteral("名稱"),     QStringLiteral("主要聯絡人"),
+        QStringLiteral("編號"),     QStringLiteral("名稱"),      QStringLiteral("主要聯絡人"),
         QStringLiteral("負責業務"), QStringLiteral("聯絡電話1"), QStringLiteral("聯絡電話2"),
-        QStringLiteral("手機"),     QStringLiteral("傳真"),     QStringLiteral("聯絡地址"),
-        QStringLiteral("電子郵件"), QStringLiteral("地區別"),   QStringLiteral("類別"),
-        QStringLiteral("來源"),     QStringLiteral("行業"),     QStringLiteral("統一編號"),
+        QStringLiteral("手機"),     QStringLiteral("傳真"),      QStringLiteral("聯絡地址"),
+        QStringLiteral("電子郵件"), QStringLiteral("地區別"),    QStringLiteral("類別"),
+        QStringLiteral("來源"),     QStringLiteral("行業"),      QStringLiteral("統一編號"),
         QStringLiteral("發票抬頭")};
     return captions;
 }
@@ -300,11 +302,12 @@ void PartyWindow::buildRecordPage(QWidget *page)
     place(QStringLiteral("編號"), m_numberEdit);
     m_dateEdit = edit("cus_date", "dateEdit", 10);
     auto *dateButton = toolButton(QStringLiteral("日曆"), QStringLiteral("dateButton"), page);
-    QObject::connect(dateButton, &QToolButton::clicked, this, [this, dateButton] { showCalendar(DateTarget::RecordDate, dateButton); });
+    QObject::connect(dateButton, &QToolButton::clicked, this,
+                     [this, dateButton] { showCalendar(DateTarget::RecordDate, dateButton); });
     place(QStringLiteral("建檔日期"), withButton(m_dateEdit, dateButton));
-    place(QStringLiteral("價格等級"), combo("cus_level", "levelBox",
-                                         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                          QStringLiteral("4")}));
+    place(QStringLiteral("價格等級"),
+          combo("cus_level", "levelBox",
+                {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
     m_fullNameEdit = edit("cus_fname", "fullNameEdit", 50);
     place(QStringLiteral("名稱"), m_fullNameEdit, 3);
     m_shortNameEdit = edit("cus_name", "shortNameEdit", quelt::PartyShortNameLength);
@@ -336,7 +339,8 @@ void PartyWindow::buildRecordPage(QWidget *page)
          {std::tuple{"cus_add", "連絡地址", "address"}, std::tuple{"cus_add1", "送貨地址", "deliveryAddress"}}) {
         const QString fieldText = QString::fromLatin1(fieldName);
         auto *e = edit(fieldName, QByteArray(QByteArray(name) + "Edit").constData(), 250);
-        auto *wizard = toolButton(QStringLiteral("地址精靈"), QString::fromLatin1(name) + QStringLiteral("WizardButton"), page);
+        auto *wizard =
+            toolButton(QStringLiteral("地址精靈"), QString::fromLatin1(name) + QStringLiteral("WizardButton"), page);
         auto *map = toolButton(QStringLiteral("地圖"), QString::fromLatin1(name) + QStringLiteral("MapButton"), page);
         QObject::connect(wizard, &QToolButton::clicked, this, [this, fieldText] { pickAddress(fieldText); });
         QObject::connect(map, &QToolButton::clicked, this, [this, fieldText] { showMap(fieldText); });
@@ -350,8 +354,8 @@ void PartyWindow::buildRecordPage(QWidget *page)
     auto *webButton = toolButton(QStringLiteral("網頁"), QStringLiteral("webButton"), page);
     QObject::connect(webButton, &QToolButton::clicked, this, [this] { openWebSite(); });
     place(QStringLiteral("網址"), withButton(edit("cus_web", "webEdit", 60), webButton));
-    place(QStringLiteral("稅別"), combo("cus_text", "taxKindBox",
-                                      {QStringLiteral("免稅"), QStringLiteral("內含"), QStringLiteral("外加")}));
+    place(QStringLiteral("稅別"),
+          combo("cus_text", "taxKindBox", {QStringLiteral("免稅"), QStringLiteral("內含"), QStringLiteral("外加")}));
     place(QStringLiteral("稅率"), edit("cus_rate", "taxRateEdit", 0));
     const std::pair<const char *, const char *> codeLists[] = {
         {"cus_ctype", "ctype"}, {"cus_source", "source"}, {"cus_biz", "biz"}, {"cus_area", "area"}};
@@ -368,15 +372,16 @@ void PartyWindow::buildRecordPage(QWidget *page)
     }
     place(QStringLiteral("統一編號"), edit("cus_inv", "invoiceNumberEdit", 15));
     place(QStringLiteral("發票抬頭"), edit("cus_title", "invoiceTitleEdit", 40));
-    place(QStringLiteral("訂閱電子報"), combo("cus_mailtype", "newsletterBox", {QStringLiteral("Y"), QStringLiteral("N")}));
+    place(QStringLiteral("訂閱電子報"),
+          combo("cus_mailtype", "newsletterBox", {QStringLiteral("Y"), QStringLiteral("N")}));
     grid->setRowStretch(row + 1, 1);
 }
 
 void PartyWindow::buildContactPages()
 {
     auto makePage = [this](const QString &caption, const char *name, StripedGrid **list,
-                           std::vector<qui::GridColumn> columns, qdb::Dataset *rows,
-                           std::function<void()> add, std::function<void()> remove) {
+                           std::vector<qui::GridColumn> columns, qdb::Dataset *rows, std::function<void()> add,
+                           std::function<void()> remove) {
         auto *page = new QWidget;
         auto *v = new QVBoxLayout(page);
         auto *buttons = new QHBoxLayout;
@@ -398,23 +403,25 @@ void PartyWindow::buildContactPages()
         v->addWidget(*list, 1);
         m_pages->addTab(page, caption);
     };
-    makePage(QStringLiteral("聯絡資料"), "contact", &m_contactList,
-             {{QStringLiteral("att_name"), QStringLiteral("姓名"), 90},
-              {QStringLiteral("att_part"), QStringLiteral("部門"), 90},
-              {QStringLiteral("att_tel"), QStringLiteral("分機電話"), 110},
-              {QStringLiteral("att_mobile"), QStringLiteral("手機"), 110},
-              {QStringLiteral("att_mail"), QStringLiteral("郵件信箱"), 160},
-              {QStringLiteral("att_msn"), QStringLiteral("即時通"), 120},
-              {QStringLiteral("att_birth"), QStringLiteral("生日"), 60}},
-             &m_contacts, [this] { addContact(); }, [this] { deleteContact(); });
-    makePage(QStringLiteral("發票送貨地址"), "address", &m_addressList,
-             {{QStringLiteral("att_sname"), QStringLiteral("簡稱"), 90},
-              {QStringLiteral("att_name"), QStringLiteral("聯絡人"), 90},
-              {QStringLiteral("att_tel"), QStringLiteral("電話"), 110},
-              {QStringLiteral("att_invo"), QStringLiteral("統編"), 90},
-              {QStringLiteral("att_ivname"), QStringLiteral("發票抬頭"), 160},
-              {QStringLiteral("att_add"), QStringLiteral("聯絡地址"), 260}},
-             &m_addresses, [this] { addAddress(); }, [this] { deleteAddress(); });
+    makePage(
+        QStringLiteral("聯絡資料"), "contact", &m_contactList,
+        {{QStringLiteral("att_name"), QStringLiteral("姓名"), 90},
+         {QStringLiteral("att_part"), QStringLiteral("部門"), 90},
+         {QStringLiteral("att_tel"), QStringLiteral("分機電話"), 110},
+         {QStringLiteral("att_mobile"), QStringLiteral("手機"), 110},
+         {QStringLiteral("att_mail"), QStringLiteral("郵件信箱"), 160},
+         {QStringLiteral("att_msn"), QStringLiteral("即時通"), 120},
+         {QStringLiteral("att_birth"), QStringLiteral("生日"), 60}},
+        &m_contacts, [this] { addContact(); }, [this] { deleteContact(); });
+    makePage(
+        QStringLiteral("發票送貨地址"), "address", &m_addressList,
+        {{QStringLiteral("att_sname"), QStringLiteral("簡稱"), 90},
+         {QStringLiteral("att_name"), QStringLiteral("聯絡人"), 90},
+         {QStringLiteral("att_tel"), QStringLiteral("電話"), 110},
+         {QStringLiteral("att_invo"), QStringLiteral("統編"), 90},
+         {QStringLiteral("att_ivname"), QStringLiteral("發票抬頭"), 160},
+         {QStringLiteral("att_add"), QStringLiteral("聯絡地址"), 260}},
+        &m_addresses, [this] { addAddress(); }, [this] { deleteAddress(); });
 }
 
 void PartyWindow::buildTalkPage(QWidget *page)
@@ -433,8 +440,10 @@ void PartyWindow::buildTalkPage(QWidget *page)
     m_talksToEdit->setObjectName(QStringLiteral("talksToEdit"));
     auto *fromButton = toolButton(QStringLiteral("日曆"), QStringLiteral("talksFromButton"), page);
     auto *toButton = toolButton(QStringLiteral("日曆"), QStringLiteral("talksToButton"), page);
-    QObject::connect(fromButton, &QToolButton::clicked, this, [this, fromButton] { showCalendar(DateTarget::TalkPeriod, fromButton); });
-    QObject::connect(toButton, &QToolButton::clicked, this, [this, toButton] { showCalendar(DateTarget::TalkPeriodEnd, toButton); });
+    QObject::connect(fromButton, &QToolButton::clicked, this,
+                     [this, fromButton] { showCalendar(DateTarget::TalkPeriod, fromButton); });
+    QObject::connect(toButton, &QToolButton::clicked, this,
+                     [this, toButton] { showCalendar(DateTarget::TalkPeriodEnd, toButton); });
     auto *queryButton = new QPushButton(QStringLiteral("查詢"), page);
     queryButton->setObjectName(QStringLiteral("talkQueryButton"));
     QObject::connect(queryButton, &QPushButton::clicked, this, [this] { filterTalks(); });
@@ -453,7 +462,8 @@ void PartyWindow::buildTalkPage(QWidget *page)
     date.button = true;
     grid->setColumns({date,
                       {QStringLiteral("his_att"), QStringLiteral("聯絡人"), 90},
-                      qui::GridColumn::picked(QStringLiteral("his_type"), QStringLiteral("洽談類別"), 100, codeList(QStringLiteral("talk"))),
+                      qui::GridColumn::picked(QStringLiteral("his_type"), QStringLiteral("洽談類別"), 100,
+                                              codeList(QStringLiteral("talk"))),
                       {QStringLiteral("his_memo"), QStringLiteral("備註"), 400}});
     grid->setDataset(&m_talks);
     grid->onEditButtonClick = [this, grid](int) { showCalendar(DateTarget::TalkDate, grid); };
@@ -474,8 +484,10 @@ void PartyWindow::buildDocumentPage(QWidget *page)
     m_documentsToEdit->setObjectName(QStringLiteral("documentsToEdit"));
     auto *fromButton = toolButton(QStringLiteral("日曆"), QStringLiteral("documentsFromButton"), page);
     auto *toButton = toolButton(QStringLiteral("日曆"), QStringLiteral("documentsToButton"), page);
-    QObject::connect(fromButton, &QToolButton::clicked, this, [this, fromButton] { showCalendar(DateTarget::DocumentPeriod, fromButton); });
-    QObject::connect(toButton, &QToolButton::clicked, this, [this, toButton] { showCalendar(DateTarget::DocumentPeriodEnd, toButton); });
+    QObject::connect(fromButton, &QToolButton::clicked, this,
+                     [this, fromButton] { showCalendar(DateTarget::DocumentPeriod, fromButton); });
+    QObject::connect(toButton, &QToolButton::clicked, this,
+                     [this, toButton] { showCalendar(DateTarget::DocumentPeriodEnd, toButton); });
     auto *queryButton = new QPushButton(QStringLiteral("查詢"), page);
     queryButton->setObjectName(QStringLiteral("documentQueryButton"));
     QObject::connect(queryButton, &QPushButton::clicked, this, [this] { listDocuments(); });
@@ -571,7 +583,7 @@ QString PartyWindow::field(const char *name) const
 
 void PartyWindow::openParties(const QString &sql, const QVariantList &values)
 {
-    m_loadingDetails = true;   // one load of the details after the list
+    m_loadingDetails = true; // one load of the details after the list
     m_parties.close();
     m_parties.setSql(sql);
     m_parties.setParams(values);
@@ -605,11 +617,21 @@ void PartyWindow::prepareFields()
     };
     m_parties.fieldByName(QStringLiteral("cus_rate")).setDisplayFormat(QStringLiteral("0.00"));
     // The longest text each box takes: editors stop there.
-    const std::pair<const char *, int> sizes[] = {
-        {"cus_no", quelt::PartyNumberLength}, {"cus_date", 10}, {"cus_fname", 50},
-        {"cus_name", quelt::PartyShortNameLength}, {"cus_att", 60}, {"cus_tel1", 20}, {"cus_tel2", 20},
-        {"cus_moible", 50}, {"cus_fax", 50}, {"cus_add", 250}, {"cus_add1", 250}, {"cus_mail", 60},
-        {"cus_web", 60}, {"cus_inv", 15}, {"cus_title", 40}};
+    const std::pair<const char *, int> sizes[] = {{"cus_no", quelt::PartyNumberLength},
+                                                  {"cus_date", 10},
+                                                  {"cus_fname", 50},
+                                                  {"cus_name", quelt::PartyShortNameLength},
+                                                  {"cus_att", 60},
+                                                  {"cus_tel1", 20},
+                                                  {"cus_tel2", 20},
+                                                  {"cus_moible", 50},
+                                                  {"cus_fax", 50},
+                                                  {"cus_add", 250},
+                                                  {"cus_add1", 250},
+                                                  {"cus_mail", 60},
+                                                  {"cus_web", 60},
+                                                  {"cus_inv", 15},
+                                                  {"cus_title", 40}};
     for (const auto &[name, size] : sizes)
         m_parties.fieldByName(QString::fromLatin1(name)).setSize(size);
 }
@@ -665,7 +687,8 @@ void PartyWindow::loadDetails(const QString &number)
     m_shownParty = number;
     m_detailsShown = true;
     m_talks.close();
-    m_talks.setSql(QStringLiteral("select * from cushis where cus_no = ? and comp = ? and cus_type = ? order by his_date"));
+    m_talks.setSql(
+        QStringLiteral("select * from cushis where cus_no = ? and comp = ? and cus_type = ? order by his_date"));
     m_talks.setParams({number, main_comp, m_type});
     bool ok = m_talks.open();
     // The next talk continues after the highest number the party has, in
@@ -673,7 +696,8 @@ void PartyWindow::loadDetails(const QString &number)
     m_lastTalkNumber = 0;
     for (int r = 1; ok && r <= m_talks.recordCount(); ++r)
         m_lastTalkNumber = std::max(m_lastTalkNumber, m_talks.valueAt(r, QStringLiteral("sn")).toString().toInt());
-    const QString contacts = QStringLiteral("select * from cusatt where cus_no = ? and comp = ? and cus_type = ? and att_type = ?");
+    const QString contacts =
+        QStringLiteral("select * from cusatt where cus_no = ? and comp = ? and cus_type = ? and att_type = ?");
     m_contacts.close();
     m_contacts.setSql(contacts + QStringLiteral(" order by att_name"));
     m_contacts.setParams({number, main_comp, m_type, QStringLiteral("u")});
@@ -686,7 +710,9 @@ void PartyWindow::loadDetails(const QString &number)
         if (!rows->isActive())
             continue;
         for (const QString &name : rows->fieldNames())
-            rows->fieldByName(name).setSize(name == QLatin1String("att_add") ? 255 : name == QLatin1String("att_ivname") ? 100 : 50);
+            rows->fieldByName(name).setSize(name == QLatin1String("att_add")      ? 255
+                                            : name == QLatin1String("att_ivname") ? 100
+                                                                                  : 50);
     }
     m_loadingDetails = false;
     if (!ok)
@@ -695,7 +721,8 @@ void PartyWindow::loadDetails(const QString &number)
 
 void PartyWindow::reopenAt(const QString &number)
 {
-    openParties(QStringLiteral("select * from custom where comp = ? and cus_type = ? order by cus_no"), {main_comp, m_type});
+    openParties(QStringLiteral("select * from custom where comp = ? and cus_type = ? order by cus_no"),
+                {main_comp, m_type});
     if (!number.isEmpty() && m_parties.locate(QStringLiteral("cus_no"), {number}))
         showParty(true);
 }
@@ -815,7 +842,8 @@ void PartyWindow::save()
     }
     stampDetails();
     QString error;
-    const bool written = qdb::updateBatches(mainConnection(), {&m_parties, &m_talks, &m_contacts, &m_addresses}, &error);
+    const bool written =
+        qdb::updateBatches(mainConnection(), {&m_parties, &m_talks, &m_contacts, &m_addresses}, &error);
     m_saving = false;
     if (!written) {
         // Nothing was written and everything typed stays for another try;
@@ -849,7 +877,7 @@ void PartyWindow::addFromRecord(qdb::Dataset &rows, bool contact)
         set("att_ivname", field("cus_title"));
         set("att_tel", field("cus_tel1"));
     }
-    rows.post();   // dropped at once when it has no name
+    rows.post(); // dropped at once when it has no name
 }
 
 void PartyWindow::stampDetails()
@@ -881,8 +909,8 @@ void PartyWindow::deleteRecord()
         return;
     const QString number = field("cus_no");
     qdb::Connection &conn = mainConnection();
-    const QVariant used =
-        conn.scalar(QStringLiteral("select count(*) from stock_m where comp = ? and stock_ip = ?"), {main_comp, number});
+    const QVariant used = conn.scalar(QStringLiteral("select count(*) from stock_m where comp = ? and stock_ip = ?"),
+                                      {main_comp, number});
     if (!used.isValid()) {
         dataError(conn.lastError());
         return;
@@ -899,10 +927,11 @@ void PartyWindow::deleteRecord()
     {
         qdb::Transaction transaction(conn);
         const QVariantList key{main_comp, number, m_type};
-        const bool ok = conn.exec(QStringLiteral("delete from cushis where comp = ? and cus_no = ? and cus_type = ?"), key)
-                        && conn.exec(QStringLiteral("delete from cusatt where comp = ? and cus_no = ? and cus_type = ?"), key)
-                        && conn.exec(QStringLiteral("delete from custom where comp = ? and cus_no = ? and cus_type = ?"), key)
-                        && transaction.commit();
+        const bool ok =
+            conn.exec(QStringLiteral("delete from cushis where comp = ? and cus_no = ? and cus_type = ?"), key)
+            && conn.exec(QStringLiteral("delete from cusatt where comp = ? and cus_no = ? and cus_type = ?"), key)
+            && conn.exec(QStringLiteral("delete from custom where comp = ? and cus_no = ? and cus_type = ?"), key)
+            && transaction.commit();
         if (!ok) {
             dataError(conn.lastError());
             return;
@@ -936,16 +965,18 @@ void PartyWindow::reload()
 {
     if (!dropUnsavedWork())
         return;
-    openParties(QStringLiteral("select * from custom where comp = ? and cus_type = ? order by cus_no"), {main_comp, m_type});
+    openParties(QStringLiteral("select * from custom where comp = ? and cus_type = ? order by cus_no"),
+                {main_comp, m_type});
 }
 
 void PartyWindow::search(const QString &text)
 {
     const QString t = quelt::containsPattern(text);
-    openParties(QStringLiteral("select * from custom where comp = ? and cus_type = ? and (cus_no like ? or cus_name like ?"
-                               " or cus_add like ? or cus_tel2 like ? or cus_att like ? or cus_tel1 like ?)"
-                               " order by cus_no"),
-                {main_comp, m_type, t, t, t, t, t, t});
+    openParties(
+        QStringLiteral("select * from custom where comp = ? and cus_type = ? and (cus_no like ? or cus_name like ?"
+                       " or cus_add like ? or cus_tel2 like ? or cus_att like ? or cus_tel1 like ?)"
+                       " order by cus_no"),
+        {main_comp, m_type, t, t, t, t, t, t});
 }
 
 void PartyWindow::searchColumn()
@@ -1094,7 +1125,8 @@ void PartyWindow::pickAddress(const QString &fieldName)
 
 void PartyWindow::showMap(const QString &fieldName)
 {
-    const QString address = m_parties.isActive() && !m_parties.isEmpty() ? m_parties.fieldByName(fieldName).asString() : QString();
+    const QString address =
+        m_parties.isActive() && !m_parties.isEmpty() ? m_parties.fieldByName(fieldName).asString() : QString();
     quelt::sysToolHooks().openDocument(quelt::webMapAddress(quelt::webMapService(), address));
 }
 
@@ -1124,9 +1156,10 @@ void PartyWindow::sendSms()
         ok = conn.exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ?"), owner)
              && conn.exec(QStringLiteral("insert into ptemp (comp, account, login_host, P00, P01, P02, P03)"
                                          " values (?, ?, ?, ?, ?, ?, ?)"),
-                          owner + QVariantList{field("cus_att"), field("cus_moible"),
-                                               now.date().toString(QStringLiteral("yyyy/M/d")),
-                                               now.time().toString(QStringLiteral("hh:mm:ss"))})
+                          owner
+                              + QVariantList{field("cus_att"), field("cus_moible"),
+                                             now.date().toString(QStringLiteral("yyyy/M/d")),
+                                             now.time().toString(QStringLiteral("hh:mm:ss"))})
              && transaction.commit();
     }
     if (!ok) {
@@ -1235,7 +1268,8 @@ void PartyWindow::showCopyPanel()
 {
     QStringList companies;
     for (const QVariantList &r : mainConnection().rows(
-             QStringLiteral("select distinct comp_name from company where comp_name <> ? order by comp_name"), {main_comp}))
+             QStringLiteral("select distinct comp_name from company where comp_name <> ? order by comp_name"),
+             {main_comp}))
         companies << r.value(0).toString();
     m_copyCompanyBox->clear();
     m_copyCompanyBox->addItems(companies);

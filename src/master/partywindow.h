@@ -170,7 +170,7 @@ private:
     QString field(const char *name) const;
 
     quelt::PartyKind m_kind;
-    QString m_type;                 // "C" or "S"
+    QString m_type; // "C" or "S"
 
     qdb::Dataset m_parties;
     qdb::Dataset m_contacts;
@@ -179,14 +179,14 @@ private:
     qdb::Dataset m_documents;
     qdb::Dataset m_salespeople;
 
-    QString m_shownParty;           // the party whose details are loaded
+    QString m_shownParty; // the party whose details are loaded
     bool m_detailsShown = false;
     bool m_loadingDetails = false;
     bool m_saving = false;
-    bool m_pendingNew = false;      // a new party posted but not yet written
+    bool m_pendingNew = false; // a new party posted but not yet written
     int m_lastTalkNumber = 0;
     DateTarget m_dateTarget = DateTarget::RecordDate;
-    quelt::OwnedWindows m_ownedEditors;   // consignment editors opened from the document list
+    quelt::OwnedWindows m_ownedEditors; // consignment editors opened from the document list
 
     QLabel *m_title;
     QComboBox *m_columnBox;

@@ -59,7 +59,7 @@ PictureViewer::PictureViewer(QWidget *owner) : QDialog(owner)
         m_picture->setGeometry(pictureBox(image.size()));
         m_picture->show();
     } else {
-        m_picture->hide();   // "沒有圖片" below it is what shows
+        m_picture->hide(); // "沒有圖片" below it is what shows
     }
 }
 

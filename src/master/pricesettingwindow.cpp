@@ -25,7 +25,7 @@ namespace {
 const char *const kDerivedFields[] = {"item_p1", "item_p2", "item_p3", "item_p4", "item_pt", "item_cost"};
 
 // The list's first ten columns: what the grid shows and the export writes.
-const char *const kListFields[] = {"item_no", "item_name", "item_p0", "item_p1", "item_p2",
+const char *const kListFields[] = {"item_no", "item_name", "item_p0",  "item_p1", "item_p2",
                                    "item_p3", "item_p4",   "item_pts", "item_pt", "item_cost"};
 
 QComboBox *codeBox(QWidget *parent, const QString &name, const QString &kind)
@@ -49,8 +49,7 @@ double percentOf(double price, const QString &percentage)
 
 } // namespace
 
-PriceSettingWindow::PriceSettingWindow(QWidget *owner)
-    : RecordWindow(owner), m_products(&Connections::instance()->main)
+PriceSettingWindow::PriceSettingWindow(QWidget *owner) : RecordWindow(owner), m_products(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("itembase"));
     setWindowTitle(QStringLiteral("產品價格設定"));
@@ -260,7 +259,8 @@ void PriceSettingWindow::applyPercentages()
         for (size_t i = 0; i < m_percentEdits.size(); ++i) {
             const QString percentage = m_percentEdits[i]->text();
             if (!percentage.isEmpty())
-                m_products.fieldByName(QString::fromLatin1(kDerivedFields[i])).setValue(percentOf(listPrice, percentage));
+                m_products.fieldByName(QString::fromLatin1(kDerivedFields[i]))
+                    .setValue(percentOf(listPrice, percentage));
         }
         if (!flag.isEmpty())
             m_products.fieldByName(QStringLiteral("item_pts")).setValue(flag);

@@ -12,9 +12,9 @@ QUELT_REGISTER_WINDOW(ProductBrowser, "shprod2");
 
 namespace {
 
-const QString kFields = QStringLiteral(
-    "item_no, item_name, item_cat, item_cat1, item_ps, item_p0, item_p1, item_p2, item_p3, item_p4, "
-    "item_cost, item_pic, item_pts, item_label, item_open, item_p5, item_pt, item_s1, item_s2, item_s3");
+const QString kFields =
+    QStringLiteral("item_no, item_name, item_cat, item_cat1, item_ps, item_p0, item_p1, item_p2, item_p3, item_p4, "
+                   "item_cost, item_pic, item_pts, item_label, item_open, item_p5, item_pt, item_s1, item_s2, item_s3");
 
 } // namespace
 
@@ -54,13 +54,12 @@ ProductBrowser::ProductBrowser(QWidget *owner)
                 cost});
 
     qdb::Connection &conn = Connections::instance()->main;
-    for (const QVariantList &row : conn.rows(
-             QStringLiteral("select cat_name from catlog where comp = ? and cat_type = 'C' order by qrowid"),
-             {main_comp}))
+    for (const QVariantList &row :
+         conn.rows(QStringLiteral("select cat_name from catlog where comp = ? and cat_type = 'C' order by qrowid"),
+                   {main_comp}))
         m_categories->addItem(row.value(0).toString());
     m_categories->setCurrentIndex(-1);
-    connect(m_categories, &QComboBox::currentTextChanged, this,
-            [this](const QString &text) { listCategory(text); });
+    connect(m_categories, &QComboBox::currentTextChanged, this, [this](const QString &text) { listCategory(text); });
     openFirstRows();
 }
 
@@ -85,7 +84,7 @@ void ProductBrowser::listCategory(const QString &category)
 void ProductBrowser::choose()
 {
     if (listGrid()->selectedCount() == 0)
-        return;   // stays open, no message
+        return; // stays open, no message
     finishWithChoice();
 }
 

@@ -11,9 +11,10 @@ bool ProductField::lookUp(const QString &code)
 {
     // The picker's own columns, so a typed product reads as a picked one.
     qdb::Dataset row(&mainDb());
-    if (!readOne(row,
-                 QStringLiteral("select %1 from item where comp = ? and item_no = ?").arg(ProductPicker::resultFields()),
-                 {main_comp, code}, quelt::unknownProductNotice().text))
+    if (!readOne(
+            row,
+            QStringLiteral("select %1 from item where comp = ? and item_no = ?").arg(ProductPicker::resultFields()),
+            {main_comp, code}, quelt::unknownProductNotice().text))
         return false;
     m_product = PickedProduct::fromCurrentRow(row);
     return true;

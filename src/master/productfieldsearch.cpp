@@ -30,9 +30,9 @@ ProductFieldSearch::ProductFieldSearch(QWidget *owner)
     auto *criteria = new QGridLayout;
     qdb::Connection &conn = Connections::instance()->main;
     QStringList names;
-    for (const QVariantList &row : conn.rows(
-             QStringLiteral("select def_name from item_def where comp = ? group by def_name order by def_name"),
-             {main_comp}))
+    for (const QVariantList &row :
+         conn.rows(QStringLiteral("select def_name from item_def where comp = ? group by def_name order by def_name"),
+                   {main_comp}))
         names << row.value(0).toString();
     for (int i = 0; i < 3; ++i) {
         m_names[size_t(i)] = new QComboBox(client());
@@ -87,9 +87,9 @@ void ProductFieldSearch::addConditions(QString &sql, QVariantList &params) const
         if (value.isEmpty())
             continue;
         // The products having this field value; none adds no condition.
-        const auto rows = conn.rows(
-            QStringLiteral("select item_no from item_def where comp = ? and def_name = ? and def_text = ?"),
-            {main_comp, m_names[size_t(i)]->currentText(), value});
+        const auto rows =
+            conn.rows(QStringLiteral("select item_no from item_def where comp = ? and def_name = ? and def_text = ?"),
+                      {main_comp, m_names[size_t(i)]->currentText(), value});
         if (rows.empty())
             continue;
         sql += QStringLiteral(" and item_no in (select item_no from item_def where comp = ? and def_name = ? "

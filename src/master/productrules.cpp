@@ -17,7 +17,7 @@ int ean13CheckDigit(const QString &digits)
 {
     if (digits.size() != 12)
         return -1;
-    int odd = 0, even = 0;   // positions 1, 3, ... and 2, 4, ... from the left
+    int odd = 0, even = 0; // positions 1, 3, ... and 2, 4, ... from the left
     for (int i = 0; i < 12; ++i) {
         const QChar c = digits.at(i);
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
@@ -231,7 +231,7 @@ Result copyProductsFromCompany(qdb::Connection &conn, const QString &fromComp, c
 
 QStringList lineFamilies()
 {
-    return {QStringLiteral("全部"),     QStringLiteral("採訂購"),   QStringLiteral("銷/退貨"),
+    return {QStringLiteral("全部"),    QStringLiteral("採訂購"),   QStringLiteral("銷/退貨"),
             QStringLiteral("進/退貨"), QStringLiteral("寄賣歸還"), QStringLiteral("託售歸還")};
 }
 
@@ -324,10 +324,10 @@ Result writeTrackingRows(qdb::Connection &conn, const QVariantList &owner, const
     for (const TrackingFigures &f : figures) {
         if (!ok)
             break;
-        ok = conn.exec(QStringLiteral("insert into report1 (comp, account, login_host, type, P01, P02, F01, F02, F03, "
-                                      "F04) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       owner + QVariantList{kTrackingType, f.party, f.name, f.consigned, f.returned, f.settled,
-                                            f.remaining});
+        ok = conn.exec(
+            QStringLiteral("insert into report1 (comp, account, login_host, type, P01, P02, F01, F02, F03, "
+                           "F04) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            owner + QVariantList{kTrackingType, f.party, f.name, f.consigned, f.returned, f.settled, f.remaining});
     }
     if (!ok || !transaction.commit())
         return Result::refused(conn.lastError());

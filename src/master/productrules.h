@@ -29,7 +29,7 @@ int ean13CheckDigit(const QString &digits);
 /// What "產生條碼檢查碼" does with the typed number.
 struct Ean13Outcome {
     enum Kind { Unchanged, NotDigits, Completed } kind = Unchanged;
-    QString number;   // the thirteen digits when Completed
+    QString number; // the thirteen digits when Completed
 };
 /// Twelve characters after trimming: digits get their check digit, anything
 /// else among them is NotDigits; another length leaves the number Unchanged.
@@ -52,13 +52,13 @@ QRect fitPicture(QSize picture, int frame, bool singlePrecision = false);
 /// parent itself, or the parent is already among its components at any
 /// depth (so the parent would contain itself). `ok` is false (and the answer
 /// true) when the bills could not be read.
-bool componentWouldLoop(qdb::Connection &conn, const QString &comp, const QString &parent,
-                        const QString &component, bool *ok = nullptr);
+bool componentWouldLoop(qdb::Connection &conn, const QString &comp, const QString &parent, const QString &component,
+                        bool *ok = nullptr);
 
 /// What adding picked products to a bill came to.
 struct ComponentsAdded {
-    bool readFailed = false;    // the bills could not be read (conn.lastError()); the rest was not added
-    bool loopRefused = false;   // a product was left out because the bill would loop
+    bool readFailed = false;  // the bills could not be read (conn.lastError()); the rest was not added
+    bool loopRefused = false; // a product was left out because the bill would loop
 };
 /// "新增子件": appends each picked product `components` (rows of
 /// `item_bom`) lacks as a component of `parent`, quantity 1 and cost at the
@@ -89,17 +89,17 @@ QString lineFamilyCondition(const QString &family);
 
 // --- consignment tracking
 
-enum class ConsignmentSide { Out, In };   // 寄賣 to customers, 託售 from suppliers
+enum class ConsignmentSide { Out, In }; // 寄賣 to customers, 託售 from suppliers
 
 /// "寄賣" is Out, "託售" is In; any other text is Out.
 ConsignmentSide consignmentSide(const QString &text);
 
 struct TrackingFigures {
     QString party, name;
-    double consigned = 0;   // F01
-    double returned = 0;    // F02, less the count corrections
-    double settled = 0;     // F03 sold (Out) or bought (In)
-    double remaining = 0;   // F04
+    double consigned = 0; // F01
+    double returned = 0;  // F02, less the count corrections
+    double settled = 0;   // F03 sold (Out) or bought (In)
+    double remaining = 0; // F04
 };
 
 /// The figures of one product per party of the side, parties in number order.

@@ -47,28 +47,15 @@ QString today()
 } // namespace
 
 ProductWindow::ProductWindow(QWidget *owner)
-    : RecordWindow(owner),
-      m_products(&Connections::instance()->main),
-      m_categories(&Connections::instance()->main),
-      m_subCategories(&Connections::instance()->main),
-      m_brands(&Connections::instance()->main),
-      m_units(&Connections::instance()->main),
-      m_colours(&Connections::instance()->main),
-      m_sizes(&Connections::instance()->main),
-      m_bins(&Connections::instance()->main),
-      m_descriptions(&Connections::instance()->main),
-      m_quotes(&Connections::instance()->main),
-      m_customFields(&Connections::instance()->main),
-      m_conversions(&Connections::instance()->main),
-      m_components(&Connections::instance()->main),
-      m_lines(&Connections::instance()->main),
-      m_tracking(&Connections::instance()->main),
-      m_creationDate(qsys::today()),
-      m_canAdd(main_u_add),
-      m_canSave(main_u_save),
-      m_canDelete(main_u_delete),
-      m_canPrint(main_u_ptint),
-      m_seesCost(main_u_cost)
+    : RecordWindow(owner), m_products(&Connections::instance()->main), m_categories(&Connections::instance()->main),
+      m_subCategories(&Connections::instance()->main), m_brands(&Connections::instance()->main),
+      m_units(&Connections::instance()->main), m_colours(&Connections::instance()->main),
+      m_sizes(&Connections::instance()->main), m_bins(&Connections::instance()->main),
+      m_descriptions(&Connections::instance()->main), m_quotes(&Connections::instance()->main),
+      m_customFields(&Connections::instance()->main), m_conversions(&Connections::instance()->main),
+      m_components(&Connections::instance()->main), m_lines(&Connections::instance()->main),
+      m_tracking(&Connections::instance()->main), m_creationDate(qsys::today()), m_canAdd(main_u_add),
+      m_canSave(main_u_save), m_canDelete(main_u_delete), m_canPrint(main_u_ptint), m_seesCost(main_u_cost)
 {
     setObjectName(QStringLiteral("Tproduct"));
     setWindowTitle(QStringLiteral("產品資料輸入"));
@@ -77,9 +64,9 @@ ProductWindow::ProductWindow(QWidget *owner)
     m_products.setUpdateTable(QStringLiteral("item"));
     m_products.setKeyFields({QStringLiteral("comp"), QStringLiteral("item_no")});
     const std::pair<qdb::Dataset *, const char *> lists[] = {
-        {&m_colours, "item_type1"}, {&m_sizes, "item_type2"}, {&m_bins, "item_store"},
-        {&m_descriptions, "item_spec"}, {&m_quotes, "item_sup"}, {&m_customFields, "item_def"},
-        {&m_conversions, "item_ps"}, {&m_components, "item_bom"}};
+        {&m_colours, "item_type1"},     {&m_sizes, "item_type2"},   {&m_bins, "item_store"},
+        {&m_descriptions, "item_spec"}, {&m_quotes, "item_sup"},    {&m_customFields, "item_def"},
+        {&m_conversions, "item_ps"},    {&m_components, "item_bom"}};
     for (const auto &[list, table] : lists) {
         list->setName(QString::fromLatin1(table));
         list->setCachedUpdates(true);
@@ -122,7 +109,7 @@ ProductWindow::ProductWindow(QWidget *owner)
     auto *layout = new QVBoxLayout(client());
     layout->addWidget(m_title);
     layout->addLayout(top, 2);
-    buildToolControls();   // export, copy and the copy panel, above the pages
+    buildToolControls(); // export, copy and the copy panel, above the pages
     layout->addWidget(m_pages, 3);
 
     connect(m_subCategoryFilter, &QComboBox::textActivated, this, [this](const QString &t) { listSubCategory(t); });
@@ -205,16 +192,15 @@ void ProductWindow::buildBasicPage(QWidget *page)
     };
     m_numberEdit = edit(QStringLiteral("numberEdit"), QStringLiteral("item_no"), &m_products, 20);
     // Product numbers take letters, digits and # + - . / @ _ only.
-    m_numberEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[#+\\-./0-9@A-Z_a-z]*")), m_numberEdit));
+    m_numberEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[#+\\-./0-9@A-Z_a-z]*")), m_numberEdit));
     m_nameEdit = edit(QStringLiteral("nameEdit"), QStringLiteral("item_name"), &m_products, 30);
     m_unitBox = new qui::DBLookupComboBox(page);
     m_unitBox->setObjectName(QStringLiteral("unitBox"));
     m_unitBox->setDataField(&m_products, QStringLiteral("item_ps"));
     m_unitBox->setListSource(&m_units, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
-    connect(m_unitBox, &QComboBox::textActivated, this, [this](const QString &unit) {
-        m_units.locate(QStringLiteral("cat_name"), {unit});
-    });
+    connect(m_unitBox, &QComboBox::textActivated, this,
+            [this](const QString &unit) { m_units.locate(QStringLiteral("cat_name"), {unit}); });
     m_onSaleBox = new qui::DBComboBox(page);
     m_onSaleBox->setObjectName(QStringLiteral("onSaleBox"));
     m_onSaleBox->addItems({QStringLiteral("Y"), QStringLiteral("N")});
@@ -227,9 +213,8 @@ void ProductWindow::buildBasicPage(QWidget *page)
     m_calendar = new qui::MonthCalendar(page);
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->hide();
-    connect(m_calendarButton, &QToolButton::clicked, this, [this] {
-        m_calendar->showAt(m_calendarButton->geometry().bottomLeft(), m_creationDate);
-    });
+    connect(m_calendarButton, &QToolButton::clicked, this,
+            [this] { m_calendar->showAt(m_calendarButton->geometry().bottomLeft(), m_creationDate); });
     m_calendar->onDateChosen = [this](const QDate &date, const QString &text) {
         if (!m_products.isActive() || m_products.isEmpty())
             return;
@@ -242,8 +227,8 @@ void ProductWindow::buildBasicPage(QWidget *page)
     m_listPriceEdit = edit(QStringLiteral("listPriceEdit"), QStringLiteral("item_p0"), &m_products, 10);
     m_costEdit = edit(QStringLiteral("costEdit"), QStringLiteral("item_cost"), &m_products, 10);
     for (int i = 0; i < 4; ++i)
-        m_levelPriceEdits[size_t(i)] = edit(QStringLiteral("levelPriceEdit%1").arg(i + 1),
-                                            QStringLiteral("item_p%1").arg(i + 1), &m_products, 10);
+        m_levelPriceEdits[size_t(i)] =
+            edit(QStringLiteral("levelPriceEdit%1").arg(i + 1), QStringLiteral("item_p%1").arg(i + 1), &m_products, 10);
     m_specialPriceEdit = edit(QStringLiteral("specialPriceEdit"), QStringLiteral("item_pt"), &m_products, 10);
     m_specialInForceBox = new qui::DBComboBox(page);
     m_specialInForceBox->setObjectName(QStringLiteral("specialInForceBox"));
@@ -406,8 +391,8 @@ void ProductWindow::updateActions()
 
 bool ProductWindow::anyDetailEditing() const
 {
-    for (const qdb::Dataset *list : {&m_colours, &m_sizes, &m_descriptions, &m_bins, &m_quotes, &m_customFields,
-                                     &m_components, &m_conversions}) {
+    for (const qdb::Dataset *list :
+         {&m_colours, &m_sizes, &m_descriptions, &m_bins, &m_quotes, &m_customFields, &m_components, &m_conversions}) {
         if (quelt::hasUnsaved(*list))
             return true;
     }
@@ -438,20 +423,23 @@ void ProductWindow::search(const QString &text)
 
 void ProductWindow::listCategory(const QString &category)
 {
-    openProducts(QStringLiteral("select %1 from item where item_cat = ? and comp = ? order by item_no").arg(kProductColumns),
-                 {category, main_comp});
+    openProducts(
+        QStringLiteral("select %1 from item where item_cat = ? and comp = ? order by item_no").arg(kProductColumns),
+        {category, main_comp});
 }
 
 void ProductWindow::listSubCategory(const QString &subCategory)
 {
-    openProducts(QStringLiteral("select %1 from item where comp = ? and item_cat1 = ? order by item_no").arg(kProductColumns),
-                 {main_comp, subCategory});
+    openProducts(
+        QStringLiteral("select %1 from item where comp = ? and item_cat1 = ? order by item_no").arg(kProductColumns),
+        {main_comp, subCategory});
 }
 
 void ProductWindow::listBrand(const QString &brand)
 {
-    openProducts(QStringLiteral("select %1 from item where comp = ? and item_label = ? order by item_no").arg(kProductColumns),
-                 {main_comp, brand});
+    openProducts(
+        QStringLiteral("select %1 from item where comp = ? and item_label = ? order by item_no").arg(kProductColumns),
+        {main_comp, brand});
 }
 
 void ProductWindow::reload()
@@ -477,7 +465,7 @@ void ProductWindow::readCodeLists()
     openCodes(m_subCategories, QStringLiteral("C1"));
     openCodes(m_brands, QStringLiteral("L"));
     openCodes(m_units, QStringLiteral("P"));
-    m_units.last();   // a new product takes the unit the list stands on
+    m_units.last(); // a new product takes the unit the list stands on
     m_unitBox->reloadList();
     const QString noUnits = m_units.isActive() && m_units.isEmpty()
                                 ? QStringLiteral("請先在「常用資料設定」的「產品單位」新增單位")
@@ -507,7 +495,7 @@ void ProductWindow::advancedSearch()
 {
     const std::optional<PickedProduct> found = ProductFieldSearch::pick(this);
     if (found)
-        locateProduct(found->number);   // only within the list as it stands
+        locateProduct(found->number); // only within the list as it stands
 }
 
 void ProductWindow::previousRecord()
@@ -549,8 +537,8 @@ std::vector<qdb::Dataset *> ProductWindow::detailListsInWriteOrder()
 
 void ProductWindow::stampDetailRows(const QString &number)
 {
-    for (qdb::Dataset *list : {&m_colours, &m_sizes, &m_bins, &m_descriptions, &m_quotes, &m_customFields,
-                               &m_conversions, &m_components}) {
+    for (qdb::Dataset *list :
+         {&m_colours, &m_sizes, &m_bins, &m_descriptions, &m_quotes, &m_customFields, &m_conversions, &m_components}) {
         if (!list->isActive())
             continue;
         if (list->isEditing())
@@ -599,8 +587,8 @@ void ProductWindow::save()
     qdb::Connection &conn = Connections::instance()->main;
     if (m_newProduct) {
         // Its own look-up: the list and the typed rows stay as they are.
-        const QVariant held =
-            conn.scalar(QStringLiteral("select count(*) from item where item_no = ? and comp = ?"), {number, main_comp});
+        const QVariant held = conn.scalar(QStringLiteral("select count(*) from item where item_no = ? and comp = ?"),
+                                          {number, main_comp});
         if (!held.isValid()) {
             qui::showDataError(conn.lastError());
             return;
@@ -622,8 +610,10 @@ void ProductWindow::save()
     m_products.fieldByName(QStringLiteral("item_chtime")).setValue(today());
 
     // Thin and number the lists, in this order.
-    const std::pair<qdb::Dataset *, const char *> keyed[] = {{&m_colours, "item_type"}, {&m_sizes, "item_type"},
-                                                             {&m_quotes, "cus_no"},     {&m_bins, "store_no"},
+    const std::pair<qdb::Dataset *, const char *> keyed[] = {{&m_colours, "item_type"},
+                                                             {&m_sizes, "item_type"},
+                                                             {&m_quotes, "cus_no"},
+                                                             {&m_bins, "store_no"},
                                                              {&m_descriptions, "spec_memo"}};
     stampDetailRows(number);
     for (const auto &[list, key] : keyed) {
@@ -661,10 +651,11 @@ void ProductWindow::save()
 
 void ProductWindow::cancelEdits()
 {
-    const QString before = m_newProduct || m_products.state() == qdb::DatasetState::Insert ? QString() : currentNumber();
+    const QString before =
+        m_newProduct || m_products.state() == qdb::DatasetState::Insert ? QString() : currentNumber();
     if (m_products.isEditing())
         m_products.cancel();
-    m_products.cancelBatch();   // a new product posted by a refused save goes too
+    m_products.cancelBatch(); // a new product posted by a refused save goes too
     m_newProduct = false;
     if (!before.isEmpty())
         locateProduct(before);
@@ -677,8 +668,8 @@ void ProductWindow::deleteRecord()
         return;
     const QString number = currentNumber();
     qdb::Connection &conn = Connections::instance()->main;
-    const QVariant used = conn.scalar(
-        QStringLiteral("select count(*) from stock_item where comp = ? and item_no = ?"), {main_comp, number});
+    const QVariant used = conn.scalar(QStringLiteral("select count(*) from stock_item where comp = ? and item_no = ?"),
+                                      {main_comp, number});
     if (!used.isValid()) {
         qui::showDataError(conn.lastError());
         return;
@@ -697,8 +688,10 @@ void ProductWindow::deleteRecord()
         qdb::Transaction transaction(conn);
         bool ok = true;
         for (const char *table : {"item_bom", "item_spec", "item_type1", "item_type2", "item_store", "item"}) {
-            ok = ok && conn.exec(QStringLiteral("delete from %1 where comp = ? and item_no = ?").arg(QString::fromLatin1(table)),
-                                 {main_comp, number});
+            ok = ok
+                 && conn.exec(
+                     QStringLiteral("delete from %1 where comp = ? and item_no = ?").arg(QString::fromLatin1(table)),
+                     {main_comp, number});
         }
         if (!ok || !transaction.commit()) {
             qui::showDataError(conn.lastError());

@@ -109,7 +109,7 @@ public:
     static constexpr int PictureFrame = 220;
     struct PictureSlot {
         QFrame *panel = nullptr;
-        QLabel *caption = nullptr;    // "無法顯示圖片" when there is no picture
+        QLabel *caption = nullptr; // "無法顯示圖片" when there is no picture
         QLabel *picture = nullptr;
         qui::DBEdit *nameEdit = nullptr;
         QPushButton *browseButton = nullptr;
@@ -225,7 +225,7 @@ private:
     qdb::Dataset m_components;
 
     QStringList m_warehouseNames, m_colourNames, m_sizeNames, m_unitNames, m_currencyNames, m_fieldNames;
-    QString m_homeCurrency;   // a new supplier quote's currency
+    QString m_homeCurrency; // a new supplier quote's currency
 
     QLabel *m_title = nullptr;
     QTabWidget *m_pages = nullptr;
@@ -282,10 +282,10 @@ private:
     QComboBox *m_trackingKindBox = nullptr;
     QPushButton *m_trackButton = nullptr;
     StripedGrid *m_trackingGrid = nullptr;
-    quelt::OwnedWindows m_ownedEditors;   // consignment-in editors opened from the lines
+    quelt::OwnedWindows m_ownedEditors; // consignment-in editors opened from the lines
 
-    QDate m_creationDate;         // the date a new product is given
-    bool m_newProduct = false;    // the current row is a product not yet written
+    QDate m_creationDate;      // the date a new product is given
+    bool m_newProduct = false; // the current row is a product not yet written
     int m_conversionRowBefore = 0;
     bool m_canAdd = false, m_canSave = false, m_canDelete = false, m_canPrint = false, m_seesCost = false;
 };

@@ -26,8 +26,8 @@ using DetailList = ProductWindow::DetailList;
 struct ListPlace {
     DetailList list;
     const char *table;
-    const char *title;     // the grid's title label
-    const char *keyField;  // a row left without it goes at once
+    const char *title;    // the grid's title label
+    const char *keyField; // a row left without it goes at once
 };
 
 const ListPlace kPlaces[] = {
@@ -58,8 +58,10 @@ QStringList names(const QString &sql, const QVariantList &params)
 
 void ProductWindow::fillPickLists()
 {
-    m_warehouseNames = names(QStringLiteral("select store_no from store where comp = ? order by store_no"), {main_comp});
-    const QString codes = QStringLiteral("select cat_name from catlog where comp = ? and cat_type = ? order by cat_name");
+    m_warehouseNames =
+        names(QStringLiteral("select store_no from store where comp = ? order by store_no"), {main_comp});
+    const QString codes =
+        QStringLiteral("select cat_name from catlog where comp = ? and cat_type = ? order by cat_name");
     m_colourNames = names(codes, {main_comp, QStringLiteral("color")});
     m_sizeNames = names(codes, {main_comp, QStringLiteral("size")});
     m_unitNames = names(codes, {main_comp, QStringLiteral("P")});
@@ -117,7 +119,8 @@ void ProductWindow::buildDetailPages()
     };
     twoLists(page(QStringLiteral("組合關係"), QStringLiteral("componentsPage")), DetailList::Components,
              DetailList::Conversions);
-    twoLists(page(QStringLiteral("儲位及描述"), QStringLiteral("binsPage")), DetailList::Bins, DetailList::Descriptions);
+    twoLists(page(QStringLiteral("儲位及描述"), QStringLiteral("binsPage")), DetailList::Bins,
+             DetailList::Descriptions);
     twoLists(page(QStringLiteral("產品規格"), QStringLiteral("typesPage")), DetailList::Colours, DetailList::Sizes);
     {
         QWidget *p = page(QStringLiteral("供應商"), QStringLiteral("suppliersPage"));
@@ -146,29 +149,36 @@ void ProductWindow::buildDetailPages()
     buildTrackingPage(page(QStringLiteral("貨品追蹤"), QStringLiteral("trackingPage")));
 
     auto grid = [this](DetailList list) { return m_detailGrids.at(size_t(list))->grid(); };
-    grid(DetailList::Colours)->setColumns({qui::GridColumn::picked(QStringLiteral("item_type"), QStringLiteral("顏色"), 150, {})});
-    grid(DetailList::Sizes)->setColumns({qui::GridColumn::picked(QStringLiteral("item_type"), QStringLiteral("尺寸"), 150, {})});
-    grid(DetailList::Bins)->setColumns({qui::GridColumn::picked(QStringLiteral("store_no"), QStringLiteral("倉庫"), 120, {}),
-                                        {QStringLiteral("area"), QStringLiteral("儲位"), 120},
-                                        {QStringLiteral("item_stock"), QStringLiteral("安全存量"), 80}});
-    grid(DetailList::Descriptions)->setColumns({{QStringLiteral("spec_type"), QStringLiteral("類別"), 100},
-                                                {QStringLiteral("spec_memo"), QStringLiteral("內容"), 260}});
-    grid(DetailList::Quotes)->setColumns(
-        {qui::GridColumn::picked(QStringLiteral("cus_main"), QStringLiteral("預設"), 40, {QStringLiteral("Y"), QStringLiteral("N")}),
-         {QStringLiteral("cus_date"), QStringLiteral("詢價日期"), 90},
-         {QStringLiteral("cus_no"), QStringLiteral("廠商編號"), 90},
-         {QStringLiteral("cus_name"), QStringLiteral("廠商名稱"), 160},
-         {QStringLiteral("item_ps"), QStringLiteral("單位"), 50},
-         qui::GridColumn::picked(QStringLiteral("item_cash"), QStringLiteral("幣別"), 60, {}),
-         {QStringLiteral("item_p"), QStringLiteral("進價"), 80},
-         {QStringLiteral("item_memo"), QStringLiteral("備註"), 160}});
-    grid(DetailList::CustomFields)->setColumns({qui::GridColumn::picked(QStringLiteral("def_name"), QStringLiteral("項目"), 140, {}),
-                                                {QStringLiteral("def_text"), QStringLiteral("內容"), 240}});
+    grid(DetailList::Colours)
+        ->setColumns({qui::GridColumn::picked(QStringLiteral("item_type"), QStringLiteral("顏色"), 150, {})});
+    grid(DetailList::Sizes)
+        ->setColumns({qui::GridColumn::picked(QStringLiteral("item_type"), QStringLiteral("尺寸"), 150, {})});
+    grid(DetailList::Bins)
+        ->setColumns({qui::GridColumn::picked(QStringLiteral("store_no"), QStringLiteral("倉庫"), 120, {}),
+                      {QStringLiteral("area"), QStringLiteral("儲位"), 120},
+                      {QStringLiteral("item_stock"), QStringLiteral("安全存量"), 80}});
+    grid(DetailList::Descriptions)
+        ->setColumns({{QStringLiteral("spec_type"), QStringLiteral("類別"), 100},
+                      {QStringLiteral("spec_memo"), QStringLiteral("內容"), 260}});
+    grid(DetailList::Quotes)
+        ->setColumns({qui::GridColumn::picked(QStringLiteral("cus_main"), QStringLiteral("預設"), 40,
+                                              {QStringLiteral("Y"), QStringLiteral("N")}),
+                      {QStringLiteral("cus_date"), QStringLiteral("詢價日期"), 90},
+                      {QStringLiteral("cus_no"), QStringLiteral("廠商編號"), 90},
+                      {QStringLiteral("cus_name"), QStringLiteral("廠商名稱"), 160},
+                      {QStringLiteral("item_ps"), QStringLiteral("單位"), 50},
+                      qui::GridColumn::picked(QStringLiteral("item_cash"), QStringLiteral("幣別"), 60, {}),
+                      {QStringLiteral("item_p"), QStringLiteral("進價"), 80},
+                      {QStringLiteral("item_memo"), QStringLiteral("備註"), 160}});
+    grid(DetailList::CustomFields)
+        ->setColumns({qui::GridColumn::picked(QStringLiteral("def_name"), QStringLiteral("項目"), 140, {}),
+                      {QStringLiteral("def_text"), QStringLiteral("內容"), 240}});
     qui::GridColumn smallUnit(QStringLiteral("item_ps"), QStringLiteral("小單位"), 70);
     smallUnit.readOnly = true;
-    grid(DetailList::Conversions)->setColumns({qui::GridColumn::picked(QStringLiteral("item_ps1"), QStringLiteral("大單位"), 70, {}),
-                                               {QStringLiteral("item_psnum"), QStringLiteral("換算"), 70},
-                                               smallUnit});
+    grid(DetailList::Conversions)
+        ->setColumns({qui::GridColumn::picked(QStringLiteral("item_ps1"), QStringLiteral("大單位"), 70, {}),
+                      {QStringLiteral("item_psnum"), QStringLiteral("換算"), 70},
+                      smallUnit});
     qui::GridColumn component(QStringLiteral("item_ano"), QStringLiteral("產品編號"), 100);
     component.readOnly = true;
     component.button = true;
@@ -176,18 +186,23 @@ void ProductWindow::buildDetailPages()
     componentName.readOnly = true;
     qui::GridColumn componentUnit(QStringLiteral("item_ps"), QStringLiteral("單位"), 50);
     componentUnit.readOnly = true;
-    grid(DetailList::Components)->setColumns({component, componentName,
-                                              {QStringLiteral("item_q"), QStringLiteral("組合數量"), 70},
-                                              componentUnit,
-                                              {QStringLiteral("item_cost"), QStringLiteral("成本"), 70},
-                                              {QStringLiteral("item_memo"), QStringLiteral("備註"), 140}});
+    grid(DetailList::Components)
+        ->setColumns({component,
+                      componentName,
+                      {QStringLiteral("item_q"), QStringLiteral("組合數量"), 70},
+                      componentUnit,
+                      {QStringLiteral("item_cost"), QStringLiteral("成本"), 70},
+                      {QStringLiteral("item_memo"), QStringLiteral("備註"), 140}});
     grid(DetailList::Components)->onEditButtonClick = [this](int) { addComponents(); };
 
-    const std::pair<DetailList, qdb::Dataset *> datasets[] = {
-        {DetailList::Colours, &m_colours},           {DetailList::Sizes, &m_sizes},
-        {DetailList::Bins, &m_bins},                 {DetailList::Descriptions, &m_descriptions},
-        {DetailList::Quotes, &m_quotes},             {DetailList::CustomFields, &m_customFields},
-        {DetailList::Conversions, &m_conversions},   {DetailList::Components, &m_components}};
+    const std::pair<DetailList, qdb::Dataset *> datasets[] = {{DetailList::Colours, &m_colours},
+                                                              {DetailList::Sizes, &m_sizes},
+                                                              {DetailList::Bins, &m_bins},
+                                                              {DetailList::Descriptions, &m_descriptions},
+                                                              {DetailList::Quotes, &m_quotes},
+                                                              {DetailList::CustomFields, &m_customFields},
+                                                              {DetailList::Conversions, &m_conversions},
+                                                              {DetailList::Components, &m_components}};
     for (const auto &[list, ds] : datasets) {
         grid(list)->setDataset(ds);
         grid(list)->setAutoAppend(list != DetailList::Components && list != DetailList::Quotes);
@@ -196,11 +211,14 @@ void ProductWindow::buildDetailPages()
 
 void ProductWindow::prepareDetailRules()
 {
-    const std::pair<DetailList, qdb::Dataset *> datasets[] = {
-        {DetailList::Colours, &m_colours},         {DetailList::Sizes, &m_sizes},
-        {DetailList::Bins, &m_bins},               {DetailList::Descriptions, &m_descriptions},
-        {DetailList::Quotes, &m_quotes},           {DetailList::CustomFields, &m_customFields},
-        {DetailList::Conversions, &m_conversions}, {DetailList::Components, &m_components}};
+    const std::pair<DetailList, qdb::Dataset *> datasets[] = {{DetailList::Colours, &m_colours},
+                                                              {DetailList::Sizes, &m_sizes},
+                                                              {DetailList::Bins, &m_bins},
+                                                              {DetailList::Descriptions, &m_descriptions},
+                                                              {DetailList::Quotes, &m_quotes},
+                                                              {DetailList::CustomFields, &m_customFields},
+                                                              {DetailList::Conversions, &m_conversions},
+                                                              {DetailList::Components, &m_components}};
     for (const auto &[list, ds] : datasets) {
         const ListPlace &place = kPlaces[size_t(list)];
         ds->onNewRecord = [this](qdb::Dataset &row) {
@@ -227,7 +245,8 @@ void ProductWindow::prepareDetailRules()
     m_quotes.onNewRecord = [this](qdb::Dataset &row) {
         row.fieldByName(QStringLiteral("item_no")).setValue(currentNumber());
         row.fieldByName(QStringLiteral("comp")).setValue(main_comp);
-        row.fieldByName(QStringLiteral("item_ps")).setValue(m_products.fieldByName(QStringLiteral("item_ps")).asString());
+        row.fieldByName(QStringLiteral("item_ps"))
+            .setValue(m_products.fieldByName(QStringLiteral("item_ps")).asString());
         row.fieldByName(QStringLiteral("cus_main")).setValue(QStringLiteral("N"));
         row.fieldByName(QStringLiteral("cus_date")).setValue(today());
         // A quote is in the company's own currency until told otherwise.
@@ -242,7 +261,8 @@ void ProductWindow::prepareDetailRules()
     m_conversions.onNewRecord = [this](qdb::Dataset &row) {
         row.fieldByName(QStringLiteral("item_no")).setValue(currentNumber());
         row.fieldByName(QStringLiteral("comp")).setValue(main_comp);
-        row.fieldByName(QStringLiteral("item_ps")).setValue(m_products.fieldByName(QStringLiteral("item_ps")).asString());
+        row.fieldByName(QStringLiteral("item_ps"))
+            .setValue(m_products.fieldByName(QStringLiteral("item_ps")).asString());
         row.fieldByName(QStringLiteral("sn")).setValue(m_conversionRowBefore + 1);
     };
     auto productUnsaved = [this](qdb::Dataset &) {
@@ -294,8 +314,9 @@ void ProductWindow::readDetailLists(const QString &number)
         m_components.fieldByName(QStringLiteral("item_cost")).setDisplayFormat(main_price_mask);
 
     // The custom-field names the company uses, replaced on every move.
-    m_fieldNames = names(QStringLiteral("select def_name from item_def where comp = ? group by def_name order by def_name"),
-                         {main_comp});
+    m_fieldNames =
+        names(QStringLiteral("select def_name from item_def where comp = ? group by def_name order by def_name"),
+              {main_comp});
     if (m_detailGrids[size_t(DetailList::CustomFields)])
         m_detailGrids[size_t(DetailList::CustomFields)]->grid()->column(0).pickList = m_fieldNames;
 }
@@ -305,14 +326,22 @@ namespace {
 qdb::Dataset *datasetOf(ProductWindow &w, DetailList list)
 {
     switch (list) {
-    case DetailList::Colours: return &w.colours();
-    case DetailList::Sizes: return &w.sizes();
-    case DetailList::Bins: return &w.bins();
-    case DetailList::Descriptions: return &w.descriptions();
-    case DetailList::Quotes: return &w.quotes();
-    case DetailList::CustomFields: return &w.customFields();
-    case DetailList::Conversions: return &w.conversions();
-    case DetailList::Components: return &w.components();
+    case DetailList::Colours:
+        return &w.colours();
+    case DetailList::Sizes:
+        return &w.sizes();
+    case DetailList::Bins:
+        return &w.bins();
+    case DetailList::Descriptions:
+        return &w.descriptions();
+    case DetailList::Quotes:
+        return &w.quotes();
+    case DetailList::CustomFields:
+        return &w.customFields();
+    case DetailList::Conversions:
+        return &w.conversions();
+    case DetailList::Components:
+        return &w.components();
     }
     return nullptr;
 }

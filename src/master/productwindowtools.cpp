@@ -31,9 +31,9 @@
 
 namespace {
 
-const QString kPictureFilter = QStringLiteral(
-    "All (*.jpg *.jpeg *.bmp *.ico *.gif *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
-    "Bitmaps (*.bmp);;Icons (*.ico);;GIF (*.gif);;PNG (*.png)");
+const QString kPictureFilter =
+    QStringLiteral("All (*.jpg *.jpeg *.bmp *.ico *.gif *.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
+                   "Bitmaps (*.bmp);;Icons (*.ico);;GIF (*.gif);;PNG (*.png)");
 
 const char *const kPictureFields[] = {"item_pic", "item_pic2", "item_pic3", "item_pic4", "item_pic5"};
 
@@ -82,8 +82,8 @@ QWidget *ProductWindow::makePictureSlot(QWidget *parent, int index)
     slot.nameEdit->setObjectName(QStringLiteral("pictureNameEdit%1").arg(index + 1));
     slot.nameEdit->setDataField(&m_products, QString::fromLatin1(kPictureFields[index]));
     slot.nameEdit->setMaxLength(index == 0 ? 50 : 30);
-    slot.browseButton = quelt::namedButton(box, QStringLiteral("瀏覽"),
-                                           QStringLiteral("pictureBrowseButton%1").arg(index + 1));
+    slot.browseButton =
+        quelt::namedButton(box, QStringLiteral("瀏覽"), QStringLiteral("pictureBrowseButton%1").arg(index + 1));
     connect(slot.browseButton, &QPushButton::clicked, this, [this, index] { choosePicture(index); });
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("圖檔"), box));
@@ -222,7 +222,7 @@ void ProductWindow::choosePicture(int index)
         return;
     }
     PictureSlot &slot = m_pictures[size_t(index)];
-    slot.picture->setPixmap(QPixmap::fromImage(image));   // a preview; the next display fits it
+    slot.picture->setPixmap(QPixmap::fromImage(image)); // a preview; the next display fits it
     const QString fileName = QFileInfo(chosen).fileName();
     if (isDefaultPictureFolder()) {
         const QString folder = QDir(programFolder()).filePath(QStringLiteral("image"));
@@ -230,7 +230,7 @@ void ProductWindow::choosePicture(int index)
         const QString target = QDir(folder).filePath(fileName);
         if (QFileInfo(target).absoluteFilePath() != QFileInfo(chosen).absoluteFilePath()) {
             QFile::remove(target);
-            QFile::copy(chosen, target);   // a failed copy still names the file
+            QFile::copy(chosen, target); // a failed copy still names the file
         }
     }
     if (!m_products.isEditing())
@@ -295,7 +295,7 @@ void ProductWindow::previewWebPage()
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly)
-        && file.write((m_webMemo->toPlainText() + QLatin1Char('\n')).toUtf8()) >= 0 && file.commit();
+                         && file.write((m_webMemo->toPlainText() + QLatin1Char('\n')).toUtf8()) >= 0 && file.commit();
     if (!written) {
         quelt::dataError(QStringLiteral("無法寫入檔案: ") + path);
         return;
@@ -357,9 +357,9 @@ void ProductWindow::copyOne()
 
 void ProductWindow::copyMany()
 {
-    const quelt::Result copied = quelt::copyProductsFromCompany(
-        Connections::instance()->main, m_copyCompanyBox->currentText(), main_comp,
-        m_copyRangeFirstEdit->text().trimmed(), m_copyRangeLastEdit->text().trimmed());
+    const quelt::Result copied =
+        quelt::copyProductsFromCompany(Connections::instance()->main, m_copyCompanyBox->currentText(), main_comp,
+                                       m_copyRangeFirstEdit->text().trimmed(), m_copyRangeLastEdit->text().trimmed());
     if (!copied) {
         refuse(copied.message());
         return;

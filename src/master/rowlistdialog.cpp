@@ -14,12 +14,12 @@ RowListDialog::RowListDialog(QWidget *owner, const QString &rowsName, const QStr
     m_rows.setName(rowsName);
     m_rows.setCachedUpdates(true);
 
-    m_addButton = quelt::namedButton(client(), QStringLiteral("新增"), QStringLiteral("addButton"),
-                                     QStringLiteral("ALT+A "));
-    m_deleteButton = quelt::namedButton(client(), QStringLiteral("刪除"), QStringLiteral("deleteButton"),
-                                        QStringLiteral("ALT+D"));
-    m_saveButton = quelt::namedButton(client(), QStringLiteral("存檔"), QStringLiteral("saveButton"),
-                                      QStringLiteral("ALT+S"));
+    m_addButton =
+        quelt::namedButton(client(), QStringLiteral("新增"), QStringLiteral("addButton"), QStringLiteral("ALT+A "));
+    m_deleteButton =
+        quelt::namedButton(client(), QStringLiteral("刪除"), QStringLiteral("deleteButton"), QStringLiteral("ALT+D"));
+    m_saveButton =
+        quelt::namedButton(client(), QStringLiteral("存檔"), QStringLiteral("saveButton"), QStringLiteral("ALT+S"));
     m_frame = new StripedGrid(client());
     m_frame->setObjectName(frameName);
     m_buttons = new QHBoxLayout;
@@ -69,7 +69,7 @@ bool RowListDialog::save()
     if (!mayWrite())
         return false;
     if (!m_rows.updateBatch()) {
-        qui::showDataError(m_rows.lastError());   // the rows stay as typed
+        qui::showDataError(m_rows.lastError()); // the rows stay as typed
         return false;
     }
     return true;

@@ -13,14 +13,13 @@ QUELT_REGISTER_WINDOW(SupplierQuotePicker, "shsup");
 QString shsup_item_no;
 QString shsup_item_ps;
 
-SupplierQuotePicker::SupplierQuotePicker(QWidget *owner)
-    : SearchDialog(owner), m_quotes(&Connections::instance()->main)
+SupplierQuotePicker::SupplierQuotePicker(QWidget *owner) : SearchDialog(owner), m_quotes(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("shsup"));
     setWindowTitle(QStringLiteral("供應商查詢"));
     resize(760, 420);
     m_quotes.setName(QStringLiteral("quoteList"));
-    m_quotes.setCachedUpdates(false);   // a corrected quote is written as its row is left
+    m_quotes.setCachedUpdates(false); // a corrected quote is written as its row is left
     m_hint = new QLabel(QStringLiteral("請輸入關鍵字查詢"), client());
     m_hint->setObjectName(QStringLiteral("hintLabel"));
     m_frame = new StripedGrid(client());
@@ -34,7 +33,7 @@ SupplierQuotePicker::SupplierQuotePicker(QWidget *owner)
     grid->setReadOnly(false);
     grid->setAutoAppend(false);
     qui::GridColumn supplier(QStringLiteral("cus_no"), QStringLiteral("廠商編號"), 90);
-    supplier.button = true;   // shown, but it picks nothing
+    supplier.button = true; // shown, but it picks nothing
     grid->setColumns({qui::GridColumn::picked(QStringLiteral("cus_main"), QStringLiteral("預設"), 40,
                                               {QStringLiteral("Y"), QStringLiteral("N")}),
                       {QStringLiteral("cus_date"), QStringLiteral("詢價日期"), 90},
@@ -102,8 +101,7 @@ std::optional<PickedQuote> SupplierQuotePicker::choice() const
     return PickedQuote::fromCurrentRow(m_quotes);
 }
 
-std::optional<PickedQuote> SupplierQuotePicker::pick(QWidget *owner, const QString &itemNo,
-                                                             const QString &unit)
+std::optional<PickedQuote> SupplierQuotePicker::pick(QWidget *owner, const QString &itemNo, const QString &unit)
 {
     shsup_item_no = itemNo;
     shsup_item_ps = unit;

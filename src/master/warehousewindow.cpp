@@ -40,9 +40,7 @@ WarehouseWindow::WarehouseWindow(QWidget *owner) : RecordWindow(owner), m_wareho
     grid->setDataset(&m_warehouses);
     quelt::addRowKeys(grid);
 
-    m_warehouses.onNewRecord = [](qdb::Dataset &ds) {
-        ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
-    };
+    m_warehouses.onNewRecord = [](qdb::Dataset &ds) { ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp); };
     // A new row left without a name goes at once.
     m_warehouses.afterPost = [](qdb::Dataset &ds) {
         if (ds.fieldByName(QStringLiteral("store_no")).asString().isEmpty())
@@ -73,18 +71,15 @@ void WarehouseWindow::prepareFields()
     auto limit = [this](const QString &name, int length) {
         qdb::Field &f = m_warehouses.fieldByName(name);
         f.setSize(length);
-        f.onSetText = [length](qdb::Field &field, const QString &text) {
-            return field.setValue(text.left(length));
-        };
+        f.onSetText = [length](qdb::Field &field, const QString &text) { return field.setValue(text.left(length)); };
     };
     limit(QStringLiteral("store_no"), StoreNoLength);
     limit(QStringLiteral("store_add"), StoreAddLength);
     // Emptying the name of a stored warehouse would delete it at the next
     // save without the delete's checks; the old name stays instead.
-    m_warehouses.fieldByName(QStringLiteral("store_no")).onValidate =
-        [](qdb::Field &f, const QVariant &value) {
-            return !(value.toString().isEmpty() && f.dataset().state() == qdb::DatasetState::Edit);
-        };
+    m_warehouses.fieldByName(QStringLiteral("store_no")).onValidate = [](qdb::Field &f, const QVariant &value) {
+        return !(value.toString().isEmpty() && f.dataset().state() == qdb::DatasetState::Edit);
+    };
 }
 
 void WarehouseWindow::deleteRecord()
@@ -104,7 +99,7 @@ void WarehouseWindow::deleteRecord()
         return;
     }
     if (m_warehouses.state() == qdb::DatasetState::Insert) {
-        RecordWindow::deleteRecord();   // a row never stored: nothing to check
+        RecordWindow::deleteRecord(); // a row never stored: nothing to check
         return;
     }
     // Documents carry the name the database holds, not one typed since.
@@ -153,9 +148,9 @@ bool WarehouseWindow::repeatsAName()
         names.insert(name);
         if (name == stored)
             continue;
-        const QVariant held = conn.scalar(
-            QStringLiteral("select count(*) from store where comp = ? and store_no = ?"), {main_comp, name});
-        if (held.toInt() > 0)   // a failed look-up is no proof of a repeat
+        const QVariant held = conn.scalar(QStringLiteral("select count(*) from store where comp = ? and store_no = ?"),
+                                          {main_comp, name});
+        if (held.toInt() > 0) // a failed look-up is no proof of a repeat
             return true;
     }
     return false;

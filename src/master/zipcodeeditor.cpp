@@ -36,10 +36,10 @@ ZipCodeEditor::ZipCodeEditor(QWidget *owner) : QDialog(owner)
     m_grid = new qui::DBGrid(this);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setColumns({{QStringLiteral("ZIP"), QStringLiteral("郵遞區號"), 80},
-                         {QStringLiteral("CITY"), QStringLiteral("縣（市）"), 110},
-                         {QStringLiteral("AREA"), QStringLiteral("鄉鎮區（市）"), 120},
-                         {QStringLiteral("ROAD"), QStringLiteral("街路村里"), 200},
-                         {QStringLiteral("NUM"), QStringLiteral("號碼範圍"), 180}});
+                        {QStringLiteral("CITY"), QStringLiteral("縣（市）"), 110},
+                        {QStringLiteral("AREA"), QStringLiteral("鄉鎮區（市）"), 120},
+                        {QStringLiteral("ROAD"), QStringLiteral("街路村里"), 200},
+                        {QStringLiteral("NUM"), QStringLiteral("號碼範圍"), 180}});
     m_grid->setWheelMovesRecord(true);
     m_grid->onDrawColumnCell = &ZipCodeEditor::paintCell;
     auto *layout = new QVBoxLayout(this);
@@ -76,8 +76,7 @@ ZipCodeEditor::ZipCodeEditor(QWidget *owner) : QDialog(owner)
 
 void ZipCodeEditor::paintCell(qui::CellPaint &cell)
 {
-    cell.background = cell.recNo > 0 && cell.recNo % 2 == 1 ? qui::bgr(OddRowColor)
-                                                            : QColor(Qt::white);
+    cell.background = cell.recNo > 0 && cell.recNo % 2 == 1 ? qui::bgr(OddRowColor) : QColor(Qt::white);
     cell.foreground = Qt::black;
     if (cell.currentRow && !cell.focusedCell)
         cell.background = qui::bgr(CurrentCellColor);

@@ -24,13 +24,13 @@ public:
     /// without the focus light blue.
     static void paintCell(qui::CellPaint &cell);
 
-    static constexpr unsigned OddRowColor = 0xCDFCDD;       // $BBGGRR
-    static constexpr unsigned CurrentCellColor = 0xEEEEFF;  // $BBGGRR
+    static constexpr unsigned OddRowColor = 0xCDFCDD;      // $BBGGRR
+    static constexpr unsigned CurrentCellColor = 0xEEEEFF; // $BBGGRR
 
 private:
     qdb::Dataset m_zipCodes;
     qui::DBGrid *m_grid;
     // The record navigator.
-    QPushButton *m_firstButton, *m_priorButton, *m_nextButton, *m_lastButton, *m_insertButton,
-        *m_deleteButton, *m_editButton, *m_postButton, *m_cancelButton, *m_refreshButton;
+    QPushButton *m_firstButton, *m_priorButton, *m_nextButton, *m_lastButton, *m_insertButton, *m_deleteButton,
+        *m_editButton, *m_postButton, *m_cancelButton, *m_refreshButton;
 };

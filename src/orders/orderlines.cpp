@@ -116,7 +116,6 @@ void OrderWindow::prepareLineEntry()
         }
     };
 
-
     deposits().afterOpen = [this](qdb::Dataset &) { prepareMoneyFields(); };
     if (kind().hasDeposits()) {
         deposits().onNewRecord = [this](qdb::Dataset &ds) { depositDefaults(ds); };
@@ -131,9 +130,8 @@ void OrderWindow::prepareLineEntry()
         dgrid->column(columnOf(dgrid, "acct_date")).button = true;
         dgrid->onEditButtonClick = [this](int) { showDepositCalendar(); };
         dgrid->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(dgrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &) {
-            removeDeposit();
-        });
+        QObject::connect(dgrid, &QWidget::customContextMenuRequested, this,
+                         [this](const QPoint &) { removeDeposit(); });
     }
 }
 
@@ -240,7 +238,7 @@ bool OrderWindow::typeLineValue(const char *column, const QString &text)
     } else if (name == QLatin1String("item_dis")) {
         notice = quelt::typeDiscount(line, session().lineRules(), text);
         if (!notice.refused())
-            line.item_dis = quelt::typedNumber(text);   // the typed percent stays
+            line.item_dis = quelt::typedNumber(text); // the typed percent stays
     } else if (name == QLatin1String("item_ms")) {
         notice = quelt::typeAllowance(line, session().lineRules(), text);
     } else if (name == QLatin1String("item_s")) {

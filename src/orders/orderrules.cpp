@@ -42,8 +42,7 @@ std::optional<double> orderDocumentDiscount(std::vector<LineValues *> &lines, co
     return percent;
 }
 
-Notice changeOrderRate(std::vector<LineValues *> &lines, const LineRules &rules, float &remembered,
-                       double newRate)
+Notice changeOrderRate(std::vector<LineValues *> &lines, const LineRules &rules, float &remembered, double newRate)
 {
     Notice bad = Notice::refusal(QStringLiteral("匯率必須大於0!"));
     if (!goodRate(newRate) || !goodRate(static_cast<float>(newRate)))

@@ -31,8 +31,7 @@ std::optional<double> orderDocumentDiscount(std::vector<LineValues *> &lines, co
 /// amount rule runs; allowances stay. A rate that is no number or not above
 /// 0 is refused and nothing changes; a remembered rate of 0 reprices
 /// nothing. The remembered rate becomes the new one.
-Notice changeOrderRate(std::vector<LineValues *> &lines, const LineRules &rules, float &remembered,
-                       double newRate);
+Notice changeOrderRate(std::vector<LineValues *> &lines, const LineRules &rules, float &remembered, double newRate);
 
 /// A total typed into `stock_total` ("," ignored): every line's price is
 /// multiplied by typed / `currentTotal`, unrounded, and the amount rule

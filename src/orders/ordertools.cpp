@@ -154,7 +154,8 @@ void OrderWindow::showAttachments()
     if (!header().isActive() || header().isEmpty())
         return;
     if (session().isNew() || header().state() == qdb::DatasetState::Insert) {
-        qui::messageBox(QStringLiteral("單據尚未存檔, 請先存檔再加入相關文件!"), QStringLiteral("操作提示"), QMessageBox::Information);
+        qui::messageBox(QStringLiteral("單據尚未存檔, 請先存檔再加入相關文件!"), QStringLiteral("操作提示"),
+                        QMessageBox::Information);
         return;
     }
     AttachmentDialog::editAttachments(this, headerText("stock_type"), session().number());

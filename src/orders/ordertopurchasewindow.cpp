@@ -58,10 +58,10 @@ OrderToPurchaseWindow::OrderToPurchaseWindow(QWidget *owner)
         return c;
     };
     setListColumns({fixed("stock_date", "日期", 90), fixed("stock_no", "單號", 110), fixed("stock_ip", "對象", 80),
-                    fixed("item_no", "產品編號", 110), fixed("item_name", "產品名稱", 180), fixed("item_ps", "單位", 50),
-                    fixed("item_q", "數量", 70), quantity, supplier, fixed("item_supname", "廠商名稱", 110),
-                    fixed("item_cash", "幣別", 50), price, fixed("srec_type", "單別", 50),
-                    fixed("srec_no", "單號", 110)});
+                    fixed("item_no", "產品編號", 110), fixed("item_name", "產品名稱", 180),
+                    fixed("item_ps", "單位", 50), fixed("item_q", "數量", 70), quantity, supplier,
+                    fixed("item_supname", "廠商名稱", 110), fixed("item_cash", "幣別", 50), price,
+                    fixed("srec_type", "單別", 50), fixed("srec_no", "單號", 110)});
 }
 
 void OrderToPurchaseWindow::browseCustomer()
@@ -104,9 +104,9 @@ void OrderToPurchaseWindow::query()
         qui::showDataError(Connections::instance()->main.lastError());
         return;
     }
-    static const char *const columns[] = {"stock_date", "stock_no", "stock_type", "stock_sn", "stock_ip",
-                                          "item_no",    "item_name", "item_ps",   "item_p0",  "item_q",
-                                          "item_sp",    "item_sp1",  "srec_no",   "srec_type"};
+    static const char *const columns[] = {"stock_date", "stock_no",  "stock_type", "stock_sn", "stock_ip",
+                                          "item_no",    "item_name", "item_ps",    "item_p0",  "item_q",
+                                          "item_sp",    "item_sp1",  "srec_no",    "srec_type"};
     std::vector<ListRow> rows;
     rows.reserve(lines.size());
     for (const QVariantList &line : lines) {

@@ -71,7 +71,8 @@ void OrderWindow::currencyDefaults(qdb::Dataset &ds)
     if (!currencies().isActive() || currencies().isEmpty())
         return;
     ds.fieldByName(QStringLiteral("stock_cash")).setValue(currencies().fieldByName(QStringLiteral("cuery_no")).value());
-    ds.fieldByName(QStringLiteral("stock_cash1")).setValue(currencies().fieldByName(QStringLiteral("cuery_num")).value());
+    ds.fieldByName(QStringLiteral("stock_cash1"))
+        .setValue(currencies().fieldByName(QStringLiteral("cuery_num")).value());
 }
 
 // ---------------------------------------------------------------- layout
@@ -290,7 +291,9 @@ void OrderWindow::buildPages()
     m_remarksPage = new QWidget;
     m_remarksPage->setObjectName(QStringLiteral("remarksPage"));
     auto *remarks = new QGridLayout(m_remarksPage);
-    auto edit = [this](QWidget *parent, const char *field, const char *name) { return headerEdit(parent, field, name); };
+    auto edit = [this](QWidget *parent, const char *field, const char *name) {
+        return headerEdit(parent, field, name);
+    };
     auto button = [this](QWidget *parent, const char *caption, const char *name, std::function<void()> action) {
         auto *b = new QPushButton(QString::fromUtf8(caption), parent);
         b->setObjectName(QLatin1String(name));
@@ -368,12 +371,14 @@ void OrderWindow::buildPages()
         m_depositGrid->setObjectName(QStringLiteral("depositGrid"));
         qui::DBGrid *dgrid = m_depositGrid->grid();
         dgrid->setReadOnly(true);
-        dgrid->setColumns({{QStringLiteral("acct_date"), kind().depositDateTitle, 90},
-                           {QStringLiteral("acct_sale"), QStringLiteral("經辦人"), 90},
-                           qui::GridColumn::picked(QStringLiteral("acct_retype"), kind().depositTypeTitle, 90,
-                                                   {QStringLiteral("現金"), QStringLiteral("匯款"), QStringLiteral("支票"), QStringLiteral("刷卡"), QStringLiteral("其他")}),
-                           {QStringLiteral("acct_over"), kind().depositAmountTitle, 90},
-                           {QStringLiteral("acct_memo"), QStringLiteral("說明"), 200}});
+        dgrid->setColumns(
+            {{QStringLiteral("acct_date"), kind().depositDateTitle, 90},
+             {QStringLiteral("acct_sale"), QStringLiteral("經辦人"), 90},
+             qui::GridColumn::picked(QStringLiteral("acct_retype"), kind().depositTypeTitle, 90,
+                                     {QStringLiteral("現金"), QStringLiteral("匯款"), QStringLiteral("支票"),
+                                      QStringLiteral("刷卡"), QStringLiteral("其他")}),
+             {QStringLiteral("acct_over"), kind().depositAmountTitle, 90},
+             {QStringLiteral("acct_memo"), QStringLiteral("說明"), 200}});
         dgrid->setDataset(&deposits());
         depositLayout->addWidget(m_depositGrid, 1);
         pages()->addTab(m_depositPage, kind().depositTab);
@@ -395,7 +400,7 @@ void OrderWindow::buildTotals(QWidget *area)
         m_optionEdit->hide();
     }
     m_totalEdit = amount("總計", "stock_total", "totalEdit");
-    m_totalEdit->setReadOnly(false);   // a typed total rescales the prices
+    m_totalEdit->setReadOnly(false); // a typed total rescales the prices
     m_pictureButton = new QPushButton(QStringLiteral("產品圖片"), area);
     m_pictureButton->setObjectName(QStringLiteral("pictureButton"));
     QObject::connect(m_pictureButton, &QPushButton::clicked, this, [this] { showProductPicture(); });

@@ -35,7 +35,6 @@ public:
     /// through `DocumentEditorWindow::create<OrderWindow>(owner, formName)`.
     OrderWindow(QWidget *owner, const QString &formName);
 
-
     // --- datasets (header and lines are the session's, see the base)
     qdb::Dataset &deposits() { return session().moneyRows(); }
     /// The proposal's payment rows (`acct_stock`), the session's money rows.
@@ -46,8 +45,8 @@ public:
     // --- controls tests and later tools reach
     QWidget *linesPage() const { return m_linesPage; }
     QWidget *remarksPage() const { return m_remarksPage; }
-    QWidget *undeliveredPage() const { return m_undeliveredPage; }   // nullptr for kinds without it
-    QWidget *depositPage() const { return m_depositPage; }           // nullptr for kinds without it
+    QWidget *undeliveredPage() const { return m_undeliveredPage; } // nullptr for kinds without it
+    QWidget *depositPage() const { return m_depositPage; }         // nullptr for kinds without it
     QPushButton *contactButton() const { return m_contactButton; }
     QPushButton *invoiceButton() const { return m_invoiceButton; }
     QPushButton *recipientButton() const { return m_recipientButton; }
@@ -59,7 +58,7 @@ public:
     qui::DBEdit *contactAddressEdit() const { return m_contactAddressEdit; }
     qui::DBEdit *projectEdit() const { return m_projectEdit; }
     qui::DBEdit *discountEdit() const { return m_discountEdit; }
-    qui::DBEdit *descriptionEdit() const { return m_descriptionEdit; }   // nullptr for kinds without it
+    qui::DBEdit *descriptionEdit() const { return m_descriptionEdit; } // nullptr for kinds without it
     /// The header label of the column ("活動地址" .. ), or nullptr.
     QLabel *headerLabel(const QString &field) const;
     QPushButton *accountMonthButton() const { return m_accountMonthButton; }
@@ -70,7 +69,7 @@ public:
     qui::DBGrid *depositGrid() const { return m_depositGrid ? m_depositGrid->grid() : nullptr; }
     qui::DBGrid *undeliveredGrid() const { return m_undeliveredGrid ? m_undeliveredGrid->grid() : nullptr; }
     QPushButton *deliveryDetailButton() const { return m_deliveryDetailButton; }
-    QPushButton *undeliveredQueryButton() const { return m_undeliveredQueryButton; }   // nullptr without the tab
+    QPushButton *undeliveredQueryButton() const { return m_undeliveredQueryButton; } // nullptr without the tab
     QPushButton *copyButton() const { return m_copyButton; }
     QPushButton *webShopImportButton() const { return m_webShopImportButton; }
     QPushButton *attachmentsButton() const { return m_attachmentsButton; }
@@ -79,7 +78,7 @@ public:
     QPushButton *stockLookupButton() const { return m_stockLookupButton; }
     QPushButton *lineHistoryButton() const { return m_lineHistoryButton; }
     QPushButton *pictureButton() const { return m_pictureButton; }
-    QPushButton *addDepositButton() const { return m_addDepositButton; }     // nullptr for kinds without deposits
+    QPushButton *addDepositButton() const { return m_addDepositButton; } // nullptr for kinds without deposits
     QPushButton *removeDepositButton() const { return m_removeDepositButton; }
     qui::DBEdit *totalEdit() const { return m_totalEdit; }
     qui::DBEdit *optionEdit() const { return m_optionEdit; }
@@ -195,8 +194,8 @@ private:
     QString m_customerLevel;
     float m_rememberedRate = 1;
     quelt::PriceRule m_priceRule;
-    QString m_askColourSize;          // "N": lines copied, no colour and size choice
-    bool m_lineWalk = false;          // the window walks the lines itself
+    QString m_askColourSize; // "N": lines copied, no colour and size choice
+    bool m_lineWalk = false; // the window walks the lines itself
 
     qdb::Dataset m_undelivered;
 

@@ -182,13 +182,18 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
         return fail(QStringLiteral("指定採購日「%1」不是正確的日期!").arg(purchaseDate));
 
     bool ok = true;
-    out.rowsWithoutSupplier = connection.scalar(
-        ownerSql(QStringLiteral("select count(*) from trantmp where %1 and (item_sup is null or item_sup = '') and "
-                                "item_q2 > 0")), owner.values()).toInt();
-    const auto groups = connection.rows(
-        ownerSql(QStringLiteral("select item_sup, coalesce(item_cash, '') from trantmp where %1 and item_sup <> '' "
-                                "group by item_sup, coalesce(item_cash, '') order by item_sup, coalesce(item_cash, '')")),
-        owner.values(), &ok);
+    out.rowsWithoutSupplier =
+        connection
+            .scalar(ownerSql(QStringLiteral(
+                        "select count(*) from trantmp where %1 and (item_sup is null or item_sup = '') and "
+                        "item_q2 > 0")),
+                    owner.values())
+            .toInt();
+    const auto groups =
+        connection.rows(ownerSql(QStringLiteral(
+                            "select item_sup, coalesce(item_cash, '') from trantmp where %1 and item_sup <> '' "
+                            "group by item_sup, coalesce(item_cash, '') order by item_sup, coalesce(item_cash, '')")),
+                        owner.values(), &ok);
     if (!ok)
         return fail(connection.lastError());
 
@@ -209,8 +214,8 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
             return fail(connection.lastError());
         const double rate = rates.empty() ? 0.0 : rates.front().at(0).toDouble();
         if (rate == 0) {
-            out.groupsWithoutRate << QStringLiteral("%1 %2").arg(supplier, currency.isEmpty() ? QStringLiteral("(無幣別)")
-                                                                                              : currency);
+            out.groupsWithoutRate << QStringLiteral("%1 %2").arg(
+                supplier, currency.isEmpty() ? QStringLiteral("(無幣別)") : currency);
             continue;
         }
         QVariantList rowValues = owner.values();
@@ -232,31 +237,51 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
         QVariantList party = parties.empty() ? QVariantList(13) : parties.front();
         const QString taxKind = party.at(12).toString();
 
-        while (!rows.empty()) {   // a purchase order is written only with lines
+        while (!rows.empty()) { // a purchase order is written only with lines
             if (const Result added = session.addNew(); !added)
                 return fail(added.message());
             qdb::Dataset &header = session.header();
-            setFields(header, {{"stock_save", main_user_name}, {"stock_savetime", purchaseDate}, {"stock_cash", currency},
-                               {"stock_cash1", rate}, {"stock_ip", supplier}, {"stock_name", party.at(0)},
-                               {"stock_tel1", party.at(1)}, {"stock_tel2", party.at(2)}, {"stock_fax", party.at(3)},
-                               {"stock_mobile", party.at(4)}, {"stock_sale", party.at(5)}, {"stock_add", party.at(6)},
-                               {"stock_att", party.at(7)}, {"stock_sname", party.at(8)}, {"stock_invname", party.at(9)},
-                               {"stock_title", party.at(10)}, {"stock_rate", party.at(11)}, {"stock_invtype", taxKind}});
-            double total = 0;   // in double precision: a 32-bit sum loses cents on large orders
+            setFields(header, {{"stock_save", main_user_name},
+                               {"stock_savetime", purchaseDate},
+                               {"stock_cash", currency},
+                               {"stock_cash1", rate},
+                               {"stock_ip", supplier},
+                               {"stock_name", party.at(0)},
+                               {"stock_tel1", party.at(1)},
+                               {"stock_tel2", party.at(2)},
+                               {"stock_fax", party.at(3)},
+                               {"stock_mobile", party.at(4)},
+                               {"stock_sale", party.at(5)},
+                               {"stock_add", party.at(6)},
+                               {"stock_att", party.at(7)},
+                               {"stock_sname", party.at(8)},
+                               {"stock_invname", party.at(9)},
+                               {"stock_title", party.at(10)},
+                               {"stock_rate", party.at(11)},
+                               {"stock_invtype", taxKind}});
+            double total = 0; // in double precision: a 32-bit sum loses cents on large orders
             qdb::Dataset &lines = session.lines();
             for (const QVariantList &r : rows) {
                 const double price = r.at(9).toDouble();
                 const double quantity = r.at(10).toDouble();
                 const double listPrice = roundFmt(main_price_fmt, r.at(11).toDouble() / rate);
                 const double lineAmount = amount(price * quantity);
-                const QVariant discount = listPrice != 0 ? QVariant(qint64(roundHalfEven(price / listPrice * 100)))
-                                                         : QVariant();
+                const QVariant discount =
+                    listPrice != 0 ? QVariant(qint64(roundHalfEven(price / listPrice * 100))) : QVariant();
                 total += lineAmount;
                 if (!lines.append())
                     return fail(lines.lastError());
-                setFields(lines, {{"item_no", r.at(4)}, {"item_name", r.at(5)}, {"item_ps", r.at(6)}, {"item_sp", r.at(7)},
-                                  {"item_sp1", r.at(8)}, {"item_p", price}, {"item_q", quantity}, {"item_p0", listPrice},
-                                  {"item_s", lineAmount}, {"item_dis", discount}, {"srec_type", r.at(2)},
+                setFields(lines, {{"item_no", r.at(4)},
+                                  {"item_name", r.at(5)},
+                                  {"item_ps", r.at(6)},
+                                  {"item_sp", r.at(7)},
+                                  {"item_sp1", r.at(8)},
+                                  {"item_p", price},
+                                  {"item_q", quantity},
+                                  {"item_p0", listPrice},
+                                  {"item_s", lineAmount},
+                                  {"item_dis", discount},
+                                  {"srec_type", r.at(2)},
                                   {"srec_no", r.at(1)}});
                 if (!lines.post())
                     return fail(lines.lastError());
@@ -276,8 +301,9 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
                     QVariantList values{kPurchase, no};
                     for (size_t i = at; i < end; ++i)
                         values << rows[i].at(0);
-                    const QString sql = QStringLiteral("update trantmp set srec_type = ?, srec_no = ? where qrowid in (?")
-                                        + QStringLiteral(", ?").repeated(qsizetype(end - at - 1)) + QLatin1Char(')');
+                    const QString sql =
+                        QStringLiteral("update trantmp set srec_type = ?, srec_no = ? where qrowid in (?")
+                        + QStringLiteral(", ?").repeated(qsizetype(end - at - 1)) + QLatin1Char(')');
                     if (!connection.exec(sql, values))
                         return Result::refused(connection.lastError());
                 }

@@ -43,10 +43,10 @@ inline QString purchaseListCondition()
 /// quotes marked "Y", the one with the earliest `cus_date`, an undated one
 /// winning over every dated one.
 struct ProposedQuote {
-    QString supplierNumber;  // cus_no
-    QString supplierName;    // cus_name
-    QString currency;        // item_cash
-    double price = 0;        // item_p
+    QString supplierNumber; // cus_no
+    QString supplierName;   // cus_name
+    QString currency;       // item_cash
+    double price = 0;       // item_p
 };
 /// None when the product has no such quote; refused when the read fails.
 Expected<std::optional<ProposedQuote>> proposeMainQuote(qdb::Connection &connection, const QString &comp,

@@ -71,7 +71,7 @@ PurchaseListWindow::PurchaseListWindow(QWidget *owner, const QString &name, cons
     connect(m_removeButton, &QPushButton::clicked, this, [this] { removeRow(); });
     connect(m_convertButton, &QPushButton::clicked, this, [this] { convertAll(); });
     connect(m_openPurchaseButton, &QPushButton::clicked, this, [this] { openPurchase(); });
-    PurchaseListWindow::updateActions();   // this class's own: no virtual call from a constructor
+    PurchaseListWindow::updateActions(); // this class's own: no virtual call from a constructor
 }
 
 void PurchaseListWindow::setListColumns(const std::vector<qui::GridColumn> &columns)
@@ -126,7 +126,7 @@ void PurchaseListWindow::replaceList(const std::vector<ListRow> &rows)
 {
     qdb::Connection &conn = Connections::instance()->main;
     const quelt::PurchaseListOwner owner = quelt::PurchaseListOwner::current();
-    QStringList withoutQuote;   // "number name (unit)", each once
+    QStringList withoutQuote; // "number name (unit)", each once
     {
         qdb::Transaction transaction(conn);
         bool ok = conn.exec(QStringLiteral("delete from trantmp where %1").arg(quelt::purchaseListCondition()),
@@ -138,8 +138,9 @@ void PurchaseListWindow::replaceList(const std::vector<ListRow> &rows)
             row[QStringLiteral("comp")] = owner.comp;
             row[QStringLiteral("user_no")] = owner.userNo;
             row[QStringLiteral("login_host")] = owner.host;
-            const auto proposed = quelt::proposeMainQuote(conn, owner.comp, row.value(QStringLiteral("item_no")).toString(),
-                                                          row.value(QStringLiteral("item_ps")).toString());
+            const auto proposed =
+                quelt::proposeMainQuote(conn, owner.comp, row.value(QStringLiteral("item_no")).toString(),
+                                        row.value(QStringLiteral("item_ps")).toString());
             if (!proposed) {
                 ok = false;
                 break;
@@ -150,9 +151,10 @@ void PurchaseListWindow::replaceList(const std::vector<ListRow> &rows)
                 row[QStringLiteral("item_cash")] = quote->currency;
                 row[QStringLiteral("item_p")] = quote->price;
             } else {
-                const QString product = QStringLiteral("%1 %2 (%3)").arg(row.value(QStringLiteral("item_no")).toString(),
-                                                                       row.value(QStringLiteral("item_name")).toString(),
-                                                                       row.value(QStringLiteral("item_ps")).toString());
+                const QString product = QStringLiteral("%1 %2 (%3)")
+                                            .arg(row.value(QStringLiteral("item_no")).toString(),
+                                                 row.value(QStringLiteral("item_name")).toString(),
+                                                 row.value(QStringLiteral("item_ps")).toString());
                 if (!withoutQuote.contains(product))
                     withoutQuote << product;
             }

@@ -15,7 +15,7 @@ QUELT_REGISTER_WINDOW(SuggestedPurchaseWindow, "order_po2");
 namespace {
 const QString kShortage = QStringLiteral("庫存不足");
 const QString kBelowSafety = QStringLiteral("低於安全存量");
-}
+} // namespace
 
 SuggestedPurchaseWindow::SuggestedPurchaseWindow(QWidget *owner)
     : PurchaseListWindow(owner, QStringLiteral("order_po2"), QStringLiteral("建議轉採購"), false)
@@ -79,11 +79,12 @@ void SuggestedPurchaseWindow::showColumns()
     qui::GridColumn quantity(QStringLiteral("item_q2"), QStringLiteral("轉單數量"), 80);
     const qui::GridColumn supplier = supplierColumn();
     qui::GridColumn price(QStringLiteral("item_p"), QStringLiteral("單價"), 80);
-    setListColumns({fixed("item_no", "產品編號", 110), fixed("item_name", "產品名稱", 180), fixed("item_ps", "單位", 50),
-                    fixed("item_sp", "顏色", 60, colourSize), fixed("item_sp1", "尺寸", 60, colourSize),
-                    fixed("item_s", "安全存量", 70, m_basisBox->currentText() == kBelowSafety),
-                    fixed("item_q", "庫存數量", 70), quantity, supplier, fixed("item_supname", "廠商名稱", 110),
-                    fixed("item_cash", "幣別", 50), price, fixed("srec_type", "單別", 50), fixed("srec_no", "單號", 110)});
+    setListColumns(
+        {fixed("item_no", "產品編號", 110), fixed("item_name", "產品名稱", 180), fixed("item_ps", "單位", 50),
+         fixed("item_sp", "顏色", 60, colourSize), fixed("item_sp1", "尺寸", 60, colourSize),
+         fixed("item_s", "安全存量", 70, m_basisBox->currentText() == kBelowSafety), fixed("item_q", "庫存數量", 70),
+         quantity, supplier, fixed("item_supname", "廠商名稱", 110), fixed("item_cash", "幣別", 50), price,
+         fixed("srec_type", "單別", 50), fixed("srec_no", "單號", 110)});
 }
 
 void SuggestedPurchaseWindow::browseProduct(bool bothFields)
@@ -102,8 +103,9 @@ void SuggestedPurchaseWindow::query()
     qdb::Connection &conn = Connections::instance()->main;
     const bool colourSize = m_colourSizeBox->isChecked();
     const QString warehouse = m_warehouseBox->currentText();
-    const QString groups = colourSize ? QStringLiteral("s.item_no, i.item_name, i.item_ps, i.item_p0, s.item_sp, s.item_sp1")
-                                      : QStringLiteral("s.item_no, i.item_name, i.item_ps, i.item_p0");
+    const QString groups = colourSize
+                               ? QStringLiteral("s.item_no, i.item_name, i.item_ps, i.item_p0, s.item_sp, s.item_sp1")
+                               : QStringLiteral("s.item_no, i.item_name, i.item_ps, i.item_p0");
     QString sql = QStringLiteral("select %1, sum(s.stock_num) from stock_item s join item i on i.comp = s.comp and "
                                  "i.item_no = s.item_no where s.comp = ? and i.item_open = 'Y' and s.rec_type = 'S'")
                       .arg(groups);

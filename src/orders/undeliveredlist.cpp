@@ -31,10 +31,10 @@ ReportResult runUndelivered(qdb::Connection &db, const ReportInput &in, qdb::Dat
     const QString orderKind = in.text(QStringLiteral("kind"));
     const QString number = in.text(QStringLiteral("number"));
     bool ok = false;
-    const auto ordered = db.rows(
-        QStringLiteral("select item_no, item_name, coalesce(item_sp, ''), coalesce(item_sp1, ''), item_q "
-                       "from stock_item where stock_no = ? and comp = ? and stock_type = ? order by stock_sn"),
-        {number, main_comp, orderKind}, &ok);
+    const auto ordered =
+        db.rows(QStringLiteral("select item_no, item_name, coalesce(item_sp, ''), coalesce(item_sp1, ''), item_q "
+                               "from stock_item where stock_no = ? and comp = ? and stock_type = ? order by stock_sn"),
+                {number, main_comp, orderKind}, &ok);
     if (!ok)
         return ReportResult::failed(db.lastError());
     const auto delivered = db.rows(

@@ -10,8 +10,8 @@ QUELT_REGISTER_WINDOW(CustomerLabelDialog, "Tclabel");
 
 namespace {
 
-const LabelListDialog::Format kFormats[] = {{"A4(2X8)", "rep/clabel_1.frf"}, {"A4(2X6)", "rep/clabel_2.frf"},
-                                            {"A4(2X13)", "rep/clabel_3.frf"}};
+const LabelListDialog::Format kFormats[] = {
+    {"A4(2X8)", "rep/clabel_1.frf"}, {"A4(2X6)", "rep/clabel_2.frf"}, {"A4(2X13)", "rep/clabel_3.frf"}};
 
 } // namespace
 
@@ -25,8 +25,7 @@ QString CustomerLabelDialog::layoutOf(const QString &format)
     return layoutIn(kFormats, format);
 }
 
-CustomerLabelDialog::CustomerLabelDialog(QWidget *owner)
-    : LabelListDialog(owner, QStringLiteral("客戶/廠商標籤列印"))
+CustomerLabelDialog::CustomerLabelDialog(QWidget *owner) : LabelListDialog(owner, QStringLiteral("客戶/廠商標籤列印"))
 {
     m_kindBox = new QComboBox(this);
     m_kindBox->addItems({QStringLiteral("客戶"), QStringLiteral("廠商")});
@@ -52,7 +51,7 @@ CustomerLabelDialog::CustomerLabelDialog(QWidget *owner)
     connect(m_pickButton, &QPushButton::clicked, this, [this] { pickParties(); });
     connect(m_printButton, &QPushButton::clicked, this, [this] { printLabels(); });
 
-    storeList();   // empties this login's list
+    storeList(); // empties this login's list
     m_list.afterPost = [this](qdb::Dataset &) { storeList(); };
     m_list.afterDelete = [this](qdb::Dataset &) { storeList(); };
 }

@@ -14,7 +14,7 @@ public:
     ~CustomerLabelDialog() override;
 
     static QStringList formats();
-    static QString layoutOf(const QString &format);   // "rep/clabel_1.frf"; empty when unknown
+    static QString layoutOf(const QString &format); // "rep/clabel_1.frf"; empty when unknown
 
     QComboBox *partyKindBox() const { return m_kindBox; }
 

@@ -235,8 +235,8 @@ bool DocumentOutputDialog::prepareReport(bool testLetterhead)
         m_run.layoutPath = chosen;
     const QString path = QDir(main_app_path).filePath(m_run.layoutPath);
     if (m_run.layoutPath.isEmpty() || !m_report.loadLayout(path)) {
-        qui::messageBox(m_run.layoutPath.isEmpty() ? QStringLiteral("找不到報表格式檔") : m_report.lastError(), QStringLiteral("資料錯誤"),
-                        QMessageBox::Critical);
+        qui::messageBox(m_run.layoutPath.isEmpty() ? QStringLiteral("找不到報表格式檔") : m_report.lastError(),
+                        QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return false;
     }
     if (const quelt::Result loaded = m_data.load(Connections::instance()->main, m_kind, m_documents); !loaded) {
@@ -300,10 +300,12 @@ void DocumentOutputDialog::exportPictures()
     if (m_report.prepare())
         files = qrep::writeJpegPages(
             m_report.document(),
-            [&](int page) { return batch.partPath(quelt::outputFilePath(QStringLiteral("%1_%2.jpg").arg(number).arg(page))); },
+            [&](int page) {
+                return batch.partPath(quelt::outputFilePath(QStringLiteral("%1_%2.jpg").arg(number).arg(page)));
+            },
             PictureDpi, PictureQuality, &error);
-    quelt::Result written = files.isEmpty() ? quelt::Result::refused(error.isEmpty() ? m_report.lastError() : error)
-                                            : batch.commit();
+    quelt::Result written =
+        files.isEmpty() ? quelt::Result::refused(error.isEmpty() ? m_report.lastError() : error) : batch.commit();
     if (!written) {
         qui::messageBox(written.message(), QStringLiteral("資料錯誤"), QMessageBox::Critical);
         return;
@@ -341,7 +343,8 @@ void DocumentOutputDialog::mailDocuments()
     const QStringList written = qrep::writeJpegPages(
         doc,
         [&](int page) {
-            return batch.partPath(pageNames.value(page - 1, quelt::outputFilePath(QStringLiteral("page_%1.jpg").arg(page))));
+            return batch.partPath(
+                pageNames.value(page - 1, quelt::outputFilePath(QStringLiteral("page_%1.jpg").arg(page))));
         },
         PictureDpi, PictureQuality, &error);
     quelt::Result pictures = written.isEmpty() && doc.pageCount() > 0 ? quelt::Result::refused(error) : batch.commit();
@@ -446,4 +449,3 @@ void DocumentOutputDialog::done(int result)
     QDialog::done(result);
     updateWindowBar();
 }
-

@@ -28,9 +28,9 @@ class DocumentOutputDialog : public QDialog {
 public:
     /// Values kept for the whole run of the program, per dialog.
     struct RunState {
-        QString layoutPath;      ///< the layout chosen last ("rep/x.frf"), for the designer
-        QString letterhead;      ///< "pichead": "1", "0", or empty before any test
-        QString stockCountFlag;  ///< "speck_prt", set when the stock-count layout is chosen
+        QString layoutPath;     ///< the layout chosen last ("rep/x.frf"), for the designer
+        QString letterhead;     ///< "pichead": "1", "0", or empty before any test
+        QString stockCountFlag; ///< "speck_prt", set when the stock-count layout is chosen
     };
 
     ~DocumentOutputDialog() override;

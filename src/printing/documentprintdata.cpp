@@ -12,8 +12,7 @@ DocumentPrintData::DocumentPrintData()
       m_company(std::make_shared<PrintRows>()), m_components(std::make_shared<PrintRows>()),
       m_store(std::make_shared<PrintRows>()), m_descriptions(std::make_shared<PrintRows>()),
       m_boms(std::make_shared<PrintRows>()), m_products(std::make_shared<PrintRows>())
-{
-}
+{}
 
 Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind, const qdb::Dataset &documents)
 {
@@ -33,24 +32,27 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
     // A transfer prints the lines it shows, those of its header's warehouse:
     // its mirrors in the from-warehouse stay out.
     const quelt::DocKind *docKind = findDocKind(kind);
-    const QString shownLines = docKind && docKind->stockLines == StockLines::Transfer
-                                   ? QStringLiteral(" and stock_store = (select h.stock_store from stock_m h "
-                                                    "where h.comp = stock_item.comp and h.stock_type = stock_item.stock_type "
-                                                    "and h.stock_no = stock_item.stock_no)")
-                                   : QString();
+    const QString shownLines = docKind && docKind->stockLines == StockLines::Transfer ? QStringLiteral(
+                                   " and stock_store = (select h.stock_store from stock_m h "
+                                   "where h.comp = stock_item.comp and h.stock_type = stock_item.stock_type "
+                                   "and h.stock_no = stock_item.stock_no)")
+                                                                                      : QString();
     const struct {
         PrintRows *rows;
         QString sql;
         QVariantList values;
     } reads[] = {
         {m_lines.get(),
-         QStringLiteral("select * from stock_item") + inSpan + shownLines + QStringLiteral(" order by stock_no, stock_sn"),
+         QStringLiteral("select * from stock_item") + inSpan + shownLines
+             + QStringLiteral(" order by stock_no, stock_sn"),
          span},
         {m_company.get(), QStringLiteral("select * from company where comp_name = ?"), {main_comp}},
         {m_store.get(), QStringLiteral("select * from store where comp = ?"), {main_comp}},
         {m_descriptions.get(),
-         QStringLiteral("select * from stock_itemspec") + inSpan + QStringLiteral(" order by stock_no, item_no, sn"), span},
-        {m_boms.get(), QStringLiteral("select * from stock_itembom") + inSpan + QStringLiteral(" order by stock_no, item_no, sn"),
+         QStringLiteral("select * from stock_itemspec") + inSpan + QStringLiteral(" order by stock_no, item_no, sn"),
+         span},
+        {m_boms.get(),
+         QStringLiteral("select * from stock_itembom") + inSpan + QStringLiteral(" order by stock_no, item_no, sn"),
          span},
         {m_products.get(),
          QStringLiteral("select * from item where comp = ? and item_no in (select item_no from stock_item") + inSpan
@@ -60,7 +62,7 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
     for (const auto &read : reads)
         if (const Result done = read.rows->read(connection, read.sql, read.values); !done)
             return done;
-    *m_components = *m_lines;   // the same rows, grouped under their assembled product
+    *m_components = *m_lines; // the same rows, grouped under their assembled product
 
     m_lines->groupBy({QStringLiteral("stock_no")});
     m_components->groupBy({QStringLiteral("stock_no"), QStringLiteral("indus_no")});

@@ -23,7 +23,7 @@
 namespace qdb {
 class Connection;
 class Dataset;
-}
+} // namespace qdb
 namespace qrep {
 class Report;
 }

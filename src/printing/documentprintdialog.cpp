@@ -61,9 +61,9 @@ DocumentPrintDialog::DocumentPrintDialog(QWidget *owner)
     m_saveFooterButton = quelt::namedButton(this, QStringLiteral("儲存"), QStringLiteral("saveFooterButton"));
 
     QHBoxLayout *row = optionsRow();
-    for (QWidget *w : std::initializer_list<QWidget *>{m_colourSizeBox, m_componentsBox, m_descriptionsBox,
-                                                       m_amountsBox, m_preprintedBox, m_paperLabel, m_paperBox,
-                                                       m_footerLabel})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_colourSizeBox, m_componentsBox, m_descriptionsBox, m_amountsBox,
+                                          m_preprintedBox, m_paperLabel, m_paperBox, m_footerLabel})
         row->addWidget(w);
     row->addWidget(m_footerEdit, 1);
     row->addWidget(m_saveFooterButton);
@@ -97,8 +97,8 @@ void DocumentPrintDialog::applyKind()
         m_paperBox->setEnabled(true);
 
     const bool party = !k || k->partyRow;
-    for (QWidget *w : std::initializer_list<QWidget *>{partyLabel(), partyFromEdit(), partyToEdit(),
-                                                       partyFromButton(), partyToButton()})
+    for (QWidget *w : std::initializer_list<QWidget *>{partyLabel(), partyFromEdit(), partyToEdit(), partyFromButton(),
+                                                       partyToButton()})
         w->setVisible(party);
 
     // The list: hidden columns first by the dialog, then by the kind.
@@ -110,20 +110,19 @@ void DocumentPrintDialog::applyKind()
         if (hidden == H::Warehouse && f == QLatin1String("stock_store"))
             shown = false;
         if (hidden == H::PartyAndAmounts
-            && (f == QLatin1String("stock_ip") || f == QLatin1String("stock_name")
-                || f == QLatin1String("stock_cash") || f == QLatin1String("stock_total")))
+            && (f == QLatin1String("stock_ip") || f == QLatin1String("stock_name") || f == QLatin1String("stock_cash")
+                || f == QLatin1String("stock_total")))
             shown = false;
         c.visible = shown;
         return c;
     };
-    grid()->setColumns({column("stock_type", "類別", 60), column("stock_date", "日期", 80),
-                        column("stock_no", "單號", 100), column("stock_store", "倉庫", 70),
-                        column("stock_save", "登錄人", 70), column("stock_ip", "對象編號", 80),
-                        column("stock_name", "名稱", 160), column("stock_cash", "幣別", 50),
-                        column("stock_total", "總計", 80), column("stock_sum", "小計", 80, false),
-                        column("stock_ms", "折讓", 70, false), column("stock_text", "稅金", 70, false),
-                        column("stock_option", "加扣款", 70, false), column("stock_ivno", "發票號碼", 90, false),
-                        column("stock_lock", "覆核人", 70, false)});
+    grid()->setColumns(
+        {column("stock_type", "類別", 60), column("stock_date", "日期", 80), column("stock_no", "單號", 100),
+         column("stock_store", "倉庫", 70), column("stock_save", "登錄人", 70), column("stock_ip", "對象編號", 80),
+         column("stock_name", "名稱", 160), column("stock_cash", "幣別", 50), column("stock_total", "總計", 80),
+         column("stock_sum", "小計", 80, false), column("stock_ms", "折讓", 70, false),
+         column("stock_text", "稅金", 70, false), column("stock_option", "加扣款", 70, false),
+         column("stock_ivno", "發票號碼", 90, false), column("stock_lock", "覆核人", 70, false)});
 }
 
 void DocumentPrintDialog::colourSizeToggled(bool ticked)

@@ -56,5 +56,5 @@ private:
     QLabel *m_footerLabel;
     QPlainTextEdit *m_footerEdit;
     QPushButton *m_saveFooterButton;
-    QVariant m_footerRow;   // qrowid of the company's footer row, if any
+    QVariant m_footerRow; // qrowid of the company's footer row, if any
 };

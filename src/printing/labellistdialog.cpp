@@ -27,8 +27,7 @@ const QStringList &LabelListDialog::listFields()
     return fields;
 }
 
-LabelListDialog::LabelListDialog(QWidget *owner, const QString &title)
-    : QDialog(owner)
+LabelListDialog::LabelListDialog(QWidget *owner, const QString &title) : QDialog(owner)
 {
     setWindowTitle(title);
     m_titleLabel = new QLabel(title, this);

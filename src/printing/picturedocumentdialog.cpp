@@ -39,14 +39,13 @@ PictureDocumentDialog::PictureDocumentDialog(QWidget *owner)
         c.visible = shown;
         return c;
     };
-    grid()->setColumns({column("stock_type", "類別", 60), column("stock_date", "日期", 80),
-                        column("stock_no", "單號", 100), column("stock_store", "倉庫", 70, false),
-                        column("stock_save", "登錄人", 70), column("stock_ip", "對象編號", 80),
-                        column("stock_name", "名稱", 160), column("stock_cash", "幣別", 50),
-                        column("stock_cash1", "匯率", 50), column("stock_sum", "小計", 80),
-                        column("stock_ms", "折讓", 70), column("stock_text", "稅金", 70),
-                        column("stock_option", "加扣款", 70), column("stock_total", "總計", 80),
-                        column("stock_ivno", "發票號碼", 90), column("stock_lock", "覆核人", 70)});
+    grid()->setColumns(
+        {column("stock_type", "類別", 60), column("stock_date", "日期", 80), column("stock_no", "單號", 100),
+         column("stock_store", "倉庫", 70, false), column("stock_save", "登錄人", 70),
+         column("stock_ip", "對象編號", 80), column("stock_name", "名稱", 160), column("stock_cash", "幣別", 50),
+         column("stock_cash1", "匯率", 50), column("stock_sum", "小計", 80), column("stock_ms", "折讓", 70),
+         column("stock_text", "稅金", 70), column("stock_option", "加扣款", 70), column("stock_total", "總計", 80),
+         column("stock_ivno", "發票號碼", 90), column("stock_lock", "覆核人", 70)});
     // All outputs wait for the first search.
     picturesButton()->hide();
     mailButton()->hide();

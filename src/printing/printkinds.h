@@ -14,24 +14,33 @@ namespace quelt {
 struct PrintKind {
     enum class Options : unsigned {
         None = 0,
-        Amounts = 1,        ///< "列印金額"
-        Paper = 2,          ///< "格式"
-        Preprinted = 4,     ///< "套表"
-        Components = 8,     ///< "列印組合"
-        Descriptions = 16,  ///< "列印多行描述"
-        Footer = 32,        ///< "表尾" with "儲存"
+        Amounts = 1,       ///< "列印金額"
+        Paper = 2,         ///< "格式"
+        Preprinted = 4,    ///< "套表"
+        Components = 8,    ///< "列印組合"
+        Descriptions = 16, ///< "列印多行描述"
+        Footer = 32,       ///< "表尾" with "儲存"
     };
     enum class Hidden { None, Warehouse, PartyAndAmounts };
     /// Which layouts a kind prints with.
-    enum class Layouts { Trade, CustomerOrders, SupplierOrders, Assembly, Processing, Production, Consignment,
-                         StockMoves, StockCount };
+    enum class Layouts {
+        Trade,
+        CustomerOrders,
+        SupplierOrders,
+        Assembly,
+        Processing,
+        Production,
+        Consignment,
+        StockMoves,
+        StockCount
+    };
 
-    QString word;             ///< `stock_type`
-    QString title;            ///< the title label and the layouts' "title"
-    bool partyRow = true;     ///< "對象", both party fields and their "瀏覽"
-    unsigned options = 0;     ///< Options shown
-    bool colourSize = true;   ///< "列印顏色/尺寸" shown
-    bool paperFollowsColourSize = true;  ///< false: "格式" stays enabled when the box is ticked
+    QString word;                       ///< `stock_type`
+    QString title;                      ///< the title label and the layouts' "title"
+    bool partyRow = true;               ///< "對象", both party fields and their "瀏覽"
+    unsigned options = 0;               ///< Options shown
+    bool colourSize = true;             ///< "列印顏色/尺寸" shown
+    bool paperFollowsColourSize = true; ///< false: "格式" stays enabled when the box is ticked
     Hidden hidden = Hidden::None;
     Layouts layouts = Layouts::Trade;
 

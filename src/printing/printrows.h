@@ -20,7 +20,7 @@
 namespace qdb {
 class Connection;
 class Dataset;
-}
+} // namespace qdb
 
 namespace quelt {
 
@@ -56,10 +56,10 @@ private:
     QString keyOf(const QStringList &key) const;
 
     QStringList m_fields;
-    QHash<QString, int> m_index;          // field name in lower case -> column
+    QHash<QString, int> m_index; // field name in lower case -> column
     QList<QVariantList> m_rows;
     QList<int> m_groupColumns;
-    QHash<QString, QList<int>> m_groups;  // key -> rows in read order
+    QHash<QString, QList<int>> m_groups; // key -> rows in read order
     QList<int> m_shown;
     bool m_grouped = false;
     int m_current = 0;

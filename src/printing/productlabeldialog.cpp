@@ -21,11 +21,14 @@ QUELT_REGISTER_WINDOW(ProductLabelDialog, "Tplabel");
 
 namespace {
 
-qdb::Connection &db() { return Connections::instance()->main; }
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
 
 const LabelListDialog::Format kFormats[] = {
-    {"A4(4X8)-EAN13", "rep/plabel_1.frf"},       {"A4(4X16)-EAN13", "rep/plabel_6.frf"},
-    {"A4(5X11)-EAN13", "rep/plabel_2.frf"},      {"A4(4X8)-code39", "rep/plabel_3.frf"},
+    {"A4(4X8)-EAN13", "rep/plabel_1.frf"},        {"A4(4X16)-EAN13", "rep/plabel_6.frf"},
+    {"A4(5X11)-EAN13", "rep/plabel_2.frf"},       {"A4(4X8)-code39", "rep/plabel_3.frf"},
     {"A4(4X8)-code39(規格)", "rep/plabel_5.frf"}, {"A4(5X11)-code39", "rep/plabel_4.frf"},
     {"A4(4X9)-code93", "rep/plabel_7.frf"},
 };
@@ -55,8 +58,7 @@ QString ProductLabelDialog::layoutOf(const QString &format)
     return layoutIn(kFormats, format);
 }
 
-ProductLabelDialog::ProductLabelDialog(QWidget *owner)
-    : LabelListDialog(owner, QStringLiteral("產品標籤列印"))
+ProductLabelDialog::ProductLabelDialog(QWidget *owner) : LabelListDialog(owner, QStringLiteral("產品標籤列印"))
 {
     m_blankEdit = new QLineEdit(QStringLiteral("0"), this);
     m_eachEdit = new QLineEdit(QStringLiteral("1"), this);
@@ -134,13 +136,15 @@ void ProductLabelDialog::reloadPickLists()
     QStringList colours, sizes;
     if (!m_list.isEmpty()) {
         const QString number = m_list.fieldByName(QStringLiteral("P02")).asString();
-        for (const auto &row : db().rows(QStringLiteral("select item_type from item_type1 where comp = ? and item_no = ? "
-                                                        "order by qrowid"),
-                                         {main_comp, number}))
+        for (const auto &row :
+             db().rows(QStringLiteral("select item_type from item_type1 where comp = ? and item_no = ? "
+                                      "order by qrowid"),
+                       {main_comp, number}))
             colours << row.value(0).toString();
-        for (const auto &row : db().rows(QStringLiteral("select item_type from item_type2 where comp = ? and item_no = ? "
-                                                        "order by qrowid"),
-                                         {main_comp, number}))
+        for (const auto &row :
+             db().rows(QStringLiteral("select item_type from item_type2 where comp = ? and item_no = ? "
+                                      "order by qrowid"),
+                       {main_comp, number}))
             sizes << row.value(0).toString();
     }
     m_grid->column(4).pickList = colours;
@@ -199,11 +203,13 @@ bool ProductLabelDialog::buildLabels()
     }
     qdb::Connection &conn = db();
     qdb::Transaction transaction(conn);
-    bool ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"), quelt::loginOwnerValues());
+    bool ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"),
+                        quelt::loginOwnerValues());
     const QString insert = QStringLiteral(
         "insert into ptemp1 (comp, account, login_host, P02, P03, P04, P05, P06) values (?, ?, ?, ?, ?, ?, ?, ?)");
     for (int i = 0; ok && i < blanks; ++i)
-        ok = conn.exec(insert, quelt::loginOwnerValues() + QVariantList{QString(), QString(), QString(), QString(), QString()});
+        ok = conn.exec(insert,
+                       quelt::loginOwnerValues() + QVariantList{QString(), QString(), QString(), QString(), QString()});
     for (int r = 1; ok && r <= m_list.recordCount(); ++r) {
         QVariantList values = quelt::loginOwnerValues();
         for (const char *f : {"P02", "P03", "P04", "P05", "P06"})
@@ -231,7 +237,7 @@ void ProductLabelDialog::printLabels()
                                    .arg(m_formatBox->currentText(), unencoded.join(QStringLiteral("、"))),
                                QStringLiteral("列印確認"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::Yes)
-                != QMessageBox::Yes)
+                   != QMessageBox::Yes)
             return;
     }
     m_report.showPreview(this);
@@ -249,9 +255,10 @@ bool ProductLabelDialog::prepareReport()
         QStringList{QStringLiteral("P00"), QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
                     QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07"),
                     QStringLiteral("P08"), QStringLiteral("P09")});
-    for (const auto &row : db().rows(QStringLiteral("select P00, P01, P02, P03, P04, P05, P06, P07, P08, P09 from ptemp1 "
-                                                    "where comp = ? and account = ? and login_host = ? order by qrowid"),
-                                     quelt::loginOwnerValues()))
+    for (const auto &row :
+         db().rows(QStringLiteral("select P00, P01, P02, P03, P04, P05, P06, P07, P08, P09 from ptemp1 "
+                                  "where comp = ? and account = ? and login_host = ? order by qrowid"),
+                   quelt::loginOwnerValues()))
         source->addRow(row);
     m_report.addSource(QStringLiteral("frDBDataSet1"), source);
     return true;
@@ -278,19 +285,19 @@ void ProductLabelDialog::exportSpreadsheet()
         return;
     }
     const QList<QStringList> rows = exportRows();
-    quelt::exportOutputFile(
-        quelt::outputFilePath(qoffice::spreadsheetFileName(QStringLiteral("匯出檔案.xls"))), [&rows](const QString &part) {
-            qoffice::XlsxWriter writer(part);
-            bool ok = writer.open() && writer.addSheet(QStringLiteral("Sheet1"));
-            if (ok) {
-                writer.setTextColumns(2, 3);   // product numbers and names stay text
-                for (int r = 0; r < rows.size(); ++r)
-                    for (int c = 0; c < rows.at(r).size(); ++c)
-                        writer.writeValue(r + 1, c + 1, rows.at(r).at(c));
-                ok = writer.close();
-            }
-            return ok ? quelt::Result() : quelt::Result::refused(writer.error());
-        });
+    quelt::exportOutputFile(quelt::outputFilePath(qoffice::spreadsheetFileName(QStringLiteral("匯出檔案.xls"))),
+                            [&rows](const QString &part) {
+                                qoffice::XlsxWriter writer(part);
+                                bool ok = writer.open() && writer.addSheet(QStringLiteral("Sheet1"));
+                                if (ok) {
+                                    writer.setTextColumns(2, 3); // product numbers and names stay text
+                                    for (int r = 0; r < rows.size(); ++r)
+                                        for (int c = 0; c < rows.at(r).size(); ++c)
+                                            writer.writeValue(r + 1, c + 1, rows.at(r).at(c));
+                                    ok = writer.close();
+                                }
+                                return ok ? quelt::Result() : quelt::Result::refused(writer.error());
+                            });
 }
 
 void ProductLabelDialog::exportText()
@@ -313,8 +320,8 @@ void ProductLabelDialog::exportText()
         quelt::outputFilePath(QStringLiteral("lable.txt")),
         [&text](const QString &part) {
             QFile file(part);
-            const bool ok = file.open(QIODevice::WriteOnly)
-                            && file.write(qoffice::encodeText(text, qoffice::Encoding::Big5)) >= 0;
+            const bool ok =
+                file.open(QIODevice::WriteOnly) && file.write(qoffice::encodeText(text, qoffice::Encoding::Big5)) >= 0;
             return ok ? quelt::Result() : quelt::Result::refused(QStringLiteral("檔案無法寫入: ") + part);
         },
         notice);

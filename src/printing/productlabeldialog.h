@@ -23,7 +23,7 @@ public:
 
     /// The sheet formats in the order offered, and the layout each prints.
     static QStringList formats();
-    static QString layoutOf(const QString &format);   // "rep/plabel_1.frf"; empty when unknown
+    static QString layoutOf(const QString &format); // "rep/plabel_1.frf"; empty when unknown
 
     QLineEdit *blankCountEdit() const { return m_blankEdit; }
     QLineEdit *eachCountEdit() const { return m_eachEdit; }

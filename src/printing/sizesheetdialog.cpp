@@ -24,7 +24,10 @@ QUELT_REGISTER_WINDOW(SizeSheetDialog, "stocksrep");
 
 namespace {
 
-qdb::Connection &db() { return Connections::instance()->main; }
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
 
 // Halves go to the even neighbour (2.5 -> 2, 3.5 -> 4).
 qint64 roundedQuantity(double q)
@@ -39,8 +42,7 @@ QString plainNumber(const QVariant &v)
 
 } // namespace
 
-SizeSheetDialog::SizeSheetDialog(QWidget *owner)
-    : QDialog(owner), m_kind(main_stock_type), m_number(main_stock_no)
+SizeSheetDialog::SizeSheetDialog(QWidget *owner) : QDialog(owner), m_kind(main_stock_type), m_number(main_stock_no)
 {
     setWindowTitle(QStringLiteral("單據列印"));
     m_title = m_kind + QStringLiteral("單");
@@ -146,7 +148,7 @@ bool SizeSheetDialog::buildRows()
         QString number, colour, price, name, listPrice, unit, allowance;
         qint64 sizes[SizeColumns] = {};
         qint64 total = 0;
-        double amount = 0;   // double: single precision lost cents on large sums
+        double amount = 0; // double: single precision lost cents on large sums
     };
     QList<Row> rows;
     m_total = 0;
@@ -179,7 +181,8 @@ bool SizeSheetDialog::buildRows()
     }
     qdb::Connection &conn = db();
     qdb::Transaction transaction(conn);
-    ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"), quelt::loginOwnerValues());
+    ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"),
+                   quelt::loginOwnerValues());
     for (const Row &row : rows) {
         if (!ok)
             break;

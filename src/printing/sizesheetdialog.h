@@ -23,7 +23,7 @@ public:
     static constexpr int SizeColumns = 7;
 
     QLabel *titleLabel() const { return m_titleLabel; }
-    QLineEdit *sizeEdit(int index) const { return m_sizeEdits.at(index); }   // 0-based
+    QLineEdit *sizeEdit(int index) const { return m_sizeEdits.at(index); } // 0-based
     QComboBox *paperBox() const { return m_paperBox; }
     QLabel *paperLabel() const { return m_paperLabel; }
     QPushButton *previewButton() const { return m_previewButton; }
@@ -51,7 +51,7 @@ private:
 
     QString m_kind, m_number, m_title;
     qint64 m_total = 0;
-    int m_noSizeField = -1;   // the field filled with the no-size group's empty name
+    int m_noSizeField = -1; // the field filled with the no-size group's empty name
     QString m_letterhead;
     qdb::Dataset m_document, m_company;
     qrep::Report m_report;

@@ -22,7 +22,7 @@ namespace {
 
 struct Position {
     const char *caption;
-    const char *column;   // stock_m or stock_item column written there
+    const char *column; // stock_m or stock_item column written there
     int row, col;
 };
 
@@ -30,10 +30,12 @@ const Position kHeader[] = {{"訂單編號", "stock_no", 3, 3},   {"訂單日期
                             {"客戶名稱", "stock_name", 4, 3}, {"連絡地址", "stock_add", 5, 3},
                             {"電話", "stock_tel1", 6, 3},     {"傳真", "stock_fax", 6, 7},
                             {"聯絡人", "stock_att", 7, 3},    {"電子郵件", "stock_mail", 10, 3}};
-const Position kLine[] = {{"產品編號", "item_no", 12, 2}, {"產品名稱", "item_name", 12, 3},
-                          {"產品數量", "item_q", 12, 6},  {"產品單價", "item_p0", 12, 7}};
+const Position kLine[] = {{"產品編號", "item_no", 12, 2},
+                          {"產品名稱", "item_name", 12, 3},
+                          {"產品數量", "item_q", 12, 6},
+                          {"產品單價", "item_p0", 12, 7}};
 
-constexpr int kPageRows = 50;   // the template block A1:G50
+constexpr int kPageRows = 50; // the template block A1:G50
 constexpr int kPageColumns = 7;
 
 QString fieldText(const QVariant &v)
@@ -45,8 +47,7 @@ QString fieldText(const QVariant &v)
 
 } // namespace
 
-TemplatePrintDialog::TemplatePrintDialog(QWidget *owner)
-    : QDialog(owner)
+TemplatePrintDialog::TemplatePrintDialog(QWidget *owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("EXCEL 套印"));
     auto *grid = new QGridLayout;
@@ -98,8 +99,8 @@ TemplatePrintDialog::~TemplatePrintDialog() = default;
 
 void TemplatePrintDialog::browseTemplate()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QDir(main_app_path).filePath(QStringLiteral("doc")),
-                                                      QStringLiteral("xlsx (*.xlsx)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, QString(), QDir(main_app_path).filePath(QStringLiteral("doc")), QStringLiteral("xlsx (*.xlsx)"));
     if (!path.isEmpty())
         m_templateEdit->setText(path);
 }
@@ -139,10 +140,11 @@ QString TemplatePrintDialog::fillTemplate()
     if (!header.open() || header.isEmpty())
         return fail();
     const QString number = header.fieldByName(QStringLiteral("stock_no")).asString();
-    const auto lines = db.rows(QStringLiteral("select item_no, item_name, item_q, item_p0, item_s from stock_item where "
-                                              "stock_no = ? and stock_type = ? and comp = ? and item_q > 0 "
-                                              "order by stock_sn"),
-                               {number, kind, main_comp});
+    const auto lines =
+        db.rows(QStringLiteral("select item_no, item_name, item_q, item_p0, item_s from stock_item where "
+                               "stock_no = ? and stock_type = ? and comp = ? and item_q > 0 "
+                               "order by stock_sn"),
+                {number, kind, main_comp});
 
     auto position = [this](const QString &caption, int *row, int *col) {
         bool rowOk = false, colOk = false;
@@ -185,7 +187,7 @@ QString TemplatePrintDialog::fillTemplate()
     for (int n = 0; n < int(lines.size()); ++n) {
         const QVariantList &line = lines.at(size_t(n));
         const int shift = kPageRows * (n / perPage) + n % perPage;
-        sheet.setText(lineRows[0] + shift, lineCols[0], line.value(0).toString());   // keeps leading zeros
+        sheet.setText(lineRows[0] + shift, lineCols[0], line.value(0).toString()); // keeps leading zeros
         sheet.setValue(lineRows[1] + shift, lineCols[1], line.value(1).toString());
         sheet.setValue(lineRows[2] + shift, lineCols[2], fieldText(line.value(2)));
         sheet.setValue(lineRows[3] + shift, lineCols[3], fieldText(line.value(3)));

@@ -37,7 +37,7 @@ private:
     QLineEdit *m_linesEdit = nullptr;
     QComboBox *m_kindBox = nullptr;
     QLineEdit *m_numberEdit = nullptr;
-    QString m_numberTo;   // the upper bound set by the document search
+    QString m_numberTo; // the upper bound set by the document search
     QLineEdit *m_templateEdit = nullptr;
     QPushButton *m_fillButton = nullptr;
 };

@@ -49,8 +49,10 @@ QList<ReportFilter> accountReportFilters(const AccountReportOptions &options)
     from.withFloor(options.floorDate);
     filters << from << to;
     if (options.parties)
-        filters << ReportFilter(FilterRole::PickedFrom, QStringLiteral("對象編號"), QStringLiteral("cus1")).pickedWith(pickParty)
-                << ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), QStringLiteral("cus2")).pickedWith(pickParty);
+        filters
+            << ReportFilter(FilterRole::PickedFrom, QStringLiteral("對象編號"), QStringLiteral("cus1"))
+                   .pickedWith(pickParty)
+            << ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), QStringLiteral("cus2")).pickedWith(pickParty);
     if (options.salespersons) {
         const QString users = QStringLiteral("select user_name from account where comp = ? order by user_no");
         filters << listed(QStringLiteral("負責業務"), QStringLiteral("sale1"), users)
@@ -126,8 +128,7 @@ Result saveCompanyNote(qdb::Connection &db, const QString &column, const QString
 
 AccountReportWindow::AccountReportWindow(quelt::ReportDefinition definition, QWidget *owner)
     : ReportWindow(std::move(definition), owner)
-{
-}
+{}
 
 bool AccountReportWindow::payable() const
 {
@@ -145,10 +146,8 @@ QVariant AccountReportWindow::reportValue(const QString &name) const
 }
 
 CompanyNoteField::CompanyNoteField(const QString &column, QWidget *parent)
-    : QWidget(parent)
-    , m_column(column)
-    , m_edit(new QLineEdit(this))
-    , m_saveButton(new QPushButton(QStringLiteral("存檔"), this))
+    : QWidget(parent), m_column(column), m_edit(new QLineEdit(this)),
+      m_saveButton(new QPushButton(QStringLiteral("存檔"), this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -38,13 +38,13 @@ inline const QString kPayableSide = QStringLiteral("應付");
 /// Which of the shared filters a report has, and how they differ from the
 /// frame's.
 struct AccountReportOptions {
-    bool side = true;              ///< "side": 應收 (chosen) / 應付
-    QString dateMask;              ///< the date boxes' mask; empty: the frame's "!9999/99/00;1;_"
-    bool fromMonthStart = false;   ///< the from-date starts on the month's first day (else blank)
-    QString floorDate;             ///< a blank from-date reads and shows as this; empty: no bound
-    bool parties = true;           ///< "cus1".."cus2" with "瀏覽"
-    bool salespersons = true;      ///< "sale1".."sale2", the company's users
-    bool currency = true;          ///< "cash1", the company's currencies, the first chosen
+    bool side = true;            ///< "side": 應收 (chosen) / 應付
+    QString dateMask;            ///< the date boxes' mask; empty: the frame's "!9999/99/00;1;_"
+    bool fromMonthStart = false; ///< the from-date starts on the month's first day (else blank)
+    QString floorDate;           ///< a blank from-date reads and shows as this; empty: no bound
+    bool parties = true;         ///< "cus1".."cus2" with "瀏覽"
+    bool salespersons = true;    ///< "sale1".."sale2", the company's users
+    bool currency = true;        ///< "cash1", the company's currencies, the first chosen
 };
 
 /// The filters in panel order: side, "date1" (期間從) and "date2" (到, today),
@@ -54,18 +54,18 @@ QList<ReportFilter> accountReportFilters(const AccountReportOptions &options = {
 /// The shared filters' values in a run.
 struct AccountFilter {
     enum Condition {
-        Side = 1,           ///< acct_type like 'ar%' / 'ap%'
-        Parties = 2,        ///< stock_ip in the range
-        Salespersons = 4,   ///< stock_sale in the range
-        Currency = 8,       ///< stock_cash equal, when given
-        FromDate = 16,      ///< stock_date >= the from-date, when given
-        ToDate = 32,        ///< stock_date <= the to-date, when given
+        Side = 1,         ///< acct_type like 'ar%' / 'ap%'
+        Parties = 2,      ///< stock_ip in the range
+        Salespersons = 4, ///< stock_sale in the range
+        Currency = 8,     ///< stock_cash equal, when given
+        FromDate = 16,    ///< stock_date >= the from-date, when given
+        ToDate = 32,      ///< stock_date <= the to-date, when given
         All = 63,
     };
 
     bool payable = false;
-    QString dateFrom, dateTo;   ///< "yyyy/mm/dd"; empty: open
-    QString partyFrom, partyTo, salesFrom, salesTo, currency;   ///< empty: open
+    QString dateFrom, dateTo;                                 ///< "yyyy/mm/dd"; empty: open
+    QString partyFrom, partyTo, salesFrom, salesTo, currency; ///< empty: open
 
     static AccountFilter of(const ReportInput &in);
     /// "C" for the receivable side, "S" for the payable one.

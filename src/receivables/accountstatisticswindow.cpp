@@ -21,20 +21,19 @@ namespace {
 
 struct StatisticsKind {
     bool byParty;
-    QString key;         // of the scratch rows
-    QString group;       // the column summed by
+    QString key;   // of the scratch rows
+    QString group; // the column summed by
 };
 
-ReportResult runStatistics(const StatisticsKind &kind, qdb::Connection &db, const ReportInput &in,
-                           qdb::Dataset &shown)
+ReportResult runStatistics(const StatisticsKind &kind, qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
     const AccountFilter filter = AccountFilter::of(in);
     if (!kind.byParty)
         if (const Result currency = filter.requireCurrency(); !currency)
             return ReportResult::failed(currency.message(), true);
     const QString group = QStringLiteral("stock_m.") + kind.group;
-    constexpr int Chosen = AccountFilter::Side | AccountFilter::Parties | AccountFilter::Salespersons
-                           | AccountFilter::Currency;
+    constexpr int Chosen =
+        AccountFilter::Side | AccountFilter::Parties | AccountFilter::Salespersons | AccountFilter::Currency;
 
     // The open balance brought forward: documents dated before the period.
     QString broughtSql = QStringLiteral("select %1, stock_m.stock_cash, sum(stock_m.stock_ar) from stock_m "
@@ -42,8 +41,9 @@ ReportResult runStatistics(const StatisticsKind &kind, qdb::Connection &db, cons
                              .arg(group);
     QVariantList broughtValues{main_comp};
     filter.addConditions(broughtSql, broughtValues, Chosen, QStringLiteral("stock_m."));
-    broughtSql += QStringLiteral(" and stock_m.stock_date < ? and stock_m.stock_ar <> 0 group by %1, stock_m.stock_cash")
-                      .arg(group);
+    broughtSql +=
+        QStringLiteral(" and stock_m.stock_date < ? and stock_m.stock_ar <> 0 group by %1, stock_m.stock_cash")
+            .arg(group);
     broughtValues << filter.dateFrom;
     bool ok = false;
     const std::vector<QVariantList> brought = db.rows(broughtSql, broughtValues, &ok);
@@ -52,7 +52,8 @@ ReportResult runStatistics(const StatisticsKind &kind, qdb::Connection &db, cons
     std::vector<QStringList> scratchRows;
     scratchRows.reserve(brought.size());
     for (const QVariantList &row : brought)
-        scratchRows.push_back({row.value(0).toString(), plainNumberText(row.value(2).toDouble()), row.value(1).toString()});
+        scratchRows.push_back(
+            {row.value(0).toString(), plainNumberText(row.value(2).toDouble()), row.value(1).toString()});
 
     ScratchRows scratch(db, QStringLiteral("report1"), kind.key);
     qdb::Transaction transaction(db);
@@ -87,7 +88,8 @@ ReportResult runStatistics(const StatisticsKind &kind, qdb::Connection &db, cons
         result.printSources.push_back(
             {QStringLiteral("frDBDataSet2"),
              QStringLiteral("select * from custom where comp = ? and cus_type = ? and cus_no = ?"),
-             {main_comp, filter.partyType()}, QStringLiteral("stock_ip")});
+             {main_comp, filter.partyType()},
+             QStringLiteral("stock_ip")});
     else
         result.printSources.push_back({QStringLiteral("frDBDataSet2"),
                                        QStringLiteral("select * from account where comp = ? order by user_no"),
@@ -138,8 +140,6 @@ ReportDefinition salespersonStatisticsDefinition()
 } // namespace quelt
 
 AccountStatisticsWindow::AccountStatisticsWindow(Kind kind, QWidget *owner)
-    : AccountReportWindow(kind == Kind::ByParty ? quelt::partyStatisticsDefinition()
-                                                : quelt::salespersonStatisticsDefinition(),
-                          owner)
-{
-}
+    : AccountReportWindow(
+        kind == Kind::ByParty ? quelt::partyStatisticsDefinition() : quelt::salespersonStatisticsDefinition(), owner)
+{}

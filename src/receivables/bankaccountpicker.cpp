@@ -52,7 +52,8 @@ void BankAccountPicker::chooseCurrent()
 {
     if (m_accounts.isActive() && !m_accounts.isEmpty()) {
         auto text = [this](const char *name) { return m_accounts.fieldByName(QString::fromLatin1(name)).asString(); };
-        m_choice = BankAccount{text("bank_no"), text("bank_acc"), text("bank_name"), text("bank_cur"), text("finc_acc")};
+        m_choice =
+            BankAccount{text("bank_no"), text("bank_acc"), text("bank_name"), text("bank_cur"), text("finc_acc")};
     }
     close();
 }

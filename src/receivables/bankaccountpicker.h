@@ -17,7 +17,6 @@
 #include "shell/searchdialog.h"
 #include "shell/stripedgrid.h"
 
-
 class BankAccountPicker final : public SearchDialog {
 public:
     explicit BankAccountPicker(QWidget *owner = nullptr);

@@ -156,7 +156,8 @@ BankAccountWindow::BankAccountWindow(QWidget *owner)
     m_pages->addTab(history, QStringLiteral("異動歷史"));
 
     // Deposit types and currencies as the lists offer them.
-    for (const QVariantList &r : db().rows(QStringLiteral("select cat_name from catlog where cat_type = 'B_type' order by qrowid")))
+    for (const QVariantList &r :
+         db().rows(QStringLiteral("select cat_name from catlog where cat_type = 'B_type' order by qrowid")))
         m_depositTypeBox->addItem(r.value(0).toString());
     for (const QVariantList &r :
          db().rows(QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no"), {main_comp}))

@@ -28,8 +28,9 @@ QString text(const qdb::Dataset &rows, const char *field)
     return rows.fieldByName(QString::fromLatin1(field)).asString();
 }
 
-const QStringList kAllKinds{cb::kWithdrawal, cb::kDeposit, cb::kTransfer, QStringLiteral("應收-兌現"),
-                            QStringLiteral("應付-兌現"), QStringLiteral("匯款")};
+const QStringList kAllKinds{
+    cb::kWithdrawal,       cb::kDeposit, cb::kTransfer, QStringLiteral("應收-兌現"), QStringLiteral("應付-兌現"),
+    QStringLiteral("匯款")};
 const QStringList kEnteredKinds{cb::kWithdrawal, cb::kDeposit, cb::kTransfer};
 
 void setKinds(QComboBox *box, const QStringList &kinds)
@@ -169,7 +170,9 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
     layout->addWidget(page);
 
     m_operations.onNewRecord = [](qdb::Dataset &ds) {
-        auto set = [&](const char *field, const QString &value) { ds.fieldByName(QString::fromLatin1(field)).setAsString(value); };
+        auto set = [&](const char *field, const QString &value) {
+            ds.fieldByName(QString::fromLatin1(field)).setAsString(value);
+        };
         set("comp", main_comp);
         set("cop_dat", todayText());
         set("cop_dat2", todayText());
@@ -200,8 +203,8 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
 
     {
         const QSignalBlocker quiet(m_bankFilter);
-        for (const QVariantList &r : db().rows(QStringLiteral("select bank_no from bank where comp = ? order by bank_no"),
-                                               {main_comp}))
+        for (const QVariantList &r :
+             db().rows(QStringLiteral("select bank_no from bank where comp = ? order by bank_no"), {main_comp}))
             m_bankFilter->addItem(r.value(0).toString());
     }
     watchForLeave(&m_other);
@@ -256,8 +259,8 @@ void BankOperationWindow::prepareFields(qdb::Dataset &rows)
     };
     rows.fieldByName(QStringLiteral("cop_type")).onChange = [this](qdb::Field &kind) {
         // A new transfer has its receiving row ready for typing.
-        if (kind.asString() == cb::kTransfer && m_operations.state() == qdb::DatasetState::Insert
-            && m_other.isActive() && m_other.isEmpty())
+        if (kind.asString() == cb::kTransfer && m_operations.state() == qdb::DatasetState::Insert && m_other.isActive()
+            && m_other.isEmpty())
             m_other.append();
         setCaptions();
     };
@@ -272,8 +275,8 @@ void BankOperationWindow::openOther()
     } else {
         m_other.setSql(QStringLiteral("select * from cash_op where comp = ? and cop_type = ? and cop_no = ? "
                                       "and cop_bid <> ?"));
-        m_other.setParams({main_comp, text(m_operations, "cop_type"), text(m_operations, "cop_no"),
-                           text(m_operations, "cop_bid")});
+        m_other.setParams(
+            {main_comp, text(m_operations, "cop_type"), text(m_operations, "cop_no"), text(m_operations, "cop_bid")});
     }
     if (qui::openOrReport(m_other))
         prepareFields(m_other);
@@ -314,8 +317,9 @@ void BankOperationWindow::setCaptions()
         m_first.amountLabel->setText(QStringLiteral("轉出金額"));
         return;
     }
-    m_first.box->setTitle(m_operations.fieldByName(QStringLiteral("cop_lamou")).asDouble() >= 0 ? QStringLiteral("轉入")
-                                                                                              : QStringLiteral("轉出"));
+    m_first.box->setTitle(m_operations.fieldByName(QStringLiteral("cop_lamou")).asDouble() >= 0
+                              ? QStringLiteral("轉入")
+                              : QStringLiteral("轉出"));
     m_first.bankLabel->setText(QStringLiteral("往來銀行"));
     if (kind == cb::kDeposit)
         m_first.amountLabel->setText(QStringLiteral("存款金額"));

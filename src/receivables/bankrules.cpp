@@ -62,8 +62,8 @@ QString currencyDisplayFormat(qdb::Connection &db, const QString &comp, const QS
 
 CurrencyTerms currencyTerms(qdb::Connection &db, const QString &comp, const QString &currency)
 {
-    const auto rows =
-        db.rows(QStringLiteral("select cuery_num, cuery_for from cuery where comp = ? and cuery_no = ?"), {comp, currency});
+    const auto rows = db.rows(QStringLiteral("select cuery_num, cuery_for from cuery where comp = ? and cuery_no = ?"),
+                              {comp, currency});
     if (rows.empty())
         return {};
     return {rows.front().value(0), rows.front().value(1)};

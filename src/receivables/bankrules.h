@@ -17,11 +17,11 @@ class Connection;
 
 /// A bank account of the company as pickers and look-ups hand it back.
 struct BankAccount {
-    QString number;          // bank_no
-    QString account;         // bank_acc
-    QString name;            // bank_name
-    QString currency;        // bank_cur
-    QString ledgerAccount;   // finc_acc
+    QString number;        // bank_no
+    QString account;       // bank_acc
+    QString name;          // bank_name
+    QString currency;      // bank_cur
+    QString ledgerAccount; // finc_acc
 };
 
 namespace quelt::bank {

@@ -38,9 +38,10 @@ double direction(const BankSide &side, double fallback)
 Result writeSide(qdb::Connection &connection, const BankOperation &op, const BankSide &side, double movement,
                  const QString &userName, const QString &today)
 {
-    const QVariantList common{op.kind,     op.number,    op.date,        op.user,   side.bank,
-                              side.bankName, side.account, side.amount.toDouble(), side.currency, side.rate,
-                              side.pattern, movement,    op.enteredOn};
+    const QVariantList common{op.kind,       op.number,     op.date,      op.user,
+                              side.bank,     side.bankName, side.account, side.amount.toDouble(),
+                              side.currency, side.rate,     side.pattern, movement,
+                              op.enteredOn};
     bool ok;
     if (side.row == 0) {
         ok = connection.exec(
@@ -59,8 +60,7 @@ Result writeSide(qdb::Connection &connection, const BankOperation &op, const Ban
 }
 
 // The petty-cash mirror of a deposit or withdrawal, approved from the start.
-Result writeMirror(qdb::Connection &connection, const BankOperation &op, const QString &userName,
-                   const QString &today)
+Result writeMirror(qdb::Connection &connection, const BankOperation &op, const QString &userName, const QString &today)
 {
     const double local = roundFmt(kWholeMoney, localValue(op.first));
     const double movement = op.kind == kDeposit ? -local : local;
@@ -78,8 +78,7 @@ Result writeMirror(qdb::Connection &connection, const BankOperation &op, const Q
 // Runs `write` for a stored number in one transaction, or claims a new
 // number under `stem` first.
 Result numberedWrite(qdb::Connection &connection, const NumberSource &source, bool claim, QString &number,
-                     const QString &stem, bool *renumbered,
-                     const std::function<Result(const QString &number)> &write)
+                     const QString &stem, bool *renumbered, const std::function<Result(const QString &number)> &write)
 {
     if (renumbered)
         *renumbered = false;
@@ -173,8 +172,8 @@ Result checkBankOperation(const BankOperation &op)
     return {};
 }
 
-Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const QString &userName,
-                         const QString &today, bool *renumbered)
+Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const QString &userName, const QString &today,
+                         bool *renumbered)
 {
     if (!enteredByBankWindow(op.kind) && op.first.row != 0)
         return writtenElsewhere();
@@ -194,9 +193,9 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
             op.number = number;
             if (op.kind == kTransfer) {
                 const double paying = direction(op.first, -1);
-                if (const Result written = writeSide(connection, op, op.second,
-                                                     direction(op.second, -paying) * op.second.amount.toDouble(),
-                                                     userName, today);
+                if (const Result written =
+                        writeSide(connection, op, op.second,
+                                  direction(op.second, -paying) * op.second.amount.toDouble(), userName, today);
                     !written)
                     return written;
                 return writeSide(connection, op, op.first, paying * op.first.amount.toDouble(), userName, today);
@@ -208,8 +207,8 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
         });
 }
 
-Result deleteBankOperation(qdb::Connection &connection, const QString &comp, const QString &kind,
-                           const QString &number, qint64 row)
+Result deleteBankOperation(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number,
+                           qint64 row)
 {
     if (!enteredByBankWindow(kind))
         return writtenElsewhere();
@@ -235,8 +234,8 @@ Result checkPettyEntry(const PettyEntry &entry)
     return {};
 }
 
-Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QString &userName,
-                      const QString &today, bool *renumbered)
+Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QString &userName, const QString &today,
+                      bool *renumbered)
 {
     if (const Result checked = checkPettyEntry(entry); !checked)
         return checked;
@@ -296,12 +295,13 @@ Result setBankApproval(qdb::Connection &connection, qint64 row, const QString &u
     return transaction.commit() ? Result() : failed(connection);
 }
 
-Result setPettyApproval(qdb::Connection &connection, const QString &comp, const QString &number,
-                        const QString &user, const QString &day)
+Result setPettyApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &user,
+                        const QString &day)
 {
     qdb::Transaction transaction(connection);
-    if (!connection.exec(QStringLiteral("update cash set cash_lock = ?, cash_locktime = ? where comp = ? and cash_no = ?"),
-                         {user, user.isEmpty() ? QString() : day, comp, number}))
+    if (!connection.exec(
+            QStringLiteral("update cash set cash_lock = ?, cash_locktime = ? where comp = ? and cash_no = ?"),
+            {user, user.isEmpty() ? QString() : day, comp, number}))
         return failed(connection);
     return transaction.commit() ? Result() : failed(connection);
 }

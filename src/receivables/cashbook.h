@@ -50,17 +50,17 @@ QVariant roundedAmount(const QString &pattern, double value);
 
 /// One side of a bank operation: a `cash_op` row.
 struct BankSide {
-    qint64 row = 0;                ///< qrowid; 0 while not stored
+    qint64 row = 0; ///< qrowid; 0 while not stored
     QString bank, bankName, account, currency, pattern, memo;
     double rate = 0;
-    QVariant amount;               ///< empty until typed on a bank
-    double storedMovement = 0;     ///< cop_lamou as stored (0 when new)
+    QVariant amount;           ///< empty until typed on a bank
+    double storedMovement = 0; ///< cop_lamou as stored (0 when new)
 };
 
 struct BankOperation {
     QString comp, kind, number, date, enteredOn, user;
-    BankSide first;                ///< the row shown
-    BankSide second;               ///< the other row of a transfer
+    BankSide first;  ///< the row shown
+    BankSide second; ///< the other row of a transfer
 };
 
 /// The save's checks in their order, with their messages.
@@ -69,26 +69,26 @@ Result checkBankOperation(const BankOperation &op);
 /// in one transaction. A new one (first.row == 0) claims its number of the
 /// kind and date; `op.number` receives the number saved, `*renumbered`
 /// whether it had been taken meanwhile.
-Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const QString &userName,
-                         const QString &today, bool *renumbered = nullptr);
+Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const QString &userName, const QString &today,
+                         bool *renumbered = nullptr);
 /// Deletes an operation: a transfer's rows together, a deposit's or
 /// withdrawal's row with its mirror row.
-Result deleteBankOperation(qdb::Connection &connection, const QString &comp, const QString &kind,
-                           const QString &number, qint64 row);
+Result deleteBankOperation(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number,
+                           qint64 row);
 
 /// A petty-cash row of this window's kinds.
 struct PettyEntry {
     QString comp, date, kind, item, memo, user;
-    QString number;                ///< fixed when the row starts or its date changes
-    QString storedNumber;          ///< the number stored; empty while new
+    QString number;       ///< fixed when the row starts or its date changes
+    QString storedNumber; ///< the number stored; empty while new
     QVariant money;
 };
 
 Result checkPettyEntry(const PettyEntry &entry);
 /// Writes the row in one transaction; a new number (a new row, or a date
 /// changed) is claimed, renumbered when taken meanwhile.
-Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QString &userName,
-                      const QString &today, bool *renumbered = nullptr);
+Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QString &userName, const QString &today,
+                      bool *renumbered = nullptr);
 Result deletePettyEntry(qdb::Connection &connection, const QString &comp, const QString &number);
 /// Refusals for rows other windows wrote.
 Result pettyEditRefusal(const QString &kind);
@@ -96,7 +96,7 @@ Result pettyDeleteRefusal(const QString &kind);
 
 /// Stamps (or, with an empty user, clears) the review lock of a row.
 Result setBankApproval(qdb::Connection &connection, qint64 row, const QString &user, const QString &day);
-Result setPettyApproval(qdb::Connection &connection, const QString &comp, const QString &number,
-                        const QString &user, const QString &day);
+Result setPettyApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &user,
+                        const QString &day);
 
 } // namespace quelt::cashbook

@@ -278,7 +278,7 @@ CashierSettingsWindow::CashierSettingsWindow(QWidget *owner) : RecordWindow(owne
 void CashierSettingsWindow::showCategory(int index)
 {
     if (m_categoryTabs->currentIndex() != index)
-        m_categoryTabs->setCurrentIndex(index);   // comes back here
+        m_categoryTabs->setCurrentIndex(index); // comes back here
     qdb::Dataset &rows = m_bankPage->rows();
     if (rows.isEditing())
         rows.post();

@@ -24,12 +24,12 @@ class CashierListPage final : public QWidget {
 public:
     struct Setup {
         QString objectName;
-        QString caption;                 // the label over the buttons
-        QString sql;                     // the list as read
+        QString caption; // the label over the buttons
+        QString sql;     // the list as read
         QVariantList params;
         std::vector<qui::GridColumn> columns;
-        QString keyField;                // unique key typed into the grid
-        QString duplicateMessage;        // a key that exists
+        QString keyField;         // unique key typed into the grid
+        QString duplicateMessage; // a key that exists
         std::function<bool(const QString &key)> keyExists;
         std::function<void(qdb::Dataset &)> startRow;
     };

@@ -15,7 +15,8 @@ ChequeBatchLookup::ChequeBatchLookup(QWidget *owner) : SearchDialog(owner), m_ba
     setObjectName(QStringLiteral("dep_recF"));
     setWindowTitle(QStringLiteral("票據處裡查詢"));
     m_batches.setName(QStringLiteral("batches"));
-    QLabel *hint = quelt::cashier::redHint(QStringLiteral("請輸入鍵字查詢,然後在銀行名稱上按滑鼠兩下便可選取"), client());
+    QLabel *hint =
+        quelt::cashier::redHint(QStringLiteral("請輸入鍵字查詢,然後在銀行名稱上按滑鼠兩下便可選取"), client());
     m_kindBox = new QComboBox(client());
     m_kindBox->setObjectName(QStringLiteral("kindBox"));
     m_kindBox->addItems({quelt::cheque::kReceivable, quelt::cheque::kPayable});

@@ -215,8 +215,8 @@ void ChequeBatchWindow::openLines()
     m_lines.close();
     m_lines.setSql(QStringLiteral("select * from che_det where comp = ? and det_depno = ? and det_pro = ? "
                                   "order by det_chno2"));
-    m_lines.setParams({main_comp, fresh() || m_batches.isEmpty() ? QString() : text(m_batches, "dep_no"),
-                       ch::kProcessing});
+    m_lines.setParams(
+        {main_comp, fresh() || m_batches.isEmpty() ? QString() : text(m_batches, "dep_no"), ch::kProcessing});
     qui::openOrReport(m_lines);
 }
 
@@ -330,7 +330,8 @@ void ChequeBatchWindow::removeCheque()
     if (!fresh() || !m_lines.isActive() || m_lines.isEmpty())
         return;
     set(m_batches, "dep_tol",
-        m_batches.fieldByName(QStringLiteral("dep_tol")).asDouble() - m_lines.fieldByName(QStringLiteral("det_chamou")).asDouble());
+        m_batches.fieldByName(QStringLiteral("dep_tol")).asDouble()
+            - m_lines.fieldByName(QStringLiteral("det_chamou")).asDouble());
     m_lines.remove();
     m_header->setEnabled(m_lines.isEmpty());
     m_headerFixed->setVisible(!m_lines.isEmpty());

@@ -73,5 +73,5 @@ private:
     qui::DBComboBox *m_kindBox, *m_operationBox, *m_fromBox;
     QPushButton *m_bankButton, *m_lookupButton, *m_addCheques, *m_removeCheque;
     QLabel *m_headerFixed;
-    bool m_entering = false;   // a new batch, until posted or cancelled
+    bool m_entering = false; // a new batch, until posted or cancelled
 };

@@ -173,9 +173,9 @@ QString ChequePrintDialog::layoutPath() const
 
 QVariant ChequePrintDialog::reportValue(const QString &name) const
 {
-    const std::pair<const char *, QLineEdit *> boxes[] = {{"check_name", m_payee}, {"check_num", m_capitals},
+    const std::pair<const char *, QLineEdit *> boxes[] = {{"check_name", m_payee},  {"check_num", m_capitals},
                                                           {"check_num1", m_amount}, {"check_y", m_year},
-                                                          {"check_m", m_month},    {"check_d", m_day}};
+                                                          {"check_m", m_month},     {"check_d", m_day}};
     for (const auto &[variable, box] : boxes)
         if (name.compare(QLatin1String(variable), Qt::CaseInsensitive) == 0)
             return box->text();

@@ -40,16 +40,16 @@ QString bankColumn(const BatchHeader &header)
 
 const ChequeKind &chequeKind(const QString &kind)
 {
-    static const ChequeKind receivable{kReceivable,
-                                       QStringLiteral("R"),
-                                       QStringLiteral("C"),
-                                       {QStringLiteral("自支票"), QStringLiteral("自本票"), QStringLiteral("客支票"),
-                                        QStringLiteral("客本票")},
-                                       {kNotProcessed, QStringLiteral("保證票"), QStringLiteral("庫存票")},
-                                       QStringLiteral("收票日期"),
-                                       QStringLiteral("開票人"),
-                                       QStringLiteral("開票簡稱"),
-                                       true};
+    static const ChequeKind receivable{
+        kReceivable,
+        QStringLiteral("R"),
+        QStringLiteral("C"),
+        {QStringLiteral("自支票"), QStringLiteral("自本票"), QStringLiteral("客支票"), QStringLiteral("客本票")},
+        {kNotProcessed, QStringLiteral("保證票"), QStringLiteral("庫存票")},
+        QStringLiteral("收票日期"),
+        QStringLiteral("開票人"),
+        QStringLiteral("開票簡稱"),
+        true};
     static const ChequeKind payable{kPayable,
                                     QStringLiteral("A"),
                                     QStringLiteral("S"),
@@ -130,7 +130,8 @@ NumberSource batchNumbers(const QString &comp)
     return NumberSource::cashier(QStringLiteral("che_dep"), QStringLiteral("dep_no"), comp);
 }
 
-Expected<QString> nextManagementNumber(qdb::Connection &db, const QString &kind, const QString &date, const QString &comp)
+Expected<QString> nextManagementNumber(qdb::Connection &db, const QString &kind, const QString &date,
+                                       const QString &comp)
 {
     return nextNumber(db, managementNumbers(comp), numberStem(chequeKind(kind).letter, date));
 }
@@ -169,9 +170,9 @@ Result checkChequeNumber(qdb::Connection &db, const QString &comp, const QString
 Expected<ChequeParty> findParty(qdb::Connection &db, const QString &comp, const QString &partyType,
                                 const QString &number)
 {
-    const auto found = db.rows(
-        QStringLiteral("select cus_no, cus_name from custom where comp = ? and cus_type = ? and cus_no = ?"),
-        {comp, partyType, number});
+    const auto found =
+        db.rows(QStringLiteral("select cus_no, cus_name from custom where comp = ? and cus_type = ? and cus_no = ?"),
+                {comp, partyType, number});
     if (found.empty())
         return Result::refused(QStringLiteral("無此對象！請重新輸入對象！"));
     return ChequeParty{found.front().value(0).toString(), found.front().value(1).toString()};
@@ -182,7 +183,8 @@ Expected<DraweeBank> findDraweeBank(qdb::Connection &db, const QString &comp, co
 {
     const auto found =
         kind == kPayable
-            ? db.rows(QStringLiteral("select bank_no, bank_name, bank_acc, bank_cur from bank where comp = ? and bank_no = ?"),
+            ? db.rows(QStringLiteral(
+                          "select bank_no, bank_name, bank_acc, bank_cur from bank where comp = ? and bank_no = ?"),
                       {comp, number})
             : db.rows(QStringLiteral("select not_no, not_name, '', '' from not_bank where not_no = ?"), {number});
     if (found.empty())
@@ -194,8 +196,8 @@ Expected<DraweeBank> findDraweeBank(qdb::Connection &db, const QString &comp, co
 
 Result checkUntouched(qdb::Connection &db, const QString &comp, const QString &managementNumber)
 {
-    const QVariant lines =
-        db.scalar(QStringLiteral("select count(*) from che_det where comp = ? and det_chno2 = ?"), {comp, managementNumber});
+    const QVariant lines = db.scalar(QStringLiteral("select count(*) from che_det where comp = ? and det_chno2 = ?"),
+                                     {comp, managementNumber});
     if (!lines.isValid())
         return failed(db);
     if (lines.toInt() > 1)
@@ -207,20 +209,21 @@ namespace {
 
 Result writeCheque(qdb::Connection &db, const Cheque &c, bool fresh)
 {
-    const QVariantList values{c.kind,       c.number,     c.form,        c.received,  c.party,
-                              c.partyName,  c.currency,   c.amount.toDouble(), c.due, c.expected,
-                              c.draweeBank, c.draweeName, c.draweeAccount, c.status, c.statusDate};
+    const QVariantList values{
+        c.kind, c.number,   c.form,       c.received,   c.party,         c.partyName, c.currency,  c.amount.toDouble(),
+        c.due,  c.expected, c.draweeBank, c.draweeName, c.draweeAccount, c.status,    c.statusDate};
     const bool ok =
-        fresh ? db.exec(QStringLiteral("insert into che (ch_type, ch_no, ch_qu, ch_dat1, ch_ip, ch_att, ch_cur, ch_amou, "
-                                       "ch_dat2, ch_dat4, ch_nbid, ch_nbname, ch_nbacc, ch_stat, ch_dat3, ch_user, "
-                                       "ch_usertime, comp, ch_no2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                       "?, ?, ?, ?)"),
-                        QVariantList(values) << c.user << c.enteredOn << c.comp << c.managementNumber)
-              : db.exec(QStringLiteral("update che set ch_type = ?, ch_no = ?, ch_qu = ?, ch_dat1 = ?, ch_ip = ?, "
-                                       "ch_att = ?, ch_cur = ?, ch_amou = ?, ch_dat2 = ?, ch_dat4 = ?, ch_nbid = ?, "
-                                       "ch_nbname = ?, ch_nbacc = ?, ch_stat = ?, ch_dat3 = ? "
-                                       "where comp = ? and ch_no2 = ?"),
-                        QVariantList(values) << c.comp << c.managementNumber);
+        fresh
+            ? db.exec(QStringLiteral("insert into che (ch_type, ch_no, ch_qu, ch_dat1, ch_ip, ch_att, ch_cur, ch_amou, "
+                                     "ch_dat2, ch_dat4, ch_nbid, ch_nbname, ch_nbacc, ch_stat, ch_dat3, ch_user, "
+                                     "ch_usertime, comp, ch_no2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                     "?, ?, ?, ?)"),
+                      QVariantList(values) << c.user << c.enteredOn << c.comp << c.managementNumber)
+            : db.exec(QStringLiteral("update che set ch_type = ?, ch_no = ?, ch_qu = ?, ch_dat1 = ?, ch_ip = ?, "
+                                     "ch_att = ?, ch_cur = ?, ch_amou = ?, ch_dat2 = ?, ch_dat4 = ?, ch_nbid = ?, "
+                                     "ch_nbname = ?, ch_nbacc = ?, ch_stat = ?, ch_dat3 = ? "
+                                     "where comp = ? and ch_no2 = ?"),
+                      QVariantList(values) << c.comp << c.managementNumber);
     // The registration line follows the saved values.
     const bool lineOk =
         ok
@@ -325,7 +328,8 @@ QStringList staleCheques(qdb::Connection &db, const BatchHeader &header, const s
         const size_t end = std::min(lines.size(), start + kChunk);
         QStringList marks;
         QVariantList params{header.comp, header.kind, header.from, header.currency};
-        QString sql = QStringLiteral("select ch_no2 from che where comp = ? and ch_type = ? and ch_stat = ? and ch_cur = ?");
+        QString sql =
+            QStringLiteral("select ch_no2 from che where comp = ? and ch_type = ? and ch_stat = ? and ch_cur = ?");
         if (!column.isEmpty()) {
             sql += QStringLiteral(" and ") + column + QStringLiteral(" = ?");
             params << header.bank;
@@ -334,8 +338,8 @@ QStringList staleCheques(qdb::Connection &db, const BatchHeader &header, const s
             marks << QStringLiteral("?");
             params << lines[i].managementNumber;
         }
-        for (const QVariantList &row :
-             db.rows(sql + QStringLiteral(" and ch_no2 in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params))
+        for (const QVariantList &row : db.rows(
+                 sql + QStringLiteral(" and ch_no2 in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params))
             fitting.insert(row.value(0).toString());
     }
     QStringList stale;
@@ -358,8 +362,8 @@ Result writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<B
     bool ok = db.exec(QStringLiteral("insert into che_dep (comp, dep_no, dep_dat, dep_type, dep_bank, dep_bname, "
                                      "dep_acc, dep_cur, dep_stat1, dep_stat2, dep_datn, dep_user, dep_usertime, "
                                      "dep_tol) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {h.comp, h.number, h.date, h.kind, h.bank, h.bankName, h.account, h.currency, h.from,
-                       h.operation, h.enteredOn, h.user, h.enteredOn, total});
+                      {h.comp, h.number, h.date, h.kind, h.bank, h.bankName, h.account, h.currency, h.from, h.operation,
+                       h.enteredOn, h.user, h.enteredOn, total});
     bank::CurrencyTerms currency;
     if (ok && step.bankSign != 0)
         currency = bank::currencyTerms(db, h.comp, h.currency);
@@ -389,14 +393,15 @@ Result writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<B
                          values << h.comp << line.managementNumber, qdb::Prepare::Reuse);
         }
         if (ok && step.bankSign != 0)
-            ok = db.exec(QStringLiteral("insert into cash_op (comp, cop_no, cop_dat, cop_user, cop_bid, cop_bacc, "
-                                        "cop_bname, cop_amou, cop_type, cop_memo, cop_lamou, cop_cur, cop_num, "
-                                        "cop_for, cop_dat2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {h.comp, h.number, h.date, h.user, h.bank, h.account, h.bankName, line.amount,
-                          QString(side + QLatin1Char('-') + h.operation),
-                          QString(side + QStringLiteral("票據處裡 票據號碼:") + line.number + QLatin1Char(' ') + h.operation),
-                          step.bankSign * line.amount, h.currency, currency.rate, currency.pattern, h.enteredOn},
-                         qdb::Prepare::Reuse);
+            ok = db.exec(
+                QStringLiteral("insert into cash_op (comp, cop_no, cop_dat, cop_user, cop_bid, cop_bacc, "
+                               "cop_bname, cop_amou, cop_type, cop_memo, cop_lamou, cop_cur, cop_num, "
+                               "cop_for, cop_dat2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {h.comp, h.number, h.date, h.user, h.bank, h.account, h.bankName, line.amount,
+                 QString(side + QLatin1Char('-') + h.operation),
+                 QString(side + QStringLiteral("票據處裡 票據號碼:") + line.number + QLatin1Char(' ') + h.operation),
+                 step.bankSign * line.amount, h.currency, currency.rate, currency.pattern, h.enteredOn},
+                qdb::Prepare::Reuse);
     }
     return ok ? Result() : Result::refused(db.lastError());
 }
@@ -420,12 +425,12 @@ Result postBatch(qdb::Connection &db, BatchHeader &header, const std::vector<Bat
     const Expected<QString> next = nextBatchNumber(db, header.date, header.comp);
     if (!next)
         return next.result();
-    const Expected<NumberClaim> saved = saveNumbered(db, batchNumbers(header.comp), *next,
-                                                     numberStem(QStringLiteral("D"), header.date),
-                                                     [&](const QString &claimed) {
-                                                         header.number = claimed;
-                                                         return writeBatch(db, header, lines, *step);
-                                                     });
+    const Expected<NumberClaim> saved =
+        saveNumbered(db, batchNumbers(header.comp), *next, numberStem(QStringLiteral("D"), header.date),
+                     [&](const QString &claimed) {
+                         header.number = claimed;
+                         return writeBatch(db, header, lines, *step);
+                     });
     if (!saved)
         return saved.result();
     header.number = saved->number;

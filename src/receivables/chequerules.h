@@ -36,9 +36,9 @@ inline const QString kProcessing = QStringLiteral("票據處理");
 /// What follows from a cheque's kind.
 struct ChequeKind {
     QString kind;
-    QString letter;                  ///< management number letter
-    QString partyType;               ///< "C" customers, "S" suppliers
-    QStringList forms;               ///< ch_qu offered
+    QString letter;    ///< management number letter
+    QString partyType; ///< "C" customers, "S" suppliers
+    QStringList forms; ///< ch_qu offered
     QStringList registrationStatuses;
     QString dateLabel, partyLabel, nameLabel;
     bool receivable = true;
@@ -82,8 +82,8 @@ Expected<QString> nextBatchNumber(qdb::Connection &db, const QString &date, cons
 /// A cheque as the register enters it.
 struct Cheque {
     QString comp, kind;
-    QString number;                  ///< ch_no, printed on the cheque
-    QString managementNumber;        ///< ch_no2; empty while new
+    QString number;           ///< ch_no, printed on the cheque
+    QString managementNumber; ///< ch_no2; empty while new
     QString form, received, party, partyName, currency;
     QVariant amount;
     QString due, expected, draweeBank, draweeName, draweeAccount;
@@ -108,7 +108,7 @@ Expected<ChequeParty> findParty(qdb::Connection &db, const QString &comp, const 
 
 /// A drawee bank found by its typed number.
 struct DraweeBank {
-    QString number, name, account, currency;   ///< account and currency: a company bank only
+    QString number, name, account, currency; ///< account and currency: a company bank only
 };
 /// Received cheques: the drawee-bank directory (`not_bank`, shared by all
 /// companies); issued ones: the company's bank accounts. "無此銀行！請重新輸入銀行！" otherwise.
@@ -128,8 +128,8 @@ Result deleteCheque(qdb::Connection &db, const QString &comp, const QString &man
 /// A batch's header.
 struct BatchHeader {
     QString comp, number, date, kind, bank, bankName, account, currency;
-    QString from;                    ///< dep_stat1, the starting status
-    QString operation;               ///< dep_stat2, the status the cheques get
+    QString from;      ///< dep_stat1, the starting status
+    QString operation; ///< dep_stat2, the status the cheques get
     QString enteredOn, user;
 };
 /// A cheque taken into a batch.

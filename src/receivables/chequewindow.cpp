@@ -17,9 +17,9 @@
 
 namespace ch = quelt::cheque;
 using quelt::dataError;
+using quelt::cashier::currencyText;
 using quelt::cashier::db;
 using quelt::cashier::todayText;
-using quelt::cashier::currencyText;
 constexpr auto text = quelt::cashier::fieldText;
 constexpr auto set = quelt::cashier::setField;
 
@@ -134,7 +134,8 @@ ChequeWindow::ChequeWindow(QWidget *owner, const QString &kind)
     form->addWidget(bound("ch_ip", false, page), row, 1);
     form->addWidget(bound("ch_att", false, page), row, 2);
     form->addWidget(m_partyButton, row++, 3);
-    line(QStringLiteral("幣別"), m_currencyBox, new QLabel(QStringLiteral("票面金額"), page), bound("ch_amou", false, page));
+    line(QStringLiteral("幣別"), m_currencyBox, new QLabel(QStringLiteral("票面金額"), page),
+         bound("ch_amou", false, page));
     line(QStringLiteral("票據到期日"), m_due, new QLabel(QStringLiteral("預計入帳日"), page), m_expected);
     form->addWidget(new QLabel(QStringLiteral("票面銀行"), page), row, 0);
     form->addWidget(bound("ch_nbid", false, page), row, 1);
@@ -149,7 +150,8 @@ ChequeWindow::ChequeWindow(QWidget *owner, const QString &kind)
         collecting->addWidget(bound(field, true, m_collectingBox));
     form->addWidget(m_collectingBox, row++, 0, 1, 4);
     m_collectingBox->setVisible(m_kind.receivable);
-    line(QStringLiteral("目前狀態"), m_statusBox, new QLabel(QStringLiteral("狀態處理日"), page), bound("ch_dat3", true, page));
+    line(QStringLiteral("目前狀態"), m_statusBox, new QLabel(QStringLiteral("狀態處理日"), page),
+         bound("ch_dat3", true, page));
     line(QStringLiteral("兌現日"), bound("ch_dat5", true, page), new QLabel(QStringLiteral("登錄人"), page),
          bound("ch_user", true, page));
     m_tabs->addTab(page, m_kind.kind);
@@ -208,7 +210,9 @@ ChequeWindow::ChequeWindow(QWidget *owner, const QString &kind)
         set(m_cheques, "ch_dat3", date);
         renumber();
     };
-    m_due->onDateEntered = [this](const QString &date, DateField::Entry) { set(m_cheques, "ch_dat4", ch::expectedDate(date)); };
+    m_due->onDateEntered = [this](const QString &date, DateField::Entry) {
+        set(m_cheques, "ch_dat4", ch::expectedDate(date));
+    };
     connect(m_partyButton, &QPushButton::clicked, this, [this] { pickParty(); });
     connect(m_bankButton, &QPushButton::clicked, this, [this] { pickBank(); });
     connect(m_historyButton, &QPushButton::clicked, this, [this] { queryHistory(); });
@@ -300,8 +304,7 @@ void ChequeWindow::showRow()
 void ChequeWindow::queryHistory()
 {
     QString sql = QStringLiteral("select * from che_det where comp = ? and det_chno2 = ? and det_type = ?");
-    QVariantList params{main_comp,
-                        m_cheques.isActive() && !m_cheques.isEmpty() ? text(m_cheques, "ch_no2") : QString(),
+    QVariantList params{main_comp, m_cheques.isActive() && !m_cheques.isEmpty() ? text(m_cheques, "ch_no2") : QString(),
                         m_kind.kind};
     quelt::cashier::DateRange::restrictTo(m_historyFrom, m_historyTo, QStringLiteral("det_dat"), sql, params);
     m_history.close();
@@ -464,6 +467,7 @@ void ChequeWindow::updateActions()
     edit("ch_no")->setReadOnly(!fresh);
     m_received->calendarButton()->setEnabled(fresh);
     m_currencyBox->setEnabled(m_kind.receivable);
-    m_statusBox->setEnabled(m_cheques.isActive() && statusOpen(m_cheques.isEmpty() ? QString() : text(m_cheques, "ch_stat")));
+    m_statusBox->setEnabled(m_cheques.isActive()
+                            && statusOpen(m_cheques.isEmpty() ? QString() : text(m_cheques, "ch_stat")));
     m_list->grid()->setEnabled(!editing);
 }

@@ -78,5 +78,5 @@ private:
     QPushButton *m_partyButton, *m_bankButton, *m_historyButton;
     QWidget *m_collectingBox;
     QHash<QString, qui::DBEdit *> m_edits;
-    bool m_entering = false;   // a new cheque, posted or not, until saved or cancelled
+    bool m_entering = false; // a new cheque, posted or not, until saved or cancelled
 };

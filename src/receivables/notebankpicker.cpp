@@ -13,7 +13,8 @@ NoteBankPicker::NoteBankPicker(QWidget *owner) : SearchDialog(owner), m_banks(&C
     setObjectName(QStringLiteral("nb_recF"));
     setWindowTitle(QStringLiteral("票面銀行"));
     m_banks.setName(QStringLiteral("banks"));
-    QLabel *hint = quelt::cashier::redHint(QStringLiteral("請輸入鍵字查詢,然後在銀行名稱上按滑鼠兩下便可選取"), client());
+    QLabel *hint =
+        quelt::cashier::redHint(QStringLiteral("請輸入鍵字查詢,然後在銀行名稱上按滑鼠兩下便可選取"), client());
     m_typeBox = new QComboBox(client());
     m_typeBox->setObjectName(QStringLiteral("typeBox"));
     m_typeBox->addItems({QString(), QStringLiteral("本國銀行"), QStringLiteral("外商銀行"), QStringLiteral("信託公司"),
@@ -63,6 +64,8 @@ void NoteBankPicker::chooseCurrent()
 {
     if (m_banks.isActive() && !m_banks.isEmpty())
         m_choice = quelt::cheque::DraweeBank{m_banks.fieldByName(QStringLiteral("not_no")).asString(),
-                                             m_banks.fieldByName(QStringLiteral("not_name")).asString(), {}, {}};
+                                             m_banks.fieldByName(QStringLiteral("not_name")).asString(),
+                                             {},
+                                             {}};
     close();
 }

@@ -107,7 +107,9 @@ PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entrie
     layout->addWidget(page);
 
     m_entries.onNewRecord = [](qdb::Dataset &ds) {
-        auto set = [&](const char *field, const QString &value) { ds.fieldByName(QString::fromLatin1(field)).setAsString(value); };
+        auto set = [&](const char *field, const QString &value) {
+            ds.fieldByName(QString::fromLatin1(field)).setAsString(value);
+        };
         set("comp", main_comp);
         set("cash_date", todayText());
         set("cash_type", cb::kReceipt);
@@ -162,8 +164,8 @@ void PettyCashWindow::fillKindFilter()
     const QString shown = m_kindFilter->currentText();
     m_kindFilter->clear();
     m_kindFilter->addItem(QString());
-    for (const QVariantList &r :
-         db().rows(QStringLiteral("select distinct cash_type from cash where comp = ? order by cash_type"), {main_comp}))
+    for (const QVariantList &r : db().rows(
+             QStringLiteral("select distinct cash_type from cash where comp = ? order by cash_type"), {main_comp}))
         m_kindFilter->addItem(r.value(0).toString());
     m_kindFilter->setCurrentText(shown);
 }

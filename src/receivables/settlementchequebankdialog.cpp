@@ -18,7 +18,8 @@ SettlementChequeBankDialog::SettlementChequeBankDialog(QWidget *owner, const QSt
     m_cheques.setName(QStringLiteral("cheques"));
     m_cheques.setCachedUpdates(true);
     m_cheques.setKeyFields({QStringLiteral("qrowid")});
-    m_cheques.setSql(QStringLiteral("select * from acct_check where acct_no = ? and comp = ? and acct_type = ? order by sn"));
+    m_cheques.setSql(
+        QStringLiteral("select * from acct_check where acct_no = ? and comp = ? and acct_type = ? order by sn"));
     m_cheques.setParams({settlement, main_comp, side});
     // The list holds the settlement's cheques only: no stray new rows.
     m_cheques.beforeInsert = [](qdb::Dataset &) { return false; };
@@ -45,10 +46,11 @@ SettlementChequeBankDialog::SettlementChequeBankDialog(QWidget *owner, const QSt
         c.readOnly = true;
         return c;
     };
-    m_list->grid()->setColumns({fixed("acct_checkdate", "到期日", 90), fixed("acct_checkno", "支票號碼", 100),
-                                fixed("acct_checknum", "金額", 90),
-                                qui::GridColumn::picked(QStringLiteral("ch_nbid"), QStringLiteral("銀行編號"), 80, banks),
-                                fixed("ch_nbname", "票面銀行", 150), fixed("ch_nbacc", "帳號", 120)});
+    m_list->grid()->setColumns(
+        {fixed("acct_checkdate", "到期日", 90), fixed("acct_checkno", "支票號碼", 100),
+         fixed("acct_checknum", "金額", 90),
+         qui::GridColumn::picked(QStringLiteral("ch_nbid"), QStringLiteral("銀行編號"), 80, banks),
+         fixed("ch_nbname", "票面銀行", 150), fixed("ch_nbacc", "帳號", 120)});
     m_list->grid()->setDataset(&m_cheques);
     m_saveButton = new QPushButton(QStringLiteral("存檔"), this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));

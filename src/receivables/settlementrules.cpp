@@ -25,8 +25,8 @@ float roundedSingle(const QString &amtFmt, float value)
 
 } // namespace
 
-double settlementAmount(double cash, double bank, double cheques, double other, double takenUp,
-                        double overPaid, const QString &amtFmt)
+double settlementAmount(double cash, double bank, double cheques, double other, double takenUp, double overPaid,
+                        const QString &amtFmt)
 {
     const long double sum = static_cast<long double>(cash) + bank + cheques + other + takenUp - overPaid;
     return roundFmt(amtFmt, static_cast<double>(sum));
@@ -40,8 +40,7 @@ double openTotal(const std::vector<double> &openAmounts, const QString &amtFmt)
     return roundFmt(amtFmt, sum);
 }
 
-Result allocateSettlement(std::vector<SettlementLine> &lines, const AllocationInput &input,
-                          double *allocated)
+Result allocateSettlement(std::vector<SettlementLine> &lines, const AllocationInput &input, double *allocated)
 {
     if (input.alreadyAllocated)
         return refusal("已沖過帳!");
@@ -73,8 +72,8 @@ Result allocateSettlement(std::vector<SettlementLine> &lines, const AllocationIn
     return {};
 }
 
-Result checkSettlementSave(const QString &partyCode, int lineCount, std::optional<double> allocated,
-                           double money, const QString &amtFmt)
+Result checkSettlementSave(const QString &partyCode, int lineCount, std::optional<double> allocated, double money,
+                           const QString &amtFmt)
 {
     if (partyCode.isEmpty())
         return refusal("客戶編號不可以為空!");
@@ -97,11 +96,11 @@ Result updateSettledDocuments(qdb::Connection &connection, const QString &comp,
     // a statement; each document is then written by one prepared update.
     // A document without a lock takes the user's; the right-hand sides see
     // the lock as it was.
-    const QString update = QStringLiteral(
-        "update stock_m set stock_re = ?, stock_re1 = ?, stock_re2 = ?, stock_ar = ?, "
-        "stock_lock = case when coalesce(stock_lock, '') = '' then ? else stock_lock end, "
-        "stock_locktime = case when coalesce(stock_lock, '') = '' then ? else stock_locktime end "
-        "where comp = ? and stock_no = ? and stock_type = ?");
+    const QString update =
+        QStringLiteral("update stock_m set stock_re = ?, stock_re1 = ?, stock_re2 = ?, stock_ar = ?, "
+                       "stock_lock = case when coalesce(stock_lock, '') = '' then ? else stock_lock end, "
+                       "stock_locktime = case when coalesce(stock_lock, '') = '' then ? else stock_locktime end "
+                       "where comp = ? and stock_no = ? and stock_type = ?");
     constexpr size_t Chunk = 500;
     for (size_t first = 0; first < documents.size(); first += Chunk) {
         const size_t last = std::min(documents.size(), first + Chunk);
@@ -114,23 +113,28 @@ Result updateSettledDocuments(qdb::Connection &connection, const QString &comp,
             anyRepair = anyRepair || documents[i].kind == repairKind;
         }
         const QString in = QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        auto read = [&](const QString &sql) { return readRows(connection, sql, QVariantList{comp} + numbers, failure); };
+        auto read = [&](const QString &sql) {
+            return readRows(connection, sql, QVariantList{comp} + numbers, failure);
+        };
         // Payments taken on the document carry its own kind word; a
         // settlement's rows carry the settlement's side.
-        const auto sums = read(QStringLiteral(
-            "select stock_type, stock_no, sum(case when acct_type = stock_type then stock_re else 0 end), "
-            "sum(case when acct_type = stock_type then 0 else stock_re end) from acct_stock "
-            "where comp = ? and stock_no") + in + QStringLiteral(" group by stock_type, stock_no"));
+        const auto sums =
+            read(QStringLiteral(
+                     "select stock_type, stock_no, sum(case when acct_type = stock_type then stock_re else 0 end), "
+                     "sum(case when acct_type = stock_type then 0 else stock_re end) from acct_stock "
+                     "where comp = ? and stock_no")
+                 + in + QStringLiteral(" group by stock_type, stock_no"));
         if (!sums)
             return sums.result();
-        const auto headers =
-            read(QStringLiteral("select stock_type, stock_no, stock_acct from stock_m where comp = ? and stock_no") + in);
+        const auto headers = read(
+            QStringLiteral("select stock_type, stock_no, stock_acct from stock_m where comp = ? and stock_no") + in);
         if (!headers)
             return headers.result();
         QHash<QString, double> onOrder;
         if (anyRepair) {
-            const auto repairs = read(QStringLiteral("select ser_no, sum(ser_num) from service_ar where comp = ? and ser_no")
-                                      + in + QStringLiteral(" group by ser_no"));
+            const auto repairs =
+                read(QStringLiteral("select ser_no, sum(ser_num) from service_ar where comp = ? and ser_no") + in
+                     + QStringLiteral(" group by ser_no"));
             if (!repairs)
                 return repairs.result();
             for (const QVariantList &row : *repairs)
@@ -169,9 +173,9 @@ Result updateSettledDocuments(qdb::Connection &connection, const QString &comp,
     return {};
 }
 
-Expected<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, const QString &comp,
-                                                  const QString &side, const QString &party,
-                                                  const QString &currency, const OpenDocumentRange &range)
+Expected<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, const QString &comp, const QString &side,
+                                                  const QString &party, const QString &currency,
+                                                  const OpenDocumentRange &range)
 {
     if (side.isEmpty())
         return refusal("請指定帳款類別!");
@@ -198,9 +202,9 @@ Expected<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, c
         return rows.result();
     std::vector<OpenDocument> documents;
     for (const QVariantList &row : *rows)
-        documents.push_back({row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
-                             row.at(3).toString(), row.at(4).toString(), storedNumber(row.at(5)),
-                             storedNumber(row.at(6)), storedNumber(row.at(7))});
+        documents.push_back({row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString(),
+                             row.at(4).toString(), storedNumber(row.at(5)), storedNumber(row.at(6)),
+                             storedNumber(row.at(7))});
     return documents;
 }
 
@@ -231,9 +235,8 @@ Expected<std::vector<SettledDocument>> settledDocuments(qdb::Connection &connect
     return documents;
 }
 
-Result removeSettlement(qdb::Connection &connection, const QString &comp, const QString &side,
-                        const QString &number, const QString &userName, const QString &today,
-                        const QString &amtFmt)
+Result removeSettlement(qdb::Connection &connection, const QString &comp, const QString &side, const QString &number,
+                        const QString &userName, const QString &today, const QString &amtFmt)
 {
     auto failed = [&connection](const QString &why) {
         return Result::refused(why.isEmpty() ? connection.lastError() : why);

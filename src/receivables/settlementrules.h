@@ -23,8 +23,8 @@ namespace quelt {
 
 /// `acct_money`: cash + remittances + cheques + other + taken-up advance
 /// money - new over-payment, rounded through `amtFmt`.
-double settlementAmount(double cash, double bank, double cheques, double other, double takenUp,
-                        double overPaid, const QString &amtFmt);
+double settlementAmount(double cash, double bank, double cheques, double other, double takenUp, double overPaid,
+                        const QString &amtFmt);
 
 /// `acct_ar`: the sum of the loaded documents' open amounts, rounded
 /// through `amtFmt`.
@@ -32,8 +32,8 @@ double openTotal(const std::vector<double> &openAmounts, const QString &amtFmt);
 
 /// One loaded document of the list, in list order.
 struct SettlementLine {
-    double open = 0;             ///< `stock_ar`: loaded open amount; after allocation what is left
-    std::optional<double> paid;  ///< `stock_re`: empty until the allocation reaches the row
+    double open = 0;            ///< `stock_ar`: loaded open amount; after allocation what is left
+    std::optional<double> paid; ///< `stock_re`: empty until the allocation reaches the row
 };
 
 /// What the allocation needs of the header.
@@ -50,13 +50,12 @@ struct AllocationInput {
 /// "請載入帳款以便結帳!" or "收款金額不得大於未結帳款!", the lines
 /// unchanged. Rows the money did not reach keep an empty `paid`; the window
 /// removes them. `allocated` receives `acct_re`.
-Result allocateSettlement(std::vector<SettlementLine> &lines, const AllocationInput &input,
-                          double *allocated);
+Result allocateSettlement(std::vector<SettlementLine> &lines, const AllocationInput &input, double *allocated);
 
 /// The checks of a save, in order: "客戶編號不可以為空!",
 /// "沖帳明細不可以為空白!", "沒有沖帳金額!", "收款金額不等於結帳金額!".
-Result checkSettlementSave(const QString &partyCode, int lineCount, std::optional<double> allocated,
-                           double money, const QString &amtFmt);
+Result checkSettlementSave(const QString &partyCode, int lineCount, std::optional<double> allocated, double money,
+                           const QString &amtFmt);
 
 /// A document a settlement pays: its kind word and number.
 struct SettledDocument {
@@ -94,9 +93,9 @@ struct OpenDocumentRange {
 /// the settlement's side ("應收": sides "ar..", "應付": "ap.."), ordered by
 /// kind word descending (byte order), then date. Empty side or party are
 /// refused with "請指定帳款類別!" and "請指定對象!".
-Expected<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, const QString &comp,
-                                                  const QString &side, const QString &party,
-                                                  const QString &currency, const OpenDocumentRange &range);
+Expected<std::vector<OpenDocument>> openDocuments(qdb::Connection &connection, const QString &comp, const QString &side,
+                                                  const QString &party, const QString &currency,
+                                                  const OpenDocumentRange &range);
 
 /// Where settlement numbers live: `acct_m` of one side ("應收" or
 /// "應付") and company; the two sides are numbered apart.
@@ -111,8 +110,7 @@ Expected<std::vector<SettledDocument>> settledDocuments(qdb::Connection &connect
 /// documents it paid are brought up to date (updateSettledDocuments), then
 /// its document, cheque, remittance and over-payment rows and its header
 /// go. The questions before it are the window's. A failure writes nothing.
-Result removeSettlement(qdb::Connection &connection, const QString &comp, const QString &side,
-                        const QString &number, const QString &userName, const QString &today,
-                        const QString &amtFmt);
+Result removeSettlement(qdb::Connection &connection, const QString &comp, const QString &side, const QString &number,
+                        const QString &userName, const QString &today, const QString &amtFmt);
 
 } // namespace quelt

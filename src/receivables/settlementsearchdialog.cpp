@@ -39,21 +39,22 @@ SettlementSearchDialog::SettlementSearchDialog(const QString &side, QWidget *own
     layout->addWidget(new QLabel(QStringLiteral("選取單據請於單號用滑鼠點兩下即可選取離開"), client()));
 
     qui::DBGrid *g = grid();
-    g->setColumns({{QStringLiteral("acct_date"), QStringLiteral("日期"), 93},
-                   {QStringLiteral("acct_type"), QStringLiteral("帳款類別"), 69},
-                   {QStringLiteral("acct_no"), QStringLiteral("單號"), 104},
-                   {QStringLiteral("acct_ip"), QStringLiteral("對象編號"), 73},
-                   {QStringLiteral("acct_name"), QStringLiteral("對象名稱"), 169},
-                   {QStringLiteral("acct_money"), QStringLiteral("結帳金額"), 78},
-                   {QStringLiteral("acct_cash"), QStringLiteral("現金"), 90},
-                   {QStringLiteral("acct_checknum"), QStringLiteral("支票"), 90},
-                   {QStringLiteral("acct_other"), QStringLiteral("折抵"), 80},
-                   {QStringLiteral("acct_bank"), QStringLiteral("匯款"), 80},
-                   {QStringLiteral("acct_over"), payable ? QStringLiteral("溢付金額") : QStringLiteral("溢收金額"), 80},
-                   {QStringLiteral("acct_tover"), payable ? QStringLiteral("取用溢付") : QStringLiteral("取用溢收"), 80}});
+    g->setColumns(
+        {{QStringLiteral("acct_date"), QStringLiteral("日期"), 93},
+         {QStringLiteral("acct_type"), QStringLiteral("帳款類別"), 69},
+         {QStringLiteral("acct_no"), QStringLiteral("單號"), 104},
+         {QStringLiteral("acct_ip"), QStringLiteral("對象編號"), 73},
+         {QStringLiteral("acct_name"), QStringLiteral("對象名稱"), 169},
+         {QStringLiteral("acct_money"), QStringLiteral("結帳金額"), 78},
+         {QStringLiteral("acct_cash"), QStringLiteral("現金"), 90},
+         {QStringLiteral("acct_checknum"), QStringLiteral("支票"), 90},
+         {QStringLiteral("acct_other"), QStringLiteral("折抵"), 80},
+         {QStringLiteral("acct_bank"), QStringLiteral("匯款"), 80},
+         {QStringLiteral("acct_over"), payable ? QStringLiteral("溢付金額") : QStringLiteral("溢收金額"), 80},
+         {QStringLiteral("acct_tover"), payable ? QStringLiteral("取用溢付") : QStringLiteral("取用溢收"), 80}});
     m_settlements.afterOpen = [](qdb::Dataset &ds) {
-        for (const char *amount : {"acct_money", "acct_cash", "acct_checknum", "acct_other", "acct_bank", "acct_over",
-                                   "acct_tover"})
+        for (const char *amount :
+             {"acct_money", "acct_cash", "acct_checknum", "acct_other", "acct_bank", "acct_over", "acct_tover"})
             ds.fieldByName(QLatin1String(amount)).setDisplayFormat(main_amt_mask);
     };
     g->setDataset(&m_settlements);

@@ -36,8 +36,7 @@ std::optional<double> amountOf(const qdb::Dataset &ds, const char *field)
 }
 
 /// Writes `value` into `field` of every row of `ds` that holds another.
-bool stampRows(qdb::Dataset &ds, const std::vector<std::pair<const char *, QVariant>> &values,
-               bool numberLines = false)
+bool stampRows(qdb::Dataset &ds, const std::vector<std::pair<const char *, QVariant>> &values, bool numberLines = false)
 {
     if (!ds.isActive())
         return true;
@@ -178,10 +177,13 @@ void SettlementSession::openRows(const QString &number)
         QString sql;
         QVariantList params;
     };
-    const QString overRows = QStringLiteral("select * from acct_over") + where + QStringLiteral(" and rec_type = ? order by sn");
+    const QString overRows =
+        QStringLiteral("select * from acct_over") + where + QStringLiteral(" and rec_type = ? order by sn");
     const List lists[] = {
-        {&m_documents, QStringLiteral("select * from acct_stock") + where
-                           + QStringLiteral(" order by stock_type desc, stock_date, stock_no"), key},
+        {&m_documents,
+         QStringLiteral("select * from acct_stock") + where
+             + QStringLiteral(" order by stock_type desc, stock_date, stock_no"),
+         key},
         {&m_cheques, QStringLiteral("select * from acct_check") + where + QStringLiteral(" order by sn"), key},
         {&m_remittances, QStringLiteral("select * from acct_bank") + where + QStringLiteral(" order by sn"), key},
         {&m_overPaid, overRows, key + QVariantList{payable() ? QStringLiteral("溢付") : QStringLiteral("溢收")}},
@@ -385,7 +387,7 @@ Result SettlementSession::allocate()
             ++row;
         } else {
             m_documents.post();
-            m_documents.remove();   // the money did not reach it
+            m_documents.remove(); // the money did not reach it
         }
     }
     m_documents.first();
@@ -410,9 +412,9 @@ SettlementSession::Saved SettlementSession::save()
             out.result = Result::refused(ds->lastError());
             return out;
         }
-    out.result = checkSettlementSave(text(m_header, "acct_ip"), m_documents.recordCount(),
-                                     amountOf(m_header, "acct_re"), amountOf(m_header, "acct_money").value_or(0),
-                                     main_amt_fmt);
+    out.result =
+        checkSettlementSave(text(m_header, "acct_ip"), m_documents.recordCount(), amountOf(m_header, "acct_re"),
+                            amountOf(m_header, "acct_money").value_or(0), main_amt_fmt);
     if (!out.result)
         return out;
     if (!m_header.isEditing() && !m_header.edit()) {
@@ -429,8 +431,9 @@ SettlementSession::Saved SettlementSession::save()
     auto write = [this](const QString &n) { return writeSettlement(n); };
     Result written;
     if (m_new) {
-        const Expected<NumberClaim> saved = saveNumbered(m_db, settlementNumbers(m_side, main_comp), number,
-                                                         numberStem(main_no_prefix, text(m_header, "acct_date")), write);
+        const Expected<NumberClaim> saved =
+            saveNumbered(m_db, settlementNumbers(m_side, main_comp), number,
+                         numberStem(main_no_prefix, text(m_header, "acct_date")), write);
         if (saved) {
             number = saved->number;
             out.renumbered = saved->renumbered;
@@ -464,11 +467,11 @@ Result SettlementSession::writeSettlement(const QString &number)
         set(m_header, "acct_no", number);
         m_header.post();
     }
-    const bool stamped =
-        stampRows(m_documents, {{"acct_no", number}, {"acct_date", date}, {"acct_sale", collector}})
-        && stampRows(m_cheques, {{"acct_no", number}}, true) && stampRows(m_remittances, {{"acct_no", number}}, true)
-        && stampRows(m_overPaid, {{"acct_no", number}, {"acct_name", shortName}}, true)
-        && stampRows(m_takenUp, {{"acct_no", number}, {"acct_name", shortName}}, true);
+    const bool stamped = stampRows(m_documents, {{"acct_no", number}, {"acct_date", date}, {"acct_sale", collector}})
+                         && stampRows(m_cheques, {{"acct_no", number}}, true)
+                         && stampRows(m_remittances, {{"acct_no", number}}, true)
+                         && stampRows(m_overPaid, {{"acct_no", number}, {"acct_name", shortName}}, true)
+                         && stampRows(m_takenUp, {{"acct_no", number}, {"acct_name", shortName}}, true);
     if (!stamped)
         return Result::refused(QStringLiteral("存檔失敗"));
     QString error;
@@ -479,8 +482,7 @@ Result SettlementSession::writeSettlement(const QString &number)
     for (int i = 1; i <= m_documents.recordCount(); ++i)
         paid.push_back({m_documents.valueAt(i, QStringLiteral("stock_type")).toString(),
                         m_documents.valueAt(i, QStringLiteral("stock_no")).toString()});
-    if (Result updated = updateSettledDocuments(m_db, main_comp, paid, main_user_name, today(), main_amt_fmt);
-        !updated)
+    if (Result updated = updateSettledDocuments(m_db, main_comp, paid, main_user_name, today(), main_amt_fmt); !updated)
         return updated;
     if (afterWrite)
         return afterWrite();

@@ -34,12 +34,12 @@ public:
     /// The party kind of the side: "C" or "S".
     QString partyType() const;
 
-    qdb::Dataset &header() { return m_header; }          ///< acctQuery: the side's settlements
-    qdb::Dataset &documents() { return m_documents; }    ///< adetailQuery: acct_stock rows
-    qdb::Dataset &cheques() { return m_cheques; }        ///< checkQuery1: acct_check
+    qdb::Dataset &header() { return m_header; }           ///< acctQuery: the side's settlements
+    qdb::Dataset &documents() { return m_documents; }     ///< adetailQuery: acct_stock rows
+    qdb::Dataset &cheques() { return m_cheques; }         ///< checkQuery1: acct_check
     qdb::Dataset &remittances() { return m_remittances; } ///< bankQuery1: acct_bank
-    qdb::Dataset &overPaid() { return m_overPaid; }      ///< overQuery1: new over-payments
-    qdb::Dataset &takenUp() { return m_takenUp; }        ///< overQuery2: advance money taken up
+    qdb::Dataset &overPaid() { return m_overPaid; }       ///< overQuery1: new over-payments
+    qdb::Dataset &takenUp() { return m_takenUp; }         ///< overQuery2: advance money taken up
 
     /// Reads the side's settlements in number order and shows `number`,
     /// else the last. False (lastError) when the list cannot be read.
@@ -84,7 +84,7 @@ public:
 
     struct Saved {
         Result result;
-        bool renumbered = false;   ///< tell clashNotice()
+        bool renumbered = false; ///< tell clashNotice()
     };
     Saved save();
     /// Deletes the settlement shown (after the window's questions) and
@@ -111,7 +111,7 @@ private:
     QString m_error;
     qdb::Dataset m_header, m_documents, m_cheques, m_remittances, m_overPaid, m_takenUp;
     bool m_computing = false;
-    bool m_new = false;   // the settlement shown is being entered
+    bool m_new = false; // the settlement shown is being entered
 };
 
 } // namespace quelt

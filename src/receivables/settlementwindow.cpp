@@ -13,10 +13,12 @@
 #include "shell/windowregistry.h"
 
 // One class for both sides; each Name makes the window of its side.
-static const quelt::WindowRegistrar receivableSettlementRegistrar(
-    "acctlist2", [](QWidget *owner) -> QWidget * { return new SettlementWindow(QStringLiteral("應收"), owner); });
-static const quelt::WindowRegistrar payableSettlementRegistrar(
-    "acctlist2_1", [](QWidget *owner) -> QWidget * { return new SettlementWindow(QStringLiteral("應付"), owner); });
+static const quelt::WindowRegistrar receivableSettlementRegistrar("acctlist2", [](QWidget *owner) -> QWidget * {
+    return new SettlementWindow(QStringLiteral("應收"), owner);
+});
+static const quelt::WindowRegistrar payableSettlementRegistrar("acctlist2_1", [](QWidget *owner) -> QWidget * {
+    return new SettlementWindow(QStringLiteral("應付"), owner);
+});
 
 namespace {
 
@@ -30,8 +32,8 @@ QString monthText(const qui::MaskEdit *edit)
 } // namespace
 
 SettlementWindow::SettlementWindow(const QString &side, QWidget *owner)
-    : RecordWindow(owner), m_session(Connections::instance()->main, side),
-      m_currencies(&Connections::instance()->main), m_users(&Connections::instance()->main)
+    : RecordWindow(owner), m_session(Connections::instance()->main, side), m_currencies(&Connections::instance()->main),
+      m_users(&Connections::instance()->main)
 {
     const bool payable = m_session.payable();
     setObjectName(payable ? QStringLiteral("acctlist2_1") : QStringLiteral("acctlist2"));
@@ -137,7 +139,8 @@ void SettlementWindow::buildHeader(QWidget *area)
     m_currencyBox = new qui::DBLookupComboBox(area);
     m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
     m_currencyBox->setDataField(&header(), QStringLiteral("acct_cuery"));
-    connect(m_currencyBox, &QComboBox::activated, this, [this] { tell(m_session.setCurrency(m_currencyBox->currentKey())); });
+    connect(m_currencyBox, &QComboBox::activated, this,
+            [this] { tell(m_session.setCurrency(m_currencyBox->currentKey())); });
     m_rateEdit = boundEdit(area, "rateEdit", "acct_cuery1", false);
     m_cashEdit = boundEdit(area, "cashEdit", "acct_cash", false);
     m_otherEdit = boundEdit(area, "otherEdit", "acct_other", false);
@@ -223,7 +226,8 @@ void SettlementWindow::buildTotals(QWidget *area)
 void SettlementWindow::buildPages()
 {
     const bool payable = m_session.payable();
-    auto makeGrid = [](QWidget *parent, const char *name, qdb::Dataset *ds, const std::vector<qui::GridColumn> &columns) {
+    auto makeGrid = [](QWidget *parent, const char *name, qdb::Dataset *ds,
+                       const std::vector<qui::GridColumn> &columns) {
         auto *list = new StripedGrid(parent);
         list->setObjectName(QLatin1String(name));
         list->grid()->setColumns(columns);
@@ -292,16 +296,18 @@ void SettlementWindow::buildPages()
     auto *overPage = new QWidget(m_pages);
     overPage->setObjectName(QStringLiteral("overPage"));
     auto *overLayout = new QHBoxLayout(overPage);
-    overLayout->addWidget(makeGrid(overPage, "overPaidGrid", &m_session.overPaid(),
-                                   {{QStringLiteral("rec_no"), QStringLiteral("單號"), 100},
-                                    {QStringLiteral("acct_date"), QStringLiteral("日期"), 90},
-                                    {QStringLiteral("acct_over"), payable ? QStringLiteral("累入溢付") : QStringLiteral("累入溢收"), 90},
-                                    {QStringLiteral("acct_memo"), QStringLiteral("備註"), 120}}));
-    overLayout->addWidget(makeGrid(overPage, "takenUpGrid", &m_session.takenUp(),
-                                   {{QStringLiteral("rec_no"), QStringLiteral("單號"), 100},
-                                    {QStringLiteral("acct_date"), QStringLiteral("日期"), 90},
-                                    {QStringLiteral("acct_tover1"), payable ? QStringLiteral("取用溢付") : QStringLiteral("取用溢收"), 90},
-                                    {QStringLiteral("acct_memo"), QStringLiteral("備註"), 120}}));
+    overLayout->addWidget(
+        makeGrid(overPage, "overPaidGrid", &m_session.overPaid(),
+                 {{QStringLiteral("rec_no"), QStringLiteral("單號"), 100},
+                  {QStringLiteral("acct_date"), QStringLiteral("日期"), 90},
+                  {QStringLiteral("acct_over"), payable ? QStringLiteral("累入溢付") : QStringLiteral("累入溢收"), 90},
+                  {QStringLiteral("acct_memo"), QStringLiteral("備註"), 120}}));
+    overLayout->addWidget(makeGrid(
+        overPage, "takenUpGrid", &m_session.takenUp(),
+        {{QStringLiteral("rec_no"), QStringLiteral("單號"), 100},
+         {QStringLiteral("acct_date"), QStringLiteral("日期"), 90},
+         {QStringLiteral("acct_tover1"), payable ? QStringLiteral("取用溢付") : QStringLiteral("取用溢收"), 90},
+         {QStringLiteral("acct_memo"), QStringLiteral("備註"), 120}}));
     m_pages->addTab(overPage, payable ? QStringLiteral("溢付管理") : QStringLiteral("溢收管理"));
 }
 
@@ -408,7 +414,8 @@ void SettlementWindow::loadDocuments()
 {
     m_loadDates->from()->commit();
     m_loadDates->to()->commit();
-    tell(m_session.load({m_loadDates->dateFrom(), m_loadDates->dateTo(), monthText(m_fromMonth), monthText(m_toMonth)}));
+    tell(
+        m_session.load({m_loadDates->dateFrom(), m_loadDates->dateTo(), monthText(m_fromMonth), monthText(m_toMonth)}));
 }
 
 void SettlementWindow::removeLine()

@@ -31,7 +31,7 @@ public:
 
     DateField *dateField() const { return m_dateField; }
     qui::DBEdit *numberEdit() const { return m_numberEdit; }
-    QPushButton *findButton() const { return m_findButton; }          // "瀏覽" of the number
+    QPushButton *findButton() const { return m_findButton; } // "瀏覽" of the number
     PartyField *partyField() const { return m_partyField; }
     qui::DBComboBox *sideBox() const { return m_sideBox; }
     qui::DBLookupComboBox *currencyBox() const { return m_currencyBox; }
@@ -42,9 +42,9 @@ public:
     qui::DBEdit *openTotalEdit() const { return m_openTotalEdit; }
     qui::DBEdit *moneyEdit() const { return m_moneyEdit; }
     qui::DBEdit *allocatedEdit() const { return m_allocatedEdit; }
-    QPushButton *allocateButton() const { return m_allocateButton; }  // "結帳"
-    QPushButton *loadButton() const { return m_loadButton; }          // "載入未結款"
-    QPushButton *removeLineButton() const { return m_removeLineButton; }  // "刪除明細"
+    QPushButton *allocateButton() const { return m_allocateButton; }     // "結帳"
+    QPushButton *loadButton() const { return m_loadButton; }             // "載入未結款"
+    QPushButton *removeLineButton() const { return m_removeLineButton; } // "刪除明細"
     DateRangeField *loadDates() const { return m_loadDates; }
     qui::MaskEdit *fromMonthEdit() const { return m_fromMonth; }
     qui::MaskEdit *toMonthEdit() const { return m_toMonth; }
@@ -56,9 +56,9 @@ public:
     bool showNumber(const QString &number);
     /// "瀏覽" of the number: the settlement picker.
     void findSettlement();
-    void loadDocuments();     ///< "載入未結款"
-    void removeLine();        ///< "刪除明細"
-    void allocate();          ///< "結帳"
+    void loadDocuments(); ///< "載入未結款"
+    void removeLine();    ///< "刪除明細"
+    void allocate();      ///< "結帳"
 
     void addRecord() override;
     void deleteRecord() override;

@@ -37,7 +37,8 @@ ReportResult runStatement(qdb::Connection &db, const ReportInput &in, qdb::Datas
 
     // Each party's open total covers its documents up to the period's end,
     // the older ones included.
-    QString totalsSql = QStringLiteral("select stock_m.stock_ip, sum(stock_m.stock_ar) from stock_m where stock_m.comp = ?");
+    QString totalsSql =
+        QStringLiteral("select stock_m.stock_ip, sum(stock_m.stock_ar) from stock_m where stock_m.comp = ?");
     QVariantList totalsValues{main_comp};
     filter.addConditions(totalsSql, totalsValues, AccountFilter::All & ~AccountFilter::FromDate,
                          QStringLiteral("stock_m."));
@@ -58,13 +59,15 @@ ReportResult runStatement(qdb::Connection &db, const ReportInput &in, qdb::Datas
         || !transaction.commit())
         return ReportResult::failed(db.lastError());
 
-    QString sql = QStringLiteral(
-        "select stock_m.stock_project, stock_m.stock_expno, stock_m.stock_memo1, stock_m.acct_style, "
-        "stock_m.comp as comp1, stock_m.stock_type, stock_m.stock_date, stock_m.stock_invdate, stock_m.stock_store, "
-        "stock_m.stock_express, stock_m.stock_no, stock_m.stock_sale, stock_m.stock_cash, stock_m.stock_ms, "
-        "stock_m.stock_sum, stock_m.stock_text, stock_m.stock_ip, stock_m.stock_sname, stock_m.stock_ivno, "
-        "stock_m.stock_option, stock_m.stock_total, stock_m.stock_ar, stock_m.stock_acct, stock_m.stock_re, "
-        "report1.P01 from stock_m left join (select P01, P02 from report1 where ")
+    QString sql =
+        QStringLiteral(
+            "select stock_m.stock_project, stock_m.stock_expno, stock_m.stock_memo1, stock_m.acct_style, "
+            "stock_m.comp as comp1, stock_m.stock_type, stock_m.stock_date, stock_m.stock_invdate, "
+            "stock_m.stock_store, "
+            "stock_m.stock_express, stock_m.stock_no, stock_m.stock_sale, stock_m.stock_cash, stock_m.stock_ms, "
+            "stock_m.stock_sum, stock_m.stock_text, stock_m.stock_ip, stock_m.stock_sname, stock_m.stock_ivno, "
+            "stock_m.stock_option, stock_m.stock_total, stock_m.stock_ar, stock_m.stock_acct, stock_m.stock_re, "
+            "report1.P01 from stock_m left join (select P01, P02 from report1 where ")
         + scratch.ownerCondition()
         + QStringLiteral(") report1 on (report1.P02 = stock_m.stock_ip) where stock_m.comp = ?");
     QVariantList values = scratch.ownerValues() << main_comp;
@@ -79,13 +82,14 @@ ReportResult runStatement(qdb::Connection &db, const ReportInput &in, qdb::Datas
     QString linesSql = QStringLiteral("select * from stock_item where comp = ?");
     QVariantList linesValues{main_comp};
     filter.addConditions(linesSql, linesValues,
-                             AccountFilter::Parties | AccountFilter::FromDate | AccountFilter::ToDate);
+                         AccountFilter::Parties | AccountFilter::FromDate | AccountFilter::ToDate);
     result.printSources.push_back(
         {QStringLiteral("frDBDataSet2"), linesSql + QStringLiteral(" order by stock_sn"), linesValues});
     result.printSources.push_back(
         {QStringLiteral("frDBDataSet3"),
          QStringLiteral("select * from custom where comp = ? and cus_type = ? and cus_no = ?"),
-         {main_comp, filter.partyType()}, QStringLiteral("stock_ip")});
+         {main_comp, filter.partyType()},
+         QStringLiteral("stock_ip")});
     return result;
 }
 
@@ -131,9 +135,8 @@ ReportDefinition statementDefinition()
 } // namespace quelt
 
 StatementWindow::StatementWindow(QWidget *owner)
-    : AccountReportWindow(quelt::statementDefinition(), owner)
-    , m_note(new CompanyNoteField(QStringLiteral("acct_mono1"), client()))
-    , m_printMenu(new QMenu(this))
+    : AccountReportWindow(quelt::statementDefinition(), owner),
+      m_note(new CompanyNoteField(QStringLiteral("acct_mono1"), client())), m_printMenu(new QMenu(this))
 {
     actionRow()->insertWidget(actionRow()->count() - 1, m_note, 1);
     m_printMenu->setObjectName(QStringLiteral("printMenu"));
@@ -154,6 +157,6 @@ void StatementWindow::print()
 QVariant StatementWindow::reportValue(const QString &name) const
 {
     if (name.compare(QLatin1String("memo1"), Qt::CaseInsensitive) == 0)
-        return m_note->text();   // what the box holds, saved or not
+        return m_note->text(); // what the box holds, saved or not
     return AccountReportWindow::reportValue(name);
 }

@@ -58,46 +58,82 @@ using CodePicker = std::function<std::optional<QString>(QWidget *owner, const Re
 struct ReportFilter {
     ReportFilter(FilterRole r, const QString &text, const QString &name) : role(r), label(text), variable(name) {}
     /// Starts with today's date, or ticked.
-    ReportFilter &startSet() { initially = true; return *this; }
-    ReportFilter &applyAlways() { alwaysApplied = true; return *this; }
-    ReportFilter &withNote(const QString &text) { note = text; return *this; }
+    ReportFilter &startSet()
+    {
+        initially = true;
+        return *this;
+    }
+    ReportFilter &applyAlways()
+    {
+        alwaysApplied = true;
+        return *this;
+    }
+    ReportFilter &withNote(const QString &text)
+    {
+        note = text;
+        return *this;
+    }
     /// Dates: start with the first day of the current month.
-    ReportFilter &startMonthStart() { initially = firstOfMonth = true; return *this; }
+    ReportFilter &startMonthStart()
+    {
+        initially = firstOfMonth = true;
+        return *this;
+    }
     /// Dates: a blank box reads as `date` and shows it after a run that
     /// was not refused.
-    ReportFilter &withFloor(const QString &date) { floorDate = date; return *this; }
+    ReportFilter &withFloor(const QString &date)
+    {
+        floorDate = date;
+        return *this;
+    }
     /// Dates: a day chosen in this box's calendar also goes to the box of
     /// `other` (a from-date setting the to-date).
-    ReportFilter &fillsToo(const QString &other) { alsoFills = other; return *this; }
-    ReportFilter &withMask(const QString &editMask) { mask = editMask; return *this; }
-    ReportFilter &listing(const QString &sql) { listSql = sql; return *this; }
-    ReportFilter &pickedWith(CodePicker codePicker) { picker = std::move(codePicker); return *this; }
+    ReportFilter &fillsToo(const QString &other)
+    {
+        alsoFills = other;
+        return *this;
+    }
+    ReportFilter &withMask(const QString &editMask)
+    {
+        mask = editMask;
+        return *this;
+    }
+    ReportFilter &listing(const QString &sql)
+    {
+        listSql = sql;
+        return *this;
+    }
+    ReportFilter &pickedWith(CodePicker codePicker)
+    {
+        picker = std::move(codePicker);
+        return *this;
+    }
 
     FilterRole role;
-    QString label;           ///< "產品編號"
-    QString variable;        ///< the name of its value and of its report variable ("itemno1", "date1")
+    QString label;    ///< "產品編號"
+    QString variable; ///< the name of its value and of its report variable ("itemno1", "date1")
     /// Dates: start with today's date (else blank). Check boxes: start ticked.
     bool initially = false;
     /// Dates: applied even when blank (the blank mask text enters the
     /// comparison and selects nothing as an upper bound); otherwise a blank
     /// date sets no bound.
     bool alwaysApplied = false;
-    QString note;            ///< a red note beside the control
-    QStringList choices;     ///< Choice: the list, the first chosen
-    QString mask;            ///< dates: another edit mask ("!999/99/99;1;_" for register dates)
-    bool firstOfMonth = false;   ///< dates started with `initially`: the month's first day
-    QString floorDate;       ///< dates: what a blank box reads as ("1900/01/01"); empty: none
-    QString alsoFills;       ///< dates: the box a calendar choice also fills
+    QString note;              ///< a red note beside the control
+    QStringList choices;       ///< Choice: the list, the first chosen
+    QString mask;              ///< dates: another edit mask ("!999/99/99;1;_" for register dates)
+    bool firstOfMonth = false; ///< dates started with `initially`: the month's first day
+    QString floorDate;         ///< dates: what a blank box reads as ("1900/01/01"); empty: none
+    QString alsoFills;         ///< dates: the box a calendar choice also fills
     /// Listed: a select bound to the company (one `?`); `initially` chooses
     /// the first entry, else the box starts empty.
     QString listSql;
-    CodePicker picker;       ///< PickedFrom/PickedTo
+    CodePicker picker; ///< PickedFrom/PickedTo
 };
 
 /// The filter values of one run, read from the panel or made by a test.
 struct ReportInput {
-    DocumentFilter filter;            ///< dates (blank: open, unless always applied), codes, warehouse, location
-    QHash<QString, QString> texts;    ///< each control's text as shown (blank masks included), by variable
+    DocumentFilter filter;         ///< dates (blank: open, unless always applied), codes, warehouse, location
+    QHash<QString, QString> texts; ///< each control's text as shown (blank masks included), by variable
     /// Each date and month box's bound by variable: empty when blank (unless
     /// always applied), its floor date when it has one.
     QHash<QString, QString> dates;
@@ -112,9 +148,18 @@ enum class ColumnType { Text, Quantity, Price, Amount };
 
 struct ReportColumn {
     ReportColumn(const QString &name, const QString &caption, int pixels, ColumnType kind = ColumnType::Text)
-        : field(name), title(caption), width(pixels), type(kind) {}
-    ReportColumn &asCost() { cost = true; return *this; }
-    ReportColumn &hidden() { shown = false; return *this; }
+        : field(name), title(caption), width(pixels), type(kind)
+    {}
+    ReportColumn &asCost()
+    {
+        cost = true;
+        return *this;
+    }
+    ReportColumn &hidden()
+    {
+        shown = false;
+        return *this;
+    }
 
     QString field;
     QString title;
@@ -123,15 +168,15 @@ struct ReportColumn {
     /// A cost: hidden without the cost right and left out of the exports
     /// (it is the last exported position).
     bool cost = false;
-    bool shown = true;   ///< false: kept in the rows (and exports), not shown
+    bool shown = true; ///< false: kept in the rows (and exports), not shown
 };
 
 /// What a run hands back besides the rows it opened. On a refusal `error`
 /// holds the message and the rows were not touched; on a database error
 /// the rows may be closed.
 struct ReportResult {
-    QHash<QString, double> totals;        ///< by name, for the window's total boxes
-    QStringList hiddenFields;             ///< columns this run hides (colour and size without the check)
+    QHash<QString, double> totals; ///< by name, for the window's total boxes
+    QStringList hiddenFields;      ///< columns this run hides (colour and size without the check)
     /// What the layout reads besides the grid's rows and the company row,
     /// by source name ("frDBDataSet2"): read only when printing.
     struct PrintSource {
@@ -148,7 +193,7 @@ struct ReportResult {
     /// (the supplier wording); the grid and the exports show them.
     QHash<QString, QString> titles;
     QString error;
-    bool refused = false;                 ///< a filter was refused (a message, not a database error)
+    bool refused = false; ///< a filter was refused (a message, not a database error)
 
     bool ok() const { return error.isEmpty(); }
     static ReportResult failed(const QString &message, bool refusal = false)
@@ -164,21 +209,22 @@ struct ReportDefinition {
     ReportDefinition() = default;
     ReportDefinition(const QString &windowName, const QString &windowCaption, const QString &titleText,
                      const QString &layoutName = QString())
-        : name(windowName), caption(windowCaption), title(titleText), layout(layoutName) {}
+        : name(windowName), caption(windowCaption), title(titleText), layout(layoutName)
+    {}
 
-    QString name;                 ///< registered window Name, "stocklist"
-    QString caption;              ///< window caption, "庫存異動"
-    QString title;                ///< title label, "庫存異動查詢"
-    QString layout;               ///< rep/<layout>.frf in the program folder; empty: nothing to print
+    QString name;    ///< registered window Name, "stocklist"
+    QString caption; ///< window caption, "庫存異動"
+    QString title;   ///< title label, "庫存異動查詢"
+    QString layout;  ///< rep/<layout>.frf in the program folder; empty: nothing to print
     QList<ReportFilter> filters;
     QList<ReportColumn> columns;
-    QString rowsSource = QStringLiteral("frDBDataSet1");      ///< the grid's rows in the layout; empty: not given
-    QString companySource = QStringLiteral("frDBDataSet9");   ///< the company row (letterhead)
-    int exportedColumns = 0;      ///< the first N grid positions (hidden ones included); 0: no exports
-    QString textColumns;          ///< workbook columns stored as text, "E:F"
+    QString rowsSource = QStringLiteral("frDBDataSet1");    ///< the grid's rows in the layout; empty: not given
+    QString companySource = QStringLiteral("frDBDataSet9"); ///< the company row (letterhead)
+    int exportedColumns = 0; ///< the first N grid positions (hidden ones included); 0: no exports
+    QString textColumns;     ///< workbook columns stored as text, "E:F"
     QString workbookName = QStringLiteral("匯出檔案.xls");
-    QString csvName = QStringLiteral("outfile.csv");   ///< empty: no comma-separated export
-    bool askToPrint = true;       ///< "是否要列印?" after a run
+    QString csvName = QStringLiteral("outfile.csv"); ///< empty: no comma-separated export
+    bool askToPrint = true;                          ///< "是否要列印?" after a run
     /// Grid fields that name a listed document's kind and number: "調閱單據"
     /// and a double click open it in its editor.
     QString documentKindField, documentNumberField;

@@ -7,14 +7,13 @@
 namespace quelt {
 namespace {
 
-constexpr int ValuesPerStatement = 4000;   // well under every engine's limit of bound values
+constexpr int ValuesPerStatement = 4000; // well under every engine's limit of bound values
 
 } // namespace
 
 ScratchRows::ScratchRows(qdb::Connection &db, const QString &table, const QString &key)
     : m_db(db), m_table(table), m_key(key)
-{
-}
+{}
 
 QString ScratchRows::ownerCondition(const QString &prefix) const
 {

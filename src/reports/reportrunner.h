@@ -17,7 +17,7 @@
 namespace qdb {
 class Connection;
 class Dataset;
-}
+} // namespace qdb
 
 namespace quelt {
 

@@ -67,10 +67,8 @@ bool isDate(FilterRole role)
 } // namespace
 
 ReportWindow::ReportWindow(quelt::ReportDefinition definition, QWidget *owner)
-    : RecordWindow(owner)
-    , m_definition(std::move(definition))
-    , m_rows(std::make_unique<qdb::Dataset>(&mainDb()))
-    , m_company(&mainDb())
+    : RecordWindow(owner), m_definition(std::move(definition)), m_rows(std::make_unique<qdb::Dataset>(&mainDb())),
+      m_company(&mainDb())
 {
     m_rows->setName(m_definition.rowsSource.isEmpty() ? QStringLiteral("rows") : m_definition.rowsSource);
     setObjectName(m_definition.name);
@@ -161,7 +159,9 @@ void ReportWindow::buildFilters(QVBoxLayout *layout)
             auto *edit = new qui::MaskEdit(!f.mask.isEmpty() ? f.mask : month ? MonthMask : DateMask, client());
             edit->setMaxLength(10);
             if (f.initially)
-                edit->setMaskedText(month ? today.left(7) : f.firstOfMonth ? today.left(8) + QStringLiteral("01") : today);
+                edit->setMaskedText(month            ? today.left(7)
+                                    : f.firstOfMonth ? today.left(8) + QStringLiteral("01")
+                                                     : today);
             auto *button = new QPushButton(QStringLiteral("日曆"), client());
             m_calendarButtons.insert(f.variable, button);
             const QString alsoFills = f.alsoFills;
@@ -226,7 +226,7 @@ void ReportWindow::buildFilters(QVBoxLayout *layout)
         }
         case FilterRole::Warehouse: {
             auto *box = new QComboBox(client());
-            box->addItem(QString());   // blank: every warehouse
+            box->addItem(QString()); // blank: every warehouse
             fillList(box, QStringLiteral("select store_no from store where comp = ? order by store_no"));
             control = box;
             cell->addWidget(box);
@@ -333,13 +333,26 @@ quelt::ReportInput ReportWindow::input() const
         if (isDate(f.role))
             in.dates.insert(f.variable, value);
         switch (f.role) {
-        case FilterRole::DateFrom: in.filter.dateFrom = value; break;
-        case FilterRole::DateTo: in.filter.dateTo = value; break;
-        case FilterRole::CodeFrom: in.filter.codeFrom = value; break;
-        case FilterRole::CodeTo: in.filter.codeTo = value; break;
-        case FilterRole::Warehouse: in.filter.warehouse = value; break;
-        case FilterRole::Location: in.filter.location = value; break;
-        default: break;
+        case FilterRole::DateFrom:
+            in.filter.dateFrom = value;
+            break;
+        case FilterRole::DateTo:
+            in.filter.dateTo = value;
+            break;
+        case FilterRole::CodeFrom:
+            in.filter.codeFrom = value;
+            break;
+        case FilterRole::CodeTo:
+            in.filter.codeTo = value;
+            break;
+        case FilterRole::Warehouse:
+            in.filter.warehouse = value;
+            break;
+        case FilterRole::Location:
+            in.filter.location = value;
+            break;
+        default:
+            break;
         }
     }
     return in;
@@ -349,7 +362,7 @@ void ReportWindow::chooseProduct(const QString &variable)
 {
     const std::optional<PickedProduct> product = ProductPicker::pick(this);
     if (!product)
-        return;   // leaving the picker changes nothing
+        return; // leaving the picker changes nothing
     setFilterText(variable, product->number);
     for (const quelt::ReportFilter &f : m_definition.filters)
         if (f.variable == variable && f.role == FilterRole::CodeFrom)
@@ -362,7 +375,7 @@ void ReportWindow::chooseCode(const quelt::ReportFilter &filter)
 {
     const std::optional<QString> code = filter.picker ? filter.picker(this, input()) : std::nullopt;
     if (!code)
-        return;   // leaving the picker changes nothing
+        return; // leaving the picker changes nothing
     setFilterText(filter.variable, *code);
     if (filter.role != FilterRole::PickedFrom)
         return;
@@ -391,7 +404,7 @@ bool ReportWindow::query()
     {
         qui::WaitCursor wait;
         grid()->setDataset(nullptr);
-        m_rows->afterScroll = nullptr;   // the print sources it kept in step go
+        m_rows->afterScroll = nullptr; // the print sources it kept in step go
         result = m_definition.run(mainDb(), input(), *m_rows);
     }
     if (!result.refused)
@@ -536,7 +549,7 @@ void ReportWindow::openDesigner()
     if (m_definition.layout.isEmpty())
         return;
     prepareReport(m_definition.layout);
-    m_report.design(this);   // the designer opens on the layout even without data
+    m_report.design(this); // the designer opens on the layout even without data
 }
 
 QList<quelt::ReportColumn> ReportWindow::exportedColumns() const

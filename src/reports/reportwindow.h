@@ -47,7 +47,7 @@ public:
     QPushButton *queryButton() const { return m_queryButton; }
     QPushButton *workbookButton() const { return m_workbookButton; }
     QPushButton *csvButton() const { return m_csvButton; }
-    QPushButton *openDocumentButton() const { return m_openDocumentButton; }   // nullptr without it
+    QPushButton *openDocumentButton() const { return m_openDocumentButton; } // nullptr without it
     qrep::Report &report() { return m_report; }
 
     /// The control of a filter by its variable (a QLineEdit, qui::MaskEdit,

@@ -29,12 +29,12 @@ ReportResult runStockMovements(qdb::Connection &db, const ReportInput &in, qdb::
     where += QStringLiteral(" and rec_type = 'S' and stock_num <> 0");
 
     ReportResult result;
-    if (const Result opened =
-            reopen(rows,
-                   QStringLiteral("select stock_date, stock_store, stock_type, stock_no, item_no, item_name, stock_num, "
-                                  "stock_area, item_q ")
-                       + where + QStringLiteral(" order by item_no, stock_date, stock_no"),
-                   values);
+    if (const Result opened = reopen(
+            rows,
+            QStringLiteral("select stock_date, stock_store, stock_type, stock_no, item_no, item_name, stock_num, "
+                           "stock_area, item_q ")
+                + where + QStringLiteral(" order by item_no, stock_date, stock_no"),
+            values);
         !opened)
         return ReportResult::failed(opened.message());
 
@@ -56,8 +56,7 @@ ReportResult runStockMovements(qdb::Connection &db, const ReportInput &in, qdb::
                                             "and stock_date < ?");
         QVariantList openingValues{main_comp, filter.dateFrom};
         filter.addPlaceConditions(openingSql, openingValues);
-        for (const QVariantList &row :
-             db.rows(openingSql + QStringLiteral(" group by item_no"), openingValues, &ok))
+        for (const QVariantList &row : db.rows(openingSql + QStringLiteral(" group by item_no"), openingValues, &ok))
             opening.insert(row.value(0).toString(), row.value(1).toDouble());
         if (!ok)
             return ReportResult::failed(db.lastError());
@@ -136,6 +135,4 @@ ReportDefinition stockMovementDefinition()
 
 } // namespace quelt
 
-StockMovementReport::StockMovementReport(QWidget *owner) : ReportWindow(quelt::stockMovementDefinition(), owner)
-{
-}
+StockMovementReport::StockMovementReport(QWidget *owner) : ReportWindow(quelt::stockMovementDefinition(), owner) {}

@@ -28,7 +28,7 @@ constexpr double NoUpperBound = 1e11;
 
 bool isZero(double sum)
 {
-    return std::abs(sum) < 1e-9;   // sums of decimals that cancel out
+    return std::abs(sum) < 1e-9; // sums of decimals that cancel out
 }
 
 /// A quantity bound: blank gives `blank`; a text that is no number is told.
@@ -168,7 +168,9 @@ ReportResult runStockDistribution(qdb::Connection &db, const ReportInput &in, qd
 QList<ReportFilter> onHandFilters()
 {
     return {
-        ReportFilter(FilterRole::DateTo, QStringLiteral("庫存基準日"), QStringLiteral("date1")).startSet().applyAlways(),
+        ReportFilter(FilterRole::DateTo, QStringLiteral("庫存基準日"), QStringLiteral("date1"))
+            .startSet()
+            .applyAlways(),
         {FilterRole::CodeFrom, QStringLiteral("產品編號"), QStringLiteral("itemno1")},
         {FilterRole::CodeTo, QStringLiteral("到"), QStringLiteral("itemno2")},
         ReportFilter(FilterRole::Warehouse, QStringLiteral("倉庫"), QStringLiteral("store"))
@@ -240,5 +242,4 @@ ReportDefinition stockDistributionDefinition()
 StockOnHandReport::StockOnHandReport(Kind kind, QWidget *owner)
     : ReportWindow(kind == Kind::ByProduct ? quelt::stockOnHandDefinition() : quelt::stockDistributionDefinition(),
                    owner)
-{
-}
+{}

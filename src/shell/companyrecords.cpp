@@ -9,22 +9,14 @@ namespace quelt {
 const std::vector<ParameterSeed> &parameterSeeds()
 {
     static const std::vector<ParameterSeed> seeds = {
-        {"C001", "數量小數", "0", "0", "%.0f", "Y"},
-        {"C002", "單價小數", "0", "0", "%.0f", "Y"},
-        {"C003", "金額小數", "0", "0", "%.0f", "Y"},
-        {"C004", "稅金", "0.05", "0.05", "", "Y"},
-        {"C005", "成本", "1", "1", "", "Y"},
-        {"C006", "單別代號", "R", "R", "", "Y"},
-        {"P007", "倉儲", "Y", "Y", "", "Y"},
-        {"S001", "可否低於成本", "N", "", "", "N"},
-        {"S002", "可否低於庫存", "N", "", "", "N"},
-        {"S003", "價格載入次序", "Y", "1", "", "N"},
-        {"B001", "產品條碼", "0", "", "", "N"},
-        {"B002", "規格條碼", "0", "", "", "N"},
-        {"U001", "產品資料傳輸", "Y", "", "", "Y"},
-        {"U002", "客戶廠商傳輸", "Y", "", "", "Y"},
-        {"U003", "庫存單據傳輸", "Y", "", "", "Y"},
-        {"U004", "帳款單據傳輸", "Y", "", "", "Y"},
+        {"C001", "數量小數", "0", "0", "%.0f", "Y"}, {"C002", "單價小數", "0", "0", "%.0f", "Y"},
+        {"C003", "金額小數", "0", "0", "%.0f", "Y"}, {"C004", "稅金", "0.05", "0.05", "", "Y"},
+        {"C005", "成本", "1", "1", "", "Y"},         {"C006", "單別代號", "R", "R", "", "Y"},
+        {"P007", "倉儲", "Y", "Y", "", "Y"},         {"S001", "可否低於成本", "N", "", "", "N"},
+        {"S002", "可否低於庫存", "N", "", "", "N"},  {"S003", "價格載入次序", "Y", "1", "", "N"},
+        {"B001", "產品條碼", "0", "", "", "N"},      {"B002", "規格條碼", "0", "", "", "N"},
+        {"U001", "產品資料傳輸", "Y", "", "", "Y"},  {"U002", "客戶廠商傳輸", "Y", "", "", "Y"},
+        {"U003", "庫存單據傳輸", "Y", "", "", "Y"},  {"U004", "帳款單據傳輸", "Y", "", "", "Y"},
     };
     return seeds;
 }
@@ -70,10 +62,10 @@ Result seedCompany(qdb::Connection &conn, const QString &comp)
         // One row per template; a code that two templates share keeps the
         // first, as the rights key holds each code once.
         bool ok = false;
-        const auto templates = conn.rows(
-            QStringLiteral("select u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, u_cost, "
-                           "u_progname from sampleright order by qrowid"),
-            {}, &ok);
+        const auto templates =
+            conn.rows(QStringLiteral("select u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, u_cost, "
+                                     "u_progname from sampleright order by qrowid"),
+                      {}, &ok);
         if (!ok)
             return fail(conn);
         QStringList seen;

@@ -19,12 +19,12 @@ namespace quelt {
 
 /// One parameter row of a new company (`sysset`), in the order appended.
 struct ParameterSeed {
-    const char *key;       // sysno
-    const char *name;      // sysname
-    const char *value;     // sysval
-    const char *derived;   // sysset1
-    const char *pattern;   // sysset2
-    const char *listed;    // sysshow
+    const char *key;     // sysno
+    const char *name;    // sysname
+    const char *value;   // sysval
+    const char *derived; // sysset1
+    const char *pattern; // sysset2
+    const char *listed;  // sysshow
 };
 
 /// The sixteen parameters of a new company, C001 ... U004.

@@ -18,7 +18,7 @@ QUELT_REGISTER_WINDOW(CompanySettingsWindow, "sysset");
 
 namespace {
 
-constexpr unsigned kSilver = 0xC0C0C0;   // $BBGGRR
+constexpr unsigned kSilver = 0xC0C0C0; // $BBGGRR
 constexpr unsigned kWhite = 0xFFFFFF;
 
 void refuse(const QString &text)

@@ -79,8 +79,8 @@ Connections::StartResult Connections::start()
         setLinkGlobals(*fields);
         if (link_kind == QLatin1String("2"))
             link_password = QStringLiteral("harbinex");
-        m_connectionString = quelt::buildConnectionString(link_kind, link_server, link_database,
-                                                          link_user, link_password, link_mdb_path);
+        m_connectionString = quelt::buildConnectionString(link_kind, link_server, link_database, link_user,
+                                                          link_password, link_mdb_path);
         connected = connectMain(m_connectionString);
     } else {
         // Without a readable link the program goes on with the desktop file

@@ -16,9 +16,9 @@ class Connections {
 public:
     /// How start-up went: go on to the login, or end the program.
     enum class StartResult {
-        Connected,       // both connections open
-        SettingsSaved,   // the settings dialog wrote a new link: end now
-        NoDatabase       // no connection and the dialog was left: end now
+        Connected,     // both connections open
+        SettingsSaved, // the settings dialog wrote a new link: end now
+        NoDatabase     // no connection and the dialog was left: end now
     };
 
     Connections();
@@ -31,7 +31,7 @@ public:
 
     qdb::Connection main;
     qdb::Connection scratch;
-    qdb::Connection zipcodeFile;   // opened on first use of zipcode()
+    qdb::Connection zipcodeFile; // opened on first use of zipcode()
 
     /// The desktop file's string used until link.txt has been read.
     static QString defaultConnectionString();

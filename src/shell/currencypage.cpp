@@ -63,9 +63,7 @@ CurrencyPage::CurrencyPage(QCheckBox *thousands, QWidget *parent)
     layout->addWidget(m_list, 1);
     layout->addWidget(m_boxArea);
 
-    m_currencies.onNewRecord = [this](qdb::Dataset &ds) {
-        ds.fieldByName(QStringLiteral("comp")).setAsString(m_comp);
-    };
+    m_currencies.onNewRecord = [this](qdb::Dataset &ds) { ds.fieldByName(QStringLiteral("comp")).setAsString(m_comp); };
     m_currencies.beforePost = [](qdb::Dataset &ds) {
         qdb::Field &rate = ds.fieldByName(QStringLiteral("cuery_num"));
         if (!rate.isNull())

@@ -21,9 +21,9 @@ public:
 
     qdb::Dataset &currencies() { return m_currencies; }
     qui::DBGrid *grid() const { return m_list->grid(); }
-    QToolButton *addButton() const { return m_addButton; }        // "新增"
-    QToolButton *deleteButton() const { return m_deleteButton; }  // "刪除"
-    QToolButton *saveButton() const { return m_saveButton; }      // "存檔"
+    QToolButton *addButton() const { return m_addButton; }       // "新增"
+    QToolButton *deleteButton() const { return m_deleteButton; } // "刪除"
+    QToolButton *saveButton() const { return m_saveButton; }     // "存檔"
     /// The box "計帳幣別" of the company row goes beside the list.
     void placeAccountingCurrencyBox(QWidget *box);
 

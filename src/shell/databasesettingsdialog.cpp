@@ -21,8 +21,8 @@ DatabaseSettingsDialog::DatabaseSettingsDialog(QWidget *owner, bool reportReadEr
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("資料庫設定"));
     // Fixed border, system menu only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     setFixedSize(420, 330);
 
     m_kindBox = new QComboBox(this);
@@ -81,7 +81,7 @@ void DatabaseSettingsDialog::loadLinkFile(bool reportReadError)
     if (!read) {
         if (reportReadError)
             qui::showMessage(read.message());
-        return;   // the edits keep their design texts
+        return; // the edits keep their design texts
     }
     const quelt::LinkFields &f = *read;
     m_serverEdit->setText(f.server);
@@ -119,8 +119,8 @@ void DatabaseSettingsDialog::confirm()
     link_mdb_path = m_fileFolderEdit->text();
     if (link_kind == QLatin1String("2"))
         link_password = QStringLiteral("harbinex");
-    const QString cs = quelt::buildConnectionString(link_kind, link_server, link_database,
-                                                    link_user, link_password, link_mdb_path);
+    const QString cs =
+        quelt::buildConnectionString(link_kind, link_server, link_database, link_user, link_password, link_mdb_path);
 
     m_test.close();
     if (cs.isEmpty() || !m_test.open(cs)) {
@@ -129,11 +129,12 @@ void DatabaseSettingsDialog::confirm()
     }
     m_test.close();
 
-    const quelt::LinkFields fields{link_kind, link_server, link_database, link_user,
+    const quelt::LinkFields fields{link_kind,     link_server,   link_database, link_user,
                                    link_password, link_pic_path, link_mdb_path};
     // Written aside, for its owner only, and put in place whole: a failed
     // write keeps the old link.
-    if (const quelt::Result written = quelt::writeLinkFile(QDir::current().filePath(QStringLiteral("link.txt")), fields);
+    if (const quelt::Result written =
+            quelt::writeLinkFile(QDir::current().filePath(QStringLiteral("link.txt")), fields);
         !written) {
         qui::showMessage(QStringLiteral("無法寫入資料庫連結檔 link.txt!\n") + written.message());
         return;

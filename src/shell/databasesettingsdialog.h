@@ -18,14 +18,14 @@ public:
     /// link.txt already does not get the same message twice.
     explicit DatabaseSettingsDialog(QWidget *owner = nullptr, bool reportReadError = true);
 
-    QComboBox *kindBox() const { return m_kindBox; }               // "Access" or "SQL"
-    QLineEdit *serverEdit() const { return m_serverEdit; }         // name or address
+    QComboBox *kindBox() const { return m_kindBox; }       // "Access" or "SQL"
+    QLineEdit *serverEdit() const { return m_serverEdit; } // name or address
     QLineEdit *databaseEdit() const { return m_databaseEdit; }
     QLineEdit *userEdit() const { return m_userEdit; }
     QLineEdit *passwordEdit() const { return m_passwordEdit; }
     QLineEdit *pictureFolderEdit() const { return m_pictureFolderEdit; }
-    QLineEdit *fileFolderEdit() const { return m_fileFolderEdit; }  // desktop database file
-    QPushButton *confirmButton() const { return m_confirmButton; }  // "確定"
+    QLineEdit *fileFolderEdit() const { return m_fileFolderEdit; } // desktop database file
+    QPushButton *confirmButton() const { return m_confirmButton; } // "確定"
 
     /// "確定": tests the link, writes link.txt and ends the program.
     void confirm();

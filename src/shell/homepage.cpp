@@ -165,7 +165,7 @@ HomePage::Picture *HomePage::picture(const QString &window) const
 QString HomePage::shownFile(const QString &which) const
 {
     QLabel *label = which == QLatin1String("background") ? m_background
-        : which == QLatin1String("exit")                 ? m_exitPicture
+                    : which == QLatin1String("exit")     ? m_exitPicture
                                                          : picture(which);
     return label ? label->property(kFileProperty).toString() : QString();
 }

@@ -25,7 +25,7 @@ public:
     class Picture : public QLabel {
     public:
         Picture(const quelt::FlowPicture *info, QWidget *parent);
-        const quelt::FlowPicture *info;  // null for the exit picture
+        const quelt::FlowPicture *info; // null for the exit picture
         std::function<void()> onHovered, onPressed, onClicked;
 
     protected:
@@ -76,10 +76,10 @@ private:
     QPushButton *m_forumLink, *m_websiteLink, *m_helpLink;
     std::array<Picture *, quelt::kFlowPictures.size()> m_pictures{};
     QString m_hoverKey;
-    QSet<QString> m_unreadable;  // picture files already reported
+    QSet<QString> m_unreadable; // picture files already reported
 };
 
 namespace quelt {
 /// Opens the home page maximized as a child window of the main window.
 HomePage *openHomePage(MainWindow &form);
-}
+} // namespace quelt

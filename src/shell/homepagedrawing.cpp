@@ -11,8 +11,8 @@ namespace {
 QFont uiFont(int pixelSize, bool bold = false)
 {
     QFont f;
-    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK TC"),
-                   QStringLiteral("Noto Serif CJK TC")});
+    f.setFamilies(
+        {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Serif CJK TC")});
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     return f;
@@ -22,11 +22,16 @@ QFont uiFont(int pixelSize, bool bold = false)
 QColor laneColour(int top)
 {
     switch (top) {
-    case 56: return QColor(0x3a, 0x7b, 0xc8);   // master data
-    case 172: return QColor(0x2e, 0x9e, 0x6a);  // sales
-    case 276: return QColor(0xd0, 0x7a, 0x22);  // purchasing
-    case 395: return QColor(0x8a, 0x4f, 0xc0);  // bank and ledger
-    default: return QColor(0xc0, 0x3e, 0x5a);   // cash and cheques
+    case 56:
+        return QColor(0x3a, 0x7b, 0xc8); // master data
+    case 172:
+        return QColor(0x2e, 0x9e, 0x6a); // sales
+    case 276:
+        return QColor(0xd0, 0x7a, 0x22); // purchasing
+    case 395:
+        return QColor(0x8a, 0x4f, 0xc0); // bank and ledger
+    default:
+        return QColor(0xc0, 0x3e, 0x5a); // cash and cheques
     }
 }
 
@@ -91,9 +96,11 @@ QImage drawFlowBackground()
                QStringLiteral("點選右方流程圖示開啟作業視窗；\n將滑鼠移到圖示上可看到提示效果。"));
 
     // Lanes behind each row of pictures.
-    struct Lane { int top; const char *label; };
-    const Lane lanes[] = {{56, "基本資料"}, {172, "銷貨流程"}, {276, "採購進貨"},
-                          {395, "銀行帳務"}, {496, "票據出納"}};
+    struct Lane {
+        int top;
+        const char *label;
+    };
+    const Lane lanes[] = {{56, "基本資料"}, {172, "銷貨流程"}, {276, "採購進貨"}, {395, "銀行帳務"}, {496, "票據出納"}};
     for (const Lane &lane : lanes) {
         QColor c = laneColour(lane.top);
         QRectF r(440, lane.top - 10, 470, kPictureSize + 20);
@@ -111,9 +118,9 @@ QImage drawFlowBackground()
 
     // The flow of goods and money between the pictures.
     p.setPen(QPen(QColor(0x44, 0x55, 0x66), 2.5));
-    const char *flows[][2] = {{"order_2", "stock"}, {"stock", "stock_2"}, {"order_3", "stock_3"},
-                              {"stock_3", "stock_4"}, {"cash1F", "note1F"}, {"note1F", "fincF"},
-                              {"cash_MF", "note2F"}, {"note2F", "che_depF"}};
+    const char *flows[][2] = {{"order_2", "stock"},   {"stock", "stock_2"},  {"order_3", "stock_3"},
+                              {"stock_3", "stock_4"}, {"cash1F", "note1F"},  {"note1F", "fincF"},
+                              {"cash_MF", "note2F"},  {"note2F", "che_depF"}};
     for (auto &f : flows)
         arrow(p, rightOf(f[0]), leftOf(f[1]));
 
@@ -182,11 +189,10 @@ QImage drawFlowExit(bool pressed)
 
 QByteArray flowHelpPage()
 {
-    QString html = QStringLiteral(
-        "<!DOCTYPE html>\n<html lang=\"zh-Hant\">\n<head><meta charset=\"utf-8\">"
-        "<title>操作說明</title></head>\n<body>\n<h1>操作說明</h1>\n"
-        "<p>主頁以流程圖呈現日常作業：點選圖示即開啟該作業視窗，與功能表的同名項目相同，"
-        "並依使用者權限檢查是否可以使用。</p>\n<ul>\n");
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"zh-Hant\">\n<head><meta charset=\"utf-8\">"
+                                  "<title>操作說明</title></head>\n<body>\n<h1>操作說明</h1>\n"
+                                  "<p>主頁以流程圖呈現日常作業：點選圖示即開啟該作業視窗，與功能表的同名項目相同，"
+                                  "並依使用者權限檢查是否可以使用。</p>\n<ul>\n");
     for (const FlowPicture &pic : kFlowPictures)
         html += QStringLiteral("<li>%1</li>\n").arg(QString::fromUtf8(pic.caption));
     html += QStringLiteral("</ul>\n<p>同時最多可開啟八個作業視窗；"

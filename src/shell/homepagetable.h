@@ -10,11 +10,11 @@
 namespace quelt {
 
 struct FlowPicture {
-    int number;               // K of the files "dsb" + K + state + ".jpg"
-    int left, top;            // 70 x 70 each
-    const char *window;       // the window's Name, "stock"
-    const char *caption;      // the window's caption, also drawn on the picture
-    const char *code;         // program code
+    int number;          // K of the files "dsb" + K + state + ".jpg"
+    int left, top;       // 70 x 70 each
+    const char *window;  // the window's Name, "stock"
+    const char *caption; // the window's caption, also drawn on the picture
+    const char *code;    // program code
     HandOver handOver;
     const char *handOverValue;
 };
@@ -43,9 +43,9 @@ inline constexpr std::array<FlowPicture, 20> kFlowPictures = {{
 }};
 
 struct FlowArea {
-    const char *name;  // the link's objectName
+    const char *name; // the link's objectName
     int left, top, width, height;
-    const char *inscription;  // drawn on the background
+    const char *inscription; // drawn on the background
 };
 
 // The inscribed areas of the background, and the exit picture.

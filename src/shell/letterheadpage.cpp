@@ -23,13 +23,12 @@ constexpr int kFitHeight = 57;
 
 int roundEven(float value)
 {
-    return int(std::nearbyint(value));   // the default rounding mode: halves to even
+    return int(std::nearbyint(value)); // the default rounding mode: halves to even
 }
 
 } // namespace
 
-LetterheadPage::LetterheadPage(QWidget *parent)
-    : QWidget(parent), m_company(&Connections::instance()->main)
+LetterheadPage::LetterheadPage(QWidget *parent) : QWidget(parent), m_company(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("letterheadPage"));
     m_company.setName(QStringLiteral("frxDBDataset1"));
@@ -138,7 +137,7 @@ void LetterheadPage::make()
     if (m_comp.isEmpty() || !prepareCompany())
         return;
     qrep::Report report;
-    report.setLayout(qrep::letterheadLayout());   // kept when the file is missing
+    report.setLayout(qrep::letterheadLayout()); // kept when the file is missing
     report.loadLayout(layoutFile());
     report.addDataset(QStringLiteral("frxDBDataset1"), &m_company);
     const QString file = pictureFile(m_comp);

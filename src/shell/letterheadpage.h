@@ -18,9 +18,9 @@ class LetterheadPage : public QWidget {
 public:
     explicit LetterheadPage(QWidget *parent = nullptr);
 
-    QPushButton *designButton() const { return m_designButton; }    // "編輯"
-    QPushButton *makeButton() const { return m_makeButton; }        // "產生表頭"
-    QPushButton *previewButton() const { return m_previewButton; }  // "預覽"
+    QPushButton *designButton() const { return m_designButton; }   // "編輯"
+    QPushButton *makeButton() const { return m_makeButton; }       // "產生表頭"
+    QPushButton *previewButton() const { return m_previewButton; } // "預覽"
     QLabel *panel() const { return m_panel; }
     QLabel *picture() const { return m_picture; }
 
@@ -50,7 +50,7 @@ private:
     bool prepareCompany();
 
     QString m_comp;
-    qdb::Dataset m_company;   // the one row the layout prints
+    qdb::Dataset m_company; // the one row the layout prints
     QLabel *m_panel;
     QLabel *m_picture;
     QPushButton *m_designButton, *m_makeButton, *m_previewButton;

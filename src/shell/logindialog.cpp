@@ -33,11 +33,8 @@ QComboBox *makeCombo(QWidget *parent, const char *name)
 } // namespace
 
 LoginDialog::LoginDialog(QWidget *owner)
-    : QDialog(owner),
-      m_companies(&Connections::instance()->main),
-      m_warehouses(&Connections::instance()->main),
-      m_users(&Connections::instance()->main),
-      m_account(&Connections::instance()->main),
+    : QDialog(owner), m_companies(&Connections::instance()->main), m_warehouses(&Connections::instance()->main),
+      m_users(&Connections::instance()->main), m_account(&Connections::instance()->main),
       m_company(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("loginDialog"));
@@ -133,14 +130,12 @@ QPixmap LoginDialog::designPicture(const QSize &size)
     QFont f = qui::mingFont(30);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(QRect(24, 20, size.width() - 48, 50), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Quelt"));
+    p.drawText(QRect(24, 20, size.width() - 48, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quelt"));
     p.setFont(qui::mingFont(18));
     p.drawText(QRect(24, 64, size.width() - 48, 30), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("企業經營管理系統"));
     // A few stacked boxes: goods, ledgers, stock.
-    const QColor boxes[] = {QColor(0xF0, 0xCA, 0xA6), QColor(0xC0, 0xDC, 0xC0),
-                            QColor(0xFF, 0xE0, 0x99)};
+    const QColor boxes[] = {QColor(0xF0, 0xCA, 0xA6), QColor(0xC0, 0xDC, 0xC0), QColor(0xFF, 0xE0, 0x99)};
     for (int i = 0; i < 3; ++i) {
         p.setBrush(boxes[i]);
         p.setPen(QPen(QColor(255, 255, 255), 2));
@@ -156,8 +151,8 @@ void LoginDialog::loadChoices()
     m_warehouseBox->setEditText(qsys::readSetting(QStringLiteral("store")));
 
     // The last picture found wins; with none the design picture stays.
-    for (const char *name : {"apic/login.jpg", "cpic/login.jpg", "fpic/login.jpg",
-                             "mpic/login.jpg", "fpic2/login.jpg"}) {
+    for (const char *name :
+         {"apic/login.jpg", "cpic/login.jpg", "fpic/login.jpg", "mpic/login.jpg", "fpic2/login.jpg"}) {
         QPixmap pm;
         if (QFile::exists(QLatin1String(name)) && pm.load(QLatin1String(name)))
             m_picture->setPixmap(pm);
@@ -186,9 +181,9 @@ void LoginDialog::fillStores()
 {
     m_warehouses.close();
     m_warehouses.setSql(QStringLiteral("select user_store as store_no from account\n"
-                                    "where comp=?\n"
-                                    "group by user_store\n"
-                                    "order by user_store"));
+                                       "where comp=?\n"
+                                       "group by user_store\n"
+                                       "order by user_store"));
     m_warehouses.setParams({m_companyBox->currentText()});
     const QString keep = m_warehouseBox->currentText();
     m_warehouseBox->clear();
@@ -206,14 +201,14 @@ QStringList LoginDialog::readUsers(bool filterStore)
     m_users.close();
     if (filterStore) {
         m_users.setSql(QStringLiteral("select * from account\n"
-                                        "where comp=?\n"
-                                        "and user_store=?\n"
-                                        " order by user_name"));
+                                      "where comp=?\n"
+                                      "and user_store=?\n"
+                                      " order by user_name"));
         m_users.setParams({m_companyBox->currentText(), m_warehouseBox->currentText()});
     } else {
         m_users.setSql(QStringLiteral("select * from account\n"
-                                        "where comp=?\n"
-                                        "order by user_name"));
+                                      "where comp=?\n"
+                                      "order by user_name"));
         m_users.setParams({m_companyBox->currentText()});
     }
     if (qui::openOrReport(m_users))
@@ -244,8 +239,7 @@ void LoginDialog::warehouseChanged()
 void LoginDialog::logIn()
 {
     if (m_userBox->currentText().isEmpty()) {
-        qui::messageDlg(QStringLiteral("\n\r請輸入使用者名稱!"), qui::MsgType::Confirmation,
-                        QMessageBox::Ok);
+        qui::messageDlg(QStringLiteral("\n\r請輸入使用者名稱!"), qui::MsgType::Confirmation, QMessageBox::Ok);
         m_userBox->setFocus();
         return;
     }
@@ -255,8 +249,7 @@ void LoginDialog::logIn()
     if (!qui::openOrReport(m_company))
         return;
     if (m_company.isEmpty()) {
-        qui::messageBox(QStringLiteral("公司選擇錯誤!"), QStringLiteral("資料錯誤"),
-                        QMessageBox::Critical);
+        qui::messageBox(QStringLiteral("公司選擇錯誤!"), QStringLiteral("資料錯誤"), QMessageBox::Critical);
         m_companyBox->setFocus();
         return;
     }
@@ -266,8 +259,7 @@ void LoginDialog::logIn()
                                     "where comp=?\n"
                                     "and user_no=?\n"
                                     "and user_store=?"));
-    m_account.setParams({m_companyBox->currentText(), m_userBox->currentText(),
-                         m_warehouseBox->currentText()});
+    m_account.setParams({m_companyBox->currentText(), m_userBox->currentText(), m_warehouseBox->currentText()});
     if (!qui::openOrReport(m_account))
         return;
     if (m_account.isEmpty()) {
@@ -277,11 +269,10 @@ void LoginDialog::logIn()
     }
     // The stored hash is verified; a plain value left by an earlier build is
     // compared exactly once and rewritten as a hash.
-    if (!quelt::checkAccountPassword(Connections::instance()->main,
-                                     m_account.fieldByName(QStringLiteral("comp")).asString(),
-                                     m_account.fieldByName(QStringLiteral("user_no")).asString(),
-                                     m_passwordEdit->text(),
-                                     m_account.fieldByName(QStringLiteral("user_pas")).asString())) {
+    if (!quelt::checkAccountPassword(
+            Connections::instance()->main, m_account.fieldByName(QStringLiteral("comp")).asString(),
+            m_account.fieldByName(QStringLiteral("user_no")).asString(), m_passwordEdit->text(),
+            m_account.fieldByName(QStringLiteral("user_pas")).asString())) {
         qui::messageDlg(wrong, qui::MsgType::Warning, QMessageBox::Ok);
         m_passwordEdit->setFocus();
         return;

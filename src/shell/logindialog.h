@@ -22,9 +22,9 @@ public:
     QComboBox *warehouseBox() const { return m_warehouseBox; }
     QComboBox *userBox() const { return m_userBox; }
     QLineEdit *passwordEdit() const { return m_passwordEdit; }
-    QPushButton *loginButton() const { return m_loginButton; }          // "登入"
-    QPushButton *quitButton() const { return m_quitButton; }            // "離開"
-    QPushButton *onlineUsersButton() const { return m_onlineUsersButton; }  // hidden
+    QPushButton *loginButton() const { return m_loginButton; }             // "登入"
+    QPushButton *quitButton() const { return m_quitButton; }               // "離開"
+    QPushButton *onlineUsersButton() const { return m_onlineUsersButton; } // hidden
 
     /// "登入": checks company, account and password and writes the login.
     void logIn();
@@ -64,10 +64,10 @@ private:
     QPushButton *m_onlineUsersButton;
 
     qdb::Dataset m_companies;
-    qdb::Dataset m_warehouses;   // of the chosen company
-    qdb::Dataset m_users;        // of the chosen company and warehouse
-    qdb::Dataset m_account;      // checked at login
-    qdb::Dataset m_company;      // checked at login
+    qdb::Dataset m_warehouses; // of the chosen company
+    qdb::Dataset m_users;      // of the chosen company and warehouse
+    qdb::Dataset m_account;    // checked at login
+    qdb::Dataset m_company;    // checked at login
     bool m_loggedIn = false;
     bool m_quit = false;
 };

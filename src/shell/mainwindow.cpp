@@ -46,20 +46,15 @@ bool takeLocalHost()
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent),
-      m_account(&Connections::instance()->main),
-      m_company(&Connections::instance()->main),
-      m_parameters(&Connections::instance()->main),
-      m_rights(&Connections::instance()->main),
-      m_barCaptions(&Connections::instance()->main),
-      m_loginRecord(&Connections::instance()->main)
+    : QMainWindow(parent), m_account(&Connections::instance()->main), m_company(&Connections::instance()->main),
+      m_parameters(&Connections::instance()->main), m_rights(&Connections::instance()->main),
+      m_barCaptions(&Connections::instance()->main), m_loginRecord(&Connections::instance()->main)
 {
     s_instance = this;
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(qui::applicationTitle());
     // Minimize only: no close box, no maximize box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowMinimizeButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -97,7 +92,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_rights.setSql(QStringLiteral("select * from acctright"));
     m_barCaptions.setSql(QStringLiteral("select * from sampleright"));
     m_loginRecord.setSql(QStringLiteral("select * from userlogin"));
-    m_loginRecord.setCachedUpdates(false);   // the login record is written at once
+    m_loginRecord.setCachedUpdates(false); // the login record is written at once
 }
 
 MainWindow::~MainWindow()
@@ -154,12 +149,9 @@ void MainWindow::loadParameters()
     // A key without its row leaves its globals empty (S003 excepted), as
     // for a company without any parameter rows.
     auto row = [this](const char *key) {
-        return m_parameters.isActive()
-            && m_parameters.locate(QStringLiteral("sysno"), {QString::fromLatin1(key)});
+        return m_parameters.isActive() && m_parameters.locate(QStringLiteral("sysno"), {QString::fromLatin1(key)});
     };
-    auto col = [this](const char *name) {
-        return m_parameters.fieldByName(QLatin1String(name)).asString();
-    };
+    auto col = [this](const char *name) { return m_parameters.fieldByName(QLatin1String(name)).asString(); };
     auto take = [&](const char *key, QString *fromSet2, QString *fromSet1) {
         fromSet2->clear();
         fromSet1->clear();
@@ -183,8 +175,7 @@ void MainWindow::loadParameters()
     one("B001", "sysval", &main_item_barcode);
     one("B002", "sysval", &main_spec_barcode);
 
-    main_fin_mask = main_amt_mask.contains(QLatin1Char('#')) ? QStringLiteral("#,##0")
-                                                              : QStringLiteral("0");
+    main_fin_mask = main_amt_mask.contains(QLatin1Char('#')) ? QStringLiteral("#,##0") : QStringLiteral("0");
 }
 
 // --- opening protocol -------------------------------------------------------
@@ -204,8 +195,8 @@ bool MainWindow::checkWindowLimit()
 {
     const QList<QMdiSubWindow *> children = childWindows();
     if (children.size() >= kMaxChildren) {
-        qui::messageDlg(QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"),
-                        qui::MsgType::Confirmation, QMessageBox::Ok);
+        qui::messageDlg(QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"), qui::MsgType::Confirmation,
+                        QMessageBox::Ok);
         return false;
     }
     for (QMdiSubWindow *sub : children) {
@@ -224,9 +215,8 @@ bool MainWindow::replaceOpenWindow()
     for (QMdiSubWindow *sub : childWindows()) {
         if (qui::childName(sub) != main_form_name)
             continue;
-        if (qui::messageBox(QStringLiteral("視窗已開啟確定要切換嗎?"), QStringLiteral("調閱確認"),
-                            QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
-                            QMessageBox::No)
+        if (qui::messageBox(QStringLiteral("視窗已開啟確定要切換嗎?"), QStringLiteral("調閱確認"), QMessageBox::Warning,
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
             return false;
         // The open window's own leave question: unsaved work is not thrown
@@ -238,7 +228,7 @@ bool MainWindow::replaceOpenWindow()
         } else {
             sub->close();
         }
-        delete guard.data();   // freed now, before the caller creates the new one
+        delete guard.data(); // freed now, before the caller creates the new one
     }
     delay(1);
     return true;
@@ -249,15 +239,14 @@ bool MainWindow::checkRights(quelt::RightsCheck check)
     const bool homePage = check == quelt::RightsCheck::HomePage;
     m_rights.close();
     m_rights.setSql(QStringLiteral("select * from acctright\n"
-                                    "where user_no =?\n"
-                                    "and u_prog =?\n"
-                                    "and comp =?"));
+                                   "where user_no =?\n"
+                                   "and u_prog =?\n"
+                                   "and comp =?"));
     m_rights.setParams({homePage ? login_user_no : main_user_no, main_u_prog, main_comp});
     // A failed read is the database's error, not a missing right.
     if (!qui::openOrReport(m_rights))
         return false;
-    if (m_rights.isEmpty()
-        || m_rights.fieldByName(QStringLiteral("u_view")).asString() == QLatin1String("N")) {
+    if (m_rights.isEmpty() || m_rights.fieldByName(QStringLiteral("u_view")).asString() == QLatin1String("N")) {
         if (homePage)
             qui::messageDlg(QStringLiteral("\n\r沒有權限!"), qui::MsgType::Confirmation, QMessageBox::Ok);
         else
@@ -302,8 +291,7 @@ QMdiSubWindow *MainWindow::openChild(QWidget *child)
         sub->showMaximized();
     else {
         sub->resize(want + QSize(8, 30));
-        sub->move(qMax(0, (room.width() - sub->width()) / 2),
-                  qMax(0, (room.height() - sub->height()) / 2));
+        sub->move(qMax(0, (room.width() - sub->width()) / 2), qMax(0, (room.height() - sub->height()) / 2));
         sub->show();
     }
     m_mdi->setActiveSubWindow(sub);
@@ -344,8 +332,7 @@ QList<QToolButton *> MainWindow::barButtons() const
 {
     QList<QToolButton *> buttons;
     for (int i = 0;; ++i) {
-        auto *b = m_windowBar->findChild<QToolButton *>(QStringLiteral("btn%1").arg(i),
-                                                        Qt::FindDirectChildrenOnly);
+        auto *b = m_windowBar->findChild<QToolButton *>(QStringLiteral("btn%1").arg(i), Qt::FindDirectChildrenOnly);
         if (!b)
             break;
         buttons << b;
@@ -368,8 +355,7 @@ QString MainWindow::barCaption(const QString &formName, QString *barForm)
 
 void MainWindow::rebuildBar(const QList<QMdiSubWindow *> &children, int pointSize)
 {
-    for (QToolButton *b : m_windowBar->findChildren<QToolButton *>(QString(),
-                                                                   Qt::FindDirectChildrenOnly))
+    for (QToolButton *b : m_windowBar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
         delete b;
     m_barNames.fill(QString());
     for (int i = 0; i < children.size(); ++i) {
@@ -430,8 +416,7 @@ void MainWindow::windowBarButtonClicked(QToolButton *button)
     }
     const QString name = button->objectName();
     const int k = name.mid(3).toInt();
-    const QString form = k >= 0 && k < int(m_barNames.size()) ? m_barNames[size_t(k)]
-                                                                   : QString();
+    const QString form = k >= 0 && k < int(m_barNames.size()) ? m_barNames[size_t(k)] : QString();
     const QList<QToolButton *> buttons = barButtons();
     for (int j = 0; j < children.size(); ++j) {
         if (!form.isEmpty() && qui::childName(children.at(j)) == form) {
@@ -476,13 +461,13 @@ void MainWindow::showHomePage()
 void MainWindow::refreshLoginRecord()
 {
     if (!takeLocalHost())
-        return;   // no network this tick: nothing written
+        return; // no network this tick: nothing written
 
     m_loginRecord.close();
     m_loginRecord.setSql(QStringLiteral("select * from userlogin\n"
-                                         " where user_computer=?\n"
-                                         " and user_ip=?\n"
-                                         " and user_account=?"));
+                                        " where user_computer=?\n"
+                                        " and user_ip=?\n"
+                                        " and user_account=?"));
     m_loginRecord.setParams({main_user_computer, main_user_ip, main_user_name});
     if (!m_loginRecord.open()) {
         loginRecordFailed(m_loginRecord.lastError());
@@ -547,11 +532,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 bool MainWindow::exitProgram()
 {
-    const bool leave =
-        qui::messageBox(QStringLiteral("確定要離開嗎?"), QStringLiteral("離開確認"), QMessageBox::Warning,
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes
-        && confirmLeaveAll();
+    const bool leave = qui::messageBox(QStringLiteral("確定要離開嗎?"), QStringLiteral("離開確認"),
+                                       QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                           == QMessageBox::Yes
+                       && confirmLeaveAll();
     if (!leave)
         return false;
     // A refresh after the delete would put the row back.

@@ -41,14 +41,14 @@ enum class RightsCheck { Menu, HomePage };
 /// What opening a window takes: its Name, the program code its rights are
 /// read under, and the hand-over values the window reads when it is made.
 struct WindowRequest {
-    QString name{};                       // registered Name, "storebase"
-    QString programCode{};                // "A03"; empty: no rights check
+    QString name{};        // registered Name, "storebase"
+    QString programCode{}; // "A03"; empty: no rights check
     RightsCheck rightsCheck = RightsCheck::Menu;
-    bool replace = false;                 // a record of another window: ask before replacing it
-    bool modal = false;                   // a dialog, shown modally and freed afterwards
-    std::optional<QString> stockType{};   // main_stock_type
+    bool replace = false;                  // a record of another window: ask before replacing it
+    bool modal = false;                    // a dialog, shown modally and freed afterwards
+    std::optional<QString> stockType{};    // main_stock_type
     std::optional<QString> cusinputType{}; // main_cusinput_type
-    std::optional<QString> stockNo{};     // main_stock_no: the record to show
+    std::optional<QString> stockNo{};      // main_stock_no: the record to show
 };
 
 } // namespace quelt
@@ -156,12 +156,12 @@ private:
 
     static MainWindow *s_instance;
 
-    qdb::Dataset m_account;      // the logged-in user
+    qdb::Dataset m_account; // the logged-in user
     qdb::Dataset m_company;
-    qdb::Dataset m_parameters;   // sysset rows of the company
-    qdb::Dataset m_rights;       // acctright row of the window being opened
-    qdb::Dataset m_barCaptions;  // sampleright rows for the window bar
-    qdb::Dataset m_loginRecord;  // this computer's userlogin row
+    qdb::Dataset m_parameters;  // sysset rows of the company
+    qdb::Dataset m_rights;      // acctright row of the window being opened
+    qdb::Dataset m_barCaptions; // sampleright rows for the window bar
+    qdb::Dataset m_loginRecord; // this computer's userlogin row
 
     QMdiArea *m_mdi;
     QWidget *m_windowBar;

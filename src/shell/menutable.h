@@ -13,14 +13,14 @@ namespace quelt {
 
 /// How a leaf item opens what it opens.
 enum class MenuRule {
-    Submenu,        // holds the items whose parent it is
+    Submenu, // holds the items whose parent it is
     Separator,
-    Child,          // window limit, rights, child window, window bar
-    DocumentPrint,  // rights, print right, empty main_stock_no, modal print dialog
-    PrintDialog,    // rights, print right, modal dialog (labels, template print)
-    LimitedDialog,  // window limit, rights, modal dialog, window bar
-    Plain,          // no code and no checks
-    Tool            // outside programs, manuals, SMS wizard
+    Child,         // window limit, rights, child window, window bar
+    DocumentPrint, // rights, print right, empty main_stock_no, modal print dialog
+    PrintDialog,   // rights, print right, modal dialog (labels, template print)
+    LimitedDialog, // window limit, rights, modal dialog, window bar
+    Plain,         // no code and no checks
+    Tool           // outside programs, manuals, SMS wizard
 };
 
 /// Which hand-over variable a leaf item fills before opening its window.
@@ -30,18 +30,18 @@ enum class HandOver { None, StockType, CusinputType };
 enum class WindowKind { Child, Modal, Plain };
 
 struct TopMenu {
-    const char *item;     // item name, "N13"
-    const char *caption;  // with its "&"
+    const char *item;    // item name, "N13"
+    const char *caption; // with its "&"
 };
 
 struct MenuEntry {
-    const char *item;           // item name, "N19"
-    const char *parent;         // top-level menu or submenu item
-    const char *caption;        // with its "&"; empty for separators
-    const char *code;           // program code; empty when none
+    const char *item;    // item name, "N19"
+    const char *parent;  // top-level menu or submenu item
+    const char *caption; // with its "&"; empty for separators
+    const char *code;    // program code; empty when none
     HandOver handOver;
-    const char *handOverValue;  // kind word or "C"/"S"
-    const char *window;         // the window's Name, "stock"; empty for submenus, separators, most tools
+    const char *handOverValue; // kind word or "C"/"S"
+    const char *window;        // the window's Name, "stock"; empty for submenus, separators, most tools
     MenuRule rule;
 
     QString itemName() const { return QString::fromUtf8(item); }
@@ -53,8 +53,8 @@ struct MenuEntry {
 };
 
 struct WindowInfo {
-    const char *name;       // the window's Name, "stock"
-    const char *caption;    // window caption, "銷貨單"
+    const char *name;    // the window's Name, "stock"
+    const char *caption; // window caption, "銷貨單"
     WindowKind kind;
 };
 

@@ -38,8 +38,9 @@ OnlineUsersWindow::OnlineUsersWindow(QWidget *owner)
 
     // Centred on the main window once it shows; before that (from the login
     // dialog) on the opener.
-    const QWidget *anchor = MainWindow::instance() && MainWindow::instance()->isVisible() ? MainWindow::instance()
-                                                              : (owner ? owner->window() : nullptr);
+    const QWidget *anchor = MainWindow::instance() && MainWindow::instance()->isVisible()
+                                ? MainWindow::instance()
+                                : (owner ? owner->window() : nullptr);
     if (anchor)
         move(anchor->geometry().center() - rect().center());
     m_logins.setSql(QStringLiteral("select * from userlogin"));

@@ -14,7 +14,7 @@ public:
     explicit OnlineUsersWindow(QWidget *owner = nullptr);
 
     qui::DBGrid *grid() const { return m_list->grid(); }
-    QPushButton *closeButton() const { return m_closeButton; }   // "關閉"
+    QPushButton *closeButton() const { return m_closeButton; } // "關閉"
 
 private:
     StripedGrid *m_list;

@@ -40,7 +40,7 @@ public:
     Result commit();
 
 private:
-    QList<QPair<QString, QString>> m_files;   // part, target
+    QList<QPair<QString, QString>> m_files; // part, target
 };
 
 /// Writes `target` through `write`, which is handed the part path to write
@@ -49,7 +49,7 @@ Result writeOutputFile(const QString &target, const std::function<Result(const Q
 
 /// What an export window says and does around writeOutputFile.
 struct ExportNotice {
-    bool sayDone = true;   // "轉檔完成!" once the file is there
+    bool sayDone = true; // "轉檔完成!" once the file is there
     QString errorCaption = QStringLiteral("資料錯誤");
 };
 

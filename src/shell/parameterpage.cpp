@@ -22,8 +22,7 @@ bool isCopiedKey(const QString &key)
 
 } // namespace
 
-ParameterPage::ParameterPage(QWidget *parent)
-    : QWidget(parent), m_parameters(&Connections::instance()->main)
+ParameterPage::ParameterPage(QWidget *parent) : QWidget(parent), m_parameters(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("parameterPage"));
     m_parameters.setName(QStringLiteral("parameters"));

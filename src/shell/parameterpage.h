@@ -24,8 +24,8 @@ public:
 
     qdb::Dataset &parameters() { return m_parameters; }
     qui::DBGrid *grid() const { return m_list->grid(); }
-    QCheckBox *thousandsBox() const { return m_thousands; }   // "是否要千分位"
-    QToolButton *saveButton() const { return m_saveButton; }   // "存檔"
+    QCheckBox *thousandsBox() const { return m_thousands; }  // "是否要千分位"
+    QToolButton *saveButton() const { return m_saveButton; } // "存檔"
     QLabel *notice() const { return m_notice; }
 
     /// The currency page whose masks follow the thousands box on "存檔".

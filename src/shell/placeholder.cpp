@@ -50,8 +50,7 @@ QString placeholderText(const QString &caption)
     return QStringLiteral("「%1」尚未提供，此功能目前無法使用。").arg(caption);
 }
 
-PlaceholderWindow::PlaceholderWindow(const QString &formName, const QString &caption, QWidget *owner)
-    : QWidget(owner)
+PlaceholderWindow::PlaceholderWindow(const QString &formName, const QString &caption, QWidget *owner) : QWidget(owner)
 {
     setObjectName(formName);
     setWindowTitle(caption);
@@ -66,8 +65,7 @@ PlaceholderWindow::PlaceholderWindow(const QString &formName, const QString &cap
     });
 }
 
-PlaceholderDialog::PlaceholderDialog(const QString &formName, const QString &caption, QWidget *owner)
-    : QDialog(owner)
+PlaceholderDialog::PlaceholderDialog(const QString &formName, const QString &caption, QWidget *owner) : QDialog(owner)
 {
     setObjectName(formName);
     setWindowTitle(caption);
@@ -103,7 +101,7 @@ void showModalWindow(QWidget *window)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(window);
     frame.resize(window->size());
-    qui::execModal(frame);  // the window goes with its frame
+    qui::execModal(frame); // the window goes with its frame
 }
 
 } // namespace quelt

@@ -28,8 +28,8 @@ std::vector<MenuRow> childRows(qdb::Connection &connection, const QString &paren
     std::vector<MenuRow> rows;
     // Every caption is the program name and a trailing "&", which marks no
     // access key and is not drawn.
-    for (const QVariantList &r : connection.rows(
-             QStringLiteral("select itemname, u_progname from sampleright where mainitem2 = ?"), {parent}))
+    for (const QVariantList &r :
+         connection.rows(QStringLiteral("select itemname, u_progname from sampleright where mainitem2 = ?"), {parent}))
         rows.push_back({r.value(0).toString(), r.value(1).toString() + QLatin1Char('&')});
     return rows;
 }

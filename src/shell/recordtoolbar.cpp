@@ -44,8 +44,8 @@ RecordToolbar::RecordToolbar(QWidget *parent) : QFrame(parent)
     m_searchEdit->setFont(font);
 
     QStyle *st = style();
-    auto button = [&](const char *name, const QString &caption, int left, int width,
-                      const QString &hint, QStyle::StandardPixmap icon) {
+    auto button = [&](const char *name, const QString &caption, int left, int width, const QString &hint,
+                      QStyle::StandardPixmap icon) {
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setText(caption);
@@ -59,31 +59,25 @@ RecordToolbar::RecordToolbar(QWidget *parent) : QFrame(parent)
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    m_searchButton = button("searchButton", QStringLiteral("搜尋"), 160, 60, {},
-                           QStyle::SP_FileDialogContentsView);
-    m_addButton = button("addButton", QStringLiteral("新增"), 224, 60, QStringLiteral("ALT+A "),
-                      QStyle::SP_FileIcon);
-    m_deleteButton = button("deleteButton", QStringLiteral("刪除"), 283, 60, QStringLiteral("ALT+D"),
-                      QStyle::SP_TrashIcon);
-    m_saveButton = button("saveButton", QStringLiteral("存檔"), 343, 60, QStringLiteral("ALT+S"),
-                    QStyle::SP_DialogSaveButton);
-    m_cancelButton = button("cancelButton", QStringLiteral("取消"), 403, 60, QStringLiteral("ALT+C"),
-                      QStyle::SP_DialogCancelButton);
+    m_searchButton = button("searchButton", QStringLiteral("搜尋"), 160, 60, {}, QStyle::SP_FileDialogContentsView);
+    m_addButton = button("addButton", QStringLiteral("新增"), 224, 60, QStringLiteral("ALT+A "), QStyle::SP_FileIcon);
+    m_deleteButton =
+        button("deleteButton", QStringLiteral("刪除"), 283, 60, QStringLiteral("ALT+D"), QStyle::SP_TrashIcon);
+    m_saveButton =
+        button("saveButton", QStringLiteral("存檔"), 343, 60, QStringLiteral("ALT+S"), QStyle::SP_DialogSaveButton);
+    m_cancelButton =
+        button("cancelButton", QStringLiteral("取消"), 403, 60, QStringLiteral("ALT+C"), QStyle::SP_DialogCancelButton);
     m_printButton = button("printButton", QStringLiteral("列印"), 463, 60, QStringLiteral("ALT+P"),
-                     QStyle::SP_FileDialogDetailedView);
-    m_previousButton = button("previousButton", QStringLiteral("前筆"), 523, 60, QStringLiteral("ALT+V"),
-                     QStyle::SP_ArrowLeft);
-    m_nextButton = button("nextButton", QStringLiteral("後筆"), 583, 60, QStringLiteral("ALT+N"),
-                    QStyle::SP_ArrowRight);
+                           QStyle::SP_FileDialogDetailedView);
+    m_previousButton =
+        button("previousButton", QStringLiteral("前筆"), 523, 60, QStringLiteral("ALT+V"), QStyle::SP_ArrowLeft);
+    m_nextButton =
+        button("nextButton", QStringLiteral("後筆"), 583, 60, QStringLiteral("ALT+N"), QStyle::SP_ArrowRight);
     m_approveButton = button("approveButton", QStringLiteral("審核"), 643, 60, {}, QStyle::SP_DialogApplyButton);
-    m_withdrawButton = button("withdrawButton", QStringLiteral("解瑣"), 703, 60, {},
-                      QStyle::SP_DialogResetButton);
-    m_reloadButton = button("reloadButton", QStringLiteral("重讀"), 763, 60, {},
-                          QStyle::SP_BrowserReload);
-    m_homeButton = button("homeButton", QStringLiteral("回主頁"), 832, 80, {},
-                          QStyle::SP_DirHomeIcon);
-    m_exitButton = button("exitButton", QString(), 920, 73, QStringLiteral("ALT+X"),
-                    QStyle::SP_DialogCloseButton);
+    m_withdrawButton = button("withdrawButton", QStringLiteral("解瑣"), 703, 60, {}, QStyle::SP_DialogResetButton);
+    m_reloadButton = button("reloadButton", QStringLiteral("重讀"), 763, 60, {}, QStyle::SP_BrowserReload);
+    m_homeButton = button("homeButton", QStringLiteral("回主頁"), 832, 80, {}, QStyle::SP_DirHomeIcon);
+    m_exitButton = button("exitButton", QString(), 920, 73, QStringLiteral("ALT+X"), QStyle::SP_DialogCloseButton);
     m_exitButton->setIcon(exitIcon());
     m_exitButton->setIconSize(QSize(28, 22));
     m_exitButton->setToolButtonStyle(Qt::ToolButtonIconOnly);

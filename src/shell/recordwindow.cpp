@@ -162,7 +162,7 @@ void RecordWindow::deleteRecord()
     if (!m_primary || !m_primary->isActive() || m_primary->isEmpty())
         return;
     if (m_primary->state() == qdb::DatasetState::Insert)
-        m_primary->cancel();   // a row never stored: nothing to delete
+        m_primary->cancel(); // a row never stored: nothing to delete
     else
         m_primary->remove();
     updateActions();
@@ -230,7 +230,7 @@ bool RecordWindow::closeWindow()
 {
     if (!confirmLeave())
         return false;
-    m_leaveConfirmed = true;   // the close that follows does not ask again
+    m_leaveConfirmed = true; // the close that follows does not ask again
     if (QMdiSubWindow *sub = qui::subWindowOf(this))
         sub->close();
     else
@@ -276,7 +276,7 @@ bool RecordWindow::confirmLeave()
         return true;
     return qui::messageDlg(QStringLiteral("尚未存檔確定要離開嗎?"), qui::MsgType::Confirmation,
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+           == QMessageBox::Yes;
 }
 
 bool RecordWindow::handleShortcut(QKeyEvent *event)
@@ -288,15 +288,33 @@ bool RecordWindow::handleShortcut(QKeyEvent *event)
     QToolButton *button = nullptr;
     bool always = false;
     switch (event->key()) {
-    case Qt::Key_N: button = toolbar()->nextButton(); break;
-    case Qt::Key_V: button = toolbar()->previousButton(); break;
-    case Qt::Key_A: button = toolbar()->addButton(); break;
-    case Qt::Key_D: button = toolbar()->deleteButton(); break;
-    case Qt::Key_S: button = toolbar()->saveButton(); break;
-    case Qt::Key_C: button = toolbar()->cancelButton(); break;
-    case Qt::Key_P: button = toolbar()->printButton(); break;
-    case Qt::Key_X: button = toolbar()->exitButton(); always = true; break;
-    default: return false;
+    case Qt::Key_N:
+        button = toolbar()->nextButton();
+        break;
+    case Qt::Key_V:
+        button = toolbar()->previousButton();
+        break;
+    case Qt::Key_A:
+        button = toolbar()->addButton();
+        break;
+    case Qt::Key_D:
+        button = toolbar()->deleteButton();
+        break;
+    case Qt::Key_S:
+        button = toolbar()->saveButton();
+        break;
+    case Qt::Key_C:
+        button = toolbar()->cancelButton();
+        break;
+    case Qt::Key_P:
+        button = toolbar()->printButton();
+        break;
+    case Qt::Key_X:
+        button = toolbar()->exitButton();
+        always = true;
+        break;
+    default:
+        return false;
     }
     if (always)
         leave();
@@ -329,9 +347,10 @@ bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (type == QEvent::ShortcutOverride) {
         // Take our Alt keys before the menu bar's mnemonics do.
-        const bool ours = (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier
-            && QList<int>{Qt::Key_N, Qt::Key_V, Qt::Key_A, Qt::Key_D, Qt::Key_S, Qt::Key_C,
-                          Qt::Key_P, Qt::Key_X}.contains(key->key());
+        const bool ours =
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier
+            && QList<int>{Qt::Key_N, Qt::Key_V, Qt::Key_A, Qt::Key_D, Qt::Key_S, Qt::Key_C, Qt::Key_P, Qt::Key_X}
+                   .contains(key->key());
         if (ours)
             event->accept();
         return false;

@@ -134,6 +134,6 @@ private:
     CancelScope m_cancelScope = CancelScope::CurrentRow;
     std::vector<qdb::Dataset *> m_leaveDatasets;
     bool m_leaveConfirmed = false;
-    QVariantList m_readyRow;   // the values of the row addRowReadyForInput() made
+    QVariantList m_readyRow; // the values of the row addRowReadyForInput() made
     bool untouchedReadyRow() const;
 };

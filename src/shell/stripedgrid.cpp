@@ -30,10 +30,9 @@ StripedGrid::StripedGrid(QWidget *parent) : QFrame(parent)
 void StripedGrid::paintCell(qui::CellPaint &cell)
 {
     // A record number of 0 or less counts as even.
-    cell.background = cell.recNo > 0 && cell.recNo % 2 == 1 ? qui::bgr(OddRowColor)
-                                                            : QColor(Qt::white);
+    cell.background = cell.recNo > 0 && cell.recNo % 2 == 1 ? qui::bgr(OddRowColor) : QColor(Qt::white);
     cell.foreground = Qt::black;
-    if (cell.selected)   // rows chosen in a multi-select list stay visible
+    if (cell.selected) // rows chosen in a multi-select list stay visible
         cell.background = QColor(0xFF, 0xE0, 0x99);
     if (cell.currentRow) {
         cell.background = qui::bgr(CurrentRowColor);

@@ -19,9 +19,9 @@ public:
     /// The colours of one data cell.
     static void paintCell(qui::CellPaint &cell);
 
-    static constexpr unsigned OddRowColor = 0xCDFCDD;      // $BBGGRR
-    static constexpr unsigned CurrentRowColor = 0xFF4400;  // $BBGGRR
-    static constexpr unsigned FixedColor = 0xC0DCC0;       // $BBGGRR
+    static constexpr unsigned OddRowColor = 0xCDFCDD;     // $BBGGRR
+    static constexpr unsigned CurrentRowColor = 0xFF4400; // $BBGGRR
+    static constexpr unsigned FixedColor = 0xC0DCC0;      // $BBGGRR
 
 private:
     qui::DBGrid *m_grid;

@@ -63,14 +63,14 @@ bool startToolProgram(const QString &exeName, const QString &title)
 {
     const QString path = findToolProgram(exeName);
     if (path.isEmpty()) {
-        qui::messageBox(QStringLiteral("「%1」的程式 %2 尚未安裝，請將程式放在系統資料夾後再執行。")
-                            .arg(title, exeName),
-                        QStringLiteral("操作錯誤"), QMessageBox::Warning);
+        qui::messageBox(
+            QStringLiteral("「%1」的程式 %2 尚未安裝，請將程式放在系統資料夾後再執行。").arg(title, exeName),
+            QStringLiteral("操作錯誤"), QMessageBox::Warning);
         return false;
     }
     if (!sysToolHooks().startProgram(path)) {
-        qui::messageBox(QStringLiteral("無法啟動「%1」的程式 %2。").arg(title, exeName),
-                        QStringLiteral("操作錯誤"), QMessageBox::Warning);
+        qui::messageBox(QStringLiteral("無法啟動「%1」的程式 %2。").arg(title, exeName), QStringLiteral("操作錯誤"),
+                        QMessageBox::Warning);
         return false;
     }
     return true;
@@ -85,8 +85,8 @@ void runBackup()
 
 QStringList manualFiles()
 {
-    return {QStringLiteral("說明手冊.doc"), QStringLiteral("成衣業說明手冊.doc"),
-            QStringLiteral("製造業說明手冊.doc"), QStringLiteral("財務說明手冊.doc")};
+    return {QStringLiteral("說明手冊.doc"), QStringLiteral("成衣業說明手冊.doc"), QStringLiteral("製造業說明手冊.doc"),
+            QStringLiteral("財務說明手冊.doc")};
 }
 
 int openManuals()
@@ -108,8 +108,8 @@ void openSmsWizard(QWidget *owner, qdb::Connection &connection)
     // one every window stamps: company, user and this computer's login name.
     if (!connection.exec(QStringLiteral("delete from ptemp where comp = ? and account = ? and login_host = ?"),
                          quelt::loginOwnerValues())) {
-        qui::messageBox(QStringLiteral("無法清除簡訊名單：%1").arg(connection.lastError()),
-                        QStringLiteral("資料錯誤"), QMessageBox::Critical);
+        qui::messageBox(QStringLiteral("無法清除簡訊名單：%1").arg(connection.lastError()), QStringLiteral("資料錯誤"),
+                        QMessageBox::Critical);
         return;
     }
     showModalWindow(createWindowOrPlaceholder(QStringLiteral("send_sms"), owner, true));

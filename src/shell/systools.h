@@ -19,9 +19,9 @@ namespace quelt {
 
 /// What the tools do to the outside world; tests replace them.
 struct SysToolHooks {
-    std::function<bool(const QString &path)> startProgram;  // full path, detached
-    std::function<bool(const QString &path)> openDocument;  // desktop's default handler
-    std::function<void()> endProgram;                       // the terminate request
+    std::function<bool(const QString &path)> startProgram; // full path, detached
+    std::function<bool(const QString &path)> openDocument; // desktop's default handler
+    std::function<void()> endProgram;                      // the terminate request
 };
 SysToolHooks &sysToolHooks();
 /// Puts the hooks back to the real ones.

@@ -8,11 +8,7 @@ namespace {
 
 class TitleClick : public QObject {
 public:
-    TitleClick(QLabel *title, std::function<void()> open)
-        : QObject(title)
-        , m_open(std::move(open))
-    {
-    }
+    TitleClick(QLabel *title, std::function<void()> open) : QObject(title), m_open(std::move(open)) {}
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override

@@ -19,7 +19,7 @@ QUELT_REGISTER_WINDOW(UserAccountsWindow, "Taccount");
 
 namespace {
 
-constexpr unsigned kGrey = 0xC0C0C0;   // $BBGGRR
+constexpr unsigned kGrey = 0xC0C0C0; // $BBGGRR
 constexpr unsigned kWhite = 0xFFFFFF;
 
 // The flags of a rights row, in the order of the batch panel's boxes.
@@ -502,8 +502,8 @@ void UserAccountsWindow::loadRights()
         names.insert(m_rights.valueAt(i, QStringLiteral("u_progname")).toString());
         codes.insert(m_rights.valueAt(i, QStringLiteral("u_prog")).toString());
     }
-    const char *columns[] = {"u_view", "u_save", "u_delete", "u_ptint", "u_add", "u_prog", "u_lock", "u_cost",
-                             "u_progname"};
+    const char *columns[] = {"u_view", "u_save", "u_delete", "u_ptint",   "u_add",
+                             "u_prog", "u_lock", "u_cost",   "u_progname"};
     for (const QVariantList &t : templates) {
         const QString name = t.value(8).toString();
         const QString code = t.value(5).toString();

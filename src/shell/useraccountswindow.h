@@ -31,15 +31,15 @@ public:
     qui::DBEdit *userNoEdit() const { return m_userNoEdit; }
     QLineEdit *passwordEdit() const { return m_passwordEdit; }
     qui::DBLookupComboBox *warehouseBox() const { return m_warehouseBox; }
-    QPushButton *deleteRightButton() const { return m_deleteRightButton; }   // "刪除權限"
-    QPushButton *loadRightsButton() const { return m_loadRightsButton; }     // "載入使用者權限"
-    QPushButton *batchButton() const { return m_batchButton; }               // "整批設定"
+    QPushButton *deleteRightButton() const { return m_deleteRightButton; } // "刪除權限"
+    QPushButton *loadRightsButton() const { return m_loadRightsButton; }   // "載入使用者權限"
+    QPushButton *batchButton() const { return m_batchButton; }             // "整批設定"
     QFrame *batchPanel() const { return m_batchPanel; }
     /// "使用", "新增", "刪除", "存檔", "列印", "審核", "成本" of the batch panel.
     QComboBox *batchBox(int index) const { return m_batchBoxes.at(size_t(index)); }
-    QToolButton *copyButton() const { return m_copyButton; }                 // "拷貝"
+    QToolButton *copyButton() const { return m_copyButton; } // "拷貝"
     QFrame *copyPanel() const { return m_copyPanel; }
-    QComboBox *copySourceBox() const { return m_copySourceBox; }             // "從"
+    QComboBox *copySourceBox() const { return m_copySourceBox; } // "從"
     /// True when the user may not open the window (it closes itself).
     bool refused() const { return m_refused; }
 

@@ -55,7 +55,7 @@ private:
         WindowFactory factory;
     };
     QHash<QString, Entry> m_entries;
-    mutable QHash<QString, QPointer<QWidget>> m_instances;  // also for placeholders
+    mutable QHash<QString, QPointer<QWidget>> m_instances; // also for placeholders
 };
 
 /// Registers a factory while static objects are initialised.
@@ -66,6 +66,6 @@ struct WindowRegistrar {
 } // namespace quelt
 
 /// Registers `Class` (constructed as `new Class(owner)`) under `Name`.
-#define QUELT_REGISTER_WINDOW(Class, Name)                                        \
-    static const ::quelt::WindowRegistrar quelt_window_registrar_##Class(         \
+#define QUELT_REGISTER_WINDOW(Class, Name)                                                                             \
+    static const ::quelt::WindowRegistrar quelt_window_registrar_##Class(                                              \
         Name, [](QWidget *owner) -> QWidget * { return new Class(owner); })

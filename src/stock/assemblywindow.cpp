@@ -56,7 +56,8 @@ qui::DBGrid *AssemblyWindow::partGrid() const
 
 void AssemblyWindow::buildEditor()
 {
-    QGridLayout *grid = makeStockHeader(QStringLiteral("單據日期"), QStringLiteral("單據號碼"), QStringLiteral("成品倉庫"));
+    QGridLayout *grid =
+        makeStockHeader(QStringLiteral("單據日期"), QStringLiteral("單據號碼"), QStringLiteral("成品倉庫"));
     m_partsWarehouseBox = new WarehouseBox(headerArea());
     m_partsWarehouseBox->setObjectName(QStringLiteral("partsWarehouseBox"));
     m_partsWarehouseBox->setDataField(&header(), QStringLiteral("stock_store1"));
@@ -76,9 +77,9 @@ void AssemblyWindow::buildEditor()
     lineGrid()->setReadOnly(false);
     lineGrid()->setColumns(columns());
     stepColumnsOnEnter(lineGrid(), lines());
-    pages()->addTab(makePage(linePanel(), {pickProductsButton(), removeLineButton(), colourSizeButton(),
-                                          stockLookupButton()}),
-                    QStringLiteral("成品明細"));
+    pages()->addTab(
+        makePage(linePanel(), {pickProductsButton(), removeLineButton(), colourSizeButton(), stockLookupButton()}),
+        QStringLiteral("成品明細"));
 
     m_partPanel = new StripedGrid(client());
     m_partPanel->setObjectName(QStringLiteral("partGrid"));
@@ -197,7 +198,8 @@ bool AssemblyWindow::enterProduct(const QString &typed)
     const int sign = kind().finishedSign();
     lines().fieldByName(QStringLiteral("item_q")).setValue(1.0);
     lines().fieldByName(QStringLiteral("stock_num")).setValue(double(sign));
-    lines().fieldByName(QStringLiteral("stock_area"))
+    lines()
+        .fieldByName(QStringLiteral("stock_area"))
         .setValue(quelt::readBin(mainDb(), main_comp, entered->item_no, headerText("stock_store")).area);
     return true;
 }
@@ -263,8 +265,9 @@ void AssemblyWindow::showPartsOf(const QString &itemNo)
     if (!parts.isActive())
         return;
     parts.setFiltered(true);
-    parts.setFilterFunction(
-        [this](const qdb::Dataset &rows) { return rows.fieldByName(QStringLiteral("indus_no")).asString() == m_owner; });
+    parts.setFilterFunction([this](const qdb::Dataset &rows) {
+        return rows.fieldByName(QStringLiteral("indus_no")).asString() == m_owner;
+    });
     parts.first();
 }
 

@@ -17,7 +17,7 @@
 namespace qui {
 class DBGrid;
 struct GridColumn;
-}
+} // namespace qui
 class StripedGrid;
 class WarehouseBox;
 
@@ -79,6 +79,6 @@ private:
     QPushButton *m_removePartButton = nullptr;
     QPushButton *m_partColourSizeButton = nullptr;
     QPushButton *m_partStockButton = nullptr;
-    QString m_owner;                                // the finished product shown
+    QString m_owner; // the finished product shown
     qdb::Bookmark m_ownerLine = qdb::InvalidBookmark;
 };

@@ -30,8 +30,8 @@ Expected<std::vector<CountLine>> periodSums(qdb::Connection &db, const CountKind
 {
     QString sql = QString::fromUtf8(kPeriodSums);
     QVariantList values{scope.previousDate, scope.previousDate, kind.placedKind, scope.previousDate,
-                        kind.returnedKind, scope.comp, scope.party, scope.store, kind.placedKind,
-                        kind.returnedKind, scope.date};
+                        kind.returnedKind,  scope.comp,         scope.party,     scope.store,
+                        kind.placedKind,    kind.returnedKind,  scope.date};
     if (!itemNo.isEmpty()) {
         sql += QStringLiteral(" and item_no = ?");
         values << itemNo;
@@ -158,9 +158,9 @@ Expected<CountProduct> countProduct(qdb::Connection &db, const CountKind &kind, 
                                     const QString &party, const QString &itemNo)
 {
     bool ok = true;
-    const std::vector<QVariantList> products =
-        db.rows(QStringLiteral("select item_name, item_ps, item_p0, item_cost from item where comp = ? and item_no = ?"),
-                {comp, itemNo}, &ok);
+    const std::vector<QVariantList> products = db.rows(
+        QStringLiteral("select item_name, item_ps, item_p0, item_cost from item where comp = ? and item_no = ?"),
+        {comp, itemNo}, &ok);
     if (!ok)
         return Result::refused(db.lastError());
     if (products.empty())

@@ -23,12 +23,12 @@ namespace quelt::stock {
 
 /// One of the two count kinds.
 struct CountKind {
-    QString word;          ///< `stock_type` of the sheet: "寄賣盤點" or "託售盤點"
-    QString placedKind;    ///< the consignment kind counted: "寄賣" or "託售"
-    QString returnedKind;  ///< its returns: "歸還" or "託售歸還"
-    QString partyKind;     ///< `cus_type` of the party: "C" or "S"
-    int sign = 1;          ///< turns a sum of 0 − stock_num into a quantity held
-    bool priceAtCost = false;  ///< a product never placed is priced at cost, not list price
+    QString word;             ///< `stock_type` of the sheet: "寄賣盤點" or "託售盤點"
+    QString placedKind;       ///< the consignment kind counted: "寄賣" or "託售"
+    QString returnedKind;     ///< its returns: "歸還" or "託售歸還"
+    QString partyKind;        ///< `cus_type` of the party: "C" or "S"
+    int sign = 1;             ///< turns a sum of 0 − stock_num into a quantity held
+    bool priceAtCost = false; ///< a product never placed is priced at cost, not list price
 };
 
 /// The two kinds.
@@ -37,7 +37,10 @@ const std::vector<CountKind> &countKinds();
 const CountKind &countKind(const QString &word);
 
 /// The previous-count date of a party that was never counted.
-inline QString neverCounted() { return QStringLiteral("0001/01/01"); }
+inline QString neverCounted()
+{
+    return QStringLiteral("0001/01/01");
+}
 
 /// The date of the party's latest sheet of this kind (by date, then
 /// number), or neverCounted().
@@ -61,15 +64,15 @@ struct CountScope {
 /// One product, colour and size on the sheet.
 struct CountLine {
     QString itemNo;
-    QString colour;        ///< `item_sp`
-    QString size;          ///< `item_sp1`
-    double previous = 0;   ///< `item_q1`: the balance at the previous count
-    double placed = 0;     ///< `item_q2`: placed in the period
-    double returned = 0;   ///< `item_q3`: returned in the period
-    double balance = 0;    ///< `item_q4`: the balance at the count date
-    double counted = 0;    ///< `item_q5`: what was found (proposed: the balance)
-    bool hasBook = true;   ///< false for a picked product: `item_q1` .. `item_q4` stay empty
-    double difference() const { return balance - counted; }  ///< `item_q6`
+    QString colour;      ///< `item_sp`
+    QString size;        ///< `item_sp1`
+    double previous = 0; ///< `item_q1`: the balance at the previous count
+    double placed = 0;   ///< `item_q2`: placed in the period
+    double returned = 0; ///< `item_q3`: returned in the period
+    double balance = 0;  ///< `item_q4`: the balance at the count date
+    double counted = 0;  ///< `item_q5`: what was found (proposed: the balance)
+    bool hasBook = true; ///< false for a picked product: `item_q1` .. `item_q4` stay empty
+    double difference() const { return balance - counted; } ///< `item_q6`
 };
 
 /// "客戶編號不可以為空!" or "倉庫不可以為空!" when the sheet lacks its party or
@@ -80,8 +83,8 @@ Result checkSheetHeader(const CountScope &scope);
 /// its period sums, balances of 0 left out; in product, colour and size
 /// order, counted as the balance. Refused as checkSheetHeader, and with
 /// "已有產品不可以再載入!" when the sheet already has lines.
-Expected<std::vector<CountLine>> loadAllCounts(qdb::Connection &db, const CountKind &kind,
-                                               const CountScope &scope, bool sheetHasLines);
+Expected<std::vector<CountLine>> loadAllCounts(qdb::Connection &db, const CountKind &kind, const CountScope &scope,
+                                               bool sheetHasLines);
 
 /// A product picked for the sheet: nothing when the sheet has the product
 /// already (in any colour or size); else a line per colour and size the
@@ -95,7 +98,7 @@ Expected<std::vector<CountLine>> pickedProductCounts(qdb::Connection &db, const 
 struct CountProduct {
     QString name;
     QString unit;
-    double price = 0;  ///< the party's latest consignment price in the company's money, else list price or cost
+    double price = 0; ///< the party's latest consignment price in the company's money, else list price or cost
 };
 
 /// The product of a line; "產品編號錯誤!" when there is none.

@@ -116,9 +116,10 @@ Expected<bool> ConsignmentCountSheet::browse(bool forward)
 Result ConsignmentCountSheet::openLatest(const QString &store)
 {
     bool ok = true;
-    const std::vector<QVariantList> rows = m_db.rows(
-        QStringLiteral("select stock_no from stock_m2 where comp = ? and stock_type = ? order by stock_no desc limit 1"),
-        {main_comp, m_kind.word}, &ok);
+    const std::vector<QVariantList> rows =
+        m_db.rows(QStringLiteral(
+                      "select stock_no from stock_m2 where comp = ? and stock_type = ? order by stock_no desc limit 1"),
+                  {main_comp, m_kind.word}, &ok);
     if (!ok)
         return Result::refused(m_db.lastError());
     if (rows.empty())
@@ -307,16 +308,18 @@ Result ConsignmentCountSheet::remove()
     const QVariantList key{main_comp, m_kind.word, number};
     {
         qdb::Transaction transaction(m_db);
-        if (!m_db.exec(QStringLiteral("delete from stock_item2 where comp = ? and stock_type = ? and stock_no = ?"), key)
-            || !m_db.exec(QStringLiteral("delete from stock_m2 where comp = ? and stock_type = ? and stock_no = ?"), key)
+        if (!m_db.exec(QStringLiteral("delete from stock_item2 where comp = ? and stock_type = ? and stock_no = ?"),
+                       key)
+            || !m_db.exec(QStringLiteral("delete from stock_m2 where comp = ? and stock_type = ? and stock_no = ?"),
+                          key)
             || !transaction.commit())
             return Result::refused(m_db.lastError());
     }
     bool ok = true;
-    const std::vector<QVariantList> before = m_db.rows(
-        QStringLiteral("select stock_no from stock_m2 where comp = ? and stock_type = ? and stock_no < ?"
-                       " order by stock_no desc limit 1"),
-        key, &ok);
+    const std::vector<QVariantList> before =
+        m_db.rows(QStringLiteral("select stock_no from stock_m2 where comp = ? and stock_type = ? and stock_no < ?"
+                                 " order by stock_no desc limit 1"),
+                  key, &ok);
     if (!ok)
         return Result::refused(m_db.lastError());
     if (before.empty())

@@ -24,8 +24,9 @@ namespace stock = quelt::stock;
 
 QUELT_REGISTER_WINDOW(ConsignmentCountWindow, "bstock_3");
 // Both kinds are one window; the kind comes from main_stock_type.
-static const quelt::WindowRegistrar consignmentInCountRegistrar(
-    "bstock_3_1", [](QWidget *owner) -> QWidget * { return new ConsignmentCountWindow(owner); });
+static const quelt::WindowRegistrar consignmentInCountRegistrar("bstock_3_1", [](QWidget *owner) -> QWidget * {
+    return new ConsignmentCountWindow(owner);
+});
 
 namespace {
 
@@ -84,8 +85,8 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
 
     auto *form = new QGridLayout(headerArea);
     const std::pair<const char *, QWidget *> rows[] = {
-        {"單號", m_numberEdit},        {"盤點日期", m_dateField},   {"上次盤點", m_previousDateEdit},
-        {"對象編號", m_partyEdit},      {"對象名稱", m_partyNameEdit}, {"盤點倉庫", m_warehouseBox},
+        {"單號", m_numberEdit},    {"盤點日期", m_dateField},     {"上次盤點", m_previousDateEdit},
+        {"對象編號", m_partyEdit}, {"對象名稱", m_partyNameEdit}, {"盤點倉庫", m_warehouseBox},
         {"備註", m_memoEdit}};
     int r = 0;
     for (const auto &[label, w] : rows) {
@@ -103,19 +104,20 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
     m_grid = new qui::DBGrid(client());
     m_grid->setObjectName(QStringLiteral("lineGrid"));
     m_grid->setReadOnly(false);
-    std::vector<qui::GridColumn> columns{{QStringLiteral("stock_sn"), QStringLiteral("序號"), 40},
-                        {QStringLiteral("item_no"), QStringLiteral("產品編號"), 100},
-                        {QStringLiteral("item_name"), QStringLiteral("產品名稱"), 160},
-                        {QStringLiteral("item_ps"), QStringLiteral("單位"), 40},
-                        {QStringLiteral("item_sp"), QStringLiteral("顏色"), 60},
-                        {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 60},
-                        {QStringLiteral("item_q1"), QStringLiteral("前期存貨"), 70},
-                        {QStringLiteral("item_q2"), consignedIn ? QStringLiteral("本期託售") : QStringLiteral("本期寄賣"), 70},
-                        {QStringLiteral("item_q3"), QStringLiteral("本期歸還"), 70},
-                        {QStringLiteral("item_q4"), QStringLiteral("本期存貨"), 70},
-                        {QStringLiteral("item_q5"), QStringLiteral("盤點數量"), 70},
-                        {QStringLiteral("item_q6"), consignedIn ? QStringLiteral("進貨") : QStringLiteral("銷貨"), 70},
-                        {QStringLiteral("item_p"), QStringLiteral("單價"), 80}};
+    std::vector<qui::GridColumn> columns{
+        {QStringLiteral("stock_sn"), QStringLiteral("序號"), 40},
+        {QStringLiteral("item_no"), QStringLiteral("產品編號"), 100},
+        {QStringLiteral("item_name"), QStringLiteral("產品名稱"), 160},
+        {QStringLiteral("item_ps"), QStringLiteral("單位"), 40},
+        {QStringLiteral("item_sp"), QStringLiteral("顏色"), 60},
+        {QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 60},
+        {QStringLiteral("item_q1"), QStringLiteral("前期存貨"), 70},
+        {QStringLiteral("item_q2"), consignedIn ? QStringLiteral("本期託售") : QStringLiteral("本期寄賣"), 70},
+        {QStringLiteral("item_q3"), QStringLiteral("本期歸還"), 70},
+        {QStringLiteral("item_q4"), QStringLiteral("本期存貨"), 70},
+        {QStringLiteral("item_q5"), QStringLiteral("盤點數量"), 70},
+        {QStringLiteral("item_q6"), consignedIn ? QStringLiteral("進貨") : QStringLiteral("銷貨"), 70},
+        {QStringLiteral("item_p"), QStringLiteral("單價"), 80}};
     // Lines come from loading and picking; the book and the difference are read-only.
     for (qui::GridColumn &column : columns) {
         column.readOnly = !QStringList{QStringLiteral("item_name"), QStringLiteral("item_ps"),

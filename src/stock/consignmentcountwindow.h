@@ -15,7 +15,7 @@ class WarehouseBox;
 namespace qui {
 class DBEdit;
 class DBGrid;
-}
+} // namespace qui
 
 class ConsignmentCountWindow final : public RecordWindow {
 public:

@@ -96,7 +96,8 @@ void ConsignmentWindow::buildHeader(QGridLayout *grid)
     grid->addWidget(edit("stock_add", "addressEdit"), 3, 1, 1, 4);
     QPushButton *addressWizard = new QPushButton(QStringLiteral("..."), area);
     addressWizard->setObjectName(QStringLiteral("addressWizardButton"));
-    QObject::connect(addressWizard, &QPushButton::clicked, this, [this] { composeAddress(QStringLiteral("stock_add")); });
+    QObject::connect(addressWizard, &QPushButton::clicked, this,
+                     [this] { composeAddress(QStringLiteral("stock_add")); });
     grid->addWidget(addressWizard, 3, 5);
     grid->addWidget(label(QStringLiteral("電話1")), 3, 6);
     grid->addWidget(edit("stock_tel1", "phoneEdit"), 3, 7);
@@ -138,9 +139,9 @@ void ConsignmentWindow::buildLinePage()
     m_transactionsButton =
         makeButton(QStringLiteral("交易查詢"), "transactionsButton", &ConsignmentWindow::showTransactions);
     m_pictureButton = makeButton(QStringLiteral("產品圖片"), "pictureButton", &ConsignmentWindow::showProductPicture);
-    for (QPushButton *b : {m_copyButton, pickProductsButton(), removeLineButton(), colourSizeButton(), m_mergeButton,
-                           m_recountButton, componentsButton(), stockLookupButton(), m_transactionsButton,
-                           m_pictureButton})
+    for (QPushButton *b :
+         {m_copyButton, pickProductsButton(), removeLineButton(), colourSizeButton(), m_mergeButton, m_recountButton,
+          componentsButton(), stockLookupButton(), m_transactionsButton, m_pictureButton})
         if (b)
             buttons->addWidget(b);
     buttons->addStretch(1);
@@ -267,7 +268,7 @@ std::vector<qui::GridColumn> ConsignmentWindow::lineColumns() const
         source({QStringLiteral("srec_no"), QStringLiteral("來源單號"), 100}),
     };
     if (returned)
-        columns.erase(columns.begin() + 4);   // item_q2
+        columns.erase(columns.begin() + 4); // item_q2
     return columns;
 }
 
@@ -438,7 +439,7 @@ bool ConsignmentWindow::typeLineValue(const char *column, const QString &text)
         notice = quelt::typeAllowance(line, rules, text);
     else if (name == QLatin1String("item_s"))
         notice = quelt::typeAmount(line, rules, text);
-    else   // width and length of a copied line: no volume here, item_q2 is the sold quantity
+    else // width and length of a copied line: no volume here, item_q2 is the sold quantity
         return lines().fieldByName(name).setValue(quelt::typedNumber(text));
     quelt::editor::showNotice(notice);
     if (notice.refused())
@@ -468,7 +469,7 @@ void ConsignmentWindow::copyLines()
     if (lines().isEditing() && !lines().post())
         return;
     m_askColourSize = false;
-    main_stock_ip.clear();   // no party left by another window narrows the list
+    main_stock_ip.clear(); // no party left by another window narrows the list
     const QList<SourceLine> chosen = DocumentCopyPicker::pick(this);
     for (const SourceLine &line : chosen)
         if (!enterSourceLine(line, {.quantity = line.quantity}))

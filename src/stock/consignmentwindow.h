@@ -52,8 +52,8 @@ public:
     /// "交易查詢": the party's lines of the current product.
     void showTransactions();
     void showProductPicture();
-    void printDocument();    // "列印&單據"
-    void printSizeSheet();   // "列印&尺寸單據"
+    void printDocument();  // "列印&單據"
+    void printSizeSheet(); // "列印&尺寸單據"
 
     /// nullptr where the kind has none (the returns).
     QPushButton *copyButton() const { return m_copyButton; }

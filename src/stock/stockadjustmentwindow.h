@@ -53,5 +53,5 @@ private:
     QPushButton *m_batchButton = nullptr;
     QPushButton *m_serialButton = nullptr;
     QPushButton *m_loadStockButton = nullptr;
-    bool m_offerColourSize = true;   // off while the stock is loaded
+    bool m_offerColourSize = true; // off while the stock is loaded
 };

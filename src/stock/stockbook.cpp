@@ -132,14 +132,15 @@ bool addCountedQuantity(qdb::Dataset &lines, const TerminalRecord &record)
     const QString area = fieldText(lines, "stock_area");
     const bool binMatches = record.area == QLatin1String("0") ? area.isEmpty() : area == record.area;
     if (!binMatches)
-        return true;   // the product has a line: nothing to report
+        return true; // the product has a line: nothing to report
     const qdb::Field &counted = lines.fieldByName(QStringLiteral("item_q2"));
     const double was = counted.isNull() ? 0 : counted.asDouble();
     const double now = was != 0 ? was + record.quantity : record.quantity;
     if (!lines.edit())
         return true;
     lines.fieldByName(QStringLiteral("item_q2")).setValue(now);
-    lines.fieldByName(QStringLiteral("stock_num")).setValue(now - lines.fieldByName(QStringLiteral("item_q")).asDouble());
+    lines.fieldByName(QStringLiteral("stock_num"))
+        .setValue(now - lines.fieldByName(QStringLiteral("item_q")).asDouble());
     lines.post();
     return true;
 }
@@ -169,7 +170,7 @@ TerminalLoad loadTerminalFile(qdb::Dataset &lines, const QString &path, const QS
         const Expected<TerminalRecord> parsed = parseTerminalRecord(record);
         if (!parsed) {
             load.error = parsed.message();
-            return load;   // QFile closes the error file
+            return load; // QFile closes the error file
         }
         if (parsed->storeCode != storeCode)
             continue;

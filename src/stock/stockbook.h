@@ -22,9 +22,9 @@ namespace quelt::stock {
 /// One group of summed stock lines.
 struct StockGroup {
     QString itemNo;
-    QString colour;   ///< `item_sp`; empty when not grouped by it
-    QString size;     ///< `item_sp1`
-    QString area;     ///< `stock_area`; empty when not grouped by it
+    QString colour; ///< `item_sp`; empty when not grouped by it
+    QString size;   ///< `item_sp1`
+    QString area;   ///< `stock_area`; empty when not grouped by it
     double quantity = 0;
 };
 
@@ -57,7 +57,7 @@ struct TerminalRecord {
     QString area;
     QString itemNo;
     double quantity = 0;
-    QStringList fields;   ///< the four fields as read
+    QStringList fields; ///< the four fields as read
 };
 
 /// Splits a record at commas: a comma inside a stretch quoted with ' or "
@@ -78,9 +78,9 @@ bool addCountedQuantity(qdb::Dataset &lines, const TerminalRecord &record);
 
 /// The outcome of loading a terminal file.
 struct TerminalLoad {
-    bool completed = false;   ///< every record read
-    QString error;            ///< why the load stopped (files, a bad record)
-    QStringList missing;      ///< records of products without a line, as written to the error file
+    bool completed = false; ///< every record read
+    QString error;          ///< why the load stopped (files, a bad record)
+    QStringList missing;    ///< records of products without a line, as written to the error file
 };
 
 /// Reads the terminal file at `path` (Big5, decoded whole before it is

@@ -92,7 +92,8 @@ void StockCountWindow::buildEditor()
         return b;
     };
     m_fileButton = headerButton(QStringLiteral("瀏覽"), "fileButton", &StockCountWindow::chooseFile);
-    m_loadFileButton = headerButton(QStringLiteral("載入盤點機"), "loadFileButton", &StockCountWindow::loadTerminalFile);
+    m_loadFileButton =
+        headerButton(QStringLiteral("載入盤點機"), "loadFileButton", &StockCountWindow::loadTerminalFile);
     grid->addWidget(m_fileButton, 3, 4);
     grid->addWidget(m_loadFileButton, 3, 5);
 
@@ -111,7 +112,7 @@ void StockCountWindow::buildEditor()
     layout->addLayout(buttons);
     layout->addWidget(linePanel(), 1);
     pages()->addTab(page, QStringLiteral("明細"));
-    colourSizeButton()->setParent(page);   // the check box shows the columns here
+    colourSizeButton()->setParent(page); // the check box shows the columns here
     colourSizeButton()->setEnabled(false);
     buttons->addWidget(colourSizeButton());
     lineGrid()->setReadOnly(false);
@@ -196,11 +197,13 @@ bool StockCountWindow::typeLineValue(const char *column, const QString &text)
     const double value = quelt::roundFmt(main_qty_fmt, quelt::typedNumber(text));
     if (name == QLatin1String("item_q2")) {
         lines().fieldByName(QStringLiteral("item_q2")).setValue(value);
-        lines().fieldByName(QStringLiteral("stock_num")).setValue(value - lines().fieldByName(QStringLiteral("item_q")).asDouble());
+        lines()
+            .fieldByName(QStringLiteral("stock_num"))
+            .setValue(value - lines().fieldByName(QStringLiteral("item_q")).asDouble());
         return true;
     }
     if (name == QLatin1String("item_q") || name == QLatin1String("stock_num"))
-        return lines().fieldByName(name).setValue(value);   // the difference waits for the counted quantity
+        return lines().fieldByName(name).setValue(value); // the difference waits for the counted quantity
     return lines().fieldByName(name).setValue(quelt::typedNumber(text));
 }
 
@@ -245,7 +248,7 @@ void StockCountWindow::pickProducts()
     m_busy = true;
     for (const PickedProduct &product : chosen) {
         if (lines().locate(QStringLiteral("item_no"), {product.number}))
-            continue;   // counted already
+            continue; // counted already
         scope.itemNo = product.number;
         const auto groups = quelt::stock::bookStock(mainDb(), scope);
         if (!groups) {

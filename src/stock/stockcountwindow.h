@@ -61,8 +61,7 @@ private:
     quelt::stock::StockScope bookScope() const;
     /// Appends a line of the product with `book` as its book quantity;
     /// counted empty when `counted` is false.
-    bool appendBookLine(const QString &itemNo, double book, bool counted, const QString &colour,
-                        const QString &size);
+    bool appendBookLine(const QString &itemNo, double book, bool counted, const QString &colour, const QString &size);
     void showColourSizeColumns();
 
     QCheckBox *m_colourSizeBox = nullptr;

@@ -18,7 +18,7 @@
 namespace qui {
 class DBGrid;
 struct GridColumn;
-}
+} // namespace qui
 class QGridLayout;
 class QLabel;
 class QPushButton;

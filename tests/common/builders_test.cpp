@@ -34,7 +34,9 @@ TEST_P(DocumentBuilder, StoresWhatASaveOfTheKindStores)
         const QString kind = QString::fromUtf8(k.kind);
         SCOPED_TRACE(k.kind);
         qtest::Document document(kind, QStringLiteral("R1"));
-        document.party(QStringLiteral("C001")).tax(QString::fromUtf8(k.taxKind)).line(QStringLiteral("A001"), k.quantity, k.price);
+        document.party(QStringLiteral("C001"))
+            .tax(QString::fromUtf8(k.taxKind))
+            .line(QStringLiteral("A001"), k.quantity, k.price);
         if (k.paid != 0)
             document.payment(k.paid);
         ASSERT_TRUE(document.store(c, comp));

@@ -30,8 +30,7 @@ TEST(CostRule, ByMethod)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(purchaseCost(QString::fromLatin1(c.method), c.price, c.stockNum, c.in,
-                               QString::fromLatin1(c.fmt)),
+        EXPECT_EQ(purchaseCost(QString::fromLatin1(c.method), c.price, c.stockNum, c.in, QString::fromLatin1(c.fmt)),
                   c.cost);
     }
 }

@@ -11,12 +11,12 @@ namespace {
 
 void defineLines(qdb::Dataset &ds)
 {
-    for (const char *name : {"comp", "stock_type", "stock_no", "stock_sn", "stock_date", "stock_ip",
-                             "stock_store", "item_cash", "item_cash1", "rec_type", "item_no",
-                             "item_name", "item_ps", "item_sp", "item_sp1", "item_part", "stock_area"})
+    for (const char *name : {"comp", "stock_type", "stock_no", "stock_sn", "stock_date", "stock_ip", "stock_store",
+                             "item_cash", "item_cash1", "rec_type", "item_no", "item_name", "item_ps", "item_sp",
+                             "item_sp1", "item_part", "stock_area"})
         ds.defineField(QString::fromLatin1(name), FieldType::String);
-    for (const char *name : {"item_q", "item_p", "item_p0", "item_ms", "item_q2", "item_K", "item_H",
-                             "item_s", "item_cost", "stock_num", "stock_acct"})
+    for (const char *name : {"item_q", "item_p", "item_p0", "item_ms", "item_q2", "item_K", "item_H", "item_s",
+                             "item_cost", "stock_num", "stock_acct"})
         ds.defineField(QString::fromLatin1(name), FieldType::Float);
     ds.defineField(QStringLiteral("item_dis"), FieldType::Integer);
     ds.setCachedUpdates(true);
@@ -26,8 +26,8 @@ void defineLines(qdb::Dataset &ds)
 void defineHeader(qdb::Dataset &ds)
 {
     ds.defineField(QStringLiteral("stock_invtype"), FieldType::String);
-    for (const char *name : {"stock_rate", "stock_option", "stock_ms", "stock_sum", "stock_text",
-                             "stock_total", "stock_acct", "stock_ar", "stock_re1"})
+    for (const char *name : {"stock_rate", "stock_option", "stock_ms", "stock_sum", "stock_text", "stock_total",
+                             "stock_acct", "stock_ar", "stock_re1"})
         ds.defineField(QString::fromLatin1(name), FieldType::Float);
     ds.setCachedUpdates(true);
     ds.createDataset();
@@ -67,10 +67,10 @@ TEST(DocDataset, CalsumOverTheEditorsDatasets)
         defineLines(lines);
         defineHeader(header);
         addLine(lines, "A001", 1, 1000);
-        addLine(lines, "", 1, 300);       // no product: goes
+        addLine(lines, "", 1, 300); // no product: goes
         addLine(lines, "A002", 2, 500, 5);
-        addLine(lines, "A003", 0, 700);   // hidden by the filter: kept, not summed
-        addLine(lines, "", 0, 50);        // hidden and no product: goes too
+        addLine(lines, "A003", 0, 700); // hidden by the filter: kept, not summed
+        addLine(lines, "", 0, 50);      // hidden and no product: goes too
         ASSERT_TRUE(lines.setFilter(QStringLiteral("item_q > 0")));
         lines.setFiltered(true);
         ASSERT_TRUE(lines.locate(QStringLiteral("item_no"), {QStringLiteral("A002")}));
@@ -152,8 +152,8 @@ TEST(DocDataset, LineRoundTrip)
     EXPECT_FALSE(l.item_q);
     EXPECT_FALSE(l.item_p);
     const DocKind &k = *findDocKind(kind::sale);
-    const LineRules rules = LineRules::forKind(k, QStringLiteral("%.0f"), QStringLiteral("%.2f"),
-                                               QStringLiteral("%.0f"));
+    const LineRules rules =
+        LineRules::forKind(k, QStringLiteral("%.0f"), QStringLiteral("%.2f"), QStringLiteral("%.0f"));
     ProductRow product;
     product.item_no = QStringLiteral("A001");
     product.item_name = QStringLiteral("產品一");

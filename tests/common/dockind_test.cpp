@@ -25,8 +25,10 @@ TEST(DocKind, TradeKindsAndLookups)
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("X99")), nullptr);
     EXPECT_EQ(findDocKind(QStringLiteral("進退單")), nullptr);
     const std::pair<QString, const char *> captions[] = {
-        {kind::sale, "銷貨單"}, {kind::saleReturn, "銷退單"},
-        {kind::purchase, "進貨單"}, {kind::purchaseReturn, "進退單"},
+        {kind::sale, "銷貨單"},
+        {kind::saleReturn, "銷退單"},
+        {kind::purchase, "進貨單"},
+        {kind::purchaseReturn, "進退單"},
     };
     for (const auto &[word, caption] : captions)
         EXPECT_EQ(findDocKind(word)->caption, QString::fromUtf8(caption));
@@ -38,13 +40,12 @@ TEST(DocKind, WindowsTakeTheirFamilysHandedOverKind)
         const char *name, *handedOver, *shown;
     };
     const Case cases[] = {
-        {"stock", "進貨退回", "stock_4"},   // the sale window shows the kind handed over
-        {"stock_3", "", "stock_3"},         // nothing handed over: the Name's own
-        {"stock", "報價", "stock"},          // another family's kind is no trade kind
-        {"stock_5", "銷貨", "stock_5"},      // the new-goods receipt is always itself
-        {"stock_3", "進貨", "stock_3"},      // "進貨" is the purchase receipt's, not the new-goods receipt's
-        {"order", "提案", "order_5"},
-        {"order_2", "銷貨", "order_2"},
+        {"stock", "進貨退回", "stock_4"}, // the sale window shows the kind handed over
+        {"stock_3", "", "stock_3"},       // nothing handed over: the Name's own
+        {"stock", "報價", "stock"},       // another family's kind is no trade kind
+        {"stock_5", "銷貨", "stock_5"},   // the new-goods receipt is always itself
+        {"stock_3", "進貨", "stock_3"},   // "進貨" is the purchase receipt's, not the new-goods receipt's
+        {"order", "提案", "order_5"},     {"order_2", "銷貨", "order_2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

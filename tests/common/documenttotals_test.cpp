@@ -160,9 +160,16 @@ TEST(Rate, TypedRate)
         std::optional<double> rate;
     };
     const Case cases[] = {
-        {"30", 30},     {"31.456", 31.46}, {" 1 ", 1},      {"0", std::nullopt},
-        {"-2", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}, {"0.001", std::nullopt},
-        {"nan", std::nullopt}, {"inf", std::nullopt},
+        {"30", 30},
+        {"31.456", 31.46},
+        {" 1 ", 1},
+        {"0", std::nullopt},
+        {"-2", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"0.001", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -193,8 +200,7 @@ TEST(Rate, ChangeRepricesTheShownLines)
         {"same rate", 1, 1, false, 100, 120, 200, 1},
         {"new rate 0 refused", 1, 0, true, 100, 120, 200, 1},
         {"new rate negative refused", 1, -3, true, 100, 120, 200, 1},
-        {"new rate not a number refused", 1, std::numeric_limits<double>::quiet_NaN(), true, 100, 120,
-         200, 1},
+        {"new rate not a number refused", 1, std::numeric_limits<double>::quiet_NaN(), true, 100, 120, 200, 1},
         {"remembered rate 0 reprices nothing", 0, 30, false, 100, 120, 200, 30},
         {"rate too small for a 32-bit float refused", 1, 1e-46, true, 100, 120, 200, 1},
         {"rate too large for a 32-bit float refused", 1, 1e39, true, 100, 120, 200, 1},
@@ -226,8 +232,8 @@ TEST(Rate, FactorIsSinglePrecision)
 {
     // 1,000,000 x (1/3 as a float) is 333333.3433 (a double factor gives
     // 333333.3333), visible with four price decimals.
-    const LineRules rules = LineRules::forKind(*findDocKind(kind::purchase), f0,
-                                               QStringLiteral("%.4f"), QStringLiteral("%.4f"));
+    const LineRules rules =
+        LineRules::forKind(*findDocKind(kind::purchase), f0, QStringLiteral("%.4f"), QStringLiteral("%.4f"));
     LineValues a;
     a.item_no = QStringLiteral("A001");
     a.item_q = 1;

@@ -13,8 +13,7 @@ const QString f0 = QStringLiteral("%.0f");
 const QString f2 = QStringLiteral("%.2f");
 
 LineRules rulesFor(const QString &kind, const QString &priceFmt = f2, const QString &amtFmt = f0,
-                   const QString &belowCost = QStringLiteral("Y"),
-                   const QString &belowStock = QStringLiteral("Y"))
+                   const QString &belowCost = QStringLiteral("Y"), const QString &belowStock = QStringLiteral("Y"))
 {
     const DocKind *k = findDocKind(kind);
     EXPECT_NE(k, nullptr);
@@ -37,13 +36,12 @@ TEST(LineRules, SignsForEveryKindThatMovesStock)
 {
     struct Case {
         QString kind;
-        double stockNum;  // for 3 units, 1 already sold on consignment kinds
+        double stockNum; // for 3 units, 1 already sold on consignment kinds
         double acctSign;
     };
     const Case cases[] = {
-        {kind::sale, -3, +1},           {kind::saleReturn, +3, -1},
-        {kind::purchase, +3, +1},       {kind::purchaseReturn, -3, -1},
-        {kind::consignOut, -2, +1},     {kind::consignOutReturn, +2, -1},
+        {kind::sale, -3, +1},           {kind::saleReturn, +3, -1},      {kind::purchase, +3, +1},
+        {kind::purchaseReturn, -3, -1}, {kind::consignOut, -2, +1},      {kind::consignOutReturn, +2, -1},
         {kind::consignIn, +2, -1},      {kind::consignInReturn, -2, +1},
     };
     for (const auto &c : cases) {
@@ -140,11 +138,16 @@ TEST(LineRules, NegativeQuantityByKind)
 {
     // Kinds whose movement is entered as it is take -3; the others keep 2.
     const std::pair<QString, bool> cases[] = {
-        {kind::sale, false},          {kind::saleReturn, false},
-        {kind::purchase, false},      {kind::purchaseReturn, false},
-        {kind::consignOut, false},    {kind::consignInReturn, false},
-        {kind::quotation, false},     {kind::purchaseOrder, false},
-        {QStringLiteral("庫存調整"), true}, {QStringLiteral("庫存盤點"), true},
+        {kind::sale, false},
+        {kind::saleReturn, false},
+        {kind::purchase, false},
+        {kind::purchaseReturn, false},
+        {kind::consignOut, false},
+        {kind::consignInReturn, false},
+        {kind::quotation, false},
+        {kind::purchaseOrder, false},
+        {QStringLiteral("庫存調整"), true},
+        {QStringLiteral("庫存盤點"), true},
     };
     for (const auto &[k, takesNegative] : cases) {
         SCOPED_TRACE(k.toStdString());
@@ -409,8 +412,7 @@ TEST(Barcode, Split)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text + std::string(" ") + c.a + "/" + c.b);
-        const BarcodeParts p = splitBarcode(QString::fromUtf8(c.text), QString::fromUtf8(c.a),
-                                            QString::fromUtf8(c.b));
+        const BarcodeParts p = splitBarcode(QString::fromUtf8(c.text), QString::fromUtf8(c.a), QString::fromUtf8(c.b));
         EXPECT_EQ(p.item_no, QString::fromUtf8(c.item));
         EXPECT_EQ(p.item_sp, QString::fromUtf8(c.sp));
         EXPECT_EQ(p.item_sp1, QString::fromUtf8(c.sp1));

@@ -18,29 +18,31 @@ struct SplitCase {
 };
 
 const SplitCase kSplitCases[] = {
-    {"well formed", "1,srv,quelt,sa,pw,.\\image\\,.\\database\\,",
+    {"well formed",
+     "1,srv,quelt,sa,pw,.\\image\\,.\\database\\,",
      {"1,", "srv,", "quelt,", "sa,", "pw,", ".\\image\\,", ".\\database\\,"}},
-    {"empty field joins the next piece", "1,srv,quelt,sa,,.\\image\\,.\\database\\,",
+    {"empty field joins the next piece",
+     "1,srv,quelt,sa,,.\\image\\,.\\database\\,",
      {"1,", "srv,", "quelt,", "sa,", ",.\\image\\,", ".\\database\\,"}},
-    {"no final comma", "1,srv,quelt,sa,pw,pic,path",
-     {"1,", "srv,", "quelt,", "sa,", "pw,", "pic,", "path"}},
-    {"trailing commas stay on the last piece", "1,s,d,u,p,pic,path,,,",
+    {"no final comma", "1,srv,quelt,sa,pw,pic,path", {"1,", "srv,", "quelt,", "sa,", "pw,", "pic,", "path"}},
+    {"trailing commas stay on the last piece",
+     "1,s,d,u,p,pic,path,,,",
      {"1,", "s,", "d,", "u,", "p,", "pic,", "path,,,"}},
-    {"leading comma", ",1,s,d,u,p,pic,path,",
-     {",1,", "s,", "d,", "u,", "p,", "pic,", "path,"}},
-    {"quoted commas do not split", "1,s,d,u,'a,b',pic,path,",
-     {"1,", "s,", "d,", "u,", "'a,b',", "pic,", "path,"}},
-    {"unclosed quote merges the rest", "1,s,d,u,it's,pic,path,",
-     {"1,", "s,", "d,", "u,", "it's,pic,path,"}},
-    {"double quote", "1,\"s,x\",d,u,p,pic,path,",
-     {"1,", "\"s,x\",", "d,", "u,", "p,", "pic,", "path,"}},
-    {"Big5 text", QByteArray("1,s,d,u,p,\xB9\xCF\xA4\xF9,path,"),
+    {"leading comma", ",1,s,d,u,p,pic,path,", {",1,", "s,", "d,", "u,", "p,", "pic,", "path,"}},
+    {"quoted commas do not split", "1,s,d,u,'a,b',pic,path,", {"1,", "s,", "d,", "u,", "'a,b',", "pic,", "path,"}},
+    {"unclosed quote merges the rest", "1,s,d,u,it's,pic,path,", {"1,", "s,", "d,", "u,", "it's,pic,path,"}},
+    {"double quote", "1,\"s,x\",d,u,p,pic,path,", {"1,", "\"s,x\",", "d,", "u,", "p,", "pic,", "path,"}},
+    {"Big5 text",
+     QByteArray("1,s,d,u,p,\xB9\xCF\xA4\xF9,path,"),
      {"1,", "s,", "d,", "u,", "p,", QStringLiteral("圖片,"), "path,"}},
-    {"Big5 trail byte is a backslash", QByteArray("1,s,d,u,p,\\\xB3\\,path,"),
+    {"Big5 trail byte is a backslash",
+     QByteArray("1,s,d,u,p,\\\xB3\\,path,"),
      {"1,", "s,", "d,", "u,", "p,", QStringLiteral("\\許,"), "path,"}},
-    {"lead byte swallows the comma after it", QByteArray("1,s,d,u,p\xA4,pic,path,"),
+    {"lead byte swallows the comma after it",
+     QByteArray("1,s,d,u,p\xA4,pic,path,"),
      {"1,", "s,", "d,", "u,", QStringLiteral("p\uFFFD,pic,"), "path,"}},
-    {"UTF-8 text", QByteArray("1,s,d,u,p,圖片,path,"),
+    {"UTF-8 text",
+     QByteArray("1,s,d,u,p,圖片,path,"),
      {"1,", "s,", "d,", "u,", "p,", QStringLiteral("圖片,"), "path,"}},
     {"empty line", "", {}},
     {"only commas", ",,,", {",,,"}},
@@ -142,9 +144,9 @@ TEST(LinkFile, BuildsTheConnectionString)
 
 TEST(LinkFile, TheConnectionStringsOpenTheRightEngine)
 {
-    const auto server = qdb::parseConnectionString(quelt::buildConnectionString(
-        QStringLiteral("1"), QStringLiteral("db1,5433"), QStringLiteral("quelt"), QStringLiteral("sa"),
-        QStringLiteral("pw"), QString()));
+    const auto server = qdb::parseConnectionString(
+        quelt::buildConnectionString(QStringLiteral("1"), QStringLiteral("db1,5433"), QStringLiteral("quelt"),
+                                     QStringLiteral("sa"), QStringLiteral("pw"), QString()));
     ASSERT_TRUE(server.valid);
     EXPECT_EQ(server.engine, qdb::Engine::PostgreSQL);
     EXPECT_EQ(server.host, QStringLiteral("db1"));
@@ -212,8 +214,8 @@ QHash<QString, QString> readConnectionString(const QString &text)
 // Awkward values typed into the settings dialog: written to the link line,
 // read back and put into the connection string, each comes out as typed.
 const char *const kAwkwardValues[] = {
-    "a,b", "a;b", "it's", "say \"hi\"", "  lead", "trail  ", "' and \" both", "\"\"", "'",
-    "\"", ",", ",lead comma", "a,,b", "中文,密碼", "=;=", "x\"\"y", "p\\w",
+    "a,b", "a;b", "it's",        "say \"hi\"", "  lead",    "trail  ", "' and \" both", "\"\"", "'",
+    "\"",  ",",   ",lead comma", "a,,b",       "中文,密碼", "=;=",     "x\"\"y",        "p\\w",
 };
 
 TEST(LinkFile, AwkwardValuesSurviveTheLinkLine)
@@ -227,7 +229,7 @@ TEST(LinkFile, AwkwardValuesSurviveTheLinkLine)
         f.database = value;
         f.user = QStringLiteral("sa");
         f.password = value;
-        f.picPath = QString();   // an empty field no longer shifts the others
+        f.picPath = QString(); // an empty field no longer shifts the others
         f.mdbPath = QStringLiteral(".\\database\\");
         const QString line = quelt::linkLine(f);
         const auto read = quelt::readLinkFields(line.toUtf8());
@@ -240,8 +242,8 @@ TEST(LinkFile, AwkwardValuesSurviveTheLinkLine)
         EXPECT_EQ(back.picPath, QString());
         EXPECT_EQ(back.mdbPath, f.mdbPath);
 
-        const QString cs = quelt::buildConnectionString(back.kind, back.server, back.database, back.user,
-                                                        back.password, back.mdbPath);
+        const QString cs =
+            quelt::buildConnectionString(back.kind, back.server, back.database, back.user, back.password, back.mdbPath);
         const QHash<QString, QString> pairs = readConnectionString(cs);
         EXPECT_EQ(pairs.value(QStringLiteral("password")), value) << cs.toStdString();
         EXPECT_EQ(pairs.value(QStringLiteral("initial catalog")), value) << cs.toStdString();
@@ -249,8 +251,13 @@ TEST(LinkFile, AwkwardValuesSurviveTheLinkLine)
         EXPECT_EQ(pairs.value(QStringLiteral("data source")), QStringLiteral("db1,5433"));
     }
     // plain fields are written as they stand
-    quelt::LinkFields plain{QStringLiteral("2"), QStringLiteral("s"), QStringLiteral("d"), QStringLiteral("u"),
-                            QStringLiteral("harbinex"), QStringLiteral(".\\image\\"), QStringLiteral(".\\database\\")};
+    quelt::LinkFields plain{QStringLiteral("2"),
+                            QStringLiteral("s"),
+                            QStringLiteral("d"),
+                            QStringLiteral("u"),
+                            QStringLiteral("harbinex"),
+                            QStringLiteral(".\\image\\"),
+                            QStringLiteral(".\\database\\")};
     EXPECT_EQ(quelt::linkLine(plain), QStringLiteral("2,s,d,u,harbinex,.\\image\\,.\\database\\,"));
     // a quoted field of an older file that is not ours stays as it stands
     const auto f = quelt::readLinkFields("1,s,d,u,'a,b',\"a\"b\"c\",path,");
@@ -261,8 +268,8 @@ TEST(LinkFile, AwkwardValuesSurviveTheLinkLine)
 
 TEST(LinkFile, PasswordsReachTheServerParameters)
 {
-    for (const char *raw : {"a,b", "a;b", "it's", "say \"hi\"", "it's \"both\"; ok", "  lead", "trail  ",
-                            "中文,密碼", "p\\w", "x=y", "\"", "';'"}) {
+    for (const char *raw : {"a,b", "a;b", "it's", "say \"hi\"", "it's \"both\"; ok", "  lead", "trail  ", "中文,密碼",
+                            "p\\w", "x=y", "\"", "';'"}) {
         SCOPED_TRACE(raw);
         const QString value = QString::fromUtf8(raw);
         const auto params = qdb::parseConnectionString(quelt::buildConnectionString(
@@ -279,15 +286,21 @@ TEST(LinkFile, WritesTheFileForItsOwnerOnly)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("2,s,d,u,p,pic,path,\r\n");
     old.close();
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther
-                                                | QFileDevice::ReadGroup));
-    quelt::LinkFields f{QStringLiteral("1"), QStringLiteral("srv"), QStringLiteral("quelt"),
-                        QStringLiteral("sa"), QStringLiteral("it's a,b"), QString(), QStringLiteral(".\\database\\")};
+    ASSERT_TRUE(
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    quelt::LinkFields f{QStringLiteral("1"),
+                        QStringLiteral("srv"),
+                        QStringLiteral("quelt"),
+                        QStringLiteral("sa"),
+                        QStringLiteral("it's a,b"),
+                        QString(),
+                        QStringLiteral(".\\database\\")};
     const quelt::Result written = quelt::writeLinkFile(path, f);
     ASSERT_TRUE(written) << written.message().toStdString();
-    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                          | QFileDevice::ReadOther | QFileDevice::WriteOther),
-              QFileDevice::Permissions());
+    EXPECT_EQ(
+        QFile::permissions(path)
+            & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
     EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOwner);
     const auto raw = quelt::readLinkLine(path);
     ASSERT_TRUE(raw) << raw.message().toStdString();
@@ -297,7 +310,8 @@ TEST(LinkFile, WritesTheFileForItsOwnerOnly)
     EXPECT_EQ(back->password, f.password);
     EXPECT_EQ(back->picPath, QString());
     // a folder that cannot be written keeps nothing half-done and says why
-    const quelt::Result refused = quelt::writeLinkFile(QDir(qtest::tempDir()).filePath(QStringLiteral("none/link.txt")), f);
+    const quelt::Result refused =
+        quelt::writeLinkFile(QDir(qtest::tempDir()).filePath(QStringLiteral("none/link.txt")), f);
     EXPECT_FALSE(refused);
     EXPECT_FALSE(refused.message().isEmpty());
 }

@@ -42,8 +42,7 @@ TEST(Numbering, TaiwanYearAndStem)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.date);
-        EXPECT_EQ(numberStem(QString::fromLatin1(c.prefix), QString::fromLatin1(c.date)),
-                  QString::fromLatin1(c.stem));
+        EXPECT_EQ(numberStem(QString::fromLatin1(c.prefix), QString::fromLatin1(c.date)), QString::fromLatin1(c.stem));
     }
     EXPECT_EQ(taiwanYear(2006), QStringLiteral("95"));
     EXPECT_EQ(taiwanYear(2011), QStringLiteral("100"));
@@ -59,9 +58,8 @@ TEST(Numbering, Sequences)
         qint64 sequence;
     };
     const Case cases[] = {
-        {"R950310001", 1},     {"R950310999", 999},  {"R9503101000", 1000},
-        {"R950310", -1},       {"XR950310005", 5},   {"R950310-AB", -1},
-        {"R950311001", -1},    {"R95031000A", -1},   {"R950310012x", -1},
+        {"R950310001", 1},  {"R950310999", 999}, {"R9503101000", 1000}, {"R950310", -1},     {"XR950310005", 5},
+        {"R950310-AB", -1}, {"R950311001", -1},  {"R95031000A", -1},    {"R950310012x", -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
@@ -118,11 +116,8 @@ TEST_P(NumberingDb, DatesAcrossYears)
         const char *date, *prefix, *first;
     };
     const Case cases[] = {
-        {"2010/12/31", "R", "R991231001"},
-        {"2011/01/05", "R", "R1000105001"},
-        {"2026/12/10", "R", "R1151210001"},
-        {"2026/01/01", "", "1150101001"},
-        {"2006/03/10", "", "950310001"},
+        {"2010/12/31", "R", "R991231001"}, {"2011/01/05", "R", "R1000105001"}, {"2026/12/10", "R", "R1151210001"},
+        {"2026/01/01", "", "1150101001"},  {"2006/03/10", "", "950310001"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.date);
@@ -152,13 +147,12 @@ TEST_P(NumberingDb, SequenceWidensPastNineHundredNinetyNine)
 TEST_P(NumberingDb, NumbersTypedByHand)
 {
     const QString sale = QStringLiteral("銷貨");
-    store(sale, QStringLiteral("XR950310005"));  // contains the stem: counts by its last digits
-    store(sale, QStringLiteral("R950310-A"));    // no sequence: ignored
-    store(sale, QStringLiteral("r950310040"));   // another prefix, only by case
-    store(sale, QStringLiteral("RX950310050"));  // matches "R_950310" as a LIKE pattern only
+    store(sale, QStringLiteral("XR950310005")); // contains the stem: counts by its last digits
+    store(sale, QStringLiteral("R950310-A"));   // no sequence: ignored
+    store(sale, QStringLiteral("r950310040"));  // another prefix, only by case
+    store(sale, QStringLiteral("RX950310050")); // matches "R_950310" as a LIKE pattern only
     EXPECT_EQ(next(sale, QStringLiteral("2006/03/10")), QStringLiteral("R950310006"));
-    EXPECT_EQ(next(sale, QStringLiteral("2006/03/10"), QStringLiteral("R_")),
-              QStringLiteral("R_950310001"));
+    EXPECT_EQ(next(sale, QStringLiteral("2006/03/10"), QStringLiteral("R_")), QStringLiteral("R_950310001"));
 }
 
 TEST_P(NumberingDb, ClashAtSaveRenumbersUntilFree)
@@ -200,8 +194,8 @@ TEST_P(NumberingDb, ClashAtSaveRenumbersUntilFree)
 
 TEST_P(NumberingDb, Failures)
 {
-    const Expected<QString> bad = nextDocumentNumber(*conn, QStringLiteral("銷貨"), QStringLiteral("2006/02/30"),
-                                                     QStringLiteral("R"), comp);
+    const Expected<QString> bad =
+        nextDocumentNumber(*conn, QStringLiteral("銷貨"), QStringLiteral("2006/02/30"), QStringLiteral("R"), comp);
     EXPECT_FALSE(bad);
     EXPECT_EQ(bad.message(), QStringLiteral("日期格式錯誤"));
 
@@ -268,13 +262,12 @@ TEST_P(NumberingDb, ConcurrentSavesGetDistinctNumbers)
             const NumberSource source = NumberSource::document(kind, comp);
             for (int i = 0; i < kSaves; ++i) {
                 const Expected<QString> proposed = nextNumber(*mine, source, stem);
-                const auto saved = saveNumbered(
-                    *mine, source, proposed ? *proposed : QString(), stem, [&](const QString &n) {
+                const auto saved =
+                    saveNumbered(*mine, source, proposed ? *proposed : QString(), stem, [&](const QString &n) {
                         ++writes;
-                        const bool ok = mine->exec(
-                            QStringLiteral("insert into stock_m (comp, stock_type, stock_no, "
-                                           "stock_name) values (?, ?, ?, ?)"),
-                            {comp, kind, n, QStringLiteral("%1-%2").arg(w).arg(i)});
+                        const bool ok = mine->exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, "
+                                                                  "stock_name) values (?, ?, ?, ?)"),
+                                                   {comp, kind, n, QStringLiteral("%1-%2").arg(w).arg(i)});
                         return ok ? Result() : Result::refused(mine->lastError());
                     });
                 if (!saved) {
@@ -293,10 +286,13 @@ TEST_P(NumberingDb, ConcurrentSavesGetDistinctNumbers)
     EXPECT_EQ(refused.load(), 0);
     // under the lock no write meets a number stored meanwhile: none is tried twice
     EXPECT_EQ(writes.load(), kWriters * kSaves);
-    EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from stock_m where comp = ? and stock_type = ?"),
-                           {comp, kind}).toInt(), kWriters * kSaves);
-    EXPECT_EQ(conn->scalar(QStringLiteral("select count(distinct stock_name) from stock_m where comp = ?"),
-                           {comp}).toInt(), kWriters * kSaves);
+    EXPECT_EQ(
+        conn->scalar(QStringLiteral("select count(*) from stock_m where comp = ? and stock_type = ?"), {comp, kind})
+            .toInt(),
+        kWriters * kSaves);
+    EXPECT_EQ(
+        conn->scalar(QStringLiteral("select count(distinct stock_name) from stock_m where comp = ?"), {comp}).toInt(),
+        kWriters * kSaves);
     // the lock hands the numbers out in turn: one run without a gap
     EXPECT_EQ(next(kind, QStringLiteral("2006/03/10")), composeNumber(stem, kWriters * kSaves + 1));
 }
@@ -344,11 +340,10 @@ TEST_P(NumberingDb, SaveIsTriedAgainAfterAWriterWithoutTheLock)
     const QString kind = QStringLiteral("銷貨");
     const NumberSource source = NumberSource::document(kind, comp);
     std::unique_ptr<qdb::Connection> other = db->connectAgain();
-    const QString insert =
-        QStringLiteral("insert into stock_m (comp, stock_type, stock_no) values (?, ?, ?)");
+    const QString insert = QStringLiteral("insert into stock_m (comp, stock_type, stock_no) values (?, ?, ?)");
     int calls = 0;
-    const Expected<NumberClaim> saved = saveNumbered(
-        *conn, source, QStringLiteral("R950310001"), QStringLiteral("R950310"), [&](const QString &n) {
+    const Expected<NumberClaim> saved =
+        saveNumbered(*conn, source, QStringLiteral("R950310001"), QStringLiteral("R950310"), [&](const QString &n) {
             if (++calls == 1) {
                 EXPECT_TRUE(other->exec(insert, {comp, kind, n})) << other->lastError().toStdString();
             }

@@ -71,8 +71,7 @@ TEST(RoundFmt, HalvesGoAwayFromZero)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.value));
         EXPECT_EQ(fmtText(QString::fromLatin1(c.pattern), c.value).toStdString(), c.text);
-        EXPECT_DOUBLE_EQ(roundFmt(QString::fromLatin1(c.pattern), c.value),
-                         QString::fromLatin1(c.text).toDouble());
+        EXPECT_DOUBLE_EQ(roundFmt(QString::fromLatin1(c.pattern), c.value), QString::fromLatin1(c.text).toDouble());
     }
 }
 
@@ -91,15 +90,14 @@ TEST(RoundFmt, UnknownPatternsAndValues)
     EXPECT_EQ(fmtText(QString(), 0.1), QStringLiteral("0.1"));
     EXPECT_EQ(roundFmt(QStringLiteral("%.2f"), std::numeric_limits<double>::infinity()), 0);
     EXPECT_EQ(roundFmt(QStringLiteral("%.2f"), std::numeric_limits<double>::quiet_NaN()), 0);
-    EXPECT_EQ(fmtText(QStringLiteral("%.0f"), std::numeric_limits<double>::quiet_NaN()),
-              QStringLiteral("0"));
+    EXPECT_EQ(fmtText(QStringLiteral("%.0f"), std::numeric_limits<double>::quiet_NaN()), QStringLiteral("0"));
     EXPECT_FALSE(std::signbit(roundFmt(QStringLiteral("%.0f"), -0.4)));
 }
 
 TEST(RoundFmt, PatternDecimals)
 {
     const std::pair<const char *, int> cases[] = {
-        {"%.0f", 0}, {"%.1f", 1}, {"%.4f", 4}, {"%0.2f", 2}, {"%10.3f", 3},
+        {"%.0f", 0}, {"%.1f", 1}, {"%.4f", 4},  {"%0.2f", 2}, {"%10.3f", 3},
         {"%f", 6},   {"", -1},    {"0.00", -1}, {"%.2d", -1}, {"%.2f%", -1},
     };
     for (const auto &[pattern, decimals] : cases) {
@@ -111,8 +109,8 @@ TEST(RoundFmt, PatternDecimals)
 TEST(RoundHalfEven, WholeNumbers)
 {
     const std::pair<double, double> cases[] = {
-        {84.5, 84}, {85.5, 86}, {0.5, 0},   {-0.5, 0}, {1.5, 2},   {2.5, 2},
-        {12.5, 12}, {0.4, 0},   {0.6, 1},   {-1.5, -2}, {7.0, 7}, {66.666, 67},
+        {84.5, 84}, {85.5, 86}, {0.5, 0}, {-0.5, 0},  {1.5, 2}, {2.5, 2},
+        {12.5, 12}, {0.4, 0},   {0.6, 1}, {-1.5, -2}, {7.0, 7}, {66.666, 67},
     };
     for (const auto &[value, expected] : cases) {
         SCOPED_TRACE(value);
@@ -146,10 +144,9 @@ TEST(DecimalsRule, MasksAndPatterns)
         const char *pattern;
     };
     const Case cases[] = {
-        {0, true, "#,##0", "%.0f"},        {0, false, "0", "%.0f"},
-        {1, true, "#,##0.0", "%.1f"},      {2, true, "#,##0.00", "%.2f"},
-        {2, false, "0.00", "%.2f"},        {4, false, "0.0000", "%.4f"},
-        {7, true, "#,##0", "%.0f"},        {-1, false, "0", "%.0f"},
+        {0, true, "#,##0", "%.0f"},    {0, false, "0", "%.0f"},    {1, true, "#,##0.0", "%.1f"},
+        {2, true, "#,##0.00", "%.2f"}, {2, false, "0.00", "%.2f"}, {4, false, "0.0000", "%.4f"},
+        {7, true, "#,##0", "%.0f"},    {-1, false, "0", "%.0f"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.n);

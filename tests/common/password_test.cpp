@@ -21,8 +21,9 @@ protected:
     }
     QString stored(const QString &user = QStringLiteral("admin"))
     {
-        return conn->scalar(QStringLiteral("select user_pas from account where comp = ? and user_no = ?"),
-                            {kComp, user}).toString();
+        return conn
+            ->scalar(QStringLiteral("select user_pas from account where comp = ? and user_no = ?"), {kComp, user})
+            .toString();
     }
     void storePlain(const QVariant &value)
     {
@@ -46,7 +47,7 @@ TEST(Password, HashesAreSaltedAndVerified)
     const QString a = hashPassword(QStringLiteral("密碼 1"));
     const QString b = hashPassword(QStringLiteral("密碼 1"));
     ASSERT_TRUE(a.startsWith(QStringLiteral("$argon2id$")));
-    EXPECT_NE(a, b);  // a fresh salt each time
+    EXPECT_NE(a, b); // a fresh salt each time
     EXPECT_FALSE(a.contains(QStringLiteral("密碼")));
     EXPECT_TRUE(isPasswordHash(a));
     EXPECT_FALSE(isPasswordHash(QStringLiteral("密碼 1")));
@@ -99,7 +100,7 @@ TEST_P(PasswordTest, SetStoresAHashAndTheLoginChecksIt)
     EXPECT_TRUE(login(QStringLiteral("it's;a,b")));
     EXPECT_FALSE(login(QStringLiteral("it's")));
     EXPECT_FALSE(login(QString()));
-    EXPECT_EQ(stored(), hash);  // a right login leaves a good hash alone
+    EXPECT_EQ(stored(), hash); // a right login leaves a good hash alone
     const Result refused = setAccountPassword(*conn, kComp, QStringLiteral("nobody"), QStringLiteral("x"));
     EXPECT_FALSE(refused);
     EXPECT_EQ(refused.message(), QStringLiteral("找不到使用者資料!"));
@@ -118,7 +119,7 @@ TEST_P(PasswordTest, PlainValueIsAcceptedOnceAndRewritten)
         SCOPED_TRACE(c.name);
         storePlain(c.plain);
         EXPECT_FALSE(login(c.typed + QStringLiteral("x")));
-        EXPECT_FALSE(isPasswordHash(stored()));  // a wrong try changes nothing
+        EXPECT_FALSE(isPasswordHash(stored())); // a wrong try changes nothing
         EXPECT_TRUE(login(c.typed));
         const QString hash = stored();
         EXPECT_TRUE(isPasswordHash(hash));

@@ -28,15 +28,17 @@ protected:
             .cost(60)
             .colours({QStringLiteral("RD")})
             .store(*conn, comp);
-        qtest::Product(QStringLiteral("A001")).name(QStringLiteral("別家")).listPrice(999).store(*conn, QStringLiteral("別家公司"));
+        qtest::Product(QStringLiteral("A001"))
+            .name(QStringLiteral("別家"))
+            .listPrice(999)
+            .store(*conn, QStringLiteral("別家公司"));
     }
     void exec(const QString &sql, const QVariantList &values = {})
     {
         ASSERT_TRUE(conn->exec(sql, values)) << conn->lastError().toStdString() << " " << sql.toStdString();
     }
-    void line(const QString &kind, const QString &no, const QString &party, const QString &item,
-              double price, const QVariant &rate, const QString &store, double stockNum,
-              const QString &company = comp)
+    void line(const QString &kind, const QString &no, const QString &party, const QString &item, double price,
+              const QVariant &rate, const QString &store, double stockNum, const QString &company = comp)
     {
         qtest::Document(kind, no)
             .party(party)
@@ -77,11 +79,16 @@ TEST_P(LineLookups, Product)
 TEST_P(LineLookups, HistoryIsThePartysLatestLineOfTheKind)
 {
     const QString sale = QStringLiteral("銷貨");
-    line(sale, QStringLiteral("R950310001"), QStringLiteral("C001"), QStringLiteral("A001"), 90, QStringLiteral("1"), QStringLiteral("S1"), -1);
-    line(sale, QStringLiteral("R950311002"), QStringLiteral("C001"), QStringLiteral("A001"), 3.5, QStringLiteral("30"), QStringLiteral("S1"), -1);
-    line(sale, QStringLiteral("R950312001"), QStringLiteral("C002"), QStringLiteral("A001"), 50, QStringLiteral("1"), QStringLiteral("S1"), -1);
-    line(QStringLiteral("銷貨退回"), QStringLiteral("R950313001"), QStringLiteral("C001"), QStringLiteral("A001"), 40, QStringLiteral("1"), QStringLiteral("S1"), 1);
-    line(sale, QStringLiteral("R950314001"), QStringLiteral("C001"), QStringLiteral("A001"), 10, QStringLiteral("1"), QStringLiteral("S1"), -1, QStringLiteral("別家公司"));
+    line(sale, QStringLiteral("R950310001"), QStringLiteral("C001"), QStringLiteral("A001"), 90, QStringLiteral("1"),
+         QStringLiteral("S1"), -1);
+    line(sale, QStringLiteral("R950311002"), QStringLiteral("C001"), QStringLiteral("A001"), 3.5, QStringLiteral("30"),
+         QStringLiteral("S1"), -1);
+    line(sale, QStringLiteral("R950312001"), QStringLiteral("C002"), QStringLiteral("A001"), 50, QStringLiteral("1"),
+         QStringLiteral("S1"), -1);
+    line(QStringLiteral("銷貨退回"), QStringLiteral("R950313001"), QStringLiteral("C001"), QStringLiteral("A001"), 40,
+         QStringLiteral("1"), QStringLiteral("S1"), 1);
+    line(sale, QStringLiteral("R950314001"), QStringLiteral("C001"), QStringLiteral("A001"), 10, QStringLiteral("1"),
+         QStringLiteral("S1"), -1, QStringLiteral("別家公司"));
 
     const auto h = readHistoryPrice(*conn, comp, sale, QStringLiteral("C001"), QStringLiteral("A001"));
     ASSERT_TRUE(h);
@@ -94,8 +101,8 @@ TEST_P(LineLookups, HistoryIsThePartysLatestLineOfTheKind)
     const auto product = readProduct(*conn, comp, QStringLiteral("A001"));
     PriceRule rule = PriceRule::forKind(k, QStringLiteral("1"));
     rule.promotion = false;
-    const PriceProposal p = proposePrice(product->row, h, rule, 30, QStringLiteral("C001"),
-                                         QStringLiteral("2"), QStringLiteral("%.2f"));
+    const PriceProposal p =
+        proposePrice(product->row, h, rule, 30, QStringLiteral("C001"), QStringLiteral("2"), QStringLiteral("%.2f"));
     EXPECT_EQ(p.item_p, std::optional<double>(3.5));
     EXPECT_EQ(p.source, PriceSource::History);
 
@@ -109,7 +116,8 @@ TEST_P(LineLookups, HistoryIsThePartysLatestLineOfTheKind)
     EXPECT_EQ(readHistoryPrice(*conn, comp, sale, QStringLiteral("C001"), QStringLiteral("A001"))->item_p, 6);
 
     // a line whose rate is missing cannot be converted: master prices apply
-    line(sale, QStringLiteral("R950315001"), QStringLiteral("C001"), QStringLiteral("A001"), 5, QString(), QStringLiteral("S1"), -1);
+    line(sale, QStringLiteral("R950315001"), QStringLiteral("C001"), QStringLiteral("A001"), 5, QString(),
+         QStringLiteral("S1"), -1);
     EXPECT_FALSE(readHistoryPrice(*conn, comp, sale, QStringLiteral("C001"), QStringLiteral("A001")));
 }
 
@@ -125,27 +133,34 @@ TEST_P(LineLookups, BinSafetyAndStockOnHand)
     EXPECT_TRUE(bin.area.isEmpty() && !bin.area.isNull());
     EXPECT_TRUE(bin.safety.isEmpty());
 
-    line(QStringLiteral("進貨"), QStringLiteral("R1"), QStringLiteral("S001"), QStringLiteral("A001"), 60, 1, QStringLiteral("S1"), 10);
-    line(QStringLiteral("銷貨"), QStringLiteral("R2"), QStringLiteral("C001"), QStringLiteral("A001"), 90, 1, QStringLiteral("S1"), -3);
-    line(QStringLiteral("銷貨"), QStringLiteral("R3"), QStringLiteral("C001"), QStringLiteral("A001"), 90, 1, QStringLiteral("S1"), -2);
-    line(QStringLiteral("進貨"), QStringLiteral("R1"), QStringLiteral("S001"), QStringLiteral("A001"), 60, 1, QStringLiteral("S2"), 7);
-    line(QStringLiteral("進貨"), QStringLiteral("R1"), QStringLiteral("S001"), QStringLiteral("A001"), 60, 1, QStringLiteral("S1"), 100, QStringLiteral("別家公司"));
+    line(QStringLiteral("進貨"), QStringLiteral("R1"), QStringLiteral("S001"), QStringLiteral("A001"), 60, 1,
+         QStringLiteral("S1"), 10);
+    line(QStringLiteral("銷貨"), QStringLiteral("R2"), QStringLiteral("C001"), QStringLiteral("A001"), 90, 1,
+         QStringLiteral("S1"), -3);
+    line(QStringLiteral("銷貨"), QStringLiteral("R3"), QStringLiteral("C001"), QStringLiteral("A001"), 90, 1,
+         QStringLiteral("S1"), -2);
+    line(QStringLiteral("進貨"), QStringLiteral("R1"), QStringLiteral("S001"), QStringLiteral("A001"), 60, 1,
+         QStringLiteral("S2"), 7);
+    line(QStringLiteral("進貨"), QStringLiteral("R1"), QStringLiteral("S001"), QStringLiteral("A001"), 60, 1,
+         QStringLiteral("S1"), 100, QStringLiteral("別家公司"));
 
     EXPECT_EQ(stockOnHand(*conn, comp, QStringLiteral("A001"), QStringLiteral("S1")), 5);
     EXPECT_EQ(stockOnHand(*conn, comp, QStringLiteral("A001"), QString()), 12);
     EXPECT_EQ(stockOnHand(*conn, comp, QStringLiteral("B999"), QStringLiteral("S1")), 0);
     // editing sale R3: its saved -2 is left out so the new quantity is not counted twice
-    EXPECT_EQ(stockOnHand(*conn, comp, QStringLiteral("A001"), QStringLiteral("S1"),
-                          QStringLiteral("銷貨"), QStringLiteral("R3")),
+    EXPECT_EQ(stockOnHand(*conn, comp, QStringLiteral("A001"), QStringLiteral("S1"), QStringLiteral("銷貨"),
+                          QStringLiteral("R3")),
               7);
 
     // the warning with these values: 5 on hand, safety 4, a sale of 2
-    const LineRules rules = LineRules::forKind(*findDocKind(QStringLiteral("銷貨")), QStringLiteral("%.0f"),
-                                               QStringLiteral("%.0f"), QStringLiteral("%.0f"),
-                                               QStringLiteral("Y"), QStringLiteral("N"));
+    const LineRules rules =
+        LineRules::forKind(*findDocKind(QStringLiteral("銷貨")), QStringLiteral("%.0f"), QStringLiteral("%.0f"),
+                           QStringLiteral("%.0f"), QStringLiteral("Y"), QStringLiteral("N"));
     const double onHand = stockOnHand(*conn, comp, QStringLiteral("A001"), QStringLiteral("S1"));
-    EXPECT_EQ(stockWarning(rules, 2, -2, onHand, readBin(*conn, comp, QStringLiteral("A001"), QStringLiteral("S1")).safety).kind,
-              Notice::Warning);
+    EXPECT_EQ(
+        stockWarning(rules, 2, -2, onHand, readBin(*conn, comp, QStringLiteral("A001"), QStringLiteral("S1")).safety)
+            .kind,
+        Notice::Warning);
 }
 
 TEST_P(LineLookups, CompanyDivisorAndCurrencies)

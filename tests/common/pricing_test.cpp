@@ -45,64 +45,63 @@ TEST(Pricing, SourceOrder)
         std::optional<double> listPrice;
     };
     const Case cases[] = {
-        {"last price to the customer", kind::sale, "1", "C001", "2", HistoryPrice{100, 1}, false, 1,
-         "%.2f", 100, PriceSource::History, 120},
-        {"last price into a currency of rate 30", kind::sale, "1", "C001", "2", HistoryPrice{100, 1},
-         false, 30, "%.2f", 3.33, PriceSource::History, 4},
-        {"last price from a foreign document", kind::sale, "1", "C001", "", HistoryPrice{3.5, 30},
-         false, 1, "%.0f", 105, PriceSource::History, 120},
-        {"walk-in customer gets the level price", kind::sale, "1", "000", "1", HistoryPrice{100, 1},
-         false, 1, "%.0f", 110, PriceSource::Level, 120},
-        {"no history, no level: list price", kind::sale, "1", "C001", "", none, false, 1, "%.0f",
-         120, PriceSource::List, 120},
+        {"last price to the customer", kind::sale, "1", "C001", "2", HistoryPrice{100, 1}, false, 1, "%.2f", 100,
+         PriceSource::History, 120},
+        {"last price into a currency of rate 30", kind::sale, "1", "C001", "2", HistoryPrice{100, 1}, false, 30, "%.2f",
+         3.33, PriceSource::History, 4},
+        {"last price from a foreign document", kind::sale, "1", "C001", "", HistoryPrice{3.5, 30}, false, 1, "%.0f",
+         105, PriceSource::History, 120},
+        {"walk-in customer gets the level price", kind::sale, "1", "000", "1", HistoryPrice{100, 1}, false, 1, "%.0f",
+         110, PriceSource::Level, 120},
+        {"no history, no level: list price", kind::sale, "1", "C001", "", none, false, 1, "%.0f", 120,
+         PriceSource::List, 120},
         {"level 4", kind::sale, "1", "C001", "4", none, false, 1, "%.0f", 80, PriceSource::Level, 120},
-        {"unknown level keeps the list price", kind::sale, "1", "C001", "5", none, false, 1, "%.0f",
-         120, PriceSource::List, 120},
-        {"level price in a foreign currency", kind::saleReturn, "1", "C001", "2", none, false, 30,
-         "%.2f", 3.33, PriceSource::Level, 4},
-        {"promotion beats history on sales", kind::sale, "1", "C001", "2", HistoryPrice{100, 1}, true,
-         1, "%.0f", 70, PriceSource::Promotion, 120},
+        {"unknown level keeps the list price", kind::sale, "1", "C001", "5", none, false, 1, "%.0f", 120,
+         PriceSource::List, 120},
+        {"level price in a foreign currency", kind::saleReturn, "1", "C001", "2", none, false, 30, "%.2f", 3.33,
+         PriceSource::Level, 4},
+        {"promotion beats history on sales", kind::sale, "1", "C001", "2", HistoryPrice{100, 1}, true, 1, "%.0f", 70,
+         PriceSource::Promotion, 120},
         {"promotion on sales returns", kind::saleReturn, "1", "C001", "", none, true, 1, "%.0f", 70,
          PriceSource::Promotion, 120},
-        {"promotion in a foreign currency", kind::sale, "1", "C001", "", none, true, 30, "%.2f",
-         2.33, PriceSource::Promotion, 4},
-        {"no promotion on purchases", kind::purchase, "1", "S001", "", HistoryPrice{65, 1}, true, 1,
-         "%.0f", 65, PriceSource::History, 120},
-        {"purchase without history: cost", kind::purchase, "1", "S001", "", none, true, 1, "%.0f",
-         60, PriceSource::Cost, 120},
-        {"purchase return cost in a foreign currency", kind::purchaseReturn, "1", "S001", "", none,
-         false, 30, "%.2f", 2, PriceSource::Cost, 4},
-        {"price order 2 ignores history", kind::sale, "2", "C001", "3", HistoryPrice{100, 1}, false,
-         1, "%.0f", 90, PriceSource::Level, 120},
-        {"price order 2 purchase", kind::purchase, "2", "S001", "", HistoryPrice{100, 1}, false, 1,
-         "%.0f", 60, PriceSource::Cost, 120},
-        {"other price order: no price", kind::sale, "3", "C001", "1", HistoryPrice{100, 1}, false, 1,
-         "%.0f", std::nullopt, PriceSource::None, 120},
-        {"other price order, promotion still", kind::sale, "3", "C001", "1", none, true, 1, "%.0f",
-         70, PriceSource::Promotion, 120},
-        {"rate 0 proposes nothing", kind::sale, "1", "C001", "1", HistoryPrice{100, 1}, true, 0,
-         "%.0f", std::nullopt, PriceSource::None, std::nullopt},
-        {"negative rate proposes nothing", kind::purchase, "1", "S001", "", none, false, -1, "%.0f",
-         std::nullopt, PriceSource::None, std::nullopt},
+        {"promotion in a foreign currency", kind::sale, "1", "C001", "", none, true, 30, "%.2f", 2.33,
+         PriceSource::Promotion, 4},
+        {"no promotion on purchases", kind::purchase, "1", "S001", "", HistoryPrice{65, 1}, true, 1, "%.0f", 65,
+         PriceSource::History, 120},
+        {"purchase without history: cost", kind::purchase, "1", "S001", "", none, true, 1, "%.0f", 60,
+         PriceSource::Cost, 120},
+        {"purchase return cost in a foreign currency", kind::purchaseReturn, "1", "S001", "", none, false, 30, "%.2f",
+         2, PriceSource::Cost, 4},
+        {"price order 2 ignores history", kind::sale, "2", "C001", "3", HistoryPrice{100, 1}, false, 1, "%.0f", 90,
+         PriceSource::Level, 120},
+        {"price order 2 purchase", kind::purchase, "2", "S001", "", HistoryPrice{100, 1}, false, 1, "%.0f", 60,
+         PriceSource::Cost, 120},
+        {"other price order: no price", kind::sale, "3", "C001", "1", HistoryPrice{100, 1}, false, 1, "%.0f",
+         std::nullopt, PriceSource::None, 120},
+        {"other price order, promotion still", kind::sale, "3", "C001", "1", none, true, 1, "%.0f", 70,
+         PriceSource::Promotion, 120},
+        {"rate 0 proposes nothing", kind::sale, "1", "C001", "1", HistoryPrice{100, 1}, true, 0, "%.0f", std::nullopt,
+         PriceSource::None, std::nullopt},
+        {"negative rate proposes nothing", kind::purchase, "1", "S001", "", none, false, -1, "%.0f", std::nullopt,
+         PriceSource::None, std::nullopt},
         // other families
-        {"quotation: history for the walk-in too, unrounded", kind::quotation, "2", "000", "1",
-         HistoryPrice{100, 1}, true, 4, "%.0f", 25, PriceSource::History, 30},
-        {"customer order promotion", kind::customerOrder, "1", "C001", "", HistoryPrice{100, 1},
-         true, 1, "%.0f", 70, PriceSource::Promotion, 120},
-        {"purchase order without history: cost", kind::purchaseOrder, "1", "S001", "", none, false,
-         8, "%.0f", 7.5, PriceSource::Cost, 15},
-        {"consignment in: promotion wins", kind::consignIn, "1", "S001", "", HistoryPrice{65, 1},
-         true, 1, "%.0f", 70, PriceSource::Promotion, 120},
+        {"quotation: history for the walk-in too, unrounded", kind::quotation, "2", "000", "1", HistoryPrice{100, 1},
+         true, 4, "%.0f", 25, PriceSource::History, 30},
+        {"customer order promotion", kind::customerOrder, "1", "C001", "", HistoryPrice{100, 1}, true, 1, "%.0f", 70,
+         PriceSource::Promotion, 120},
+        {"purchase order without history: cost", kind::purchaseOrder, "1", "S001", "", none, false, 8, "%.0f", 7.5,
+         PriceSource::Cost, 15},
+        {"consignment in: promotion wins", kind::consignIn, "1", "S001", "", HistoryPrice{65, 1}, true, 1, "%.0f", 70,
+         PriceSource::Promotion, 120},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const DocKind *k = findDocKind(c.kind);
         ASSERT_NE(k, nullptr);
         const PriceRule rule = PriceRule::forKind(*k, QString::fromLatin1(c.priceOrder));
-        const PriceProposal p = proposePrice(product(c.promotion), c.history, rule, c.rate,
-                                             QString::fromLatin1(c.party),
-                                             QString::fromLatin1(c.level),
-                                             QString::fromLatin1(c.priceFmt));
+        const PriceProposal p =
+            proposePrice(product(c.promotion), c.history, rule, c.rate, QString::fromLatin1(c.party),
+                         QString::fromLatin1(c.level), QString::fromLatin1(c.priceFmt));
         EXPECT_EQ(p.item_p, c.price);
         EXPECT_EQ(p.source, c.source);
         EXPECT_EQ(p.listPrice, c.listPrice);
@@ -131,8 +130,8 @@ TEST(Pricing, ApplyProductFillsTheLine)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind.toStdString());
         const DocKind &k = *findDocKind(c.kind);
-        const LineRules rules = LineRules::forKind(k, QStringLiteral("%.0f"), QStringLiteral("%.0f"),
-                                                   QStringLiteral("%.0f"));
+        const LineRules rules =
+            LineRules::forKind(k, QStringLiteral("%.0f"), QStringLiteral("%.0f"), QStringLiteral("%.0f"));
         const PriceRule rule = PriceRule::forKind(k, QStringLiteral("1"));
         PriceProposal proposal;
         proposal.item_p = c.price;
@@ -160,8 +159,8 @@ TEST(Pricing, SignedMoneyFollowsTheAmountAfterEntry)
     // A price rounded to a whole number here (12 for 12.5) would contradict
     // the amount of 13.
     const DocKind &k = *findDocKind(kind::sale);
-    const LineRules rules = LineRules::forKind(k, QStringLiteral("%.0f"), QStringLiteral("%.1f"),
-                                               QStringLiteral("%.0f"));
+    const LineRules rules =
+        LineRules::forKind(k, QStringLiteral("%.0f"), QStringLiteral("%.1f"), QStringLiteral("%.0f"));
     PriceProposal proposal;
     proposal.item_p = 12.5;
     proposal.listPrice = 12.5;
@@ -174,8 +173,8 @@ TEST(Pricing, SignedMoneyFollowsTheAmountAfterEntry)
 TEST(Pricing, NoPriceLeavesTheLineUnpriced)
 {
     const DocKind &k = *findDocKind(kind::sale);
-    const LineRules rules = LineRules::forKind(k, QStringLiteral("%.0f"), QStringLiteral("%.0f"),
-                                               QStringLiteral("%.0f"));
+    const LineRules rules =
+        LineRules::forKind(k, QStringLiteral("%.0f"), QStringLiteral("%.0f"), QStringLiteral("%.0f"));
     PriceProposal proposal; // rate unusable: nothing proposed
     LineValues line;
     applyProduct(line, rules, PriceRule::forKind(k, QStringLiteral("1")), product(), proposal);

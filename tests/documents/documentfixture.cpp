@@ -79,18 +79,21 @@ bool DocumentTest::typeLine(TradeDocumentWindow &w, const char *column, const QS
 
 double DocumentTest::onHand(const QString &item)
 {
-    return db().scalar(QStringLiteral("select coalesce(sum(stock_num), 0) from stock_item where comp = ? and item_no = ?"),
-                       {kComp, item}).toDouble();
+    return db()
+        .scalar(QStringLiteral("select coalesce(sum(stock_num), 0) from stock_item where comp = ? and item_no = ?"),
+                {kComp, item})
+        .toDouble();
 }
 
 double DocumentTest::productCost(const QString &item)
 {
-    return db().scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = ?"), {kComp, item})
+    return db()
+        .scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = ?"), {kComp, item})
         .toDouble();
 }
 
-void DocumentTest::storeDocument(const QString &kind, const QString &number, const QString &date,
-                                 const QString &item, double quantity, double price, int qtySign)
+void DocumentTest::storeDocument(const QString &kind, const QString &number, const QString &date, const QString &item,
+                                 double quantity, double price, int qtySign)
 {
     qtest::Document(kind, number)
         .date(date)

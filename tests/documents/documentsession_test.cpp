@@ -42,7 +42,11 @@ protected:
         qtest::Company(kComp).currencies({{QStringLiteral("NT$"), 1}}).store(db());
         qtest::Warehouse(kStore).store(db(), kComp);
         for (const char *item : {"A001", "A002"})
-            qtest::Product(QString::fromUtf8(item)).name(QStringLiteral("螺絲")).listPrice(100).cost(10).store(db(), kComp);
+            qtest::Product(QString::fromUtf8(item))
+                .name(QStringLiteral("螺絲"))
+                .listPrice(100)
+                .cost(10)
+                .store(db(), kComp);
     }
     void TearDown() override
     {
@@ -60,10 +64,14 @@ protected:
     {
         return db().scalar(QString::fromUtf8(sql), values).toDouble();
     }
-    double cost(const char *item) { return number("select item_cost from item where item_no = ?", {QString::fromUtf8(item)}); }
+    double cost(const char *item)
+    {
+        return number("select item_cost from item where item_no = ?", {QString::fromUtf8(item)});
+    }
     double onHand(const char *item)
     {
-        return number("select coalesce(sum(stock_num), 0) from stock_item where item_no = ?", {QString::fromUtf8(item)});
+        return number("select coalesce(sum(stock_num), 0) from stock_item where item_no = ?",
+                      {QString::fromUtf8(item)});
     }
 
     /// A new document of `kind` for `party` with lines of (item, quantity, price).
@@ -133,10 +141,11 @@ TEST_P(DocumentSessionTest, ASaveNumbersWritesAndShowsTheDocument)
     EXPECT_EQ(s->mode(), DocumentSession::Mode::Save);
     EXPECT_EQ(s->number(), stored);
     EXPECT_EQ(s->lines().recordCount(), 2);
-    EXPECT_DOUBLE_EQ(onHand("A001"), -3);   // a sale moves stock out
+    EXPECT_DOUBLE_EQ(onHand("A001"), -3); // a sale moves stock out
     EXPECT_DOUBLE_EQ(number("select stock_sum from stock_m where stock_no = ?", {stored}), 190);
-    EXPECT_EQ(db().scalar(QStringLiteral("select max(stock_sn) from stock_item where stock_no = ?"), {stored}).toString(),
-              QStringLiteral("002"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select max(stock_sn) from stock_item where stock_no = ?"), {stored}).toString(),
+        QStringLiteral("002"));
     EXPECT_EQ(db().scalar(QStringLiteral("select stock_save from stock_m where stock_no = ?"), {stored}).toString(),
               QStringLiteral("測試員"));
     // The next document of the day takes the next number.
@@ -166,8 +175,8 @@ TEST_P(DocumentSessionTest, ASavedDocumentShowsWhatAReadOfItShows)
     struct Case {
         const char *name;
         const char *formName;
-        std::function<void(DocumentSession &)> edit;   // on the new document
-        std::function<void(DocumentSession &)> again;  // on the stored one, saved again
+        std::function<void(DocumentSession &)> edit;  // on the new document
+        std::function<void(DocumentSession &)> again; // on the stored one, saved again
     };
     const auto pay = [](DocumentSession &s) {
         ASSERT_TRUE(s.moneyRows().append());
@@ -243,7 +252,7 @@ TEST_P(DocumentSessionTest, AFailedSaveWritesNothingAndKeepsWhatWasEntered)
     EXPECT_EQ(out.result.message(), QStringLiteral("強制失敗"));
     EXPECT_EQ(number("select count(*) from stock_m"), 0);
     EXPECT_EQ(number("select count(*) from stock_item"), 0);
-    EXPECT_DOUBLE_EQ(cost("A001"), 10);   // the cost rule ran inside the rolled-back transaction
+    EXPECT_DOUBLE_EQ(cost("A001"), 10); // the cost rule ran inside the rolled-back transaction
     EXPECT_TRUE(s->isNew());
     EXPECT_EQ(s->lines().recordCount(), 1);
     s->afterWrite = nullptr;
@@ -313,7 +322,8 @@ TEST_P(DocumentSessionTest, DeletionIsRefusedWhileMoneyOrSerialsHangOnTheDocumen
     };
     const Case cases[] = {
         {"payment taken", "stock",
-         "insert into acct_stock (comp, stock_no, stock_type, acct_type, sn, stock_re) values (?, ?, '銷貨', '銷貨', '01', 10)",
+         "insert into acct_stock (comp, stock_no, stock_type, acct_type, sn, stock_re) values (?, ?, '銷貨', '銷貨', "
+         "'01', 10)",
          "已有收款記錄不可刪除!"},
         {"serial entered", "stock",
          "insert into stock_itemsn (comp, stock_no, stock_type, item_no, item_sn) values (?, ?, '銷貨', 'A001', 'SN1')",
@@ -402,7 +412,7 @@ TEST_P(DocumentSessionTest, ATypedDateIsTakenOnlyOnANewDocument)
         EXPECT_EQ(r.ok(), !c.stored && QByteArray(c.message).isEmpty());
         EXPECT_EQ(r.message(), QString::fromUtf8(c.message));
         EXPECT_EQ(s->header().fieldByName(QStringLiteral("stock_date")).asString(), QString::fromUtf8(c.dateAfter));
-        if (!c.stored) {   // the number follows the date
+        if (!c.stored) { // the number follows the date
             EXPECT_TRUE(s->number().startsWith(QStringLiteral("R113") + QString::fromUtf8(c.dateAfter).mid(5, 2)));
         }
         s->cancel();
@@ -426,18 +436,18 @@ TEST_P(DocumentSessionTest, BrowsingStaysInTheSelectionAndApprovalIsWrittenAtOnc
     filter.keyword = QStringLiteral("C001");
     s.setBrowseFilter(filter);
     EXPECT_TRUE(s.browse(false));
-    EXPECT_EQ(s.number(), numbers[0]);   // the C002 document is outside the selection
+    EXPECT_EQ(s.number(), numbers[0]); // the C002 document is outside the selection
     EXPECT_FALSE(s.browse(false));
-    EXPECT_EQ(s.number(), numbers[0]);   // at the end the document stays
+    EXPECT_EQ(s.number(), numbers[0]); // at the end the document stays
 
     EXPECT_TRUE(s.approve(QStringLiteral("主管"), QStringLiteral("2024/05/17")));
     EXPECT_EQ(db().scalar(QStringLiteral("select stock_lock from stock_m where stock_no = ?"), {numbers[0]}).toString(),
               QStringLiteral("主管"));
-    EXPECT_FALSE(s.approve(QStringLiteral("主管"), QStringLiteral("2024/05/17")));   // approved already
+    EXPECT_FALSE(s.approve(QStringLiteral("主管"), QStringLiteral("2024/05/17"))); // approved already
     EXPECT_TRUE(s.withdrawApproval());
     EXPECT_FALSE(s.isApproved());
     ASSERT_TRUE(s.addNew());
-    EXPECT_FALSE(s.approve(QStringLiteral("主管"), QStringLiteral("2024/05/17")));   // nothing stored to approve
+    EXPECT_FALSE(s.approve(QStringLiteral("主管"), QStringLiteral("2024/05/17"))); // nothing stored to approve
 }
 
 TEST_P(DocumentSessionTest, AWriterSavesDocumentsUnderItsOwnNumbersAsItGivesThem)
@@ -453,7 +463,7 @@ TEST_P(DocumentSessionTest, AWriterSavesDocumentsUnderItsOwnNumbersAsItGivesThem
                         const std::vector<std::tuple<const char *, double, double>> &lines) {
         ASSERT_TRUE(s.addNew(number));
         EXPECT_EQ(s.number(), number);
-        EXPECT_TRUE(s.lines().isEmpty());   // the document before left memory
+        EXPECT_TRUE(s.lines().isEmpty()); // the document before left memory
         s.header().fieldByName(QStringLiteral("stock_ip")).setValue(QStringLiteral("C001"));
         s.header().fieldByName(QStringLiteral("stock_sum")).setValue(999);
         for (const auto &[item, quantity, price] : lines)
@@ -479,9 +489,9 @@ TEST_P(DocumentSessionTest, AWriterSavesDocumentsUnderItsOwnNumbersAsItGivesThem
         write(*s, QStringLiteral("W2"), {{"A001", 1, 50}});
         ASSERT_TRUE(transaction.commit());
     }
-    EXPECT_EQ(number("select count(*) from stock_item where stock_no = 'W1'"), 2);   // quantity 0 kept
+    EXPECT_EQ(number("select count(*) from stock_item where stock_no = 'W1'"), 2); // quantity 0 kept
     EXPECT_EQ(number("select count(*) from stock_item where stock_no = 'W2'"), 1);
-    EXPECT_DOUBLE_EQ(number("select stock_sum from stock_m where stock_no = 'W1'"), 999);   // as given
+    EXPECT_DOUBLE_EQ(number("select stock_sum from stock_m where stock_no = 'W1'"), 999); // as given
     EXPECT_DOUBLE_EQ(onHand("A001"), -3);
 
     // A writer's number stored meanwhile fails the save instead of being renumbered.
@@ -504,7 +514,7 @@ TEST_P(DocumentSessionTest, ANewDocumentTakesTheAccountingCurrencyElseTheFirstBy
         exec("insert into cuery (comp, cuery_no, cuery_num, cuery_dec) values (?, ?, ?, 0)",
              {kComp, QString::fromUtf8(code), rate});
     if (GetParam() == qdb::Engine::PostgreSQL)
-        exec("analyze cuery");   // with statistics the server reads the few rows as stored
+        exec("analyze cuery"); // with statistics the server reads the few rows as stored
     DocumentSession s(db(), kindOf("stock_4"));
     ASSERT_TRUE(s.addNew());
     EXPECT_EQ(s.header().fieldByName(QStringLiteral("stock_cash")).asString(), QStringLiteral("CNY"));
@@ -522,8 +532,8 @@ TEST_P(DocumentSessionTest, TheStockBalanceFollowsEverySaveDeleteAndResaveOfEver
     const QString branch = QStringLiteral("分倉");
     qtest::Warehouse(branch).store(db(), kComp);
     main_cost_method = QStringLiteral("2");
-    const char *kinds[] = {"stock", "stock_2", "stock_3", "stock_4", "stock_5", "bstock", "bstock_2", "bstock_1",
-                           "bstock_2_1"};
+    const char *kinds[] = {"stock",  "stock_2",  "stock_3",  "stock_4",   "stock_5",
+                           "bstock", "bstock_2", "bstock_1", "bstock_2_1"};
     for (const char *formName : kinds) {
         SCOPED_TRACE(formName);
         const quelt::DocKind &kind = kindOf(formName);
@@ -575,9 +585,11 @@ TEST_P(DocumentSessionTest, StockIsReadFromTheBalanceWhichTheCheckComparesAndThe
     // Lines written by hand: moved to another product and warehouse, a
     // line without warehouse, one removed.
     exec("insert into stock_item (comp, stock_type, stock_no, item_no, stock_store, stock_num) "
-         "values (?, '庫存調整', 'T1', 'A002', null, 4)", {kComp});
+         "values (?, '庫存調整', 'T1', 'A002', null, 4)",
+         {kComp});
     exec("insert into stock_item (comp, stock_type, stock_no, item_no, stock_store, stock_num) "
-         "values (?, '庫存調整', 'T1', 'A002', ?, 6)", {kComp, kStore});
+         "values (?, '庫存調整', 'T1', 'A002', ?, 6)",
+         {kComp, kStore});
     exec("update stock_item set item_no = 'A001', stock_store = '分倉', stock_num = 8 where stock_no = 'T1' "
          "and stock_num = 6");
     expectBalanced("lines written by hand");

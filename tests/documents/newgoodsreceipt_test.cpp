@@ -94,16 +94,17 @@ TEST_P(ReceiptTest, OpensOnTheHighestNumberOrTheHandedOverOne)
 
 TEST_P(ReceiptTest, SupplierByBrowseBringsRateAndTaxKindByCodeKeepsThem)
 {
-    exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_rate, cus_text, cus_tel1) "
-                        "values (?, 'S', 'S002', '大華', '大華貿易', 0.1, '外加', '07-555')"),
-         {kComp});
+    exec(
+        QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname, cus_rate, cus_text, cus_tel1) "
+                       "values (?, 'S', 'S002', '大華', '大華貿易', 0.1, '外加', '07-555')"),
+        {kComp});
     exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_ip, stock_memo1, stock_memo2) "
                         "values (?, '進貨', 'R1130101001', 'S002', '月結30天', '含運')"),
          {kComp});
     auto w = openReceipt();
     w->toolbar()->addButton()->click();
     qdb::Dataset &h = w->header();
-    EXPECT_FALSE(h.fieldByName("stock_ip").setText(QStringLiteral("C001")));   // a customer is no supplier
+    EXPECT_FALSE(h.fieldByName("stock_ip").setText(QStringLiteral("C001"))); // a customer is no supplier
     EXPECT_EQ(script->lastText(), QStringLiteral("編號錯誤!"));
     EXPECT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("S002")));
     EXPECT_EQ(h.fieldByName("stock_name").asString(), QStringLiteral("大華貿易"));
@@ -199,16 +200,20 @@ TEST_P(ReceiptTest, ButtonRules)
         QAbstractButton *button;
         bool enabled;
     };
-    const Case stored[] = {{"新增", bar.addButton(), true},          {"刪除", bar.deleteButton(), true},
-                           {"存檔", bar.saveButton(), false},        {"審核", bar.approveButton(), true},
-                           {"解瑣", bar.withdrawButton(), false},    {"列印", bar.printButton(), true},
-                           {"刪除產品", w->removeLineButton(), false}, {"數量加總", w->mergeButton(), true}};
+    const Case stored[] = {{"新增", bar.addButton(), true},
+                           {"刪除", bar.deleteButton(), true},
+                           {"存檔", bar.saveButton(), false},
+                           {"審核", bar.approveButton(), true},
+                           {"解瑣", bar.withdrawButton(), false},
+                           {"列印", bar.printButton(), true},
+                           {"刪除產品", w->removeLineButton(), false},
+                           {"數量加總", w->mergeButton(), true}};
     for (const Case &c : stored) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.button->isEnabled(), c.enabled);
     }
     typeLine(*w, "item_memo", QStringLiteral("x"));
-    EXPECT_FALSE(bar.saveButton()->isEnabled());   // no save right
+    EXPECT_FALSE(bar.saveButton()->isEnabled()); // no save right
     EXPECT_TRUE(bar.cancelButton()->isEnabled());
     EXPECT_FALSE(w->mergeButton()->isEnabled());
     bar.cancelButton()->click();
@@ -224,18 +229,21 @@ TEST_P(ReceiptTest, ButtonRules)
 
 TEST_P(ReceiptTest, DepositsOfSourceOrdersOncePerOrder)
 {
-    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_ip, stock_store, stock_cash1, rec_type) "
-                        "values (?, '進貨', 'R1130510001', 'S001', ?, 2, 'S')"),
-         {kComp, kStore});
+    exec(
+        QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_ip, stock_store, stock_cash1, rec_type) "
+                       "values (?, '進貨', 'R1130510001', 'S001', ?, 2, 'S')"),
+        {kComp, kStore});
     const char *cited[][3] = {{"001", "採購", "P1"}, {"002", "採購", "P1"}, {"003", "訂購", "O1"}, {"004", "", ""}};
     for (const auto &c : cited)
-        exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, item_q, item_p, "
-                            "stock_num, srec_type, srec_no) values (?, '進貨', 'R1130510001', ?, 'A001', 1, 10, 1, ?, ?)"),
+        exec(QStringLiteral(
+                 "insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, item_q, item_p, "
+                 "stock_num, srec_type, srec_no) values (?, '進貨', 'R1130510001', ?, 'A001', 1, 10, 1, ?, ?)"),
              {kComp, QString::fromUtf8(c[0]), QString::fromUtf8(c[1]), QString::fromUtf8(c[2])});
     // Two deposits on P1: only the first is taken; O1 none in acct_stock.
-    exec(QStringLiteral("insert into acct_stock (comp, stock_type, stock_no, acct_type, sn, acct_date, stock_re, "
-                        "stock_cash1, acct_retype, acct_memo) values (?, '採購', 'P1', '採購', '01', '2024/05/01', 100, 1, "
-                        "'匯款', '訂金')"),
+    exec(QStringLiteral(
+             "insert into acct_stock (comp, stock_type, stock_no, acct_type, sn, acct_date, stock_re, "
+             "stock_cash1, acct_retype, acct_memo) values (?, '採購', 'P1', '採購', '01', '2024/05/01', 100, 1, "
+             "'匯款', '訂金')"),
          {kComp});
     exec(QStringLiteral("insert into acct_stock (comp, stock_type, stock_no, acct_type, sn, stock_re, stock_cash1) "
                         "values (?, '採購', 'P1', '採購', '02', 50, 1)"),
@@ -249,7 +257,7 @@ TEST_P(ReceiptTest, DepositsOfSourceOrdersOncePerOrder)
     p.first();
     EXPECT_EQ(p.fieldByName("srec_no").asString(), QStringLiteral("採購P1"));
     EXPECT_EQ(p.fieldByName("srec_type").asString(), QStringLiteral("採購"));
-    EXPECT_DOUBLE_EQ(p.fieldByName("stock_re").asDouble(), 50);   // 100 x 1 / 2
+    EXPECT_DOUBLE_EQ(p.fieldByName("stock_re").asDouble(), 50); // 100 x 1 / 2
     EXPECT_EQ(p.fieldByName("acct_retype").asString(), QStringLiteral("匯款"));
     EXPECT_EQ(p.fieldByName("acct_date").asString(), QStringLiteral("2024/05/01"));
     w->toolbar()->saveButton()->click();
@@ -264,7 +272,7 @@ TEST_P(ReceiptTest, AddressesChangeOnlyAfterAChoice)
                   QStringLiteral("A001"), 1, 10, 1);
     exec(QStringLiteral("update stock_m set stock_add1 = '舊地址'"));
     auto w = openReceipt();
-    script->onModal([](QDialog &d) {   // left by the close box
+    script->onModal([](QDialog &d) { // left by the close box
         d.reject();
         return int(QDialog::Rejected);
     });
@@ -313,7 +321,8 @@ TEST_P(ReceiptTest, InvoiceRefusedForTaxFreeReceipts)
 
 TEST_P(ReceiptTest, UnknownNumbersGiveNewProductLines)
 {
-    exec(QStringLiteral("insert into item (comp, item_no, item_name, item_p0, item_cost) values ('別家', 'Z900', '別品', 50, 40)"));
+    exec(QStringLiteral(
+        "insert into item (comp, item_no, item_name, item_p0, item_cost) values ('別家', 'Z900', '別品', 50, 40)"));
     auto w = receipt({});
     for (const char *typed : {"N001", "Z900"}) {
         SCOPED_TRACE(typed);
@@ -355,12 +364,12 @@ TEST_P(ReceiptTest, KnownProductsFromTheSuppliersLastReceiptElseFromCost)
     auto w = receipt({});
     EXPECT_TRUE(w->header().fieldByName("stock_cash1").setText(QStringLiteral("7")));
     w->addLine(QStringLiteral("A001"));
-    EXPECT_NEAR(line(*w, "item_p"), 4 * 30 / 7.0, 1e-9);   // unrounded
+    EXPECT_NEAR(line(*w, "item_p"), 4 * 30 / 7.0, 1e-9); // unrounded
     EXPECT_NEAR(line(*w, "item_p0"), 100 / 7.0, 1e-9);
     EXPECT_EQ(w->lines().fieldByName("item_name").asString(), QStringLiteral("螺絲"));
     EXPECT_DOUBLE_EQ(line(*w, "item_dis"), 120);
     w->addLine(QStringLiteral("A002"));
-    EXPECT_NEAR(line(*w, "item_p"), 20 / 7.0, 1e-9);       // its cost / the rate
+    EXPECT_NEAR(line(*w, "item_p"), 20 / 7.0, 1e-9); // its cost / the rate
     EXPECT_EQ(w->lines().fieldByName("stock_area").asString(), QStringLiteral("B-2"));
     EXPECT_EQ(w->lines().fieldByName("item_ps").asString(), QStringLiteral("個"));
 }
@@ -375,8 +384,8 @@ TEST_P(ReceiptTest, EnterRecomputesOnlyInQuantityPriceAndDiscount)
         const char *column;
         const char *quantity;
         double total;
-    } cases[] = {{"item_part", "2", 10}, {"item_q", "3", 30}, {"item_name", "4", 30}, {"item_p", "5", 50},
-                 {"item_dis", "6", 60}, {"item_ps", "7", 60}};
+    } cases[] = {{"item_part", "2", 10}, {"item_q", "3", 30},   {"item_name", "4", 30},
+                 {"item_p", "5", 50},    {"item_dis", "6", 60}, {"item_ps", "7", 60}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.column);
         w->lines().first();
@@ -386,7 +395,7 @@ TEST_P(ReceiptTest, EnterRecomputesOnlyInQuantityPriceAndDiscount)
         EXPECT_TRUE(grid->onKeyPress(&enter));
         EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_total").asDouble(), c.total);
         EXPECT_EQ(grid->selectedColumn(), at + 1);
-        EXPECT_EQ(w->lines().recordCount(), 1);   // no new line
+        EXPECT_EQ(w->lines().recordCount(), 1); // no new line
     }
 }
 
@@ -435,7 +444,7 @@ TEST_P(ReceiptTest, PartsAreNumbered)
         c.fieldByName("item_q").setValue(1);
         c.post();
     }
-    c.append();   // an empty part is dropped
+    c.append(); // an empty part is dropped
     c.post();
     w->saveComponentsButton()->click();
     const QStringList sn = column("select sn from stock_itembom order by item_ano");
@@ -478,17 +487,18 @@ TEST_P(ReceiptTest, NewProductsAreAddedOnceWithTheirColumns)
     typeLine(*w, "item_p", QStringLiteral("20"));
     w->toolbar()->saveButton()->click();
     ASSERT_EQ(w->mode(), Receipt::Mode::Save) << script->lastText().toStdString();
-    const auto rows = db().rows(QStringLiteral("select item_name, item_ps, item_p0, item_p1, item_p2, item_p3, item_p4, "
-                                               "item_pt, item_cost, item_pts, item_open, item_cat, item_p5 from item "
-                                               "where comp = ? and item_no = 'N001'"),
-                                {kComp});
+    const auto rows =
+        db().rows(QStringLiteral("select item_name, item_ps, item_p0, item_p1, item_p2, item_p3, item_p4, "
+                                 "item_pt, item_cost, item_pts, item_open, item_cat, item_p5 from item "
+                                 "where comp = ? and item_no = 'N001'"),
+                  {kComp});
     ASSERT_EQ(rows.size(), 1u);
     const QVariantList &r = rows.front();
     EXPECT_EQ(r.value(0).toString(), QStringLiteral("新螺栓"));
     EXPECT_EQ(r.value(1).toString(), QStringLiteral("支"));
     for (int i = 2; i <= 7; ++i)
         EXPECT_DOUBLE_EQ(r.value(i).toDouble(), 25) << i;
-    EXPECT_DOUBLE_EQ(r.value(8).toDouble(), 20);   // the cost rule: no earlier stock
+    EXPECT_DOUBLE_EQ(r.value(8).toDouble(), 20); // the cost rule: no earlier stock
     EXPECT_EQ(r.value(9).toString(), QStringLiteral("N"));
     EXPECT_EQ(r.value(10).toString(), QStringLiteral("Y"));
     EXPECT_EQ(r.value(11).toString(), QString());
@@ -508,7 +518,7 @@ TEST_P(ReceiptTest, NewProductsPricedInTheCompanysCurrencyAndNoneForLinesTakenBa
     w->addLine(QStringLiteral("N001"));
     typeLine(*w, "item_p0", QStringLiteral("2"));
     w->addLine(QStringLiteral("N002"));
-    w->removeLineButton()->click();   // taken back before the save
+    w->removeLineButton()->click(); // taken back before the save
     // A quantity below 0 is refused.
     w->lines().first();
     EXPECT_FALSE(typeLine(*w, "item_q", QStringLiteral("-1")));
@@ -580,7 +590,8 @@ TEST_P(ReceiptTest, PaymentsRoundingToZeroAreDropped)
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(column("select stock_re from acct_stock order by sn"),
               (QStringList{QStringLiteral("50"), QStringLiteral("30")}));
-    EXPECT_EQ(column("select sn from acct_stock order by sn"), (QStringList{QStringLiteral("02"), QStringLiteral("03")}));
+    EXPECT_EQ(column("select sn from acct_stock order by sn"),
+              (QStringList{QStringLiteral("02"), QStringLiteral("03")}));
     EXPECT_DOUBLE_EQ(scalar("select stock_ar from stock_m").toDouble(), 20);
     EXPECT_DOUBLE_EQ(scalar("select stock_re1 from stock_m").toDouble(), 80);
 }

@@ -12,7 +12,7 @@ namespace {
 const quelt::DocKind &sampleKind()
 {
     static const quelt::DocKind kind = [] {
-        quelt::DocKind k = *quelt::findDocKind(quelt::kind::sale);   // the editor's facts of a sale
+        quelt::DocKind k = *quelt::findDocKind(quelt::kind::sale); // the editor's facts of a sale
         k.word = QStringLiteral("樣品");
         k.progCode = QStringLiteral("T01");
         k.formName = QStringLiteral("sample");

@@ -78,7 +78,8 @@ TEST_P(PurchaseReturnTest, SettlementOpensThePayablesWindowOnItAndClosesWithTheR
                         "values (?, ?, '進貨退回', '應付', 'F1130520001', '2024/05/20', -200)"),
          {kComp, number});
     for (const char *settlement : {"F1130520001", "F1130521001"})
-        exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date) values (?, '應付', ?, '2024/05/20')"),
+        exec(QStringLiteral(
+                 "insert into acct_m (comp, acct_type, acct_no, acct_date) values (?, '應付', ?, '2024/05/20')"),
              {kComp, QString::fromLatin1(settlement)});
     w->reload();
     ASSERT_EQ(w->settlements().recordCount(), 1);
@@ -184,10 +185,10 @@ TEST_P(PurchaseReturnTest, ControlsOfTheKind)
     EXPECT_EQ(w->paymentsHeading()->text(), QString::fromUtf8("收款查詢"));
     // Every optional tool of the editor.
     for (QWidget *tool : std::initializer_list<QWidget *>{
-             w->descriptionButton(), w->labelsButton(), w->importButton(), w->freightImportButton(),
-             w->mergeButton(), w->colourSizeButton(), w->componentsButton(), w->serialButton(), w->copyButton(),
-             w->walkInButton(), w->taxRateEdit(), w->categoryBox(), w->addressWizardButton(),
-             w->deliveryAddressWizardButton(), w->openSettlementButton()}) {
+             w->descriptionButton(), w->labelsButton(), w->importButton(), w->freightImportButton(), w->mergeButton(),
+             w->colourSizeButton(), w->componentsButton(), w->serialButton(), w->copyButton(), w->walkInButton(),
+             w->taxRateEdit(), w->categoryBox(), w->addressWizardButton(), w->deliveryAddressWizardButton(),
+             w->openSettlementButton()}) {
         SCOPED_TRACE(tool->objectName().toStdString());
         EXPECT_TRUE(shown(tool));
     }
@@ -200,8 +201,9 @@ TEST_P(PurchaseReturnTest, ControlsOfTheKind)
         if (field == QStringLiteral("item_part")) {
             EXPECT_TRUE(grid->gridColumn(i).readOnly);
         }
-        if (field == QStringLiteral("item_sp") || field == QStringLiteral("item_sp1") || field == QStringLiteral("item_cost")
-            || field == QStringLiteral("item_H") || field == QStringLiteral("item_K") || field == QStringLiteral("item_q2")) {
+        if (field == QStringLiteral("item_sp") || field == QStringLiteral("item_sp1")
+            || field == QStringLiteral("item_cost") || field == QStringLiteral("item_H")
+            || field == QStringLiteral("item_K") || field == QStringLiteral("item_q2")) {
             EXPECT_TRUE(grid->gridColumn(i).visible);
         }
     }
@@ -233,7 +235,7 @@ TEST_P(PurchaseReturnTest, PricesComeFromEarlierReturnsToTheSupplierOrFromCost)
                   QStringLiteral("A001"), 20, 70, 1);
     exec(QStringLiteral("update stock_item set stock_ip = 'S001', item_cash1 = '1' where stock_no = 'R1130501001'"));
     auto earlier = openReturn();
-    saveReturn(*earlier, 1, 90);   // to S001 at rate 1
+    saveReturn(*earlier, 1, 90); // to S001 at rate 1
     // That save made 90 the cost (the last-price rule); the cost is 10 again.
     exec(QStringLiteral("update item set item_cost = 10 where comp = ? and item_no = 'A001'"), {kComp});
 
@@ -241,12 +243,12 @@ TEST_P(PurchaseReturnTest, PricesComeFromEarlierReturnsToTheSupplierOrFromCost)
         const char *order, *party, *rate;
         double price;
     } cases[] = {
-        {"1", "S001", "1", 90},   // the earlier return's price
-        {"1", "S001", "2", 45},   // converted by the rates
-        {"1", "S002", "1", 10},   // no return to S002: the cost
-        {"1", "S002", "2", 5},    // the cost over the rate
-        {"1", "000", "1", 10},    // the walk-in party never takes history
-        {"2", "S001", "1", 10},   // "2": the cost whatever the history
+        {"1", "S001", "1", 90}, // the earlier return's price
+        {"1", "S001", "2", 45}, // converted by the rates
+        {"1", "S002", "1", 10}, // no return to S002: the cost
+        {"1", "S002", "2", 5},  // the cost over the rate
+        {"1", "000", "1", 10},  // the walk-in party never takes history
+        {"2", "S001", "1", 10}, // "2": the cost whatever the history
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.order) + " " + c.party + " " + c.rate);
@@ -261,7 +263,7 @@ TEST_P(PurchaseReturnTest, PricesComeFromEarlierReturnsToTheSupplierOrFromCost)
         ASSERT_TRUE(w->header().fieldByName("stock_cash1").setText(QString::fromUtf8(c.rate)));
         ASSERT_TRUE(w->addLine(QStringLiteral("A001")));
         EXPECT_DOUBLE_EQ(line(*w, "item_p"), c.price);
-        EXPECT_DOUBLE_EQ(line(*w, "item_cost"), c.price);   // the return price is the line's cost
+        EXPECT_DOUBLE_EQ(line(*w, "item_cost"), c.price); // the return price is the line's cost
         EXPECT_DOUBLE_EQ(line(*w, "item_p0"), 100 / QString::fromUtf8(c.rate).toDouble());
         EXPECT_DOUBLE_EQ(line(*w, "stock_acct"), -c.price);
         w->toolbar()->cancelButton()->click();
@@ -364,7 +366,7 @@ TEST_P(PurchaseReturnTest, ARemovedLineSetsNoCostUnderTheLastPriceRule)
     w->lines().first();
     ASSERT_TRUE(typeLine(*w, "item_p", QStringLiteral("80")));
     w->lines().last();
-    ASSERT_TRUE(typeLine(*w, "item_p", QStringLiteral("4")));   // a wrong price
+    ASSERT_TRUE(typeLine(*w, "item_p", QStringLiteral("4"))); // a wrong price
     w->toolbar()->saveButton()->click();
     EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A002")), 4);
     // The line is taken out again: the latest purchase sets the cost, not
@@ -387,8 +389,8 @@ TEST_P(PurchaseReturnTest, NoStockOrBelowCostCheckForAReturn)
     auto w = openReturn();
     pickParty(*w, 1);
     pickProducts(*w, {1});
-    EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("50")));   // nothing on hand
-    EXPECT_TRUE(typeLine(*w, "item_p", QStringLiteral("1")));    // cost is 10
+    EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("50"))); // nothing on hand
+    EXPECT_TRUE(typeLine(*w, "item_p", QStringLiteral("1")));  // cost is 10
     EXPECT_TRUE(typeLine(*w, "item_dis", QStringLiteral("1")));
     EXPECT_TRUE(typeLine(*w, "item_s", QStringLiteral("20")));
     w->toolbar()->saveButton()->click();
@@ -412,7 +414,8 @@ TEST_P(PurchaseReturnTest, APaymentProposesTheNegativeOpenAmount)
     EXPECT_EQ(p.fieldByName("acct_retype").asString(), QString::fromUtf8("現金"));
     p.post();
     w->toolbar()->saveButton()->click();
-    EXPECT_DOUBLE_EQ(stored("select stock_re1 from stock_m where stock_type = '進貨退回' and stock_no = ?", number), -500);
+    EXPECT_DOUBLE_EQ(stored("select stock_re1 from stock_m where stock_type = '進貨退回' and stock_no = ?", number),
+                     -500);
     EXPECT_DOUBLE_EQ(stored("select stock_ar from stock_m where stock_type = '進貨退回' and stock_no = ?", number), 0);
     EXPECT_DOUBLE_EQ(stored("select stock_re from acct_stock where stock_type = '進貨退回' and stock_no = ?", number),
                      -500);
@@ -504,8 +507,8 @@ TEST_P(PurchaseReturnTest, CopiedLinesCiteTheirSourceAndChangeNothingThere)
     storeDocument(QString::fromUtf8("進貨"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"),
                   QStringLiteral("A001"), 5, 100, 1);
     exec(QStringLiteral("update stock_item set stock_ip = 'S001', item_cash1 = '1', item_ms = 0, item_K = 0, "
-                         "item_H = 0, item_sp = '', item_sp1 = '' where stock_no = 'R1130501001'"));
-    main_stock_ip = QStringLiteral("C001");   // left by a sale elsewhere
+                        "item_H = 0, item_sp = '', item_sp1 = '' where stock_no = 'R1130501001'"));
+    main_stock_ip = QStringLiteral("C001"); // left by a sale elsewhere
     auto w = openReturn();
     pickParty(*w, 1);
     QString offeredParty = QStringLiteral("?");
@@ -519,7 +522,7 @@ TEST_P(PurchaseReturnTest, CopiedLinesCiteTheirSourceAndChangeNothingThere)
         return 0;
     });
     w->copyButton()->click();
-    EXPECT_EQ(offeredParty, QString());   // no party handed over
+    EXPECT_EQ(offeredParty, QString()); // no party handed over
     qdb::Dataset &l = w->lines();
     ASSERT_EQ(l.recordCount(), 1);
     EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), 100);

@@ -45,8 +45,8 @@ protected:
                   l.price, QString::fromUtf8(l.colour), rate, kStore, recType});
     }
     /// A saved line citing a source document.
-    void storeCitingLine(const QString &kind, const QString &number, const QString &sourceKind,
-                         const QString &sourceNo, const char *item, double quantity)
+    void storeCitingLine(const QString &kind, const QString &number, const QString &sourceKind, const QString &sourceNo,
+                         const char *item, double quantity)
     {
         exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, item_q, item_sp, "
                             "item_sp1, srec_type, srec_no, stock_num, rec_type) values (?, ?, ?, '001', ?, ?, '', '', "
@@ -147,7 +147,7 @@ TEST_P(SourceLineTest, CopiedLinesConvertPricesCiteTheirSourceAndLeavingCopiesNo
     auto drive = [this](bool take) {
         script->onModal([take](QDialog &d) {
             auto &p = static_cast<DocumentCopyPicker &>(d);
-            EXPECT_EQ(p.partyEdit()->text(), QStringLiteral("C002"));   // the sale's party
+            EXPECT_EQ(p.partyEdit()->text(), QStringLiteral("C002")); // the sale's party
             p.partyEdit()->clear();
             p.sourceKindBox()->setEditText(QStringLiteral("進貨"));
             p.queryButton()->click();
@@ -160,13 +160,13 @@ TEST_P(SourceLineTest, CopiedLinesConvertPricesCiteTheirSourceAndLeavingCopiesNo
     drive(false);
     w->copyButton()->click();
     EXPECT_TRUE(w->lines().isEmpty());
-    EXPECT_EQ(main_stock_ip, QStringLiteral("C002"));   // a sale hands its party over
+    EXPECT_EQ(main_stock_ip, QStringLiteral("C002")); // a sale hands its party over
 
     drive(true);
     w->copyButton()->click();
     qdb::Dataset &l = w->lines();
     ASSERT_EQ(l.recordCount(), 2);
-    l.first();   // list order: document number, then line
+    l.first(); // list order: document number, then line
     EXPECT_EQ(l.fieldByName("item_no").asString(), QStringLiteral("A001"));
     EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), 3000);
     EXPECT_DOUBLE_EQ(l.fieldByName("item_ms").asDouble(), 60);
@@ -293,10 +293,10 @@ TEST_P(SourceLineTest, TransferInSetUpFollowsTheCallerAndTheSourceKind)
     }
     TransferInPicker p(QStringLiteral("入庫"), QString());
     EXPECT_TRUE(p.lines().isEmpty());
-    EXPECT_FALSE(p.lineGrid()->gridColumn(11).visible);   // price
+    EXPECT_FALSE(p.lineGrid()->gridColumn(11).visible); // price
     p.sourceKindBox()->setCurrentText(QStringLiteral("製令"));
     p.sourceKindChanged();
-    EXPECT_FALSE(p.lineGrid()->gridColumn(3).visible);    // party
+    EXPECT_FALSE(p.lineGrid()->gridColumn(3).visible); // party
     EXPECT_TRUE(p.partyEdit()->text().isEmpty());
     EXPECT_FALSE(p.partyEdit()->isEnabled());
 }

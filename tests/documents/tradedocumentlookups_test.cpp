@@ -95,8 +95,9 @@ TEST_P(EditorLookupTest, SerialsOfTheLineAreKept)
     auto w = savedSale("1");
     const QString number = w->header().fieldByName("stock_no").asString();
     const QString item = w->lines().fieldByName("item_no").asString();
-    exec(QStringLiteral("insert into stock_itemsn (comp, item_no, sn, item_sn, stock_type, stock_no, stock_date, "
-                        "stock_num, stock_q, stock_store) values (?, ?, '01', 'SN1', '進貨', 'P1', '2024/05/01', 1, 1, ?)"),
+    exec(QStringLiteral(
+             "insert into stock_itemsn (comp, item_no, sn, item_sn, stock_type, stock_no, stock_date, "
+             "stock_num, stock_q, stock_store) values (?, ?, '01', 'SN1', '進貨', 'P1', '2024/05/01', 1, 1, ?)"),
          {kComp, item, kStore});
     script->onModal([](QDialog &d) {
         auto *serials = dynamic_cast<SerialEntryDialog *>(&d);

@@ -32,8 +32,8 @@ TEST_P(PaymentTest, PaymentProposesTheWholeOpenAmountInCashAndTheOpenAmountFollo
     EXPECT_EQ(w->paymentsHeading()->text(), QStringLiteral("收款查詢"));
     EXPECT_EQ(w->paymentGrid()->gridColumn(1).pickList, QStringList{QStringLiteral("測試員")});
     EXPECT_EQ(w->paymentGrid()->gridColumn(3).pickList,
-              (QStringList{QStringLiteral("現金"), QStringLiteral("支票"), QStringLiteral("匯款"), QStringLiteral("刷卡"),
-                           QStringLiteral("其他")}));
+              (QStringList{QStringLiteral("現金"), QStringLiteral("支票"), QStringLiteral("匯款"),
+                           QStringLiteral("刷卡"), QStringLiteral("其他")}));
 
     w->addPaymentButton()->click();
     qdb::Dataset &p = w->payments();

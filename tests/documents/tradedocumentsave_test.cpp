@@ -121,7 +121,7 @@ TEST_P(SaveTest, ZeroLinesAreRemovedAndLinesRenumbered)
     l.first();
     typeLine(*w, "item_q", QStringLiteral("2"));
     l.next();
-    w->removeLineButton()->click();   // quantity 0
+    w->removeLineButton()->click(); // quantity 0
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(column("select stock_sn from stock_item order by stock_sn"),
               (QStringList{QStringLiteral("001"), QStringLiteral("003")}));
@@ -147,7 +147,8 @@ TEST_P(SaveTest, PaymentsRoundingToZeroAreDroppedAndOpenAmountFollows)
     }
     w->toolbar()->saveButton()->click();
     // The dropped row restarts the walk with the counter going on.
-    EXPECT_EQ(column("select sn from acct_stock order by sn"), (QStringList{QStringLiteral("02"), QStringLiteral("03")}));
+    EXPECT_EQ(column("select sn from acct_stock order by sn"),
+              (QStringList{QStringLiteral("02"), QStringLiteral("03")}));
     EXPECT_DOUBLE_EQ(scalar("select stock_re1 from stock_m").toDouble(), 150);
     EXPECT_DOUBLE_EQ(scalar("select stock_ar from stock_m").toDouble(), 900);
     // A document with payments cannot be deleted.
@@ -192,7 +193,7 @@ TEST_P(SaveTest, DeleteRefusalsAndQuestions)
     EXPECT_EQ(count("select count(*) from stock_item"), 0);
     EXPECT_EQ(count("select count(*) from stock_itemspec"), 0);
     EXPECT_DOUBLE_EQ(onHand(QStringLiteral("A001")), 0);
-    EXPECT_EQ(w->mode(), Editor::Mode::Add);   // none left: a new one starts
+    EXPECT_EQ(w->mode(), Editor::Mode::Add); // none left: a new one starts
 }
 
 TEST_P(SaveTest, DeletingShowsTheDocumentBeforeOrTheLatest)
@@ -212,9 +213,11 @@ TEST_P(SaveTest, DeletingShowsTheDocumentBeforeOrTheLatest)
 
 TEST_P(SaveTest, ConsignmentLineFollowsTheSalesDrawnOnIt)
 {
-    exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, item_sp, item_sp1, "
-                        "item_q, item_q2, stock_num, rec_type) values (?, '寄賣', 'B001', '001', 'A001', '', '', 10, 0, -10, 'S')"),
-         {kComp});
+    exec(
+        QStringLiteral(
+            "insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, item_sp, item_sp1, "
+            "item_q, item_q2, stock_num, rec_type) values (?, '寄賣', 'B001', '001', 'A001', '', '', 10, 0, -10, 'S')"),
+        {kComp});
     auto w = openEditor(QStringLiteral("銷貨"));
     w->header().fieldByName("stock_ip").setText(QStringLiteral("C002"));
     pickProducts(*w, {1});
@@ -304,8 +307,8 @@ TEST_P(SaveTest, FailureHalfWayLeavesTheDatabaseUnchanged)
     EXPECT_EQ(w->mode(), Editor::Mode::Add);
     ASSERT_EQ(w->lines().recordCount(), 1);
     EXPECT_DOUBLE_EQ(w->lines().fieldByName("item_p").asDouble(), 77);
-    exec(QStringLiteral("drop trigger forced_failure") +
-         (GetParam() == qdb::Engine::SQLite ? QString() : QStringLiteral(" on stock_m")));
+    exec(QStringLiteral("drop trigger forced_failure")
+         + (GetParam() == qdb::Engine::SQLite ? QString() : QStringLiteral(" on stock_m")));
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(count("select count(*) from stock_item"), 1);
     EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 77);

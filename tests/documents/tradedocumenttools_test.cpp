@@ -51,14 +51,14 @@ TEST_P(ToolTest, ComponentsComeFromTheBillTimesTheQuantityAndAreSavedInOrder)
     EXPECT_TRUE(w->loadComponentsButton()->isEnabled());
     w->loadComponentsButton()->click();
     qdb::Dataset &c = w->components();
-    ASSERT_EQ(c.recordCount(), 2);   // the assembly itself is skipped
+    ASSERT_EQ(c.recordCount(), 2); // the assembly itself is skipped
     c.first();
     EXPECT_EQ(c.fieldByName("item_ano").asString(), QStringLiteral("A002"));
     EXPECT_DOUBLE_EQ(c.fieldByName("item_q").asDouble(), 6);
     c.next();
     EXPECT_DOUBLE_EQ(c.fieldByName("item_q").asDouble(), 1.5);
     w->loadComponentsButton()->click();
-    EXPECT_EQ(c.recordCount(), 2);   // nothing twice
+    EXPECT_EQ(c.recordCount(), 2); // nothing twice
 
     w->saveComponentsButton()->click();
     EXPECT_EQ(column("select sn from stock_itembom where stock_no = ? and item_no = 'A001' order by sn", {number(*w)}),
@@ -70,7 +70,7 @@ TEST_P(ToolTest, ComponentsComeFromTheBillTimesTheQuantityAndAreSavedInOrder)
     // A component picked by hand, and an emptied list written as empty.
     script->onModal([](QDialog &d) {
         auto &browser = static_cast<ProductBrowser &>(d);
-        browser.listGrid()->setRowSelected(1, true);   // the assembly: skipped
+        browser.listGrid()->setRowSelected(1, true); // the assembly: skipped
         browser.chooseButton()->click();
         return 0;
     });
@@ -108,7 +108,8 @@ TEST_P(ToolTest, MergeJoinsLinesThatAgreeInEverythingTheyCarryAndKeepsLinks)
     auto w = savedSale({{1, "2"}, {1, "3"}, {1, "5"}, {1, "1"}});
     const QString no = number(*w);
     // The fourth line at 90; the first three cite an order.
-    exec(QStringLiteral("update stock_item set item_p = 90, item_s = 90 where stock_no = ? and stock_sn = '004'"), {no});
+    exec(QStringLiteral("update stock_item set item_p = 90, item_s = 90 where stock_no = ? and stock_sn = '004'"),
+         {no});
     exec(QStringLiteral("update stock_item set srec_type = '訂購', srec_no = 'O001' where stock_no = ? "
                         "and stock_sn <> '004'"),
          {no});
@@ -183,7 +184,7 @@ TEST_P(ToolTest, BatchAndSerialsAreHandedToTheirLookups)
         askedStore = store;
         return answer;
     };
-    w->batchButton()->click();   // left without a choice
+    w->batchButton()->click(); // left without a choice
     EXPECT_EQ(askedItem, QStringLiteral("A001"));
     EXPECT_EQ(askedStore, kStore);
     EXPECT_EQ(w->lines().fieldByName("item_part").asString(), QString());
@@ -206,7 +207,7 @@ TEST_P(ToolTest, BatchAndSerialsAreHandedToTheirLookups)
     EXPECT_EQ(asked.itemNo, QStringLiteral("A001"));
     EXPECT_EQ(asked.quantity, QStringLiteral("2"));
     EXPECT_EQ(asked.stockDate, QStringLiteral("2024/05/17"));
-    EXPECT_EQ(asked.store, kStore);   // the header's warehouse
+    EXPECT_EQ(asked.store, kStore); // the header's warehouse
     EXPECT_TRUE(main_stock_no.isEmpty());
 
     // A new line turns both off until the document is shown again.
@@ -265,7 +266,8 @@ TEST_P(ToolTest, WebMapAddressIsPercentEncodedUtf8)
 TEST_P(ToolTest, LabelQueueHoldsOneRowPerLineOfThisLoginOnly)
 {
     main_user_computer = QStringLiteral("pc1");
-    exec(QStringLiteral("insert into ptemp (comp, account, login_host, P00, P02) values (?, 'other', 'pc2', 'O', 'KEEP')"),
+    exec(QStringLiteral(
+             "insert into ptemp (comp, account, login_host, P00, P02) values (?, 'other', 'pc2', 'O', 'KEEP')"),
          {kComp});
     exec(QStringLiteral("insert into ptemp (comp, account, login_host, P00, P02) values (?, ?, 'pc1', 'O', 'OLD')"),
          {kComp, main_user_no});
@@ -374,8 +376,11 @@ TEST_P(ToolTest, MergeLeavesLinesThatDifferInWhatTheyCarry)
     const QString no = number(*w);
     struct Case {
         const char *name, *column, *value;
-    } cases[] = {{"batch", "item_part", "L1"}, {"remark", "item_memo", "急件"}, {"bin", "stock_area", "B2"},
-                 {"source", "srec_no", "O009"}, {"allowance", "item_ms", "5"}};
+    } cases[] = {{"batch", "item_part", "L1"},
+                 {"remark", "item_memo", "急件"},
+                 {"bin", "stock_area", "B2"},
+                 {"source", "srec_no", "O009"},
+                 {"allowance", "item_ms", "5"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("update stock_item set %1 = ? where stock_no = ? and stock_sn = '002'")

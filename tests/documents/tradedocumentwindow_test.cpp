@@ -24,8 +24,7 @@ TEST_P(EditorTest, FourNamesOpenTheirKindsAndANewDocumentStartsWhenNoneExists)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         main_stock_type = QString::fromUtf8(c.kind);
-        std::unique_ptr<QWidget> made(
-            quelt::WindowRegistry::instance().create(QString::fromUtf8(c.name), nullptr));
+        std::unique_ptr<QWidget> made(quelt::WindowRegistry::instance().create(QString::fromUtf8(c.name), nullptr));
         auto *w = dynamic_cast<Editor *>(made.get());
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->objectName(), QString::fromUtf8(c.name));
@@ -55,7 +54,7 @@ TEST_P(EditorTest, SaleWithCustomerPickedLinesAndTotalsIsSavedAndStockFalls)
     storeDocument(QStringLiteral("進貨"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"),
                   QStringLiteral("A001"), 20, 10, 1);
     auto w = openEditor(QStringLiteral("銷貨"));
-    pickParty(*w, 1);   // C001: level 2, tax "外加"
+    pickParty(*w, 1); // C001: level 2, tax "外加"
     qdb::Dataset &h = w->header();
     EXPECT_EQ(h.fieldByName("stock_ip").asString(), QStringLiteral("C001"));
     EXPECT_EQ(h.fieldByName("stock_name").asString(), QStringLiteral("大同五金行"));
@@ -68,14 +67,14 @@ TEST_P(EditorTest, SaleWithCustomerPickedLinesAndTotalsIsSavedAndStockFalls)
     ASSERT_EQ(l.recordCount(), 2);
     l.first();
     EXPECT_EQ(l.fieldByName("item_no").asString(), QStringLiteral("A001"));
-    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), 90);   // level 2 price
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), 90); // level 2 price
     EXPECT_DOUBLE_EQ(l.fieldByName("item_q").asDouble(), 1);
     EXPECT_DOUBLE_EQ(l.fieldByName("stock_num").asDouble(), -1);
     EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("3")));
     EXPECT_DOUBLE_EQ(l.fieldByName("item_s").asDouble(), 270);
     w->recomputeTotals();
     EXPECT_DOUBLE_EQ(h.fieldByName("stock_sum").asDouble(), 270 + 45);
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asDouble(), 16);   // 315 x 0.05 = 15.75
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asDouble(), 16); // 315 x 0.05 = 15.75
     EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asDouble(), 331);
 
     w->toolbar()->saveButton()->click();
@@ -123,17 +122,17 @@ TEST_P(EditorTest, PartyChoicesByCodeAndWalkIn)
 {
     auto w = openEditor(QStringLiteral("銷貨"));
     qdb::Dataset &h = w->header();
-    EXPECT_FALSE(h.fieldByName("stock_ip").setText(QStringLiteral("S001")));   // a supplier is no customer
+    EXPECT_FALSE(h.fieldByName("stock_ip").setText(QStringLiteral("S001"))); // a supplier is no customer
     EXPECT_EQ(script->lastText(), QStringLiteral("編號錯誤!"));
     EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
-    EXPECT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C002")));   // empty cus_text keeps 免稅
+    EXPECT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C002"))); // empty cus_text keeps 免稅
     EXPECT_EQ(h.fieldByName("stock_invtype").asString(), QStringLiteral("免稅"));
     EXPECT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C001")));
     w->walkInButton()->click();
     EXPECT_EQ(h.fieldByName("stock_ip").asString(), QStringLiteral("000"));
     EXPECT_EQ(h.fieldByName("stock_name").asString(), QStringLiteral("一般門市客人"));
     EXPECT_EQ(h.fieldByName("stock_sale").asString(), QStringLiteral("測試員"));
-    EXPECT_EQ(h.fieldByName("stock_tel1").asString(), QStringLiteral("02-1234"));   // kept
+    EXPECT_EQ(h.fieldByName("stock_tel1").asString(), QStringLiteral("02-1234")); // kept
 }
 
 TEST_P(EditorTest, AnEmptyTaxRateTakesTheCompanyRate)
@@ -157,7 +156,7 @@ TEST_P(EditorTest, AnEmptyTaxRateTakesTheCompanyRate)
     typeLine(*w, "item_p", QStringLiteral("100"));
     typeLine(*w, "item_q", QStringLiteral("10"));
     w->recomputeTotals();
-    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asDouble(), 50);   // 1,000 x the company's 0.05
+    EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asDouble(), 50); // 1,000 x the company's 0.05
     // A party's own rate, then the rate box cleared: the company's again.
     ASSERT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C004")));
     EXPECT_DOUBLE_EQ(h.fieldByName("stock_text").asDouble(), 100);
@@ -172,13 +171,17 @@ TEST_P(EditorTest, AnEmptyTaxRateTakesTheCompanyRate)
 
 TEST_P(EditorTest, ATypedTotalRepricesEveryLine)
 {
-    qtest::Party::supplier(QStringLiteral("S002")).name(QStringLiteral("外加廠")).tax(QStringLiteral("外加")).store(db(), kComp);
+    qtest::Party::supplier(QStringLiteral("S002"))
+        .name(QStringLiteral("外加廠"))
+        .tax(QStringLiteral("外加"))
+        .store(db(), kComp);
     for (const char *kind : {"銷貨", "銷貨退回", "進貨", "進貨退回"}) {
         SCOPED_TRACE(kind);
         auto w = openEditor(QString::fromUtf8(kind));
         qdb::Dataset &h = w->header();
-        ASSERT_TRUE(h.fieldByName("stock_ip").setText(w->kind().partyType == QLatin1String("S") ? QStringLiteral("S002")
-                                                                                               : QStringLiteral("C001")));
+        ASSERT_TRUE(
+            h.fieldByName("stock_ip")
+                .setText(w->kind().partyType == QLatin1String("S") ? QStringLiteral("S002") : QStringLiteral("C001")));
         ASSERT_EQ(h.fieldByName("stock_invtype").asString(), QStringLiteral("外加"));
         // A total of 0 cannot be scaled: told, nothing changes.
         qtest::typeInto(w->totalEdit(), QStringLiteral("500"));
@@ -195,7 +198,7 @@ TEST_P(EditorTest, ATypedTotalRepricesEveryLine)
         typeLine(*w, "item_p", QStringLiteral("226"));
         typeLine(*w, "item_q", QStringLiteral("2"));
         w->recomputeTotals();
-        ASSERT_DOUBLE_EQ(h.fieldByName("stock_total").asDouble(), 1000);   // 952 + 48
+        ASSERT_DOUBLE_EQ(h.fieldByName("stock_total").asDouble(), 1000); // 952 + 48
 
         qtest::typeInto(w->totalEdit(), QStringLiteral("2,000"));
         qtest::leave(w->totalEdit());
@@ -206,7 +209,7 @@ TEST_P(EditorTest, ATypedTotalRepricesEveryLine)
             EXPECT_DOUBLE_EQ(l.fieldByName("item_s").asDouble(), amounts[i]);
         }
         EXPECT_DOUBLE_EQ(h.fieldByName("stock_sum").asDouble(), 1904);
-        EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asDouble(), 1999);   // computed, not the typed 2000
+        EXPECT_DOUBLE_EQ(h.fieldByName("stock_total").asDouble(), 1999); // computed, not the typed 2000
     }
 }
 
@@ -237,7 +240,7 @@ TEST_P(EditorTest, RightsKeptByTheWindowDecideTheButtons)
         main_u_delete = c.remove;
         main_u_lock = c.approve;
         auto w = openEditor(QStringLiteral("銷貨"));
-        main_u_add = main_u_delete = main_u_lock = true;   // read once, at the opening
+        main_u_add = main_u_delete = main_u_lock = true; // read once, at the opening
         w->updateActions();
         EXPECT_EQ(w->toolbar()->addButton()->isEnabled(), c.add);
         EXPECT_EQ(w->toolbar()->deleteButton()->isEnabled(), c.remove);

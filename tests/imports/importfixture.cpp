@@ -19,13 +19,17 @@ void ImportTest::SetUp()
     const struct {
         const char *number, *name;
         double list;
-    } products[] = {{"A001", "螺絲", 100}, {"A002", "螺帽", 50}, {"A003", "墊片", 0}, {"007", "零零七", 150},
-                    {"B-12", "彈簧", 40}};
+    } products[] = {
+        {"A001", "螺絲", 100}, {"A002", "螺帽", 50}, {"A003", "墊片", 0}, {"007", "零零七", 150}, {"B-12", "彈簧", 40}};
     for (const auto &p : products)
-        qtest::Product(QString::fromUtf8(p.number)).name(QString::fromUtf8(p.name)).listPrice(p.list).cost(10).store(db(), kComp);
+        qtest::Product(QString::fromUtf8(p.number))
+            .name(QString::fromUtf8(p.name))
+            .listPrice(p.list)
+            .cost(10)
+            .store(db(), kComp);
     // Parties of each tax kind: C001 外加, C002 內含, C003 免稅, C004 none;
     // suppliers S001 外加, S002 免稅.
-    const char *parties[][4] = {{"C", "C001", "大同", "外加"}, {"C", "C002", "小明", "內含"},
+    const char *parties[][4] = {{"C", "C001", "大同", "外加"},   {"C", "C002", "小明", "內含"},
                                 {"C", "C003", "免稅店", "免稅"}, {"C", "C004", "無稅別", ""},
                                 {"S", "S001", "永豐", "外加"},   {"S", "S002", "海外", "免稅"}};
     for (const auto &p : parties)

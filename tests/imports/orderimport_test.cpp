@@ -13,22 +13,25 @@
 
 namespace {
 
-const QStringList kWebTitles{QStringLiteral("訂單編號"), QStringLiteral("收件人行動電話"), QStringLiteral("收件人姓名"),
-                             QStringLiteral("收件人地址"), QStringLiteral("產品編號"),     QStringLiteral("數量"),
-                             QStringLiteral("單價"),       QStringLiteral("顏色"),         QStringLiteral("備註"),
-                             QStringLiteral("尺寸"),       QStringLiteral("發票號碼"),     QStringLiteral("出貨日期"),
-                             QStringLiteral("運費")};
-const QStringList kYahooTitles{QStringLiteral("訂單編號"),   QStringLiteral("收件人手機"), QStringLiteral("收件人姓名"),
-                               QStringLiteral("收件人地址"), QStringLiteral("供應商料號"), QStringLiteral("數量"),
-                               QStringLiteral("成本小計"),   QStringLiteral("商品屬性"),   QStringLiteral("購物車備註"),
-                               QStringLiteral("收件人郵遞區號")};
+const QStringList kWebTitles{
+    QStringLiteral("訂單編號"),   QStringLiteral("收件人行動電話"), QStringLiteral("收件人姓名"),
+    QStringLiteral("收件人地址"), QStringLiteral("產品編號"),       QStringLiteral("數量"),
+    QStringLiteral("單價"),       QStringLiteral("顏色"),           QStringLiteral("備註"),
+    QStringLiteral("尺寸"),       QStringLiteral("發票號碼"),       QStringLiteral("出貨日期"),
+    QStringLiteral("運費")};
+const QStringList kYahooTitles{QStringLiteral("訂單編號"),   QStringLiteral("收件人手機"),
+                               QStringLiteral("收件人姓名"), QStringLiteral("收件人地址"),
+                               QStringLiteral("供應商料號"), QStringLiteral("數量"),
+                               QStringLiteral("成本小計"),   QStringLiteral("商品屬性"),
+                               QStringLiteral("購物車備註"), QStringLiteral("收件人郵遞區號")};
 
 QStringList web(const char *order, const char *item, const char *qty, const char *subtotal, const char *freight = "",
                 const char *invoice = "", const char *name = "王小明", const char *date = "2024/05/10")
 {
-    return {QString::fromUtf8(order), QStringLiteral("0911-111"), QString::fromUtf8(name), QStringLiteral("台北市"),
-            QString::fromUtf8(item),  QString::fromUtf8(qty),     QString::fromUtf8(subtotal), QStringLiteral("紅"),
-            QStringLiteral("快送"),   QStringLiteral("L"),        QString::fromUtf8(invoice), QString::fromUtf8(date),
+    return {QString::fromUtf8(order),    QStringLiteral("0911-111"), QString::fromUtf8(name),
+            QStringLiteral("台北市"),    QString::fromUtf8(item),    QString::fromUtf8(qty),
+            QString::fromUtf8(subtotal), QStringLiteral("紅"),       QStringLiteral("快送"),
+            QStringLiteral("L"),         QString::fromUtf8(invoice), QString::fromUtf8(date),
             QString::fromUtf8(freight)};
 }
 
@@ -57,21 +60,25 @@ protected:
 TEST_P(OrderImportTest, EachLayoutMapsItsTitles)
 {
     // One sheet carrying the titles of both layouts.
-    const QStringList titles{"訂單編號", "收件人行動電話", "收件人手機", "收件人姓名", "收件人地址", "產品編號",
-                             "供應商料號", "數量", "單價", "成本小計", "顏色", "商品屬性", "備註", "購物車備註",
-                             "收件人郵遞區號", "尺寸", "發票號碼", "出貨日期", "運費"};
-    const QStringList values{"W001", "0911-111", "0922-222", "王小明", "台北市信義路", "A001", "A002", "2", "200",
-                             "90", "紅", "藍", "快送", "週末", "110", "L", "AB12345678", "2024/05/10", "60"};
+    const QStringList titles{"訂單編號", "收件人行動電話", "收件人手機", "收件人姓名", "收件人地址",
+                             "產品編號", "供應商料號",     "數量",       "單價",       "成本小計",
+                             "顏色",     "商品屬性",       "備註",       "購物車備註", "收件人郵遞區號",
+                             "尺寸",     "發票號碼",       "出貨日期",   "運費"};
+    const QStringList values{"W001",       "0911-111",   "0922-222", "王小明", "台北市信義路", "A001", "A002", "2",
+                             "200",        "90",         "紅",       "藍",     "快送",         "週末", "110",  "L",
+                             "AB12345678", "2024/05/10", "60"};
     const QString path = writeSheet(QStringLiteral("both.xlsx"), titles, {values});
     const QStringList onlyNumber{"W001", "", "", "", "", "", "", "", "", "", "", "", "", "", "錯誤"};
     const struct {
         const char *layout;
-        QStringList expected;   // P01 .. P15
+        QStringList expected; // P01 .. P15
     } cases[] = {
-        {"網站", {"W001", "0911-111", "王小明", "台北市信義路", "A001", "2", "200", "紅", "快送", "", "L",
-                  "AB12345678", "2024/05/10", "60", ""}},
-        {"YAHOO", {"W001", "0922-222", "王小明", "台北市信義路", "A002", "2", "90", "藍", "週末", "110", "", "",
-                   "2024/05/17", "", ""}},
+        {"網站",
+         {"W001", "0911-111", "王小明", "台北市信義路", "A001", "2", "200", "紅", "快送", "", "L", "AB12345678",
+          "2024/05/10", "60", ""}},
+        {"YAHOO",
+         {"W001", "0922-222", "王小明", "台北市信義路", "A002", "2", "90", "藍", "週末", "110", "", "", "2024/05/17",
+          "", ""}},
         {"其他", onlyNumber},
         {"yahoo", onlyNumber},
     };
@@ -176,14 +183,14 @@ TEST_P(OrderImportTest, MissingInputsStopWithTheirMessages)
     EXPECT_EQ(documents(), 0);
 
     // A sheet without "訂單編號" is refused and the rows loaded before stay.
-    const QString noNumber = writeSheet(QStringLiteral("nonumber.xlsx"), {QStringLiteral("產品編號")},
-                                        {{QStringLiteral("A001")}});
+    const QString noNumber =
+        writeSheet(QStringLiteral("nonumber.xlsx"), {QStringLiteral("產品編號")}, {{QStringLiteral("A001")}});
     load(*d, noNumber);
     EXPECT_TRUE(script->lastText().contains(QStringLiteral("訂單編號"))) << script->lastText().toStdString();
     EXPECT_EQ(scratchRows().size(), 1);
     // So is a workbook without the sheet "sheet1".
-    const QString otherSheet = writeSheet(QStringLiteral("other.xlsx"), kWebTitles, {web("W009", "A001", "1", "1")},
-                                          QStringLiteral("訂單"));
+    const QString otherSheet =
+        writeSheet(QStringLiteral("other.xlsx"), kWebTitles, {web("W009", "A001", "1", "1")}, QStringLiteral("訂單"));
     load(*d, otherSheet);
     EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
     EXPECT_EQ(scratchRows().size(), 1);
@@ -193,10 +200,11 @@ TEST_P(OrderImportTest, OneDocumentPerOrderForEachKind)
 {
     // W001: three rows (one without list price, one of quantity 0), freight
     // and an invoice number; W002: one row.
-    const QString path = writeSheet(
-        QStringLiteral("orders.xlsx"), kWebTitles,
-        {web("W001", "A001", "2", "200", "60", "AB12345678"), web("W001", "A003", "3", "30", "", "AB12345678"),
-         web("W001", "A002", "0", "0", "", "AB12345678"), web("W002", "A002", "1", "45", "", "", "李四", "2024/05/11")});
+    const QString path =
+        writeSheet(QStringLiteral("orders.xlsx"), kWebTitles,
+                   {web("W001", "A001", "2", "200", "60", "AB12345678"),
+                    web("W001", "A003", "3", "30", "", "AB12345678"), web("W001", "A002", "0", "0", "", "AB12345678"),
+                    web("W002", "A002", "1", "45", "", "", "李四", "2024/05/11")});
     const struct {
         const char *kind;
         const char *party;
@@ -206,7 +214,7 @@ TEST_P(OrderImportTest, OneDocumentPerOrderForEachKind)
         {"銷貨退回", "C002", "219", "11", "290", "-290", "-1", "ar", "2", "-200"},
         {"進貨", "S001", "230", "12", "302", "302", "1", "ap", "2", "200"},
         {"進貨退回", "S002", "230", "0", "290", "-290", "-1", "ap", "-2", "-200"},
-        {"銷貨", "C004", "230", "", "290", "290", "1", "ar", "-2", "200"},   // no tax kind
+        {"銷貨", "C004", "230", "", "290", "290", "1", "ar", "-2", "200"}, // no tax kind
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.party);
@@ -226,19 +234,52 @@ TEST_P(OrderImportTest, OneDocumentPerOrderForEachKind)
                                       {kComp, QString::fromUtf8(c.party)})
                                       .value(0);
 
-        EXPECT_EQ(row(QStringLiteral("select stock_type, rec_type, stock_date, stock_acctmon, stock_save, "
-                                     "stock_savetime, stock_store, stock_cash, stock_cash1, stock_ip, stock_name, "
-                                     "stock_sname, stock_tel1, stock_tel2, stock_fax, stock_mobile, stock_add, "
-                                     "stock_att, stock_sale, stock_invname, stock_title, stock_rate, stock_reatt, "
-                                     "stock_retel, stock_add1, stock_ivno, stock_invdate, stock_invtype1, "
-                                     "stock_sum, stock_text, stock_option, stock_total, stock_acct, stock_ar, "
-                                     "acct_style, acct_type, acct_no from stock_m where comp = ? and stock_no = 'W001'"),
-                      {kComp}),
-                  (QStringList{kind, "S", "2024/05/10", "2024/05", "測試員", "2024/05/17", "門市", "US$", "30",
-                               QString::fromUtf8(c.party), partyName + "公司", partyName, "02-1", "02-2", "02-3",
-                               "0911", "台北市", "王先生", "業務甲", "12345678", "抬頭", "0.05", "王小明",
-                               "0911-111", "台北市", "AB12345678", "2024/05/10", "三聯式", c.sum, c.tax, "60",
-                               c.total, c.signedTotal, c.signedTotal, c.style, c.side, "未結"}));
+        EXPECT_EQ(
+            row(QStringLiteral("select stock_type, rec_type, stock_date, stock_acctmon, stock_save, "
+                               "stock_savetime, stock_store, stock_cash, stock_cash1, stock_ip, stock_name, "
+                               "stock_sname, stock_tel1, stock_tel2, stock_fax, stock_mobile, stock_add, "
+                               "stock_att, stock_sale, stock_invname, stock_title, stock_rate, stock_reatt, "
+                               "stock_retel, stock_add1, stock_ivno, stock_invdate, stock_invtype1, "
+                               "stock_sum, stock_text, stock_option, stock_total, stock_acct, stock_ar, "
+                               "acct_style, acct_type, acct_no from stock_m where comp = ? and stock_no = 'W001'"),
+                {kComp}),
+            (QStringList{kind,
+                         "S",
+                         "2024/05/10",
+                         "2024/05",
+                         "測試員",
+                         "2024/05/17",
+                         "門市",
+                         "US$",
+                         "30",
+                         QString::fromUtf8(c.party),
+                         partyName + "公司",
+                         partyName,
+                         "02-1",
+                         "02-2",
+                         "02-3",
+                         "0911",
+                         "台北市",
+                         "王先生",
+                         "業務甲",
+                         "12345678",
+                         "抬頭",
+                         "0.05",
+                         "王小明",
+                         "0911-111",
+                         "台北市",
+                         "AB12345678",
+                         "2024/05/10",
+                         "三聯式",
+                         c.sum,
+                         c.tax,
+                         "60",
+                         c.total,
+                         c.signedTotal,
+                         c.signedTotal,
+                         c.style,
+                         c.side,
+                         "未結"}));
         EXPECT_EQ(row(QStringLiteral("select stock_reatt, stock_date, stock_ivno, stock_invdate, stock_invtype1, "
                                      "stock_option from stock_m where comp = ? and stock_no = 'W002'"),
                       {kComp}),
@@ -249,9 +290,10 @@ TEST_P(OrderImportTest, OneDocumentPerOrderForEachKind)
             "item_dis, item_sp, item_sp1, item_memo, item_cash, item_cash1, stock_store, stock_date, stock_ip, "
             "rec_type, stock_type from stock_item where comp = ? and stock_no = 'W001' and stock_sn = ?");
         const QString party = QString::fromUtf8(c.party);
-        EXPECT_EQ(row(lineSql, {kComp, QStringLiteral("001")}),
-                  (QStringList{"001", "A001", "螺絲", "100", "個", "2", c.movement, "200", c.lineAmount, "100", "100",
-                               "紅", "L", "快送", "US$", "30", "門市", "2024/05/10", party, "S", kind}));
+        EXPECT_EQ(
+            row(lineSql, {kComp, QStringLiteral("001")}),
+            (QStringList{"001", "A001", "螺絲", "100", "個", "2",    c.movement,   "200", c.lineAmount, "100", "100",
+                         "紅",  "L",    "快送", "US$", "30", "門市", "2024/05/10", party, "S",          kind}));
         // No list price: discount 0; quantity 0: price 0.
         const QStringList noListPrice = row(lineSql, {kComp, QStringLiteral("002")});
         EXPECT_EQ(noListPrice.mid(9, 2), (QStringList{"10", "0"}));
@@ -305,11 +347,11 @@ TEST_P(OrderImportTest, DocumentsGoOnlyToTheLoginsCompanyAndAWarehouse)
         SCOPED_TRACE(c.name);
         quelt::TransferReport report;
         report.written << QStringLiteral("stale");
-        const quelt::Result r = quelt::transferOrders(
-            db(), c.owner,
-            {QStringLiteral("銷貨"), QStringLiteral("C001"), QStringLiteral("NT$"), c.store, main_user_name,
-             main_amt_fmt, QDate(2024, 5, 17)},
-            &report);
+        const quelt::Result r =
+            quelt::transferOrders(db(), c.owner,
+                                  {QStringLiteral("銷貨"), QStringLiteral("C001"), QStringLiteral("NT$"), c.store,
+                                   main_user_name, main_amt_fmt, QDate(2024, 5, 17)},
+                                  &report);
         EXPECT_FALSE(r);
         EXPECT_TRUE(r.message().contains(c.says)) << r.message().toStdString();
         EXPECT_TRUE(report.written.isEmpty());
@@ -320,19 +362,17 @@ TEST_P(OrderImportTest, DocumentsGoOnlyToTheLoginsCompanyAndAWarehouse)
 
 TEST_P(OrderImportTest, PostalCodeOfTheLastRowLeadsTheAddress)
 {
-    const QString path = writeSheet(
-        QStringLiteral("yahoo.xlsx"), kYahooTitles,
-        {{"Y001", "0922", "陳小姐", "高雄市", "A001", "1", "90", "黑", "", ""},
-         {"Y001", "0922", "陳小姐", "高雄市", "A002", "1", "45", "白", "", "800"},
-         {"Y002", "0933", "林先生", "台中市", "A002", "1", "45", "", "", ""}});
+    const QString path = writeSheet(QStringLiteral("yahoo.xlsx"), kYahooTitles,
+                                    {{"Y001", "0922", "陳小姐", "高雄市", "A001", "1", "90", "黑", "", ""},
+                                     {"Y001", "0922", "陳小姐", "高雄市", "A002", "1", "45", "白", "", "800"},
+                                     {"Y002", "0933", "林先生", "台中市", "A002", "1", "45", "", "", ""}});
     auto d = openDialog(QStringLiteral("銷貨"));
     load(*d, path, QStringLiteral("C003"), QStringLiteral("YAHOO"));
     d->transferButton()->click();
     EXPECT_EQ(row(QStringLiteral("select stock_add1, stock_date, stock_sum, stock_text, stock_total from stock_m "
                                  "where stock_no = 'Y001'")),
               (QStringList{"(800)高雄市", "2024/05/17", "135", "0", "135"}));
-    EXPECT_EQ(row(QStringLiteral("select stock_add1 from stock_m where stock_no = 'Y002'")),
-              QStringList{"台中市"});
+    EXPECT_EQ(row(QStringLiteral("select stock_add1 from stock_m where stock_no = 'Y002'")), QStringList{"台中市"});
 }
 
 TEST_P(OrderImportTest, OrdersAndLinesFollowTheSheet)
@@ -365,8 +405,8 @@ TEST_P(OrderImportTest, NumbersAreCheckedBeforeAnythingIsWritten)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = writeSheet(QStringLiteral("orders.xlsx"), kWebTitles,
-                                        {web("W001", "A001", "1", "100"), c.bad});
+        const QString path =
+            writeSheet(QStringLiteral("orders.xlsx"), kWebTitles, {web("W001", "A001", "1", "100"), c.bad});
         auto d = openDialog(QStringLiteral("銷貨"));
         load(*d, path);
         d->transferButton()->click();
@@ -416,9 +456,9 @@ TEST_P(OrderImportTest, ReadsAnXlsWorkbookByTheOneCellRule)
     EXPECT_EQ(rows.at(0).at(0), QStringLiteral("A0001"));
     EXPECT_EQ(rows.at(0).at(2), QStringLiteral("王小明"));
     EXPECT_EQ(rows.at(0).at(4), QStringLiteral("007"));
-    EXPECT_EQ(rows.at(0).at(5), QStringLiteral("2"));          // a whole number without ".0"
+    EXPECT_EQ(rows.at(0).at(5), QStringLiteral("2")); // a whole number without ".0"
     EXPECT_EQ(rows.at(0).at(6), QStringLiteral("150.5"));
-    EXPECT_EQ(rows.at(0).at(12), QStringLiteral("2024/01/05"));  // a date cell
+    EXPECT_EQ(rows.at(0).at(12), QStringLiteral("2024/01/05")); // a date cell
     EXPECT_EQ(rows.at(0).at(14), QString());
     EXPECT_EQ(rows.at(1).at(4), QStringLiteral("B-12"));
 }

@@ -55,8 +55,8 @@ TEST_P(ShippingImportTest, WritesTheCallersKindOnlyAndTheLaterRowWins)
     // Every sheet row is kept and shown, the one without a number too.
     const QList<QStringList> rows = scratchRows();
     ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(rows.at(0), (QStringList{"W001", "", "王小明", "台北市", "", "", "", "", "", "", "T100", "黑貓", "",
-                                       "", ""}));
+    EXPECT_EQ(rows.at(0),
+              (QStringList{"W001", "", "王小明", "台北市", "", "", "", "", "", "", "T100", "黑貓", "", "", ""}));
     EXPECT_EQ(rows.at(2).at(0), QString());
     EXPECT_EQ(d->rows().recordCount(), 5);
 }
@@ -87,8 +87,8 @@ TEST_P(ShippingImportTest, ReplacesTheOrderImportsRows)
     exec(QStringLiteral("insert into report1 (comp, account, login_host, type, P01, P05) "
                         "values (?, 'tester', 'PC1', 'EXCEL', 'OLD', 'A001')"),
          {kComp});
-    const QString path = writeSheet(QStringLiteral("ship.xlsx"), {QStringLiteral("訂單編號"), QStringLiteral("貨運單號")},
-                                    {{"W001", "T100"}});
+    const QString path = writeSheet(QStringLiteral("ship.xlsx"),
+                                    {QStringLiteral("訂單編號"), QStringLiteral("貨運單號")}, {{"W001", "T100"}});
     auto d = openDialog(QStringLiteral("銷貨"));
     d->fileEdit()->setText(path);
     d->importButton()->click();

@@ -12,12 +12,10 @@ TEST(InvoiceDates, YearAndPeriodOfADocumentDate)
     struct Case {
         const char *date, *year, *month, *period, *periodName;
     } cases[] = {
-        {"2008/02/15", "97", "02", "01", "01-02"},   // even month: the month before
-        {"2008/01/31", "97", "01", "01", "01-02"},   // odd month: itself
-        {"2008/04/15", "97", "04", "03", "03-04"},
-        {"2008/11/01", "97", "11", "11", "11-12"},
-        {"2008/12/01", "97", "12", "11", "11-12"},
-        {"2011/07/09", "100", "07", "07", "07-08"},
+        {"2008/02/15", "97", "02", "01", "01-02"}, // even month: the month before
+        {"2008/01/31", "97", "01", "01", "01-02"}, // odd month: itself
+        {"2008/04/15", "97", "04", "03", "03-04"},  {"2008/11/01", "97", "11", "11", "11-12"},
+        {"2008/12/01", "97", "12", "11", "11-12"},  {"2011/07/09", "100", "07", "07", "07-08"},
         {"2024/05/17", "113", "05", "05", "05-06"},
     };
     for (const Case &c : cases) {
@@ -47,8 +45,8 @@ TEST(InvoiceDates, RegisterDatesBothWays)
         const char *text;
         bool valid;
     } cases[] = {
-        {"097/07/31", true}, {"97 /07/31", true}, {"097/02/30", false}, {"097/13/01", false},
-        {"   /  /  ", false}, {"0a7/07/01", false}, {"097/07/1", false}, {"", false},
+        {"097/07/31", true},  {"97 /07/31", true},  {"097/02/30", false}, {"097/13/01", false},
+        {"   /  /  ", false}, {"0a7/07/01", false}, {"097/07/1", false},  {"", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

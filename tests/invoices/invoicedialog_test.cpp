@@ -58,10 +58,8 @@ TEST_P(InvoiceDialogTest, NewInvoiceAmountsFromTheDocumentTotal)
         double total, sum;
         double invTotal, invSum, invTax, price;
     } cases[] = {
-        {105, 100, 105, 100, 5, 100},
-        {100, 95.24, 100, 95, 5, 95},
-        {1050, 1000, 1050, 1000, 50, 1000},
-        {10.5, 10, 11, 10, 1, 10},          // the total on a half rounds up
+        {105, 100, 105, 100, 5, 100},       {100, 95.24, 100, 95, 5, 95},
+        {1050, 1000, 1050, 1000, 50, 1000}, {10.5, 10, 11, 10, 1, 10}, // the total on a half rounds up
         {52.5, 50, 53, 50, 3, 50},
     };
     storeRoll({QStringLiteral("XY00000001")}, QStringLiteral("113"), QStringLiteral("05"));
@@ -195,7 +193,7 @@ TEST_P(InvoiceDialogTest, SaveAndDeleteKeepRollEntryAndDocumentInStep)
     EXPECT_EQ(rollState(QStringLiteral("XY00000002")), QStringLiteral("未使用"));
     script->clear();
     again.deleteButton()->click();
-    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();   // no question
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString(); // no question
     EXPECT_EQ(again.result(), QDialog::Accepted);
     EXPECT_EQ(rollState(QStringLiteral("XY00000001")), QStringLiteral("未使用"));
     EXPECT_EQ(scalar(QStringLiteral("select stock_type from inv_set where comp = ? and inv_type = '三聯式' "
@@ -313,12 +311,9 @@ TEST_P(InvoiceDialogTest, TypedQuantitySetsUnitPriceAndNetButLeavesTheTax)
         const char *typed;
         double quantity, price, net, total;
     } cases[] = {
-        {"3", 3, 33, 99, 104},   // 100 / 3 = 33.3; tax 5 unchanged
-        {"+", 1, 100, 100, 105},
-        {"6", 6, 17, 102, 107},  // 16.67 rounds to 17
-        {"0", 1, 100, 100, 105},
-        {"*", 1, 100, 100, 105},
-        {"0.0", 1, 100, 100, 105},
+        {"3", 3, 33, 99, 104},                           // 100 / 3 = 33.3; tax 5 unchanged
+        {"+", 1, 100, 100, 105}, {"6", 6, 17, 102, 107}, // 16.67 rounds to 17
+        {"0", 1, 100, 100, 105}, {"*", 1, 100, 100, 105}, {"0.0", 1, 100, 100, 105},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -415,7 +410,7 @@ TEST_P(InvoiceDialogTest, PaymentKindBecomesTheMemoAndLeavingAsks)
     InvoiceDialog d(kSale, QStringLiteral("S001"));
     EXPECT_EQ(invoiceText(d, "inv_memo"), QStringLiteral("現金"));
     script->clear();
-    d.leaveButton()->click();   // No is the default
+    d.leaveButton()->click(); // No is the default
     EXPECT_EQ(lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
     EXPECT_EQ(lastCaption(), QStringLiteral("離開確認"));
     EXPECT_EQ(script->messages().back().defaultButton, QMessageBox::No);
@@ -444,7 +439,8 @@ TEST_P(InvoiceDialogTest, TheSaleEditorOpensTheInvoiceAndShowsItAfterwards)
         auto *invoice = dynamic_cast<InvoiceDialog *>(&dialog);
         opened = invoice != nullptr;
         if (invoice) {
-            EXPECT_EQ(invoice->invoice().fieldByName(QStringLiteral("inv_no")).asString(), QStringLiteral("XY00000001"));
+            EXPECT_EQ(invoice->invoice().fieldByName(QStringLiteral("inv_no")).asString(),
+                      QStringLiteral("XY00000001"));
             EXPECT_TRUE(invoice->save());
         }
         return int(QDialog::Accepted);

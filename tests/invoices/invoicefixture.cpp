@@ -46,8 +46,8 @@ void InvoiceTest::storeDocument(const QString &kind, const QString &number, cons
     document(kind, number, date, sum, total).store(db(), company.isEmpty() ? kComp : company);
 }
 
-void InvoiceTest::storeRoll(const QStringList &numbers, const QString &year, const QString &period,
-                            const QString &kind, const QString &company)
+void InvoiceTest::storeRoll(const QStringList &numbers, const QString &year, const QString &period, const QString &kind,
+                            const QString &company)
 {
     for (const QString &n : numbers)
         exec(QStringLiteral("insert into inv_set (comp, inv_type, inv_year, inv_mon, inv_no, inv_memo) "

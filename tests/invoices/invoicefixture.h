@@ -21,8 +21,7 @@ protected:
 
     /// A document for customer C001 ("甲公司", tax "外加") with one line
     /// (product "P1", name "商品一", amount `sum`) and the totals given.
-    qtest::Document document(const QString &kind, const QString &number, const QString &date, double sum,
-                             double total);
+    qtest::Document document(const QString &kind, const QString &number, const QString &date, double sum, double total);
     /// document(), stored.
     void storeDocument(const QString &kind, const QString &number, const QString &date, double sum, double total,
                        const QString &company = QString());

@@ -53,15 +53,18 @@ TEST_P(InvoiceRegisterTest, RegisteredUnderItsName)
     EXPECT_FALSE(w.toolbar()->searchButton()->isEnabled());
     EXPECT_FALSE(w.toolbar()->reloadButton()->isEnabled());
     EXPECT_FALSE(w.toolbar()->approveButton()->isEnabled());
-    EXPECT_FALSE(w.toolbar()->printButton()->isEnabled());   // an empty list
+    EXPECT_FALSE(w.toolbar()->printButton()->isEnabled()); // an empty list
     EXPECT_TRUE(w.toolbar()->addButton()->isEnabled());
 }
 
 TEST_P(InvoiceRegisterTest, RunFiltersAndTotalsWithoutTheWindow)
 {
-    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("AB00000001"), QStringLiteral("113/05/02"), 100);
-    storeEntry(QStringLiteral("銷"), QStringLiteral("二聯式"), QStringLiteral("AB00000002"), QStringLiteral("113/05/03"), 200);
-    storeEntry(QStringLiteral("進"), QStringLiteral("三聯式"), QStringLiteral("CD00000001"), QStringLiteral("113/04/30"), 400);
+    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("AB00000001"),
+               QStringLiteral("113/05/02"), 100);
+    storeEntry(QStringLiteral("銷"), QStringLiteral("二聯式"), QStringLiteral("AB00000002"),
+               QStringLiteral("113/05/03"), 200);
+    storeEntry(QStringLiteral("進"), QStringLiteral("三聯式"), QStringLiteral("CD00000001"),
+               QStringLiteral("113/04/30"), 400);
     exec(QStringLiteral("update inv set inv_comp = '分公司' where inv_no = 'AB00000002'"));
     struct Case {
         const char *name, *from, *to, *direction, *kind, *company;
@@ -122,7 +125,7 @@ TEST_P(InvoiceRegisterTest, NewRowProposesTheNumberAfterTheLatest)
         EXPECT_EQ(ds.fieldByName(QStringLiteral("inv_st")).asString(), QStringLiteral("銷"));
         EXPECT_EQ(ds.fieldByName(QStringLiteral("inv_type")).asString(), QStringLiteral("三聯式"));
         EXPECT_EQ(ds.fieldByName(QStringLiteral("inv_dat")).asString(), QStringLiteral("113/05/17"));
-        EXPECT_EQ(ds.fieldByName(QStringLiteral("inv_sn")).asInteger(), 3);   // counter from the highest
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("inv_sn")).asInteger(), 3); // counter from the highest
         EXPECT_EQ(ds.fieldByName(QStringLiteral("comp")).asString(), kComp);
         ds.cancel();
     }
@@ -157,7 +160,7 @@ TEST_P(InvoiceRegisterTest, SaveDropsRowsWithoutANumberAndRemembersTheLast)
     ds.fieldByName(QStringLiteral("inv_amou")).setText(QStringLiteral("200"));
     ds.post();
     w.toolbar()->addButton()->click();
-    EXPECT_EQ(ds.fieldByName(QStringLiteral("inv_no")).asString(), QString());   // nothing to count on yet
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("inv_no")).asString(), QString()); // nothing to count on yet
     ds.fieldByName(QStringLiteral("inv_amou")).setText(QStringLiteral("300"));
     ds.post();
     w.toolbar()->saveButton()->click();
@@ -175,7 +178,7 @@ TEST_P(InvoiceRegisterTest, LoadsInvoicedDocumentsOnceAtTheirRate)
     invoiced(kSale, QStringLiteral("S002"), QStringLiteral("2024/05/02"), QStringLiteral("XY00000001"), 1000, 50, 1);
     invoiced(kSale, QStringLiteral("S003"), QStringLiteral("2024/04/30"), QStringLiteral("XY00000000"), 10, 1, 1);
     invoiced(kPurchase, QStringLiteral("P001"), QStringLiteral("2024/05/04"), QStringLiteral("PP00000001"), 10, 1, 1);
-    storeDocument(kSale, QStringLiteral("S004"), QStringLiteral("2024/05/05"), 10, 11);   // no invoice
+    storeDocument(kSale, QStringLiteral("S004"), QStringLiteral("2024/05/05"), 10, 11); // no invoice
     // A register row that holds one of the numbers already.
     storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("XY00000001"),
                QStringLiteral("113/05/02"), 1000, 1);
@@ -217,11 +220,16 @@ TEST_P(InvoiceRegisterTest, LoadsInvoicedDocumentsOnceAtTheirRate)
 
 TEST_P(InvoiceRegisterTest, FiltersAndHiddenColumns)
 {
-    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("XY00000001"), QStringLiteral("097/06/30"), 10);
-    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("XY00000002"), QStringLiteral("097/07/01"), 20);
-    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("XY00000003"), QStringLiteral("097/07/31"), 40);
-    storeEntry(QStringLiteral("銷"), QStringLiteral("二聯式"), QStringLiteral("XY00000004"), QStringLiteral("097/07/15"), 80);
-    storeEntry(QStringLiteral("進"), QStringLiteral("三聯式"), QStringLiteral("XY00000005"), QStringLiteral("097/07/15"), 160);
+    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("XY00000001"),
+               QStringLiteral("097/06/30"), 10);
+    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("XY00000002"),
+               QStringLiteral("097/07/01"), 20);
+    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("XY00000003"),
+               QStringLiteral("097/07/31"), 40);
+    storeEntry(QStringLiteral("銷"), QStringLiteral("二聯式"), QStringLiteral("XY00000004"),
+               QStringLiteral("097/07/15"), 80);
+    storeEntry(QStringLiteral("進"), QStringLiteral("三聯式"), QStringLiteral("XY00000005"),
+               QStringLiteral("097/07/15"), 160);
     InvoiceRegisterWindow w;
     setFilterDates(w, QStringLiteral("097/07/01"), QStringLiteral("097/07/31"));
     w.queryButton()->click();
@@ -233,7 +241,7 @@ TEST_P(InvoiceRegisterTest, FiltersAndHiddenColumns)
             taxColumn = c;
     ASSERT_GE(taxColumn, 0);
     EXPECT_FALSE(w.grid()->isColumnHidden(taxColumn));
-    w.directionBox()->setCurrentText(QStringLiteral("進"));   // runs the query
+    w.directionBox()->setCurrentText(QStringLiteral("進")); // runs the query
     EXPECT_EQ(w.invoices().recordCount(), 1);
     EXPECT_TRUE(w.grid()->isColumnHidden(taxColumn));
     w.directionBox()->setCurrentText(QStringLiteral("銷"));
@@ -265,7 +273,8 @@ TEST_P(InvoiceRegisterTest, FilterDatesAreCheckedWhenTyped)
 TEST_P(InvoiceRegisterTest, ExportSaysDoneOnlyAfterTheFileIsWritten)
 {
     main_app_path = qtest::tempDir();
-    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("XY00000001"), QStringLiteral("113/05/02"), 1000, 7);
+    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("XY00000001"),
+               QStringLiteral("113/05/02"), 1000, 7);
     QString opened;
     quelt::sysToolHooks().openDocument = [&](const QString &path) {
         opened = path;
@@ -302,9 +311,10 @@ TEST_P(InvoiceRegisterTest, ExportSaysDoneOnlyAfterTheFileIsWritten)
 TEST_P(InvoiceRegisterTest, PrintHandsOverTheSourceDocument)
 {
     storeDocument(kPurchase, QStringLiteral("P001"), QStringLiteral("2024/05/02"), 100, 105);
-    storeEntry(QStringLiteral("進"), QStringLiteral("三聯式"), QStringLiteral("XY00000001"), QStringLiteral("113/05/02"), 100, 1,
-               QStringLiteral("P001"));
-    storeEntry(QStringLiteral("進"), QStringLiteral("三聯式"), QStringLiteral("XY00000002"), QStringLiteral("113/05/03"), 100, 2);
+    storeEntry(QStringLiteral("進"), QStringLiteral("三聯式"), QStringLiteral("XY00000001"),
+               QStringLiteral("113/05/02"), 100, 1, QStringLiteral("P001"));
+    storeEntry(QStringLiteral("進"), QStringLiteral("三聯式"), QStringLiteral("XY00000002"),
+               QStringLiteral("113/05/03"), 100, 2);
     InvoiceRegisterWindow w;
     w.directionBox()->setCurrentText(QStringLiteral("進"));
     ASSERT_EQ(w.invoices().recordCount(), 2);
@@ -320,7 +330,7 @@ TEST_P(InvoiceRegisterTest, PrintHandsOverTheSourceDocument)
         }
         return int(QDialog::Rejected);
     });
-    script->answer(QMessageBox::Yes);   // leaving the prepared invoice unsaved
+    script->answer(QMessageBox::Yes); // leaving the prepared invoice unsaved
     w.toolbar()->printButton()->click();
     EXPECT_EQ(kind, kPurchase);
     EXPECT_EQ(number, QStringLiteral("P001"));
@@ -330,9 +340,10 @@ TEST_P(InvoiceRegisterTest, PrintHandsOverTheSourceDocument)
 
 TEST_P(InvoiceRegisterTest, DeleteAsksAndWrites)
 {
-    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("XY00000001"), QStringLiteral("113/05/02"), 100);
+    storeEntry(QStringLiteral("銷"), QStringLiteral("三聯式"), QStringLiteral("XY00000001"),
+               QStringLiteral("113/05/02"), 100);
     InvoiceRegisterWindow w;
-    w.toolbar()->deleteButton()->click();   // No is the default
+    w.toolbar()->deleteButton()->click(); // No is the default
     EXPECT_EQ(lastText(), QStringLiteral("確定要刪除嗎?"));
     EXPECT_EQ(lastCaption(), QStringLiteral("刪除確認"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from inv")), 1);

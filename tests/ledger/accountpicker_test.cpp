@@ -23,7 +23,7 @@ TEST_P(AccountPickerTest, ADoubleClickPicksTheNode)
     struct Case {
         const char *name;
         const char *node;
-        const char *code;   // nullptr: nothing handed back
+        const char *code; // nullptr: nothing handed back
         const char *accountName;
         bool isAccount;
     } cases[] = {
@@ -84,7 +84,7 @@ TEST_P(AccountPickerTest, SearchSelectsTheFoundAccountsNode)
     struct Case {
         const char *name;
         const char *typed;
-        const char *selected;   // nullptr: nothing selected
+        const char *selected; // nullptr: nothing selected
     } cases[] = {
         {"a parent account", "1101", "1101 庫存現金"},
         {"the beginning of a detail code", "11010", "1101-001 台北總店"},

@@ -24,9 +24,10 @@ protected:
                      const char *department = "")
     {
         const QString acc = QString::fromUtf8(account);
-        exec(QStringLiteral("insert into finpos (comp, finp_dat, finp_acc, finp_accN, finp_acct, finp_acct1, finp_acct2, "
-                            "finp_side, finp_accCN, finp_dec, finp_cre, finp_temp, finp_dep) "
-                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '過帳', ?)"),
+        exec(QStringLiteral(
+                 "insert into finpos (comp, finp_dat, finp_acc, finp_accN, finp_acct, finp_acct1, finp_acct2, "
+                 "finp_side, finp_accCN, finp_dec, finp_cre, finp_temp, finp_dep) "
+                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '過帳', ?)"),
              {kComp, QString::fromUtf8(month), acc, QString(QStringLiteral("科目") + acc), acc.left(4), acc.left(1),
               acc.left(2), QString::fromUtf8(side), QString(acc.left(2) + QStringLiteral("類")), debit, credit,
               QString::fromUtf8(department)});
@@ -80,7 +81,7 @@ TEST_P(BalanceSheetTest, TheClosingOfThePreviousYearIsCheckedCompanyWide)
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("delete from finpos"));
         storePosted("2024/02", "1101001", "借", 10, 0, "門市");
-        for (const QString &month : c.earlierMonths)   // rows of another department
+        for (const QString &month : c.earlierMonths) // rows of another department
             storePosted(month.toUtf8().constData(), "1101001", "借", 5, 0, "業務");
         const ReportResult r = run(QStringLiteral("2024/03"), QString::fromUtf8(c.department));
         EXPECT_EQ(r.refused, c.refused);
@@ -104,26 +105,30 @@ TEST_P(BalanceSheetTest, ContraAccountsAndTheResultRowInPlaceOfParent3229)
     exec(QStringLiteral("update acct set acct_rep = '是' where comp = ? and acct_4 = '1199001'"), {kComp});
     storePosted("2024/01", "1101001", "借", 1000, 300);
     storePosted("2024/02", "2141001", "貸", 100, 500);
-    storePosted("2024/02", "1199001", "貸", 0, 200);           // contra: lowers the assets
-    storePosted("2024/02", "3229001", "貸", 0, 999);           // the parent 3229 is left out
-    storePosted("2024/02", "4111001", "貸", 0, 1234.5);         // 1,234 half to even
-    storePosted("2024/03", "6111001", "借", 1235.5, 0);         // 1,236
-    storePosted("2024/04", "4111001", "貸", 0, 50000);          // after the month
+    storePosted("2024/02", "1199001", "貸", 0, 200);    // contra: lowers the assets
+    storePosted("2024/02", "3229001", "貸", 0, 999);    // the parent 3229 is left out
+    storePosted("2024/02", "4111001", "貸", 0, 1234.5); // 1,234 half to even
+    storePosted("2024/03", "6111001", "借", 1235.5, 0); // 1,236
+    storePosted("2024/04", "4111001", "貸", 0, 50000);  // after the month
     const ReportResult r = run(QStringLiteral("2024/03"));
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    EXPECT_EQ(scratch(), QStringList({"1101001|11類|科目1101001|700|700|1|11|借",
-                                      "1199001|11類|科目1199001|-200|-200|1|11|貸",
-                                      "2141001|21類|科目2141001|400|400|2|21|貸",
-                                      "3229|保留盈餘|本期損益|-2|-2|3|32|貸"}));
+    EXPECT_EQ(scratch(),
+              QStringList({"1101001|11類|科目1101001|700|700|1|11|借", "1199001|11類|科目1199001|-200|-200|1|11|貸",
+                           "2141001|21類|科目2141001|400|400|2|21|貸", "3229|保留盈餘|本期損益|-2|-2|3|32|貸"}));
     EXPECT_DOUBLE_EQ(r.totals.value(QStringLiteral("s1")), 500);
     EXPECT_DOUBLE_EQ(r.totals.value(QStringLiteral("s2")), 398);
 }
 
 TEST_P(BalanceSheetTest, AssetsEqualLiabilitiesAndEquityAfterAYearPostedAndClosed)
 {
-    for (const auto &[code, name] : {std::pair{"1101001", "現金"}, {"1401001", "設備"}, {"2141001", "應付票據"},
-                                     {"3111001", "股本"}, {"3211", "累計盈虧"}, {"3229", "本期損益"},
-                                     {"4111001", "門市收入"}, {"6111001", "薪資"}})
+    for (const auto &[code, name] : {std::pair{"1101001", "現金"},
+                                     {"1401001", "設備"},
+                                     {"2141001", "應付票據"},
+                                     {"3111001", "股本"},
+                                     {"3211", "累計盈虧"},
+                                     {"3229", "本期損益"},
+                                     {"4111001", "門市收入"},
+                                     {"6111001", "薪資"}})
         storeAccount(QString::fromUtf8(code), QString::fromUtf8(name));
     exec(QStringLiteral("update acct set acct_side = '貸' where comp = ? and acct_1 in ('2', '3', '4')"), {kComp});
     ASSERT_NO_FATAL_FAILURE(storeVoucher("2023/01/05", "1101001", "3111001", 10000));
@@ -152,8 +157,10 @@ TEST_P(BalanceSheetTest, AssetsEqualLiabilitiesAndEquityAfterAYearPostedAndClose
         EXPECT_DOUBLE_EQ(r.totals.value(QStringLiteral("s2")), c.total);
     }
     // In January the closed year's result stands on 3211, the new year's on the result row.
-    EXPECT_TRUE(scratch().contains(QStringLiteral("3211||累計盈虧|3000|3000|3||貸"))) << scratch().join(u'\n').toStdString();
-    EXPECT_TRUE(scratch().contains(QStringLiteral("3229||本期損益|100|100|3|32|貸"))) << scratch().join(u'\n').toStdString();
+    EXPECT_TRUE(scratch().contains(QStringLiteral("3211||累計盈虧|3000|3000|3||貸")))
+        << scratch().join(u'\n').toStdString();
+    EXPECT_TRUE(scratch().contains(QStringLiteral("3229||本期損益|100|100|3|32|貸")))
+        << scratch().join(u'\n').toStdString();
 }
 
 TEST_P(BalanceSheetTest, TwoNamesAndBothFormsPrintedToPdf)
@@ -163,7 +170,8 @@ TEST_P(BalanceSheetTest, TwoNamesAndBothFormsPrintedToPdf)
     EXPECT_EQ(company.filterControl(QStringLiteral("dep")), nullptr);
 
     ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("flist6")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/flist6_2.frf"), main_app_path + QStringLiteral("/rep/flist6_2.frf")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/flist6_2.frf"),
+                            main_app_path + QStringLiteral("/rep/flist6_2.frf")));
     storeClass(QStringLiteral("1"), QStringLiteral("資產"));
     storeClass(QStringLiteral("2"), QStringLiteral("負債"));
     storePosted("2024/01", "1101001", "借", 1000, 0, "門市");
@@ -175,7 +183,7 @@ TEST_P(BalanceSheetTest, TwoNamesAndBothFormsPrintedToPdf)
     w.setFilterText(QStringLiteral("dep"), QStringLiteral("門市"));
     script->answer(QMessageBox::Yes);
     ASSERT_TRUE(w.query());
-    ASSERT_TRUE(w.printMenu()->isVisible());   // "是否要列印?" Yes: the menu of the forms
+    ASSERT_TRUE(w.printMenu()->isVisible()); // "是否要列印?" Yes: the menu of the forms
     const QList<QAction *> forms = w.printMenu()->actions();
     ASSERT_EQ(forms.size(), 2);
     EXPECT_EQ(forms[0]->text(), QStringLiteral("&報告式"));

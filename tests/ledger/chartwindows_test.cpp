@@ -30,18 +30,19 @@ QStringList treeTexts(QTreeWidget *tree)
     return texts;
 }
 
-
 } // namespace
 
 class ChartWindowsTest : public LedgerTest {
 protected:
     QStringList accounts(const QString &comp = kComp)
     {
-        return column(QStringLiteral("select acct_4 || ' ' || acct_CN from acct where comp = ? order by acct_4"), {comp});
+        return column(QStringLiteral("select acct_4 || ' ' || acct_CN from acct where comp = ? order by acct_4"),
+                      {comp});
     }
     QStringList classes(const QString &comp = kComp)
     {
-        return column(QStringLiteral("select acc_2 || ' ' || acc_CN from acc_type where comp = ? order by acc_2"), {comp});
+        return column(QStringLiteral("select acc_2 || ' ' || acc_CN from acc_type where comp = ? order by acc_2"),
+                      {comp});
     }
 };
 
@@ -68,7 +69,8 @@ TEST_P(ChartWindowsTest, BothOpenByNameWithTheirRights)
 TEST_P(ChartWindowsTest, ClassesAreSavedWithTheirDigitAndShownInTheirTree)
 {
     AccountClassWindow w;
-    const std::pair<const char *, const char *> typed[] = {{"2", "負債"}, {"1", "資產"}, {"11", "流動資產"}, {"21", "流動負債"}};
+    const std::pair<const char *, const char *> typed[] = {
+        {"2", "負債"}, {"1", "資產"}, {"11", "流動資產"}, {"21", "流動負債"}};
     for (const auto &[code, name] : typed) {
         w.toolbar()->addButton()->click();
         EXPECT_TRUE(w.classes().fieldByName(QStringLiteral("acc_2")).setText(QString::fromUtf8(code)));
@@ -76,9 +78,11 @@ TEST_P(ChartWindowsTest, ClassesAreSavedWithTheirDigitAndShownInTheirTree)
         w.toolbar()->saveButton()->click();
     }
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
-    EXPECT_EQ(column(QStringLiteral("select acc_1 || acc_2 || acc_p from acc_type where comp = ? order by acc_2"), {kComp}),
-              (QStringList{"11否", "111否", "22否", "221否"}));
-    EXPECT_EQ(treeTexts(w.tree()), (QStringList{"科目類別", "  1. 資產", "    11. 流動資產", "  2. 負債", "    21. 流動負債"}));
+    EXPECT_EQ(
+        column(QStringLiteral("select acc_1 || acc_2 || acc_p from acc_type where comp = ? order by acc_2"), {kComp}),
+        (QStringList{"11否", "111否", "22否", "221否"}));
+    EXPECT_EQ(treeTexts(w.tree()),
+              (QStringList{"科目類別", "  1. 資產", "    11. 流動資產", "  2. 負債", "    21. 流動負債"}));
     EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("21. 流動負債"));
 
     // A click on a node moves to its class.
@@ -120,7 +124,7 @@ TEST_P(ChartWindowsTest, TheClassEditorAddsWhileARowIsEdited)
     AccountClassWindow w;
     w.toolbar()->addButton()->click();
     EXPECT_TRUE(w.toolbar()->addButton()->isEnabled());
-    w.toolbar()->addButton()->click();   // nothing typed yet: refused, the row stays
+    w.toolbar()->addButton()->click(); // nothing typed yet: refused, the row stays
     EXPECT_EQ(lastText(), QStringLiteral("請輸入科目類別！"));
     EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
     ASSERT_TRUE(w.classes().isEditing());
@@ -138,8 +142,9 @@ TEST_P(ChartWindowsTest, TheClassEditorAddsWhileARowIsEdited)
     ASSERT_TRUE(w.classes().fieldByName(QStringLiteral("acc_2")).setText(QStringLiteral("11")));
     w.classes().fieldByName(QStringLiteral("acc_CN")).setText(QStringLiteral("流動資產"));
     w.toolbar()->saveButton()->click();
-    EXPECT_EQ(column(QStringLiteral("select acc_1 || acc_2 || acc_p from acc_type where comp = ? order by acc_2"), {kComp}),
-              (QStringList{"11否", "111否"}));
+    EXPECT_EQ(
+        column(QStringLiteral("select acc_1 || acc_2 || acc_p from acc_type where comp = ? order by acc_2"), {kComp}),
+        (QStringList{"11否", "111否"}));
     EXPECT_EQ(treeTexts(w.tree()), (QStringList{"科目類別", "  1. 資產", "    11. 流動資產"}));
     EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("11. 流動資產"));
 
@@ -162,10 +167,10 @@ TEST_P(ChartWindowsTest, AStoredTreePositionSelectsItsNode)
     ChartOfAccountsWindow w;
     ASSERT_EQ(w.accounts().fieldByName(QStringLiteral("acct_4")).asString(), QStringLiteral("1101"));
     EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("11 流動資產"));
-    w.toolbar()->nextButton()->click();   // 1101001: 99 lies outside, the node stays
+    w.toolbar()->nextButton()->click(); // 1101001: 99 lies outside, the node stays
     EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("11 流動資產"));
     w.tree()->setCurrentItem(nodeWithText(w.tree(), QStringLiteral("1 資產")));
-    w.toolbar()->nextButton()->click();   // 1102: no number
+    w.toolbar()->nextButton()->click(); // 1102: no number
     EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("1 資產"));
     w.toolbar()->previousButton()->click();
     w.toolbar()->previousButton()->click();
@@ -207,8 +212,8 @@ TEST_P(ChartWindowsTest, AccountCodeRulesInTheirOrder)
     struct Case {
         const char *name;
         const char *typed;
-        const char *message;   // nullptr: taken
-        const char *stored;    // the code the field holds afterwards
+        const char *message; // nullptr: taken
+        const char *stored;  // the code the field holds afterwards
     } cases[] = {
         {"three digits", "110", "會計科目長度需為四碼或七碼！請重新輸入！", ""},
         {"five digits", "11011", "會計科目長度需為四碼或七碼！請重新輸入！", ""},
@@ -243,9 +248,10 @@ TEST_P(ChartWindowsTest, AccountsAreSavedWithTheirDerivedCodesAndShownInTheTree)
     storeClass(QStringLiteral("11"), QStringLiteral("流動資產"));
     storeClass(QStringLiteral("2"), QStringLiteral("負債"));
     storeClass(QStringLiteral("21"), QStringLiteral("流動負債"));
-    storeAccount(QStringLiteral("3211"), QStringLiteral("累計盈虧"));   // class 32 missing: not in the tree
+    storeAccount(QStringLiteral("3211"), QStringLiteral("累計盈虧")); // class 32 missing: not in the tree
     ChartOfAccountsWindow w;
-    const std::pair<const char *, const char *> typed[] = {{"1101", "庫存現金"}, {"1101-001", "台北總店"}, {"2141", "應付票據"}};
+    const std::pair<const char *, const char *> typed[] = {
+        {"1101", "庫存現金"}, {"1101-001", "台北總店"}, {"2141", "應付票據"}};
     for (const auto &[code, name] : typed) {
         w.toolbar()->addButton()->click();
         ASSERT_TRUE(w.accounts().fieldByName(QStringLiteral("acct_4")).setText(QString::fromUtf8(code)));
@@ -259,9 +265,9 @@ TEST_P(ChartWindowsTest, AccountsAreSavedWithTheirDerivedCodesAndShownInTheTree)
                      {kComp}),
               (QStringList{"1|11|1101|1101|固定費用借否否", "1|11|1101|1101001|固定費用借否否",
                            "2|21|2141|2141|固定費用借否否"}));
-    EXPECT_EQ(treeTexts(w.tree()), (QStringList{"科目類別", "  1 資產", "    11 流動資產", "      1101 庫存現金",
-                                                "        1101-001 台北總店", "  2 負債", "    21 流動負債",
-                                                "      2141 應付票據"}));
+    EXPECT_EQ(treeTexts(w.tree()),
+              (QStringList{"科目類別", "  1 資產", "    11 流動資產", "      1101 庫存現金",
+                           "        1101-001 台北總店", "  2 負債", "    21 流動負債", "      2141 應付票據"}));
     // After each save the tree goes back to where it was: the first node
     // beginning with the first two characters of the node selected before
     // ("1101 庫存現金", shown after the first save, leads to "11 流動資產").
@@ -293,7 +299,8 @@ TEST_P(ChartWindowsTest, DeleteGuards)
         bool deleted;
     } cases[] = {
         {"a parent with detail accounts", "1101", QMessageBox::No, "有子科目不可以刪除！請重新輸入！", false},
-        {"a detail account booked on a voucher", "1101001", QMessageBox::No, "科目已記帳不可以刪除！請重新輸入！", false},
+        {"a detail account booked on a voucher", "1101001", QMessageBox::No, "科目已記帳不可以刪除！請重新輸入！",
+         false},
         {"an unused account, answered No", "1102", QMessageBox::No, "確定要刪除嗎?", false},
         {"an unused account, answered Yes", "1102", QMessageBox::Yes, "確定要刪除嗎?", true},
     };
@@ -320,12 +327,13 @@ TEST_P(ChartWindowsTest, ACopyAddsOnlyTheMissingCodes)
     exec(QStringLiteral("update acct set acct_CN = '現金' where comp = ? and acct_4 = '1101'"), {kOther});
     storeClass(QStringLiteral("12"), QStringLiteral("基金及投資"), kOther);
     storeAccount(QStringLiteral("1201"), QStringLiteral("長期投資"), kOther);
-    exec(QStringLiteral("update acct set acct_side = '貸', acct_rep = '是' where comp = ? and acct_4 = '1201'"), {kOther});
+    exec(QStringLiteral("update acct set acct_side = '貸', acct_rep = '是' where comp = ? and acct_4 = '1201'"),
+         {kOther});
 
     AccountClassWindow classWindow;
     classWindow.copyButton()->click();
     EXPECT_TRUE(classWindow.copyPanel()->isVisibleTo(&classWindow));
-    EXPECT_EQ(classWindow.companyBox()->findText(kComp), -1);   // every other company
+    EXPECT_EQ(classWindow.companyBox()->findText(kComp), -1); // every other company
     ASSERT_NE(classWindow.companyBox()->findText(kOther), -1);
     classWindow.companyBox()->setCurrentText(kOther);
     classWindow.startCopyButton()->click();
@@ -339,8 +347,9 @@ TEST_P(ChartWindowsTest, ACopyAddsOnlyTheMissingCodes)
     chartWindow.startCopyButton()->click();
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
     EXPECT_EQ(accounts(), (QStringList{"1101 庫存現金", "1101001 台北總店", "1201 長期投資"}));
-    EXPECT_EQ(column(QStringLiteral("select acct_side || acct_rep from acct where comp = ? and acct_4 = '1201'"), {kComp}),
-              QStringList{"貸是"});
+    EXPECT_EQ(
+        column(QStringLiteral("select acct_side || acct_rep from acct where comp = ? and acct_4 = '1201'"), {kComp}),
+        QStringList{"貸是"});
     EXPECT_NE(nodeWithText(chartWindow.tree(), QStringLiteral("1201 長期投資")), nullptr);
     EXPECT_EQ(chartWindow.accounts().recordCount(), 3);
     // The source keeps its chart.

@@ -18,10 +18,10 @@ class DeliveredChartTest : public LedgerTest {};
 
 TEST_P(DeliveredChartTest, TheFirstCompanyHasItsChart)
 {
-    const QStringList named = {"1101 庫存現金", "1141 應收票據", "1256 暫付款",   "2141 應付票據",
+    const QStringList named = {"1101 庫存現金", "1141 應收票據", "1256 暫付款",  "2141 應付票據",
                                "2251 暫收款",   "3211 累計盈虧", "3229 本期損益"};
-    const QStringList all = column(
-        QStringLiteral("select acct_4 || ' ' || acct_CN from acct where comp = ? order by acct_4"), {kFirst});
+    const QStringList all =
+        column(QStringLiteral("select acct_4 || ' ' || acct_CN from acct where comp = ? order by acct_4"), {kFirst});
     for (const QString &account : named)
         EXPECT_TRUE(all.contains(account)) << account.toStdString();
 
@@ -53,8 +53,8 @@ TEST_P(DeliveredChartTest, TheFirstCompanyHasItsChart)
               0);
     EXPECT_EQ(column(QStringLiteral("select acc_sys from acc_type where comp = ? and acc_CN = '保留盈餘'"), {kFirst}),
               QStringList{"32"});
-    const QStringList contra = column(
-        QStringLiteral("select acct_4 from acct where comp = ? and acct_rep = '是' order by acct_4"), {kFirst});
+    const QStringList contra =
+        column(QStringLiteral("select acct_4 from acct where comp = ? and acct_rep = '是' order by acct_4"), {kFirst});
     for (const char *code : {"1144", "1432", "4171", "5123"})
         EXPECT_TRUE(contra.contains(QString::fromUtf8(code))) << code;
 }

@@ -16,24 +16,25 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
         // month, account, name, side, debit, credit, department
-        storePosted("2024/02", "4111001", "門市收入", "借", 100, 900);       // side 借: the class decides
+        storePosted("2024/02", "4111001", "門市收入", "借", 100, 900); // side 借: the class decides
         storePosted("2024/03", "4111001", "門市收入", "貸", 0, 20000000.5, "業務");
         storePosted("2024/02", "5111001", "進貨", "借", 300, 0);
         storePosted("2024/03", "6111001", "薪資", "借", 500, 200);
         storePosted("2024/03", "6111001", "薪資", "借", 40, 0, "業務");
         storePosted("2024/03", "7111001", "利息收入", "貸", 100, 900);
         storePosted("2024/03", "9111001", "所得稅", "借", 10, 0);
-        storePosted("2024/03", "1101001", "台北總店", "借", 999, 0);         // not a statement account
-        storePosted("2023/12", "4111001", "門市收入", "貸", 0, 777);         // another year
-        storePosted("2024/04", "6111001", "薪資", "借", 1, 0);               // after the range
+        storePosted("2024/03", "1101001", "台北總店", "借", 999, 0); // not a statement account
+        storePosted("2023/12", "4111001", "門市收入", "貸", 0, 777); // another year
+        storePosted("2024/04", "6111001", "薪資", "借", 1, 0);       // after the range
     }
     void storePosted(const char *month, const char *account, const char *name, const char *side, double debit,
                      double credit, const char *department = "")
     {
         const QString acc = QString::fromUtf8(account);
-        exec(QStringLiteral("insert into finpos (comp, finp_dat, finp_acc, finp_accN, finp_acct, finp_acct1, finp_acct2, "
-                            "finp_side, finp_accCN, finp_dec, finp_cre, finp_temp, finp_dep) "
-                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '過帳', ?)"),
+        exec(QStringLiteral(
+                 "insert into finpos (comp, finp_dat, finp_acc, finp_accN, finp_acct, finp_acct1, finp_acct2, "
+                 "finp_side, finp_accCN, finp_dec, finp_cre, finp_temp, finp_dep) "
+                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '過帳', ?)"),
              {kComp, QString::fromUtf8(month), acc, QString::fromUtf8(name), acc.left(4), acc.left(1), acc.left(2),
               QString::fromUtf8(side), QString(acc.left(2) + QStringLiteral("類")), debit, credit,
               QString::fromUtf8(department)});
@@ -62,15 +63,27 @@ TEST_P(IncomeStatementTest, AmountsByClassForTheRangeAndTheYear)
         QStringList rows;
         double s1, s2, n4, n6;
     } cases[] = {
-        {"March against the year", "2024/03", "2024/03", "",
+        {"March against the year",
+         "2024/03",
+         "2024/03",
+         "",
          // one row per account, name and side: the side 借 row counts by its class
          {"4111001|門市收入|0|800|4|41|借", "4111001|門市收入|20000000.5|20000000.5|4|41|貸",
           "5111001|進貨|0|300|5|51|借", "6111001|薪資|340|340|6|61|借", "7111001|利息收入|800|800|7|71|貸",
           "9111001|所得稅|10|10|9|91|借"},
-         20000000.5, 20000800.5, 20000000.5, 340},
-        {"a department", "2024/01", "2024/03", "業務",
+         20000000.5,
+         20000800.5,
+         20000000.5,
+         340},
+        {"a department",
+         "2024/01",
+         "2024/03",
+         "業務",
          {"4111001|門市收入|20000000.5|20000000.5|4|41|貸", "6111001|薪資|40|40|6|61|借"},
-         20000000.5, 20000000.5, 20000000.5, 40},
+         20000000.5,
+         20000000.5,
+         20000000.5,
+         40},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +116,7 @@ TEST_P(IncomeStatementTest, TwoNamesOneWithTheDepartmentBox)
     company.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/03"));
     ASSERT_TRUE(company.query());
     EXPECT_EQ(qtest::valuesOf(*company.rows(), "class_name"),
-              QStringList({"", "", "", "", "", ""}));   // no class rows stored
+              QStringList({"", "", "", "", "", ""})); // no class rows stored
     EXPECT_EQ(company.definition().exportedColumns, 7);
 }
 
@@ -119,8 +132,8 @@ TEST_P(IncomeStatementTest, TheLayoutPrintsClassesResultsAndTheFooter)
     QString text;
     EXPECT_EQ(queryAndPreview(w, &text), 1);
     // 業務: class 4 20,000,000.5, class 6 40; gross 20,000,000.5, net 20,000,000.5 - 40.
-    for (const char *expected : {"損益表-業務", "類別4", "4111-001", "門市收入", "*營業淨利*", "*本其損益*", "100.00",
-                                 "$19,999,96"})
+    for (const char *expected :
+         {"損益表-業務", "類別4", "4111-001", "門市收入", "*營業淨利*", "*本其損益*", "100.00", "$19,999,96"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
 }
 

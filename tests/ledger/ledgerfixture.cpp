@@ -19,7 +19,8 @@ void LedgerTest::SetUp()
 
 void LedgerTest::storeClass(const QString &code, const QString &name, const QString &comp)
 {
-    exec(QStringLiteral("insert into acc_type (comp, acc_1, acc_2, acc_sys, acc_CN, acc_p) values (?, ?, ?, ?, ?, '否')"),
+    exec(QStringLiteral(
+             "insert into acc_type (comp, acc_1, acc_2, acc_sys, acc_CN, acc_p) values (?, ?, ?, ?, ?, '否')"),
          {comp.isEmpty() ? kComp : comp, code.left(1), code, code, name});
 }
 
@@ -46,8 +47,9 @@ void LedgerTest::storeSmallChart(const QString &comp)
 void LedgerTest::storeLine(const QString &number, int sn, const QString &date, const QString &account,
                            const QString &name, double debit, double credit, const QVariant &department)
 {
-    exec(QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, find_acct, find_name, "
-                        "find_dec, find_tdec, find_cre, find_tcre, find_dep) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    exec(QStringLiteral(
+             "insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, find_acct, find_name, "
+             "find_dec, find_tdec, find_cre, find_tcre, find_dep) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
          {kComp, number, sn, date, date.left(7), account, account.left(4), name, debit, debit, credit, credit,
           department.isValid() ? QVariant(department.toString().isNull() ? QStringLiteral("") : department.toString())
                                : QVariant()});
@@ -76,7 +78,8 @@ QStringList LedgerTest::rowsText(const QString &sql, const QVariantList &values)
         for (const QVariant &v : row) {
             if (v.isNull())
                 cells << QStringLiteral("~");
-            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong
+                     || v.typeId() == QMetaType::Int)
                 cells << quelt::postedNumberText(v.toDouble());
             else
                 cells << v.toString();

@@ -41,10 +41,11 @@ protected:
     }
     QStringList openingRows()
     {
-        return rowsText(QStringLiteral("select finp_dat, finp_acc, finp_acct, finp_accN, finp_dec, finp_cre, finp_dcou, "
-                                       "finp_ccou, finp_dep from finpos where comp = ? and finp_temp = '開帳' "
-                                       "order by finp_acc"),
-                        {kComp});
+        return rowsText(
+            QStringLiteral("select finp_dat, finp_acc, finp_acct, finp_accN, finp_dec, finp_cre, finp_dcou, "
+                           "finp_ccou, finp_dep from finpos where comp = ? and finp_temp = '開帳' "
+                           "order by finp_acc"),
+            {kComp});
     }
     /// A stored opening voucher of two lines through the writer.
     void storeOpening(double debit, double credit)
@@ -67,9 +68,13 @@ TEST_P(OpeningTest, ANewHeaderThenTheChartLoadedAndWholeAmountsSaved)
 {
     OpeningEntryWindow w;
     EXPECT_EQ(w.objectName(), QStringLiteral("finc_setF"));
-    for (const auto &[field, value] : {std::pair{"finm_no", "0000000000"}, {"finm_dat", "2024/05/17"},
-                                       {"finm_dat2", "2024/05/17"}, {"finm_type", "轉帳傳票"}, {"finm_cur", "NT$"},
-                                       {"finm_for", "%.0f"}, {"finm_num", "1"}}) {
+    for (const auto &[field, value] : {std::pair{"finm_no", "0000000000"},
+                                       {"finm_dat", "2024/05/17"},
+                                       {"finm_dat2", "2024/05/17"},
+                                       {"finm_type", "轉帳傳票"},
+                                       {"finm_cur", "NT$"},
+                                       {"finm_for", "%.0f"},
+                                       {"finm_num", "1"}}) {
         SCOPED_TRACE(field);
         EXPECT_EQ(headerText(w, field), QString::fromUtf8(value));
     }
@@ -125,7 +130,8 @@ TEST_P(OpeningTest, PostingIsRefusedWithUnsavedChangesOrAnUnbalancedVoucher)
 TEST_P(OpeningTest, PostedTwiceWithTheUnlockBetweenGivesOneSetOfRows)
 {
     ASSERT_NO_FATAL_FAILURE(storeOpening(500, 500));
-    exec(QStringLiteral("insert into finpos (comp, finp_dat, finp_acc, finp_temp) values (?, '2020/01', '9999999', '開帳')"),
+    exec(QStringLiteral(
+             "insert into finpos (comp, finp_dat, finp_acc, finp_temp) values (?, '2020/01', '9999999', '開帳')"),
          {kComp});
     OpeningEntryWindow w;
     w.postButton()->click();
@@ -135,8 +141,8 @@ TEST_P(OpeningTest, PostedTwiceWithTheUnlockBetweenGivesOneSetOfRows)
     w.unlockButton()->click();
     EXPECT_TRUE(headerText(w, "finm_temp").isEmpty());
     w.postButton()->click();
-    EXPECT_EQ(openingRows(), QStringList({"2023/12|1101001|1101|台北總店|500|0|1|1|",
-                                          "2023/12|3111001|3111|股本|0|500|1|1|"}))
+    EXPECT_EQ(openingRows(),
+              QStringList({"2023/12|1101001|1101|台北總店|500|0|1|1|", "2023/12|3111001|3111|股本|0|500|1|1|"}))
         << openingRows().join(u'\n').toStdString();
 }
 

@@ -36,24 +36,24 @@ protected:
         storePosted("2024/01", "1101001", "台北總店", 100, 0, 1, 0);
         storePosted("2024/01", "4111001", "門市收入", 0, 100, 0, 1);
         storePosted("2024/03", "1101001", "台北總店", 40, 10, 2, 1);
-        storePosted("2024/03", "1101001", "台北分店", 5, 0, 1, 0);   // renamed: its own row
+        storePosted("2024/03", "1101001", "台北分店", 5, 0, 1, 0); // renamed: its own row
         storePosted("2024/03", "4111001", "門市收入", 0, 30, 0, 1, QStringLiteral("業務"));
         storePosted("2024/03", "4111001", "門市收入", 0, 5, 0, 1);
-        storePosted("2024/03", "1109001", "暫付款", 0, 0, 0, 0);    // a parent without an account row
+        storePosted("2024/03", "1109001", "暫付款", 0, 0, 0, 0); // a parent without an account row
         storePosted("2024/12", "1101001", "台北總店", 7, 0, 1, 0);
         storePosted("2024/13", "4111001", "門市收入", 135, 0, 1, 0);
         exec(QStringLiteral("insert into finpos (comp, finp_dat, finp_acc, finp_accN, finp_acct, finp_dec, finp_cre, "
                             "finp_temp) values (?, '2024/01', '1101001', '台北總店', '1101', 9999, 0, '開帳')"),
              {kComp});
     }
-    void storePosted(const char *month, const char *account, const char *name, double debit, double credit,
-                     int debits, int credits, const QString &department = QString())
+    void storePosted(const char *month, const char *account, const char *name, double debit, double credit, int debits,
+                     int credits, const QString &department = QString())
     {
         const QString acc = QString::fromUtf8(account);
         exec(QStringLiteral("insert into finpos (comp, finp_dat, finp_acc, finp_accN, finp_acct, finp_dec, finp_dcou, "
                             "finp_cre, finp_ccou, finp_temp, finp_dep) values (?, ?, ?, ?, ?, ?, ?, ?, ?, '過帳', ?)"),
-             {kComp, QString::fromUtf8(month), acc, QString::fromUtf8(name), acc.left(4), debit, debits, credit, credits,
-              department.isNull() ? QStringLiteral("") : department});
+             {kComp, QString::fromUtf8(month), acc, QString::fromUtf8(name), acc.left(4), debit, debits, credit,
+              credits, department.isNull() ? QStringLiteral("") : department});
     }
     /// The run's report1 or report2 rows of this login, the given columns joined by "|".
     QStringList scratch(const QString &table, const QString &columns, const QString &order)
@@ -79,19 +79,27 @@ TEST_P(TrialBalanceTest, RangeAndCumulativeSumsPerAccountAndParent)
         const char *name, *from, *to;
         QStringList accounts, parents;
     } cases[] = {
-        {"March: range and cumulative, two names apart, departments summed", "2024/03", "2024/03",
+        {"March: range and cumulative, two names apart, departments summed",
+         "2024/03",
+         "2024/03",
          {"1101001|台北分店|5|1|0|0|5|0", "1101001|台北總店|40|2|10|1|140|10", "1109001|暫付款|0|0|0|0|0|0",
           "4111001|門市收入|0|0|35|2|500|135"},
          {"1101|庫存現金|45|3|10|1|145|10", "1109||0|0|0|0|0|0", "4111|銷貨收入|0|0|35|2|500|135"}},
-        {"an account posted only before the range", "2024/12", "2024/12",
+        {"an account posted only before the range",
+         "2024/12",
+         "2024/12",
          {"1101001|台北分店|0|0|0|0|5|0", "1101001|台北總店|7|1|0|0|147|10", "1109001|暫付款|0|0|0|0|0|0",
           "4111001|門市收入|0|0|0|0|500|135"},
          {"1101|庫存現金|7|1|0|0|152|10", "1109||0|0|0|0|0|0", "4111|銷貨收入|0|0|0|0|500|135"}},
-        {"a from-month after the to-month", "2024/05", "2024/03",
+        {"a from-month after the to-month",
+         "2024/05",
+         "2024/03",
          {"1101001|台北分店|0|0|0|0|5|0", "1101001|台北總店|0|0|0|0|140|10", "1109001|暫付款|0|0|0|0|0|0",
           "4111001|門市收入|0|0|0|0|500|135"},
          {"1101|庫存現金|0|0|0|0|145|10", "1109||0|0|0|0|0|0", "4111|銷貨收入|0|0|0|0|500|135"}},
-        {"the closing period 13 by the to-month", "2024/01", "2024/13",
+        {"the closing period 13 by the to-month",
+         "2024/01",
+         "2024/13",
          {"1101001|台北分店|5|1|0|0|5|0", "1101001|台北總店|147|4|10|1|147|10", "1109001|暫付款|0|0|0|0|0|0",
           "4111001|門市收入|135|1|135|3|635|135"},
          {"1101|庫存現金|152|5|10|1|152|10", "1109||0|0|0|0|0|0", "4111|銷貨收入|135|1|135|3|635|135"}},
@@ -117,7 +125,8 @@ TEST_P(TrialBalanceTest, PostedBalancedVouchersGiveEqualCumulativeSidesAndOthers
     storeLine("F240301001", 2, "2024/03/05", "1101001", "台北總店", 0, 300);
     post(QStringLiteral("2024/02"));
     post(QStringLiteral("2024/03"));
-    exec(QStringLiteral("insert into report1 (comp, account, type, login_host, P03) values (?, 'other', '試算表', '', 'x')"),
+    exec(QStringLiteral(
+             "insert into report1 (comp, account, type, login_host, P03) values (?, 'other', '試算表', '', 'x')"),
          {kComp});
     ASSERT_NO_FATAL_FAILURE(run(months(QStringLiteral("2024/01"), QStringLiteral("2024/03"))));
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select sum(F03) from report1 where account = 'tester'")).toDouble(),

@@ -16,13 +16,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
         storeLine("F240501001", 1, "2024/05/01", "1101001", "台北總店", 100, 0);
         storeLine("F240501001", 2, "2024/05/01", "4111001", "門市收入", 0, 100);
-        storeLine("F240502001", 1, "2024/05/02", "1101001", "台北總店", 2500000000.0, 0);   // beyond 32 bits
+        storeLine("F240502001", 1, "2024/05/02", "1101001", "台北總店", 2500000000.0, 0); // beyond 32 bits
         storeLine("F240502001", 2, "2024/05/02", "4111001", "", 0, 2499999999.0);
         storeLine("F240503001", 1, "2024/05/03", "1101001", "", 50, 0);
-        storeLine("F240503001", 2, "2024/05/04", "4111001", "", 0, 50);   // a second date
+        storeLine("F240503001", 2, "2024/05/04", "4111001", "", 0, 50); // a second date
         storeLine("F240503001", 3, "2024/05/03", "", "", 0, 0);
         exec(QStringLiteral("update fincd set find_acct = '' where find_acc = ''"));
-        exec(QStringLiteral("insert into report2 (comp, account, type, login_host, P01) values (?, 'other', '傳票檢查', '', 'X')"),
+        exec(QStringLiteral(
+                 "insert into report2 (comp, account, type, login_host, P01) values (?, 'other', '傳票檢查', '', 'X')"),
              {kComp});
     }
     QStringList check(const char *kind, const QString &columns)
@@ -32,8 +33,9 @@ protected:
         qdb::Dataset rows(&db());
         const ReportResult r = voucherCheckDefinition().run(db(), in, rows);
         EXPECT_TRUE(r.ok()) << r.error.toStdString();
-        return column(QStringLiteral("select %1 from report2 where account = 'tester' and type = '傳票檢查' order by P01, P02")
-                          .arg(columns));
+        return column(
+            QStringLiteral("select %1 from report2 where account = 'tester' and type = '傳票檢查' order by P01, P02")
+                .arg(columns));
     }
 };
 
@@ -56,7 +58,7 @@ TEST_P(VoucherCheckTest, TheWindowStartsEmptyAndRunsEachCheck)
     EXPECT_EQ(w.objectName(), QStringLiteral("shfinf"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from report2 where account = 'tester'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from report2 where account = 'other'")), 1);
-    w.openVoucherButton()->click();   // an empty list: nothing happens
+    w.openVoucherButton()->click(); // an empty list: nothing happens
     w.balanceButton()->click();
     ASSERT_NE(w.rows(), nullptr);
     EXPECT_EQ(qtest::valuesOf(*w.rows(), "P01"), QStringList({"F240502001", "F240503001", "F240503001"}));

@@ -33,7 +33,7 @@ TEST_P(VoucherDialogsTest, TheBrowserFiltersAndNeverListsTheOpeningVoucher)
     struct Case {
         const char *name;
         const char *from, *to;
-        int kind;   // index in the kind box: 0 none, 1 現金收入傳票, 2 現金支出傳票, 3 轉帳傳票
+        int kind; // index in the kind box: 0 none, 1 現金收入傳票, 2 現金支出傳票, 3 轉帳傳票
         const char *keyword;
         QStringList listed;
     } cases[] = {
@@ -64,7 +64,7 @@ TEST_P(VoucherDialogsTest, TheBrowserSortsByATitleClickAndHandsBackTheChoice)
         auto &d = static_cast<VoucherSearchDialog &>(dialog);
         d.dates()->setRange(QStringLiteral("2024/01/01"), QString());
         d.searchButton()->click();
-        d.grid()->onTitleClick(5);   // 傳票金額
+        d.grid()->onTitleClick(5); // 傳票金額
         EXPECT_EQ(d.grid()->column(5).title, QStringLiteral("傳票金額 ▼"));
         EXPECT_EQ(qtest::valuesOf(d.vouchers(), "finm_no"), (QStringList{"F240102002", "F240203001", "F240102001"}));
         d.grid()->onTitleClick(5);
@@ -81,7 +81,7 @@ TEST_P(VoucherDialogsTest, TheBrowserSortsByATitleClickAndHandsBackTheChoice)
     // A double click on an empty list and "離開" hand back nothing.
     script->onModal([](QDialog &dialog) {
         auto &d = static_cast<VoucherSearchDialog &>(dialog);
-        d.grid()->onDoubleClicked();   // nothing searched yet
+        d.grid()->onDoubleClicked(); // nothing searched yet
         return 0;
     });
     EXPECT_FALSE(VoucherSearchDialog::pick(nullptr));
@@ -93,7 +93,8 @@ TEST_P(VoucherDialogsTest, PrintingListsTheShownVoucherKeepsTheFooterAndPrintsEa
     QDir app(main_app_path);
     ASSERT_TRUE(app.mkpath(QStringLiteral("rep")));
     QFile::remove(app.filePath(QStringLiteral("rep/fincno.frf")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/fincno.frf"), app.filePath(QStringLiteral("rep/fincno.frf"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/fincno.frf"),
+                            app.filePath(QStringLiteral("rep/fincno.frf"))));
     const QString pdf = app.filePath(QStringLiteral("vouchers.pdf"));
     QFile::remove(pdf);
     qtest::printToPdf(pdf);
@@ -125,7 +126,7 @@ TEST_P(VoucherDialogsTest, PrintingListsTheShownVoucherKeepsTheFooterAndPrintsEa
 
     d.footerEdit()->setPlainText(QStringLiteral("核准: 王經理"));
     d.saveFooterButton()->click();
-    d.saveFooterButton()->click();   // the same row again
+    d.saveFooterButton()->click(); // the same row again
     EXPECT_EQ(column(QStringLiteral("select rep_memo from report where comp = ? and rep_type = '傳票'"), {kComp}),
               QStringList{"核准: 王經理"});
 
@@ -162,7 +163,8 @@ TEST_P(VoucherDialogsTest, TheStandardEntryPickerWithAndWithoutAmount)
     for (const char *entry : {"S01", "S02"})
         exec(QStringLiteral("insert into finsam_m (comp, sam_no, sam_memo, sam_type) values (?, ?, '說明', '常用')"),
              {kComp, QString::fromUtf8(entry)});
-    exec(QStringLiteral("insert into finsam_m (comp, sam_no, sam_memo, sam_type) values (?, 'A01', '攤提', '調整')"), {kComp});
+    exec(QStringLiteral("insert into finsam_m (comp, sam_no, sam_memo, sam_type) values (?, 'A01', '攤提', '調整')"),
+         {kComp});
 
     // Without amount: the entries of the kind; the keyword must match whole.
     script->onModal([](QDialog &dialog) {

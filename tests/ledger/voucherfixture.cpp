@@ -6,8 +6,9 @@
 void VoucherTest::SetUp()
 {
     ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
-    exec(QStringLiteral("update cuery set cuery_for = '%.0f', cuery_for2 = '#,##0' where comp = ? and cuery_no = 'NT$'"),
-         {kComp});
+    exec(
+        QStringLiteral("update cuery set cuery_for = '%.0f', cuery_for2 = '#,##0' where comp = ? and cuery_no = 'NT$'"),
+        {kComp});
     exec(QStringLiteral("update cuery set cuery_num = 32.5, cuery_for = '%.2f', cuery_for2 = '#,##0.00' "
                         "where comp = ? and cuery_no = 'US$'"),
          {kComp});

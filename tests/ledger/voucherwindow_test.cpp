@@ -17,15 +17,19 @@
 
 namespace {
 
-QString text(VoucherWindow &w, const char *field) { return w.header().fieldByName(QString::fromLatin1(field)).asString(); }
+QString text(VoucherWindow &w, const char *field)
+{
+    return w.header().fieldByName(QString::fromLatin1(field)).asString();
+}
 
 } // namespace
 
 TEST_P(VoucherTest, ACompanyWithoutVouchersOpensOnANewOneOfToday)
 {
     MainWindow form;
-    exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, "
-                        "u_cost) values (?, 'tester', 'AC04', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'N')"),
+    exec(QStringLiteral(
+             "insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, "
+             "u_cost) values (?, 'tester', 'AC04', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'N')"),
          {kComp});
     auto *w = dynamic_cast<VoucherWindow *>(
         form.openWindow({.name = QStringLiteral("fincF"), .programCode = QStringLiteral("AC04")}));
@@ -150,18 +154,27 @@ TEST_P(VoucherTest, SaveRefusalsRoundingAndBalance)
     struct Case {
         const char *name;
         const char *currency;
-        std::vector<std::array<const char *, 3>> lines;   // account, debit, credit
-        const char *message;   // nullptr: saved
-        QStringList stored;    // debit|credit of the stored lines
+        std::vector<std::array<const char *, 3>> lines; // account, debit, credit
+        const char *message;                            // nullptr: saved
+        QStringList stored;                             // debit|credit of the stored lines
     } cases[] = {
         {"no line", "NT$", {}, "請輸入分錄明細！", {}},
         {"unbalanced", "NT$", {{"1101001", "100", ""}, {"4101", "", "90"}}, "分錄明細借／貸不平衡！請重新確認！", {}},
-        {"a two-decimal line of 0.40 goes too", "US$", {{"1101001", "10", ""}, {"4101", "", "10"}, {"2141", "0.40", ""}},
-         nullptr, {"10|0", "0|10"}},
-        {"two decimals balancing after rounding", "US$", {{"1101001", "100.004", ""}, {"4101", "", "100.00"}},
-         nullptr, {"100|0", "0|100"}},
-        {"two decimals a cent off", "US$", {{"1101001", "100.00", ""}, {"4101", "", "99.99"}},
-         "分錄明細借／貸不平衡！請重新確認！", {}},
+        {"a two-decimal line of 0.40 goes too",
+         "US$",
+         {{"1101001", "10", ""}, {"4101", "", "10"}, {"2141", "0.40", ""}},
+         nullptr,
+         {"10|0", "0|10"}},
+        {"two decimals balancing after rounding",
+         "US$",
+         {{"1101001", "100.004", ""}, {"4101", "", "100.00"}},
+         nullptr,
+         {"100|0", "0|100"}},
+        {"two decimals a cent off",
+         "US$",
+         {{"1101001", "100.00", ""}, {"4101", "", "99.99"}},
+         "分錄明細借／貸不平衡！請重新確認！",
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,10 +194,11 @@ TEST_P(VoucherTest, SaveRefusalsRoundingAndBalance)
             continue;
         }
         EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
-        EXPECT_EQ(column(QStringLiteral("select find_dec || '|' || find_cre from fincd where comp = ? order by find_sn"),
-                         {kComp})
-                      .replaceInStrings(QStringLiteral(".0"), QString()),
-                  c.stored);
+        EXPECT_EQ(
+            column(QStringLiteral("select find_dec || '|' || find_cre from fincd where comp = ? order by find_sn"),
+                   {kComp})
+                .replaceInStrings(QStringLiteral(".0"), QString()),
+            c.stored);
         EXPECT_EQ(w.shownNumber(), QStringLiteral("F240517001"));
         EXPECT_EQ(text(w, "finm_save"), main_user_name);
         EXPECT_EQ(text(w, "finm_savetime"), QStringLiteral("2024/05/17"));
@@ -236,7 +250,8 @@ TEST_P(VoucherTest, TwoWindowsSavingOneDayGetTwoNumbers)
     EXPECT_EQ(lastCaption(), QStringLiteral("警告"));
     EXPECT_EQ(second.shownNumber(), QStringLiteral("F240517002"));
     EXPECT_EQ(voucherNumbers(), (QStringList{"F240517001", "F240517002"}));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from fincd where comp = ? and find_no = 'F240517002'"), {kComp}), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincd where comp = ? and find_no = 'F240517002'"), {kComp}),
+              2);
 }
 
 // A write failing after the lines (the header table gone) leaves nothing and keeps the edits.
@@ -268,7 +283,8 @@ TEST_P(VoucherTest, ApprovalLocksSaveAndDelete)
     EXPECT_TRUE(w.toolbar()->approveButton()->isEnabled());
     EXPECT_FALSE(w.toolbar()->withdrawButton()->isEnabled());
     w.toolbar()->approveButton()->click();
-    EXPECT_EQ(scalar(QStringLiteral("select finm_lock || '|' || finm_locktime from fincm where comp = ?"), {kComp}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("select finm_lock || '|' || finm_locktime from fincm where comp = ?"), {kComp})
+                  .toString(),
               main_user_name + QStringLiteral("|2024/05/17"));
     EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled());
     EXPECT_FALSE(w.toolbar()->approveButton()->isEnabled());
@@ -287,7 +303,7 @@ TEST_P(VoucherTest, ApprovalLocksSaveAndDelete)
     EXPECT_EQ(lastCaption(), QStringLiteral("刪除確認"));
     EXPECT_TRUE(voucherNumbers().isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from fincd")), 0);
-    EXPECT_TRUE(w.header().state() == qdb::DatasetState::Insert);   // no voucher left: a new one
+    EXPECT_TRUE(w.header().state() == qdb::DatasetState::Insert); // no voucher left: a new one
 }
 
 TEST_P(VoucherTest, SteppingFollowsTheNumbersAsText)
@@ -296,7 +312,7 @@ TEST_P(VoucherTest, SteppingFollowsTheNumbersAsText)
     storeVoucher(QStringLiteral("F240102001"), QStringLiteral("2024/01/02"), 10);
     storeVoucher(QStringLiteral("F240103001"), QStringLiteral("2024/01/03"), 20);
     VoucherWindow w;
-    EXPECT_EQ(w.shownNumber(), QStringLiteral("F240103001"));   // the opening voucher never opens first
+    EXPECT_EQ(w.shownNumber(), QStringLiteral("F240103001")); // the opening voucher never opens first
     w.toolbar()->nextButton()->click();
     EXPECT_EQ(w.shownNumber(), QStringLiteral("F240103001"));
     w.toolbar()->previousButton()->click();
@@ -334,8 +350,9 @@ TEST_P(VoucherTest, OpenedWithANumberShowsThatVoucher)
 {
     storeVoucher(QStringLiteral("F240102001"), QStringLiteral("2024/01/02"), 10);
     storeVoucher(QStringLiteral("F240103001"), QStringLiteral("2024/01/03"), 20);
-    exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, "
-                        "u_cost) values (?, 'tester', 'AC04', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'N')"),
+    exec(QStringLiteral(
+             "insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, "
+             "u_cost) values (?, 'tester', 'AC04', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'N')"),
          {kComp});
     struct Case {
         const char *name;
@@ -406,12 +423,14 @@ TEST_P(VoucherTest, AccountsComeFromThePicker)
 
 TEST_P(VoucherTest, AStandardEntryLoadsByPercentage)
 {
-    exec(QStringLiteral("insert into finsam_m (comp, sam_no, sam_memo, sam_type) values (?, 'S01', '租金', '常用')"), {kComp});
+    exec(QStringLiteral("insert into finsam_m (comp, sam_no, sam_memo, sam_type) values (?, 'S01', '租金', '常用')"),
+         {kComp});
     const char *rows[][4] = {{"1", "1101001", "借", "60"}, {"2", "4101", "貸", "40"}, {"3", "2141", "貸", "60"}};
     for (const auto &r : rows)
         exec(QStringLiteral("insert into finsam_d (comp, sam_no, sam_type, sam_sn, sam_acc, sam_cd, sam_num, sam_dep) "
                             "values (?, 'S01', '常用', ?, ?, ?, ?, '管理部')"),
-             {kComp, QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]), QString::fromUtf8(r[3])});
+             {kComp, QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]),
+              QString::fromUtf8(r[3])});
     VoucherWindow w;
     script->onModal([](QDialog &d) {
         auto &picker = static_cast<StandardEntryPicker &>(d);

@@ -44,10 +44,10 @@ TEST_P(VoucherWriterTest, NumbersFollowTheDayWithAPrefixMatch)
 {
     struct Case {
         const char *name;
-        QStringList stored;           // numbers of kComp
-        QStringList storedElsewhere;  // numbers of another company
+        QStringList stored;          // numbers of kComp
+        QStringList storedElsewhere; // numbers of another company
         const char *date;
-        const char *expected;         // the number, or the refusal
+        const char *expected; // the number, or the refusal
     } cases[] = {
         {"first of a day", {}, {}, "2009/01/15", "F090115001"},
         {"gaps kept", {"F090115001", "F090115007"}, {}, "2009/01/15", "F090115008"},
@@ -55,8 +55,11 @@ TEST_P(VoucherWriterTest, NumbersFollowTheDayWithAPrefixMatch)
         {"another company does not count", {}, {"F090115004"}, "2009/01/15", "F090115001"},
         {"two-digit years: 1909 continues 2009", {"F090115002"}, {}, "1909/01/15", "F090115003"},
         {"the stem only counts at the start", {"XF090115005"}, {}, "2009/01/15", "F090115001"},
-        {"opening and closing vouchers stay outside", {"0000000000", "F099999999", "F091231004"}, {},
-         "2009/12/31", "F091231005"},
+        {"opening and closing vouchers stay outside",
+         {"0000000000", "F099999999", "F091231004"},
+         {},
+         "2009/12/31",
+         "F091231005"},
         {"the 999th is given", {"F090115998"}, {}, "2009/01/15", "F090115999"},
         {"the 1000th is refused", {"F090115999"}, {}, "2009/01/15", "本日傳票已滿999張，無法再編號！"},
         {"no date", {}, {}, "2009/02/30", "日期格式錯誤"},
@@ -121,13 +124,13 @@ TEST_P(VoucherWriterTest, LinesCarryTheHeaderAndLargeLocalAmountsAreStored)
     v.pattern = QStringLiteral("%.2f");
     v.lines[0].debit = v.lines[1].credit = voucherAmount(v.pattern, 100000000.126);
     v.lines[0].localDebit = v.lines[1].localCredit = localAmount(v.lines[0].debit, v.rate);
-    v.lines[1].sn = 5;   // a line keeps its number; a new one takes the next
+    v.lines[1].sn = 5; // a line keeps its number; a new one takes the next
     v.computeTotals();
     ASSERT_TRUE(VoucherWriter(db()).addVoucher(v));
 
     const auto lines = db().rows(QStringLiteral("select find_sn, find_dat, find_mon, find_acc, find_acct, find_cur, "
-                                                 "find_num, find_for, find_dec, find_tdec, find_cre, find_tcre "
-                                                 "from fincd where comp = ? and find_no = ? order by find_sn"),
+                                                "find_num, find_for, find_dec, find_tdec, find_cre, find_tcre "
+                                                "from fincd where comp = ? and find_no = ? order by find_sn"),
                                  {kComp, v.number});
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].value(0).toInt(), 5);
@@ -141,9 +144,9 @@ TEST_P(VoucherWriterTest, LinesCarryTheHeaderAndLargeLocalAmountsAreStored)
         EXPECT_EQ(line.value(7).toString(), QStringLiteral("%.2f"));
     }
     // 100000000.13 × 32.5 = 3250000004.225: past 2,147,483,647, kept whole.
-    EXPECT_DOUBLE_EQ(lines[1].value(8).toDouble(), 100000000.13);   // the debit line, numbered 6
+    EXPECT_DOUBLE_EQ(lines[1].value(8).toDouble(), 100000000.13); // the debit line, numbered 6
     EXPECT_DOUBLE_EQ(lines[1].value(9).toDouble(), 3250000004.0);
-    EXPECT_DOUBLE_EQ(lines[0].value(10).toDouble(), 100000000.13);  // the credit line, 5
+    EXPECT_DOUBLE_EQ(lines[0].value(10).toDouble(), 100000000.13); // the credit line, 5
     EXPECT_DOUBLE_EQ(lines[0].value(11).toDouble(), 3250000004.0);
 
     const auto header = db().rows(QStringLiteral("select finm_deb, finm_dcou, finm_cre, finm_ccou, finm_type "
@@ -166,12 +169,12 @@ TEST_P(VoucherWriterTest, AmountsRoundHalvesAwayFromZero)
         const char *pattern;
         double rounded, local;
     } cases[] = {
-        {"two decimals at 32.5", 100.126, 32.5, "%.2f", 100.13, 3254},   // 3254.225
+        {"two decimals at 32.5", 100.126, 32.5, "%.2f", 100.13, 3254}, // 3254.225
         {"a half up", 0.5, 1, "%.0f", 1, 1},
         {"two and a half", 2.5, 1, "%.0f", 3, 3},
         {"a negative half", -2.5, 1, "%.0f", -3, -3},
         {"a half cent read in decimal", 1.005, 1, "%.2f", 1.01, 1},
-        {"a local half", 1.5, 3, "%.1f", 1.5, 5},                        // 4.5
+        {"a local half", 1.5, 3, "%.1f", 1.5, 5}, // 4.5
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,7 +215,7 @@ TEST_P(VoucherWriterTest, ReplaceAndDeleteTouchOnlyTheirVoucher)
 TEST_P(VoucherWriterTest, AFailedWriteLeavesNothing)
 {
     Voucher v = twoLineVoucher(QStringLiteral("2024/05/17"));
-    v.lines[0].sn = v.lines[1].sn = 1;   // the same line number twice
+    v.lines[0].sn = v.lines[1].sn = 1; // the same line number twice
     const Result written = VoucherWriter(db()).addVoucher(v);
     EXPECT_FALSE(written);
     EXPECT_FALSE(written.message().isEmpty());

@@ -27,30 +27,40 @@ protected:
         storeAccount(QStringLiteral("3211"), QStringLiteral("累計盈虧"));
         // A: profit 600; B: zero; C: loss 500; D: an account whose year nets to zero.
         const QString v = QStringLiteral("F231215001");
-        storeLine(v, 1, QStringLiteral("2023/12/15"), QStringLiteral("4111001"), QStringLiteral("門市收入"), 0, 1000, QStringLiteral("A"));
-        storeLine(v, 2, QStringLiteral("2023/12/15"), QStringLiteral("6111001"), QStringLiteral("薪資"), 400, 0, QStringLiteral("A"));
-        storeLine(v, 3, QStringLiteral("2023/12/15"), QStringLiteral("4111001"), QStringLiteral("門市收入"), 0, 300, QStringLiteral("B"));
-        storeLine(v, 4, QStringLiteral("2023/12/15"), QStringLiteral("6111001"), QStringLiteral("薪資"), 300, 0, QStringLiteral("B"));
-        storeLine(v, 5, QStringLiteral("2023/12/15"), QStringLiteral("6111001"), QStringLiteral("薪資"), 500, 0, QStringLiteral("C"));
-        storeLine(v, 6, QStringLiteral("2023/12/15"), QStringLiteral("4111001"), QStringLiteral("門市收入"), 50, 50, QStringLiteral("D"));
-        storeLine(v, 7, QStringLiteral("2023/12/15"), QStringLiteral("1101001"), QStringLiteral("現金"), 0, 0, QStringLiteral("A"));
+        storeLine(v, 1, QStringLiteral("2023/12/15"), QStringLiteral("4111001"), QStringLiteral("門市收入"), 0, 1000,
+                  QStringLiteral("A"));
+        storeLine(v, 2, QStringLiteral("2023/12/15"), QStringLiteral("6111001"), QStringLiteral("薪資"), 400, 0,
+                  QStringLiteral("A"));
+        storeLine(v, 3, QStringLiteral("2023/12/15"), QStringLiteral("4111001"), QStringLiteral("門市收入"), 0, 300,
+                  QStringLiteral("B"));
+        storeLine(v, 4, QStringLiteral("2023/12/15"), QStringLiteral("6111001"), QStringLiteral("薪資"), 300, 0,
+                  QStringLiteral("B"));
+        storeLine(v, 5, QStringLiteral("2023/12/15"), QStringLiteral("6111001"), QStringLiteral("薪資"), 500, 0,
+                  QStringLiteral("C"));
+        storeLine(v, 6, QStringLiteral("2023/12/15"), QStringLiteral("4111001"), QStringLiteral("門市收入"), 50, 50,
+                  QStringLiteral("D"));
+        storeLine(v, 7, QStringLiteral("2023/12/15"), QStringLiteral("1101001"), QStringLiteral("現金"), 0, 0,
+                  QStringLiteral("A"));
     }
 
     static QString lineText(const VoucherLine &l)
     {
-        return QStringList{l.account, l.accountName, l.department, postedNumberText(l.debit), postedNumberText(l.credit)}
+        return QStringList{l.account, l.accountName, l.department, postedNumberText(l.debit),
+                           postedNumberText(l.credit)}
             .join(u'|');
     }
     /// The stored closing of 2023: header, lines and the period's rows.
     QStringList storedClosing()
     {
-        QStringList all = column(QStringLiteral("select finm_no || '|' || finm_dat || '|' || finm_cur || '|' || finm_type "
-                                                "|| '|' || finm_for || '|' || finm_dcou || '|' || finm_ccou "
-                                                "from fincm where comp = ?"),
-                                 {kComp});
-        all += column(QStringLiteral("select find_sn || '|' || find_acc || '|' || find_acct || '|' || find_dep || '|' || "
-                                     "find_dat || '|' || find_mon from fincd where comp = ? and find_no = ? order by find_sn"),
-                      {kComp, closingVoucherNumber(2023)});
+        QStringList all =
+            column(QStringLiteral("select finm_no || '|' || finm_dat || '|' || finm_cur || '|' || finm_type "
+                                  "|| '|' || finm_for || '|' || finm_dcou || '|' || finm_ccou "
+                                  "from fincm where comp = ?"),
+                   {kComp});
+        all += column(
+            QStringLiteral("select find_sn || '|' || find_acc || '|' || find_acct || '|' || find_dep || '|' || "
+                           "find_dat || '|' || find_mon from fincd where comp = ? and find_no = ? order by find_sn"),
+            {kComp, closingVoucherNumber(2023)});
         all += posted(QStringLiteral("2023/13"), QStringLiteral("finp_acc, finp_dep, finp_dec, finp_cre"));
         return all;
     }
@@ -65,14 +75,24 @@ TEST_P(ClosingTest, ReversingLinesPerAccountAndDepartmentThenThreeResultLinesEac
     for (const VoucherLine &l : *lines)
         shown << lineText(l);
     EXPECT_EQ(shown, QStringList({
-                         "4111001|門市收入|A|1000|0", "6111001|薪資|A|0|400",
-                         "4111001|門市收入|B|300|0", "6111001|薪資|B|0|300",
+                         "4111001|門市收入|A|1000|0",
+                         "6111001|薪資|A|0|400",
+                         "4111001|門市收入|B|300|0",
+                         "6111001|薪資|B|0|300",
                          "6111001|薪資|C|0|500",
                          "4111001|門市收入|D|0|0",
-                         "3229|本期損益|A|0|600", "3229|本期損益|A|600|0", "3211|累計盈虧|A|0|600",   // profit
-                         "3229|本期損益|B|0|0", "3229|本期損益|B|0|0", "3211|累計盈虧|B|0|0",         // zero
-                         "3229|本期損益|C|500|0", "3229|本期損益|C|0|500", "3211|累計盈虧|C|500|0",   // loss
-                         "3229|本期損益|D|0|0", "3229|本期損益|D|0|0", "3211|累計盈虧|D|0|0",
+                         "3229|本期損益|A|0|600",
+                         "3229|本期損益|A|600|0",
+                         "3211|累計盈虧|A|0|600", // profit
+                         "3229|本期損益|B|0|0",
+                         "3229|本期損益|B|0|0",
+                         "3211|累計盈虧|B|0|0", // zero
+                         "3229|本期損益|C|500|0",
+                         "3229|本期損益|C|0|500",
+                         "3211|累計盈虧|C|500|0", // loss
+                         "3229|本期損益|D|0|0",
+                         "3229|本期損益|D|0|0",
+                         "3211|累計盈虧|D|0|0",
                      }));
     // December was posted again; nothing of the closing is stored yet.
     EXPECT_FALSE(posted(QStringLiteral("2023/12"), QStringLiteral("finp_acc")).isEmpty());
@@ -98,7 +118,8 @@ TEST_P(ClosingTest, SavedTwiceTheSameVoucherAndPeriodThirteen)
     EXPECT_TRUE(first.contains(QStringLiteral("1|4111001|4111|A|2023/13/01|2023/13")));
     EXPECT_EQ(scalar(QStringLiteral("select finm_deb from fincm where comp = ?"), {kComp}).toDouble(), 2900);
     EXPECT_EQ(scalar(QStringLiteral("select finm_cre from fincm where comp = ?"), {kComp}).toDouble(), 2900);
-    EXPECT_EQ(posted(QStringLiteral("2023/13"), QStringLiteral("finp_acc, finp_dep, finp_dec, finp_cre")).filter(QStringLiteral("|C|")),
+    EXPECT_EQ(posted(QStringLiteral("2023/13"), QStringLiteral("finp_acc, finp_dep, finp_dec, finp_cre"))
+                  .filter(QStringLiteral("|C|")),
               QStringList({"3211|C|500|0", "3229|C|500|500", "6111001|C|0|500"}));
 
     w.closeButton()->click();
@@ -117,7 +138,7 @@ TEST_P(ClosingTest, AFailedSaveLeavesTheOldClosingWhole)
     storeLine(QStringLiteral("F231220001"), 1, QStringLiteral("2023/12/20"), QStringLiteral("6111001"),
               QStringLiteral("薪資"), 70, 0, QStringLiteral("A"));
     w.closeButton()->click();
-    exec(QStringLiteral("alter table finpos rename to finpos_away"));   // the period's posting fails
+    exec(QStringLiteral("alter table finpos rename to finpos_away")); // the period's posting fails
     w.toolbar()->saveButton()->click();
     exec(QStringLiteral("alter table finpos_away rename to finpos"));
     EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
@@ -163,7 +184,7 @@ TEST_P(ClosingTest, TheYearBoxOpensThatYearAndLeavingAfterClosingKeepsTheStoredO
     const QStringList stored = storedClosing();
 
     w.closeButton()->click();
-    script->answer(QMessageBox::No);   // stays: the year box goes back
+    script->answer(QMessageBox::No); // stays: the year box goes back
     showYear(w, 2022);
     EXPECT_EQ(w.yearBox()->currentText(), QStringLiteral("2023"));
     EXPECT_TRUE(w.hasUnsavedChanges());

@@ -75,7 +75,7 @@ TEST_P(DocumentSearchTest, OpensOnTheMonthUpToTodayInNumberOrder)
     EXPECT_EQ(dialog.countEdit()->text(), QStringLiteral("2"));
     EXPECT_EQ(dialog.columnBox()->currentText(), QStringLiteral("類別"));
     EXPECT_EQ(dialog.approvalBox()->currentText(), QString());
-    EXPECT_FALSE(dialog.outcome().filter.has_value());   // nothing searched yet
+    EXPECT_FALSE(dialog.outcome().filter.has_value()); // nothing searched yet
 }
 
 TEST_P(DocumentSearchTest, ColumnsShownByKind)
@@ -87,10 +87,12 @@ TEST_P(DocumentSearchTest, ColumnsShownByKind)
         {"庫存調整", {"類別", "日期", "單號", "倉庫", "登錄人"}},
         {"領料", {"類別", "日期", "單號", "倉庫", "登錄人", "部門"}},
         {"製令", {"類別", "日期", "單號", "登錄人", "部門"}},
-        {"訂購", {"類別", "日期", "單號", "登錄人", "對象編號", "名稱", "幣別", "匯率", "折讓", "小計", "營業稅",
-                  "加扣款", "總計", "發票號碼"}},
-        {"銷貨", {"類別", "日期", "單號", "倉庫", "登錄人", "對象編號", "名稱", "幣別", "匯率", "折讓", "小計",
-                  "營業稅", "加扣款", "總計", "發票號碼"}},
+        {"訂購",
+         {"類別", "日期", "單號", "登錄人", "對象編號", "名稱", "幣別", "匯率", "折讓", "小計", "營業稅", "加扣款",
+          "總計", "發票號碼"}},
+        {"銷貨",
+         {"類別", "日期", "單號", "倉庫", "登錄人", "對象編號", "名稱", "幣別", "匯率", "折讓", "小計", "營業稅",
+          "加扣款", "總計", "發票號碼"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
@@ -163,8 +165,10 @@ TEST_P(DocumentSearchTest, ApprovalFilterRunsAtOnce)
 
 TEST_P(DocumentSearchTest, KeywordOnTheChosenColumnTakenLiterally)
 {
-    const char *names[][2] = {{"R1130502001", "大同 50% 'A' 行"}, {"R1130503001", "大同 500 A 行"},
-                              {"R1130504001", "ABC_1 商店"},      {"R1130505001", "abcX1 商店"},
+    const char *names[][2] = {{"R1130502001", "大同 50% 'A' 行"},
+                              {"R1130503001", "大同 500 A 行"},
+                              {"R1130504001", "ABC_1 商店"},
+                              {"R1130505001", "abcX1 商店"},
                               {"R1130506001", "永豐"}};
     for (const auto &n : names)
         storeDocument(QStringLiteral("銷貨"), QString::fromUtf8(n[0]), QStringLiteral("2024/05/02"),
@@ -175,9 +179,9 @@ TEST_P(DocumentSearchTest, KeywordOnTheChosenColumnTakenLiterally)
         const char *keyword;
         QStringList found;
     } cases[] = {
-        {"50% 'A'", {"R1130502001"}},                  // percent and quotes literal
+        {"50% 'A'", {"R1130502001"}}, // percent and quotes literal
         {"%", {"R1130502001"}},
-        {"c_1", {"R1130504001"}},                       // "_" literal, case ignored
+        {"c_1", {"R1130504001"}}, // "_" literal, case ignored
         {"ABC", {"R1130504001", "R1130505001"}},
         {"大同", {"R1130502001", "R1130503001"}},
         {"", {"R1130502001", "R1130503001", "R1130504001", "R1130505001", "R1130506001"}},
@@ -208,7 +212,7 @@ TEST_P(DocumentSearchTest, TitleClickSortsDescendingThenAscending)
     for (const char *n : {"R1130502001", "R1130503001", "R1130504001"})
         storeDocument(QStringLiteral("銷貨"), QString::fromUtf8(n), QStringLiteral("2024/05/02"));
     DocumentSearchDialog dialog(QStringLiteral("銷貨"));
-    dialog.sortByTitle(0);   // 類別 marked first
+    dialog.sortByTitle(0); // 類別 marked first
     dialog.sortByTitle(2);
     EXPECT_EQ(dialog.grid()->gridColumn(2).title, QStringLiteral("單號 ▼"));
     EXPECT_EQ(dialog.grid()->gridColumn(0).title, QStringLiteral("類別"));
@@ -233,8 +237,11 @@ TEST_P(DocumentSearchTest, APickByAnyKeyAndNoAfterLeavingOrOnAnEmptyList)
         const char *how;
         bool picked;
         const char *number;
-    } cases[] = {{"key", true, "R1130503001"}, {"enter", true, "R1130503001"}, {"double", true, "R1130503001"},
-                 {"leave", false, ""},         {"empty", false, ""}};
+    } cases[] = {{"key", true, "R1130503001"},
+                 {"enter", true, "R1130503001"},
+                 {"double", true, "R1130503001"},
+                 {"leave", false, ""},
+                 {"empty", false, ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);
         const QString how = QString::fromUtf8(c.how);
@@ -318,9 +325,9 @@ TEST_P(RepairOrderSearchTest, KeywordInAnyOfTheEightColumns)
     for (const char *c : columns)
         storeOrder(QStringLiteral("M11305020%1").arg(n++, 2, 10, QLatin1Char('0')).toUtf8().constData(), "2024/05/02",
                    c, "SN-77%x");
-    storeOrder("M1130502SN-77%x", "2024/05/02");   // the number itself
+    storeOrder("M1130502SN-77%x", "2024/05/02");                      // the number itself
     storeOrder("M1130503001", "2024/05/03", "ser_memo", "SN-77%x");   // not searched
-    storeOrder("M1130504001", "2024/05/04", "ser_itemsn", "SN-770x");   // "%" is no wildcard
+    storeOrder("M1130504001", "2024/05/04", "ser_itemsn", "SN-770x"); // "%" is no wildcard
     RepairOrderSearchDialog dialog;
     dialog.keywordEdit()->setText(QStringLiteral("sn-77%"));
     dialog.searchButton()->click();
@@ -328,7 +335,7 @@ TEST_P(RepairOrderSearchTest, KeywordInAnyOfTheEightColumns)
     EXPECT_EQ(found.size(), 8) << found.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(found.contains(QStringLiteral("M1130503001")));
     EXPECT_FALSE(found.contains(QStringLiteral("M1130504001")));
-    EXPECT_EQ(found.first(), QStringLiteral("M1130502SN-77%x"));   // highest number first
+    EXPECT_EQ(found.first(), QStringLiteral("M1130502SN-77%x")); // highest number first
 }
 
 TEST_P(RepairOrderSearchTest, PickAndLeave)
@@ -347,7 +354,7 @@ TEST_P(RepairOrderSearchTest, PickAndLeave)
 
     script->onModal([](QDialog &d) {
         auto &search = dynamic_cast<RepairOrderSearchDialog &>(d);
-        search.search(QStringLiteral(""));   // rows listed, then left
+        search.search(QStringLiteral("")); // rows listed, then left
         search.leaveButton()->click();
         return 0;
     });

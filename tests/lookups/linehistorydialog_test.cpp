@@ -81,8 +81,14 @@ TEST_P(LineHistoryTest, EachKindListsItsLinesHighestNumberFirst)
         QStringList numbers;
         bool prices;
     } cases[] = {
-        {"transactions with a party", "銷貨", "C001", "", "", "",
-         {"N32", "N31", "N22", "N21", "N14", "N03", "N02", "N01"}, true},
+        {"transactions with a party",
+         "銷貨",
+         "C001",
+         "",
+         "",
+         "",
+         {"N32", "N31", "N22", "N21", "N14", "N03", "N02", "N01"},
+         true},
         {"receipts of a purchase-order line", "採購", "PO1", "紅", "M", "", {"N15", "N11"}, true},
         {"sales of a customer-order line", "訂購", "SO1", "", "", "", {"N21"}, true},
         {"lines on a consignment out", "寄賣", "B1", "", "", "", {"N32", "N31"}, true},
@@ -144,13 +150,12 @@ TEST_P(LineHistoryTest, SalesOfTheReportTakeTheirRangeAndWarehouse)
         const char *party;
         const char *item;
     } lines[] = {
-        {"銷貨", "V1", "2024/04/30", "總倉", "C001", "A001"},     // before the range
-        {"銷貨", "V2", "2024/05/01", "總倉", "C001", "A001"},
-        {"銷貨退回", "V3", "2024/05/10", "總倉", "C002", "A001"},
-        {"銷貨", "V4", "2024/05/31", "分倉", "C003", "A001"},     // other warehouse
-        {"進貨", "V5", "2024/05/05", "總倉", "S001", "A001"},     // not a sale
-        {"銷貨", "V6", "2024/05/05", "總倉", "C001", "A002"},     // other product
-        {"銷貨", "V7", "2024/06/01", "總倉", "C001", "A001"},     // after the range
+        {"銷貨", "V1", "2024/04/30", "總倉", "C001", "A001"}, // before the range
+        {"銷貨", "V2", "2024/05/01", "總倉", "C001", "A001"}, {"銷貨退回", "V3", "2024/05/10", "總倉", "C002", "A001"},
+        {"銷貨", "V4", "2024/05/31", "分倉", "C003", "A001"}, // other warehouse
+        {"進貨", "V5", "2024/05/05", "總倉", "S001", "A001"}, // not a sale
+        {"銷貨", "V6", "2024/05/05", "總倉", "C001", "A002"}, // other product
+        {"銷貨", "V7", "2024/06/01", "總倉", "C001", "A001"}, // after the range
     };
     for (const auto &l : lines) {
         StoredLine s;

@@ -57,7 +57,8 @@ void LookupTest::storeLine(const StoredLine &line)
                   .cost(line.cost)
                   .movement(line.quantity * line.sign)
                   .source(line.sourceKind, line.sourceNo));
-    if (count(QStringLiteral("select count(*) from stock_m where comp = ? and stock_type = ? and stock_no = ?"), key) == 0)
+    if (count(QStringLiteral("select count(*) from stock_m where comp = ? and stock_type = ? and stock_no = ?"), key)
+        == 0)
         document.store(db(), comp);
     else
         document.storeLines(db(), comp);

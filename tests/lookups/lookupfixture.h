@@ -28,10 +28,10 @@ struct StoredLine {
     QString sourceNo;
     QString batch;
     QString recType = QStringLiteral("S");
-    QString comp;            // empty: the test company
+    QString comp; // empty: the test company
     double price = 100;
     double cost = 60;
-    double sign = 1;         // stock_num = quantity x sign
+    double sign = 1; // stock_num = quantity x sign
 };
 
 class LookupTest : public qtest::SessionTest {
@@ -42,8 +42,8 @@ protected:
     void storeLine(const StoredLine &line);
     /// One serial row as a document line of that kind would leave it.
     void storeSerial(const QString &kind, const QString &number, const QString &serial, double movement,
-                     const QString &date = QStringLiteral("2024/05/01"),
-                     const QString &store = QStringLiteral("總倉"), const QString &item = QStringLiteral("A001"));
+                     const QString &date = QStringLiteral("2024/05/01"), const QString &store = QStringLiteral("總倉"),
+                     const QString &item = QStringLiteral("A001"));
 };
 
 inline const QString kComp = QStringLiteral("測試公司");

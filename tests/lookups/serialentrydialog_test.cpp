@@ -49,18 +49,12 @@ TEST_P(SerialTest, EachKindStoresItsMovement)
         double movement;
         bool picker;
     } cases[] = {
-        {"銷貨", "2", "銷貨", -1, true},
-        {"進貨退回", "2", "進貨退回", -1, true},
-        {"維修", "2", "維修", -1, true},
-        {"轉貨調撥", "2", "轉貨出倉", -1, true},
-        {"庫存調整", "2", "庫存調整", 1, true},
-        {"庫存調整", "-2", "庫存調整", -1, true},
-        {"庫存調整", "0", "庫存調整", -1, true},
-        {"銷貨退回", "2", "銷貨退回", 1, false},
-        {"進貨", "2", "進貨", 1, false},
-        {"進料", "2", "進料", 1, false},
-        {"出料", "2", "出料", 1, false},
-        {"領料", "2", "領料", 1, false},
+        {"銷貨", "2", "銷貨", -1, true},         {"進貨退回", "2", "進貨退回", -1, true},
+        {"維修", "2", "維修", -1, true},         {"轉貨調撥", "2", "轉貨出倉", -1, true},
+        {"庫存調整", "2", "庫存調整", 1, true},  {"庫存調整", "-2", "庫存調整", -1, true},
+        {"庫存調整", "0", "庫存調整", -1, true}, {"銷貨退回", "2", "銷貨退回", 1, false},
+        {"進貨", "2", "進貨", 1, false},         {"進料", "2", "進料", 1, false},
+        {"出料", "2", "出料", 1, false},         {"領料", "2", "領料", 1, false},
         {"入庫", "2", "入庫", 1, false},
     };
     int n = 0;
@@ -74,10 +68,10 @@ TEST_P(SerialTest, EachKindStoresItsMovement)
         EXPECT_EQ(d.rowGrid()->gridColumn(0).button, c.picker);
         ASSERT_TRUE(addTyped(d, QStringLiteral("SN-OK")));
         ASSERT_TRUE(d.save());
-        const std::vector<QVariantList> rows = db().rows(
-            QStringLiteral("select stock_type, stock_num, stock_q, stock_store, stock_date, sn, comp, item_no"
-                           " from stock_itemsn where stock_no = ?"),
-            {number});
+        const std::vector<QVariantList> rows =
+            db().rows(QStringLiteral("select stock_type, stock_num, stock_q, stock_store, stock_date, sn, comp, item_no"
+                                     " from stock_itemsn where stock_no = ?"),
+                      {number});
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].value(0).toString(), QString::fromUtf8(c.stored));
         EXPECT_DOUBLE_EQ(rows[0].value(1).toDouble(), c.movement);
@@ -94,13 +88,17 @@ TEST_P(SerialTest, EachKindStoresItsMovement)
 TEST_P(SerialTest, OutgoingKindsRefuseSerialsNotInStock)
 {
     // SN-GONE came in and went out again; SN-AWAY is only in another warehouse.
-    storeSerial(QStringLiteral("進貨"), QStringLiteral("P1"), QStringLiteral("SN-GONE"), 1, QStringLiteral("2024/05/01"));
-    storeSerial(QStringLiteral("銷貨"), QStringLiteral("S1"), QStringLiteral("SN-GONE"), -1, QStringLiteral("2024/01/01"));
-    storeSerial(QStringLiteral("進貨"), QStringLiteral("P2"), QStringLiteral("SN-AWAY"), 1, QStringLiteral("2024/05/01"),
-                QStringLiteral("分倉"));
+    storeSerial(QStringLiteral("進貨"), QStringLiteral("P1"), QStringLiteral("SN-GONE"), 1,
+                QStringLiteral("2024/05/01"));
+    storeSerial(QStringLiteral("銷貨"), QStringLiteral("S1"), QStringLiteral("SN-GONE"), -1,
+                QStringLiteral("2024/01/01"));
+    storeSerial(QStringLiteral("進貨"), QStringLiteral("P2"), QStringLiteral("SN-AWAY"), 1,
+                QStringLiteral("2024/05/01"), QStringLiteral("分倉"));
     // SN-HERE: several rows; the in-date is the earliest, not the first read.
-    storeSerial(QStringLiteral("進貨"), QStringLiteral("P3"), QStringLiteral("SN-HERE"), 1, QStringLiteral("2024/03/01"));
-    storeSerial(QStringLiteral("銷貨"), QStringLiteral("S3"), QStringLiteral("SN-HERE"), -1, QStringLiteral("2024/04/01"));
+    storeSerial(QStringLiteral("進貨"), QStringLiteral("P3"), QStringLiteral("SN-HERE"), 1,
+                QStringLiteral("2024/03/01"));
+    storeSerial(QStringLiteral("銷貨"), QStringLiteral("S3"), QStringLiteral("SN-HERE"), -1,
+                QStringLiteral("2024/04/01"));
     storeSerial(QStringLiteral("銷貨退回"), QStringLiteral("B3"), QStringLiteral("SN-HERE"), 1,
                 QStringLiteral("2024/02/10"));
     const struct {
@@ -117,7 +115,7 @@ TEST_P(SerialTest, OutgoingKindsRefuseSerialsNotInStock)
             EXPECT_EQ(lastText(), QString::fromUtf8(r.message));
             EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
             EXPECT_EQ(script->messages().back().icon, QMessageBox::Critical);
-            EXPECT_EQ(d.serials().recordCount(), 0);   // the row is removed
+            EXPECT_EQ(d.serials().recordCount(), 0); // the row is removed
 
             // The same on a row that was already written.
             script->clear();
@@ -135,8 +133,10 @@ TEST_P(SerialTest, OutgoingKindsRefuseSerialsNotInStock)
 
 TEST_P(SerialTest, OtherKindsTakeAnySerialDatedToday)
 {
-    storeSerial(QStringLiteral("進貨"), QStringLiteral("P1"), QStringLiteral("SN-GONE"), 1, QStringLiteral("2024/01/01"));
-    storeSerial(QStringLiteral("銷貨"), QStringLiteral("S1"), QStringLiteral("SN-GONE"), -1, QStringLiteral("2024/02/01"));
+    storeSerial(QStringLiteral("進貨"), QStringLiteral("P1"), QStringLiteral("SN-GONE"), 1,
+                QStringLiteral("2024/01/01"));
+    storeSerial(QStringLiteral("銷貨"), QStringLiteral("S1"), QStringLiteral("SN-GONE"), -1,
+                QStringLiteral("2024/02/01"));
     for (const char *kind : {"進貨", "銷貨退回", "庫存調整", "轉貨調撥", "領料"}) {
         for (const char *serial : {"SN-NEW", "SN-GONE"}) {
             SCOPED_TRACE(std::string(kind) + " " + serial);
@@ -155,7 +155,8 @@ TEST_P(SerialTest, PickerOffersOnlySerialsInStock)
     storeSerial(QStringLiteral("進貨"), QStringLiteral("P1"), QStringLiteral("SN-B"), 1);
     storeSerial(QStringLiteral("銷貨"), QStringLiteral("S1"), QStringLiteral("SN-B"), -1);
     storeSerial(QStringLiteral("進貨"), QStringLiteral("P2"), QStringLiteral("SN-C"), 1, QStringLiteral("2024/04/01"));
-    storeSerial(QStringLiteral("銷貨退回"), QStringLiteral("B2"), QStringLiteral("SN-C"), 1, QStringLiteral("2024/03/15"));
+    storeSerial(QStringLiteral("銷貨退回"), QStringLiteral("B2"), QStringLiteral("SN-C"), 1,
+                QStringLiteral("2024/03/15"));
     storeSerial(QStringLiteral("進貨"), QStringLiteral("P3"), QStringLiteral("SN-D"), 1, QStringLiteral("2024/01/01"),
                 QStringLiteral("分倉"));
     storeSerial(QStringLiteral("進貨"), QStringLiteral("P4"), QStringLiteral("SN-E"), 1, QStringLiteral("2024/01/01"),
@@ -220,11 +221,11 @@ TEST_P(SerialTest, PickerOffersOnlySerialsInStock)
 
 TEST_P(SerialTest, SaveDropsBlankRowsAndNumbersTheRest)
 {
-    SerialEntryDialog d(nullptr, request(QStringLiteral("進貨"), QStringLiteral("0")));   // 0: no limit
+    SerialEntryDialog d(nullptr, request(QStringLiteral("進貨"), QStringLiteral("0"))); // 0: no limit
     for (int i = 1; i <= 11; ++i) {
         ASSERT_TRUE(addTyped(d, QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0'))));
         if (i % 4 == 0)
-            d.addButton()->click();   // a row left blank
+            d.addButton()->click(); // a row left blank
     }
     ASSERT_TRUE(d.save());
     QStringList expected;
@@ -384,7 +385,8 @@ TEST_P(SerialTest, HistoryShowsTheLastSale)
     sale("S2", "C002");
     storeSerial(QStringLiteral("進貨"), QStringLiteral("P1"), QStringLiteral("SN-H"), 1, QStringLiteral("2024/01/05"));
     storeSerial(QStringLiteral("銷貨"), QStringLiteral("S1"), QStringLiteral("SN-H"), -1, QStringLiteral("2024/02/01"));
-    storeSerial(QStringLiteral("銷貨退回"), QStringLiteral("B1"), QStringLiteral("SN-H"), 1, QStringLiteral("2024/03/01"));
+    storeSerial(QStringLiteral("銷貨退回"), QStringLiteral("B1"), QStringLiteral("SN-H"), 1,
+                QStringLiteral("2024/03/01"));
     storeSerial(QStringLiteral("銷貨"), QStringLiteral("S2"), QStringLiteral("SN-H"), -1, QStringLiteral("2024/04/01"));
     storeSerial(QStringLiteral("進貨"), QStringLiteral("P2"), QStringLiteral("SN-N"), 1, QStringLiteral("2024/01/06"));
 

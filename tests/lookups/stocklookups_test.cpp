@@ -29,12 +29,12 @@ protected:
     void seedStock()
     {
         movement("D1", "總倉", "紅", "M", 10, "L01");
-        movement("D2", "總倉", "紅", "M", -3, "L01");     // a sale lowers the sum
+        movement("D2", "總倉", "紅", "M", -3, "L01"); // a sale lowers the sum
         movement("D3", "總倉", "藍", "", 4, "L02");
-        movement("D4", "總倉", "藍", "", -4, "L03");      // a batch at -4
+        movement("D4", "總倉", "藍", "", -4, "L03"); // a batch at -4
         movement("D5", "分倉", "紅", "M", 2, "L01");
-        movement("D6", "總倉", "紅", "M", 100, "L09", "O");  // an order never counts
-        movement("D7", "總倉", "紅", "M", 50, "");        // no batch
+        movement("D6", "總倉", "紅", "M", 100, "L09", "O"); // an order never counts
+        movement("D7", "總倉", "紅", "M", 50, "");          // no batch
         movement("D8", "總倉", "紅", "M", 70, "L01", "S", "A002");
         movement("D9", "總倉", "紅", "M", 80, "L01", "S", "A001", QStringLiteral("別家公司"));
     }
@@ -126,15 +126,13 @@ TEST_P(StockLookupTest, BatchChoiceAndTheWaysOut)
          },
          "Y", QStringLiteral("L03")},
         {"離開", "A001", [](BatchPicker &p) { p.leaveButton()->click(); }, "N", std::nullopt},
-        {"close box", "A001",
-         [](BatchPicker &p) { static_cast<QDialog &>(p).reject(); },
-         "N", std::nullopt},
+        {"close box", "A001", [](BatchPicker &p) { static_cast<QDialog &>(p).reject(); }, "N", std::nullopt},
         // A choice on an empty list: "Y", but no batch for the caller's line.
         {"選取 on an empty list", "A999", [](BatchPicker &p) { p.chooseButton()->click(); }, "Y", std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        checkstock2_ok = QStringLiteral("Y");   // an earlier choice never counts
+        checkstock2_ok = QStringLiteral("Y"); // an earlier choice never counts
         script->onModal([&](QDialog &d) {
             auto &p = static_cast<BatchPicker &>(d);
             EXPECT_EQ(main_item_no, QString::fromLatin1(c.item));

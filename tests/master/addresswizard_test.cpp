@@ -23,8 +23,11 @@ protected:
 TEST_P(Addr1Test, ZipFileHoldsEveryCityAndDistrictWithThreeDigitCodes)
 {
     EXPECT_EQ(zipDb().scalar(QStringLiteral("select count(distinct CITY) from ZIPCODE")).toInt(), 22);
-    EXPECT_EQ(zipDb().scalar(QStringLiteral("select count(*) from (select distinct CITY, AREA from ZIPCODE) t")).toInt(), 368);
-    EXPECT_EQ(zipDb().scalar(QStringLiteral("select count(*) from ZIPCODE where length(ZIP) <> 3 or ROAD <> ''")).toInt(), 0);
+    EXPECT_EQ(
+        zipDb().scalar(QStringLiteral("select count(*) from (select distinct CITY, AREA from ZIPCODE) t")).toInt(),
+        368);
+    EXPECT_EQ(
+        zipDb().scalar(QStringLiteral("select count(*) from ZIPCODE where length(ZIP) <> 3 or ROAD <> ''")).toInt(), 0);
 }
 
 TEST_P(Addr1Test, CityThenDistrictComposesZipCityDistrict)
@@ -34,10 +37,8 @@ TEST_P(Addr1Test, CityThenDistrictComposesZipCityDistrict)
         const char *district;
         const char *address;
     } cases[] = {
-        {"臺北市", "大安區", "(106)臺北市大安區"},
-        {"高雄市", "鳳山區", "(830)高雄市鳳山區"},
-        {"花蓮縣", "玉里鎮", "(981)花蓮縣玉里鎮"},
-        {"新竹市", "香山區", "(300)新竹市香山區"},
+        {"臺北市", "大安區", "(106)臺北市大安區"}, {"高雄市", "鳳山區", "(830)高雄市鳳山區"},
+        {"花蓮縣", "玉里鎮", "(981)花蓮縣玉里鎮"}, {"新竹市", "香山區", "(300)新竹市香山區"},
         {"連江縣", "南竿鄉", "(209)連江縣南竿鄉"},
     };
     for (const Case &c : cases) {
@@ -71,8 +72,10 @@ TEST_P(Addr1Test, ZipCodeFillsInCityAndDistrict)
 
 TEST_P(Addr1Test, RoadsAddedToTheFileCompleteTheCascade)
 {
-    zipExec(QStringLiteral("insert into ZIPCODE (ZIP, CITY, AREA, ROAD, NUM) values ('106', '臺北市', '大安區', '和平東路二段', '全')"));
-    zipExec(QStringLiteral("insert into ZIPCODE (ZIP, CITY, AREA, ROAD, NUM) values ('402', '臺中市', '南區', '復興路一段', '雙號')"));
+    zipExec(QStringLiteral(
+        "insert into ZIPCODE (ZIP, CITY, AREA, ROAD, NUM) values ('106', '臺北市', '大安區', '和平東路二段', '全')"));
+    zipExec(QStringLiteral(
+        "insert into ZIPCODE (ZIP, CITY, AREA, ROAD, NUM) values ('402', '臺中市', '南區', '復興路一段', '雙號')"));
     {
         AddressWizard w;
         w.cityBox()->setEditText(QStringLiteral("臺北市"));
@@ -134,8 +137,10 @@ TEST_P(Addr1Test, DropDownWarnings)
     w.show();
     struct Case {
         AddressCombo *box;
-        const char *message;   // nullptr: none
-    } cases[] = {{w.districtBox(), "請先選擇縣（市）！"}, {w.roadBox(), "請先選擇縣（市）！"}, {w.numberBox(), "請先選擇街路村里！"},
+        const char *message; // nullptr: none
+    } cases[] = {{w.districtBox(), "請先選擇縣（市）！"},
+                 {w.roadBox(), "請先選擇縣（市）！"},
+                 {w.numberBox(), "請先選擇街路村里！"},
                  {w.cityBox(), nullptr}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.box->objectName().toStdString());

@@ -77,18 +77,17 @@ TEST_P(BillOfMaterialsTest, TreeOfARootWithTheThirdNodeHighlighted)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("物料結構"));
     script->onModal([](QDialog &d) {
         auto &picker = static_cast<ProductPicker &>(d);
-        picker.resultList().first();   // A
+        picker.resultList().first(); // A
         picker.chooseButton()->click();
         return 0;
     });
     w.browseButton()->click();
     EXPECT_EQ(w.rootEdit()->text(), QStringLiteral("A"));
-    EXPECT_EQ(treeTexts(w.tree()),
-              (QStringList{QStringLiteral("A(品A)"), QStringLiteral("-B(品B)"), QStringLiteral("--D(品D)"),
-                           QStringLiteral("-C(品C)")}));
+    EXPECT_EQ(treeTexts(w.tree()), (QStringList{QStringLiteral("A(品A)"), QStringLiteral("-B(品B)"),
+                                                QStringLiteral("--D(品D)"), QStringLiteral("-C(品C)")}));
     ASSERT_NE(w.tree()->currentItem(), nullptr);
     EXPECT_EQ(w.tree()->currentItem()->text(0), QStringLiteral("D(品D)"));
-    EXPECT_FALSE(w.product().isActive());   // the highlight does not change the panel
+    EXPECT_FALSE(w.product().isActive()); // the highlight does not change the panel
     EXPECT_EQ(BillOfMaterialsWindow::numberOfNode(QStringLiteral("B(品B)")), QStringLiteral("B"));
     EXPECT_TRUE(BillOfMaterialsWindow::numberOfNode(QStringLiteral("no bracket")).isEmpty());
 
@@ -111,7 +110,7 @@ TEST_P(BillOfMaterialsTest, SevenLevelsShowFive)
     BillOfMaterialsWindow w;
     w.setRoot(QStringLiteral("L0"), QStringLiteral("品L0"));
     const QStringList texts = treeTexts(w.tree());
-    ASSERT_EQ(texts.size(), 6);   // the root and levels 1 to 5
+    ASSERT_EQ(texts.size(), 6); // the root and levels 1 to 5
     EXPECT_EQ(texts.last(), QStringLiteral("-----L5(品L5)"));
 }
 
@@ -132,18 +131,18 @@ TEST_P(BillOfMaterialsTest, FiveLevelBillWithItsOneLevelRollUp)
     ASSERT_EQ(w.components().recordCount(), 2);
     EXPECT_EQ(w.product().fieldByName(QStringLiteral("item_name")).asString(), QStringLiteral("品A"));
     w.rollUpButton()->click();
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_mcost from item where comp = ? and item_no = 'A'"), {kComp})
-                         .toDouble(),
-                     33);
+    EXPECT_DOUBLE_EQ(
+        db().scalar(QStringLiteral("select item_mcost from item where comp = ? and item_no = 'A'"), {kComp}).toDouble(),
+        33);
     // Typed, unsaved quantities count; the price decimals apply.
     w.components().first();
     w.components().edit();
     w.components().fieldByName(QStringLiteral("item_cost")).setValue(0.3333);
     w.components().post();
     w.rollUpButton()->click();
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_mcost from item where comp = ? and item_no = 'A'"), {kComp})
-                         .toDouble(),
-                     12.67);
+    EXPECT_DOUBLE_EQ(
+        db().scalar(QStringLiteral("select item_mcost from item where comp = ? and item_no = 'A'"), {kComp}).toDouble(),
+        12.67);
 }
 
 TEST_P(BillOfMaterialsTest, ComponentsAddedSavedAndTakenBackNeverLooping)

@@ -14,7 +14,8 @@ protected:
     void board(const QString &no, const QString &att = QStringLiteral("業務部"),
                const QString &check = QStringLiteral("是"), const QString &comp = kComp)
     {
-        exec(QStringLiteral("insert into board (comp, bo_no, bo_date, bo_att, bo_title, bo_check) values (?, ?, '2024/05/01', ?, '通知', ?)"),
+        exec(QStringLiteral("insert into board (comp, bo_no, bo_date, bo_att, bo_title, bo_check) values (?, ?, "
+                            "'2024/05/01', ?, '通知', ?)"),
              {comp, no, att, check});
     }
     QString newNumber(BulletinWindow &w, const QString &date)
@@ -29,8 +30,8 @@ protected:
 TEST_P(BoardsetTest, PrefixOfADate)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"2024/05/17", "11305"}, {"2024/06/01", "11306"}, {"2010/12/01", "9912"},
-        {"2011/01/31", "10001"}, {"", ""}, {"2024-05-17", ""}};
+        {"2024/05/17", "11305"}, {"2024/06/01", "11306"}, {"2010/12/01", "9912"}, {"2011/01/31", "10001"}, {"", ""},
+        {"2024-05-17", ""}};
     for (const auto &[date, prefix] : cases) {
         SCOPED_TRACE(date);
         EXPECT_EQ(quelt::bulletinPrefix(QString::fromUtf8(date)), QString::fromUtf8(prefix));
@@ -93,8 +94,10 @@ TEST_P(BoardsetTest, TheOpeningRowAsksOnlyOnceTyped)
     struct Case {
         const char *name;
         bool typed;
-    } cases[] = {{"bulletins untouched", false}, {"bulletins typed", true},
-                 {"warehouses untouched", false}, {"warehouses typed", true}};
+    } cases[] = {{"bulletins untouched", false},
+                 {"bulletins typed", true},
+                 {"warehouses untouched", false},
+                 {"warehouses typed", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         script->clear();
@@ -138,8 +141,10 @@ TEST_P(BoardsetTest, SaveNeedsAddresseeAndSubject)
 
 TEST_P(BoardsetTest, DepartmentQueryListsApprovedBulletinsOfThatDepartment)
 {
-    exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name, sn) values (?, 'part', '業務部', '1')"), {kComp});
-    exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name, sn) values (?, 'part', '倉管部', '2')"), {kComp});
+    exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name, sn) values (?, 'part', '業務部', '1')"),
+         {kComp});
+    exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name, sn) values (?, 'part', '倉管部', '2')"),
+         {kComp});
     board(QStringLiteral("11305000001"), QStringLiteral("業務部"), QStringLiteral("是"));
     board(QStringLiteral("11305000002"), QStringLiteral("業務部"), QStringLiteral("否"));
     board(QStringLiteral("11305000003"), QStringLiteral("倉管部"), QStringLiteral("是"));
@@ -184,7 +189,7 @@ TEST_P(BoardsetTest, CalendarWritesTheDateAndDeleteIsWrittenAtOnce)
     EXPECT_EQ(w.bulletins().fieldByName(QStringLiteral("bo_date1")).asString(), QStringLiteral("2024/12/31"));
     w.bulletins().post();
     w.bulletins().last();
-    EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled());   // changes wait
+    EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled()); // changes wait
     w.deleteRecord();
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
     EXPECT_EQ(column(QStringLiteral("select bo_no from board")), QStringList{QStringLiteral("11305000002")});

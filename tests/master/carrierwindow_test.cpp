@@ -47,7 +47,7 @@ TEST_P(ExpsetTest, CostRowsNumberedAtTheSaveAndItemlessRowsDropped)
     newCarrier(w, QStringLiteral("E01"));
     for (int i = 1; i <= 12; ++i)
         addCost(w, QStringLiteral("項目%1").arg(i), i * 10);
-    addCost(w, QString(), 99);   // amount without item
+    addCost(w, QString(), 99); // amount without item
     w.toolbar()->saveButton()->click();
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
     QStringList expected;
@@ -65,7 +65,7 @@ TEST_P(ExpsetTest, NumberRefusals)
     exec(QStringLiteral("insert into driver (comp, drive_no) values ('別家公司', 'E02')"));
     struct Case {
         const char *number;
-        const char *message;   // nullptr: saved
+        const char *message; // nullptr: saved
     } cases[] = {{"", "編號不可以為空!"}, {"E01", "編號重覆!"}, {"E02", nullptr}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.number);
@@ -104,7 +104,8 @@ TEST_P(ExpsetTest, NumberTypedOverAStoredOneIsTestedForRepeats)
     w.toolbar()->saveButton()->click();
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from driver where drive_no = 'E01' and drive_name = ?"),
-                    {QStringLiteral("陳司機")}), 1);
+                    {QStringLiteral("陳司機")}),
+              1);
 }
 
 TEST_P(ExpsetTest, DeletingACarrierTakesItsCostRows)
@@ -139,7 +140,8 @@ TEST_P(ExpsetTest, DeletingARenumberedCarrierTakesItsOwnCostRows)
     w.carriers().fieldByName(QStringLiteral("drive_no")).setText(QStringLiteral("E02"));
     w.toolbar()->deleteButton()->click();
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
-    EXPECT_EQ(column(QStringLiteral("select drive_no from driver where comp = ?"), {kComp}), QStringList{QStringLiteral("E02")});
+    EXPECT_EQ(column(QStringLiteral("select drive_no from driver where comp = ?"), {kComp}),
+              QStringList{QStringLiteral("E02")});
     EXPECT_TRUE(costs(QStringLiteral("E01")).isEmpty());
     EXPECT_EQ(costs(QStringLiteral("E02"), QStringLiteral("dr_item")), QStringList{QStringLiteral("搬運")});
 }
@@ -177,7 +179,7 @@ TEST_P(ExpsetTest, AddressWizardResultOnlyAfterConfirm)
 {
     exec(QStringLiteral("insert into driver (comp, drive_no, drive_add) values (?, 'E01', '舊地址')"), {kComp});
     CarrierWindow w;
-    script->onModal([](QDialog &d) {   // left by the close box
+    script->onModal([](QDialog &d) { // left by the close box
         d.reject();
         return int(QDialog::Rejected);
     });
@@ -197,19 +199,25 @@ TEST_P(ExpsetTest, AddressWizardResultOnlyAfterConfirm)
     EXPECT_EQ(w.carriers().state(), qdb::DatasetState::Edit);
     EXPECT_EQ(w.carriers().fieldByName(QStringLiteral("drive_add")).asString(), QStringLiteral("(100)臺北市中正區1號"));
     w.toolbar()->saveButton()->click();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from driver where drive_add = ?"), {QStringLiteral("(100)臺北市中正區1號")}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from driver where drive_add = ?"),
+                    {QStringLiteral("(100)臺北市中正區1號")}),
+              1);
 }
 
 TEST_P(ExpsetTest, PickerSearchesChoosesAndLeavesEmptyHanded)
 {
-    exec(QStringLiteral("insert into driver (comp, drive_no, drive_comp, drive_name, drive_tel, drive_add) values (?, 'E02', '大榮', '王司機', '02-111', '台北市')"), {kComp});
-    exec(QStringLiteral("insert into driver (comp, drive_no, drive_comp, drive_name, drive_tel, drive_add) values (?, 'E01', '新竹', '李司機', '03-222', '新竹市')"), {kComp});
+    exec(QStringLiteral("insert into driver (comp, drive_no, drive_comp, drive_name, drive_tel, drive_add) values (?, "
+                        "'E02', '大榮', '王司機', '02-111', '台北市')"),
+         {kComp});
+    exec(QStringLiteral("insert into driver (comp, drive_no, drive_comp, drive_name, drive_tel, drive_add) values (?, "
+                        "'E01', '新竹', '李司機', '03-222', '新竹市')"),
+         {kComp});
     exec(QStringLiteral("insert into driver (comp, drive_no, drive_comp) values ('別家公司', 'E03', '新竹')"));
     {
         CarrierPicker d;
         EXPECT_EQ(d.hint()->text(), QStringLiteral("請輸入鍵字查詢,然後在客戶名稱上按滑鼠兩下便可選取"));
         EXPECT_FALSE(d.carriers().isActive());
-        d.searchButton()->click();   // empty text: every carrier, by number
+        d.searchButton()->click(); // empty text: every carrier, by number
         ASSERT_EQ(d.carriers().recordCount(), 2);
         EXPECT_EQ(d.carriers().fieldByName(QStringLiteral("drive_no")).asString(), QStringLiteral("E01"));
         struct Case {

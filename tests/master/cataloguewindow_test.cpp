@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        QDir::setCurrent(m_folder);   // the window makes the program folder current
+        QDir::setCurrent(m_folder); // the window makes the program folder current
         MasterTest::TearDown();
     }
     QString m_folder;
@@ -76,7 +76,7 @@ TEST_P(CatalogueTest, PagesOfTenCards)
     products(25);
     CatalogueWindow w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("產品型錄"));
-    EXPECT_EQ(page(w), numbers(1, 0, 10));   // nothing before the first search
+    EXPECT_EQ(page(w), numbers(1, 0, 10)); // nothing before the first search
     EXPECT_TRUE(w.toolbar()->printButton()->isEnabled());
     EXPECT_FALSE(w.toolbar()->addButton()->isEnabled());
     EXPECT_FALSE(w.toolbar()->nextButton()->isEnabled());
@@ -87,7 +87,7 @@ TEST_P(CatalogueTest, PagesOfTenCards)
     const struct {
         QPushButton *button;
         QStringList shown;
-    } steps[] = {{w.nextPageButton(), numbers(11, 20)},  {w.nextPageButton(), numbers(21, 25, 5)},
+    } steps[] = {{w.nextPageButton(), numbers(11, 20)},    {w.nextPageButton(), numbers(21, 25, 5)},
                  {w.previousPageButton(), numbers(5, 14)}, {w.previousPageButton(), numbers(1, 10)},
                  {w.previousPageButton(), numbers(1, 10)}, {w.nextPageButton(), numbers(11, 20)},
                  {w.nextPageButton(), numbers(21, 25, 5)}, {w.nextPageButton(), numbers(1, 0, 10)}};
@@ -162,7 +162,7 @@ TEST_P(CatalogueTest, PrintsTheFoundListToPdf)
         return 0;
     });
     w.toolbar()->printButton()->click();
-    EXPECT_EQ(pages, 2);   // nine cards a printed page
+    EXPECT_EQ(pages, 2); // nine cards a printed page
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(4) == "%PDF");

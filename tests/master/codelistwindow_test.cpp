@@ -31,11 +31,10 @@ TEST_P(CustypeTest, TabsInOrderWithTheirKinds)
 {
     CodeListWindow w;
     const std::pair<const char *, const char *> expected[] = {
-        {"客戶類別", "ctype"}, {"部門", "part"},    {"行業別", "biz"},      {"來源別", "source"},
-        {"地區別", "area"},    {"洽談類別", "talk"}, {"產品大類", "C"},      {"產品小類", "C1"},
-        {"產品品牌", "L"},     {"產品單位", "P"},    {"收款方式", "A"},      {"維修狀況", "service"},
-        {"單據類別", "RT"},    {"應酬類別", "soc1"}, {"應酬性質", "soc2"},   {"顏色", "color"},
-        {"尺寸", "size"},      {"存放地點", "dep"},  {"財產大類", "FC"}};
+        {"客戶類別", "ctype"}, {"部門", "part"},        {"行業別", "biz"},   {"來源別", "source"}, {"地區別", "area"},
+        {"洽談類別", "talk"},  {"產品大類", "C"},       {"產品小類", "C1"},  {"產品品牌", "L"},    {"產品單位", "P"},
+        {"收款方式", "A"},     {"維修狀況", "service"}, {"單據類別", "RT"},  {"應酬類別", "soc1"}, {"應酬性質", "soc2"},
+        {"顏色", "color"},     {"尺寸", "size"},        {"存放地點", "dep"}, {"財產大類", "FC"}};
     ASSERT_EQ(w.kindTabs()->count(), 19);
     for (int i = 0; i < 19; ++i) {
         SCOPED_TRACE(i);
@@ -51,7 +50,8 @@ TEST_P(CustypeTest, OpensOnPartyClassesWithUnusedButtonsDisabled)
     EXPECT_EQ(w.kind(), QStringLiteral("ctype"));
     EXPECT_TRUE(w.toolbar()->addButton()->isEnabled());
     EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
-    for (QToolButton *b : {w.toolbar()->searchButton(), w.toolbar()->printButton(), w.toolbar()->approveButton(), w.toolbar()->withdrawButton()})
+    for (QToolButton *b : {w.toolbar()->searchButton(), w.toolbar()->printButton(), w.toolbar()->approveButton(),
+                           w.toolbar()->withdrawButton()})
         EXPECT_FALSE(b->isEnabled());
 }
 
@@ -59,11 +59,13 @@ TEST_P(CustypeTest, RunningNumbersGoOnFromTheAlphabeticallyLastEntry)
 {
     struct Case {
         const char *name;
-        std::vector<std::pair<const char *, const char *>> existing;   // name, sn
+        std::vector<std::pair<const char *, const char *>> existing; // name, sn
         QStringList added;
-        QStringList expectedSn;   // of the added rows
+        QStringList expectedSn; // of the added rows
     } cases[] = {
-        {"empty list", {}, {QStringLiteral("紅"), QStringLiteral("藍"), QStringLiteral("白")},
+        {"empty list",
+         {},
+         {QStringLiteral("紅"), QStringLiteral("藍"), QStringLiteral("白")},
          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
         {"last by name has 7", {{"b黑", "7"}, {"a白", "9"}}, {QStringLiteral("綠")}, {QStringLiteral("8")}},
     };
@@ -91,7 +93,7 @@ TEST_P(CustypeTest, EmptyEntriesDroppedAndRepeatsKept)
     add(w, QStringLiteral("個"));
     add(w, QString());
     add(w, QStringLiteral("個"));
-    w.toolbar()->addButton()->click();   // left empty and unposted
+    w.toolbar()->addButton()->click(); // left empty and unposted
     w.toolbar()->saveButton()->click();
     EXPECT_EQ(entries(QStringLiteral("P")), (QStringList{QStringLiteral("個"), QStringLiteral("個")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from catlog where comp = ? and cat_type = 'P'"), {kComp}), 2);
@@ -117,7 +119,7 @@ TEST_P(CustypeTest, DeleteWithoutQuestionIsWrittenBySave)
     CodeListWindow w;
     showTab(w, QStringLiteral("地區別"));
     ASSERT_EQ(w.entries().recordCount(), 2);
-    w.entries().first();   // by name
+    w.entries().first(); // by name
     const QString first = w.entries().fieldByName(QStringLiteral("cat_name")).asString();
     w.toolbar()->deleteButton()->click();
     EXPECT_TRUE(script->messages().empty());

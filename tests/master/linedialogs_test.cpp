@@ -18,9 +18,10 @@ class LineDialogsTest : public MasterTest {
 protected:
     QStringList specRows()
     {
-        return column(QStringLiteral("select sn || ':' || item_spec from stock_itemspec where comp = ? and stock_type = "
-                                     "'報價' and stock_no = 'Q001' and item_no = 'P1' order by sn"),
-                      {kComp});
+        return column(
+            QStringLiteral("select sn || ':' || item_spec from stock_itemspec where comp = ? and stock_type = "
+                           "'報價' and stock_no = 'Q001' and item_no = 'P1' order by sn"),
+            {kComp});
     }
 };
 
@@ -45,14 +46,14 @@ TEST_P(LineDialogsTest, ColourAndSizeChoice)
     });
     ColourSizePicker::Choice c = ColourSizePicker::pick(nullptr, QStringLiteral("P1"), QStringLiteral("螺絲"));
     EXPECT_EQ(c.colour, std::optional<QString>(QStringLiteral("BL")));
-    EXPECT_FALSE(c.size);   // no sizes: the line keeps its own
+    EXPECT_FALSE(c.size); // no sizes: the line keeps its own
 
     // A colour typed over a row is taken, and nothing is written back.
     script->onModal([](QDialog &d) {
         auto &picker = static_cast<ColourSizePicker &>(d);
         picker.colours().edit();
         picker.colours().fieldByName(QStringLiteral("item_type")).setText(QStringLiteral("GR"));
-        picker.close();   // the close box
+        picker.close(); // the close box
         return 0;
     });
     c = ColourSizePicker::pick(nullptr, QStringLiteral("P1"), QStringLiteral("螺絲"));
@@ -70,7 +71,8 @@ TEST_P(LineDialogsTest, ColourAndSizeChoice)
 
 TEST_P(LineDialogsTest, LineDescriptionsAreThinnedAndNumbered)
 {
-    exec(QStringLiteral("insert into item_spec (comp, item_no, sn, spec_type, spec_memo) values (?, 'P1', '01', '材質', '鐵')"),
+    exec(QStringLiteral(
+             "insert into item_spec (comp, item_no, sn, spec_type, spec_memo) values (?, 'P1', '01', '材質', '鐵')"),
          {kComp});
     script->onModal([](QDialog &d) {
         auto &dialog = static_cast<LineDescriptionDialog &>(d);
@@ -81,12 +83,13 @@ TEST_P(LineDialogsTest, LineDescriptionsAreThinnedAndNumbered)
         }
         dialog.saveButton()->click();
         dialog.loadButton()->click();
-        dialog.loadButton()->click();   // twice: appended twice
+        dialog.loadButton()->click(); // twice: appended twice
         EXPECT_EQ(dialog.lines().recordCount(), 4);
-        dialog.leaveButton()->click();  // unsaved rows are dropped without a question
+        dialog.leaveButton()->click(); // unsaved rows are dropped without a question
         return 0;
     });
-    LineDescriptionDialog::editDescriptions(nullptr, QStringLiteral("報價"), QStringLiteral("Q001"), QStringLiteral("P1"));
+    LineDescriptionDialog::editDescriptions(nullptr, QStringLiteral("報價"), QStringLiteral("Q001"),
+                                            QStringLiteral("P1"));
     EXPECT_TRUE(main_stock_no.isEmpty());
     EXPECT_TRUE(script->messages().empty());
     EXPECT_EQ(specRows(), (QStringList{QStringLiteral("01:第一行"), QStringLiteral("02:第三行")}));
@@ -104,7 +107,8 @@ TEST_P(LineDialogsTest, LineDescriptionsAreThinnedAndNumbered)
         return 0;
     });
     script->answer(QMessageBox::No);
-    LineDescriptionDialog::editDescriptions(nullptr, QStringLiteral("報價"), QStringLiteral("Q001"), QStringLiteral("P1"));
+    LineDescriptionDialog::editDescriptions(nullptr, QStringLiteral("報價"), QStringLiteral("Q001"),
+                                            QStringLiteral("P1"));
     EXPECT_EQ(lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
     EXPECT_EQ(lastCaption(), QStringLiteral("離開確認"));
     const QStringList rows = specRows();
@@ -151,7 +155,7 @@ TEST_P(LineDialogsTest, FoldersResolveTheLinuxWay)
     } cases[] = {
         {".\\image\\", "/opt/quelt/image/", "/opt/quelt/doc/"},
         {"\\data\\image\\pics\\", "/data/image/pics/", "/data/doc/pics/"},
-        {"/srv/Image/", "/srv/Image/", "/srv/Image/"},   // case-sensitive
+        {"/srv/Image/", "/srv/Image/", "/srv/Image/"}, // case-sensitive
         {"pics\\image", "/opt/quelt/pics/image/", "/opt/quelt/pics/doc/"},
     };
     for (const auto &c : cases) {
@@ -190,13 +194,13 @@ TEST_P(LineDialogsTest, AttachedFileIsCopiedIntoTheDocumentsFolder)
         auto &dialog = static_cast<AttachmentDialog &>(d);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("產品描述"));
         dialog.addRow();
-        EXPECT_TRUE(main_stock_no.isEmpty());   // the first new row empties it
+        EXPECT_TRUE(main_stock_no.isEmpty()); // the first new row empties it
         dialog.selectFile();
         dialog.files().fieldByName(QStringLiteral("doc_memo")).setText(QStringLiteral("客戶報價"));
         dialog.addRow();
         dialog.files().fieldByName(QStringLiteral("doc_memo")).setText(QStringLiteral("沒有檔案"));
         dialog.save();
-        dialog.openDocument();   // the row without a file
+        dialog.openDocument(); // the row without a file
         dialog.files().first();
         dialog.openDocument();
         dialog.leave();

@@ -42,7 +42,8 @@ TEST_P(MasterMenuTest, MenuItemsOpenTheWindows)
         EXPECT_EQ(lastText(), QStringLiteral("沒有權限!"));
         EXPECT_EQ(form.findChildWindow(QString::fromUtf8(c.name)), nullptr);
 
-        exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, u_cost)"
+        exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, "
+                            "u_lock, u_cost)"
                             " values (?, 'tester', ?, 'Y', 'Y', 'N', 'Y', 'N', 'N', 'N')"),
              {kComp, QString::fromUtf8(c.code)});
         quelt::runMenuEntry(form, *entry);

@@ -38,10 +38,8 @@ TEST(PartyRules, NumberKeepsOnlyItsCharacters)
 
 TEST(PartyRules, DocumentGroupsByKind)
 {
-    EXPECT_EQ(documentGroups(PartyKind::Customer),
-              (QStringList{"全部", "報價訂單", "銷/退貨", "寄賣歸還"}));
-    EXPECT_EQ(documentGroups(PartyKind::Supplier),
-              (QStringList{"全部", "詢價採購", "進/退貨", "託售歸還"}));
+    EXPECT_EQ(documentGroups(PartyKind::Customer), (QStringList{"全部", "報價訂單", "銷/退貨", "寄賣歸還"}));
+    EXPECT_EQ(documentGroups(PartyKind::Supplier), (QStringList{"全部", "詢價採購", "進/退貨", "託售歸還"}));
     EXPECT_TRUE(documentGroupCondition(QStringLiteral("其他")).text.isEmpty());
     const SqlPiece all = documentGroupCondition(QStringLiteral("全部"));
     EXPECT_EQ(all.values.size(), all.text.count(QLatin1Char('?')));
@@ -54,7 +52,7 @@ TEST(PartyRules, EveryListedKindHasItsEditor)
     EXPECT_EQ(e->formName, QStringLiteral("bstock_2_1"));
     EXPECT_EQ(e->programCode, QStringLiteral("D10"));
     EXPECT_TRUE(e->ownedByOpener);
-    EXPECT_EQ(documentEditorFor(QStringLiteral("維修")), nullptr);   // a kind with no editor
+    EXPECT_EQ(documentEditorFor(QStringLiteral("維修")), nullptr); // a kind with no editor
 }
 
 TEST(PartyRules, WebMapAddressIsPercentEncodedUtf8)

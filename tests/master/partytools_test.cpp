@@ -48,7 +48,8 @@ protected:
     }
     QStringList numbers(const QString &comp, const QString &type = QStringLiteral("C"))
     {
-        return column(QStringLiteral("select cus_no from custom where comp = ? and cus_type = ? order by cus_no"), {comp, type});
+        return column(QStringLiteral("select cus_no from custom where comp = ? and cus_type = ? order by cus_no"),
+                      {comp, type});
     }
 
     QStringList opened;
@@ -69,10 +70,8 @@ TEST_P(PartyToolsTest, SingleCopyAndItsRefusals)
         const char *to;
         const char *message;
     } cases[] = {
-        {"source missing", "ZZ", "B1", "來源編號不存在!"},
-        {"source empty", "", "B1", "來源編號不存在!"},
-        {"target empty", "A1", "", "拷貝編號不可以為空!"},
-        {"target of blanks", "A1", "  ", "拷貝編號不可以為空!"},
+        {"source missing", "ZZ", "B1", "來源編號不存在!"}, {"source empty", "", "B1", "來源編號不存在!"},
+        {"target empty", "A1", "", "拷貝編號不可以為空!"}, {"target of blanks", "A1", "  ", "拷貝編號不可以為空!"},
         {"target exists", "A1", "A2", "客戶編號重複!"},
     };
     for (const Case &c : cases) {
@@ -91,9 +90,10 @@ TEST_P(PartyToolsTest, SingleCopyAndItsRefusals)
     w.copyPanel()->findChild<QPushButton *>(QStringLiteral("copyOneButton"))->click();
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
     EXPECT_EQ(numbers(kComp), (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A9")}));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from custom where cus_no = 'A9' and cus_name = '甲'"
-                                   " and cus_date = '2020/01/01' and cus_chtime = '2024/05/17' and cus_tel1 = 'tel-A1'")),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from custom where cus_no = 'A9' and cus_name = '甲'"
+                             " and cus_date = '2020/01/01' and cus_chtime = '2024/05/17' and cus_tel1 = 'tel-A1'")),
+        1);
     EXPECT_EQ(w.parties().fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("A9"));
     EXPECT_TRUE(w.copyPanel()->isHidden());
 }
@@ -104,7 +104,8 @@ TEST_P(PartyToolsTest, RangeCopyFromAnotherCompany)
     qtest::Company(other).store(db());
     qtest::Company(kComp).store(db());
     for (const char *n : {"A001", "A002", "A003", "A004", "A005"})
-        seedParty(other, QStringLiteral("C"), QString::fromLatin1(n), QString(QStringLiteral("分-") + QString::fromLatin1(n)));
+        seedParty(other, QStringLiteral("C"), QString::fromLatin1(n),
+                  QString(QStringLiteral("分-") + QString::fromLatin1(n)));
     seedParty(other, QStringLiteral("S"), QStringLiteral("A001"), QStringLiteral("供應商"));
     seedParty(kComp, QStringLiteral("C"), QStringLiteral("A002"), QStringLiteral("本公司的"));
     PartyWindow w(PartyKind::Customer);
@@ -113,8 +114,9 @@ TEST_P(PartyToolsTest, RangeCopyFromAnotherCompany)
     QStringList listed;
     for (int i = 0; i < w.copyCompanyBox()->count(); ++i)
         listed << w.copyCompanyBox()->itemText(i);
-    EXPECT_EQ(listed, column(QStringLiteral("select distinct comp_name from company where comp_name <> ? order by comp_name"),
-                             {kComp}))
+    EXPECT_EQ(listed,
+              column(QStringLiteral("select distinct comp_name from company where comp_name <> ? order by comp_name"),
+                     {kComp}))
         << "each other company once";
     EXPECT_TRUE(listed.contains(other));
     w.copyCompanyBox()->setCurrentText(other);
@@ -124,9 +126,11 @@ TEST_P(PartyToolsTest, RangeCopyFromAnotherCompany)
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
     EXPECT_EQ(numbers(kComp), (QStringList{"A001", "A002", "A003", "A004"}));
     EXPECT_EQ(numbers(kComp, QStringLiteral("S")), QStringList{});
-    EXPECT_EQ(db().scalar(QStringLiteral("select cus_name from custom where comp = ? and cus_no = 'A002'"), {kComp}).toString(),
+    EXPECT_EQ(db().scalar(QStringLiteral("select cus_name from custom where comp = ? and cus_no = 'A002'"), {kComp})
+                  .toString(),
               QStringLiteral("本公司的"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from custom where comp = ? and cus_chtime = '2024/05/17'"), {kComp}), 3);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from custom where comp = ? and cus_chtime = '2024/05/17'"), {kComp}), 3);
     EXPECT_EQ(w.parties().recordCount(), 4);
 
     // Both bounds empty: every missing party of the kind.
@@ -138,7 +142,8 @@ TEST_P(PartyToolsTest, RangeCopyFromAnotherCompany)
 
 TEST_P(PartyToolsTest, ExportIsReadBackFromTheWrittenFile)
 {
-    main_app_path = QDir(qtest::tempDir()).filePath(QStringLiteral("export-") + QString::fromStdString(qtest::engineName(GetParam())));
+    main_app_path = QDir(qtest::tempDir())
+                        .filePath(QStringLiteral("export-") + QString::fromStdString(qtest::engineName(GetParam())));
     QDir(main_app_path).removeRecursively();
     seedParty(kComp, QStringLiteral("C"), QStringLiteral("007"), QStringLiteral("零零七"));
     seedParty(kComp, QStringLiteral("C"), QStringLiteral("A1"), QStringLiteral("甲"));
@@ -164,7 +169,9 @@ TEST_P(PartyToolsTest, ExportIsReadBackFromTheWrittenFile)
 TEST_P(PartyToolsTest, ExportThatCannotBeWrittenSaysSoAndNotThatItIsDone)
 {
     // The program folder is a file: no temp folder can be made under it.
-    main_app_path = QDir(qtest::tempDir()).filePath(QStringLiteral("not-a-folder-") + QString::fromStdString(qtest::engineName(GetParam())));
+    main_app_path =
+        QDir(qtest::tempDir())
+            .filePath(QStringLiteral("not-a-folder-") + QString::fromStdString(qtest::engineName(GetParam())));
     QFile file(main_app_path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -196,7 +203,8 @@ TEST_P(PartyToolsTest, WebMapAddressIsASettingAndItsQueryIsEncoded)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened.at(0), QStringLiteral("https://maps.example.org/maps?f=q&hl=zh-TW&geocode=&q="
                                            "%E5%8F%B0%E5%8C%97%E5%B8%82%20A%26B%20%233&ie=UTF"));
-    EXPECT_EQ(opened.at(1), QStringLiteral("https://maps.example.org/maps?f=q&hl=zh-TW&geocode=&q=%E9%AB%98%E9%9B%84&ie=UTF"));
+    EXPECT_EQ(opened.at(1),
+              QStringLiteral("https://maps.example.org/maps?f=q&hl=zh-TW&geocode=&q=%E9%AB%98%E9%9B%84&ie=UTF"));
 
     // Mail and web site open through the desktop as well.
     exec(QStringLiteral("update custom set cus_mail = 'a@b.example', cus_web = 'https://b.example'"));
@@ -216,7 +224,8 @@ TEST_P(PartyToolsTest, SmsHandsTheMainContactToTheWizard)
         .set(QStringLiteral("cus_moible"), QStringLiteral("0912345678"))
         .store(db(), kComp);
     exec(QStringLiteral("insert into ptemp (comp, account, login_host, P00) values (?, 'u1', 'pc1', 'old')"), {kComp});
-    exec(QStringLiteral("insert into ptemp (comp, account, login_host, P00) values (?, 'u2', 'pc2', 'other')"), {kComp});
+    exec(QStringLiteral("insert into ptemp (comp, account, login_host, P00) values (?, 'u2', 'pc2', 'other')"),
+         {kComp});
     PartyWindow w(PartyKind::Customer);
     w.sendSms();
     EXPECT_EQ(script->modalCount(), 1);
@@ -234,8 +243,11 @@ TEST_P(PartyToolsTest, DocumentListByGroupAndPeriod)
         const char *type;
         const char *no;
         const char *date;
-    } docs[] = {{"銷貨", "S1", "2024/01/10"}, {"銷貨退回", "S2", "2024/02/10"}, {"報價", "Q1", "2024/03/10"},
-                {"進貨", "P1", "2024/04/10"}, {"組合", "X1", "2024/04/11"}};
+    } docs[] = {{"銷貨", "S1", "2024/01/10"},
+                {"銷貨退回", "S2", "2024/02/10"},
+                {"報價", "Q1", "2024/03/10"},
+                {"進貨", "P1", "2024/04/10"},
+                {"組合", "X1", "2024/04/11"}};
     for (const Doc &d : docs)
         qtest::Document(QString::fromUtf8(d.type), QString::fromLatin1(d.no))
             .date(QString::fromLatin1(d.date))
@@ -248,8 +260,11 @@ TEST_P(PartyToolsTest, DocumentListByGroupAndPeriod)
         const char *from;
         const char *to;
         int rows;
-    } cases[] = {{"全部", "", "", 4}, {"銷/退貨", "", "", 2}, {"報價訂單", "", "", 1},
-                 {"寄賣歸還", "", "", 0}, {"全部", "2024/02/01", "2024/03/31", 2}};
+    } cases[] = {{"全部", "", "", 4},
+                 {"銷/退貨", "", "", 2},
+                 {"報價訂單", "", "", 1},
+                 {"寄賣歸還", "", "", 0},
+                 {"全部", "2024/02/01", "2024/03/31", 2}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.group) + c.from);
         w.documentGroupBox()->setCurrentText(QString::fromUtf8(c.group));
@@ -270,8 +285,14 @@ TEST_P(PartyToolsTest, MenuOpensThePartyWindowAndItsDocumentsOpenTheirEditors)
     MainWindow form;
     form.resize(1280, 900);
     qtest::Party::supplier(QStringLiteral("V1")).name(QStringLiteral("甲")).store(db(), kComp);
-    qtest::Document(QStringLiteral("進貨"), QStringLiteral("P1")).date(QStringLiteral("2024/01/01")).party(QStringLiteral("V1")).store(db(), kComp);
-    qtest::Document(QStringLiteral("託售"), QStringLiteral("T1")).date(QStringLiteral("2024/01/02")).party(QStringLiteral("V1")).store(db(), kComp);
+    qtest::Document(QStringLiteral("進貨"), QStringLiteral("P1"))
+        .date(QStringLiteral("2024/01/01"))
+        .party(QStringLiteral("V1"))
+        .store(db(), kComp);
+    qtest::Document(QStringLiteral("託售"), QStringLiteral("T1"))
+        .date(QStringLiteral("2024/01/02"))
+        .party(QStringLiteral("V1"))
+        .store(db(), kComp);
     const QString grant = QStringLiteral(
         "insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, u_cost)"
         " values (?, 'tester', ?, 'Y', 'Y', 'Y', 'Y', 'Y', 'N', 'N')");
@@ -310,9 +331,9 @@ class ContactPickerTest : public MasterTest {
 protected:
     void seedRows()
     {
-        const QString insert = QStringLiteral(
-            "insert into cusatt (comp, cus_type, cus_no, att_type, sn, att_name, att_tel, att_sname, att_invo, att_ivname, att_add)"
-            " values (?, ?, ?, ?, '1', ?, ?, ?, ?, ?, ?)");
+        const QString insert = QStringLiteral("insert into cusatt (comp, cus_type, cus_no, att_type, sn, att_name, "
+                                              "att_tel, att_sname, att_invo, att_ivname, att_add)"
+                                              " values (?, ?, ?, ?, '1', ?, ?, ?, ?, ?, ?)");
         exec(insert, {kComp, "C", "P1", "u", "老王", "02-1", "", "", "", ""});
         exec(insert, {kComp, "C", "P1", "c", "小李", "02-2", "總店", "12345678", "和平文具", "台北市"});
         exec(insert, {kComp, "S", "P1", "c", "供應", "", "供", "", "", ""});
@@ -334,7 +355,8 @@ TEST_P(ContactPickerTest, ThreeModes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.word);
-        ContactPicker picker(QStringLiteral("P1"), QStringLiteral("C"), ContactPicker::modeOf(QString::fromUtf8(c.word)));
+        ContactPicker picker(QStringLiteral("P1"), QStringLiteral("C"),
+                             ContactPicker::modeOf(QString::fromUtf8(c.word)));
         EXPECT_EQ(picker.windowTitle(), QStringLiteral("連絡資料查詢"));
         EXPECT_EQ(picker.rows().recordCount(), c.rows);
         QStringList titles;
@@ -353,7 +375,8 @@ TEST_P(ContactPickerTest, ChoiceAndLeave)
         picker.chooseButton()->click();
         return 0;
     });
-    const auto chosen = ContactPicker::pick(nullptr, QStringLiteral("P1"), QStringLiteral("C"), ContactPicker::Mode::Delivery);
+    const auto chosen =
+        ContactPicker::pick(nullptr, QStringLiteral("P1"), QStringLiteral("C"), ContactPicker::Mode::Delivery);
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(chosen->shortName, QStringLiteral("總店"));
     EXPECT_EQ(chosen->name, QStringLiteral("小李"));
@@ -371,7 +394,8 @@ TEST_P(ContactPickerTest, ChoiceAndLeave)
         dynamic_cast<ContactPicker &>(d).chooseButton()->click();
         return 0;
     });
-    const auto empty = ContactPicker::pick(nullptr, QStringLiteral("none"), QStringLiteral("C"), ContactPicker::Mode::Invoice);
+    const auto empty =
+        ContactPicker::pick(nullptr, QStringLiteral("none"), QStringLiteral("C"), ContactPicker::Mode::Invoice);
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->name.isEmpty());
 }

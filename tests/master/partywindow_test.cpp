@@ -26,9 +26,10 @@ protected:
     }
     QString stored(const QString &type, const QString &number, const QString &column)
     {
-        return db().scalar(QStringLiteral("select ") + column
-                               + QStringLiteral(" from custom where comp = ? and cus_type = ? and cus_no = ?"),
-                           {kComp, type, number})
+        return db()
+            .scalar(QStringLiteral("select ") + column
+                        + QStringLiteral(" from custom where comp = ? and cus_type = ? and cus_no = ?"),
+                    {kComp, type, number})
             .toString();
     }
     /// A new party typed in and saved.
@@ -91,7 +92,8 @@ TEST_P(PartyWindowTest, CustomerAndSupplierAddedChangedAndDeleted)
         EXPECT_EQ(stored(type, QStringLiteral("A1"), QStringLiteral("cus_sale")), QStringLiteral("王小明"));
         EXPECT_EQ(stored(type, QStringLiteral("A1"), QStringLiteral("cus_date")), QStringLiteral("2024/05/17"));
         EXPECT_EQ(stored(type, QStringLiteral("A1"), QStringLiteral("cus_chtime")), QStringLiteral("2024/05/17"));
-        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select cus_rate from custom where cus_type = ?"), {type}).toDouble(), 0.05);
+        EXPECT_DOUBLE_EQ(
+            db().scalar(QStringLiteral("select cus_rate from custom where cus_type = ?"), {type}).toDouble(), 0.05);
         EXPECT_TRUE(w.list()->isEnabled());
         EXPECT_TRUE(w.numberEdit()->isReadOnly());
 
@@ -104,12 +106,15 @@ TEST_P(PartyWindowTest, CustomerAndSupplierAddedChangedAndDeleted)
         ASSERT_FALSE(script->messages().empty());
         EXPECT_EQ(lastText(), QStringLiteral("確定要刪除嗎?"));
         EXPECT_EQ(lastCaption(), QStringLiteral("刪除確認"));
-        EXPECT_EQ(count(QStringLiteral("select count(*) from custom where comp = ? and cus_type = ?"), {kComp, type}), 1)
+        EXPECT_EQ(count(QStringLiteral("select count(*) from custom where comp = ? and cus_type = ?"), {kComp, type}),
+                  1)
             << "No is the default answer";
         script->answer(QMessageBox::Yes);
         w.toolbar()->deleteButton()->click();
-        EXPECT_EQ(count(QStringLiteral("select count(*) from custom where comp = ? and cus_type = ?"), {kComp, type}), 0);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from cusatt where comp = ? and cus_type = ?"), {kComp, type}), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from custom where comp = ? and cus_type = ?"), {kComp, type}),
+                  0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from cusatt where comp = ? and cus_type = ?"), {kComp, type}),
+                  0);
         script->clear();
     }
 }
@@ -137,7 +142,8 @@ TEST_P(PartyWindowTest, DuplicateRefusedPerKind)
         EXPECT_EQ(lastText(), QStringLiteral("客戶編號重複!"));
         EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
         EXPECT_EQ(w.parties().state(), qdb::DatasetState::Insert) << "what was typed stays";
-        EXPECT_EQ(stored(QStringLiteral("C"), QStringLiteral("X1"), QStringLiteral("cus_name")), QStringLiteral("客戶甲"));
+        EXPECT_EQ(stored(QStringLiteral("C"), QStringLiteral("X1"), QStringLiteral("cus_name")),
+                  QStringLiteral("客戶甲"));
     }
     script->clear();
     PartyWindow w(PartyKind::Supplier);
@@ -170,7 +176,9 @@ TEST_P(PartyWindowTest, ShortNameFollowsTheFullName)
     struct Case {
         const char *full;
         const char *shortName;
-    } cases[] = {{"和平文具有限公司", "和平文具"}, {"AB文具行", "AB文具行"}, {"ABCDEFGH五金", "ABCDEFGH"},
+    } cases[] = {{"和平文具有限公司", "和平文具"},
+                 {"AB文具行", "AB文具行"},
+                 {"ABCDEFGH五金", "ABCDEFGH"},
                  {"ABC公司貨運", "ABC公司"}};
     PartyWindow w(PartyKind::Customer);
     w.toolbar()->addButton()->click();
@@ -195,9 +203,10 @@ TEST_P(PartyWindowTest, MainContactGivesAContactAndAnAddressRenumberedAtTheNextS
     w.toolbar()->saveButton()->click();
     ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
     const auto rows = [this](const char *type) {
-        return column(QStringLiteral("select sn || '|' || att_name || '|' || att_tel || '|' || att_sname || '|' || att_add"
-                                     " from cusatt where comp = ? and cus_type = 'C' and cus_no = 'N1' and att_type = ?"),
-                      {kComp, QString::fromLatin1(type)});
+        return column(
+            QStringLiteral("select sn || '|' || att_name || '|' || att_tel || '|' || att_sname || '|' || att_add"
+                           " from cusatt where comp = ? and cus_type = 'C' and cus_no = 'N1' and att_type = ?"),
+            {kComp, QString::fromLatin1(type)});
     };
     EXPECT_EQ(rows("u"), QStringList{QStringLiteral("|陳經理|02-1111||")});
     EXPECT_EQ(rows("c"), QStringList{QStringLiteral("|陳經理|02-1111|新客戶|台北市中山路1號")});
@@ -214,7 +223,9 @@ TEST_P(PartyWindowTest, WithoutMainContactOnlyTheAddressRowIsAdded)
     addParty(w, QStringLiteral("S1"), QStringLiteral("供應商"));
     w.toolbar()->saveButton()->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from cusatt where att_type = 'u'")), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from cusatt where att_type = 'c' and cus_type = 'S' and att_sname = '供應商'")), 1);
+    EXPECT_EQ(count(QStringLiteral(
+                  "select count(*) from cusatt where att_type = 'c' and cus_type = 'S' and att_sname = '供應商'")),
+              1);
 }
 
 TEST_P(PartyWindowTest, ContactsTypedForANewPartyAreNumberedAndKeyed)
@@ -222,7 +233,7 @@ TEST_P(PartyWindowTest, ContactsTypedForANewPartyAreNumberedAndKeyed)
     PartyWindow w(PartyKind::Customer);
     w.toolbar()->addButton()->click();
     // Contacts typed before the number: they take it at the save.
-    w.addContact();   // the first one comes from the record: no name, dropped
+    w.addContact(); // the first one comes from the record: no name, dropped
     EXPECT_EQ(w.contacts().recordCount(), 0);
     w.parties().fieldByName(QStringLiteral("cus_att")).setText(QStringLiteral("甲"));
     w.addContact();
@@ -243,8 +254,12 @@ TEST_P(PartyWindowTest, TalksContinueAfterTheHighestNumber)
 {
     seedParty(QStringLiteral("C"), QStringLiteral("T1"), QStringLiteral("洽談客"));
     // The highest number is read first: the last row read holds 2.
-    exec(QStringLiteral("insert into cushis (comp, cus_type, cus_no, sn, his_date) values (?, 'C', 'T1', '5', '2024/01/01')"), {kComp});
-    exec(QStringLiteral("insert into cushis (comp, cus_type, cus_no, sn, his_date) values (?, 'C', 'T1', '2', '2024/02/01')"), {kComp});
+    exec(QStringLiteral(
+             "insert into cushis (comp, cus_type, cus_no, sn, his_date) values (?, 'C', 'T1', '5', '2024/01/01')"),
+         {kComp});
+    exec(QStringLiteral(
+             "insert into cushis (comp, cus_type, cus_no, sn, his_date) values (?, 'C', 'T1', '2', '2024/02/01')"),
+         {kComp});
     PartyWindow w(PartyKind::Customer);
     EXPECT_EQ(w.talks().recordCount(), 2);
     EXPECT_EQ(w.nextTalkNumber(), 6);
@@ -257,7 +272,9 @@ TEST_P(PartyWindowTest, TalksContinueAfterTheHighestNumber)
                                     " order by sn"),
                      {kComp}),
               (QStringList{QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")}));
-    EXPECT_EQ(column(QStringLiteral("select coalesce(his_att, 'NULL') || '|' || coalesce(cus_name, 'NULL') from cushis where sn = '8'")), QStringList{QStringLiteral("|洽談客")});
+    EXPECT_EQ(column(QStringLiteral(
+                  "select coalesce(his_att, 'NULL') || '|' || coalesce(cus_name, 'NULL') from cushis where sn = '8'")),
+              QStringList{QStringLiteral("|洽談客")});
 }
 
 TEST_P(PartyWindowTest, TalkPeriodSearch)
@@ -310,7 +327,8 @@ TEST_P(PartyWindowTest, AFailedSaveWritesNothingAndKeepsWhatWasTyped)
 TEST_P(PartyWindowTest, CancelDropsTheRecordAndItsContacts)
 {
     seedParty(QStringLiteral("C"), QStringLiteral("C1"), QStringLiteral("甲"));
-    exec(QStringLiteral("insert into cusatt (comp, cus_type, cus_no, att_type, sn, att_name) values (?, 'C', 'C1', 'u', '1', '老王')"),
+    exec(QStringLiteral("insert into cusatt (comp, cus_type, cus_no, att_type, sn, att_name) values (?, 'C', 'C1', "
+                        "'u', '1', '老王')"),
          {kComp});
     PartyWindow w(PartyKind::Customer);
     EXPECT_EQ(w.contacts().recordCount(), 1);
@@ -395,7 +413,7 @@ TEST_P(PartyWindowTest, ButtonsFollowStateAndTheRightsOfTheOpening)
     seedParty(QStringLiteral("C"), QStringLiteral("C2"), QStringLiteral("乙"));
     main_u_add = main_u_delete = main_u_save = main_u_ptint = false;
     PartyWindow w(PartyKind::Customer);
-    main_u_add = main_u_delete = main_u_save = main_u_ptint = true;   // another window's opening
+    main_u_add = main_u_delete = main_u_save = main_u_ptint = true; // another window's opening
     w.updateActions();
     EXPECT_FALSE(w.toolbar()->addButton()->isEnabled());
     EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled());

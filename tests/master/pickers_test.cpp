@@ -100,7 +100,7 @@ TEST_P(PickersTest, ProductPickerOpensOnTheFirstThousandOnSale)
     picker.fieldChooser()->setEditText(QStringLiteral("產品名稱"));
     picker.keywordEdit()->setText(QStringLiteral("產品100"));
     picker.searchButton()->click();
-    EXPECT_EQ(picker.resultList().recordCount(), 7);   // 100, 1000 .. 1005
+    EXPECT_EQ(picker.resultList().recordCount(), 7); // 100, 1000 .. 1005
 }
 
 TEST_P(PickersTest, TitleClicksSortAndMarkTheTitle)
@@ -112,7 +112,8 @@ TEST_P(PickersTest, TitleClicksSortAndMarkTheTitle)
         int column;
         const char *title;
         const char *first;
-    } clicks[] = {{1, "產品名稱 ▼", "P0003"}, {1, "產品名稱 ▲", "P0001"}, {1, "產品名稱 ▼", "P0003"}, {0, "產品編號 ▼", "P0003"}};
+    } clicks[] = {
+        {1, "產品名稱 ▼", "P0003"}, {1, "產品名稱 ▲", "P0001"}, {1, "產品名稱 ▼", "P0003"}, {0, "產品編號 ▼", "P0003"}};
     for (const auto &c : clicks) {
         SCOPED_TRACE(c.title);
         picker.sortByTitle(c.column);
@@ -120,7 +121,7 @@ TEST_P(PickersTest, TitleClicksSortAndMarkTheTitle)
         picker.resultList().first();
         EXPECT_EQ(picker.resultList().fieldByName(QStringLiteral("item_no")).asString(), QString::fromUtf8(c.first));
     }
-    EXPECT_EQ(grid->gridColumn(1).title, QStringLiteral("產品名稱"));   // reset by the other click
+    EXPECT_EQ(grid->gridColumn(1).title, QStringLiteral("產品名稱")); // reset by the other click
     // A marked title is not found by its plain text: no keyword condition.
     picker.fieldChooser()->setEditText(QStringLiteral("產品編號"));
     picker.keywordEdit()->setText(QStringLiteral("P0002"));
@@ -162,18 +163,19 @@ TEST_P(PickersTest, ProductBrowserHandsBackClickedRowsInClickOrder)
         auto &browser = static_cast<ProductBrowser &>(d);
         browser.show();
         EXPECT_EQ(browser.fieldChooser()->currentText(), QStringLiteral("產品編號"));
-        EXPECT_EQ(browser.fieldChooser()->count(), 10);   // 成本 is never offered
+        EXPECT_EQ(browser.fieldChooser()->count(), 10); // 成本 is never offered
         EXPECT_FALSE(browser.selectAllButton()->isEnabled());
-        browser.chooseButton()->click();                   // nothing selected: stays open
+        browser.chooseButton()->click(); // nothing selected: stays open
         EXPECT_FALSE(browser.chosen());
         click(browser.listGrid(), 3);
         click(browser.listGrid(), 1);
         click(browser.listGrid(), 4);
-        click(browser.listGrid(), 4);                      // toggled off again
+        click(browser.listGrid(), 4); // toggled off again
         browser.chooseButton()->click();
         return 0;
     });
-    EXPECT_EQ(numbers(ProductBrowser::pickMany(nullptr)), (QStringList{QStringLiteral("P0003"), QStringLiteral("P0001")}));
+    EXPECT_EQ(numbers(ProductBrowser::pickMany(nullptr)),
+              (QStringList{QStringLiteral("P0003"), QStringLiteral("P0001")}));
 
     script->onModal([](QDialog &d) {
         auto &browser = static_cast<ProductBrowser &>(d);
@@ -200,7 +202,7 @@ TEST_P(PickersTest, PartyPickerInSupplierModeFillsItsResults)
     shcus_cus_no = QStringLiteral("舊的");
     script->onModal([](QDialog &d) {
         auto &picker = static_cast<PartyPicker &>(d);
-        EXPECT_TRUE(shcus_cus_no.isEmpty());   // an earlier choice is gone
+        EXPECT_TRUE(shcus_cus_no.isEmpty()); // an earlier choice is gone
         EXPECT_EQ(picker.listGrid()->gridColumn(0).title, QStringLiteral("廠商編號"));
         EXPECT_EQ(picker.listGrid()->gridColumn(1).title, QStringLiteral("廠商名稱"));
         EXPECT_EQ(picker.resultList().recordCount(), 2);
@@ -239,7 +241,7 @@ TEST_P(PickersTest, PartyBrowserHandsBackClickOrder)
     script->onModal([](QDialog &d) {
         auto &browser = static_cast<PartyBrowser &>(d);
         browser.show();
-        EXPECT_EQ(browser.fieldChooser()->count(), 6);   // 統編 is never offered
+        EXPECT_EQ(browser.fieldChooser()->count(), 6); // 統編 is never offered
         click(browser.listGrid(), 2);
         click(browser.listGrid(), 3);
         browser.chooseButton()->click();
@@ -261,10 +263,10 @@ TEST_P(PickersTest, FieldSearchCombinesItsCriteria)
         exec(QStringLiteral("insert into item_def (comp, item_no, def_name, def_text) values (?, ?, ?, ?)"),
              {kComp, QString::fromUtf8(f.item), QString::fromUtf8(f.name), QString::fromUtf8(f.text)});
     ProductFieldSearch search;
-    EXPECT_FALSE(search.resultList().isActive());   // no list before a search
+    EXPECT_FALSE(search.resultList().isActive()); // no list before a search
     EXPECT_EQ(search.nameBox(0)->count(), 2);
     search.searchButton()->click();
-    EXPECT_EQ(search.resultList().recordCount(), 3);   // no criteria: every product on sale
+    EXPECT_EQ(search.resultList().recordCount(), 3); // no criteria: every product on sale
 
     search.nameBox(0)->setEditText(QStringLiteral("材質"));
     EXPECT_EQ(search.valueBox(0)->count(), 2);
@@ -290,11 +292,14 @@ TEST_P(PickersTest, SupplierQuotesOfOneProductAndUnit)
     const struct {
         const char *item, *unit, *date, *no, *name;
         double price;
-    } quotes[] = {{"P1", "個", "2024/03/01", "S02", "乙廠", 12}, {"P1", "個", "2024/01/01", "S01", "甲廠", 10},
-                  {"P1", "箱", "2024/02/01", "S03", "丙廠", 100}, {"P2", "個", "2024/02/01", "S01", "甲廠", 5}};
+    } quotes[] = {{"P1", "個", "2024/03/01", "S02", "乙廠", 12},
+                  {"P1", "個", "2024/01/01", "S01", "甲廠", 10},
+                  {"P1", "箱", "2024/02/01", "S03", "丙廠", 100},
+                  {"P2", "個", "2024/02/01", "S01", "甲廠", 5}};
     for (const auto &q : quotes)
-        exec(QStringLiteral("insert into item_sup (comp, item_no, item_ps, cus_date, cus_no, cus_name, item_p, cus_main) "
-                            "values (?, ?, ?, ?, ?, ?, ?, 'N')"),
+        exec(QStringLiteral(
+                 "insert into item_sup (comp, item_no, item_ps, cus_date, cus_no, cus_name, item_p, cus_main) "
+                 "values (?, ?, ?, ?, ?, ?, ?, 'N')"),
              {kComp, QString::fromUtf8(q.item), QString::fromUtf8(q.unit), QString::fromUtf8(q.date),
               QString::fromUtf8(q.no), QString::fromUtf8(q.name), q.price});
     script->onModal([this](QDialog &d) {
@@ -303,7 +308,7 @@ TEST_P(PickersTest, SupplierQuotesOfOneProductAndUnit)
         for (const QLabel *label : picker.findChildren<QLabel *>())
             labels << label->text();
         EXPECT_TRUE(labels.contains(QStringLiteral("請輸入關鍵字查詢"))) << qPrintable(labels.join(u'|'));
-        EXPECT_EQ(picker.quoteList().recordCount(), 2);   // oldest first
+        EXPECT_EQ(picker.quoteList().recordCount(), 2); // oldest first
         EXPECT_EQ(picker.quoteList().fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("S01"));
         // A quote corrected in the list is written when the row is left.
         picker.quoteList().edit();
@@ -316,10 +321,11 @@ TEST_P(PickersTest, SupplierQuotesOfOneProductAndUnit)
         picker.keywordEdit()->setText(QStringLiteral("甲"));
         picker.searchButton()->click();
         EXPECT_EQ(picker.quoteList().recordCount(), 1);
-        picker.leaveButton()->click();   // every way out keeps the current row
+        picker.leaveButton()->click(); // every way out keeps the current row
         return 0;
     });
-    const std::optional<PickedQuote> quote = SupplierQuotePicker::pick(nullptr, QStringLiteral("P1"), QStringLiteral("個"));
+    const std::optional<PickedQuote> quote =
+        SupplierQuotePicker::pick(nullptr, QStringLiteral("P1"), QStringLiteral("個"));
     ASSERT_TRUE(quote);
     EXPECT_EQ(quote->supplierNumber, QStringLiteral("S01"));
     EXPECT_EQ(quote->supplierName, QStringLiteral("甲廠"));

@@ -35,7 +35,8 @@ protected:
         main_price_fmt = QStringLiteral("%.2f");
         main_app_path = qtest::tempDir();
     }
-    void product(const QString &number, double listPrice, const QString &cat = QString(), const QString &brand = QString())
+    void product(const QString &number, double listPrice, const QString &cat = QString(),
+                 const QString &brand = QString())
     {
         qtest::Product(number)
             .name(QStringLiteral("產品") + number)
@@ -50,7 +51,8 @@ protected:
     }
     double stored(const QString &number, const QString &field)
     {
-        return db().scalar(QStringLiteral("select %1 from item where comp = ? and item_no = ?").arg(field), {kComp, number})
+        return db()
+            .scalar(QStringLiteral("select %1 from item where comp = ? and item_no = ?").arg(field), {kComp, number})
             .toDouble();
     }
 };
@@ -98,7 +100,7 @@ TEST_P(PriceSettingTest, PercentagesOfTheListPriceInOneWrite)
         EXPECT_DOUBLE_EQ(stored(QStringLiteral("P2"), QStringLiteral("item_p1")), 90);
         EXPECT_DOUBLE_EQ(stored(QStringLiteral("P2"), QStringLiteral("item_pt")), 80);
         EXPECT_DOUBLE_EQ(stored(QStringLiteral("P2"), QStringLiteral("item_cost")), 60);
-        EXPECT_DOUBLE_EQ(stored(QStringLiteral("P2"), QStringLiteral("item_p2")), 0);   // its field was empty
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("P2"), QStringLiteral("item_p2")), 0); // its field was empty
         EXPECT_EQ(column(QStringLiteral("select item_chtime from item order by item_no")),
                   (QStringList{QStringLiteral("2024/05/17"), QStringLiteral("2024/05/17")}));
     }
@@ -116,7 +118,7 @@ TEST_P(PriceSettingTest, CancelRestoresEveryRow)
     w.quickSetButton()->click();
     w.products().setRecNo(2);
     w.products().edit();
-    w.products().fieldByName(QStringLiteral("item_p0")).setText(QStringLiteral("abc"));   // not a number: 0
+    w.products().fieldByName(QStringLiteral("item_p0")).setText(QStringLiteral("abc")); // not a number: 0
     EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p0")).asDouble(), 0);
     w.toolbar()->cancelButton()->click();
     EXPECT_FALSE(w.products().hasPendingChanges());
@@ -138,7 +140,7 @@ TEST_P(PriceSettingTest, ListPriceAdjustedThenCostDerivedFromIt)
     w.listPricePercentageEdit()->setText(QStringLiteral("110"));
     w.listPriceSetButton()->click();
     EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p0")).asDouble(), 110);
-    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p1")).asDouble(), 1);   // not recomputed
+    EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_p1")).asDouble(), 1); // not recomputed
     w.percentageEdit(PriceSettingWindow::Cost)->setText(QStringLiteral("60"));
     w.quickSetButton()->click();
     EXPECT_DOUBLE_EQ(w.products().fieldByName(QStringLiteral("item_cost")).asDouble(), 66);
@@ -163,7 +165,8 @@ TEST_P(PriceSettingTest, PercentagesAreWholeNumbers)
 TEST_P(PriceSettingTest, RangeAndCodeConditions)
 {
     for (const char *c : {"五金", "文具"})
-        exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, 'C', ?)"), {kComp, QString::fromUtf8(c)});
+        exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, 'C', ?)"),
+             {kComp, QString::fromUtf8(c)});
     product(QStringLiteral("P1"), 10, QStringLiteral("五金"), QStringLiteral("甲"));
     product(QStringLiteral("P2"), 10, QStringLiteral("文具"), QStringLiteral("乙"));
     product(QStringLiteral("P3"), 10, QStringLiteral("五金"), QStringLiteral("乙"));
@@ -183,7 +186,7 @@ TEST_P(PriceSettingTest, RangeAndCodeConditions)
     const struct {
         const char *first, *last, *cat, *brand;
         int rows;
-    } cases[] = {{"P2", "P2", "", "", 1}, {"", "", "", "", 3}, {"P2", "", "", "", 2},
+    } cases[] = {{"P2", "P2", "", "", 1}, {"", "", "", "", 3},       {"P2", "", "", "", 2},
                  {"", "", "五金", "", 2}, {"", "", "五金", "乙", 1}, {"", "P1", "文具", "", 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.first) + c.last + c.cat + c.brand);

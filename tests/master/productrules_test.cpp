@@ -50,9 +50,9 @@ TEST(PictureFit, ScaledToTheFrameAndCentred)
         int w, h, frame;
         bool single;
         QRect box;
-    } cases[] = {{440, 220, 220, false, {0, 55, 220, 110}},  {100, 50, 220, false, {0, 55, 220, 110}},
-                 {220, 440, 220, false, {55, 0, 110, 220}},  {220, 220, 220, false, {0, 0, 220, 220}},
-                 {350, 175, 175, true, {0, 44, 175, 88}},    {175, 350, 175, true, {44, 0, 88, 175}},
+    } cases[] = {{440, 220, 220, false, {0, 55, 220, 110}}, {100, 50, 220, false, {0, 55, 220, 110}},
+                 {220, 440, 220, false, {55, 0, 110, 220}}, {220, 220, 220, false, {0, 0, 220, 220}},
+                 {350, 175, 175, true, {0, 44, 175, 88}},   {175, 350, 175, true, {44, 0, 88, 175}},
                  {0, 0, 220, false, {110, 110, 0, 0}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -145,8 +145,7 @@ TEST_P(ProductRulesTest, SingleCopyRefusals)
                  {"", "P3", "拷貝來源產品不存在!"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
-        const quelt::Result o =
-            quelt::copyProduct(db(), kComp, QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        const quelt::Result o = quelt::copyProduct(db(), kComp, QString::fromLatin1(c.from), QString::fromLatin1(c.to));
         EXPECT_FALSE(o.ok());
         EXPECT_EQ(o.message(), QString::fromUtf8(c.message));
     }
@@ -158,7 +157,7 @@ TEST_P(ProductRulesTest, MultipleCopyAddsOnlyWhatTheCompanyLacks)
     const QString other = QStringLiteral("乙公司");
     for (const char *n : {"M1", "M2", "M3", "M4"})
         product(QString::fromLatin1(n), other, 9);
-    product(QStringLiteral("M2"));   // ours, cost 5: kept as it is
+    product(QStringLiteral("M2")); // ours, cost 5: kept as it is
     const struct {
         const char *first, *last;
         QStringList ours;
@@ -173,9 +172,9 @@ TEST_P(ProductRulesTest, MultipleCopyAddsOnlyWhatTheCompanyLacks)
         EXPECT_EQ(copied, c.copied);
         EXPECT_EQ(column(QStringLiteral("select item_no from item where comp = ? order by item_no"), {kComp}), c.ours);
     }
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = 'M2'"), {kComp})
-                         .toDouble(),
-                     5);
+    EXPECT_DOUBLE_EQ(
+        db().scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = 'M2'"), {kComp}).toDouble(),
+        5);
     EXPECT_EQ(count(QStringLiteral("select count(*) from item where comp = ?"), {other}), 4);
     // No company to copy from: refused.
     const quelt::Result none = quelt::copyProductsFromCompany(db(), QString(), kComp, QString(), QString());
@@ -194,8 +193,8 @@ TEST_P(ProductRulesTest, ConsignmentFiguresPerParty)
     line(QStringLiteral("歸還"), QStringLiteral("K"), 2);
     line(QStringLiteral("銷貨"), QStringLiteral("K"), 4, QStringLiteral("寄賣"));
     line(QStringLiteral("銷貨"), QStringLiteral("K"), 1, QStringLiteral("寄賣盤點"));
-    line(QStringLiteral("銷貨"), QStringLiteral("K"), 7);                       // an ordinary sale
-    line(QStringLiteral("寄賣"), QStringLiteral("K"), 50, QString(), QStringLiteral("W2"));   // another product
+    line(QStringLiteral("銷貨"), QStringLiteral("K"), 7);                                   // an ordinary sale
+    line(QStringLiteral("寄賣"), QStringLiteral("K"), 50, QString(), QStringLiteral("W2")); // another product
     // L: 3 placed, nothing more.
     line(QStringLiteral("寄賣"), QStringLiteral("L"), 3);
     // V: 8 taken in, 1 given back, 2 bought.
@@ -230,19 +229,21 @@ TEST_P(ProductRulesTest, ConsignmentFiguresPerParty)
 
 TEST_P(ProductRulesTest, TrackingRowsBelongToThisLoginOnly)
 {
-    const QString insert = QStringLiteral(
-        "insert into report1 (comp, account, type, login_host, P01) values (?, ?, '貨品追蹤', ?, ?)");
+    const QString insert =
+        QStringLiteral("insert into report1 (comp, account, type, login_host, P01) values (?, ?, '貨品追蹤', ?, ?)");
     exec(insert, {kComp, QStringLiteral("tester"), QStringLiteral("PC1"), QStringLiteral("old")});
     exec(insert, {kComp, QStringLiteral("tester"), QStringLiteral("PC2"), QStringLiteral("other computer")});
     exec(insert, {kComp, QStringLiteral("someone"), QStringLiteral("PC1"), QStringLiteral("other user")});
-    exec(insert, {QStringLiteral("別家"), QStringLiteral("tester"), QStringLiteral("PC1"), QStringLiteral("other company")});
+    exec(insert,
+         {QStringLiteral("別家"), QStringLiteral("tester"), QStringLiteral("PC1"), QStringLiteral("other company")});
     quelt::TrackingFigures f;
     f.party = QStringLiteral("K");
     f.consigned = 10;
     f.returned = 1;
     f.settled = 5;
     f.remaining = 4;
-    const quelt::Result written = quelt::writeTrackingRows(db(), {kComp, QStringLiteral("tester"), QStringLiteral("PC1")}, {f});
+    const quelt::Result written =
+        quelt::writeTrackingRows(db(), {kComp, QStringLiteral("tester"), QStringLiteral("PC1")}, {f});
     ASSERT_TRUE(written.ok()) << written.message().toStdString();
     EXPECT_EQ(column(QStringLiteral("select P01 from report1 order by P01")),
               (QStringList{QStringLiteral("K"), QStringLiteral("other company"), QStringLiteral("other computer"),
@@ -263,8 +264,10 @@ TEST(LineFamilies, ConditionsAndEditors)
     const struct {
         const char *kind, *form, *code;
         bool owned;
-    } cases[] = {{"銷貨", "stock", "D01", false},     {"託售", "bstock_1", "D09", true},
-                 {"託售歸還", "bstock_2_1", "D10", true}, {"提案", "order_5", "R08", false}};
+    } cases[] = {{"銷貨", "stock", "D01", false},
+                 {"託售", "bstock_1", "D09", true},
+                 {"託售歸還", "bstock_2_1", "D10", true},
+                 {"提案", "order_5", "R08", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
         const quelt::DocumentEditor *e = quelt::documentEditorFor(QString::fromUtf8(c.kind));

@@ -102,7 +102,7 @@ TEST_P(ProductWindowTest, NewProductWithItsListsIsSavedInOneGoAndReadBack)
     addRow(w, List::Sizes, w.sizes(), "item_type", QStringLiteral("M"));
     addRow(w, List::Sizes, w.sizes(), "item_type", QStringLiteral("L"));
     w.addRowButton(List::Bins)->click();
-    EXPECT_EQ(w.bins().fieldByName(QStringLiteral("item_stock")).asDouble(), 0.0);   // a new bin shows 0
+    EXPECT_EQ(w.bins().fieldByName(QStringLiteral("item_stock")).asDouble(), 0.0); // a new bin shows 0
     setText(w.bins(), "store_no", QStringLiteral("總倉"));
     setText(w.bins(), "area", QStringLiteral("A-01"));
     w.bins().post();
@@ -148,10 +148,12 @@ TEST_P(ProductWindowTest, NewProductWithItsListsIsSavedInOneGoAndReadBack)
               QStringList{QStringLiteral("01:不鏽鋼")});
     EXPECT_EQ(rowsOf(QStringLiteral("item_sup"), QStringLiteral("cus_no"), QStringLiteral("A100")),
               QStringList{QStringLiteral("01:S001")});
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_p from item_sup where item_no = 'A100'")).toDouble(), 12.35);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_p from item_sup where item_no = 'A100'")).toDouble(),
+                     12.35);
     EXPECT_EQ(db().scalar(QStringLiteral("select item_ps1 from item_ps where item_no = 'A100' and sn = 1")).toString(),
               QStringLiteral("箱"));
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_psnum from item_ps where item_no = 'A100'")).toDouble(), 24.0);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_psnum from item_ps where item_no = 'A100'")).toDouble(),
+                     24.0);
 
     // Read back: the window stands on the saved product with its lists.
     EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("A100"));
@@ -170,11 +172,11 @@ TEST_P(ProductWindowTest, EmptyPricesTakeTheListPriceAndTypedPricesAreRounded)
 {
     struct Case {
         const char *field;
-        const char *typed;   // nullptr: left empty
+        const char *typed; // nullptr: left empty
         double stored;
     } cases[] = {
-        {"item_p1", nullptr, 100},   {"item_p2", "0", 0},        {"item_p3", "12.346", 12.35},
-        {"item_p4", "abc", 0},       {"item_pt", nullptr, 100},  {"item_cost", "7.004", 7.0},
+        {"item_p1", nullptr, 100}, {"item_p2", "0", 0},       {"item_p3", "12.346", 12.35},
+        {"item_p4", "abc", 0},     {"item_pt", nullptr, 100}, {"item_cost", "7.004", 7.0},
     };
     ProductWindow w;
     startProduct(w, QStringLiteral("B200"), QStringLiteral("99.999"));
@@ -317,9 +319,12 @@ TEST_P(ProductWindowTest, DeletionIsRefusedOnceADocumentLineNamesTheProduct)
 {
     seedProduct(QStringLiteral("D1"));
     seedProduct(QStringLiteral("D2"));
-    qtest::Document(QStringLiteral("報價"), QStringLiteral("Q1")).line(QStringLiteral("D1"), 1, 0).storeLines(db(), kComp);
+    qtest::Document(QStringLiteral("報價"), QStringLiteral("Q1"))
+        .line(QStringLiteral("D1"), 1, 0)
+        .storeLines(db(), kComp);
     for (const char *table : {"item_sup", "item_def", "item_ps", "item_spec", "item_store"})
-        exec(QStringLiteral("insert into %1 (comp, item_no) values (?, 'D2')").arg(QString::fromLatin1(table)), {kComp});
+        exec(QStringLiteral("insert into %1 (comp, item_no) values (?, 'D2')").arg(QString::fromLatin1(table)),
+             {kComp});
     ProductWindow w;
     ASSERT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("D1"));
     w.toolbar()->deleteButton()->click();
@@ -339,10 +344,12 @@ TEST_P(ProductWindowTest, DeletionIsRefusedOnceADocumentLineNamesTheProduct)
     w.toolbar()->deleteButton()->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from item where item_no = 'D2'")), 0);
     for (const char *table : {"item_type1", "item_spec", "item_store"})
-        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where item_no = 'D2'").arg(QString::fromLatin1(table))), 0)
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where item_no = 'D2'").arg(QString::fromLatin1(table))),
+                  0)
             << table;
     for (const char *table : {"item_sup", "item_def", "item_ps"})
-        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where item_no = 'D2'").arg(QString::fromLatin1(table))), 1)
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where item_no = 'D2'").arg(QString::fromLatin1(table))),
+                  1)
             << table;
     EXPECT_EQ(w.products().recordCount(), 1);
 }
@@ -374,8 +381,10 @@ TEST_P(ProductWindowTest, CustomFieldsLoadTheCompanysNamesOnce)
 {
     seedProduct(QStringLiteral("F1"));
     seedProduct(QStringLiteral("F2"));
-    exec(QStringLiteral("insert into item_def (comp, item_no, def_name, def_text) values (?, 'F2', '材質', '鐵')"), {kComp});
-    exec(QStringLiteral("insert into item_def (comp, item_no, def_name, def_text) values (?, 'F2', '產地', '台灣')"), {kComp});
+    exec(QStringLiteral("insert into item_def (comp, item_no, def_name, def_text) values (?, 'F2', '材質', '鐵')"),
+         {kComp});
+    exec(QStringLiteral("insert into item_def (comp, item_no, def_name, def_text) values (?, 'F2', '產地', '台灣')"),
+         {kComp});
     ProductWindow w;
     ASSERT_EQ(w.products().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("F1"));
     w.loadFieldsButton()->click();
@@ -496,7 +505,7 @@ TEST_P(ProductWindowTest, ReloadAsksFirstAndLeavesNoHalfEdit)
 TEST_P(ProductWindowTest, UnitsAddedInTheCodeListsAreOffered)
 {
     exec(QStringLiteral("delete from catlog"));
-    QWidget top;   // focus is followed only in a shown window
+    QWidget top; // focus is followed only in a shown window
     auto *w = new ProductWindow(&top);
     top.show();
     QApplication::setActiveWindow(&top);

@@ -51,7 +51,7 @@ protected:
     {
         ProductWindow::chooseFile = m_chooser;
         quelt::sysToolHooks().openDocument = m_opener;
-        QDir::setCurrent(m_folder);   // choosing files makes the program folder current
+        QDir::setCurrent(m_folder); // choosing files makes the program folder current
         MasterTest::TearDown();
     }
 
@@ -74,7 +74,10 @@ protected:
             .line(qtest::Line(QStringLiteral("W1"), q, 0).source(source, QString()))
             .storeLines(db(), kComp);
     }
-    QString picturePath(const QString &name) const { return QDir(main_app_path).filePath(QStringLiteral("image/") + name); }
+    QString picturePath(const QString &name) const
+    {
+        return QDir(main_app_path).filePath(QStringLiteral("image/") + name);
+    }
 
     QStringList opened;
     QString m_folder;
@@ -96,7 +99,7 @@ TEST_P(ProductToolsTest, PicturesAreFittedOrSayTheyCannotBeShown)
         EXPECT_TRUE(w.pictureSlot(i).picture->isHidden());
         EXPECT_EQ(w.pictureSlot(i).panel->size(), QSize(220, 220));
     }
-    w.toolbar()->nextButton()->click();   // A2: pictures 1 and 3
+    w.toolbar()->nextButton()->click(); // A2: pictures 1 and 3
     for (int i : {0, 2}) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(w.pictureSlot(i).caption->text().isEmpty());
@@ -104,7 +107,7 @@ TEST_P(ProductToolsTest, PicturesAreFittedOrSayTheyCannotBeShown)
         EXPECT_EQ(w.pictureSlot(i).picture->geometry(), QRect(0, 55, 220, 110));
     }
     EXPECT_EQ(w.pictureSlot(1).caption->text(), QStringLiteral("無法顯示圖片"));
-    w.toolbar()->nextButton()->click();   // A3: its file is not there
+    w.toolbar()->nextButton()->click(); // A3: its file is not there
     EXPECT_EQ(w.pictureSlot(0).caption->text(), QStringLiteral("無法顯示圖片"));
     EXPECT_TRUE(w.pictureSlot(0).picture->isHidden());
 }
@@ -207,7 +210,8 @@ TEST_P(ProductToolsTest, WebPageLoadsAFileAndPreviewsIt)
     ProductWindow::chooseFile = [&](QWidget *, const QString &, const QString &) { return page; };
     w.pages()->setCurrentWidget(w.findChild<QWidget *>(QStringLiteral("customFieldsPage")));
     w.findChild<QPushButton *>(QStringLiteral("webLoadButton"))->click();
-    EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_web")).asString(), QStringLiteral("<h1>產品</h1>\n<p>說明</p>"));
+    EXPECT_EQ(w.products().fieldByName(QStringLiteral("item_web")).asString(),
+              QStringLiteral("<h1>產品</h1>\n<p>說明</p>"));
     EXPECT_EQ(w.webMemo()->toPlainText(), QStringLiteral("<h1>產品</h1>\n<p>說明</p>"));
     w.findChild<QPushButton *>(QStringLiteral("webPreviewButton"))->click();
     QFile written(ProductWindow::webPreviewPath());
@@ -231,7 +235,7 @@ TEST_P(ProductToolsTest, ExportSaysDoneOnlyAfterWriting)
     ASSERT_TRUE(read.ok) << read.error.toStdString();
     EXPECT_EQ(sheet.text(1, 1), QStringLiteral("產品編號"));
     EXPECT_EQ(sheet.text(1, 11), QStringLiteral("等級價4"));
-    EXPECT_EQ(sheet.text(2, 1), QStringLiteral("007"));   // leading zeros kept
+    EXPECT_EQ(sheet.text(2, 1), QStringLiteral("007")); // leading zeros kept
     EXPECT_EQ(sheet.text(3, 8), QStringLiteral("90"));
 
     // The folder cannot be made: the error is said, never "轉檔完成!".
@@ -290,12 +294,9 @@ TEST_P(ProductToolsTest, TransactionsOfAFamilyAndPeriod)
     const struct {
         const char *family, *from, *to;
         QStringList numbers;
-    } cases[] = {{"銷/退貨", "", "", {"S1", "S2"}},
-                 {"全部", "", "", {"P1", "S1", "S2"}},
-                 {"進/退貨", "", "", {"P1"}},
-                 {"全部", "2024/03/01", "", {"S1", "S2"}},
-                 {"全部", "", "2024/02/28", {"P1"}},
-                 {"寄賣歸還", "", "", {}},
+    } cases[] = {{"銷/退貨", "", "", {"S1", "S2"}},     {"全部", "", "", {"P1", "S1", "S2"}},
+                 {"進/退貨", "", "", {"P1"}},           {"全部", "2024/03/01", "", {"S1", "S2"}},
+                 {"全部", "", "2024/02/28", {"P1"}},    {"寄賣歸還", "", "", {}},
                  {"別的字", "", "", {"P1", "S1", "S2"}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.family) + c.from + c.to);
@@ -363,14 +364,17 @@ TEST_P(ProductToolsTest, TrackingFiguresForThisLogin)
     qtest::Party::supplier(QStringLiteral("V")).name(QStringLiteral("廠商V")).store(db(), kComp);
     line(QStringLiteral("寄賣"), QStringLiteral("C1"), QStringLiteral("2024/01/02"), QStringLiteral("K"), 10);
     line(QStringLiteral("歸還"), QStringLiteral("R1"), QStringLiteral("2024/01/05"), QStringLiteral("K"), 2);
-    line(QStringLiteral("銷貨"), QStringLiteral("S1"), QStringLiteral("2024/01/06"), QStringLiteral("K"), 4, QStringLiteral("寄賣"));
-    line(QStringLiteral("銷貨"), QStringLiteral("S2"), QStringLiteral("2024/01/07"), QStringLiteral("K"), 1, QStringLiteral("寄賣盤點"));
+    line(QStringLiteral("銷貨"), QStringLiteral("S1"), QStringLiteral("2024/01/06"), QStringLiteral("K"), 4,
+         QStringLiteral("寄賣"));
+    line(QStringLiteral("銷貨"), QStringLiteral("S2"), QStringLiteral("2024/01/07"), QStringLiteral("K"), 1,
+         QStringLiteral("寄賣盤點"));
     line(QStringLiteral("託售"), QStringLiteral("T1"), QStringLiteral("2024/01/02"), QStringLiteral("V"), 8);
     // Another user's tracking rows stay.
-    exec(QStringLiteral("insert into report1 (comp, account, type, login_host, P01) values (?, 'other', '貨品追蹤', 'PC1', 'Z')"),
+    exec(QStringLiteral(
+             "insert into report1 (comp, account, type, login_host, P01) values (?, 'other', '貨品追蹤', 'PC1', 'Z')"),
          {kComp});
     ProductWindow w;
-    w.trackingKindBox()->setCurrentText(QStringLiteral("隨便"));   // another word tracks 寄賣
+    w.trackingKindBox()->setCurrentText(QStringLiteral("隨便")); // another word tracks 寄賣
     w.trackButton()->click();
     EXPECT_EQ(w.trackingKindBox()->currentText(), QStringLiteral("寄賣"));
     ASSERT_EQ(w.tracking().recordCount(), 1);

@@ -24,7 +24,7 @@ using qtest::typeInto;
 
 namespace {
 
-const QString kToday = QStringLiteral("2024/05/17");   // the fixture's clock
+const QString kToday = QStringLiteral("2024/05/17"); // the fixture's clock
 const QString kBadDate = QStringLiteral("日期格式錯誤");
 
 /// A header held in memory with one row, as an editor's is.
@@ -100,9 +100,10 @@ class TypedFieldsTest : public MasterTest {
 protected:
     void seedParty(const QString &comp, const QString &type, const QString &number, const QString &name)
     {
-        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_fname, cus_name, cus_tel1, cus_add, "
-                            "cus_att, cus_level, cus_rate) values (?, ?, ?, ?, ?, '02-1', '台北', '王先生', '2', 0.05)"),
-             {comp, type, number, QString(name + QStringLiteral("股份有限公司")), name});
+        exec(
+            QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_fname, cus_name, cus_tel1, cus_add, "
+                           "cus_att, cus_level, cus_rate) values (?, ?, ?, ?, ?, '02-1', '台北', '王先生', '2', 0.05)"),
+            {comp, type, number, QString(name + QStringLiteral("股份有限公司")), name});
     }
     void seedProduct(const QString &comp, const QString &number, const QString &name)
     {
@@ -118,9 +119,9 @@ TEST_F(TypedFieldsUiTest, TypedDateIsCheckedWhenTheBoxIsLeft)
         const char *name;
         const char *typed;
         bool blankAllowed;
-        const char *shown;      // what the box holds afterwards
-        bool told;              // "日期格式錯誤" in a plain box
-        const char *entered;    // what the hook saw; empty: not called
+        const char *shown;   // what the box holds afterwards
+        bool told;           // "日期格式錯誤" in a plain box
+        const char *entered; // what the hook saw; empty: not called
     } cases[] = {
         {"valid", "20240229", false, "2024/02/29", false, "2024/02/29"},
         {"invalid day", "20230229", false, "2024/05/17", true, "2024/05/17"},
@@ -180,9 +181,7 @@ TEST_F(TypedFieldsUiTest, BoundDateWritesTheFieldAndKeepsItsRules)
 
     // The field's own rule (a saved document keeps its date) still decides:
     // refused, the stored date comes back and nothing is entered.
-    header.ds.fieldByName(QStringLiteral("stock_date")).onSetText = [](qdb::Field &, const QString &) {
-        return false;
-    };
+    header.ds.fieldByName(QStringLiteral("stock_date")).onSetText = [](qdb::Field &, const QString &) { return false; };
     typeInto(field.edit(), QStringLiteral("20240610"));
     EXPECT_FALSE(field.commit());
     EXPECT_EQ(header.value("stock_date"), QStringLiteral("2024/06/03"));
@@ -195,15 +194,15 @@ TEST_F(TypedFieldsUiTest, UnboundCalendarChoiceShowsTheDay)
     DateField field;
     Entered entered;
     entered.watch(field);
-    EXPECT_EQ(field.date(), QString());   // blank at first
+    EXPECT_EQ(field.date(), QString()); // blank at first
     field.showCalendar();
-    EXPECT_EQ(field.calendar()->selectedDate(), QDate(2024, 5, 17));   // today for a blank box
+    EXPECT_EQ(field.calendar()->selectedDate(), QDate(2024, 5, 17)); // today for a blank box
     field.calendar()->choose(QDate(2024, 7, 9));
     EXPECT_FALSE(field.calendar()->isVisible());
     EXPECT_EQ(field.date(), QStringLiteral("2024/07/09"));
     EXPECT_EQ(entered.hows, QList<DateField::Entry>{DateField::Entry::Chosen});
     field.showCalendar();
-    EXPECT_EQ(field.calendar()->selectedDate(), QDate(2024, 7, 9));   // on the date shown
+    EXPECT_EQ(field.calendar()->selectedDate(), QDate(2024, 7, 9)); // on the date shown
 }
 
 TEST_F(TypedFieldsUiTest, RangeRulesApplyToChosenDaysOnly)
@@ -212,22 +211,27 @@ TEST_F(TypedFieldsUiTest, RangeRulesApplyToChosenDaysOnly)
     struct Step {
         bool fromEnd;
         QDate day;
-        const char *from, *to;   // the range afterwards
+        const char *from, *to; // the range afterwards
     };
     struct Case {
         const char *name;
         Rule rule;
         std::vector<Step> steps;
     } cases[] = {
-        {"independent", Rule::Independent,
-         {{true, QDate(2024, 5, 20), "2024/05/20", "2024/05/17"}, {false, QDate(2024, 5, 3), "2024/05/20", "2024/05/03"}}},
-        {"end not before start", Rule::EndNotBeforeStart,
+        {"independent",
+         Rule::Independent,
+         {{true, QDate(2024, 5, 20), "2024/05/20", "2024/05/17"},
+          {false, QDate(2024, 5, 3), "2024/05/20", "2024/05/03"}}},
+        {"end not before start",
+         Rule::EndNotBeforeStart,
          {{true, QDate(2024, 5, 20), "2024/05/20", "2024/05/20"},
           {false, QDate(2024, 5, 3), "2024/05/20", "2024/05/20"},
           {false, QDate(2024, 6, 3), "2024/05/20", "2024/06/03"},
           {true, QDate(2024, 5, 2), "2024/05/02", "2024/06/03"}}},
-        {"start sets end", Rule::StartSetsEnd,
-         {{true, QDate(2024, 5, 3), "2024/05/03", "2024/05/03"}, {false, QDate(2024, 5, 9), "2024/05/03", "2024/05/09"}}},
+        {"start sets end",
+         Rule::StartSetsEnd,
+         {{true, QDate(2024, 5, 3), "2024/05/03", "2024/05/03"},
+          {false, QDate(2024, 5, 9), "2024/05/03", "2024/05/09"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +300,7 @@ TEST_P(TypedFieldsTest, PartyTypedOrPickedReadsAlike)
             EXPECT_EQ(lastText(), QStringLiteral("編號錯誤!"));
             EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
             EXPECT_TRUE(chosen.isEmpty());
-            EXPECT_EQ(field.code(), before);   // the code before comes back
+            EXPECT_EQ(field.code(), before); // the code before comes back
         }
     }
 
@@ -378,7 +382,7 @@ TEST_P(TypedFieldsTest, ProductTypedOrPickedReadsAlike)
         typeInto(field.codeEdit(), QString::fromUtf8(c.typed));
         leave(field.codeEdit());
         EXPECT_EQ(chosen.size(), c.found ? 1 : 0);
-        EXPECT_EQ(field.code(), QStringLiteral("P002"));   // found, or the one before
+        EXPECT_EQ(field.code(), QStringLiteral("P002")); // found, or the one before
         if (!c.found) {
             EXPECT_EQ(lastText(), QStringLiteral("產品編號錯誤!"));
             EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
@@ -409,8 +413,8 @@ TEST_P(TypedFieldsTest, WarehouseBoxListsOnlyTheCompanysWarehouses)
     for (const auto &[comp, store] : {std::pair(kComp, QStringLiteral("北倉")), std::pair(kComp, QStringLiteral("A倉")),
                                       std::pair(QStringLiteral("別家公司"), QStringLiteral("別倉"))})
         exec(QStringLiteral("insert into store (comp, store_no) values (?, ?)"), {comp, store});
-    const QStringList expected = column(QStringLiteral("select store_no from store where comp = ? order by store_no"),
-                                        {kComp});
+    const QStringList expected =
+        column(QStringLiteral("select store_no from store where comp = ? order by store_no"), {kComp});
     ASSERT_TRUE(expected.contains(QStringLiteral("北倉")));
 
     WarehouseBox unbound;
@@ -424,9 +428,9 @@ TEST_P(TypedFieldsTest, WarehouseBoxListsOnlyTheCompanysWarehouses)
     unbound.setCurrentIndex(north);
     Q_EMIT unbound.activated(north);
     EXPECT_EQ(unbound.warehouse(), QStringLiteral("北倉"));
-    unbound.reload();   // the choice survives a new reading
+    unbound.reload(); // the choice survives a new reading
     EXPECT_EQ(unbound.warehouse(), QStringLiteral("北倉"));
-    unbound.setWarehouse(QStringLiteral("別倉"));   // not the company's: none shown
+    unbound.setWarehouse(QStringLiteral("別倉")); // not the company's: none shown
     EXPECT_EQ(unbound.warehouse(), QString());
 
     Header header("stock_store", QStringLiteral("A倉"));
@@ -451,7 +455,7 @@ TEST_F(TypedFieldsUiTest, RateFieldRefusesWhatTypeRateRefuses)
         EXPECT_FALSE(field.commit());
         EXPECT_EQ(lastText(), QStringLiteral("匯率必須大於0!"));
         EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
-        EXPECT_EQ(field.text(), QStringLiteral("30"));   // the rate before
+        EXPECT_EQ(field.text(), QStringLiteral("30")); // the rate before
     }
     EXPECT_TRUE(entered.isEmpty());
 
@@ -459,7 +463,7 @@ TEST_F(TypedFieldsUiTest, RateFieldRefusesWhatTypeRateRefuses)
     typeInto(&field, QStringLiteral("31.456"));
     leave(&field);
     EXPECT_TRUE(script->messages().empty());
-    EXPECT_EQ(field.text(), QStringLiteral("31.46"));   // two places, as typeRate keeps it
+    EXPECT_EQ(field.text(), QStringLiteral("31.46")); // two places, as typeRate keeps it
     EXPECT_EQ(entered, QList<double>{31.46});
     EXPECT_EQ(field.rate(), 31.46);
 

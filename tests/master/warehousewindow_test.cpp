@@ -56,7 +56,7 @@ TEST_P(StorebaseTest, SaveWritesNamedRowsAndDropsEmptyOnes)
     WarehouseWindow w;
     w.warehouses().fieldByName(QStringLiteral("store_no")).setText(QStringLiteral("台北倉"));
     w.warehouses().post();
-    addStore(w, QString(), QStringLiteral("02-1234"));   // no name: gone at once
+    addStore(w, QString(), QStringLiteral("02-1234")); // no name: gone at once
     addStore(w, QStringLiteral("高雄倉"), QStringLiteral("07-5555"));
     EXPECT_EQ(w.warehouses().recordCount(), 2);
     // A name longer than the window takes is cut.
@@ -96,10 +96,10 @@ TEST_P(StorebaseTest, OnlyARepeatedNameIsReportedAsOne)
 {
     struct Case {
         const char *name;
-        QStringList added;    // new rows, in order
-        const char *rename;   // the stored "總倉" renamed to this, or nullptr
+        QStringList added;  // new rows, in order
+        const char *rename; // the stored "總倉" renamed to this, or nullptr
         bool lostConnection;
-        const char *message;  // nullptr: the failed write's own text
+        const char *message; // nullptr: the failed write's own text
     } cases[] = {
         {"name the company has", {QStringLiteral("總倉")}, nullptr, false, "編號重複!"},
         {"one name twice in the list", {QStringLiteral("分倉"), QStringLiteral("分倉")}, nullptr, false, "編號重複!"},
@@ -149,9 +149,9 @@ TEST_P(StorebaseTest, DeleteRefusals)
     struct Case {
         const char *name;
         QStringList stores;
-        const char *header;   // warehouse named on a document header
-        const char *line;     // warehouse named only on a line
-        const char *message;  // nullptr: deleted
+        const char *header;  // warehouse named on a document header
+        const char *line;    // warehouse named only on a line
+        const char *message; // nullptr: deleted
     } cases[] = {
         {"only warehouse", {QStringLiteral("總倉")}, nullptr, nullptr, "不可刪除!"},
         {"on a header", {QStringLiteral("總倉"), QStringLiteral("分倉")}, "總倉", nullptr, "已有單據不可刪除!"},
@@ -191,9 +191,9 @@ TEST_P(StorebaseTest, DeleteChecksTheStoredWarehouse)
 {
     struct Case {
         const char *name;
-        const char *rename;   // "總倉" (named on a header) renamed to this first
-        bool post;            // the rename posted before the delete
-        bool addNew;          // a new row added, not saved, beside the only warehouse
+        const char *rename; // "總倉" (named on a header) renamed to this first
+        bool post;          // the rename posted before the delete
+        bool addNew;        // a new row added, not saved, beside the only warehouse
         const char *message;
     } cases[] = {
         {"renamed and posted", "改名倉", true, false, "已有單據不可刪除!"},
@@ -204,8 +204,11 @@ TEST_P(StorebaseTest, DeleteChecksTheStoredWarehouse)
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("delete from store"));
         exec(QStringLiteral("delete from stock_m"));
-        seed(c.addNew ? QStringList{QStringLiteral("總倉")} : QStringList{QStringLiteral("總倉"), QStringLiteral("分倉")});
-        qtest::Document(QStringLiteral("銷貨"), QStringLiteral("A1")).warehouse(QStringLiteral("總倉")).store(db(), kComp);
+        seed(c.addNew ? QStringList{QStringLiteral("總倉")}
+                      : QStringList{QStringLiteral("總倉"), QStringLiteral("分倉")});
+        qtest::Document(QStringLiteral("銷貨"), QStringLiteral("A1"))
+            .warehouse(QStringLiteral("總倉"))
+            .store(db(), kComp);
         script->clear();
         WarehouseWindow w;
         if (c.addNew)

@@ -78,14 +78,8 @@ protected:
         return lines.post() && ok;
     }
 
-    double line(OrderWindow &w, const char *column)
-    {
-        return w.lines().fieldByName(QLatin1String(column)).asDouble();
-    }
-    double head(OrderWindow &w, const char *column)
-    {
-        return w.header().fieldByName(QLatin1String(column)).asDouble();
-    }
+    double line(OrderWindow &w, const char *column) { return w.lines().fieldByName(QLatin1String(column)).asDouble(); }
+    double head(OrderWindow &w, const char *column) { return w.header().fieldByName(QLatin1String(column)).asDouble(); }
 
     /// "選擇產品" choosing these rows of the product browser (1-based, click order).
     void pickProducts(OrderWindow &w, const std::vector<int> &rows)

@@ -11,8 +11,8 @@
 
 namespace {
 
-void storeLine(OrderLineTest *, qdb::Connection &db, const QString &kind, const QString &number,
-               const QString &party, const QString &item, double price, const QString &rate)
+void storeLine(OrderLineTest *, qdb::Connection &db, const QString &kind, const QString &number, const QString &party,
+               const QString &item, double price, const QString &rate)
 {
     db.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_ip, item_no, item_q, "
                            "item_p, item_cash1, rec_type) values (?, ?, ?, '001', ?, ?, 1, ?, ?, 'O')"),
@@ -37,17 +37,17 @@ TEST_P(OrderLineTest, PriceOfANewLineFromEachSourcePerKind)
         const char *kind, *party, *item, *currency;
         double price, list;
     } cases[] = {
-        {"訂購", "C001", "A001", "NT$", 150, 100},         // history 5 x 30 / 1
-        {"訂購", "C001", "A001", "US$", 5, 100.0 / 30},    // history 5 x 30 / 30
-        {"訂購", "C002", "A001", "NT$", 100, 100},         // no history, no level: list
-        {"訂購", "C001", "A002", "NT$", 40, 50},           // promotion replaces the level price
-        {"報價", "C001", "A001", "NT$", 90, 100},          // level 2
-        {"報價", "C002", "A001", "NT$", 100, 100},         // list
-        {"報價", "C001", "A002", "NT$", 33, 50},           // history; no promotion on quotations
+        {"訂購", "C001", "A001", "NT$", 150, 100},             // history 5 x 30 / 1
+        {"訂購", "C001", "A001", "US$", 5, 100.0 / 30},        // history 5 x 30 / 30
+        {"訂購", "C002", "A001", "NT$", 100, 100},             // no history, no level: list
+        {"訂購", "C001", "A002", "NT$", 40, 50},               // promotion replaces the level price
+        {"報價", "C001", "A001", "NT$", 90, 100},              // level 2
+        {"報價", "C002", "A001", "NT$", 100, 100},             // list
+        {"報價", "C001", "A002", "NT$", 33, 50},               // history; no promotion on quotations
         {"報價", "C002", "A002", "US$", 50.0 / 30, 50.0 / 30}, // list, unrounded
-        {"採購", "S001", "A001", "NT$", 55, 100},          // history
-        {"採購", "S001", "A002", "NT$", 20, 50},           // cost, no promotion
-        {"詢價", "S001", "A001", "US$", 2, 100.0 / 30},    // cost / 30
+        {"採購", "S001", "A001", "NT$", 55, 100},              // history
+        {"採購", "S001", "A002", "NT$", 20, 50},               // cost, no promotion
+        {"詢價", "S001", "A001", "US$", 2, 100.0 / 30},        // cost / 30
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.party + " " + c.item + " " + c.currency);
@@ -81,7 +81,7 @@ TEST_P(OrderLineTest, TheDocumentsOwnSavedLineIsHistoryToo)
 TEST_P(OrderLineTest, ColourAndSizeAreAskedAfterAPickNotAfterACopy)
 {
     auto w = newDocument(QStringLiteral("訂購"), QStringLiteral("C002"));
-    script->onModal([](QDialog &) { return 0; });   // the browser: nothing chosen
+    script->onModal([](QDialog &) { return 0; }); // the browser: nothing chosen
     w->pickProductsButton()->click();
     EXPECT_EQ(script->modalCount(), 1);
 
@@ -89,7 +89,7 @@ TEST_P(OrderLineTest, ColourAndSizeAreAskedAfterAPickNotAfterACopy)
     script->onModal([](QDialog &d) {
         auto &browser = static_cast<ProductBrowser &>(d);
         browser.show();
-        click(browser.listGrid(), 2);   // A002
+        click(browser.listGrid(), 2); // A002
         browser.chooseButton()->click();
         return 0;
     });
@@ -150,12 +150,9 @@ TEST_P(OrderLineTest, TypedDiscountPriceAndAmountKeepTheLineConsistent)
         const char *column, *text;
         double quantity, price, discount, amount;
     } cases[] = {
-        {"item_dis", "90", 3, 90, 90, 270},     // the typed discount stays
-        {"item_p", "85", 3, 85, 85, 255},
-        {"item_s", "255", 3, 85, 85, 255},
-        {"item_s", "1,020", 3, 340, 340, 1020},
-        {"item_q", "4", 4, 100, 100, 400},
-        {"item_dis", "33", 3, 33, 33, 99},
+        {"item_dis", "90", 3, 90, 90, 270}, // the typed discount stays
+        {"item_p", "85", 3, 85, 85, 255},   {"item_s", "255", 3, 85, 85, 255}, {"item_s", "1,020", 3, 340, 340, 1020},
+        {"item_q", "4", 4, 100, 100, 400},  {"item_dis", "33", 3, 33, 33, 99},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.column) + " " + c.text);
@@ -211,7 +208,7 @@ TEST_P(OrderLineTest, VolumeFromLengthWidthAndTheCompanyDivisor)
         ASSERT_TRUE(typeLine(*w, "item_H", QStringLiteral("30")));
         ASSERT_TRUE(typeLine(*w, "item_K", QStringLiteral("40")));
         EXPECT_DOUBLE_EQ(line(*w, "item_q2"), c.volume);
-        EXPECT_DOUBLE_EQ(line(*w, "item_s"), c.amount);   // 2 x 100 x volume
+        EXPECT_DOUBLE_EQ(line(*w, "item_s"), c.amount); // 2 x 100 x volume
     }
 }
 
@@ -247,7 +244,7 @@ TEST_P(OrderLineTest, HeaderDiscountTypedTotalAndCurrency)
     EXPECT_DOUBLE_EQ(line(*w, "item_p"), 100);
     w->lines().last();
     EXPECT_DOUBLE_EQ(line(*w, "item_p"), 50);
-    EXPECT_DOUBLE_EQ(head(*w, "stock_total"), 496);   // the allowance does not scale
+    EXPECT_DOUBLE_EQ(head(*w, "stock_total"), 496); // the allowance does not scale
 
     // US$ at 30: list prices and prices divided by 30, allowances kept.
     w->header().fieldByName("stock_cash").setValue(QStringLiteral("US$"));
@@ -289,11 +286,11 @@ TEST_P(OrderLineTest, EnterOnQuantityTotalsAndEnterOnTheNumberStartsTheNextLine)
     ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
     ASSERT_TRUE(typeLine(*w, "item_q", QStringLiteral("2")));
     qui::DBGrid *grid = w->lineGrid();
-    grid->setSelectedColumn(6);   // 數量
+    grid->setSelectedColumn(6); // 數量
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(grid, &enter);
     EXPECT_DOUBLE_EQ(head(*w, "stock_total"), 200);
-    grid->setSelectedColumn(1);   // 產品編號
+    grid->setSelectedColumn(1); // 產品編號
     QApplication::sendEvent(grid, &enter);
     EXPECT_EQ(w->lines().recordCount(), 2);
     EXPECT_EQ(grid->selectedColumn(), 1);
@@ -306,7 +303,8 @@ TEST_P(OrderLineTest, ComponentsLoadedNumberedAndKeptOnLeaving)
                         "values (?, 'A001', 'A001', '螺絲', 1)"),
          {kComp});
     for (int i = 1; i <= 10; ++i)
-        exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'A001', ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'A001', ?, ?, ?)"),
              {kComp, QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("零件%1").arg(i), i});
     auto w = newDocument(QStringLiteral("訂購"), QStringLiteral("C002"));
     ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
@@ -322,11 +320,11 @@ TEST_P(OrderLineTest, ComponentsLoadedNumberedAndKeptOnLeaving)
     w->lines().first();
     w->loadComponentsButton()->click();
     qdb::Dataset &parts = w->components();
-    ASSERT_EQ(parts.recordCount(), 10);   // the product itself is skipped
+    ASSERT_EQ(parts.recordCount(), 10); // the product itself is skipped
     parts.last();
-    EXPECT_DOUBLE_EQ(parts.fieldByName("item_q").asDouble(), 30);   // 3 x 10
+    EXPECT_DOUBLE_EQ(parts.fieldByName("item_q").asDouble(), 30); // 3 x 10
     w->loadComponentsButton()->click();
-    EXPECT_EQ(parts.recordCount(), 10);   // nothing listed twice
+    EXPECT_EQ(parts.recordCount(), 10); // nothing listed twice
 
     // Leaving the line with unsaved components asks; No keeps the line.
     script->answer(QMessageBox::No);
@@ -377,8 +375,7 @@ TEST_P(OrderLineTest, LookupsOpenByNameWithTheLinesHandOver)
     struct Case {
         QPushButton *button;
         const char *name, *kind, *ref;
-    } cases[] = {{w->stockLookupButton(), "checkstock", "", ""},
-                 {w->lineHistoryButton(), "showitem", "銷貨", "S001"}};
+    } cases[] = {{w->stockLookupButton(), "checkstock", "", ""}, {w->lineHistoryButton(), "showitem", "銷貨", "S001"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         main_stock_type.clear();
@@ -407,7 +404,7 @@ TEST(OrderRules, DepositsAreNumberedAsTheSaveWalksThem)
 {
     struct Case {
         std::vector<std::optional<double>> amounts;
-        std::vector<const char *> numbers;   // "" for a dropped row
+        std::vector<const char *> numbers; // "" for a dropped row
     } cases[] = {
         {{500, 0, 300}, {"02", "", "03"}},
         {{0.4, 0.6}, {"", "01"}},

@@ -71,7 +71,7 @@ TEST_P(OrderSaveTest, LinesAreNumberedFrom001AndCarryTheHeader)
                     "and stock_ip = 'S001' and stock_date = '2024/05/17' and item_cash = 'US$' and item_cash1 = '30' "
                     "and item_invtype = '內含' and rec_type = 'O' and stock_num = 0"),
               2);
-    EXPECT_DOUBLE_EQ(scalar("select stock_total from stock_m").toDouble(), 3);   // 60/30 + 20/30, 內含
+    EXPECT_DOUBLE_EQ(scalar("select stock_total from stock_m").toDouble(), 3); // 60/30 + 20/30, 內含
 }
 
 TEST_P(OrderSaveTest, DepositsDroppedAtZeroAndNumberedWithTheDefaultsOfEachSide)
@@ -84,7 +84,7 @@ TEST_P(OrderSaveTest, DepositsDroppedAtZeroAndNumberedWithTheDefaultsOfEachSide)
         exec(QStringLiteral("delete from acct_over"));
         auto w = newDocument(QString::fromUtf8(c.kind), QString::fromUtf8(c.party));
         addDeposit(*w, QStringLiteral("1000"));
-        w->addDepositButton()->click();   // a second row left at 0
+        w->addDepositButton()->click(); // a second row left at 0
         w->toolbar()->saveButton()->click();
         EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
         const auto rows = db().rows(QStringLiteral("select sn, rec_no, stock_type, rec_type, acct_type, acct_iptype, "
@@ -148,7 +148,7 @@ TEST_P(OrderSaveTest, ANumberTakenMeanwhileIsRenumbered)
     EXPECT_EQ(script->lastCaption(), QStringLiteral("警告"));
     EXPECT_EQ(w->header().fieldByName("stock_no").asString(), QStringLiteral("R1130517002"));
     EXPECT_EQ(count("select count(*) from stock_item where stock_no = 'R1130517002' and item_no = 'A001'"), 1);
-    EXPECT_EQ(count("select count(*) from stock_item where stock_no = 'R1130517001'"), 1);   // the other one's
+    EXPECT_EQ(count("select count(*) from stock_item where stock_no = 'R1130517001'"), 1); // the other one's
 }
 
 TEST_P(OrderSaveTest, ASaveFailingAtTheHeaderWritesNothing)
@@ -219,7 +219,8 @@ TEST_P(OrderSaveTest, DeleteRefusedWithDepositsAndOtherwiseRemovesTheDocumentsRo
 
 TEST_P(OrderSaveTest, DeleteIsRefusedWhileDepositsAreStoredEvenWhenRemovedOnScreen)
 {
-    storeOrder(QStringLiteral("採購"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"), QStringLiteral("S001"));
+    storeOrder(QStringLiteral("採購"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
+               QStringLiteral("S001"));
     exec(QStringLiteral("insert into acct_over (comp, rec_no, sn, stock_type, acct_over, acct_tover1) "
                         "values (?, 'R1130510001', '01', '採購', 100, 100)"),
          {kComp});
@@ -236,7 +237,8 @@ TEST_P(OrderSaveTest, DeleteIsRefusedWhileDepositsAreStoredEvenWhenRemovedOnScre
 
 TEST_P(OrderSaveTest, ADepositTransferredOrTakenUpIsNotDeleted)
 {
-    storeOrder(QStringLiteral("訂購"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"), QStringLiteral("C001"));
+    storeOrder(QStringLiteral("訂購"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
+               QStringLiteral("C001"));
     exec(QStringLiteral("insert into acct_over (comp, rec_no, sn, stock_type, acct_over, acct_tover1, finc_no) "
                         "values (?, 'R1130510001', '01', '訂購', 100, 100, 'F1130511001')"),
          {kComp});
@@ -253,8 +255,9 @@ TEST_P(OrderSaveTest, ADepositTransferredOrTakenUpIsNotDeleted)
     EXPECT_EQ(d.recordCount(), 2);
 
     // A settlement took up a balance of this number: no deposit of it goes.
-    exec(QStringLiteral("insert into acct_over (comp, rec_no, sn, acct_no, acct_type, rec_type, acct_tover, acct_tover1) "
-                        "values (?, 'R1130510001', '01', 'A1130512001', '應收', '取用溢收', 50, -50)"),
+    exec(QStringLiteral(
+             "insert into acct_over (comp, rec_no, sn, acct_no, acct_type, rec_type, acct_tover, acct_tover1) "
+             "values (?, 'R1130510001', '01', 'A1130512001', '應收', '取用溢收', 50, -50)"),
          {kComp});
     d.last();
     w->removeDepositButton()->click();

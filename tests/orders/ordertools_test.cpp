@@ -21,7 +21,7 @@ class OrderToolsTest : public OrderLineTest {
 protected:
     struct Line {
         const char *item;
-        const char *colour;   // nullptr: stored as no value
+        const char *colour; // nullptr: stored as no value
         double quantity;
         const char *name = "螺絲";
     };
@@ -37,12 +37,13 @@ protected:
              {kComp, kind, number, party, rate});
         int sn = 0;
         for (const Line &l : lines)
-            exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, stock_ip, "
-                                "item_no, item_name, item_q, item_p, item_ms, item_K, item_H, item_sp, item_sp1, "
-                                "item_cash, item_cash1, srec_type, srec_no, rec_type) values (?, ?, ?, ?, '2024/05/10', "
-                                "?, ?, ?, ?, 10, 1, 0, 0, ?, ?, 'US$', ?, ?, ?, 'O')"),
-                 {kComp, kind, number, quelt::lineNumber(++sn), party, S(l.item), S(l.name), l.quantity,
-                  l.colour ? QVariant(S(l.colour)) : QVariant(), size, QString::number(rate), sourceKind, sourceNo});
+            exec(
+                QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, stock_ip, "
+                               "item_no, item_name, item_q, item_p, item_ms, item_K, item_H, item_sp, item_sp1, "
+                               "item_cash, item_cash1, srec_type, srec_no, rec_type) values (?, ?, ?, ?, '2024/05/10', "
+                               "?, ?, ?, ?, 10, 1, 0, 0, ?, ?, 'US$', ?, ?, ?, 'O')"),
+                {kComp, kind, number, quelt::lineNumber(++sn), party, S(l.item), S(l.name), l.quantity,
+                 l.colour ? QVariant(S(l.colour)) : QVariant(), size, QString::number(rate), sourceKind, sourceNo});
     }
 
     static QStringList undeliveredRows(OrderWindow &w)
@@ -95,7 +96,8 @@ TEST_P(OrderToolsTest, UndeliveredListSubtractsOnlyDeliveriesOfTheMatchingKind)
         storeDocument(order, number, QStringLiteral("C001"),
                       {{"A001", "", 10}, {"A002", "紅", 5}, {"A002", "藍", 4}, {"A003", nullptr, 2}});
         // Two deliveries of 3 and 4; one carries an edited name.
-        storeDocument(delivery, number + QStringLiteral("-1"), QStringLiteral("C001"), {{"A001", "", 3}}, order, number);
+        storeDocument(delivery, number + QStringLiteral("-1"), QStringLiteral("C001"), {{"A001", "", 3}}, order,
+                      number);
         storeDocument(delivery, number + QStringLiteral("-2"), QStringLiteral("C001"),
                       {{"A001", nullptr, 4, "螺絲(改)"}, {"A002", "紅", 6}}, order, number);
         // Not counted: a return citing the order, a delivery citing another
@@ -112,14 +114,14 @@ TEST_P(OrderToolsTest, UndeliveredListSubtractsOnlyDeliveriesOfTheMatchingKind)
         ASSERT_NE(w->undeliveredQueryButton(), nullptr);
         EXPECT_FALSE(w->deliveryDetailButton()->isEnabled());
         w->undeliveredQueryButton()->click();
-        EXPECT_EQ(undeliveredRows(*w), (QStringList{QStringLiteral("A001//3"), S("A002/紅/-1"), S("A002/藍/4"),
-                                                    QStringLiteral("A003//2")}));
+        EXPECT_EQ(undeliveredRows(*w),
+                  (QStringList{QStringLiteral("A001//3"), S("A002/紅/-1"), S("A002/藍/4"), QStringLiteral("A003//2")}));
         EXPECT_EQ(w->undeliveredGrid()->dataset(), &w->undelivered());
         EXPECT_TRUE(w->deliveryDetailButton()->isEnabled());
         // Nothing of the list is written.
-        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where comp = ? and stock_no = ?"),
-                        {kComp, number}),
-                  4);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from stock_item where comp = ? and stock_no = ?"), {kComp, number}),
+            4);
 
         // Showing another document closes the list.
         w->toolbar()->addButton()->click();
@@ -130,7 +132,8 @@ TEST_P(OrderToolsTest, UndeliveredListSubtractsOnlyDeliveriesOfTheMatchingKind)
 
 TEST_P(OrderToolsTest, OrderWithoutDeliveriesListsItsFullQuantities)
 {
-    storeDocument(S("訂購"), QStringLiteral("R1130510001"), QStringLiteral("C001"), {{"A001", "", 10}, {"A001", "", 5}});
+    storeDocument(S("訂購"), QStringLiteral("R1130510001"), QStringLiteral("C001"),
+                  {{"A001", "", 10}, {"A001", "", 5}});
     auto w = openEditor(S("訂購"));
     ASSERT_TRUE(w->showNumber(QStringLiteral("R1130510001")));
     w->undeliveredQueryButton()->click();
@@ -140,7 +143,8 @@ TEST_P(OrderToolsTest, OrderWithoutDeliveriesListsItsFullQuantities)
 
 TEST_P(OrderToolsTest, DeliveryDetailsListTheDeliveryLinesOfTheRow)
 {
-    storeDocument(S("訂購"), QStringLiteral("R1130510001"), QStringLiteral("C001"), {{"A002", "紅", 5}, {"A002", "藍", 4}});
+    storeDocument(S("訂購"), QStringLiteral("R1130510001"), QStringLiteral("C001"),
+                  {{"A002", "紅", 5}, {"A002", "藍", 4}});
     storeDocument(S("銷貨"), QStringLiteral("D1"), QStringLiteral("C001"), {{"A002", "紅", 2}, {"A002", "藍", 1}},
                   S("訂購"), QStringLiteral("R1130510001"));
     storeDocument(S("銷貨"), QStringLiteral("D2"), QStringLiteral("C001"), {{"A002", "紅", 1}}, S("訂購"),
@@ -171,11 +175,11 @@ TEST_P(OrderToolsTest, CopyConvertsByBothRatesAndKeepsColourAndSource)
                   {}, 30, QStringLiteral("L"));
     struct Case {
         const char *kind;
-        const char *partyShown;   // in the picker's party box
+        const char *partyShown; // in the picker's party box
     } cases[] = {{"訂購", "C001"}, {"採購", "X99"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
-        main_stock_ip = QStringLiteral("X99");   // handed over by another window
+        main_stock_ip = QStringLiteral("X99"); // handed over by another window
         auto w = newDocument(S(c.kind), S(c.kind) == S("訂購") ? QStringLiteral("C001") : QStringLiteral("S001"));
         const int before = script->modalCount();
         QString partyShown;
@@ -191,7 +195,7 @@ TEST_P(OrderToolsTest, CopyConvertsByBothRatesAndKeepsColourAndSource)
         });
         w->copyButton()->click();
         EXPECT_EQ(partyShown, S(c.partyShown));
-        EXPECT_EQ(script->modalCount(), before + 1);   // no colour and size choice
+        EXPECT_EQ(script->modalCount(), before + 1); // no colour and size choice
         qdb::Dataset &l = w->lines();
         ASSERT_EQ(l.recordCount(), 2);
         l.first();
@@ -265,7 +269,7 @@ TEST_P(OrderToolsTest, CopyStopsAtAProductThatIsGone)
     EXPECT_EQ(script->messages().back().icon, QMessageBox::Critical);
     ASSERT_EQ(w->lines().recordCount(), 1);
     EXPECT_EQ(w->lines().valueAt(1, QStringLiteral("item_no")).toString(), QStringLiteral("A001"));
-    EXPECT_DOUBLE_EQ(head(*w, "stock_sum"), 10 - 1);   // the lines copied are totalled
+    EXPECT_DOUBLE_EQ(head(*w, "stock_sum"), 10 - 1); // the lines copied are totalled
 }
 
 TEST_P(OrderToolsTest, AttachmentsBelongToTheStoredDocumentsNumber)

@@ -74,9 +74,8 @@ protected:
     /// Moves the list to the row of a product.
     void go(OrderToPurchaseWindow &w, const QString &item, const QString &currency = {})
     {
-        ASSERT_TRUE(currency.isEmpty()
-                        ? w.list().locate(QStringLiteral("item_no"), {item})
-                        : w.list().locate(QStringLiteral("item_no;item_cash"), {item, currency}));
+        ASSERT_TRUE(currency.isEmpty() ? w.list().locate(QStringLiteral("item_no"), {item})
+                                       : w.list().locate(QStringLiteral("item_no;item_cash"), {item, currency}));
     }
 };
 
@@ -99,7 +98,10 @@ TEST_P(OrderToPurchaseTest, QueryTakesTheUnstampedOrderLinesInsideTheFilters)
     const struct {
         const char *from, *to, *customer;
         int rows;
-    } cases[] = {{"", "", "", 3}, {"2024/05/02", "", "", 1}, {"", "2024/05/01", "", 2}, {"", "", "C002", 1},
+    } cases[] = {{"", "", "", 3},
+                 {"2024/05/02", "", "", 1},
+                 {"", "2024/05/01", "", 2},
+                 {"", "", "C002", 1},
                  {"2024/05/01", "2024/05/01", "C002", 0}};
     OrderToPurchaseWindow w;
     EXPECT_FALSE(w.convertButton()->isEnabled());
@@ -145,11 +147,12 @@ TEST_P(OrderToPurchaseTest, ProposesTheEarliestMainQuoteOfTheUnit)
 {
     const struct {
         const char *name;
-        std::vector<std::tuple<const char *, const char *, const char *, double>> quotes;  // supplier, date, main, price
+        std::vector<std::tuple<const char *, const char *, const char *, double>> quotes; // supplier, date, main, price
         const char *supplier;
     } cases[] = {
-        {"earliest dated main quote", {{"S001", "2024/02/01", "Y", 40}, {"S002", "2024/01/01", "Y", 35},
-                                       {"S001", "2023/01/01", "N", 20}}, "S002"},
+        {"earliest dated main quote",
+         {{"S001", "2024/02/01", "Y", 40}, {"S002", "2024/01/01", "Y", 35}, {"S001", "2023/01/01", "N", 20}},
+         "S002"},
         {"an undated main quote wins", {{"S001", "2024/02/01", "Y", 40}, {"S002", "", "Y", 38}}, "S002"},
         {"only quotes of other units", {}, ""},
     };
@@ -160,8 +163,8 @@ TEST_P(OrderToPurchaseTest, ProposesTheEarliestMainQuoteOfTheUnit)
                             "values (?, 'A001', '箱', 'S001', 'Y', 999)"),
              {kComp});
         for (const auto &[supplier, date, main, price] : c.quotes)
-            quote(QStringLiteral("A001"), QStringLiteral("個"), QString::fromLatin1(supplier), QString::fromLatin1(date),
-                  QString::fromLatin1(main), price);
+            quote(QStringLiteral("A001"), QStringLiteral("個"), QString::fromLatin1(supplier),
+                  QString::fromLatin1(date), QString::fromLatin1(main), price);
         const auto proposed = quelt::proposeMainQuote(db(), kComp, QStringLiteral("A001"), QStringLiteral("個"));
         ASSERT_TRUE(proposed) << proposed.message().toStdString();
         EXPECT_EQ(*proposed ? (*proposed)->supplierNumber : QString(), QString::fromLatin1(c.supplier));
@@ -209,12 +212,13 @@ TEST_P(OrderToPurchaseTest, ConvertsOnePurchaseOrderPerSupplierAndCurrency)
     orderLine(QStringLiteral("O1"), QStringLiteral("002"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
               QStringLiteral("A002"), QStringLiteral("個"), 4);
     orderLine(QStringLiteral("O1"), QStringLiteral("003"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
-              QStringLiteral("A001"), QStringLiteral("個"), 7);   // same product, set to 0 below
+              QStringLiteral("A001"), QStringLiteral("個"), 7); // same product, set to 0 below
     orderLine(QStringLiteral("O2"), QStringLiteral("001"), QStringLiteral("2024/05/02"), QStringLiteral("C002"),
               QStringLiteral("A003"), QStringLiteral("個"), 1);
-    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date) values (?, '採購', 'R1130517001', "
-                        "'2024/05/17')"),
-         {kComp});
+    exec(
+        QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date) values (?, '採購', 'R1130517001', "
+                       "'2024/05/17')"),
+        {kComp});
 
     OrderToPurchaseWindow w;
     // Nothing listed yet.
@@ -259,7 +263,8 @@ TEST_P(OrderToPurchaseTest, ConvertsOnePurchaseOrderPerSupplierAndCurrency)
     const auto headers = db().rows(QStringLiteral(
         "select stock_no, stock_ip, stock_cash, stock_cash1, acct_no, stock_save, stock_savetime, stock_date, "
         "rec_type, stock_acctmon, stock_name, stock_tel1, stock_sname, stock_invtype, stock_sum, stock_text, "
-        "stock_total, stock_rate from stock_m where stock_type = '採購' and stock_no <> 'R1130517001' order by stock_no"));
+        "stock_total, stock_rate from stock_m where stock_type = '採購' and stock_no <> 'R1130517001' order by "
+        "stock_no"));
     ASSERT_EQ(headers.size(), 2u);
     EXPECT_EQ(headers[0][0].toString(), QStringLiteral("R1130517002"));
     EXPECT_EQ(headers[0][2].toString(), QStringLiteral("NT$"));
@@ -300,15 +305,15 @@ TEST_P(OrderToPurchaseTest, ConvertsOnePurchaseOrderPerSupplierAndCurrency)
     EXPECT_EQ(l[8].toString(), QStringLiteral("紅"));
     EXPECT_DOUBLE_EQ(l[9].toDouble(), 5.0);
     EXPECT_DOUBLE_EQ(l[10].toDouble(), 4.0);
-    EXPECT_DOUBLE_EQ(l[11].toDouble(), 10.0);   // 300 / 30
+    EXPECT_DOUBLE_EQ(l[11].toDouble(), 10.0); // 300 / 30
     EXPECT_DOUBLE_EQ(l[12].toDouble(), 20.0);
     EXPECT_EQ(l[13].toInt(), 50);
     EXPECT_EQ(l[14].toString(), QStringLiteral("訂購"));
     EXPECT_EQ(l[15].toString(), QStringLiteral("O1"));
 
     // Exactly the converted lines are stamped.
-    const auto stamps = db().rows(QStringLiteral(
-        "select stock_no, stock_sn, coalesce(srec_no2, '') from stock_item where stock_type = '訂購' order by stock_no, stock_sn"));
+    const auto stamps = db().rows(QStringLiteral("select stock_no, stock_sn, coalesce(srec_no2, '') from stock_item "
+                                                 "where stock_type = '訂購' order by stock_no, stock_sn"));
     ASSERT_EQ(stamps.size(), 4u);
     EXPECT_EQ(stamps[0][2].toString(), QStringLiteral("R1130517002"));
     EXPECT_EQ(stamps[1][2].toString(), QStringLiteral("R1130517003"));
@@ -346,8 +351,8 @@ TEST_P(OrderToPurchaseTest, AGroupWithoutRateIsNamedAndLeftUnconverted)
     exec(QStringLiteral("insert into trantmp (comp, user_no, login_host, item_no, item_sup, item_cash, item_q2) "
                         "values (?, 'tester', 'PC1', 'A009', 'S001', 'NT$', -2)"),
          {kComp});
-    const quelt::ConversionOutcome outcome = quelt::convertPurchaseList(
-        db(), quelt::PurchaseListOwner::current(), QStringLiteral("2024/05/17"), true);
+    const quelt::ConversionOutcome outcome =
+        quelt::convertPurchaseList(db(), quelt::PurchaseListOwner::current(), QStringLiteral("2024/05/17"), true);
     EXPECT_TRUE(outcome.ok);
     EXPECT_TRUE(outcome.numbers.isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = '採購'")), 0);
@@ -375,7 +380,6 @@ TEST_P(OrderToPurchaseTest, OpenPurchaseShowsTheRowsDocument)
 }
 
 } // namespace
-
 
 namespace {
 
@@ -405,14 +409,15 @@ TEST_P(OrderToPurchaseTest, TwoUsersConvertingAtOnceGetDifferentNumbers)
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_type = '採購'")), 2 * kSuppliers);
 }
 
-
 TEST_P(OrderToPurchaseTest, OneMessageNamesTheProductsWithoutQuote)
 {
     quote(QStringLiteral("A003"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/01/01"),
           QStringLiteral("Y"), 10);
     const struct {
         const char *number, *sn, *item, *unit;
-    } lines[] = {{"O1", "001", "A001", "個"}, {"O1", "002", "A002", "箱"}, {"O2", "001", "A001", "個"},
+    } lines[] = {{"O1", "001", "A001", "個"},
+                 {"O1", "002", "A002", "箱"},
+                 {"O2", "001", "A001", "個"},
                  {"O2", "002", "A003", "個"}};
     for (const auto &l : lines)
         orderLine(QString::fromLatin1(l.number), QString::fromLatin1(l.sn), QStringLiteral("2024/05/01"),
@@ -454,11 +459,11 @@ TEST_P(OrderToPurchaseTest, ATypedSupplierCodeTakesItsQuoteOrIsRefused)
         const char *supplier, *name, *currency;
         double price;
     } cases[] = {
-        {"S002", true, "S002", "名S002", "US$", 33},    // the oldest of its quotes, as the list shows them first
-        {"S003", false, "S002", "名S002", "US$", 33},   // a quote of another unit only
+        {"S002", true, "S002", "名S002", "US$", 33},  // the oldest of its quotes, as the list shows them first
+        {"S003", false, "S002", "名S002", "US$", 33}, // a quote of another unit only
         {"S999", false, "S002", "名S002", "US$", 33},
         {" S001 ", true, "S001", "名S001", "NT$", 100},
-        {"", true, "", "", "", 100},                    // no supplier: the row stays unconverted
+        {"", true, "", "", "", 100}, // no supplier: the row stays unconverted
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -549,8 +554,8 @@ TEST_P(OrderToPurchaseTest, TheSecondUserConvertingTheSameOrderLinesBuysNoneTwic
         "p.comp = o.comp and p.stock_type = '採購' and p.srec_type = '訂購' and p.srec_no = o.stock_no and "
         "p.item_no = o.item_no where o.stock_type = '訂購' order by o.stock_no, o.stock_sn, p.stock_no"));
     ASSERT_EQ(cited.size(), 3u);
-    const char *const expected[][3] = {{"O1", "001", "R1130517001"}, {"O1", "002", "R1130517001"},
-                                       {"O2", "001", "R1130517002"}};
+    const char *const expected[][3] = {
+        {"O1", "001", "R1130517001"}, {"O1", "002", "R1130517001"}, {"O2", "001", "R1130517002"}};
     for (size_t i = 0; i < cited.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(cited[i][0].toString(), QString::fromLatin1(expected[i][0]));
@@ -560,7 +565,9 @@ TEST_P(OrderToPurchaseTest, TheSecondUserConvertingTheSameOrderLinesBuysNoneTwic
     }
     // The second purchase order holds the one line and its own total.
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_sum from stock_m where stock_type = '採購' and "
-                                           "stock_no = 'R1130517002'")).toDouble(), 10.0);
+                                           "stock_no = 'R1130517002'"))
+                         .toDouble(),
+                     10.0);
     // The second user's rows of the lines taken are left as listed.
     EXPECT_EQ(count(QStringLiteral("select count(*) from trantmp where user_no = 'U2' and srec_type = '採購'")), 1);
 }

@@ -67,7 +67,7 @@ TEST_P(OrderWindowTest, FourNamesOpenTheirKindsAndAKindWithoutDocumentsStartsANe
         std::unique_ptr<QWidget> made(quelt::WindowRegistry::instance().create(QString::fromUtf8(c.name), nullptr));
         auto *w = dynamic_cast<Editor *>(made.get());
         ASSERT_NE(w, nullptr);
-        main_stock_type = QStringLiteral("銷貨");   // read once, at the opening
+        main_stock_type = QStringLiteral("銷貨"); // read once, at the opening
         EXPECT_EQ(w->objectName(), QString::fromUtf8(c.name));
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(w->title()->text(), QString::fromUtf8(c.caption));
@@ -83,7 +83,7 @@ TEST_P(OrderWindowTest, FourNamesOpenTheirKindsAndAKindWithoutDocumentsStartsANe
         EXPECT_EQ(text(h, "stock_invtype"), QStringLiteral("免稅"));
         EXPECT_EQ(text(h, "acct_no"), QStringLiteral("未結"));
         EXPECT_EQ(text(h, "acct_style"), QStringLiteral("0"));
-        EXPECT_EQ(text(h, "stock_store"), QString());   // no warehouse
+        EXPECT_EQ(text(h, "stock_store"), QString()); // no warehouse
         EXPECT_EQ(text(h, "stock_cash"), QStringLiteral("NT$"));
         EXPECT_DOUBLE_EQ(h.fieldByName("stock_rate").asDouble(), 0.05);
         EXPECT_EQ(w->taxKindBox()->currentText(), QStringLiteral("免稅"));
@@ -107,9 +107,19 @@ TEST_P(OrderWindowTest, TabsColumnsAndGroupsOfEachKind)
         QStringList depositTitles;
     } cases[] = {
         {"報價", {"產品明細", "備註"}, true, false, true, false, {}},
-        {"訂購", {"產品明細", "備註", "未交貨查詢", "預收款明細"}, true, true, true, true,
+        {"訂購",
+         {"產品明細", "備註", "未交貨查詢", "預收款明細"},
+         true,
+         true,
+         true,
+         true,
          {"收款日期", "經辦人", "收款類別", "金額", "說明"}},
-        {"採購", {"產品明細", "備註", "未交貨查詢", "預付款明細"}, false, false, false, false,
+        {"採購",
+         {"產品明細", "備註", "未交貨查詢", "預付款明細"},
+         false,
+         false,
+         false,
+         false,
          {"收款日期", "經辦人", "付款類別", "付款金額", "說明"}},
         {"詢價", {"產品明細", "備註"}, false, false, false, false, {}},
     };
@@ -163,7 +173,7 @@ TEST_P(OrderWindowTest, PartyTypedByCodeFillsTheHeaderAndTheOtherKindIsRefused)
     qdb::Dataset &h = w->header();
     h.fieldByName("stock_memo1").setValue(QStringLiteral("typed"));
 
-    EXPECT_FALSE(h.fieldByName("stock_ip").setText(QStringLiteral("S001")));   // a supplier is no customer
+    EXPECT_FALSE(h.fieldByName("stock_ip").setText(QStringLiteral("S001"))); // a supplier is no customer
     EXPECT_EQ(script->lastText(), QStringLiteral("編號錯誤!"));
     EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
     EXPECT_EQ(script->messages().back().icon, QMessageBox::Critical);
@@ -173,17 +183,27 @@ TEST_P(OrderWindowTest, PartyTypedByCodeFillsTheHeaderAndTheOtherKindIsRefused)
     EXPECT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C002")));
     EXPECT_EQ(text(h, "stock_invtype"), QStringLiteral("免稅"));
     EXPECT_TRUE(h.fieldByName("stock_rate").isNull());
-    EXPECT_EQ(text(h, "stock_memo1"), QStringLiteral("typed"));   // no earlier quotation: memo kept
+    EXPECT_EQ(text(h, "stock_memo1"), QStringLiteral("typed")); // no earlier quotation: memo kept
 
     EXPECT_TRUE(h.fieldByName("stock_ip").setText(QStringLiteral("C001")));
     struct Expect {
         const char *field, *value;
-    } expected[] = {{"stock_ip", "C001"},        {"stock_name", "大同五金行"}, {"stock_sname", "大同"},
-                    {"stock_tel1", "02-1234"},   {"stock_tel2", "02-5678"},   {"stock_fax", "02-9999"},
-                    {"stock_mobile", "0912"},    {"stock_add", "台北市"},     {"stock_add1", "新北市"},
-                    {"stock_att", "王先生"},     {"stock_invname", "12345678"}, {"stock_title", "大同五金"},
-                    {"stock_sale", "測試員"},    {"stock_cuslevel", "2"},      {"stock_invtype", "外加"},
-                    {"stock_memo1", "備註 R1130501001"}};   // the latest quotation of the party, not its order
+    } expected[] = {{"stock_ip", "C001"},
+                    {"stock_name", "大同五金行"},
+                    {"stock_sname", "大同"},
+                    {"stock_tel1", "02-1234"},
+                    {"stock_tel2", "02-5678"},
+                    {"stock_fax", "02-9999"},
+                    {"stock_mobile", "0912"},
+                    {"stock_add", "台北市"},
+                    {"stock_add1", "新北市"},
+                    {"stock_att", "王先生"},
+                    {"stock_invname", "12345678"},
+                    {"stock_title", "大同五金"},
+                    {"stock_sale", "測試員"},
+                    {"stock_cuslevel", "2"},
+                    {"stock_invtype", "外加"},
+                    {"stock_memo1", "備註 R1130501001"}}; // the latest quotation of the party, not its order
     for (const Expect &e : expected) {
         SCOPED_TRACE(e.field);
         EXPECT_EQ(text(h, e.field), QString::fromUtf8(e.value));
@@ -200,7 +220,7 @@ TEST_P(OrderWindowTest, PartyBrowseShowsTheKindsPartiesWhateverAnotherWindowLeft
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         auto w = openEditor(QString::fromUtf8(c.kind));
-        main_cus_type = QString::fromUtf8(*c.party == 'C' ? "S" : "C");   // another window's hand-over
+        main_cus_type = QString::fromUtf8(*c.party == 'C' ? "S" : "C"); // another window's hand-over
         QStringList listed;
         script->onModal([&listed](QDialog &d) {
             auto &picker = dynamic_cast<PartyPicker &>(d);
@@ -230,7 +250,7 @@ TEST_P(OrderWindowTest, NewDocumentTakesTheShownCurrencyAtItsStoredRate)
     w->toolbar()->addButton()->click();
     EXPECT_EQ(w->mode(), Editor::Mode::Add);
     EXPECT_EQ(text(w->header(), "stock_cash"), QStringLiteral("US$"));
-    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_cash1").asDouble(), 30);   // the rate in cuery, not 28.5
+    EXPECT_DOUBLE_EQ(w->header().fieldByName("stock_cash1").asDouble(), 30); // the rate in cuery, not 28.5
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130517001"));
     EXPECT_TRUE(w->lines().isEmpty());
 }
@@ -268,7 +288,7 @@ TEST_P(OrderWindowTest, DatesTypedOnSavedAndNewDocuments)
     EXPECT_TRUE(date.setText(QStringLiteral("2024/06/03")));
     EXPECT_EQ(text(w->header(), "stock_acctmon"), QStringLiteral("2024/06"));
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130603001"));
-    w->calendar()->choose(QDate(2024, 5, 10));   // the "日期" button's calendar
+    w->calendar()->choose(QDate(2024, 5, 10)); // the "日期" button's calendar
     EXPECT_EQ(text(w->header(), "stock_date"), QStringLiteral("2024/05/10"));
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130510002"));
 }
@@ -325,7 +345,8 @@ TEST_P(OrderWindowTest, ContactInvoiceAndRecipientPickersFillTheHeader)
 
 TEST_P(OrderWindowTest, CarrierAndAddressWizardWriteOnlyAChoiceOfThisShowing)
 {
-    exec(QStringLiteral("insert into driver (comp, drive_comp, drive_name, drive_tel) values (?, '快遞行', '陳司機', '0800')"),
+    exec(QStringLiteral(
+             "insert into driver (comp, drive_comp, drive_name, drive_tel) values (?, '快遞行', '陳司機', '0800')"),
          {kComp});
     storeOrder(QStringLiteral("報價"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"));
     auto w = openEditor(QStringLiteral("報價"));
@@ -347,7 +368,7 @@ TEST_P(OrderWindowTest, CarrierAndAddressWizardWriteOnlyAChoiceOfThisShowing)
         dynamic_cast<CarrierPicker &>(d).leaveButton()->click();
         return 0;
     });
-    w->carrierButton()->click();   // left: the earlier choice is not written again
+    w->carrierButton()->click(); // left: the earlier choice is not written again
     EXPECT_EQ(text(h, "stock_express"), QStringLiteral("自取"));
 
     struct Case {
@@ -366,7 +387,7 @@ TEST_P(OrderWindowTest, CarrierAndAddressWizardWriteOnlyAChoiceOfThisShowing)
         EXPECT_EQ(text(h, c.field), QStringLiteral("台中市西區民生路1號"));
         h.fieldByName(QLatin1String(c.field)).setValue(QStringLiteral("舊址"));
         script->onModal([](QDialog &d) {
-            d.reject();   // the close box
+            d.reject(); // the close box
             return 0;
         });
         c.button->click();
@@ -408,7 +429,8 @@ TEST_P(OrderWindowTest, PrintMenuHandsOverKindAndNumber)
         });
     for (QAction *item : w->printMenu()->actions())
         item->trigger();
-    EXPECT_EQ(dialogs, (QStringList{QStringLiteral("stockrep"), QStringLiteral("picrep"), QStringLiteral("stocksrep")}));
+    EXPECT_EQ(dialogs,
+              (QStringList{QStringLiteral("stockrep"), QStringLiteral("picrep"), QStringLiteral("stocksrep")}));
 }
 
 TEST_P(OrderWindowTest, RightsKeptByTheWindowDecideTheButtons)
@@ -424,7 +446,7 @@ TEST_P(OrderWindowTest, RightsKeptByTheWindowDecideTheButtons)
         main_u_lock = c.approve;
         main_u_ptint = c.print;
         auto w = openEditor(QStringLiteral("訂購"));
-        main_u_add = main_u_delete = main_u_lock = main_u_ptint = true;   // read once, at the opening
+        main_u_add = main_u_delete = main_u_lock = main_u_ptint = true; // read once, at the opening
         w->updateActions();
         EXPECT_EQ(w->toolbar()->addButton()->isEnabled(), c.add);
         EXPECT_EQ(w->toolbar()->deleteButton()->isEnabled(), c.remove);

@@ -85,7 +85,7 @@ protected:
 TEST_P(ProposalTest, OpensUnderItsOwnNameAsACustomerKindWhateverAnotherWindowLeft)
 {
     main_stock_type = S("提案");
-    main_cus_type = QStringLiteral("S");   // a purchase-order window opened last
+    main_cus_type = QStringLiteral("S"); // a purchase-order window opened last
     std::unique_ptr<QWidget> made(quelt::WindowRegistry::instance().create(QStringLiteral("order_5"), nullptr));
     auto *w = dynamic_cast<Editor *>(made.get());
     ASSERT_NE(w, nullptr);
@@ -156,7 +156,7 @@ TEST_P(ProposalTest, HeaderPanelTabsAndColumnsDifferFromTheOrderEditors)
     auto w = openEditor(S("提案"));
     EXPECT_EQ(w->descriptionEdit()->link().fieldName(), QStringLiteral("stock_memo1"));
     EXPECT_EQ(w->headerLabel(QStringLiteral("stock_memo1"))->text(), S("說明"));
-    EXPECT_EQ(w->pages()->count(), 2);   // lines and the hidden remarks
+    EXPECT_EQ(w->pages()->count(), 2); // lines and the hidden remarks
     EXPECT_EQ(w->undeliveredPage(), nullptr);
     EXPECT_EQ(w->depositPage(), nullptr);
     EXPECT_EQ(w->addDepositButton(), nullptr);
@@ -179,21 +179,26 @@ TEST_P(ProposalTest, PricesComeFromTheCustomersLatestProposalElseFromCost)
 {
     // Earlier documents to C001: two proposals (the later one counts) and a
     // quotation and an order at other prices, which do not.
-    storeLine(S("提案"), QStringLiteral("R1130509001"), QStringLiteral("C001"), QStringLiteral("A001"), 5, QStringLiteral("30"));
-    storeLine(S("提案"), QStringLiteral("R1130510001"), QStringLiteral("C001"), QStringLiteral("A001"), 7, QStringLiteral("30"));
-    storeLine(S("報價"), QStringLiteral("R1130511001"), QStringLiteral("C001"), QStringLiteral("A001"), 99, QStringLiteral("1"));
-    storeLine(S("訂購"), QStringLiteral("R1130511002"), QStringLiteral("C001"), QStringLiteral("A001"), 98, QStringLiteral("1"));
-    storeLine(S("報價"), QStringLiteral("R1130511001"), QStringLiteral("C002"), QStringLiteral("A001"), 97, QStringLiteral("1"));
+    storeLine(S("提案"), QStringLiteral("R1130509001"), QStringLiteral("C001"), QStringLiteral("A001"), 5,
+              QStringLiteral("30"));
+    storeLine(S("提案"), QStringLiteral("R1130510001"), QStringLiteral("C001"), QStringLiteral("A001"), 7,
+              QStringLiteral("30"));
+    storeLine(S("報價"), QStringLiteral("R1130511001"), QStringLiteral("C001"), QStringLiteral("A001"), 99,
+              QStringLiteral("1"));
+    storeLine(S("訂購"), QStringLiteral("R1130511002"), QStringLiteral("C001"), QStringLiteral("A001"), 98,
+              QStringLiteral("1"));
+    storeLine(S("報價"), QStringLiteral("R1130511001"), QStringLiteral("C002"), QStringLiteral("A001"), 97,
+              QStringLiteral("1"));
 
     struct Case {
         const char *party, *product, *currency;
         double price, list, discount;
     } cases[] = {
-        {"C002", "P001", "NT$", 80, 100, 80},     // cost 80, list 100, rate 1
-        {"C002", "A001", "NT$", 60, 100, 60},     // a quotation's price is no history
-        {"C002", "A002", "NT$", 20, 50, 40},      // cost, never the promotion price
-        {"C002", "A001", "US$", 2, 100.0 / 30, 60},  // cost 60 / rate 30
-        {"C001", "A001", "NT$", 210, 100, 210},   // 7 x 30 / 1, the latest proposal
+        {"C002", "P001", "NT$", 80, 100, 80},       // cost 80, list 100, rate 1
+        {"C002", "A001", "NT$", 60, 100, 60},       // a quotation's price is no history
+        {"C002", "A002", "NT$", 20, 50, 40},        // cost, never the promotion price
+        {"C002", "A001", "US$", 2, 100.0 / 30, 60}, // cost 60 / rate 30
+        {"C001", "A001", "NT$", 210, 100, 210},     // 7 x 30 / 1, the latest proposal
         {"C001", "A001", "US$", 7, 100.0 / 30, 210},
     };
     for (const Case &c : cases) {
@@ -246,7 +251,7 @@ TEST_P(ProposalTest, PaymentRowsAreHeldAndRenumberedBySaveWithoutTouchingDeposit
          {kComp});
     auto w = openEditor(S("提案"));
     EXPECT_EQ(w->payments().recordCount(), 3);
-    EXPECT_FALSE(w->toolbar()->saveButton()->isEnabled());   // held, not edited
+    EXPECT_FALSE(w->toolbar()->saveButton()->isEnabled()); // held, not edited
     editDescription(*w, S("改"));
     w->toolbar()->saveButton()->click();
     EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
@@ -258,7 +263,7 @@ TEST_P(ProposalTest, PaymentRowsAreHeldAndRenumberedBySaveWithoutTouchingDeposit
     EXPECT_DOUBLE_EQ(rows[0].value(1).toDouble(), 500);
     EXPECT_EQ(rows[1].value(0).toString(), QStringLiteral("03"));
     EXPECT_DOUBLE_EQ(rows[1].value(1).toDouble(), 300);
-    EXPECT_EQ(rows[0].value(2).toString(), QStringLiteral("US$"));   // no currency written
+    EXPECT_EQ(rows[0].value(2).toString(), QStringLiteral("US$")); // no currency written
     EXPECT_EQ(count("select count(*) from acct_stock"), 4);
     EXPECT_EQ(count("select count(*) from acct_over"), 0);
     EXPECT_EQ(w->payments().recordCount(), 2);
@@ -281,7 +286,8 @@ TEST_P(ProposalTest, DeleteWhileEditingDropsTheEditsAndDeletesTheStoredProposal)
 {
     storeProposal(QStringLiteral("R1130510001"), QStringLiteral("C001"), S("第一"));
     storeProposal(QStringLiteral("R1130511001"), QStringLiteral("C001"), S("第二"));
-    storeLine(S("提案"), QStringLiteral("R1130511001"), QStringLiteral("C001"), QStringLiteral("A001"), 7, QStringLiteral("1"));
+    storeLine(S("提案"), QStringLiteral("R1130511001"), QStringLiteral("C001"), QStringLiteral("A001"), 7,
+              QStringLiteral("1"));
     // The order editor keeps "刪除" off while its header is edited; the proposal does not.
     storeOrder(S("報價"), QStringLiteral("R1130511001"), QStringLiteral("2024/05/11"), QStringLiteral("C001"));
     auto quotation = openEditor(S("報價"));
@@ -311,7 +317,7 @@ TEST_P(ProposalTest, DeleteWhileEditingDropsTheEditsAndDeletesTheStoredProposal)
 
 TEST_P(ProposalTest, TheTotalIsSumAndTaxWithoutAdditions)
 {
-    auto w = newDocument(S("提案"), QStringLiteral("C001"));   // tax added at 10%
+    auto w = newDocument(S("提案"), QStringLiteral("C001")); // tax added at 10%
     ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
     w->toolbar()->saveButton()->click();
     EXPECT_DOUBLE_EQ(scalar("select stock_sum from stock_m").toDouble(), 60);

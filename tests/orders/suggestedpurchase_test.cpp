@@ -32,8 +32,8 @@ protected:
             const char *item, *store, *colour;
             double quantity;
             const char *recType;
-        } moves[] = {{"P1", "W1", "", 3, "S"},  {"P1", "W2", "", -5, "S"},  {"P2", "W1", "", 2, "S"},
-                     {"P2", "W1", "", -2, "S"}, {"P3", "W1", "", 10, "S"},  {"P4", "W1", "", -3, "S"},
+        } moves[] = {{"P1", "W1", "", 3, "S"},    {"P1", "W2", "", -5, "S"},  {"P2", "W1", "", 2, "S"},
+                     {"P2", "W1", "", -2, "S"},   {"P3", "W1", "", 10, "S"},  {"P4", "W1", "", -3, "S"},
                      {"P6", "W1", "紅", -2, "S"}, {"P6", "W1", "藍", 5, "S"}, {"P3", "W1", "", -50, "O"}};
         for (const auto &m : moves)
             exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_store, item_no, item_sp, "
@@ -54,10 +54,9 @@ protected:
     {
         QStringList rows;
         for (w.list().first(); !w.list().eof(); w.list().next())
-            rows << QStringLiteral("%1%2:%3")
-                        .arg(w.list().fieldByName(QStringLiteral("item_no")).asString(),
-                             w.list().fieldByName(QStringLiteral("item_sp")).asString(),
-                             w.list().fieldByName(QStringLiteral("item_q2")).asString());
+            rows << QStringLiteral("%1%2:%3").arg(w.list().fieldByName(QStringLiteral("item_no")).asString(),
+                                                  w.list().fieldByName(QStringLiteral("item_sp")).asString(),
+                                                  w.list().fieldByName(QStringLiteral("item_q2")).asString());
         return rows;
     }
 };
@@ -69,10 +68,8 @@ TEST_P(SuggestedPurchaseTest, ListsShortfallsByBasisWarehouseAndColour)
         bool colours;
         const char *rows;
     } cases[] = {
-        {"庫存不足", "", false, "P1:2 P2:0"},
-        {"庫存不足", "W1", false, "P2:0"},
-        {"庫存不足", "", true, "P1:2 P2:0 P6紅:2"},
-        {"低於安全存量", "", false, "P1:2 P2:0 P3:3"},
+        {"庫存不足", "", false, "P1:2 P2:0"},       {"庫存不足", "W1", false, "P2:0"},
+        {"庫存不足", "", true, "P1:2 P2:0 P6紅:2"}, {"低於安全存量", "", false, "P1:2 P2:0 P3:3"},
         {"低於安全存量", "W1", false, "P2:0 P3:2"},
     };
     SuggestedPurchaseWindow w;
@@ -88,7 +85,8 @@ TEST_P(SuggestedPurchaseTest, ListsShortfallsByBasisWarehouseAndColour)
         w.queryButton()->click();
         EXPECT_EQ(listed(w).join(QLatin1Char(' ')), QString::fromUtf8(c.rows));
         const int safetyColumn = 5, colourColumn = 3;
-        EXPECT_EQ(w.listGrid()->gridColumn(safetyColumn).visible, QString::fromUtf8(c.basis) == QStringLiteral("低於安全存量"));
+        EXPECT_EQ(w.listGrid()->gridColumn(safetyColumn).visible,
+                  QString::fromUtf8(c.basis) == QStringLiteral("低於安全存量"));
         EXPECT_EQ(w.listGrid()->gridColumn(colourColumn).visible, c.colours);
     }
     // The stock and the threshold are kept beside the missing quantity.
@@ -147,8 +145,10 @@ TEST_P(SuggestedPurchaseTest, ConvertsWithoutSourceOrStamps)
     EXPECT_EQ(lines[0][4].toString(), QString());
     EXPECT_EQ(lines[0][5].toString(), QString());
     // 內含 for S001: 40 / 1.05.
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_sum from stock_m where stock_type = '採購'")).toDouble(), 38.0);
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_text from stock_m where stock_type = '採購'")).toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_sum from stock_m where stock_type = '採購'")).toDouble(),
+                     38.0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_text from stock_m where stock_type = '採購'")).toDouble(),
+                     2.0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from stock_item where srec_no2 <> ''")).toInt(), 0);
     // The converted row shows its purchase order; P2 (quantity 0) is gone.
     EXPECT_EQ(w.list().recordCount(), 1);

@@ -19,9 +19,10 @@ QString S(const char *text)
 
 // "四", "會", "尚" and "稅" end in the byte of "|" in Big5.
 const char *const kExport[] = {
-    "C|W000|001|A001|1|x|10|10|無|",   // before any A: ignored
+    "C|W000|001|A001|1|x|10|10|無|", // before any A: ignored
     "A|W001|20240517|C900|四維會館|02-1111|x|台北市四維路1號|x|1000|50|60|",
-    "B|C900|四維會館|台北市四維路1號|尚先生|02-1111|02-2222|shop@example.com|x|19800317|x|0933|2|20240101|12345678|四維稅務|",
+    "B|C900|四維會館|台北市四維路1號|尚先生|02-1111|02-2222|shop@example.com|x|19800317|x|0933|2|20240101|12345678|"
+    "四維稅務|",
     "B|C001|改過的名字|改過的地址|x|x|x|x|x|19800101|x|x|1|20240101|x|x|",
     "C|W001|001|A001|2|x|92.5|185|無|",
     "C|W001|002|A002|1|x|47|47|紅|",
@@ -82,7 +83,8 @@ protected:
     QString value(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toString(); }
     int rowsWritten()
     {
-        return count(QStringLiteral("select count(*) from stock_m")) + count(QStringLiteral("select count(*) from custom"))
+        return count(QStringLiteral("select count(*) from stock_m"))
+               + count(QStringLiteral("select count(*) from custom"))
                + count(QStringLiteral("select count(*) from stock_item"));
     }
 
@@ -93,7 +95,7 @@ TEST_P(WebShopImportTest, WritesOrdersCustomersAndLinesOfTheExport)
 {
     auto d = openDialog();
     EXPECT_EQ(d->windowTitle(), S("Kalvori 匯入"));
-    EXPECT_EQ(d->currencyBox()->currentText(), QStringLiteral("NT$"));   // the company's home currency
+    EXPECT_EQ(d->currencyBox()->currentText(), QStringLiteral("NT$")); // the company's home currency
     EXPECT_EQ(d->currencyBox()->count(), 2);
     d->currencyBox()->setCurrentText(QStringLiteral("US$"));
     importFile(*d, writeFile(QStringLiteral("orders.txt"), big5(exportLines())));
@@ -123,7 +125,7 @@ TEST_P(WebShopImportTest, WritesOrdersCustomersAndLinesOfTheExport)
     EXPECT_DOUBLE_EQ(h.value(9).toDouble(), 1000);
     EXPECT_DOUBLE_EQ(h.value(10).toDouble(), 50);
     EXPECT_DOUBLE_EQ(h.value(11).toDouble(), 60);
-    EXPECT_DOUBLE_EQ(h.value(12).toDouble(), 1110);   // the plain sum, tax as the file says
+    EXPECT_DOUBLE_EQ(h.value(12).toDouble(), 1110); // the plain sum, tax as the file says
     EXPECT_EQ(h.value(13).toString(), QStringLiteral("O"));
     EXPECT_EQ(h.value(14).toString(), S("未結"));
     EXPECT_EQ(h.value(15).toString(), S("測試員"));
@@ -133,17 +135,18 @@ TEST_P(WebShopImportTest, WritesOrdersCustomersAndLinesOfTheExport)
     EXPECT_DOUBLE_EQ(h.value(19).toDouble(), 30);
     EXPECT_EQ(h.value(20).toString(), S("外加"));
     EXPECT_DOUBLE_EQ(h.value(21).toDouble(), 0.05);
-    EXPECT_EQ(h.value(22).toString(), QString());   // every other column empty
+    EXPECT_EQ(h.value(22).toString(), QString()); // every other column empty
     // An empty freight field stores no value; the total counts it as 0.
     EXPECT_TRUE(scalar(QStringLiteral("select stock_option from stock_m where stock_no = 'W002'")).isNull());
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_total from stock_m where stock_no = 'W002'")).toDouble(), 10);
 
     // The new customer with its defaults; the known one left alone.
-    const auto customer = db().rows(
-        QStringLiteral("select cus_name, cus_fname, cus_add, cus_add1, cus_att, cus_tel1, cus_fax, cus_mail, cus_birth, "
-                       "cus_tel2, cus_level, cus_date, cus_inv, cus_title, cus_text, cus_rate, cus_source "
-                       "from custom where comp = ? and cus_type = 'C' and cus_no = 'C900'"),
-        {kComp});
+    const auto customer =
+        db().rows(QStringLiteral(
+                      "select cus_name, cus_fname, cus_add, cus_add1, cus_att, cus_tel1, cus_fax, cus_mail, cus_birth, "
+                      "cus_tel2, cus_level, cus_date, cus_inv, cus_title, cus_text, cus_rate, cus_source "
+                      "from custom where comp = ? and cus_type = 'C' and cus_no = 'C900'"),
+                  {kComp});
     ASSERT_EQ(customer.size(), 1u);
     QStringList got;
     for (const QVariant &v : customer.front())
@@ -168,8 +171,9 @@ TEST_P(WebShopImportTest, WritesOrdersCustomersAndLinesOfTheExport)
     auto line = [&lines](size_t i) {
         QStringList cells;
         for (const QVariant &v : lines[i])
-            cells << (v.isNull() ? QStringLiteral("-") : v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
-                                                                                          : v.toString());
+            cells << (v.isNull()                        ? QStringLiteral("-")
+                      : v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
+                                                        : v.toString());
         return cells.join(QLatin1Char('|'));
     };
     // 92.5 of 100 is 92 (halves to the even neighbour), 93.5 is 94; a list
@@ -221,7 +225,8 @@ TEST_P(WebShopImportTest, ABadRecordWritesNothingAndNamesItsLine)
         const char *says;
     } cases[] = {
         {"quantity", big5({header, customer, S("C|W001|001|A001|二|x|1|1|無|")}), "第 3 行第 5 欄的數量「二」不是數字"},
-        {"amount", big5({QString(header).replace(QStringLiteral("|100|"), QStringLiteral("|1O0|")), customer}), "第 1 行第 10 欄"},
+        {"amount", big5({QString(header).replace(QStringLiteral("|100|"), QStringLiteral("|1O0|")), customer}),
+         "第 1 行第 10 欄"},
         {"not finite", big5({header, customer, S("C|W001|001|A001|1|x|inf|1|無|")}), "第 3 行第 7 欄的單價「inf」"},
         {"short", big5({customer, header, S("C|W001|001|A001|1|x|")}), "第 3 行的 C 記錄只有 6 個欄位, 至少需要 9 個"},
         {"short customer", big5({header, S("B|C900|甲|")}), "第 2 行的 B 記錄只有 3 個欄位"},
@@ -262,8 +267,8 @@ TEST_P(WebShopImportTest, OrdersAreSavedAsTypedOnesWithTheirLinesNumberedInTheFi
 
     // An order needs its customer, as a typed one does.
     const int before = rowsWritten();
-    importFile(*d, writeFile(QStringLiteral("nobody.txt"),
-                             big5({S("A|W002|20240517|C001|甲|1|x|台北|x|1|0|0|"), S("A|W003|20240517||乙|1|x|台北|x|1|0|0|")})));
+    importFile(*d, writeFile(QStringLiteral("nobody.txt"), big5({S("A|W002|20240517|C001|甲|1|x|台北|x|1|0|0|"),
+                                                                 S("A|W003|20240517||乙|1|x|台北|x|1|0|0|")})));
     EXPECT_TRUE(script->lastText().contains(S("第 2 行的訂單 W003 沒有客戶編號"))) << script->lastText().toStdString();
     EXPECT_EQ(script->lastCaption(), S("資料錯誤"));
     EXPECT_EQ(rowsWritten(), before);

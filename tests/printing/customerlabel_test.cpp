@@ -61,7 +61,7 @@ TEST_P(CustomerLabelTest, OneSheetMixesSuppliersAndCustomers)
     CustomerLabelDialog d;
     EXPECT_EQ(d.formatBox()->currentText(), QStringLiteral("A4(2X8)"));
     EXPECT_EQ(d.partyKindBox()->currentText(), S("客戶"));
-    EXPECT_TRUE(listed(d).isEmpty());   // opening empties the list
+    EXPECT_TRUE(listed(d).isEmpty()); // opening empties the list
     pickAll(d, 1);
     EXPECT_EQ(main_cus_type, QStringLiteral("S"));
     pickAll(d, 0);
@@ -86,7 +86,7 @@ TEST_P(CustomerLabelTest, OneSheetMixesSuppliersAndCustomers)
     text = d.report().document().pages.value(0).text();
     EXPECT_TRUE(text.contains(S("永豐")));
     EXPECT_TRUE(text.contains(S("大同")));
-    EXPECT_FALSE(text.contains(S("小明")));   // an empty full name stays empty: no short name
+    EXPECT_FALSE(text.contains(S("小明"))); // an empty full name stays empty: no short name
 }
 
 TEST_P(CustomerLabelTest, EachFormatHasItsLayoutAndAnEmptyListAnEmptySheet)

@@ -106,7 +106,13 @@ TEST_P(DocumentPrintTest, RangesNarrowTheList)
         QStringList expected;
     };
     const Case cases[] = {
-        {"all empty: every document in number order", "", "", "", "", "", "",
+        {"all empty: every document in number order",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
          {"D1130501001", "D1130503001", "D1130505001"}},
         {"date from", "2024/05/02", "", "", "", "", "", {"D1130503001", "D1130505001"}},
         {"date to", "", "2024/05/03", "", "", "", "", {"D1130501001", "D1130503001"}},
@@ -237,7 +243,8 @@ TEST_P(DocumentPrintTest, EmptyListIsRefused)
         EXPECT_EQ(script->lastCaption(), S("資料錯誤"));
     }
     d->searchButton()->click();
-    for (QPushButton *b : {d->previewButton(), d->printButton(), d->rtfButton(), d->picturesButton(), d->mailButton()}) {
+    for (QPushButton *b :
+         {d->previewButton(), d->printButton(), d->rtfButton(), d->picturesButton(), d->mailButton()}) {
         script->clear();
         b->click();
         EXPECT_EQ(script->lastText(), S("沒有選取單據!"));
@@ -273,7 +280,7 @@ TEST_P(DocumentPrintTest, ColourSizeBoxDecidesThePaper)
     const Case cases[] = {{true, "全頁", "rep/cstock1.frf"},
                           {false, "半張", "rep/stock1.frf"},
                           {false, "全頁", "rep/stock1-f.frf"},
-                          {false, "其他", "rep/stock1-f.frf"}};   // a typed text keeps the last layout
+                          {false, "其他", "rep/stock1-f.frf"}}; // a typed text keeps the last layout
     for (const Case &c : cases) {
         SCOPED_TRACE(c.layout);
         d->colourSizeBox()->setChecked(false);
@@ -364,8 +371,8 @@ TEST_P(DocumentPrintTest, OptionsShowTheirBands)
     struct Case {
         bool descriptions, components, preprinted;
     };
-    for (const Case c : {Case{false, false, false}, Case{true, false, false}, Case{false, true, true},
-                         Case{true, true, true}}) {
+    for (const Case c :
+         {Case{false, false, false}, Case{true, false, false}, Case{false, true, true}, Case{true, true, true}}) {
         SCOPED_TRACE(testing::Message() << c.descriptions << c.components << c.preprinted);
         d->descriptionsBox()->setChecked(c.descriptions);
         d->componentsBox()->setChecked(c.components);
@@ -463,7 +470,7 @@ TEST_P(DocumentPrintTest, RtfAndPicturesWriteTheNamedFiles)
 
     opened.clear();
     d->picturesButton()->click();
-    ASSERT_EQ(d->report().pageCount(), 2);   // thirty lines fill two half sheets
+    ASSERT_EQ(d->report().pageCount(), 2); // thirty lines fill two half sheets
     const QString first = appFile(QStringLiteral("temp/D1130501001_1.jpg"));
     EXPECT_TRUE(QFileInfo::exists(first));
     EXPECT_TRUE(QFileInfo::exists(appFile(QStringLiteral("temp/D1130501001_2.jpg"))));
@@ -491,9 +498,9 @@ TEST_P(DocumentPrintTest, MailComposesOneMessagePerDocumentWithItsOwnPages)
     };
     const Expected expected[] = {
         {"D1130501001", "c001@example.tw", "大同", 1},
-        {"D1130502001", "c002@example.tw", "c002@example.tw", 2},   // no short name: the address
-        {"D1130503001", nullptr, nullptr, 1},                       // no address
-        {"D1130504001", nullptr, nullptr, 1},                       // a supplier's number on a sale
+        {"D1130502001", "c002@example.tw", "c002@example.tw", 2}, // no short name: the address
+        {"D1130503001", nullptr, nullptr, 1},                     // no address
+        {"D1130504001", nullptr, nullptr, 1},                     // a supplier's number on a sale
     };
     for (size_t i = 0; i < mails.size(); ++i) {
         const Expected &e = expected[i];
@@ -552,9 +559,8 @@ TEST_P(DocumentPrintTest, PictureDocumentsPrintProductPictures)
         for (const qrep::RenderItem &it : b.items)
             if (it.type == qrep::ObjectType::Picture && !it.image.isNull() && it.image.width() == 40)
                 ++pictures;
-    EXPECT_EQ(pictures, 1);   // A001 has a picture, A002 none
+    EXPECT_EQ(pictures, 1); // A001 has a picture, A002 none
     EXPECT_TRUE(reportText(*d).contains(S("圖片報價單")));
-
 
     // Its mail needs no preview first and tests the letterhead itself.
     PictureDocumentDialog::forgetRunState();
@@ -579,18 +585,18 @@ TEST_P(DocumentPrintTest, OtherKindsRenderFromFixtureDocuments)
         const char *layout;
     };
     const Case cases[] = {
-        {"寄賣", "寄賣單", "rep/cbstock1.frf"},   {"託售歸還", "託售歸還單", "rep/cbstock1.frf"},
-        {"組合", "產品組合單", "rep/bstore1.frf"}, {"拆解", "產品拆解單", "rep/bstore1.frf"},
+        {"寄賣", "寄賣單", "rep/cbstock1.frf"},       {"託售歸還", "託售歸還單", "rep/cbstock1.frf"},
+        {"組合", "產品組合單", "rep/bstore1.frf"},    {"拆解", "產品拆解單", "rep/bstore1.frf"},
         {"轉貨調撥", "轉貨調撥單", "rep/store1.frf"}, {"庫存調整", "庫存調整單", "rep/store1.frf"},
         {"庫存盤點", "庫存盤點單", "rep/store2.frf"}, {"進料", "代工進料單", "rep/manuf1.frf"},
-        {"出料", "託工出料單", "rep/manuf1.frf"},   {"領料", "生產領料單", "rep/manuf2.frf"},
-        {"入庫", "生產入庫單", "rep/manuf2.frf"},   {"採購", "採購單", "rep/order2.frf"},
-        {"詢價", "詢價單", "rep/order2.frf"},       {"報價", "報價單", "rep/order1.frf"},
+        {"出料", "託工出料單", "rep/manuf1.frf"},     {"領料", "生產領料單", "rep/manuf2.frf"},
+        {"入庫", "生產入庫單", "rep/manuf2.frf"},     {"採購", "採購單", "rep/order2.frf"},
+        {"詢價", "詢價單", "rep/order2.frf"},         {"報價", "報價單", "rep/order1.frf"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         storeDocument(S(c.kind), QStringLiteral("X1130501001"), QStringLiteral("2024/05/01"), QStringLiteral("C001"));
-        if (quelt::findDocKind(S(c.kind))->isAssembly())   // its line a finished one, as the editor saves it
+        if (quelt::findDocKind(S(c.kind))->isAssembly()) // its line a finished one, as the editor saves it
             exec(S("update stock_item set indus_no = '母件成品' where stock_type = ?"), {S(c.kind)});
         auto d = openPrint(S(c.kind), QStringLiteral("X1130501001"));
         script->onModal([](QDialog &) { return 0; });
@@ -668,12 +674,12 @@ TEST_P(EditorPrintTest, EditorsHandOverTheDocumentOnScreen)
     const QList<QAction *> items = order->printMenu()->actions();
     ASSERT_GE(items.size(), 2);
     record();
-    items[0]->trigger();   // "列印&單據"
+    items[0]->trigger(); // "列印&單據"
     EXPECT_EQ(seen.formName, QStringLiteral("stockrep"));
     EXPECT_EQ(seen.title, S("訂購單"));
     EXPECT_EQ(seen.numbers, QStringList{QStringLiteral("R1130502001")});
     record();
-    items[1]->trigger();   // "列印&圖片單據"
+    items[1]->trigger(); // "列印&圖片單據"
     EXPECT_EQ(seen.formName, QStringLiteral("picrep"));
     EXPECT_EQ(seen.title, S("圖片訂購單"));
     EXPECT_EQ(seen.numbers, QStringList{QStringLiteral("R1130502001")});

@@ -66,7 +66,10 @@ void PrintTest::SetUp()
             .name(QString::fromUtf8(p[2]))
             .mail(QString::fromUtf8(p[3]))
             .store(db(), kComp);
-    qtest::Product(QStringLiteral("A001")).name(QStringLiteral("螺絲")).picture(QStringLiteral("a001.png")).store(db(), kComp);
+    qtest::Product(QStringLiteral("A001"))
+        .name(QStringLiteral("螺絲"))
+        .picture(QStringLiteral("a001.png"))
+        .store(db(), kComp);
     qtest::Product(QStringLiteral("A002")).name(QStringLiteral("螺帽")).picture(QString()).store(db(), kComp);
 }
 

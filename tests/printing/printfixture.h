@@ -27,9 +27,9 @@ protected:
     /// A file under the program folder.
     QString appFile(const QString &relative) const;
 
-    std::vector<qnet::MailMessage> mails;     // composed mails
-    QStringList opened;                        // files opened with the desktop
-    QString printedPdf;                        // where the printer writes
+    std::vector<qnet::MailMessage> mails; // composed mails
+    QStringList opened;                   // files opened with the desktop
+    QString printedPdf;                   // where the printer writes
 };
 
 inline const QString kComp = QStringLiteral("測試公司");

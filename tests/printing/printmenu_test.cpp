@@ -87,16 +87,26 @@ TEST_P(PrintMenuTest, EachPrintItemOpensItsKind)
         QString columns;
     };
     const Expected table[] = {
-        {"銷貨", "銷貨單", true, "APTBDFC", all},        {"銷貨退回", "銷退單", true, "APTDFC", all},
-        {"進貨", "進貨單", true, "APDFC", all},          {"進貨退回", "進退單", true, "APDFC", all},
-        {"訂購", "訂購單", true, "BDC", noStore},         {"採購", "採購單", true, "BDC", noStore},
-        {"報價", "報價單", true, "BDC", noStore},         {"詢價", "詢價單", true, "C", noStore},
-        {"寄賣", "寄賣單", true, "AFC", all},            {"託售", "託售單", true, "AFC", all},
-        {"歸還", "歸還單", true, "AFC", all},            {"託售歸還", "託售歸還單", true, "AFC", all},
-        {"進料", "代工進料單", true, "", all},           {"出料", "託工出料單", true, "", all},
-        {"組合", "產品組合單", false, "C", noParty},      {"拆解", "產品拆解單", false, "C", noParty},
-        {"轉貨調撥", "轉貨調撥單", false, "PC", noParty}, {"庫存調整", "庫存調整單", false, "C", noParty},
-        {"領料", "生產領料單", false, "", noParty},       {"入庫", "生產入庫單", false, "C", noParty},
+        {"銷貨", "銷貨單", true, "APTBDFC", all},
+        {"銷貨退回", "銷退單", true, "APTDFC", all},
+        {"進貨", "進貨單", true, "APDFC", all},
+        {"進貨退回", "進退單", true, "APDFC", all},
+        {"訂購", "訂購單", true, "BDC", noStore},
+        {"採購", "採購單", true, "BDC", noStore},
+        {"報價", "報價單", true, "BDC", noStore},
+        {"詢價", "詢價單", true, "C", noStore},
+        {"寄賣", "寄賣單", true, "AFC", all},
+        {"託售", "託售單", true, "AFC", all},
+        {"歸還", "歸還單", true, "AFC", all},
+        {"託售歸還", "託售歸還單", true, "AFC", all},
+        {"進料", "代工進料單", true, "", all},
+        {"出料", "託工出料單", true, "", all},
+        {"組合", "產品組合單", false, "C", noParty},
+        {"拆解", "產品拆解單", false, "C", noParty},
+        {"轉貨調撥", "轉貨調撥單", false, "PC", noParty},
+        {"庫存調整", "庫存調整單", false, "C", noParty},
+        {"領料", "生產領料單", false, "", noParty},
+        {"入庫", "生產入庫單", false, "C", noParty},
     };
     int opened = 0;
     for (const quelt::MenuEntry &e : quelt::mainMenuEntries()) {
@@ -161,7 +171,8 @@ TEST_P(PrintMenuTest, PictureItemsOpenTheirKind)
         });
         quelt::runMenuEntry(*m_form, e);
         EXPECT_EQ(title, PictureDocumentDialog::titleOf(e.handOverText()));
-        EXPECT_EQ(columns, S("類別,日期,單號,登錄人,對象編號,名稱,幣別,匯率,小計,折讓,稅金,加扣款,總計,發票號碼,覆核人"));
+        EXPECT_EQ(columns,
+                  S("類別,日期,單號,登錄人,對象編號,名稱,幣別,匯率,小計,折讓,稅金,加扣款,總計,發票號碼,覆核人"));
         ++opened;
     }
     EXPECT_EQ(opened, 4);

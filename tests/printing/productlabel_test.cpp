@@ -79,7 +79,7 @@ TEST_P(ProductLabelTest, BlankLabelsComeFirstThenEachRowItsCount)
     d.addProducts({product(QStringLiteral("A001"), S("螺絲"), 12), product(QStringLiteral("A002"), S("螺帽"), 5),
                    product(QStringLiteral("A003"), S("墊片"), 1)});
     setCount(d, 1, QStringLiteral("2"));
-    setCount(d, 3, QStringLiteral("0"));   // no label for this one
+    setCount(d, 3, QStringLiteral("0")); // no label for this one
     d.blankCountEdit()->setText(QStringLiteral("3"));
     ASSERT_TRUE(d.buildLabels());
     EXPECT_EQ(labels(), (QStringList{QStringLiteral("||||"), QStringLiteral("||||"), QStringLiteral("||||"),
@@ -145,7 +145,7 @@ TEST_P(ProductLabelTest, RowsHandedByAnEditorAreListedOnlyForThisLogin)
     exec(insert, {kComp, QStringLiteral("tester"), QStringLiteral("PC1"), QStringLiteral("O"), QStringLiteral("5"),
                   QStringLiteral("A001"), S("螺絲"), QStringLiteral("12"), S("紅"), QStringLiteral("L")});
     exec(insert, {kComp, QStringLiteral("tester"), QStringLiteral("PC1"), S("王先生"), QStringLiteral("0912"),
-                  QStringLiteral("2024/5/17"), QString(), QString(), QString(), QString()});   // another window's row
+                  QStringLiteral("2024/5/17"), QString(), QString(), QString(), QString()}); // another window's row
     exec(insert, {kComp, QStringLiteral("other"), QStringLiteral("PC2"), QStringLiteral("O"), QStringLiteral("9"),
                   QStringLiteral("A002"), S("螺帽"), QStringLiteral("5"), QString(), QString()});
     ProductLabelDialog d;
@@ -178,8 +178,8 @@ TEST_P(ProductLabelTest, EachFormatPrintsItsSheetAndOpensItsLayoutInTheDesigner)
         const char *layout;
         int perSheet;
     };
-    const Case cases[] = {{"A4(4X8)-EAN13", "plabel_1.frf", 32},       {"A4(4X16)-EAN13", "plabel_6.frf", 64},
-                          {"A4(5X11)-EAN13", "plabel_2.frf", 55},      {"A4(4X8)-code39", "plabel_3.frf", 32},
+    const Case cases[] = {{"A4(4X8)-EAN13", "plabel_1.frf", 32},        {"A4(4X16)-EAN13", "plabel_6.frf", 64},
+                          {"A4(5X11)-EAN13", "plabel_2.frf", 55},       {"A4(4X8)-code39", "plabel_3.frf", 32},
                           {"A4(4X8)-code39(規格)", "plabel_5.frf", 32}, {"A4(5X11)-code39", "plabel_4.frf", 55},
                           {"A4(4X9)-code93", "plabel_7.frf", 36}};
     EXPECT_EQ(ProductLabelDialog::formats().size(), 7);
@@ -191,7 +191,7 @@ TEST_P(ProductLabelTest, EachFormatPrintsItsSheetAndOpensItsLayoutInTheDesigner)
         d.formatBox()->setCurrentText(format);
         d.addProducts({product(QStringLiteral("4710088000019"), S("螺絲"), 12)});
         setCount(d, 1, QString::number(c.perSheet));
-        d.blankCountEdit()->setText(QStringLiteral("1"));   // one label more than a sheet
+        d.blankCountEdit()->setText(QStringLiteral("1")); // one label more than a sheet
         int pages = -1;
         QString designed;
         script->onModal([&pages](QDialog &dialog) {
@@ -216,7 +216,8 @@ TEST_P(ProductLabelTest, EachFormatPrintsItsSheetAndOpensItsLayoutInTheDesigner)
 TEST_P(ProductLabelTest, BarcodesAreZintsAndABadEanPrintsAsText)
 {
     ProductLabelDialog d;
-    d.addProducts({product(QStringLiteral("4710088000019"), S("螺絲"), 12), product(QStringLiteral("A002"), S("螺帽"), 5)});
+    d.addProducts(
+        {product(QStringLiteral("4710088000019"), S("螺絲"), 12), product(QStringLiteral("A002"), S("螺帽"), 5)});
     ASSERT_TRUE(d.buildLabels());
     int previews = 0;
     script->onModal([&previews](QDialog &) {
@@ -250,7 +251,7 @@ TEST_P(ProductLabelTest, BarcodesAreZintsAndABadEanPrintsAsText)
     symbol->output_options |= BARCODE_QUIET_ZONES;
     const QByteArray data("4710088000019");
     ASSERT_LT(ZBarcode_Encode_and_Buffer_Vector(symbol, reinterpret_cast<const unsigned char *>(data.constData()),
-                                                 int(data.size()), 0),
+                                                int(data.size()), 0),
               ZINT_ERROR);
     int bars = 0;
     double firstX = -1;
@@ -309,7 +310,8 @@ TEST_P(ProductLabelTest, Code39KeepsItsQuietZone)
 TEST_P(ProductLabelTest, ExportsReadBackWithoutHeadingAndWithTrailingCommas)
 {
     ProductLabelDialog d;
-    d.addProducts({product(QStringLiteral("007"), S("螺絲"), 12, 10, S("個")), product(QStringLiteral("A002"), S("螺帽"), 5)});
+    d.addProducts(
+        {product(QStringLiteral("007"), S("螺絲"), 12, 10, S("個")), product(QStringLiteral("A002"), S("螺帽"), 5)});
     d.list().setRecNo(1);
     d.list().edit();
     d.list().fieldByName(QStringLiteral("P05")).setValue(S("紅"));
@@ -324,8 +326,14 @@ TEST_P(ProductLabelTest, ExportsReadBackWithoutHeadingAndWithTrailingCommas)
     qoffice::Sheet sheet;
     ASSERT_TRUE(qoffice::readSheet(opened.at(0), QStringLiteral("Sheet1"), &sheet).ok);
     ASSERT_EQ(sheet.rowCount(), 2);
-    const QStringList first{QStringLiteral("1"), QStringLiteral("007"), S("螺絲"), QStringLiteral("12"),
-                            QStringLiteral("10"), S("個"), S("紅"), QStringLiteral("L")};
+    const QStringList first{QStringLiteral("1"),
+                            QStringLiteral("007"),
+                            S("螺絲"),
+                            QStringLiteral("12"),
+                            QStringLiteral("10"),
+                            S("個"),
+                            S("紅"),
+                            QStringLiteral("L")};
     for (int c = 1; c <= 8; ++c)
         EXPECT_EQ(sheet.text(1, c), first.at(c - 1)) << c;
     EXPECT_EQ(sheet.text(2, 2), QStringLiteral("A002"));
@@ -336,8 +344,8 @@ TEST_P(ProductLabelTest, ExportsReadBackWithoutHeadingAndWithTrailingCommas)
     QFile file(opened.at(1));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_EQ(bytes, qoffice::encodeText(S("1,007,螺絲,12,10,個,紅,L,\r\n1,A002,螺帽,5,0,,,,\r\n"),
-                                         qoffice::Encoding::Big5));
+    EXPECT_EQ(bytes,
+              qoffice::encodeText(S("1,007,螺絲,12,10,個,紅,L,\r\n1,A002,螺帽,5,0,,,,\r\n"), qoffice::Encoding::Big5));
 }
 
 TEST_P(ProductLabelTest, EmptyListExportsNothing)

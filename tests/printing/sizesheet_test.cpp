@@ -16,7 +16,7 @@ QString S(const char *text)
 }
 
 struct Line {
-    const char *item, *colour, *size;   // nullptr: stored as null
+    const char *item, *colour, *size; // nullptr: stored as null
     double quantity, amount;
 };
 
@@ -66,9 +66,10 @@ protected:
     QStringList rows()
     {
         QStringList out;
-        for (const auto &row : db().rows(QStringLiteral("select P00, P13, P01, P02, P03, P04, P05, P06, P07, P11, P09 "
-                                                        "from ptemp1 where account = ? and login_host = ? order by qrowid"),
-                                         {main_user_no, main_user_computer})) {
+        for (const auto &row :
+             db().rows(QStringLiteral("select P00, P13, P01, P02, P03, P04, P05, P06, P07, P11, P09 "
+                                      "from ptemp1 where account = ? and login_host = ? order by qrowid"),
+                       {main_user_no, main_user_computer})) {
             QStringList cells;
             for (const QVariant &v : row)
                 cells << v.toString();
@@ -80,8 +81,8 @@ protected:
 
 TEST_P(SizeSheetTest, HeadingsAreTheFirstSevenSizesInTextOrder)
 {
-    storeLines(S("銷貨"), QStringLiteral("A1"), {{"A001", "", "S", 1, 0}, {"A001", "", "M", 1, 0},
-                                                 {"A001", "", "L", 1, 0}, {"A001", "", "XL", 1, 0}});
+    storeLines(S("銷貨"), QStringLiteral("A1"),
+               {{"A001", "", "S", 1, 0}, {"A001", "", "M", 1, 0}, {"A001", "", "L", 1, 0}, {"A001", "", "XL", 1, 0}});
     auto d = open(S("銷貨"), QStringLiteral("A1"));
     EXPECT_EQ(headings(*d), (QStringList{QStringLiteral("L"), QStringLiteral("M"), QStringLiteral("S"),
                                          QStringLiteral("XL"), QString(), QString(), QString()}));
@@ -104,9 +105,15 @@ TEST_P(SizeSheetTest, HeadingsAreTheFirstSevenSizesInTextOrder)
 TEST_P(SizeSheetTest, SizesBeyondSevenCountOnlyInTotals)
 {
     storeLines(S("銷貨"), QStringLiteral("A2"),
-               {{"A001", "R", "1", 1, 10}, {"A001", "R", "2", 1, 10}, {"A001", "R", "3", 1, 10},
-                {"A001", "R", "4", 1, 10}, {"A001", "R", "5", 1, 10}, {"A001", "R", "6", 1, 10},
-                {"A001", "R", "7", 1, 10}, {"A001", "R", "8", 2, 10}, {"A001", "R", "9", 3, 10}});
+               {{"A001", "R", "1", 1, 10},
+                {"A001", "R", "2", 1, 10},
+                {"A001", "R", "3", 1, 10},
+                {"A001", "R", "4", 1, 10},
+                {"A001", "R", "5", 1, 10},
+                {"A001", "R", "6", 1, 10},
+                {"A001", "R", "7", 1, 10},
+                {"A001", "R", "8", 2, 10},
+                {"A001", "R", "9", 3, 10}});
     auto d = open(S("銷貨"), QStringLiteral("A2"));
     EXPECT_EQ(headings(*d).join(u','), QStringLiteral("1,2,3,4,5,6,7"));
     ASSERT_TRUE(d->buildRows());
@@ -117,15 +124,19 @@ TEST_P(SizeSheetTest, SizesBeyondSevenCountOnlyInTotals)
 TEST_P(SizeSheetTest, QuantitiesRoundHalvesToEvenAndGroupByProductAndColour)
 {
     storeLines(S("銷貨"), QStringLiteral("A3"),
-               {{"A001", "R", "M", 2.5, 1}, {"A001", "R", "M", 3.5, 2}, {"A001", "B", "M", 1, 4},
-                {"A001", nullptr, "M", 1, 8}, {"A001", "", "M", 1, 16}, {"A002", "R", "M", 0.4, 0.1}});
+               {{"A001", "R", "M", 2.5, 1},
+                {"A001", "R", "M", 3.5, 2},
+                {"A001", "B", "M", 1, 4},
+                {"A001", nullptr, "M", 1, 8},
+                {"A001", "", "M", 1, 16},
+                {"A002", "R", "M", 0.4, 0.1}});
     auto d = open(S("銷貨"), QStringLiteral("A3"));
     ASSERT_TRUE(d->buildRows());
     // A null colour is the empty colour: one row with both lines.
-    EXPECT_EQ(rows(), (QStringList{QStringLiteral("A001||2|0|0|0|0|0|0|2|24.00"),
-                                   QStringLiteral("A001|B|1|0|0|0|0|0|0|1|4.00"),
-                                   QStringLiteral("A001|R|6|0|0|0|0|0|0|6|3.00"),
-                                   QStringLiteral("A002|R|0|0|0|0|0|0|0|0|0.10")}));
+    EXPECT_EQ(
+        rows(),
+        (QStringList{QStringLiteral("A001||2|0|0|0|0|0|0|2|24.00"), QStringLiteral("A001|B|1|0|0|0|0|0|0|1|4.00"),
+                     QStringLiteral("A001|R|6|0|0|0|0|0|0|6|3.00"), QStringLiteral("A002|R|0|0|0|0|0|0|0|0|0.10")}));
     EXPECT_EQ(d->totalQuantity(), 9);
 }
 
@@ -133,11 +144,11 @@ TEST_P(SizeSheetTest, QuantitiesRoundHalvesToEvenAndGroupByProductAndColour)
 // only, not in the fields left empty for want of sizes.
 TEST_P(SizeSheetTest, LinesWithoutSizeCountOnlyInTheNoSizeField)
 {
-    storeLines(S("銷貨"), QStringLiteral("A4"), {{"A001", "R", nullptr, 2, 0}, {"A001", "R", "", 1, 0},
-                                                 {"A001", "R", "M", 5, 0}});
+    storeLines(S("銷貨"), QStringLiteral("A4"),
+               {{"A001", "R", nullptr, 2, 0}, {"A001", "R", "", 1, 0}, {"A001", "R", "M", 5, 0}});
     auto d = open(S("銷貨"), QStringLiteral("A4"));
-    EXPECT_EQ(headings(*d), (QStringList{QString(), QStringLiteral("M"), QString(), QString(), QString(), QString(),
-                                         QString()}));
+    EXPECT_EQ(headings(*d),
+              (QStringList{QString(), QStringLiteral("M"), QString(), QString(), QString(), QString(), QString()}));
     ASSERT_TRUE(d->buildRows());
     EXPECT_EQ(rows(), QStringList{QStringLiteral("A001|R|3|5|0|0|0|0|0|8|0.00")});
 }
@@ -147,7 +158,7 @@ TEST_P(SizeSheetTest, OrderKindsUseTheOrderLayoutWithoutPaperChoice)
     const struct {
         const char *kind, *title;
         bool order;
-    } cases[] = {{"報價", "報價單", true}, {"訂購", "訂購單", true}, {"採購", "採購單", true},
+    } cases[] = {{"報價", "報價單", true}, {"訂購", "訂購單", true},  {"採購", "採購單", true},
                  {"詢價", "詢價單", true}, {"進貨", "進貨單", false}, {"銷退", "銷退單", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);

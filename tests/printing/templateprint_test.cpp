@@ -67,9 +67,9 @@ protected:
 TEST_P(TemplatePrintTest, FillsOnePageTwoPagesAndAnExactMultiple)
 {
     const struct {
-        int lines;             // lines taking part (one more line of quantity 0 is left out)
+        int lines; // lines taking part (one more line of quantity 0 is left out)
         int pages;
-        int lastRow;           // where the last line lands
+        int lastRow; // where the last line lands
     } cases[] = {{5, 1, 17}, {20, 2, 65}, {17, 2, 29}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lines);
@@ -87,14 +87,14 @@ TEST_P(TemplatePrintTest, FillsOnePageTwoPagesAndAnExactMultiple)
             EXPECT_EQ(sheet.text(30 + shift, 8), QStringLiteral("5"));
             EXPECT_EQ(sheet.text(31 + shift, 8), QStringLiteral("105"));
         }
-        EXPECT_TRUE(sheet.text(50 * c.pages + 3, 3).isEmpty());   // no page more
-        EXPECT_EQ(sheet.text(12, 2), QStringLiteral("0001"));     // leading zeros kept
+        EXPECT_TRUE(sheet.text(50 * c.pages + 3, 3).isEmpty()); // no page more
+        EXPECT_EQ(sheet.text(12, 2), QStringLiteral("0001"));   // leading zeros kept
         EXPECT_EQ(sheet.text(12, 6), QStringLiteral("1"));
         EXPECT_EQ(sheet.text(12, 7), QStringLiteral("10"));
-        EXPECT_EQ(sheet.text(12, 8), QStringLiteral("10"));       // the line amount
-        EXPECT_EQ(sheet.text(13, 2), QStringLiteral("0003"));     // the line of quantity 0 is left out
+        EXPECT_EQ(sheet.text(12, 8), QStringLiteral("10"));   // the line amount
+        EXPECT_EQ(sheet.text(13, 2), QStringLiteral("0003")); // the line of quantity 0 is left out
         if (c.lines == 17) {
-            EXPECT_EQ(sheet.text(28, 2), QStringLiteral("0018"));   // the 17th line
+            EXPECT_EQ(sheet.text(28, 2), QStringLiteral("0018")); // the 17th line
             EXPECT_TRUE(sheet.text(62, 2).isEmpty());
         } else {
             EXPECT_FALSE(sheet.text(c.lastRow - 1, 2).isEmpty());
@@ -110,7 +110,8 @@ TEST_P(TemplatePrintTest, EveryFailureSaysFileOpenFailed)
         const char *name;
         std::function<void(TemplatePrintDialog &)> spoil;
     } cases[] = {
-        {"missing template", [](TemplatePrintDialog &d) { d.templateEdit()->setText(QStringLiteral("/nowhere.xlsx")); }},
+        {"missing template",
+         [](TemplatePrintDialog &d) { d.templateEdit()->setText(QStringLiteral("/nowhere.xlsx")); }},
         {"no lines per page", [](TemplatePrintDialog &d) { d.linesPerPageEdit()->setText(QStringLiteral("0")); }},
         {"position no number", [](TemplatePrintDialog &d) { d.rowEdit(S("電話"))->setText(QStringLiteral("x")); }},
         {"no such document", [](TemplatePrintDialog &d) { d.numberEdit()->setText(QStringLiteral("Z")); }},

@@ -34,8 +34,11 @@ void AccountReportTest::SetUp()
         exec(QStringLiteral("insert into account (comp, user_no, user_name) values (?, ?, ?)"),
              {kAccountComp, parts[0], parts[1]});
     }
-    ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C001")).name(QStringLiteral("甲客")).fullName(QStringLiteral("甲客有限公司"))
-                    .address(QStringLiteral("台北市中山路1號")).store(db(), kAccountComp));
+    ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C001"))
+                    .name(QStringLiteral("甲客"))
+                    .fullName(QStringLiteral("甲客有限公司"))
+                    .address(QStringLiteral("台北市中山路1號"))
+                    .store(db(), kAccountComp));
     ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C002")).name(QStringLiteral("乙客")).store(db(), kAccountComp));
     ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C003")).name(QStringLiteral("丙客")).store(db(), kAccountComp));
     ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C004")).name(QStringLiteral("丁客")).store(db(), kAccountComp));
@@ -45,7 +48,8 @@ void AccountReportTest::SetUp()
     const QString wang = QStringLiteral("王小明"), li = QStringLiteral("李大華");
     // C001: an older open sale, a partly settled one, a settled one and a
     // return in the period, and one after it.
-    storeDocument(sale, QStringLiteral("S1"), QStringLiteral("2024/04/10"), QStringLiteral("C001"), 1234567, 1234567, wang);
+    storeDocument(sale, QStringLiteral("S1"), QStringLiteral("2024/04/10"), QStringLiteral("C001"), 1234567, 1234567,
+                  wang);
     storeDocument(sale, QStringLiteral("S2"), QStringLiteral("2024/05/03"), QStringLiteral("C001"), 500, 300, wang);
     storeDocument(sale, QStringLiteral("S3"), QStringLiteral("2024/05/08"), QStringLiteral("C001"), 200, 0, wang);
     storeDocument(back, QStringLiteral("B1"), QStringLiteral("2024/05/10"), QStringLiteral("C001"), 100, -100, wang);
@@ -55,14 +59,18 @@ void AccountReportTest::SetUp()
                   QStringLiteral("US$"));
     storeDocument(sale, QStringLiteral("S5"), QStringLiteral("2024/05/06"), QStringLiteral("C002"), 400, 400, li);
     // C003 only older, C004 only settled.
-    storeDocument(sale, QStringLiteral("S6"), QStringLiteral("2024/04/01"), QStringLiteral("C003"), 700, 700, QString());
+    storeDocument(sale, QStringLiteral("S6"), QStringLiteral("2024/04/01"), QStringLiteral("C003"), 700, 700,
+                  QString());
     storeDocument(sale, QStringLiteral("S7"), QStringLiteral("2024/05/09"), QStringLiteral("C004"), 600, 0, li);
     // The payable side.
     storeDocument(buy, QStringLiteral("P1"), QStringLiteral("2024/05/02"), QStringLiteral("0012"), 900, 900, wang);
     storeDocument(buy, QStringLiteral("P2"), QStringLiteral("2024/04/15"), QStringLiteral("0012"), 250, 250, wang);
     // Another company's document is never read.
-    ASSERT_TRUE(qtest::Document(sale, QStringLiteral("X1")).date(QStringLiteral("2024/05/04"))
-                    .party(QStringLiteral("C001")).line(QStringLiteral("A"), 1, 9999).store(db(), QStringLiteral("別家")));
+    ASSERT_TRUE(qtest::Document(sale, QStringLiteral("X1"))
+                    .date(QStringLiteral("2024/05/04"))
+                    .party(QStringLiteral("C001"))
+                    .line(QStringLiteral("A"), 1, 9999)
+                    .store(db(), QStringLiteral("別家")));
 }
 
 void AccountReportTest::TearDown()

@@ -35,8 +35,8 @@ protected:
     QStringList scratch(const QString &key);
 
     std::unique_ptr<qdb::Dataset> m_rows;
-    QStringList opened;      // files opened with the desktop
-    QString printedPdf;      // where the printer writes
+    QStringList opened; // files opened with the desktop
+    QString printedPdf; // where the printer writes
 };
 
 /// A run's input: side, dates (empty: open) and currency; more by texts.

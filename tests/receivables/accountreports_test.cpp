@@ -20,8 +20,8 @@ TEST_P(AccountRunTest, StatementListsThePeriodWithEachPartysTotal)
     struct Case {
         const char *name;
         quelt::ReportInput input;
-        QStringList rows;      // stock_no|stock_ip|stock_ar|P01
-        QStringList scratch;   // P01 (the total)|P02 (the party)|
+        QStringList rows;    // stock_no|stock_ip|stock_ar|P01
+        QStringList scratch; // P01 (the total)|P02 (the party)|
     };
     auto with = [](quelt::ReportInput in, const char *variable, const QString &value) {
         in.texts.insert(QLatin1String(variable), value);
@@ -29,28 +29,41 @@ TEST_P(AccountRunTest, StatementListsThePeriodWithEachPartysTotal)
             in.dates.insert(QLatin1String(variable), value);
         return in;
     };
-    const quelt::ReportInput period = accountInput(Receivable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17"));
+    const quelt::ReportInput period =
+        accountInput(Receivable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17"));
     const QStringList openTotals{QStringLiteral("1234767|C001|"), QStringLiteral("400|C002|"),
                                  QStringLiteral("700|C003|")};
     const std::vector<Case> cases = {
-        {"open documents of the period; the totals count older ones", period,
-         {"S2|C001|300|1234767", "B1|C001|-100|1234767", "S5|C002|400|400"}, openTotals},
-        {"settled documents too", with(period, "settled", QStringLiteral("1")),
+        {"open documents of the period; the totals count older ones",
+         period,
+         {"S2|C001|300|1234767", "B1|C001|-100|1234767", "S5|C002|400|400"},
+         openTotals},
+        {"settled documents too",
+         with(period, "settled", QStringLiteral("1")),
          {"S2|C001|300|1234767", "S3|C001|0|1234767", "B1|C001|-100|1234767", "S5|C002|400|400", "S7|C004|0|0"},
          QStringList{QStringLiteral("0|C004|")} + openTotals},
-        {"another currency", accountInput(Receivable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17"),
-                                          QStringLiteral("US$")),
-         {"S4|C002|800|800"}, {QStringLiteral("800|C002|")}},
-        {"the payable side", accountInput(Payable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17")),
-         {"P1|0012|900|1150"}, {QStringLiteral("1150|0012|")}},
-        {"a party range", with(with(period, "cus1", QStringLiteral("C002")), "cus2", QStringLiteral("C003")),
-         {"S5|C002|400|400"}, {QStringLiteral("400|C002|"), QStringLiteral("700|C003|")}},
+        {"another currency",
+         accountInput(Receivable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17"), QStringLiteral("US$")),
+         {"S4|C002|800|800"},
+         {QStringLiteral("800|C002|")}},
+        {"the payable side",
+         accountInput(Payable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17")),
+         {"P1|0012|900|1150"},
+         {QStringLiteral("1150|0012|")}},
+        {"a party range",
+         with(with(period, "cus1", QStringLiteral("C002")), "cus2", QStringLiteral("C003")),
+         {"S5|C002|400|400"},
+         {QStringLiteral("400|C002|"), QStringLiteral("700|C003|")}},
         {"a quote in a filter is a value like any other",
          with(with(period, "cus1", QStringLiteral("C'")), "cus2", QStringLiteral("C001'")),
-         {"S2|C001|300|1234767", "B1|C001|-100|1234767"}, {QStringLiteral("1234767|C001|")}},
-        {"a salesperson range", with(with(period, "sale1", QStringLiteral("李大華")), "sale2", QStringLiteral("李大華")),
-         {"S5|C002|400|400"}, {QStringLiteral("400|C002|")}},
-        {"a blank from-date sets no lower bound", accountInput(Receivable, QString(), QStringLiteral("2024/05/17")),
+         {"S2|C001|300|1234767", "B1|C001|-100|1234767"},
+         {QStringLiteral("1234767|C001|")}},
+        {"a salesperson range",
+         with(with(period, "sale1", QStringLiteral("李大華")), "sale2", QStringLiteral("李大華")),
+         {"S5|C002|400|400"},
+         {QStringLiteral("400|C002|")}},
+        {"a blank from-date sets no lower bound",
+         accountInput(Receivable, QString(), QStringLiteral("2024/05/17")),
          {"S1|C001|1234567|1234767", "S2|C001|300|1234767", "B1|C001|-100|1234767", "S5|C002|400|400",
           "S6|C003|700|700"},
          openTotals},
@@ -77,23 +90,37 @@ TEST_P(AccountRunTest, StatisticsSumThePeriodBesideTheBalanceBroughtForward)
         const char *name;
         bool byParty;
         quelt::ReportInput input;
-        QStringList rows;      // group|currency|acct|re|ar|P02
-        QStringList titles;    // of the amounts on this side
+        QStringList rows;   // group|currency|acct|re|ar|P02
+        QStringList titles; // of the amounts on this side
     };
     const QString from = QStringLiteral("2024/05/01"), to = QStringLiteral("2024/05/17");
     const QStringList receivable{QStringLiteral("應收帳款"), QStringLiteral("已收帳款"), QStringLiteral("未收帳款")};
     const std::vector<Case> cases = {
-        {"per party: only older (C003) or only settled (C004) parties are absent", true,
-         accountInput(Receivable, from, to), {"C001|NT$|400|200|200|1234567", "C002|NT$|400|0|400|"}, receivable},
-        {"an empty currency: a row per party and currency", true, accountInput(Receivable, from, to, QString()),
-         {"C001|NT$|400|200|200|1234567", "C002|NT$|400|0|400|", "C002|US$|800|0|800|"}, receivable},
-        {"the payable side", true, accountInput(Payable, from, to),
-         {"0012|NT$|900|0|900|250"}, {QStringLiteral("應付帳款"), QStringLiteral("已付帳款"), QStringLiteral("未付帳款")}},
-        {"the floor date brings nothing forward", true,
+        {"per party: only older (C003) or only settled (C004) parties are absent",
+         true,
+         accountInput(Receivable, from, to),
+         {"C001|NT$|400|200|200|1234567", "C002|NT$|400|0|400|"},
+         receivable},
+        {"an empty currency: a row per party and currency",
+         true,
+         accountInput(Receivable, from, to, QString()),
+         {"C001|NT$|400|200|200|1234567", "C002|NT$|400|0|400|", "C002|US$|800|0|800|"},
+         receivable},
+        {"the payable side",
+         true,
+         accountInput(Payable, from, to),
+         {"0012|NT$|900|0|900|250"},
+         {QStringLiteral("應付帳款"), QStringLiteral("已付帳款"), QStringLiteral("未付帳款")}},
+        {"the floor date brings nothing forward",
+         true,
          accountInput(Receivable, QStringLiteral("1900/01/01"), to),
-         {"C001|NT$|1234967|200|1234767|", "C002|NT$|400|0|400|", "C003|NT$|700|0|700|"}, receivable},
-        {"per salesperson", false, accountInput(Receivable, from, to),
-         {"李大華|NT$|400|0|400|", "王小明|NT$|400|200|200|1234567"}, receivable},
+         {"C001|NT$|1234967|200|1234767|", "C002|NT$|400|0|400|", "C003|NT$|700|0|700|"},
+         receivable},
+        {"per salesperson",
+         false,
+         accountInput(Receivable, from, to),
+         {"李大華|NT$|400|0|400|", "王小明|NT$|400|200|200|1234567"},
+         receivable},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +141,7 @@ TEST_P(AccountRunTest, StatisticsSumThePeriodBesideTheBalanceBroughtForward)
         EXPECT_EQ(titles, c.titles);
     }
     // The balance brought forward is written as plain text, per party and currency.
-    EXPECT_EQ(scratch(QStringLiteral("帳統")), QStringList{});   // the floor-date run brought nothing
+    EXPECT_EQ(scratch(QStringLiteral("帳統")), QStringList{}); // the floor-date run brought nothing
     ASSERT_TRUE(run(quelt::partyStatisticsDefinition(), accountInput(Receivable, from, to, QString())).ok());
     EXPECT_EQ(scratch(QStringLiteral("帳統")),
               (QStringList{QStringLiteral("C001|1234567|NT$"), QStringLiteral("C003|700|NT$")}));
@@ -135,12 +162,13 @@ TEST_P(AccountRunTest, WithoutACurrencyTheStatementAndTheSalespersonReportRefuse
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString key = QString::fromUtf8(c.key);
-        ASSERT_TRUE(run(c.definition, accountInput(Receivable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17")))
-                        .ok());
+        ASSERT_TRUE(
+            run(c.definition, accountInput(Receivable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17")))
+                .ok());
         const QStringList before = scratch(key);
         ASSERT_FALSE(before.isEmpty());
-        const quelt::ReportResult refused =
-            run(c.definition, accountInput(Receivable, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/17"), QString()));
+        const quelt::ReportResult refused = run(c.definition, accountInput(Receivable, QStringLiteral("2024/05/01"),
+                                                                           QStringLiteral("2024/05/17"), QString()));
         EXPECT_TRUE(refused.refused);
         EXPECT_EQ(refused.error, QStringLiteral("請指定幣別!"));
         EXPECT_EQ(scratch(key), before);

@@ -68,7 +68,7 @@ TEST_P(AccountWindowTest, OpensWithTheSharedDefaults)
         std::function<ReportWindow *()> open;
         const char *title;
         const char *from;
-        const char *blank;   // the from-date box's blank text
+        const char *blank; // the from-date box's blank text
     } cases[] = {
         {"statement", [] { return new StatementWindow; }, "對帳單查詢", "2024/05/01", "    /  /  "},
         {"per party", [] { return new AccountStatisticsWindow(AccountStatisticsWindow::Kind::ByParty); },
@@ -89,10 +89,11 @@ TEST_P(AccountWindowTest, OpensWithTheSharedDefaults)
             EXPECT_EQ(items(w->filterControl(QLatin1String(sale))), users);
             EXPECT_EQ(w->filterText(QLatin1String(sale)), QString());
         }
-        EXPECT_EQ(items(w->filterControl(QStringLiteral("cash1"))), (QStringList{QStringLiteral("NT$"), QStringLiteral("US$")}));
+        EXPECT_EQ(items(w->filterControl(QStringLiteral("cash1"))),
+                  (QStringList{QStringLiteral("NT$"), QStringLiteral("US$")}));
         EXPECT_EQ(w->filterText(QStringLiteral("cash1")), QStringLiteral("NT$"));
-        for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{w->toolbar()->printButton(),
-                                                                           w->workbookButton(), w->csvButton()})
+        for (QAbstractButton *b :
+             std::initializer_list<QAbstractButton *>{w->toolbar()->printButton(), w->workbookButton(), w->csvButton()})
             EXPECT_FALSE(b->isEnabled());
     }
     StatementWindow statement;
@@ -107,8 +108,8 @@ TEST_P(AccountWindowTest, ThePartyPickFillsBothEndsOrTheUpperOne)
         const char *name;
         const char *side;
         const char *button;
-        int row;              // 0: the picker is left
-        const char *kind;     // main_cus_type the picker opened with
+        int row;          // 0: the picker is left
+        const char *kind; // main_cus_type the picker opened with
         const char *from, *to;
     } cases[] = {
         {"the lower pick fills both ends", "應收", "cus1", 2, "C", "C002", "C002"},
@@ -140,7 +141,7 @@ TEST_P(AccountWindowTest, CalendarsFillTheirTargets)
     const struct {
         const char *name;
         const char *button;
-        QStringList filled;   // date1, date2, mon1, mon2 afterwards
+        QStringList filled; // date1, date2, mon1, mon2 afterwards
     } cases[] = {
         {"from-date", "date1", {"2024/03/09", "2024/05/17", "    /  ", "    /  "}},
         {"to-date", "date2", {"2024/05/01", "2024/03/09", "    /  ", "    /  "}},
@@ -167,7 +168,7 @@ TEST_P(AccountWindowTest, ACurrencyIsRequiredWhereTheReportSaysAndAFloorDateIsWr
         const char *name;
         std::function<ReportWindow *()> open;
         bool refused;
-        const char *fromAfter;   // the blank from-date after the query
+        const char *fromAfter; // the blank from-date after the query
     } cases[] = {
         {"statement", [] { return new StatementWindow; }, true, "    /  /  "},
         {"per salesperson", [] { return new AccountStatisticsWindow(AccountStatisticsWindow::Kind::BySalesperson); },
@@ -262,7 +263,7 @@ TEST_P(AccountWindowTest, ExportsCarryTheSidesTitlesAndASecondOverwritesTheFirst
             first << sheet.text(2, col);
         }
         EXPECT_EQ(header, c.header);
-        EXPECT_EQ(first, c.firstRow);   // "0012" kept as text in A:B
+        EXPECT_EQ(first, c.firstRow); // "0012" kept as text in A:B
         w.csvButton()->click();
         EXPECT_EQ(opened, (QStringList{w.workbookPath(), w.csvPath()}));
         const QList<QStringList> csv = readCsv(w.csvPath());
@@ -294,8 +295,9 @@ TEST_P(AccountWindowTest, TheStatementsNoteIsTheCompanysAndPrintsAsTyped)
         EXPECT_EQ(w.noteField()->text(), QString());
         w.noteField()->edit()->setText(QStringLiteral("請於月底前付款"));
         EXPECT_EQ(w.reportValue(QStringLiteral("memo1")), QVariant(QStringLiteral("請於月底前付款")));
-        EXPECT_EQ(scalar(QStringLiteral("select acct_mono1 from company where comp_name = ?"), {kAccountComp}).toString(),
-                  QString());
+        EXPECT_EQ(
+            scalar(QStringLiteral("select acct_mono1 from company where comp_name = ?"), {kAccountComp}).toString(),
+            QString());
         w.noteField()->saveButton()->click();
     }
     EXPECT_EQ(scalar(QStringLiteral("select acct_mono1 from company where comp_name = ?"), {kAccountComp}).toString(),
@@ -309,19 +311,31 @@ TEST_P(AccountWindowTest, StatementAndStatisticsPrintToPdf)
     const struct {
         const char *name;
         std::function<ReportWindow *()> open;
-        const char *menuEntry;   // the statement's sheet; empty: printed at once
+        const char *menuEntry; // the statement's sheet; empty: printed at once
         std::vector<const char *> expected;
         std::vector<const char *> absent;
     } cases[] = {
-        {"full sheet with lines", [] { return new StatementWindow; }, "&全張",
-         {"帳款股份有限公司", "對帳單", "甲客有限公司", "台北市中山路1號", "S2", "B1", "1,234,767", "A001", "請於月底前付款"},
+        {"full sheet with lines",
+         [] { return new StatementWindow; },
+         "&全張",
+         {"帳款股份有限公司", "對帳單", "甲客有限公司", "台北市中山路1號", "S2", "B1", "1,234,767", "A001",
+          "請於月底前付款"},
          {"S3", "S1"}},
-        {"half sheet", [] { return new StatementWindow; }, "&半張", {"對帳單", "甲客有限公司", "S5", "請於月底前付款"}, {}},
-        {"per party", [] { return new AccountStatisticsWindow(AccountStatisticsWindow::Kind::ByParty); }, "",
-         {"帳款股份有限公司", "期間帳款統計", "C001", "甲客", "1234567", "2024/05/01"}, {"C003"}},
+        {"half sheet",
+         [] { return new StatementWindow; },
+         "&半張",
+         {"對帳單", "甲客有限公司", "S5", "請於月底前付款"},
+         {}},
+        {"per party",
+         [] { return new AccountStatisticsWindow(AccountStatisticsWindow::Kind::ByParty); },
+         "",
+         {"帳款股份有限公司", "期間帳款統計", "C001", "甲客", "1234567", "2024/05/01"},
+         {"C003"}},
         {"per salesperson",
-         [] { return new AccountStatisticsWindow(AccountStatisticsWindow::Kind::BySalesperson); }, "",
-         {"期間帳款統計", "王小明", "李大華", "1234567"}, {}},
+         [] { return new AccountStatisticsWindow(AccountStatisticsWindow::Kind::BySalesperson); },
+         "",
+         {"期間帳款統計", "王小明", "李大華", "1234567"},
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,10 +382,13 @@ TEST_P(AccountWindowTest, OpensThroughTheMainWindowUnderItsProgramCode)
     MainWindow form;
     const struct {
         const char *name, *code, *caption;
-    } cases[] = {{"acctlist1", "F01", "帳款查詢"}, {"acctlist3", "F04", "帳款統計-客戶別"}, {"acctlist31", "F05", "帳款統計-業務別"}};
+    } cases[] = {{"acctlist1", "F01", "帳款查詢"},
+                 {"acctlist3", "F04", "帳款統計-客戶別"},
+                 {"acctlist31", "F05", "帳款統計-業務別"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_ptint, u_cost) values (?, 'tester', ?, 'Y', 'Y', 'Y')"),
+        exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_ptint, u_cost) values (?, "
+                            "'tester', ?, 'Y', 'Y', 'Y')"),
              {kAccountComp, QLatin1String(c.code)});
         quelt::WindowRequest request;
         request.name = QLatin1String(c.name);

@@ -31,7 +31,8 @@ protected:
         qtest::storeCashierCurrencies(db(), kComp);
         for (const auto &[number, name, currency] :
              {std::tuple{"B01", "第一銀行", "NT$"}, {"B02", "台灣銀行", "NT$"}, {"B03", "美金帳戶", "USD"}})
-            exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, ?, ?, '001-23', ?)"),
+            exec(QStringLiteral(
+                     "insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, ?, ?, '001-23', ?)"),
                  {kComp, QString::fromLatin1(number), QString::fromUtf8(name), QString::fromLatin1(currency)});
     }
 
@@ -118,9 +119,10 @@ TEST_P(CashbookTest, DepositsAndWithdrawalsWithMirrorRows)
         enter(w, c.kind, QStringLiteral("B03"), c.typed);
         w.save();
         EXPECT_EQ(lastText(), QString());
-        const auto op = db().rows(QStringLiteral("select cop_amou, cop_lamou, cop_cur, cop_num, cop_bname, cop_save from cash_op "
-                                                 "where comp = ? and cop_no = ?"),
-                                  {kComp, c.number});
+        const auto op =
+            db().rows(QStringLiteral("select cop_amou, cop_lamou, cop_cur, cop_num, cop_bname, cop_save from cash_op "
+                                     "where comp = ? and cop_no = ?"),
+                      {kComp, c.number});
         ASSERT_EQ(op.size(), 1u);
         EXPECT_DOUBLE_EQ(op[0][0].toDouble(), c.amount);
         EXPECT_DOUBLE_EQ(op[0][1].toDouble(), c.movement);
@@ -128,9 +130,10 @@ TEST_P(CashbookTest, DepositsAndWithdrawalsWithMirrorRows)
         EXPECT_EQ(op[0][3].toDouble(), 30);
         EXPECT_EQ(op[0][4].toString(), QStringLiteral("美金帳戶"));
         EXPECT_EQ(op[0][5].toString(), main_user_name);
-        const auto mirror = db().rows(QStringLiteral("select cash_type, cash_money, cash_lamou, cash_lock, cash_memo, cash_item "
-                                                     "from cash where comp = ? and cash_no = ?"),
-                                      {kComp, c.number});
+        const auto mirror =
+            db().rows(QStringLiteral("select cash_type, cash_money, cash_lamou, cash_lock, cash_memo, cash_item "
+                                     "from cash where comp = ? and cash_no = ?"),
+                      {kComp, c.number});
         ASSERT_EQ(mirror.size(), 1u);
         EXPECT_EQ(mirror[0][0].toString(), c.kind);
         EXPECT_EQ(mirror[0][1].toDouble(), c.cash);
@@ -147,7 +150,8 @@ TEST_P(CashbookTest, DepositsAndWithdrawalsWithMirrorRows)
     ASSERT_TRUE(w.operations().locate(QStringLiteral("cop_no"), {QStringLiteral("S113051701")}));
     type(w.firstBox().amountEdit, QStringLiteral("2000"));
     w.save();
-    EXPECT_EQ(rows(QStringLiteral("select cast(cash_money as integer) || '/' || cast(cash_lamou as integer) from cash where comp = ? and cash_no = 'S113051701'")),
+    EXPECT_EQ(rows(QStringLiteral("select cast(cash_money as integer) || '/' || cast(cash_lamou as integer) from cash "
+                                  "where comp = ? and cash_no = 'S113051701'")),
               QStringList{QStringLiteral("60000/-60000")});
     EXPECT_EQ(rows(QStringLiteral("select cop_lamou from cash_op where comp = ? and cop_no = 'S113051701'")),
               QStringList{QStringLiteral("2000")});
@@ -191,7 +195,8 @@ TEST_P(CashbookTest, ChecksOfTheSave)
     ops.fieldByName(QStringLiteral("cop_type")).setValue(QVariant());
     w.save();
     EXPECT_EQ(lastText(), QStringLiteral("作業類別不可為空！請重新確認！"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op")) + count(QStringLiteral("select count(*) from cash")), 0);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from cash_op")) + count(QStringLiteral("select count(*) from cash")), 0);
     // The failed save left the operation open.
     EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
 }
@@ -201,7 +206,7 @@ TEST_P(CashbookTest, TransferRowsUnderOneNumber)
     BankOperationWindow w;
     struct Case {
         const char *receivingBank, *receivingAmount;
-        bool pick;   // from the picker, or typed
+        bool pick; // from the picker, or typed
         QString message;
     };
     const Case cases[] = {
@@ -247,8 +252,9 @@ TEST_P(CashbookTest, TransferRowsUnderOneNumber)
     EXPECT_EQ(qtest::valuesOf(w.otherRow(), "cop_bid"), QStringList{QStringLiteral("B01")});
     type(w.findChild<qui::DBEdit *>(QStringLiteral("cop_memo")), QStringLiteral("改備註"));
     w.save();
-    EXPECT_EQ(rows(QStringLiteral("select cop_bid || '/' || cast(cop_lamou as integer) || '/' || coalesce(cop_memo, '') from cash_op "
-                                  "where comp = ? order by cop_bid")),
+    EXPECT_EQ(rows(QStringLiteral(
+                  "select cop_bid || '/' || cast(cop_lamou as integer) || '/' || coalesce(cop_memo, '') from cash_op "
+                  "where comp = ? order by cop_bid")),
               (QStringList{QStringLiteral("B01/-100/"), QStringLiteral("B02/100/改備註")}));
 
     script->answer(QMessageBox::Yes);

@@ -29,25 +29,37 @@ protected:
         storeCompany(kComp);
         logIn(kComp, QStringLiteral("總倉"));
         exec(QStringLiteral("delete from cuery"));
-        exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for) values (?, 'NTD', 1, 0, '%.0f')"), {kComp});
-        exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for) values (?, 'USD', 30, 2, '%.2f')"), {kComp});
+        exec(QStringLiteral(
+                 "insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for) values (?, 'NTD', 1, 0, '%.0f')"),
+             {kComp});
+        exec(
+            QStringLiteral(
+                "insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for) values (?, 'USD', 30, 2, '%.2f')"),
+            {kComp});
         for (const char *type : {"活期存款", "支票存款"})
-            exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values ('', 'B_type', ?)"), {QString::fromUtf8(type)});
+            exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values ('', 'B_type', ?)"),
+                 {QString::fromUtf8(type)});
         for (const auto &[code, name] : {std::pair{"1", "資產"}, {"11", "流動資產"}})
-            exec(QStringLiteral("insert into acc_type (comp, acc_1, acc_2, acc_sys, acc_CN, acc_p) values (?, ?, ?, ?, ?, '否')"),
+            exec(QStringLiteral(
+                     "insert into acc_type (comp, acc_1, acc_2, acc_sys, acc_CN, acc_p) values (?, ?, ?, ?, ?, '否')"),
                  {kComp, QString::fromLatin1(code).left(1), QString::fromLatin1(code), QString::fromLatin1(code),
                   QString::fromUtf8(name)});
-        for (const auto &[code, name] : {std::pair{"1101", "庫存現金"}, {"1113", "銀行存款"}, {"1113001", "第一銀行"},
-                                         {"1113002", "台灣銀行"}, {"1114", "外幣存款"}}) {
+        for (const auto &[code, name] : {std::pair{"1101", "庫存現金"},
+                                         {"1113", "銀行存款"},
+                                         {"1113001", "第一銀行"},
+                                         {"1113002", "台灣銀行"},
+                                         {"1114", "外幣存款"}}) {
             const QString c = QString::fromLatin1(code);
-            exec(QStringLiteral("insert into acct (comp, acct_1, acct_2, acct_3, acct_4, acct_CN, acct_exty, acct_side, "
-                                "acct_stop, acct_rep) values (?, ?, ?, ?, ?, ?, '固定費用', '借', '否', '否')"),
-                 {kComp, c.left(1), c.left(2), c.left(4), c, QString::fromUtf8(name)});
+            exec(
+                QStringLiteral("insert into acct (comp, acct_1, acct_2, acct_3, acct_4, acct_CN, acct_exty, acct_side, "
+                               "acct_stop, acct_rep) values (?, ?, ?, ?, ?, ?, '固定費用', '借', '否', '否')"),
+                {kComp, c.left(1), c.left(2), c.left(4), c, QString::fromUtf8(name)});
         }
     }
     void storeBank(const QString &number, const QString &name, const QString &comp = kComp)
     {
-        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, ?, ?, '001-23', 'NTD')"),
+        exec(QStringLiteral(
+                 "insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, ?, ?, '001-23', 'NTD')"),
              {comp, number, name});
     }
     QStringList column(const QString &sql, const QVariantList &values = {})
@@ -68,8 +80,10 @@ protected:
 
 TEST_P(CashierTest, BankDirectoryByCategory)
 {
-    exec(QStringLiteral("insert into not_bank (comp, not_type, not_no, not_name) values ('', '本國銀行', '004', '臺灣銀行')"));
-    exec(QStringLiteral("insert into not_bank (comp, not_type, not_no, not_name) values ('', '郵局', '700', '中華郵政')"));
+    exec(QStringLiteral(
+        "insert into not_bank (comp, not_type, not_no, not_name) values ('', '本國銀行', '004', '臺灣銀行')"));
+    exec(QStringLiteral(
+        "insert into not_bank (comp, not_type, not_no, not_name) values ('', '郵局', '700', '中華郵政')"));
     CashierSettingsWindow w;
     CashierListPage *page = w.bankPage();
     qdb::Dataset &banks = page->rows();
@@ -90,7 +104,8 @@ TEST_P(CashierTest, BankDirectoryByCategory)
     // A row left without a code goes at save.
     page->addButton()->click();
     page->saveButton()->click();
-    EXPECT_EQ(column(QStringLiteral("select not_no || '/' || not_type || '/' || coalesce(comp, '') from not_bank order by not_no")),
+    EXPECT_EQ(column(QStringLiteral(
+                  "select not_no || '/' || not_type || '/' || coalesce(comp, '') from not_bank order by not_no")),
               (QStringList{QStringLiteral("004/本國銀行/"), QStringLiteral("700/郵局/"), QStringLiteral("701/郵局/")}));
 
     script->answer(QMessageBox::No);
@@ -105,7 +120,8 @@ TEST_P(CashierTest, BankDirectoryByCategory)
 
 TEST_P(CashierTest, CurrenciesAndDepositTypes)
 {
-    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for) values ('別家公司', 'JPY', 0.2, 0, '%.0f')"));
+    exec(QStringLiteral("insert into cuery (comp, cuery_no, cuery_num, cuery_dec, cuery_for) values ('別家公司', "
+                        "'JPY', 0.2, 0, '%.0f')"));
     CashierSettingsWindow w;
     qdb::Dataset &currencies = w.currencyPage()->rows();
     w.currencyPage()->addButton()->click();
@@ -153,7 +169,7 @@ TEST_P(CashierTest, BankAccountSaveChecksAndFixedFields)
     struct Step {
         const char *field;
         const char *value;
-        const char *refusal;   // the save's message before this field is filled
+        const char *refusal; // the save's message before this field is filled
     } steps[] = {{"bank_no", "B02", "請輸入銀行編號！"},
                  {"bank_name", "台灣銀行", "請輸入銀行名稱！"},
                  {"bank_acc", "123-456", "請輸入銀行帳號！"},
@@ -171,8 +187,11 @@ TEST_P(CashierTest, BankAccountSaveChecksAndFixedFields)
     EXPECT_DOUBLE_EQ(banks.fieldByName(QStringLiteral("bank_sum1")).asDouble(), 1000.46);
     EXPECT_TRUE(banks.fieldByName(QStringLiteral("bank_tel")).setText(QStringLiteral("(02)2345-6789")));
     w.save();
-    EXPECT_EQ(column(QStringLiteral("select bank_no || '/' || bank_cur || '/' || bank_tel from bank where comp = ? order by bank_no"), {kComp}),
-              (QStringList{QStringLiteral("B01/NTD/"), QStringLiteral("B02/USD/(02)2345-6789")}));
+    EXPECT_EQ(
+        column(QStringLiteral(
+                   "select bank_no || '/' || bank_cur || '/' || bank_tel from bank where comp = ? order by bank_no"),
+               {kComp}),
+        (QStringList{QStringLiteral("B01/NTD/"), QStringLiteral("B02/USD/(02)2345-6789")}));
     EXPECT_EQ(banks.fieldByName(QStringLiteral("bank_no")).asString(), QStringLiteral("B02"));
     // Number and currency are fixed once saved.
     EXPECT_TRUE(w.numberEdit()->isReadOnly());
@@ -187,7 +206,7 @@ TEST_P(CashierTest, LedgerAccountTypedOrPicked)
     qdb::Field &account = w.banks().fieldByName(QStringLiteral("finc_acc"));
     const struct {
         const char *typed;
-        const char *refusal;   // nullptr: taken
+        const char *refusal; // nullptr: taken
         const char *stored;
     } cases[] = {{"11", "會計科目長度需為四碼或七碼！請重新輸入！", ""},
                  {"9999", "無此會計科目，請重新輸入！", ""},
@@ -208,8 +227,8 @@ TEST_P(CashierTest, LedgerAccountTypedOrPicked)
     }
 
     // A parent picked is refused; a detail is taken.
-    for (const auto &[node, refusal, stored] : {std::tuple{"1113 銀行存款", "必須輸入明細科目！", ""},
-                                                 {"1113-002 台灣銀行", "", "1113002"}}) {
+    for (const auto &[node, refusal, stored] :
+         {std::tuple{"1113 銀行存款", "必須輸入明細科目！", ""}, {"1113-002 台灣銀行", "", "1113002"}}) {
         SCOPED_TRACE(node);
         script->clear();
         script->onModal([node](QDialog &d) {
@@ -237,7 +256,9 @@ TEST_P(CashierTest, HistoryAndDeleteGuards)
     storeBank(QStringLiteral("B02"), QStringLiteral("台灣銀行"));
     storeBank(QStringLiteral("B03"), QStringLiteral("郵局"));
     storeBank(QStringLiteral("B04"), QStringLiteral("土地銀行"));
-    exec(QStringLiteral("insert into cash_op (comp, cop_type, cop_no, cop_dat, cop_bid, cop_lamou) values (?, '存款作業', 'S1', '2024/01/05', 'B01', 100)"), {kComp});
+    exec(QStringLiteral("insert into cash_op (comp, cop_type, cop_no, cop_dat, cop_bid, cop_lamou) values (?, "
+                        "'存款作業', 'S1', '2024/01/05', 'B01', 100)"),
+         {kComp});
     exec(QStringLiteral("insert into che (comp, ch_no2, ch_cbid) values (?, 'C1', 'B02')"), {kComp});
     exec(QStringLiteral("insert into che (comp, ch_no2, ch_cbid) values ('別家公司', 'C2', 'B03')"));
 
@@ -255,10 +276,10 @@ TEST_P(CashierTest, HistoryAndDeleteGuards)
     EXPECT_TRUE(w.movements().isEmpty());
     const struct {
         const char *number;
-        const char *refusal;   // nullptr: deleted
+        const char *refusal; // nullptr: deleted
     } cases[] = {{"B01", "銀行已有異動歷史，不得刪除！"},
                  {"B02", "票據已帶銀行資料，不得刪除！"},
-                 {"B03", nullptr},   // another company's cheque does not block
+                 {"B03", nullptr}, // another company's cheque does not block
                  {"B04", nullptr}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
@@ -288,7 +309,8 @@ TEST_P(CashierTest, PickerListsByPatternAndLeavingGivesNothing)
     const struct {
         const char *keyword;
         QStringList numbers;
-    } cases[] = {{"", {"B01", "B02", "X9"}}, {"B01", {"B01"}}, {"B0", {}}, {"%01%", {"B01", "X9"}}, {"第一銀行", {"B01"}}};
+    } cases[] = {
+        {"", {"B01", "B02", "X9"}}, {"B01", {"B01"}}, {"B0", {}}, {"%01%", {"B01", "X9"}}, {"第一銀行", {"B01"}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keyword);
         picker.search(QString::fromUtf8(c.keyword));

@@ -23,12 +23,16 @@ protected:
         storeCompany(kComp);
         qtest::storeCashierCurrencies(db(), kComp);
         for (const char *bank : {"B01", "B02"})
-            exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, ?, ?, '001-23', 'NT$')"),
+            exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, ?, ?, "
+                                "'001-23', 'NT$')"),
                  {kComp, QString::fromLatin1(bank), QString(QStringLiteral("銀行") + QString::fromLatin1(bank))});
-        exec(QStringLiteral("insert into not_bank (not_no, not_name, not_type) values ('0040', '臺灣銀行', '本國銀行')"));
-        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, 'C', 'C01', '甲', '甲公司')"),
+        exec(QStringLiteral(
+            "insert into not_bank (not_no, not_name, not_type) values ('0040', '臺灣銀行', '本國銀行')"));
+        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, 'C', 'C01', "
+                            "'甲', '甲公司')"),
              {kComp});
-        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, 'S', 'S01', '乙', '乙公司')"),
+        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, 'S', 'S01', "
+                            "'乙', '乙公司')"),
              {kComp});
     }
 
@@ -62,14 +66,24 @@ protected:
         if (!drawee.isEmpty())
             c.draweeBank = drawee;
         EXPECT_TRUE(ch::saveCheque(db(), c).ok());
-        exec(QStringLiteral("update che set ch_cbid = ? where comp = ? and ch_no2 = ?"), {collecting, kComp, c.managementNumber});
+        exec(QStringLiteral("update che set ch_cbid = ? where comp = ? and ch_no2 = ?"),
+             {collecting, kComp, c.managementNumber});
         return c.managementNumber;
     }
     static ch::BatchHeader batch(const QString &kind, const QString &operation, const QString &from,
                                  const QString &bank = QStringLiteral("B01"))
     {
-        return {kComp, {}, QStringLiteral("2026/12/20"), kind, bank, QStringLiteral("銀行") + bank,
-                QStringLiteral("001-23"), QStringLiteral("NT$"), from, operation, QStringLiteral("2026/12/21"),
+        return {kComp,
+                {},
+                QStringLiteral("2026/12/20"),
+                kind,
+                bank,
+                QStringLiteral("銀行") + bank,
+                QStringLiteral("001-23"),
+                QStringLiteral("NT$"),
+                from,
+                operation,
+                QStringLiteral("2026/12/21"),
                 QStringLiteral("管理者")};
     }
     QStringList offered(const ch::BatchHeader &header, const QString &keyword = {})
@@ -103,9 +117,10 @@ TEST_P(ChequeRulesTest, RegistrationPerKind)
             ch::Cheque saved = cheque(c.kind, c.letter + QString::fromLatin1(seq));
             ASSERT_TRUE(ch::saveCheque(db(), saved).ok());
             EXPECT_EQ(saved.managementNumber, c.letter + QStringLiteral("1151210") + QString::fromLatin1(seq));
-            const auto line = db().rows(QStringLiteral("select det_chno, det_depno, det_sn, det_stat2, det_type, det_pro, "
-                                                       "det_dat, det_chamou from che_det where comp = ? and det_chno2 = ?"),
-                                        {kComp, saved.managementNumber});
+            const auto line =
+                db().rows(QStringLiteral("select det_chno, det_depno, det_sn, det_stat2, det_type, det_pro, "
+                                         "det_dat, det_chamou from che_det where comp = ? and det_chno2 = ?"),
+                          {kComp, saved.managementNumber});
             ASSERT_EQ(line.size(), 1u);
             EXPECT_EQ(line[0][0].toString(), saved.number);
             EXPECT_EQ(line[0][1].toString(), saved.managementNumber);
@@ -138,10 +153,30 @@ TEST_P(ChequeRulesTest, SaveRefusalsInOrder)
         QString message;
     };
     const Case cases[] = {
-        {"no number", [](ch::Cheque &c) { c.number.clear(); c.party.clear(); }, "請輸入票據號碼！"},
-        {"no party", [](ch::Cheque &c) { c.party.clear(); c.draweeBank.clear(); }, "請輸入對象！"},
-        {"no drawee bank", [](ch::Cheque &c) { c.draweeBank.clear(); c.due.clear(); }, "請輸入票面銀行！"},
-        {"no due date", [](ch::Cheque &c) { c.due.clear(); c.amount = 0; }, "請輸入到期日！"},
+        {"no number",
+         [](ch::Cheque &c) {
+             c.number.clear();
+             c.party.clear();
+         },
+         "請輸入票據號碼！"},
+        {"no party",
+         [](ch::Cheque &c) {
+             c.party.clear();
+             c.draweeBank.clear();
+         },
+         "請輸入對象！"},
+        {"no drawee bank",
+         [](ch::Cheque &c) {
+             c.draweeBank.clear();
+             c.due.clear();
+         },
+         "請輸入票面銀行！"},
+        {"no due date",
+         [](ch::Cheque &c) {
+             c.due.clear();
+             c.amount = 0;
+         },
+         "請輸入到期日！"},
         {"zero amount", [](ch::Cheque &c) { c.amount = 0; }, "票據金額必需大於0！"},
         {"negative amount", [](ch::Cheque &c) { c.amount = -5; }, "票據金額必需大於0！"},
         {"no amount", [](ch::Cheque &c) { c.amount = QVariant(); }, "票據金額必需大於0！"},
@@ -170,7 +205,8 @@ TEST_P(ChequeRulesTest, TypedPartyWithinCompanyAndKind)
         else
             EXPECT_EQ(party->shortName, c.found);
     }
-    EXPECT_EQ(ch::findDraweeBank(db(), kComp, ch::kReceivable, QStringLiteral("0040"))->name, QStringLiteral("臺灣銀行"));
+    EXPECT_EQ(ch::findDraweeBank(db(), kComp, ch::kReceivable, QStringLiteral("0040"))->name,
+              QStringLiteral("臺灣銀行"));
     EXPECT_EQ(ch::findDraweeBank(db(), kComp, ch::kPayable, QStringLiteral("B02"))->currency, QStringLiteral("NT$"));
     EXPECT_EQ(ch::findDraweeBank(db(), kComp, ch::kPayable, QStringLiteral("0040")).message(),
               QStringLiteral("無此銀行！請重新輸入銀行！"));
@@ -198,13 +234,15 @@ TEST_P(ChequeRulesTest, ProcessedChequeNeitherEditedNorDeleted)
 // and posted, the others never offered.
 TEST_P(ChequeRulesTest, StatusMachineWalk)
 {
-    const QStringList everyStatus = QString::fromUtf8("未處理 託收 貼借 退票 作廢 兌現 兌現調整 貼借兌現 庫存票 轉客票 換票 "
-                                                      "保證票 保證票取回 票被領取")
-                                        .split(QLatin1Char(' '));
+    const QStringList everyStatus =
+        QString::fromUtf8("未處理 託收 貼借 退票 作廢 兌現 兌現調整 貼借兌現 庫存票 轉客票 換票 "
+                          "保證票 保證票取回 票被領取")
+            .split(QLatin1Char(' '));
     int serial = 0;
     for (const ch::StatusStep &step : ch::statusMachine()) {
         for (const QString &from : everyStatus) {
-            SCOPED_TRACE(QString(step.kind + QLatin1Char(' ') + step.operation + QStringLiteral(" from ") + from).toStdString());
+            SCOPED_TRACE(
+                QString(step.kind + QLatin1Char(' ') + step.operation + QStringLiteral(" from ") + from).toStdString());
             exec(QStringLiteral("delete from che"));
             exec(QStringLiteral("delete from che_det"));
             exec(QStringLiteral("delete from cash_op"));
@@ -224,15 +262,17 @@ TEST_P(ChequeRulesTest, StatusMachineWalk)
                                        {mgmt});
             EXPECT_EQ(row[0][0].toString(), step.operation);
             EXPECT_EQ(row[0][1].toString(), QStringLiteral("2026/12/20"));
-            EXPECT_EQ(row[0][2].toString(), step.operation == QStringLiteral("兌現") ? QStringLiteral("2026/12/20") : QString());
+            EXPECT_EQ(row[0][2].toString(),
+                      step.operation == QStringLiteral("兌現") ? QStringLiteral("2026/12/20") : QString());
             const bool collecting = step.kind == ch::kReceivable && step.operation == QStringLiteral("託收");
             // The stored cheque was given B01 as its collecting bank; a deposit writes all four.
             EXPECT_EQ(row[0][4].toString(), collecting ? QStringLiteral("銀行B01") : QString());
             EXPECT_EQ(row[0][5].toString(), collecting ? QStringLiteral("2026/12/20") : QString());
             EXPECT_EQ(row[0][6].toString(), collecting ? QStringLiteral("001-23") : QString());
-            const auto line = db().rows(QStringLiteral("select det_depno, det_stat2, det_type, det_pro, det_dat, det_chamou, det_chno "
-                                                       "from che_det where det_chno2 = ? and det_pro = ?"),
-                                        {mgmt, ch::kProcessing});
+            const auto line = db().rows(
+                QStringLiteral("select det_depno, det_stat2, det_type, det_pro, det_dat, det_chamou, det_chno "
+                               "from che_det where det_chno2 = ? and det_pro = ?"),
+                {mgmt, ch::kProcessing});
             ASSERT_EQ(line.size(), 1u);
             EXPECT_EQ(line[0][0].toString(), header.number);
             EXPECT_EQ(line[0][1].toString(), step.operation);
@@ -240,15 +280,17 @@ TEST_P(ChequeRulesTest, StatusMachineWalk)
             EXPECT_EQ(line[0][4].toString(), QStringLiteral("2026/12/20"));
             EXPECT_EQ(line[0][5].toDouble(), 2500);
             EXPECT_EQ(line[0][6].toString(), number);
-            const auto head = db().rows(QStringLiteral("select dep_stat1, dep_stat2, dep_tol, dep_user, dep_datn from che_dep "
-                                                       "where comp = ? and dep_no = ?"),
-                                        {kComp, header.number});
+            const auto head =
+                db().rows(QStringLiteral("select dep_stat1, dep_stat2, dep_tol, dep_user, dep_datn from che_dep "
+                                         "where comp = ? and dep_no = ?"),
+                          {kComp, header.number});
             ASSERT_EQ(head.size(), 1u);
             EXPECT_EQ(head[0][0].toString(), from);
             EXPECT_EQ(head[0][2].toDouble(), 2500);
             // The cashing operations write one bank movement per cheque, no other.
-            const auto moves = db().rows(QStringLiteral("select cop_no, cop_amou, cop_lamou, cop_type, cop_memo, cop_bid, "
-                                                        "cop_num, cop_for, cop_dat2, cop_cur from cash_op"));
+            const auto moves =
+                db().rows(QStringLiteral("select cop_no, cop_amou, cop_lamou, cop_type, cop_memo, cop_bid, "
+                                         "cop_num, cop_for, cop_dat2, cop_cur from cash_op"));
             ASSERT_EQ(moves.size(), step.bankSign == 0 ? 0u : 1u);
             if (step.bankSign == 0)
                 continue;
@@ -257,7 +299,8 @@ TEST_P(ChequeRulesTest, StatusMachineWalk)
             EXPECT_EQ(moves[0][1].toDouble(), 2500);
             EXPECT_EQ(moves[0][2].toDouble(), step.bankSign * 2500);
             EXPECT_EQ(moves[0][3].toString(), side + QLatin1Char('-') + step.operation);
-            EXPECT_EQ(moves[0][4].toString(), side + QStringLiteral("票據處裡 票據號碼:") + number + QLatin1Char(' ') + step.operation);
+            EXPECT_EQ(moves[0][4].toString(),
+                      side + QStringLiteral("票據處裡 票據號碼:") + number + QLatin1Char(' ') + step.operation);
             EXPECT_EQ(moves[0][5].toString(), QStringLiteral("B01"));
             EXPECT_EQ(moves[0][6].toDouble(), 1);
             EXPECT_EQ(moves[0][7].toString(), QStringLiteral("%.0f"));
@@ -273,8 +316,9 @@ TEST_P(ChequeRulesTest, BankMovementSigns)
         QString kind, operation;
         int sign;
     };
-    const Case cases[] = {{ch::kReceivable, "兌現", +1}, {ch::kReceivable, "兌現調整", -1}, {ch::kPayable, "兌現", -1},
-                          {ch::kPayable, "兌現調整", +1}, {ch::kReceivable, "貼借兌現", 0}, {ch::kReceivable, "託收", 0}};
+    const Case cases[] = {{ch::kReceivable, "兌現", +1},    {ch::kReceivable, "兌現調整", -1},
+                          {ch::kPayable, "兌現", -1},       {ch::kPayable, "兌現調整", +1},
+                          {ch::kReceivable, "貼借兌現", 0}, {ch::kReceivable, "託收", 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind.toStdString() + " " + c.operation.toStdString());
         EXPECT_EQ(ch::statusStep(c.kind, c.operation)->bankSign, c.sign);
@@ -297,20 +341,39 @@ TEST_P(ChequeRulesTest, PickerFilters)
         QString keyword;
         QStringList offered;
     };
-    ch::BatchHeader early = batch(ch::kReceivable, QStringLiteral("兌現"), QStringLiteral("託收"), QStringLiteral("B02"));
+    ch::BatchHeader early =
+        batch(ch::kReceivable, QStringLiteral("兌現"), QStringLiteral("託收"), QStringLiteral("B02"));
     early.date = QStringLiteral("2026/12/21");
     ch::BatchHeader dollars = batch(ch::kReceivable, QStringLiteral("託收"), QStringLiteral("未處理"));
     dollars.currency = QStringLiteral("USD");
     const Case cases[] = {
         {"deposited with the bank", batch(ch::kReceivable, QStringLiteral("兌現"), QStringLiteral("託收")), {}, {"F1"}},
-        {"moved after the batch date", batch(ch::kReceivable, QStringLiteral("兌現"), QStringLiteral("託收"), QStringLiteral("B02")), {}, {}},
+        {"moved after the batch date",
+         batch(ch::kReceivable, QStringLiteral("兌現"), QStringLiteral("託收"), QStringLiteral("B02")),
+         {},
+         {}},
         {"moved on the batch date", early, {}, {"F2"}},
-        {"not processed, any bank", batch(ch::kReceivable, QStringLiteral("託收"), QStringLiteral("未處理"), QStringLiteral("B02")), {}, {"F3"}},
+        {"not processed, any bank",
+         batch(ch::kReceivable, QStringLiteral("託收"), QStringLiteral("未處理"), QStringLiteral("B02")),
+         {},
+         {"F3"}},
         {"other currency", dollars, {}, {}},
-        {"payable drawn on the bank", batch(ch::kPayable, QStringLiteral("票被領取"), QStringLiteral("未處理"), QStringLiteral("B02")), {}, {"P2"}},
-        {"keyword in the management number", batch(ch::kPayable, QStringLiteral("票被領取"), QStringLiteral("未處理")), "A1151210", {"P1"}},
-        {"keyword in the cheque number", batch(ch::kPayable, QStringLiteral("票被領取"), QStringLiteral("未處理")), "P", {"P1"}},
-        {"keyword matching nothing", batch(ch::kPayable, QStringLiteral("票被領取"), QStringLiteral("未處理")), "F", {}},
+        {"payable drawn on the bank",
+         batch(ch::kPayable, QStringLiteral("票被領取"), QStringLiteral("未處理"), QStringLiteral("B02")),
+         {},
+         {"P2"}},
+        {"keyword in the management number",
+         batch(ch::kPayable, QStringLiteral("票被領取"), QStringLiteral("未處理")),
+         "A1151210",
+         {"P1"}},
+        {"keyword in the cheque number",
+         batch(ch::kPayable, QStringLiteral("票被領取"), QStringLiteral("未處理")),
+         "P",
+         {"P1"}},
+        {"keyword matching nothing",
+         batch(ch::kPayable, QStringLiteral("票被領取"), QStringLiteral("未處理")),
+         "F",
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,8 +383,10 @@ TEST_P(ChequeRulesTest, PickerFilters)
 
 TEST_P(ChequeRulesTest, BatchRefusals)
 {
-    const QString mgmt = store(ch::kReceivable, QStringLiteral("S1"), QStringLiteral("託收"), 100, QStringLiteral("B01"));
-    const QString other = store(ch::kReceivable, QStringLiteral("S2"), QStringLiteral("託收"), 100, QStringLiteral("B01"));
+    const QString mgmt =
+        store(ch::kReceivable, QStringLiteral("S1"), QStringLiteral("託收"), 100, QStringLiteral("B01"));
+    const QString other =
+        store(ch::kReceivable, QStringLiteral("S2"), QStringLiteral("託收"), 100, QStringLiteral("B01"));
     const QString empty = QStringLiteral("處理日期、銀行編號、票據類別、作業類別、原始狀態皆不得為空！");
     for (QString ch::BatchHeader::*field : {&ch::BatchHeader::date, &ch::BatchHeader::bank, &ch::BatchHeader::kind,
                                             &ch::BatchHeader::operation, &ch::BatchHeader::from}) {
@@ -334,14 +399,16 @@ TEST_P(ChequeRulesTest, BatchRefusals)
     // A cheque moved by another batch since it was chosen refuses the whole batch, naming it.
     ch::BatchHeader first = batch(ch::kReceivable, QStringLiteral("退票"), QStringLiteral("託收"));
     ASSERT_TRUE(ch::postBatch(db(), first, {{QStringLiteral("S2"), other, 100}}).ok());
-    EXPECT_EQ(ch::postBatch(db(), header, {{QStringLiteral("S1"), mgmt, 100}, {QStringLiteral("S2"), other, 100}}).message(),
-              QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：S2"));
+    EXPECT_EQ(
+        ch::postBatch(db(), header, {{QStringLiteral("S1"), mgmt, 100}, {QStringLiteral("S2"), other, 100}}).message(),
+        QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：S2"));
     exec(QStringLiteral("update che set ch_cbid = 'B02' where ch_no2 = ?"), {mgmt});
     EXPECT_EQ(ch::postBatch(db(), header, {{QStringLiteral("S1"), mgmt, 100}}).message(),
               QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：S1"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from che_dep")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op")), 0);
-    EXPECT_EQ(scalar(QStringLiteral("select ch_stat from che where ch_no2 = ?"), {mgmt}).toString(), QStringLiteral("託收"));
+    EXPECT_EQ(scalar(QStringLiteral("select ch_stat from che where ch_no2 = ?"), {mgmt}).toString(),
+              QStringLiteral("託收"));
     // The next batch of the day takes the next number.
     exec(QStringLiteral("update che set ch_cbid = 'B01' where ch_no2 = ?"), {mgmt});
     ASSERT_TRUE(ch::postBatch(db(), header, {{QStringLiteral("S1"), mgmt, 100}}).ok());
@@ -397,7 +464,8 @@ TEST(ChequeCapitals, DateSplit)
     struct Case {
         const char *date, *year, *month, *day;
     };
-    const Case cases[] = {{"2026/03/07", "115", "03", "07"}, {"2010/12/10", "99", "12", "10"}, {"2026/3", "115", "3", ""}};
+    const Case cases[] = {
+        {"2026/03/07", "115", "03", "07"}, {"2010/12/10", "99", "12", "10"}, {"2026/3", "115", "3", ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.date);
         const auto parts = quelt::cheque::splitChequeDate(QString::fromLatin1(c.date));

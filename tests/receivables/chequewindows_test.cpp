@@ -47,15 +47,21 @@ protected:
         storeCompany(kComp);
         logIn(kComp, QStringLiteral("總倉"));
         qtest::storeCashierCurrencies(db(), kComp);
-        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, 'B01', '第一銀行', '001-23', 'USD')"),
+        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, 'B01', "
+                            "'第一銀行', '001-23', 'USD')"),
              {kComp});
-        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, 'B02', '台灣銀行', '002-45', 'NT$')"),
+        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur) values (?, 'B02', "
+                            "'台灣銀行', '002-45', 'NT$')"),
              {kComp});
-        exec(QStringLiteral("insert into not_bank (not_no, not_name, not_type) values ('0040', '臺灣銀行', '本國銀行')"));
-        exec(QStringLiteral("insert into not_bank (not_no, not_name, not_type) values ('0081', '匯豐銀行', '外商銀行')"));
-        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, 'C', 'C01', '甲', '甲公司')"),
+        exec(QStringLiteral(
+            "insert into not_bank (not_no, not_name, not_type) values ('0040', '臺灣銀行', '本國銀行')"));
+        exec(QStringLiteral(
+            "insert into not_bank (not_no, not_name, not_type) values ('0081', '匯豐銀行', '外商銀行')"));
+        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, 'C', 'C01', "
+                            "'甲', '甲公司')"),
              {kComp});
-        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, 'S', 'S01', '乙', '乙公司')"),
+        exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) values (?, 'S', 'S01', "
+                            "'乙', '乙公司')"),
              {kComp});
     }
 
@@ -89,10 +95,30 @@ TEST_P(ChequeWindowsTest, RegisterPerKind)
         bool collecting;
     };
     const Case cases[] = {
-        {"note1F", ch::kReceivable, "應收票據管理", "開票人", "C01", "0040", "R11305170", "臺灣銀行", "NT$",
-         {"自支票", "自本票", "客支票", "客本票"}, {"未處理", "保證票", "庫存票"}, true},
-        {"note2F", ch::kPayable, "應付票據管理", "收票人", "S01", "B01", "A11305170", "第一銀行", "USD",
-         {"自支票", "自本票"}, {"未處理", "保證票"}, false},
+        {"note1F",
+         ch::kReceivable,
+         "應收票據管理",
+         "開票人",
+         "C01",
+         "0040",
+         "R11305170",
+         "臺灣銀行",
+         "NT$",
+         {"自支票", "自本票", "客支票", "客本票"},
+         {"未處理", "保證票", "庫存票"},
+         true},
+        {"note2F",
+         ch::kPayable,
+         "應付票據管理",
+         "收票人",
+         "S01",
+         "B01",
+         "A11305170",
+         "第一銀行",
+         "USD",
+         {"自支票", "自本票"},
+         {"未處理", "保證票"},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +219,7 @@ TEST_P(ChequeWindowsTest, BatchFromPickerToPosting)
     b.addChequesButton()->click();
     script->onModal([](QDialog &d) {
         auto &picker = static_cast<ChequePicker &>(d);
-        picker.chooseAndLeave();   // nothing selected: refused, the picker stays
+        picker.chooseAndLeave(); // nothing selected: refused, the picker stays
         EXPECT_TRUE(picker.chooseButton()->isEnabled());
         picker.selectAllButton()->click();
         picker.chooseAndLeave();
@@ -214,7 +240,8 @@ TEST_P(ChequeWindowsTest, BatchFromPickerToPosting)
     EXPECT_EQ(lastText(), QString());
     EXPECT_EQ(b.batches().fieldByName(QStringLiteral("dep_no")).asString(), QStringLiteral("D113051701"));
     EXPECT_EQ(qtest::valuesOf(b.lines(), "det_chno"), (QStringList{"N1", "N2"}));
-    EXPECT_EQ(column(QStringLiteral("select ch_stat from che order by ch_no")), (QStringList{"託收", "託收", "未處理"}));
+    EXPECT_EQ(column(QStringLiteral("select ch_stat from che order by ch_no")),
+              (QStringList{"託收", "託收", "未處理"}));
     EXPECT_EQ(column(QStringLiteral("select ch_cbid from che order by ch_no")), (QStringList{"B02", "B02", ""}));
     EXPECT_FALSE(b.toolbar()->saveButton()->isEnabled());
     EXPECT_FALSE(b.toolbar()->deleteButton()->isEnabled());
@@ -255,8 +282,10 @@ TEST_P(ChequeWindowsTest, BatchLookup)
         QString kind, keyword;
         QStringList found;
     };
-    const Case cases[] = {{ch::kReceivable, "", {"D113051001"}}, {ch::kPayable, "兌", {"D113051101"}},
-                          {ch::kPayable, "B02", {}}, {ch::kReceivable, "B02", {"D113051001"}}};
+    const Case cases[] = {{ch::kReceivable, "", {"D113051001"}},
+                          {ch::kPayable, "兌", {"D113051101"}},
+                          {ch::kPayable, "B02", {}},
+                          {ch::kReceivable, "B02", {"D113051001"}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind.toStdString() + " " + c.keyword.toStdString());
         ChequeBatchLookup lookup;
@@ -281,8 +310,11 @@ TEST_P(ChequeWindowsTest, NoteBankPicker)
         QString type, keyword;
         QStringList found;
     };
-    const Case cases[] = {{"", "", {"0040", "0081"}}, {"", "匯豐", {"0081"}}, {"本國銀行", "", {"0040"}},
-                          {"郵局", "", {}}, {"", "04", {"0040"}}};
+    const Case cases[] = {{"", "", {"0040", "0081"}},
+                          {"", "匯豐", {"0081"}},
+                          {"本國銀行", "", {"0040"}},
+                          {"郵局", "", {}},
+                          {"", "04", {"0040"}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keyword.toStdString() + " " + c.type.toStdString());
         NoteBankPicker picker;
@@ -314,10 +346,12 @@ TEST_P(ChequeWindowsTest, NoteBankPicker)
 TEST_P(ChequeWindowsTest, SettlementChequeDraweeBanks)
 {
     for (const char *sn : {"01", "02"})
-        exec(QStringLiteral("insert into acct_check (comp, acct_no, acct_type, sn, acct_checkno, acct_checknum, ch_nbid, "
-                            "ch_nbname) values (?, 'F1', '應收', ?, ?, 100, 'B01', '第一銀行')"),
+        exec(QStringLiteral(
+                 "insert into acct_check (comp, acct_no, acct_type, sn, acct_checkno, acct_checknum, ch_nbid, "
+                 "ch_nbname) values (?, 'F1', '應收', ?, ?, 100, 'B01', '第一銀行')"),
              {kComp, QString::fromLatin1(sn), QString(QStringLiteral("K") + QString::fromLatin1(sn))});
-    exec(QStringLiteral("insert into acct_check (comp, acct_no, acct_type, sn, acct_checkno) values (?, 'F1', '應付', '01', 'X')"),
+    exec(QStringLiteral(
+             "insert into acct_check (comp, acct_no, acct_type, sn, acct_checkno) values (?, 'F1', '應付', '01', 'X')"),
          {kComp});
     SettlementChequeBankDialog d(nullptr, QStringLiteral("F1"), QStringLiteral("應收"));
     EXPECT_EQ(qtest::valuesOf(d.cheques(), "acct_checkno"), (QStringList{"K01", "K02"}));
@@ -327,7 +361,7 @@ TEST_P(ChequeWindowsTest, SettlementChequeDraweeBanks)
     d.cheques().post();
     d.cheques().next();
     d.cheques().edit();
-    d.cheques().fieldByName(QStringLiteral("ch_nbid")).setText(QStringLiteral("ZZ"));   // ignored
+    d.cheques().fieldByName(QStringLiteral("ch_nbid")).setText(QStringLiteral("ZZ")); // ignored
     d.cheques().post();
     EXPECT_FALSE(d.cheques().append());
     d.saveButton()->click();
@@ -342,7 +376,8 @@ TEST_P(ChequeWindowsTest, ChequePrintedToPdf)
     QDir app(main_app_path);
     ASSERT_TRUE(app.mkpath(QStringLiteral("rep")));
     QFile::remove(app.filePath(QStringLiteral("rep/check1.frf")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/check1.frf"), app.filePath(QStringLiteral("rep/check1.frf"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/check1.frf"),
+                            app.filePath(QStringLiteral("rep/check1.frf"))));
     const QString pdf = app.filePath(QStringLiteral("cheque.pdf"));
     QFile::remove(pdf);
     qtest::printToPdf(pdf);
@@ -351,7 +386,8 @@ TEST_P(ChequeWindowsTest, ChequePrintedToPdf)
     exec(QStringLiteral("insert into report (comp, rep_type, rep_file) values ('別家', '支票', 'check1.frf')"));
     exec(QStringLiteral("insert into report (comp, rep_type, rep_file) values (?, '銷貨', 'x.frf')"), {kComp});
     {
-        ChequePrintDialog none(nullptr, QStringLiteral("甲公司"), QStringLiteral("1050000"), QStringLiteral("2026/03/07"));
+        ChequePrintDialog none(nullptr, QStringLiteral("甲公司"), QStringLiteral("1050000"),
+                               QStringLiteral("2026/03/07"));
         EXPECT_FALSE(none.printButton()->isEnabled());
         EXPECT_FALSE(none.designButton()->isEnabled());
         // A row added here is the company's cheque layout.
@@ -372,7 +408,7 @@ TEST_P(ChequeWindowsTest, ChequePrintedToPdf)
     EXPECT_EQ(d.yearEdit()->text(), QStringLiteral("115"));
     EXPECT_EQ(d.monthEdit()->text(), QStringLiteral("03"));
     EXPECT_EQ(d.dayEdit()->text(), QStringLiteral("07"));
-    d.payeeEdit()->setText(QStringLiteral("乙公司"));   // an edited box prints as edited
+    d.payeeEdit()->setText(QStringLiteral("乙公司")); // an edited box prints as edited
     script->onModal([](QDialog &preview) {
         static_cast<qrep::PreviewWindow &>(preview).print();
         return 0;

@@ -42,8 +42,13 @@ TEST(SettlementAllocation, SpreadsTheMoneyInListOrder)
         {"a return listed first leaves more for the sale", 800, {-200, 1000}, {-200, 1000}, {0, 0}, 800},
         {"a document paid exactly leaves nothing for the next", 300, {300, 500}, {300, std::nullopt}, {0, 500}, 300},
         {"a negative amount reaches no document", -100, {300}, {std::nullopt}, {300}, 0},
-        {"the money left is re-rounded after each document", 100.1, {33.37, 33.37, 50},
-         {33.37, 33.37, 33.36}, {0, 0, 16.64}, 100.1, QStringLiteral("%.2f")},
+        {"the money left is re-rounded after each document",
+         100.1,
+         {33.37, 33.37, 50},
+         {33.37, 33.37, 33.36},
+         {0, 0, 16.64},
+         100.1,
+         QStringLiteral("%.2f")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,7 +59,8 @@ TEST(SettlementAllocation, SpreadsTheMoneyInListOrder)
             opens.push_back(open);
         }
         double allocated = -1;
-        const Result allocation = allocateSettlement(lines, {c.money, openTotal(opens, c.fmt), false, c.fmt}, &allocated);
+        const Result allocation =
+            allocateSettlement(lines, {c.money, openTotal(opens, c.fmt), false, c.fmt}, &allocated);
         ASSERT_TRUE(allocation) << allocation.message().toStdString();
         for (size_t i = 0; i < lines.size(); ++i) {
             SCOPED_TRACE(i);
@@ -148,7 +154,8 @@ protected:
     }
     bool update(const std::vector<SettledDocument> &docs)
     {
-        const Result updated = updateSettledDocuments(db(), kComp, docs, S("測試員"), QStringLiteral("2024/05/17"), kWhole);
+        const Result updated =
+            updateSettledDocuments(db(), kComp, docs, S("測試員"), QStringLiteral("2024/05/17"), kWhole);
         EXPECT_TRUE(updated) << updated.message().toStdString();
         return updated.ok();
     }
@@ -162,8 +169,7 @@ TEST_P(SettledDocumentsTest, SaleFollowsItsPaymentsAfterSaveAndDelete)
     storePayment("銷貨", "R1130510001", "銷貨", "", 200);
     storePayment("銷貨", "R1130510001", "應收", "R1130517001", 500);
     ASSERT_TRUE(update({{S("銷貨"), "R1130510001"}}));
-    EXPECT_EQ(amounts("銷貨", "R1130510001"),
-              (QVariantList{700.0, 200.0, 500.0, 300.0, S("測試員"), "2024/05/17"}));
+    EXPECT_EQ(amounts("銷貨", "R1130510001"), (QVariantList{700.0, 200.0, 500.0, 300.0, S("測試員"), "2024/05/17"}));
 
     // the delete first zeroes the settlement's rows, then updates again
     exec(QStringLiteral("update acct_stock set stock_re = 0 where acct_no = 'R1130517001'"));
@@ -240,8 +246,8 @@ protected:
 TEST_P(SettlementRemovalTest, RestoresTheDocumentsAndLeavesNoRow)
 {
     storeSettlement();
-    const Result removed = removeSettlement(db(), kComp, S("應收"), "R1130517001", S("測試員"),
-                                            QStringLiteral("2024/05/17"), kWhole);
+    const Result removed =
+        removeSettlement(db(), kComp, S("應收"), "R1130517001", S("測試員"), QStringLiteral("2024/05/17"), kWhole);
     ASSERT_TRUE(removed) << removed.message().toStdString();
     const QVariantList doc = amounts("銷貨", "R1130510001");
     EXPECT_DOUBLE_EQ(doc[0].toDouble(), 200);
@@ -255,8 +261,8 @@ TEST_P(SettlementRemovalTest, FailureWritesNothing)
 {
     storeSettlement();
     exec(QStringLiteral("drop table acct_bank"));
-    const Result removed = removeSettlement(db(), kComp, S("應收"), "R1130517001", S("測試員"),
-                                            QStringLiteral("2024/05/17"), kWhole);
+    const Result removed =
+        removeSettlement(db(), kComp, S("應收"), "R1130517001", S("測試員"), QStringLiteral("2024/05/17"), kWhole);
     EXPECT_FALSE(removed);
     EXPECT_FALSE(removed.message().isEmpty());
     const QVariantList doc = amounts("銷貨", "R1130510001");
@@ -354,8 +360,7 @@ TEST_P(SettlementNumbersTest, NumbersEachSideByDay)
     const std::vector<Case> cases = {
         {"應收", "2026/12/10", "R1151210010"}, // a number holding the stem elsewhere counts
         {"應付", "2026/12/10", "R1151210001"}, // the sides are numbered apart
-        {"應收", "2026/12/11", "R1151211001"},
-        {"應收", "2010/05/02", "R990502001"},
+        {"應收", "2026/12/11", "R1151211001"}, {"應收", "2010/05/02", "R990502001"},
         {"應收", "2011/05/02", "R1000502001"},
     };
     for (const Case &c : cases) {

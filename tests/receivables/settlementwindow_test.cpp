@@ -36,7 +36,10 @@ public:
         SessionTest::SetUp();
         logInToTrade(kComp, QStringLiteral("W1"));
         storeCompany(kComp);
-        qtest::Party::customer(QStringLiteral("C001")).name(S("甲商")).fullName(S("甲商行")).contact(S("王先生"))
+        qtest::Party::customer(QStringLiteral("C001"))
+            .name(S("甲商"))
+            .fullName(S("甲商行"))
+            .contact(S("王先生"))
             .set(QStringLiteral("cus_sale"), S("業務一"))
             .store(db(), kComp);
         qtest::Party::supplier(QStringLiteral("S001")).name(S("乙廠")).fullName(S("乙廠公司")).store(db(), kComp);
@@ -102,7 +105,8 @@ public:
 
 TEST_P(SettlementWindowTest, OpensOnANewSettlementAndRenumbersOnADateChange)
 {
-    exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date) values (?, ?, 'R1130520007', '2024/05/20')"),
+    exec(QStringLiteral(
+             "insert into acct_m (comp, acct_type, acct_no, acct_date) values (?, ?, 'R1130520007', '2024/05/20')"),
          {kComp, S("應付")});
     auto w = open();
     ASSERT_TRUE(w->session().isNew()) << "no settlement of the side yet";
@@ -113,7 +117,7 @@ TEST_P(SettlementWindowTest, OpensOnANewSettlementAndRenumbersOnADateChange)
     struct Case {
         const char *date, *number;
     } cases[] = {
-        {"2024/05/20", "R1130520001"},   // the payable side's number does not count
+        {"2024/05/20", "R1130520001"}, // the payable side's number does not count
         {"2010/05/02", "R990502001"},
         {"2011/05/02", "R1000502001"},
     };
@@ -222,7 +226,7 @@ TEST_P(SettlementWindowTest, AllocationRefusals)
     sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 300);
     struct Case {
         const char *name;
-        const char *cash;   // nullptr: never typed
+        const char *cash; // nullptr: never typed
         bool load;
         const char *message;
     } cases[] = {
@@ -256,8 +260,7 @@ TEST_P(SettlementWindowTest, SaveRefusals)
         const char *message;
     } cases[] = {
         {"no party", [](SettlementWindowTest &, SettlementWindow &) {}, "客戶編號不可以為空!"},
-        {"no documents",
-         [](SettlementWindowTest &t, SettlementWindow &w) { t.typeParty(w, QStringLiteral("C001")); },
+        {"no documents", [](SettlementWindowTest &t, SettlementWindow &w) { t.typeParty(w, QStringLiteral("C001")); },
          "沖帳明細不可以為空白!"},
         {"not allocated",
          [](SettlementWindowTest &t, SettlementWindow &w) {
@@ -421,8 +424,9 @@ TEST_P(SettlementWindowTest, TwoSaversAtOnceEachGetANumber)
                 quelt::SettlementSession s(*mine, S("應收"));
                 s.openList();
                 bool entered = s.addNew().ok() && s.setParty(QStringLiteral("C001")).ok();
-                s.header().fieldByName(QStringLiteral("acct_cash")).setText(u == 0 ? QStringLiteral("300")
-                                                                                    : QStringLiteral("400"));
+                s.header()
+                    .fieldByName(QStringLiteral("acct_cash"))
+                    .setText(u == 0 ? QStringLiteral("300") : QStringLiteral("400"));
                 entered = entered && s.load({}).ok() && s.allocate().ok();
                 ++ready;
                 while (ready.load() < 2)

@@ -37,10 +37,17 @@ void ReportTest::SetUp()
     ASSERT_TRUE(qtest::Company(kReportComp).title(QStringLiteral("測試股份有限公司")).store(db()));
     ASSERT_TRUE(qtest::Warehouse(QStringLiteral("總倉")).store(db(), kReportComp));
     ASSERT_TRUE(qtest::Warehouse(QStringLiteral("分倉")).store(db(), kReportComp));
-    ASSERT_TRUE(qtest::Product(QStringLiteral("A001")).name(QStringLiteral("螺絲")).unit(QStringLiteral("個"))
-        .category(QStringLiteral("五金")).cost(12.5).store(db(), kReportComp));
-    ASSERT_TRUE(qtest::Product(QStringLiteral("A002")).name(QStringLiteral("螺帽")).unit(QStringLiteral("個"))
-        .cost(3).store(db(), kReportComp));
+    ASSERT_TRUE(qtest::Product(QStringLiteral("A001"))
+                    .name(QStringLiteral("螺絲"))
+                    .unit(QStringLiteral("個"))
+                    .category(QStringLiteral("五金"))
+                    .cost(12.5)
+                    .store(db(), kReportComp));
+    ASSERT_TRUE(qtest::Product(QStringLiteral("A002"))
+                    .name(QStringLiteral("螺帽"))
+                    .unit(QStringLiteral("個"))
+                    .cost(3)
+                    .store(db(), kReportComp));
     ASSERT_TRUE(qtest::Product(QStringLiteral("0070")).name(QStringLiteral("墊片")).store(db(), kReportComp));
     ASSERT_TRUE(qtest::Product(QStringLiteral("B001")).name(QStringLiteral("大,小")).store(db(), kReportComp));
     ASSERT_TRUE(qtest::Product(QStringLiteral("C001")).name(QStringLiteral("銅線")).store(db(), kReportComp));
@@ -90,9 +97,8 @@ void ReportTest::storeLine(const QString &kind, const QString &number, const QSt
     exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, stock_date, "
                         "stock_store, stock_area, item_no, item_name, item_sp, item_sp1, item_q, stock_num) "
                         "values (?, ?, ?, '01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         QVariantList{kReportComp, kind, number, recType, date, store, area, item,
-                      QString(QStringLiteral("品") + item), colour, size, QVariant(std::abs(quantity)),
-                      QVariant(quantity)});
+         QVariantList{kReportComp, kind, number, recType, date, store, area, item, QString(QStringLiteral("品") + item),
+                      colour, size, QVariant(std::abs(quantity)), QVariant(quantity)});
 }
 
 quelt::ReportResult ReportTest::run(const quelt::ReportDefinition &definition, const quelt::ReportInput &input)

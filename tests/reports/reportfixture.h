@@ -38,8 +38,8 @@ protected:
                       const QString &p01);
 
     std::unique_ptr<qdb::Dataset> m_rows;
-    QStringList opened;      // files opened with the desktop
-    QString printedPdf;      // where the printer writes
+    QStringList opened; // files opened with the desktop
+    QString printedPdf; // where the printer writes
 };
 
 /// A run's input with the dates and product range given (empty: open).

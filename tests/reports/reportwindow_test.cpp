@@ -44,8 +44,8 @@ TEST_P(ReportWindowTest, OpensWithItsDefaultsAndOnlyTheDoor)
     EXPECT_EQ(w.filterText(QStringLiteral("store")), QString());
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
              w.toolbar()->printButton(), w.toolbar()->addButton(), w.toolbar()->deleteButton(),
-             w.toolbar()->saveButton(), w.toolbar()->cancelButton(), w.toolbar()->searchButton(),
-             w.workbookButton(), w.csvButton()})
+             w.toolbar()->saveButton(), w.toolbar()->cancelButton(), w.toolbar()->searchButton(), w.workbookButton(),
+             w.csvButton()})
         EXPECT_FALSE(b->isEnabled());
     EXPECT_TRUE(w.toolbar()->exitButton()->isEnabled());
     EXPECT_EQ(w.rows(), nullptr);
@@ -58,7 +58,7 @@ TEST_P(ReportWindowTest, BlankDatesByMode)
         quelt::FilterRole role;
         bool always;
         const char *blank;
-        const char *bound;   // what the run sees as the date
+        const char *bound; // what the run sees as the date
     } cases[] = {
         {"a blank date sets no bound", quelt::FilterRole::DateTo, false, "    /  /  ", ""},
         {"an always applied date compares its blank text", quelt::FilterRole::DateTo, true, "    /  /  ", "    /  /  "},
@@ -99,7 +99,7 @@ TEST_P(ReportWindowTest, QueryShowsTheRowsAndAsksToPrintWithNoTheDefault)
     EXPECT_EQ(question.text, QStringLiteral("是否要列印?"));
     EXPECT_EQ(question.caption, QStringLiteral("列印確認"));
     EXPECT_EQ(question.defaultButton, QMessageBox::No);
-    EXPECT_EQ(script->modalCount(), 0);   // No: no preview
+    EXPECT_EQ(script->modalCount(), 0); // No: no preview
     for (QAbstractButton *b :
          std::initializer_list<QAbstractButton *>{w.toolbar()->printButton(), w.workbookButton(), w.csvButton()})
         EXPECT_TRUE(b->isEnabled());
@@ -118,10 +118,10 @@ TEST_P(ReportWindowTest, MovementReportPrintsProductsWithTheirMovements)
     w.queryButton()->click();
     EXPECT_EQ(previewed, QStringLiteral("1"));
     const QString text = w.report().document().pages.value(0).text();
-    for (const char *expected : {"測試股份有限公司", "A001", "螺絲", "上期結存", "10", "S1", "-3", "P2", "2.5", "A002", "S2",
-                                 "2024/05/01"})
+    for (const char *expected :
+         {"測試股份有限公司", "A001", "螺絲", "上期結存", "10", "S1", "-3", "P2", "2.5", "A002", "S2", "2024/05/01"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
-    EXPECT_FALSE(text.contains(QStringLiteral("P1")));   // before the period: only in the opening
+    EXPECT_FALSE(text.contains(QStringLiteral("P1"))); // before the period: only in the opening
     ASSERT_TRUE(w.report().print(&w));
     EXPECT_TRUE(QFile::exists(printedPdf));
     EXPECT_GT(QFile(printedPdf).size(), 1000);
@@ -181,7 +181,7 @@ TEST_P(ReportWindowTest, ExportsReadBackWithLeadingZerosAndCommas)
     big5.encoding = qoffice::Encoding::Big5;
     ASSERT_TRUE(qoffice::readCsv(w.csvPath(), &rows, big5).ok);
     ASSERT_EQ(rows.size(), 6);
-    EXPECT_EQ(rows[0].size(), 10);   // nine values, each followed by a comma
+    EXPECT_EQ(rows[0].size(), 10); // nine values, each followed by a comma
     EXPECT_EQ(rows[1].value(0), QStringLiteral("0070"));
     EXPECT_EQ(rows[4].mid(0, 3), (QStringList{QStringLiteral("B001"), QStringLiteral("大,小"), QString()}));
     QFile raw(w.csvPath());

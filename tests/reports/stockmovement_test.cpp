@@ -19,8 +19,8 @@ TEST_P(StockMovementTest, RunListsMovementsAndOpeningsPerProduct)
     struct Case {
         const char *name;
         quelt::ReportInput input;
-        QStringList lines;      // stock_no|item_no|stock_num
-        QStringList products;   // report1: P01|P04
+        QStringList lines;    // stock_no|item_no|stock_num
+        QStringList products; // report1: P01|P04
     };
     auto with = [](quelt::ReportInput in, auto change) {
         change(in.filter);
@@ -89,8 +89,8 @@ TEST_P(StockMovementTest, DetailRowsCarryTheWholeLine)
                        QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")}),
               QStringList{QStringLiteral("A001|總倉|2024/05/02|銷貨|S1|品A001|-3|A1")});
     ASSERT_EQ(result.printSources.size(), 2u);
-    const auto products = quelt::openRows(db(), result.printSources[0].name, result.printSources[0].sql,
-                                          result.printSources[0].values);
+    const auto products =
+        quelt::openRows(db(), result.printSources[0].name, result.printSources[0].sql, result.printSources[0].values);
     ASSERT_TRUE(products) << products.message().toStdString();
     EXPECT_EQ(qtest::valuesOf(**products, "item_name"), QStringList{QStringLiteral("螺絲")});
 }

@@ -47,19 +47,28 @@ TEST_P(StockOnHandTest, OnHandSumsPerProductWithSafetyStock)
     const QStringList plain{QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P05")};
     const QString blankDate = QStringLiteral("    /  /  ");
     const Case cases[] = {
-        {"defaults: zero stock left out, negative listed, safety of every warehouse", input(), plain,
+        {"defaults: zero stock left out, negative listed, safety of every warehouse",
+         input(),
+         plain,
          {"A001|10|7", "A002|-4|0", "C001|0|0"}},
-        {"a warehouse: its stock and its safety stock", with(input(), "store", QStringLiteral("總倉")), plain,
+        {"a warehouse: its stock and its safety stock",
+         with(input(), "store", QStringLiteral("總倉")),
+         plain,
          {"A001|7|5", "A002|-4|0"}},
-        {"zero stock asked for", with(input(), "zero", QStringLiteral("1")), plain,
+        {"zero stock asked for",
+         with(input(), "zero", QStringLiteral("1")),
+         plain,
          {"0070|0|0", "A001|10|7", "A002|-4|0", "B001|0|0", "C001|0|0"}},
-        {"colour and size", with(input(), "pcolor", QStringLiteral("1")),
+        {"colour and size",
+         with(input(), "pcolor", QStringLiteral("1")),
          {QStringLiteral("P01"), QStringLiteral("P03"), QStringLiteral("P04"), QStringLiteral("P02")},
          {"A001|||7", "A001|紅|M|3", "A002|||-4", "C001|||0"}},
         {"an earlier date", input(QStringLiteral("2024/04/30")), plain, {"A001|10|7", "C001|0|0"}},
         {"a blank date is applied and lists nothing", input(blankDate), plain, {}},
-        {"a product range", with(with(input(), "itemno1", QStringLiteral("A002")), "itemno2", QStringLiteral("A002")),
-         plain, {"A002|-4|0"}},
+        {"a product range",
+         with(with(input(), "itemno1", QStringLiteral("A002")), "itemno2", QStringLiteral("A002")),
+         plain,
+         {"A002|-4|0"}},
         {"a location", with(input(), "area", QStringLiteral("A1")), plain, {"A001|7|7"}},
         {"an apostrophe", with(input(), "area", QStringLiteral("A'1")), plain, {}},
     };
@@ -78,7 +87,7 @@ TEST_P(StockOnHandTest, OnHandRowsShowTheProduct)
     const quelt::ReportResult result = run(quelt::stockOnHandDefinition(), input());
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(shownRows({QStringLiteral("P01"), QStringLiteral("item_name"), QStringLiteral("item_cat"),
-                              QStringLiteral("item_ps"), QStringLiteral("item_cost")})
+                         QStringLiteral("item_ps"), QStringLiteral("item_cost")})
                   .value(0),
               QStringLiteral("A001|螺絲|五金|個|12.5"));
     EXPECT_EQ(result.hiddenFields, (QStringList{QStringLiteral("P03"), QStringLiteral("P04")}));
@@ -92,23 +101,30 @@ TEST_P(StockOnHandTest, DistributionKeepsTheQuantityRange)
     struct Case {
         const char *name;
         QString lowest, highest;
-        QStringList rows;   // P01|P05|P06|P02
+        QStringList rows; // P01|P05|P06|P02
     };
     const Case cases[] = {
-        {"defaults: zero stock listed, negative left out", QString(), QString(),
+        {"defaults: zero stock listed, negative left out",
+         QString(),
+         QString(),
          {"0070|總倉||0", "A001|分倉||3", "A001|總倉|A1|7", "B001|總倉||0", "C001|分倉||0"}},
-        {"a negative lowest quantity", QStringLiteral("-10"), QString(),
+        {"a negative lowest quantity",
+         QStringLiteral("-10"),
+         QString(),
          {"0070|總倉||0", "A001|分倉||3", "A001|總倉|A1|7", "A002|總倉||-4", "B001|總倉||0", "C001|分倉||0"}},
-        {"a lowest quantity of 0.1 admits exactly 0.1", QStringLiteral("0.1"), QString(),
+        {"a lowest quantity of 0.1 admits exactly 0.1",
+         QStringLiteral("0.1"),
+         QString(),
          {"A001|分倉||3", "A001|總倉|A1|7", "C001|分倉||0"}},
-        {"a highest quantity", QString(), QStringLiteral("5"),
+        {"a highest quantity",
+         QString(),
+         QStringLiteral("5"),
          {"0070|總倉||0", "A001|分倉||3", "B001|總倉||0", "C001|分倉||0"}},
     };
     const quelt::ReportDefinition definition = quelt::stockDistributionDefinition();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const quelt::ReportResult result =
-            run(definition, with(with(input(), "qty1", c.lowest), "qty2", c.highest));
+        const quelt::ReportResult result = run(definition, with(with(input(), "qty1", c.lowest), "qty2", c.highest));
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         const QStringList fields{QStringLiteral("P01"), QStringLiteral("P05"), QStringLiteral("P06"),
                                  QStringLiteral("P02")};

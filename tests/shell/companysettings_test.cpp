@@ -135,14 +135,18 @@ TEST_P(CompanySettingsTest, NewCompanyGetsItsSeedsAndCanBeLoggedInto)
     }
     // The seeds agree with the delivered first company's.
     EXPECT_EQ(column(QStringLiteral("select sysno || sysname || sysval || sysset1 || sysset2 || sysshow from sysset "
-                                    "where comp = ? order by sysno"), {kNew}),
+                                    "where comp = ? order by sysno"),
+                     {kNew}),
               column(QStringLiteral("select sysno || sysname || sysval || sysset1 || sysset2 || sysshow from sysset "
-                                    "where comp = ? order by sysno"), {kComp}));
+                                    "where comp = ? order by sysno"),
+                     {kComp}));
     // "admin" with the empty password stored as a hash, and his warehouse.
     const QStringList admin = row(QStringLiteral("select user_no, user_name, user_store, user_pas from account "
-                                                 "where comp = ?"), {kNew});
+                                                 "where comp = ?"),
+                                  {kNew});
     ASSERT_EQ(admin.size(), 4);
-    EXPECT_EQ(admin.mid(0, 3), (QStringList{QStringLiteral("admin"), QStringLiteral("管理者"), QStringLiteral("總公司")}));
+    EXPECT_EQ(admin.mid(0, 3),
+              (QStringList{QStringLiteral("admin"), QStringLiteral("管理者"), QStringLiteral("總公司")}));
     EXPECT_TRUE(quelt::isPasswordHash(admin.at(3)));
     EXPECT_EQ(count(QStringLiteral("select count(*) from account where comp = ?"), {kNew}), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from store where comp = ? and store_no = '總公司'"), {kNew}), 1);
@@ -159,7 +163,8 @@ TEST_P(CompanySettingsTest, NewCompanyGetsItsSeedsAndCanBeLoggedInto)
               templates);
     // "NT$" at rate 1 with its patterns.
     EXPECT_EQ(row(QStringLiteral("select cuery_no, cuery_num, cuery_dec, cuery_for, cuery_for2 from cuery "
-                                 "where comp = ?"), {kNew}),
+                                 "where comp = ?"),
+                  {kNew}),
               (QStringList{QStringLiteral("NT$"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("%.0f"),
                            QStringLiteral("0")}));
     // The pages show the new company: eleven listed parameters in key order.
@@ -167,8 +172,8 @@ TEST_P(CompanySettingsTest, NewCompanyGetsItsSeedsAndCanBeLoggedInto)
     QStringList listed;
     for (int i = 1; i <= w.parameterPage()->parameters().recordCount(); ++i)
         listed << w.parameterPage()->parameters().valueAt(i, QStringLiteral("sysno")).toString();
-    EXPECT_EQ(listed, (QStringList{"C001", "C002", "C003", "C004", "C005", "C006", "P007", "U001", "U002", "U003",
-                                   "U004"}));
+    EXPECT_EQ(listed,
+              (QStringList{"C001", "C002", "C003", "C004", "C005", "C006", "P007", "U001", "U002", "U003", "U004"}));
     EXPECT_FALSE(w.parameterPage()->thousandsBox()->isChecked());
 
     // Its admin logs in to it with the empty password.
@@ -320,14 +325,10 @@ TEST_P(CompanySettingsTest, DecimalsRuleTurnsValuesIntoMaskAndPattern)
         const char *mask;
         const char *pattern;
     } cases[] = {
-        {"C002", "2", true, "#,##0.00", "%.2f"},
-        {"C002", "2", false, "0.00", "%.2f"},
-        {"C001", "4", true, "#,##0.0000", "%.4f"},
-        {"C003", "7", true, "#,##0", "%.0f"},
-        {"C003", "7", false, "0", "%.0f"},
-        {"C001", "0", true, "#,##0", "%.0f"},
-        {"C004", "0.1", false, "0.1", ""},
-        {"C006", "SX", false, "SX", ""},
+        {"C002", "2", true, "#,##0.00", "%.2f"},   {"C002", "2", false, "0.00", "%.2f"},
+        {"C001", "4", true, "#,##0.0000", "%.4f"}, {"C003", "7", true, "#,##0", "%.0f"},
+        {"C003", "7", false, "0", "%.0f"},         {"C001", "0", true, "#,##0", "%.0f"},
+        {"C004", "0.1", false, "0.1", ""},         {"C006", "SX", false, "SX", ""},
     };
     CompanySettingsWindow w;
     ParameterPage &page = *w.parameterPage();
@@ -363,7 +364,8 @@ TEST_P(CompanySettingsTest, SavingWithTheThousandsBoxRewritesEveryMask)
     w.parameterPage()->saveButton()->click();
     EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
     EXPECT_EQ(column(QStringLiteral("select sysset1 from sysset where comp = ? and sysno in ('C001', 'C002', 'C003') "
-                                    "order by sysno"), {kComp}),
+                                    "order by sysno"),
+                     {kComp}),
               (QStringList{QStringLiteral("#,##0"), QStringLiteral("#,##0"), QStringLiteral("#,##0")}));
     EXPECT_EQ(column(QStringLiteral("select cuery_for2 from cuery where comp = ? order by cuery_no"), {kComp}),
               (QStringList{QStringLiteral("#,##0"), QStringLiteral("#,##0.00")}));
@@ -410,7 +412,8 @@ TEST_P(CompanySettingsTest, ASecondCurrencyGetsItsPatternsAndARoundedRate)
     EXPECT_EQ(count(QStringLiteral("select count(*) from cuery where comp = ?"), {kComp}), 1);
     page.saveButton()->click();
     EXPECT_EQ(row(QStringLiteral("select cuery_num, cuery_dec, cuery_for, cuery_for2 from cuery "
-                                 "where comp = ? and cuery_no = 'USD'"), {kComp}),
+                                 "where comp = ? and cuery_no = 'USD'"),
+                  {kComp}),
               (QStringList{QStringLiteral("31.46"), QStringLiteral("2"), QStringLiteral("%.2f"),
                            QStringLiteral("#,##0.00")}));
 

@@ -10,12 +10,9 @@
 
 class LoginTest : public ShellTest {
 protected:
-    void addCompany(const QString &comp)
-    {
-        qtest::Company(comp).store(db());
-    }
-    void addUser(const QString &comp, const QString &no, const QString &name,
-                 const QString &store, const QString &pas = QString())
+    void addCompany(const QString &comp) { qtest::Company(comp).store(db()); }
+    void addUser(const QString &comp, const QString &no, const QString &name, const QString &store,
+                 const QString &pas = QString())
     {
         exec(QStringLiteral("insert into account (comp, user_no, user_name, user_store, user_pas) "
                             "values (?, ?, ?, ?, ?)"),
@@ -56,8 +53,7 @@ TEST_P(LoginTest, WarehousesAreListedByName)
 
 TEST_P(LoginTest, RegistryValuesComeFirst)
 {
-    addUser(QStringLiteral("範例公司"), QStringLiteral("u2"), QStringLiteral("二號"),
-            QStringLiteral("分倉"));
+    addUser(QStringLiteral("範例公司"), QStringLiteral("u2"), QStringLiteral("二號"), QStringLiteral("分倉"));
     qsys::writeSetting(QStringLiteral("user"), QStringLiteral("u2"));
     qsys::writeSetting(QStringLiteral("comp"), QStringLiteral("範例公司"));
     qsys::writeSetting(QStringLiteral("store"), QStringLiteral("分倉"));
@@ -69,7 +65,7 @@ TEST_P(LoginTest, RegistryValuesComeFirst)
 
 TEST_P(LoginTest, ChangingCompanyAndWarehouseRefreshesTheLists)
 {
-    const QString other = QStringLiteral("O'Brien 商行");   // a quote in the name is just text
+    const QString other = QStringLiteral("O'Brien 商行"); // a quote in the name is just text
     addCompany(other);
     addUser(other, QStringLiteral("zed"), QStringLiteral("Z"), QStringLiteral("北倉"));
     addUser(other, QStringLiteral("amy"), QStringLiteral("A"), QStringLiteral("北倉"));
@@ -103,10 +99,9 @@ TEST_P(LoginTest, ChangingCompanyAndWarehouseRefreshesTheLists)
 
 TEST_P(LoginTest, RefusalsShowTheirOneMessage)
 {
-    exec(QStringLiteral("update account set user_pas = ? where user_no = 'admin'"),
-         {QStringLiteral("Pw 1")});
-    addUser(QStringLiteral("範例公司"), QStringLiteral("u2"), QStringLiteral("二號"),
-            QStringLiteral("分倉"), QStringLiteral("x"));
+    exec(QStringLiteral("update account set user_pas = ? where user_no = 'admin'"), {QStringLiteral("Pw 1")});
+    addUser(QStringLiteral("範例公司"), QStringLiteral("u2"), QStringLiteral("二號"), QStringLiteral("分倉"),
+            QStringLiteral("x"));
     const QString wrong = QStringLiteral("\n\r使用者名稱或密碼錯誤!請重新輸入!");
     struct Case {
         const char *name;
@@ -117,24 +112,19 @@ TEST_P(LoginTest, RefusalsShowTheirOneMessage)
         {"no user", QStringLiteral("範例公司"), QStringLiteral("總公司"), QString(), QString(),
          QStringLiteral("\n\r請輸入使用者名稱!"), qui::standardCaption(qui::MsgType::Confirmation),
          QMessageBox::Question},
-        {"unknown company", QStringLiteral("無此公司"), QStringLiteral("總公司"),
-         QStringLiteral("admin"), QString(), QStringLiteral("公司選擇錯誤!"),
-         QStringLiteral("資料錯誤"), QMessageBox::Critical},
-        {"user under another warehouse", QStringLiteral("範例公司"), QStringLiteral("總公司"),
-         QStringLiteral("u2"), QStringLiteral("x"), wrong,
-         qui::standardCaption(qui::MsgType::Warning), QMessageBox::Warning},
-        {"wrong password", QStringLiteral("範例公司"), QStringLiteral("總公司"),
-         QStringLiteral("admin"), QStringLiteral("nope"), wrong,
-         qui::standardCaption(qui::MsgType::Warning), QMessageBox::Warning},
-        {"password in another case", QStringLiteral("範例公司"), QStringLiteral("總公司"),
-         QStringLiteral("admin"), QStringLiteral("pw 1"), wrong,
-         qui::standardCaption(qui::MsgType::Warning), QMessageBox::Warning},
-        {"password with an extra blank", QStringLiteral("範例公司"), QStringLiteral("總公司"),
-         QStringLiteral("admin"), QStringLiteral("Pw 1 "), wrong,
-         qui::standardCaption(qui::MsgType::Warning), QMessageBox::Warning},
+        {"unknown company", QStringLiteral("無此公司"), QStringLiteral("總公司"), QStringLiteral("admin"), QString(),
+         QStringLiteral("公司選擇錯誤!"), QStringLiteral("資料錯誤"), QMessageBox::Critical},
+        {"user under another warehouse", QStringLiteral("範例公司"), QStringLiteral("總公司"), QStringLiteral("u2"),
+         QStringLiteral("x"), wrong, qui::standardCaption(qui::MsgType::Warning), QMessageBox::Warning},
+        {"wrong password", QStringLiteral("範例公司"), QStringLiteral("總公司"), QStringLiteral("admin"),
+         QStringLiteral("nope"), wrong, qui::standardCaption(qui::MsgType::Warning), QMessageBox::Warning},
+        {"password in another case", QStringLiteral("範例公司"), QStringLiteral("總公司"), QStringLiteral("admin"),
+         QStringLiteral("pw 1"), wrong, qui::standardCaption(qui::MsgType::Warning), QMessageBox::Warning},
+        {"password with an extra blank", QStringLiteral("範例公司"), QStringLiteral("總公司"), QStringLiteral("admin"),
+         QStringLiteral("Pw 1 "), wrong, qui::standardCaption(qui::MsgType::Warning), QMessageBox::Warning},
         {"a quote in the user", QStringLiteral("範例公司"), QStringLiteral("總公司"),
-         QStringLiteral("admin' or '1'='1"), QStringLiteral("Pw 1"), wrong,
-         qui::standardCaption(qui::MsgType::Warning), QMessageBox::Warning},
+         QStringLiteral("admin' or '1'='1"), QStringLiteral("Pw 1"), wrong, qui::standardCaption(qui::MsgType::Warning),
+         QMessageBox::Warning},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,8 +147,7 @@ TEST_P(LoginTest, RefusalsShowTheirOneMessage)
 
 TEST_P(LoginTest, SuccessWritesTheChoices)
 {
-    exec(QStringLiteral("update account set user_pas = ? where user_no = 'admin'"),
-         {QStringLiteral("Pw 1")});
+    exec(QStringLiteral("update account set user_pas = ? where user_no = 'admin'"), {QStringLiteral("Pw 1")});
     LoginDialog login;
     login.passwordEdit()->setText(QStringLiteral("Pw 1"));
     login.logIn();
@@ -207,7 +196,7 @@ TEST_P(LoginTest, PasswordsAreHashesAndPlainOnesAreRewritten)
     {
         script->clear();
         LoginDialog login;
-        login.passwordEdit()->setText(hash);   // the stored value is no password
+        login.passwordEdit()->setText(hash); // the stored value is no password
         login.logIn();
         EXPECT_FALSE(login.loggedIn());
     }

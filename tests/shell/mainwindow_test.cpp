@@ -71,10 +71,9 @@ TEST_P(MainFormTest, LoginStateFromTheDeliveredCompany)
         const QString &value;
         const char *expected;
     } state[] = {
-        {main_qty_fmt, "%.0f"}, {main_qty_mask, "0"}, {main_price_fmt, "%.0f"},
-        {main_price_mask, "0"}, {main_amt_fmt, "%.0f"}, {main_amt_mask, "0"},
-        {main_tax_rate, "0.05"}, {main_cost_method, "1"}, {main_no_prefix, "R"},
-        {main_below_cost, "N"}, {main_below_stock, "N"}, {main_price_order, "1"},
+        {main_qty_fmt, "%.0f"},   {main_qty_mask, "0"},     {main_price_fmt, "%.0f"}, {main_price_mask, "0"},
+        {main_amt_fmt, "%.0f"},   {main_amt_mask, "0"},     {main_tax_rate, "0.05"},  {main_cost_method, "1"},
+        {main_no_prefix, "R"},    {main_below_cost, "N"},   {main_below_stock, "N"},  {main_price_order, "1"},
         {main_item_barcode, "0"}, {main_spec_barcode, "0"}, {main_fin_mask, "0"},
     };
     for (const auto &s : state)
@@ -91,10 +90,8 @@ TEST_P(MainFormTest, ParametersEdgeCases)
 {
     {
         SCOPED_TRACE("amount mask with # and S003 removed");
-        exec(QStringLiteral("update sysset set sysset1 = ? where sysno = 'C003'"),
-             {QStringLiteral("#,##0.00")});
-        exec(QStringLiteral("update sysset set sysset1 = ? where sysno = 'S003'"),
-             {QStringLiteral("2")});
+        exec(QStringLiteral("update sysset set sysset1 = ? where sysno = 'C003'"), {QStringLiteral("#,##0.00")});
+        exec(QStringLiteral("update sysset set sysset1 = ? where sysno = 'S003'"), {QStringLiteral("2")});
         auto m = loggedInMain();
         EXPECT_EQ(main_fin_mask, QStringLiteral("#,##0"));
         EXPECT_EQ(main_price_order, QStringLiteral("2"));
@@ -110,10 +107,9 @@ TEST_P(MainFormTest, ParametersEdgeCases)
         SCOPED_TRACE("a company without parameter rows");
         exec(QStringLiteral("delete from sysset"));
         auto m = loggedInMain();
-        for (const QString *s : {&main_qty_fmt, &main_qty_mask, &main_price_fmt, &main_amt_mask,
-                                 &main_tax_rate, &main_cost_method, &main_no_prefix,
-                                 &main_below_cost, &main_below_stock, &main_item_barcode,
-                                 &main_spec_barcode})
+        for (const QString *s :
+             {&main_qty_fmt, &main_qty_mask, &main_price_fmt, &main_amt_mask, &main_tax_rate, &main_cost_method,
+              &main_no_prefix, &main_below_cost, &main_below_stock, &main_item_barcode, &main_spec_barcode})
             EXPECT_TRUE(s->isEmpty());
         EXPECT_EQ(main_price_order, QStringLiteral("1"));
         EXPECT_EQ(main_fin_mask, QStringLiteral("0"));
@@ -141,7 +137,7 @@ TEST_P(MainFormTest, EightWindowsAtMostAndOneOfEach)
 {
     auto m = loggedInMain();
     const char *names[] = {"sysset", "Taccount", "storebase", "custype",
-                           "expset", "cusinput", "Tproduct", "cusinput_2"};
+                           "expset", "cusinput", "Tproduct",  "cusinput_2"};
     for (const char *n : names)
         ASSERT_TRUE(open(*m, QString::fromLatin1(n), QStringLiteral("A01")));
     EXPECT_EQ(m->childCount(), 8);
@@ -216,8 +212,7 @@ TEST_P(MainFormTest, WindowBarFollowsOpensAndCloses)
     ASSERT_TRUE(open(*m, QStringLiteral("storebase"), QStringLiteral("A03")));
     ASSERT_TRUE(open(*m, QStringLiteral("nosuchform"), QStringLiteral("A01")));
     // The active window first, captions from sampleright; none for an unknown Name.
-    EXPECT_EQ(barCaptions(*m),
-              (QStringList{QString(), QStringLiteral("倉庫設定"), QStringLiteral("基本設定")}));
+    EXPECT_EQ(barCaptions(*m), (QStringList{QString(), QStringLiteral("倉庫設定"), QStringLiteral("基本設定")}));
     auto buttons = m->barButtons();
     EXPECT_EQ(buttons[0]->objectName(), QStringLiteral("btn0"));
     EXPECT_EQ(buttons[0]->palette().color(QPalette::ButtonText), QColor(Qt::blue));
@@ -277,7 +272,7 @@ TEST_P(MainFormTest, ReplacingAnOpenWindowAsksAndKeepsUnsavedWork)
     auto *w = new EditingWindow(m.get());
     QPointer<QWidget> guard(w);
     m->openChild(w);
-    w->rows.append();   // unsaved
+    w->rows.append(); // unsaved
 
     struct Step {
         const char *name;
@@ -286,9 +281,13 @@ TEST_P(MainFormTest, ReplacingAnOpenWindowAsksAndKeepsUnsavedWork)
         std::vector<const char *> texts;
     } steps[] = {
         {"No to the switch", {QMessageBox::No}, false, {"視窗已開啟確定要切換嗎?"}},
-        {"Yes, then No to leaving", {QMessageBox::Yes, QMessageBox::No}, false,
+        {"Yes, then No to leaving",
+         {QMessageBox::Yes, QMessageBox::No},
+         false,
          {"視窗已開啟確定要切換嗎?", "尚未存檔確定要離開嗎?"}},
-        {"Yes and Yes", {QMessageBox::Yes, QMessageBox::Yes}, true,
+        {"Yes and Yes",
+         {QMessageBox::Yes, QMessageBox::Yes},
+         true,
          {"視窗已開啟確定要切換嗎?", "尚未存檔確定要離開嗎?"}},
     };
     for (const Step &s : steps) {
@@ -302,7 +301,7 @@ TEST_P(MainFormTest, ReplacingAnOpenWindowAsksAndKeepsUnsavedWork)
             EXPECT_EQ(script->messages()[i].text, QString::fromUtf8(s.texts[i]));
         EXPECT_EQ(script->messages()[0].caption, QStringLiteral("調閱確認"));
         EXPECT_EQ(script->messages()[0].defaultButton, QMessageBox::No);
-        EXPECT_EQ(guard.isNull(), s.proceeds);   // freed before the new one is made
+        EXPECT_EQ(guard.isNull(), s.proceeds); // freed before the new one is made
     }
     EXPECT_EQ(m->childCount(), 0);
 
@@ -322,15 +321,17 @@ TEST_P(MainFormTest, DatabaseErrorsAreReportedNotTakenForRefusals)
     auto m = loggedInMain();
     struct Case {
         const char *name;
-        std::function<bool()> action;   // false: the caller stops
+        std::function<bool()> action; // false: the caller stops
     } cases[] = {
-        {"rights check", [&] {
+        {"rights check",
+         [&] {
              main_u_prog = QStringLiteral("A01");
              return m->checkRights();
          }},
-        {"login check", [&] {
+        {"login check",
+         [&] {
              LoginDialog login;
-             script->clear();   // the lists of the dialog report too
+             script->clear(); // the lists of the dialog report too
              login.companyBox()->setEditText(QStringLiteral("範例公司"));
              login.userBox()->setEditText(QStringLiteral("admin"));
              login.logIn();

@@ -20,7 +20,7 @@ namespace {
 bool opensWindow(const MenuEntry &e)
 {
     return e.rule == MenuRule::Child || e.rule == MenuRule::DocumentPrint || e.rule == MenuRule::PrintDialog
-        || e.rule == MenuRule::LimitedDialog;
+           || e.rule == MenuRule::LimitedDialog;
 }
 
 bool isModal(const MenuEntry &e)
@@ -220,14 +220,14 @@ TEST_P(MenuOpen, WhichItemsRebuildTheWindowBar)
         bool rebuilds;
     };
     const Case cases[] = {
-        {"N21", true},      // child
-        {"N79", false},     // document print
-        {"N70", true},      // customer labels
-        {"N71", true},      // product labels
-        {"EXCEL1", false},  // template print
-        {"N271", true},     // asset labels
-        {"N120", false},    // database settings
-        {"N58", false},     // online users
+        {"N21", true},     // child
+        {"N79", false},    // document print
+        {"N70", true},     // customer labels
+        {"N71", true},     // product labels
+        {"EXCEL1", false}, // template print
+        {"N271", true},    // asset labels
+        {"N120", false},   // database settings
+        {"N58", false},    // online users
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);

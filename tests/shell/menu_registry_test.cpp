@@ -54,12 +54,8 @@ TEST(WindowRegistry, UnbuiltWindowsOpenAsHonestPlaceholders)
         const char *caption;
     };
     const Case cases[] = {
-        {"stock_4", false, "進退單"},
-        {"flist12F", false, "現金流量"},
-        {"Tproduct", false, "產品資料輸入"},
-        {"stockrep", true, "單據列印"},
-        {"Tplabel_item", true, "財產標籤列印"},
-        {"unknownwin", false, "unknownwin"},
+        {"stock_4", false, "進退單"},   {"flist12F", false, "現金流量"},        {"Tproduct", false, "產品資料輸入"},
+        {"stockrep", true, "單據列印"}, {"Tplabel_item", true, "財產標籤列印"}, {"unknownwin", false, "unknownwin"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,5 +89,5 @@ TEST(WindowRegistry, TheDatabaseSettingsDialogCarriesItsName)
     QWidget *w = quelt::WindowRegistry::instance().create(QStringLiteral("frmSetup"), &owner);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->objectName(), QStringLiteral("frmSetup"));
-    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("notice")), nullptr);   // the dialog itself
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("notice")), nullptr); // the dialog itself
 }

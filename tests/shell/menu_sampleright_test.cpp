@@ -15,9 +15,9 @@ class SamplerightRows : public ::testing::TestWithParam<qdb::Engine> {};
 TEST_P(SamplerightRows, EveryCodeOfTheMenuHasItsTemplate)
 {
     qtest::TestDatabase db(GetParam());
-    const QSet<QString> groups = {"base", "stock", "act", "sale", "order", "pstock2", "pstock1",
-                                  "bom", "serv", "prod", "check", "fina", "fort"};
-    QMap<QString, QString> formOf;  // u_prog -> form_name
+    const QSet<QString> groups = {"base", "stock", "act",  "sale",  "order", "pstock2", "pstock1",
+                                  "bom",  "serv",  "prod", "check", "fina",  "fort"};
+    QMap<QString, QString> formOf; // u_prog -> form_name
     QSet<QString> names;
     for (const QVariantList &r : db.connection().rows(
              QStringLiteral("select u_prog, form_name, mainitem, mainitem2, u_progname, user_no, u_view "
@@ -51,8 +51,8 @@ TEST_P(SamplerightRows, EveryCodeOfTheMenuHasItsTemplate)
             }
         }
     }
-    EXPECT_EQ(db.connection().scalar(QStringLiteral("select count(*) from sampleright where mainitem2 = 'Main'")).toInt(),
-              0);
+    EXPECT_EQ(
+        db.connection().scalar(QStringLiteral("select count(*) from sampleright where mainitem2 = 'Main'")).toInt(), 0);
 }
 
 QUELT_INSTANTIATE_ENGINES(SamplerightRows);

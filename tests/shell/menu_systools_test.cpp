@@ -136,14 +136,15 @@ TEST_P(MenuTools, SmsWizardEmptiesOnlyThisLoginsRecipients)
     add(QStringLiteral("tester"), QStringLiteral("PC-1"), QStringLiteral("mine"));
     add(QStringLiteral("tester"), QStringLiteral("PC-2"), QStringLiteral("my other login"));
     add(QStringLiteral("other"), QStringLiteral("PC-1"), QStringLiteral("another user"));
-    openEight();  // needs no rights and no free window slot
+    openEight(); // needs no rights and no free window slot
     qui::MessageScript script;
     QString shown;
     int rowsWhileShown = -1;
     script.onModal([&](QDialog &d) {
         shown = d.objectName();
         rowsWhileShown = db().scalar(QStringLiteral("select count(*) from ptemp where account = 'tester' "
-                                                    "and login_host = 'PC-1'")).toInt();
+                                                    "and login_host = 'PC-1'"))
+                             .toInt();
         return 0;
     });
     choose("N213");

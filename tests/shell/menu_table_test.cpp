@@ -302,14 +302,22 @@ const char *const kExpected[] = {
 QString ruleWord(MenuRule rule)
 {
     switch (rule) {
-    case MenuRule::Submenu: return QStringLiteral("submenu");
-    case MenuRule::Separator: return QStringLiteral("separator");
-    case MenuRule::Child: return QStringLiteral("child");
-    case MenuRule::DocumentPrint: return QStringLiteral("document print");
-    case MenuRule::PrintDialog: return QStringLiteral("print dialog");
-    case MenuRule::LimitedDialog: return QStringLiteral("limited dialog");
-    case MenuRule::Plain: return QStringLiteral("plain");
-    case MenuRule::Tool: return QStringLiteral("tool");
+    case MenuRule::Submenu:
+        return QStringLiteral("submenu");
+    case MenuRule::Separator:
+        return QStringLiteral("separator");
+    case MenuRule::Child:
+        return QStringLiteral("child");
+    case MenuRule::DocumentPrint:
+        return QStringLiteral("document print");
+    case MenuRule::PrintDialog:
+        return QStringLiteral("print dialog");
+    case MenuRule::LimitedDialog:
+        return QStringLiteral("limited dialog");
+    case MenuRule::Plain:
+        return QStringLiteral("plain");
+    case MenuRule::Tool:
+        return QStringLiteral("tool");
     }
     return {};
 }
@@ -317,9 +325,12 @@ QString ruleWord(MenuRule rule)
 QString handOverWord(const MenuEntry &e)
 {
     switch (e.handOver) {
-    case HandOver::None: return {};
-    case HandOver::StockType: return e.handOverText();
-    case HandOver::CusinputType: return QStringLiteral("cus:") + e.handOverText();
+    case HandOver::None:
+        return {};
+    case HandOver::StockType:
+        return e.handOverText();
+    case HandOver::CusinputType:
+        return QStringLiteral("cus:") + e.handOverText();
     }
     return {};
 }
@@ -349,12 +360,12 @@ TEST(MenuTable, EveryItemAsTheMenuGivesIt)
 TEST(MenuTable, SeventeenTopMenusInOrder)
 {
     const QStringList want = {
-        QStringLiteral("N13 &系統設定"), QStringLiteral("N16 &基本資料"), QStringLiteral("N46 &業務行銷"),
-        QStringLiteral("N26 採&訂購"), QStringLiteral("N1 &進出貨"), QStringLiteral("N217 &託售管理"),
-        QStringLiteral("N4 &寄賣管理"), QStringLiteral("N43 &組裝拆解"), QStringLiteral("N51 &維修管理"),
-        QStringLiteral("N183 &製造管理"), QStringLiteral("N6 &庫存管理"), QStringLiteral("N9 &帳款管理"),
+        QStringLiteral("N13 &系統設定"),  QStringLiteral("N16 &基本資料"),  QStringLiteral("N46 &業務行銷"),
+        QStringLiteral("N26 採&訂購"),    QStringLiteral("N1 &進出貨"),     QStringLiteral("N217 &託售管理"),
+        QStringLiteral("N4 &寄賣管理"),   QStringLiteral("N43 &組裝拆解"),  QStringLiteral("N51 &維修管理"),
+        QStringLiteral("N183 &製造管理"), QStringLiteral("N6 &庫存管理"),   QStringLiteral("N9 &帳款管理"),
         QStringLiteral("N138 &票據出納"), QStringLiteral("N139 &會計總帳"), QStringLiteral("N261 &財產管理"),
-        QStringLiteral("N12 統計報&表"), QStringLiteral("N212 系統工&具")};
+        QStringLiteral("N12 統計報&表"),  QStringLiteral("N212 系統工&具")};
     QStringList got;
     for (const auto &top : quelt::mainTopMenus())
         got << QString::fromUtf8(top.item) + QLatin1Char(' ') + QString::fromUtf8(top.caption);
@@ -378,10 +389,10 @@ TEST(MenuTable, ItemNamesAreUniqueAndParentsComeFirst)
 TEST(MenuTable, RulesCarryWhatTheyNeed)
 {
     // The code families of the system; one more digit names a variant.
-    const QRegularExpression family(QStringLiteral(
-        "^(A0[1-5]|B0[1-6]|C0[1-9]|R0[1-8]|D(0[1-9]|1[0-2])|S0[1-5]|M0[1-5]|P0[0-6]|P041|PR0[1-5]|"
-        "E(0[1-9]|1[0-8])|E011|E012|E021|E031|E032|E081|F(0[1-9]|10)|CH0[1-7]|CR0[1-6]|"
-        "AC(0[1-9]|1[0-2])|FR(0[1-9]|1[0-4])|FT0[1-9]|L0[1-4])$"));
+    const QRegularExpression family(
+        QStringLiteral("^(A0[1-5]|B0[1-6]|C0[1-9]|R0[1-8]|D(0[1-9]|1[0-2])|S0[1-5]|M0[1-5]|P0[0-6]|P041|PR0[1-5]|"
+                       "E(0[1-9]|1[0-8])|E011|E012|E021|E031|E032|E081|F(0[1-9]|10)|CH0[1-7]|CR0[1-6]|"
+                       "AC(0[1-9]|1[0-2])|FR(0[1-9]|1[0-4])|FT0[1-9]|L0[1-4])$"));
     for (const MenuEntry &e : quelt::mainMenuEntries()) {
         SCOPED_TRACE(e.item);
         switch (e.rule) {
@@ -405,7 +416,10 @@ TEST(MenuTable, RulesCarryWhatTheyNeed)
 
 TEST(MenuTable, WindowsHaveNamesCaptionsAndKinds)
 {
-    struct Case { const char *name, *caption; quelt::WindowKind kind; };
+    struct Case {
+        const char *name, *caption;
+        quelt::WindowKind kind;
+    };
     const Case cases[] = {
         {"stock", "銷貨單", quelt::WindowKind::Child},
         {"Taccount", "使用者權限設定", quelt::WindowKind::Child},
@@ -435,9 +449,9 @@ TEST(MenuTable, WindowsHaveNamesCaptionsAndKinds)
 TEST(MenuTable, CodesSharedByTwoWindows)
 {
     // One rights row governs both windows of these codes.
-    const QString want = QStringLiteral(
-        "B01: Tclabel cusinput; B02: Tplabel Tproduct; E04: stocklist4 stocklist4_1; "
-        "E13: stocklist9_2 stocklist9_3; FR14: flist12F flist6F_1; FT01: Tplabel_item forinput");
+    const QString want =
+        QStringLiteral("B01: Tclabel cusinput; B02: Tplabel Tproduct; E04: stocklist4 stocklist4_1; "
+                       "E13: stocklist9_2 stocklist9_3; FR14: flist12F flist6F_1; FT01: Tplabel_item forinput");
     QMap<QString, QSet<QString>> windowsOf;
     for (const MenuEntry &e : quelt::mainMenuEntries())
         if (!e.programCode().isEmpty() && e.rule != MenuRule::DocumentPrint)

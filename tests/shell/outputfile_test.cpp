@@ -54,7 +54,8 @@ protected:
 
 TEST_F(OutputFileTest, FolderIsTempInTheProgramFolder)
 {
-    EXPECT_EQ(quelt::outputFilePath(QStringLiteral("單據.rtf")), QDir(m_dir.path()).filePath(QStringLiteral("temp/單據.rtf")));
+    EXPECT_EQ(quelt::outputFilePath(QStringLiteral("單據.rtf")),
+              QDir(m_dir.path()).filePath(QStringLiteral("temp/單據.rtf")));
     EXPECT_TRUE(QFileInfo(quelt::outputFolder()).isDir());
 }
 

@@ -30,8 +30,8 @@ protected:
         quelt::buildMainMenu(form());
     }
 
-    void row(const char *parent, const char *item, const char *caption, const char *cls = "",
-             const char *formName = "", const char *code = "")
+    void row(const char *parent, const char *item, const char *caption, const char *cls = "", const char *formName = "",
+             const char *code = "")
     {
         ASSERT_TRUE(db().exec(QStringLiteral("insert into sampleright (mainitem, mainitem2, itemname, u_prog, "
                                              "u_progname, class_name, form_name) values ('', ?, ?, ?, ?, ?, ?)"),
@@ -61,8 +61,8 @@ TEST_P(PluginMenu, ThreeLevelsAfterTheFixedMenusAndBadRowsSkipped)
     row("plugtop", "plugitem", "外掛視窗", "testplugin", "plugwin", "Z01");
     row("plugtop", "plugsub", "子選單", "", "", "Z02");
     row("plugsub", "plugleaf", "第三層", "testplugin", "plugleaf", "Z03");
-    row("plugleaf", "plugdeep", "第四層");   // deeper rows are not built
-    row("plugtop", "N19", "撞名");           // the fixed menu's name
+    row("plugleaf", "plugdeep", "第四層"); // deeper rows are not built
+    row("plugtop", "N19", "撞名");         // the fixed menu's name
     row("plugtop", "", "無名");
     EXPECT_EQ(build(), 5);
     const QList<QAction *> tops = form().mainMenuBar()->actions();

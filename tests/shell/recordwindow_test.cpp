@@ -64,13 +64,12 @@ TEST_P(BaseTest, AltKeysPressEnabledButtons)
     struct Case {
         int key;
         Qt::KeyboardModifiers mods;
-        const char *call;   // nullptr: nothing runs
+        const char *call; // nullptr: nothing runs
     } cases[] = {
-        {Qt::Key_A, Qt::AltModifier, "insert"},  {Qt::Key_D, Qt::AltModifier, "delete"},
-        {Qt::Key_S, Qt::AltModifier, "post"},    {Qt::Key_C, Qt::AltModifier, "cancel"},
-        {Qt::Key_P, Qt::AltModifier, nullptr},   {Qt::Key_N, Qt::AltModifier, nullptr},
-        {Qt::Key_V, Qt::AltModifier, nullptr},
-        {Qt::Key_S, Qt::AltModifier | Qt::ControlModifier, nullptr},
+        {Qt::Key_A, Qt::AltModifier, "insert"}, {Qt::Key_D, Qt::AltModifier, "delete"},
+        {Qt::Key_S, Qt::AltModifier, "post"},   {Qt::Key_C, Qt::AltModifier, "cancel"},
+        {Qt::Key_P, Qt::AltModifier, nullptr},  {Qt::Key_N, Qt::AltModifier, nullptr},
+        {Qt::Key_V, Qt::AltModifier, nullptr},  {Qt::Key_S, Qt::AltModifier | Qt::ControlModifier, nullptr},
         {Qt::Key_S, Qt::NoModifier, nullptr},
     };
     for (const Case &c : cases) {
@@ -195,7 +194,7 @@ TEST_P(BaseTest, DialogBaseEnterSearchesAndLeave)
     EXPECT_EQ(d.searched.size(), 1);
     EXPECT_TRUE(d.isVisible());
     d.leaveButton()->click();
-    EXPECT_FALSE(d.isVisible());   // hidden, still there for the caller
+    EXPECT_FALSE(d.isVisible()); // hidden, still there for the caller
 }
 
 TEST_P(BaseTest, GridFrameColours)
@@ -218,7 +217,7 @@ TEST_P(BaseTest, GridFrameColours)
         return std::pair(c.background, c.foreground);
     };
     const QColor green(0xDD, 0xFC, 0xCD), blue(0x00, 0x44, 0xFF);
-    EXPECT_EQ(colours(0), std::pair(blue, QColor(Qt::white)));   // current row, not green
+    EXPECT_EQ(colours(0), std::pair(blue, QColor(Qt::white))); // current row, not green
     EXPECT_EQ(colours(1), std::pair(QColor(Qt::white), QColor(Qt::black)));
     EXPECT_EQ(colours(2), std::pair(green, QColor(Qt::black)));
     // The focused cell: white with blue text.

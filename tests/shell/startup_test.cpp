@@ -45,17 +45,17 @@ protected:
             QDir().mkpath(QStringLiteral("database"));
             QFile::remove(QStringLiteral("database/basedb.db"));
             EXPECT_TRUE(QFile::copy(p.path, QStringLiteral("database/basedb.db")));
-            return {QStringLiteral("2"), QStringLiteral("(local)"), QStringLiteral("quelt"),
-                    QStringLiteral("admin"), QStringLiteral("x"), QStringLiteral(".\\database\\")};
+            return {QStringLiteral("2"),     QStringLiteral("(local)"), QStringLiteral("quelt"),
+                    QStringLiteral("admin"), QStringLiteral("x"),       QStringLiteral(".\\database\\")};
         }
         return {QStringLiteral("1"), p.host + QLatin1Char(':') + QString::number(p.port),
-                p.database, p.user, p.password, QStringLiteral(".\\database\\")};
+                p.database,          p.user,
+                p.password,          QStringLiteral(".\\database\\")};
     }
     // Types the link into the settings dialog, with the picture folder ".\image\".
     void fillDialog(DatabaseSettingsDialog &s, const Link &l)
     {
-        s.kindBox()->setEditText(l.kind == QLatin1String("1") ? QStringLiteral("SQL")
-                                                              : QStringLiteral("Access"));
+        s.kindBox()->setEditText(l.kind == QLatin1String("1") ? QStringLiteral("SQL") : QStringLiteral("Access"));
         s.serverEdit()->setText(l.server);
         s.databaseEdit()->setText(l.database);
         s.userEdit()->setText(l.user);
@@ -65,8 +65,9 @@ protected:
     }
     QByteArray lineOf(const Link &l)
     {
-        return (l.kind + ',' + l.server + ',' + l.database + ',' + l.user + ',' + l.password
-                + ",.\\image\\," + l.mdbPath + ",\r\n").toUtf8();
+        return (l.kind + ',' + l.server + ',' + l.database + ',' + l.user + ',' + l.password + ",.\\image\\,"
+                + l.mdbPath + ",\r\n")
+            .toUtf8();
     }
 };
 
@@ -75,8 +76,7 @@ TEST_P(StartupTest, GoodLinkConnectsBothConnections)
     const Link l = linkToTestDatabase();
     writeLink(lineOf(l));
     Connections dm;
-    EXPECT_EQ(dm.start(), Connections::StartResult::Connected)
-        << dm.main.lastError().toStdString();
+    EXPECT_EQ(dm.start(), Connections::StartResult::Connected) << dm.main.lastError().toStdString();
     EXPECT_TRUE(dm.main.isOpen());
     EXPECT_TRUE(dm.scratch.isOpen());
     EXPECT_EQ(link_kind, l.kind);
@@ -96,19 +96,17 @@ TEST_P(StartupTest, UnreadableOrUnknownLinkFallsBack)
         GTEST_SKIP() << "the fallback is the desktop file";
     struct Case {
         const char *name;
-        const char *line;       // nullptr: no link.txt
-        bool defaultFileThere;  // database/basedb.db exists
-        int messages;           // the read error
+        const char *line;      // nullptr: no link.txt
+        bool defaultFileThere; // database/basedb.db exists
+        int messages;          // the read error
         Connections::StartResult result;
     } cases[] = {
-        {"missing file, no default database", nullptr, false, 1,
-         Connections::StartResult::NoDatabase},
-        {"missing file, default database present", nullptr, true, 1,
+        {"missing file, no default database", nullptr, false, 1, Connections::StartResult::NoDatabase},
+        {"missing file, default database present", nullptr, true, 1, Connections::StartResult::Connected},
+        {"empty password merges fields: six pieces", "1,srv,db,sa,,.\\image\\,.\\database\\,\r\n", true, 1,
          Connections::StartResult::Connected},
-        {"empty password merges fields: six pieces", "1,srv,db,sa,,.\\image\\,.\\database\\,\r\n",
-         true, 1, Connections::StartResult::Connected},
-        {"unknown kind opens the settings", "3,srv,db,sa,pw,.\\image\\,.\\database\\,\r\n", true,
-         0, Connections::StartResult::NoDatabase},
+        {"unknown kind opens the settings", "3,srv,db,sa,pw,.\\image\\,.\\database\\,\r\n", true, 0,
+         Connections::StartResult::NoDatabase},
         {"line starting with a comma", ",2,srv,db,sa,pw,.\\image\\,.\\database\\,\r\n", true, 0,
          Connections::StartResult::NoDatabase},
     };
@@ -137,7 +135,7 @@ TEST_P(StartupTest, SavedSettingsEndTheProgramAtOnce)
     DatabaseSettingsDialog::endProgram = [&] { ++ends; };
     script->onModal([&](QDialog &d) {
         auto &s = static_cast<DatabaseSettingsDialog &>(d);
-        EXPECT_EQ(s.serverEdit()->text(), QStringLiteral("old"));   // fields 2 to 7 read back
+        EXPECT_EQ(s.serverEdit()->text(), QStringLiteral("old")); // fields 2 to 7 read back
         fillDialog(s, l);
         s.confirm();
         return d.result();
@@ -146,9 +144,9 @@ TEST_P(StartupTest, SavedSettingsEndTheProgramAtOnce)
     EXPECT_EQ(dm.start(), Connections::StartResult::SettingsSaved);
     EXPECT_EQ(ends, 1);
     const QString pw = l.kind == QLatin1String("2") ? QStringLiteral("harbinex") : l.password;
-    EXPECT_EQ(readFile(QStringLiteral("link.txt")),
-              (l.kind + ',' + l.server + ',' + l.database + ',' + l.user + ',' + pw
-               + ",.\\image\\," + l.mdbPath + ",\r\n").toUtf8());
+    EXPECT_EQ(readFile(QStringLiteral("link.txt")), (l.kind + ',' + l.server + ',' + l.database + ',' + l.user + ','
+                                                     + pw + ",.\\image\\," + l.mdbPath + ",\r\n")
+                                                        .toUtf8());
 }
 
 TEST_P(StartupTest, SettingsDialogChecksBeforeSaving)
@@ -185,7 +183,7 @@ TEST_P(StartupTest, SettingsDialogChecksBeforeSaving)
     {
         SCOPED_TRACE("a link that does not connect");
         DatabaseSettingsDialog s;
-        EXPECT_EQ(s.kindBox()->currentText(), QStringLiteral("Access"));   // whatever the file says
+        EXPECT_EQ(s.kindBox()->currentText(), QStringLiteral("Access")); // whatever the file says
         s.fileFolderEdit()->setText(QStringLiteral(".\\nowhere\\"));
         script->clear();
         s.confirm();
@@ -209,7 +207,7 @@ TEST_P(StartupTest, SettingsDialogSavesTheDesktopKindUnlessToldOtherwise)
 {
     if (GetParam() != qdb::Engine::SQLite)
         GTEST_SKIP() << "the desktop file is the SQLite engine";
-    linkToTestDatabase();   // database/basedb.db in place
+    linkToTestDatabase(); // database/basedb.db in place
     // A server link: the kind box still starts at "Access", and the server
     // fields are written back as they stand, unused.
     writeLink("1,srv,db,sa,pw,.\\image\\,.\\database\\,\r\n");
@@ -220,15 +218,14 @@ TEST_P(StartupTest, SettingsDialogSavesTheDesktopKindUnlessToldOtherwise)
     EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
     EXPECT_TRUE(s.saved());
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(readFile(QStringLiteral("link.txt")),
-              QByteArray("2,srv,db,sa,harbinex,.\\image\\,.\\database\\,\r\n"));
+    EXPECT_EQ(readFile(QStringLiteral("link.txt")), QByteArray("2,srv,db,sa,harbinex,.\\image\\,.\\database\\,\r\n"));
 }
 
 TEST_P(StartupTest, UnwritableLinkFileIsToldAndTheProgramGoesOn)
 {
     const Link l = linkToTestDatabase();
     QFile::remove(QStringLiteral("link.txt"));
-    ASSERT_TRUE(QDir().mkdir(QStringLiteral("link.txt")));   // cannot be written as a file
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("link.txt"))); // cannot be written as a file
     int ends = 0;
     DatabaseSettingsDialog::endProgram = [&] { ++ends; };
     DatabaseSettingsDialog s(nullptr, false);

@@ -179,7 +179,8 @@ TEST_P(UserAccountsTest, BatchSettingSetsEveryListedRightOnSave)
     w.toolbar()->saveButton()->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from acctright where comp = ? and user_no = 'u2' "
                                    "and u_view = 'Y' and u_add = 'N' and u_delete = 'N' and u_save = 'Y' "
-                                   "and u_ptint = 'N' and u_lock = 'Y' and u_cost = 'N'"), {kComp}),
+                                   "and u_ptint = 'N' and u_lock = 'Y' and u_cost = 'N'"),
+                    {kComp}),
               listedTemplates());
 }
 
@@ -191,9 +192,11 @@ TEST_P(UserAccountsTest, CopyingReplacesEveryRightOfTheTarget)
     exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view) values (?, 'u3', '001', 'Y')"), {kComp});
     exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view) values (?, 'u3', 'ZZ9', 'Y')"), {kComp});
     exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_progname, u_view, u_add) "
-                        "values (?, 'u2', 'A03', '倉庫設定', 'Y', 'N')"), {kComp});
+                        "values (?, 'u2', 'A03', '倉庫設定', 'Y', 'N')"),
+         {kComp});
     exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_progname, u_view) "
-                        "values (?, 'u2', '000', '精靈', 'Y')"), {kComp});
+                        "values (?, 'u2', '000', '精靈', 'Y')"),
+         {kComp});
     UserAccountsWindow w;
     select(w, QStringLiteral("u3"));
     w.copyButton()->click();
@@ -220,7 +223,7 @@ TEST_P(UserAccountsTest, CopyingReplacesEveryRightOfTheTarget)
     EXPECT_EQ(rightsText(QStringLiteral("u3")), rightsText(QStringLiteral("u2")));
     EXPECT_EQ(rightsOf(QStringLiteral("u3")), 2);
     EXPECT_TRUE(w.copyPanel()->isVisibleTo(&w));
-    EXPECT_EQ(w.rightsList().recordCount(), 1);   // "000" is not listed
+    EXPECT_EQ(w.rightsList().recordCount(), 1); // "000" is not listed
     w.findChild<QToolButton *>(QStringLiteral("copyLeaveButton"))->click();
     EXPECT_FALSE(w.copyPanel()->isVisibleTo(&w));
 }
@@ -304,8 +307,8 @@ TEST_P(UserAccountsTest, APasswordSetHereLogsInAndIsStoredOnlyAsAHash)
         EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
         EXPECT_TRUE(w.passwordEdit()->text().isEmpty());
     }
-    const QString stored = scalar(QStringLiteral("select user_pas from account where comp = ? and user_no = 'u2'"),
-                                  {kComp}).toString();
+    const QString stored =
+        scalar(QStringLiteral("select user_pas from account where comp = ? and user_no = 'u2'"), {kComp}).toString();
     EXPECT_TRUE(quelt::isPasswordHash(stored));
     EXPECT_FALSE(stored.contains(secret));
 
@@ -330,9 +333,9 @@ TEST_P(UserAccountsTest, APasswordSetHereLogsInAndIsStoredOnlyAsAHash)
         w.accounts().fieldByName(QStringLiteral("user_tel")).setText(QStringLiteral("0912"));
         w.toolbar()->saveButton()->click();
     }
-    EXPECT_EQ(scalar(QStringLiteral("select user_pas from account where comp = ? and user_no = 'u2'"), {kComp})
-                  .toString(),
-              stored);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select user_pas from account where comp = ? and user_no = 'u2'"), {kComp}).toString(),
+        stored);
     EXPECT_TRUE(logIn(secret));
 }
 

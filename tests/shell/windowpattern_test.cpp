@@ -62,16 +62,18 @@ protected:
     }
     void grantRights(const QString &code, const char *add, const char *del, const char *save)
     {
-        ASSERT_TRUE(db().exec(QStringLiteral("delete from acctright where comp = ? and user_no = 'tester' and u_prog = ?"),
-                              {main_comp, code}));
-        ASSERT_TRUE(db().exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_progname, u_view, u_add, "
-                                             "u_delete, u_save, u_ptint, u_lock, u_cost) values (?, 'tester', ?, '', 'Y', ?, ?, ?, 'N', 'N', 'N')"),
-                              {main_comp, code, QString::fromLatin1(add), QString::fromLatin1(del), QString::fromLatin1(save)}));
+        ASSERT_TRUE(
+            db().exec(QStringLiteral("delete from acctright where comp = ? and user_no = 'tester' and u_prog = ?"),
+                      {main_comp, code}));
+        ASSERT_TRUE(db().exec(
+            QStringLiteral(
+                "insert into acctright (comp, user_no, u_prog, u_progname, u_view, u_add, "
+                "u_delete, u_save, u_ptint, u_lock, u_cost) values (?, 'tester', ?, '', 'Y', ?, ?, ?, 'N', 'N', 'N')"),
+            {main_comp, code, QString::fromLatin1(add), QString::fromLatin1(del), QString::fromLatin1(save)}));
     }
     ListWindow *open(const char *name, const char *code)
     {
-        return static_cast<ListWindow *>(
-            form().openWindow({QString::fromLatin1(name), QString::fromLatin1(code)}));
+        return static_cast<ListWindow *>(form().openWindow({QString::fromLatin1(name), QString::fromLatin1(code)}));
     }
     void seedStores()
     {
@@ -84,7 +86,7 @@ TEST_P(WindowPattern, RightsAreKeptByTheWindowTheyOpened)
 {
     seedStores();
     grantRights(QStringLiteral("ZA1"), "Y", "Y", "Y");
-    grantRights(QStringLiteral("ZB1"), "N", "N", "N");   // view only
+    grantRights(QStringLiteral("ZB1"), "N", "N", "N"); // view only
     ListWindow *a = open("patternA", "ZA1");
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->toolbar()->addButton()->isEnabled());
@@ -110,7 +112,7 @@ TEST_P(WindowPattern, MenuAndHomePageOpenByTheOnePath)
     struct Case {
         const char *name;
         std::function<void()> open;
-        QString refusal, caption;   // each opener keeps its own rights box
+        QString refusal, caption; // each opener keeps its own rights box
     } cases[] = {
         {"menu", [this] { quelt::findMenuAction(form(), QStringLiteral("N19"))->trigger(); },
          QStringLiteral("沒有權限!"), QStringLiteral("操作錯誤")},
@@ -157,7 +159,7 @@ TEST_P(WindowPattern, UnsavedNewRowAsksOnEveryWayOut)
         SCOPED_TRACE(c.name);
         ListWindow *w = open("patternA", "ZA1");
         ASSERT_NE(w, nullptr);
-        w->toolbar()->addButton()->click();   // a new row, not saved
+        w->toolbar()->addButton()->click(); // a new row, not saved
         QPointer<ListWindow> guard(w);
         qui::MessageScript script;
         script.answer(QMessageBox::No);
@@ -166,13 +168,13 @@ TEST_P(WindowPattern, UnsavedNewRowAsksOnEveryWayOut)
         ASSERT_EQ(script.messages().size(), 1u);
         EXPECT_EQ(script.lastText(), QStringLiteral("尚未存檔確定要離開嗎?"));
         EXPECT_EQ(script.messages()[0].defaultButton, QMessageBox::No);
-        ASSERT_FALSE(guard.isNull());   // No keeps the window and its row
+        ASSERT_FALSE(guard.isNull()); // No keeps the window and its row
         EXPECT_EQ(w->rows.state(), qdb::DatasetState::Insert);
         script.answer(QMessageBox::Yes);
         c.close(w);
         settle();
         EXPECT_TRUE(guard.isNull());
-        EXPECT_EQ(script.messages().size(), 2u);   // asked once more, not twice
+        EXPECT_EQ(script.messages().size(), 2u); // asked once more, not twice
     }
     // The program's exit asks too, and No keeps the program running.
     ListWindow *w = open("patternA", "ZA1");
@@ -181,8 +183,8 @@ TEST_P(WindowPattern, UnsavedNewRowAsksOnEveryWayOut)
     bool ended = false;
     quelt::sysToolHooks().endProgram = [&ended] { ended = true; };
     qui::MessageScript script;
-    script.answer(QMessageBox::Yes);   // "確定要離開嗎?"
-    script.answer(QMessageBox::No);    // the window's leave question
+    script.answer(QMessageBox::Yes); // "確定要離開嗎?"
+    script.answer(QMessageBox::No);  // the window's leave question
     page->exitProgram();
     ASSERT_EQ(script.messages().size(), 2u);
     EXPECT_EQ(script.messages()[1].text, QStringLiteral("尚未存檔確定要離開嗎?"));
@@ -197,7 +199,7 @@ TEST_P(WindowPattern, NewRowTakesTheCursorInItsFirstEditableCell)
     w->toolbar()->addButton()->click();
     EXPECT_EQ(w->rows.state(), qdb::DatasetState::Insert);
     EXPECT_EQ(QApplication::focusWidget(), w->grid);
-    EXPECT_EQ(w->grid->selectedColumn(), 1);   // the code column is read-only
+    EXPECT_EQ(w->grid->selectedColumn(), 1); // the code column is read-only
 }
 
 TEST_P(WindowPattern, ToolbarNeverOffersAddDeleteSaveAndCancelAtOnce)
@@ -208,7 +210,7 @@ TEST_P(WindowPattern, ToolbarNeverOffersAddDeleteSaveAndCancelAtOnce)
     RecordToolbar *t = w->toolbar();
     auto all = [t] {
         return t->addButton()->isEnabled() && t->deleteButton()->isEnabled() && t->saveButton()->isEnabled()
-            && t->cancelButton()->isEnabled();
+               && t->cancelButton()->isEnabled();
     };
     struct Step {
         const char *name;
@@ -216,20 +218,26 @@ TEST_P(WindowPattern, ToolbarNeverOffersAddDeleteSaveAndCancelAtOnce)
         bool add, del, save, cancel;
     } steps[] = {
         {"browsing", [] {}, true, true, false, false},
-        {"editing a row", [w] { w->rows.edit(); w->rows.fieldByName(QStringLiteral("store_tel")).setText(QStringLiteral("1")); },
+        {"editing a row",
+         [w] {
+             w->rows.edit();
+             w->rows.fieldByName(QStringLiteral("store_tel")).setText(QStringLiteral("1"));
+         },
          false, true, true, true},
         {"posted, changes wait", [w] { w->rows.post(); }, true, false, true, true},
         {"a new row", [t] { t->addButton()->click(); }, false, true, true, true},
         // The table is moved out of the way for one save, so the write
         // is refused by the database whatever the row holds.
-        {"refused save", [this, w, t] {
+        {"refused save",
+         [this, w, t] {
              w->rows.fieldByName(QStringLiteral("store_no")).setText(QStringLiteral("新倉"));
              ASSERT_TRUE(db().exec(QStringLiteral("alter table store rename to store_away")));
              qui::MessageScript script;
              t->saveButton()->click();
              EXPECT_FALSE(script.messages().empty());
              ASSERT_TRUE(db().exec(QStringLiteral("alter table store_away rename to store")));
-         }, true, false, true, true},
+         },
+         true, false, true, true},
         {"cancelled", [t] { t->cancelButton()->click(); }, true, true, false, false},
     };
     for (const Step &s : steps) {
@@ -268,7 +276,8 @@ TEST_P(WindowPattern, EditorsTakeTheColumnsLimitAndTellARefusedValue)
         EXPECT_EQ(ok, !c.refused);
         ASSERT_EQ(script.messages().size(), c.refused ? 1u : 0u);
         if (c.refused) {
-            EXPECT_EQ(script.lastText(), QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(QString::fromUtf8(c.text)));
+            EXPECT_EQ(script.lastText(),
+                      QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(QString::fromUtf8(c.text)));
             EXPECT_EQ(script.lastCaption(), QStringLiteral("資料錯誤"));
         }
     }
@@ -299,9 +308,9 @@ TEST_P(WindowPattern, CalendarDropsDownWhollyOnScreenAndClosesOutside)
     calendar.showBeside(button, QDate(2024, 5, 17));
     EXPECT_TRUE(calendar.isVisible());
     EXPECT_TRUE(calendar.windowFlags().testFlag(Qt::Popup));
-    EXPECT_TRUE(screen.contains(calendar.frameGeometry())) << calendar.frameGeometry().x() << ","
-                                                             << calendar.frameGeometry().y();
-    calendar.close();   // what a click outside a pop-up does
+    EXPECT_TRUE(screen.contains(calendar.frameGeometry()))
+        << calendar.frameGeometry().x() << "," << calendar.frameGeometry().y();
+    calendar.close(); // what a click outside a pop-up does
     EXPECT_FALSE(calendar.isVisible());
 }
 
@@ -326,7 +335,7 @@ TEST_P(WindowPattern, WindowBarMarksTheHomePageWhenBroughtForward)
     quelt::openHomePage(form());
     ListWindow *w = open("patternA", "ZA1");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(form().barNames()[0], QString());   // no caption row for the test window
+    EXPECT_EQ(form().barNames()[0], QString()); // no caption row for the test window
     w->toolbar()->homeButton()->click();
     EXPECT_EQ(form().barNames()[0], QStringLiteral("flowimageF1"));
     const QList<QToolButton *> buttons = form().barButtons();

@@ -83,7 +83,8 @@ protected:
     }
     double productCost()
     {
-        return db().scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = 'P001'"), {kComp})
+        return db()
+            .scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = 'P001'"), {kComp})
             .toDouble();
     }
 
@@ -93,12 +94,12 @@ protected:
 TEST_P(AssemblyCostTest, MovingAverageThroughSaveResaveAndDelete)
 {
     stockIn("R1", 10);
-    ASSERT_TRUE(post("2", 12, 2));   // first save: (12 x 2 + 10 x 5) / 12
+    ASSERT_TRUE(post("2", 12, 2)); // first save: (12 x 2 + 10 x 5) / 12
     EXPECT_DOUBLE_EQ(productCost(), 6.166667);
     storeFinished(2, 12);
-    ASSERT_TRUE(post("2", 12, 2));   // unchanged re-save: g 12, d_q 2, d_v 24
+    ASSERT_TRUE(post("2", 12, 2)); // unchanged re-save: g 12, d_q 2, d_v 24
     EXPECT_DOUBLE_EQ(productCost(), 6.166667);
-    ASSERT_TRUE(post("2", 12, 0));   // delete: the average without it
+    ASSERT_TRUE(post("2", 12, 0)); // delete: the average without it
     EXPECT_DOUBLE_EQ(productCost(), 5.0);
 }
 
@@ -174,9 +175,11 @@ TEST_P(AssemblyCostTest, SessionWritesSignedRowsAndTheFinishedCost)
         const auto saved = s->save();
         ASSERT_TRUE(saved.result.ok()) << saved.result.message().toStdString();
         auto moved = [this, &c](const char *item, const QString &store) {
-            return db().scalar(QStringLiteral("select sum(stock_num) from stock_item where comp = ? and stock_type = ? "
-                                              "and item_no = ? and stock_store = ?"),
-                               {kComp, c.kind, QString::fromUtf8(item), store}).toDouble();
+            return db()
+                .scalar(QStringLiteral("select sum(stock_num) from stock_item where comp = ? and stock_type = ? "
+                                       "and item_no = ? and stock_store = ?"),
+                        {kComp, c.kind, QString::fromUtf8(item), store})
+                .toDouble();
         };
         EXPECT_EQ(moved("P001", kStore), 2 * c.sign);
         EXPECT_EQ(moved("A", kParts), -6 * c.sign);
@@ -191,9 +194,9 @@ TEST_P(AssemblyCostTest, SessionWritesSignedRowsAndTheFinishedCost)
     // The assembly gave P001 its unit cost (6 x 3 + 2 x 5) / 2 under rule "1";
     // the disassembly's entering components took theirs.
     EXPECT_DOUBLE_EQ(productCost(), 14.0);
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = 'A'"), {kComp})
-                         .toDouble(),
-                     3.0);
+    EXPECT_DOUBLE_EQ(
+        db().scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = 'A'"), {kComp}).toDouble(),
+        3.0);
 }
 
 QUELT_INSTANTIATE_ENGINES(AssemblyCostTest);
@@ -234,14 +237,15 @@ protected:
     }
     double costOf(const char *item)
     {
-        return db().scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = ?"),
-                           {kComp, QString::fromUtf8(item)})
+        return db()
+            .scalar(QStringLiteral("select item_cost from item where comp = ? and item_no = ?"),
+                    {kComp, QString::fromUtf8(item)})
             .toDouble();
     }
     int rowsOf(const QString &kind)
     {
-        return db().scalar(QStringLiteral("select count(*) from stock_item where comp = ? and stock_type = ?"),
-                           {kComp, kind})
+        return db()
+            .scalar(QStringLiteral("select count(*) from stock_item where comp = ? and stock_type = ?"), {kComp, kind})
             .toInt();
     }
     void SetUp() override
@@ -261,13 +265,13 @@ TEST_P(AssemblySessionTest, MovingAverageOnSaveResaveAndDelete)
     main_cost_method = QStringLiteral("2");
     stockIn("R1", 10);
     auto s = start(quelt::kind::assembly);
-    add(*s, "P001", 2, {{"A", 4, 6}});   // 24 / 2 = 12 a piece
+    add(*s, "P001", 2, {{"A", 4, 6}}); // 24 / 2 = 12 a piece
     for (const double expected : {6.166667, 6.166667}) {
         const auto saved = s->save();
         ASSERT_TRUE(saved.result.ok()) << saved.result.message().toStdString();
         EXPECT_DOUBLE_EQ(costOf("P001"), expected);
     }
-    EXPECT_DOUBLE_EQ(costOf("A"), 3.0);   // what leaves keeps its cost
+    EXPECT_DOUBLE_EQ(costOf("A"), 3.0); // what leaves keeps its cost
     ASSERT_TRUE(s->remove().ok());
     EXPECT_DOUBLE_EQ(costOf("P001"), 5.0);
     EXPECT_EQ(rowsOf(quelt::kind::assembly), 0);
@@ -292,7 +296,7 @@ TEST_P(AssemblySessionTest, EachFinishedLineFromItsOwnComponents)
     ASSERT_TRUE(s->save().result.ok());
     EXPECT_DOUBLE_EQ(costOf("P001"), 6.0);
     EXPECT_DOUBLE_EQ(costOf("P002"), 10.0);
-    EXPECT_EQ(rowsOf(quelt::kind::assembly), 4);   // the component of quantity 0 is gone
+    EXPECT_EQ(rowsOf(quelt::kind::assembly), 4); // the component of quantity 0 is gone
     ASSERT_TRUE(db().exec(QStringLiteral("update item set item_cost = 1 where comp = ?"), {kComp}));
     ASSERT_TRUE(s->save().result.ok());
     EXPECT_DOUBLE_EQ(costOf("P002"), 10.0);

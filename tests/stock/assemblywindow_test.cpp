@@ -26,7 +26,7 @@ namespace {
 struct KindCase {
     const char *formName;
     QString kind;
-    int sign;       // of the finished lines
+    int sign; // of the finished lines
     QString title;
 };
 
@@ -73,7 +73,8 @@ protected:
     }
     double stored(const QString &kind, const char *item, const char *field)
     {
-        return scalar(QStringLiteral("select %1 from stock_item where stock_type = ? and item_no = ?").arg(QLatin1String(field)),
+        return scalar(QStringLiteral("select %1 from stock_item where stock_type = ? and item_no = ?")
+                          .arg(QLatin1String(field)),
                       {kind, QString::fromUtf8(item)})
             .toDouble();
     }
@@ -102,10 +103,10 @@ TEST_P(AssemblyWindowTest, BillTimesTheFinishedQuantityThenSignedRowsAndTheUnitC
         auto w = startWithBill(c);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->shownFinishedProduct(), QStringLiteral("A001"));
-        EXPECT_EQ(qtest::valuesOf(w->partLines(), "item_no"), (QStringList{"A002", "A003"}));   // not A001 itself
+        EXPECT_EQ(qtest::valuesOf(w->partLines(), "item_no"), (QStringList{"A002", "A003"})); // not A001 itself
         EXPECT_EQ(qtest::valuesOf(w->partLines(), "item_q"), (QStringList{"6", "2"}));
         EXPECT_EQ(qtest::valuesOf(w->partLines(), "item_name"), (QStringList{"零件A002", "零件A003"}));
-        w->loadBillButton()->click();   // a second load adds nothing
+        w->loadBillButton()->click(); // a second load adds nothing
         EXPECT_EQ(w->partLines().recordCount(), 2);
 
         // Refusals: the component warehouse first, then the finished-goods one.
@@ -113,12 +114,13 @@ TEST_P(AssemblyWindowTest, BillTimesTheFinishedQuantityThenSignedRowsAndTheUnitC
             const char *field;
             const char *message;
         };
-        for (const Refusal &r : {Refusal{"stock_store1", "零件倉庫不可以為空!"}, Refusal{"stock_store", "成品倉庫不可以為空!"}}) {
+        for (const Refusal &r :
+             {Refusal{"stock_store1", "零件倉庫不可以為空!"}, Refusal{"stock_store", "成品倉庫不可以為空!"}}) {
             const QVariant kept = w->header().fieldByName(QLatin1String(r.field)).value();
             w->header().fieldByName(QLatin1String(r.field)).setValue(QString());
             w->toolbar()->saveButton()->click();
             EXPECT_EQ(lastText(), QString::fromUtf8(r.message));
-            EXPECT_EQ(w->partLines().recordCount(), 2);   // still the finished line's only
+            EXPECT_EQ(w->partLines().recordCount(), 2); // still the finished line's only
             w->header().fieldByName(QLatin1String(r.field)).setValue(kept);
         }
         EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m")), 0);
@@ -128,7 +130,8 @@ TEST_P(AssemblyWindowTest, BillTimesTheFinishedQuantityThenSignedRowsAndTheUnitC
         EXPECT_DOUBLE_EQ(onHand("A001", kStore), 2 * c.sign);
         EXPECT_DOUBLE_EQ(onHand("A002", kShop), -6 * c.sign);
         EXPECT_DOUBLE_EQ(onHand("A003", kShop), -2 * c.sign);
-        EXPECT_EQ(scalar(QStringLiteral("select stock_sn from stock_item where stock_type = ? and item_no = 'A003'"), {c.kind})
+        EXPECT_EQ(scalar(QStringLiteral("select stock_sn from stock_item where stock_type = ? and item_no = 'A003'"),
+                         {c.kind})
                       .toString(),
                   QStringLiteral("02"));
         // An assembly's finished piece costs its components: (6 x 20 + 2 x 2) / 2.
@@ -181,7 +184,7 @@ TEST_P(AssemblyWindowTest, ComponentsNeedAFinishedProductAndGoAtZero)
         qtest::chooseProducts(*script, w->pickPartsButton(), {1, 2});
         EXPECT_EQ(w->partLines().recordCount(), 2);
         w->partLines().last();
-        w->removePartButton()->click();   // A003 to 0: gone at the save
+        w->removePartButton()->click(); // A003 to 0: gone at the save
         w->toolbar()->saveButton()->click();
         EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_type = ?"), {c.kind}), 2);
         EXPECT_DOUBLE_EQ(onHand("A003", kShop), 0);
@@ -213,7 +216,7 @@ TEST_P(AssemblyWindowTest, LeavingAFinishedLineWithUnsavedComponentsAsks)
         w->toolbar()->saveButton()->click();
         ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
         script->clear();
-        pickProducts(*w, {3});   // A003 as a second finished line: nothing unsaved to ask about
+        pickProducts(*w, {3}); // A003 as a second finished line: nothing unsaved to ask about
         EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
         w->toolbar()->saveButton()->click();
         ASSERT_EQ(qtest::valuesOf(w->lines(), "item_no"), (QStringList{"A001", "A003"}));
@@ -235,7 +238,7 @@ TEST_P(AssemblyWindowTest, LeavingAFinishedLineWithUnsavedComponentsAsks)
         EXPECT_EQ(w->shownFinishedProduct(), QStringLiteral("A003"));
         EXPECT_EQ(w->partLines().recordCount(), 0);
         w->lines().first();
-        EXPECT_EQ(qtest::valuesOf(w->partLines(), "item_q"), (QStringList{"6", "2"}));   // as saved
+        EXPECT_EQ(qtest::valuesOf(w->partLines(), "item_q"), (QStringList{"6", "2"})); // as saved
         forgetDocuments();
     }
 }
@@ -272,7 +275,7 @@ TEST_P(AssemblyWindowTest, DatesNumbersReviewAndDelete)
         script->answer(QMessageBox::Yes);
         w->toolbar()->deleteButton()->click();
         EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_type = ?"), {c.kind}), 0);
-        EXPECT_EQ(w->session().number(), redated);   // the one before it
+        EXPECT_EQ(w->session().number(), redated); // the one before it
         forgetDocuments();
     }
 }
@@ -293,7 +296,7 @@ TEST_P(AssemblyWindowTest, PrintsThroughThePrintDialog)
         for (const QString &expected : {QString(c.title + QStringLiteral("單")), w->session().number(), kStore,
                                         QStringLiteral("螺絲"), QStringLiteral("零件A002"), QStringLiteral("零件A003")})
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
-        EXPECT_EQ(text.count(QStringLiteral("A002")), 2) << text.toStdString();   // once, as a component
+        EXPECT_EQ(text.count(QStringLiteral("A002")), 2) << text.toStdString(); // once, as a component
 
         const QString pdf = qtest::tempDir() + QStringLiteral("/assembly.pdf");
         QFile::remove(pdf);

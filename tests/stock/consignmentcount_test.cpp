@@ -64,10 +64,16 @@ protected:
         m_db = std::make_unique<qtest::TestDatabase>(GetParam());
         qtest::logInToTradeGlobals(kComp, kStore);
         qtest::Warehouse(kStore).store(db(), kComp);
-        ASSERT_TRUE(qtest::Product(QStringLiteral("A001")).name(text("襯衫")).unit(text("件")).listPrice(100).cost(60)
+        ASSERT_TRUE(qtest::Product(QStringLiteral("A001"))
+                        .name(text("襯衫"))
+                        .unit(text("件"))
+                        .listPrice(100)
+                        .cost(60)
                         .store(db(), kComp));
-        ASSERT_TRUE(qtest::Product(QStringLiteral("A002")).name(text("長褲")).listPrice(200).cost(120).store(db(), kComp));
-        ASSERT_TRUE(qtest::Product(QStringLiteral("A003")).name(text("外套")).listPrice(300).cost(180).store(db(), kComp));
+        ASSERT_TRUE(
+            qtest::Product(QStringLiteral("A002")).name(text("長褲")).listPrice(200).cost(120).store(db(), kComp));
+        ASSERT_TRUE(
+            qtest::Product(QStringLiteral("A003")).name(text("外套")).listPrice(300).cost(180).store(db(), kComp));
         for (const KindCase &k : kKinds)
             writeHistory(stock::countKind(text(k.word)), text(k.party), text(k.otherParty));
     }
@@ -141,11 +147,12 @@ TEST_P(ConsignmentCountTest, ThePreviousCountIsTheLatestSheetOfTheKindAndParty)
     // A later sheet of the same date wins by its number; the other kind's
     // sheets and other parties' do not count.
     const stock::CountKind &consigned = stock::countKind(text("寄賣盤點"));
-    ASSERT_TRUE(db().exec(QStringLiteral("insert into stock_m2 (comp, stock_type, stock_no, stock_date, stock_ip)"
-                                         " values (?, ?, ?, ?, ?)"),
-                          {kComp, consigned.word, QStringLiteral("P1130415002"), QStringLiteral("2024/04/15"),
-                           QStringLiteral("C001")}));
-    ASSERT_TRUE(db().exec(QStringLiteral("update stock_m2 set stock_date = '2024/04/20' where stock_no = 'P1130415002'")));
+    ASSERT_TRUE(db().exec(
+        QStringLiteral("insert into stock_m2 (comp, stock_type, stock_no, stock_date, stock_ip)"
+                       " values (?, ?, ?, ?, ?)"),
+        {kComp, consigned.word, QStringLiteral("P1130415002"), QStringLiteral("2024/04/15"), QStringLiteral("C001")}));
+    ASSERT_TRUE(
+        db().exec(QStringLiteral("update stock_m2 set stock_date = '2024/04/20' where stock_no = 'P1130415002'")));
     for (const KindCase &k : kKinds) {
         SCOPED_TRACE(k.word);
         const stock::CountKind &kind = stock::countKind(text(k.word));
@@ -163,10 +170,8 @@ TEST(ConsignmentCountDate, ACountDateIsNeverEarlierThanThePreviousCount)
     struct Case {
         const char *date, *previous, *expected;
     } cases[] = {
-        {"2024/05/17", "2024/04/15", "2024/05/17"},
-        {"2024/04/01", "2024/04/15", "2024/04/15"},
-        {"2024/04/15", "2024/04/15", "2024/04/15"},
-        {"2024/04/01", "", "2024/04/01"},
+        {"2024/05/17", "2024/04/15", "2024/05/17"}, {"2024/04/01", "2024/04/15", "2024/04/15"},
+        {"2024/04/15", "2024/04/15", "2024/04/15"}, {"2024/04/01", "", "2024/04/01"},
         {"2024/04/01", "0001/01/01", "2024/04/01"},
     };
     for (const Case &c : cases) {
@@ -183,9 +188,9 @@ TEST_P(ConsignmentCountTest, LoadingAllSplitsEachHeldVariantIntoItsPeriod)
         const auto lines = stock::loadAllCounts(db(), kind, scope(k), false);
         ASSERT_TRUE(lines) << lines.message().toStdString();
         // A003 was all returned; A001 red is one product under both names.
-        EXPECT_EQ(describe(*lines), (QStringList{text("A001/紅/ 4+2-0=6 counted 6 diff 0"),
-                                                 text("A001/藍/ 3+0-0=3 counted 3 diff 0"),
-                                                 text("A002// 4+1-1=4 counted 4 diff 0")}));
+        EXPECT_EQ(describe(*lines),
+                  (QStringList{text("A001/紅/ 4+2-0=6 counted 6 diff 0"), text("A001/藍/ 3+0-0=3 counted 3 diff 0"),
+                               text("A002// 4+1-1=4 counted 4 diff 0")}));
     }
 }
 
@@ -197,9 +202,9 @@ TEST_P(ConsignmentCountTest, APartyNeverCountedHasItsWholeHistoryInThePeriod)
         s.previousDate = stock::neverCounted();
         const auto lines = stock::loadAllCounts(db(), stock::countKind(text(k.word)), s, false);
         ASSERT_TRUE(lines) << lines.message().toStdString();
-        EXPECT_EQ(describe(*lines), (QStringList{text("A001/紅/ 0+7-1=6 counted 6 diff 0"),
-                                                 text("A001/藍/ 0+3-0=3 counted 3 diff 0"),
-                                                 text("A002// 0+5-1=4 counted 4 diff 0")}));
+        EXPECT_EQ(describe(*lines),
+                  (QStringList{text("A001/紅/ 0+7-1=6 counted 6 diff 0"), text("A001/藍/ 0+3-0=3 counted 3 diff 0"),
+                               text("A002// 0+5-1=4 counted 4 diff 0")}));
     }
 }
 
@@ -240,8 +245,8 @@ TEST_P(ConsignmentCountTest, APickedProductIsCountedAsHeldOrOnceAtZero)
     for (const KindCase &k : kKinds) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(k.word) + " " + c.itemNo);
-            const auto lines = stock::pickedProductCounts(db(), stock::countKind(text(k.word)), scope(k),
-                                                          text(c.itemNo), c.onSheet);
+            const auto lines =
+                stock::pickedProductCounts(db(), stock::countKind(text(k.word)), scope(k), text(c.itemNo), c.onSheet);
             ASSERT_TRUE(lines) << lines.message().toStdString();
             EXPECT_EQ(describe(*lines), c.expected);
         }
@@ -257,16 +262,14 @@ TEST_P(ConsignmentCountTest, ALineTakesTheLatestConsignmentPriceElseListPriceOrC
     } cases[] = {
         // The latest placement by number, whatever its date; A002's was in
         // USD at 30.
-        {"寄賣盤點", "C001", "A001", 90, "襯衫"},
-        {"寄賣盤點", "C001", "A002", 180, "長褲"},
-        {"託售盤點", "S001", "A002", 180, "長褲"},
-        {"寄賣盤點", "C002", "A002", 200, "長褲"},
+        {"寄賣盤點", "C001", "A001", 90, "襯衫"},  {"寄賣盤點", "C001", "A002", 180, "長褲"},
+        {"託售盤點", "S001", "A002", 180, "長褲"}, {"寄賣盤點", "C002", "A002", 200, "長褲"},
         {"託售盤點", "S002", "A002", 120, "長褲"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.word) + " " + c.party + " " + c.itemNo);
-        const auto product = stock::countProduct(db(), stock::countKind(text(c.word)), kComp, text(c.party),
-                                                 text(c.itemNo));
+        const auto product =
+            stock::countProduct(db(), stock::countKind(text(c.word)), kComp, text(c.party), text(c.itemNo));
         ASSERT_TRUE(product) << product.message().toStdString();
         EXPECT_DOUBLE_EQ(product->price, c.price);
         EXPECT_EQ(product->name, text(c.name));
@@ -357,9 +360,15 @@ TEST_P(ConsignmentCountSheetTest, ASheetTakesThePreviousCountLoadsCountsAndSaves
         ASSERT_TRUE(again.remove());
         const QVariantList key{kComp, kind.word, QStringLiteral("R1130517001")};
         EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from stock_item2 where comp = ? and stock_type = ?"
-                                             " and stock_no = ?"), key).toInt(), 0);
+                                             " and stock_no = ?"),
+                              key)
+                      .toInt(),
+                  0);
         EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from stock_m2 where comp = ? and stock_type = ?"
-                                             " and stock_no = ?"), key).toInt(), 0);
+                                             " and stock_no = ?"),
+                              key)
+                      .toInt(),
+                  0);
         EXPECT_EQ(again.number(), QStringLiteral("P1130415001"));
     }
 }

@@ -31,9 +31,15 @@ protected:
         SessionTest::SetUp();
         logIn(kComp, kStore);
         ASSERT_TRUE(qtest::Warehouse(kStore).store(db(), kComp));
-        ASSERT_TRUE(qtest::Product(QStringLiteral("A001")).name(QStringLiteral("襯衫")).listPrice(100).cost(60)
+        ASSERT_TRUE(qtest::Product(QStringLiteral("A001"))
+                        .name(QStringLiteral("襯衫"))
+                        .listPrice(100)
+                        .cost(60)
                         .store(db(), kComp));
-        ASSERT_TRUE(qtest::Product(QStringLiteral("A002")).name(QStringLiteral("長褲")).listPrice(200).cost(120)
+        ASSERT_TRUE(qtest::Product(QStringLiteral("A002"))
+                        .name(QStringLiteral("長褲"))
+                        .listPrice(200)
+                        .cost(120)
                         .store(db(), kComp));
         ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C001")).fullName(QStringLiteral("甲客")).store(db(), kComp));
         ASSERT_TRUE(qtest::Party::supplier(QStringLiteral("S001")).fullName(QStringLiteral("甲廠")).store(db(), kComp));

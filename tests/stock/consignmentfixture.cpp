@@ -102,7 +102,8 @@ ConsignmentTest::Printed ConsignmentTest::printDocument(ConsignmentWindow &w, bo
     app.mkpath(QStringLiteral("rep"));
     const QDir rep(QStringLiteral(QUELT_SOURCE_DIR "/rep"));
     for (const char *file : {"bstock1.frf", "cbstock1.frf"})
-        QFile::copy(rep.filePath(QString::fromUtf8(file)), app.filePath(QStringLiteral("rep/") + QString::fromUtf8(file)));
+        QFile::copy(rep.filePath(QString::fromUtf8(file)),
+                    app.filePath(QStringLiteral("rep/") + QString::fromUtf8(file)));
     const QString pdfPath = app.filePath(QStringLiteral("printed.pdf"));
     qtest::printToPdf(pdfPath);
     QFile::remove(pdfPath);
@@ -111,7 +112,7 @@ ConsignmentTest::Printed ConsignmentTest::printDocument(ConsignmentWindow &w, bo
         auto &print = dynamic_cast<DocumentPrintDialog &>(d);
         out.kind = print.kind();
         print.colourSizeBox()->setChecked(colourSize);
-        script->onModal([](QDialog &) { return 0; });   // the preview
+        script->onModal([](QDialog &) { return 0; }); // the preview
         print.previewButton()->click();
         out.layout = DocumentPrintDialog::runState().layoutPath;
         QStringList pages;

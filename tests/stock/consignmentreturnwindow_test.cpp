@@ -29,8 +29,8 @@ QString S(const char *text)
 struct ReturnKind {
     QString word;
     const char *formName;
-    QString consigned;   // the kind its lines cite
-    QString settling;    // the sale or purchase that also draws on it
+    QString consigned; // the kind its lines cite
+    QString settling;  // the sale or purchase that also draws on it
     int qtySign, moneySign;
     const char *title, *transferCaption;
 };
@@ -38,8 +38,8 @@ struct ReturnKind {
 const ReturnKind kReturnKinds[] = {
     {quelt::kind::consignOutReturn, "bstock_2", quelt::kind::consignOut, quelt::kind::sale, +1, -1, "歸還單",
      "寄賣轉入"},
-    {quelt::kind::consignInReturn, "bstock_2_1", quelt::kind::consignIn, quelt::kind::purchase, -1, +1,
-     "託售歸還單", "託售轉入"},
+    {quelt::kind::consignInReturn, "bstock_2_1", quelt::kind::consignIn, quelt::kind::purchase, -1, +1, "託售歸還單",
+     "託售轉入"},
 };
 
 } // namespace
@@ -87,9 +87,10 @@ protected:
     }
     QString consignmentRows(const ReturnKind &k)
     {
-        return rowTexts(QStringLiteral("select stock_sn, item_q, item_q2, stock_num from stock_item where stock_type = ? "
-                                       "order by stock_sn"),
-                        {k.consigned})
+        return rowTexts(
+                   QStringLiteral("select stock_sn, item_q, item_q2, stock_num from stock_item where stock_type = ? "
+                                  "order by stock_sn"),
+                   {k.consigned})
             .join(u';');
     }
     /// "寄賣轉入" / "託售轉入": the picker over May, the rows it lists
@@ -131,7 +132,8 @@ TEST_P(ConsignmentReturnTest, EachKindTakesItsPartyCaptionsAndSignsAndKeepsItsLi
         EXPECT_EQ(quelt::editor::columnOf(w->lineGrid(), "item_q2"), -1);
         EXPECT_EQ(w->lineGrid()->gridColumn(quelt::editor::columnOf(w->lineGrid(), "item_q")).title, S("歸還數量"));
         // The other kind's party is refused.
-        const QString other = partyOf(k.word) == QStringLiteral("C001") ? QStringLiteral("S001") : QStringLiteral("C001");
+        const QString other =
+            partyOf(k.word) == QStringLiteral("C001") ? QStringLiteral("S001") : QStringLiteral("C001");
         EXPECT_FALSE(w->header().fieldByName(QStringLiteral("stock_ip")).setText(other));
         EXPECT_EQ(lastText(), S("編號錯誤!"));
         EXPECT_TRUE(w->header().fieldByName(QStringLiteral("stock_ip")).setText(partyOf(k.word)));
@@ -166,12 +168,12 @@ TEST_P(ConsignmentReturnTest, TransferInOffersWhatIsStillOutAndTheConsignmentNev
         EXPECT_EQ(transferIn(*w, true), QStringList{QStringLiteral("R1130501001/5")});
         ASSERT_EQ(w->lines().recordCount(), 1);
         EXPECT_DOUBLE_EQ(line(*w, "item_q"), 5);
-        EXPECT_DOUBLE_EQ(line(*w, "item_p"), 45);     // 3 x 30 / 2
-        EXPECT_DOUBLE_EQ(line(*w, "item_ms"), 3);     // 0.2 x 30 / 2
+        EXPECT_DOUBLE_EQ(line(*w, "item_p"), 45); // 3 x 30 / 2
+        EXPECT_DOUBLE_EQ(line(*w, "item_ms"), 3); // 0.2 x 30 / 2
         EXPECT_DOUBLE_EQ(line(*w, "stock_num"), 5 * k.qtySign);
         EXPECT_EQ(w->lines().fieldByName(QStringLiteral("srec_type")).asString(), k.consigned);
         EXPECT_EQ(w->lines().fieldByName(QStringLiteral("srec_no")).asString(), QStringLiteral("R1130501001"));
-        EXPECT_DOUBLE_EQ(head(*w, "stock_sum"), 210);   // 5 x (45 - 3)
+        EXPECT_DOUBLE_EQ(head(*w, "stock_sum"), 210); // 5 x (45 - 3)
         // More than is out is taken, and nothing is left to offer.
         EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("6")));
         w->toolbar()->saveButton()->click();
@@ -203,7 +205,8 @@ TEST_P(ConsignmentReturnTest, ALineTakenBackInPartsToTheLastFractionIsNoLongerOf
         .store(db(), kComp);
     const std::pair<QString, double> citing[] = {{k.settling, 0.1}, {k.word, 0.7}};
     for (const auto &[word, quantity] : citing)
-        qtest::Document(word, QStringLiteral("R1130502") + (word == k.word ? QStringLiteral("002") : QStringLiteral("001")))
+        qtest::Document(word,
+                        QStringLiteral("R1130502") + (word == k.word ? QStringLiteral("002") : QStringLiteral("001")))
             .date(QStringLiteral("2024/05/02"))
             .party(partyOf(k.word))
             .line(qtest::Line(QStringLiteral("P1"), quantity, 3).source(k.consigned, QStringLiteral("R1130501001")))
@@ -247,7 +250,7 @@ TEST_P(ConsignmentReturnTest, ARateOfZeroOrNoneIsRefusedBeforeAnythingIsDividedB
             const int modals = script->modalCount();
             w->transferInButton()->click();
             EXPECT_EQ(lastText(), S("匯率必須大於0!"));
-            EXPECT_EQ(script->modalCount(), modals);   // no picker
+            EXPECT_EQ(script->modalCount(), modals); // no picker
             ASSERT_TRUE(w->lines().append());
             script->clear();
             EXPECT_FALSE(w->lines().fieldByName(QStringLiteral("item_no")).setText(QStringLiteral("P1")));
@@ -323,7 +326,7 @@ TEST_P(ConsignmentReturnTest, DiscountsMoveThePriceOnlyWhenTypedAndTheRateRescal
     ASSERT_TRUE(r->header().fieldByName(QStringLiteral("stock_cash1")).setText(QStringLiteral("32")));
     EXPECT_DOUBLE_EQ(line(*r, "item_p"), 93.75);
     EXPECT_DOUBLE_EQ(line(*r, "item_p0"), 150);
-    EXPECT_DOUBLE_EQ(line(*r, "item_s"), 188);   // 187.5 through the amount pattern
+    EXPECT_DOUBLE_EQ(line(*r, "item_s"), 188); // 187.5 through the amount pattern
     EXPECT_DOUBLE_EQ(head(*r, "stock_sum"), 188);
 }
 
@@ -369,7 +372,7 @@ TEST_P(ConsignmentReturnTest, ColourAndSizeAreNotAskedAfterATransferInUntilThePr
     EXPECT_TRUE(asked());
     transferIn(*w, true);
     EXPECT_FALSE(asked());
-    pickProducts(*w, {});   // the picker left without a product
+    pickProducts(*w, {}); // the picker left without a product
     EXPECT_TRUE(asked());
 }
 
@@ -377,7 +380,8 @@ TEST_P(ConsignmentReturnTest, ComponentsComeFromTheBillTimesTheLineOnASavedRetur
 {
     for (const auto &[part, quantity] : {std::pair{"K1", 2}, std::pair{"K2", 1}}) {
         qtest::Product(QString::fromUtf8(part)).name(QString::fromUtf8(part)).store(db(), kComp);
-        exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'P1', ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'P1', ?, ?, ?)"),
              {kComp, S(part), S(part), quantity});
     }
     for (const ReturnKind &k : kReturnKinds) {
@@ -387,12 +391,12 @@ TEST_P(ConsignmentReturnTest, ComponentsComeFromTheBillTimesTheLineOnASavedRetur
         typeProduct(*w, QStringLiteral("P1"));
         EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("3")));
         w->componentsButton()->click();
-        EXPECT_FALSE(w->loadComponentsButton()->isEnabled());   // not before the save
+        EXPECT_FALSE(w->loadComponentsButton()->isEnabled()); // not before the save
         w->toolbar()->saveButton()->click();
         ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
         ASSERT_TRUE(w->loadComponentsButton()->isEnabled());
         w->loadComponentsButton()->click();
-        w->loadComponentsButton()->click();   // listed already: nothing more
+        w->loadComponentsButton()->click(); // listed already: nothing more
         EXPECT_EQ(qtest::valuesOf(w->components(), "item_q"), (QStringList{"6", "3"}));
         w->saveComponentsButton()->click();
         EXPECT_EQ(rowTexts(QStringLiteral("select sn, item_ano, item_q from stock_itembom where stock_type = ? "
@@ -451,7 +455,8 @@ TEST_P(ConsignmentReturnTest, APartysListOpensEachKindInThisEditorAndBothLayouts
             SCOPED_TRACE(colourSize);
             const Printed printed = printDocument(*w, colourSize);
             EXPECT_EQ(printed.kind, k.word);
-            EXPECT_EQ(printed.layout, colourSize ? QStringLiteral("rep/cbstock1.frf") : QStringLiteral("rep/bstock1.frf"));
+            EXPECT_EQ(printed.layout,
+                      colourSize ? QStringLiteral("rep/cbstock1.frf") : QStringLiteral("rep/bstock1.frf"));
             for (const QString &expected : {S(k.title), QStringLiteral("T1"), S("襯衫")})
                 EXPECT_TRUE(printed.text.contains(expected)) << expected.toStdString();
             EXPECT_EQ(printed.text.contains(S("紅")), colourSize);

@@ -24,7 +24,7 @@ const QString kStore = QStringLiteral("總倉");
 struct Line {
     const char *colour;
     double quantity;
-    QString sourceNo = QString();   // a cited consignment
+    QString sourceNo = QString(); // a cited consignment
 };
 
 } // namespace
@@ -42,7 +42,10 @@ protected:
         qtest::Party::supplier(QStringLiteral("S001")).name(QStringLiteral("乙廠")).store(db(), kComp);
     }
 
-    double number(const char *sql, const QVariantList &values = {}) { return scalar(QString::fromUtf8(sql), values).toDouble(); }
+    double number(const char *sql, const QVariantList &values = {})
+    {
+        return scalar(QString::fromUtf8(sql), values).toDouble();
+    }
     double onHand() { return number("select coalesce(sum(stock_num), 0) from stock_item where item_no = 'A001'"); }
 
     /// A document of `word` for `party` saved with these lines of A001, each
@@ -59,8 +62,8 @@ protected:
             ds.fieldByName(QStringLiteral("item_sp")).setValue(QString::fromUtf8(l.colour));
             ds.fieldByName(QStringLiteral("item_sp1")).setValue(QStringLiteral(""));
             if (!l.sourceNo.isEmpty()) {
-                ds.fieldByName(QStringLiteral("srec_type")).setValue(
-                    word == quelt::kind::sale ? quelt::kind::consignOut : quelt::kind::consignIn);
+                ds.fieldByName(QStringLiteral("srec_type"))
+                    .setValue(word == quelt::kind::sale ? quelt::kind::consignOut : quelt::kind::consignIn);
                 ds.fieldByName(QStringLiteral("srec_no")).setValue(l.sourceNo);
             }
             quelt::LineValues values = quelt::readLine(ds);
@@ -110,7 +113,7 @@ TEST_P(ConsignmentSessionTest, ACitingSaleOrPurchaseKeepsTheSoldQuantityAndTheRe
 
         auto citing = saved(c.citing, c.party, {{"", c.citedQuantity, no}});
         EXPECT_EQ(consigned(c.consignment, no), c.expected);
-        EXPECT_DOUBLE_EQ(onHand(), c.onHand);   // both documents together move the consigned quantity
+        EXPECT_DOUBLE_EQ(onHand(), c.onHand); // both documents together move the consigned quantity
 
         consignment->openNumber(no);
         ASSERT_TRUE(consignment->recountSoldQuantities().ok());
@@ -129,12 +132,12 @@ TEST_P(ConsignmentSessionTest, ColoursAreKeptApartAndLinesOfOneKeyShareTheCitedQ
     auto consignment = saved(quelt::kind::consignOut, QStringLiteral("C001"), {{"紅", 10}, {"藍", 5}, {"藍", 3}});
     const QString no = consignment->number();
     struct Case {
-        double sold;   // of blue
+        double sold; // of blue
         Quantities expected;
     } cases[] = {
         {6, {{0, -10}, {5, 0}, {1, -2}}},
         {2, {{0, -10}, {2, -3}, {0, -3}}},
-        {10, {{0, -10}, {5, 0}, {5, 2}}},   // more than consigned: the rest on the last line
+        {10, {{0, -10}, {5, 0}, {5, 2}}}, // more than consigned: the rest on the last line
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sold);
@@ -176,8 +179,9 @@ TEST_P(ConsignmentSessionTest, TheRecountRunsOnlyOnAStoredDocumentWithoutPending
 TEST_P(ConsignmentSessionTest, DeletingTakesTheLinesAndComponents)
 {
     auto consignment = saved(quelt::kind::consignIn, QStringLiteral("S001"), {{"", 10}});
-    exec(QStringLiteral("insert into stock_itembom (comp, stock_type, stock_no, item_no, sn, item_ano, item_name, item_q) "
-                        "values (?, ?, ?, 'A001', '01', 'B001', '鈕扣', 20)"),
+    exec(QStringLiteral(
+             "insert into stock_itembom (comp, stock_type, stock_no, item_no, sn, item_ano, item_name, item_q) "
+             "values (?, ?, ?, 'A001', '01', 'B001', '鈕扣', 20)"),
          {kComp, quelt::kind::consignIn, consignment->number()});
     ASSERT_TRUE(consignment->remove().ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item")), 0);
@@ -193,11 +197,8 @@ TEST(SpreadCited, TakesEachLineUpToItsQuantityInOrderAndTheRestOnTheLast)
         double cited;
         std::vector<double> expected;
     } cases[] = {
-        {{5, 3}, 6, {5, 1}},
-        {{5, 3}, 0, {0, 0}},
-        {{5, 3}, 10, {5, 5}},
-        {{4}, 7, {7}},
-        {{5, 3}, -2, {0, -2}},   // a returned surplus lands on the last line too
+        {{5, 3}, 6, {5, 1}}, {{5, 3}, 0, {0, 0}},   {{5, 3}, 10, {5, 5}},
+        {{4}, 7, {7}},       {{5, 3}, -2, {0, -2}}, // a returned surplus lands on the last line too
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cited);

@@ -47,7 +47,8 @@ protected:
         return w;
     }
     /// A stored consignment of `word` numbered `number` with these lines of P1 (quantity, price).
-    void storeConsignment(const QString &word, const QString &number, const std::vector<std::pair<double, double>> &lines)
+    void storeConsignment(const QString &word, const QString &number,
+                          const std::vector<std::pair<double, double>> &lines)
     {
         qtest::Document d(word, number);
         d.date(QStringLiteral("2024/05/01")).party(partyOf(word));
@@ -68,7 +69,7 @@ TEST_P(ConsignmentWindowTest, EachKindTakesItsOwnPartiesCaptionsAndRemarks)
     struct Case {
         QString word;
         const char *title, *quantityTitle, *soldTitle, *recount, *detail;
-        double movement;   // of a line of 5
+        double movement; // of a line of 5
     } cases[] = {
         {kOut, "寄賣單", "寄賣數量", "銷貨數量", "統計銷貨", "出貨明細查詢", -5},
         {kIn, "託售單", "託售數量", "進貨數量", "統計進貨", "進貨明細查詢", +5},
@@ -319,7 +320,7 @@ TEST_P(ConsignmentWindowTest, MergeAndRecountKeepTheSoldQuantityAndTheNotReturne
               (QStringList{"10/3/-7", "1/0/-1"}));
     EXPECT_EQ(column(QStringLiteral("select stock_sn from stock_item where stock_type = ? order by stock_sn"), {kOut}),
               (QStringList{"001", "002"}));
-    EXPECT_DOUBLE_EQ(onHand("P1", kStore), -9);   // 11 consigned out in total, 2 back
+    EXPECT_DOUBLE_EQ(onHand("P1", kStore), -9); // 11 consigned out in total, 2 back
     // Showing the document again closes the view.
     w->notReturnedButton()->click();
     w->toolbar()->reloadButton()->click();
@@ -336,11 +337,13 @@ TEST_P(ConsignmentWindowTest, ComponentsComeFromTheBillTimesTheLineAndAreNumbere
     for (int i = 1; i <= 10; ++i) {
         const QString part = QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0'));
         qtest::Product(part).name(part).store(db(), kComp);
-        exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'P1', ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'P1', ?, ?, ?)"),
              {kComp, part, part, i});
     }
-    exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'P1', 'P1', 'P1', 1)"),
-         {kComp});   // the product itself is left out
+    exec(QStringLiteral(
+             "insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'P1', 'P1', 'P1', 1)"),
+         {kComp}); // the product itself is left out
     auto w = openKind(kIn);
     w->componentsButton()->click();
     w->loadComponentsButton()->click();
@@ -348,13 +351,13 @@ TEST_P(ConsignmentWindowTest, ComponentsComeFromTheBillTimesTheLineAndAreNumbere
     double total = 0;
     for (const QString &q : qtest::valuesOf(w->components(), "item_q"))
         total += q.toDouble();
-    EXPECT_DOUBLE_EQ(total, 3 * 55);   // 3 x (1 + 2 + ... + 10)
-    w->loadComponentsButton()->click();   // listed already: nothing more
+    EXPECT_DOUBLE_EQ(total, 3 * 55);    // 3 x (1 + 2 + ... + 10)
+    w->loadComponentsButton()->click(); // listed already: nothing more
     EXPECT_EQ(w->components().recordCount(), 10);
     w->saveComponentsButton()->click();
-    const QStringList numbers =
-        column(QStringLiteral("select sn from stock_itembom where stock_no = 'R1130501001' and stock_type = ? order by sn"),
-               {kIn});
+    const QStringList numbers = column(
+        QStringLiteral("select sn from stock_itembom where stock_no = 'R1130501001' and stock_type = ? order by sn"),
+        {kIn});
     ASSERT_EQ(numbers.size(), 10);
     EXPECT_EQ(numbers.front(), QStringLiteral("01"));
     EXPECT_EQ(numbers.back(), QStringLiteral("10"));
@@ -369,8 +372,9 @@ TEST_P(ConsignmentWindowTest, ComponentsComeFromTheBillTimesTheLineAndAreNumbere
 TEST_P(ConsignmentWindowTest, APartysDocumentListOpensTheDocumentInItsEditor)
 {
     MainWindow form;
-    exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, "
-                        "u_cost) values (?, 'tester', 'D09', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'N')"),
+    exec(QStringLiteral(
+             "insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, "
+             "u_cost) values (?, 'tester', 'D09', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'N')"),
          {kComp});
     storeConsignment(kIn, QStringLiteral("T1"), {{2, 50}});
     storeConsignment(kIn, QStringLiteral("T2"), {{1, 50}});

@@ -71,11 +71,11 @@ TEST_P(StockAdjustmentTest, AdjustmentLinesMoveStockByTheSignedQuantity)
     pickProducts(*w, {1, 2});
     ASSERT_EQ(w->lines().recordCount(), 2);
     w->lines().first();
-    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_p")).asDouble(), 10);   // the cost
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_p")).asDouble(), 10); // the cost
     EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asDouble(), 1);
     EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("-3")));
     w->lines().next();
-    EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("abc")));   // no number: 0
+    EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("abc"))); // no number: 0
     w->toolbar()->saveButton()->click();
     ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
     EXPECT_DOUBLE_EQ(onHand("A001", kStore), -3);
@@ -102,7 +102,7 @@ TEST_P(StockAdjustmentTest, ATransferShowsOnlyItsToRowsAndLoadsTheFromWarehouseS
     exec(QStringLiteral("update stock_item set stock_area = 'B1' where item_no = 'A003'"));
     auto w = newTransfer();
     w->loadStockButton()->click();
-    ASSERT_EQ(qtest::valuesOf(w->lines(), "item_no"), (QStringList{"A001", "A003"}));   // stock above 0 only
+    ASSERT_EQ(qtest::valuesOf(w->lines(), "item_no"), (QStringList{"A001", "A003"})); // stock above 0 only
     EXPECT_EQ(qtest::valuesOf(w->lines(), "item_q"), (QStringList{"8", "5"}));
     EXPECT_EQ(qtest::valuesOf(w->lines(), "stock_area1"), (QStringList{"", "B1"}));
     w->loadStockButton()->click();
@@ -130,7 +130,9 @@ TEST_P(StockAdjustmentTest, TransferRefusalsKeepWhatWasTyped)
     pickProducts(*w, {1});
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(lastText(), QStringLiteral("轉出倉庫不可以為空!"));
-    w->header().fieldByName(QStringLiteral("stock_store1")).setValue(w->header().fieldByName(QStringLiteral("stock_store")).value());
+    w->header()
+        .fieldByName(QStringLiteral("stock_store1"))
+        .setValue(w->header().fieldByName(QStringLiteral("stock_store")).value());
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(lastText(), QStringLiteral("轉出倉庫與轉入倉庫不可以相同!"));
     w->header().fieldByName(QStringLiteral("stock_store")).setValue(kShop);
@@ -157,10 +159,11 @@ TEST_P(StockAdjustmentTest, ReviewLocksSaveAndDeleteAndTheDeleteTakesBothWarehou
     w->serialButton()->click();
     quelt::resetDocumentLookups();
     EXPECT_EQ(asked.stockType, quelt::kind::stockTransfer);
-    EXPECT_EQ(asked.store, kStore);   // the goods leave the from-warehouse
+    EXPECT_EQ(asked.store, kStore); // the goods leave the from-warehouse
     EXPECT_EQ(asked.stockNo, number);
-    exec(QStringLiteral("insert into stock_itemsn (comp, stock_type, stock_no, item_no, sn, item_sn, stock_store, stock_num) "
-                        "values (?, '轉貨出倉', ?, 'A001', '01', 'S1', ?, -1)"),
+    exec(QStringLiteral(
+             "insert into stock_itemsn (comp, stock_type, stock_no, item_no, sn, item_sn, stock_store, stock_num) "
+             "values (?, '轉貨出倉', ?, 'A001', '01', 'S1', ?, -1)"),
          {kComp, number, kStore});
     typeLine(*w, "item_memo", QStringLiteral("改"));
     EXPECT_FALSE(w->serialButton()->isEnabled());
@@ -178,7 +181,7 @@ TEST_P(StockAdjustmentTest, ReviewLocksSaveAndDeleteAndTheDeleteTakesBothWarehou
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itemsn")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m")), 0);
-    EXPECT_TRUE(w->session().isNew());   // none left: a new one
+    EXPECT_TRUE(w->session().isNew()); // none left: a new one
 }
 
 TEST_P(StockAdjustmentTest, BrowseAndPrintOpenTheRealDialogsOnTheKindAndNumberShown)
@@ -231,7 +234,7 @@ TEST_P(StockAdjustmentTest, ASavedTransferPrintsItsShownLinesAndBothWarehouses)
     EXPECT_TRUE(text.contains(w->session().number())) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("轉出倉庫:總倉"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("螺絲")));
-    EXPECT_FALSE(text.contains(QStringLiteral("-5"))) << text.toStdString();   // no mirror line
+    EXPECT_FALSE(text.contains(QStringLiteral("-5"))) << text.toStdString(); // no mirror line
 }
 
 QUELT_INSTANTIATE_ENGINES(StockAdjustmentTest);

@@ -60,11 +60,11 @@ protected:
         quelt::resetGlobals();
     }
     qdb::Connection &db() { return m_db->connection(); }
-    void exec(const char *sql)
+    void exec(const char *sql) { ASSERT_TRUE(db().exec(QString::fromUtf8(sql))) << db().lastError().toStdString(); }
+    stock::StockScope scope() const
     {
-        ASSERT_TRUE(db().exec(QString::fromUtf8(sql))) << db().lastError().toStdString();
+        return {kComp, kStore, QStringLiteral("2024/05/17"), QString(), false, QString()};
     }
-    stock::StockScope scope() const { return {kComp, kStore, QStringLiteral("2024/05/17"), QString(), false, QString()}; }
 
     std::unique_ptr<qtest::TestDatabase> m_db;
 };
@@ -119,7 +119,7 @@ TEST(TerminalRecordTest, RecordsAreSplitAtCommasOutsideQuotes)
     struct Case {
         const char *record;
         QStringList fields;
-        const char *error;   // empty: a record
+        const char *error; // empty: a record
     } cases[] = {
         {"W1,0,A001,3", {"W1", "0", "A001", "3"}, ""},
         {"W1,,,B2,A001,2.5", {"W1", "B2", "A001", "2.5"}, ""},
@@ -155,7 +155,7 @@ TEST_P(StockBookTest, ATerminalFileAddsToCountedQuantitiesAndListsTheMissing)
     };
     add("A001", "", 10, 0.0);
     add("螺絲", "B1", 2, std::nullopt);
-    add("A001", "", 1, 0.0);   // a second line of A001 (another colour): records go to the first
+    add("A001", "", 1, 0.0); // a second line of A001 (another colour): records go to the first
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("count.txt"));
@@ -182,7 +182,7 @@ TEST_P(StockBookTest, ATerminalFileAddsToCountedQuantitiesAndListsTheMissing)
                               lines.fieldByName(QStringLiteral("stock_num")).asDouble());
     };
     EXPECT_EQ(counted(1), std::make_pair(7.0, -3.0));
-    EXPECT_EQ(counted(2), std::make_pair(2.0, 0.0));   // the other bin's record ignored
+    EXPECT_EQ(counted(2), std::make_pair(2.0, 0.0)); // the other bin's record ignored
     EXPECT_EQ(counted(3).first, 0.0);
 
     // Loaded again the counts double; a bad record stops the load, the
@@ -195,7 +195,7 @@ TEST_P(StockBookTest, ATerminalFileAddsToCountedQuantitiesAndListsTheMissing)
     EXPECT_EQ(load.error, QStringLiteral("盤點機資料格式錯誤: W1,0,A001"));
     EXPECT_EQ(counted(1).first, 14.0);
     EXPECT_EQ(QFileInfo(errorPath).size(), 0);
-    EXPECT_TRUE(QFile::remove(path));   // closed
+    EXPECT_TRUE(QFile::remove(path)); // closed
     load = stock::loadTerminalFile(lines, path, errorPath, QStringLiteral("W1"));
     EXPECT_FALSE(load.completed);
 }

@@ -49,7 +49,7 @@ TEST_P(StockCountTest, ChosenProductsComeWithTheirBookStock)
     EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asDouble(), -10);
     EXPECT_TRUE(typeLine(*w, "item_q2", QStringLiteral("8")));
     EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asDouble(), -2);
-    pickProducts(*w, {1});   // counted already: nothing more
+    pickProducts(*w, {1}); // counted already: nothing more
     EXPECT_EQ(w->lines().recordCount(), 1);
     // By colour and size, a line per colour.
     w->colourSizeBox()->setChecked(true);
@@ -60,9 +60,10 @@ TEST_P(StockCountTest, ChosenProductsComeWithTheirBookStock)
     ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
     EXPECT_DOUBLE_EQ(onHand("A001", kStore), 8);
     EXPECT_DOUBLE_EQ(onHand("A002", kStore), 0);
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_total from stock_m where stock_type = ?"), {quelt::kind::stockCount})
-                         .toDouble(),
-                     -2 * 10 - 6 * 20);
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral("select stock_total from stock_m where stock_type = ?"), {quelt::kind::stockCount})
+            .toDouble(),
+        -2 * 10 - 6 * 20);
 }
 
 TEST_P(StockCountTest, AProductWithoutMovementsHasNoCountYetAndABinLimitsTheBook)
@@ -88,10 +89,12 @@ TEST_P(StockCountTest, LoadAllTakesEverySumAndCountedAsBookLeavesNoDifference)
     w->countedAsBookButton()->click();
     EXPECT_EQ(qtest::valuesOf(w->lines(), "stock_num"), (QStringList{"0", "0", "0"}));
     w->toolbar()->saveButton()->click();
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_total from stock_m where stock_type = ?"), {quelt::kind::stockCount})
-                         .toDouble(),
-                     0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_type = ?"), {quelt::kind::stockCount}), 3);
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral("select stock_total from stock_m where stock_type = ?"), {quelt::kind::stockCount})
+            .toDouble(),
+        0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_type = ?"), {quelt::kind::stockCount}),
+              3);
 }
 
 TEST_P(StockCountTest, ADateChangedWhileEditingGivesANewNumber)
@@ -141,7 +144,7 @@ TEST_P(StockCountTest, TheTerminalFileAddsToTheCountedQuantities)
     EXPECT_EQ(errors.readAll(), QByteArray("W1,0,A009,1\r\n"));
     EXPECT_EQ(qtest::valuesOf(w->lines(), "item_q2"), (QStringList{"7", "0", "0"}));
     EXPECT_EQ(qtest::valuesOf(w->lines(), "stock_num"), (QStringList{"-3", "-6", "1"}));
-    EXPECT_TRUE(w->toolbar()->saveButton()->isEnabled());   // not saved yet
+    EXPECT_TRUE(w->toolbar()->saveButton()->isEnabled()); // not saved yet
     // A bad record stops the load, naming it.
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("W1,0,A001,x\r\n");

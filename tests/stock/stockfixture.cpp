@@ -40,7 +40,8 @@ bool StockTest::typeLine(DocumentEditorWindow &w, const char *column, const QStr
 
 double StockTest::onHand(const char *item, const QString &store)
 {
-    return scalar(QStringLiteral("select coalesce(sum(stock_num), 0) from stock_item where item_no = ? and stock_store = ?"),
+    return scalar(QStringLiteral(
+                      "select coalesce(sum(stock_num), 0) from stock_item where item_no = ? and stock_store = ?"),
                   {QString::fromUtf8(item), store})
         .toDouble();
 }
@@ -51,13 +52,14 @@ std::pair<QString, QString> StockTest::printed(DocumentEditorWindow &w)
     QDir app(main_app_path);
     app.mkpath(QStringLiteral("rep"));
     const QDir rep(QStringLiteral(QUELT_SOURCE_DIR "/rep"));
-    for (const QString &file : rep.entryList({QStringLiteral("store*.frf"), QStringLiteral("bstore*.frf")}, QDir::Files))
+    for (const QString &file :
+         rep.entryList({QStringLiteral("store*.frf"), QStringLiteral("bstore*.frf")}, QDir::Files))
         QFile::copy(rep.filePath(file), app.filePath(QStringLiteral("rep/") + file));
     std::pair<QString, QString> out;
     script->onModal([this, &out](QDialog &d) {
         auto &print = dynamic_cast<DocumentPrintDialog &>(d);
         out.first = print.kind();
-        script->onModal([](QDialog &) { return 0; });   // the preview
+        script->onModal([](QDialog &) { return 0; }); // the preview
         print.previewButton()->click();
         QStringList pages;
         for (const qrep::RenderPage &p : print.report().document().pages)

@@ -27,7 +27,7 @@ const QString kShop = QStringLiteral("門市");
 struct StockLine {
     const char *item;
     double quantity;
-    double counted = 0;   // counts only
+    double counted = 0; // counts only
 };
 
 } // namespace
@@ -103,7 +103,7 @@ TEST_P(StockSessionTest, AnAdjustmentMovesStockBySignedQuantityWithoutParty)
     EXPECT_EQ(saved.number, QStringLiteral("R1130517001"));
     EXPECT_DOUBLE_EQ(onHand("A001", kStore), 5);
     EXPECT_DOUBLE_EQ(onHand("A002", kStore), -3);
-    EXPECT_EQ(s->lines().recordCount(), 3);   // negative and zero lines are shown and kept
+    EXPECT_EQ(s->lines().recordCount(), 3); // negative and zero lines are shown and kept
     EXPECT_EQ(db().scalar(QStringLiteral("select stock_sale from stock_m")).toString(), main_user_name);
 }
 
@@ -119,17 +119,20 @@ TEST_P(StockSessionTest, ATransferStoresMirrorsAndTwinSerialsAndAReSaveReplacesT
     const QString saved = s->number();
     EXPECT_DOUBLE_EQ(onHand("A001", kShop), 5);
     EXPECT_DOUBLE_EQ(onHand("A001", kStore), -5);
-    EXPECT_EQ(db().scalar(QStringLiteral("select stock_area from stock_item where stock_store = ?"), {kStore}).toString(),
-              QStringLiteral("B1"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select stock_area from stock_item where stock_store = ?"), {kStore}).toString(),
+        QStringLiteral("B1"));
     EXPECT_EQ(number("select count(distinct stock_sn) from stock_item"), 1);
-    EXPECT_EQ(s->lines().recordCount(), 1);   // the mirror stays hidden
+    EXPECT_EQ(s->lines().recordCount(), 1); // the mirror stays hidden
     EXPECT_EQ(s->lines().fieldByName(QStringLiteral("stock_store")).asString(), kShop);
 
     // Serials leaving the from-warehouse, entered after the first save.
     for (const char *serial : {"A1", "A2"})
-        exec("insert into stock_itemsn (comp, stock_type, stock_no, item_no, sn, item_sn, stock_store, stock_num, stock_q, "
+        exec("insert into stock_itemsn (comp, stock_type, stock_no, item_no, sn, item_sn, stock_store, stock_num, "
+             "stock_q, "
              "stock_date) values (?, '轉貨出倉', ?, 'A001', ?, ?, ?, -1, 1, '2024/05/17')",
-             {kComp, saved, QString::fromUtf8(serial).right(1).rightJustified(2, u'0'), QString::fromUtf8(serial), kStore});
+             {kComp, saved, QString::fromUtf8(serial).right(1).rightJustified(2, u'0'), QString::fromUtf8(serial),
+              kStore});
     for (int save = 0; save < 2; ++save) {
         SCOPED_TRACE(save);
         s->lines().edit();
@@ -172,7 +175,7 @@ TEST_P(StockSessionTest, ATransferIsRefusedWhenItWouldNotMoveGoods)
         EXPECT_EQ(saved.result.message(), QString::fromUtf8(c.message));
         EXPECT_EQ(number("select count(*) from stock_m"), 0);
         EXPECT_TRUE(s->isNew());
-        EXPECT_EQ(s->lines().recordCount(), 1);   // what was typed stays
+        EXPECT_EQ(s->lines().recordCount(), 1); // what was typed stays
     }
 }
 
@@ -188,7 +191,7 @@ TEST_P(StockSessionTest, DeletingAnAdjustmentTakesItsSerialRows)
          {kComp, s->number()});
     ASSERT_TRUE(s->remove().ok());
     EXPECT_EQ(number("select count(*) from stock_itemsn where stock_type = '庫存調整'"), 0);
-    EXPECT_EQ(number("select count(*) from stock_itemsn where stock_type = '銷貨'"), 1);   // another kind's
+    EXPECT_EQ(number("select count(*) from stock_itemsn where stock_type = '銷貨'"), 1); // another kind's
     EXPECT_DOUBLE_EQ(onHand("A001", kStore), 0);
 }
 
@@ -206,7 +209,7 @@ TEST_P(StockSessionTest, ACountStoresTheDifferenceAndItsValueInSinglePrecision)
     s->lines().fieldByName(QStringLiteral("item_p")).setValue(50.0);
     s->lines().post();
     ASSERT_TRUE(s->save().result.ok());
-    EXPECT_DOUBLE_EQ(number("select stock_total from stock_m"), -50);   // -2 x 100 + 3 x 50
+    EXPECT_DOUBLE_EQ(number("select stock_total from stock_m"), -50); // -2 x 100 + 3 x 50
     EXPECT_EQ(number("select count(*) from stock_item"), 3);
     EXPECT_DOUBLE_EQ(onHand("A001", kStore), -2);
     EXPECT_DOUBLE_EQ(onHand("A002", kStore), 3);
@@ -236,7 +239,8 @@ TEST_P(StockSessionTest, ACountGivenANewDateWhileEditedIsSavedUnderANewNumber)
     ASSERT_TRUE(s->save().result.ok());
     EXPECT_EQ(number("select count(*) from stock_m"), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("select stock_no from stock_item")).toString(), QStringLiteral("R1130520001"));
-    EXPECT_EQ(db().scalar(QStringLiteral("select stock_date from stock_item")).toString(), QStringLiteral("2024/05/20"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select stock_date from stock_item")).toString(),
+              QStringLiteral("2024/05/20"));
     // An adjustment keeps its date.
     auto a = start(quelt::kind::stockAdjustment, {{"A001", 1}});
     ASSERT_TRUE(a->save().result.ok());
@@ -257,7 +261,7 @@ TEST_P(StockSessionTest, ASaveFailingHalfWayLeavesTheDatabaseAsItWas)
     EXPECT_DOUBLE_EQ(onHand("A001", kShop), 5);
     EXPECT_DOUBLE_EQ(onHand("A001", kStore), -5);
     EXPECT_EQ(number("select count(*) from stock_item"), 2);
-    EXPECT_DOUBLE_EQ(s->lines().fieldByName(QStringLiteral("item_q")).asDouble(), 9);   // kept as typed
+    EXPECT_DOUBLE_EQ(s->lines().fieldByName(QStringLiteral("item_q")).asDouble(), 9); // kept as typed
     EXPECT_FALSE(s->remove().ok());
     EXPECT_EQ(number("select count(*) from stock_item"), 2);
     EXPECT_EQ(number("select count(*) from stock_m"), 1);
@@ -266,7 +270,9 @@ TEST_P(StockSessionTest, ASaveFailingHalfWayLeavesTheDatabaseAsItWas)
 TEST_P(StockSessionTest, ATakenNumberIsReplacedAtSave)
 {
     auto s = start(quelt::kind::stockAdjustment, {{"A001", 1}});
-    qtest::Document(quelt::kind::stockAdjustment, QStringLiteral("R1130517001")).line(QStringLiteral("A002"), 1, 0).store(db(), kComp);
+    qtest::Document(quelt::kind::stockAdjustment, QStringLiteral("R1130517001"))
+        .line(QStringLiteral("A002"), 1, 0)
+        .store(db(), kComp);
     const DocumentSession::Saved saved = s->save();
     ASSERT_TRUE(saved.result.ok());
     EXPECT_TRUE(saved.renumbered);

@@ -89,7 +89,7 @@ public:
     Product &name(const QString &name);
     Product &unit(const QString &unit);
     Product &category(const QString &category);
-    Product &listPrice(double price);            ///< item_p0
+    Product &listPrice(double price); ///< item_p0
     /// The price of level 1..4 (item_p1 .. item_p4).
     Product &levelPrice(int level, double price);
     /// Level prices from level 1 on.
@@ -114,13 +114,13 @@ public:
     Party(const QString &type, const QString &number);
     static Party customer(const QString &number) { return Party(QStringLiteral("C"), number); }
     static Party supplier(const QString &number) { return Party(QStringLiteral("S"), number); }
-    Party &name(const QString &name);        ///< cus_name, the short name
-    Party &fullName(const QString &name);    ///< cus_fname
-    Party &phone(const QString &phone);      ///< cus_tel1
-    Party &address(const QString &address);  ///< cus_add
-    Party &contact(const QString &contact);  ///< cus_att
+    Party &name(const QString &name);       ///< cus_name, the short name
+    Party &fullName(const QString &name);   ///< cus_fname
+    Party &phone(const QString &phone);     ///< cus_tel1
+    Party &address(const QString &address); ///< cus_add
+    Party &contact(const QString &contact); ///< cus_att
     Party &mail(const QString &mail);
-    Party &level(const QString &level);      ///< price level "1".."4", "" for list prices
+    Party &level(const QString &level); ///< price level "1".."4", "" for list prices
     /// Tax kind ("外加", "內含", "免稅" or "") and rate (cus_text, cus_rate).
     Party &tax(const QString &kind, double rate = 0.05);
     bool store(qdb::Connection &db, const QString &comp) const;

@@ -61,7 +61,8 @@ QStringList crowdedCells(QGridLayout *grid)
     QStringList crowded;
     for (auto it = cells.cbegin(); it != cells.cend(); ++it)
         if (it.value().size() > 1)
-            crowded << QStringLiteral("(%1,%2): %3").arg(it.key().first).arg(it.key().second).arg(it.value().join(u' '));
+            crowded
+                << QStringLiteral("(%1,%2): %3").arg(it.key().first).arg(it.key().second).arg(it.value().join(u' '));
     return crowded;
 }
 
@@ -122,8 +123,14 @@ void EditorSuite::SetUp()
     Company(kComp).currencies({{QStringLiteral("NT$"), 1}}).store(db());
     Warehouse(kStore).store(db(), kComp);
     Product(QStringLiteral("A001")).name(QStringLiteral("螺絲")).listPrice(100).cost(10).store(db(), kComp);
-    Party::customer(QStringLiteral("C001")).name(QStringLiteral("大同")).fullName(QStringLiteral("大同五金行")).store(db(), kComp);
-    Party::supplier(QStringLiteral("S001")).name(QStringLiteral("永豐")).fullName(QStringLiteral("永豐工業")).store(db(), kComp);
+    Party::customer(QStringLiteral("C001"))
+        .name(QStringLiteral("大同"))
+        .fullName(QStringLiteral("大同五金行"))
+        .store(db(), kComp);
+    Party::supplier(QStringLiteral("S001"))
+        .name(QStringLiteral("永豐"))
+        .fullName(QStringLiteral("永豐工業"))
+        .store(db(), kComp);
 }
 
 void EditorSuite::TearDown()
@@ -227,7 +234,7 @@ TEST_P(EditorSuite, SaveRefusesWithoutPartyThenNumbersAndStores)
 {
     auto w = openEditor();
     ASSERT_NE(w, nullptr);
-    if (w->kind().tradeHeader) {   // kinds without a party save at once
+    if (w->kind().tradeHeader) { // kinds without a party save at once
         w->toolbar()->saveButton()->click();
         EXPECT_EQ(script->lastText(), QStringLiteral("客戶編號不可以為空!"));
         EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m")), 0);
@@ -250,7 +257,7 @@ TEST_P(EditorSuite, BrowsingStaysInTheSearchSelectionAndApprovalBlocksSaveAndDel
                       approved ? QStringLiteral("主管") : QString());
     }
     auto w = openEditor();
-    EXPECT_EQ(w->session().number(), QStringLiteral("R1130505001"));   // the latest
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130505001")); // the latest
     const QString kind = word();
     script->onModal([kind](QDialog &d) {
         auto &search = dynamic_cast<DocumentSearchDialog &>(d);
@@ -264,9 +271,9 @@ TEST_P(EditorSuite, BrowsingStaysInTheSearchSelectionAndApprovalBlocksSaveAndDel
     w->searchDocuments();
     ASSERT_TRUE(w->browseFilter().has_value());
     EXPECT_EQ(w->session().number(), QStringLiteral("R1130503001"));
-    const std::pair<bool, const char *> walk[] = {{false, "R1130503001"},   // R1130502001 is approved: outside
+    const std::pair<bool, const char *> walk[] = {{false, "R1130503001"}, // R1130502001 is approved: outside
                                                   {true, "R1130504001"},
-                                                  {true, "R1130504001"}};   // the end of the selection
+                                                  {true, "R1130504001"}}; // the end of the selection
     for (const auto &[forward, shown] : walk) {
         (forward ? w->toolbar()->nextButton() : w->toolbar()->previousButton())->click();
         EXPECT_EQ(w->session().number(), QString::fromUtf8(shown));
@@ -353,7 +360,7 @@ TEST_P(EditorSuite, CancelLeaveAndDelete)
     storeDocument(QStringLiteral("R1130501001"), party());
     storeDocument(QStringLiteral("R1130501002"), party());
     auto w = openEditor();
-    EXPECT_TRUE(w->confirmLeave());   // nothing changed: no question
+    EXPECT_TRUE(w->confirmLeave()); // nothing changed: no question
     EXPECT_TRUE(script->messages().empty());
     // A new document with a line, cancelled, gives way to the one shown before it.
     w->toolbar()->addButton()->click();
@@ -422,26 +429,27 @@ TEST_P(EditorSuite, ReloadAsksWhileEditingAndRereadsOtherwise)
     w->header().edit();
     w->header().fieldByName(QStringLiteral("stock_memo2")).setValue(QStringLiteral("未存"));
     w->updateActions();
-    script->answer(QMessageBox::Yes);   // Yes: stay, to save
+    script->answer(QMessageBox::Yes); // Yes: stay, to save
     w->toolbar()->reloadButton()->click();
     EXPECT_EQ(script->lastText(), QStringLiteral("目前修改中, 要先存檔嗎?!"));
     EXPECT_EQ(script->lastCaption(), QStringLiteral("操作提示"));
     EXPECT_EQ(w->header().fieldByName(QStringLiteral("stock_memo2")).asString(), QStringLiteral("未存"));
 
     exec(QStringLiteral("update stock_m set stock_memo3 = '別人改的' where stock_no = 'R1130510001'"));
-    script->answer(QMessageBox::No);   // No: read again
+    script->answer(QMessageBox::No); // No: read again
     w->toolbar()->reloadButton()->click();
     EXPECT_EQ(w->header().fieldByName(QStringLiteral("stock_memo2")).asString(), QString());
     EXPECT_EQ(w->header().fieldByName(QStringLiteral("stock_memo3")).asString(), QStringLiteral("別人改的"));
     script->clear();
-    w->toolbar()->reloadButton()->click();   // nothing edited: no question
+    w->toolbar()->reloadButton()->click(); // nothing edited: no question
     EXPECT_TRUE(script->messages().empty());
 }
 
 TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLineChanges)
 {
     storeTwoLineDocument(3);
-    exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'A001', 'A002', '螺帽', 2)"),
+    exec(QStringLiteral(
+             "insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'A001', 'A002', '螺帽', 2)"),
          {kComp});
     auto w = openEditor();
     if (!w->kind().tradeHeader)
@@ -452,19 +460,20 @@ TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLi
     w->lines().first();
     w->loadComponentsButton()->click();
     ASSERT_EQ(w->components().recordCount(), 1);
-    EXPECT_DOUBLE_EQ(w->components().fieldByName(QStringLiteral("item_q")).asDouble(), 6);   // 3 x 2
+    EXPECT_DOUBLE_EQ(w->components().fieldByName(QStringLiteral("item_q")).asDouble(), 6); // 3 x 2
     // Loaded but not written: leaving the line asks, and No stays.
     script->answer(QMessageBox::No);
     w->lines().next();
     EXPECT_EQ(script->lastText(), QStringLiteral("零件明細尚未存檔喔!確定要離開嗎?"));
     EXPECT_EQ(w->lines().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("A001"));
     w->saveComponentsButton()->click();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itembom where stock_no = 'R1130501001' and item_no = 'A001' "
-                                   "and sn = '01' and stock_type = ?"),
-                    {word()}),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from stock_itembom where stock_no = 'R1130501001' and item_no = 'A001' "
+                             "and sn = '01' and stock_type = ?"),
+              {word()}),
+        1);
     script->clear();
-    w->lines().next();   // written: no question, the list follows the line
+    w->lines().next(); // written: no question, the list follows the line
     EXPECT_TRUE(script->messages().empty());
     EXPECT_EQ(w->components().recordCount(), 0);
 }
@@ -497,7 +506,7 @@ TEST_P(EditorSuite, LineGridKeepsWhatIsTypedWithTabEnterAndClicks)
     pressKey(Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->currentIndex().row(), 0);
-    EXPECT_GT(grid->currentIndex().column(), columnOf(grid, "item_q"));   // and on to the next cell
+    EXPECT_GT(grid->currentIndex().column(), columnOf(grid, "item_q")); // and on to the next cell
     EXPECT_DOUBLE_EQ(quantity(1), 100);
     EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
     w->toolbar()->saveButton()->click();
@@ -559,4 +568,3 @@ TEST_P(EditorSuite, NoGridCellHoldsTwoVisibleWidgets)
 }
 
 } // namespace qtest
-

@@ -51,8 +51,8 @@ protected:
     QString word() const;
     QString party() const;
     /// A stored document of the suite's kind, written directly.
-    void storeDocument(const QString &number, const QString &party,
-                       const QString &date = QStringLiteral("2024/05/01"), const QString &approver = QString());
+    void storeDocument(const QString &number, const QString &party, const QString &date = QStringLiteral("2024/05/01"),
+                       const QString &approver = QString());
     /// "R1130501001" of A001 (`firstQuantity` at 50) and A002 (1 at 10, the
     /// product "螺帽" stored with it).
     void storeTwoLineDocument(double firstQuantity);
@@ -66,6 +66,6 @@ protected:
 
 } // namespace qtest
 
-#define QUELT_JOIN_EDITOR_SUITE(Name, formName)                                                       \
-    INSTANTIATE_TEST_SUITE_P(Name, EditorSuite, ::testing::ValuesIn(qtest::editorCases(formName)), \
+#define QUELT_JOIN_EDITOR_SUITE(Name, formName)                                                                        \
+    INSTANTIATE_TEST_SUITE_P(Name, EditorSuite, ::testing::ValuesIn(qtest::editorCases(formName)),                     \
                              qtest::editorCaseName)

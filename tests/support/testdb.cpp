@@ -227,13 +227,14 @@ quelt::Expected<QString> sqliteTemplate()
         const QString path = dir + QStringLiteral("/basedb_") + schemaHash() + QStringLiteral(".db");
         if (!QFile::exists(path)) {
             const QString build = path + QStringLiteral(".") + uniqueSuffix();
-            if (const quelt::Result filled = fillTemplate([&](qdb::Connection &c) { return c.openSqlite(build, true); });
+            if (const quelt::Result filled =
+                    fillTemplate([&](qdb::Connection &c) { return c.openSqlite(build, true); });
                 !filled) {
                 QFile::remove(build);
                 return filled;
             }
             if (!QFile::rename(build, path))
-                QFile::remove(build);  // another process was first
+                QFile::remove(build); // another process was first
         }
         return path;
     });
@@ -304,7 +305,8 @@ TestDatabase::TestDatabase(qdb::Engine engine, bool withSchema)
             return;
         }
         const auto connected = adminConnection();
-        const quelt::Expected<QString> tpl = withSchema ? pgTemplate() : quelt::Expected<QString>(QStringLiteral("template0"));
+        const quelt::Expected<QString> tpl =
+            withSchema ? pgTemplate() : quelt::Expected<QString>(QStringLiteral("template0"));
         if (!connected)
             error = connected.message();
         if (!tpl)
@@ -343,7 +345,7 @@ QString TestDatabase::connectionString() const
 {
     if (m_engine == qdb::Engine::SQLite) {
         QString mdb = m_name;
-        mdb.chop(3);  // ".db"
+        mdb.chop(3); // ".db"
         return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=harbinex;"
                               "User ID=admin;Data Source=%1.mdb;Persist Security Info=True")
             .arg(mdb);

@@ -35,7 +35,7 @@ public:
 
 private:
     qdb::Engine m_engine;
-    QString m_name;    // database name (PostgreSQL) or file path (SQLite)
+    QString m_name; // database name (PostgreSQL) or file path (SQLite)
     std::unique_ptr<qdb::Connection> m_connection;
 };
 
@@ -47,6 +47,6 @@ QString tempDir();
 /// Parameterise a fixture over testEngines():
 ///   class MyTest : public ::testing::TestWithParam<qdb::Engine> {};
 ///   QUELT_INSTANTIATE_ENGINES(MyTest);
-#define QUELT_INSTANTIATE_ENGINES(Fixture)                                         \
-    INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::ValuesIn(qtest::testEngines()), \
+#define QUELT_INSTANTIATE_ENGINES(Fixture)                                                                             \
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::ValuesIn(qtest::testEngines()),                              \
                              [](const auto &info) { return qtest::engineName(info.param); })

@@ -23,17 +23,17 @@ int main(int argc, char *argv[])
 
     Connections connections;
     if (connections.start() != Connections::StartResult::Connected)
-        return 0;   // new settings were saved, or there is no database
+        return 0; // new settings were saved, or there is no database
 
     MainWindow mainWindow;
     mainWindow.logIn();
     if (mainWindow.quitRequested())
-        return 0;   // "離開" in the login
+        return 0; // "離開" in the login
 
     if (!MainWindow::onReady)
         MainWindow::onReady = quelt::installMainMenu;
     mainWindow.show();
-    MainWindow::onReady(mainWindow);   // the menus, then the home page
+    MainWindow::onReady(mainWindow); // the menus, then the home page
     const int rc = app.exec();
     mainWindow.allowClose();
     return rc;

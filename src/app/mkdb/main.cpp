@@ -65,8 +65,7 @@ bool makeSqliteFile(const QString &path, const QString &schemaDir, bool zipcode)
         return false;
     }
     if (!QDir().mkpath(info.absolutePath())) {
-        err() << QStringLiteral("無法建立資料夾: %1\n")
-                     .arg(QDir::toNativeSeparators(info.absolutePath()));
+        err() << QStringLiteral("無法建立資料夾: %1\n").arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
     }
     QString error;
@@ -83,8 +82,8 @@ bool makeSqliteFile(const QString &path, const QString &schemaDir, bool zipcode)
         connection.close();
     }
     if (!ok) {
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                      QStringLiteral("-journal")})
+        for (const QString &suffix :
+             {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
             QFile::remove(path + suffix);
         err() << QStringLiteral("無法建立資料庫 %1\n%2\n").arg(QDir::toNativeSeparators(path), error);
         return false;
@@ -109,15 +108,14 @@ bool makeServerDatabase(const QString &connectionString, const QString &schemaDi
         err() << QStringLiteral("無法連線到資料庫伺服器: %1\n").arg(connection.lastError());
         return false;
     }
-    const QVariant tables = connection.scalar(QStringLiteral(
-        "select count(*) from information_schema.tables where table_schema = current_schema()"));
+    const QVariant tables = connection.scalar(
+        QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema()"));
     if (!tables.isValid()) {
         err() << QStringLiteral("無法讀取資料庫內容: %1\n").arg(connection.lastError());
         return false;
     }
     if (tables.toLongLong() > 0) {
-        err() << QStringLiteral("資料庫 %1 已有資料表，不覆寫；請指定一個空的資料庫。\n")
-                     .arg(params.database);
+        err() << QStringLiteral("資料庫 %1 已有資料表，不覆寫；請指定一個空的資料庫。\n").arg(params.database);
         return false;
     }
     QString error;

@@ -49,7 +49,7 @@ QHash<QString, QString> splitPairs(const QString &text)
     while (i < n) {
         const qsizetype eq = text.indexOf(QLatin1Char('='), i);
         const qsizetype semi = text.indexOf(QLatin1Char(';'), i);
-        if (eq < 0 || (semi >= 0 && semi < eq)) {  // a part without '=' is skipped
+        if (eq < 0 || (semi >= 0 && semi < eq)) { // a part without '=' is skipped
             if (semi < 0)
                 break;
             i = semi + 1;
@@ -80,7 +80,7 @@ QHash<QString, QString> splitPairs(const QString &text)
             if (closed) {
                 const qsizetype end = text.indexOf(QLatin1Char(';'), k);
                 i = end < 0 ? n : end + 1;
-            } else {  // no closing quote: the rest of the part as it stands
+            } else { // no closing quote: the rest of the part as it stands
                 const qsizetype end = text.indexOf(QLatin1Char(';'), j);
                 value = text.mid(j, (end < 0 ? n : end) - j).trimmed();
                 i = end < 0 ? n : end + 1;
@@ -115,12 +115,10 @@ ConnectionParams parseConnectionString(const QString &connectionString, const QS
     const QString provider = pairs.value(QStringLiteral("provider")).toLower();
     const QString source = pairs.value(QStringLiteral("data source")).trimmed();
 
-    const bool server = provider.contains(QLatin1String("sqloledb"))
-                        || provider.contains(QLatin1String("sqlncli"))
+    const bool server = provider.contains(QLatin1String("sqloledb")) || provider.contains(QLatin1String("sqlncli"))
                         || provider.contains(QLatin1String("msoledbsql"))
                         || provider.contains(QLatin1String("sqlserver"));
-    const bool desktop = provider.contains(QLatin1String("jet"))
-                         || provider.contains(QLatin1String("ace"))
+    const bool desktop = provider.contains(QLatin1String("jet")) || provider.contains(QLatin1String("ace"))
                          || (provider.isEmpty()
                              && (source.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)
                                  || source.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)));
@@ -148,8 +146,7 @@ ConnectionParams parseConnectionString(const QString &connectionString, const QS
         p.host = host.trimmed();
         if (p.host.isEmpty() || p.host == QLatin1String("."))
             p.host = QStringLiteral("127.0.0.1");
-        p.database = pairs.value(QStringLiteral("initial catalog"),
-                                 pairs.value(QStringLiteral("database")));
+        p.database = pairs.value(QStringLiteral("initial catalog"), pairs.value(QStringLiteral("database")));
         p.user = pairs.value(QStringLiteral("user id"), pairs.value(QStringLiteral("uid")));
         p.password = pairs.value(QStringLiteral("password"), pairs.value(QStringLiteral("pwd")));
         if (p.database.isEmpty()) {
@@ -170,8 +167,8 @@ ConnectionParams parseConnectionString(const QString &connectionString, const QS
         if (path.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive))
             path = path.left(path.size() - 4) + QStringLiteral(".db");
         if (QFileInfo(path).isRelative()) {
-            const QString base = baseDir.isEmpty() ? QDir::currentPath()
-                                                   : QString(baseDir).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QString base =
+                baseDir.isEmpty() ? QDir::currentPath() : QString(baseDir).replace(QLatin1Char('\\'), QLatin1Char('/'));
             path = QDir(base).filePath(path);
         }
         p.path = QDir::cleanPath(path);
@@ -186,8 +183,8 @@ ConnectionParams parseConnectionString(const QString &connectionString, const QS
 static bool onNetworkFolder(const QString &path)
 {
     const QByteArray type = QStorageInfo(QFileInfo(path).absolutePath()).fileSystemType().toLower();
-    static const char *const network[] = {"nfs", "nfs4", "cifs", "smb", "smbfs", "smb2", "smb3",
-                                          "fuse.sshfs", "9p", "afs", "ncpfs", "davfs", "fuse.davfs2"};
+    static const char *const network[] = {"nfs",        "nfs4", "cifs", "smb",   "smbfs", "smb2",       "smb3",
+                                          "fuse.sshfs", "9p",   "afs",  "ncpfs", "davfs", "fuse.davfs2"};
     for (const char *name : network) {
         if (type == name)
             return true;
@@ -224,7 +221,7 @@ struct Connection::Private {
     // A statement failed inside the open transaction: PostgreSQL has aborted
     // it, so committing would quietly roll back; we refuse on both engines.
     bool failedInTransaction = false;
-    bool opened = false;  // open() succeeded and close() has not been called
+    bool opened = false; // open() succeeded and close() has not been called
 
     QString adapt(Engine engine, const QString &sql)
     {
@@ -333,7 +330,7 @@ struct Connection::Private {
         if (db.isOpen()) {
             QSqlQuery probe(db);
             if (probe.exec(QStringLiteral("select 1")))
-                return false;  // the session is fine; the statement was wrong
+                return false; // the session is fine; the statement was wrong
         }
         if (!reconnect())
             return false;
@@ -484,9 +481,8 @@ const TableInfo *Connection::Private::info(const QString &table)
         for (const auto &k : pk)
             t.primaryKey << k.second;
     } else {
-        q.prepare(QStringLiteral(
-            "select column_name, lower(data_type) from information_schema.columns "
-            "where table_schema = current_schema() and table_name = ? order by ordinal_position"));
+        q.prepare(QStringLiteral("select column_name, lower(data_type) from information_schema.columns "
+                                 "where table_schema = current_schema() and table_name = ? order by ordinal_position"));
         q.bindValue(0, key);
         if (!q.exec())
             return nullptr;
@@ -496,12 +492,12 @@ const TableInfo *Connection::Private::info(const QString &table)
         }
         QSqlQuery k(db);
         k.setForwardOnly(true);
-        k.prepare(QStringLiteral(
-            "select kcu.column_name from information_schema.table_constraints tc "
-            "join information_schema.key_column_usage kcu on kcu.constraint_name = tc.constraint_name "
-            "and kcu.table_schema = tc.table_schema and kcu.table_name = tc.table_name "
-            "where tc.constraint_type = 'PRIMARY KEY' and tc.table_schema = current_schema() "
-            "and tc.table_name = ? order by kcu.ordinal_position"));
+        k.prepare(
+            QStringLiteral("select kcu.column_name from information_schema.table_constraints tc "
+                           "join information_schema.key_column_usage kcu on kcu.constraint_name = tc.constraint_name "
+                           "and kcu.table_schema = tc.table_schema and kcu.table_name = tc.table_name "
+                           "where tc.constraint_type = 'PRIMARY KEY' and tc.table_schema = current_schema() "
+                           "and tc.table_name = ? order by kcu.ordinal_position"));
         k.bindValue(0, key);
         if (k.exec()) {
             while (k.next())
@@ -509,7 +505,7 @@ const TableInfo *Connection::Private::info(const QString &table)
         }
     }
     if (t.columns.isEmpty())
-        return nullptr;  // not cached: the table may be made later
+        return nullptr; // not cached: the table may be made later
     return &tables.insert(key, t).value();
 }
 
@@ -592,8 +588,7 @@ bool Connection::openSqlite(const QString &path, bool create)
     // cache holds the tables a session scans; on a local disk the file is
     // also read through a memory map (no copy per page), which a network
     // folder cannot be trusted with.
-    if (!d->raw(QStringLiteral("PRAGMA foreign_keys = OFF"))
-        || !d->raw(QStringLiteral("PRAGMA cache_size = -65536"))
+    if (!d->raw(QStringLiteral("PRAGMA foreign_keys = OFF")) || !d->raw(QStringLiteral("PRAGMA cache_size = -65536"))
         || !d->raw(onNetworkFolder(path) ? QStringLiteral("PRAGMA mmap_size = 0")
                                          : QStringLiteral("PRAGMA mmap_size = 268435456"))) {
         close();
@@ -680,12 +675,11 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &values, Prep
     if (!d->runStatement(q, prepared, text, values) || !q->next())
         return {};
     const QVariant value = q->value(0);
-    q->finish();   // a kept statement must not hold the file's read lock
+    q->finish(); // a kept statement must not hold the file's read lock
     return value;
 }
 
-std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantList &values, bool *ok,
-                                           Prepare prepare)
+std::vector<QVariantList> Connection::rows(const QString &sql, const QVariantList &values, bool *ok, Prepare prepare)
 {
     std::vector<QVariantList> result;
     if (ok)
@@ -720,8 +714,8 @@ bool Connection::select(QSqlQuery &query, const QString &sql, const QVariantList
     return d->execute(query, d->adapt(engine(), sql), values);
 }
 
-bool Connection::insertReturningId(const QString &sql, const QVariantList &values,
-                                   const QString &idColumn, QVariant *id, Prepare prepare)
+bool Connection::insertReturningId(const QString &sql, const QVariantList &values, const QString &idColumn,
+                                   QVariant *id, Prepare prepare)
 {
     QVariantList ids;
     if (!insertReturningIds(sql, values, idColumn, 1, &ids, prepare))
@@ -804,8 +798,7 @@ bool Connection::begin()
     if (d->depth == 0) {
         // SQLite: take the write lock at once so two writers wait on the busy
         // timeout instead of deadlocking when both upgrade a read lock.
-        const QString sql = engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                       : QStringLiteral("BEGIN");
+        const QString sql = engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
         // a session lost while the program stood idle is renewed here, before
         // anything of the transaction has been sent
         if (!d->raw(sql) && !(d->reconnectIfLost() && d->raw(sql)))
@@ -858,7 +851,7 @@ void Connection::rollback()
     d->onCommit.clear();
     const QString error = d->lastError;
     d->endTransaction(QStringLiteral("ROLLBACK"));
-    d->lastError = error;  // the reason for the rollback matters more
+    d->lastError = error; // the reason for the rollback matters more
     d->rollbackOnly = false;
 }
 

@@ -20,14 +20,14 @@ enum class Engine { SQLite, PostgreSQL };
 /// What a connection string names, once parsed.
 struct ConnectionParams {
     Engine engine = Engine::SQLite;
-    QString path;      // SQLite: the database file
-    QString host;      // PostgreSQL
-    int port = 5432;   // PostgreSQL
-    QString database;  // PostgreSQL
-    QString user;      // PostgreSQL
-    QString password;  // PostgreSQL; the desktop file has none here
+    QString path;     // SQLite: the database file
+    QString host;     // PostgreSQL
+    int port = 5432;  // PostgreSQL
+    QString database; // PostgreSQL
+    QString user;     // PostgreSQL
+    QString password; // PostgreSQL; the desktop file has none here
     bool valid = false;
-    QString error;     // why the string could not be understood
+    QString error; // why the string could not be understood
 };
 
 /// Parses an OLE DB style connection string ("Provider=SQLOLEDB.1;...",
@@ -36,8 +36,7 @@ struct ConnectionParams {
 /// ".mdb" to ".db" in the same folder; relative folders are taken from
 /// `baseDir` (the current directory when empty). The server kind's
 /// Data Source may carry a port as "host,port" or "host:port".
-ConnectionParams parseConnectionString(const QString &connectionString,
-                                       const QString &baseDir = QString());
+ConnectionParams parseConnectionString(const QString &connectionString, const QString &baseDir = QString());
 
 /// Whether a statement with values stays prepared for reuse. Kept
 /// statements (`Reuse`, the default) stay prepared on the connection by their
@@ -83,8 +82,8 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &values = {}, Prepare prepare = Prepare::Reuse);
     /// All rows of a query as lists of values (small look-ups only). `ok`,
     /// when given, tells a failed statement (lastError() set) from no rows.
-    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {},
-                                   bool *ok = nullptr, Prepare prepare = Prepare::Reuse);
+    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {}, bool *ok = nullptr,
+                                   Prepare prepare = Prepare::Reuse);
     /// Runs a script of statements separated by ';' at line ends (schema files).
     bool execScript(const QString &script);
     /// Runs an adapted query with bound values into `query` (datasets read
@@ -93,14 +92,14 @@ public:
     /// Runs an INSERT and gives the new row's `idColumn` (an auto-increment
     /// key such as `qrowid`): RETURNING on PostgreSQL, the last insert id on
     /// SQLite.
-    bool insertReturningId(const QString &sql, const QVariantList &values,
-                           const QString &idColumn, QVariant *id, Prepare prepare = Prepare::Reuse);
+    bool insertReturningId(const QString &sql, const QVariantList &values, const QString &idColumn, QVariant *id,
+                           Prepare prepare = Prepare::Reuse);
 
     /// Runs an INSERT of several rows and gives each new row's `idColumn`
     /// in the order of the rows (RETURNING on PostgreSQL; on SQLite the
     /// last insert id counted back, valid for one statement of plain rows).
-    bool insertReturningIds(const QString &sql, const QVariantList &values, const QString &idColumn,
-                            int rowCount, QVariantList *ids, Prepare prepare = Prepare::Reuse);
+    bool insertReturningIds(const QString &sql, const QVariantList &values, const QString &idColumn, int rowCount,
+                            QVariantList *ids, Prepare prepare = Prepare::Reuse);
 
     /// Transactions may nest: only the outermost begin/commit reach the
     /// database; a rollback at any depth makes the whole transaction roll

@@ -217,8 +217,8 @@ bool Dataset::Private::checkBrowseMode()
 void Dataset::Private::removeFromRows(Row *row)
 {
     // from the end: a cancelled new row is most often the last one
-    const auto it = std::find_if(rows.rbegin(), rows.rend(),
-                                 [row](const std::unique_ptr<Row> &r) { return r.get() == row; });
+    const auto it =
+        std::find_if(rows.rbegin(), rows.rend(), [row](const std::unique_ptr<Row> &r) { return r.get() == row; });
     if (it != rows.rend())
         rows.erase(std::next(it).base());
 }
@@ -389,8 +389,7 @@ bool Field::setValue(const QVariant &newValue)
     auto &d = *m_dataset->d;
     QVariant v;
     if (!convertTo(m_type, newValue, &v)) {
-        qCWarning(lcDb, "'%s' is not a valid value for field %s", qPrintable(newValue.toString()),
-                 qPrintable(m_name));
+        qCWarning(lcDb, "'%s' is not a valid value for field %s", qPrintable(newValue.toString()), qPrintable(m_name));
         return false;
     }
     if (d.override) {
@@ -555,9 +554,8 @@ Field &Dataset::addCalculatedField(const QString &name, FieldType type)
     return *f;
 }
 
-Field &Dataset::addLookupField(const QString &name, FieldType type, const QString &keyField,
-                               Dataset *lookupDataset, const QString &lookupKeyField,
-                               const QString &lookupResultField)
+Field &Dataset::addLookupField(const QString &name, FieldType type, const QString &keyField, Dataset *lookupDataset,
+                               const QString &lookupKeyField, const QString &lookupResultField)
 {
     Field *f = findField(name);
     if (!f)
@@ -785,8 +783,7 @@ void Dataset::removeListener(int id)
 
 Subscription::Subscription(Dataset *dataset, std::weak_ptr<int> alive, int id)
     : m_dataset(dataset), m_alive(std::move(alive)), m_id(id)
-{
-}
+{}
 
 Subscription::~Subscription()
 {
@@ -794,11 +791,9 @@ Subscription::~Subscription()
 }
 
 Subscription::Subscription(Subscription &&other) noexcept
-    : m_dataset(std::exchange(other.m_dataset, nullptr)),
-      m_alive(std::move(other.m_alive)),
+    : m_dataset(std::exchange(other.m_dataset, nullptr)), m_alive(std::move(other.m_alive)),
       m_id(std::exchange(other.m_id, 0))
-{
-}
+{}
 
 Subscription &Subscription::operator=(Subscription &&other) noexcept
 {

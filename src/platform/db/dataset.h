@@ -60,9 +60,9 @@ public:
     Dataset &dataset() const { return *m_dataset; }
 
     QVariant value() const;
-    bool isNull() const;                 // null, or empty text
-    QString asString() const;            // "" for null
-    double asDouble() const;              // 0 for null or not a number
+    bool isNull() const;      // null, or empty text
+    QString asString() const; // "" for null
+    double asDouble() const;  // 0 for null or not a number
     qint64 asInteger() const;
     bool asBoolean() const;
     QByteArray asBytes() const;
@@ -124,7 +124,7 @@ private:
     int m_size = 0;
     QString m_displayFormat;
     QString m_editMask;
-    QString m_origin;   // the table a data column was read from, when known
+    QString m_origin; // the table a data column was read from, when known
     bool m_visible = true;
     bool m_readOnly = false;
 };
@@ -138,17 +138,17 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 
 /// What changed, for data-aware controls listening to a dataset.
 enum class DatasetChange {
-    Opened,        // structure and rows new
+    Opened, // structure and rows new
     Closed,
-    Scrolled,      // current record moved
-    StateChanged,  // browse/edit/insert
-    FieldChanged,  // one field of the current record; `field` says which
-    RowsChanged    // rows added, removed, re-sorted or re-filtered
+    Scrolled,     // current record moved
+    StateChanged, // browse/edit/insert
+    FieldChanged, // one field of the current record; `field` says which
+    RowsChanged   // rows added, removed, re-sorted or re-filtered
 };
 
 struct LocateOptions {
     bool caseInsensitive = false;
-    bool partialKey = false;  // the row's text starts with the value
+    bool partialKey = false; // the row's text starts with the value
 };
 
 /// Rows held in memory, read by a query and written back by batch update.
@@ -170,7 +170,7 @@ public:
 
     void setConnection(Connection *connection);
     Connection *connection() const;
-    void setName(const QString &name);   // for messages and report sources
+    void setName(const QString &name); // for messages and report sources
     QString name() const;
 
     // --- the query
@@ -180,9 +180,9 @@ public:
     void setParams(const QVariantList &values);
     QVariantList params() const;
 
-    bool open();                   // runs the query; false with lastError()
+    bool open(); // runs the query; false with lastError()
     void close();
-    bool requery();                // re-runs; keeps the record number where it can
+    bool requery(); // re-runs; keeps the record number where it can
     bool isActive() const;
     QString lastError() const;
 
@@ -193,7 +193,7 @@ public:
     // --- fields
     int fieldCount() const;
     Field &field(int index) const;
-    Field *findField(const QString &name) const;    // case-insensitive
+    Field *findField(const QString &name) const; // case-insensitive
     /// Case-insensitive; an unknown name is a programming error: it is
     /// reported as critical in the "quelt.db" category (the test programs
     /// fail on it) and a detached null field, which takes no value, is returned.
@@ -201,16 +201,15 @@ public:
     QStringList fieldNames() const;
     /// Calculated fields are filled by onCalcFields for every row shown.
     Field &addCalculatedField(const QString &name, FieldType type);
-    Field &addLookupField(const QString &name, FieldType type, const QString &keyField,
-                          Dataset *lookupDataset, const QString &lookupKeyField,
-                          const QString &lookupResultField);
+    Field &addLookupField(const QString &name, FieldType type, const QString &keyField, Dataset *lookupDataset,
+                          const QString &lookupKeyField, const QString &lookupResultField);
 
     // --- navigation over the visible (filtered, sorted) rows. So that loops
     // read naturally, first() sets bof() and last() sets eof(); next() past
     // the last row sets eof(). Moving posts a changed edit (else cancels it).
     int recordCount() const;
     bool isEmpty() const;
-    int recNo() const;             // 1-based; 0 when empty
+    int recNo() const; // 1-based; 0 when empty
     bool setRecNo(int recNo);
     bool bof() const;
     bool eof() const;
@@ -221,8 +220,7 @@ public:
     int moveBy(int distance);
     /// Leaves edit or insert state as a move does, then goes to the first
     /// visible row whose fields hold the values; false when none does.
-    bool locate(const QString &fields, const QVariantList &values,
-                LocateOptions options = {});
+    bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {});
     Bookmark bookmark() const;
     bool gotoBookmark(Bookmark bookmark);
     bool bookmarkValid(Bookmark bookmark) const;
@@ -231,14 +229,14 @@ public:
 
     // --- editing
     DatasetState state() const;
-    bool isEditing() const;        // edit or insert
-    bool append();                 // new row at the end
-    bool insert();                 // new row before the current one
+    bool isEditing() const; // edit or insert
+    bool append();          // new row at the end
+    bool insert();          // new row before the current one
     bool edit();
     bool post();
     void cancel();
-    bool remove();                 // deletes the current row
-    bool modified() const;         // the current edit changed a field
+    bool remove();         // deletes the current row
+    bool modified() const; // the current edit changed a field
 
     // --- filter and sort
     /// An expression such as "item_q > 0", "cus_no like 'A%' and cus_type = 'C'",
@@ -254,9 +252,9 @@ public:
     QString sort() const;
 
     // --- batch updates
-    void setCachedUpdates(bool cached);   // false: post/remove write at once
+    void setCachedUpdates(bool cached); // false: post/remove write at once
     bool cachedUpdates() const;
-    void setUpdateTable(const QString &table);   // default: first table after FROM
+    void setUpdateTable(const QString &table); // default: first table after FROM
     QString updateTable() const;
     void setKeyFields(const QStringList &fields);
     QStringList keyFields() const;
@@ -264,7 +262,7 @@ public:
     bool writeBatch();
     void acceptBatch();
     bool updateBatch();
-    void cancelBatch();                   // back to the rows as read
+    void cancelBatch(); // back to the rows as read
 
     // --- events. before* handlers return false to abort the action silently.
     std::function<void(Dataset &)> afterOpen;
@@ -310,7 +308,6 @@ private:
 /// Writes several datasets' pending changes in the order given inside one
 /// transaction; accepts them all only after the commit. On failure nothing
 /// is written, every dataset keeps its pending changes and `error` says why.
-bool updateBatches(Connection &connection, const std::vector<Dataset *> &datasets,
-                   QString *error = nullptr);
+bool updateBatches(Connection &connection, const std::vector<Dataset *> &datasets, QString *error = nullptr);
 
 } // namespace qdb

@@ -35,7 +35,7 @@ struct Row {
     // Inserted also marks a row that is not (or no longer) in the database.
     RowStatus status = RowStatus::Unchanged;
     bool deleted = false;
-    bool provisional = false;  // appended or inserted, not yet posted
+    bool provisional = false; // appended or inserted, not yet posted
 };
 
 // A row whose change the next batch must write.
@@ -80,7 +80,7 @@ QString quoteName(const QString &name);
 // The first table after FROM at the outer level of a select.
 QString firstTableOf(const QString &sql);
 
-class RowSource;   // dataset_read.cpp
+class RowSource; // dataset_read.cpp
 
 struct Dataset::Private {
     Dataset *q = nullptr;
@@ -89,32 +89,32 @@ struct Dataset::Private {
     QVariantList params;
 
     std::vector<std::unique_ptr<Field>> fields;
-    std::vector<std::unique_ptr<Field>> retired;  // fields a re-read query no longer has
+    std::vector<std::unique_ptr<Field>> retired; // fields a re-read query no longer has
     // Lower-case name -> first field of it; emptied whenever the fields
     // change and rebuilt by the next look-up.
     mutable QHash<QString, int> fieldIndex;
     std::unique_ptr<Field> nullField;
 
-    std::vector<std::unique_ptr<Row>> rows;  // read order
-    std::vector<Row *> view;                 // visible order
+    std::vector<std::unique_ptr<Row>> rows; // read order
+    std::vector<Row *> view;                // visible order
     int cur = -1;
     bool bof = true, eof = true;
     DatasetState state = DatasetState::Inactive;
     bool active = false;
 
-    std::vector<QVariant> buffer;  // the record being edited or inserted
+    std::vector<QVariant> buffer; // the record being edited or inserted
     Row *editRow = nullptr;
     bool modified = false;
 
     QString filterText;
     std::unique_ptr<FilterExpr> filterExpr;
     bool filterBound = false;
-    bool filterTried = false;   // bound (or failed to) for the current fields
+    bool filterTried = false; // bound (or failed to) for the current fields
     std::function<bool(const Dataset &)> filterFn;
     bool filtered = false;
 
     QString sortText;
-    std::vector<std::pair<int, bool>> sortKeys;  // field index, descending
+    std::vector<std::pair<int, bool>> sortKeys; // field index, descending
 
     bool cached = true;
     QString updateTable;
@@ -158,10 +158,7 @@ struct Dataset::Private {
     bool editing() const { return state == DatasetState::Edit || state == DatasetState::Insert; }
 
     // "dataset goods" in messages, or "dataset" when it has no name.
-    QString label() const
-    {
-        return name.isEmpty() ? QStringLiteral("dataset") : QStringLiteral("dataset ") + name;
-    }
+    QString label() const { return name.isEmpty() ? QStringLiteral("dataset") : QStringLiteral("dataset ") + name; }
 
     std::vector<QVariant> *currentValues()
     {
@@ -225,9 +222,9 @@ struct Dataset::Private {
     // --- writing
     struct TableMeta {
         QString table;
-        QHash<QString, QString> columns;  // lower name -> name as reported
-        QHash<QString, QString> types;    // lower name -> declared type
-        QStringList keys;                 // field names
+        QHash<QString, QString> columns; // lower name -> name as reported
+        QHash<QString, QString> types;   // lower name -> declared type
+        QStringList keys;                // field names
         bool rowId = false;
     };
 
@@ -238,8 +235,7 @@ struct Dataset::Private {
 
     QVariant bindValue(const TableMeta &meta, const QString &column, const QVariant &v) const;
 
-    bool whereKeys(const TableMeta &meta, const std::vector<QVariant> &values, QString *where,
-                   QVariantList *binds);
+    bool whereKeys(const TableMeta &meta, const std::vector<QVariant> &values, QString *where, QVariantList *binds);
 
     bool writeDelete(const TableMeta &meta, Row *row);
 
@@ -251,14 +247,14 @@ struct Dataset::Private {
     // insert statement of each set of columns a row fills.
     struct InsertColumn {
         int field = 0;
-        QString column;   // quoted
+        QString column; // quoted
         bool text = false;
     };
     struct WritePlan {
         TableMeta meta;
         bool withKeys = false;
         std::vector<InsertColumn> inserts;
-        QHash<QByteArray, QString> insertSql;   // columns written (one byte each) -> statement
+        QHash<QByteArray, QString> insertSql; // columns written (one byte each) -> statement
     };
     std::unique_ptr<WritePlan> writePlan;
     WritePlan *planWrites(bool needKeys);

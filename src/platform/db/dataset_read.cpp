@@ -19,7 +19,6 @@
 
 #include "platform/db/dialect.h"
 
-
 namespace qdb {
 
 // ---------------------------------------------------------------- column types
@@ -31,18 +30,15 @@ int typeFromDeclared(const QString &declared)
         return -1;
     if (t.contains(QLatin1String("int")))
         return int(FieldType::Integer);
-    if (t.contains(QLatin1String("char")) || t.contains(QLatin1String("clob"))
-        || t.contains(QLatin1String("text")) || t.contains(QLatin1String("date"))
-        || t.contains(QLatin1String("time")))
+    if (t.contains(QLatin1String("char")) || t.contains(QLatin1String("clob")) || t.contains(QLatin1String("text"))
+        || t.contains(QLatin1String("date")) || t.contains(QLatin1String("time")))
         return int(FieldType::String);
-    if (t.contains(QLatin1String("blob")) || t.contains(QLatin1String("bytea"))
-        || t.contains(QLatin1String("binary")))
+    if (t.contains(QLatin1String("blob")) || t.contains(QLatin1String("bytea")) || t.contains(QLatin1String("binary")))
         return int(FieldType::Blob);
     if (t.contains(QLatin1String("bool")) || t == QLatin1String("bit"))
         return int(FieldType::Boolean);
-    if (t.contains(QLatin1String("real")) || t.contains(QLatin1String("floa"))
-        || t.contains(QLatin1String("doub")) || t.contains(QLatin1String("dec"))
-        || t.contains(QLatin1String("num")) || t.contains(QLatin1String("money")))
+    if (t.contains(QLatin1String("real")) || t.contains(QLatin1String("floa")) || t.contains(QLatin1String("doub"))
+        || t.contains(QLatin1String("dec")) || t.contains(QLatin1String("num")) || t.contains(QLatin1String("money")))
         return int(FieldType::Float);
     return int(FieldType::String);
 }
@@ -91,9 +87,9 @@ public:
     virtual ~RowSource() = default;
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;
-    virtual QString tableName(int column) const = 0;   // "" when not a table column
-    virtual int metaTypeId(int column) const = 0;      // as the driver reports the column
-    virtual bool next() = 0;                           // false at the end or on failure
+    virtual QString tableName(int column) const = 0; // "" when not a table column
+    virtual int metaTypeId(int column) const = 0;    // as the driver reports the column
+    virtual bool next() = 0;                         // false at the end or on failure
     virtual QVariant value(int column) = 0;
     virtual bool failed() const = 0;
     /// The type the column's field keeps, known before the rows are read.
@@ -142,9 +138,8 @@ public:
         if (!db)
             return false;
         const QByteArray text = adaptSql(Engine::SQLite, sql).toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK
-            || !m_stmt || sqlite3_stmt_readonly(m_stmt) == 0
-            || sqlite3_bind_parameter_count(m_stmt) != values.size())
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK || !m_stmt
+            || sqlite3_stmt_readonly(m_stmt) == 0 || sqlite3_bind_parameter_count(m_stmt) != values.size())
             return false;
         for (int i = 0; i < values.size(); ++i) {
             if (!bind(i + 1, values.at(i)))
@@ -227,8 +222,8 @@ private:
         switch (type) {
         case QMetaType::QString: {
             const QString &text = *static_cast<const QString *>(v.constData());
-            return sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * sizeof(QChar)),
-                                       SQLITE_TRANSIENT) == SQLITE_OK;
+            return sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT)
+                   == SQLITE_OK;
         }
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -243,7 +238,7 @@ private:
                    == SQLITE_OK;
         }
         default:
-            return false;   // dates and the like: the Qt driver's own forms
+            return false; // dates and the like: the Qt driver's own forms
         }
     }
 
@@ -358,14 +353,14 @@ bool Dataset::Private::readRows(RowSource &source)
         if (!f)
             continue;
         if (f->m_kind == FieldKind::Data) {
-            f->m_dataset = nullptr;  // detached: reads give null
+            f->m_dataset = nullptr; // detached: reads give null
             d->retired.push_back(std::move(f));
         } else {
             f->m_index = int(d->fields.size());
             d->fields.push_back(std::move(f));
         }
     }
-    d->fieldsChanged();   // whatever was looked up while they were gathered
+    d->fieldsChanged(); // whatever was looked up while they were gathered
 
     // values are kept in the field's form (SQLite gives 5 for 5.0 in a
     // decimal column, PostgreSQL a QDate for a date), converted row by row

@@ -155,8 +155,7 @@ void Dataset::Private::resolveSort()
             qCCritical(lcDb, "%s cannot sort by unknown field %s", qPrintable(label()), qPrintable(fieldName));
             continue;
         }
-        const bool desc = words.size() > 1
-                          && words[1].compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+        const bool desc = words.size() > 1 && words[1].compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
         sortKeys.emplace_back(idx, desc);
     }
 }
@@ -355,7 +354,7 @@ bool Dataset::gotoBookmark(Bookmark bookmark)
     if (at < 0 || !d->checkBrowseMode())
         return false;
     if (at >= int(d->view.size()) || d->view[at]->id != bookmark) {
-        at = d->positionOf(bookmark);  // a cancelled new row moved the rest
+        at = d->positionOf(bookmark); // a cancelled new row moved the rest
         if (at < 0)
             return false;
     }

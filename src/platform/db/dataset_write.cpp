@@ -11,7 +11,6 @@
 
 #include <algorithm>
 
-
 namespace qdb {
 
 // ---------------------------------------------------------------- helpers
@@ -50,8 +49,8 @@ QString firstTableOf(const QString &sql)
         }
         if (c.isLetter() || c == QLatin1Char('_')) {
             const int start = i;
-            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_')
-                             || sql.at(i) == QLatin1Char('.')))
+            while (i < n
+                   && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_') || sql.at(i) == QLatin1Char('.')))
                 ++i;
             const QString word = sql.mid(start, i - start);
             if (depth == 0 && expectTable) {
@@ -129,8 +128,8 @@ QVariant Dataset::Private::bindValue(const TableMeta &meta, const QString &colum
     return v;
 }
 
-bool Dataset::Private::whereKeys(const TableMeta &meta, const std::vector<QVariant> &values,
-                                 QString *where, QVariantList *binds)
+bool Dataset::Private::whereKeys(const TableMeta &meta, const std::vector<QVariant> &values, QString *where,
+                                 QVariantList *binds)
 {
     QStringList parts;
     for (const QString &k : meta.keys) {
@@ -166,7 +165,7 @@ bool Dataset::Private::writeUpdate(const TableMeta &meta, Row *row)
     const std::vector<QVariant> &orig = row->original ? *row->original : row->values;
     QStringList sets;
     QVariantList binds;
-    std::vector<int> emptyTexts;   // written as '' (see bindValue), kept so in memory
+    std::vector<int> emptyTexts; // written as '' (see bindValue), kept so in memory
     for (const auto &f : fields) {
         const QString column = columnFor(meta, f.get());
         if (column.isEmpty())
@@ -212,7 +211,7 @@ Dataset::Private::WritePlan *Dataset::Private::planWrites(bool needKeys)
         if (column.isEmpty())
             continue;
         if (plan->meta.rowId && column.compare(kRowIdColumn, Qt::CaseInsensitive) == 0)
-            continue;  // the engine numbers it
+            continue; // the engine numbers it
         plan->inserts.push_back(
             {f->m_index, quoteName(column), isTextColumnType(plan->meta.types.value(column.toLower()))});
     }
@@ -251,8 +250,9 @@ const QString &Dataset::Private::insertSql(WritePlan &plan, const QByteArray &wr
         if (cols.isEmpty())
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(plan.meta.table));
         else
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteName(plan.meta.table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            sql =
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(quoteName(plan.meta.table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     }
     return sql;
 }
@@ -396,7 +396,7 @@ void Dataset::Private::acceptRow(Row *row)
 {
     row->original.reset();
     if (row->deleted)
-        row->status = RowStatus::Inserted;  // gone from the database too
+        row->status = RowStatus::Inserted; // gone from the database too
     else
         row->status = RowStatus::Unchanged;
 }
@@ -459,8 +459,7 @@ bool Dataset::hasPendingChanges() const
     if (d->editing() && d->modified)
         return true;
     // windows ask this on every button refresh: stop at the first change
-    return std::any_of(d->rows.begin(), d->rows.end(),
-                       [](const std::unique_ptr<Row> &row) { return isPending(*row); });
+    return std::any_of(d->rows.begin(), d->rows.end(), [](const std::unique_ptr<Row> &row) { return isPending(*row); });
 }
 
 bool Dataset::writeBatch()
@@ -475,8 +474,7 @@ bool Dataset::writeBatch()
 void Dataset::acceptBatch()
 {
     auto &rows = d->rows;
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const std::unique_ptr<Row> &r) { return r->deleted; }),
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const std::unique_ptr<Row> &r) { return r->deleted; }),
                rows.end());
     for (auto &row : rows) {
         if (row->provisional)

@@ -11,13 +11,13 @@ enum class Tok { Word, Number, Quoted, Space, Punct };
 struct Token {
     Tok type;
     QString text;
-    QString before;  // text inserted in front of this token
+    QString before; // text inserted in front of this token
 };
 
 bool isWordChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')
-           || c == QLatin1Char('#') || c == QLatin1Char('@');
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#')
+           || c == QLatin1Char('@');
 }
 
 std::vector<Token> tokenize(const QString &sql)
@@ -104,7 +104,7 @@ size_t simpleOperandEnd(const std::vector<Token> &tokens, size_t i)
         while (j + 1 < tokens.size() && isPunct(tokens[j], '.') && tokens[j + 1].type == Tok::Word)
             j += 2;
         if (j < tokens.size() && isPunct(tokens[j], '('))
-            return 0;  // a function call
+            return 0; // a function call
         return j;
     }
     return 0;
@@ -140,11 +140,11 @@ QString adaptSql(Engine engine, const QString &sql)
             const size_t end = simpleOperandEnd(tokens, start);
             if (end > 0) {
                 const size_t after = nextSolid(tokens, end);
-                const bool more = after < n
-                                  && (isWord(tokens[after], "escape") || isPunct(tokens[after], '|')
-                                      || isPunct(tokens[after], '+') || isPunct(tokens[after], '-')
-                                      || isPunct(tokens[after], '*') || isPunct(tokens[after], '/')
-                                      || isPunct(tokens[after], '('));
+                const bool more =
+                    after < n
+                    && (isWord(tokens[after], "escape") || isPunct(tokens[after], '|') || isPunct(tokens[after], '+')
+                        || isPunct(tokens[after], '-') || isPunct(tokens[after], '*') || isPunct(tokens[after], '/')
+                        || isPunct(tokens[after], '('));
                 if (!more)
                     tokens[end - 1].text += QStringLiteral(" ESCAPE ''");
             }

@@ -6,18 +6,18 @@ namespace qdb {
 
 struct FilterExpr::Node {
     enum Kind { Or, And, Not, Compare, Like, IsNull, In } kind = Compare;
-    QString op;                     // = <> < > <= >=
+    QString op; // = <> < > <= >=
     std::vector<std::unique_ptr<Node>> children;
     // operands of Compare/Like/IsNull/In: a field or a literal
     struct Operand {
-        QString field;              // empty for a literal
+        QString field; // empty for a literal
         int index = -1;
         bool numeric = false;
         QVariant literal;
-        QString folded;             // case-folded literal text (LIKE)
+        QString folded; // case-folded literal text (LIKE)
     };
-    std::vector<Operand> operands;  // left first
-    bool negate = false;            // NOT LIKE, IS NOT NULL, NOT IN
+    std::vector<Operand> operands; // left first
+    bool negate = false;           // NOT LIKE, IS NOT NULL, NOT IN
 };
 
 namespace {
@@ -73,8 +73,8 @@ struct Lexer {
         }
         if (c.isLetter() || c == QLatin1Char('_')) {
             const int start = pos;
-            while (pos < s.size() && (s.at(pos).isLetterOrNumber() || s.at(pos) == QLatin1Char('_')
-                                      || s.at(pos) == QLatin1Char('.')))
+            while (pos < s.size()
+                   && (s.at(pos).isLetterOrNumber() || s.at(pos) == QLatin1Char('_') || s.at(pos) == QLatin1Char('.')))
                 ++pos;
             return {Word, s.mid(start, pos - start)};
         }
@@ -118,7 +118,11 @@ bool isKeyword(const Lexer::Tok &t, const char *word)
 
 class Parser {
 public:
-    explicit Parser(const QString &text) { m_lex.s = text; advance(); }
+    explicit Parser(const QString &text)
+    {
+        m_lex.s = text;
+        advance();
+    }
 
     std::unique_ptr<Node> parseAll()
     {
@@ -398,8 +402,7 @@ bool evalNode(const Node *node, const std::function<QVariant(int)> &value)
         for (size_t i = 1; i < node->operands.size() && !found; ++i) {
             const auto &item = node->operands[i];
             const bool numeric = l.numeric || item.numeric;
-            found = compareValues(lv, operandValue(item, value), numeric) == 0
-                    && !(numeric && lv.isNull());
+            found = compareValues(lv, operandValue(item, value), numeric) == 0 && !(numeric && lv.isNull());
         }
         return node->negate ? !found : found;
     }

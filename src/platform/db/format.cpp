@@ -33,13 +33,13 @@ QStringList sections(const QString &pattern)
 }
 
 struct Section {
-    QString prefix, suffix;  // literal text around the number
-    int minInt = 0;          // '0's before the point
-    int minDec = 0;          // '0's after the point
-    int maxDec = 0;          // '0's and '#'s after the point
+    QString prefix, suffix; // literal text around the number
+    int minInt = 0;         // '0's before the point
+    int minDec = 0;         // '0's after the point
+    int maxDec = 0;         // '0's and '#'s after the point
     bool grouping = false;
     bool hasPoint = false;
-    bool hasDigits = false;  // a section of literal text only shows just that
+    bool hasDigits = false; // a section of literal text only shows just that
 };
 
 Section parseSection(const QString &text)
@@ -100,10 +100,10 @@ Section parseSection(const QString &text)
 QString roundedDigits(double value, int decimals)
 {
     value = std::fabs(value);
-    QString text = QString::number(value, 'e', 14);  // d.dddddddddddddde±x
+    QString text = QString::number(value, 'e', 14); // d.dddddddddddddde±x
     const int e = text.indexOf(QLatin1Char('e'));
     const int exponent = text.mid(e + 1).toInt();
-    QString digits = text.left(e).remove(QLatin1Char('.'));  // 15 digits
+    QString digits = text.left(e).remove(QLatin1Char('.')); // 15 digits
     // value = 0.digits * 10^(exponent+1)
     int intLen = exponent + 1;
     if (intLen < 0) {

@@ -20,8 +20,7 @@ bool applySchemaFiles(Connection &connection, const QString &databaseDir, const 
                       QString *error = nullptr);
 
 /// Makes the zip-code file's table and rows on an SQLite connection.
-bool createZipcodeDatabase(Connection &connection, const QString &databaseDir,
-                           QString *error = nullptr);
+bool createZipcodeDatabase(Connection &connection, const QString &databaseDir, QString *error = nullptr);
 
 /// One statement of a script file, with the line it starts on.
 struct ScriptStatement {

@@ -78,8 +78,7 @@ HttpResponse perform(const QString &url, const QByteArray *postBody, const HttpO
         response.finalUrl = QString::fromUtf8(effective);
     if (!ok) {
         response.cancelled = session.stopped();
-        response.error = response.cancelled ? session.error()
-                                            : QStringLiteral("網路連線失敗: %1").arg(session.error());
+        response.error = response.cancelled ? session.error() : QStringLiteral("網路連線失敗: %1").arg(session.error());
         return response;
     }
     if (status >= 400) {

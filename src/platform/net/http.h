@@ -35,19 +35,19 @@ struct HttpOptions {
     int maxRedirects = 10;
     /// Sent as the Content-Type header, also on a GET when set.
     QByteArray contentType;
-    Charset charset = Charset::Utf8;  // of form values
+    Charset charset = Charset::Utf8; // of form values
     /// Asked now and then while the request runs; false stops it.
     std::function<bool()> keepGoing;
 };
 
 struct HttpResponse {
-    bool ok = false;       // a reply with a status below 400 came back
+    bool ok = false; // a reply with a status below 400 came back
     bool cancelled = false;
-    int status = 0;        // 0 when no reply came
+    int status = 0; // 0 when no reply came
     QByteArray body;
     QByteArray contentType;
-    QString finalUrl;      // after redirects
-    QString error;         // in the user's words, with the reason
+    QString finalUrl; // after redirects
+    QString error;    // in the user's words, with the reason
 
     /// The body as text, by the charset the reply names; without one, UTF-8
     /// when it reads as such, else Big5.

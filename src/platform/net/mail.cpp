@@ -69,8 +69,10 @@ QByteArray textPart(const QString &text, const char *subtype)
 {
     QString body = text;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
-    return QByteArray("Content-Type: text/") + subtype + "; charset=UTF-8\r\n"
-           "Content-Transfer-Encoding: base64\r\n\r\n" + base64Lines(body.toUtf8());
+    return QByteArray("Content-Type: text/") + subtype
+           + "; charset=UTF-8\r\n"
+             "Content-Transfer-Encoding: base64\r\n\r\n"
+           + base64Lines(body.toUtf8());
 }
 
 QByteArray newBoundary()
@@ -221,12 +223,13 @@ bool buildMime(const MailMessage &message, QByteArray *mime, QString *error, con
         // A non-ASCII name also goes as one encoded word in name= for older
         // mail programs; base64 cannot end the quoted value.
         const QByteArray word = name.toUtf8().toBase64();
-        const QByteArray typeName = isPlainParameter(name) || word.size() > 600
-                                        ? nameParameter("name", name)
-                                        : "name=\"=?UTF-8?B?" + word + "?=\"";
-        QByteArray part = "Content-Type: " + type + ";\r\n " + typeName + "\r\n"
-                          "Content-Transfer-Encoding: base64\r\n"
-                          "Content-Disposition: attachment;\r\n " + nameParameter("filename", name) + "\r\n\r\n";
+        const QByteArray typeName = isPlainParameter(name) || word.size() > 600 ? nameParameter("name", name)
+                                                                                : "name=\"=?UTF-8?B?" + word + "?=\"";
+        QByteArray part = "Content-Type: " + type + ";\r\n " + typeName
+                          + "\r\n"
+                            "Content-Transfer-Encoding: base64\r\n"
+                            "Content-Disposition: attachment;\r\n "
+                          + nameParameter("filename", name) + "\r\n\r\n";
         part += base64Lines(file.readAll());
         attachmentParts.append(part);
     }

@@ -10,13 +10,13 @@ namespace qnet {
 
 struct MailAddress {
     QString address;
-    QString name;  // display name; may be empty
+    QString name; // display name; may be empty
 };
 
 struct Attachment {
     QString path;
-    QString name;         // name the recipient sees; the file's own when empty
-    QByteArray mimeType;  // from the file name when empty
+    QString name;        // name the recipient sees; the file's own when empty
+    QByteArray mimeType; // from the file name when empty
 };
 
 /// A mail in the user's words. Subject, names and bodies may hold any text
@@ -28,8 +28,8 @@ struct MailMessage {
     QList<MailAddress> cc;
     QList<MailAddress> bcc;
     QString subject;
-    QString text;  // plain-text body
-    QString html;  // HTML body; with a plain text too, the mail carries both
+    QString text; // plain-text body
+    QString html; // HTML body; with a plain text too, the mail carries both
     QList<Attachment> attachments;
 };
 

@@ -10,11 +10,11 @@ namespace qnet {
 /// A new mail for the user's own mail program to show, for the user to
 /// check and send there.
 struct ComposeRequest {
-    QString to;       // address; empty leaves it for the user to fill in
+    QString to; // address; empty leaves it for the user to fill in
     QString toName;
     QString subject;
     QString body;
-    QStringList attachments;  // file paths
+    QStringList attachments; // file paths
 };
 
 /// The command line that asks the desktop's mail program to compose the

@@ -54,9 +54,9 @@ SendResult sendMail(const SmtpSettings &settings, const MailMessage &message, co
     SendResult result;
     const QByteArray host = hostForUrl(settings.host);
     if (host.isEmpty()) {
-        result.error = failed(settings.host.trimmed().isEmpty()
-                                  ? QStringLiteral("未設定發信主機")
-                                  : QStringLiteral("發信主機名稱不正確: %1").arg(settings.host));
+        result.error =
+            failed(settings.host.trimmed().isEmpty() ? QStringLiteral("未設定發信主機")
+                                                     : QStringLiteral("發信主機名稱不正確: %1").arg(settings.host));
         return result;
     }
     const QList<MailAddress> recipients = message.to + message.cc + message.bcc;

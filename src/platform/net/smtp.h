@@ -11,9 +11,9 @@ namespace qnet {
 
 /// How the connection to the mail server is protected.
 enum class TlsMode {
-    WhenOffered,  // STARTTLS when the server offers it, plain otherwise
-    Required,     // STARTTLS or fail
-    Implicit,     // TLS from the first byte (usually port 465)
+    WhenOffered, // STARTTLS when the server offers it, plain otherwise
+    Required,    // STARTTLS or fail
+    Implicit,    // TLS from the first byte (usually port 465)
     Off,
 };
 
@@ -32,7 +32,7 @@ struct SmtpSettings {
 struct SendResult {
     bool ok = false;
     bool cancelled = false;
-    QString error;  // "郵件傳送失敗: " + the reason
+    QString error; // "郵件傳送失敗: " + the reason
 };
 
 /// Sends one message. `keepGoing` is asked now and then while the transfer
@@ -44,8 +44,8 @@ struct BatchResult {
     int sent = 0;
     int failed = 0;
     bool cancelled = false;
-    QStringList failedRecipients;  // as given, one per failed mail
-    QStringList errors;            // the reason of each failure, in order
+    QStringList failedRecipients; // as given, one per failed mail
+    QStringList errors;           // the reason of each failure, in order
 };
 
 /// Sends `message` once to each recipient text (which may itself list

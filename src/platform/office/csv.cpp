@@ -57,7 +57,7 @@ QList<QStringList> parseCsv(const QString &text, QChar separator, int *untermina
     QList<QStringList> records;
     QStringList record;
     QString field;
-    bool quoted = false;      // inside a quoted value
+    bool quoted = false; // inside a quoted value
     bool fieldStarted = false;
     const qsizetype n = text.size();
     auto endField = [&] {
@@ -111,10 +111,7 @@ QList<QStringList> parseCsv(const QString &text, QChar separator, int *untermina
     return records;
 }
 
-CsvWriter::CsvWriter(const QString &path, const CsvOptions &options)
-    : m_options(options), m_path(path)
-{
-}
+CsvWriter::CsvWriter(const QString &path, const CsvOptions &options) : m_options(options), m_path(path) {}
 
 CsvWriter::~CsvWriter()
 {
@@ -219,7 +216,8 @@ Result readCsv(const QString &path, QList<QStringList> *rows, const CsvOptions &
     int openQuote = 0;
     QList<QStringList> parsed = parseCsv(text, options.separator, &openQuote);
     if (openQuote > 0)
-        return Result::failure(openFailedMessage(path, QStringLiteral("第 %1 行的引號沒有結束，其後的資料無法分辨").arg(openQuote)));
+        return Result::failure(
+            openFailedMessage(path, QStringLiteral("第 %1 行的引號沒有結束，其後的資料無法分辨").arg(openQuote)));
     *rows = std::move(parsed);
     if (options.trailingSeparator) {
         for (QStringList &row : *rows) {

@@ -95,9 +95,15 @@ void RtfWriter::addParagraph(const QString &text, const TextStyle &style)
 {
     m_body += "\\pard\\plain\\f0";
     switch (style.align) {
-    case Align::Centre: m_body += "\\qc"; break;
-    case Align::Right: m_body += "\\qr"; break;
-    case Align::Left: m_body += "\\ql"; break;
+    case Align::Centre:
+        m_body += "\\qc";
+        break;
+    case Align::Right:
+        m_body += "\\qr";
+        break;
+    case Align::Left:
+        m_body += "\\ql";
+        break;
     }
     m_body += "\\fs" + number(style.pointSize * 2);
     if (style.bold)
@@ -124,7 +130,8 @@ void RtfWriter::addTable(const QList<QStringList> &rows, const QList<double> &co
         for (int c = 0; c < columns; ++c) {
             right += twips(widths.at(c));
             m_body += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                      "\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(right);
+                      "\\clbrdrr\\brdrs\\brdrw10\\cellx"
+                      + QByteArray::number(right);
         }
         m_body += '\n';
         const bool bold = headerRow && r == 0;

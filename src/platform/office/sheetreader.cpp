@@ -112,9 +112,10 @@ void finishRows(Sheet *sheet)
     const auto before = [](const SheetCell &a, const SheetCell &b) { return a.column < b.column; };
     sheet->columnCount = 0;
     for (QList<SheetCell> &row : sheet->rows) {
-        const bool ordered = std::adjacent_find(row.cbegin(), row.cend(), [](const SheetCell &a, const SheetCell &b) {
-                                 return a.column >= b.column;
-                             }) == row.cend();
+        const bool ordered =
+            std::adjacent_find(row.cbegin(), row.cend(),
+                               [](const SheetCell &a, const SheetCell &b) { return a.column >= b.column; })
+            == row.cend();
         if (!ordered) {
             std::stable_sort(row.begin(), row.end(), before);
             QList<SheetCell> unique;
@@ -228,8 +229,8 @@ Result readXlsApart(const QString &path, const QString *wanted, QStringList *nam
         helper.waitForReadyRead(int(qBound(qint64(1), deadline.remainingTime(), qint64(1000))));
     }
     if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
-        return Result::failure(openFailedMessage(
-            path, QStringLiteral("讀取 .xls 活頁簿的程式異常結束，檔案可能損壞或遭竄改")));
+        return Result::failure(
+            openFailedMessage(path, QStringLiteral("讀取 .xls 活頁簿的程式異常結束，檔案可能損壞或遭竄改")));
     if (!pending.isEmpty() || !reply.finished())
         return Result::failure(openFailedMessage(path, garbled));
     if (reply.refusal() != detail::XlsRefusal::None)
@@ -438,8 +439,8 @@ Result openXlsx(const QString &path, XlsxBook *book)
                           isDateFormatCode(QString::fromUtf8(f.attribute("formatCode").value())));
         for (pugi::xml_node xf : styles.child("styleSheet").child("cellXfs").children("xf")) {
             const int id = xf.attribute("numFmtId").as_int();
-            const bool builtinDate = (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36)
-                                     || (id >= 50 && id <= 58);
+            const bool builtinDate =
+                (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
             book->dateStyles.append(custom.contains(id) ? custom.value(id) : builtinDate);
         }
     }
@@ -494,8 +495,8 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const 
                 bool ok = false;
                 const int i = QString::fromLatin1(v).trimmed().toInt(&ok);
                 if (!ok || i < 0 || i >= book.sharedStrings.size())
-                    return Result::failure(badWorkbook(
-                        path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell)));
+                    return Result::failure(
+                        badWorkbook(path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell)));
                 value = book.sharedStrings.at(i);
             } else if (type == "inlineStr") {
                 value = richText(c.child("is"));

@@ -39,7 +39,7 @@ QString decodeText(const QByteArray &bytes, Encoding encoding, QList<DecodeIssue
     QString text;
     if (encoding == Encoding::Utf8) {
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        text = decoder(bytes + '\n');  // see Big5 below
+        text = decoder(bytes + '\n'); // see Big5 below
         if (text.endsWith(u'\n'))
             text.chop(1);
         if (text.startsWith(QChar(0xFEFF)))

@@ -52,10 +52,17 @@ bool unescapeText(QByteArrayView escaped, QString *out)
         if (++i == escaped.size())
             return false;
         switch (escaped.at(i)) {
-        case '\\': bytes.append('\\'); break;
-        case 'n': bytes.append('\n'); break;
-        case 'r': bytes.append('\r'); break;
-        default: return false;
+        case '\\':
+            bytes.append('\\');
+            break;
+        case 'n':
+            bytes.append('\n');
+            break;
+        case 'r':
+            bytes.append('\r');
+            break;
+        default:
+            return false;
         }
     }
     QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -91,10 +98,18 @@ QByteArray escapeReplyText(QStringView text)
     out.reserve(utf8.size());
     for (char c : utf8) {
         switch (c) {
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        default: out.append(c); break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        default:
+            out.append(c);
+            break;
         }
     }
     return out;
@@ -103,11 +118,16 @@ QByteArray escapeReplyText(QStringView text)
 QByteArrayView refusalCode(XlsRefusal refusal)
 {
     switch (refusal) {
-    case XlsRefusal::Damaged: return "damaged";
-    case XlsRefusal::Protected: return "protected";
-    case XlsRefusal::TooLarge: return "too-large";
-    case XlsRefusal::Unreadable: return "unreadable";
-    case XlsRefusal::None: break;
+    case XlsRefusal::Damaged:
+        return "damaged";
+    case XlsRefusal::Protected:
+        return "protected";
+    case XlsRefusal::TooLarge:
+        return "too-large";
+    case XlsRefusal::Unreadable:
+        return "unreadable";
+    case XlsRefusal::None:
+        break;
     }
     return {};
 }
@@ -123,10 +143,7 @@ int pickSheet(const QStringList &names, const QString &wanted)
     return -1;
 }
 
-XlsReplyParser::XlsReplyParser(const QString *wanted)
-    : m_wanted(wanted)
-{
-}
+XlsReplyParser::XlsReplyParser(const QString *wanted) : m_wanted(wanted) {}
 
 bool XlsReplyParser::fail()
 {
@@ -191,8 +208,7 @@ bool XlsReplyParser::takeLine(QByteArrayView line)
         if (word == "sheet") {
             int index = 0;
             if (!parseCount(nextWord(&rest), 0xFFFF, &index) || index != pickSheet(m_names, *m_wanted)
-                || !parseCount(nextWord(&rest), kXlsMaxRows, &m_rows)
-                || !parseCount(rest, kXlsMaxColumns, &m_columns))
+                || !parseCount(nextWord(&rest), kXlsMaxRows, &m_rows) || !parseCount(rest, kXlsMaxColumns, &m_columns))
                 return fail();
             m_sheet.name = m_names.at(index);
             m_state = State::Cells;
@@ -224,8 +240,8 @@ bool XlsReplyParser::takeCell(QByteArrayView rest)
 {
     int row = 0;
     int column = 0;
-    if (!parseCount(nextWord(&rest), m_rows, &row) || !parseCount(nextWord(&rest), m_columns, &column)
-        || row < 1 || column < 1)
+    if (!parseCount(nextWord(&rest), m_rows, &row) || !parseCount(nextWord(&rest), m_columns, &column) || row < 1
+        || column < 1)
         return false;
     // Cells come once each, by row and then column.
     if (row < m_lastRow || (row == m_lastRow && column <= m_lastColumn))

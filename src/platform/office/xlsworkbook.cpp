@@ -43,8 +43,8 @@ XlsRefusal checkCompoundHeader(const QString &path)
         return damaged;
     const quint16 major = le16(h, 0x1A);
     const quint16 shift = le16(h, 0x1E);
-    if (le16(h, 0x1C) != 0xFFFE || !((major == 3 && shift == 9) || (major == 4 && shift == 12))
-        || le16(h, 0x20) != 6 || le32(h, 0x38) != 4096)
+    if (le16(h, 0x1C) != 0xFFFE || !((major == 3 && shift == 9) || (major == 4 && shift == 12)) || le16(h, 0x20) != 6
+        || le32(h, 0x38) != 4096)
         return damaged;
     const qint64 sectorSize = qint64(1) << shift;
     const qint64 sectors = (size - sectorSize) / sectorSize + ((size - sectorSize) % sectorSize ? 1 : 0);
@@ -84,10 +84,7 @@ public:
 
 class ReplyWriter {
 public:
-    explicit ReplyWriter(QIODevice *out)
-        : m_out(out)
-    {
-    }
+    explicit ReplyWriter(QIODevice *out) : m_out(out) {}
     void line(const QByteArray &text)
     {
         m_buffer += text;
@@ -162,7 +159,8 @@ bool writeXlsReply(const QString &path, const QString *wanted, QIODevice *out)
     XlsHandle xls;
     const QByteArray file = QFile::encodeName(path);
     // A names-only look loads no cells.
-    const int rc = wanted ? freexl_open(file.constData(), &xls.handle) : freexl_open_info(file.constData(), &xls.handle);
+    const int rc =
+        wanted ? freexl_open(file.constData(), &xls.handle) : freexl_open_info(file.constData(), &xls.handle);
     if (rc != FREEXL_OK)
         return reply.refuse(rc == FREEXL_BIFF_OBFUSCATED ? XlsRefusal::Protected : XlsRefusal::Damaged);
     unsigned int count = 0;

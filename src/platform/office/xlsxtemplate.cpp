@@ -86,13 +86,44 @@ QString shiftFormula(const QString &formula, int rows, int columns)
 }
 
 // The order in which a worksheet's elements must stand.
-const char *const worksheetOrder[] = {
-    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr",
-    "sheetProtection", "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate",
-    "customSheetViews", "mergeCells", "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks",
-    "printOptions", "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties",
-    "cellWatches", "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "picture",
-    "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
+const char *const worksheetOrder[] = {"sheetPr",
+                                      "dimension",
+                                      "sheetViews",
+                                      "sheetFormatPr",
+                                      "cols",
+                                      "sheetData",
+                                      "sheetCalcPr",
+                                      "sheetProtection",
+                                      "protectedRanges",
+                                      "scenarios",
+                                      "autoFilter",
+                                      "sortState",
+                                      "dataConsolidate",
+                                      "customSheetViews",
+                                      "mergeCells",
+                                      "phoneticPr",
+                                      "conditionalFormatting",
+                                      "dataValidations",
+                                      "hyperlinks",
+                                      "printOptions",
+                                      "pageMargins",
+                                      "pageSetup",
+                                      "headerFooter",
+                                      "rowBreaks",
+                                      "colBreaks",
+                                      "customProperties",
+                                      "cellWatches",
+                                      "ignoredErrors",
+                                      "smartTags",
+                                      "drawing",
+                                      "legacyDrawing",
+                                      "legacyDrawingHF",
+                                      "picture",
+                                      "oleObjects",
+                                      "controls",
+                                      "webPublishItems",
+                                      "tableParts",
+                                      "extLst"};
 
 int orderOf(std::string_view name)
 {
@@ -168,8 +199,8 @@ struct XlsxTemplate::Private {
         if (it != rows.end())
             return it->second;
         auto next = rows.upper_bound(r);
-        pugi::xml_node node = next == rows.end() ? sheetData().append_child("row")
-                                                 : sheetData().insert_child_before("row", next->second);
+        pugi::xml_node node =
+            next == rows.end() ? sheetData().append_child("row") : sheetData().insert_child_before("row", next->second);
         node.append_attribute("r") = r;
         rows.emplace(r, node);
         lastRow = qMax(lastRow, r);
@@ -281,7 +312,9 @@ Result XlsxTemplate::open(const QString &templatePath, const QString &sheetName)
                && doc->load_buffer(data.constData(), size_t(data.size()),
                                    pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata);
     };
-    auto refuse = [&] { return Result::failure(openFailedMessage(templatePath, tooLarge.isEmpty() ? notXlsx : tooLarge)); };
+    auto refuse = [&] {
+        return Result::failure(openFailedMessage(templatePath, tooLarge.isEmpty() ? notXlsx : tooLarge));
+    };
     pugi::xml_document &rels = d->workbookRels;
     if (!load(QStringLiteral("xl/workbook.xml"), &d->workbook)
         || !load(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels)
@@ -442,8 +475,8 @@ void XlsxTemplate::copyRows(int first, int last, int target, int lastColumn)
         for (const QString &ref : added)
             merges.append_child("mergeCell").append_attribute("ref") = ref.toLatin1().constData();
         merges.remove_attribute("count");
-        merges.append_attribute("count") = int(std::distance(merges.children("mergeCell").begin(),
-                                                             merges.children("mergeCell").end()));
+        merges.append_attribute("count") =
+            int(std::distance(merges.children("mergeCell").begin(), merges.children("mergeCell").end()));
     }
 
     // A page break before the copy.

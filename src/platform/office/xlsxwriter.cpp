@@ -122,8 +122,8 @@ void XlsxWriter::setTextColumns(int first, int last)
         return;
     for (int c = first; c <= last; ++c)
         d->textColumns.insert(c);
-    d->check(worksheet_set_column(d->sheet, lxw_col_t(first - 1), lxw_col_t(last - 1), LXW_DEF_COL_WIDTH,
-                                  d->textFormat));
+    d->check(
+        worksheet_set_column(d->sheet, lxw_col_t(first - 1), lxw_col_t(last - 1), LXW_DEF_COL_WIDTH, d->textFormat));
 }
 
 void XlsxWriter::setColumnWidth(int column, double width)
@@ -173,9 +173,9 @@ bool XlsxWriter::close()
     d->workbook = nullptr;
     d->sheet = nullptr;
     if (e != LXW_NO_ERROR || d->failed) {
-        m_error = QStringLiteral("無法寫入檔案 %1\n%2")
-                      .arg(QFileInfo(d->path).fileName(),
-                           d->failed ? d->firstError : QString::fromUtf8(lxw_strerror(e)));
+        m_error =
+            QStringLiteral("無法寫入檔案 %1\n%2")
+                .arg(QFileInfo(d->path).fileName(), d->failed ? d->firstError : QString::fromUtf8(lxw_strerror(e)));
         QFile::remove(d->partPath);
         return false;
     }

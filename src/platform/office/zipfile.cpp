@@ -111,9 +111,7 @@ QString ZipReader::reason(ReadStatus status, const QString &name, qint64 limit)
     case ReadStatus::Missing:
         return QStringLiteral("檔案缺少 %1").arg(name);
     case ReadStatus::TooLarge:
-        return QStringLiteral("%1 解壓縮後超過 %2 MB，檔案可能損壞或遭竄改")
-            .arg(name)
-            .arg(limit / (1024 * 1024));
+        return QStringLiteral("%1 解壓縮後超過 %2 MB，檔案可能損壞或遭竄改").arg(name).arg(limit / (1024 * 1024));
     case ReadStatus::Damaged:
         break;
     }

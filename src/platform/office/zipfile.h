@@ -13,8 +13,8 @@ namespace qoffice::detail {
 // What a member may inflate to, by what the readers need of it: a forged
 // archive of a few hundred KB can inflate to gigabytes.
 constexpr qint64 kMegabyte = 1024 * 1024;
-constexpr qint64 kSmallPartLimit = 16 * kMegabyte;      // workbook, relations, styles
-constexpr qint64 kDocumentPartLimit = 64 * kMegabyte;   // document body, headers, notes
+constexpr qint64 kSmallPartLimit = 16 * kMegabyte;    // workbook, relations, styles
+constexpr qint64 kDocumentPartLimit = 64 * kMegabyte; // document body, headers, notes
 constexpr qint64 kSharedStringsLimit = 128 * kMegabyte;
 constexpr qint64 kWorksheetLimit = 256 * kMegabyte;
 

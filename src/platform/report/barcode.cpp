@@ -27,8 +27,7 @@ int symbologyOf(const QString &name)
 
 } // namespace
 
-std::shared_ptr<const BarcodeData> makeBarcode(const QString &symbology, const QString &data,
-                                               bool showText)
+std::shared_ptr<const BarcodeData> makeBarcode(const QString &symbology, const QString &data, bool showText)
 {
     auto out = std::make_shared<BarcodeData>();
     out->data = data;
@@ -52,8 +51,8 @@ std::shared_ptr<const BarcodeData> makeBarcode(const QString &symbology, const Q
     const int rc = ZBarcode_Encode_and_Buffer_Vector(
         symbol.get(), reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
     if (rc >= ZINT_ERROR || !symbol->vector) {
-        out->error = QStringLiteral("條碼資料不正確: ") + data + QStringLiteral(" (")
-            + QString::fromUtf8(symbol->errtxt) + u')';
+        out->error =
+            QStringLiteral("條碼資料不正確: ") + data + QStringLiteral(" (") + QString::fromUtf8(symbol->errtxt) + u')';
         return out;
     }
     const zint_vector *v = symbol->vector;
@@ -61,12 +60,11 @@ std::shared_ptr<const BarcodeData> makeBarcode(const QString &symbology, const Q
     const double h = v->height > 0 ? v->height : 1;
     out->aspect = w / h;
     for (const zint_vector_rect *r = v->rectangles; r; r = r->next)
-        if (r->colour <= 0 || r->colour == 7)   // foreground or black
+        if (r->colour <= 0 || r->colour == 7) // foreground or black
             out->bars.append(QRectF(r->x / w, r->y / h, r->width / w, r->height / h));
     for (const zint_vector_string *s = v->strings; s; s = s->next)
         out->labels.append({QPointF(s->x / w, s->y / h), s->fsize / h,
-                            QString::fromUtf8(reinterpret_cast<const char *>(s->text)),
-                            s->halign});
+                            QString::fromUtf8(reinterpret_cast<const char *>(s->text)), s->halign});
     return out;
 }
 

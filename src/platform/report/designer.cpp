@@ -35,9 +35,8 @@ namespace qrep {
 
 namespace {
 
-const char *const kBandCaptions[] = {
-    "報表標題", "報表總結", "頁首", "頁尾", "欄位標題", "群組首", "群組尾",
-    "資料首", "資料尾", "主資料", "明細資料", "次明細資料"};
+const char *const kBandCaptions[] = {"報表標題", "報表總結", "頁首",   "頁尾",   "欄位標題", "群組首",
+                                     "群組尾",   "資料首",   "資料尾", "主資料", "明細資料", "次明細資料"};
 
 QString bandCaption(const Band &b)
 {
@@ -64,7 +63,7 @@ QString objectCaption(const ReportObject &o)
 
 double snap(double mm)
 {
-    return std::round(mm * 2) / 2;   // half-millimetre grid
+    return std::round(mm * 2) / 2; // half-millimetre grid
 }
 
 } // namespace
@@ -128,8 +127,8 @@ void DesignCanvas::paintEvent(QPaintEvent *)
         const QRectF body = bandRect(b);
         const QRectF caption(body.left(), body.top() - kCaption, body.width(), kCaption);
         p.setFont(font());
-        p.fillRect(caption, b == m_owner.selectedBand() && m_owner.selectedObject() < 0
-                                ? QColor(0x9c, 0xc3, 0xe6) : QColor(0xf0, 0xca, 0xa6));
+        p.fillRect(caption, b == m_owner.selectedBand() && m_owner.selectedObject() < 0 ? QColor(0x9c, 0xc3, 0xe6)
+                                                                                        : QColor(0xf0, 0xca, 0xa6));
         p.setPen(Qt::black);
         p.drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, bandCaption(l.bands[b]));
         p.fillRect(body, Qt::white);
@@ -266,10 +265,18 @@ void DesignCanvas::keyPressEvent(QKeyEvent *e)
     // Arrows nudge by half a millimetre; with Shift they resize.
     QPointF step;
     switch (e->key()) {
-    case Qt::Key_Left: step = QPointF(-0.5, 0); break;
-    case Qt::Key_Right: step = QPointF(0.5, 0); break;
-    case Qt::Key_Up: step = QPointF(0, -0.5); break;
-    case Qt::Key_Down: step = QPointF(0, 0.5); break;
+    case Qt::Key_Left:
+        step = QPointF(-0.5, 0);
+        break;
+    case Qt::Key_Right:
+        step = QPointF(0.5, 0);
+        break;
+    case Qt::Key_Up:
+        step = QPointF(0, -0.5);
+        break;
+    case Qt::Key_Down:
+        step = QPointF(0, 0.5);
+        break;
     default:
         QWidget::keyPressEvent(e);
         return;
@@ -312,8 +319,8 @@ void DesignerWindow::buildUi()
     auto *bar = new QToolBar(this);
     outer->addWidget(bar);
     bar->addAction(QStringLiteral("開啟"), this, [this] {
-        const QString p = QFileDialog::getOpenFileName(this, QStringLiteral("開啟報表格式"),
-                                                       QFileInfo(m_path).absolutePath());
+        const QString p =
+            QFileDialog::getOpenFileName(this, QStringLiteral("開啟報表格式"), QFileInfo(m_path).absolutePath());
         if (!p.isEmpty() && confirmClose())
             openLayout(p);
     });
@@ -330,17 +337,14 @@ void DesignerWindow::buildUi()
     bandButton->setPopupMode(QToolButton::InstantPopup);
     auto *bandMenu = new QMenu(bandButton);
     for (int t = 0; t <= int(BandType::SubdetailData); ++t)
-        bandMenu->addAction(QString::fromUtf8(kBandCaptions[t]), this,
-                            [this, t] { addBand(BandType(t)); });
+        bandMenu->addAction(QString::fromUtf8(kBandCaptions[t]), this, [this, t] { addBand(BandType(t)); });
     bandButton->setMenu(bandMenu);
     bar->addWidget(bandButton);
     bar->addAction(QStringLiteral("刪除區段"), this, [this] { removeSelectedBand(); });
     bar->addAction(QStringLiteral("區段上移"), this, [this] { moveSelectedBand(-1); });
     bar->addAction(QStringLiteral("區段下移"), this, [this] { moveSelectedBand(1); });
     bar->addSeparator();
-    auto addObj = [&](const QString &text, ObjectType t) {
-        bar->addAction(text, this, [this, t] { addObject(t); });
-    };
+    auto addObj = [&](const QString &text, ObjectType t) { bar->addAction(text, this, [this, t] { addObject(t); }); };
     addObj(QStringLiteral("文字"), ObjectType::Text);
     addObj(QStringLiteral("線"), ObjectType::Line);
     addObj(QStringLiteral("框"), ObjectType::Rect);
@@ -710,7 +714,7 @@ void DesignerWindow::recordStep()
 
 bool DesignerWindow::undo()
 {
-    recordStep();   // a change still open counts as a step
+    recordStep(); // a change still open counts as a step
     if (m_undo.isEmpty())
         return false;
     Layout before;
@@ -798,8 +802,10 @@ void DesignerWindow::syncEditors()
         setCheck("wrap", o.wordWrap);
         setCheck("stretch", o.stretch);
         setCheck("hideZeros", o.hideZeros);
-        setIndex("frame", o.frame == FrameAll ? 1 : o.frame == (FrameTop | FrameBottom) ? 2
-                                             : o.frame == FrameBottom ? 3 : 0);
+        setIndex("frame", o.frame == FrameAll                   ? 1
+                          : o.frame == (FrameTop | FrameBottom) ? 2
+                          : o.frame == FrameBottom              ? 3
+                                                                : 0);
         setText("printIf", o.printIf);
         setCombo("symbology", o.symbology);
         setText("file", o.file);

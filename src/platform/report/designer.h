@@ -31,7 +31,7 @@ public:
     /// Where an object's top-left corner is drawn, in widget pixels.
     QPointF objectPos(int band, int object) const;
     QRectF objectRect(int band, int object) const;
-    QRectF bandRect(int band) const;   // the band's body, without its caption
+    QRectF bandRect(int band) const; // the band's body, without its caption
     void relayout();
     static constexpr int kCaption = 18;
     static constexpr int kLeft = 20;
@@ -46,7 +46,7 @@ protected:
 private:
     enum class Drag { None, Move, Resize, BandHeight };
     DesignerWindow &m_owner;
-    double m_scale = 4;   // pixels per millimetre
+    double m_scale = 4; // pixels per millimetre
     Drag m_drag = Drag::None;
     QPointF m_pressPos;
     QRectF m_startRect;
@@ -96,7 +96,7 @@ public:
     /// first data band); false when there is no band.
     bool addField(const QString &source, const QString &field);
 
-    void changed();   // the canvas or a command changed the layout
+    void changed(); // the canvas or a command changed the layout
     /// Closes one step of editing for undo (a drag, a command, an edit).
     void recordStep();
     /// Goes back one step; false when there is nothing to undo.
@@ -117,8 +117,8 @@ private:
     Layout m_layout;
     QString m_path;
     bool m_modified = false;
-    QList<QByteArray> m_undo;   // the layout before each step
-    QByteArray m_snapshot;      // the layout after the last step
+    QList<QByteArray> m_undo; // the layout before each step
+    QByteArray m_snapshot;    // the layout after the last step
     bool m_loading = false;
     int m_band = -1;
     int m_object = -1;

@@ -17,7 +17,7 @@ namespace qrep {
 
 /// A chart's data, drawn when the page is painted (so it stays vector in PDF).
 struct ChartData {
-    QString type;              // "bar", "line", "pie"
+    QString type; // "bar", "line", "pie"
     QString title;
     QStringList categories;
     QStringList seriesTitles;
@@ -28,11 +28,16 @@ struct ChartData {
 /// the human-readable text under them.
 struct BarcodeData {
     QList<QRectF> bars;
-    struct Label { QPointF pos; double size; QString text; int align; };
-    QList<Label> labels;       // positions and sizes in the same unit square (y) / (x)
-    double aspect = 1;         // zint's width / height
-    QString data;              // the text encoded
-    QString error;             // what zint said when the data cannot be encoded
+    struct Label {
+        QPointF pos;
+        double size;
+        QString text;
+        int align;
+    };
+    QList<Label> labels; // positions and sizes in the same unit square (y) / (x)
+    double aspect = 1;   // zint's width / height
+    QString data;        // the text encoded
+    QString error;       // what zint said when the data cannot be encoded
 };
 
 /// One thing placed on a prepared page; geometry in millimetres of the page.
@@ -40,7 +45,7 @@ struct RenderItem {
     ObjectType type = ObjectType::Text;
     QRectF rect;
     QString text;
-    QVariant value;            // a text of one expression: its value (spreadsheet cells)
+    QVariant value; // a text of one expression: its value (spreadsheet cells)
     QString format;
     FontSpec font;
     int hAlign = 0, vAlign = 0;
@@ -64,7 +69,7 @@ struct RenderBand {
 };
 
 struct RenderPage {
-    QSizeF size;               // mm
+    QSizeF size; // mm
     QList<RenderBand> bands;
     /// The rows printed on the page: for every source a band was running
     /// over (name in lower case), its 0-based row numbers in order.

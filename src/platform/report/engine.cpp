@@ -23,7 +23,7 @@ struct CompiledObject {
     const ReportObject *obj = nullptr;
     TextTemplate text;
     std::unique_ptr<ExprNode> printIf;
-    std::unique_ptr<ExprNode> format;   // a display format given as "[expression]"
+    std::unique_ptr<ExprNode> format; // a display format given as "[expression]"
     std::unique_ptr<ExprNode> category;
     std::vector<std::unique_ptr<ExprNode>> values;
 };
@@ -33,13 +33,13 @@ struct CompiledBand {
     std::vector<CompiledObject> objects;
     std::unique_ptr<ExprNode> printIf;
     std::unique_ptr<ExprNode> condition;
-    QList<QPair<QString, QString>> link;   // detail field, master field
+    QList<QPair<QString, QString>> link; // detail field, master field
 };
 
 struct DataNode {
     CompiledBand *data = nullptr;
-    std::vector<CompiledBand *> groupHeaders;   // outer to inner
-    std::vector<CompiledBand *> groupFooters;   // same index as the header (may be null)
+    std::vector<CompiledBand *> groupHeaders; // outer to inner
+    std::vector<CompiledBand *> groupFooters; // same index as the header (may be null)
     CompiledBand *header = nullptr;
     CompiledBand *footer = nullptr;
     std::vector<DataNode> details;
@@ -49,7 +49,7 @@ struct SourceState {
     QString name;
     DataSource *source = nullptr;
     int row = 0;
-    bool walking = false;   // a band runs over it; otherwise it is read where it stands
+    bool walking = false; // a band runs over it; otherwise it is read where it stands
     int at() const { return walking ? row : source->currentRow(); }
 };
 
@@ -60,10 +60,10 @@ struct AggValue {
 
 struct Aggregate {
     const ExprNode *node = nullptr;
-    const CompiledBand *feeder = nullptr;   // the data band whose rows it counts
-    const void *resetOn = nullptr;          // a band whose start resets it; &kPageReset; null: never
-    bool lookAhead = false;                 // printed before the rows it counts (headers, title)
-    int instance = -1;                      // how many times its scope has started
+    const CompiledBand *feeder = nullptr; // the data band whose rows it counts
+    const void *resetOn = nullptr;        // a band whose start resets it; &kPageReset; null: never
+    bool lookAhead = false;               // printed before the rows it counts (headers, title)
+    int instance = -1;                    // how many times its scope has started
     AggValue v;
 };
 
@@ -128,17 +128,17 @@ private:
     Report::Private &d;
     qint64 m_runId;
     std::vector<std::unique_ptr<CompiledBand>> m_bands;
-    CompiledBand *m_title = nullptr, *m_summary = nullptr, *m_pageHeader = nullptr,
-                 *m_pageFooter = nullptr, *m_columnHeader = nullptr;
+    CompiledBand *m_title = nullptr, *m_summary = nullptr, *m_pageHeader = nullptr, *m_pageFooter = nullptr,
+                 *m_columnHeader = nullptr;
     std::vector<DataNode> m_roots;
     std::vector<SourceState> m_sources;
     std::vector<SourceState *> m_active;
     std::vector<int> m_lineNo;
     std::vector<Aggregate> m_aggs;
-    AggHistory m_history;                  // filled while running
-    const AggHistory *m_lookAheadValues = nullptr;   // from the first pass
+    AggHistory m_history;                          // filled while running
+    const AggHistory *m_lookAheadValues = nullptr; // from the first pass
     QHash<const ExprNode *, int> m_aggIndex;
-    std::vector<CompiledBand *> m_repeat;   // headers printed again on each new page
+    std::vector<CompiledBand *> m_repeat; // headers printed again on each new page
     bool m_needsSecondPass = false;
 
     Document m_doc;
@@ -240,12 +240,28 @@ bool Engine::buildTree(QString *error)
     std::vector<CompiledBand *> body;
     for (auto &cb : m_bands) {
         switch (cb->band->type) {
-        case BandType::ReportTitle: if (!m_title) m_title = cb.get(); break;
-        case BandType::ReportSummary: if (!m_summary) m_summary = cb.get(); break;
-        case BandType::PageHeader: if (!m_pageHeader) m_pageHeader = cb.get(); break;
-        case BandType::PageFooter: if (!m_pageFooter) m_pageFooter = cb.get(); break;
-        case BandType::ColumnHeader: if (!m_columnHeader) m_columnHeader = cb.get(); break;
-        default: body.push_back(cb.get());
+        case BandType::ReportTitle:
+            if (!m_title)
+                m_title = cb.get();
+            break;
+        case BandType::ReportSummary:
+            if (!m_summary)
+                m_summary = cb.get();
+            break;
+        case BandType::PageHeader:
+            if (!m_pageHeader)
+                m_pageHeader = cb.get();
+            break;
+        case BandType::PageFooter:
+            if (!m_pageFooter)
+                m_pageFooter = cb.get();
+            break;
+        case BandType::ColumnHeader:
+            if (!m_columnHeader)
+                m_columnHeader = cb.get();
+            break;
+        default:
+            body.push_back(cb.get());
         }
     }
     size_t i = 0;
@@ -261,7 +277,7 @@ bool Engine::buildTree(QString *error)
             }
             const BandType t = b->band->type;
             if (t == BandType::GroupFooter || t == BandType::DataFooter)
-                return true;   // belongs to the node being closed by the caller
+                return true; // belongs to the node being closed by the caller
             DataNode node;
             while (i < body.size() && body[i]->band->dataLevel() == level
                    && (body[i]->band->type == BandType::GroupHeader || body[i]->band->type == BandType::DataHeader)) {
@@ -354,8 +370,7 @@ const void *Engine::aggregateReset(const CompiledBand &cb) const
             if (node.header == &cb || node.footer == &cb)
                 return node.data;
             if (node.data == &cb)
-                return node.groupHeaders.empty() ? static_cast<const void *>(node.data)
-                                                 : node.groupHeaders.back();
+                return node.groupHeaders.empty() ? static_cast<const void *>(node.data) : node.groupHeaders.back();
             if (const void *r = find(node.details))
                 return r;
         }
@@ -375,8 +390,11 @@ void Engine::collectAggregates()
             a.feeder = aggregateFeeder(*cb, n);
             a.resetOn = aggregateReset(*cb);
             switch (cb->band->type) {
-            case BandType::GroupHeader: case BandType::DataHeader: case BandType::ReportTitle:
-            case BandType::PageHeader: case BandType::ColumnHeader:
+            case BandType::GroupHeader:
+            case BandType::DataHeader:
+            case BandType::ReportTitle:
+            case BandType::PageHeader:
+            case BandType::ColumnHeader:
                 a.lookAhead = true;
                 break;
             default:
@@ -406,7 +424,7 @@ bool isPageTotal(const ExprNode &n)
         return false;
     const QString key = n.name.toUpper();
     return key == QLatin1String("TOTALPAGES#") || key == QLatin1String("TOTALPAGES")
-        || key == QLatin1String("REPORTPAGES#");
+           || key == QLatin1String("REPORTPAGES#");
 }
 
 bool readsPageTotal(const ExprNode &n)
@@ -658,8 +676,8 @@ double Engine::bandHeight(CompiledBand &cb)
         font.setBold(o.font.bold);
         font.setItalic(o.font.italic);
         QFontMetricsF fm(font, &measureDevice());
-        const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, (o.rect.width() - 0.4) * 10), 1e6),
-                                         Qt::TextWordWrap, text);
+        const QRectF r =
+            fm.boundingRect(QRectF(0, 0, std::max(1.0, (o.rect.width() - 0.4) * 10), 1e6), Qt::TextWordWrap, text);
         h = std::max(h, o.rect.top() + r.height() / 10 + 0.4);
     }
     return h;
@@ -769,7 +787,7 @@ void Engine::startPage()
     m_inPageBand = true;
     const bool first = m_doc.pages.size() == 1;
     if (first && m_title && emitBand(m_title) && m_title->band->newPageAfter)
-        m_titlePage = true;   // the title keeps its page to itself
+        m_titlePage = true; // the title keeps its page to itself
     if (m_pageHeader && (!first || m_pageHeader->band->printOnFirstPage))
         emitBand(m_pageHeader);
     if (m_columnHeader && !m_roots.empty())
@@ -787,7 +805,11 @@ void Engine::finishPage()
     if (m_pageFooter) {
         // The footer reads the rows last printed on its page, not the row
         // that is moving on to the next page.
-        struct Kept { SourceState *s; int row; bool walking; };
+        struct Kept {
+            SourceState *s;
+            int row;
+            bool walking;
+        };
         std::vector<Kept> kept;
         for (SourceState &src : m_sources) {
             const auto printed = m_page->rows.constFind(src.name.toLower());
@@ -889,7 +911,7 @@ void Engine::runNode(DataNode &node, SourceState *master)
     const Band &db = *node.data->band;
     SourceState *s = db.dataset.isEmpty() ? nullptr : findSource(db.dataset);
     if (!db.dataset.isEmpty() && !s)
-        return;   // a source the window did not give: the band prints nothing
+        return; // a source the window did not give: the band prints nothing
     // The rows of this run, filtered by the link to the master row.
     std::vector<int> rows;
     if (!s) {
@@ -968,17 +990,16 @@ void Engine::runNode(DataNode &node, SourceState *master)
             }
         }
         if (node.data->band->resetPageNumbers)
-            startPageRun();   // every row (a document with its lines) numbers its own pages
+            startPageRun(); // every row (a document with its lines) numbers its own pages
         if (changed < groups) {
-            m_lineNo.back() = 0;   // line numbers count within the innermost group
+            m_lineNo.back() = 0; // line numbers count within the innermost group
             // Group headers do not stay alone at the foot of a page: they
             // move on with their first row.
             double needed = node.data->band->height;
-            bool breaks = false;   // a header that starts its own page decides itself
+            bool breaks = false; // a header that starts its own page decides itself
             for (size_t g = changed; g < groups; ++g) {
                 needed += node.groupHeaders[g]->band->height;
-                breaks = breaks || node.groupHeaders[g]->band->newPage
-                    || node.groupHeaders[g]->band->resetPageNumbers;
+                breaks = breaks || node.groupHeaders[g]->band->newPage || node.groupHeaders[g]->band->resetPageNumbers;
             }
             if (!breaks && m_bodyPrinted && m_y + needed > m_limit + 1e-6)
                 newPage();
@@ -1021,7 +1042,7 @@ void Engine::run(const QHash<int, int> *knownTotals, const AggHistory *history)
     m_history.assign(m_aggs.size(), {});
     for (Aggregate &a : m_aggs)
         if (!a.resetOn)
-            a.instance = 0;   // the whole report: one scope from the start
+            a.instance = 0; // the whole report: one scope from the start
     for (SourceState &s : m_sources) {
         s.source->beginRun();
         s.row = s.source->currentRow();

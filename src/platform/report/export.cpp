@@ -56,7 +56,10 @@ void jpegErrorExit(j_common_ptr cinfo)
 
 } // namespace
 
-void setPrintDialogHook(PrintDialogHook hook) { printHookRef() = std::move(hook); }
+void setPrintDialogHook(PrintDialogHook hook)
+{
+    printHookRef() = std::move(hook);
+}
 PrintDialogHook printDialogHook()
 {
     if (printHookRef())
@@ -75,11 +78,14 @@ void warn(const QString &title, const QString &text)
 
 int ask(const QString &title, const QString &text)
 {
-    return qui::messageBox(text, title, QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+    return qui::messageBox(text, title, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                           QMessageBox::Cancel);
 }
 
-void setSaveFileHook(SaveFileHook hook) { saveHookRef() = std::move(hook); }
+void setSaveFileHook(SaveFileHook hook)
+{
+    saveHookRef() = std::move(hook);
+}
 SaveFileHook saveFileHook()
 {
     if (saveHookRef())
@@ -186,7 +192,7 @@ QByteArray encodeJpeg(const QImage &image, int dpi, int quality)
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
-    cinfo.density_unit = 1;   // dots per inch
+    cinfo.density_unit = 1; // dots per inch
     cinfo.X_density = UINT16(std::clamp(dpi, 1, 65535));
     cinfo.Y_density = UINT16(std::clamp(dpi, 1, 65535));
     jpeg_start_compress(&cinfo, TRUE);
@@ -217,15 +223,15 @@ bool writeJpeg(const QImage &image, const QString &target, int dpi, int quality,
     return true;
 }
 
-QStringList writeJpegPages(const Document &doc, const std::function<QString(int)> &nameOf, int dpi,
-                           int quality, QString *error)
+QStringList writeJpegPages(const Document &doc, const std::function<QString(int)> &nameOf, int dpi, int quality,
+                           QString *error)
 {
     QStringList files;
     if (doc.pages.isEmpty()) {
         setError(error, QStringLiteral("報表沒有任何頁面"));
         return files;
     }
-    dpi = std::clamp(dpi, 10, 1200);   // as the page pictures are drawn
+    dpi = std::clamp(dpi, 10, 1200); // as the page pictures are drawn
     for (int i = 0; i < doc.pages.size(); ++i) {
         const QString file = localPath(nameOf(i + 1));
         if (!writeJpeg(pageImage(doc.pages[i], dpi), file, dpi, quality, error))
@@ -242,7 +248,8 @@ QStringList writeJpegPages(const Document &doc, const QString &target, int dpi, 
     const QString stem = info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
     const QString suffix = info.suffix().isEmpty() ? QStringLiteral("jpg") : info.suffix();
     return writeJpegPages(
-        doc, [&](int page) -> QString { return stem + u'.' + QString::number(page) + u'.' + suffix; }, dpi, quality, error);
+        doc, [&](int page) -> QString { return stem + u'.' + QString::number(page) + u'.' + suffix; }, dpi, quality,
+        error);
 }
 
 // ---------------------------------------------------------------- RTF
@@ -273,7 +280,10 @@ QByteArray rtfText(const QString &s)
     return out;
 }
 
-int twips(double mm) { return int(std::lround(mm / 25.4 * 1440)); }
+int twips(double mm)
+{
+    return int(std::lround(mm / 25.4 * 1440));
+}
 
 QByteArray rtfPicture(const QImage &image, double widthMm, double heightMm)
 {
@@ -283,8 +293,8 @@ QByteArray rtfPicture(const QImage &image, double widthMm, double heightMm)
     if (jpeg.isEmpty())
         return QByteArray();
     QByteArray out = "{\\pict\\jpegblip\\picw" + QByteArray::number(image.width()) + "\\pich"
-        + QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(twips(widthMm))
-        + "\\pichgoal" + QByteArray::number(twips(heightMm)) + "\n";
+                     + QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(twips(widthMm))
+                     + "\\pichgoal" + QByteArray::number(twips(heightMm)) + "\n";
     const QByteArray hex = jpeg.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128)
         out += hex.mid(i, 128) + '\n';
@@ -319,19 +329,19 @@ bool writeRtf(const Document &doc, const QString &target, QString *error)
     out += "{\\rtf1\\ansi\\ansicpg950\\deff0\\uc1\n";
     out += "{\\fonttbl{\\f0\\fswiss\\fcharset136 Noto Sans CJK TC;}{\\f1\\fswiss DejaVu Sans;}}\n";
     out += "{\\colortbl;\\red0\\green0\\blue0;}\n";
-    out += "\\paperw" + QByteArray::number(twips(size.width())) + "\\paperh"
-        + QByteArray::number(twips(size.height())) + "\\margl0\\margr0\\margt0\\margb0\n";
+    out += "\\paperw" + QByteArray::number(twips(size.width())) + "\\paperh" + QByteArray::number(twips(size.height()))
+           + "\\margl0\\margr0\\margt0\\margb0\n";
     for (int pi = 0; pi < doc.pages.size(); ++pi) {
         const RenderPage &page = doc.pages[pi];
         if (pi > 0)
-            out += "\\pard\\plain\\fs2\\page\\par\n";   // a closed paragraph, tiny so it takes no room
+            out += "\\pard\\plain\\fs2\\page\\par\n"; // a closed paragraph, tiny so it takes no room
         double lastBottom = 0;
         for (const RenderBand &band : page.bands) {
             // A band becomes table rows: its items grouped into lines by their top.
             QList<RenderItem> items = band.items;
             std::stable_sort(items.begin(), items.end(), [](const RenderItem &a, const RenderItem &b) {
                 return a.rect.top() < b.rect.top() - 0.5
-                    || (std::abs(a.rect.top() - b.rect.top()) <= 0.5 && a.rect.left() < b.rect.left());
+                       || (std::abs(a.rect.top() - b.rect.top()) <= 0.5 && a.rect.left() < b.rect.left());
             });
             QList<QList<RenderItem>> lines;
             for (const RenderItem &it : items) {
@@ -365,10 +375,14 @@ bool writeRtf(const Document &doc, const QString &target, QString *error)
                     }
                     const double right = std::max(left + 1, it.rect.right());
                     QByteArray border;
-                    if (it.frame & FrameLeft) border += "\\clbrdrl\\brdrs\\brdrw10";
-                    if (it.frame & FrameTop) border += "\\clbrdrt\\brdrs\\brdrw10";
-                    if (it.frame & FrameRight) border += "\\clbrdrr\\brdrs\\brdrw10";
-                    if (it.frame & FrameBottom) border += "\\clbrdrb\\brdrs\\brdrw10";
+                    if (it.frame & FrameLeft)
+                        border += "\\clbrdrl\\brdrs\\brdrw10";
+                    if (it.frame & FrameTop)
+                        border += "\\clbrdrt\\brdrs\\brdrw10";
+                    if (it.frame & FrameRight)
+                        border += "\\clbrdrr\\brdrs\\brdrw10";
+                    if (it.frame & FrameBottom)
+                        border += "\\clbrdrb\\brdrs\\brdrw10";
                     defs += border + "\\cellx" + QByteArray::number(twips(right));
                     x = right;
                     QByteArray content;
@@ -376,17 +390,17 @@ bool writeRtf(const Document &doc, const QString &target, QString *error)
                     switch (it.type) {
                     case ObjectType::Text:
                         content = "\\pard\\intbl" + align + "\\plain\\f0\\fs"
-                            + QByteArray::number(int(std::lround(it.font.size * 2)))
-                            + (it.font.bold ? "\\b" : "") + (it.font.italic ? "\\i" : "") + " "
-                            + rtfText(it.text);
+                                  + QByteArray::number(int(std::lround(it.font.size * 2))) + (it.font.bold ? "\\b" : "")
+                                  + (it.font.italic ? "\\i" : "") + " " + rtfText(it.text);
                         break;
                     case ObjectType::Picture:
-                        content = "\\pard\\intbl" + align + " " + rtfPicture(it.image, it.rect.width(), it.rect.height());
+                        content =
+                            "\\pard\\intbl" + align + " " + rtfPicture(it.image, it.rect.width(), it.rect.height());
                         break;
                     case ObjectType::Barcode:
                     case ObjectType::Chart:
                         content = "\\pard\\intbl" + align + " "
-                            + rtfPicture(itemImage(it, 200), it.rect.width(), it.rect.height());
+                                  + rtfPicture(itemImage(it, 200), it.rect.width(), it.rect.height());
                         break;
                     default:
                         break;
@@ -458,7 +472,7 @@ bool writeXlsx(const Document &doc, const QString &target, QString *error)
                 continue;
             std::sort(items.begin(), items.end(), [](const RenderItem &a, const RenderItem &b) {
                 return a.rect.left() < b.rect.left() - 0.5
-                    || (std::abs(a.rect.left() - b.rect.left()) <= 0.5 && a.rect.top() < b.rect.top());
+                       || (std::abs(a.rect.left() - b.rect.left()) <= 0.5 && a.rect.top() < b.rect.top());
             });
             lxw_col_t col = 0;
             const bool heading = band.type == BandType::ColumnHeader;
@@ -527,7 +541,7 @@ bool printDocument(const Document &doc, QPrinter &printer, QString *error)
         return false;
     }
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        fixToUnicode(printer.outputFileName());   // printed to a file: searchable as the exports
+        fixToUnicode(printer.outputFileName()); // printed to a file: searchable as the exports
     return true;
 }
 

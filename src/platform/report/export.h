@@ -17,11 +17,10 @@ namespace qrep {
 // a message in `error` in the system's words. Paths may use either separator.
 bool writePdf(const Document &doc, const QString &path, QString *error = nullptr);
 /// One JPEG per page: "dir/x.jpg" gives "dir/x.1.jpg", "dir/x.2.jpg", ...
-QStringList writeJpegPages(const Document &doc, const QString &path, int dpi, int quality,
-                           QString *error = nullptr);
+QStringList writeJpegPages(const Document &doc, const QString &path, int dpi, int quality, QString *error = nullptr);
 /// One JPEG per page under the names `nameOf(page)` gives (page from 1).
-QStringList writeJpegPages(const Document &doc, const std::function<QString(int page)> &nameOf, int dpi,
-                           int quality, QString *error = nullptr);
+QStringList writeJpegPages(const Document &doc, const std::function<QString(int page)> &nameOf, int dpi, int quality,
+                           QString *error = nullptr);
 /// A picture as a JPEG file through libjpeg, with its resolution recorded.
 bool writeJpeg(const QImage &image, const QString &path, int dpi, int quality, QString *error = nullptr);
 QByteArray encodeJpeg(const QImage &image, int dpi, int quality);

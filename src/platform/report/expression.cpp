@@ -350,9 +350,15 @@ double toNumber(const QVariant &v)
 bool numericType(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
-    case QMetaType::Bool: case QMetaType::Short: case QMetaType::Long:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::Long:
         return true;
     default:
         return false;
@@ -440,8 +446,9 @@ QVariant call(const ExprNode &n, Resolver &r)
         // Dates are stored as text "yyyy/mm/dd"; printed ones carry the Taiwanese year.
         const QVariant v = arg(0);
         QDate d = v.typeId() == QMetaType::QDate ? v.toDate()
-                : v.typeId() == QMetaType::QDateTime ? v.toDateTime().date()
-                : QDate::fromString(toText(v).trimmed().left(10), QStringLiteral("yyyy/MM/dd"));
+                  : v.typeId() == QMetaType::QDateTime
+                      ? v.toDateTime().date()
+                      : QDate::fromString(toText(v).trimmed().left(10), QStringLiteral("yyyy/MM/dd"));
         if (!d.isValid())
             return f == QLatin1String("TWDATE") ? QVariant(toText(v)) : QVariant(0.0);
         if (f == QLatin1String("YEAR"))
@@ -450,7 +457,9 @@ QVariant call(const ExprNode &n, Resolver &r)
             return double(d.month());
         if (f == QLatin1String("DAY"))
             return double(d.day());
-        return QStringLiteral("%1/%2/%3").arg(d.year() - 1911).arg(d.month(), 2, 10, QChar(u'0'))
+        return QStringLiteral("%1/%2/%3")
+            .arg(d.year() - 1911)
+            .arg(d.month(), 2, 10, QChar(u'0'))
             .arg(d.day(), 2, 10, QChar(u'0'));
     }
     if (f == QLatin1String("DATE"))
@@ -533,7 +542,7 @@ QVariant evaluate(const ExprNode &n, Resolver &r)
             const qint64 d = qint64(toNumber(b));
             if (d == 0)
                 return QVariant(0.0);
-            const qint64 quotient = qint64(toNumber(a)) / d;   // whole division, as "div" means
+            const qint64 quotient = qint64(toNumber(a)) / d; // whole division, as "div" means
             return QVariant(double(quotient));
         }
         if (op == QLatin1String("mod")) {
@@ -541,12 +550,18 @@ QVariant evaluate(const ExprNode &n, Resolver &r)
             return d == 0 ? QVariant(0.0) : QVariant(double(qint64(toNumber(a)) % d));
         }
         const int c = compare(a, b);
-        if (op == QLatin1String("=")) return c == 0;
-        if (op == QLatin1String("<>")) return c != 0;
-        if (op == QLatin1String("<")) return c < 0;
-        if (op == QLatin1String(">")) return c > 0;
-        if (op == QLatin1String("<=")) return c <= 0;
-        if (op == QLatin1String(">=")) return c >= 0;
+        if (op == QLatin1String("="))
+            return c == 0;
+        if (op == QLatin1String("<>"))
+            return c != 0;
+        if (op == QLatin1String("<"))
+            return c < 0;
+        if (op == QLatin1String(">"))
+            return c > 0;
+        if (op == QLatin1String("<="))
+            return c <= 0;
+        if (op == QLatin1String(">="))
+            return c >= 0;
         return QVariant();
     }
     }
@@ -738,7 +753,7 @@ QString formatNumber(const QString &pattern, double value)
     if (number.isEmpty())
         number = QStringLiteral("0");
     return (addMinus ? QStringLiteral("-") : QString()) + literalText(section.left(first)) + number
-        + literalText(section.mid(last + 1));
+           + literalText(section.mid(last + 1));
 }
 
 QString formatValue(const QVariant &v, const QString &format)

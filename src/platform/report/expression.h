@@ -16,18 +16,18 @@ namespace qrep {
 struct ExprNode {
     enum Kind { Literal, Reference, Call, Unary, Binary, Aggregate };
     Kind kind = Literal;
-    QVariant value;          // Literal
-    QString source;          // Reference: the source name, empty when unqualified
-    QString name;            // Reference: field or variable; Call/Aggregate: upper-case name
-    QString op;              // Unary/Binary
+    QVariant value; // Literal
+    QString source; // Reference: the source name, empty when unqualified
+    QString name;   // Reference: field or variable; Call/Aggregate: upper-case name
+    QString op;     // Unary/Binary
     std::vector<std::unique_ptr<ExprNode>> args;
-    QString band;            // Aggregate: the data band it sums over (empty: the nearest)
+    QString band; // Aggregate: the data band it sums over (empty: the nearest)
     // Left for the engine: a resolved reference, valid for one run.
     mutable const void *cacheKey = nullptr;
     mutable int cacheField = -1;
     mutable qint64 cacheRun = -1;
-    int id = -1;             // Aggregate: index given by the engine
-    int height = 1;          // levels of the tree from this node down, bounded by the parser
+    int id = -1;    // Aggregate: index given by the engine
+    int height = 1; // levels of the tree from this node down, bounded by the parser
 };
 
 /// The deepest tree and the most nested brackets, calls and signs a layout
@@ -53,7 +53,7 @@ void walkExpression(const ExprNode &node, const std::function<void(const ExprNod
 struct TextTemplate {
     struct Part {
         QString literal;
-        std::unique_ptr<ExprNode> expr;   // null for a literal part
+        std::unique_ptr<ExprNode> expr; // null for a literal part
     };
     std::vector<Part> parts;
     bool isSingleExpression() const { return parts.size() == 1 && parts[0].expr; }

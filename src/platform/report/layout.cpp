@@ -9,7 +9,10 @@ namespace qrep {
 
 namespace {
 
-struct BandName { BandType type; const char *name; };
+struct BandName {
+    BandType type;
+    const char *name;
+};
 constexpr BandName kBandNames[] = {
     {BandType::ReportTitle, "reportTitle"},   {BandType::ReportSummary, "reportSummary"},
     {BandType::PageHeader, "pageHeader"},     {BandType::PageFooter, "pageFooter"},
@@ -19,17 +22,22 @@ constexpr BandName kBandNames[] = {
     {BandType::DetailData, "detailData"},     {BandType::SubdetailData, "subdetailData"},
 };
 
-struct ObjectName { ObjectType type; const char *name; };
+struct ObjectName {
+    ObjectType type;
+    const char *name;
+};
 constexpr ObjectName kObjectNames[] = {
-    {ObjectType::Text, "text"},       {ObjectType::Line, "line"},
-    {ObjectType::Rect, "rect"},       {ObjectType::Picture, "picture"},
-    {ObjectType::Barcode, "barcode"}, {ObjectType::Chart, "chart"},
+    {ObjectType::Text, "text"},       {ObjectType::Line, "line"},       {ObjectType::Rect, "rect"},
+    {ObjectType::Picture, "picture"}, {ObjectType::Barcode, "barcode"}, {ObjectType::Chart, "chart"},
 };
 
 const char *const kAlign[] = {"left", "center", "right"};
 const char *const kVAlign[] = {"top", "center", "bottom"};
 
-QString num(double v) { return QString::number(v, 'g', 10); }
+QString num(double v)
+{
+    return QString::number(v, 'g', 10);
+}
 
 int alignFrom(QStringView s, const char *const names[3])
 {
@@ -44,10 +52,14 @@ QString frameText(int frame)
     if (frame == FrameAll)
         return QStringLiteral("all");
     QString s;
-    if (frame & FrameLeft) s += u'l';
-    if (frame & FrameTop) s += u't';
-    if (frame & FrameRight) s += u'r';
-    if (frame & FrameBottom) s += u'b';
+    if (frame & FrameLeft)
+        s += u'l';
+    if (frame & FrameTop)
+        s += u't';
+    if (frame & FrameRight)
+        s += u'r';
+    if (frame & FrameBottom)
+        s += u'b';
     return s;
 }
 
@@ -56,10 +68,14 @@ int frameFrom(const QString &s)
     if (s == QLatin1String("all"))
         return FrameAll;
     int f = 0;
-    if (s.contains(u'l')) f |= FrameLeft;
-    if (s.contains(u't')) f |= FrameTop;
-    if (s.contains(u'r')) f |= FrameRight;
-    if (s.contains(u'b')) f |= FrameBottom;
+    if (s.contains(u'l'))
+        f |= FrameLeft;
+    if (s.contains(u't'))
+        f |= FrameTop;
+    if (s.contains(u'r'))
+        f |= FrameRight;
+    if (s.contains(u'b'))
+        f |= FrameBottom;
     return f;
 }
 
@@ -93,17 +109,20 @@ QString strAttr(const QXmlStreamAttributes &a, const char *name)
 int Band::dataLevel() const
 {
     switch (type) {
-    case BandType::MasterData: return 1;
-    case BandType::DetailData: return 2;
-    case BandType::SubdetailData: return 3;
-    default: return level;
+    case BandType::MasterData:
+        return 1;
+    case BandType::DetailData:
+        return 2;
+    case BandType::SubdetailData:
+        return 3;
+    default:
+        return level;
     }
 }
 
 bool Band::isData() const
 {
-    return type == BandType::MasterData || type == BandType::DetailData
-        || type == BandType::SubdetailData;
+    return type == BandType::MasterData || type == BandType::DetailData || type == BandType::SubdetailData;
 }
 
 QString bandTypeName(BandType type)
@@ -383,9 +402,12 @@ QByteArray Layout::toXml() const
                 if (o.font.size != 10)
                     w.writeAttribute(QStringLiteral("size"), num(o.font.size));
                 QString style;
-                if (o.font.bold) style += u'b';
-                if (o.font.italic) style += u'i';
-                if (o.font.underline) style += u'u';
+                if (o.font.bold)
+                    style += u'b';
+                if (o.font.italic)
+                    style += u'i';
+                if (o.font.underline)
+                    style += u'u';
                 attr("style", style);
                 if (o.hAlign)
                     w.writeAttribute(QStringLiteral("align"), QLatin1String(kAlign[o.hAlign % 3]));
@@ -442,8 +464,7 @@ Layout letterheadLayout()
     b.type = BandType::ReportTitle;
     b.name = QStringLiteral("ReportTitle1");
     b.height = 10;
-    auto line = [](const char *name, double top, double height, double size, int valign,
-                   const QString &text) {
+    auto line = [](const char *name, double top, double height, double size, int valign, const QString &text) {
         ReportObject o;
         o.name = QLatin1String(name);
         o.rect = QRectF(0, top, 60, height);

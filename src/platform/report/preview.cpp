@@ -28,8 +28,18 @@ namespace qrep {
 class PageView : public QWidget {
 public:
     explicit PageView(const Document &doc) : m_doc(doc) { setAutoFillBackground(false); }
-    void setPage(int page) { m_page = page; resizeToPage(); update(); }
-    void setZoom(double zoom) { m_zoom = zoom; resizeToPage(); update(); }
+    void setPage(int page)
+    {
+        m_page = page;
+        resizeToPage();
+        update();
+    }
+    void setZoom(double zoom)
+    {
+        m_zoom = zoom;
+        resizeToPage();
+        update();
+    }
     double dotsPerMm() const { return m_zoom * logicalDpiX() / 25.4; }
     QSizeF pageSizeMm() const
     {
@@ -168,11 +178,20 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
 
 PreviewWindow::~PreviewWindow() = default;
 
-QWidget *PreviewWindow::pageView() const { return m_view; }
+QWidget *PreviewWindow::pageView() const
+{
+    return m_view;
+}
 
-int PreviewWindow::pageCount() const { return m_report.document().pageCount(); }
+int PreviewWindow::pageCount() const
+{
+    return m_report.document().pageCount();
+}
 
-int PreviewWindow::currentPage() const { return m_pageBox->value() - 1; }
+int PreviewWindow::currentPage() const
+{
+    return m_pageBox->value() - 1;
+}
 
 void PreviewWindow::setCurrentPage(int index)
 {

@@ -24,9 +24,9 @@ public:
     ~PreviewWindow() override;
 
     int pageCount() const;
-    int currentPage() const;            // 0-based
+    int currentPage() const; // 0-based
     void setCurrentPage(int index);
-    double zoom() const;                // 1.0 = actual size
+    double zoom() const; // 1.0 = actual size
     void setZoom(double zoom);
     void zoomToWidth();
     void zoomToPage();

@@ -19,9 +19,8 @@ namespace qrep {
 
 QStringList fontFamilies(const QString &family)
 {
-    static const QStringList fallbacks = {QStringLiteral("DejaVu Sans"),
-                                          QStringLiteral("Noto Sans CJK TC")};
-    static QHash<QString, QStringList> known;   // painting asks for every text
+    static const QStringList fallbacks = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK TC")};
+    static QHash<QString, QStringList> known; // painting asks for every text
     auto found = known.constFind(family);
     if (found != known.constEnd())
         return *found;
@@ -90,14 +89,18 @@ void paintFrame(QPainter &p, const RenderItem &it, const QRectF &r, double dotsP
     QPen pen(it.color);
     pen.setWidthF(std::max(0.5, it.frameWidth * dotsPerMm));
     p.setPen(pen);
-    if (it.frame & FrameLeft) p.drawLine(r.topLeft(), r.bottomLeft());
-    if (it.frame & FrameTop) p.drawLine(r.topLeft(), r.topRight());
-    if (it.frame & FrameRight) p.drawLine(r.topRight(), r.bottomRight());
-    if (it.frame & FrameBottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+    if (it.frame & FrameLeft)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (it.frame & FrameTop)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (it.frame & FrameRight)
+        p.drawLine(r.topRight(), r.bottomRight());
+    if (it.frame & FrameBottom)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
-void paintBarcode(QPainter &p, const BarcodeData &b, const QRectF &r, const QColor &color,
-                  double dotsPerMm, const QPaintDevice *device)
+void paintBarcode(QPainter &p, const BarcodeData &b, const QRectF &r, const QColor &color, double dotsPerMm,
+                  const QPaintDevice *device)
 {
     if (!b.error.isEmpty()) {
         // What the symbology cannot encode prints as the text itself, never
@@ -112,8 +115,8 @@ void paintBarcode(QPainter &p, const BarcodeData &b, const QRectF &r, const QCol
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     for (const QRectF &bar : b.bars)
-        p.drawRect(QRectF(r.left() + bar.left() * r.width(), r.top() + bar.top() * r.height(),
-                          bar.width() * r.width(), bar.height() * r.height()));
+        p.drawRect(QRectF(r.left() + bar.left() * r.width(), r.top() + bar.top() * r.height(), bar.width() * r.width(),
+                          bar.height() * r.height()));
     p.setBrush(Qt::NoBrush);
     p.setPen(color);
     for (const auto &l : b.labels) {
@@ -146,9 +149,7 @@ void paintChart(QPainter &painter, const ChartData &data, const QRectF &target)
     font.setPointSizeF(8);
     chart->setTitleFont(font);
     chart->legend()->setFont(font);
-    auto title = [&](int i) {
-        return i < data.seriesTitles.size() ? data.seriesTitles[i] : QString();
-    };
+    auto title = [&](int i) { return i < data.seriesTitles.size() ? data.seriesTitles[i] : QString(); };
     if (data.type == QLatin1String("pie")) {
         auto *series = new QPieSeries;
         const QList<double> values = data.series.value(0);
@@ -252,8 +253,8 @@ void paintPage(QPainter &p, const RenderPage &page, double k, QPointF origin)
                     QRectF target = r;
                     if (it.keepAspect) {
                         const QSizeF s = QSizeF(it.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-                        target = QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2,
-                                        s.width(), s.height());
+                        target = QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(),
+                                        s.height());
                     }
                     p.drawImage(target, it.image);
                 }

@@ -11,8 +11,7 @@ namespace qrep {
 /// Paints a prepared page with `dotsPerMm` device dots per millimetre, its
 /// top-left corner at `origin` (device dots). Works on any paint device:
 /// widgets, images, PDF writers and printers.
-void paintPage(QPainter &painter, const RenderPage &page, double dotsPerMm,
-               QPointF origin = QPointF());
+void paintPage(QPainter &painter, const RenderPage &page, double dotsPerMm, QPointF origin = QPointF());
 /// The page as a white picture at `dpi`.
 QImage pageImage(const RenderPage &page, double dpi);
 /// A chart drawn into `target` (device dots).

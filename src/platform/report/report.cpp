@@ -31,11 +31,23 @@ void Report::setLayout(const Layout &layout)
     d->layout = layout;
 }
 
-const Layout &Report::layout() const { return d->layout; }
-Layout &Report::layout() { return d->layout; }
-QString Report::layoutPath() const { return d->layoutPath; }
+const Layout &Report::layout() const
+{
+    return d->layout;
+}
+Layout &Report::layout()
+{
+    return d->layout;
+}
+QString Report::layoutPath() const
+{
+    return d->layoutPath;
+}
 
-void Report::setExportName(const QString &name) { d->exportName = name; }
+void Report::setExportName(const QString &name)
+{
+    d->exportName = name;
+}
 
 QString Report::exportName() const
 {
@@ -76,9 +88,18 @@ bool Report::prepare()
     return runReport(*d);
 }
 
-const Document &Report::document() const { return d->document; }
-int Report::pageCount() const { return d->document.pageCount(); }
-QString Report::lastError() const { return d->lastError; }
+const Document &Report::document() const
+{
+    return d->document;
+}
+int Report::pageCount() const
+{
+    return d->document.pageCount();
+}
+QString Report::lastError() const
+{
+    return d->lastError;
+}
 
 bool Report::exportPdf(const QString &path)
 {

@@ -87,7 +87,7 @@ public:
     /// with its data; the saved layout is read back afterwards.
     void design(QWidget *parent = nullptr);
 
-    struct Private;   // the engine's side (report_p.h)
+    struct Private; // the engine's side (report_p.h)
 
 private:
     std::unique_ptr<Private> d;

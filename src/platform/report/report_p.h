@@ -18,7 +18,7 @@ struct Report::Private {
     QString exportName;
     QList<NamedSource> sources;
     std::function<QVariant(const QString &)> variableHandler;
-    QVariantHash variables;   // keys in lower case
+    QVariantHash variables; // keys in lower case
     Document document;
     QString lastError;
 };
@@ -27,7 +27,6 @@ struct Report::Private {
 bool runReport(Report::Private &d);
 
 // barcode.cpp
-std::shared_ptr<const BarcodeData> makeBarcode(const QString &symbology, const QString &data,
-                                               bool showText);
+std::shared_ptr<const BarcodeData> makeBarcode(const QString &symbology, const QString &data, bool showText);
 
 } // namespace qrep

@@ -13,7 +13,7 @@ namespace qsys {
 bool shellOpen(const QString &fileOrUrl)
 {
     const QUrl asUrl(fileOrUrl, QUrl::StrictMode);
-    if (asUrl.isValid() && asUrl.scheme().size() > 1)   // "C:" is no scheme
+    if (asUrl.isValid() && asUrl.scheme().size() > 1) // "C:" is no scheme
         return QDesktopServices::openUrl(asUrl);
     QString path = fileOrUrl;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -56,8 +56,7 @@ bool startProgram(const QString &program, const QStringList &arguments, const QS
     const QString path = findProgram(program);
     if (path.isEmpty())
         return false;
-    return QProcess::startDetached(path, arguments,
-                                   workingDir.isEmpty() ? QDir::currentPath() : workingDir);
+    return QProcess::startDetached(path, arguments, workingDir.isEmpty() ? QDir::currentPath() : workingDir);
 }
 
 } // namespace qsys

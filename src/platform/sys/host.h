@@ -9,8 +9,8 @@
 namespace qsys {
 
 struct HostIdentity {
-    QString computer;  // the computer's name
-    QString ip;        // first IPv4 address, dotted decimal
+    QString computer; // the computer's name
+    QString ip;       // first IPv4 address, dotted decimal
 };
 
 /// The host name resolved to its first IPv4 address. Empty when the name

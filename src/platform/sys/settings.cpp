@@ -21,8 +21,8 @@ std::unique_ptr<QSettings> openKey()
     if (!settingsFile().isEmpty())
         s = std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat);
     else
-        s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                        QStringLiteral("morvatek"), QStringLiteral("quelt"));
+        s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("morvatek"),
+                                        QStringLiteral("quelt"));
     return s;
 }
 

@@ -32,7 +32,7 @@ void MonthCalendar::showBeside(QWidget *button, const QDate &date)
     setSelectedDate(date.isValid() ? date : qsys::today());
     if (!windowFlags().testFlag(Qt::Popup))
         setWindowFlags(Qt::Popup);
-    show();   // its real size is known once shown
+    show(); // its real size is known once shown
     const QSize size = frameGeometry().size().expandedTo(sizeHint());
     const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
     QScreen *screen = button->screen() ? button->screen() : QGuiApplication::primaryScreen();

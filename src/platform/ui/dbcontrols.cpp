@@ -41,7 +41,7 @@ bool writeTypedText(qdb::Field &field, const QString &text)
 
 FieldLink::FieldLink(std::function<void()> refresh) : m_refresh(std::move(refresh)) {}
 
-FieldLink::~FieldLink() = default;   // the subscription ends the listener
+FieldLink::~FieldLink() = default; // the subscription ends the listener
 
 void FieldLink::bind(qdb::Dataset *dataset, const QString &fieldName)
 {
@@ -51,13 +51,12 @@ void FieldLink::bind(qdb::Dataset *dataset, const QString &fieldName)
     m_dataset = dataset;
     m_fieldName = fieldName;
     if (m_dataset) {
-        m_subscription = m_dataset->subscribe(
-            [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *f) {
-                if (change == qdb::DatasetChange::FieldChanged && f
-                    && f->name().compare(m_fieldName, Qt::CaseInsensitive) != 0)
-                    return;
-                refresh();
-            });
+        m_subscription = m_dataset->subscribe([this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *f) {
+            if (change == qdb::DatasetChange::FieldChanged && f
+                && f->name().compare(m_fieldName, Qt::CaseInsensitive) != 0)
+                return;
+            refresh();
+        });
     }
     refresh();
 }
@@ -123,7 +122,7 @@ DBEdit::DBEdit(QWidget *parent) : MaskEdit(parent), m_link([this] { load(); })
         if (m_link.refreshing())
             return;
         if (m_link.dataset() && !m_link.edit()) {
-            load();   // read-only or no record: put the value back
+            load(); // read-only or no record: put the value back
             return;
         }
         m_dirty = true;
@@ -143,8 +142,8 @@ void DBEdit::load()
     // Masked fields show the stored text (literals and all); others the
     // field's display text.
     const QString text = f && (f->dataset().recordCount() > 0 || f->dataset().isEditing())
-        ? (mask().valid ? f->asString() : f->displayText())
-        : QString();
+                             ? (mask().valid ? f->asString() : f->displayText())
+                             : QString();
     m_dirty = false;
     showText(text);
     setReadOnly(f && !m_link.canModify());
@@ -258,7 +257,7 @@ void DBComboBox::userChanged()
     if (m_link.refreshing())
         return;
     if (!m_link.edit()) {
-        load();   // read-only or no record: put the value back
+        load(); // read-only or no record: put the value back
         return;
     }
     m_dirty = true;
@@ -274,7 +273,7 @@ void DBComboBox::setDropDownList(bool listOnly)
     if (listOnly == !isEditable())
         return;
     setEditable(!listOnly);
-    if (!listOnly) {   // a new line edit
+    if (!listOnly) { // a new line edit
         setInsertPolicy(QComboBox::NoInsert);
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] { userChanged(); });
     }
@@ -284,8 +283,8 @@ void DBComboBox::setDropDownList(bool listOnly)
 void DBComboBox::load()
 {
     qdb::Field *f = m_link.field();
-    const QString text = f && (f->dataset().recordCount() > 0 || f->dataset().isEditing())
-        ? f->displayText() : QString();
+    const QString text =
+        f && (f->dataset().recordCount() > 0 || f->dataset().isEditing()) ? f->displayText() : QString();
     m_dirty = false;
     if (isEditable()) {
         setEditText(text);
@@ -316,8 +315,7 @@ void DBComboBox::focusOutEvent(QFocusEvent *event)
 
 // --- DBLookupComboBox -----------------------------------------------------
 
-DBLookupComboBox::DBLookupComboBox(QWidget *parent)
-    : QComboBox(parent), m_link([this] { load(); })
+DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent), m_link([this] { load(); })
 {
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_link.refreshing() || index < 0 || index >= m_keys.size())
@@ -345,8 +343,7 @@ void DBLookupComboBox::setDataField(qdb::Dataset *dataset, const QString &fieldN
     m_link.bind(dataset, fieldName);
 }
 
-void DBLookupComboBox::setListSource(qdb::Dataset *list, const QString &keyField,
-                                     const QString &listField)
+void DBLookupComboBox::setListSource(qdb::Dataset *list, const QString &keyField, const QString &listField)
 {
     m_list = list;
     m_keyField = keyField;
@@ -380,8 +377,7 @@ void DBLookupComboBox::load()
 
 // --- DBCheckBox -----------------------------------------------------------
 
-DBCheckBox::DBCheckBox(const QString &caption, QWidget *parent)
-    : QCheckBox(caption, parent), m_link([this] { load(); })
+DBCheckBox::DBCheckBox(const QString &caption, QWidget *parent) : QCheckBox(caption, parent), m_link([this] { load(); })
 {
     connect(this, &QCheckBox::clicked, this, [this](bool on) {
         if (m_link.refreshing())
@@ -433,8 +429,7 @@ void DBMemo::setDataField(qdb::Dataset *dataset, const QString &fieldName)
 void DBMemo::load()
 {
     qdb::Field *f = m_link.field();
-    setPlainText(f && (f->dataset().recordCount() > 0 || f->dataset().isEditing())
-                     ? f->asString() : QString());
+    setPlainText(f && (f->dataset().recordCount() > 0 || f->dataset().isEditing()) ? f->asString() : QString());
     setReadOnly(f && !m_link.canModify());
     m_dirty = false;
 }
@@ -479,8 +474,7 @@ void DBImage::load()
         clear();
         return;
     }
-    setPixmap(QPixmap::fromImage(image).scaled(size(), Qt::KeepAspectRatio,
-                                                Qt::SmoothTransformation));
+    setPixmap(QPixmap::fromImage(image).scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 bool DBImage::loadBytes(const QByteArray &bytes)

@@ -99,7 +99,7 @@ private:
     void putBack();
     FieldLink m_link;
     bool m_dirty = false;
-    QString m_before;   // unbound: the text before typing, put back on a refusal
+    QString m_before; // unbound: the text before typing, put back on a refusal
 };
 
 /// Data-aware masked edit: a DBEdit with its own mask.
@@ -150,7 +150,7 @@ private:
     qdb::Dataset *m_list = nullptr;
     QString m_keyField, m_listField;
     QStringList m_keys;
-    QString m_ownKey;   // unbound: the key chosen
+    QString m_ownKey; // unbound: the key chosen
 };
 
 /// Data-aware check box: checked when the field equals `checkedValue`

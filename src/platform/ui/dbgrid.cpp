@@ -76,8 +76,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         if (c.alignment)
             return int(c.alignment | Qt::AlignVCenter);
         qdb::Field *f = m_grid->columnField(index.column());
-        const bool number = f && (f->type() == qdb::FieldType::Float
-                                  || f->type() == qdb::FieldType::Integer);
+        const bool number = f && (f->type() == qdb::FieldType::Float || f->type() == qdb::FieldType::Integer);
         return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     default:
@@ -137,8 +136,7 @@ class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(DBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         CellPaint cell = m_grid->paintInfo(index.row(), index.column());
         if (m_grid->onDrawColumnCell)
@@ -153,8 +151,7 @@ public:
         if (button.isValid())
             textRect.setRight(button.left() - 2);
         painter->drawText(textRect, align,
-                          QFontMetrics(cell.font).elidedText(cell.text, Qt::ElideRight,
-                                                             textRect.width()));
+                          QFontMetrics(cell.font).elidedText(cell.text, Qt::ElideRight, textRect.width()));
         painter->restore();
         if (button.isValid()) {
             QStyleOptionButton b;
@@ -165,8 +162,7 @@ public:
         }
     }
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const GridColumn c = m_grid->gridColumn(index.column());
         if (!c.pickList.isEmpty()) {
@@ -182,7 +178,7 @@ public:
             if (!f->editMask().isEmpty())
                 edit->setEditMask(f->editMask());
             else if (f->size() > 0)
-                edit->setMaxLength(f->size());   // the column's limit
+                edit->setMaxLength(f->size()); // the column's limit
         }
         edit->setFont(m_grid->font());
         edit->setFrame(false);
@@ -202,8 +198,7 @@ public:
         }
     }
 
-    void setModelData(QWidget *editor, QAbstractItemModel *model,
-                      const QModelIndex &index) const override
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         QString text;
         if (auto *box = qobject_cast<QComboBox *>(editor))
@@ -211,7 +206,7 @@ public:
         else if (auto *edit = dynamic_cast<MaskEdit *>(editor))
             text = edit->maskedText();
         if (text == index.data(Qt::EditRole).toString())
-            return;   // nothing typed: no edit state, no change events
+            return; // nothing typed: no edit state, no change events
         model->setData(index, text, Qt::EditRole);
     }
 
@@ -227,7 +222,7 @@ public:
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(box && box->view()->isVisible())) {
                 Q_EMIT commitData(editor);
                 Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
-                return false;   // the key goes on to the grid
+                return false; // the key goes on to the grid
             }
         }
         return QStyledItemDelegate::eventFilter(object, event);
@@ -266,7 +261,7 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetModel(t
     });
 }
 
-DBGrid::~DBGrid() = default;   // the subscription ends the listener
+DBGrid::~DBGrid() = default; // the subscription ends the listener
 
 void DBGrid::setDataset(qdb::Dataset *dataset)
 {
@@ -314,8 +309,7 @@ int DBGrid::gridColumnCount() const
 GridColumn DBGrid::gridColumn(int index) const
 {
     if (!m_columns.empty())
-        return index >= 0 && index < int(m_columns.size()) ? m_columns.at(size_t(index))
-                                                           : GridColumn{};
+        return index >= 0 && index < int(m_columns.size()) ? m_columns.at(size_t(index)) : GridColumn{};
     GridColumn c;
     if (!m_dataset || !m_dataset->isActive())
         return c;
@@ -350,8 +344,7 @@ void DBGrid::setReadOnly(bool readOnly)
     m_readOnly = readOnly;
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                              : QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
-                                   | QAbstractItemView::DoubleClicked
-                                   | QAbstractItemView::SelectedClicked);
+                                   | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
 }
 
 void DBGrid::setMultiSelect(bool on)
@@ -392,8 +385,7 @@ qdb::Bookmark DBGrid::rowBookmark(int recNo) const
         return m_dataset->bookmark();
     if (m_rowBookmarksDirty || int(m_rowBookmarks.size()) != m_dataset->recordCount())
         rebuildRowBookmarks();
-    return recNo <= int(m_rowBookmarks.size()) ? m_rowBookmarks[size_t(recNo - 1)]
-                                               : qdb::InvalidBookmark;
+    return recNo <= int(m_rowBookmarks.size()) ? m_rowBookmarks[size_t(recNo - 1)] : qdb::InvalidBookmark;
 }
 
 QList<qdb::Bookmark> DBGrid::selectedBookmarks() const
@@ -470,8 +462,7 @@ void DBGrid::setSelectedColumn(int column)
 {
     if (column < 0 || column >= gridColumnCount())
         return;
-    const int row = currentIndex().isValid() ? currentIndex().row()
-                                             : (m_dataset ? m_dataset->recNo() - 1 : 0);
+    const int row = currentIndex().isValid() ? currentIndex().row() : (m_dataset ? m_dataset->recNo() - 1 : 0);
     setCurrentIndex(m_model->index(qMax(0, row), column));
 }
 
@@ -605,8 +596,7 @@ void DBGrid::syncCurrentRow(int column)
     }
     m_syncing = true;
     const int col = column >= 0 ? column : (currentIndex().isValid() ? currentIndex().column() : 0);
-    selectionModel()->setCurrentIndex(m_model->index(row, qMax(0, col)),
-                                      QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(m_model->index(row, qMax(0, col)), QItemSelectionModel::NoUpdate);
     scrollTo(m_model->index(row, qMax(0, col)));
     m_syncing = false;
     viewport()->update();

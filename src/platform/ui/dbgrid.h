@@ -29,10 +29,10 @@ namespace qui {
 struct GridColumn {
     GridColumn() = default;
     GridColumn(const QString &field, const QString &caption = QString(), int pixels = 0)
-        : fieldName(field), title(caption), width(pixels) {}
+        : fieldName(field), title(caption), width(pixels)
+    {}
     /// A column whose cells drop down a pick list.
-    static GridColumn picked(const QString &field, const QString &caption, int pixels,
-                             const QStringList &items)
+    static GridColumn picked(const QString &field, const QString &caption, int pixels, const QStringList &items)
     {
         GridColumn c(field, caption, pixels);
         c.pickList = items;
@@ -40,25 +40,25 @@ struct GridColumn {
     }
 
     QString fieldName;
-    QString title;               // empty: the field's display label
-    int width = 0;               // pixels; 0: from the field's display width
-    QStringList pickList;        // a drop-down list in the cell
-    bool button = false;         // a "..." button in the current cell
+    QString title;        // empty: the field's display label
+    int width = 0;        // pixels; 0: from the field's display width
+    QStringList pickList; // a drop-down list in the cell
+    bool button = false;  // a "..." button in the current cell
     bool readOnly = false;
     bool visible = true;
-    Qt::Alignment alignment = {};  // empty: numbers right, texts left
-    QColor color;                // cell background; invalid: the grid's
+    Qt::Alignment alignment = {}; // empty: numbers right, texts left
+    QColor color;                 // cell background; invalid: the grid's
 };
 
 /// What the painting hook may change for one data cell.
 struct CellPaint {
-    int recNo = 0;               // 1-based record number of the painted row
+    int recNo = 0; // 1-based record number of the painted row
     int column = 0;
     const GridColumn *gridColumn = nullptr;
     QString text;
-    bool currentRow = false;     // the row of the dataset's current record
-    bool focusedCell = false;    // the grid's current cell while it has focus
-    bool selected = false;       // chosen in multi-select
+    bool currentRow = false;  // the row of the dataset's current record
+    bool focusedCell = false; // the grid's current cell while it has focus
+    bool selected = false;    // chosen in multi-select
     QColor background;
     QColor foreground;
     QFont font;
@@ -183,7 +183,7 @@ private:
     DatasetModel *m_model;
     std::vector<GridColumn> m_columns;
     QSet<qdb::Bookmark> m_selected;
-    QList<qdb::Bookmark> m_selectionOrder;   // may hold rows no longer selected
+    QList<qdb::Bookmark> m_selectionOrder; // may hold rows no longer selected
     bool m_readOnly = false;
     bool m_multiSelect = false;
     bool m_wheelMovesRecord = false;

@@ -44,19 +44,38 @@ EditMask parseEditMask(const QString &mask)
         const QChar c = body.at(i);
         switch (c.unicode()) {
         case '!':
-            continue;  // Qt keeps optional slots where they stand
-        case '>': case '<':
+            continue; // Qt keeps optional slots where they stand
+        case '>':
+        case '<':
             qt += c;
             continue;
-        case '0': qt += QLatin1Char('9'); break;
-        case '9': qt += QLatin1Char('0'); break;
-        case '#': qt += QLatin1Char('#'); break;
-        case 'L': qt += QLatin1Char('A'); break;
-        case 'l': qt += QLatin1Char('a'); break;
-        case 'A': qt += QLatin1Char('N'); break;
-        case 'a': qt += QLatin1Char('n'); break;
-        case 'C': qt += QLatin1Char('X'); break;
-        case 'c': qt += QLatin1Char('x'); break;
+        case '0':
+            qt += QLatin1Char('9');
+            break;
+        case '9':
+            qt += QLatin1Char('0');
+            break;
+        case '#':
+            qt += QLatin1Char('#');
+            break;
+        case 'L':
+            qt += QLatin1Char('A');
+            break;
+        case 'l':
+            qt += QLatin1Char('a');
+            break;
+        case 'A':
+            qt += QLatin1Char('N');
+            break;
+        case 'a':
+            qt += QLatin1Char('n');
+            break;
+        case 'C':
+            qt += QLatin1Char('X');
+            break;
+        case 'c':
+            qt += QLatin1Char('x');
+            break;
         case '\\':
             if (i + 1 < body.size()) {
                 const QChar lit = body.at(++i);

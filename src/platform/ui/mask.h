@@ -13,11 +13,11 @@
 namespace qui {
 
 struct EditMask {
-    QString qtMask;          // for QLineEdit::setInputMask, blank char included
-    QString blankText;       // the text of an empty field ("    /  /  ")
+    QString qtMask;    // for QLineEdit::setInputMask, blank char included
+    QString blankText; // the text of an empty field ("    /  /  ")
     bool saveLiterals = true;
     QChar blank = QLatin1Char('_');
-    bool valid = false;      // an empty mask string gives no mask
+    bool valid = false; // an empty mask string gives no mask
 };
 
 EditMask parseEditMask(const QString &mask);

@@ -66,8 +66,7 @@ QMessageBox::StandardButton dispatch(MessageRecord record)
     if (unattended() || !qApp)
         return defaultAnswer(record);
 
-    QMessageBox box(record.icon, record.caption, shownText(record.text), record.buttons,
-                    QApplication::activeWindow());
+    QMessageBox box(record.icon, record.caption, shownText(record.text), record.buttons, QApplication::activeWindow());
     if (record.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(record.defaultButton);
     if (QAbstractButton *b = box.button(QMessageBox::Yes))
@@ -98,10 +97,14 @@ void setApplicationTitle(const QString &t)
 QString standardCaption(MsgType type)
 {
     switch (type) {
-    case MsgType::Warning: return QStringLiteral("警告");
-    case MsgType::Error: return QStringLiteral("錯誤");
-    case MsgType::Information: return QStringLiteral("訊息");
-    case MsgType::Confirmation: return QStringLiteral("確認");
+    case MsgType::Warning:
+        return QStringLiteral("警告");
+    case MsgType::Error:
+        return QStringLiteral("錯誤");
+    case MsgType::Information:
+        return QStringLiteral("訊息");
+    case MsgType::Confirmation:
+        return QStringLiteral("確認");
     }
     return {};
 }
@@ -116,8 +119,7 @@ void showMessage(const QString &text)
     dispatch(r);
 }
 
-QMessageBox::StandardButton messageDlg(const QString &text, MsgType type,
-                                       QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton messageDlg(const QString &text, MsgType type, QMessageBox::StandardButtons buttons,
                                        QMessageBox::StandardButton defaultButton)
 {
     MessageRecord r;
@@ -125,20 +127,26 @@ QMessageBox::StandardButton messageDlg(const QString &text, MsgType type,
     r.caption = standardCaption(type);
     r.text = text;
     switch (type) {
-    case MsgType::Warning: r.icon = QMessageBox::Warning; break;
-    case MsgType::Error: r.icon = QMessageBox::Critical; break;
-    case MsgType::Information: r.icon = QMessageBox::Information; break;
-    case MsgType::Confirmation: r.icon = QMessageBox::Question; break;
+    case MsgType::Warning:
+        r.icon = QMessageBox::Warning;
+        break;
+    case MsgType::Error:
+        r.icon = QMessageBox::Critical;
+        break;
+    case MsgType::Information:
+        r.icon = QMessageBox::Information;
+        break;
+    case MsgType::Confirmation:
+        r.icon = QMessageBox::Question;
+        break;
     }
     r.buttons = buttons;
     r.defaultButton = defaultButton;
     return dispatch(r);
 }
 
-QMessageBox::StandardButton messageBox(const QString &text, const QString &caption,
-                                       QMessageBox::Icon icon,
-                                       QMessageBox::StandardButtons buttons,
-                                       QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton messageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,
+                                       QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     MessageRecord r;
     r.kind = MessageRecord::Kind::Box;
@@ -165,9 +173,9 @@ bool openOrReport(qdb::Dataset &dataset)
 
 bool confirm(const QString &text, const QString &caption, QMessageBox::Icon icon)
 {
-    return messageBox(text, caption.isEmpty() ? standardCaption(MsgType::Confirmation) : caption,
-                      icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    return messageBox(text, caption.isEmpty() ? standardCaption(MsgType::Confirmation) : caption, icon,
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 int execModal(QDialog &dialog)

@@ -29,7 +29,7 @@ struct MessageRecord {
     enum class Kind { Plain, Dialog, Box };
     Kind kind = Kind::Plain;
     QString caption;
-    QString text;                  // verbatim
+    QString text; // verbatim
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
@@ -47,8 +47,7 @@ void showMessage(const QString &text);
 QMessageBox::StandardButton messageDlg(const QString &text, MsgType type,
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-QMessageBox::StandardButton messageBox(const QString &text, const QString &caption,
-                                       QMessageBox::Icon icon,
+QMessageBox::StandardButton messageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 /// A database error as the data layer reports it: the error text in a box
@@ -57,8 +56,7 @@ void showDataError(const QString &error);
 /// Opens a dataset; when it fails, shows its error as above and answers false.
 bool openOrReport(qdb::Dataset &dataset);
 /// Yes/No question with No the default; true for Yes.
-bool confirm(const QString &text, const QString &caption = QString(),
-             QMessageBox::Icon icon = QMessageBox::Question);
+bool confirm(const QString &text, const QString &caption = QString(), QMessageBox::Icon icon = QMessageBox::Question);
 
 /// Shows a dialog modally (QDialog::exec) unless a script answers it.
 int execModal(QDialog &dialog);

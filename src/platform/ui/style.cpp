@@ -28,8 +28,7 @@ void setBackground(QWidget *widget, unsigned bgrValue)
 
 static QStringList uiFamilies()
 {
-    return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK TC"),
-            QStringLiteral("Noto Sans Mono CJK TC")};
+    return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans Mono CJK TC")};
 }
 
 QFont mingFont(int pixelSize)
@@ -98,8 +97,8 @@ QWidget *focusNextInside(QWidget *root, bool backward)
             break;
         if (!root->isAncestorOf(w))
             continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(root) && w->isEnabled()
-            && !w->focusProxy() && !chain.contains(w))
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(root) && w->isEnabled() && !w->focusProxy()
+            && !chain.contains(w))
             chain.append(w);
     }
     if (chain.isEmpty())

@@ -57,7 +57,7 @@ TEST_P(BatchTest, ChangesStayInMemoryUntilWritten)
     ASSERT_TRUE(head->updateBatch()) << head->lastError().toStdString();
     EXPECT_FALSE(head->hasPendingChanges());
     EXPECT_EQ(one(QStringLiteral("select total from doc_m")).toDouble(), 250.0);
-    ASSERT_TRUE(head->updateBatch());  // nothing left to write
+    ASSERT_TRUE(head->updateBatch()); // nothing left to write
 }
 
 TEST_P(BatchTest, NothingIsWrittenWhenOneRowFailsAndAllCanBeSavedAfterTheFix)
@@ -79,7 +79,7 @@ TEST_P(BatchTest, NothingIsWrittenWhenOneRowFailsAndAllCanBeSavedAfterTheFix)
     lines->fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("P9"));
     lines->post();
     tags->append();
-    tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("T1"));  // duplicate key
+    tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("T1")); // duplicate key
     tags->post();
 
     QString error;
@@ -96,8 +96,7 @@ TEST_P(BatchTest, NothingIsWrittenWhenOneRowFailsAndAllCanBeSavedAfterTheFix)
     tags->edit();
     tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("T2"));
     tags->post();
-    ASSERT_TRUE(qdb::updateBatches(conn(), {head.get(), lines.get(), tags.get()}, &error))
-        << error.toStdString();
+    ASSERT_TRUE(qdb::updateBatches(conn(), {head.get(), lines.get(), tags.get()}, &error)) << error.toStdString();
     EXPECT_EQ(one(QStringLiteral("select count(*) from doc_m where doc_no = 'D2'")).toInt(), 1);
     EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item")).toInt(), 3);
     EXPECT_EQ(one(QStringLiteral("select qty from doc_item where item_no = 'P1'")).toDouble(), 5.0);
@@ -148,8 +147,10 @@ TEST_P(BatchTest, HiddenRowIdRowsAreInsertedEditedAndDeleted)
     EXPECT_EQ(one(QStringLiteral("select item_no from doc_item where qrowid = ?"), {newId}).toString(),
               QStringLiteral("P3"));
     // empty text is stored as '' and a missing number as NULL
-    EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item where remark = '' and qty is null and qrowid = ?"),
-                  {newId}).toInt(), 1);
+    EXPECT_EQ(
+        one(QStringLiteral("select count(*) from doc_item where remark = '' and qty is null and qrowid = ?"), {newId})
+            .toInt(),
+        1);
 
     // edit the new row and delete another, both by their row id
     lines->edit();
@@ -259,7 +260,7 @@ TEST_P(BatchTest, JoinedColumnsAreNotWrittenToTheUpdateTable)
     auto lines = open(QStringLiteral("select a.qrowid, a.doc_no, a.item_no, a.qty, b.cus_name as remark "
                                      "from doc_item a join doc_m b on b.doc_no = a.doc_no order by a.item_no"));
     EXPECT_EQ(lines->updateTable(), QStringLiteral("doc_item"));
-    EXPECT_EQ(lines->fieldByName(QStringLiteral("qty")).type(), qdb::FieldType::Float);  // numeric(18,4)
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("qty")).type(), qdb::FieldType::Float); // numeric(18,4)
     lines->first();
     lines->edit();
     lines->fieldByName(QStringLiteral("remark")).setValue(QStringLiteral("x"));
@@ -365,7 +366,7 @@ TEST_P(BatchTest, KeyEditsInsertsAndDeletesBeforeSavingAreWrittenAsSeen)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         {
-            qdb::Transaction t(conn());  // every case starts from the same rows
+            qdb::Transaction t(conn()); // every case starts from the same rows
             auto tags = open(QStringLiteral("select * from tag order by tag_no"));
             c.change(*tags);
             ASSERT_TRUE(tags->updateBatch()) << tags->lastError().toStdString();
@@ -392,7 +393,7 @@ TEST_P(BatchTest, CancelBatchRestoresReadOrderAfterInsertsDeletesAndKeyEdits)
     };
     ASSERT_EQ(order(), QStringList({"T3", "T2", "T1"}));
     tags->setRecNo(2);
-    tags->insert();  // before T2
+    tags->insert(); // before T2
     tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("T4"));
     tags->post();
     tags->first();
@@ -450,7 +451,7 @@ TEST_P(BatchTest, ReusedStatementsWriteExactlyTheRowsOfAMixedBatch)
         head->fieldByName(QStringLiteral("doc_no")).setValue(doc);
         head->fieldByName(QStringLiteral("total")).setValue(10 + round);
         head->post();
-        head->first();   // D1
+        head->first(); // D1
         head->edit();
         head->fieldByName(QStringLiteral("cus_name")).setValue(QStringLiteral("丙%1").arg(round));
         head->post();
@@ -462,7 +463,7 @@ TEST_P(BatchTest, ReusedStatementsWriteExactlyTheRowsOfAMixedBatch)
                 lines->fieldByName(QStringLiteral("qty")).setValue(i);
             lines->post();
         }
-        lines->first();   // P1 (round 0) or the first line left of round 0
+        lines->first(); // P1 (round 0) or the first line left of round 0
         lines->edit();
         lines->fieldByName(QStringLiteral("qty")).setValue(100 + round);
         lines->post();
@@ -483,9 +484,8 @@ TEST_P(BatchTest, ReusedStatementsWriteExactlyTheRowsOfAMixedBatch)
     // 101, P2 remark r1, N0's Q2 deleted
     EXPECT_EQ(tableRows(conn(), QStringLiteral("select doc_no, item_no, qty, remark from doc_item "
                                                "order by doc_no, item_no")),
-              Rows({"D1|P1|101|", "D1|P2|2|r1", "N0|Q3|<null>|", "N0|Q4|4|",
-                           "N0|Q5|5|", "N0|Q6|<null>|", "N1|Q1|1|", "N1|Q2|2|", "N1|Q3|<null>|",
-                           "N1|Q4|4|", "N1|Q5|5|", "N1|Q6|<null>|"}));
+              Rows({"D1|P1|101|", "D1|P2|2|r1", "N0|Q3|<null>|", "N0|Q4|4|", "N0|Q5|5|", "N0|Q6|<null>|", "N1|Q1|1|",
+                    "N1|Q2|2|", "N1|Q3|<null>|", "N1|Q4|4|", "N1|Q5|5|", "N1|Q6|<null>|"}));
 }
 
 TEST_P(BatchTest, EmptyTextReadBackIsWrittenAsEmptyTextNeverNull)
@@ -527,8 +527,7 @@ TEST_P(BatchTest, AFailedRowOfReusedStatementsKeepsEveryChangePending)
         tags->post();
     }
     const Rows tagsBefore = tableRows(conn(), QStringLiteral("select * from tag order by tag_no"));
-    const Rows linesBefore =
-        tableRows(conn(), QStringLiteral("select item_no, qty from doc_item order by item_no"));
+    const Rows linesBefore = tableRows(conn(), QStringLiteral("select item_no, qty from doc_item order by item_no"));
     QString error;
     EXPECT_FALSE(qdb::updateBatches(conn(), {lines.get(), tags.get()}, &error));
     EXPECT_FALSE(error.isEmpty());

@@ -43,8 +43,8 @@ TEST_P(ConnectionTest, NestedTransactionsCommitOnlyAtTheOuterLevel)
         bool accepted = false;
         ASSERT_TRUE(conn().begin());
         ASSERT_TRUE(conn().begin());
-        ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values (?)"),
-                                {QStringLiteral("N%1").arg(++n)}));
+        ASSERT_TRUE(
+            conn().exec(QStringLiteral("insert into note (note_no) values (?)"), {QStringLiteral("N%1").arg(++n)}));
         conn().afterCommit([&] { accepted = true; });
         if (c.innerCommits)
             EXPECT_TRUE(conn().commit());
@@ -106,11 +106,11 @@ TEST_P(ConnectionTest, KeptStatementsServeManyTransactionsAndSurviveAFailure)
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from tally")).toInt(), 7);
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from tally where k like 'r1%'")).toInt(), 0);
     ASSERT_TRUE(c.begin());
-    ASSERT_TRUE(c.exec(QStringLiteral("update tally set n = ? where k = ?"), {5, QStringLiteral("a")},
-                       qdb::Prepare::Reuse));
+    ASSERT_TRUE(
+        c.exec(QStringLiteral("update tally set n = ? where k = ?"), {5, QStringLiteral("a")}, qdb::Prepare::Reuse));
     EXPECT_EQ(c.affectedRows(), 1);
-    ASSERT_TRUE(c.exec(QStringLiteral("update tally set n = ? where k = ?"), {5, QStringLiteral("none")},
-                       qdb::Prepare::Reuse));
+    ASSERT_TRUE(
+        c.exec(QStringLiteral("update tally set n = ? where k = ?"), {5, QStringLiteral("none")}, qdb::Prepare::Reuse));
     EXPECT_EQ(c.affectedRows(), 0);
     ASSERT_TRUE(c.commit());
 }
@@ -136,7 +136,7 @@ TEST_P(ConnectionTest, KeptStatementsOutliveCommitsRollbacksAndFailures)
     EXPECT_EQ(c.scalar(amount, {QStringLiteral("A")}).toDouble(), 1.0);
     struct Case {
         const char *name;
-        bool fails;      // a statement of the transaction fails
+        bool fails; // a statement of the transaction fails
         bool commits;
         bool written;
     };
@@ -174,7 +174,7 @@ TEST_P(ConnectionTest, AKeptReadLeavesTheFileToOtherWritersAndSeesTheirRows)
     for (const char *no : {"A", "B"})
         ASSERT_TRUE(c.exec(QStringLiteral("insert into note (note_no) values (?)"), {QString::fromLatin1(no)}));
     const QString first = QStringLiteral("select note_no from note where note_no >= ? order by note_no");
-    EXPECT_EQ(c.scalar(first, {QStringLiteral("A")}).toString(), QStringLiteral("A"));  // one of two rows read
+    EXPECT_EQ(c.scalar(first, {QStringLiteral("A")}).toString(), QStringLiteral("A")); // one of two rows read
     auto other = db->connectAgain();
     ASSERT_TRUE(other->begin());
     ASSERT_TRUE(other->exec(QStringLiteral("insert into note (note_no) values ('0')")));
@@ -201,9 +201,9 @@ TEST_P(ConnectionTest, MoreStatementsThanAreKeptStillRunInAFailedTransaction)
     ASSERT_TRUE(c.exec(QStringLiteral("insert into note (note_no, amt) values ('A', 1)")));
     auto each = [&c](const char *sign, bool expectOk) {
         for (int i = 0; i < 300; ++i) {
-            const QVariant v = c.scalar(QStringLiteral("select amt %1 %2 from note where note_no = ?")
-                                            .arg(QLatin1String(sign)).arg(i),
-                                        {QStringLiteral("A")});
+            const QVariant v =
+                c.scalar(QStringLiteral("select amt %1 %2 from note where note_no = ?").arg(QLatin1String(sign)).arg(i),
+                         {QStringLiteral("A")});
             if (expectOk) {
                 ASSERT_EQ(v.toInt(), sign[0] == '+' ? 1 + i : 1 - i) << i;
             }
@@ -263,17 +263,14 @@ TEST_P(ConnectionTest, TransactionObjectRollsBackWhenLeftUncommitted)
 TEST_P(ConnectionTest, TextIsStoredAndFoundVerbatim)
 {
     const QString texts[] = {
-        QStringLiteral("O'Brien \"quoted\""),
-        QStringLiteral("100% off_sale"),
-        QStringLiteral("C:\\temp\\new"),
-        QStringLiteral("中文客戶 '台北' 50%"),
-        QStringLiteral("'; drop table note; --"),
-        QStringLiteral("\\"),
+        QStringLiteral("O'Brien \"quoted\""),     QStringLiteral("100% off_sale"),
+        QStringLiteral("C:\\temp\\new"),          QStringLiteral("中文客戶 '台北' 50%"),
+        QStringLiteral("'; drop table note; --"), QStringLiteral("\\"),
     };
     int n = 0;
     for (const QString &t : texts)
-        ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no, remark) values (?, ?)"),
-                                {QString::number(++n), t}))
+        ASSERT_TRUE(
+            conn().exec(QStringLiteral("insert into note (note_no, remark) values (?, ?)"), {QString::number(++n), t}))
             << conn().lastError().toStdString();
     n = 0;
     for (const QString &t : texts) {
@@ -282,31 +279,42 @@ TEST_P(ConnectionTest, TextIsStoredAndFoundVerbatim)
         EXPECT_EQ(conn().scalar(QStringLiteral("select remark from note where note_no = ?"), {no}).toString(), t);
         EXPECT_EQ(conn().scalar(QStringLiteral("select note_no from note where remark = ?"), {t}).toString(), no);
         // a LIKE pattern of the whole text finds it (and '%' '_' in it act as wildcards)
-        EXPECT_GE(conn().scalar(QStringLiteral("select count(*) from note where remark like ?"),
-                                {QString(QStringLiteral("%") + t + QStringLiteral("%"))}).toInt(), 1);
-        EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from note where remark like ? and note_no = ?"),
-                                {t, no}).toInt(), 1);
+        EXPECT_GE(conn()
+                      .scalar(QStringLiteral("select count(*) from note where remark like ?"),
+                              {QString(QStringLiteral("%") + t + QStringLiteral("%"))})
+                      .toInt(),
+                  1);
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral("select count(*) from note where remark like ? and note_no = ?"), {t, no})
+                      .toInt(),
+                  1);
     }
-    EXPECT_EQ(count(), 6);  // the injection attempt stayed a text
+    EXPECT_EQ(count(), 6); // the injection attempt stayed a text
 }
 
 TEST_P(ConnectionTest, LikeIgnoresCase)
 {
     conn().exec(QStringLiteral("insert into note (note_no, remark) values ('1', 'Apple Pie')"));
     EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from note where remark like 'apple%'")).toInt(), 1);
-    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from note where remark like ?"), {QStringLiteral("%PIE")}).toInt(), 1);
-    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from note where remark not like ?"), {QStringLiteral("%PIE")}).toInt(), 0);
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("select count(*) from note where remark like ?"), {QStringLiteral("%PIE")})
+                  .toInt(),
+              1);
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("select count(*) from note where remark not like ?"), {QStringLiteral("%PIE")})
+                  .toInt(),
+              0);
 }
 
 TEST_P(ConnectionTest, TextsSortInByteOrderOnTheEngineAndInMemory)
 {
-    const QString texts[] = {QStringLiteral("中"), QStringLiteral("a"), QStringLiteral("é"),
-                             QStringLiteral("B"), QStringLiteral("Ab"), QStringLiteral("A")};
+    const QString texts[] = {QStringLiteral("中"), QStringLiteral("a"),  QStringLiteral("é"),
+                             QStringLiteral("B"),  QStringLiteral("Ab"), QStringLiteral("A")};
     int n = 0;
     for (const QString &t : texts)
         conn().exec(QStringLiteral("insert into note (note_no, remark) values (?, ?)"), {QString::number(++n), t});
     const QStringList expected = {QStringLiteral("A"), QStringLiteral("Ab"), QStringLiteral("B"),
-                                  QStringLiteral("a"), QStringLiteral("é"), QStringLiteral("中")};
+                                  QStringLiteral("a"), QStringLiteral("é"),  QStringLiteral("中")};
     QStringList engine;
     for (const auto &row : conn().rows(QStringLiteral("select remark from note order by remark")))
         engine << row.at(0).toString();
@@ -329,9 +337,13 @@ TEST_P(ConnectionTest, TopNBecomesALimit)
     EXPECT_EQ(conn().rows(QStringLiteral("select top 2 note_no from note order by note_no desc")).size(), 2u);
     EXPECT_EQ(conn().scalar(QStringLiteral("select top 1 note_no from note order by note_no desc")).toString(),
               QStringLiteral("5"));
-    EXPECT_EQ(conn().scalar(QStringLiteral("select isnull(max(amt), 0) from note where note_no = "
-                                           "(select top 1 note_no from note order by amt)")).toDouble(), 10.0);
-    EXPECT_EQ(conn().scalar(QStringLiteral("select isnull(max(amt), 0) from note where note_no = 'x'")).toDouble(), 0.0);
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("select isnull(max(amt), 0) from note where note_no = "
+                                         "(select top 1 note_no from note order by amt)"))
+                  .toDouble(),
+              10.0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("select isnull(max(amt), 0) from note where note_no = 'x'")).toDouble(),
+              0.0);
 }
 
 TEST_P(ConnectionTest, DescribesTables)

@@ -164,7 +164,7 @@ TEST_P(DatasetTest, LocateWithAndWithoutCase)
         const char *fields;
         QVariantList values;
         qdb::LocateOptions options;
-        const char *found;  // nullptr: not found
+        const char *found; // nullptr: not found
     };
     const Case cases[] = {
         {"exact", "item_no", {QStringLiteral("B01")}, {}, "B01"},
@@ -215,12 +215,10 @@ TEST_P(DatasetTest, ClientSortOrdersNumbersTextsAndNulls)
         QStringList items;
     };
     const Case cases[] = {
-        {"cnt", {"b02", "A01", "a02", "B01"}},            // null first, 1 < 2 < 10
-        {"cnt desc", {"B01", "a02", "A01", "b02"}},
-        {"item_q", {"B01", "a02", "A01", "b02"}},
-        {"item_name", {"b02", "A01", "a02", "B01"}},      // '' first, 'A' < 'a' < '中'
-        {"ITEM_NO DESC", {"b02", "a02", "B01", "A01"}},
-        {"", {"A01", "B01", "a02", "b02"}},               // the order as read
+        {"cnt", {"b02", "A01", "a02", "B01"}}, // null first, 1 < 2 < 10
+        {"cnt desc", {"B01", "a02", "A01", "b02"}},     {"item_q", {"B01", "a02", "A01", "b02"}},
+        {"item_name", {"b02", "A01", "a02", "B01"}}, // '' first, 'A' < 'a' < '中'
+        {"ITEM_NO DESC", {"b02", "a02", "B01", "A01"}}, {"", {"A01", "B01", "a02", "b02"}}, // the order as read
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sort);
@@ -241,7 +239,7 @@ TEST_P(DatasetTest, SetTextRefusalKeepsTheOldValue)
     q.onValidate = [](qdb::Field &, const QVariant &v) { return v.isNull() || v.toDouble() >= 0; };
 
     ds->first();
-    EXPECT_FALSE(name.setText(QStringLiteral("x")));  // not editing
+    EXPECT_FALSE(name.setText(QStringLiteral("x"))); // not editing
     ASSERT_TRUE(ds->edit());
     EXPECT_FALSE(name.setText(QStringLiteral("bad")));
     EXPECT_EQ(name.asString(), QStringLiteral("Apple"));
@@ -262,22 +260,31 @@ TEST_P(DatasetTest, EventsRunInOrderAndCanAbort)
 {
     std::vector<std::string> log;
     bool allowPost = false;
-    ds->beforeInsert = [&](Dataset &) { log.push_back("beforeInsert"); return true; };
+    ds->beforeInsert = [&](Dataset &) {
+        log.push_back("beforeInsert");
+        return true;
+    };
     ds->onNewRecord = [&](Dataset &d) {
         log.push_back("onNewRecord");
         d.fieldByName(QStringLiteral("cnt")).setValue(7);
         d.fieldByName(QStringLiteral("item_name")).setValue(QStringLiteral("new"));
     };
     ds->afterInsert = [&](Dataset &) { log.push_back("afterInsert"); };
-    ds->beforePost = [&](Dataset &) { log.push_back("beforePost"); return allowPost; };
+    ds->beforePost = [&](Dataset &) {
+        log.push_back("beforePost");
+        return allowPost;
+    };
     ds->afterPost = [&](Dataset &) { log.push_back("afterPost"); };
     ds->afterCancel = [&](Dataset &) { log.push_back("afterCancel"); };
-    ds->beforeDelete = [&](Dataset &) { log.push_back("beforeDelete"); return true; };
+    ds->beforeDelete = [&](Dataset &) {
+        log.push_back("beforeDelete");
+        return true;
+    };
     ds->afterDelete = [&](Dataset &) { log.push_back("afterDelete"); };
 
     ASSERT_TRUE(ds->append());
     EXPECT_EQ(ds->state(), qdb::DatasetState::Insert);
-    EXPECT_FALSE(ds->modified());  // defaults are not an edit
+    EXPECT_FALSE(ds->modified()); // defaults are not an edit
     EXPECT_EQ(ds->fieldByName(QStringLiteral("cnt")).asInteger(), 7);
     EXPECT_EQ(ds->recordCount(), 5);
     ds->fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("N01"));
@@ -294,9 +301,9 @@ TEST_P(DatasetTest, EventsRunInOrderAndCanAbort)
     ASSERT_TRUE(ds->remove());
     EXPECT_EQ(ds->recordCount(), 4);
 
-    const std::vector<std::string> expected = {
-        "beforeInsert", "onNewRecord", "afterInsert", "beforePost", "beforePost", "afterPost",
-        "beforeInsert", "onNewRecord", "afterInsert", "afterCancel", "beforeDelete", "afterDelete"};
+    const std::vector<std::string> expected = {"beforeInsert", "onNewRecord", "afterInsert",  "beforePost",
+                                               "beforePost",   "afterPost",   "beforeInsert", "onNewRecord",
+                                               "afterInsert",  "afterCancel", "beforeDelete", "afterDelete"};
     EXPECT_EQ(log, expected);
 
     // moving away posts a changed record
@@ -307,7 +314,7 @@ TEST_P(DatasetTest, EventsRunInOrderAndCanAbort)
     EXPECT_EQ(ds->state(), qdb::DatasetState::Browse);
     ds->first();
     EXPECT_EQ(ds->fieldByName(QStringLiteral("cnt")).asInteger(), 99);
-    EXPECT_FALSE(ds->fieldByName(QStringLiteral("cnt")).setValue(1));  // browse state
+    EXPECT_FALSE(ds->fieldByName(QStringLiteral("cnt")).setValue(1)); // browse state
 }
 
 TEST_P(DatasetTest, InsertGoesBeforeTheCurrentRow)
@@ -340,7 +347,8 @@ TEST_P(DatasetTest, DisplayFormatsCalculatedAndLookupFields)
                          QStringLiteral("ITEM_NO"), QStringLiteral("item_name"));
     lines.onCalcFields = [](Dataset &d) {
         d.fieldByName(QStringLiteral("total"))
-            .setValue(d.fieldByName(QStringLiteral("item_q")).asDouble() * d.fieldByName(QStringLiteral("cnt")).asDouble());
+            .setValue(d.fieldByName(QStringLiteral("item_q")).asDouble()
+                      * d.fieldByName(QStringLiteral("cnt")).asDouble());
     };
     ASSERT_TRUE(lines.open());
     EXPECT_EQ(lines.fieldCount(), 5);
@@ -353,7 +361,7 @@ TEST_P(DatasetTest, DisplayFormatsCalculatedAndLookupFields)
     EXPECT_EQ(total.asDouble(), 22.0);
     lines.fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("a02"));
     EXPECT_EQ(lines.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("apple pie"));
-    EXPECT_FALSE(total.setValue(1));  // only onCalcFields writes it
+    EXPECT_FALSE(total.setValue(1)); // only onCalcFields writes it
 
     // a click on a lookup column's title sorts by what it shows
     lines.cancel();
@@ -400,7 +408,7 @@ TEST_P(DatasetTest, SubscriptionEndsWithItsHolder)
         ds->next();
         EXPECT_EQ(heard, 2);
         qdb::Subscription other = ds->subscribe(count);
-        other = std::move(moved);   // drops the listener `other` held
+        other = std::move(moved); // drops the listener `other` held
         ds->next();
         EXPECT_EQ(heard, 3);
     }
@@ -423,7 +431,7 @@ TEST_P(DatasetTest, SubscriptionOutlivingItsDatasetIsInert)
     qdb::Subscription sub = other->subscribe([&](Dataset &, qdb::DatasetChange, qdb::Field *) { ++heard; });
     other.reset();
     EXPECT_FALSE(sub.isActive());
-    sub.reset();   // and its destructor: nothing to remove, no crash
+    sub.reset(); // and its destructor: nothing to remove, no crash
 }
 
 TEST_P(DatasetTest, ContextBoundListenerEndsWithItsContext)
@@ -456,7 +464,7 @@ TEST_P(DatasetTest, ListenerRemovedDuringANotificationIsNotCalled)
     qdb::Subscription second;
     qdb::Subscription first = ds->subscribe([&](Dataset &, qdb::DatasetChange, qdb::Field *) {
         calls.push_back(1);
-        second.reset();   // e.g. a control that closes another
+        second.reset(); // e.g. a control that closes another
     });
     second = ds->subscribe([&](Dataset &, qdb::DatasetChange, qdb::Field *) { calls.push_back(2); });
     ds->next();
@@ -531,8 +539,7 @@ TEST_P(DatasetTest, ValuesReadTheSameWhicheverWayTheRowsAreFetched)
     auto &c = db->connection();
     ASSERT_TRUE(c.exec(QStringLiteral("create table mixed (k integer primary key, code varchar(10), "
                                       "amount numeric(18,2), cnt integer, data %1, note text)")
-                           .arg(c.engine() == qdb::Engine::SQLite ? QStringLiteral("blob")
-                                                                  : QStringLiteral("bytea"))));
+                           .arg(c.engine() == qdb::Engine::SQLite ? QStringLiteral("blob") : QStringLiteral("bytea"))));
     const QVariantList rows[] = {
         {1, QStringLiteral("AB"), 5, 3, QByteArray("\x01\x02", 2), QStringLiteral("中文")},
         {2, QStringLiteral("AB"), 5.25, QVariant(), QVariant(), QStringLiteral("中文")},
@@ -553,8 +560,7 @@ TEST_P(DatasetTest, ValuesReadTheSameWhicheverWayTheRowsAreFetched)
     ASSERT_TRUE(direct.open()) << direct.lastError().toStdString();
     ASSERT_TRUE(driver.open()) << driver.lastError().toStdString();
     ASSERT_EQ(direct.fieldNames(), driver.fieldNames());
-    EXPECT_EQ(direct.fieldNames(),
-              QStringList({"k", "code", "amount", "cnt", "data", "note", "twice", "tagged"}));
+    EXPECT_EQ(direct.fieldNames(), QStringList({"k", "code", "amount", "cnt", "data", "note", "twice", "tagged"}));
     ASSERT_EQ(direct.recordCount(), 4);
     ASSERT_EQ(driver.recordCount(), 4);
     for (int f = 0; f < direct.fieldCount(); ++f) {

@@ -23,23 +23,19 @@ const DialectCase kDialectCases[] = {
     {"top in sub-query", "select a from t where b = (select top 1 b from u order by c) and d = 1",
      "select a from t where b = (select b from u order by c limit 1) and d = 1",
      "select a from t where b = (select b from u order by c limit 1) and d = 1"},
-    {"top before semicolon", "select top 5 a from t;", "select a from t limit 5;",
-     "select a from t limit 5;"},
+    {"top before semicolon", "select top 5 a from t;", "select a from t limit 5;", "select a from t limit 5;"},
     {"like", "select * from custom where cus_name like ?", "select * from custom where cus_name like ?",
      "select * from custom where cus_name ILIKE ? ESCAPE ''"},
     {"not like with literal", "where a not like '%x%' and b = 1", "where a not like '%x%' and b = 1",
      "where a not ILIKE '%x%' ESCAPE '' and b = 1"},
-    {"like with concatenation", "where a like ? || '%'", "where a like ? || '%'",
-     "where a ILIKE ? || '%'"},
-    {"isnull", "select isnull(sum(stock_num), 0) from stock_item",
-     "select coalesce(sum(stock_num), 0) from stock_item",
+    {"like with concatenation", "where a like ? || '%'", "where a like ? || '%'", "where a ILIKE ? || '%'"},
+    {"isnull", "select isnull(sum(stock_num), 0) from stock_item", "select coalesce(sum(stock_num), 0) from stock_item",
      "select coalesce(sum(stock_num), 0) from stock_item"},
     {"column called isnull", "select isnull from t", "select isnull from t", "select isnull from t"},
     {"quoted text untouched", "select 'select top 1 like isnull(' from t where x like 'top 2'",
      "select 'select top 1 like isnull(' from t where x like 'top 2'",
      "select 'select top 1 like isnull(' from t where x ILIKE 'top 2' ESCAPE ''"},
-    {"doubled quote", "select 'it''s like' from t", "select 'it''s like' from t",
-     "select 'it''s like' from t"},
+    {"doubled quote", "select 'it''s like' from t", "select 'it''s like' from t", "select 'it''s like' from t"},
     {"top in brackets", "select top (3) a from t", "select a from t limit 3", "select a from t limit 3"},
 };
 
@@ -48,8 +44,7 @@ TEST(Dialect, AdaptsPerEngine)
     for (const auto &c : kDialectCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(qdb::adaptSql(qdb::Engine::SQLite, QString::fromUtf8(c.sql)).toStdString(), c.sqlite);
-        EXPECT_EQ(qdb::adaptSql(qdb::Engine::PostgreSQL, QString::fromUtf8(c.sql)).toStdString(),
-                  c.postgres);
+        EXPECT_EQ(qdb::adaptSql(qdb::Engine::PostgreSQL, QString::fromUtf8(c.sql)).toStdString(), c.postgres);
     }
 }
 
@@ -67,19 +62,25 @@ struct ConnCase {
 };
 
 const ConnCase kConnCases[] = {
-    {"server", "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;;User ID=sa;Initial Catalog=quelt;Data Source=dbhost;",
+    {"server",
+     "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;;User ID=sa;Initial Catalog=quelt;Data Source=dbhost;",
      "", true, qdb::Engine::PostgreSQL, "dbhost", 5432, "quelt", "sa", "pw"},
-    {"server with port", "Provider=SQLOLEDB.1;Persist Security Info=True;;User ID=u;Initial Catalog=d;Data Source=10.0.0.5,6543;",
-     "", true, qdb::Engine::PostgreSQL, "10.0.0.5", 6543, "d", "u", ""},
-    {"server with instance", "Provider=SQLOLEDB.1;User ID=u;Initial Catalog=d;Data Source=srv\\SQLEXPRESS;",
-     "", true, qdb::Engine::PostgreSQL, "srv", 5432, "d", "u", ""},
-    {"quoted values", "Provider=SQLOLEDB.1;Password=\"a;\"\"b\"\"'c\";User ID= 'it''s' ;Initial Catalog=\"d\";Data Source=h;",
-     "", true, qdb::Engine::PostgreSQL, "h", 5432, "d", "it's", "a;\"b\"'c"},
+    {"server with port",
+     "Provider=SQLOLEDB.1;Persist Security Info=True;;User ID=u;Initial Catalog=d;Data Source=10.0.0.5,6543;", "", true,
+     qdb::Engine::PostgreSQL, "10.0.0.5", 6543, "d", "u", ""},
+    {"server with instance", "Provider=SQLOLEDB.1;User ID=u;Initial Catalog=d;Data Source=srv\\SQLEXPRESS;", "", true,
+     qdb::Engine::PostgreSQL, "srv", 5432, "d", "u", ""},
+    {"quoted values",
+     "Provider=SQLOLEDB.1;Password=\"a;\"\"b\"\"'c\";User ID= 'it''s' ;Initial Catalog=\"d\";Data Source=h;", "", true,
+     qdb::Engine::PostgreSQL, "h", 5432, "d", "it's", "a;\"b\"'c"},
     {"bad port", "Provider=SQLOLEDB.1;User ID=u;Initial Catalog=d;Data Source=srv,x;", "", false,
      qdb::Engine::PostgreSQL, "", 0, "", "", ""},
-    {"desktop relative", "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=harbinex;User ID=admin;Data Source=.\\database\\basedb.mdb;Persist Security Info=True",
+    {"desktop relative",
+     "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=harbinex;User ID=admin;Data "
+     "Source=.\\database\\basedb.mdb;Persist Security Info=True",
      "/opt/quelt", true, qdb::Engine::SQLite, "/opt/quelt/database/basedb.db", 0, "", "", ""},
-    {"zip code file", "Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";Data Source=.\\database\\zipcode.mdb;Persist Security Info=True",
+    {"zip code file",
+     "Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";Data Source=.\\database\\zipcode.mdb;Persist Security Info=True",
      "/opt/quelt/", true, qdb::Engine::SQLite, "/opt/quelt/database/zipcode.db", 0, "", "", ""},
     {"desktop absolute", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/data/basedb.mdb", "/x", true,
      qdb::Engine::SQLite, "/srv/data/basedb.db", 0, "", "", ""},

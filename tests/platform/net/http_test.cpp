@@ -86,7 +86,7 @@ TEST(Http, FailuresAreReported)
 {
     HttpFake fake([](const HttpFake::Request &request) -> QByteArray {
         if (request.target == "/silent")
-            return {};  // never answers
+            return {}; // never answers
         return HttpFake::reply(500, "boom");
     });
 

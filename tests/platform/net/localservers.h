@@ -32,8 +32,8 @@ public:
     struct Mail {
         QByteArray from;
         QList<QByteArray> recipients;
-        QByteArray data;  // the message as received, dots unstuffed
-        QByteArray login; // the decoded AUTH PLAIN answer, if any
+        QByteArray data;        // the message as received, dots unstuffed
+        QByteArray login;       // the decoded AUTH PLAIN answer, if any
         bool encrypted = false; // came after STARTTLS
     };
 
@@ -43,7 +43,7 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
     QList<Mail> mails;
-    QSet<QByteArray> refused;  // recipients answered with 550
+    QSet<QByteArray> refused; // recipients answered with 550
 
 private:
     // Hands out sockets that can switch to TLS half-way.
@@ -61,8 +61,8 @@ class HttpFake {
 public:
     struct Request {
         QByteArray method;
-        QByteArray target;  // path and query as sent
-        QMap<QByteArray, QByteArray> headers;  // names in lower case
+        QByteArray target;                    // path and query as sent
+        QMap<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
     };
     /// The whole reply to a request (status line, headers and body); none

@@ -18,7 +18,7 @@ namespace {
 // ---- a small MIME reader for checking what the sink received ----
 
 struct Entity {
-    QMap<QByteArray, QByteArray> headers;  // names in lower case, unfolded
+    QMap<QByteArray, QByteArray> headers; // names in lower case, unfolded
     QByteArray body;
 };
 
@@ -259,7 +259,7 @@ TEST(Mail, AttachmentNamesCannotAddParameters)
     struct Case {
         const char *label;
         QString name;
-        bool readable;  // plain ASCII, kept as it is in quotes
+        bool readable; // plain ASCII, kept as it is in quotes
     };
     const Case cases[] = {
         {"quote and parameter", QStringLiteral("x\"; name=\"evil.exe"), false},
@@ -268,7 +268,9 @@ TEST(Mail, AttachmentNamesCannotAddParameters)
         {"plain", QStringLiteral("R1130105001.pdf"), true},
         {"blanks", QStringLiteral("order list 2024.pdf"), true},
         {"chinese", QStringLiteral("銷貨單 R1130105001.pdf"), false},
-        {"long", QStringLiteral("臺北市大安區忠孝東路四段一百號十二樓之三客戶對帳單").repeated(4) + QStringLiteral(".pdf"), false},
+        {"long",
+         QStringLiteral("臺北市大安區忠孝東路四段一百號十二樓之三客戶對帳單").repeated(4) + QStringLiteral(".pdf"),
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -339,7 +341,7 @@ TEST(Mail, SwitchesToTlsWhenTheServerOffersIt)
     qnet::SmtpSettings s = local(sink.port());
     s.user = QStringLiteral("newsletter");
     s.password = QStringLiteral("secret");
-    s.verifyCertificate = false;  // the sink's certificate is its own
+    s.verifyCertificate = false; // the sink's certificate is its own
     qnet::MailMessage m;
     m.from = {QStringLiteral("shop@quelt.test"), {}};
     m.to = {{QStringLiteral("a@example.test"), {}}};
@@ -391,14 +393,12 @@ TEST(Mail, BatchGoesOnPastAFailedRecipient)
     EXPECT_EQ(sink.mails.at(1).recipients, (QList<QByteArray>{"b@example.test", "c@example.test"}));
 
     // Stopped after the first mail, and stopped while the first is on its way.
-    const qnet::BatchResult stopped = nettest::whileServing([&] {
-        return qnet::sendMailBatch(local(sink.port()), m, recipients, [](int done, int) { return done < 1; });
-    });
+    const qnet::BatchResult stopped = nettest::whileServing(
+        [&] { return qnet::sendMailBatch(local(sink.port()), m, recipients, [](int done, int) { return done < 1; }); });
     EXPECT_TRUE(stopped.cancelled);
     EXPECT_EQ(stopped.sent, 1);
-    const qnet::BatchResult atOnce = nettest::whileServing([&] {
-        return qnet::sendMailBatch(local(sink.port()), m, recipients, [](int, int) { return false; });
-    });
+    const qnet::BatchResult atOnce = nettest::whileServing(
+        [&] { return qnet::sendMailBatch(local(sink.port()), m, recipients, [](int, int) { return false; }); });
     EXPECT_TRUE(atOnce.cancelled);
     EXPECT_EQ(atOnce.sent + atOnce.failed, 0);
     EXPECT_EQ(sink.mails.size(), 3);

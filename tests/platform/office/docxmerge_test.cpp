@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-
 #include "support/testdb.h"
 #include "zipmember.h"
 

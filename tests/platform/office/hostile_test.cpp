@@ -34,9 +34,10 @@ QString temp(const char *name)
 QString inflatingDocx(const char *name, qint64 padding)
 {
     const QString path = temp(name);
-    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
-                            "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
-                            "<w:t>&lt;#cus_name&gt;";
+    const QByteArray head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
+        "<w:t>&lt;#cus_name&gt;";
     const QByteArray tail = "</w:t></w:r></w:p></w:body></w:document>";
     QByteArray document(head.size() + padding + tail.size(), 'A');
     document.replace(0, head.size(), head);
@@ -77,7 +78,8 @@ TEST(HostileFiles, DeeplyNestedDocumentMergesWithoutRecursion)
         SCOPED_TRACE(name);
         const QString source = hostile(name);
         const QString out = temp("nested-out.docx");
-        const qoffice::Result r = qoffice::mergeDocx(source, out, {{QStringLiteral("cus_name"), QStringLiteral("大同")}});
+        const qoffice::Result r =
+            qoffice::mergeDocx(source, out, {{QStringLiteral("cus_name"), QStringLiteral("大同")}});
         ASSERT_TRUE(r.ok) << qPrintable(r.error);
         QString text;
         ASSERT_TRUE(qoffice::docxText(out, &text).ok);
@@ -110,7 +112,8 @@ TEST(HostileFiles, MemberInflatingPastItsLimitIsRefused)
     const QString out = temp("bomb-out.docx");
     const qoffice::Result merged = qoffice::mergeDocx(bomb, out, {});
     EXPECT_FALSE(merged.ok);
-    EXPECT_EQ(merged.error, QStringLiteral("無法開啟檔案 bomb.docx\nword/document.xml 解壓縮後超過 64 MB，檔案可能損壞或遭竄改"));
+    EXPECT_EQ(merged.error,
+              QStringLiteral("無法開啟檔案 bomb.docx\nword/document.xml 解壓縮後超過 64 MB，檔案可能損壞或遭竄改"));
     EXPECT_FALSE(QFile::exists(out));
 
     const qoffice::Result forgedMerge = qoffice::mergeDocx(forged, out, {});
@@ -158,7 +161,8 @@ TEST(HostileFiles, LostSharedStringsAreRefused)
         qoffice::Sheet sheet;
         const qoffice::Result r = qoffice::readSheet(hostile(c.file), QString(), &sheet);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error, QStringLiteral("無法開啟檔案 %1\n%2").arg(QString::fromUtf8(c.file), QString::fromUtf8(c.reason)));
+        EXPECT_EQ(r.error,
+                  QStringLiteral("無法開啟檔案 %1\n%2").arg(QString::fromUtf8(c.file), QString::fromUtf8(c.reason)));
         // The names alone need no strings.
         QStringList names;
         EXPECT_TRUE(qoffice::sheetNames(hostile(c.file), &names).ok);
@@ -178,12 +182,10 @@ TEST(HostileFiles, UnterminatedQuoteNamesItsLine)
         int line;
     };
     const Case cases[] = {
-        {"a,\"b\nc\n", 1},
-        {"a,b\r\nc,\"d\r\ne\r\n", 2},
-        {"a\r\"b", 2},
-        {"\"x\ny\",z\n\"w", 3},     // a closed quote over two lines, then an open one
-        {"a,\"b\"\"\nc\",d\n", 0},  // doubled quotes and a line break inside a closed value
-        {"a,b\"c\n", 0},            // a quote inside a value opens nothing
+        {"a,\"b\nc\n", 1},         {"a,b\r\nc,\"d\r\ne\r\n", 2}, {"a\r\"b", 2},
+        {"\"x\ny\",z\n\"w", 3},    // a closed quote over two lines, then an open one
+        {"a,\"b\"\"\nc\",d\n", 0}, // doubled quotes and a line break inside a closed value
+        {"a,b\"c\n", 0},           // a quote inside a value opens nothing
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -353,12 +355,12 @@ TEST(HostileFiles, XlsReplyIsTakenAsItSays)
     // Progress is heard by the hundred rows and may stop the read.
     QList<int> heard;
     qoffice::Sheet stopped = keptSheet();
-    const qoffice::Result s = qoffice::readSheet(QString::fromUtf8(kGoodXls), QStringLiteral("Data"), &stopped,
-                                                 [&](int done, int total) {
-                                                     EXPECT_EQ(total, 400);
-                                                     heard.append(done);
-                                                     return done < 200;
-                                                 });
+    const qoffice::Result s =
+        qoffice::readSheet(QString::fromUtf8(kGoodXls), QStringLiteral("Data"), &stopped, [&](int done, int total) {
+            EXPECT_EQ(total, 400);
+            heard.append(done);
+            return done < 200;
+        });
     EXPECT_FALSE(s.ok);
     EXPECT_TRUE(s.cancelled);
     EXPECT_EQ(heard, (QList<int>{100, 200}));

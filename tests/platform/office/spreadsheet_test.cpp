@@ -23,8 +23,8 @@ TEST(Spreadsheet, FileNamesAndRanges)
         bool ok;
         int first;
         int last;
-    } ranges[] = {{"A:B", true, 1, 2}, {"E:F", true, 5, 6}, {"D", true, 4, 4}, {"AA:AB", true, 27, 28},
-                  {"B:A", true, 1, 2}, {"", false, 0, 0}, {"A1:B2", false, 0, 0}};
+    } ranges[] = {{"A:B", true, 1, 2}, {"E:F", true, 5, 6}, {"D", true, 4, 4},     {"AA:AB", true, 27, 28},
+                  {"B:A", true, 1, 2}, {"", false, 0, 0},   {"A1:B2", false, 0, 0}};
     for (const Range &r : ranges) {
         SCOPED_TRACE(r.text);
         int first = 0;
@@ -113,9 +113,9 @@ TEST(Spreadsheet, LongReadsReportProgressAndStop)
 TEST(Spreadsheet, StoppedOrFailedExportLeavesNoFile)
 {
     const QString path = QDir(qtest::tempDir()).filePath(QStringLiteral("stopped.xlsx"));
-    const qoffice::Result r = qoffice::exportSheet(path, {QStringLiteral("a")},
-                                                   {{QStringLiteral("1")}, {QStringLiteral("2")}}, QString(),
-                                                   [](int, int) { return false; });
+    const qoffice::Result r =
+        qoffice::exportSheet(path, {QStringLiteral("a")}, {{QStringLiteral("1")}, {QStringLiteral("2")}}, QString(),
+                             [](int, int) { return false; });
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));

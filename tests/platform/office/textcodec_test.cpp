@@ -9,8 +9,8 @@ namespace {
 struct DecodeCase {
     const char *name;
     QByteArray bytes;
-    QString text;      // expected text (U+FFFD where undecodable)
-    QList<int> lines;  // lines of the reported places
+    QString text;     // expected text (U+FFFD where undecodable)
+    QList<int> lines; // lines of the reported places
     QList<int> columns;
 };
 
@@ -23,7 +23,12 @@ TEST(TextCodec, Big5DecodesAndReportsUndefinedBytes)
         {"euro of the Windows table", QByteArray("\xa3\xe1"), QStringLiteral("€"), {}, {}},
         {"user-defined area", QByteArray("a\n\xa4\xa4\xfa\x40"), QStringLiteral("a\n中\uFFFD"), {2}, {2}},
         {"undefined pair", QByteArray("\xa3\xc0x"), QStringLiteral("\uFFFDx"), {1}, {1}},
-        {"stray high byte", QByteArray("\x80" "A"), QStringLiteral("\uFFFDA"), {1}, {1}},
+        {"stray high byte",
+         QByteArray("\x80"
+                    "A"),
+         QStringLiteral("\uFFFDA"),
+         {1},
+         {1}},
         {"lead byte cut off at the end", QByteArray("A\xa4"), QStringLiteral("A\uFFFD"), {1}, {2}},
     };
     for (const DecodeCase &c : cases) {
@@ -55,7 +60,8 @@ TEST(TextCodec, Big5EncodeCountsMissingCharacters)
     int missing = -1;
     QString first;
     const QByteArray bytes = qoffice::encodeText(QStringLiteral("許功蓋a😀b☃"), Encoding::Big5, &missing, &first);
-    EXPECT_EQ(bytes, QByteArray("\xb3\x5c\xa5\x5c\xbb\x5c" "a?b?"));
+    EXPECT_EQ(bytes, QByteArray("\xb3\x5c\xa5\x5c\xbb\x5c"
+                                "a?b?"));
     EXPECT_EQ(missing, 2);
     EXPECT_EQ(first, QStringLiteral("😀"));
 
@@ -72,7 +78,10 @@ TEST(TextCodec, DetectsUtf8OrBig5)
     } cases[] = {
         {"ASCII", "a@x.tw\r\nb@y.tw", Encoding::Utf8},
         {"UTF-8", QStringLiteral("王小明,0912").toUtf8(), Encoding::Utf8},
-        {"UTF-8 with a mark", "\xEF\xBB\xBF" "abc", Encoding::Utf8},
+        {"UTF-8 with a mark",
+         "\xEF\xBB\xBF"
+         "abc",
+         Encoding::Utf8},
         {"Big5", "\xa4\xfd\xa4\x70\xa9\xfa,0912", Encoding::Big5},
         {"Big5 with a separator as trail byte", "A|\xa5\x7c|", Encoding::Big5},
     };

@@ -73,7 +73,7 @@ TEST(XlsxTemplate, FillsCellsAndRepeatsThePageBlock)
     book.setValue(12, 6, QStringLiteral("2"));
     book.setValue(62, 3, QStringLiteral("第十八行"));
     book.setValue(62, 8, QStringLiteral("7"));
-    book.setValue(12, 9, QStringLiteral("99"));  // over the shared formula's first cell
+    book.setValue(12, 9, QStringLiteral("99")); // over the shared formula's first cell
     book.setValue(13, 6, QStringLiteral("2"));
     book.setValue(13, 7, QStringLiteral("3"));
     ASSERT_TRUE(book.save(out).ok);
@@ -85,11 +85,11 @@ TEST(XlsxTemplate, FillsCellsAndRepeatsThePageBlock)
         int column;
         QVariant value;
     } cells[] = {
-        {1, 1, QStringLiteral("訂 購 單")},  {51, 1, QStringLiteral("訂 購 單")},
-        {3, 2, QStringLiteral("訂單編號")},  {53, 2, QStringLiteral("訂單編號")},
+        {1, 1, QStringLiteral("訂 購 單")},    {51, 1, QStringLiteral("訂 購 單")},
+        {3, 2, QStringLiteral("訂單編號")},    {53, 2, QStringLiteral("訂單編號")},
         {3, 3, QStringLiteral("R1130105001")}, {53, 3, QStringLiteral("R1130105001")},
-        {12, 2, QStringLiteral("007")},      {12, 6, 2.0},
-        {62, 3, QStringLiteral("第十八行")},  {79, 8, 1500.0},
+        {12, 2, QStringLiteral("007")},        {12, 6, 2.0},
+        {62, 3, QStringLiteral("第十八行")},   {79, 8, 1500.0},
     };
     for (const Cell &c : cells) {
         SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(c.row).arg(c.column).toStdString());

@@ -21,7 +21,7 @@ TEST(ReportDatasets, MasterDetailThroughScrollingAndPositionKept)
     master.defineField(QStringLiteral("stock_no"), qdb::FieldType::String, 20);
     master.defineField(QStringLiteral("stock_total"), qdb::FieldType::Float);
     master.createDataset();
-    master.field(1).setDisplayFormat(QStringLiteral("#,##0.00"));   // shown through it
+    master.field(1).setDisplayFormat(QStringLiteral("#,##0.00")); // shown through it
     addRow(master, {QStringLiteral("S1"), 1500.0});
     addRow(master, {QStringLiteral("S2"), 20.0});
 
@@ -34,9 +34,8 @@ TEST(ReportDatasets, MasterDetailThroughScrollingAndPositionKept)
     addRow(lines, {QStringLiteral("S1"), QStringLiteral("P3")});
     master.afterScroll = [&](qdb::Dataset &m) {
         const QString no = m.fieldByName(QStringLiteral("stock_no")).asString();
-        lines.setFilterFunction([no](const qdb::Dataset &d) {
-            return d.fieldByName(QStringLiteral("stock_no")).asString() == no;
-        });
+        lines.setFilterFunction(
+            [no](const qdb::Dataset &d) { return d.fieldByName(QStringLiteral("stock_no")).asString() == no; });
         lines.setFiltered(true);
     };
     master.setRecNo(2);
@@ -89,8 +88,7 @@ TEST_P(ReportDatabase, LetterheadFromTheCompanyRow)
     ASSERT_TRUE(rep.loadLayout(QStringLiteral(QUELT_SOURCE_DIR "/rep/comp.fr3")));
     rep.addDataset(QStringLiteral("frxDBDataset1"), &company);
     ASSERT_TRUE(rep.prepare());
-    EXPECT_EQ(reptest::texts(rep.document().pages[0]),
-              (QStringList{"乙商行 O'Neil", "台中市", "TEL:04-1 / FAX:04-2"}));
+    EXPECT_EQ(reptest::texts(rep.document().pages[0]), (QStringList{"乙商行 O'Neil", "台中市", "TEL:04-1 / FAX:04-2"}));
     EXPECT_EQ(company.recNo(), at);
 }
 

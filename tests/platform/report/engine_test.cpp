@@ -54,7 +54,7 @@ TEST(ReportEngine, PageNumbersPerGroupAndTotals)
 {
     qrep::Report rep;
     rep.setLayout(reptest::layout(kVoucherLayout));
-    rep.addSource(QStringLiteral("V"), vouchers());   // names are case-insensitive
+    rep.addSource(QStringLiteral("V"), vouchers()); // names are case-insensitive
     ASSERT_TRUE(rep.prepare()) << rep.lastError().toStdString();
     const qrep::Document &doc = rep.document();
     // A: header + 7 lines + footer = 9 bands of 10 mm in 60 mm -> 2 pages; B and C: 1 page each.
@@ -75,7 +75,10 @@ TEST(ReportEngine, ContinuedNoteNeedsTheTotalBeforehand)
 {
     // The note reads the page total in a condition, the last line computes
     // with it: either makes the engine count the pages first, flag or not.
-    struct Case { const char *name; bool doublePass; };
+    struct Case {
+        const char *name;
+        bool doublePass;
+    };
     const Case cases[] = {{"found by the engine", false}, {"asked by the layout", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,10 +132,10 @@ TEST(ReportEngine, MasterDetailLinkAndVariables)
     qrep::Report rep;
     rep.setLayout(reptest::layout(xml));
     rep.addSource(QStringLiteral("m"), table({"stock_no"}, {{"S1"}, {"S2"}, {"S3"}}));
-    rep.addSource(QStringLiteral("d"), table({"stock_no", "item_no", "item_q"},
-                                             {{"S2", "P2", 5}, {"S1", "P1", 2}, {"S1", "P3", 1}}));
+    rep.addSource(QStringLiteral("d"),
+                  table({"stock_no", "item_no", "item_q"}, {{"S2", "P2", 5}, {"S1", "P1", 2}, {"S1", "P3", 1}}));
     auto comp = table({"comp_title"}, {{"甲公司"}, {"乙公司"}});
-    comp->setCurrentRow(1);   // the company row the window stands on
+    comp->setCurrentRow(1); // the company row the window stands on
     rep.addSource(QStringLiteral("comp"), comp);
     QStringList asked;
     rep.setVariableHandler([&](const QString &name) -> QVariant {
@@ -149,7 +152,7 @@ TEST(ReportEngine, MasterDetailLinkAndVariables)
               (QStringList{"銷貨單 乙公司", "S1", "P1 x 2", "P3 x 1", "小計 3", "S2", "P2 x 5", "小計 5", "S3"}));
     EXPECT_TRUE(asked.contains(QStringLiteral("pichead")));
 
-    rep.setVariable(QStringLiteral("pichead"), QStringLiteral("1"));   // fixed values come first
+    rep.setVariable(QStringLiteral("pichead"), QStringLiteral("1")); // fixed values come first
     ASSERT_TRUE(rep.prepare());
     EXPECT_TRUE(texts(rep.document().pages[0], QStringLiteral("Title")).contains(QStringLiteral("有表頭")));
 }
@@ -204,7 +207,7 @@ TEST(ReportEngine, CardsSideBySide)
     ASSERT_EQ(rep.pageCount(), 2);
     const auto &bands = rep.document().pages[0].bands;
     ASSERT_EQ(bands.size(), 28);
-    EXPECT_DOUBLE_EQ(bands[1].rect.left(), 5 + 50.0);   // 200 mm / 4 columns
+    EXPECT_DOUBLE_EQ(bands[1].rect.left(), 5 + 50.0); // 200 mm / 4 columns
     EXPECT_DOUBLE_EQ(bands[1].rect.top(), bands[0].rect.top());
     EXPECT_DOUBLE_EQ(bands[4].rect.left(), 5.0);
     EXPECT_DOUBLE_EQ(bands[4].rect.top(), 45.0);
@@ -226,7 +229,7 @@ TEST(ReportEngine, StretchingTextGrowsItsBand)
     const auto &bands = rep.document().pages[0].bands;
     ASSERT_EQ(bands.size(), 2);
     EXPECT_DOUBLE_EQ(bands[0].rect.height(), 6.0);
-    EXPECT_GT(bands[1].rect.height(), 20.0);   // about 9 lines of 3.5 mm
+    EXPECT_GT(bands[1].rect.height(), 20.0); // about 9 lines of 3.5 mm
     EXPECT_DOUBLE_EQ(bands[1].items[0].rect.height(), bands[1].rect.height());
 }
 
@@ -242,13 +245,12 @@ TEST(ReportEngine, GroupHeaderStartsNewPageAndNestedGroupsCloseInnerFirst)
     </report>)";
     qrep::Report rep;
     rep.setLayout(reptest::layout(xml));
-    rep.addSource(QStringLiteral("t"), table({"cat", "brand", "item", "q"},
-                                             {{"A", "x", "1", 1}, {"A", "x", "2", 2}, {"A", "y", "3", 4},
-                                              {"B", "y", "4", 8}}));
+    rep.addSource(QStringLiteral("t"),
+                  table({"cat", "brand", "item", "q"},
+                        {{"A", "x", "1", 1}, {"A", "x", "2", 2}, {"A", "y", "3", 4}, {"B", "y", "4", 8}}));
     ASSERT_TRUE(rep.prepare());
     ASSERT_EQ(rep.pageCount(), 2);
-    EXPECT_EQ(texts(rep.document().pages[0]),
-              (QStringList{"A", "-x", "1", "2", "b=3", "-y", "3", "b=4", "c=7"}));
+    EXPECT_EQ(texts(rep.document().pages[0]), (QStringList{"A", "-x", "1", "2", "b=3", "-y", "3", "b=4", "c=7"}));
     EXPECT_EQ(texts(rep.document().pages[1]), (QStringList{"B", "-y", "4", "b=8", "c=8"}));
 }
 
@@ -281,11 +283,12 @@ TEST(ReportEngine, FailuresKeepWhatWasThere)
 
     // A forged layout with 10,000 nested brackets is a layout error.
     broken = reptest::layout(kVoucherLayout);
-    broken.bands[2].objects[0].text =
-        QStringLiteral("[") + QStringLiteral("(").repeated(10000) + QStringLiteral("1") + QStringLiteral(")").repeated(10000) + u']';
+    broken.bands[2].objects[0].text = QStringLiteral("[") + QStringLiteral("(").repeated(10000) + QStringLiteral("1")
+                                      + QStringLiteral(")").repeated(10000) + u']';
     rep.setLayout(broken);
     EXPECT_FALSE(rep.prepare());
-    EXPECT_TRUE(rep.lastError().contains(QStringLiteral("物件 No: 運算式的括號或函數層次過深"))) << rep.lastError().toStdString();
+    EXPECT_TRUE(rep.lastError().contains(QStringLiteral("物件 No: 運算式的括號或函數層次過深")))
+        << rep.lastError().toStdString();
 }
 
 TEST(ReportEngine, LetterheadReadsTheCurrentCompany)
@@ -299,8 +302,7 @@ TEST(ReportEngine, LetterheadReadsTheCurrentCompany)
     ASSERT_TRUE(rep.prepare());
     ASSERT_EQ(rep.pageCount(), 1);
     EXPECT_EQ(rep.document().pages[0].size, QSizeF(60, 10));
-    EXPECT_EQ(texts(rep.document().pages[0]),
-              (QStringList{"乙公司", "台中市西區", "TEL:04-1234 / FAX:04-5678"}));
+    EXPECT_EQ(texts(rep.document().pages[0]), (QStringList{"乙公司", "台中市西區", "TEL:04-1234 / FAX:04-5678"}));
 }
 
 } // namespace
@@ -323,8 +325,8 @@ TEST(ReportEngine, PageBandsAndRepeatedHeaders)
     </report>)";
     qrep::Report rep;
     rep.setLayout(reptest::layout(xml));
-    rep.addSource(QStringLiteral("t"), table({"g", "n"}, {{"A", 1}, {"A", 2}, {"A", 3}, {"A", 4}, {"A", 5},
-                                                          {"A", 6}, {"B", 7}}));
+    rep.addSource(QStringLiteral("t"),
+                  table({"g", "n"}, {{"A", 1}, {"A", 2}, {"A", 3}, {"A", 4}, {"A", 5}, {"A", 6}, {"B", 7}}));
     ASSERT_TRUE(rep.prepare());
     ASSERT_EQ(rep.pageCount(), 4);
     const auto &pages = rep.document().pages;
@@ -353,10 +355,14 @@ TEST(ReportEngine, EmptySourcesAndBandsWithoutData)
       <band type="dataFooter" name="DF" height="5"><text x="0" y="0" w="50" h="5">n=[Count()] avg=[Avg([n])] max=[Max([n])]</text></band>
       <band type="masterData" name="Once" height="5"><text x="0" y="0" w="50" h="5">once</text></band>
     </report>)";
-    struct Case { const char *name; QList<QVariantList> rows; QStringList expected; };
+    struct Case {
+        const char *name;
+        QList<QVariantList> rows;
+        QStringList expected;
+    };
     const Case cases[] = {
         {"empty", {}, {"once"}},
-        {"rows", {{2}, {0}, {4}, {9}}, {"header", "2", "", "4", "9", "n=4 avg=3.75 max=9", "once"}},   // 0 hidden
+        {"rows", {{2}, {0}, {4}, {9}}, {"header", "2", "", "4", "9", "n=4 avg=3.75 max=9", "once"}}, // 0 hidden
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,7 +483,11 @@ TEST(ReportEngine, EachDocumentKnowsItsPages)
       </band>
     </report>)";
     enum Break { NewPage, NumbersOnMaster, NumbersOnGroup };
-    struct Case { const char *name; Break how; QStringList footers; };
+    struct Case {
+        const char *name;
+        Break how;
+        QStringList footers;
+    };
     const Case cases[] = {
         {"a new page for each", NewPage, {"S1 1 / 4", "S1 2 / 4", "S2 3 / 4", "S3 4 / 4"}},
         {"numbered on the master band", NumbersOnMaster, {"S1 1 / 2", "S1 2 / 2", "S2 1 / 1", "S3 1 / 1"}},
@@ -491,13 +501,13 @@ TEST(ReportEngine, EachDocumentKnowsItsPages)
         doc.resetPageNumbers = c.how == NumbersOnMaster;
         l.findBand(QStringLiteral("G"))->resetPageNumbers = c.how == NumbersOnGroup;
         if (c.how == NewPage)
-            l.bands.removeAt(2);   // a group band before it would stay behind on the page before
+            l.bands.removeAt(2); // a group band before it would stay behind on the page before
         qrep::Report rep;
         rep.setLayout(l);
         rep.addSource(QStringLiteral("M"), table({"stock_no"}, {{"S1"}, {"S2"}, {"S3"}}));
-        rep.addSource(QStringLiteral("d"), table({"stock_no", "item_no"},
-                                                 {{"S1", "a"}, {"S1", "b"}, {"S1", "c"}, {"S1", "d"},
-                                                  {"S2", "e"}, {"S3", "f"}}));
+        rep.addSource(QStringLiteral("d"),
+                      table({"stock_no", "item_no"},
+                            {{"S1", "a"}, {"S1", "b"}, {"S1", "c"}, {"S1", "d"}, {"S2", "e"}, {"S3", "f"}}));
         ASSERT_TRUE(rep.prepare()) << rep.lastError().toStdString();
         ASSERT_EQ(rep.pageCount(), 4);
         EXPECT_EQ(rep.document().pagesOf(QStringLiteral("m"), 0), (QList<int>{0, 1}));
@@ -522,11 +532,14 @@ TEST(ReportEngine, FormatFromAVariable)
         <text x="0" y="0" w="50" h="5" format="[sfor1]" hideZeros="1">[amt]</text>
       </band>
     </report>)";
-    struct Case { const char *mask; QStringList texts; };
+    struct Case {
+        const char *mask;
+        QStringList texts;
+    };
     const Case cases[] = {
         {"#,##0.00", {"1,234.50", "", "-7.00"}},
         {"#,##0", {"1,235", "", "-7"}},
-        {"", {"1234.5", "", "-7"}},   // no mask answered: the plain number
+        {"", {"1234.5", "", "-7"}}, // no mask answered: the plain number
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mask);

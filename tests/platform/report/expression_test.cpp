@@ -18,11 +18,15 @@ struct MapResolver : qrep::Resolver {
 
 TEST(ReportFormat, NumberPatterns)
 {
-    struct Case { const char *pattern; double value; const char *expected; };
+    struct Case {
+        const char *pattern;
+        double value;
+        const char *expected;
+    };
     const Case cases[] = {
         {"#,##0.00", 1234567.891, "1,234,567.89"},
         {"#,##0.00", -1234.5, "-1,234.50"},
-        {"#,##0", 0.5, "1"},            // halves away from zero
+        {"#,##0", 0.5, "1"}, // halves away from zero
         {"#,##0", -2.5, "-3"},
         {"0.00", 2.675, "2.68"},
         {"0.0000", 1.23456789, "1.2346"},
@@ -31,7 +35,7 @@ TEST(ReportFormat, NumberPatterns)
         {"0.##", 3, "3"},
         {"#,##0.00;(#,##0.00)", -12.3, "(12.30)"},
         {"#,##0;-#,##0;'-'", 0, "-"},
-        {"0.00", -0.001, "0.00"},        // no minus on a value that rounds to zero
+        {"0.00", -0.001, "0.00"}, // no minus on a value that rounds to zero
         {"'NT$'#,##0", 1500, "NT$1,500"},
         {"", 0.1 + 0.2, "0.3"},
         {"", 50000, "50000"},
@@ -50,12 +54,15 @@ TEST(ReportExpression, Evaluates)
     r.values.insert(QStringLiteral("name"), QStringLiteral("螺絲"));
     r.values.insert(QStringLiteral("frDBDataSet1.stock_no"), QStringLiteral("D1130101001"));
     r.values.insert(QStringLiteral("pichead"), QStringLiteral("1"));
-    struct Case { const char *expr; QVariant expected; };
+    struct Case {
+        const char *expr;
+        QVariant expected;
+    };
     const Case cases[] = {
         {"qty * price", 37.5},
         {"qty + price * 2", 28.0},
         {"(qty + 1) / 2", 2.0},
-        {"10 / 0", 0.0},                       // no division fault on an empty total
+        {"10 / 0", 0.0}, // no division fault on an empty total
         {"7 mod 4", 3.0},
         {"7 div 2", 3.0},
         {"'品名:' + name", QStringLiteral("品名:螺絲")},
@@ -71,7 +78,7 @@ TEST(ReportExpression, Evaluates)
         {"'It''s'", QStringLiteral("It's")},
         {"Length(name)", 2.0},
         {"-qty", -3.0},
-        {"unknown = ''", true},                // an unknown name is empty
+        {"unknown = ''", true}, // an unknown name is empty
         {"TwDate('2024/05/01')", QStringLiteral("113/05/01")},
         {"TwDate('not a date')", QStringLiteral("not a date")},
         {"Month('2024/05/01') + Day('2024/05/01')", 6.0},
@@ -109,7 +116,8 @@ TEST(ReportExpression, DeepNestingIsRefusedNotDescended)
     };
     const Case cases[] = {
         {"brackets", QStringLiteral("(").repeated(10000) + QStringLiteral("qty") + QStringLiteral(")").repeated(10000)},
-        {"square brackets", QStringLiteral("[").repeated(10000) + QStringLiteral("qty") + QStringLiteral("]").repeated(10000)},
+        {"square brackets",
+         QStringLiteral("[").repeated(10000) + QStringLiteral("qty") + QStringLiteral("]").repeated(10000)},
         {"unclosed", QStringLiteral("(").repeated(10000)},
         {"calls", QStringLiteral("Abs(").repeated(10000) + QStringLiteral("1") + QStringLiteral(")").repeated(10000)},
         {"not", QStringLiteral("not ").repeated(10000) + QStringLiteral("true")},
@@ -129,7 +137,8 @@ TEST(ReportExpression, DeepNestingIsRefusedNotDescended)
     // Deep but sane expressions still read and evaluate.
     MapResolver r;
     QString error;
-    auto nested = qrep::parseExpression(QStringLiteral("(").repeated(90) + QStringLiteral("2") + QStringLiteral(")").repeated(90), &error);
+    auto nested = qrep::parseExpression(
+        QStringLiteral("(").repeated(90) + QStringLiteral("2") + QStringLiteral(")").repeated(90), &error);
     ASSERT_TRUE(nested) << error.toStdString();
     EXPECT_EQ(qrep::evaluate(*nested, r).toDouble(), 2.0);
     auto sum = qrep::parseExpression(QStringLiteral("1") + QStringLiteral(" + 1").repeated(400), &error);
@@ -143,8 +152,8 @@ TEST(ReportExpression, Templates)
     r.values.insert(QStringLiteral("frxDBDataset1.comp_tel"), QStringLiteral("02-1234"));
     r.values.insert(QStringLiteral("frxDBDataset1.comp_fax"), QStringLiteral("02-5678"));
     qrep::TextTemplate t;
-    ASSERT_TRUE(qrep::parseTemplate(
-        QStringLiteral("TEL:[frxDBDataset1.\"comp_tel\"] / FAX:[frxDBDataset1.\"comp_fax\"]"), &t));
+    ASSERT_TRUE(
+        qrep::parseTemplate(QStringLiteral("TEL:[frxDBDataset1.\"comp_tel\"] / FAX:[frxDBDataset1.\"comp_fax\"]"), &t));
     QString out;
     for (const auto &p : t.parts)
         out += p.expr ? qrep::formatValue(qrep::evaluate(*p.expr, r)) : p.literal;

@@ -84,7 +84,10 @@ TEST(ReportLayout, XmlRoundTripKeepsEverything)
 
 TEST(ReportLayout, MalformedFilesAreRefusedWithAReason)
 {
-    struct Case { const char *name; const char *xml; };
+    struct Case {
+        const char *name;
+        const char *xml;
+    };
     const Case cases[] = {
         {"not xml", "hello"},
         {"other root", "<html><body/></html>"},
@@ -100,7 +103,7 @@ TEST(ReportLayout, MalformedFilesAreRefusedWithAReason)
         QString error;
         EXPECT_FALSE(l.fromXml(QByteArray(c.xml), &error));
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(l.name, QStringLiteral("comp"));   // left as it was
+        EXPECT_EQ(l.name, QStringLiteral("comp")); // left as it was
     }
 }
 
@@ -141,8 +144,9 @@ TEST(ReportLayout, CatalogueCardsWithPictures)
         {"P003", "手套", "耗材", "", "missing.jpg", 80.0, ""},
         {"P004", "鐵鎚", "工具", "", "p1.jpg", 300.0, ""},
     };
-    rep.addSource(QStringLiteral("frDBDataSet1"),
-                  reptest::table({"item_no", "item_name", "item_cat", "item_label", "item_pic", "item_p0", "item_ps"}, rows));
+    rep.addSource(
+        QStringLiteral("frDBDataSet1"),
+        reptest::table({"item_no", "item_name", "item_cat", "item_label", "item_pic", "item_p0", "item_ps"}, rows));
     rep.setVariableHandler([&](const QString &name) -> QVariant {
         return name == QLatin1String("picpath") ? QVariant(pics + u'/') : QVariant();
     });
@@ -155,7 +159,7 @@ TEST(ReportLayout, CatalogueCardsWithPictures)
             cards.append(&b);
     ASSERT_EQ(cards.size(), 4);
     EXPECT_DOUBLE_EQ(cards[1]->rect.left() - cards[0]->rect.left(), 190.0 / 3);
-    EXPECT_DOUBLE_EQ(cards[3]->rect.left(), cards[0]->rect.left());   // fourth card opens a new row
+    EXPECT_DOUBLE_EQ(cards[3]->rect.left(), cards[0]->rect.left()); // fourth card opens a new row
     EXPECT_GT(cards[3]->rect.top(), cards[0]->rect.top());
     auto picture = [](const qrep::RenderBand *b) -> QImage {
         for (const auto &it : b->items)
@@ -165,7 +169,7 @@ TEST(ReportLayout, CatalogueCardsWithPictures)
     };
     EXPECT_EQ(picture(cards[0]).size(), QSize(200, 100));
     EXPECT_EQ(picture(cards[1]).size(), QSize(80, 160));
-    EXPECT_TRUE(picture(cards[2]).isNull());   // a missing picture leaves the card without one
+    EXPECT_TRUE(picture(cards[2]).isNull()); // a missing picture leaves the card without one
     const QStringList texts = reptest::texts(page, QStringLiteral("MasterData1"));
     EXPECT_TRUE(texts.contains(QStringLiteral("定價:1,250.5")));
     EXPECT_TRUE(texts.contains(QStringLiteral("大類:耗材")));
@@ -206,7 +210,7 @@ TEST(ReportLayout, ChartIsDrawnIntoThePage)
             const QColor c = img.pixelColor(x, y);
             coloured += c.saturation() > 80;
         }
-    EXPECT_GT(coloured, 500);   // the bars
+    EXPECT_GT(coloured, 500); // the bars
 }
 
 } // namespace

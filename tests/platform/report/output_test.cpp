@@ -60,8 +60,8 @@ std::shared_ptr<qrep::TableSource> listRows(int n)
 {
     QList<QVariantList> rows;
     for (int i = 1; i <= n; ++i)
-        rows.append({QStringLiteral("A%1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("螺絲起子%1號").arg(i),
-                     i * 1234.5});
+        rows.append(
+            {QStringLiteral("A%1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("螺絲起子%1號").arg(i), i * 1234.5});
     return table({"item_no", "item_name", "qty"}, rows);
 }
 
@@ -78,32 +78,34 @@ TEST(ReportOutput, PdfKeepsTextAndPages)
         GTEST_SKIP() << "pdftotext is not installed";
     QTemporaryDir dir;
     qrep::Report rep;
-    prepareList(rep, 40);   // 106 mm for rows of 6 mm: 17 a page -> 3 pages
+    prepareList(rep, 40); // 106 mm for rows of 6 mm: 17 a page -> 3 pages
     ASSERT_EQ(rep.pageCount(), 3);
     const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
     ASSERT_TRUE(rep.exportPdf(pdf)) << rep.lastError().toStdString();
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
     auto squeeze = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); };
-    const QString page2 = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"),
-                                                           QStringLiteral("-l"), QStringLiteral("2"),
-                                                           QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString page2 =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                                          QStringLiteral("2"), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(page2.contains(QStringLiteral("庫存異動查詢"))) << page2.toStdString();
     EXPECT_TRUE(squeeze(page2).contains(QStringLiteral("第2頁/共3頁"))) << page2.toStdString();
     EXPECT_TRUE(page2.contains(QStringLiteral("螺絲起子18號")));
     EXPECT_TRUE(page2.contains(QStringLiteral("螺絲起子34號")));
-    EXPECT_TRUE(page2.contains(QStringLiteral("22,221.00")));   // 18 x 1234.5
+    EXPECT_TRUE(page2.contains(QStringLiteral("22,221.00"))); // 18 x 1234.5
     EXPECT_FALSE(page2.contains(QStringLiteral("螺絲起子17號")));
     EXPECT_FALSE(page2.contains(QStringLiteral("螺絲起子35號")));
     const QString page3 = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("3"),
-                                                           QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(page3.contains(QStringLiteral("1,012,290.00")));   // 1234.5 x 820
+                                                            QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(page3.contains(QStringLiteral("1,012,290.00"))); // 1234.5 x 820
 
     QString error;
     EXPECT_FALSE(qrep::writePdf(rep.document(), QStringLiteral("/nonexistent/dir/x.pdf"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
-struct JpegInfo { int width = 0, height = 0, xDensity = 0, unit = 0; };
+struct JpegInfo {
+    int width = 0, height = 0, xDensity = 0, unit = 0;
+};
 
 JpegInfo readJpegHeader(const QString &path)
 {
@@ -132,21 +134,21 @@ TEST(ReportOutput, LetterheadJpegAt300Dpi)
     QTemporaryDir dir;
     qrep::Report rep;
     rep.setLayout(qrep::letterheadLayout());
-    rep.addSource(QStringLiteral("frxDBDataset1"),
-                  table({"comp_title", "comp_add", "comp_tel", "comp_fax"},
-                        {{"乙公司", "台中市西區", "04-1234", "04-5678"}}));
+    rep.addSource(QStringLiteral("frxDBDataset1"), table({"comp_title", "comp_add", "comp_tel", "comp_fax"},
+                                                         {{"乙公司", "台中市西區", "04-1234", "04-5678"}}));
     // "x.jpg" gives "x.1.jpg": the name the company settings look for.
     const QStringList files = rep.exportJpeg(dir.filePath(QStringLiteral("乙公司.jpg")), 300, 95);
     ASSERT_EQ(files, QStringList{dir.filePath(QStringLiteral("乙公司.1.jpg"))});
     const JpegInfo info = readJpegHeader(files.first());
-    EXPECT_EQ(info.width, 709);    // 60 mm at 300 dpi
-    EXPECT_EQ(info.height, 118);   // 10 mm
+    EXPECT_EQ(info.width, 709);  // 60 mm at 300 dpi
+    EXPECT_EQ(info.height, 118); // 10 mm
     EXPECT_EQ(info.unit, 1);
     EXPECT_EQ(info.xDensity, 300);
     // Pages named by the caller, as the document pictures are ("<number>_<page>.jpg").
-    const QStringList named = rep.exportJpeg([&](int page) { return dir.filePath(QStringLiteral("D001_%1.jpg").arg(page)); }, 150, 80);
+    const QStringList named =
+        rep.exportJpeg([&](int page) { return dir.filePath(QStringLiteral("D001_%1.jpg").arg(page)); }, 150, 80);
     ASSERT_EQ(named, QStringList{dir.filePath(QStringLiteral("D001_1.jpg"))});
-    EXPECT_EQ(readJpegHeader(named.first()).width, 354);   // 60 mm at 150 dpi
+    EXPECT_EQ(readJpegHeader(named.first()).width, 354); // 60 mm at 150 dpi
     // Something was drawn: the title's ink in the top half.
     QImage img(files.first());
     if (!img.isNull()) {
@@ -216,8 +218,13 @@ QString decodeEan13(const QString &bits)
             const QString l = QLatin1String(L[k]);
             QString g = complement(l);
             std::reverse(g.begin(), g.end());
-            if (code == l) { d = k; pattern += u'L'; }
-            else if (code == g) { d = k; pattern += u'G'; }
+            if (code == l) {
+                d = k;
+                pattern += u'L';
+            } else if (code == g) {
+                d = k;
+                pattern += u'G';
+            }
         }
         if (d < 0)
             return QString();
@@ -247,9 +254,14 @@ TEST(ReportOutput, BarcodesMatchZint)
         <barcode name="B" x="5" y="5" w="80" h="30" symbology="[sym]">[code]</barcode>
       </band>
     </report>)";
-    struct Case { const char *sym; int zintSym; const char *data; const char *ean; };
+    struct Case {
+        const char *sym;
+        int zintSym;
+        const char *data;
+        const char *ean;
+    };
     const Case cases[] = {
-        {"EAN13", BARCODE_EANX, "471234567890", "4712345678900"},   // zint adds the check digit
+        {"EAN13", BARCODE_EANX, "471234567890", "4712345678900"}, // zint adds the check digit
         {"EAN13", BARCODE_EANX, "9789573317241", "9789573317241"},
         {"Code39", BARCODE_CODE39, "A01-23 X", nullptr},
         {"Code93", BARCODE_CODE93, "ITEM-0093", nullptr},
@@ -327,8 +339,8 @@ TEST(ReportOutput, SpreadsheetHoldsTheRows)
     EXPECT_FALSE(strings.contains(QStringLiteral("庫存異動查詢")));
     EXPECT_FALSE(strings.contains(QStringLiteral("第 1 頁")));
     EXPECT_EQ(strings.count(QStringLiteral("產品編號")), 1);
-    EXPECT_TRUE(sheet.contains("<v>49380</v>"));    // 40 x 1234.5, a number
-    EXPECT_TRUE(sheet.contains("<v>1012290</v>"));  // the total
+    EXPECT_TRUE(sheet.contains("<v>49380</v>"));   // 40 x 1234.5, a number
+    EXPECT_TRUE(sheet.contains("<v>1012290</v>")); // the total
 }
 
 TEST(ReportOutput, RtfOpensInLibreOffice)
@@ -342,7 +354,7 @@ TEST(ReportOutput, RtfOpensInLibreOffice)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray data = f.readAll();
     EXPECT_TRUE(data.startsWith("{\\rtf1"));
-    EXPECT_TRUE(data.contains("\\u24235?\\u23384?"));   // 庫存
+    EXPECT_TRUE(data.contains("\\u24235?\\u23384?")); // 庫存
     EXPECT_EQ(data.count("\\page"), rep.pageCount() - 1);
     EXPECT_EQ(data.count('{'), data.count('}'));
 
@@ -353,18 +365,18 @@ TEST(ReportOutput, RtfOpensInLibreOffice)
     // text must come through.
     const QString out = dir.filePath(QStringLiteral("out"));
     QProcess p;
-    p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                      QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("lo")),
-                      QStringLiteral("--infilter=Rich Text Format (StarCalc)"),
-                      QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                      QStringLiteral("--outdir"), out, rtf});
+    p.start(soffice,
+            {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+             QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("lo")),
+             QStringLiteral("--infilter=Rich Text Format (StarCalc)"), QStringLiteral("--convert-to"),
+             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out, rtf});
     ASSERT_TRUE(p.waitForFinished(120000));
     QFile csv(out + QStringLiteral("/單據.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();
     const QString text = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("庫存異動查詢"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("螺絲起子20號")));
-    EXPECT_TRUE(text.contains(QStringLiteral("螺絲起子20號,24690"))) << text.toStdString();   // calc reads the number
+    EXPECT_TRUE(text.contains(QStringLiteral("螺絲起子20號,24690"))) << text.toStdString(); // calc reads the number
     EXPECT_TRUE(text.contains(QStringLiteral("第 2 頁 / 共 2 頁")));
 }
 
@@ -387,7 +399,7 @@ TEST(ReportOutput, PrintsThePagesAsked)
     qrep::setPrintDialogHook({});
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {out}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
 
-    qrep::setPrintDialogHook([](QPrinter &, QWidget *) { return false; });   // cancelled
+    qrep::setPrintDialogHook([](QPrinter &, QWidget *) { return false; }); // cancelled
     EXPECT_FALSE(rep.print());
     qrep::setPrintDialogHook({});
 }
@@ -401,7 +413,10 @@ TEST(ReportOutput, UnwritableTargetsSayWhy)
     qrep::Report rep;
     prepareList(rep, 3);
     const QString dir = QStringLiteral("/nonexistent-folder/");
-    struct Case { const char *name; std::function<bool()> run; };
+    struct Case {
+        const char *name;
+        std::function<bool()> run;
+    };
     const Case cases[] = {
         {"pdf", [&] { return rep.exportPdf(dir + QStringLiteral("a.pdf")); }},
         {"jpeg", [&] { return !rep.exportJpeg(dir + QStringLiteral("a.jpg")).isEmpty(); }},
@@ -445,14 +460,18 @@ TEST(ReportOutput, CopiesAndCollationWhenThePrinterCannot)
         GTEST_SKIP() << "pdftotext is not installed";
     QTemporaryDir dir;
     qrep::Report rep;
-    prepareList(rep, 40);   // 3 pages
-    struct Case { const char *name; bool collate; const char *order; };
+    prepareList(rep, 40); // 3 pages
+    struct Case {
+        const char *name;
+        bool collate;
+        const char *order;
+    };
     const Case cases[] = {{"collated", true, "2323"}, {"uncollated", false, "2233"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString out = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
         qrep::setPrintDialogHook([&](QPrinter &printer, QWidget *) {
-            printer.setOutputFormat(QPrinter::PdfFormat);   // a target that makes no copies itself
+            printer.setOutputFormat(QPrinter::PdfFormat); // a target that makes no copies itself
             printer.setOutputFileName(out);
             printer.setPrintRange(QPrinter::PageRange);
             printer.setFromTo(2, 3);
@@ -464,11 +483,10 @@ TEST(ReportOutput, CopiesAndCollationWhenThePrinterCannot)
         qrep::setPrintDialogHook({});
         QString order;
         for (int p = 1; p <= 4; ++p) {
-            const QString text = run(QStringLiteral("pdftotext"),
-                                     {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
-                                      QString::number(p), out, QStringLiteral("-")});
-            const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("第\\s*(\\d)\\s*頁")).match(text);
+            const QString text =
+                run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
+                                                  QString::number(p), out, QStringLiteral("-")});
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("第\\s*(\\d)\\s*頁")).match(text);
             order += m.hasMatch() ? m.captured(1) : QStringLiteral("?");
         }
         EXPECT_EQ(order, QString::fromLatin1(c.order));
@@ -485,7 +503,11 @@ TEST(ReportOutput, BackslashPathsLandInTheFolder)
     base.replace(u'/', u'\\');
     qrep::Report rep;
     prepareList(rep, 3);
-    struct Case { const char *file; std::function<bool(const QString &)> write; const char *written; };
+    struct Case {
+        const char *file;
+        std::function<bool(const QString &)> write;
+        const char *written;
+    };
     const Case cases[] = {
         {"a.pdf", [&](const QString &p) { return rep.exportPdf(p); }, "a.pdf"},
         {"單據.rtf", [&](const QString &p) { return rep.exportRtf(p); }, "單據.rtf"},
@@ -531,10 +553,12 @@ TEST(ReportOutput, PicturesFromFileFieldAndVariable)
     l.baseDir = dir.path();
     qrep::Report rep;
     rep.setLayout(l);
-    rep.addSource(QStringLiteral("t"), table({"item_image", "item_pic"}, {{blob, "p1.jpg"}, {QByteArray(), "none.jpg"}}));
+    rep.addSource(QStringLiteral("t"),
+                  table({"item_image", "item_pic"}, {{blob, "p1.jpg"}, {QByteArray(), "none.jpg"}}));
     QString folder = dir.filePath(QStringLiteral("image")) + u'/';
     folder.replace(u'/', u'\\');
-    rep.setVariableHandler([&](const QString &name) { return name == QLatin1String("dbimage") ? QVariant(folder) : QVariant(); });
+    rep.setVariableHandler(
+        [&](const QString &name) { return name == QLatin1String("dbimage") ? QVariant(folder) : QVariant(); });
     ASSERT_TRUE(rep.prepare()) << rep.lastError().toStdString();
     const auto &bands = rep.document().pages[0].bands;
     ASSERT_EQ(bands.size(), 2);
@@ -545,7 +569,7 @@ TEST(ReportOutput, PicturesFromFileFieldAndVariable)
         return out;
     };
     EXPECT_EQ(sizes(bands[0]), (QList<QSize>{QSize(30, 20), QSize(12, 34), QSize(40, 10)}));
-    EXPECT_EQ(sizes(bands[1]), QList<QSize>{QSize(30, 20)});   // nothing stored, no such file: left out
+    EXPECT_EQ(sizes(bands[1]), QList<QSize>{QSize(30, 20)}); // nothing stored, no such file: left out
 }
 
 } // namespace
@@ -566,9 +590,12 @@ TEST(ReportOutput, LabelSheetLeavesBlanksThenPrintsBarcodes)
       </band>
     </report>)"));
     const QVariantList blank = {"", "", ""};
-    rep.addSource(QStringLiteral("frDBDataSet1"),
-                  table({"P02", "P03", "P04"}, {blank, blank, blank, {"4712345678900", "電鑽", "3,500"},
-                                                {"4712345678900", "電鑽", "3,500"}, {"9789573317241", "手冊", "80"}}));
+    rep.addSource(QStringLiteral("frDBDataSet1"), table({"P02", "P03", "P04"}, {blank,
+                                                                                blank,
+                                                                                blank,
+                                                                                {"4712345678900", "電鑽", "3,500"},
+                                                                                {"4712345678900", "電鑽", "3,500"},
+                                                                                {"9789573317241", "手冊", "80"}}));
     ASSERT_TRUE(rep.prepare());
     ASSERT_EQ(rep.pageCount(), 1);
     const auto &labels = rep.document().pages[0].bands;

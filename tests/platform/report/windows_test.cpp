@@ -41,8 +41,8 @@ std::shared_ptr<qrep::TableSource> rows(int n)
 
 void mouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons)
 {
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  buttons, Qt::NoModifier);
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -50,7 +50,7 @@ TEST(ReportPreview, PagesZoomAndExport)
 {
     qrep::Report rep;
     rep.setLayout(reptest::layout(kLayout));
-    rep.addSource(QStringLiteral("t"), rows(30));   // 102 mm of rows at 8 mm: 12 a page
+    rep.addSource(QStringLiteral("t"), rows(30)); // 102 mm of rows at 8 mm: 12 a page
     ASSERT_TRUE(rep.prepare());
     ASSERT_EQ(rep.pageCount(), 3);
     qrep::PreviewWindow w(rep);
@@ -59,14 +59,14 @@ TEST(ReportPreview, PagesZoomAndExport)
     EXPECT_EQ(w.currentPage(), 0);
     w.setCurrentPage(2);
     EXPECT_EQ(w.currentPage(), 2);
-    w.setCurrentPage(9);   // past the end stays on the last page
+    w.setCurrentPage(9); // past the end stays on the last page
     EXPECT_EQ(w.currentPage(), 2);
     w.setCurrentPage(-1);
     EXPECT_EQ(w.currentPage(), 0);
 
-    EXPECT_TRUE(w.find(QStringLiteral("P14")));   // the second page holds rows 13 to 24
+    EXPECT_TRUE(w.find(QStringLiteral("P14"))); // the second page holds rows 13 to 24
     EXPECT_EQ(w.currentPage(), 1);
-    EXPECT_TRUE(w.find(QStringLiteral("P2")));    // from the next page on, wrapping round: P25
+    EXPECT_TRUE(w.find(QStringLiteral("P2"))); // from the next page on, wrapping round: P25
     EXPECT_EQ(w.currentPage(), 2);
     EXPECT_FALSE(w.find(QStringLiteral("P99")));
     EXPECT_EQ(w.currentPage(), 2);
@@ -145,7 +145,7 @@ TEST(ReportDesigner, MovesAnObjectAndSavesALayoutThatRendersIt)
     w.select(1, -1);
     w.addBand(qrep::BandType::ReportSummary);
     EXPECT_EQ(w.selectedBand(), 2);
-    w.moveSelectedBand(-1);   // and back again: the order is what ties bands together
+    w.moveSelectedBand(-1); // and back again: the order is what ties bands together
     EXPECT_EQ(w.layout().bands[1].type, qrep::BandType::ReportSummary);
     w.moveSelectedBand(1);
     EXPECT_EQ(w.selectedBand(), 2);
@@ -159,9 +159,9 @@ TEST(ReportDesigner, MovesAnObjectAndSavesALayoutThatRendersIt)
     rep.addSource(QStringLiteral("t"), rows(3));
     ASSERT_TRUE(rep.prepare()) << rep.lastError().toStdString();
     const qrep::RenderPage &page = rep.document().pages[0];
-    ASSERT_EQ(page.bands.size(), 5);   // header, 3 rows, summary
+    ASSERT_EQ(page.bands.size(), 5); // header, 3 rows, summary
     const qrep::RenderItem &item = page.bands[1].items[0];
-    EXPECT_DOUBLE_EQ(item.rect.left(), 10 + 30.0);   // page margin + the new place
+    EXPECT_DOUBLE_EQ(item.rect.left(), 10 + 30.0); // page margin + the new place
     EXPECT_DOUBLE_EQ(item.rect.width(), 45.0);
     EXPECT_EQ(item.text, QStringLiteral("品號 P1"));
     EXPECT_EQ(page.bands[4].items[0].text, QStringLiteral("共 3 筆"));
@@ -212,9 +212,9 @@ TEST(ReportDesigner, UndoStepsBack)
     static_cast<QLineEdit *>(w.editor(QStringLiteral("bandName")))->setText(QStringLiteral("x"));
     ASSERT_EQ(w.layout().bands.size(), 4);
 
-    EXPECT_TRUE(w.undo());   // the new band goes
+    EXPECT_TRUE(w.undo()); // the new band goes
     EXPECT_EQ(w.layout().bands.size(), 3);
-    EXPECT_TRUE(w.undo());   // the whole drag is one step
+    EXPECT_TRUE(w.undo()); // the whole drag is one step
     EXPECT_EQ(w.layout().bands[1].objects[0].rect, QRectF(10, 1, 40, 6));
     EXPECT_FALSE(w.undo());
 }
@@ -235,7 +235,7 @@ TEST(ReportDesigner, DesignsWithTheReportsDataAndReadsTheResultBack)
             return int(QDialog::Rejected);
         designer->select(1, -1);
         EXPECT_TRUE(designer->addField(QStringLiteral("t"), QStringLiteral("item_name")));
-        designer->previewHandler(designer->layout());   // the designer's preview button
+        designer->previewHandler(designer->layout()); // the designer's preview button
         designer->save();
         return int(QDialog::Rejected);
     });
@@ -249,7 +249,7 @@ TEST(ReportDesigner, DesignsWithTheReportsDataAndReadsTheResultBack)
     ASSERT_TRUE(rep.prepare());
     EXPECT_EQ(reptest::texts(rep.document().pages[0], QStringLiteral("D")), (QStringList{"P1", "螺帽"}));
     const qrep::RenderItem &added = rep.document().pages[0].bands[1].items[1];
-    EXPECT_DOUBLE_EQ(added.rect.left(), 10 + 50.0);   // placed after the item field
+    EXPECT_DOUBLE_EQ(added.rect.left(), 10 + 50.0); // placed after the item field
 }
 
 TEST(ReportDesigner, AsksBeforeLosingChangesAndStartsNewFiles)
@@ -257,11 +257,11 @@ TEST(ReportDesigner, AsksBeforeLosingChangesAndStartsNewFiles)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("new.frf"));
     qrep::DesignerWindow w;
-    ASSERT_TRUE(w.openLayout(path));   // not there yet: an empty layout under that name
+    ASSERT_TRUE(w.openLayout(path)); // not there yet: an empty layout under that name
     EXPECT_TRUE(w.layout().bands.isEmpty());
     w.addBand(qrep::BandType::MasterData);
     qui::MessageScript script;
-    w.reject();   // unanswered: the default, Cancel, keeps the designer open
+    w.reject(); // unanswered: the default, Cancel, keeps the designer open
     ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_EQ(script.lastText(), QStringLiteral("報表格式已修改, 是否存檔?"));
     EXPECT_FALSE(QFile::exists(path));
@@ -305,7 +305,7 @@ TEST(ReportDesigner, MissingFileStartsFromTheHeldLayout)
     QString asked = comp;
     asked.replace(u'/', u'\\');
     EXPECT_FALSE(rep.loadLayout(asked));
-    EXPECT_EQ(rep.layout().name, QStringLiteral("comp"));   // still the built-in one
+    EXPECT_EQ(rep.layout().name, QStringLiteral("comp")); // still the built-in one
     qui::MessageScript script;
     QString opened;
     int objects = -1;
@@ -319,7 +319,7 @@ TEST(ReportDesigner, MissingFileStartsFromTheHeldLayout)
         return int(QDialog::Rejected);
     });
     rep.design();
-    EXPECT_EQ(opened, comp);   // not the file loaded before
+    EXPECT_EQ(opened, comp); // not the file loaded before
     EXPECT_EQ(objects, 3);
     ASSERT_TRUE(QFile::exists(comp));
     EXPECT_EQ(rep.layoutPath(), comp);

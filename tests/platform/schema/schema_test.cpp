@@ -20,19 +20,20 @@ const QString kComp = QStringLiteral("範例公司");
 
 // Every table the windows rely on.
 const QStringList kTables = {
-    "company", "sysset", "account", "acctright", "sampleright", "cuery", "userlogin",
-    "custom", "cusatt", "cushis", "store", "catlog", "driver", "driver_cost", "board",
-    "item", "item_type1", "item_type2", "item_store", "item_spec", "item_sup", "item_def",
-    "item_ps", "item_bom", "stock_m", "stock_item", "acct_stock", "stock_itembom",
-    "stock_itemspec", "stock_itemsn", "rec_doc", "indus_m", "indus_item", "ptemp", "ptemp1",
-    "report1", "report2", "trantmp", "acct_over", "service_m", "report", "inv_set", "inv_m", "inv",
-    "stock_balance", "acc_type", "acct", "fincm", "fincd", "acct_m", "acct_check", "acct_bank", "service_ar",
-    "finsam_m", "finsam_d", "not_bank", "bank", "cash_op", "cash", "che", "che_det", "che_dep", "finpos",
-    "stock_m2", "stock_item2"};
+    "company",        "sysset",       "account",       "acctright",  "sampleright", "cuery",      "userlogin",
+    "custom",         "cusatt",       "cushis",        "store",      "catlog",      "driver",     "driver_cost",
+    "board",          "item",         "item_type1",    "item_type2", "item_store",  "item_spec",  "item_sup",
+    "item_def",       "item_ps",      "item_bom",      "stock_m",    "stock_item",  "acct_stock", "stock_itembom",
+    "stock_itemspec", "stock_itemsn", "rec_doc",       "indus_m",    "indus_item",  "ptemp",      "ptemp1",
+    "report1",        "report2",      "trantmp",       "acct_over",  "service_m",   "report",     "inv_set",
+    "inv_m",          "inv",          "stock_balance", "acc_type",   "acct",        "fincm",      "fincd",
+    "acct_m",         "acct_check",   "acct_bank",     "service_ar", "finsam_m",    "finsam_d",   "not_bank",
+    "bank",           "cash_op",      "cash",          "che",        "che_det",     "che_dep",    "finpos",
+    "stock_m2",       "stock_item2"};
 
 struct DeclaredColumn {
-    QString name;  // lower case
-    QString type;  // "text", "double precision", "integer", "qrowid"
+    QString name; // lower case
+    QString type; // "text", "double precision", "integer", "qrowid"
     bool notNull = false;
 };
 using DeclaredTables = std::map<QString, std::vector<DeclaredColumn>>;
@@ -62,7 +63,7 @@ DeclaredTables declaredTables()
                 DeclaredColumn c;
                 c.name = line.section(QLatin1Char(' '), 0, 0).toLower();
                 const QString rest = line.section(QLatin1Char(' '), 1);
-                c.type = rest.startsWith(QLatin1String("QROWID")) ? QStringLiteral("qrowid")
+                c.type = rest.startsWith(QLatin1String("QROWID"))   ? QStringLiteral("qrowid")
                          : rest.startsWith(QLatin1String("double")) ? QStringLiteral("double precision")
                                                                     : rest.section(QLatin1Char(' '), 0, 0);
                 c.notNull = rest.contains(QLatin1String("not null"));
@@ -91,24 +92,33 @@ TEST(SchemaScript, SplitsStatementsAtLineEnds)
         QList<int> lines;
     };
     const Case cases[] = {
-        {"two statements", "create table a (x text);\ncreate table b (y text);\n",
-         {"create table a (x text)", "create table b (y text)"}, {1, 2}},
-        {"comment lines dropped", "-- heading\n\ncreate table a (\n  x text -- why\n);\n",
-         {"create table a (\n  x text \n)"}, {3}},
+        {"two statements",
+         "create table a (x text);\ncreate table b (y text);\n",
+         {"create table a (x text)", "create table b (y text)"},
+         {1, 2}},
+        {"comment lines dropped",
+         "-- heading\n\ncreate table a (\n  x text -- why\n);\n",
+         {"create table a (\n  x text \n)"},
+         {3}},
         {"semicolon inside quotes", "insert into t values ('a;\nb');\n", {"insert into t values ('a;\nb')"}, {1}},
         {"dashes inside quotes", "insert into t values ('--x');\n", {"insert into t values ('--x')"}, {1}},
-        {"doubled quote", "insert into t values ('it''s; -- so');\n",
-         {"insert into t values ('it''s; -- so')"}, {1}},
+        {"doubled quote", "insert into t values ('it''s; -- so');\n", {"insert into t values ('it''s; -- so')"}, {1}},
         {"comment after the end", "select 1; -- done\nselect 2;\n", {"select 1", "select 2"}, {1, 2}},
         {"semicolon inside a line", "select 1; select 2\n;\n", {"select 1; select 2"}, {1}},
         {"last statement without semicolon", "select 1;\r\nselect 2\r\n", {"select 1", "select 2"}, {1, 2}},
         {"nothing but comments", "-- a\n-- b\n", {}, {}},
-        {"dollar-quoted body", "create function f() returns void as $$\nbegin\n  perform 1;\nend\n$$;\nselect 1;\n",
-         {"create function f() returns void as $$\nbegin\n  perform 1;\nend\n$$", "select 1"}, {1, 6}},
-        {"trigger body", "create trigger t after insert on a\nbegin\n  insert into b values (1);\nend;\nselect 1;\n",
-         {"create trigger t after insert on a\nbegin\n  insert into b values (1);\nend", "select 1"}, {1, 5}},
-        {"trigger without body", "create trigger t after insert on a\nfor each row execute function f();\nselect 1;\n",
-         {"create trigger t after insert on a\nfor each row execute function f()", "select 1"}, {1, 3}},
+        {"dollar-quoted body",
+         "create function f() returns void as $$\nbegin\n  perform 1;\nend\n$$;\nselect 1;\n",
+         {"create function f() returns void as $$\nbegin\n  perform 1;\nend\n$$", "select 1"},
+         {1, 6}},
+        {"trigger body",
+         "create trigger t after insert on a\nbegin\n  insert into b values (1);\nend;\nselect 1;\n",
+         {"create trigger t after insert on a\nbegin\n  insert into b values (1);\nend", "select 1"},
+         {1, 5}},
+        {"trigger without body",
+         "create trigger t after insert on a\nfor each row execute function f();\nselect 1;\n",
+         {"create trigger t after insert on a\nfor each row execute function f()", "select 1"},
+         {1, 3}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +173,9 @@ TEST_P(NewDatabase, HoldsTheFirstCompany)
     // The login offers admin under the warehouse it finds in store.
     EXPECT_EQ(c.scalar("select count(*) from store s join account a on a.comp = s.comp "
                        "and a.user_store = s.store_no where s.comp = ? and a.user_no = 'admin'",
-                       {kComp}).toInt(), 1);
+                       {kComp})
+                  .toInt(),
+              1);
     EXPECT_EQ(c.scalar("select count(*) from store").toInt(), 1);
 
     auto currency = c.rows("select comp, cuery_no, cuery_num, cuery_dec, cuery_for, cuery_for2 from cuery");
@@ -183,14 +195,14 @@ TEST_P(NewDatabase, HoldsTheSixteenParameters)
         const char *sysno, *sysname, *sysval, *sysset1, *sysset2, *sysshow;
     };
     const Row expected[] = {
-        {"C001", "數量小數", "0", "0", "%.0f", "Y"},       {"C002", "單價小數", "0", "0", "%.0f", "Y"},
-        {"C003", "金額小數", "0", "0", "%.0f", "Y"},       {"C004", "稅金", "0.05", "0.05", "", "Y"},
-        {"C005", "成本", "1", "1", "", "Y"},               {"C006", "單別代號", "R", "R", "", "Y"},
-        {"P007", "倉儲", "Y", "Y", "", "Y"},               {"S001", "可否低於成本", "N", "", "", "N"},
-        {"S002", "可否低於庫存", "N", "", "", "N"},         {"S003", "價格載入次序", "Y", "1", "", "N"},
-        {"B001", "產品條碼", "0", "", "", "N"},             {"B002", "規格條碼", "0", "", "", "N"},
-        {"U001", "產品資料傳輸", "Y", "", "", "Y"},         {"U002", "客戶廠商傳輸", "Y", "", "", "Y"},
-        {"U003", "庫存單據傳輸", "Y", "", "", "Y"},         {"U004", "帳款單據傳輸", "Y", "", "", "Y"},
+        {"C001", "數量小數", "0", "0", "%.0f", "Y"}, {"C002", "單價小數", "0", "0", "%.0f", "Y"},
+        {"C003", "金額小數", "0", "0", "%.0f", "Y"}, {"C004", "稅金", "0.05", "0.05", "", "Y"},
+        {"C005", "成本", "1", "1", "", "Y"},         {"C006", "單別代號", "R", "R", "", "Y"},
+        {"P007", "倉儲", "Y", "Y", "", "Y"},         {"S001", "可否低於成本", "N", "", "", "N"},
+        {"S002", "可否低於庫存", "N", "", "", "N"},  {"S003", "價格載入次序", "Y", "1", "", "N"},
+        {"B001", "產品條碼", "0", "", "", "N"},      {"B002", "規格條碼", "0", "", "", "N"},
+        {"U001", "產品資料傳輸", "Y", "", "", "Y"},  {"U002", "客戶廠商傳輸", "Y", "", "", "Y"},
+        {"U003", "庫存單據傳輸", "Y", "", "", "Y"},  {"U004", "帳款單據傳輸", "Y", "", "", "Y"},
     };
     EXPECT_EQ(db.connection().scalar("select count(*) from sysset").toInt(), 16);
     for (const Row &r : expected) {
@@ -223,7 +235,8 @@ TEST_P(NewDatabase, GivesAdminOneRightsRowPerTemplate)
     EXPECT_EQ(c.scalar("select count(*) from acctright a join sampleright s on s.u_prog = a.u_prog "
                        "where a.u_progname = s.u_progname and a.u_view = s.u_view and a.u_add = s.u_add "
                        "and a.u_delete = s.u_delete and a.u_save = s.u_save and a.u_ptint = s.u_ptint "
-                       "and a.u_lock = s.u_lock and a.u_cost = s.u_cost").toInt(),
+                       "and a.u_lock = s.u_lock and a.u_cost = s.u_cost")
+                  .toInt(),
               templates);
 }
 
@@ -246,9 +259,12 @@ TEST_P(NewDatabase, HasEveryTableAsDeclared)
     EXPECT_EQ(lower(db.connection().primaryKey("stock_item")), QStringList({"qrowid"}));
     // texts sort by their bytes whatever the server's locale (SQLite always does)
     if (GetParam() == qdb::Engine::PostgreSQL) {
-        EXPECT_EQ(db.connection().scalar("select count(*) from information_schema.columns "
-                                         "where table_schema = current_schema() and data_type = 'text' "
-                                         "and coalesce(collation_name, '') <> 'C'").toInt(), 0);
+        EXPECT_EQ(db.connection()
+                      .scalar("select count(*) from information_schema.columns "
+                              "where table_schema = current_schema() and data_type = 'text' "
+                              "and coalesce(collation_name, '') <> 'C'")
+                      .toInt(),
+                  0);
     }
 }
 
@@ -273,10 +289,10 @@ TEST_P(NewDatabase, TextColumnsDefaultToEmptyAndRowIdsAreGiven)
             }
         }
         for (int n = 0; n < (hasRowId ? 2 : 1); ++n) {
-            const QString sql = given.isEmpty()
-                                    ? QStringLiteral("insert into %1 default values").arg(table)
-                                    : QStringLiteral("insert into %1 (%2) values (%3)")
-                                          .arg(table, given.join(", "), marks.join(", "));
+            const QString sql =
+                given.isEmpty()
+                    ? QStringLiteral("insert into %1 default values").arg(table)
+                    : QStringLiteral("insert into %1 (%2) values (%3)").arg(table, given.join(", "), marks.join(", "));
             ASSERT_TRUE(c.exec(sql, values)) << c.lastError().toStdString();
         }
         QStringList where;
@@ -286,15 +302,16 @@ TEST_P(NewDatabase, TextColumnsDefaultToEmptyAndRowIdsAreGiven)
             if (col.type != QLatin1String("text") || col.notNull)
                 continue;
             SCOPED_TRACE(col.name.toStdString());
-            const QString sql = QStringLiteral("select count(*) from %1 where %2 = ''%3")
-                                    .arg(table, col.name,
-                                         where.isEmpty() ? QString() : QString(" and " + where.join(" and ")));
+            const QString sql =
+                QStringLiteral("select count(*) from %1 where %2 = ''%3")
+                    .arg(table, col.name, where.isEmpty() ? QString() : QString(" and " + where.join(" and ")));
             EXPECT_EQ(c.scalar(sql, values).toInt(), hasRowId ? 2 : 1);
         }
         if (hasRowId) {
-            EXPECT_EQ(c.scalar(QStringLiteral("select count(distinct qrowid) from %1 where qrowid is not null")
-                                   .arg(table)).toInt(),
-                      c.scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt());
+            EXPECT_EQ(
+                c.scalar(QStringLiteral("select count(distinct qrowid) from %1 where qrowid is not null").arg(table))
+                    .toInt(),
+                c.scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt());
         }
     }
 }
@@ -465,7 +482,8 @@ TEST_P(SchemaToolDb, AddsTheStockBalanceToAnOlderDatabaseAndRebuildsIt)
     ASSERT_EQ(r.code, 0) << r.output.toStdString();
     auto again = db.connectAgain();
     EXPECT_EQ(again->scalar("select stock_num from stock_balance where item_no = 'A001' and stock_store = ?", {"總倉"})
-                  .toDouble(), 3);
+                  .toDouble(),
+              3);
     // The triggers keep it from now on; a wrong balance is named and rebuilt.
     ASSERT_TRUE(again->exec(line, {kComp, "分倉", 1}));
     ASSERT_TRUE(again->exec("update stock_balance set stock_num = 0 where stock_store = ?", {"總倉"}));

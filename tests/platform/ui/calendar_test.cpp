@@ -18,7 +18,7 @@ TEST(MonthCalendar, ShowsAtAPositionAndHandsBackTheDay)
     qsys::clearFixedNow();
     EXPECT_TRUE(cal.isVisibleTo(&window));
     EXPECT_EQ(cal.pos(), QPoint(40, 50));
-    EXPECT_EQ(cal.selectedDate(), QDate(2026, 2, 3));   // today when no date is given
+    EXPECT_EQ(cal.selectedDate(), QDate(2026, 2, 3)); // today when no date is given
     cal.choose(QDate(2026, 2, 14));
     EXPECT_EQ(chosen, QStringLiteral("2026/02/14"));
     EXPECT_FALSE(cal.isVisibleTo(&window));

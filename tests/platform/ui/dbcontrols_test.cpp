@@ -61,7 +61,7 @@ TEST(DBEdit, FollowsTheRecordAndWritesOnLeaving)
     EXPECT_EQ(edit.text(), QStringLiteral("A002"));
 
     typeInto(edit, QStringLiteral("B9"));
-    EXPECT_EQ(r.ds.state(), qdb::DatasetState::Edit);   // typing starts the edit
+    EXPECT_EQ(r.ds.state(), qdb::DatasetState::Edit); // typing starts the edit
     leave(edit);
     EXPECT_EQ(r.ds.fieldByName(QStringLiteral("cus_no")).asString(), QStringLiteral("B9"));
 }
@@ -103,11 +103,11 @@ TEST(DBEdit, UnboundKeepsWhatIsTypedAndPutsItBackWhenRefused)
     edit.afterTaken = [&taken](const QString &text) { taken << text; };
     typeInto(edit, QStringLiteral("b2"));
     leave(edit);
-    EXPECT_EQ(edit.text(), QStringLiteral("B2"));   // the checked text is taken
+    EXPECT_EQ(edit.text(), QStringLiteral("B2")); // the checked text is taken
     typeInto(edit, QStringLiteral("X3"));
     EXPECT_FALSE(edit.commit());
-    EXPECT_EQ(edit.text(), QStringLiteral("B2"));   // the text before
-    EXPECT_TRUE(edit.enter(QStringLiteral("X4")));  // a choice is not checked
+    EXPECT_EQ(edit.text(), QStringLiteral("B2"));  // the text before
+    EXPECT_TRUE(edit.enter(QStringLiteral("X4"))); // a choice is not checked
     EXPECT_EQ(edit.text(), QStringLiteral("X4"));
     EXPECT_EQ(taken, (QStringList{QStringLiteral("B2"), QStringLiteral("X4")}));
 }
@@ -165,8 +165,7 @@ TEST(DBMemo, WritesOnLeaving)
     memo.setDataField(&r.ds, QStringLiteral("cus_memo"));
     memo.setPlainText(QStringLiteral("第一行\n第二行"));
     leave(memo);
-    EXPECT_EQ(r.ds.fieldByName(QStringLiteral("cus_memo")).asString(),
-              QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(r.ds.fieldByName(QStringLiteral("cus_memo")).asString(), QStringLiteral("第一行\n第二行"));
 }
 
 // A control and its dataset go in either order. The one left behind never
@@ -185,7 +184,7 @@ TEST(FieldLink, ControlMayOutliveOrPrecedeItsDataset)
     typeInto(*orphan, QStringLiteral("B9"));
     leave(*orphan);
     EXPECT_EQ(orphan->text(), QStringLiteral("B9"));
-    orphan->setDataField(nullptr, QString());   // letting go of the dataset that went
+    orphan->setDataField(nullptr, QString()); // letting go of the dataset that went
     orphan.reset();
 
     // The control goes first: the dataset's changes reach only the controls left.
@@ -224,8 +223,8 @@ TEST(DBLookupComboBox, ShowsTheListAndWritesTheKey)
     qui::DBLookupComboBox box;
     box.setDataField(&r.ds, QStringLiteral("cus_no"));
     box.setListSource(&stores, QStringLiteral("store_no"), QStringLiteral("store_name"));
-    EXPECT_EQ(box.currentText(), QStringLiteral("總公司"));   // A001
-    r.ds.next();                                               // A002: not in the list
+    EXPECT_EQ(box.currentText(), QStringLiteral("總公司")); // A001
+    r.ds.next();                                            // A002: not in the list
     EXPECT_EQ(box.currentIndex(), -1);
     box.setCurrentIndex(1);
     Q_EMIT box.activated(1);

@@ -34,19 +34,19 @@ struct Items {
 void click(qui::DBGrid &grid, int row, int column)
 {
     const QPoint at = grid.visualRect(grid.model()->index(row, column)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(grid.viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, grid.viewport()->mapToGlobal(at),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(grid.viewport(), &release);
 }
 
 void wheel(qui::DBGrid &grid, int delta)
 {
     const QPointF at(10, 10);
-    QWheelEvent e(at, grid.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(at, grid.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid.viewport(), &e);
 }
 
@@ -87,7 +87,7 @@ TEST(DBGrid, PlainClickTogglesRowsInMultiSelect)
     click(s.grid, 3, 0);
     EXPECT_EQ(s.grid.selectedCount(), 2);
     EXPECT_TRUE(s.grid.isRowSelected(2));
-    click(s.grid, 1, 0);   // again: off
+    click(s.grid, 1, 0); // again: off
     EXPECT_FALSE(s.grid.isRowSelected(2));
     const auto marks = s.grid.selectedBookmarks();
     ASSERT_EQ(marks.size(), 1);
@@ -108,7 +108,7 @@ TEST(DBGrid, PaintingHookSeesEachCell)
         if (c.column == 0)
             seen.emplace_back(c.recNo, c.currentRow);
     };
-    s.grid.grab();   // paints
+    s.grid.grab(); // paints
     ASSERT_FALSE(seen.empty());
     for (auto [rec, current] : seen)
         EXPECT_EQ(current, rec == 1);
@@ -119,12 +119,12 @@ TEST(DBGrid, WheelMovesOneRecord)
     Items it(5);
     Shown s(it.ds);
     s.grid.setWheelMovesRecord(true);
-    wheel(s.grid, -360);   // a big turn is still one record
+    wheel(s.grid, -360); // a big turn is still one record
     EXPECT_EQ(it.ds.recNo(), 2);
     wheel(s.grid, 120);
     EXPECT_EQ(it.ds.recNo(), 1);
     it.ds.last();
-    wheel(s.grid, -120);   // at the end nothing moves
+    wheel(s.grid, -120); // at the end nothing moves
     EXPECT_EQ(it.ds.recNo(), 5);
 }
 
@@ -139,7 +139,7 @@ TEST(DBGrid, EnterMovesToTheNextColumn)
     QApplication::sendEvent(&s.grid, &enter);
     EXPECT_EQ(s.grid.selectedColumn(), 1);
     QApplication::sendEvent(&s.grid, &enter);
-    QApplication::sendEvent(&s.grid, &enter);   // past the last: next record
+    QApplication::sendEvent(&s.grid, &enter); // past the last: next record
     EXPECT_EQ(s.grid.selectedColumn(), 0);
     EXPECT_EQ(it.ds.recNo(), 2);
 }
@@ -178,14 +178,14 @@ TEST(DBGrid, DownBelowTheLastRowAppendsOnce)
     QApplication::sendEvent(&s.grid, &down);
     EXPECT_EQ(it.ds.state(), qdb::DatasetState::Insert);
     EXPECT_EQ(it.ds.recordCount(), 3);
-    QApplication::sendEvent(&s.grid, &down);   // nothing typed: no second new row
+    QApplication::sendEvent(&s.grid, &down); // nothing typed: no second new row
     EXPECT_EQ(it.ds.recordCount(), 3);
-    QApplication::sendEvent(&s.grid, &up);     // and leaving drops it
+    QApplication::sendEvent(&s.grid, &up); // and leaving drops it
     EXPECT_EQ(it.ds.recordCount(), 2);
     EXPECT_EQ(it.ds.state(), qdb::DatasetState::Browse);
     EXPECT_EQ(s.grid.model()->rowCount(), 2);
 
-    s.grid.setReadOnly(true);   // a list never grows
+    s.grid.setReadOnly(true); // a list never grows
     it.ds.last();
     QApplication::sendEvent(&s.grid, &down);
     EXPECT_EQ(it.ds.recordCount(), 2);

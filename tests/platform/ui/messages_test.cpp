@@ -25,7 +25,7 @@ TEST(Messages, KindsAreRecordedVerbatim)
     EXPECT_EQ(m[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     EXPECT_EQ(m[1].kind, MessageRecord::Kind::Dialog);
     EXPECT_EQ(m[1].caption, qui::standardCaption(qui::MsgType::Confirmation));
-    EXPECT_EQ(m[1].text, QStringLiteral("\n\r請輸入使用者名稱!"));   // line feed, carriage return kept
+    EXPECT_EQ(m[1].text, QStringLiteral("\n\r請輸入使用者名稱!")); // line feed, carriage return kept
     EXPECT_EQ(m[2].kind, MessageRecord::Kind::Box);
     EXPECT_EQ(m[2].caption, QStringLiteral("操作錯誤"));
     EXPECT_EQ(m[2].icon, QMessageBox::Critical);
