@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "common/globals.h"
+#include "documents/documentsession.h"
 #include "platform/sys/clock.h"
 #include "stock/consignmentcount.h"
+#include "stock/consignmentcountconversion.h"
 #include "stock/consignmentcountsheet.h"
 #include "support/builders.h"
 #include "support/login.h"
@@ -402,3 +404,333 @@ TEST_P(ConsignmentCountSheetTest, ANewSheetWhoseNumberWasTakenIsRenumbered)
 }
 
 QUELT_INSTANTIATE_ENGINES(ConsignmentCountSheetTest);
+
+// ---------------------------------------------------------------- the conversions
+
+namespace {
+
+// A kind's sheet, its party's tax and what its conversions write.
+struct ConversionCase {
+    const char *word, *party;
+    const char *taxKind;
+    const char *firstKind, *secondKind, *closingKind;
+    QStringList differences; ///< both documents of "盤點轉銷貨"/"盤點轉進貨"
+    QStringList returns;     ///< the closing return
+};
+
+} // namespace
+
+class ConsignmentCountConversionTest : public ConsignmentCountTest {
+protected:
+    void SetUp() override
+    {
+        ConsignmentCountTest::SetUp();
+        ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C001"))
+                        .fullName(text("甲客"))
+                        .tax(text("外加"), 0.05)
+                        .store(db(), kComp));
+        ASSERT_TRUE(qtest::Party::supplier(QStringLiteral("S001"))
+                        .fullName(text("甲廠"))
+                        .tax(text("內含"), 0.05)
+                        .store(db(), kComp));
+    }
+
+    // A sheet of the party at 2024/05/17 loaded from the book (A001 red 6,
+    // A001 blue 3, A002 4), counted as given, saved and reviewed.
+    QString countedSheet(const char *word, const char *party, std::initializer_list<double> counted,
+                         bool reviewed = true)
+    {
+        stock::ConsignmentCountSheet sheet(db(), stock::countKind(text(word)));
+        EXPECT_TRUE(sheet.addNew(QStringLiteral("2024/05/17"), kStore));
+        EXPECT_TRUE(sheet.setParty(text(party), text("對象")));
+        EXPECT_TRUE(sheet.loadAll());
+        int row = 0;
+        for (double quantity : counted) {
+            sheet.lines().setRecNo(++row);
+            sheet.setCounted(quantity);
+        }
+        const auto saved = sheet.save();
+        EXPECT_TRUE(saved) << saved.message().toStdString();
+        if (reviewed) {
+            EXPECT_TRUE(sheet.review(true));
+        }
+        return sheet.number();
+    }
+
+    // A written document as one text per row: the header, then its lines.
+    QStringList document(const QString &kind, const QString &number)
+    {
+        QStringList out;
+        for (const QVariantList &h :
+             db().rows(QStringLiteral("select acct_type, acct_style, stock_date, stock_acctmon, stock_ip, stock_name,"
+                                      " stock_invtype, stock_rate, stock_sum, stock_text, stock_total, stock_acct,"
+                                      " stock_ar, stock_save, stock_cash, stock_cash1 from stock_m"
+                                      " where comp = ? and stock_type = ? and stock_no = ?"),
+                       {kComp, kind, number}))
+            out << QStringLiteral("%1 %2 [%3] style %4 %5 %6 %7 %8 %9 rate %10 sum %11 tax %12 total %13 acct %14"
+                                  " open %15 by %16 in %17 %18")
+                       .arg(kind, number, h.value(0).toString(), h.value(1).toString(), h.value(2).toString(),
+                            h.value(3).toString(), h.value(4).toString(), h.value(5).toString(), h.value(6).toString())
+                       .arg(h.value(7).toDouble())
+                       .arg(h.value(8).toDouble())
+                       .arg(h.value(9).toDouble())
+                       .arg(h.value(10).toDouble())
+                       .arg(h.value(11).toDouble())
+                       .arg(h.value(12).toDouble())
+                       .arg(h.value(13).toString(), h.value(14).toString())
+                       .arg(h.value(15).toDouble());
+        for (const QVariantList &l :
+             db().rows(QStringLiteral(
+                           "select stock_sn, item_no, item_sp, item_q, item_p, item_p0, item_dis, item_s,"
+                           " stock_acct, stock_num, srec_type, srec_no, rec_type, stock_store, item_cash1"
+                           " from stock_item where comp = ? and stock_type = ? and stock_no = ? order by stock_sn"),
+                       {kComp, kind, number}))
+            out << QStringLiteral("%1 %2/%3 q %4 p %5/%6 dis %7 s %8 acct %9 num %10 %11 %12 %13 %14 %15")
+                       .arg(l.value(0).toString(), l.value(1).toString(), l.value(2).toString())
+                       .arg(l.value(3).toDouble())
+                       .arg(l.value(4).toDouble())
+                       .arg(l.value(5).toDouble())
+                       .arg(l.value(6).toDouble())
+                       .arg(l.value(7).toDouble())
+                       .arg(l.value(8).toDouble())
+                       .arg(l.value(9).toDouble())
+                       .arg(l.value(10).toString(), l.value(11).toString(), l.value(12).toString(),
+                            l.value(13).toString(), l.value(14).toString());
+        return out;
+    }
+
+    // Rows of stock_m and stock_item that are the documents of a sheet of
+    // the kind (of the party's, of the count date) or cite it.
+    int writtenFor(const stock::CountKind &kind, const QString &number)
+    {
+        return db().scalar(
+                       QStringLiteral("select count(*) from stock_item where comp = ? and srec_no = ?"
+                                      " and srec_type in (?, ?)"),
+                       {kComp, number, kind.word, stock::countConversionMark(kind, stock::CountConversionWay::Returns)})
+                   .toInt()
+               + db().scalar(QStringLiteral("select count(*) from stock_m m join custom c on c.comp = m.comp"
+                                            " and c.cus_no = m.stock_ip where m.comp = ? and m.stock_date = ?"
+                                            " and c.cus_type = ?"),
+                             {kComp, QStringLiteral("2024/05/17"), kind.partyKind})
+                     .toInt();
+    }
+};
+
+namespace {
+
+const ConversionCase kConversions[] = {
+    // The customer sold A001 blue 2 at 90 and A002 3 at 180 (its latest
+    // placement, in USD at 30); 720 with 5 % added.
+    {"寄賣盤點",
+     "C001",
+     "外加",
+     "銷貨",
+     "歸還",
+     "歸還",
+     {"銷貨 R1130517001 [ar] style -1 2024/05/17 2024/05 C001 甲客 外加 rate 0.05 sum 720 tax 36 total 756 acct 756"
+      " open 756 by 測試員 in NT$ 1",
+      "002 A001/藍 q 2 p 90/100 dis 90 s 180 acct -180 num -2 寄賣盤點 R1130517001 S 總倉 1",
+      "003 A002/ q 3 p 180/200 dis 90 s 540 acct -540 num -3 寄賣盤點 R1130517001 S 總倉 1",
+      "歸還 R1130517001 [] style 1 2024/05/17 2024/05 C001 甲客 外加 rate 0.05 sum 720 tax 36 total 756 acct 756"
+      " open 756 by 測試員 in NT$ 1",
+      "002 A001/藍 q 2 p 90/100 dis 90 s 180 acct 180 num 2 寄賣盤點 R1130517001 S 總倉 1",
+      "003 A002/ q 3 p 180/200 dis 90 s 540 acct 540 num 3 寄賣盤點 R1130517001 S 總倉 1"},
+     {"歸還 R1130517002 [] style 1 2024/05/17 2024/05 C001 甲客 外加 rate 0.05 sum 810 tax 41 total 851 acct 851"
+      " open 851 by 測試員 in NT$ 1",
+      "001 A001/紅 q 6 p 90/100 dis 90 s 540 acct 540 num 6 寄賣結清 R1130517001 S 總倉 1",
+      "002 A001/藍 q 1 p 90/100 dis 90 s 90 acct 90 num 1 寄賣結清 R1130517001 S 總倉 1",
+      "003 A002/ q 1 p 180/200 dis 90 s 180 acct 180 num 1 寄賣結清 R1130517001 S 總倉 1"}},
+    // The company used the same from the supplier; 720 with 5 % included.
+    {"託售盤點",
+     "S001",
+     "內含",
+     "進貨",
+     "託售歸還",
+     "託售歸還",
+     {"進貨 R1130517001 [ap] style 1 2024/05/17 2024/05 S001 甲廠 內含 rate 0.05 sum 686 tax 34 total 720 acct 720"
+      " open 720 by 測試員 in NT$ 1",
+      "002 A001/藍 q 2 p 90/100 dis 90 s 180 acct 180 num 2 託售盤點 R1130517001 S 總倉 1",
+      "003 A002/ q 3 p 180/200 dis 90 s 540 acct 540 num 3 託售盤點 R1130517001 S 總倉 1",
+      "託售歸還 R1130517001 [] style -1 2024/05/17 2024/05 S001 甲廠 內含 rate 0.05 sum 686 tax 34 total 720"
+      " acct 720 open 720 by 測試員 in NT$ 1",
+      "002 A001/藍 q 2 p 90/100 dis 90 s 180 acct -180 num -2 託售盤點 R1130517001 S 總倉 1",
+      "003 A002/ q 3 p 180/200 dis 90 s 540 acct -540 num -3 託售盤點 R1130517001 S 總倉 1"},
+     {"託售歸還 R1130517002 [] style -1 2024/05/17 2024/05 S001 甲廠 內含 rate 0.05 sum 771 tax 39 total 810"
+      " acct 810 open 810 by 測試員 in NT$ 1",
+      "001 A001/紅 q 6 p 90/100 dis 90 s 540 acct -540 num -6 託售結清 R1130517001 S 總倉 1",
+      "002 A001/藍 q 1 p 90/100 dis 90 s 90 acct -90 num -1 託售結清 R1130517001 S 總倉 1",
+      "003 A002/ q 1 p 180/200 dis 90 s 180 acct -180 num -1 託售結清 R1130517001 S 總倉 1"}},
+};
+
+QStringList described(const std::vector<stock::CountLine> &lines)
+{
+    QStringList out;
+    for (const stock::CountLine &l : lines)
+        out << QStringLiteral("%1/%2 %3").arg(l.itemNo, l.colour).arg(l.balance);
+    return out;
+}
+
+} // namespace
+
+TEST_P(ConsignmentCountConversionTest, BothWaysWriteTheirDocumentsOnceAndEmptyTheConsignment)
+{
+    for (const ConversionCase &c : kConversions) {
+        SCOPED_TRACE(c.word);
+        const stock::CountKind &kind = stock::countKind(text(c.word));
+        const QString number = countedSheet(c.word, c.party, {6, 1, 1});
+        ASSERT_EQ(number, QStringLiteral("R1130517001"));
+        stock::CountScope held = scope(KindCase{c.word, c.party, ""});
+
+        const auto sold = stock::convertCount(db(), kind, number, stock::CountConversionWay::Differences);
+        ASSERT_TRUE(sold) << sold.message().toStdString();
+        EXPECT_EQ(sold->message(), text("拋轉完成!"));
+        ASSERT_EQ(sold->written.size(), 2u);
+        EXPECT_EQ(sold->written[0].kind, text(c.firstKind));
+        EXPECT_EQ(sold->written[1].kind, text(c.secondKind));
+        QStringList written = document(text(c.firstKind), sold->written[0].number);
+        written << document(text(c.secondKind), sold->written[1].number);
+        EXPECT_EQ(written, c.differences);
+        // The warehouse's stock stands; the party holds what it did not sell (use).
+        EXPECT_EQ(db().scalar(QStringLiteral("select sum(stock_num) from stock_item where comp = ? and srec_no = ?"
+                                             " and srec_type = ?"),
+                              {kComp, number, kind.word})
+                      .toDouble(),
+                  0);
+        auto left = stock::loadAllCounts(db(), kind, held, false);
+        ASSERT_TRUE(left);
+        EXPECT_EQ(described(*left), (QStringList{text("A001/紅 6"), text("A001/藍 1"), text("A002/ 1")}));
+
+        // Once each way: the second press names a document of the first.
+        const auto again = stock::convertCount(db(), kind, number, stock::CountConversionWay::Differences);
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->written.empty());
+        ASSERT_TRUE(again->earlier);
+        EXPECT_TRUE(again->message() == text("已經拋轉過, 單號:") + text(c.firstKind) + text("-R1130517001")
+                    || again->message() == text("已經拋轉過, 單號:") + text(c.secondKind) + text("-R1130517001"))
+            << again->message().toStdString();
+
+        const auto returned = stock::convertCount(db(), kind, number, stock::CountConversionWay::Returns);
+        ASSERT_TRUE(returned) << returned.message().toStdString();
+        ASSERT_EQ(returned->written.size(), 1u);
+        EXPECT_EQ(document(text(c.closingKind), returned->written[0].number), c.returns);
+        left = stock::loadAllCounts(db(), kind, held, false);
+        ASSERT_TRUE(left);
+        EXPECT_TRUE(left->empty()) << described(*left).join(u',').toStdString();
+        const auto returnedAgain = stock::convertCount(db(), kind, number, stock::CountConversionWay::Returns);
+        ASSERT_TRUE(returnedAgain);
+        EXPECT_EQ(returnedAgain->message(), text("已經拋轉過, 單號:") + text(c.closingKind) + text("-R1130517002"));
+    }
+}
+
+TEST_P(ConsignmentCountConversionTest, NothingIsWrittenForASheetWithoutSomethingToConvert)
+{
+    struct Case {
+        const char *name;
+        std::vector<double> counted;
+        stock::CountConversionWay way;
+        bool reviewed;
+        const char *message;
+    } cases[] = {
+        {"not reviewed", {6, 1, 1}, stock::CountConversionWay::Differences, false, "尚未審核不可以拋轉!"},
+        {"no difference", {6, 3, 4}, stock::CountConversionWay::Differences, true, "沒有差異無法產生領料單!"},
+        {"+2 and -2", {6, 5, 2}, stock::CountConversionWay::Differences, true, "沒有差異無法產生領料單!"},
+        {"more found only", {6, 5, 4}, stock::CountConversionWay::Differences, true, "沒有差異無法產生領料單!"},
+        {"nothing counted", {0, 0, 0}, stock::CountConversionWay::Returns, true, "沒有差異無法產生領料單!"},
+    };
+    for (const KindCase &k : kKinds) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(k.word) + " " + c.name);
+            const stock::CountKind &kind = stock::countKind(text(k.word));
+            stock::ConsignmentCountSheet sheet(db(), kind);
+            ASSERT_TRUE(sheet.addNew(QStringLiteral("2024/05/17"), kStore));
+            ASSERT_TRUE(sheet.setParty(text(k.party), text("對象")));
+            ASSERT_TRUE(sheet.loadAll());
+            for (int row = 1; row <= int(c.counted.size()); ++row) {
+                sheet.lines().setRecNo(row);
+                sheet.setCounted(c.counted[size_t(row - 1)]);
+            }
+            ASSERT_TRUE(sheet.save());
+            if (c.reviewed) {
+                ASSERT_TRUE(sheet.review(true));
+            }
+            const auto done = stock::convertCount(db(), kind, sheet.number(), c.way);
+            EXPECT_FALSE(done);
+            EXPECT_EQ(done.message(), text(c.message));
+            EXPECT_EQ(writtenFor(kind, sheet.number()), 0);
+            ASSERT_TRUE(sheet.review(false));
+            ASSERT_TRUE(sheet.remove());
+        }
+    }
+    const auto unknown = stock::convertCount(db(), stock::countKind(text("寄賣盤點")), QStringLiteral("R1139999001"),
+                                             stock::CountConversionWay::Differences);
+    EXPECT_EQ(unknown.message(), text("請先存檔!"));
+}
+
+TEST_P(ConsignmentCountConversionTest, ASecondDocumentThatFailsLeavesNothingAndARetryWritesBoth)
+{
+    for (const ConversionCase &c : kConversions) {
+        SCOPED_TRACE(c.word);
+        const stock::CountKind &kind = stock::countKind(text(c.word));
+        const QString number = countedSheet(c.word, c.party, {6, 1, 1});
+        stock::CountConversionOptions failing;
+        QStringList seen;
+        failing.afterDocument = [&seen, &c](const quelt::DocumentSession &session) {
+            seen << session.kind().word;
+            return session.kind().word == text(c.secondKind) ? quelt::Result::refused(QStringLiteral("forced"))
+                                                             : quelt::Result();
+        };
+        const auto failed = stock::convertCount(db(), kind, number, stock::CountConversionWay::Differences, failing);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(failed.message(), QStringLiteral("forced"));
+        EXPECT_EQ(seen, (QStringList{text(c.firstKind), text(c.secondKind)}));
+        EXPECT_EQ(writtenFor(kind, number), 0);
+
+        const auto retried = stock::convertCount(db(), kind, number, stock::CountConversionWay::Differences);
+        ASSERT_TRUE(retried) << retried.message().toStdString();
+        ASSERT_EQ(retried->written.size(), 2u);
+        EXPECT_EQ(retried->written[0].number, QStringLiteral("R1130517001"));
+        EXPECT_EQ(retried->written[1].number, QStringLiteral("R1130517001"));
+        EXPECT_EQ(document(text(c.firstKind), retried->written[0].number).mid(1, 2), c.differences.mid(1, 2));
+    }
+}
+
+TEST_P(ConsignmentCountConversionTest, AProductWithoutListPriceIsConvertedAtDiscountZero)
+{
+    const QString number = countedSheet("寄賣盤點", "C001", {6, 1, 1});
+    ASSERT_TRUE(db().exec(QStringLiteral("update item set item_p0 = 0 where item_no = 'A002'")));
+    const auto sold =
+        stock::convertCount(db(), stock::countKind(text("寄賣盤點")), number, stock::CountConversionWay::Differences);
+    ASSERT_TRUE(sold) << sold.message().toStdString();
+    const QStringList sale = document(text("銷貨"), sold->written[0].number);
+    ASSERT_EQ(sale.size(), 3);
+    EXPECT_EQ(sale[2], text("003 A002/ q 3 p 180/0 dis 0 s 540 acct -540 num -3 寄賣盤點 R1130517001 S 總倉 1"));
+}
+
+QUELT_INSTANTIATE_ENGINES(ConsignmentCountConversionTest);
+
+TEST(ConsignmentCountConversionTotals, TaxKindsInSinglePrecision)
+{
+    struct Case {
+        const char *taxKind;
+        float lines, rate;
+        const char *pattern;
+        double sum, tax, total;
+    } cases[] = {
+        // Lines of 2 x 100 and 3 x 50.
+        {"外加", 350, 0.05f, "%.2f", 350, 17.5, 367.5},
+        {"內含", 350, 0.05f, "%.2f", 333.33, 16.67, 350},
+        {"免稅", 350, 0.05f, "%.2f", 350, 0, 350},
+        {"", 350, 0.05f, "%.2f", 350, 0, 350},
+        {"其他", 350, 0.05f, "%.2f", 350, 0, 350},
+        // Single precision shows past the sixth digit: 350 / 1.05 is 333.333344 as a float.
+        {"內含", 350, 0.05f, "%.6f", 333.333344, 16.666656, 350},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.taxKind) + " " + c.pattern);
+        const stock::CountConversionTotals t =
+            stock::countConversionTotals(c.lines, text(c.taxKind), c.rate, text(c.pattern));
+        EXPECT_DOUBLE_EQ(t.sum, c.sum);
+        EXPECT_DOUBLE_EQ(t.tax, c.tax);
+        EXPECT_DOUBLE_EQ(t.total, c.total);
+    }
+}
