@@ -59,12 +59,12 @@ Expected<std::vector<SheetLine>> readLines(qdb::Connection &db, const CountKind 
                                            bool counted)
 {
     bool ok = true;
-    const std::vector<QVariantList> rows = db.rows(
-        QStringLiteral("select l.item_no, l.item_name, l.item_ps, l.item_sp, l.item_sp1, l.item_q5, l.item_q6,"
-                       " l.item_p, i.item_p0, i.item_cost from stock_item2 l"
-                       " left join item i on i.comp = l.comp and i.item_no = l.item_no"
-                       " where l.comp = ? and l.stock_type = ? and l.stock_no = ? order by l.stock_sn"),
-        {main_comp, kind.word, number}, &ok);
+    const std::vector<QVariantList> rows =
+        db.rows(QStringLiteral("select l.item_no, l.item_name, l.item_ps, l.item_sp, l.item_sp1, l.item_q5, l.item_q6,"
+                               " l.item_p, i.item_p0, i.item_cost from stock_item2 l"
+                               " left join item i on i.comp = l.comp and i.item_no = l.item_no"
+                               " where l.comp = ? and l.stock_type = ? and l.stock_no = ? order by l.stock_sn"),
+                {main_comp, kind.word, number}, &ok);
     if (!ok)
         return Result::refused(db.lastError());
     std::vector<SheetLine> lines;
@@ -118,10 +118,10 @@ struct PartyRow {
 };
 
 constexpr const char *kPartyColumns[][2] = {
-    {"stock_name", "cus_fname"},  {"stock_sname", "cus_name"},   {"stock_tel1", "cus_tel1"},
-    {"stock_tel2", "cus_tel2"},   {"stock_fax", "cus_fax"},      {"stock_mobile", "cus_moible"},
-    {"stock_add", "cus_add"},     {"stock_add1", "cus_add1"},    {"stock_att", "cus_att"},
-    {"stock_invname", "cus_inv"}, {"stock_title", "cus_title"},  {"stock_sale", "cus_sale"},
+    {"stock_name", "cus_fname"},     {"stock_sname", "cus_name"},  {"stock_tel1", "cus_tel1"},
+    {"stock_tel2", "cus_tel2"},      {"stock_fax", "cus_fax"},     {"stock_mobile", "cus_moible"},
+    {"stock_add", "cus_add"},        {"stock_add1", "cus_add1"},   {"stock_att", "cus_att"},
+    {"stock_invname", "cus_inv"},    {"stock_title", "cus_title"}, {"stock_sale", "cus_sale"},
     {"stock_cuslevel", "cus_level"},
 };
 
@@ -175,9 +175,8 @@ Expected<ConvertedDocument> writeDocument(qdb::Connection &db, const QString &sh
         return started;
 
     qdb::Dataset &header = session.header();
-    const QVariant rate = party.rate.isNull() || party.rate.toString().isEmpty()
-                              ? QVariant(typedNumber(main_tax_rate))
-                              : QVariant(party.rate.toDouble());
+    const QVariant rate = party.rate.isNull() || party.rate.toString().isEmpty() ? QVariant(typedNumber(main_tax_rate))
+                                                                                 : QVariant(party.rate.toDouble());
     const QString taxKind = party.taxKind.isEmpty() ? taxkind::none : party.taxKind;
     set(header, "acct_type",
         step.targetKind == kind::sale       ? QStringLiteral("ar")
@@ -235,7 +234,8 @@ Expected<ConvertedDocument> writeDocument(qdb::Connection &db, const QString &sh
             return Result::refused(out.lastError());
         linesTotal += float(amount);
     }
-    const CountConversionTotals totals = countConversionTotals(linesTotal, taxKind, float(rate.toDouble()), main_amt_fmt);
+    const CountConversionTotals totals =
+        countConversionTotals(linesTotal, taxKind, float(rate.toDouble()), main_amt_fmt);
     set(header, "stock_sum", totals.sum);
     set(header, "stock_text", totals.tax);
     set(header, "stock_total", totals.total);
@@ -296,8 +296,7 @@ Expected<CountConversion> convertCount(qdb::Connection &db, const CountKind &kin
     qdb::Transaction transaction(db);
     // Two users converting one sheet wait for each other here, so the
     // second finds the first one's documents.
-    if (Result locked = lockNumbering(db, countSheetNumbers(kind, main_comp), {NumberClaim{number, number}});
-        !locked)
+    if (Result locked = lockNumbering(db, countSheetNumbers(kind, main_comp), {NumberClaim{number, number}}); !locked)
         return locked;
     const Expected<SheetHeader> sheet = readHeader(db, kind, number);
     if (!sheet)

@@ -38,9 +38,9 @@ enum class CountConversionWay {
 
 /// One document a way writes.
 struct CountConversionStep {
-    QString targetKind;    ///< the kind written: "銷貨", "歸還", "進貨" or "託售歸還"
-    QString sourceMark;    ///< `srec_type` of its lines: the sheet's kind or its closing mark
-    int sign = 1;          ///< `stock_num` and `stock_acct` of a line, and the header's `acct_style`
+    QString targetKind;        ///< the kind written: "銷貨", "歸還", "進貨" or "託售歸還"
+    QString sourceMark;        ///< `srec_type` of its lines: the sheet's kind or its closing mark
+    int sign = 1;              ///< `stock_num` and `stock_acct` of a line, and the header's `acct_style`
     bool takesCounted = false; ///< `item_q5` (a closing return) instead of `item_q6`
 };
 

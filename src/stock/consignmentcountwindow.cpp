@@ -1,12 +1,15 @@
 #include "stock/consignmentcountwindow.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "common/printoutput.h"
 #include "lookups/documentsearchdialog.h"
+#include "lookups/stocklookupdialog.h"
 #include "master/datefield.h"
 #include "master/listrules.h"
 #include "master/partypicker.h"
@@ -18,6 +21,8 @@
 #include "platform/ui/style.h"
 #include "platform/sys/clock.h"
 #include "shell/connections.h"
+#include "shell/mainwindow.h"
+#include "shell/titleclick.h"
 #include "shell/windowregistry.h"
 
 namespace stock = quelt::stock;
@@ -82,6 +87,13 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
     m_pickProductsButton->setObjectName(QStringLiteral("pickProductsButton"));
     m_removeLineButton = new QPushButton(QStringLiteral("刪除產品"), headerArea);
     m_removeLineButton->setObjectName(QStringLiteral("removeLineButton"));
+    m_stockLookupButton = new QPushButton(QStringLiteral("庫存查詢"), headerArea);
+    m_stockLookupButton->setObjectName(QStringLiteral("stockLookupButton"));
+    m_convertDifferencesButton =
+        new QPushButton(consignedIn ? QStringLiteral("盤點轉進貨") : QStringLiteral("盤點轉銷貨"), headerArea);
+    m_convertDifferencesButton->setObjectName(QStringLiteral("convertDifferencesButton"));
+    m_convertReturnsButton = new QPushButton(QStringLiteral("盤存轉歸還"), headerArea);
+    m_convertReturnsButton->setObjectName(QStringLiteral("convertReturnsButton"));
 
     auto *form = new QGridLayout(headerArea);
     const std::pair<const char *, QWidget *> rows[] = {
@@ -99,6 +111,9 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
     form->addWidget(m_loadAllButton, 3, 1);
     form->addWidget(m_pickProductsButton, 3, 2);
     form->addWidget(m_removeLineButton, 3, 3);
+    form->addWidget(m_stockLookupButton, 4, 1);
+    form->addWidget(m_convertDifferencesButton, 4, 2);
+    form->addWidget(m_convertReturnsButton, 4, 3);
     qui::setBackground(headerArea, main_panel_color);
 
     m_grid = new qui::DBGrid(client());
@@ -146,6 +161,12 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
     connect(m_pickProductsButton, &QPushButton::clicked, this, [this] { pickProducts(); });
     m_grid->onEditButtonClick = [this](int) { pickProducts(); };
     connect(m_removeLineButton, &QPushButton::clicked, this, [this] { removeLine(); });
+    connect(m_stockLookupButton, &QPushButton::clicked, this, [this] { lookUpStock(); });
+    connect(m_convertDifferencesButton, &QPushButton::clicked, this,
+            [this] { convert(stock::CountConversionWay::Differences); });
+    connect(m_convertReturnsButton, &QPushButton::clicked, this,
+            [this] { convert(stock::CountConversionWay::Returns); });
+    quelt::runOnTitleClick(m_title, [this] { design(); });
     watchForLeave(&m_sheet.header());
     watchForLeave(&m_sheet.lines());
     for (qdb::Dataset *ds : {&m_sheet.header(), &m_sheet.lines()})
@@ -206,6 +227,56 @@ void ConsignmentCountWindow::removeLine()
         return;
     m_sheet.lines().remove();
     updateActions();
+}
+
+void ConsignmentCountWindow::lookUpStock()
+{
+    if (m_sheet.lines().isEmpty())
+        return;
+    StockLookupDialog::showStock(this, m_sheet.lines().fieldByName(QStringLiteral("item_no")).asString());
+}
+
+void ConsignmentCountWindow::convert(stock::CountConversionWay way)
+{
+    const quelt::Expected<stock::CountConversion> done =
+        stock::convertCount(Connections::instance()->main, m_sheet.kind(), m_sheet.number(), way);
+    if (!done) {
+        quelt::dataError(done.message());
+        return;
+    }
+    if (done->earlier)
+        qui::showMessage(done->message());
+    else
+        qui::messageBox(done->message(), QStringLiteral("資料拋轉"), QMessageBox::Information);
+}
+
+bool ConsignmentCountWindow::loadReport()
+{
+    const QString folder = main_app_path.isEmpty() ? QDir::currentPath() : main_app_path;
+    const QString layout = QDir(folder).filePath(QStringLiteral("rep/bstock3.frf"));
+    const bool loaded = m_report.loadLayout(layout);
+    m_report.clearSources();
+    m_report.addDataset(QStringLiteral("frDBDataSet1"), &m_sheet.header());
+    m_report.addDataset(QStringLiteral("frDBDataSet2"), &m_sheet.lines());
+    m_report.setVariableHandler([](const QString &name) { return quelt::numberMaskValue(name.toLower()); });
+    return loaded;
+}
+
+void ConsignmentCountWindow::print()
+{
+    if (!loadReport()) {
+        quelt::dataError(m_report.lastError());
+        return;
+    }
+    m_report.showPreview(this);
+    if (MainWindow *main = MainWindow::instance())
+        main->updateWindowBar();
+}
+
+void ConsignmentCountWindow::design()
+{
+    loadReport(); // a missing layout is started in the designer
+    m_report.design(this);
 }
 
 void ConsignmentCountWindow::addRecord()
@@ -293,4 +364,10 @@ void ConsignmentCountWindow::updateActions()
     m_loadAllButton->setEnabled(!reviewed);
     m_pickProductsButton->setEnabled(!reviewed);
     m_removeLineButton->setEnabled(!reviewed && (isNew || rights().save));
+    bar->printButton()->setEnabled(rights().print && !m_sheet.number().isEmpty());
+    m_stockLookupButton->setEnabled(!m_sheet.lines().isEmpty());
+    // Only what was reviewed is converted, as it is stored.
+    m_convertDifferencesButton->setEnabled(reviewed && !changed);
+    m_convertReturnsButton->setEnabled(reviewed && !changed);
+    m_grid->setReadOnly(reviewed);
 }

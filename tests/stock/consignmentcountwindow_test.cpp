@@ -1,19 +1,30 @@
 // The consignment count window offscreen, for both Names: a new sheet,
 // the party through the picker with its previous count, load-all and its
-// refusal, the save, and review locking save, delete and load.
+// refusal, the save, review locking save, delete and load and opening the
+// conversions, the stock lookup, the calendar, printing and the designer.
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include "lookups/documentsearchdialog.h"
+#include "lookups/stocklookupdialog.h"
 #include "master/datefield.h"
 #include "master/partypicker.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/db/dataset.h"
+#include "platform/report/designer.h"
+#include "platform/report/preview.h"
+#include "platform/ui/dbgrid.h"
 #include "shell/recordtoolbar.h"
 #include "stock/consignmentcountwindow.h"
 #include "support/pickerinput.h"
+#include "support/printtopdf.h"
 #include "support/sessiontest.h"
 #include "support/typing.h"
 
@@ -44,7 +55,30 @@ protected:
         ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C001")).fullName(QStringLiteral("甲客")).store(db(), kComp));
         ASSERT_TRUE(qtest::Party::supplier(QStringLiteral("S001")).fullName(QStringLiteral("甲廠")).store(db(), kComp));
     }
+
+    // A sheet of the party at 2024/05/17 holding A001 5 (placed at 90), counted 3, saved.
+    void countedSheet(ConsignmentCountWindow &window, const QString &party)
+    {
+        window.takeParty(party, QStringLiteral("對象"));
+        window.loadAllButton()->click();
+        ASSERT_EQ(window.sheet().lines().recordCount(), 1);
+        window.sheet().setCounted(3);
+        window.toolbar()->saveButton()->click();
+        ASSERT_FALSE(window.sheet().isNew());
+    }
 };
+
+namespace {
+
+struct KindCase {
+    const char *word, *placed, *party, *q2Title, *convertCaption, *firstKind;
+};
+const KindCase kKinds[] = {
+    {"寄賣盤點", "寄賣", "C001", "本期寄賣", "盤點轉銷貨", "銷貨"},
+    {"託售盤點", "託售", "S001", "本期託售", "盤點轉進貨", "進貨"},
+};
+
+} // namespace
 
 TEST_P(ConsignmentCountWindowTest, ASheetIsCountedSavedAndReviewed)
 {
@@ -137,6 +171,132 @@ TEST_P(ConsignmentCountWindowTest, ASheetIsCountedSavedAndReviewed)
         window.numberSearchButton()->click();
         EXPECT_EQ(window.sheet().number(), QStringLiteral("R1130517001"));
         EXPECT_EQ(window.sheet().lines().recordCount(), 2);
+    }
+}
+
+TEST_P(ConsignmentCountWindowTest, AReviewedSheetIsConvertedOnceEachWay)
+{
+    for (const KindCase &c : kKinds) {
+        SCOPED_TRACE(c.word);
+        const QString party = QString::fromUtf8(c.party);
+        ASSERT_TRUE(qtest::Document(QString::fromUtf8(c.placed), party + QStringLiteral("1130501001"))
+                        .date(QStringLiteral("2024/05/01"))
+                        .party(party)
+                        .line(qtest::Line(QStringLiteral("A001"), 5, 90))
+                        .store(db(), kComp));
+        main_stock_type = QString::fromUtf8(c.word);
+        ConsignmentCountWindow window;
+        EXPECT_EQ(window.convertDifferencesButton()->text(), QString::fromUtf8(c.convertCaption));
+        countedSheet(window, party);
+        EXPECT_FALSE(window.convertDifferencesButton()->isEnabled());
+        EXPECT_FALSE(window.convertReturnsButton()->isEnabled());
+
+        // "庫存查詢" of the current line's product.
+        QString looked;
+        script->onModal([&looked](QDialog &d) {
+            EXPECT_NE(dynamic_cast<StockLookupDialog *>(&d), nullptr);
+            looked = main_item_no;
+            return 0;
+        });
+        window.stockLookupButton()->click();
+        EXPECT_EQ(looked, QStringLiteral("A001"));
+
+        window.toolbar()->approveButton()->click();
+        ASSERT_TRUE(window.sheet().isReviewed());
+        EXPECT_TRUE(window.convertDifferencesButton()->isEnabled());
+        EXPECT_TRUE(window.convertReturnsButton()->isEnabled());
+        EXPECT_TRUE(window.lineGrid()->isReadOnly());
+
+        window.convertDifferencesButton()->click();
+        EXPECT_EQ(lastText(), QStringLiteral("拋轉完成!"));
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料拋轉"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where srec_type = ? and srec_no = ?"),
+                        {main_stock_type, window.sheet().number()}),
+                  2);
+        window.convertDifferencesButton()->click();
+        EXPECT_TRUE(lastText().startsWith(QStringLiteral("已經拋轉過, 單號:"))) << lastText().toStdString();
+        window.convertReturnsButton()->click();
+        EXPECT_EQ(lastText(), QStringLiteral("拋轉完成!"));
+
+        // Withdrawn, the conversions close again.
+        window.toolbar()->withdrawButton()->click();
+        EXPECT_FALSE(window.convertDifferencesButton()->isEnabled());
+        EXPECT_FALSE(window.lineGrid()->isReadOnly());
+    }
+}
+
+TEST_P(ConsignmentCountWindowTest, TheCalendarTakesADateNotBeforeThePreviousCount)
+{
+    main_stock_type = QStringLiteral("寄賣盤點");
+    ConsignmentCountWindow window;
+    window.takeParty(QStringLiteral("C001"), QStringLiteral("甲客"));
+    qdb::Dataset &header = window.sheet().header();
+    header.edit();
+    header.fieldByName(QStringLiteral("stock_date1")).setValue(QStringLiteral("2024/05/10"));
+    struct Case {
+        QDate chosen;
+        const char *date, *number;
+    } cases[] = {
+        {QDate(2024, 5, 2), "2024/05/10", "R1130510001"},
+        {QDate(2024, 5, 15), "2024/05/15", "R1130515001"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date);
+        window.dateField()->calendarButton()->click();
+        window.dateField()->calendar()->choose(c.chosen);
+        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_date")).asString(), QString::fromUtf8(c.date));
+        EXPECT_EQ(window.sheet().number(), QString::fromUtf8(c.number));
+    }
+}
+
+TEST_P(ConsignmentCountWindowTest, TheSheetIsPrintedThroughItsLayoutAndTheTitleOpensItInTheDesigner)
+{
+    main_app_path = qtest::tempDir();
+    QDir app(main_app_path);
+    ASSERT_TRUE(app.mkpath(QStringLiteral("rep")));
+    QFile::remove(app.filePath(QStringLiteral("rep/bstock3.frf")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/bstock3.frf"),
+                            app.filePath(QStringLiteral("rep/bstock3.frf"))));
+    const QString pdf = app.filePath(QStringLiteral("count.pdf"));
+    qtest::printToPdf(pdf);
+    for (const KindCase &c : kKinds) {
+        SCOPED_TRACE(c.word);
+        QFile::remove(pdf);
+        const QString party = QString::fromUtf8(c.party);
+        ASSERT_TRUE(qtest::Document(QString::fromUtf8(c.placed), party + QStringLiteral("1130501001"))
+                        .date(QStringLiteral("2024/05/01"))
+                        .party(party)
+                        .line(qtest::Line(QStringLiteral("A001"), 5, 90))
+                        .store(db(), kComp));
+        main_stock_type = QString::fromUtf8(c.word);
+        ConsignmentCountWindow window;
+        countedSheet(window, party);
+        ASSERT_TRUE(window.toolbar()->printButton()->isEnabled());
+        script->onModal([](QDialog &preview) {
+            static_cast<qrep::PreviewWindow &>(preview).print();
+            return 0;
+        });
+        window.toolbar()->printButton()->click();
+        ASSERT_EQ(window.report().document().pageCount(), 1);
+        const QString page = window.report().document().pages[0].text();
+        for (const QString &shown : QStringList{QString::fromUtf8(c.word) + QStringLiteral("單"),
+                                                QStringLiteral("R1130517001"), party, QString::fromUtf8(c.q2Title),
+                                                QStringLiteral("A001"), QStringLiteral("襯衫"), QStringLiteral("90")})
+            EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << " in " << page.toStdString();
+        QFile printed(pdf);
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(printed.read(4) == "%PDF");
+
+        QString designed;
+        script->onModal([&designed](QDialog &d) {
+            if (auto *designer = dynamic_cast<qrep::DesignerWindow *>(&d))
+                designed = designer->path();
+            return 0;
+        });
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(window.titleLabel(), &release);
+        EXPECT_EQ(QFileInfo(designed), QFileInfo(app.filePath(QStringLiteral("rep/bstock3.frf"))));
     }
 }
 
