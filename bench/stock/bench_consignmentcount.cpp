@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/globals.h"
 #include "stock/consignmentcountsheet.h"
 #include "../support/benchdatabase.h"
+#include "../support/benchlogin.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ bool seed(qdb::Connection &conn)
                                  " rec_type) values (?, ?, ?, ?, ?, ?, ?, ?, '', ?, 90, 1, ?, ?, 'S')"),
                   {kComp, returned ? QStringLiteral("歸還") : QStringLiteral("寄賣"),
                    QStringLiteral("C%1").arg(i / 50, 7, 10, QLatin1Char('0')),
-                   QStringLiteral("%1").arg(i % 50 + 1, 3, 10, QLatin1Char('0')), date, kParty,
-                   product(variant / 2), variant % 2 ? QStringLiteral("藍") : QStringLiteral("紅"),
-                   returned ? 1.0 : 2.0, returned ? 1.0 : -2.0, kStore});
+                   QStringLiteral("%1").arg(i % 50 + 1, 3, 10, QLatin1Char('0')), date, kParty, product(variant / 2),
+                   variant % 2 ? QStringLiteral("藍") : QStringLiteral("紅"), returned ? 1.0 : 2.0,
+                   returned ? 1.0 : -2.0, kStore});
     }
     conn.exec(QStringLiteral("insert into stock_m2 (comp, stock_type, stock_no, stock_date, stock_ip)"
                              " values (?, '寄賣盤點', 'R1121231001', '2023/12/31', ?)"),
@@ -64,23 +64,25 @@ bool seed(qdb::Connection &conn)
     return true;
 }
 
-void login()
+// The run's database on the engine, logged in; none (the benchmark
+// skipped) when it cannot be had.
+std::unique_ptr<qdb::Connection> openBench(benchmark::State &state, bool pg)
 {
-    main_comp = kComp;
-    main_user_name = QStringLiteral("測");
-    main_user_store = kStore;
-    main_no_prefix = QStringLiteral("R");
-    main_qty_fmt = main_price_fmt = main_amt_fmt = QStringLiteral("%.2f");
+    qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
+    if (!t)
+        return nullptr;
+    qbench::logIn(kComp, kStore);
+    auto conn = std::make_unique<qdb::Connection>();
+    conn->open(t->connectionString);
+    return conn;
 }
 
 void LoadAll(benchmark::State &state, bool pg)
 {
-    qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
-    if (!t)
+    const std::unique_ptr<qdb::Connection> db = openBench(state, pg);
+    if (!db)
         return;
-    login();
-    qdb::Connection conn;
-    conn.open(t->connectionString);
+    qdb::Connection &conn = *db;
     const quelt::stock::CountKind &kind = quelt::stock::countKind(QStringLiteral("寄賣盤點"));
     for (auto _ : state) {
         quelt::stock::ConsignmentCountSheet sheet(conn, kind);
@@ -106,12 +108,10 @@ void LoadAll(benchmark::State &state, bool pg)
 // the sheet's product reads and lines.
 void PeriodSums(benchmark::State &state, bool pg)
 {
-    qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
-    if (!t)
+    const std::unique_ptr<qdb::Connection> db = openBench(state, pg);
+    if (!db)
         return;
-    login();
-    qdb::Connection conn;
-    conn.open(t->connectionString);
+    qdb::Connection &conn = *db;
     const quelt::stock::CountKind &kind = quelt::stock::countKind(QStringLiteral("寄賣盤點"));
     const quelt::stock::CountScope scope{kComp, kParty, kStore, QStringLiteral("2023/12/31"),
                                          QStringLiteral("2024/12/31")};

@@ -56,6 +56,16 @@ protected:
         ASSERT_TRUE(qtest::Party::supplier(QStringLiteral("S001")).fullName(QStringLiteral("甲廠")).store(db(), kComp));
     }
 
+    // A001 5 placed with (held for) the party on 2024/05/01 at 90.
+    bool storePlacement(const QString &kind, const QString &party)
+    {
+        return qtest::Document(kind, party + QStringLiteral("1130501001"))
+            .date(QStringLiteral("2024/05/01"))
+            .party(party)
+            .line(qtest::Line(QStringLiteral("A001"), 5, 90))
+            .store(db(), kComp);
+    }
+
     // A sheet of the party at 2024/05/17 holding A001 5 (placed at 90), counted 3, saved.
     void countedSheet(ConsignmentCountWindow &window, const QString &party)
     {
@@ -91,11 +101,7 @@ TEST_P(ConsignmentCountWindowTest, ASheetIsCountedSavedAndReviewed)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.word);
         const QString party = QString::fromUtf8(c.party);
-        ASSERT_TRUE(qtest::Document(QString::fromUtf8(c.placed), party + QStringLiteral("1130501001"))
-                        .date(QStringLiteral("2024/05/01"))
-                        .party(party)
-                        .line(qtest::Line(QStringLiteral("A001"), 5, 90))
-                        .store(db(), kComp));
+        ASSERT_TRUE(storePlacement(QString::fromUtf8(c.placed), party));
         main_stock_type = QString::fromUtf8(c.word);
         ConsignmentCountWindow window;
         EXPECT_EQ(window.lineGrid()->gridColumn(7).title, QString::fromUtf8(c.q2Title));
@@ -179,11 +185,7 @@ TEST_P(ConsignmentCountWindowTest, AReviewedSheetIsConvertedOnceEachWay)
     for (const KindCase &c : kKinds) {
         SCOPED_TRACE(c.word);
         const QString party = QString::fromUtf8(c.party);
-        ASSERT_TRUE(qtest::Document(QString::fromUtf8(c.placed), party + QStringLiteral("1130501001"))
-                        .date(QStringLiteral("2024/05/01"))
-                        .party(party)
-                        .line(qtest::Line(QStringLiteral("A001"), 5, 90))
-                        .store(db(), kComp));
+        ASSERT_TRUE(storePlacement(QString::fromUtf8(c.placed), party));
         main_stock_type = QString::fromUtf8(c.word);
         ConsignmentCountWindow window;
         EXPECT_EQ(window.convertDifferencesButton()->text(), QString::fromUtf8(c.convertCaption));
@@ -251,23 +253,14 @@ TEST_P(ConsignmentCountWindowTest, TheCalendarTakesADateNotBeforeThePreviousCoun
 
 TEST_P(ConsignmentCountWindowTest, TheSheetIsPrintedThroughItsLayoutAndTheTitleOpensItInTheDesigner)
 {
-    main_app_path = qtest::tempDir();
-    QDir app(main_app_path);
-    ASSERT_TRUE(app.mkpath(QStringLiteral("rep")));
-    QFile::remove(app.filePath(QStringLiteral("rep/bstock3.frf")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/bstock3.frf"),
-                            app.filePath(QStringLiteral("rep/bstock3.frf"))));
-    const QString pdf = app.filePath(QStringLiteral("count.pdf"));
-    qtest::printToPdf(pdf);
+    const QString pdf = qtest::printLayoutToPdf(QStringLiteral("bstock3.frf"), QStringLiteral("count.pdf"));
+    ASSERT_FALSE(pdf.isEmpty());
+    const QDir app(main_app_path);
     for (const KindCase &c : kKinds) {
         SCOPED_TRACE(c.word);
         QFile::remove(pdf);
         const QString party = QString::fromUtf8(c.party);
-        ASSERT_TRUE(qtest::Document(QString::fromUtf8(c.placed), party + QStringLiteral("1130501001"))
-                        .date(QStringLiteral("2024/05/01"))
-                        .party(party)
-                        .line(qtest::Line(QStringLiteral("A001"), 5, 90))
-                        .store(db(), kComp));
+        ASSERT_TRUE(storePlacement(QString::fromUtf8(c.placed), party));
         main_stock_type = QString::fromUtf8(c.word);
         ConsignmentCountWindow window;
         countedSheet(window, party);
