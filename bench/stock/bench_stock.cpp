@@ -14,6 +14,7 @@
 #include "documents/documentsession.h"
 #include "stock/stockbook.h"
 #include "../support/benchdatabase.h"
+#include "../support/benchlogin.h"
 
 namespace {
 
@@ -54,11 +55,7 @@ bool seed(qdb::Connection &conn)
 
 void login()
 {
-    main_comp = kComp;
-    main_user_name = QStringLiteral("測");
-    main_user_store = kStore;
-    main_no_prefix = QStringLiteral("R");
-    main_qty_fmt = main_price_fmt = main_amt_fmt = QStringLiteral("%.2f");
+    qbench::logIn(kComp, kStore);
 }
 
 void CountLoadAll(benchmark::State &state, bool pg)

@@ -637,7 +637,8 @@ bool DocumentSession::prepareLines()
     int n = 0;
     for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
         ++n;
-        setIfChanged(m_lines, "stock_sn", lineNumber(n));
+        if (!writerOptions.keepLineNumbers || text(m_lines, "stock_sn").isEmpty())
+            setIfChanged(m_lines, "stock_sn", lineNumber(n));
         setIfChanged(m_lines, "stock_type", m_kind->word);
         setIfChanged(m_lines, "comp", main_comp);
         setIfChanged(m_lines, "stock_no", number);

@@ -189,6 +189,9 @@ public:
         /// cost no reads. Inside a caller's transaction the rows count as
         /// written at once: should it roll back, drop the session with it.
         bool readBack = true;
+        /// Lines keep the `stock_sn` the writer gave them (numbers with
+        /// gaps); those without one are numbered by position.
+        bool keepLineNumbers = false;
     };
     WriterOptions writerOptions;
 

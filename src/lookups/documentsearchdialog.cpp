@@ -24,10 +24,17 @@ const QString NotApprovedWord = QStringLiteral("未覆核");
 
 QUELT_REGISTER_WINDOW(DocumentSearchDialog, "shrec");
 
+bool DocumentSearchDialog::isCountSheet(const QString &kind)
+{
+    return kind == QStringLiteral("寄賣盤點") || kind == QStringLiteral("託售盤點");
+}
+
 QString DocumentSearchDialog::tableOf(const QString &kind)
 {
     if (kind == QStringLiteral("代工") || kind == QStringLiteral("託工") || kind == QStringLiteral("製令"))
         return QStringLiteral("indus_m");
+    if (isCountSheet(kind))
+        return QStringLiteral("stock_m2");
     return QStringLiteral("stock_m");
 }
 
@@ -119,7 +126,15 @@ void DocumentSearchDialog::setColumnsForKind()
                 return true;
         return false;
     };
-    if (is({"庫存盤點", "庫存調整", "轉貨調撥"})) {
+    if (isCountSheet(k)) {
+        // Count sheets have no money columns: only the columns of stock_m2.
+        std::erase_if(columns, [](const qui::GridColumn &c) {
+            return !QStringList{QStringLiteral("stock_type"),  QStringLiteral("stock_date"), QStringLiteral("stock_no"),
+                                QStringLiteral("stock_store"), QStringLiteral("stock_save"), QStringLiteral("stock_ip"),
+                                QStringLiteral("stock_name")}
+                        .contains(c.fieldName);
+        });
+    } else if (is({"庫存盤點", "庫存調整", "轉貨調撥"})) {
         show({"stock_type", "stock_date", "stock_no", "stock_store", "stock_save"});
     } else if (is({"領料", "入庫"})) {
         show({"stock_type", "stock_date", "stock_no", "stock_store", "stock_save", "stock_part"});
@@ -182,9 +197,11 @@ void DocumentSearchDialog::runSearch(const DocumentFilter &filter)
         m_countEdit->setText(QStringLiteral("0"));
         return;
     }
-    for (const char *amount : {"stock_ms", "stock_sum", "stock_text", "stock_option", "stock_total"})
-        m_documents.fieldByName(QLatin1String(amount)).setDisplayFormat(main_amt_mask);
-    m_documents.fieldByName(QStringLiteral("stock_cash1")).setDisplayFormat(QStringLiteral("0.00"));
+    if (!isCountSheet(m_kind)) {
+        for (const char *amount : {"stock_ms", "stock_sum", "stock_text", "stock_option", "stock_total"})
+            m_documents.fieldByName(QLatin1String(amount)).setDisplayFormat(main_amt_mask);
+        m_documents.fieldByName(QStringLiteral("stock_cash1")).setDisplayFormat(QStringLiteral("0.00"));
+    }
     // A new list is in number order again: the titles lose their marks.
     for (int i = 0; i < grid()->gridColumnCount(); ++i)
         grid()->setColumnTitle(i, m_baseTitles.value(i));

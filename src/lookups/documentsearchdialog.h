@@ -13,10 +13,9 @@
 //   m_browseFilter = found.filter;              // none when nothing was searched
 //   if (found.picked) showNumber(found.number);
 //
-// The list reads `stock_m`, or `indus_m` for the manufacturing kinds "代工",
-// "託工" and "製令". It opens on the documents of the month up to today. A
-// day chosen in a calendar never leaves the end of the range before its
-// start.
+// The list reads `stock_m`, `indus_m` for the manufacturing kinds "代工",
+// "託工" and "製令", or `stock_m2` for the consignment count sheets. It opens on the documents of the month up to
+// today. A day chosen in a calendar never leaves the end of the range before its start.
 
 #include <QComboBox>
 #include <QLabel>
@@ -50,8 +49,11 @@ public:
     /// Shows a search for `kind` modally and hands back its outcome.
     static DocumentSearch run(QWidget *owner, const QString &kind);
 
-    /// The table the kind's documents live in ("stock_m" or "indus_m").
+    /// The table the kind's documents live in ("stock_m", "indus_m", or
+    /// "stock_m2" for the consignment count sheets).
     static QString tableOf(const QString &kind);
+    /// "寄賣盤點" and "託售盤點": sheets of `stock_m2`, without money columns.
+    static bool isCountSheet(const QString &kind);
 
     const QString &kind() const { return m_kind; }
     qdb::Dataset &documents() { return m_documents; }

@@ -119,6 +119,32 @@ TEST_P(DocumentSearchTest, ManufacturingKindsReadTheirOwnTable)
     EXPECT_EQ(valuesOf(dialog.documents(), "stock_no"), QStringList{QStringLiteral("R1130510001")});
 }
 
+TEST_P(DocumentSearchTest, ConsignmentCountSheetsReadTheirOwnTable)
+{
+    for (const char *kind : {"寄賣盤點", "託售盤點"}) {
+        SCOPED_TRACE(kind);
+        const QString k = QString::fromUtf8(kind);
+        storeDocument(k, QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"), QStringLiteral("甲客"), {}, kComp,
+                      QStringLiteral("stock_m2"));
+        storeDocument(k, QStringLiteral("R1130511001"), QStringLiteral("2024/05/11"), QStringLiteral("乙客"),
+                      QStringLiteral("主管"), kComp, QStringLiteral("stock_m2"));
+        DocumentSearchDialog dialog(k);
+        QStringList offered;
+        for (int i = 0; i < dialog.columnBox()->count(); ++i)
+            offered << dialog.columnBox()->itemText(i);
+        EXPECT_EQ(offered, (QStringList{"類別", "日期", "單號", "倉庫", "登錄人", "對象編號", "名稱"}));
+        EXPECT_EQ(valuesOf(dialog.documents(), "stock_no"),
+                  (QStringList{QStringLiteral("R1130510001"), QStringLiteral("R1130511001")}));
+        // The approval filter and a keyword as on every kind.
+        dialog.approvalBox()->setCurrentText(QStringLiteral("已覆核"));
+        EXPECT_EQ(valuesOf(dialog.documents(), "stock_no"), QStringList{QStringLiteral("R1130511001")});
+        dialog.approvalBox()->setCurrentText(QString());
+        dialog.columnBox()->setCurrentText(QStringLiteral("名稱"));
+        dialog.search(QStringLiteral("甲"));
+        EXPECT_EQ(valuesOf(dialog.documents(), "stock_no"), QStringList{QStringLiteral("R1130510001")});
+    }
+}
+
 TEST_P(DocumentSearchTest, ApprovalFilterRunsAtOnce)
 {
     storeDocument(QStringLiteral("訂購"), QStringLiteral("R1130502001"), QStringLiteral("2024/05/02"), {},

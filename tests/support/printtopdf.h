@@ -2,10 +2,14 @@
 
 // Tests print to a PDF file instead of through the printer dialog.
 
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QString>
 
+#include "common/globals.h"
 #include "platform/report/export.h"
+#include "support/testdb.h"
 
 namespace qtest {
 
@@ -18,5 +22,25 @@ inline void printToPdf(const QString &path)
         return true;
     });
 }
+
+#ifdef QUELT_SOURCE_DIR
+/// The program folder (main_app_path) made a temporary folder holding
+/// rep/<layout> copied from the source tree, every print going to the file
+/// `pdfName` there (removed first); returns that file's path, empty when the
+/// layout could not be copied.
+inline QString printLayoutToPdf(const QString &layout, const QString &pdfName)
+{
+    main_app_path = tempDir();
+    const QDir app(main_app_path);
+    const QString copy = app.filePath(QStringLiteral("rep/") + layout);
+    QFile::remove(copy);
+    if (!app.mkpath(QStringLiteral("rep")) || !QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + layout, copy))
+        return {};
+    const QString pdf = app.filePath(pdfName);
+    QFile::remove(pdf);
+    printToPdf(pdf);
+    return pdf;
+}
+#endif
 
 } // namespace qtest

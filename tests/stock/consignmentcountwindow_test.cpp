@@ -1,0 +1,296 @@
+// The consignment count window offscreen, for both Names: a new sheet,
+// the party through the picker with its previous count, load-all and its
+// refusal, the save, review locking save, delete and load and opening the
+// conversions, the stock lookup, the calendar, printing and the designer.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "lookups/documentsearchdialog.h"
+#include "lookups/stocklookupdialog.h"
+#include "master/datefield.h"
+#include "master/partypicker.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/db/dataset.h"
+#include "platform/report/designer.h"
+#include "platform/report/preview.h"
+#include "platform/ui/dbgrid.h"
+#include "shell/recordtoolbar.h"
+#include "stock/consignmentcountwindow.h"
+#include "support/pickerinput.h"
+#include "support/printtopdf.h"
+#include "support/sessiontest.h"
+#include "support/typing.h"
+
+namespace {
+
+const QString kComp = QStringLiteral("測試公司");
+const QString kStore = QStringLiteral("總倉");
+
+} // namespace
+
+class ConsignmentCountWindowTest : public qtest::SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        logIn(kComp, kStore);
+        ASSERT_TRUE(qtest::Warehouse(kStore).store(db(), kComp));
+        ASSERT_TRUE(qtest::Product(QStringLiteral("A001"))
+                        .name(QStringLiteral("襯衫"))
+                        .listPrice(100)
+                        .cost(60)
+                        .store(db(), kComp));
+        ASSERT_TRUE(qtest::Product(QStringLiteral("A002"))
+                        .name(QStringLiteral("長褲"))
+                        .listPrice(200)
+                        .cost(120)
+                        .store(db(), kComp));
+        ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C001")).fullName(QStringLiteral("甲客")).store(db(), kComp));
+        ASSERT_TRUE(qtest::Party::supplier(QStringLiteral("S001")).fullName(QStringLiteral("甲廠")).store(db(), kComp));
+    }
+
+    // A001 5 placed with (held for) the party on 2024/05/01 at 90.
+    bool storePlacement(const QString &kind, const QString &party)
+    {
+        return qtest::Document(kind, party + QStringLiteral("1130501001"))
+            .date(QStringLiteral("2024/05/01"))
+            .party(party)
+            .line(qtest::Line(QStringLiteral("A001"), 5, 90))
+            .store(db(), kComp);
+    }
+
+    // A sheet of the party at 2024/05/17 holding A001 5 (placed at 90), counted 3, saved.
+    void countedSheet(ConsignmentCountWindow &window, const QString &party)
+    {
+        window.takeParty(party, QStringLiteral("對象"));
+        window.loadAllButton()->click();
+        ASSERT_EQ(window.sheet().lines().recordCount(), 1);
+        window.sheet().setCounted(3);
+        window.toolbar()->saveButton()->click();
+        ASSERT_FALSE(window.sheet().isNew());
+    }
+};
+
+namespace {
+
+struct KindCase {
+    const char *word, *placed, *party, *q2Title, *convertCaption, *firstKind;
+};
+const KindCase kKinds[] = {
+    {"寄賣盤點", "寄賣", "C001", "本期寄賣", "盤點轉銷貨", "銷貨"},
+    {"託售盤點", "託售", "S001", "本期託售", "盤點轉進貨", "進貨"},
+};
+
+} // namespace
+
+TEST_P(ConsignmentCountWindowTest, ASheetIsCountedSavedAndReviewed)
+{
+    struct Case {
+        const char *word, *placed, *party, *q2Title;
+    } cases[] = {
+        {"寄賣盤點", "寄賣", "C001", "本期寄賣"},
+        {"託售盤點", "託售", "S001", "本期託售"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        const QString party = QString::fromUtf8(c.party);
+        ASSERT_TRUE(storePlacement(QString::fromUtf8(c.placed), party));
+        main_stock_type = QString::fromUtf8(c.word);
+        ConsignmentCountWindow window;
+        EXPECT_EQ(window.lineGrid()->gridColumn(7).title, QString::fromUtf8(c.q2Title));
+        // No sheet of the kind yet: a new one, numbered by today.
+        ASSERT_TRUE(window.sheet().isNew());
+        EXPECT_EQ(window.sheet().number(), QStringLiteral("R1130517001"));
+        window.loadAllButton()->click();
+        EXPECT_EQ(lastText(), QStringLiteral("客戶編號不可以為空!"));
+
+        script->onModal([&](QDialog &d) {
+            auto &picker = static_cast<PartyPicker &>(d);
+            EXPECT_TRUE(picker.resultList().locate(QStringLiteral("cus_no"), {party}));
+            picker.choose();
+            return 0;
+        });
+        window.partyButton()->click();
+        qdb::Dataset &header = window.sheet().header();
+        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_ip")).asString(), party);
+        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_date1")).asString(), QStringLiteral("0001/01/01"));
+
+        // A count date typed before the previous count takes the previous
+        // count's, and the new sheet its number.
+        header.edit();
+        header.fieldByName(QStringLiteral("stock_date1")).setValue(QStringLiteral("2024/05/10"));
+        qtest::typeInto(window.dateField()->edit(), QStringLiteral("20240502"));
+        ASSERT_TRUE(window.dateField()->commit());
+        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_date")).asString(), QStringLiteral("2024/05/10"));
+        EXPECT_EQ(window.sheet().number(), QStringLiteral("R1130510001"));
+        header.fieldByName(QStringLiteral("stock_date1")).setValue(QStringLiteral("0001/01/01"));
+        qtest::typeInto(window.dateField()->edit(), QStringLiteral("20240517"));
+        ASSERT_TRUE(window.dateField()->commit());
+
+        window.loadAllButton()->click();
+        ASSERT_EQ(window.sheet().lines().recordCount(), 1);
+        EXPECT_DOUBLE_EQ(window.sheet().lines().fieldByName(QStringLiteral("item_q4")).asDouble(), 5);
+        window.loadAllButton()->click();
+        EXPECT_EQ(lastText(), QStringLiteral("已有產品不可以再載入!"));
+
+        // Picked: A001 is on the sheet already, A002 held by nobody comes once at cost.
+        qtest::chooseProducts(*script, window.pickProductsButton(), {1, 2});
+        ASSERT_EQ(window.sheet().lines().recordCount(), 2);
+        window.sheet().lines().last();
+        EXPECT_EQ(window.sheet().lines().fieldByName(QStringLiteral("item_no")).asString(), QStringLiteral("A002"));
+        EXPECT_DOUBLE_EQ(window.sheet().lines().fieldByName(QStringLiteral("item_p")).asDouble(), 120);
+
+        ASSERT_TRUE(window.toolbar()->saveButton()->isEnabled());
+        window.toolbar()->saveButton()->click();
+        EXPECT_FALSE(window.sheet().isNew());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item2 where stock_type = ? and stock_no = ?"),
+                        {main_stock_type, QStringLiteral("R1130517001")}),
+                  2);
+
+        ASSERT_TRUE(window.toolbar()->approveButton()->isEnabled());
+        window.toolbar()->approveButton()->click();
+        EXPECT_TRUE(window.sheet().isReviewed());
+        EXPECT_FALSE(window.toolbar()->saveButton()->isEnabled());
+        EXPECT_FALSE(window.toolbar()->deleteButton()->isEnabled());
+        EXPECT_FALSE(window.loadAllButton()->isEnabled());
+        EXPECT_TRUE(window.toolbar()->withdrawButton()->isEnabled());
+
+        // A new sheet given up; the saved one found through the search.
+        window.toolbar()->addButton()->click();
+        ASSERT_TRUE(window.sheet().isNew());
+        EXPECT_FALSE(window.numberSearchButton()->isEnabled());
+        window.toolbar()->cancelButton()->click();
+        ASSERT_FALSE(window.sheet().isNew());
+        script->onModal([](QDialog &d) {
+            auto &search = static_cast<DocumentSearchDialog &>(d);
+            EXPECT_TRUE(search.documents().locate(QStringLiteral("stock_no"), {QStringLiteral("R1130517001")}));
+            search.pickCurrent();
+            return 0;
+        });
+        window.numberSearchButton()->click();
+        EXPECT_EQ(window.sheet().number(), QStringLiteral("R1130517001"));
+        EXPECT_EQ(window.sheet().lines().recordCount(), 2);
+    }
+}
+
+TEST_P(ConsignmentCountWindowTest, AReviewedSheetIsConvertedOnceEachWay)
+{
+    for (const KindCase &c : kKinds) {
+        SCOPED_TRACE(c.word);
+        const QString party = QString::fromUtf8(c.party);
+        ASSERT_TRUE(storePlacement(QString::fromUtf8(c.placed), party));
+        main_stock_type = QString::fromUtf8(c.word);
+        ConsignmentCountWindow window;
+        EXPECT_EQ(window.convertDifferencesButton()->text(), QString::fromUtf8(c.convertCaption));
+        countedSheet(window, party);
+        EXPECT_FALSE(window.convertDifferencesButton()->isEnabled());
+        EXPECT_FALSE(window.convertReturnsButton()->isEnabled());
+
+        // "庫存查詢" of the current line's product.
+        QString looked;
+        script->onModal([&looked](QDialog &d) {
+            EXPECT_NE(dynamic_cast<StockLookupDialog *>(&d), nullptr);
+            looked = main_item_no;
+            return 0;
+        });
+        window.stockLookupButton()->click();
+        EXPECT_EQ(looked, QStringLiteral("A001"));
+
+        window.toolbar()->approveButton()->click();
+        ASSERT_TRUE(window.sheet().isReviewed());
+        EXPECT_TRUE(window.convertDifferencesButton()->isEnabled());
+        EXPECT_TRUE(window.convertReturnsButton()->isEnabled());
+        EXPECT_TRUE(window.lineGrid()->isReadOnly());
+
+        window.convertDifferencesButton()->click();
+        EXPECT_EQ(lastText(), QStringLiteral("拋轉完成!"));
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料拋轉"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where srec_type = ? and srec_no = ?"),
+                        {main_stock_type, window.sheet().number()}),
+                  2);
+        window.convertDifferencesButton()->click();
+        EXPECT_TRUE(lastText().startsWith(QStringLiteral("已經拋轉過, 單號:"))) << lastText().toStdString();
+        window.convertReturnsButton()->click();
+        EXPECT_EQ(lastText(), QStringLiteral("拋轉完成!"));
+
+        // Withdrawn, the conversions close again.
+        window.toolbar()->withdrawButton()->click();
+        EXPECT_FALSE(window.convertDifferencesButton()->isEnabled());
+        EXPECT_FALSE(window.lineGrid()->isReadOnly());
+    }
+}
+
+TEST_P(ConsignmentCountWindowTest, TheCalendarTakesADateNotBeforeThePreviousCount)
+{
+    main_stock_type = QStringLiteral("寄賣盤點");
+    ConsignmentCountWindow window;
+    window.takeParty(QStringLiteral("C001"), QStringLiteral("甲客"));
+    qdb::Dataset &header = window.sheet().header();
+    header.edit();
+    header.fieldByName(QStringLiteral("stock_date1")).setValue(QStringLiteral("2024/05/10"));
+    struct Case {
+        QDate chosen;
+        const char *date, *number;
+    } cases[] = {
+        {QDate(2024, 5, 2), "2024/05/10", "R1130510001"},
+        {QDate(2024, 5, 15), "2024/05/15", "R1130515001"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date);
+        window.dateField()->calendarButton()->click();
+        window.dateField()->calendar()->choose(c.chosen);
+        EXPECT_EQ(header.fieldByName(QStringLiteral("stock_date")).asString(), QString::fromUtf8(c.date));
+        EXPECT_EQ(window.sheet().number(), QString::fromUtf8(c.number));
+    }
+}
+
+TEST_P(ConsignmentCountWindowTest, TheSheetIsPrintedThroughItsLayoutAndTheTitleOpensItInTheDesigner)
+{
+    const QString pdf = qtest::printLayoutToPdf(QStringLiteral("bstock3.frf"), QStringLiteral("count.pdf"));
+    ASSERT_FALSE(pdf.isEmpty());
+    const QDir app(main_app_path);
+    for (const KindCase &c : kKinds) {
+        SCOPED_TRACE(c.word);
+        QFile::remove(pdf);
+        const QString party = QString::fromUtf8(c.party);
+        ASSERT_TRUE(storePlacement(QString::fromUtf8(c.placed), party));
+        main_stock_type = QString::fromUtf8(c.word);
+        ConsignmentCountWindow window;
+        countedSheet(window, party);
+        ASSERT_TRUE(window.toolbar()->printButton()->isEnabled());
+        script->onModal([](QDialog &preview) {
+            static_cast<qrep::PreviewWindow &>(preview).print();
+            return 0;
+        });
+        window.toolbar()->printButton()->click();
+        ASSERT_EQ(window.report().document().pageCount(), 1);
+        const QString page = window.report().document().pages[0].text();
+        for (const QString &shown : QStringList{QString::fromUtf8(c.word) + QStringLiteral("單"),
+                                                QStringLiteral("R1130517001"), party, QString::fromUtf8(c.q2Title),
+                                                QStringLiteral("A001"), QStringLiteral("襯衫"), QStringLiteral("90")})
+            EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << " in " << page.toStdString();
+        QFile printed(pdf);
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(printed.read(4) == "%PDF");
+
+        QString designed;
+        script->onModal([&designed](QDialog &d) {
+            if (auto *designer = dynamic_cast<qrep::DesignerWindow *>(&d))
+                designed = designer->path();
+            return 0;
+        });
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(window.titleLabel(), &release);
+        EXPECT_EQ(QFileInfo(designed), QFileInfo(app.filePath(QStringLiteral("rep/bstock3.frf"))));
+    }
+}
+
+QUELT_INSTANTIATE_ENGINES(ConsignmentCountWindowTest);
