@@ -1094,6 +1094,7 @@ bool runReport(Report::Private &d)
             d.lastError = QStringLiteral("報表格式有誤: ") + error;
             return false;
         }
+        d.document = Document(); // the pages of the last run go before the new ones are built
         e.run(nullptr);
         if (!d.layout.doublePass && !e.needsSecondPass()) {
             d.document = e.takeDocument();

@@ -136,7 +136,7 @@ void fixToUnicode(const QString &path)
 
 } // namespace
 
-bool writePdf(const Document &doc, const QString &target, QString *error)
+bool writePdf(const Document &doc, const QString &target, QString *error, TextDrawing drawing)
 {
     const QString path = localPath(target);
     if (doc.pages.isEmpty()) {
@@ -155,12 +155,13 @@ bool writePdf(const Document &doc, const QString &target, QString *error)
         return false;
     }
     const double k = 600 / 25.4;
+    PagePainter painter(drawing);
     for (int i = 0; i < doc.pages.size(); ++i) {
         if (i > 0) {
             writer.setPageSize(QPageSize(doc.pages[i].size, QPageSize::Millimeter));
             writer.newPage();
         }
-        paintPage(p, doc.pages[i], k);
+        painter.paint(p, doc.pages[i], k);
     }
     if (!p.end()) {
         setError(error, QStringLiteral("無法寫入檔案: ") + path);
@@ -527,6 +528,7 @@ bool printDocument(const Document &doc, QPrinter &printer, QString *error)
         setError(error, QStringLiteral("無法開始列印"));
         return false;
     }
+    PagePainter painter;
     for (int n = 0; n < order.size(); ++n) {
         if (n > 0)
             printer.newPage();
@@ -534,7 +536,7 @@ bool printDocument(const Document &doc, QPrinter &printer, QString *error)
         // Fit the page to the paper the user chose.
         const QRectF paper = printer.pageRect(QPrinter::DevicePixel);
         const double k = std::min(paper.width() / page.size.width(), paper.height() / page.size.height());
-        paintPage(p, page, k);
+        painter.paint(p, page, k);
     }
     if (!p.end()) {
         setError(error, QStringLiteral("列印失敗"));
