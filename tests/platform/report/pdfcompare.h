@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace reptest {
 
 inline bool pdfToolsInstalled()
@@ -33,13 +35,15 @@ inline QByteArray toolOutput(const QString &program, const QStringList &args)
     return p.readAllStandardOutput();
 }
 
-// pdffonts without the object numbers (the last two columns).
+// pdffonts without the object numbers (the last two columns), in name
+// order: the PDF writer lists its fonts in an order of its own.
 inline QByteArray fontList(const QString &pdf)
 {
-    QByteArray out;
+    QStringList lines;
     for (const QByteArray &line : toolOutput(QStringLiteral("pdffonts"), {pdf}).split('\n'))
-        out += QString::fromUtf8(line).remove(QRegularExpression(QStringLiteral("\\s+\\d+\\s+\\d+\\s*$"))).toUtf8() + '\n';
-    return out;
+        lines.append(QString::fromUtf8(line).remove(QRegularExpression(QStringLiteral("\\s+\\d+\\s+\\d+\\s*$"))));
+    std::sort(lines.begin(), lines.end());
+    return lines.join(u'\n').toUtf8();
 }
 
 /// What differs between `a` and `b`: the pictures of `pages` (from 1) at
