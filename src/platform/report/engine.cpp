@@ -685,6 +685,8 @@ double Engine::bandHeight(CompiledBand &cb)
 
 void Engine::renderObjects(CompiledBand &cb, RenderBand &out, double x, double y)
 {
+    // A page of a long report holds thousands of items: no room to spare.
+    out.items.reserve(out.items.size() + qsizetype(cb.objects.size()));
     for (CompiledObject &co : cb.objects) {
         const ReportObject &o = *co.obj;
         if (!test(co.printIf))
@@ -833,6 +835,10 @@ void Engine::finishPage()
                 k.s->source->moveTo(k.row);
         }
     }
+    // A finished page is kept as long as the document: no room to spare.
+    m_page->bands.squeeze();
+    for (QList<int> &rows : m_page->rows)
+        rows.squeeze();
     m_page = nullptr;
 }
 

@@ -311,7 +311,7 @@ public:
     TextDrawing drawing;
 
 private:
-    static constexpr qsizetype kGeneration = 4096;
+    static constexpr qsizetype kGeneration = 2048;
     QHash<FontKey, int> m_fontIds;
     QList<QFont> m_fonts;
     // Two generations: the older is dropped when the newer fills up, what is

@@ -57,9 +57,9 @@ inline QStringList pdfDifferences(const QString &a, const QString &b, const QLis
         QByteArray pictures[2];
         for (int i = 0; i < 2; ++i) {
             const QString prefix = dir.filePath(QStringLiteral("p%1-%2").arg(page).arg(i));
-            toolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                                                    QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                                    QStringLiteral("-singlefile"), i ? b : a, prefix});
+            toolOutput(QStringLiteral("pdftoppm"),
+                       {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+                        QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), i ? b : a, prefix});
             QFile f(prefix + QStringLiteral(".ppm"));
             if (f.open(QIODevice::ReadOnly))
                 pictures[i] = f.readAll();
