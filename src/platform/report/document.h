@@ -42,20 +42,21 @@ struct BarcodeData {
 
 /// One thing placed on a prepared page; geometry in millimetres of the page.
 struct RenderItem {
+    // Small members first: a long report holds hundreds of thousands of items.
     ObjectType type = ObjectType::Text;
+    int hAlign = 0, vAlign = 0;
+    int frame = FrameNone;
+    bool wordWrap = false;
+    bool keepAspect = true;
     QRectF rect;
     QString text;
     QVariant value; // a text of one expression: its value (spreadsheet cells)
     QString format;
     FontSpec font;
-    int hAlign = 0, vAlign = 0;
-    bool wordWrap = false;
-    int frame = FrameNone;
     double frameWidth = 0.2;
     QColor color = Qt::black;
     QColor fill;
     QImage image;
-    bool keepAspect = true;
     std::shared_ptr<const BarcodeData> barcode;
     std::shared_ptr<const ChartData> chart;
 };

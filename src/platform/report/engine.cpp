@@ -685,6 +685,8 @@ double Engine::bandHeight(CompiledBand &cb)
 
 void Engine::renderObjects(CompiledBand &cb, RenderBand &out, double x, double y)
 {
+    // A page of a long report holds thousands of items: no room to spare.
+    out.items.reserve(out.items.size() + qsizetype(cb.objects.size()));
     for (CompiledObject &co : cb.objects) {
         const ReportObject &o = *co.obj;
         if (!test(co.printIf))
@@ -833,6 +835,10 @@ void Engine::finishPage()
                 k.s->source->moveTo(k.row);
         }
     }
+    // A finished page is kept as long as the document: no room to spare.
+    m_page->bands.squeeze();
+    for (QList<int> &rows : m_page->rows)
+        rows.squeeze();
     m_page = nullptr;
 }
 
@@ -1099,6 +1105,7 @@ bool runReport(Report::Private &d)
             d.lastError = QStringLiteral("報表格式有誤: ") + error;
             return false;
         }
+        d.document = Document(); // the pages of the last run go before the new ones are built
         e.run(nullptr);
         if (!d.layout.doublePass && !e.needsSecondPass()) {
             d.document = e.takeDocument();

@@ -17,6 +17,10 @@
 #include <jpeglib.h>
 #include <xlsxwriter.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
@@ -136,13 +140,43 @@ void fixToUnicode(const QString &path)
 
 } // namespace
 
-bool writePdf(const Document &doc, const QString &target, QString *error)
+namespace {
+
+// Qt's PDF writer takes a compression buffer of megabytes for every page and
+// frees it again. With glibc's sliding thresholds the heap then grows and is
+// trimmed once a page, and on a virtual machine the fresh pages cost more
+// than the drawing (a 1,000-page report took 1.6 times as long). While pages
+// are written freed memory stays in the process; it is handed back after.
+class KeepFreedMemory {
+public:
+    KeepFreedMemory()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+    }
+    ~KeepFreedMemory()
+    {
+#ifdef __GLIBC__
+        mallopt(M_TRIM_THRESHOLD, 64 << 20); // where glibc's own sliding would leave it
+        malloc_trim(0);
+#endif
+    }
+    KeepFreedMemory(const KeepFreedMemory &) = delete;
+    KeepFreedMemory &operator=(const KeepFreedMemory &) = delete;
+};
+
+} // namespace
+
+bool writePdf(const Document &doc, const QString &target, QString *error, TextDrawing drawing)
 {
     const QString path = localPath(target);
     if (doc.pages.isEmpty()) {
         setError(error, QStringLiteral("報表沒有任何頁面"));
         return false;
     }
+    const KeepFreedMemory keep;
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setTitle(doc.title);
@@ -155,12 +189,13 @@ bool writePdf(const Document &doc, const QString &target, QString *error)
         return false;
     }
     const double k = 600 / 25.4;
+    PagePainter painter(drawing);
     for (int i = 0; i < doc.pages.size(); ++i) {
         if (i > 0) {
             writer.setPageSize(QPageSize(doc.pages[i].size, QPageSize::Millimeter));
             writer.newPage();
         }
-        paintPage(p, doc.pages[i], k);
+        painter.paint(p, doc.pages[i], k);
     }
     if (!p.end()) {
         setError(error, QStringLiteral("無法寫入檔案: ") + path);
@@ -522,11 +557,13 @@ bool printDocument(const Document &doc, QPrinter &printer, QString *error)
             order.append(i);
     if (!printer.collateCopies())
         std::sort(order.begin(), order.end());
+    const KeepFreedMemory keep;
     QPainter p;
     if (!p.begin(&printer)) {
         setError(error, QStringLiteral("無法開始列印"));
         return false;
     }
+    PagePainter painter;
     for (int n = 0; n < order.size(); ++n) {
         if (n > 0)
             printer.newPage();
@@ -534,7 +571,7 @@ bool printDocument(const Document &doc, QPrinter &printer, QString *error)
         // Fit the page to the paper the user chose.
         const QRectF paper = printer.pageRect(QPrinter::DevicePixel);
         const double k = std::min(paper.width() / page.size.width(), paper.height() / page.size.height());
-        paintPage(p, page, k);
+        painter.paint(p, page, k);
     }
     if (!p.end()) {
         setError(error, QStringLiteral("列印失敗"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/document.h"
+#include "platform/report/render.h"
 
 #include <QImage>
 #include <QString>
@@ -15,7 +16,8 @@ namespace qrep {
 
 // Outputs of a prepared document. Each returns false (or an empty list) with
 // a message in `error` in the system's words. Paths may use either separator.
-bool writePdf(const Document &doc, const QString &path, QString *error = nullptr);
+bool writePdf(const Document &doc, const QString &path, QString *error = nullptr,
+              TextDrawing drawing = TextDrawing::GlyphRuns);
 /// One JPEG per page: "dir/x.jpg" gives "dir/x.1.jpg", "dir/x.2.jpg", ...
 QStringList writeJpegPages(const Document &doc, const QString &path, int dpi, int quality, QString *error = nullptr);
 /// One JPEG per page under the names `nameOf(page)` gives (page from 1).

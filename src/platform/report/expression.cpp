@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -628,6 +629,128 @@ bool parseTemplate(const QString &text, TextTemplate *out, QString *error)
     return true;
 }
 
+namespace {
+
+// Quoted parts of a pattern are shown without their quotes.
+QString literalText(const QString &s)
+{
+    QString out;
+    QChar quote;
+    for (QChar c : s) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                out += c;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// One section of a number pattern, read once.
+struct PatternSection {
+    bool empty = true;
+    int decimals = 0, minDecimals = 0, minInt = 0;
+    bool thousands = false;
+    bool hasDigits = false;
+    QString prefix, suffix; // literal texts around the digits
+    QString literal;        // the whole section as text (no digit places)
+};
+
+PatternSection parseSection(const QString &section)
+{
+    PatternSection out;
+    out.empty = section.isEmpty();
+    bool seenPoint = false;
+    int first = -1, last = -1;
+    QChar quote;
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            continue;
+        }
+        if (c == u'0' || c == u'#' || c == u'.' || c == u',') {
+            if (first < 0)
+                first = i;
+            last = i;
+            if (c == u'.') {
+                if (seenPoint)
+                    continue;
+                seenPoint = true;
+            } else if (c == u',') {
+                if (!seenPoint)
+                    out.thousands = true;
+            } else if (seenPoint) {
+                ++out.decimals;
+                if (c == u'0')
+                    out.minDecimals = out.decimals;
+            } else if (c == u'0') {
+                ++out.minInt;
+            }
+        }
+    }
+    out.hasDigits = first >= 0;
+    out.literal = literalText(section);
+    if (out.hasDigits) {
+        out.prefix = literalText(section.left(first));
+        out.suffix = literalText(section.mid(last + 1));
+    }
+    return out;
+}
+
+// Sections: positive;negative;zero
+QList<PatternSection> parsePattern(const QString &pattern)
+{
+    QList<PatternSection> sections;
+    QString cur;
+    QChar quote;
+    for (QChar c : pattern) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            cur += c;
+            continue;
+        }
+        if (c == u'\'' || c == u'"')
+            quote = c;
+        if (c == u';') {
+            sections.append(parseSection(cur));
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    sections.append(parseSection(cur));
+    return sections;
+}
+
+// A report formats every cell of a column through the same pattern: each is
+// read once.
+const QList<PatternSection> &patternSections(const QString &pattern)
+{
+    thread_local QHash<QString, QList<PatternSection>> known;
+    auto found = known.constFind(pattern);
+    if (found != known.constEnd())
+        return *found;
+    if (known.size() >= 256)
+        known.clear();
+    return *known.insert(pattern, parsePattern(pattern));
+}
+
+} // namespace
+
 QString formatNumber(const QString &pattern, double value)
 {
     if (!std::isfinite(value))
@@ -637,114 +760,34 @@ QString formatNumber(const QString &pattern, double value)
             return QString::number(qint64(value));
         return QString::number(value, 'g', 15);
     }
-    // Sections: positive;negative;zero
-    QStringList sections;
-    {
-        QString cur;
-        QChar quote;
-        for (QChar c : pattern) {
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-                cur += c;
-                continue;
-            }
-            if (c == u'\'' || c == u'"')
-                quote = c;
-            if (c == u';') {
-                sections.append(cur);
-                cur.clear();
-                continue;
-            }
-            cur += c;
-        }
-        sections.append(cur);
-    }
-    QString section = sections[0];
+    const QList<PatternSection> &sections = patternSections(pattern);
+    const PatternSection *section = &sections[0];
     bool addMinus = value < 0;
-    if (value < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
-        section = sections[1];
+    if (value < 0 && sections.size() > 1 && !sections[1].empty) {
+        section = &sections[1];
         addMinus = false;
     }
     // Decimals of the chosen section decide the rounding.
-    int decimals = 0, minDecimals = 0, minInt = 0;
-    bool thousands = false, seenPoint = false;
-    int first = -1, last = -1;
-    {
-        QChar quote;
-        for (int i = 0; i < section.size(); ++i) {
-            const QChar c = section[i];
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-                continue;
-            }
-            if (c == u'\'' || c == u'"') {
-                quote = c;
-                continue;
-            }
-            if (c == u'0' || c == u'#' || c == u'.' || c == u',') {
-                if (first < 0)
-                    first = i;
-                last = i;
-                if (c == u'.') {
-                    if (seenPoint)
-                        continue;
-                    seenPoint = true;
-                } else if (c == u',') {
-                    if (!seenPoint)
-                        thousands = true;
-                } else if (seenPoint) {
-                    ++decimals;
-                    if (c == u'0')
-                        minDecimals = decimals;
-                } else if (c == u'0') {
-                    ++minInt;
-                }
-            }
-        }
-    }
     double a = std::abs(value);
     // Halves away from zero: nudge by a few units in the last place first.
     a += a * 4e-16;
-    QString digits = QString::number(a, 'f', decimals);
-    if (value != 0 && digits.toDouble() == 0)
+    const QString digits = QString::number(a, 'f', section->decimals);
+    const bool shownZero = digits.toDouble() == 0;
+    if (value != 0 && shownZero)
         addMinus = false;
-    if (digits.toDouble() == 0 && sections.size() > 2 && !sections[2].isEmpty()) {
-        section = sections[2];
-        addMinus = false;
-        first = -1;
-    }
-    auto literalText = [](const QString &s) {
-        QString out;
-        QChar quote;
-        for (QChar c : s) {
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-                else
-                    out += c;
-                continue;
-            }
-            if (c == u'\'' || c == u'"') {
-                quote = c;
-                continue;
-            }
-            out += c;
-        }
-        return out;
-    };
-    if (first < 0)
-        return literalText(section);
+    if (shownZero && sections.size() > 2 && !sections[2].empty)
+        return sections[2].literal;
+    if (!section->hasDigits)
+        return section->literal;
     QString intPart = digits.section(u'.', 0, 0);
     QString fracPart = digits.section(u'.', 1, 1);
-    while (fracPart.size() > minDecimals && fracPart.endsWith(u'0'))
+    while (fracPart.size() > section->minDecimals && fracPart.endsWith(u'0'))
         fracPart.chop(1);
-    if (intPart == QLatin1String("0") && minInt == 0)
+    if (intPart == QLatin1String("0") && section->minInt == 0)
         intPart.clear();
-    while (intPart.size() < minInt)
+    while (intPart.size() < section->minInt)
         intPart.prepend(u'0');
-    if (thousands)
+    if (section->thousands)
         for (int i = int(intPart.size()) - 3; i > 0; i -= 3)
             intPart.insert(i, u',');
     QString number = intPart;
@@ -752,8 +795,7 @@ QString formatNumber(const QString &pattern, double value)
         number += u'.' + fracPart;
     if (number.isEmpty())
         number = QStringLiteral("0");
-    return (addMinus ? QStringLiteral("-") : QString()) + literalText(section.left(first)) + number
-           + literalText(section.mid(last + 1));
+    return (addMinus ? QStringLiteral("-") : QString()) + section->prefix + number + section->suffix;
 }
 
 QString formatValue(const QVariant &v, const QString &format)

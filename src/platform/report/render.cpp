@@ -5,11 +5,14 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGraphicsScene>
 #include <QHash>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPieSeries>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -207,7 +210,251 @@ void paintChart(QPainter &painter, const ChartData &data, const QRectF &target)
     scene.render(&painter, target, scene.sceneRect(), Qt::IgnoreAspectRatio);
 }
 
-void paintPage(QPainter &p, const RenderPage &page, double k, QPointF origin)
+namespace {
+
+struct FontKey {
+    FontSpec spec;
+    double dotsPerMm = 0;
+    int dpiX = 0, dpiY = 0;
+    bool operator==(const FontKey &) const = default;
+};
+
+size_t qHash(const FontKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.spec.family, key.spec.size, key.spec.bold, key.spec.italic, key.spec.underline,
+                      key.dotsPerMm, key.dpiX, key.dpiY);
+}
+
+struct ShapeKey {
+    int font = 0;
+    QString text;
+    bool operator==(const ShapeKey &) const = default;
+};
+
+size_t qHash(const ShapeKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.text);
+}
+
+// A text laid out as one line, as drawText lays out a line that does not
+// wrap: its glyph runs (left to right, one font each) from the line's
+// top-left corner, its width, height and the bounds of its glyph outlines.
+struct ShapedText {
+    QList<QGlyphRun> runs;
+    double width = 0;   // natural width, what alignment uses
+    double advance = 0; // where the pen ends
+    double height = 0;  // ascent and descent
+    QRectF outline;
+};
+
+// Texts the glyph runs leave to drawText: several lines, tabs, '&', layouts
+// of mixed direction, spaces at either end and decorations.
+bool drawnAsLayout(const RenderItem &it)
+{
+    if (it.wordWrap || it.font.underline)
+        return true;
+    const QString &t = it.text;
+    if (t.front().isSpace() || t.back().isSpace())
+        return true;
+    for (QChar c : t) {
+        switch (c.unicode()) {
+        case u'\n':
+        case u'\r':
+        case u'\t':
+        case u'&':
+        case 0x9c:
+        case QChar::LineSeparator:
+        case QChar::ParagraphSeparator:
+            return true;
+        default:
+            break;
+        }
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirPDF:
+        case QChar::DirRLI:
+        case QChar::DirLRI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Text is placed in 1/64 of a device dot, cut towards zero as QFixed cuts.
+double onTextGrid(double v)
+{
+    return int(v * 64) / 64.0;
+}
+
+} // namespace
+
+class PagePainter::Private {
+public:
+    explicit Private(TextDrawing drawing) : drawing(drawing) {}
+
+    const QFont &font(const FontSpec &spec, double k, const QPaintDevice *device, int *id);
+    const ShapedText &shape(int fontId, const QString &text, const QPaintDevice *device);
+    void paintText(QPainter &p, const RenderItem &it, const QRectF &r, double k);
+    void addRuns(const ShapedText &shaped, QPointF origin, const QColor &color);
+    void flush(QPainter &p);
+
+    TextDrawing drawing;
+
+private:
+    static constexpr qsizetype kGeneration = 2048;
+    QHash<FontKey, int> m_fontIds;
+    QList<QFont> m_fonts;
+    // Two generations: the older is dropped when the newer fills up, what is
+    // still in use having moved over.
+    QHash<ShapeKey, ShapedText> m_shaped, m_older;
+    struct Batch {
+        QRawFont font;
+        QColor color;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    std::vector<Batch> m_batches;
+};
+
+const QFont &PagePainter::Private::font(const FontSpec &spec, double k, const QPaintDevice *device, int *id)
+{
+    const FontKey key{spec, k, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
+    auto found = m_fontIds.constFind(key);
+    if (found == m_fontIds.constEnd()) {
+        m_fonts.append(fontFor(spec, k, device));
+        found = m_fontIds.insert(key, int(m_fonts.size() - 1));
+    }
+    *id = *found;
+    return m_fonts[*found];
+}
+
+const ShapedText &PagePainter::Private::shape(int fontId, const QString &text, const QPaintDevice *device)
+{
+    ShapeKey key{fontId, text};
+    auto found = m_shaped.constFind(key);
+    if (found != m_shaped.constEnd())
+        return *found;
+    ShapedText shaped;
+    auto older = m_older.constFind(key);
+    if (older != m_older.constEnd()) {
+        shaped = *older;
+    } else {
+        QTextLayout layout(text, m_fonts[fontId], device);
+        QTextOption option(Qt::AlignLeft);
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        shaped.width = line.naturalTextWidth();
+        shaped.advance = line.horizontalAdvance();
+        shaped.height = line.ascent() + line.descent();
+        shaped.runs = layout.glyphRuns();
+        for (const QGlyphRun &run : shaped.runs) {
+            const QRawFont raw = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                const QRectF box = raw.boundingRect(glyphs[i]);
+                if (!box.isEmpty())
+                    shaped.outline |= box.translated(positions[i]);
+            }
+        }
+    }
+    if (m_shaped.size() >= kGeneration) {
+        m_older = std::move(m_shaped);
+        m_shaped.clear();
+    }
+    return *m_shaped.insert(key, std::move(shaped));
+}
+
+void PagePainter::Private::addRuns(const ShapedText &shaped, QPointF origin, const QColor &color)
+{
+    for (const QGlyphRun &run : shaped.runs) {
+        const QRawFont raw = run.rawFont();
+        auto batch = std::find_if(m_batches.begin(), m_batches.end(),
+                                  [&](const Batch &b) { return b.color == color && b.font == raw; });
+        if (batch == m_batches.end())
+            batch = m_batches.insert(m_batches.end(), Batch{raw, color, {}, {}});
+        batch->glyphs += run.glyphIndexes();
+        for (const QPointF &at : run.positions())
+            batch->positions.append(at + origin);
+    }
+}
+
+void PagePainter::Private::flush(QPainter &p)
+{
+    for (Batch &b : m_batches) {
+        QGlyphRun run;
+        run.setRawFont(b.font);
+        run.setGlyphIndexes(b.glyphs);
+        run.setPositions(b.positions);
+        p.setPen(b.color);
+        p.drawGlyphRun(QPointF(), run);
+    }
+    m_batches.clear();
+}
+
+void PagePainter::Private::paintText(QPainter &p, const RenderItem &it, const QRectF &cell, double k)
+{
+    if (it.text.isEmpty())
+        return;
+    const double pad = 0.2 * k;
+    const QRectF r = cell.adjusted(pad, 0, -pad, 0);
+    int fontId = 0;
+    const QFont &f = font(it.font, k, p.device(), &fontId);
+    if (drawing == TextDrawing::PerItem || drawnAsLayout(it)) {
+        flush(p);
+        p.setFont(f);
+        p.setPen(it.color);
+        int flags = it.hAlign == 1 ? Qt::AlignHCenter : (it.hAlign == 2 ? Qt::AlignRight : Qt::AlignLeft);
+        flags |= it.vAlign == 1 ? Qt::AlignVCenter : (it.vAlign == 2 ? Qt::AlignBottom : Qt::AlignTop);
+        if (it.wordWrap)
+            flags |= Qt::TextWordWrap;
+        p.drawText(r, flags, it.text);
+        return;
+    }
+    // Placed as drawText places a line: aligned by its natural width and
+    // height, drawn from where its pen starts.
+    const ShapedText &shaped = shape(fontId, it.text, p.device());
+    const double yoff =
+        it.vAlign == 2 ? r.height() - shaped.height : (it.vAlign == 1 ? (r.height() - shaped.height) / 2 : 0);
+    const double boundsX =
+        it.hAlign == 2 ? r.width() - shaped.width : (it.hAlign == 1 ? (r.width() - shaped.width) / 2 : 0);
+    const double penX =
+        it.hAlign == 2 ? r.width() - shaped.advance : (it.hAlign == 1 ? (r.width() - shaped.advance) / 2 : 0);
+    const QPointF origin(onTextGrid(r.x() + penX), onTextGrid(r.y() + yoff));
+    const QRectF bounds(r.x() + boundsX, r.y() + yoff, shaped.width, shaped.height);
+    if (r.contains(bounds) || r.contains(shaped.outline.translated(origin))) {
+        addRuns(shaped, origin, it.color);
+        return;
+    }
+    // Glyphs that leave the cell are cut at its edges.
+    flush(p);
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    addRuns(shaped, origin, it.color);
+    flush(p);
+    p.restore();
+}
+
+PagePainter::PagePainter(TextDrawing drawing) : d(std::make_unique<Private>(drawing)) {}
+PagePainter::~PagePainter() = default;
+
+void PagePainter::paint(QPainter &p, const RenderPage &page, double k, QPointF origin)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -220,21 +467,19 @@ void paintPage(QPainter &p, const RenderPage &page, double k, QPointF origin)
     for (const RenderBand &band : page.bands) {
         for (const RenderItem &it : band.items) {
             const QRectF r = toDev(it.rect);
+            // Text waiting in glyph runs goes first when anything else is drawn.
+            if (it.type != ObjectType::Text || it.fill.isValid())
+                d->flush(p);
             if (it.fill.isValid() && it.type != ObjectType::Line)
                 p.fillRect(r, it.fill);
             switch (it.type) {
-            case ObjectType::Text: {
-                p.setFont(fontFor(it.font, k, device));
-                p.setPen(it.color);
-                int flags = it.hAlign == 1 ? Qt::AlignHCenter : (it.hAlign == 2 ? Qt::AlignRight : Qt::AlignLeft);
-                flags |= it.vAlign == 1 ? Qt::AlignVCenter : (it.vAlign == 2 ? Qt::AlignBottom : Qt::AlignTop);
-                if (it.wordWrap)
-                    flags |= Qt::TextWordWrap;
-                const double pad = 0.2 * k;
-                p.drawText(r.adjusted(pad, 0, -pad, 0), flags, it.text);
-                paintFrame(p, it, r, k);
+            case ObjectType::Text:
+                d->paintText(p, it, r, k);
+                if (it.frame) {
+                    d->flush(p);
+                    paintFrame(p, it, r, k);
+                }
                 break;
-            }
             case ObjectType::Line: {
                 QPen pen(it.color);
                 pen.setWidthF(std::max(0.5, it.frameWidth * k));
@@ -273,7 +518,13 @@ void paintPage(QPainter &p, const RenderPage &page, double k, QPointF origin)
             }
         }
     }
+    d->flush(p);
     p.restore();
+}
+
+void paintPage(QPainter &p, const RenderPage &page, double k, QPointF origin)
+{
+    PagePainter(TextDrawing::GlyphRuns).paint(p, page, k, origin);
 }
 
 QImage pageImage(const RenderPage &page, double dpi)

@@ -1,3 +1,4 @@
+#include "pdfcompare.h"
 #include "reporttest.h"
 
 #include "platform/report/export.h"
@@ -101,6 +102,54 @@ TEST(ReportOutput, PdfKeepsTextAndPages)
     QString error;
     EXPECT_FALSE(qrep::writePdf(rep.document(), QStringLiteral("/nonexistent/dir/x.pdf"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Text drawn as glyph runs gathered per font and colour must print as each
+// text drawn on its own: every alignment, sizes and styles, Chinese beside
+// Latin, colours, fills and frames between texts, text too wide for its
+// cell, and the texts still drawn whole (wrapped, '&', tabs, underlined).
+const char *kMixedLayout = R"(<report name="mixed">
+  <page width="210" height="148" left="10" top="10" right="10" bottom="10"/>
+  <band type="pageHeader" name="H" height="16">
+    <text x="0" y="0" w="190" h="8" size="14" style="b" align="center">庫存異動查詢 Stock</text>
+    <text x="0" y="8" w="60" h="8" valign="center" style="i">Italic 斜體</text>
+    <text x="60" y="8" w="60" h="8" valign="bottom" align="center" color="#c00000">紅字 red</text>
+    <text x="120" y="8" w="70" h="8" align="right" fill="#e0e0e0" frame="all">灰底 A&amp;B</text>
+  </band>
+  <band type="masterData" name="D" height="9" dataset="t">
+    <text x="0" y="0" w="25" h="5" frame="b">[item_no]</text>
+    <text x="25" y="0" w="20" h="5" size="12">[item_name]</text>
+    <text x="45" y="0" w="40" h="5" size="9" align="right" format="#,##0.00">[qty]</text>
+    <text x="85" y="0" w="40" h="9" wrap="1" size="8">[item_name] 換行的長文字 wraps onto a second line</text>
+    <text x="125" y="0" w="30" h="5" style="u">底線 [item_no]</text>
+    <text x="155" y="0" w="35" h="5" align="center" valign="bottom" color="#0000c0">[item_no]	tab</text>
+    <text x="0" y="5" w="60" h="4" size="7" valign="center"> 前後空白 [item_no] </text>
+    <text x="60" y="5" w="60" h="4" size="7" color="#0000c0">藍 [item_name]</text>
+  </band>
+  <band type="pageFooter" name="F" height="6">
+    <text x="0" y="0" w="190" h="6" align="center">第 [Page#] 頁 / 共 [TotalPages#] 頁</text>
+  </band>
+</report>)";
+
+TEST(ReportOutput, GlyphRunsPrintAsEachTextDrawnAlone)
+{
+    if (!reptest::pdfToolsInstalled())
+        GTEST_SKIP() << "poppler's tools are not installed";
+    QTemporaryDir dir;
+    qrep::Report rep;
+    rep.setLayout(reptest::layout(kMixedLayout));
+    rep.addSource(QStringLiteral("t"), listRows(25));
+    ASSERT_TRUE(rep.prepare()) << rep.lastError().toStdString();
+    ASSERT_GE(rep.pageCount(), 3);
+    const QString runs = dir.filePath(QStringLiteral("runs.pdf"));
+    const QString items = dir.filePath(QStringLiteral("items.pdf"));
+    ASSERT_TRUE(qrep::writePdf(rep.document(), runs, nullptr, qrep::TextDrawing::GlyphRuns));
+    ASSERT_TRUE(qrep::writePdf(rep.document(), items, nullptr, qrep::TextDrawing::PerItem));
+    EXPECT_EQ(reptest::pdfDifferences(runs, items, {1, 2, rep.pageCount()}, 150).join(u'\n').toStdString(), "");
+    // Copying out gives each cell's text whole.
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), runs, QStringLiteral("-")});
+    for (const char *cell : {"庫存異動查詢 Stock", "紅字 red", "A0012", "螺絲起子12號", "14,814.00", "藍 螺絲起子3號"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(cell))) << cell;
 }
 
 struct JpegInfo {
