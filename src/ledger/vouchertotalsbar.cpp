@@ -7,9 +7,7 @@
 #include "platform/db/dataset.h"
 
 VoucherTotalsBar::VoucherTotalsBar(QWidget *parent)
-    : QWidget(parent)
-    , m_debit(new QLabel(this))
-    , m_credit(new QLabel(this))
+    : QWidget(parent), m_debit(new QLabel(this)), m_credit(new QLabel(this))
 {
     m_debit->setObjectName(QStringLiteral("debitTotal"));
     m_credit->setObjectName(QStringLiteral("creditTotal"));
