@@ -172,8 +172,10 @@ void RecordWindow::applyRights()
             dataset->setWriteRights(writeRightsFor(m_rights, RightsRole::Details));
     };
     const quelt::Rights rights = m_rights;
-    for (qui::DBGrid *grid : findChildren<qui::DBGrid *>()) {
-        if (!ownControl(grid))
+    // The grids have no meta-object of their own: found as tables, told by type.
+    for (QTableView *table : findChildren<QTableView *>()) {
+        auto *grid = dynamic_cast<qui::DBGrid *>(table);
+        if (!grid || !ownControl(grid))
             continue;
         handDetails(grid->dataset());
         if (!rights.cost)

@@ -41,6 +41,16 @@ const QStringList kScratchTables = {QStringLiteral("ptemp"),   QStringLiteral("p
                                     QStringLiteral("report2"), QStringLiteral("trantmp"), QStringLiteral("userlogin")};
 
 // The menu's child windows that are registered, one entry per Name.
+// The grids of a window (they have no meta-object of their own).
+std::vector<qui::DBGrid *> gridsOf(QWidget *window)
+{
+    std::vector<qui::DBGrid *> grids;
+    for (QTableView *table : window->findChildren<QTableView *>())
+        if (auto *grid = dynamic_cast<qui::DBGrid *>(table))
+            grids.push_back(grid);
+    return grids;
+}
+
 std::vector<quelt::MenuEntry> registeredWindows()
 {
     std::vector<quelt::MenuEntry> entries;
@@ -171,7 +181,7 @@ protected:
     /// window's own write buttons.
     void tryToWrite(QWidget *window)
     {
-        for (qui::DBGrid *grid : window->findChildren<qui::DBGrid *>()) {
+        for (qui::DBGrid *grid : gridsOf(window)) {
             if (!grid->dataset() || !grid->dataset()->isActive() || !reachable(grid, window))
                 continue;
             grid->setFocus();
@@ -217,7 +227,7 @@ protected:
     QStringList shownCostFields(QWidget *window)
     {
         QStringList shown;
-        for (qui::DBGrid *grid : window->findChildren<qui::DBGrid *>()) {
+        for (qui::DBGrid *grid : gridsOf(window)) {
             if (!reachable(grid, window))
                 continue;
             for (int c = 0; c < grid->gridColumnCount(); ++c)
@@ -252,6 +262,12 @@ protected:
 
 TEST_P(RightsGateTest, ViewOnlyWritesNothing)
 {
+    QStringList names;
+    for (const quelt::MenuEntry &entry : registeredWindows())
+        names << entry.formName();
+    for (const char *name : {"sysset", "storebase", "custype", "expset", "boardset", "itembase", "itembom1", "inv"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+
     for (const quelt::MenuEntry &entry : registeredWindows()) {
         SCOPED_TRACE(entry.formName().toStdString() + " " + entry.programCode().toStdString());
         grant(entry.programCode(), QStringLiteral("N"), QStringLiteral("Y"));
