@@ -43,6 +43,12 @@ void resetGlobals()
 
 namespace quelt {
 
+bool Rights::isCostField(const QString &field)
+{
+    return field.compare(QLatin1String("item_cost"), Qt::CaseInsensitive) == 0
+           || field.compare(QLatin1String("item_mcost"), Qt::CaseInsensitive) == 0;
+}
+
 Rights Rights::current()
 {
     return {main_u_add, main_u_save, main_u_delete, main_u_ptint, main_u_lock, main_u_cost};

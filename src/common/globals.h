@@ -59,5 +59,11 @@ struct Rights {
     /// The rights the last rights check set (main_u_add, ...).
     static Rights current();
     static Rights all() { return {true, true, true, true, true, true}; }
+    /// Without the cost right a cost field is shown nowhere (grids, edits,
+    /// exports, layouts).
+    bool hidesField(const QString &field) const { return !cost && isCostField(field); }
+    /// A field that holds a cost: the product's cost `item_cost` (on lines
+    /// and components too) and manufacturing cost `item_mcost`.
+    static bool isCostField(const QString &field);
 };
 } // namespace quelt

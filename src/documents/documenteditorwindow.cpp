@@ -62,6 +62,10 @@ void DocumentEditorWindow::setUp()
     m_session.header().addListener(this, refresh);
     m_session.lines().addListener(this, refresh);
     m_session.moneyRows().addListener(this, refresh);
+    // The documents are the records; their lists change with the document.
+    handRightsTo(m_session.header(), RightsRole::Records);
+    for (qdb::Dataset *rows : {&m_session.lines(), &m_session.partLines(), &m_session.moneyRows(), &m_components})
+        handRightsTo(*rows, RightsRole::Details);
     openFirstDocument();
     updateActions();
 }
@@ -395,7 +399,8 @@ void DocumentEditorWindow::openFirstDocument()
     if (m_session.openLatest())
         return;
     reportOpenError();
-    addRecord();
+    if (rights().add)
+        addRecord();
 }
 
 void DocumentEditorWindow::tell(const quelt::Result &result)
@@ -462,7 +467,7 @@ void DocumentEditorWindow::deleteRecord()
     const quelt::Result removed = m_session.remove();
     m_busy = false;
     tell(removed);
-    if (removed && !m_session.hasDocument())
+    if (removed && !m_session.hasDocument() && rights().add)
         addRecord();
     updateActions();
 }

@@ -568,6 +568,8 @@ Result DocumentSession::approve(const QString &user, const QString &date)
 {
     if (!hasDocument() || isNew() || (isApproved() && !user.isEmpty()) || (!isApproved() && user.isEmpty()))
         return Result::refused(QString());
+    // Written under the approve right the window checked, not the save right.
+    const qdb::RightsBypass approval(m_header);
     if (!m_header.isEditing() && !m_header.edit())
         return Result::refused(m_header.lastError());
     m_header.fieldByName(QStringLiteral("stock_lock")).setValue(user);
@@ -1085,6 +1087,9 @@ Result DocumentSession::remove()
     if (!hasDocument() || isNew())
         return Result::refused(QString());
     const QString shown = number();
+    // The rows a delete reverses first are written under the delete right
+    // the window checked, not the save right.
+    const qdb::RightsBypass header(m_header), lines(m_lines), parts(m_parts), money(m_money);
     // What is pending is dropped: the stored document is what goes.
     if (!openNumber(shown))
         return Result::refused(m_lastError.isEmpty() ? QStringLiteral("存檔失敗") : m_lastError);

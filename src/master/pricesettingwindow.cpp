@@ -305,14 +305,20 @@ void PriceSettingWindow::exportList()
         return;
     if (m_products.isEditing() && !m_products.post())
         return;
-    QStringList header;
-    for (int c = 0; c < 10; ++c)
+    // The columns of the list; the cost only with the cost right.
+    QStringList header, fields;
+    for (int c = 0; c < 10; ++c) {
+        const QString field = QString::fromLatin1(kListFields[c]);
+        if (rights().hidesField(field))
+            continue;
         header << grid()->gridColumn(c).title;
+        fields << field;
+    }
     QList<QStringList> rows;
     for (int r = 1; r <= m_products.recordCount(); ++r) {
         QStringList row;
-        for (const char *f : kListFields)
-            row << m_products.valueAt(r, QString::fromLatin1(f)).toString();
+        for (const QString &f : fields)
+            row << m_products.valueAt(r, f).toString();
         rows << row;
     }
     quelt::exportList(this, exportPath(), header, rows);

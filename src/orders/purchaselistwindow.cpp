@@ -65,6 +65,7 @@ PurchaseListWindow::PurchaseListWindow(QWidget *owner, const QString &name, cons
     qui::DBGrid *grid = m_frame->grid();
     grid->setReadOnly(false);
     grid->setDataset(&m_list);
+    handRightsTo(m_list, RightsRole::Exempt); // this login's scratch rows
     grid->onEditButtonClick = [this](int) { chooseSupplier(); };
 
     connect(m_queryButton, &QPushButton::clicked, this, [this] { query(); });
@@ -95,7 +96,8 @@ void PurchaseListWindow::updateActions()
         b->setEnabled(false);
     m_removeButton->setEnabled(m_queried);
     m_openPurchaseButton->setEnabled(m_queried);
-    m_convertButton->setEnabled(m_queried && !m_converted);
+    // The conversion makes purchase orders: the add right's business.
+    m_convertButton->setEnabled(m_queried && !m_converted && rights().add);
 }
 
 void PurchaseListWindow::openList()

@@ -149,8 +149,9 @@ void CashierListPage::updateButtons()
 {
     const bool active = m_rows.isActive();
     const bool changing = active && quelt::hasUnsaved(m_rows);
-    m_addButton->setEnabled(active && !changing);
-    m_deleteButton->setEnabled(active && !changing && !m_rows.isEmpty());
+    // The rights the window handed the rows (qdb::WriteRights) say the rest.
+    m_addButton->setEnabled(active && !changing && m_rows.canAppend());
+    m_deleteButton->setEnabled(active && !changing && m_rows.canRemove());
     m_saveButton->setEnabled(changing);
     m_cancelButton->setEnabled(changing);
 }
@@ -243,6 +244,9 @@ CashierSettingsWindow::CashierSettingsWindow(QWidget *owner) : RecordWindow(owne
     m_pages->addTab(m_bankPage, QStringLiteral("票面銀行"));
     m_pages->addTab(m_currencyPage, QStringLiteral("幣別匯率"));
     m_pages->addTab(m_depositTypePage, QStringLiteral("存款類別"));
+    // Each page lists records of its own, with its own buttons.
+    for (CashierListPage *page : {m_bankPage, m_currencyPage, m_depositTypePage})
+        handRightsTo(page->rows(), RightsRole::Records);
 
     qdb::Dataset &currencyRows = m_currencyPage->rows();
     auto prepareCurrencies = [&currencyRows] {

@@ -118,7 +118,7 @@ ReportWindow::ReportWindow(quelt::ReportDefinition definition, QWidget *owner)
     std::vector<qui::GridColumn> columns;
     for (const quelt::ReportColumn &c : m_definition.columns) {
         qui::GridColumn column(c.field, c.title, c.width);
-        column.visible = (!c.cost || rights().cost) && c.shown;
+        column.visible = !costHidden(c) && c.shown;
         columns.push_back(column);
     }
     grid()->setColumns(std::move(columns));
@@ -463,7 +463,7 @@ void ReportWindow::showResult(quelt::ReportResult result)
     for (int c = 0; c < m_definition.columns.size(); ++c) {
         const quelt::ReportColumn &column = m_definition.columns.at(c);
         grid()->column(c).visible =
-            (!column.cost || rights().cost) && column.shown && !m_result.hiddenFields.contains(column.field);
+            !costHidden(column) && column.shown && !m_result.hiddenFields.contains(column.field);
         grid()->column(c).title = titleOf(column);
     }
     if (qdb::Dataset *rows = m_rows.get(); rows->isActive()) {
@@ -610,9 +610,14 @@ QList<quelt::ReportColumn> ReportWindow::exportedColumns() const
 {
     QList<quelt::ReportColumn> columns;
     for (const quelt::ReportColumn &c : m_definition.columns.mid(0, m_definition.exportedColumns))
-        if (!c.cost || rights().cost)
+        if (!costHidden(c))
             columns << c;
     return columns;
+}
+
+bool ReportWindow::costHidden(const quelt::ReportColumn &column) const
+{
+    return !rights().cost && (column.cost || quelt::Rights::isCostField(column.field));
 }
 
 QStringList ReportWindow::exportHeader() const

@@ -89,6 +89,9 @@ public:
     /// The exported columns: the first positions of the definition, a cost
     /// column left out without the cost right.
     QList<quelt::ReportColumn> exportedColumns() const;
+    /// Without the cost right a column marked as cost, or bound to a cost
+    /// field (quelt::Rights::isCostField), is neither shown nor exported.
+    bool costHidden(const quelt::ReportColumn &column) const;
     QString workbookPath() const;
     QString csvPath() const;
 

@@ -103,6 +103,8 @@ CompanySettingsWindow::CompanySettingsWindow(QWidget *owner)
     m_accountingCurrencyBox->setListSource(&m_currencyPage->currencies(), QStringLiteral("cuery_no"),
                                            QStringLiteral("cuery_no"));
     m_currencyPage->placeAccountingCurrencyBox(m_accountingCurrencyBox);
+    // The currencies are records of their own, with the page's own buttons.
+    handRightsTo(m_currencyPage->currencies(), RightsRole::Records);
 
     auto *upper = new QHBoxLayout;
     upper->addWidget(m_list, 1);

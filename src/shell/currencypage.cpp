@@ -5,6 +5,7 @@
 
 #include "common/currencyrows.h"
 #include "common/numfmt.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 
@@ -47,6 +48,7 @@ CurrencyPage::CurrencyPage(QCheckBox *thousands, QWidget *parent)
     QObject::connect(m_addButton, &QToolButton::clicked, this, [this] { addCurrency(); });
     QObject::connect(m_deleteButton, &QToolButton::clicked, this, [this] { deleteCurrency(); });
     QObject::connect(m_saveButton, &QToolButton::clicked, this, [this] { save(); });
+    qui::followWriteRights(m_currencies, m_addButton, m_deleteButton, m_saveButton);
 
     m_boxArea = new QWidget(this);
     auto *boxLayout = new QHBoxLayout(m_boxArea);

@@ -1,12 +1,18 @@
 #include "shell/recordwindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/messages.h"
@@ -80,10 +86,123 @@ void RecordWindow::goHome()
         main->showHomePage();
 }
 
+namespace {
+
+qdb::WriteRights writeRightsFor(const quelt::Rights &rights, RecordWindow::RightsRole role)
+{
+    switch (role) {
+    case RecordWindow::RightsRole::Records:
+        return {rights.add, rights.save, rights.remove};
+    case RecordWindow::RightsRole::Details: {
+        const bool either = rights.add || rights.save;
+        return {either, either, either};
+    }
+    case RecordWindow::RightsRole::Exempt:
+        break;
+    }
+    return {};
+}
+
+// The label beside a control in its grid or form layout.
+QLabel *labelBeside(QWidget *control)
+{
+    QWidget *parent = control->parentWidget();
+    if (!parent || !parent->layout())
+        return nullptr;
+    QList<QLayout *> layouts = parent->findChildren<QLayout *>();
+    layouts << parent->layout();
+    for (QLayout *layout : layouts) {
+        if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+            if (auto *label = qobject_cast<QLabel *>(form->labelForField(control)))
+                return label;
+        } else if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+            const int index = grid->indexOf(control);
+            if (index < 0)
+                continue;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(index, &row, &column, &rows, &columns);
+            if (column == 0)
+                return nullptr;
+            QLayoutItem *item = grid->itemAtPosition(row, column - 1);
+            return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void RecordWindow::setRights(const quelt::Rights &rights)
 {
     m_rights = rights;
+    for (const auto &[dataset, role] : m_rightsRoles)
+        dataset->setWriteRights(writeRightsFor(m_rights, role));
+    applyRights();
     updateActions();
+}
+
+void RecordWindow::handRightsTo(qdb::Dataset &dataset, RightsRole role)
+{
+    auto it = std::find_if(m_rightsRoles.begin(), m_rightsRoles.end(),
+                           [&dataset](const auto &entry) { return entry.first == &dataset; });
+    if (it == m_rightsRoles.end())
+        m_rightsRoles.emplace_back(&dataset, role);
+    else
+        it->second = role;
+    dataset.setWriteRights(writeRightsFor(m_rights, role));
+}
+
+void RecordWindow::applyRights()
+{
+    auto ownControl = [this](QWidget *w) {
+        // Not a control of another record window this one holds.
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto *window = dynamic_cast<RecordWindow *>(p))
+                return window == this;
+        return false;
+    };
+    auto roleOf = [this](const qdb::Dataset *dataset) -> const RightsRole * {
+        for (const auto &entry : m_rightsRoles)
+            if (entry.first == dataset)
+                return &entry.second;
+        return nullptr;
+    };
+    auto handDetails = [&](qdb::Dataset *dataset) {
+        if (dataset && !roleOf(dataset))
+            dataset->setWriteRights(writeRightsFor(m_rights, RightsRole::Details));
+    };
+    const quelt::Rights rights = m_rights;
+    // The grids have no meta-object of their own: found as tables, told by type.
+    for (QTableView *table : findChildren<QTableView *>()) {
+        auto *grid = dynamic_cast<qui::DBGrid *>(table);
+        if (!grid || !ownControl(grid))
+            continue;
+        handDetails(grid->dataset());
+        if (!rights.cost)
+            grid->hideColumnsOf([rights](const QString &field) { return rights.hidesField(field); });
+    }
+    for (QWidget *control : findChildren<QWidget *>()) {
+        qui::FieldLink *link = qui::fieldLinkOf(control);
+        if (!link || !ownControl(control))
+            continue;
+        handDetails(link->dataset());
+        if (rights.hidesField(link->fieldName()) && !control->isHidden()) {
+            control->hide();
+            if (QLabel *label = labelBeside(control))
+                label->hide();
+        }
+    }
+}
+
+void RecordWindow::showEvent(QShowEvent *event)
+{
+    applyRights();
+    QWidget::showEvent(event);
+}
+
+void RecordWindow::watchForLeave(qdb::Dataset *dataset)
+{
+    m_leaveDatasets.push_back(dataset);
 }
 
 void RecordWindow::setPrimaryDataset(qdb::Dataset *dataset, qui::DBGrid *grid, CancelScope cancel)
@@ -96,6 +215,7 @@ void RecordWindow::setPrimaryDataset(qdb::Dataset *dataset, qui::DBGrid *grid, C
         updateActions();
         return;
     }
+    handRightsTo(*dataset, RightsRole::Records);
     watchForLeave(dataset);
     dataset->addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if (change != qdb::DatasetChange::FieldChanged)
@@ -336,15 +456,21 @@ bool RecordWindow::handleEnter(QKeyEvent *event)
 bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::MouseButtonPress)
         return false;
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || (w != this && !isAncestorOf(w)) || !isVisible())
         return false;
+    if (type == QEvent::MouseButtonPress) {
+        applyRights(); // a control bound since the window was shown
+        return false;
+    }
     // Only the widget the key is meant for, not every parent it passes.
     if (w != QApplication::focusWidget() && w != this)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    if (type == QEvent::KeyPress)
+        applyRights(); // a control bound since the window was shown
     if (type == QEvent::ShortcutOverride) {
         // Take our Alt keys before the menu bar's mnemonics do.
         const bool ours =

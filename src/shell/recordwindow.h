@@ -26,6 +26,15 @@
 // buttons follow the dataset's state and the window's rights after every
 // change; leaving (door button, close box, the program's exit, a replacing
 // opener) asks "尚未存檔確定要離開嗎?" while there is unsaved work.
+//
+// Rights are held where records are made and written: the window hands its
+// rights to its datasets (qdb::WriteRights), which refuse a new row without
+// the add right, a change to a stored row without the save right and a
+// delete without the delete right, whatever key, button or page asked. The
+// primary dataset takes them as records; every other dataset a grid or
+// data-aware control of the window shows takes them as the rows of a record
+// (either write right changes them). Without the cost right every grid
+// column and control bound to a cost field is hidden (quelt::Rights).
 
 #include <QWidget>
 
@@ -59,6 +68,22 @@ public:
     const quelt::Rights &rights() const { return m_rights; }
     void setRights(const quelt::Rights &rights);
 
+    /// How a dataset is held to the window's rights.
+    enum class RightsRole {
+        Records, // its rows are the window's records: add, save, delete
+        Details, // the rows of a record (lines, contacts): either write right
+        Exempt   // this login's scratch rows, no business data: never refused
+    };
+    /// Hands the window's rights to a dataset. The primary dataset is handed
+    /// them as records and every dataset a control of the window shows as
+    /// details by themselves; a window calls this for a list of records of
+    /// its own (a page with its own buttons) or for scratch rows.
+    void handRightsTo(qdb::Dataset &dataset, RightsRole role);
+    /// Applies the rights to every dataset the window's grids and data-aware
+    /// controls show and hides cost columns and controls (see the top). Runs
+    /// when the window is shown and before a key or click reaches a control.
+    void applyRights();
+
     // The toolbar's actions; the base binds every button to one.
     virtual void search(const QString &text) { Q_UNUSED(text); }
     virtual void addRecord();
@@ -90,7 +115,7 @@ public:
 
     /// Further datasets whose unsaved edits make leaving ask first (the
     /// primary dataset is watched already).
-    void watchForLeave(qdb::Dataset *dataset) { m_leaveDatasets.push_back(dataset); }
+    void watchForLeave(qdb::Dataset *dataset);
     /// True when a watched dataset is editing or holds changes not written.
     virtual bool hasUnsavedChanges() const;
     /// Asks "尚未存檔確定要離開嗎?" (No the default) when there are unsaved
@@ -123,12 +148,15 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     RecordToolbar *m_toolbar;
     QScrollArea *m_clientScroll;
     QWidget *m_client;
     quelt::Rights m_rights;
+    // Datasets handed a role by name; the others a control shows are details.
+    std::vector<std::pair<qdb::Dataset *, RightsRole>> m_rightsRoles;
     qdb::Dataset *m_primary = nullptr;
     qui::DBGrid *m_primaryGrid = nullptr;
     CancelScope m_cancelScope = CancelScope::CurrentRow;

@@ -2,6 +2,8 @@
 // components, adding (never a loop) and deleting components, save and
 // cancel, the one-level cost roll-up, and the product window it opens.
 
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 
 #include "common/globals.h"
@@ -212,10 +214,37 @@ TEST_P(BillOfMaterialsTest, ButtonsFollowTheRights)
     clickNode(w, QStringLiteral("A"));
     EXPECT_FALSE(w.addButton()->isEnabled());
     EXPECT_FALSE(w.deleteButton()->isEnabled());
-    w.components().edit();
-    w.components().fieldByName(QStringLiteral("item_q")).setValue(2);
+    // The components refuse the edit itself: nothing to save or take back.
+    EXPECT_FALSE(w.components().edit());
     EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
-    EXPECT_TRUE(w.toolbar()->cancelButton()->isEnabled());
+    EXPECT_FALSE(w.toolbar()->cancelButton()->isEnabled());
+}
+
+// The remarks box is read only, before a node is clicked too: a typed
+// character neither reaches the product nor reloads the box over and over.
+TEST_P(BillOfMaterialsTest, RemarksTakeTypingUnderAnyRights)
+{
+    product(QStringLiteral("A"));
+    for (const bool rights : {true, false}) {
+        SCOPED_TRACE(rights ? "every right" : "view only");
+        main_u_add = main_u_save = main_u_delete = rights;
+        BillOfMaterialsWindow w;
+        w.show();
+        auto *remarks = w.findChild<QPlainTextEdit *>(QStringLiteral("remarksMemo"));
+        ASSERT_NE(remarks, nullptr);
+        for (const bool clicked : {false, true}) {
+            if (clicked) {
+                w.setRoot(QStringLiteral("A"), QStringLiteral("品A"));
+                clickNode(w, QStringLiteral("A"));
+            }
+            remarks->setFocus();
+            QTest::keyClicks(remarks, QStringLiteral("x"));
+            remarks->setPlainText(QStringLiteral("y")); // as a paste would
+            EXPECT_TRUE(remarks->isReadOnly());
+            EXPECT_EQ(remarks->toPlainText(), QString());
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from item where item_s3 <> ''")), 0);
+    }
 }
 
 TEST_P(BillOfMaterialsTest, AProductWindowOpenedFromHereClosesWithIt)

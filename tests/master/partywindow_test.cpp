@@ -420,10 +420,11 @@ TEST_P(PartyWindowTest, ButtonsFollowStateAndTheRightsOfTheOpening)
     EXPECT_FALSE(w.toolbar()->printButton()->isEnabled());
     EXPECT_FALSE(w.toolbar()->previousButton()->isEnabled());
     EXPECT_TRUE(w.toolbar()->nextButton()->isEnabled());
-    setField(w.parties(), "cus_fax", QStringLiteral("1"));
+    // Without the save right the stored party refuses the edit itself.
+    EXPECT_FALSE(w.parties().edit());
     EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
-    EXPECT_TRUE(w.toolbar()->cancelButton()->isEnabled());
-    EXPECT_FALSE(w.toolbar()->nextButton()->isEnabled());
+    EXPECT_FALSE(w.toolbar()->cancelButton()->isEnabled());
+    EXPECT_TRUE(w.toolbar()->nextButton()->isEnabled());
 }
 
 TEST_P(PartyWindowTest, AddressWizardLeftByItsCloseBoxChangesNothing)

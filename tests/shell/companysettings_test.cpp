@@ -555,6 +555,7 @@ TEST_P(SettingsMenuTest, LeavingAsksWhileWorkIsUnsaved)
     {
         // Rights changed and not saved are not dropped unasked.
         UserAccountsWindow w;
+        w.setRights(quelt::Rights::all());
         w.rightsList().first();
         w.toggleRight(1);
         script->answer(QMessageBox::No);

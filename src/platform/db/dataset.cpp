@@ -252,6 +252,8 @@ bool Dataset::Private::startInsert(bool append)
 {
     if (!active)
         return false;
+    if (!mayAdd())
+        return refused();
     if (!checkBrowseMode())
         return false;
     if (q->beforeInsert && !q->beforeInsert(*q))
@@ -596,6 +598,8 @@ bool Dataset::edit()
         return true;
     if (d->view.empty())
         return insert();
+    if (!d->mayChange(d->view[d->cur]))
+        return d->refused();
     if (beforeEdit && !beforeEdit(*this))
         return false;
     d->editRow = d->view[d->cur];
@@ -711,6 +715,8 @@ bool Dataset::remove()
     }
     if (d->view.empty() || d->cur < 0)
         return false;
+    if (!d->mayRemove(d->view[d->cur]))
+        return d->refused();
     if (beforeDelete && !beforeDelete(*this))
         return false;
     if (d->state == DatasetState::Edit) {
@@ -746,6 +752,61 @@ bool Dataset::remove()
 bool Dataset::modified() const
 {
     return d->editing() && d->modified;
+}
+
+void Dataset::setWriteRights(const WriteRights &rights)
+{
+    if (d->rights == rights)
+        return;
+    d->rights = rights;
+    // Controls take up what they may now change.
+    d->notify(DatasetChange::StateChanged);
+}
+
+WriteRights Dataset::writeRights() const
+{
+    return d->rights;
+}
+
+bool Dataset::canAppend() const
+{
+    return d->active && d->mayAdd();
+}
+
+bool Dataset::canModify() const
+{
+    if (!d->active)
+        return false;
+    if (d->editing())
+        return d->editRow ? d->mayChange(d->editRow) : true;
+    if (d->view.empty() || d->cur < 0)
+        return d->mayAdd();
+    return d->mayChange(d->view[d->cur]);
+}
+
+bool Dataset::canModifyAt(int recNo) const
+{
+    if (!d->active || recNo < 1 || recNo > int(d->view.size()))
+        return false;
+    const Row *row = d->view[recNo - 1];
+    return d->editing() && row == d->editRow ? canModify() : d->mayChange(row);
+}
+
+bool Dataset::canRemove() const
+{
+    if (!d->active || d->view.empty() || d->cur < 0)
+        return false;
+    return d->state == DatasetState::Insert || d->mayRemove(d->view[d->cur]);
+}
+
+RightsBypass::RightsBypass(Dataset &dataset) : m_dataset(dataset)
+{
+    ++m_dataset.d->bypass;
+}
+
+RightsBypass::~RightsBypass()
+{
+    --m_dataset.d->bypass;
 }
 
 int Dataset::addListener(Listener listener)

@@ -146,6 +146,19 @@ enum class DatasetChange {
     RowsChanged   // rows added, removed, re-sorted or re-filtered
 };
 
+/// What a dataset may write: the rights of the window that shows it for its
+/// program, handed down by the window. A dataset read from a table refuses,
+/// with lastError() "沒有權限!": a new row (append, insert, typing into an
+/// empty list) without `add`; an edit of a stored row without `save` (a new
+/// row not yet written edits under `add`); deleting a stored row without
+/// `remove`; and a write of pending changes these forbid. A dataset made in
+/// memory (createDataset) writes nowhere and refuses nothing.
+struct WriteRights {
+    bool add = true, save = true, remove = true;
+    static WriteRights none() { return {false, false, false}; }
+    bool operator==(const WriteRights &) const = default;
+};
+
 struct LocateOptions {
     bool caseInsensitive = false;
     bool partialKey = false; // the row's text starts with the value
@@ -238,6 +251,19 @@ public:
     bool remove();         // deletes the current row
     bool modified() const; // the current edit changed a field
 
+    // --- write rights (see WriteRights); everything until restricted
+    void setWriteRights(const WriteRights &rights);
+    WriteRights writeRights() const;
+    /// A new row may be started.
+    bool canAppend() const;
+    /// The current row may be changed: a stored one under `save`, a new one
+    /// under `add`; an empty dataset as canAppend().
+    bool canModify() const;
+    /// The same for a visible row (1-based) without moving to it.
+    bool canModifyAt(int recNo) const;
+    /// The current row may be deleted (a new row not yet written always).
+    bool canRemove() const;
+
     // --- filter and sort
     /// An expression such as "item_q > 0", "cus_no like 'A%' and cus_type = 'C'",
     /// with = <> < > <= >= like, and, or, not, parentheses, quoted texts and
@@ -300,9 +326,23 @@ public:
 
 private:
     friend class Field;
+    friend class RightsBypass;
     friend bool updateBatches(Connection &, const std::vector<Dataset *> &, QString *);
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+/// Lifts a dataset's write rights for one scope: a write its caller allows
+/// under a right of its own (an approval, under the approve right).
+class [[nodiscard]] RightsBypass {
+public:
+    explicit RightsBypass(Dataset &dataset);
+    ~RightsBypass();
+    RightsBypass(const RightsBypass &) = delete;
+    RightsBypass &operator=(const RightsBypass &) = delete;
+
+private:
+    Dataset &m_dataset;
 };
 
 /// Writes several datasets' pending changes in the order given inside one

@@ -117,6 +117,8 @@ struct Dataset::Private {
     std::vector<std::pair<int, bool>> sortKeys; // field index, descending
 
     bool cached = true;
+    WriteRights rights;
+    int bypass = 0; // RightsBypass scopes open
     QString updateTable;
     QStringList keyFields;
 
@@ -156,6 +158,23 @@ struct Dataset::Private {
     bool opened();
 
     bool editing() const { return state == DatasetState::Edit || state == DatasetState::Insert; }
+
+    // Write rights: only a dataset that reads or writes a table is held to them.
+    bool gated() const { return bypass == 0 && (!sql.isEmpty() || !updateTable.isEmpty()); }
+    bool mayAdd() const { return !gated() || rights.add; }
+    // A row not yet in the database changes under the add right.
+    bool mayChange(const Row *row) const
+    {
+        return !gated() || (row->status == RowStatus::Inserted ? rights.add : rights.save);
+    }
+    bool mayRemove(const Row *row) const { return !gated() || row->status == RowStatus::Inserted || rights.remove; }
+    // The pending change of a row, as a write would make it.
+    bool mayWrite(const Row *row) const { return row->deleted ? mayRemove(row) : mayChange(row); }
+    bool refused()
+    {
+        lastError = QStringLiteral("沒有權限!");
+        return false;
+    }
 
     // "dataset goods" in messages, or "dataset" when it has no name.
     QString label() const { return name.isEmpty() ? QStringLiteral("dataset") : QStringLiteral("dataset ") + name; }

@@ -356,6 +356,8 @@ bool Dataset::Private::writeRows(const std::vector<Row *> &list)
     for (Row *row : list) {
         if (row->provisional)
             continue;
+        if (!mayWrite(row))
+            return refused();
         if (row->deleted) {
             if (row->status != RowStatus::Inserted)
                 deletes.push_back(row);

@@ -72,7 +72,7 @@ qdb::Field *FieldLink::field() const
 bool FieldLink::canModify() const
 {
     qdb::Field *f = field();
-    return f && !f->isReadOnly() && f->kind() == qdb::FieldKind::Data;
+    return f && !f->isReadOnly() && f->kind() == qdb::FieldKind::Data && f->dataset().canModify();
 }
 
 bool FieldLink::edit()
@@ -122,7 +122,7 @@ DBEdit::DBEdit(QWidget *parent) : MaskEdit(parent), m_link([this] { load(); })
         if (m_link.refreshing())
             return;
         if (m_link.dataset() && !m_link.edit()) {
-            load(); // read-only or no record: put the value back
+            m_link.refresh(); // read-only or no record: put the value back
             return;
         }
         m_dirty = true;
@@ -146,10 +146,17 @@ void DBEdit::load()
                              : QString();
     m_dirty = false;
     showText(text);
-    setReadOnly(f && !m_link.canModify());
+    MaskEdit::setReadOnly(m_readOnly || (f && !m_link.canModify()));
     // The column's limit is the editor's: a longer text cannot be typed.
     if (!mask().valid)
         setMaxLength(f && f->size() > 0 ? f->size() : 32767);
+}
+
+void DBEdit::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    qdb::Field *f = m_link.field();
+    MaskEdit::setReadOnly(m_readOnly || (f && !m_link.canModify()));
 }
 
 void DBEdit::showText(const QString &text)
@@ -257,7 +264,7 @@ void DBComboBox::userChanged()
     if (m_link.refreshing())
         return;
     if (!m_link.edit()) {
-        load(); // read-only or no record: put the value back
+        m_link.refresh(); // read-only or no record: put the value back
         return;
     }
     m_dirty = true;
@@ -413,12 +420,20 @@ DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent), m_link([this] { load()
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (m_link.refreshing())
             return;
+        // A refused edit puts the value back without telling itself again.
         if (!m_link.edit()) {
-            load();
+            m_link.refresh();
             return;
         }
         m_dirty = true;
     });
+}
+
+void DBMemo::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    qdb::Field *f = m_link.field();
+    QPlainTextEdit::setReadOnly(m_readOnly || (f && !m_link.canModify()));
 }
 
 void DBMemo::setDataField(qdb::Dataset *dataset, const QString &fieldName)
@@ -430,7 +445,7 @@ void DBMemo::load()
 {
     qdb::Field *f = m_link.field();
     setPlainText(f && (f->dataset().recordCount() > 0 || f->dataset().isEditing()) ? f->asString() : QString());
-    setReadOnly(f && !m_link.canModify());
+    QPlainTextEdit::setReadOnly(m_readOnly || (f && !m_link.canModify()));
     m_dirty = false;
 }
 
@@ -483,6 +498,43 @@ bool DBImage::loadBytes(const QByteArray &bytes)
     if (!probe.loadFromData(bytes))
         return false;
     return m_link.writeValue(bytes);
+}
+
+void followWriteRights(qdb::Dataset &dataset, QWidget *add, QWidget *remove, QWidget *save)
+{
+    QWidget *context = add ? add : remove ? remove : save;
+    if (!context)
+        return;
+    auto follow = [add, remove, save](qdb::Dataset &ds) {
+        if (add)
+            add->setEnabled(ds.canAppend());
+        if (remove)
+            remove->setEnabled(ds.canRemove());
+        if (save)
+            save->setEnabled(ds.isActive() && (ds.canModify() || ds.isEditing() || ds.hasPendingChanges()));
+    };
+    dataset.addListener(context, [follow](qdb::Dataset &ds, qdb::DatasetChange change, qdb::Field *) {
+        if (change != qdb::DatasetChange::FieldChanged)
+            follow(ds);
+    });
+    follow(dataset);
+}
+
+FieldLink *fieldLinkOf(QWidget *control)
+{
+    if (auto *e = dynamic_cast<DBEdit *>(control))
+        return &e->link();
+    if (auto *c = dynamic_cast<DBComboBox *>(control))
+        return &c->link();
+    if (auto *l = dynamic_cast<DBLookupComboBox *>(control))
+        return &l->link();
+    if (auto *b = dynamic_cast<DBCheckBox *>(control))
+        return &b->link();
+    if (auto *m = dynamic_cast<DBMemo *>(control))
+        return &m->link();
+    if (auto *i = dynamic_cast<DBImage *>(control))
+        return &i->link();
+    return nullptr;
 }
 
 } // namespace qui

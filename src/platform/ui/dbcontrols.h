@@ -86,6 +86,9 @@ public:
     std::function<std::optional<QString>(const QString &typed)> checkTyped;
     /// Runs after a text was taken (written to the field, or kept unbound).
     std::function<void(const QString &text)> afterTaken;
+    /// Read only as the window says; bound, it is also read only while
+    /// the field or the dataset's current row cannot be changed.
+    void setReadOnly(bool readOnly);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -99,7 +102,8 @@ private:
     void putBack();
     FieldLink m_link;
     bool m_dirty = false;
-    QString m_before; // unbound: the text before typing, put back on a refusal
+    bool m_readOnly = false; // as the window set it
+    QString m_before;        // unbound: the text before typing, put back on a refusal
 };
 
 /// Data-aware masked edit: a DBEdit with its own mask.
@@ -175,6 +179,8 @@ public:
     void setDataField(qdb::Dataset *dataset, const QString &fieldName);
     FieldLink &link() { return m_link; }
     bool commit();
+    /// As DBEdit::setReadOnly.
+    void setReadOnly(bool readOnly);
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
@@ -183,6 +189,7 @@ private:
     void load();
     FieldLink m_link;
     bool m_dirty = false;
+    bool m_readOnly = false;
 };
 
 /// Data-aware picture of a blob field, scaled to fit.
@@ -198,5 +205,14 @@ private:
     void load();
     FieldLink m_link;
 };
+
+/// Keeps a list's own buttons to what its dataset may do (qdb::WriteRights):
+/// `add` while a row may be started, `remove` while the current row may be
+/// deleted, `save` while the current row may be changed or changes wait.
+/// A null button is skipped; the buttons follow until the first of them goes.
+void followWriteRights(qdb::Dataset &dataset, QWidget *add, QWidget *remove, QWidget *save);
+
+/// The link of a data-aware control of this file; nullptr for any other widget.
+FieldLink *fieldLinkOf(QWidget *control);
 
 } // namespace qui

@@ -103,7 +103,8 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
     if (!m_grid->m_readOnly && index.isValid()) {
         const GridColumn c = m_grid->gridColumn(index.column());
         qdb::Field *f = m_grid->columnField(index.column());
-        if (!c.readOnly && f && !f->isReadOnly() && f->kind() == qdb::FieldKind::Data)
+        if (!c.readOnly && f && !f->isReadOnly() && f->kind() == qdb::FieldKind::Data
+            && f->dataset().canModifyAt(index.row() + 1))
             fl |= Qt::ItemIsEditable;
     }
     return fl;
@@ -339,6 +340,14 @@ qdb::Field *DBGrid::columnField(int index) const
     return c.fieldName.isEmpty() ? nullptr : m_dataset->findField(c.fieldName);
 }
 
+void DBGrid::hideColumnsOf(std::function<bool(const QString &fieldName)> hidden)
+{
+    m_hiddenField = std::move(hidden);
+    for (int i = 0; i < gridColumnCount(); ++i)
+        if (!isColumnHidden(i) && m_hiddenField(gridColumn(i).fieldName))
+            setColumnHidden(i, true);
+}
+
 void DBGrid::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
@@ -515,7 +524,7 @@ void DBGrid::refresh()
     const int n = gridColumnCount();
     for (int i = 0; i < n; ++i) {
         const GridColumn c = gridColumn(i);
-        setColumnHidden(i, !c.visible);
+        setColumnHidden(i, !c.visible || (m_hiddenField && m_hiddenField(c.fieldName)));
         int width = c.width;
         if (width <= 0) {
             qdb::Field *f = columnField(i);
@@ -650,7 +659,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     }
     if (m_dataset && m_dataset->isActive() && state() != QAbstractItemView::EditingState) {
         const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        const bool canAppend = !m_readOnly && m_autoAppend;
+        const bool canAppend = !m_readOnly && m_autoAppend && m_dataset->canAppend();
         const bool atLast = m_dataset->recNo() == m_dataset->recordCount();
         switch (plain ? event->key() : 0) {
         case Qt::Key_Escape:

@@ -96,7 +96,8 @@ public:
     ~DBGrid() override;
 
     void setDataset(qdb::Dataset *dataset);
-    qdb::Dataset *dataset() const { return m_dataset; }
+    /// The dataset shown; nullptr when none, or when it went first.
+    qdb::Dataset *dataset() const { return m_subscription.isActive() ? m_dataset : nullptr; }
 
     /// Columns shown; with none, every visible field of the dataset.
     void setColumns(std::vector<GridColumn> columns);
@@ -112,6 +113,12 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
+
+    /// Columns whose field this answers true for stay hidden, now and
+    /// after every rebuild, whatever their `visible` (the cost rule).
+    void hideColumnsOf(std::function<bool(const QString &fieldName)> hidden);
+    /// The column at a position is shown (not hidden by either rule).
+    bool showsColumn(int index) const { return !isColumnHidden(index); }
 
     /// Multi-select: a plain click or Space toggles the row.
     void setMultiSelect(bool on);
@@ -182,6 +189,7 @@ private:
     qdb::Subscription m_subscription;
     DatasetModel *m_model;
     std::vector<GridColumn> m_columns;
+    std::function<bool(const QString &)> m_hiddenField;
     QSet<qdb::Bookmark> m_selected;
     QList<qdb::Bookmark> m_selectionOrder; // may hold rows no longer selected
     bool m_readOnly = false;

@@ -57,6 +57,8 @@ QMessageBox::StandardButton dispatch(MessageRecord record)
         if (!s->m_answers.empty()) {
             record.answer = s->m_answers.front();
             s->m_answers.pop_front();
+        } else if (s->m_everyAnswer != QMessageBox::NoButton && (record.buttons & s->m_everyAnswer)) {
+            record.answer = s->m_everyAnswer;
         } else {
             record.answer = defaultAnswer(record);
         }

@@ -75,6 +75,9 @@ public:
 
     /// Queues the answer to the next box.
     void answer(QMessageBox::StandardButton button);
+    /// Answers every box that offers `button` with it when nothing is
+    /// queued (Yes to every question: the boldest user).
+    void answerEveryBoxWith(QMessageBox::StandardButton button) { m_everyAnswer = button; }
     /// Queues a handler for the next modal dialog; its result is exec's.
     void onModal(std::function<int(QDialog &)> handler);
 
@@ -90,6 +93,7 @@ private:
     friend int execModal(QDialog &dialog);
     std::vector<MessageRecord> m_messages;
     std::deque<QMessageBox::StandardButton> m_answers;
+    QMessageBox::StandardButton m_everyAnswer = QMessageBox::NoButton;
     std::deque<std::function<int(QDialog &)>> m_modalHandlers;
     int m_modalCount = 0;
 };

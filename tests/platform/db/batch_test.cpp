@@ -594,6 +594,84 @@ TEST_P(BatchTest, ALostServerConnectionIsOpenedAgain)
     EXPECT_TRUE(conn().exec(QStringLiteral("update doc_m set total = 1")));
 }
 
+// The rights a window hands down: each refusal leaves rows and state as they
+// were, and what is allowed still works.
+TEST_P(BatchTest, WriteRightsRefuseWhatTheyDoNotGrant)
+{
+    struct Case {
+        const char *name;
+        qdb::WriteRights rights;
+        bool append, editStored, removeStored;
+    } cases[] = {
+        {"view only", qdb::WriteRights::none(), false, false, false},
+        {"add", {true, false, false}, true, false, false},
+        {"save", {false, true, false}, false, true, false},
+        {"delete", {false, false, true}, false, false, true},
+        {"all", {}, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tags = open(QStringLiteral("select * from tag"));
+        tags->setWriteRights(c.rights);
+        EXPECT_EQ(tags->canAppend(), c.append);
+        EXPECT_EQ(tags->canModify(), c.editStored);
+        EXPECT_EQ(tags->canRemove(), c.removeStored);
+        EXPECT_EQ(tags->edit(), c.editStored);
+        EXPECT_EQ(tags->state(), c.editStored ? qdb::DatasetState::Edit : qdb::DatasetState::Browse);
+        tags->cancel();
+        EXPECT_EQ(tags->remove(), c.removeStored);
+        EXPECT_EQ(tags->recordCount(), c.removeStored ? 0 : 1);
+        tags->cancelBatch();
+        EXPECT_EQ(tags->append(), c.append);
+        EXPECT_EQ(tags->recordCount(), c.append ? 2 : 1);
+        if (!c.append) {
+            EXPECT_EQ(tags->lastError(), QStringLiteral("沒有權限!"));
+            EXPECT_EQ(tags->state(), qdb::DatasetState::Browse);
+            continue;
+        }
+        // A new row not yet written changes under the add right alone.
+        tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("T2"));
+        ASSERT_TRUE(tags->post());
+        EXPECT_TRUE(tags->canModify());
+        EXPECT_TRUE(tags->edit());
+        ASSERT_TRUE(tags->post());
+        ASSERT_TRUE(tags->updateBatch()) << tags->lastError().toStdString();
+        EXPECT_EQ(one(QStringLiteral("select count(*) from tag")).toInt(), 2);
+        ASSERT_TRUE(conn().exec(QStringLiteral("delete from tag where tag_no = 'T2'")));
+    }
+}
+
+TEST_P(BatchTest, PendingChangesTheRightsForbidAreNotWritten)
+{
+    auto tags = open(QStringLiteral("select * from tag"));
+    ASSERT_TRUE(tags->edit());
+    tags->fieldByName(QStringLiteral("tag_name")).setValue(QStringLiteral("changed"));
+    ASSERT_TRUE(tags->post());
+    tags->setWriteRights({true, false, true});
+    EXPECT_FALSE(tags->updateBatch());
+    EXPECT_EQ(tags->lastError(), QStringLiteral("沒有權限!"));
+    EXPECT_TRUE(tags->hasPendingChanges());
+    EXPECT_EQ(one(QStringLiteral("select tag_name from tag")).toString(), QStringLiteral("first"));
+    {
+        // A write the caller allows under a right of its own.
+        const qdb::RightsBypass approval(*tags);
+        ASSERT_TRUE(tags->updateBatch()) << tags->lastError().toStdString();
+    }
+    EXPECT_EQ(one(QStringLiteral("select tag_name from tag")).toString(), QStringLiteral("changed"));
+    EXPECT_FALSE(tags->edit());
+}
+
+TEST_P(BatchTest, DatasetsInMemoryAreNeverRefused)
+{
+    Dataset rows;
+    rows.defineField(QStringLiteral("n"), qdb::FieldType::Integer);
+    rows.createDataset();
+    rows.setWriteRights(qdb::WriteRights::none());
+    EXPECT_TRUE(rows.append());
+    EXPECT_TRUE(rows.post());
+    EXPECT_TRUE(rows.edit());
+}
+
 QUELT_INSTANTIATE_ENGINES(BatchTest);
 
 } // namespace

@@ -242,3 +242,42 @@ TEST(DBLookupComboBox, ShowsTheListAndWritesTheKey)
     own.setCurrentKey(QStringLiteral("A001"));
     EXPECT_EQ(own.currentText(), QStringLiteral("總公司"));
 }
+
+// A dataset bound for a table and held to view-only rights: the controls
+// refuse typing and put the value back, and a memo whose edit is refused
+// does not reload itself over and over.
+TEST(FieldLink, ViewOnlyRightsMakeControlsReadOnly)
+{
+    Rows r;
+    r.ds.setUpdateTable(QStringLiteral("custom"));
+    r.ds.setWriteRights(qdb::WriteRights::none());
+    qui::DBEdit edit;
+    edit.setDataField(&r.ds, QStringLiteral("cus_no"));
+    qui::DBMemo memo;
+    memo.setDataField(&r.ds, QStringLiteral("cus_memo"));
+    EXPECT_TRUE(edit.isReadOnly());
+    EXPECT_TRUE(memo.isReadOnly());
+    memo.setPlainText(QStringLiteral("x")); // as typing would
+    EXPECT_EQ(memo.toPlainText(), QString());
+    EXPECT_EQ(r.ds.state(), qdb::DatasetState::Browse);
+
+    r.ds.setWriteRights({});
+    EXPECT_FALSE(edit.isReadOnly());
+    EXPECT_FALSE(memo.isReadOnly());
+}
+
+TEST(FieldLink, ReadOnlySetByTheWindowStays)
+{
+    Rows r;
+    qui::DBEdit edit;
+    edit.setReadOnly(true);
+    edit.setDataField(&r.ds, QStringLiteral("cus_no"));
+    qui::DBMemo memo;
+    memo.setReadOnly(true);
+    memo.setDataField(&r.ds, QStringLiteral("cus_memo"));
+    r.ds.next();
+    EXPECT_TRUE(edit.isReadOnly());
+    EXPECT_TRUE(memo.isReadOnly());
+    edit.setReadOnly(false);
+    EXPECT_FALSE(edit.isReadOnly());
+}

@@ -1,0 +1,299 @@
+// Every registered window the menu opens under a program code, opened as a
+// user whose rights for that code say view only: whatever keys and buttons he
+// uses, no table changes; opened without the cost right, no column or control
+// bound to a cost field shows. Later windows join by registering their Name
+// and appearing in the menu table; a window that needs more than the seeded
+// rows to open gets a line in `setUpFor`.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "common/globals.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/messages.h"
+#include "shell/mainwindow.h"
+#include "shell/menu.h"
+#include "shell/menutable.h"
+#include "shell/recordtoolbar.h"
+#include "shell/recordwindow.h"
+#include "shell/windowregistry.h"
+#include "support/login.h"
+#include "support/sessiontest.h"
+
+namespace {
+
+const QString kComp = QStringLiteral("測試公司");
+const QString kStore = QStringLiteral("總公司");
+
+// This login's scratch rows and the login record: written by any user.
+const QStringList kScratchTables = {QStringLiteral("ptemp"),   QStringLiteral("ptemp1"),  QStringLiteral("report1"),
+                                    QStringLiteral("report2"), QStringLiteral("trantmp"), QStringLiteral("userlogin")};
+
+// The menu's child windows that are registered, one entry per Name.
+// The grids of a window (they have no meta-object of their own).
+std::vector<qui::DBGrid *> gridsOf(QWidget *window)
+{
+    std::vector<qui::DBGrid *> grids;
+    for (QTableView *table : window->findChildren<QTableView *>())
+        if (auto *grid = dynamic_cast<qui::DBGrid *>(table))
+            grids.push_back(grid);
+    return grids;
+}
+
+std::vector<quelt::MenuEntry> registeredWindows()
+{
+    std::vector<quelt::MenuEntry> entries;
+    QStringList seen;
+    for (const quelt::MenuEntry &e : quelt::mainMenuEntries()) {
+        if (e.rule != quelt::MenuRule::Child || e.programCode().isEmpty() || seen.contains(e.formName()))
+            continue;
+        if (!quelt::WindowRegistry::instance().contains(e.formName()))
+            continue;
+        seen << e.formName();
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// Shown to the user: the widget and every parent up to the window are
+// shown, a page of a tab or stack counting as shown.
+bool reachable(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w; p && p != window; p = p->parentWidget()) {
+        if (p->isHidden() && !qobject_cast<const QStackedWidget *>(p->parentWidget()))
+            return false;
+    }
+    return true;
+}
+
+class RightsGateTest : public qtest::SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        qtest::logInToTradeGlobals(kComp, kStore);
+        main_app_path = qtest::tempDir();
+        login_user_no = main_user_no;
+        seed();
+        script->answerEveryBoxWith(QMessageBox::Yes);
+        m_form = std::make_unique<MainWindow>();
+        m_form->resize(1280, 900);
+        m_form->show();
+    }
+
+    void TearDown() override
+    {
+        closeChildren();
+        m_form.reset();
+        settle();
+        SessionTest::TearDown();
+    }
+
+    void seed()
+    {
+        storeCompany(kComp);
+        ASSERT_TRUE(qtest::Warehouse(kStore).store(db(), kComp));
+        ASSERT_TRUE(qtest::Warehouse(QStringLiteral("高雄倉")).store(db(), kComp));
+        ASSERT_TRUE(qtest::Product(QStringLiteral("A001"))
+                        .name(QStringLiteral("螺絲"))
+                        .listPrice(100)
+                        .cost(60)
+                        .store(db(), kComp));
+        ASSERT_TRUE(qtest::Product(QStringLiteral("A002"))
+                        .name(QStringLiteral("螺帽"))
+                        .listPrice(50)
+                        .cost(30)
+                        .store(db(), kComp));
+        ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C001")).store(db(), kComp));
+        ASSERT_TRUE(qtest::Party::supplier(QStringLiteral("S001")).store(db(), kComp));
+        ASSERT_TRUE(qtest::Document(QStringLiteral("銷貨"), QStringLiteral("R1130517001"))
+                        .party(QStringLiteral("C001"))
+                        .warehouse(kStore)
+                        .line(QStringLiteral("A001"), 2, 100)
+                        .store(db(), kComp));
+        ASSERT_TRUE(qtest::Document(QStringLiteral("進貨"), QStringLiteral("R1130517001"))
+                        .party(QStringLiteral("S001"))
+                        .warehouse(kStore)
+                        .line(QStringLiteral("A002"), 5, 30)
+                        .store(db(), kComp));
+        exec(
+            QStringLiteral("insert into board (comp, bo_no, bo_date, bo_title) values (?, '01', '2024/05/01', '公告')"),
+            {kComp});
+        exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q, item_cost) "
+                            "values (?, 'A001', 'A002', '螺帽', 2, 30)"),
+             {kComp});
+    }
+
+    /// The user's rights row for a code: view and the given flags.
+    void grant(const QString &code, const QString &writes, const QString &cost)
+    {
+        exec(QStringLiteral("delete from acctright where comp = ? and user_no = ? and u_prog = ?"),
+             {kComp, main_user_no, code});
+        exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_progname, u_view, u_add, u_delete, "
+                            "u_save, u_ptint, u_lock, u_cost) values (?, ?, ?, '', 'Y', ?, ?, ?, ?, ?, ?)"),
+             {kComp, main_user_no, code, writes, writes, writes, writes, writes, cost});
+    }
+
+    /// Every table but the scratch ones, each row as text, sorted.
+    std::map<QString, QStringList> snapshot()
+    {
+        const QString tablesSql = GetParam() == qdb::Engine::SQLite
+                                      ? QStringLiteral("select name from sqlite_master where type = 'table'")
+                                      : QStringLiteral("select table_name from information_schema.tables "
+                                                       "where table_schema = current_schema()");
+        std::map<QString, QStringList> tables;
+        for (const QString &table : column(tablesSql)) {
+            if (kScratchTables.contains(table, Qt::CaseInsensitive) || table.startsWith(QLatin1String("sqlite_")))
+                continue;
+            QStringList rows;
+            for (const QVariantList &r : db().rows(QStringLiteral("select * from ") + table)) {
+                QStringList values;
+                for (const QVariant &v : r)
+                    values << v.toString();
+                rows << values.join(QLatin1Char('|'));
+            }
+            rows.sort();
+            tables[table] = rows;
+        }
+        return tables;
+    }
+
+    QWidget *open(const quelt::MenuEntry &entry)
+    {
+        quelt::runMenuEntry(*m_form, entry);
+        settle();
+        return quelt::WindowRegistry::instance().lastInstance(entry.formName());
+    }
+
+    /// Down on the last row of every grid, a digit typed into its cell, the
+    /// first data-aware control typed into, Alt+A, Alt+S, Alt+D, then the
+    /// window's own write buttons.
+    void tryToWrite(QWidget *window)
+    {
+        for (qui::DBGrid *grid : gridsOf(window)) {
+            if (!grid->dataset() || !grid->dataset()->isActive() || !reachable(grid, window))
+                continue;
+            grid->setFocus();
+            grid->dataset()->last();
+            QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_9);
+            QTest::keyClick(grid, Qt::Key_Return);
+            settle();
+        }
+        for (QWidget *control : window->findChildren<QWidget *>()) {
+            if (!qui::fieldLinkOf(control) || !reachable(control, window) || !control->isEnabled())
+                continue;
+            control->setFocus();
+            QTest::keyClicks(control, QStringLiteral("9"));
+            m_form->setFocus(); // leaving commits
+            settle();
+            break;
+        }
+        for (Qt::Key key : {Qt::Key_A, Qt::Key_S, Qt::Key_D}) {
+            if (!window->isVisible())
+                return;
+            QTest::keyClick(window, key, Qt::AltModifier);
+            settle();
+        }
+        auto *record = dynamic_cast<RecordWindow *>(window);
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            if (!window->isVisible())
+                return;
+            const QString caption = button->text().remove(QLatin1Char('&'));
+            if (record && record->toolbar()->isAncestorOf(button))
+                continue;
+            if (caption != QStringLiteral("新增") && caption != QStringLiteral("存檔")
+                && caption != QStringLiteral("刪除"))
+                continue;
+            if (button->isEnabled() && reachable(button, window)) {
+                button->click();
+                settle();
+            }
+        }
+    }
+
+    /// Names of the cost fields a reachable column or control shows.
+    QStringList shownCostFields(QWidget *window)
+    {
+        QStringList shown;
+        for (qui::DBGrid *grid : gridsOf(window)) {
+            if (!reachable(grid, window))
+                continue;
+            for (int c = 0; c < grid->gridColumnCount(); ++c)
+                if (grid->showsColumn(c) && quelt::Rights::isCostField(grid->gridColumn(c).fieldName))
+                    shown << grid->objectName() + QLatin1Char('.') + grid->gridColumn(c).fieldName;
+        }
+        for (QWidget *control : window->findChildren<QWidget *>()) {
+            qui::FieldLink *link = qui::fieldLinkOf(control);
+            if (link && quelt::Rights::isCostField(link->fieldName()) && reachable(control, window))
+                shown << control->objectName();
+        }
+        return shown;
+    }
+
+    void closeChildren()
+    {
+        script->answerEveryBoxWith(QMessageBox::Yes); // leave without saving
+        for (QMdiSubWindow *sub : m_form->childWindows())
+            sub->close();
+        settle();
+    }
+
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::unique_ptr<MainWindow> m_form;
+};
+
+TEST_P(RightsGateTest, ViewOnlyWritesNothing)
+{
+    QStringList names;
+    for (const quelt::MenuEntry &entry : registeredWindows())
+        names << entry.formName();
+    for (const char *name : {"sysset", "storebase", "custype", "expset", "boardset", "itembase", "itembom1", "inv"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+
+    for (const quelt::MenuEntry &entry : registeredWindows()) {
+        SCOPED_TRACE(entry.formName().toStdString() + " " + entry.programCode().toStdString());
+        grant(entry.programCode(), QStringLiteral("N"), QStringLiteral("Y"));
+        const std::map<QString, QStringList> before = snapshot();
+        QWidget *window = open(entry);
+        ASSERT_NE(window, nullptr);
+        tryToWrite(window);
+        closeChildren();
+        const std::map<QString, QStringList> after = snapshot();
+        for (const auto &[table, rows] : before)
+            EXPECT_EQ(after.at(table), rows) << table.toStdString();
+    }
+}
+
+TEST_P(RightsGateTest, NoCostShownWithoutTheCostRight)
+{
+    for (const quelt::MenuEntry &entry : registeredWindows()) {
+        SCOPED_TRACE(entry.formName().toStdString() + " " + entry.programCode().toStdString());
+        grant(entry.programCode(), QStringLiteral("Y"), QStringLiteral("N"));
+        QWidget *window = open(entry);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(shownCostFields(window), QStringList());
+        closeChildren();
+    }
+}
+
+QUELT_INSTANTIATE_ENGINES(RightsGateTest);
+
+} // namespace
