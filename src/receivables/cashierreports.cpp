@@ -43,7 +43,8 @@ ReportResult::PrintSource currencyRow(const QString &name, const QString &curren
 
 // Each bank's movements summed per company and bank, "0" instead of the sum
 // when no day bounds them (`bounded` false).
-Expected<std::vector<QStringList>> bankSums(qdb::Connection &db, QString sql, const QVariantList &values, bool bounded)
+Expected<std::vector<QStringList>> bankSums(qdb::Connection &db, const QString &sql, const QVariantList &values,
+                                            bool bounded)
 {
     bool ok = false;
     const std::vector<QVariantList> sums =
@@ -150,7 +151,7 @@ Result writeOpeningBalances(qdb::Connection &db, const QString &from)
     if (!balances)
         return balances.result();
     qdb::Transaction transaction(db);
-    if (const Result replaced = replaceScratch(db, QStringLiteral("ptemp"), BalanceColumns, *balances); !replaced)
+    if (Result replaced = replaceScratch(db, QStringLiteral("ptemp"), BalanceColumns, *balances); !replaced)
         return replaced;
     return transaction.commit() ? Result() : Result::refused(db.lastError());
 }
@@ -192,9 +193,9 @@ Result writeForecast(qdb::Connection &db, const QString &day, const QString &ban
     const QStringList chequeColumns{QStringLiteral("P00"), QStringLiteral("P01"), QStringLiteral("P02"),
                                     QStringLiteral("P03"), QStringLiteral("P04"), QStringLiteral("P05"),
                                     QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")};
-    if (const Result replaced = replaceScratch(db, QStringLiteral("ptemp"), chequeColumns, chequeRows); !replaced)
+    if (Result replaced = replaceScratch(db, QStringLiteral("ptemp"), chequeColumns, chequeRows); !replaced)
         return replaced;
-    if (const Result replaced = replaceScratch(db, QStringLiteral("ptemp1"), BalanceColumns, *balances); !replaced)
+    if (Result replaced = replaceScratch(db, QStringLiteral("ptemp1"), BalanceColumns, *balances); !replaced)
         return replaced;
     return transaction.commit() ? Result() : Result::refused(db.lastError());
 }

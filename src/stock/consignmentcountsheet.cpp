@@ -279,7 +279,7 @@ Expected<NumberClaim> ConsignmentCountSheet::save()
     const QString number = text(m_header, "stock_no");
     NumberClaim claim{number, numberStem(main_no_prefix, text(m_header, "stock_date"))};
     if (m_new) {
-        const Expected<NumberClaim> saved =
+        Expected<NumberClaim> saved =
             saveNumbered(m_db, countSheetNumbers(m_kind, main_comp), claim.number, claim.stem, write);
         if (!saved)
             return saved;

@@ -378,7 +378,7 @@ const ShapedText &PagePainter::Private::shape(int fontId, const QString &text, c
         m_older = std::move(m_shaped);
         m_shaped.clear();
     }
-    return *m_shaped.insert(key, std::move(shaped));
+    return *m_shaped.emplace(key, std::move(shaped));
 }
 
 void PagePainter::Private::addRuns(const ShapedText &shaped, QPointF origin, const QColor &color)
