@@ -24,6 +24,9 @@ protected:
     std::unique_ptr<TradeDocumentWindow> savedSale(const std::vector<std::pair<int, const char *>> &lines)
     {
         auto w = openEditor(QStringLiteral("銷貨"));
+        // The editor opens on the latest sale once there is one.
+        if (w->mode() != TradeDocumentWindow::Mode::Add)
+            w->toolbar()->addButton()->click();
         pickParty(*w, 2);
         for (const auto &[row, quantity] : lines) {
             pickProducts(*w, {row});
