@@ -43,7 +43,7 @@ Expected<std::vector<VoucherLine>> chartOpeningLines(qdb::Connection &db, const 
 Result saveOpening(qdb::Connection &db, Voucher &voucher)
 {
     voucher.number = kOpeningVoucherNumber;
-    if (const Result prepared = prepareEnteredVoucher(voucher); !prepared)
+    if (Result prepared = prepareEnteredVoucher(voucher); !prepared)
         return prepared;
     return VoucherWriter(db).replaceVoucher(voucher);
 }

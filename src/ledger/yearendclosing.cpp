@@ -87,14 +87,14 @@ Expected<std::vector<VoucherLine>> buildClosingLines(qdb::Connection &db, const 
 
 Result saveClosing(qdb::Connection &db, Voucher &voucher)
 {
-    if (const Result prepared = prepareEnteredVoucher(voucher); !prepared)
+    if (Result prepared = prepareEnteredVoucher(voucher); !prepared)
         return prepared;
     const int year = voucher.date.left(4).toInt();
     voucher.linesDate = closingPeriod(year) + QStringLiteral("/01");
     qdb::Transaction transaction(db);
-    if (const Result written = VoucherWriter(db).replaceVoucher(voucher); !written)
+    if (Result written = VoucherWriter(db).replaceVoucher(voucher); !written)
         return written;
-    if (const Result posted = postMonth(db, voucher.comp, closingPeriod(year)); !posted)
+    if (Result posted = postMonth(db, voucher.comp, closingPeriod(year)); !posted)
         return posted;
     if (!transaction.commit())
         return Result::refused(db.lastError());
@@ -104,9 +104,9 @@ Result saveClosing(qdb::Connection &db, Voucher &voucher)
 Result deleteClosing(qdb::Connection &db, const QString &comp, int year)
 {
     qdb::Transaction transaction(db);
-    if (const Result removed = VoucherWriter(db).deleteVoucher(comp, closingVoucherNumber(year)); !removed)
+    if (Result removed = VoucherWriter(db).deleteVoucher(comp, closingVoucherNumber(year)); !removed)
         return removed;
-    if (const Result posted = postMonth(db, comp, closingPeriod(year)); !posted)
+    if (Result posted = postMonth(db, comp, closingPeriod(year)); !posted)
         return posted;
     if (!transaction.commit())
         return Result::refused(db.lastError());

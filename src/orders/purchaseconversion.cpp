@@ -309,7 +309,7 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
                 }
                 taken.clear();
                 if (stampOrders)
-                    if (const Result claimed = claimOrderLines(connection, owner.comp, no, rows, &taken); !claimed)
+                    if (Result claimed = claimOrderLines(connection, owner.comp, no, rows, &taken); !claimed)
                         return claimed;
                 if (!taken.empty())
                     return Result::refused(QStringLiteral("已由其他使用者拋轉"));

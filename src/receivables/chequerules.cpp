@@ -242,16 +242,15 @@ Result saveCheque(qdb::Connection &db, Cheque &cheque, bool *renumbered)
 {
     if (renumbered)
         *renumbered = false;
-    if (const Result checked = checkCheque(cheque); !checked)
+    if (Result checked = checkCheque(cheque); !checked)
         return checked;
-    if (const Result free = checkChequeNumber(db, cheque.comp, cheque.kind, cheque.number, cheque.managementNumber);
-        !free)
+    if (Result free = checkChequeNumber(db, cheque.comp, cheque.kind, cheque.number, cheque.managementNumber); !free)
         return free;
     if (!cheque.managementNumber.isEmpty()) {
         qdb::Transaction transaction(db);
-        if (const Result untouched = checkUntouched(db, cheque.comp, cheque.managementNumber); !untouched)
+        if (Result untouched = checkUntouched(db, cheque.comp, cheque.managementNumber); !untouched)
             return untouched;
-        if (const Result written = writeCheque(db, cheque, false); !written)
+        if (Result written = writeCheque(db, cheque, false); !written)
             return written;
         return transaction.commit() ? Result() : failed(db);
     }
@@ -277,7 +276,7 @@ Result saveCheque(qdb::Connection &db, Cheque &cheque, bool *renumbered)
 Result deleteCheque(qdb::Connection &db, const QString &comp, const QString &managementNumber)
 {
     qdb::Transaction transaction(db);
-    if (const Result untouched = checkUntouched(db, comp, managementNumber); !untouched)
+    if (Result untouched = checkUntouched(db, comp, managementNumber); !untouched)
         return untouched;
     if (!db.exec(QStringLiteral("delete from che_det where comp = ? and det_depno = ? and det_pro = ?"),
                  {comp, managementNumber, kRegistration})
@@ -417,7 +416,7 @@ Result postBatch(qdb::Connection &db, BatchHeader &header, const std::vector<Bat
         total += line.amount;
     if (lines.empty() || !(total > 0))
         return Result::refused(QStringLiteral("請選擇處裡票據！"));
-    if (const Result checked = checkBatchHeader(header); !checked)
+    if (Result checked = checkBatchHeader(header); !checked)
         return checked;
     const StatusStep *step = statusStep(header.kind, header.operation);
     if (!step || !step->from.contains(header.from))
