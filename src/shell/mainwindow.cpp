@@ -101,6 +101,9 @@ MainWindow::~MainWindow()
     m_destroying = true;
     for (QMdiSubWindow *sub : m_mdi->subWindowList())
         delete sub;
+    // Whatever is destroyed later (by QWidget's destructor) must not call
+    // back into a main window that is no longer one.
+    disconnect(nullptr, nullptr, this, nullptr);
     if (s_instance == this)
         s_instance = nullptr;
 }
