@@ -99,11 +99,13 @@ MainWindow::~MainWindow()
 {
     // Child windows go first, while the datasets they may read still exist.
     m_destroying = true;
+    // A closed sub-window waiting for its deferred delete is not listed, and
+    // goes later with QWidget's destructor: it must not call back into a
+    // main window that is no longer one.
+    for (QMdiSubWindow *sub : m_mdi->findChildren<QMdiSubWindow *>())
+        disconnect(sub, nullptr, this, nullptr);
     for (QMdiSubWindow *sub : m_mdi->subWindowList())
         delete sub;
-    // Whatever is destroyed later (by QWidget's destructor) must not call
-    // back into a main window that is no longer one.
-    disconnect(nullptr, nullptr, this, nullptr);
     if (s_instance == this)
         s_instance = nullptr;
 }
