@@ -213,7 +213,7 @@ void paintChart(QPainter &painter, const ChartData &data, const QRectF &target)
 namespace {
 
 struct FontKey {
-    FontSpec spec;
+    FontSpec style;
     double dotsPerMm = 0;
     int dpiX = 0, dpiY = 0;
     bool operator==(const FontKey &) const = default;
@@ -221,7 +221,7 @@ struct FontKey {
 
 size_t qHash(const FontKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.spec.family, key.spec.size, key.spec.bold, key.spec.italic, key.spec.underline,
+    return qHashMulti(seed, key.style.family, key.style.size, key.style.bold, key.style.italic, key.style.underline,
                       key.dotsPerMm, key.dpiX, key.dpiY);
 }
 
@@ -302,7 +302,7 @@ class PagePainter::Private {
 public:
     explicit Private(TextDrawing drawing) : drawing(drawing) {}
 
-    const QFont &font(const FontSpec &spec, double k, const QPaintDevice *device, int *id);
+    const QFont &font(const FontSpec &style, double k, const QPaintDevice *device, int *id);
     const ShapedText &shape(int fontId, const QString &text, const QPaintDevice *device);
     void paintText(QPainter &p, const RenderItem &it, const QRectF &r, double k);
     void addRuns(const ShapedText &shaped, QPointF origin, const QColor &color);
@@ -326,12 +326,12 @@ private:
     std::vector<Batch> m_batches;
 };
 
-const QFont &PagePainter::Private::font(const FontSpec &spec, double k, const QPaintDevice *device, int *id)
+const QFont &PagePainter::Private::font(const FontSpec &style, double k, const QPaintDevice *device, int *id)
 {
-    const FontKey key{spec, k, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
+    const FontKey key{style, k, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
     auto found = m_fontIds.constFind(key);
     if (found == m_fontIds.constEnd()) {
-        m_fonts.append(fontFor(spec, k, device));
+        m_fonts.append(fontFor(style, k, device));
         found = m_fontIds.insert(key, int(m_fonts.size() - 1));
     }
     *id = *found;
