@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "receivables/accountstatisticswindow.h"
-#include "receivables/statementwindow.h"
+#include "receivables/accountstatisticsreport.h"
+#include "receivables/statementreport.h"
 #include "receivablehistory.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "receivables/openbalancesummarywindow.h"
+#include "receivables/openbalancesummaryreport.h"
 #include "receivablehistory.h"
 
 namespace {

@@ -1,18 +1,10 @@
 #include "receivables/cashierreports.h"
 
-#include <QVBoxLayout>
-
 #include "common/globals.h"
 #include "platform/db/connection.h"
-#include "platform/ui/mask.h"
 #include "receivables/chequerules.h"
 #include "reports/reportrunner.h"
 #include "shell/connections.h"
-#include "shell/windowregistry.h"
-
-QUELT_REGISTER_WINDOW(PettyCashListWindow, "clist3F");
-QUELT_REGISTER_WINDOW(BankMovementsWindow, "clist4F");
-QUELT_REGISTER_WINDOW(FundsForecastWindow, "clist6F");
 
 namespace quelt {
 namespace {
@@ -24,16 +16,6 @@ ReportDefinition cashierReport(const QString &name, const QString &caption, cons
     d.printFromStart = true;
     d.textColumns = QStringLiteral("B:C");
     return d;
-}
-
-// This login's rows of `table` for the bank of the current row.
-ReportResult::PrintSource bankScratch(const QString &name, const QString &table, const QString &bankField)
-{
-    const ScratchRows scratch(mainDb(), table);
-    return {name,
-            QStringLiteral("select * from %1 where %2 and P00 = ? and P01 = ? order by qrowid")
-                .arg(table, scratch.ownerCondition()),
-            scratch.ownerValues() << main_comp, bankField};
 }
 
 ReportResult::PrintSource currencyRow(const QString &name, const QString &currencyField)
@@ -138,6 +120,15 @@ ReportResult runFundsForecast(qdb::Connection &db, const ReportInput &in, qdb::D
 }
 
 } // namespace
+
+ReportResult::PrintSource bankScratch(const QString &name, const QString &table, const QString &bankField)
+{
+    const ScratchRows scratch(mainDb(), table);
+    return {name,
+            QStringLiteral("select * from %1 where %2 and P00 = ? and P01 = ? order by qrowid")
+                .arg(table, scratch.ownerCondition()),
+            scratch.ownerValues() << main_comp, bankField};
+}
 
 Result writeOpeningBalances(qdb::Connection &db, const QString &from)
 {
@@ -275,45 +266,3 @@ ReportDefinition fundsForecastDefinition()
 }
 
 } // namespace quelt
-
-PettyCashListWindow::PettyCashListWindow(QWidget *owner) : ReportWindow(quelt::pettyCashListDefinition(), owner) {}
-
-BankMovementsWindow::BankMovementsWindow(QWidget *owner) : ReportWindow(quelt::bankMovementsDefinition(), owner) {}
-
-FundsForecastWindow::FundsForecastWindow(QWidget *owner)
-    : ReportWindow(quelt::fundsForecastDefinition(), owner), m_pages(new QTabWidget(client())),
-      m_chequeList(new StripedGrid(m_pages)), m_cheques(&mainDb())
-{
-    // Changed only through its calendar.
-    static_cast<qui::MaskEdit *>(filterControl(QStringLiteral("cda")))->setReadOnly(true);
-    client()->layout()->replaceWidget(list(), m_pages);
-    m_pages->addTab(list(), QStringLiteral("銀行"));
-    m_pages->addTab(m_chequeList, QStringLiteral("票據"));
-    m_chequeList->setObjectName(QStringLiteral("chequeList"));
-    chequeGrid()->setColumns({{QStringLiteral("P01"), QStringLiteral("銀行代號"), 77},
-                              {QStringLiteral("P02"), QStringLiteral("票據類別"), 81},
-                              {QStringLiteral("P03"), QStringLiteral("票據號碼"), 100},
-                              {QStringLiteral("P04"), QStringLiteral("到期日"), 100},
-                              {QStringLiteral("P05"), QStringLiteral("預計入帳日"), 100},
-                              {QStringLiteral("P06"), QStringLiteral("幣別"), 53},
-                              {QStringLiteral("P07"), QStringLiteral("金額"), 112}});
-}
-
-FundsForecastWindow::~FundsForecastWindow()
-{
-    chequeGrid()->setDataset(nullptr);
-}
-
-void FundsForecastWindow::currentRowChanged()
-{
-    // This login's cheques of the current bank.
-    chequeGrid()->setDataset(nullptr);
-    m_cheques.close();
-    qdb::Dataset *banks = rows();
-    if (!banks || banks->isEmpty())
-        return;
-    const quelt::ReportResult::PrintSource source =
-        quelt::bankScratch(QStringLiteral("cheques"), QStringLiteral("ptemp"), QStringLiteral("bank_no"));
-    if (quelt::reopen(m_cheques, source.sql, QVariantList(source.values) << banks->fieldByName(source.keptOn).value()))
-        chequeGrid()->setDataset(&m_cheques);
-}

@@ -1,7 +1,8 @@
 #pragma once
 
 // The cashier reports on the report frame, with the cashier's sky-blue
-// title, "列印" offered before the first run and no floor date:
+// title, "列印" offered before the first run and no floor date; each window
+// is in the file of its class:
 //
 //   PettyCashListWindow   "clist3F"  CR03  零用金明細表: the petty cash (`cash`) of a period and the balance
 //                                          carried into it ("tol"); rep/elist3.frf
@@ -15,9 +16,12 @@
 // written again before each print, so two logins printing at once, or the
 // same login's other report in between, never spoil them.
 
-#include <QTabWidget>
+#include "common/result.h"
+#include "receivables/accountreport.h"
 
-#include "receivables/accountreportwindow.h"
+namespace qdb {
+class Connection;
+}
 
 namespace quelt {
 
@@ -47,34 +51,8 @@ Result writeOpeningBalances(qdb::Connection &db, const QString &from);
 /// `bankFrom`..`bankTo`). One transaction.
 Result writeForecast(qdb::Connection &db, const QString &day, const QString &bankFrom, const QString &bankTo);
 
+/// This login's scratch rows of `table` for the bank of the layout's
+/// current row (`bankField`), printed as `name`.
+ReportResult::PrintSource bankScratch(const QString &name, const QString &table, const QString &bankField);
+
 } // namespace quelt
-
-class PettyCashListWindow final : public ReportWindow {
-public:
-    explicit PettyCashListWindow(QWidget *owner = nullptr);
-};
-
-class BankMovementsWindow final : public ReportWindow {
-public:
-    explicit BankMovementsWindow(QWidget *owner = nullptr);
-};
-
-/// The forecast: the banks on the page "銀行", the current bank's cheques on
-/// "票據"; the day changes only through its calendar.
-class FundsForecastWindow final : public ReportWindow {
-public:
-    explicit FundsForecastWindow(QWidget *owner = nullptr);
-    ~FundsForecastWindow() override;
-
-    QTabWidget *pages() const { return m_pages; }
-    qui::DBGrid *chequeGrid() const { return m_chequeList->grid(); }
-    qdb::Dataset &cheques() { return m_cheques; }
-
-protected:
-    void currentRowChanged() override;
-
-private:
-    QTabWidget *m_pages;
-    StripedGrid *m_chequeList;
-    qdb::Dataset m_cheques;
-};

@@ -2,18 +2,11 @@
 
 #include <optional>
 
-#include <QComboBox>
-
 #include "common/globals.h"
 #include "master/partypicker.h"
 #include "platform/db/connection.h"
 #include "receivables/chequerules.h"
 #include "reports/reportrunner.h"
-#include "shell/windowregistry.h"
-
-QUELT_REGISTER_WINDOW(ChequeListWindow, "clist1F");
-QUELT_REGISTER_WINDOW(UncashedChequesWindow, "clist2F");
-QUELT_REGISTER_WINDOW(PayeeReceiptWindow, "clist5F");
 
 namespace quelt {
 namespace {
@@ -25,11 +18,6 @@ ReportFilter kindFilter()
     ReportFilter kind(FilterRole::Choice, QStringLiteral("票據類別"), Kind);
     kind.choices = QStringList{cheque::kReceivable, cheque::kPayable};
     return kind;
-}
-
-QString bankLabel(bool receivable)
-{
-    return receivable ? QStringLiteral("託收銀行") : QStringLiteral("票面銀行");
 }
 
 // The bank a cheque of the kind is listed by: where a received cheque was
@@ -164,6 +152,11 @@ ReportDefinition chequeReport(const QString &name, const QString &caption, const
 
 } // namespace
 
+QString chequeBankLabel(bool receivable)
+{
+    return receivable ? QStringLiteral("託收銀行") : QStringLiteral("票面銀行");
+}
+
 QStringList chequeListStatuses(const QString &kind)
 {
     return cheque::operations(kind);
@@ -176,7 +169,7 @@ ReportDefinition chequeListDefinition()
     d.filters << kindFilter()
               << dateRangeFilters(QStringLiteral("票面日期"), QStringLiteral("cda"), QStringLiteral("cdb"));
     d.filters << ReportFilter(FilterRole::Listed, QStringLiteral("目前狀態"), QStringLiteral("cde"));
-    d.filters << bankRangeFilters(bankLabel(true), QStringLiteral("cdc"), QStringLiteral("cdd"));
+    d.filters << bankRangeFilters(chequeBankLabel(true), QStringLiteral("cdc"), QStringLiteral("cdd"));
     d.columns = chequeColumns(QStringLiteral("開票人"));
     d.exportedColumns = 11;
     d.run = runChequeList;
@@ -190,7 +183,7 @@ ReportDefinition uncashedChequesDefinition()
     d.filters << kindFilter()
               << dateRangeFilters(QStringLiteral("收票日期"), QStringLiteral("cda"), QStringLiteral("cdb"))
               << dateRangeFilters(QStringLiteral("到期日"), QStringLiteral("cdc"), QStringLiteral("cdd"))
-              << bankRangeFilters(bankLabel(true), QStringLiteral("cde"), QStringLiteral("cdf"));
+              << bankRangeFilters(chequeBankLabel(true), QStringLiteral("cde"), QStringLiteral("cdf"));
     d.columns = {
         {QStringLiteral("ch_type"), QStringLiteral("票據類別"), 70},
         {QStringLiteral("ch_no"), QStringLiteral("票據號碼"), 90},
@@ -234,53 +227,3 @@ ReportDefinition payeeReceiptDefinition()
 }
 
 } // namespace quelt
-
-ChequeKindReportWindow::ChequeKindReportWindow(quelt::ReportDefinition definition, const QString &bankVariable,
-                                               QWidget *owner)
-    : ReportWindow(std::move(definition), owner), m_bankVariable(bankVariable)
-{
-    // Only a choice the user makes runs the report.
-    connect(static_cast<QComboBox *>(filterControl(QStringLiteral("kind"))), &QComboBox::activated, this,
-            [this] { chooseKind(kind()); });
-}
-
-void ChequeKindReportWindow::chooseKind(const QString &chosen)
-{
-    setFilterText(QStringLiteral("kind"), chosen);
-    setFilterLabel(m_bankVariable, quelt::bankLabel(quelt::cheque::chequeKind(chosen).receivable));
-    kindChosen();
-    query();
-}
-
-ChequeListWindow::ChequeListWindow(QWidget *owner)
-    : ChequeKindReportWindow(quelt::chequeListDefinition(), QStringLiteral("cdc"), owner)
-{
-    ChequeListWindow::kindChosen();
-}
-
-void ChequeListWindow::kindChosen()
-{
-    auto *statuses = static_cast<QComboBox *>(filterControl(QStringLiteral("cde")));
-    statuses->clear();
-    statuses->addItems(quelt::chequeListStatuses(kind()));
-    statuses->setCurrentIndex(-1);
-    statuses->setCurrentText(QString());
-}
-
-UncashedChequesWindow::UncashedChequesWindow(QWidget *owner)
-    : ChequeKindReportWindow(quelt::uncashedChequesDefinition(), QStringLiteral("cde"), owner)
-{}
-
-PayeeReceiptWindow::PayeeReceiptWindow(QWidget *owner)
-    : ReportWindow(quelt::payeeReceiptDefinition(), owner),
-      m_note(new CompanyNoteField(QStringLiteral("check_meno"), client()))
-{
-    actionRow()->insertWidget(actionRow()->count() - 1, m_note, 1);
-}
-
-QVariant PayeeReceiptWindow::reportValue(const QString &name) const
-{
-    if (name.compare(QLatin1String("cb_meno"), Qt::CaseInsensitive) == 0)
-        return m_note->text(); // what the box holds, saved or not
-    return ReportWindow::reportValue(name);
-}

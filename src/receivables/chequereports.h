@@ -1,6 +1,7 @@
 #pragma once
 
-// The cheque reports on the report frame, over the register `che`:
+// The cheque reports on the report frame, over the register `che`; each
+// window is in the file of its class:
 //
 //   ChequeListWindow        "clist1F"  CR01  票據資料明細表: one kind by due date, status and bank; rep/elist1.frf
 //   UncashedChequesWindow   "clist2F"  CR02  未兌現明細表: received cheques out for collection ("託收") or
@@ -14,7 +15,7 @@
 // The layouts read the cheques ("frDBDataSet1") and the currency row of
 // the current cheque ("frDBDataSet2").
 
-#include "receivables/accountreportwindow.h"
+#include "receivables/accountreport.h"
 
 namespace quelt {
 
@@ -34,47 +35,7 @@ ReportDefinition payeeReceiptDefinition();
 
 /// The statuses the cheque list offers for `kind`: its operations.
 QStringList chequeListStatuses(const QString &kind);
+/// The bank filter's label for a kind: "託收銀行" received, "票面銀行" issued.
+QString chequeBankLabel(bool receivable);
 
 } // namespace quelt
-
-/// A cheque report with a kind: choosing another kind words the bank's
-/// label after it and runs the report at once.
-class ChequeKindReportWindow : public ReportWindow {
-public:
-    ChequeKindReportWindow(quelt::ReportDefinition definition, const QString &bankVariable, QWidget *owner = nullptr);
-
-    QString kind() const { return filterText(QStringLiteral("kind")); }
-    /// What choosing `kind` does.
-    void chooseKind(const QString &kind);
-
-protected:
-    /// The kind chosen, before the run.
-    virtual void kindChosen() {}
-
-private:
-    QString m_bankVariable;
-};
-
-class ChequeListWindow final : public ChequeKindReportWindow {
-public:
-    explicit ChequeListWindow(QWidget *owner = nullptr);
-
-protected:
-    void kindChosen() override; // the status list of the kind, emptied
-};
-
-class UncashedChequesWindow final : public ChequeKindReportWindow {
-public:
-    explicit UncashedChequesWindow(QWidget *owner = nullptr);
-};
-
-class PayeeReceiptWindow final : public ReportWindow {
-public:
-    explicit PayeeReceiptWindow(QWidget *owner = nullptr);
-
-    CompanyNoteField *noteField() const { return m_note; }
-    QVariant reportValue(const QString &name) const override;
-
-private:
-    CompanyNoteField *m_note;
-};

@@ -5,8 +5,8 @@
 
 #include "accountreportfixture.h"
 
-#include "receivables/accountstatisticswindow.h"
-#include "receivables/statementwindow.h"
+#include "receivables/accountstatisticsreport.h"
+#include "receivables/statementreport.h"
 
 namespace {
 

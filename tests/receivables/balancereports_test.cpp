@@ -8,10 +8,10 @@
 #include "accountreportfixture.h"
 
 #include "common/globals.h"
-#include "receivables/cashsalesstatisticswindow.h"
-#include "receivables/openbalancesummarywindow.h"
-#include "receivables/overpaymentlistwindow.h"
-#include "receivables/receiptstatisticswindow.h"
+#include "receivables/cashsalesstatisticsreport.h"
+#include "receivables/openbalancesummaryreport.h"
+#include "receivables/overpaymentlistreport.h"
+#include "receivables/receiptstatisticsreport.h"
 
 namespace {
 

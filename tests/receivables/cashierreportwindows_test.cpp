@@ -14,8 +14,12 @@
 #include "platform/report/preview.h"
 #include "platform/ui/mask.h"
 #include "platform/ui/style.h"
-#include "receivables/cashierreports.h"
-#include "receivables/chequereports.h"
+#include "receivables/bankmovementswindow.h"
+#include "receivables/chequelistwindow.h"
+#include "receivables/fundsforecastwindow.h"
+#include "receivables/payeereceiptwindow.h"
+#include "receivables/pettycashlistwindow.h"
+#include "receivables/uncashedchequeswindow.h"
 #include "shell/mainwindow.h"
 
 namespace {
