@@ -1,6 +1,7 @@
 #include "common/currencyrows.h"
 
 #include "common/numfmt.h"
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 
 namespace quelt {
@@ -32,6 +33,31 @@ Result checkCurrencyRate(const QString &typed, double *rate)
         return Result::refused(QStringLiteral("匯率必須大於0!"));
     *rate = value;
     return {};
+}
+
+QString storedCurrencyPattern(qdb::Connection &db, const QString &comp, const QString &currency)
+{
+    if (currency.isEmpty())
+        return {};
+    return db.scalar(QStringLiteral("select cuery_for from cuery where comp = ? and cuery_no = ?"), {comp, currency})
+        .toString();
+}
+
+QString currencyDisplayFormat(qdb::Connection &db, const QString &comp, const QString &currency)
+{
+    if (currency.isEmpty())
+        return {};
+    return db.scalar(QStringLiteral("select cuery_for2 from cuery where comp = ? and cuery_no = ?"), {comp, currency})
+        .toString();
+}
+
+CurrencyTerms currencyTerms(qdb::Connection &db, const QString &comp, const QString &currency)
+{
+    const auto rows = db.rows(QStringLiteral("select cuery_num, cuery_for from cuery where comp = ? and cuery_no = ?"),
+                              {comp, currency});
+    if (rows.empty())
+        return {};
+    return {rows.front().value(0), rows.front().value(1)};
 }
 
 } // namespace quelt

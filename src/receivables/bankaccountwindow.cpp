@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/currencyrows.h"
 #include "common/globals.h"
 #include "common/likepattern.h"
 #include "ledger/accountpicker.h"
@@ -234,7 +235,7 @@ void BankAccountWindow::prepareFields()
 
 QString BankAccountWindow::currencyPattern() const
 {
-    return quelt::bank::currencyPattern(db(), main_comp, m_banks.fieldByName(QStringLiteral("bank_cur")).asString());
+    return quelt::storedCurrencyPattern(db(), main_comp, m_banks.fieldByName(QStringLiteral("bank_cur")).asString());
 }
 
 bool BankAccountWindow::isNew() const

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "common/currencyrows.h"
 #include "common/globals.h"
 #include "master/listrules.h"
 #include "platform/ui/messages.h"
@@ -53,7 +54,7 @@ bool takeBank(qdb::Dataset &rows, const BankAccount &bank)
     set("cop_bacc", bank.account);
     set("cop_bname", bank.name);
     set("cop_cur", bank.currency);
-    const quelt::bank::CurrencyTerms currency = quelt::bank::currencyTerms(db(), main_comp, bank.currency);
+    const quelt::CurrencyTerms currency = quelt::currencyTerms(db(), main_comp, bank.currency);
     set("cop_num", currency.rate);
     set("cop_for", currency.pattern);
     return true;
@@ -298,7 +299,7 @@ void BankOperationWindow::showRow()
 
 QString BankOperationWindow::displayFormat(const QString &currency) const
 {
-    return quelt::bank::currencyDisplayFormat(db(), main_comp, currency);
+    return quelt::currencyDisplayFormat(db(), main_comp, currency);
 }
 
 void BankOperationWindow::setCaptions()

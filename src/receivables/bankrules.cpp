@@ -44,31 +44,6 @@ Result checkLedgerAccount(qdb::Connection &db, const QString &comp, const QStrin
     return {};
 }
 
-QString currencyPattern(qdb::Connection &db, const QString &comp, const QString &currency)
-{
-    if (currency.isEmpty())
-        return {};
-    return db.scalar(QStringLiteral("select cuery_for from cuery where comp = ? and cuery_no = ?"), {comp, currency})
-        .toString();
-}
-
-QString currencyDisplayFormat(qdb::Connection &db, const QString &comp, const QString &currency)
-{
-    if (currency.isEmpty())
-        return {};
-    return db.scalar(QStringLiteral("select cuery_for2 from cuery where comp = ? and cuery_no = ?"), {comp, currency})
-        .toString();
-}
-
-CurrencyTerms currencyTerms(qdb::Connection &db, const QString &comp, const QString &currency)
-{
-    const auto rows = db.rows(QStringLiteral("select cuery_num, cuery_for from cuery where comp = ? and cuery_no = ?"),
-                              {comp, currency});
-    if (rows.empty())
-        return {};
-    return {rows.front().value(0), rows.front().value(1)};
-}
-
 Result checkDeletable(qdb::Connection &db, const QString &comp, const QString &number)
 {
     if (db.scalar(QStringLiteral("select count(*) from cash_op where comp = ? and cop_bid = ?"), {comp, number}).toInt()

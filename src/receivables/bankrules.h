@@ -40,19 +40,6 @@ int accountsBeginningWith(qdb::Connection &db, const QString &comp, const QStrin
 /// refusal in the order the checks run.
 Result checkLedgerAccount(qdb::Connection &db, const QString &comp, const QString &typed, QString *code);
 
-/// `cuery_for` of currency `currency` of `comp`; empty without a currency.
-QString currencyPattern(qdb::Connection &db, const QString &comp, const QString &currency);
-/// `cuery_for2`, the display format of currency `currency` of `comp`; empty
-/// without a currency.
-QString currencyDisplayFormat(qdb::Connection &db, const QString &comp, const QString &currency);
-/// What a bank movement stores of its currency: the rate `cuery_num` and
-/// the pattern `cuery_for`; both null for an unknown currency.
-struct CurrencyTerms {
-    QVariant rate;
-    QVariant pattern;
-};
-CurrencyTerms currencyTerms(qdb::Connection &db, const QString &comp, const QString &currency);
-
 /// An account with movements, at any date, or named as a cheque's drawee or
 /// collecting bank of the company is not deleted.
 Result checkDeletable(qdb::Connection &db, const QString &comp, const QString &number);

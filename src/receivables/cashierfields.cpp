@@ -43,16 +43,6 @@ void setField(qdb::Dataset &rows, const char *field, const QVariant &value)
     rows.fieldByName(QString::fromLatin1(field)).setValue(value);
 }
 
-QString currencyText(const QString &currency, const char *column)
-{
-    if (currency.isEmpty())
-        return {};
-    return db()
-        .scalar(QStringLiteral("select %1 from cuery where comp = ? and cuery_no = ?").arg(QString::fromLatin1(column)),
-                {main_comp, currency})
-        .toString();
-}
-
 QLabel *redHint(const QString &text, QWidget *parent)
 {
     auto *hint = new QLabel(text, parent);

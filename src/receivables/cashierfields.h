@@ -27,9 +27,6 @@ bool takeAmount(qdb::Field &amount, const QString &typed, const QString &pattern
 QString fieldText(const qdb::Dataset &rows, const char *field);
 /// Sets `field` in the current row of `rows`.
 void setField(qdb::Dataset &rows, const char *field, const QVariant &value);
-/// A column (`cuery_for`, `cuery_for2`, ...) of currency `currency` of the
-/// login's company; empty without one.
-QString currencyText(const QString &currency, const char *column);
 
 /// A red hint line of a cashier window or picker.
 QLabel *redHint(const QString &text, QWidget *parent);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "common/currencyrows.h"
 #include "common/globals.h"
 #include "master/listrules.h"
 #include "platform/ui/messages.h"
@@ -228,7 +229,7 @@ void ChequeBatchWindow::showRow()
     m_headerFixed->setVisible(fresh() && m_lines.isActive() && !m_lines.isEmpty());
     if (m_batches.isActive() && !m_batches.isEmpty())
         m_lines.fieldByName(QStringLiteral("det_chamou"))
-            .setDisplayFormat(quelt::cashier::currencyText(text(m_batches, "dep_cur"), "cuery_for2"));
+            .setDisplayFormat(quelt::currencyDisplayFormat(db(), main_comp, text(m_batches, "dep_cur")));
     updateActions();
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "common/capitalnumerals.h"
+#include "common/currencyrows.h"
 #include "platform/db/connection.h"
 
 namespace quelt::cheque {
@@ -363,9 +364,9 @@ Result writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<B
                                      "dep_tol) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {h.comp, h.number, h.date, h.kind, h.bank, h.bankName, h.account, h.currency, h.from, h.operation,
                        h.enteredOn, h.user, h.enteredOn, total});
-    bank::CurrencyTerms currency;
+    CurrencyTerms currency;
     if (ok && step.bankSign != 0)
-        currency = bank::currencyTerms(db, h.comp, h.currency);
+        currency = currencyTerms(db, h.comp, h.currency);
     const QString side = h.kind == kPayable ? QStringLiteral("應付") : QStringLiteral("應收");
     const bool collecting = h.kind == kReceivable && h.operation == QStringLiteral("託收");
     const bool cashing = h.operation == QStringLiteral("兌現");

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "common/currencyrows.h"
 #include "common/globals.h"
 #include "master/listrules.h"
 #include "master/partypicker.h"
@@ -17,7 +18,6 @@
 
 namespace ch = quelt::cheque;
 using quelt::dataError;
-using quelt::cashier::currencyText;
 using quelt::cashier::db;
 using quelt::cashier::todayText;
 constexpr auto text = quelt::cashier::fieldText;
@@ -275,10 +275,12 @@ void ChequeWindow::prepareFields()
         return true;
     };
     m_cheques.fieldByName(QStringLiteral("ch_amou")).onSetText = [this](qdb::Field &f, const QString &typed) {
-        return quelt::cashier::takeAmount(f, typed, currencyText(text(m_cheques, "ch_cur"), "cuery_for"));
+        return quelt::cashier::takeAmount(f, typed,
+                                          quelt::storedCurrencyPattern(db(), main_comp, text(m_cheques, "ch_cur")));
     };
     m_cheques.fieldByName(QStringLiteral("ch_cur")).onChange = [this](qdb::Field &f) {
-        m_cheques.fieldByName(QStringLiteral("ch_amou")).setDisplayFormat(currencyText(f.asString(), "cuery_for2"));
+        m_cheques.fieldByName(QStringLiteral("ch_amou"))
+            .setDisplayFormat(quelt::currencyDisplayFormat(db(), main_comp, f.asString()));
     };
 }
 
@@ -296,7 +298,7 @@ void ChequeWindow::showRow()
 {
     if (m_cheques.isActive() && !m_cheques.isEmpty())
         m_cheques.fieldByName(QStringLiteral("ch_amou"))
-            .setDisplayFormat(currencyText(text(m_cheques, "ch_cur"), "cuery_for2"));
+            .setDisplayFormat(quelt::currencyDisplayFormat(db(), main_comp, text(m_cheques, "ch_cur")));
     queryHistory();
     updateActions();
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/currencyrows.h"
 #include "common/globals.h"
 #include "platform/ui/refreshingcombobox.h"
 #include "platform/ui/messages.h"
@@ -180,7 +181,7 @@ void PettyCashWindow::prepareFields()
     m_entries.fieldByName(QStringLiteral("cash_money")).onSetText = [](qdb::Field &f, const QString &typed) {
         return quelt::cashier::takeAmount(f, typed, QStringLiteral("%.0f"));
     };
-    const QString format = quelt::bank::currencyDisplayFormat(db(), main_comp, QStringLiteral("NT$"));
+    const QString format = quelt::currencyDisplayFormat(db(), main_comp, QStringLiteral("NT$"));
     m_entries.fieldByName(QStringLiteral("cash_money")).setDisplayFormat(format);
     m_entries.fieldByName(QStringLiteral("cash_lamou")).setDisplayFormat(format);
 }
