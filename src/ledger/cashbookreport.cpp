@@ -18,9 +18,9 @@ ReportResult runCashBook(qdb::Connection &db, const ReportInput &in, qdb::Datase
     // A side a transfer left NULL counts as 0 (a NULL would drop the line).
     const QString change = QStringLiteral("coalesce(find_tdec, 0) - coalesce(find_tcre, 0)");
     bool ok = false;
-    const std::vector<QVariantList> before =
-        db.rows(QStringLiteral("select sum(%1) from fincd where comp = ? and find_dat < ? and find_acct = ?").arg(change),
-                {main_comp, from, kCashAccount}, &ok);
+    const std::vector<QVariantList> before = db.rows(
+        QStringLiteral("select sum(%1) from fincd where comp = ? and find_dat < ? and find_acct = ?").arg(change),
+        {main_comp, from, kCashAccount}, &ok);
     if (!ok)
         return ReportResult::failed(db.lastError());
     const double opening = before.empty() ? 0 : before.front().value(0).toDouble();

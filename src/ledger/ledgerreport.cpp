@@ -137,5 +137,4 @@ ReportDefinition ledgerDefinition(LedgerKind kind)
 
 LedgerReport::LedgerReport(quelt::LedgerKind kind, QWidget *owner)
     : VoucherLineReport(quelt::ledgerDefinition(kind), true, owner)
-{
-}
+{}

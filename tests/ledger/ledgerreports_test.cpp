@@ -122,9 +122,8 @@ TEST_P(LedgerReportTest, SubsidiaryLedgerOpeningsAndLines)
         {"openings before the from-date, two names each with its own, an account first used later absent",
          filters("2024/02/01", "2024/02/29"),
          {"1101|庫存現金|0|0", "1101001|台北分店|0|0", "1101001|台北總店|1500|0", "4111001|門市收入|300|500"},
-         {"1101|2024/02/10|F240210001|0|20", "1101001|2024/02/10|F240210001|50|0",
-          "1101001|2024/02/15|F240215001|5|0", "4111001|2024/02/10|F240210001|0|30",
-          "4111001|2024/02/15|F240215001|0|5"},
+         {"1101|2024/02/10|F240210001|0|20", "1101001|2024/02/10|F240210001|50|0", "1101001|2024/02/15|F240215001|5|0",
+          "4111001|2024/02/10|F240210001|0|30", "4111001|2024/02/15|F240215001|0|5"},
          {"1101|2024/02/10|F240210001", "1101001|2024/02/10|F240210001", "1101001|2024/02/15|F240215001",
           "4111001|2024/02/10|F240210001", "4111001|2024/02/15|F240215001"}},
         {"an account with lines only before the range is listed with its opening",
@@ -244,8 +243,8 @@ TEST_P(LedgerReportTest, TheLedgerOpensTheVoucherAfterTheQuestionAndExportsEight
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[0], (QStringList{S("傳票日期"), S("傳票號碼"), S("會計科目"), S("科目名稱"), S("科目摘要"),
                                     S("借方金額"), S("貸方金額"), S("備註"), QString()}));
-    EXPECT_EQ(rows[1].mid(0, 7), (QStringList{S("2024/02/10"), S("F240210001"), S("1101"), S("庫存現金"), QString(),
-                                              QString(), S("20")}));
+    EXPECT_EQ(rows[1].mid(0, 7),
+              (QStringList{S("2024/02/10"), S("F240210001"), S("1101"), S("庫存現金"), QString(), QString(), S("20")}));
 
     // A run that lists nothing leaves nothing to open.
     w.setFilterText(QStringLiteral("cda"), QStringLiteral("2030/01/01"));
@@ -342,12 +341,11 @@ TEST_P(JournalReportTest, DebitsFirstTheLargestFirstAndNumberRangesInTextOrder)
     } cases[] = {
         {"a voucher's debits first, the larger first; the opening voucher first on its day",
          filters("2009/01/01", "2009/01/01"),
-         {"0000000000|1101001", "0000000000|3101", "F090101001|1102001", "F090101001|1101001",
-          "F090101001|4111001"}},
+         {"0000000000|1101001", "0000000000|3101", "F090101001|1102001", "F090101001|1101001", "F090101001|4111001"}},
         {"a number range in text order",
          filters("", "", "F090101001", "F090131999"),
-         {"F090101001|1102001", "F090101001|1101001", "F090101001|4111001", "F090115001|6111001",
-          "F090115001|1101002", "F090131999|1101002", "F090131999|4111001"}},
+         {"F090101001|1102001", "F090101001|1101001", "F090101001|4111001", "F090115001|6111001", "F090115001|1101002",
+          "F090131999|1101002", "F090131999|4111001"}},
         {"the opening voucher sorts before every number",
          filters("", "", "", "F090101001"),
          {"F081231001|1101", "F081231001|4111001", "0000000000|1101001", "0000000000|3101", "F090101001|1102001",
@@ -368,7 +366,7 @@ TEST_P(JournalReportTest, TheJournalBringsAnOpenEditorForwardAndPrintsDayTotals)
     JournalReport w;
     EXPECT_EQ(w.objectName(), S("flist3F"));
     EXPECT_FALSE(w.openVoucherButton()->isEnabled()); // nothing read yet
-    w.queryButton()->click();                          // today's lines
+    w.queryButton()->click();                         // today's lines
     ASSERT_EQ(qtest::valuesOf(*w.rows(), "find_no"), QStringList({S("F240517001"), S("F240517001")}));
     ASSERT_TRUE(w.openVoucherButton()->isEnabled());
     w.openVoucherButton()->click();
