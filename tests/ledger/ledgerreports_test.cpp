@@ -5,7 +5,6 @@
 // and journal, the account list's print only with rows.
 
 #include <QDialog>
-#include <QFile>
 #include <QMessageBox>
 
 #include "common/globals.h"
@@ -18,7 +17,6 @@
 #include "ledgerfixture.h"
 #include "platform/db/dataset.h"
 #include "platform/office/csv.h"
-#include "platform/report/preview.h"
 #include "shell/systools.h"
 #include "shell/mainwindow.h"
 #include "support/printtopdf.h"
@@ -48,15 +46,6 @@ ReportInput filters(const char *from, const char *to, const char *first = "", co
     set("acct2", last, false);
     set("part1", department, false);
     return in;
-}
-
-QList<VoucherWindow *> voucherEditors(const MainWindow &form)
-{
-    QList<VoucherWindow *> out;
-    for (QWidget *w : form.findChildren<QWidget *>())
-        if (auto *editor = dynamic_cast<VoucherWindow *>(w))
-            out << editor;
-    return out;
 }
 
 } // namespace
@@ -279,21 +268,11 @@ TEST_P(LedgerReportTest, TheLedgersPrintOpeningsRunningBalancesAndTotals)
         LedgerReport w(c.kind);
         w.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/02/01"));
         w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/02/29"));
-        script->answer(QMessageBox::Yes);
-        script->onModal([](QDialog &preview) {
-            static_cast<qrep::PreviewWindow &>(preview).print();
-            return 0;
-        });
-        w.queryButton()->click();
-        ASSERT_EQ(w.report().document().pageCount(), 1);
-        const QString page = w.report().document().pages[0].text();
+        const QString page = queryAndPrint(w, pdf);
         for (const QString &shown : c.shown)
             EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << " in " << page.toStdString();
         for (const QString &absent : c.absent)
             EXPECT_FALSE(page.contains(absent)) << absent.toStdString();
-        QFile printed(pdf);
-        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(printed.read(4) == "%PDF");
     }
 }
 
@@ -378,22 +357,12 @@ TEST_P(JournalReportTest, TheJournalBringsAnOpenEditorForwardAndPrintsDayTotals)
     w.setFilterText(QStringLiteral("cda"), QStringLiteral("2009/01/01"));
     w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2009/01/31"));
     script->clear();
-    script->answer(QMessageBox::Yes);
-    script->onModal([](QDialog &preview) {
-        static_cast<qrep::PreviewWindow &>(preview).print();
-        return 0;
-    });
-    w.queryButton()->click();
-    ASSERT_EQ(w.report().document().pageCount(), 1);
-    const QString page = w.report().document().pages[0].text();
+    const QString page = queryAndPrint(w, pdf);
     for (const char *shown : {"日記帳", "2009/01/01", "F090101001", "1102-001", "本日合計", "1,400", "總計", "1,610"})
         EXPECT_TRUE(page.contains(S(shown))) << shown << " in " << page.toStdString();
     // The date (beside the period) and the number stand once for their lines.
     EXPECT_EQ(page.count(S("2009/01/01")), 2);
     EXPECT_EQ(page.count(S("F090101001")), 1);
-    QFile printed(pdf);
-    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(printed.read(4) == "%PDF");
 
     // The open editor keeps its voucher: no question, nothing replaced.
     w.rows()->last();
