@@ -7,7 +7,9 @@
 
 #include "common/globals.h"
 #include "ledger/monthlyposting.h"
+#include "ledger/voucherwindow.h"
 #include "platform/report/preview.h"
+#include "shell/mainwindow.h"
 #include "support/testdb.h"
 
 void LedgerTest::SetUp()
@@ -109,6 +111,30 @@ int LedgerTest::queryAndPreview(ReportWindow &report, QString *firstPage)
     EXPECT_EQ(lastText(), QStringLiteral("是否要列印?"));
     *firstPage = report.report().document().pages.value(0).text();
     return pages;
+}
+
+QString LedgerTest::queryAndPrint(ReportWindow &report, const QString &pdf)
+{
+    script->answer(QMessageBox::Yes);
+    script->onModal([](QDialog &preview) {
+        static_cast<qrep::PreviewWindow &>(preview).print();
+        return 0;
+    });
+    EXPECT_TRUE(report.query());
+    EXPECT_EQ(report.report().document().pageCount(), 1);
+    QFile printed(pdf);
+    EXPECT_TRUE(printed.open(QIODevice::ReadOnly) && printed.read(4) == "%PDF") << pdf.toStdString();
+    return report.report().document().pages.value(0).text();
+}
+
+// The class has no meta-object of its own, so findChildren cannot tell it apart.
+QList<VoucherWindow *> voucherEditors(const MainWindow &form)
+{
+    QList<VoucherWindow *> out;
+    for (QWidget *w : form.findChildren<QWidget *>())
+        if (auto *editor = dynamic_cast<VoucherWindow *>(w))
+            out << editor;
+    return out;
 }
 
 QTreeWidgetItem *nodeWithText(QTreeWidget *tree, const QString &text)

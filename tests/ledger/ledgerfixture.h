@@ -11,6 +11,9 @@
 #include "reports/reportwindow.h"
 #include "support/sessiontest.h"
 
+class MainWindow;
+class VoucherWindow;
+
 class LedgerTest : public qtest::SessionTest {
 protected:
     void SetUp() override;
@@ -38,10 +41,17 @@ protected:
     /// Runs `report`'s query answering "是否要列印?" with Yes; the number of
     /// previewed pages, the text of the first in `firstPage`.
     int queryAndPreview(ReportWindow &report, QString *firstPage);
+    /// Runs `report`'s query answering "是否要列印?" with Yes and printing
+    /// from the preview into `pdf` (qtest::printLayoutToPdf); the text of
+    /// the one page printed.
+    QString queryAndPrint(ReportWindow &report, const QString &pdf);
 };
 
 /// The company every test works in.
 inline const QString kComp = QStringLiteral("測試公司");
+
+/// The voucher entry windows open in `form`.
+QList<VoucherWindow *> voucherEditors(const MainWindow &form);
 
 /// The first item of `tree` showing `text`; nullptr when there is none.
 QTreeWidgetItem *nodeWithText(QTreeWidget *tree, const QString &text);

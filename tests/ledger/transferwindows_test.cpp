@@ -22,17 +22,6 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-// The voucher editors open in the main window (the class has no meta-object
-// of its own, so findChildren cannot tell it apart).
-QList<VoucherWindow *> voucherEditors(const MainWindow &form)
-{
-    QList<VoucherWindow *> out;
-    for (QWidget *w : form.findChildren<QWidget *>())
-        if (auto *editor = dynamic_cast<VoucherWindow *>(w))
-            out << editor;
-    return out;
-}
-
 QStringList items(const QComboBox *box)
 {
     QStringList out;

@@ -1,0 +1,506 @@
+// The ledgers, the journal, the cash book and the account list: their runs
+// without widgets as tables of cases (openings, ranges, department, the
+// closing voucher, two names of one account, NULL sides of transferred
+// lines), and their windows: "調閱傳票", the exports, the printed ledger
+// and journal, the account list's print only with rows.
+
+#include <QDialog>
+#include <QMessageBox>
+
+#include "common/globals.h"
+#include "ledger/accountlistreport.h"
+#include "ledger/cashbookreport.h"
+#include "ledger/journalreport.h"
+#include "ledger/ledgerreport.h"
+#include "ledger/monthlyposting.h"
+#include "ledger/voucherwindow.h"
+#include "ledgerfixture.h"
+#include "platform/db/dataset.h"
+#include "platform/office/csv.h"
+#include "shell/systools.h"
+#include "shell/mainwindow.h"
+#include "support/printtopdf.h"
+
+using namespace quelt;
+
+namespace {
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+/// Filter values as the panel gives them: a blank date sets no bound.
+ReportInput filters(const char *from, const char *to, const char *first = "", const char *last = "",
+                    const char *department = "")
+{
+    ReportInput in;
+    const auto set = [&in](const char *variable, const char *value, bool date) {
+        in.texts.insert(QLatin1String(variable), S(value));
+        if (date)
+            in.dates.insert(QLatin1String(variable), S(value));
+    };
+    set("cda", from, true);
+    set("cdb", to, true);
+    set("acct1", first, false);
+    set("acct2", last, false);
+    set("part1", department, false);
+    return in;
+}
+
+} // namespace
+
+class LedgerReportTest : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
+        storeAccount(QStringLiteral("1101"), QStringLiteral("庫存現金"));
+        storeAccount(QStringLiteral("4111"), QStringLiteral("銷貨收入"));
+        storeLine("0000000000", 1, "2023/01/01", "1101001", "台北總店", 1000, 0); // the opening voucher
+        storeLine("F231220001", 1, "2023/12/20", "4111001", "門市收入", 0, 300);
+        storeLine("F231220001", 2, "2023/12/20", "1101001", "台北總店", 300, 0);
+        storeLine("F239999999", 1, "2023/13/01", "4111001", "門市收入", 300, 0); // the closing voucher
+        storeLine("F240105001", 1, "2024/01/05", "1101001", "台北總店", 200, 0, S("業務"));
+        storeLine("F240105001", 2, "2024/01/05", "4111001", "門市收入", 0, 200, S("業務"));
+        storeLine("F240210001", 1, "2024/02/10", "1101001", "台北總店", 50, 0);
+        storeLine("F240210001", 2, "2024/02/10", "1101", "庫存現金", 0, 20);
+        storeLine("F240210001", 3, "2024/02/10", "4111001", "門市收入", 0, 30);
+        storeLine("F240215001", 1, "2024/02/15", "1101001", "台北分店", 5, 0); // renamed
+        storeLine("F240215001", 2, "2024/02/15", "4111001", "門市收入", 0, 5);
+        storeLine("F240320001", 1, "2024/03/20", "1102001", "第一銀行", 70, 0);
+        storeLine("F240320001", 2, "2024/03/20", "4111001", "門市收入", 0, 70);
+        for (const char *number : {"F240210001", "F240215001"})
+            storeVoucherNumber(S(number));
+        // A transfer leaves the other side NULL.
+        exec(QStringLiteral("update fincd set find_dec = null, find_tdec = null where find_tdec = 0"));
+        exec(QStringLiteral("update fincd set find_cre = null, find_tcre = null where find_tcre = 0"));
+    }
+    /// Runs a ledger; the grid's lines as "account|date|number".
+    QStringList run(LedgerKind kind, const ReportInput &in)
+    {
+        qdb::Dataset rows(&db());
+        const ReportResult r = ledgerDefinition(kind).run(db(), in, rows);
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        return qtest::rowsOf(rows, {QStringLiteral("find_acc"), QStringLiteral("find_dat"), QStringLiteral("find_no")});
+    }
+    QStringList scratch(const char *table, const char *key, const QString &columns)
+    {
+        return column(QStringLiteral("select %1 from %2 where account = 'tester' and type = ? order by qrowid")
+                          .arg(columns, QLatin1String(table)),
+                      {S(key)});
+    }
+    void allowVoucherEntry()
+    {
+        exec(QStringLiteral(
+                 "insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, "
+                 "u_cost) values (?, 'tester', 'AC04', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'N')"),
+             {kComp});
+    }
+};
+
+TEST_P(LedgerReportTest, SubsidiaryLedgerOpeningsAndLines)
+{
+    const QString heads = QStringLiteral("P01 || '|' || P02 || '|' || P03 || '|' || P04");
+    const QString lines = QStringLiteral("P01 || '|' || P03 || '|' || P05 || '|' || P07 || '|' || P08");
+    struct Case {
+        const char *name;
+        ReportInput in;
+        QStringList accounts, scratchLines, grid;
+    } cases[] = {
+        {"openings before the from-date, two names each with its own, an account first used later absent",
+         filters("2024/02/01", "2024/02/29"),
+         {"1101|庫存現金|0|0", "1101001|台北分店|0|0", "1101001|台北總店|1500|0", "4111001|門市收入|300|500"},
+         {"1101|2024/02/10|F240210001|0|20", "1101001|2024/02/10|F240210001|50|0", "1101001|2024/02/15|F240215001|5|0",
+          "4111001|2024/02/10|F240210001|0|30", "4111001|2024/02/15|F240215001|0|5"},
+         {"1101|2024/02/10|F240210001", "1101001|2024/02/10|F240210001", "1101001|2024/02/15|F240215001",
+          "4111001|2024/02/10|F240210001", "4111001|2024/02/15|F240215001"}},
+        {"an account with lines only before the range is listed with its opening",
+         filters("2024/03/01", "2024/03/31"),
+         {"1101|庫存現金|0|20", "1101001|台北分店|5|0", "1101001|台北總店|1550|0", "1102001|第一銀行|0|0",
+          "4111001|門市收入|300|535"},
+         {"1102001|2024/03/20|F240320001|70|0", "4111001|2024/03/20|F240320001|0|70"},
+         {"1102001|2024/03/20|F240320001", "4111001|2024/03/20|F240320001"}},
+        {"a blank from-date opens at 0 and lists from the first voucher",
+         filters("", "2024/01/31"),
+         {"1101001|台北總店|0|0", "4111001|門市收入|0|0"},
+         {"1101001|2023/01/01|0000000000|1000|0", "1101001|2023/12/20|F231220001|300|0",
+          "1101001|2024/01/05|F240105001|200|0", "4111001|2023/12/20|F231220001|0|300",
+          "4111001|2023/13/01|F239999999|300|0", "4111001|2024/01/05|F240105001|0|200"},
+         {"1101001|2023/01/01|0000000000", "1101001|2023/12/20|F231220001", "1101001|2024/01/05|F240105001",
+          "4111001|2023/12/20|F231220001", "4111001|2023/13/01|F239999999", "4111001|2024/01/05|F240105001"}},
+        {"1101 to 1101 leaves out its seven-digit accounts",
+         filters("2024/02/01", "2024/02/29", "1101", "1101"),
+         {"1101|庫存現金|0|0"},
+         {"1101|2024/02/10|F240210001|0|20"},
+         {"1101|2024/02/10|F240210001"}},
+        {"the department on the lines",
+         filters("2024/01/01", "2024/12/31", "", "", "業務"),
+         {"1101001|台北總店|0|0", "4111001|門市收入|0|0"},
+         {"1101001|2024/01/05|F240105001|200|0", "4111001|2024/01/05|F240105001|0|200"},
+         {"1101001|2024/01/05|F240105001", "4111001|2024/01/05|F240105001"}},
+        {"the department on the openings",
+         filters("2024/01/06", "2024/12/31", "", "", "業務"),
+         {"1101001|台北總店|200|0", "4111001|門市收入|0|200"},
+         {},
+         {}},
+        {"the closing voucher is out by a to-date of December 31",
+         filters("2023/12/01", "2023/12/31"),
+         {"1101001|台北總店|1000|0", "4111001|門市收入|0|0"},
+         {"1101001|2023/12/20|F231220001|300|0", "4111001|2023/12/20|F231220001|0|300"},
+         {"1101001|2023/12/20|F231220001", "4111001|2023/12/20|F231220001"}},
+        {"and in the opening of January 1",
+         filters("2024/01/01", "2024/01/31"),
+         {"1101001|台北總店|1300|0", "4111001|門市收入|300|300"},
+         {"1101001|2024/01/05|F240105001|200|0", "4111001|2024/01/05|F240105001|0|200"},
+         {"1101001|2024/01/05|F240105001", "4111001|2024/01/05|F240105001"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(LedgerKind::Subsidiary, c.in), c.grid);
+        EXPECT_EQ(scratch("report1", "明細", heads), c.accounts);
+        EXPECT_EQ(scratch("report2", "明細", lines), c.scratchLines);
+    }
+}
+
+TEST_P(LedgerReportTest, GeneralLedgerPerParentAndAVoucherSavedAfterPosting)
+{
+    const QString heads = QStringLiteral("P01 || '|' || P02 || '|' || P03 || '|' || P04");
+    const QString lines = QStringLiteral("P09 || '|' || P01 || '|' || P05 || '|' || P07 || '|' || P08");
+    struct Case {
+        const char *name;
+        ReportInput in;
+        QStringList accounts, scratchLines;
+    } cases[] = {
+        {"every account under its parent",
+         filters("2024/02/01", "2024/02/29"),
+         {"1101||1500|0", "4111||300|500"},
+         {"1101|1101|F240210001|0|20", "1101|1101001|F240210001|50|0", "1101|1101001|F240215001|5|0",
+          "4111|4111001|F240210001|0|30", "4111|4111001|F240215001|0|5"}},
+        {"a parent range keeps the seven-digit accounts",
+         filters("2024/03/01", "2024/03/31", "1101", "1102"),
+         {"1101||1555|20", "1102||0|0"},
+         {"1102|1102001|F240320001|70|0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run(LedgerKind::General, c.in);
+        EXPECT_EQ(scratch("report1", "總明細", heads), c.accounts);
+        EXPECT_EQ(scratch("report2", "總明細", lines), c.scratchLines);
+    }
+
+    post(QStringLiteral("2024/02"));
+    storeLine("F240228001", 1, "2024/02/28", "1101001", "台北總店", 9, 0);
+    EXPECT_EQ(run(LedgerKind::Subsidiary, filters("2024/02/28", "2024/02/28")),
+              QStringList{S("1101001|2024/02/28|F240228001")});
+}
+
+TEST_P(LedgerReportTest, TheLedgerOpensTheVoucherAfterTheQuestionAndExportsEightColumns)
+{
+    allowVoucherEntry();
+    main_app_path = qtest::tempDir();
+    quelt::sysToolHooks().openDocument = [](const QString &) { return true; };
+    MainWindow form;
+    LedgerReport w(LedgerKind::Subsidiary);
+    EXPECT_EQ(w.objectName(), S("flist2F"));
+    EXPECT_FALSE(w.openVoucherButton()->isEnabled());
+    w.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/02/01"));
+    w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/02/29"));
+    w.queryButton()->click();
+    EXPECT_EQ(lastText(), S("是否要列印?"));
+    ASSERT_TRUE(w.openVoucherButton()->isEnabled());
+    w.openVoucherButton()->click();
+    QList<VoucherWindow *> open = voucherEditors(form);
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.front()->shownNumber(), S("F240210001"));
+
+    w.rows()->last();
+    script->clear();
+    script->answer(QMessageBox::Yes);
+    w.openVoucherButton()->click();
+    ASSERT_FALSE(script->messages().empty());
+    EXPECT_EQ(script->messages().front().text, S("視窗已開啟確定要切換嗎?"));
+    open = voucherEditors(form);
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.front()->shownNumber(), S("F240215001"));
+
+    w.csvButton()->click();
+    QList<QStringList> rows;
+    qoffice::CsvOptions big5;
+    big5.encoding = qoffice::Encoding::Big5;
+    ASSERT_TRUE(qoffice::readCsv(w.csvPath(), &rows, big5).ok);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[0], (QStringList{S("傳票日期"), S("傳票號碼"), S("會計科目"), S("科目名稱"), S("科目摘要"),
+                                    S("借方金額"), S("貸方金額"), S("備註"), QString()}));
+    EXPECT_EQ(rows[1].mid(0, 7),
+              (QStringList{S("2024/02/10"), S("F240210001"), S("1101"), S("庫存現金"), QString(), QString(), S("20")}));
+
+    // A run that lists nothing leaves nothing to open.
+    w.setFilterText(QStringLiteral("cda"), QStringLiteral("2030/01/01"));
+    w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2030/01/31"));
+    w.queryButton()->click();
+    EXPECT_FALSE(w.openVoucherButton()->isEnabled());
+}
+
+TEST_P(LedgerReportTest, TheLedgersPrintOpeningsRunningBalancesAndTotals)
+{
+    struct Case {
+        LedgerKind kind;
+        const char *layout;
+        QStringList shown, absent;
+    } cases[] = {
+        {LedgerKind::Subsidiary,
+         "flist2.frf",
+         // 台北總店: 1,500 + 50; 門市收入: 300 - 500 = -200, then -230 and -235; totals 35 of credit.
+         {"明細分類帳", "1101-001", "台北總店", "上期餘額", "1,500", "1,550", "台北分店", "-200", "-230", "-235", "35",
+          "合計"},
+         {"F240320001"}},
+        {LedgerKind::General,
+         "flist2_1.frf",
+         // 1101: 1,500 - 20 + 50 + 5; each line with its detail account before the summary.
+         {"總分類帳", "庫存現金", "銷貨收入", "1,500", "1,480", "1,530", "1,535", "(1101-001 台北總店)", "-235"},
+         {"F240320001"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layout);
+        const QString pdf = qtest::printLayoutToPdf(QLatin1String(c.layout), QStringLiteral("ledger.pdf"));
+        ASSERT_FALSE(pdf.isEmpty());
+        LedgerReport w(c.kind);
+        w.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/02/01"));
+        w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/02/29"));
+        const QString page = queryAndPrint(w, pdf);
+        for (const QString &shown : c.shown)
+            EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << " in " << page.toStdString();
+        for (const QString &absent : c.absent)
+            EXPECT_FALSE(page.contains(absent)) << absent.toStdString();
+    }
+}
+
+QUELT_INSTANTIATE_ENGINES(LedgerReportTest);
+
+class JournalReportTest : public LedgerReportTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
+        storeLine("F090101001", 1, "2009/01/01", "4111001", "門市收入", 0, 400);
+        storeLine("F090101001", 2, "2009/01/01", "1101001", "台北總店", 100, 0);
+        storeLine("F090101001", 3, "2009/01/01", "1102001", "第一銀行", 300, 0);
+        storeLine("0000000000", 1, "2009/01/01", "1101001", "台北總店", 1000, 0);
+        storeLine("0000000000", 2, "2009/01/01", "3101", "資本", 0, 1000);
+        storeLine("F090131999", 1, "2009/01/31", "1101002", "台中分店", 10, 0);
+        storeLine("F090131999", 2, "2009/01/31", "4111001", "門市收入", 0, 10);
+        storeLine("F090201001", 1, "2009/02/01", "1101", "庫存現金", 0, 70);
+        storeLine("F090201001", 2, "2009/02/01", "1102001", "第一銀行", 70, 0);
+        storeLine("F081231001", 1, "2008/12/31", "1101", "庫存現金", 500, 0);
+        storeLine("F081231001", 2, "2008/12/31", "4111001", "門市收入", 0, 500);
+        storeLine("F090115001", 1, "2009/01/15", "6111001", "薪資支出", 200, 0);
+        storeLine("F090115001", 2, "2009/01/15", "1101002", "台中分店", 0, 200);
+        storeLine("F240517001", 1, "2024/05/17", "1101001", "台北總店", 8, 0);
+        storeLine("F240517001", 2, "2024/05/17", "4111001", "門市收入", 0, 8);
+        storeVoucherNumber(QStringLiteral("F240517001"));
+        exec(QStringLiteral("update fincd set find_dec = null, find_tdec = null where find_tdec = 0"));
+        exec(QStringLiteral("update fincd set find_cre = null, find_tcre = null where find_tcre = 0"));
+    }
+    QStringList journal(const ReportInput &in)
+    {
+        qdb::Dataset rows(&db());
+        const ReportResult r = journalDefinition().run(db(), in, rows);
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        return qtest::rowsOf(rows, {QStringLiteral("find_no"), QStringLiteral("find_acc")});
+    }
+};
+
+TEST_P(JournalReportTest, DebitsFirstTheLargestFirstAndNumberRangesInTextOrder)
+{
+    struct Case {
+        const char *name;
+        ReportInput in;
+        QStringList lines;
+    } cases[] = {
+        {"a voucher's debits first, the larger first; the opening voucher first on its day",
+         filters("2009/01/01", "2009/01/01"),
+         {"0000000000|1101001", "0000000000|3101", "F090101001|1102001", "F090101001|1101001", "F090101001|4111001"}},
+        {"a number range in text order",
+         filters("", "", "F090101001", "F090131999"),
+         {"F090101001|1102001", "F090101001|1101001", "F090101001|4111001", "F090115001|6111001", "F090115001|1101002",
+          "F090131999|1101002", "F090131999|4111001"}},
+        {"the opening voucher sorts before every number",
+         filters("", "", "", "F090101001"),
+         {"F081231001|1101", "F081231001|4111001", "0000000000|1101001", "0000000000|3101", "F090101001|1102001",
+          "F090101001|1101001", "F090101001|4111001"}},
+        {"the default of today", filters("2024/05/17", "2024/05/17"), {"F240517001|1101001", "F240517001|4111001"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(journal(c.in), c.lines);
+    }
+    EXPECT_EQ(journal(filters("", "")).size(), 15);
+}
+
+TEST_P(JournalReportTest, TheJournalBringsAnOpenEditorForwardAndPrintsDayTotals)
+{
+    allowVoucherEntry();
+    MainWindow form;
+    JournalReport w;
+    EXPECT_EQ(w.objectName(), S("flist3F"));
+    EXPECT_FALSE(w.openVoucherButton()->isEnabled()); // nothing read yet
+    w.queryButton()->click();                         // today's lines
+    ASSERT_EQ(qtest::valuesOf(*w.rows(), "find_no"), QStringList({S("F240517001"), S("F240517001")}));
+    ASSERT_TRUE(w.openVoucherButton()->isEnabled());
+    w.openVoucherButton()->click();
+    ASSERT_EQ(voucherEditors(form).size(), 1);
+    EXPECT_EQ(voucherEditors(form).front()->shownNumber(), S("F240517001"));
+
+    const QString pdf = qtest::printLayoutToPdf(QStringLiteral("flist3.frf"), QStringLiteral("journal.pdf"));
+    ASSERT_FALSE(pdf.isEmpty());
+    w.setFilterText(QStringLiteral("cda"), QStringLiteral("2009/01/01"));
+    w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2009/01/31"));
+    script->clear();
+    const QString page = queryAndPrint(w, pdf);
+    for (const char *shown : {"日記帳", "2009/01/01", "F090101001", "1102-001", "本日合計", "1,400", "總計", "1,610"})
+        EXPECT_TRUE(page.contains(S(shown))) << shown << " in " << page.toStdString();
+    // The date (beside the period) and the number stand once for their lines.
+    EXPECT_EQ(page.count(S("2009/01/01")), 2);
+    EXPECT_EQ(page.count(S("F090101001")), 1);
+
+    // The open editor keeps its voucher: no question, nothing replaced.
+    w.rows()->last();
+    script->clear();
+    w.openVoucherButton()->click();
+    EXPECT_TRUE(script->messages().empty());
+    ASSERT_EQ(voucherEditors(form).size(), 1);
+    EXPECT_EQ(voucherEditors(form).front()->shownNumber(), S("F240517001"));
+}
+
+TEST_P(JournalReportTest, TheCashBookOpensWithEveryEarlierCashLine)
+{
+    struct Case {
+        const char *name;
+        ReportInput in;
+        const char *opening;
+        QStringList lines;
+    } cases[] = {
+        {"earlier years, the opening voucher and the detail accounts, other accounts never",
+         filters("2009/02/01", "2009/02/28"),
+         "1410",
+         {"F090201001|1101|0|70|1340"}},
+        {"a blank from-date opens at 0",
+         filters("", "2009/01/31"),
+         "0",
+         {"F081231001|1101|500|0|500", "0000000000|1101001|1000|0|1500", "F090101001|1101001|100|0|1600",
+          "F090115001|1101002|0|200|1400", "F090131999|1101002|10|0|1410"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qdb::Dataset rows(&db());
+        const ReportResult r = cashBookDefinition().run(db(), c.in, rows);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.variables.value(QStringLiteral("tcash1")).toString(), S(c.opening));
+        QStringList lines;
+        for (int i = 1; i <= rows.recordCount(); ++i)
+            lines << QStringLiteral("%1|%2|%3|%4|%5")
+                         .arg(rows.valueAt(i, QStringLiteral("find_no")).toString(),
+                              rows.valueAt(i, QStringLiteral("find_acc")).toString(),
+                              postedNumberText(rows.valueAt(i, QStringLiteral("find_tdec")).toDouble()),
+                              postedNumberText(rows.valueAt(i, QStringLiteral("find_tcre")).toDouble()),
+                              postedNumberText(rows.valueAt(i, QStringLiteral("cash_balance")).toDouble()));
+        EXPECT_EQ(lines, c.lines);
+    }
+
+    ASSERT_FALSE(qtest::printLayoutToPdf(QStringLiteral("flist4.frf"), QStringLiteral("cash.pdf")).isEmpty());
+    CashBookReport w;
+    EXPECT_EQ(w.objectName(), S("flist4F"));
+    w.setFilterText(QStringLiteral("cda"), QStringLiteral("2009/01/15"));
+    w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2009/01/31"));
+    QString page;
+    EXPECT_EQ(queryAndPreview(w, &page), 1);
+    // 500 + 1,000 + 100 before, then -200 and +10.
+    for (const char *shown : {"現金簿", "上期結存", "1,600", "1,400", "1,410"})
+        EXPECT_TRUE(page.contains(S(shown))) << shown << " in " << page.toStdString();
+}
+
+QUELT_INSTANTIATE_ENGINES(JournalReportTest);
+
+class AccountListReportTest : public LedgerTest {};
+
+TEST_P(AccountListReportTest, RangesInCodeOrderAndPrintOnlyWithRows)
+{
+    for (const char *code : {"2101001", "1101002", "1101", "1100", "1102", "1101001", "2101"})
+        storeAccount(S(code), S("科目") + S(code));
+    ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("flist7")));
+    AccountListReport w;
+    EXPECT_EQ(w.objectName(), S("flist7F"));
+    struct Case {
+        const char *name, *from, *to;
+        QStringList codes;
+    } cases[] = {
+        {"the whole chart", "", "", {"1100", "1101", "1101001", "1101002", "1102", "2101", "2101001"}},
+        {"1100 to 1199 with the seven-digit accounts", "1100", "1199", {"1100", "1101", "1101001", "1101002", "1102"}},
+        {"a to-account of 1101 leaves out its seven-digit accounts", "1100", "1101", {"1100", "1101"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.setFilterText(QStringLiteral("acct1"), S(c.from));
+        w.setFilterText(QStringLiteral("acct2"), S(c.to));
+        w.queryButton()->click();
+        ASSERT_NE(w.rows(), nullptr);
+        EXPECT_EQ(qtest::valuesOf(*w.rows(), "acct_4"), c.codes);
+        EXPECT_TRUE(w.toolbar()->printButton()->isEnabled());
+    }
+    // Each class digit on a page of its own.
+    w.setFilterText(QStringLiteral("acct1"), QString());
+    w.setFilterText(QStringLiteral("acct2"), QString());
+    QString page;
+    EXPECT_EQ(queryAndPreview(w, &page), 2);
+    EXPECT_TRUE(page.contains(S("1101-001"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(S("2101")));
+
+    // Nothing in the range: the question is still asked, and Yes prints nothing.
+    w.setFilterText(QStringLiteral("acct1"), QStringLiteral("3000"));
+    w.setFilterText(QStringLiteral("acct2"), QStringLiteral("3999"));
+    script->clear();
+    script->answer(QMessageBox::Yes);
+    bool previewed = false;
+    script->onModal([&previewed](QDialog &) {
+        previewed = true;
+        return 0;
+    });
+    w.queryButton()->click();
+    EXPECT_EQ(lastText(), S("是否要列印?"));
+    EXPECT_FALSE(w.toolbar()->printButton()->isEnabled());
+    EXPECT_FALSE(previewed);
+}
+
+QUELT_INSTANTIATE_ENGINES(AccountListReportTest);
+
+class LedgerReportMenuTest : public LedgerTest {};
+
+// Each window opens by its Name under its program code.
+TEST_P(LedgerReportMenuTest, TheNamesOpenTheirWindows)
+{
+    MainWindow form;
+    const struct {
+        const char *name, *code;
+        bool (*isWindow)(QWidget *);
+    } cases[] = {
+        {"flist2F", "FR02", [](QWidget *w) { return dynamic_cast<LedgerReport *>(w) != nullptr; }},
+        {"flist2F_1", "FR07", [](QWidget *w) { return dynamic_cast<LedgerReport *>(w) != nullptr; }},
+        {"flist3F", "FR03", [](QWidget *w) { return dynamic_cast<JournalReport *>(w) != nullptr; }},
+        {"flist4F", "FR04", [](QWidget *w) { return dynamic_cast<CashBookReport *>(w) != nullptr; }},
+        {"flist7F", "FR08", [](QWidget *w) { return dynamic_cast<AccountListReport *>(w) != nullptr; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral(
+                 "insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, "
+                 "u_cost) values (?, 'tester', ?, 'Y', 'N', 'N', 'N', 'Y', 'N', 'N')"),
+             {kComp, S(c.code)});
+        QWidget *w = form.openWindow({.name = S(c.name), .programCode = S(c.code)});
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(c.isWindow(w));
+        EXPECT_EQ(w->objectName(), S(c.name));
+    }
+}
+
+QUELT_INSTANTIATE_ENGINES(LedgerReportMenuTest);
