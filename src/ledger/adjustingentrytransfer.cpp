@@ -36,10 +36,11 @@ Result AdjustingEntryFamily::prepare(const QString &choice)
     for (const QVariantList &row : *currencies)
         if (!m_currencies.contains(row.value(0).toString()))
             m_currencies.insert(row.value(0).toString(), {storedNumber(row.value(1)), row.value(2).toString()});
-    const auto lines = readRows(m_connection,
-                                QStringLiteral("select sam_no, sam_acc, sam_name, sam_cd, sam_num, sam_dep from finsam_d "
-                                               "where comp = ? and sam_type = ? order by sam_no, sam_sn"),
-                                {m_comp, choice}, QStringLiteral("調整分錄讀取失敗!"));
+    const auto lines =
+        readRows(m_connection,
+                 QStringLiteral("select sam_no, sam_acc, sam_name, sam_cd, sam_num, sam_dep from finsam_d "
+                                "where comp = ? and sam_type = ? order by sam_no, sam_sn"),
+                 {m_comp, choice}, QStringLiteral("調整分錄讀取失敗!"));
     if (!lines)
         return lines.result();
     m_entryLines.clear();

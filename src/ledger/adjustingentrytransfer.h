@@ -61,8 +61,8 @@ private:
     QString m_comp;
     QString m_user;
     QString m_today;
-    QHash<QString, Currency> m_currencies;                ///< by cuery_no
-    QHash<QString, std::vector<EntryLine>> m_entryLines;  ///< by sam_no
+    QHash<QString, Currency> m_currencies;               ///< by cuery_no
+    QHash<QString, std::vector<EntryLine>> m_entryLines; ///< by sam_no
 };
 
 } // namespace quelt

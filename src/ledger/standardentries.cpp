@@ -24,9 +24,9 @@ const EntryKind &adjustingEntryKind()
 Expected<bool> entryNumberTaken(qdb::Connection &connection, const QString &comp, const QString &kind,
                                 const QString &number)
 {
-    const auto rows =
-        readRows(connection, QStringLiteral("select count(*) from finsam_m where comp = ? and sam_type = ? and sam_no = ?"),
-                 {comp, kind, number}, QStringLiteral("分錄讀取失敗!"));
+    const auto rows = readRows(
+        connection, QStringLiteral("select count(*) from finsam_m where comp = ? and sam_type = ? and sam_no = ?"),
+        {comp, kind, number}, QStringLiteral("分錄讀取失敗!"));
     if (!rows)
         return rows.result();
     return !rows->empty() && rows->front().value(0).toInt() > 0;
@@ -36,9 +36,9 @@ Result deleteEntry(qdb::Connection &connection, const QString &comp, const QStri
 {
     const QVariantList key{comp, kind, number};
     qdb::Transaction transaction(connection);
-    const auto scheduled =
-        readRows(connection, QStringLiteral("select count(*) from finsam_p where comp = ? and sam_type = ? and sam_no = ?"),
-                 key, QStringLiteral("分攤明細讀取失敗!"));
+    const auto scheduled = readRows(
+        connection, QStringLiteral("select count(*) from finsam_p where comp = ? and sam_type = ? and sam_no = ?"), key,
+        QStringLiteral("分攤明細讀取失敗!"));
     if (!scheduled)
         return scheduled.result();
     if (!scheduled->empty() && scheduled->front().value(0).toInt() > 0)

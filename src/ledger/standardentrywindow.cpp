@@ -19,11 +19,12 @@
 
 namespace {
 
-const quelt::WindowRegistrar registerStandardEntries(
-    "finc_samF", [](QWidget *owner) -> QWidget * { return new StandardEntryWindow(quelt::standardEntryKind(), owner); });
-const quelt::WindowRegistrar registerAdjustingEntries(
-    "finc_samF1",
-    [](QWidget *owner) -> QWidget * { return new StandardEntryWindow(quelt::adjustingEntryKind(), owner); });
+const quelt::WindowRegistrar registerStandardEntries("finc_samF", [](QWidget *owner) -> QWidget * {
+    return new StandardEntryWindow(quelt::standardEntryKind(), owner);
+});
+const quelt::WindowRegistrar registerAdjustingEntries("finc_samF1", [](QWidget *owner) -> QWidget * {
+    return new StandardEntryWindow(quelt::adjustingEntryKind(), owner);
+});
 
 qdb::Connection &db()
 {
@@ -176,7 +177,8 @@ void StandardEntryWindow::buildControls()
     account.button = true;
     qui::GridColumn name(QStringLiteral("sam_name"), QStringLiteral("科目名稱"), 140);
     name.readOnly = true;
-    grid->setColumns({account, name,
+    grid->setColumns({account,
+                      name,
                       qui::GridColumn::picked(QStringLiteral("sam_cd"), QStringLiteral("借/貸"), 50,
                                               {QStringLiteral("借"), QStringLiteral("貸")}),
                       {QStringLiteral("sam_num"), QStringLiteral("百分比"), 60},
@@ -286,7 +288,8 @@ void StandardEntryWindow::readDetails()
 {
     const QVariantList key{main_comp, m_kind.word, shownNumber()};
     m_lines.close();
-    m_lines.setSql(QStringLiteral("select * from finsam_d where comp = ? and sam_type = ? and sam_no = ? order by sam_sn"));
+    m_lines.setSql(
+        QStringLiteral("select * from finsam_d where comp = ? and sam_type = ? and sam_no = ? order by sam_sn"));
     m_lines.setParams(key);
     if (!m_lines.open())
         quelt::dataError(m_lines.lastError());
@@ -376,8 +379,9 @@ void StandardEntryWindow::showStamps()
 
 void StandardEntryWindow::putAccountOnLine(const QString &code)
 {
-    const auto rows = quelt::readRows(db(), QStringLiteral("select acct_CN, acct_side from acct where comp = ? and acct_4 = ?"),
-                                      {main_comp, code}, QStringLiteral("會計科目讀取失敗!"));
+    const auto rows =
+        quelt::readRows(db(), QStringLiteral("select acct_CN, acct_side from acct where comp = ? and acct_4 = ?"),
+                        {main_comp, code}, QStringLiteral("會計科目讀取失敗!"));
     if (!quelt::dataError(rows.result()))
         return;
     if (!m_lines.isEditing() && !m_lines.edit())
@@ -610,7 +614,8 @@ void StandardEntryWindow::generateSchedule()
     }
     if (m_startField->edit()->hasFocus() && !m_startField->commit())
         return;
-    const auto dates = quelt::scheduleDates(headerText("sam_from"), m_header.fieldByName(QStringLiteral("sam_mon")).asInteger());
+    const auto dates =
+        quelt::scheduleDates(headerText("sam_from"), m_header.fieldByName(QStringLiteral("sam_mon")).asInteger());
     if (!quelt::dataError(dates.result()))
         return;
     for (const QString &date : *dates) {

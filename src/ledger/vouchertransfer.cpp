@@ -143,7 +143,7 @@ Result VoucherTransfer::clearVoucherNumber(const qdb::Dataset &list)
 {
     if (!list.isActive() || list.isEmpty())
         return Result();
-    return writeBack(list, QString());
+    return writeBack(list, QStringLiteral("")); // empty text, not null
 }
 
 } // namespace quelt
