@@ -6,6 +6,7 @@
 
 #include "common/dbread.h"
 #include "common/globals.h"
+#include "common/numbering.h"
 #include "ledger/accountpicker.h"
 #include "ledger/standardentrypicker.h"
 #include "ledger/voucherentry.h"
@@ -440,6 +441,13 @@ void StandardEntryWindow::save()
         m_currencyBox->setFocus();
         return;
     }
+    // A schedule row without a real date would make no voucher.
+    if (m_schedule.isActive())
+        for (m_schedule.first(); !m_schedule.eof(); m_schedule.next())
+            if (!quelt::dataError(quelt::checkDate(field(m_schedule, "sam_date")))) {
+                m_pages->setCurrentIndex(1);
+                return;
+            }
     if (isNewEntry()) {
         const auto taken = quelt::entryNumberTaken(db(), main_comp, m_kind.word, number);
         if (!quelt::dataError(taken.result()))

@@ -357,6 +357,14 @@ TEST_P(AdjustingEntryTest, ATransferredRowStaysAndACurrencyChangeReachesEveryRow
               (QStringList{QStringLiteral("2024/05/01|100|US$|F240501001"), QStringLiteral("2024/06/01|100|US$|"),
                            QStringLiteral("2024/07/01|0|US$|")}));
 
+    // A row without a real date is refused at the save.
+    w.addScheduleButton()->click();
+    ASSERT_TRUE(w.schedule().fieldByName(QStringLiteral("sam_date")).setText(QStringLiteral("2024/02/30")));
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), S("日期格式錯誤"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from finsam_p")), 3);
+    w.removeScheduleButton()->click();
+
     // The untransferred row goes.
     w.schedule().locate(QStringLiteral("sam_date"), {QStringLiteral("2024/06/01")});
     w.removeScheduleButton()->click();
