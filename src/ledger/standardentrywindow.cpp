@@ -82,12 +82,7 @@ StandardEntryWindow::StandardEntryWindow(const quelt::EntryKind &kind, QWidget *
     m_currencies.setParams({main_comp});
     if (!m_currencies.open())
         quelt::dataError(m_currencies.lastError());
-    const auto departments =
-        quelt::readRows(db(), QStringLiteral("select cat_name from catlog where cat_type = 'part'"), {},
-                        QStringLiteral("部門讀取失敗!"));
-    if (departments)
-        for (const QVariantList &row : *departments)
-            m_departments << row.value(0).toString();
+    m_departments = quelt::departmentNames(db());
     buildControls();
     for (qdb::Dataset *ds : {&m_header, &m_lines, &m_schedule}) {
         watchForLeave(ds);
