@@ -144,6 +144,22 @@ create table finsam_d (
   primary key (comp, sam_type, sam_no, sam_sn)
 );
 
+-- The instalment schedule of an adjusting entry: one row per date on which
+-- the adjusting-entry transfer makes a voucher (`finc_no` once made). The
+-- amount is a double like the header's, so a fractional instalment is kept.
+create table finsam_p (
+  comp text default '' not null,
+  sam_type text default '' not null,
+  sam_no text default '' not null,
+  sam_date text default '' not null,
+  sam_num double precision,
+  sam_memo text default '',
+  finc_no text default '',
+  sam_cur text default '',
+  primary key (comp, sam_type, sam_no, sam_date)
+);
+create index finsam_p_date on finsam_p (comp, sam_type, sam_date);
+
 -- Posted sums: per company, period ("yyyy/mm", "yyyy/13" the closing
 -- period), posting kind ("過帳" the months' postings, "開帳" the opening
 -- rows), account, account name and department. The trial balance and the

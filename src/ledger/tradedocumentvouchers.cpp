@@ -138,17 +138,7 @@ Voucher TradeDocumentFamily::voucherFor(const qdb::Dataset &document) const
         }
         voucher.lines.push_back(line);
     }
-    // Header totals: the local sums of the lines above 0 on each side.
-    for (const VoucherLine &line : voucher.lines) {
-        if (line.debit > 0) {
-            ++voucher.debitCount;
-            voucher.debitTotal += line.localDebit;
-        }
-        if (line.credit > 0) {
-            ++voucher.creditCount;
-            voucher.creditTotal += line.localCredit;
-        }
-    }
+    sumTransferTotals(voucher);
     return voucher;
 }
 

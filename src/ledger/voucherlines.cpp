@@ -1,5 +1,6 @@
 #include "ledger/voucherlines.h"
 
+#include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "ledger/voucherentry.h"
@@ -17,6 +18,17 @@ QString text(const qdb::Dataset &ds, const char *name)
 }
 
 } // namespace
+
+QStringList departmentNames(qdb::Connection &db)
+{
+    QStringList names;
+    const auto rows = readRows(db, QStringLiteral("select cat_name from catlog where cat_type = 'part'"), {},
+                               QStringLiteral("部門讀取失敗!"));
+    if (rows)
+        for (const QVariantList &row : *rows)
+            names << row.value(0).toString();
+    return names;
+}
 
 QString typedAccountCode(const QString &text)
 {

@@ -11,6 +11,9 @@
 
 namespace quelt {
 
+/// The department names the line grids offer (the code list `part`, read
+/// without a company condition); none when the read fails.
+QStringList departmentNames(qdb::Connection &db);
 /// A typed account code without the mask's "-" and "_".
 QString typedAccountCode(const QString &text);
 /// The highest `find_sn` of the lines (0 for none); the current row is the first afterwards.

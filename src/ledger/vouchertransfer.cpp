@@ -27,6 +27,20 @@ bool balances(const Voucher &voucher)
 
 } // namespace
 
+void sumTransferTotals(Voucher &voucher)
+{
+    for (const VoucherLine &line : voucher.lines) {
+        if (line.debit > 0) {
+            ++voucher.debitCount;
+            voucher.debitTotal += line.localDebit;
+        }
+        if (line.credit > 0) {
+            ++voucher.creditCount;
+            voucher.creditTotal += line.localCredit;
+        }
+    }
+}
+
 QString TransferOutcome::message() const
 {
     // A run stopped at a record still names what it wrote before.
@@ -92,6 +106,11 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
     for (list.first(); !list.eof(); list.next()) {
         if (!text(list, kVoucherNumber).isEmpty())
             continue;
+        if (const Result checked = m_family.checkRecord(list); !checked) {
+            outcome.result = Result::refused(
+                QStringLiteral("%1 拋轉失敗，此筆未拋轉:\n%2").arg(m_family.recordName(list), checked.message()));
+            break;
+        }
         Voucher voucher = m_family.voucherFor(list);
         voucher.comp = m_comp;
         voucher.savedBy = user;
@@ -124,7 +143,7 @@ Result VoucherTransfer::clearVoucherNumber(const qdb::Dataset &list)
 {
     if (!list.isActive() || list.isEmpty())
         return Result();
-    return writeBack(list, QString());
+    return writeBack(list, QStringLiteral("")); // empty text, not null
 }
 
 } // namespace quelt

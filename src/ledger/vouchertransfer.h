@@ -48,11 +48,22 @@ public:
     virtual QString listOrder() const = 0;
     /// Reads the rules and look-ups of a run over the kind chosen.
     virtual Result prepare(const QString &choice) = 0;
+    /// Refuses a listed record that cannot make a voucher (the run stops
+    /// there and names it); done by default.
+    virtual Result checkRecord(const qdb::Dataset &record) const
+    {
+        Q_UNUSED(record);
+        return Result();
+    }
     /// The voucher of the listed record the list stands on, without number.
     virtual Voucher voucherFor(const qdb::Dataset &record) const = 0;
     /// How messages name a listed record ("銷貨 R1130501001").
     virtual QString recordName(const qdb::Dataset &record) const = 0;
 };
+
+/// Sets a transfer voucher's header totals: per side the number of lines
+/// with an amount above 0 and the sum of their local amounts.
+void sumTransferTotals(Voucher &voucher);
 
 /// What a run did.
 struct TransferOutcome {

@@ -62,12 +62,7 @@ VoucherWindow::VoucherWindow(QWidget *owner) : RecordWindow(owner), m_header(&db
     m_lines.setName(QStringLiteral("find_adoq"));
     m_lines.setCachedUpdates(true);
     readCurrencies();
-    const auto departments =
-        quelt::readRows(db(), QStringLiteral("select cat_name from catlog where cat_type = 'part'"), {},
-                        QStringLiteral("部門讀取失敗!"));
-    if (departments)
-        for (const QVariantList &row : *departments)
-            m_departments << row.value(0).toString();
+    m_departments = quelt::departmentNames(db());
     buildControls();
     setUpRules();
     watchForLeave(&m_header);

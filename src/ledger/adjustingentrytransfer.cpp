@@ -1,0 +1,109 @@
+#include "ledger/adjustingentrytransfer.h"
+
+#include "common/dbread.h"
+#include "ledger/tradedocumentvouchers.h"
+
+namespace quelt {
+
+namespace {
+
+QString text(const qdb::Dataset &ds, const char *name)
+{
+    return ds.fieldByName(QString::fromLatin1(name)).asString();
+}
+
+// A product kept to 15 significant digits, as the amounts are shown.
+double significant(double value)
+{
+    return QString::number(value, 'g', 15).toDouble();
+}
+
+} // namespace
+
+AdjustingEntryFamily::AdjustingEntryFamily(qdb::Connection &connection, const QString &comp, const QString &user,
+                                           const QString &today)
+    : m_connection(connection), m_comp(comp), m_user(user), m_today(today)
+{}
+
+Result AdjustingEntryFamily::prepare(const QString &choice)
+{
+    const auto currencies =
+        readRows(m_connection, QStringLiteral("select cuery_no, cuery_num, cuery_for from cuery where comp = ?"),
+                 {m_comp}, QStringLiteral("幣別讀取失敗"));
+    if (!currencies)
+        return currencies.result();
+    m_currencies.clear();
+    for (const QVariantList &row : *currencies)
+        if (!m_currencies.contains(row.value(0).toString()))
+            m_currencies.insert(row.value(0).toString(), {storedNumber(row.value(1)), row.value(2).toString()});
+    const auto lines =
+        readRows(m_connection,
+                 QStringLiteral("select sam_no, sam_acc, sam_name, sam_cd, sam_num, sam_dep from finsam_d "
+                                "where comp = ? and sam_type = ? order by sam_no, sam_sn"),
+                 {m_comp, choice}, QStringLiteral("調整分錄讀取失敗!"));
+    if (!lines)
+        return lines.result();
+    m_entryLines.clear();
+    for (const QVariantList &row : *lines)
+        m_entryLines[row.value(0).toString()].push_back({row.value(1).toString(), row.value(2).toString(),
+                                                         row.value(3).toString(), storedNumber(row.value(4)),
+                                                         row.value(5).toString()});
+    return Result();
+}
+
+Result AdjustingEntryFamily::checkRecord(const qdb::Dataset &row) const
+{
+    if (!m_currencies.contains(text(row, "sam_cur")))
+        return Result::refused(QStringLiteral("無此幣別: ") + text(row, "sam_cur"));
+    return Result();
+}
+
+Voucher AdjustingEntryFamily::voucherFor(const qdb::Dataset &row) const
+{
+    const QString date = text(row, "sam_date");
+    const QString summary = date + text(row, "sam_memo") + QStringLiteral(" 轉入");
+    const Currency currency = m_currencies.value(text(row, "sam_cur"));
+    const QString rateText = transferRateText(currency.rate);
+    const double amount = storedNumber(row.fieldByName(QStringLiteral("sam_num")).value());
+
+    Voucher voucher;
+    voucher.date = date;
+    voucher.enteredOn = date;
+    voucher.user = m_user;
+    voucher.savedOn = m_today;
+    voucher.kind = QStringLiteral("轉帳傳票");
+    voucher.summary = summary;
+    voucher.currency = text(row, "sam_cur");
+    voucher.rate = currency.rate;
+    voucher.pattern = currency.pattern;
+    voucher.blankEmptySides = true;
+    for (const EntryLine &entry : m_entryLines.value(text(row, "sam_no"))) {
+        const double share = significant(amount * entry.percent / 100);
+        const double local = transferLocalAmount(share, rateText);
+        if (local == 0)
+            continue;
+        VoucherLine line;
+        line.sn = int(voucher.lines.size()) + 1;
+        line.account = entry.account;
+        line.accountName = entry.name;
+        line.summary = summary;
+        line.department = entry.department;
+        if (entry.side == QStringLiteral("借")) {
+            line.debit = share;
+            line.localDebit = local;
+        } else if (entry.side == QStringLiteral("貸")) {
+            line.credit = share;
+            line.localCredit = local;
+        }
+        voucher.lines.push_back(line);
+    }
+    sumTransferTotals(voucher);
+    return voucher;
+}
+
+QString AdjustingEntryFamily::recordName(const qdb::Dataset &row) const
+{
+    return QStringLiteral("調整 ") + text(row, "sam_no") + QLatin1Char(' ') + text(row, "sam_date");
+}
+
+} // namespace quelt

@@ -1,0 +1,48 @@
+#pragma once
+
+// The standard entries ("常用") and adjusting entries ("調整") of `finsam_m`
+// and `finsam_d` without a window: the two kinds as data, the number check,
+// the deletion of an entry and the instalment schedule of an adjusting entry
+// (`finsam_p`).
+//
+// A schedule of N periods from a start date has N rows, one a month from the
+// start month on, each on the start's day or on the month's last day when the
+// month is shorter (2009/01/31, 2009/02/28, 2009/03/31, ...).
+
+#include "common/result.h"
+#include "platform/db/connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace quelt {
+
+/// One kind of entry and the window that keeps it.
+struct EntryKind {
+    QString word;        ///< sam_type
+    QString windowName;  ///< the registered Name
+    QString programCode; ///< the rights' program code
+    QString title;       ///< caption and title
+    bool scheduled;      ///< an adjusting entry: currency, amount, periods and schedule
+};
+
+/// "常用" ("finc_samF", AC09) and "調整" ("finc_samF1", AC10).
+const EntryKind &standardEntryKind();
+const EntryKind &adjustingEntryKind();
+
+/// True when the company has an entry `number` of `kind`; refused when the
+/// read fails.
+Expected<bool> entryNumberTaken(qdb::Connection &connection, const QString &comp, const QString &kind,
+                                const QString &number);
+
+/// Deletes an entry's lines and header in one transaction; an entry that
+/// has schedule rows is refused with "已有分攤明細不可以刪除！".
+Result deleteEntry(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number);
+
+/// The dates of a schedule of `periods` rows (at least one) from `from`
+/// ("yyyy/mm/dd"); refused with "日期格式錯誤" when `from` is no date.
+Expected<QStringList> scheduleDates(const QString &from, int periods);
+
+} // namespace quelt

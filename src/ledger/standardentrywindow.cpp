@@ -1,0 +1,680 @@
+#include "ledger/standardentrywindow.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/dbread.h"
+#include "common/globals.h"
+#include "common/numbering.h"
+#include "ledger/accountpicker.h"
+#include "ledger/standardentrypicker.h"
+#include "ledger/voucherentry.h"
+#include "ledger/voucherlines.h"
+#include "master/listrules.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/style.h"
+#include "shell/connections.h"
+#include "shell/windowregistry.h"
+
+namespace {
+
+const quelt::WindowRegistrar registerStandardEntries("finc_samF", [](QWidget *owner) -> QWidget * {
+    return new StandardEntryWindow(quelt::standardEntryKind(), owner);
+});
+const quelt::WindowRegistrar registerAdjustingEntries("finc_samF1", [](QWidget *owner) -> QWidget * {
+    return new StandardEntryWindow(quelt::adjustingEntryKind(), owner);
+});
+
+qdb::Connection &db()
+{
+    return Connections::instance()->main;
+}
+
+QString todayText()
+{
+    return qsys::dateText(qsys::today());
+}
+
+QString field(const qdb::Dataset &ds, const char *name)
+{
+    return ds.fieldByName(QString::fromLatin1(name)).asString();
+}
+
+void setField(qdb::Dataset &ds, const char *name, const QVariant &value)
+{
+    ds.fieldByName(QString::fromLatin1(name)).setValue(value);
+}
+
+// Sets `name` on every row of an open dataset that does not hold `value` yet.
+void setOnEveryRow(qdb::Dataset &ds, const char *name, const QString &value)
+{
+    if (!ds.isActive())
+        return;
+    for (ds.first(); !ds.eof(); ds.next())
+        if (field(ds, name) != value && ds.edit()) {
+            setField(ds, name, value);
+            ds.post();
+        }
+}
+
+QPushButton *namedButton(const char *caption, const char *name, QWidget *parent)
+{
+    auto *button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+} // namespace
+
+StandardEntryWindow::StandardEntryWindow(const quelt::EntryKind &kind, QWidget *owner)
+    : RecordWindow(owner), m_kind(kind), m_header(&db()), m_lines(&db()), m_schedule(&db()), m_currencies(&db())
+{
+    setObjectName(m_kind.windowName);
+    setWindowTitle(m_kind.title);
+    m_header.setName(QStringLiteral("finm_adoq"));
+    m_lines.setName(QStringLiteral("find_adoq"));
+    m_schedule.setName(QStringLiteral("finp_adoq"));
+    for (qdb::Dataset *ds : {&m_header, &m_lines, &m_schedule})
+        ds->setCachedUpdates(true);
+    m_currencies.setSql(QStringLiteral("select * from cuery where comp = ?"));
+    m_currencies.setParams({main_comp});
+    if (!m_currencies.open())
+        quelt::dataError(m_currencies.lastError());
+    m_departments = quelt::departmentNames(db());
+    buildControls();
+    for (qdb::Dataset *ds : {&m_header, &m_lines, &m_schedule}) {
+        watchForLeave(ds);
+        ds->addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+            if (change != qdb::DatasetChange::FieldChanged)
+                updateActions();
+        });
+    }
+    showFirst();
+}
+
+void StandardEntryWindow::buildControls()
+{
+    m_title = new QLabel(m_kind.title, client());
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setFont(qui::mingFont(20));
+    m_title->setAutoFillBackground(true);
+    qui::setBackground(m_title, main_title_color);
+
+    m_numberEdit = new qui::DBEdit(client());
+    m_numberEdit->setObjectName(QStringLiteral("numberEdit"));
+    m_numberEdit->setDataField(&m_header, QStringLiteral("sam_no"));
+    // A number is typed on a new entry only, and never one its kind has.
+    m_numberEdit->checkTyped = [this](const QString &typed) -> std::optional<QString> {
+        const QString number = typed.trimmed();
+        const auto taken = quelt::entryNumberTaken(db(), main_comp, m_kind.word, number);
+        if (!quelt::dataError(taken.result()))
+            return std::nullopt;
+        if (*taken) {
+            quelt::dataError(QStringLiteral("分錄編號重複！"));
+            return std::nullopt;
+        }
+        return number;
+    };
+    m_browseButton = namedButton("瀏覽", "browseButton", client());
+    m_memoEdit = new qui::DBEdit(client());
+    m_memoEdit->setObjectName(QStringLiteral("memoEdit"));
+    m_memoEdit->setDataField(&m_header, QStringLiteral("sam_memo"));
+    m_savedBy = new QLabel(client());
+    m_savedBy->setObjectName(QStringLiteral("savedBy"));
+    m_approvedBy = new QLabel(client());
+    m_approvedBy->setObjectName(QStringLiteral("approvedBy"));
+
+    auto *head = new QGridLayout;
+    head->addWidget(new QLabel(QStringLiteral("分錄編號"), client()), 0, 0);
+    head->addWidget(m_numberEdit, 0, 1);
+    head->addWidget(m_browseButton, 0, 2);
+    head->addWidget(new QLabel(QStringLiteral("分錄說明"), client()), 1, 0);
+    head->addWidget(m_memoEdit, 1, 1, 1, 3);
+    head->addWidget(new QLabel(QStringLiteral("登錄人"), client()), 2, 0);
+    head->addWidget(m_savedBy, 2, 1);
+    head->addWidget(new QLabel(QStringLiteral("覆核人"), client()), 2, 2);
+    head->addWidget(m_approvedBy, 2, 3);
+    if (m_kind.scheduled) {
+        m_startField = new DateField(client());
+        m_startField->setObjectName(QStringLiteral("startField"));
+        m_startField->setDataField(&m_header, QStringLiteral("sam_from"));
+        m_periodsEdit = new qui::DBEdit(client());
+        m_periodsEdit->setObjectName(QStringLiteral("periodsEdit"));
+        m_periodsEdit->setDataField(&m_header, QStringLiteral("sam_mon"));
+        m_amountEdit = new qui::DBEdit(client());
+        m_amountEdit->setObjectName(QStringLiteral("amountEdit"));
+        m_amountEdit->setDataField(&m_header, QStringLiteral("sam_num"));
+        m_currencyBox = new qui::DBComboBox(client());
+        m_currencyBox->setObjectName(QStringLiteral("currencyBox"));
+        for (m_currencies.first(); !m_currencies.eof(); m_currencies.next())
+            m_currencyBox->addItem(field(m_currencies, "cuery_no"));
+        m_currencyBox->setDropDownList(true);
+        m_currencyBox->setDataField(&m_header, QStringLiteral("sam_cur"));
+        head->addWidget(new QLabel(QStringLiteral("起始日期"), client()), 3, 0);
+        head->addWidget(m_startField, 3, 1);
+        head->addWidget(new QLabel(QStringLiteral("期數"), client()), 3, 2);
+        head->addWidget(m_periodsEdit, 3, 3);
+        head->addWidget(new QLabel(QStringLiteral("金額"), client()), 4, 0);
+        head->addWidget(m_amountEdit, 4, 1);
+        head->addWidget(new QLabel(QStringLiteral("幣別"), client()), 4, 2);
+        head->addWidget(m_currencyBox, 4, 3);
+    }
+
+    m_pages = new QTabWidget(client());
+    auto *linesPage = new QWidget(m_pages);
+    m_addLineButton = namedButton("新增", "addLineButton", linesPage);
+    m_removeLineButton = namedButton("刪除", "removeLineButton", linesPage);
+    m_lineGrid = new StripedGrid(linesPage);
+    qui::DBGrid *grid = m_lineGrid->grid();
+    grid->setObjectName(QStringLiteral("lineGrid"));
+    qui::GridColumn account(QStringLiteral("sam_acc"), QStringLiteral("會計科目"), 90);
+    account.button = true;
+    qui::GridColumn name(QStringLiteral("sam_name"), QStringLiteral("科目名稱"), 140);
+    name.readOnly = true;
+    grid->setColumns({account,
+                      name,
+                      qui::GridColumn::picked(QStringLiteral("sam_cd"), QStringLiteral("借/貸"), 50,
+                                              {QStringLiteral("借"), QStringLiteral("貸")}),
+                      {QStringLiteral("sam_num"), QStringLiteral("百分比"), 60},
+                      qui::GridColumn::picked(QStringLiteral("sam_dep"), QStringLiteral("部門"), 80, m_departments)});
+    grid->setDataset(&m_lines);
+    grid->onEditButtonClick = [this](int) { pickAccountForLine(); };
+    auto *lineButtons = new QHBoxLayout;
+    lineButtons->addWidget(m_addLineButton);
+    lineButtons->addWidget(m_removeLineButton);
+    lineButtons->addStretch(1);
+    auto *linesLayout = new QVBoxLayout(linesPage);
+    linesLayout->addLayout(lineButtons);
+    linesLayout->addWidget(m_lineGrid, 1);
+    m_pages->addTab(linesPage, QStringLiteral("分錄明細"));
+    if (m_kind.scheduled)
+        m_pages->addTab(buildSchedulePage(m_pages), QStringLiteral("分攤明細"));
+
+    auto *layout = new QVBoxLayout(client());
+    layout->addWidget(m_title);
+    layout->addLayout(head);
+    layout->addWidget(m_pages, 1);
+
+    connect(m_browseButton, &QPushButton::clicked, this, [this] { browse(); });
+    connect(m_addLineButton, &QPushButton::clicked, this, [this] { addLineWithAccount(); });
+    connect(m_removeLineButton, &QPushButton::clicked, this, [this] { removeLine(); });
+}
+
+QWidget *StandardEntryWindow::buildSchedulePage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    m_addScheduleButton = namedButton("新增", "addScheduleButton", page);
+    m_removeScheduleButton = namedButton("刪除", "removeScheduleButton", page);
+    m_generateButton = namedButton("產生分期", "generateButton", page);
+    m_scheduleGrid = new StripedGrid(page);
+    qui::DBGrid *grid = m_scheduleGrid->grid();
+    grid->setObjectName(QStringLiteral("scheduleGrid"));
+    qui::GridColumn voucher(QStringLiteral("finc_no"), QStringLiteral("傳票編號"), 100);
+    voucher.readOnly = true;
+    grid->setColumns({{QStringLiteral("sam_date"), QStringLiteral("日期"), 90},
+                      {QStringLiteral("sam_num"), QStringLiteral("金額"), 90},
+                      {QStringLiteral("sam_memo"), QStringLiteral("說明"), 200},
+                      voucher});
+    grid->setDataset(&m_schedule);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {m_addScheduleButton, m_removeScheduleButton, m_generateButton})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(buttons);
+    layout->addWidget(m_scheduleGrid, 1);
+    connect(m_addScheduleButton, &QPushButton::clicked, this, [this] { addScheduleRow(); });
+    connect(m_removeScheduleButton, &QPushButton::clicked, this, [this] { removeScheduleRow(); });
+    connect(m_generateButton, &QPushButton::clicked, this, [this] { generateSchedule(); });
+    return page;
+}
+
+QString StandardEntryWindow::headerText(const char *name) const
+{
+    return m_header.isActive() && !m_header.isEmpty() ? field(m_header, name) : QString();
+}
+
+QString StandardEntryWindow::shownNumber() const
+{
+    return headerText("sam_no");
+}
+
+bool StandardEntryWindow::isNewEntry() const
+{
+    return m_header.state() == qdb::DatasetState::Insert;
+}
+
+bool StandardEntryWindow::isApproved() const
+{
+    return !isNewEntry() && !headerText("sam_lock").isEmpty();
+}
+
+bool StandardEntryWindow::openHeader(const QString &where, const QVariantList &values, const QString &order)
+{
+    m_lines.close();
+    m_schedule.close();
+    m_header.close();
+    m_header.setSql(QStringLiteral("select top 1 * from finsam_m where comp = ? and sam_type = ?") + where
+                    + QStringLiteral(" order by ") + order);
+    m_header.setParams(QVariantList{main_comp, m_kind.word} + values);
+    if (!m_header.open()) {
+        quelt::dataError(m_header.lastError());
+        return false;
+    }
+    if (m_kind.scheduled)
+        m_header.fieldByName(QStringLiteral("sam_cur")).onChange = [this](qdb::Field &) { applyAmountMask(); };
+    readDetails();
+    return !m_header.isEmpty();
+}
+
+bool StandardEntryWindow::showEntry(const QString &number)
+{
+    return openHeader(QStringLiteral(" and sam_no = ?"), {number}, QStringLiteral("sam_no"));
+}
+
+void StandardEntryWindow::showFirst()
+{
+    if (!openHeader(QString(), {}, QStringLiteral("sam_no")))
+        addRecord();
+}
+
+void StandardEntryWindow::readDetails()
+{
+    const QVariantList key{main_comp, m_kind.word, shownNumber()};
+    m_lines.close();
+    m_lines.setSql(
+        QStringLiteral("select * from finsam_d where comp = ? and sam_type = ? and sam_no = ? order by sam_sn"));
+    m_lines.setParams(key);
+    if (!m_lines.open())
+        quelt::dataError(m_lines.lastError());
+    m_lineCounter = 0;
+    for (m_lines.first(); !m_lines.eof(); m_lines.next())
+        m_lineCounter = std::max(m_lineCounter, int(m_lines.fieldByName(QStringLiteral("sam_sn")).asInteger()));
+    m_lines.first();
+    if (m_lines.isActive())
+        setUpLineRules();
+    if (m_kind.scheduled) {
+        m_schedule.close();
+        m_schedule.setSql(
+            QStringLiteral("select * from finsam_p where comp = ? and sam_type = ? and sam_no = ? order by sam_date"));
+        m_schedule.setParams(key);
+        if (!m_schedule.open())
+            quelt::dataError(m_schedule.lastError());
+        else
+            setUpScheduleRules();
+        applyAmountMask();
+    }
+    m_numberEdit->setReadOnly(!isNewEntry());
+    qui::setBackground(m_numberEdit, isNewEntry() ? 0xFFFFFFu : 0xC0C0C0u);
+    showStamps();
+    updateActions();
+}
+
+void StandardEntryWindow::setUpLineRules()
+{
+    m_lines.onNewRecord = [this](qdb::Dataset &ds) {
+        setField(ds, "comp", main_comp);
+        setField(ds, "sam_no", headerText("sam_no"));
+        setField(ds, "sam_type", m_kind.word);
+        setField(ds, "sam_num", 100);
+        setField(ds, "sam_sn", ++m_lineCounter);
+    };
+    m_lines.beforePost = [](qdb::Dataset &ds) {
+        if (ds.fieldByName(QStringLiteral("sam_num")).asDouble() > 0)
+            return true;
+        quelt::dataError(QStringLiteral("需大於0！"));
+        return false;
+    };
+    // A line left without account goes at once.
+    m_lines.afterPost = [](qdb::Dataset &ds) {
+        if (field(ds, "sam_acc").isEmpty())
+            ds.remove();
+    };
+    qdb::Field &account = m_lines.fieldByName(QStringLiteral("sam_acc"));
+    account.setEditMask(QStringLiteral("9999-999;0;_"));
+    account.onSetText = [this](qdb::Field &, const QString &text) {
+        const QString code = quelt::typedAccountCode(text);
+        if (!quelt::dataError(quelt::checkLineAccount(db(), main_comp, code)))
+            return false;
+        putAccountOnLine(code);
+        return true;
+    };
+}
+
+void StandardEntryWindow::setUpScheduleRules()
+{
+    m_schedule.onNewRecord = [this](qdb::Dataset &ds) {
+        setField(ds, "comp", main_comp);
+        setField(ds, "sam_type", m_kind.word);
+        setField(ds, "sam_no", headerText("sam_no"));
+        ds.fieldByName(QStringLiteral("sam_num")).setValue(m_header.fieldByName(QStringLiteral("sam_num")).value());
+        setField(ds, "sam_memo", headerText("sam_memo"));
+        setField(ds, "sam_cur", headerText("sam_cur"));
+    };
+    m_schedule.fieldByName(QStringLiteral("sam_date")).setEditMask(QStringLiteral("!9999/99/00;1;_"));
+}
+
+void StandardEntryWindow::applyAmountMask()
+{
+    QString mask;
+    if (m_currencies.locate(QStringLiteral("cuery_no"), {headerText("sam_cur")}))
+        mask = field(m_currencies, "cuery_for2");
+    if (m_header.isActive())
+        m_header.fieldByName(QStringLiteral("sam_num")).setDisplayFormat(mask);
+    if (m_schedule.isActive())
+        m_schedule.fieldByName(QStringLiteral("sam_num")).setDisplayFormat(mask);
+}
+
+void StandardEntryWindow::showStamps()
+{
+    m_savedBy->setText(QString(headerText("sam_save") + QLatin1Char(' ') + headerText("sam_savetime")).trimmed());
+    m_approvedBy->setText(QString(headerText("sam_lock") + QLatin1Char(' ') + headerText("sam_locktime")).trimmed());
+}
+
+void StandardEntryWindow::putAccountOnLine(const QString &code)
+{
+    const auto rows =
+        quelt::readRows(db(), QStringLiteral("select acct_CN, acct_side from acct where comp = ? and acct_4 = ?"),
+                        {main_comp, code}, QStringLiteral("會計科目讀取失敗!"));
+    if (!quelt::dataError(rows.result()))
+        return;
+    if (!m_lines.isEditing() && !m_lines.edit())
+        return;
+    const QVariantList row = rows->empty() ? QVariantList() : rows->front();
+    setField(m_lines, "sam_acc", code);
+    setField(m_lines, "sam_acct", code.left(4));
+    setField(m_lines, "sam_name", row.value(0).toString());
+    setField(m_lines, "sam_cd", row.value(1).toString());
+}
+
+void StandardEntryWindow::addRecord()
+{
+    if (isEdited() && !untouchedNewEntry())
+        return;
+    m_numberBeforeNew = isNewEntry() ? m_numberBeforeNew : shownNumber();
+    openHeader(QStringLiteral(" and 1 = 0"), {}, QStringLiteral("sam_no"));
+    if (!m_header.append())
+        return;
+    setField(m_header, "comp", main_comp);
+    setField(m_header, "sam_type", m_kind.word);
+    if (m_kind.scheduled) {
+        setField(m_header, "sam_from", todayText());
+        setField(m_header, "sam_num", 0);
+        setField(m_header, "sam_mon", 1);
+    }
+    readDetails();
+    m_newEntryValues.clear();
+    for (int i = 0; i < m_header.fieldCount(); ++i)
+        m_newEntryValues << m_header.field(i).value();
+    m_numberEdit->setFocus();
+}
+
+bool StandardEntryWindow::postDetails()
+{
+    for (qdb::Dataset *ds : {&m_lines, &m_schedule})
+        if (ds->isActive() && ds->isEditing() && !ds->post())
+            return false;
+    return true;
+}
+
+void StandardEntryWindow::save()
+{
+    if (!m_header.isActive() || m_header.isEmpty() || isApproved() || !postDetails())
+        return;
+    if (!m_numberEdit->commit())
+        return;
+    const QString number = headerText("sam_no").trimmed();
+    if (number.isEmpty()) {
+        quelt::dataError(QStringLiteral("請輸入分錄編號類別！"));
+        m_numberEdit->setFocus();
+        return;
+    }
+    if (m_kind.scheduled && headerText("sam_cur").isEmpty()) {
+        quelt::dataError(QStringLiteral("請輸入幣別！"));
+        m_currencyBox->setFocus();
+        return;
+    }
+    // A schedule row without a real date would make no voucher.
+    if (m_schedule.isActive())
+        for (m_schedule.first(); !m_schedule.eof(); m_schedule.next())
+            if (!quelt::dataError(quelt::checkDate(field(m_schedule, "sam_date")))) {
+                m_pages->setCurrentIndex(1);
+                return;
+            }
+    if (isNewEntry()) {
+        const auto taken = quelt::entryNumberTaken(db(), main_comp, m_kind.word, number);
+        if (!quelt::dataError(taken.result()))
+            return;
+        if (*taken) {
+            quelt::dataError(QStringLiteral("分錄編號重複！"));
+            m_numberEdit->setFocus();
+            return;
+        }
+        setField(m_header, "sam_save", main_user_name);
+        setField(m_header, "sam_savetime", todayText());
+    }
+    setOnEveryRow(m_lines, "sam_no", number);
+    setOnEveryRow(m_schedule, "sam_no", number);
+    setOnEveryRow(m_schedule, "sam_cur", headerText("sam_cur"));
+    if (m_header.isEditing() && !m_header.post())
+        return;
+    std::vector<qdb::Dataset *> batches;
+    if (m_schedule.isActive())
+        batches.push_back(&m_schedule);
+    batches.push_back(&m_lines);
+    batches.push_back(&m_header);
+    QString error;
+    if (!qdb::updateBatches(db(), batches, &error)) {
+        quelt::dataError(error);
+        return; // nothing written; the edits stay
+    }
+    showEntry(number);
+}
+
+void StandardEntryWindow::deleteRecord()
+{
+    const QString number = shownNumber();
+    if (number.isEmpty() || isNewEntry() || isApproved())
+        return;
+    if (m_schedule.isActive() && !m_schedule.isEmpty()) {
+        quelt::dataError(QStringLiteral("已有分攤明細不可以刪除！"));
+        return;
+    }
+    if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
+        return;
+    if (!quelt::dataError(quelt::deleteEntry(db(), main_comp, m_kind.word, number)))
+        return;
+    if (!openHeader(QStringLiteral(" and sam_no > ?"), {number}, QStringLiteral("sam_no"))
+        && !openHeader(QStringLiteral(" and sam_no < ?"), {number}, QStringLiteral("sam_no desc")))
+        addRecord();
+}
+
+void StandardEntryWindow::cancelEdits()
+{
+    if (isNewEntry()) {
+        if (m_numberBeforeNew.isEmpty() || !showEntry(m_numberBeforeNew))
+            showFirst();
+        return;
+    }
+    const QString number = shownNumber();
+    if (!showEntry(number))
+        showFirst();
+}
+
+void StandardEntryWindow::previousRecord()
+{
+    const QString number = shownNumber();
+    if (!openHeader(QStringLiteral(" and sam_no < ?"), {number}, QStringLiteral("sam_no desc")))
+        showEntry(number);
+}
+
+void StandardEntryWindow::nextRecord()
+{
+    const QString number = shownNumber();
+    if (!openHeader(QStringLiteral(" and sam_no > ?"), {number}, QStringLiteral("sam_no")))
+        showEntry(number);
+}
+
+void StandardEntryWindow::approve()
+{
+    writeApproval(main_user_name, todayText());
+}
+
+void StandardEntryWindow::withdrawApproval()
+{
+    writeApproval(QStringLiteral(""), QStringLiteral(""));
+}
+
+void StandardEntryWindow::writeApproval(const QString &by, const QString &on)
+{
+    const QString number = shownNumber();
+    if (number.isEmpty() || isEdited())
+        return;
+    if (!db().exec(QStringLiteral("update finsam_m set sam_lock = ?, sam_locktime = ? "
+                                  "where comp = ? and sam_type = ? and sam_no = ?"),
+                   {by, on, main_comp, m_kind.word, number})) {
+        quelt::dataError(db().lastError());
+        return;
+    }
+    showEntry(number);
+}
+
+void StandardEntryWindow::browse()
+{
+    if (isEdited())
+        return;
+    const std::optional<ChosenStandardEntry> chosen = StandardEntryPicker::pick(this, m_kind.word);
+    if (chosen)
+        showEntry(chosen->number);
+}
+
+void StandardEntryWindow::addLineWithAccount()
+{
+    if (!m_lines.isActive())
+        return;
+    const std::optional<PickedAccount> picked = AccountPicker::pick(this);
+    if (!picked || picked->code.size() < 4)
+        return;
+    if (m_lines.isEditing() && !m_lines.post())
+        return;
+    if (m_lines.append())
+        putAccountOnLine(picked->code);
+}
+
+void StandardEntryWindow::pickAccountForLine()
+{
+    if (!m_lines.isActive() || m_lines.isEmpty())
+        return;
+    const std::optional<PickedAccount> picked = AccountPicker::pick(this);
+    if (picked && picked->code.size() >= 4)
+        putAccountOnLine(picked->code);
+}
+
+void StandardEntryWindow::removeLine()
+{
+    if (!m_lines.isActive() || m_lines.isEmpty())
+        return;
+    if (m_lines.state() == qdb::DatasetState::Insert)
+        m_lines.cancel();
+    else
+        m_lines.remove();
+    updateActions();
+}
+
+void StandardEntryWindow::addScheduleRow()
+{
+    if (!m_schedule.isActive())
+        return;
+    if (m_schedule.isEditing() && !m_schedule.post())
+        return;
+    m_schedule.append();
+}
+
+void StandardEntryWindow::removeScheduleRow()
+{
+    if (!m_schedule.isActive() || m_schedule.isEmpty())
+        return;
+    if (!field(m_schedule, "finc_no").isEmpty()) {
+        quelt::dataError(QStringLiteral("已拋轉傳票不刪除！"));
+        return;
+    }
+    if (m_schedule.state() == qdb::DatasetState::Insert)
+        m_schedule.cancel();
+    else
+        m_schedule.remove();
+    updateActions();
+}
+
+void StandardEntryWindow::generateSchedule()
+{
+    if (!m_schedule.isActive())
+        return;
+    if (!m_schedule.isEmpty()) {
+        quelt::dataError(QStringLiteral("已有紀錄不可重複產生!"));
+        return;
+    }
+    if (m_startField->edit()->hasFocus() && !m_startField->commit())
+        return;
+    const auto dates =
+        quelt::scheduleDates(headerText("sam_from"), m_header.fieldByName(QStringLiteral("sam_mon")).asInteger());
+    if (!quelt::dataError(dates.result()))
+        return;
+    for (const QString &date : *dates) {
+        if (!m_schedule.append())
+            return;
+        setField(m_schedule, "sam_date", date);
+        if (!m_schedule.post())
+            return;
+    }
+    m_schedule.first();
+}
+
+bool StandardEntryWindow::isEdited() const
+{
+    const auto edited = [](const qdb::Dataset &ds) {
+        return ds.isActive() && (ds.isEditing() || ds.hasPendingChanges());
+    };
+    return edited(m_header) || edited(m_lines) || edited(m_schedule);
+}
+
+bool StandardEntryWindow::untouchedNewEntry() const
+{
+    if (!isNewEntry() || m_newEntryValues.size() != m_header.fieldCount() || !m_lines.isEmpty()
+        || (m_schedule.isActive() && !m_schedule.isEmpty()))
+        return false;
+    for (int i = 0; i < m_header.fieldCount(); ++i)
+        if (m_header.field(i).value() != m_newEntryValues.at(i))
+            return false;
+    return true;
+}
+
+bool StandardEntryWindow::hasUnsavedChanges() const
+{
+    return isEdited() && !untouchedNewEntry();
+}
+
+void StandardEntryWindow::updateActions()
+{
+    if (!m_lineGrid)
+        return;
+    RecordToolbar *t = toolbar();
+    const bool editing = isEdited();
+    const bool stored = !isNewEntry() && !shownNumber().isEmpty();
+    const bool approved = isApproved();
+    const bool headerBrowsing = m_header.isActive() && m_header.state() == qdb::DatasetState::Browse;
+    const quelt::Rights &r = rights();
+    t->searchButton()->setEnabled(false);
+    t->addButton()->setEnabled(!editing && r.add);
+    t->deleteButton()->setEnabled(!editing && stored && !approved && r.remove);
+    t->saveButton()->setEnabled(editing && !approved && r.save);
+    t->cancelButton()->setEnabled(editing);
+    t->printButton()->setEnabled(false);
+    t->previousButton()->setEnabled(!editing && stored);
+    t->nextButton()->setEnabled(!editing && stored);
+    t->approveButton()->setEnabled(headerBrowsing && !editing && stored && !approved && r.approve);
+    t->withdrawButton()->setEnabled(headerBrowsing && !editing && approved && r.approve);
+    t->reloadButton()->setEnabled(true);
+    m_browseButton->setEnabled(!editing);
+}
