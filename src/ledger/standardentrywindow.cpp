@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "common/dbread.h"
@@ -436,13 +437,22 @@ void StandardEntryWindow::save()
         m_currencyBox->setFocus();
         return;
     }
-    // A schedule row without a real date would make no voucher.
-    if (m_schedule.isActive())
-        for (m_schedule.first(); !m_schedule.eof(); m_schedule.next())
-            if (!quelt::dataError(quelt::checkDate(field(m_schedule, "sam_date")))) {
+    // A schedule row without a real date would make no voucher; two rows of
+    // one date would be one instalment stored twice.
+    if (m_schedule.isActive()) {
+        QSet<QString> dates;
+        for (m_schedule.first(); !m_schedule.eof(); m_schedule.next()) {
+            const QString date = field(m_schedule, "sam_date");
+            quelt::Result checked = quelt::checkDate(date);
+            if (checked && dates.contains(date))
+                checked = quelt::Result::refused(QStringLiteral("分期日期重複：%1").arg(date));
+            if (!quelt::dataError(checked)) {
                 m_pages->setCurrentIndex(1);
                 return;
             }
+            dates.insert(date);
+        }
+    }
     if (isNewEntry()) {
         const auto taken = quelt::entryNumberTaken(db(), main_comp, m_kind.word, number);
         if (!quelt::dataError(taken.result()))
