@@ -12,13 +12,15 @@ QWidget *openDocumentDetail(const QString &name, QWidget *owner)
     return new DocumentDetailReport(name, owner);
 }
 
-const quelt::WindowRegistrar byParty("stocklist3",
-                                     [](QWidget *owner) { return openDocumentDetail(QStringLiteral("stocklist3"), owner); });
+const quelt::WindowRegistrar byParty("stocklist3", [](QWidget *owner) {
+    return openDocumentDetail(QStringLiteral("stocklist3"), owner);
+});
 const quelt::WindowRegistrar bySalesperson("stocklist3_2", [](QWidget *owner) {
     return openDocumentDetail(QStringLiteral("stocklist3_2"), owner);
 });
-const quelt::WindowRegistrar summary("stocklist5",
-                                     [](QWidget *owner) { return openDocumentDetail(QStringLiteral("stocklist5"), owner); });
+const quelt::WindowRegistrar summary("stocklist5", [](QWidget *owner) {
+    return openDocumentDetail(QStringLiteral("stocklist5"), owner);
+});
 
 } // namespace
 
@@ -31,11 +33,11 @@ enum class Columns { ByParty, BySalesperson, Summary };
 /// One row of the table of differences.
 struct Variant {
     const char *name, *caption, *title, *layout;
-    bool fromToday;        ///< the from-date starts today, else on the month's first day
-    bool warehouse;        ///< a warehouse filter starting at the login's warehouse
-    bool currencyRequired; ///< the first currency chosen and a blank one refused; else blank for every currency
+    bool fromToday;            ///< the from-date starts today, else on the month's first day
+    bool warehouse;            ///< a warehouse filter starting at the login's warehouse
+    bool currencyRequired;     ///< the first currency chosen and a blank one refused; else blank for every currency
     const char *linesVariable; ///< the check box "是否列印明細" as the layout reads it
-    const char *order;
+    const char *order;         ///< a missing salesperson sorts as a blank one on both engines
     Columns columns;
     int exported;
     const char *textColumns;
@@ -45,9 +47,9 @@ const Variant kVariants[] = {
     {"stocklist3", "銷貨明細-對象別", "銷/進貨明細表-對象別", "list3", false, true, true, "dprt",
      "stock_ip, stock_no, stock_type", Columns::ByParty, 11, "D:E"},
     {"stocklist3_2", "銷貨明細-業務別", "銷/進貨明細表-業務別", "list32", false, true, true, "rep",
-     "stock_sale, stock_date, stock_ip, stock_no, stock_type", Columns::BySalesperson, 11, "D:E"},
+     "coalesce(stock_sale, ''), stock_date, stock_ip, stock_no, stock_type", Columns::BySalesperson, 11, "D:E"},
     {"stocklist5", "帳款彙總", "帳款彙總表-業務別", "list5", true, false, false, "rep",
-     "stock_sale, stock_date, stock_ip, stock_no, stock_type", Columns::Summary, 12, "A:B"},
+     "coalesce(stock_sale, ''), stock_date, stock_ip, stock_no, stock_type", Columns::Summary, 12, "A:B"},
 };
 
 const Variant &variantNamed(const QString &name)
@@ -72,7 +74,8 @@ ReportResult runDocuments(const Variant &variant, qdb::Connection &, const Repor
     const QString currency = in.text(QStringLiteral("cash1"));
     if (variant.currencyRequired && currency.isEmpty())
         return ReportResult::failed(kCurrencyMissing, true);
-    QString sql = QStringLiteral("select %1 from stock_m where comp = ? and rec_type = 'S'").arg(QLatin1String(kFields));
+    QString sql =
+        QStringLiteral("select %1 from stock_m where comp = ? and rec_type = 'S'").arg(QLatin1String(kFields));
     QVariantList values{main_comp};
     addRange(sql, values, QStringLiteral("stock_ip"), in.text(QStringLiteral("cus1")), in.text(QStringLiteral("cus2")));
     // Both dates always: a blank from-date admits every date, a blank
@@ -124,11 +127,16 @@ QList<ReportColumn> columnsOf(Columns kind)
     };
     switch (kind) {
     case Columns::ByParty:
-        return {type, store, date, number, party, salesperson("負責業務"), sum, option, tax, signedTotal("總金額"),
+        return {type,    store,
+                date,    number,
+                party,   salesperson("負責業務"),
+                sum,     option,
+                tax,     signedTotal("總金額"),
                 invoice, ReportColumn(allowance).hidden()};
     case Columns::BySalesperson:
-        return {type, salesperson("負責業務"), store, date, number, party, sum, option, tax, signedTotal("總計"),
-                invoice, ReportColumn(allowance).hidden()};
+        return {
+            type,    salesperson("負責業務"),         store, date, number, party, sum, option, tax, signedTotal("總計"),
+            invoice, ReportColumn(allowance).hidden()};
     case Columns::Summary:
         return {type,
                 salesperson("業務"),
@@ -166,13 +174,14 @@ ReportDefinition documentDetailDefinition(const QString &name)
         from.startSet();
     else
         from.startMonthStart();
-    d.filters << tradeKindFilter() << from.applyAlways()
-              << ReportFilter(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("date2")).startSet().applyAlways();
+    d.filters
+        << tradeKindFilter() << from.applyAlways()
+        << ReportFilter(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("date2")).startSet().applyAlways();
     if (v.warehouse)
         d.filters << ReportFilter(FilterRole::Warehouse, QStringLiteral("倉庫"), QStringLiteral("store")).startSet();
-    d.filters << partyRangeFilters() << currencyFilter(v.currencyRequired) << salespersonFilters()
-              << ReportFilter(FilterRole::Check, QStringLiteral("是否列印明細"), QLatin1String(v.linesVariable))
-                     .startSet();
+    d.filters
+        << partyRangeFilters() << currencyFilter(v.currencyRequired) << salespersonFilters()
+        << ReportFilter(FilterRole::Check, QStringLiteral("是否列印明細"), QLatin1String(v.linesVariable)).startSet();
     d.columns = columnsOf(v.columns);
     d.companySource = QStringLiteral("frDBDataSet3");
     d.exportedColumns = v.exported;

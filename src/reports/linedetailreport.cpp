@@ -19,7 +19,8 @@ const quelt::WindowRegistrar profit("stocklist13", [](QWidget *owner) -> QWidget
 namespace quelt {
 namespace {
 
-/// An angle of the profit statistics: its group key and sort order.
+/// An angle of the profit statistics: its group key and sort order (a
+/// missing salesperson a blank one on both engines).
 struct Angle {
     const char *name, *key, *order;
 };
@@ -28,7 +29,7 @@ const Angle kAngles[] = {
     {"產品別", "stock_item.item_no", "stock_item.item_no, stock_m.stock_date"},
     {"對象別", "stock_m.stock_ip", "stock_m.stock_ip, stock_m.stock_date"},
     {"單據別", "stock_m.stock_no", "stock_m.stock_no, stock_m.stock_type"},
-    {"業務別", "stock_m.stock_sale", "stock_m.stock_sale, stock_m.stock_no"},
+    {"業務別", "coalesce(stock_m.stock_sale, '')", "coalesce(stock_m.stock_sale, ''), stock_m.stock_no"},
 };
 
 const Angle &angleNamed(const QString &name)

@@ -20,15 +20,15 @@ QList<ReportFilter> partyRangeFilters()
             PartyPicker::pick(owner, partyTypeOf(panel.texts.value(QStringLiteral("kind"), kSalesKind)));
         return party ? std::optional<QString>(party->number) : std::nullopt;
     };
-    return {ReportFilter(FilterRole::PickedFrom, QStringLiteral("對象編號"), QStringLiteral("cus1")).pickedWith(pickParty),
-            ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), QStringLiteral("cus2")).pickedWith(pickParty)};
+    return {
+        ReportFilter(FilterRole::PickedFrom, QStringLiteral("對象編號"), QStringLiteral("cus1")).pickedWith(pickParty),
+        ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), QStringLiteral("cus2")).pickedWith(pickParty)};
 }
 
 ReportFilter currencyFilter(bool firstChosen)
 {
-    ReportFilter currency =
-        ReportFilter(FilterRole::Listed, QStringLiteral("幣別"), QStringLiteral("cash1"))
-            .listing(QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no"));
+    ReportFilter currency = ReportFilter(FilterRole::Listed, QStringLiteral("幣別"), QStringLiteral("cash1"))
+                                .listing(QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no"));
     if (firstChosen)
         currency.startSet();
     return currency;
