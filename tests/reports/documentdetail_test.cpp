@@ -11,7 +11,6 @@
 
 #include "common/globals.h"
 #include "master/partypicker.h"
-#include "platform/office/csv.h"
 #include "platform/office/sheetreader.h"
 #include "platform/report/preview.h"
 #include "reports/documentdetailreport.h"
@@ -36,21 +35,25 @@ TEST_P(DocumentDetailTest, ListsTheDocumentsOfTheSideByParty)
                             "C002|D03|銷貨退回|-50"};
     const Case cases[] = {
         {"sales with their returns, a return's total negative", input(), sales},
-        {"purchases with their returns", input({{"kind", QStringLiteral("進貨")}}),
+        {"purchases with their returns",
+         input({{"kind", QStringLiteral("進貨")}}),
          {"0012|D07|進貨|300", "0012|D08|進貨退回|-60"}},
         {"a blank to-date lists nothing", input({{"date2", kBlankDate}}), {}},
         {"a blank from-date lists every date up to the to-date", input({{"date1", kBlankDate}}),
          QStringList(sales) << "C002|D05|銷貨|100"},
         {"another currency", input({{"cash1", QStringLiteral("US$")}}), {"C003|D04|銷貨|10"}},
-        {"one party", input({{"cus1", QStringLiteral("C002")}, {"cus2", QStringLiteral("C002")}}),
+        {"one party",
+         input({{"cus1", QStringLiteral("C002")}, {"cus2", QStringLiteral("C002")}}),
          {"C002|D03|銷貨|150", "C002|D03|銷貨退回|-50"}},
-        {"only a from-party: every party from it upward", input({{"cus1", QStringLiteral("C002")}}),
+        {"only a from-party: every party from it upward",
+         input({{"cus1", QStringLiteral("C002")}}),
          {"C002|D03|銷貨|150", "C002|D03|銷貨退回|-50"}},
         {"only a to-party", input({{"cus2", QStringLiteral("C001")}}), sales.mid(0, 3)},
         {"one salesperson", input({{"sale1", kLi}, {"sale2", kLi}}), {"C002|D03|銷貨|150", "C002|D03|銷貨退回|-50"}},
         // 李 (U+674E) sorts before 王 (U+738B) by code point, after it by
         // strokes; a document without a salesperson falls below any bound.
-        {"a salesperson range by code point", input({{"sale1", kLi}, {"sale2", kWang}}),
+        {"a salesperson range by code point",
+         input({{"sale1", kLi}, {"sale2", kWang}}),
          {"C001|D01|銷貨|250", "C001|D02|銷貨退回|-100", "C002|D03|銷貨|150", "C002|D03|銷貨退回|-50"}},
         {"a range upside down by code point", input({{"sale1", kWang}, {"sale2", kLi}}), {}},
         {"a warehouse", input({{"store", QStringLiteral("分倉")}}), {"C002|D03|銷貨|150"}},
@@ -95,8 +98,8 @@ TEST_P(DocumentDetailTest, EachNameHasItsOrderAndItsCurrencyRule)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.currency);
-        const quelt::ReportResult result = run(quelt::documentDetailDefinition(QLatin1String(c.name)),
-                                               input({{"cash1", QLatin1String(c.currency)}}));
+        const quelt::ReportResult result =
+            run(quelt::documentDetailDefinition(QLatin1String(c.name)), input({{"cash1", QLatin1String(c.currency)}}));
         EXPECT_EQ(result.refused, c.refused);
         if (c.refused) {
             EXPECT_EQ(result.error, QStringLiteral("請指定幣別!"));
@@ -120,9 +123,8 @@ TEST_P(DocumentDetailTest, TheSummaryCarriesTheSettledAndOpenAmountsAndTheLinesF
     EXPECT_EQ(lines.name, QStringLiteral("frDBDataSet2"));
     EXPECT_EQ(lines.keptOn, QStringLiteral("stock_no;stock_type;comp"));
     // The lines of one document: same number, kind and company.
-    const std::vector<QVariantList> read =
-        db().rows(lines.sql, QVariantList(lines.values) << QStringLiteral("D03") << QStringLiteral("銷貨退回")
-                                                        << kReportComp);
+    const std::vector<QVariantList> read = db().rows(
+        lines.sql, QVariantList(lines.values) << QStringLiteral("D03") << QStringLiteral("銷貨退回") << kReportComp);
     ASSERT_EQ(read.size(), 1u);
 }
 
@@ -198,9 +200,16 @@ TEST_P(DocumentDetailTest, PrintsEachDocumentWithItsLinesOnlyWhenAsked)
         const char *name, *lines;
         std::vector<const char *> shown; // in order
     } cases[] = {
-        {"stocklist3", "dprt", {"銷貨明細表-對象別", "C001", "D01", "品A001", "品A002", "D02", "對象小計", "170", "C002", "100", "總計", "270"}},
-        {"stocklist3_2", "rep", {"銷貨明細表-業務別", "D09", "李大華", "D03", "品A002", "業務小計", "100", "王小明", "150", "總計", "270"}},
-        {"stocklist5", "rep", {"應收帳款彙總表-業務別", "D09", "D04", "李大華", "D03", "品A002", "王小明", "D01", "150", "總計"}},
+        {"stocklist3",
+         "dprt",
+         {"銷貨明細表-對象別", "C001", "D01", "品A001", "品A002", "D02", "對象小計", "170", "C002", "100", "總計",
+          "270"}},
+        {"stocklist3_2",
+         "rep",
+         {"銷貨明細表-業務別", "D09", "李大華", "D03", "品A002", "業務小計", "100", "王小明", "150", "總計", "270"}},
+        {"stocklist5",
+         "rep",
+         {"應收帳款彙總表-業務別", "D09", "D04", "李大華", "D03", "品A002", "王小明", "D01", "150", "總計"}},
     };
     for (const auto &c : cases) {
         for (bool lines : {true, false}) {
@@ -210,26 +219,10 @@ TEST_P(DocumentDetailTest, PrintsEachDocumentWithItsLinesOnlyWhenAsked)
             w.setFilterText(QStringLiteral("store"), QString()); // every warehouse
             w.setFilterText(QLatin1String(c.lines), lines ? QStringLiteral("1") : QString());
             EXPECT_EQ(w.reportValue(QLatin1String(c.lines)).toBool(), lines);
-            script->answer(QMessageBox::Yes);
-            int previews = 0;
-            script->onModal([&previews](QDialog &) {
-                ++previews;
-                return 0;
-            });
-            w.queryButton()->click();
-            EXPECT_EQ(previews, 1);
-            QString text;
-            for (const auto &page : w.report().document().pages)
-                text += page.text() + u'\n';
+            const QString text = queryAndPrint(w);
             EXPECT_TRUE(text.contains(QStringLiteral("測試股份有限公司")));
-            if (lines) {
-                qsizetype at = 0;
-                for (const char *expected : c.shown) {
-                    const qsizetype found = text.indexOf(QString::fromUtf8(expected), at);
-                    EXPECT_GE(found, 0) << expected;
-                    at = std::max(at, found);
-                }
-            }
+            if (lines)
+                expectInOrder(text, c.shown);
             EXPECT_EQ(text.contains(QStringLiteral("品A002")), lines);
         }
     }
@@ -244,12 +237,21 @@ TEST_P(DocumentDetailTest, ExportsTheirColumnsWithTheirTextRange)
         int party;        // the party's column
         bool partyAsText; // within the text range: "0012" keeps its zeros
     } cases[] = {
-        {"stocklist3", 11,
-         {"類別", "倉庫", "日期", "單號", "對象", "負責業務", "小計", "加扣款", "稅金", "總金額", "發票號碼"}, 5, true},
-        {"stocklist3_2", 11,
-         {"類別", "負責業務", "倉庫", "日期", "單號", "對象", "小計", "加扣款", "稅金", "總計", "發票號碼"}, 6, false},
-        {"stocklist5", 12,
-         {"類別", "業務", "倉庫", "日期", "單號", "對象", "加扣款", "折讓", "小計", "稅金", "總計", "發票號碼"}, 6, false},
+        {"stocklist3",
+         11,
+         {"類別", "倉庫", "日期", "單號", "對象", "負責業務", "小計", "加扣款", "稅金", "總金額", "發票號碼"},
+         5,
+         true},
+        {"stocklist3_2",
+         11,
+         {"類別", "負責業務", "倉庫", "日期", "單號", "對象", "小計", "加扣款", "稅金", "總計", "發票號碼"},
+         6,
+         false},
+        {"stocklist5",
+         12,
+         {"類別", "業務", "倉庫", "日期", "單號", "對象", "加扣款", "折讓", "小計", "稅金", "總計", "發票號碼"},
+         6,
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,10 +272,7 @@ TEST_P(DocumentDetailTest, ExportsTheirColumnsWithTheirTextRange)
         EXPECT_EQ(sheet.value(2, c.party), c.partyAsText ? QVariant(QStringLiteral("0012")) : QVariant(12.0));
 
         w.csvButton()->click();
-        QList<QStringList> rows;
-        qoffice::CsvOptions big5;
-        big5.encoding = qoffice::Encoding::Big5;
-        ASSERT_TRUE(qoffice::readCsv(w.csvPath(), &rows, big5).ok);
+        const QList<QStringList> rows = csvRows(w);
         ASSERT_EQ(rows.size(), 3);
         EXPECT_EQ(rows[0].size(), c.columns + 1); // each value followed by a comma
         EXPECT_EQ(rows[0].mid(0, c.columns), c.header);

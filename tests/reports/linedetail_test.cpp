@@ -8,7 +8,6 @@
 #include "tradereportfixture.h"
 
 #include "common/globals.h"
-#include "platform/office/csv.h"
 #include "platform/office/sheetreader.h"
 #include "reports/documentdetailreport.h"
 #include "reports/linedetailreport.h"
@@ -26,11 +25,12 @@ TEST_P(LineDetailTest, TheHeaderDecidesWhichLinesAreListed)
         quelt::ReportInput input;
         QStringList rows; // item_no|stock_no|stock_type|stock_num|stock_acct, in list order
     };
-    const QStringList sales{"A001|D01|銷貨|-2|200",  "A001|D02|銷貨退回|1|-100", "A002|D01|銷貨|-1|50",
-                            "A002|D03|銷貨|-3|150",  "A002|D03|銷貨退回|1|-50",  "B001|D09|銷貨|-1|20"};
+    const QStringList sales{"A001|D01|銷貨|-2|200", "A001|D02|銷貨退回|1|-100", "A002|D01|銷貨|-1|50",
+                            "A002|D03|銷貨|-3|150", "A002|D03|銷貨退回|1|-50",  "B001|D09|銷貨|-1|20"};
     const Case cases[] = {
         {"sales and their returns by product, D09 by its header's date and currency", input(), sales},
-        {"purchases and their returns", input({{"kind", QStringLiteral("進貨")}}),
+        {"purchases and their returns",
+         input({{"kind", QStringLiteral("進貨")}}),
          {"A001|D07|進貨|5|300", "A001|D08|進貨退回|-1|-60"}},
         {"the header's warehouse, not the line's",
          input({{"store", QStringLiteral("總倉")}}),
@@ -41,10 +41,10 @@ TEST_P(LineDetailTest, TheHeaderDecidesWhichLinesAreListed)
          {"A001|D01|銷貨|-2|200", "A001|D02|銷貨退回|1|-100", "A002|D01|銷貨|-1|50", "B001|D09|銷貨|-1|20"}},
         {"the header's currency, not the line's", input({{"cash1", QStringLiteral("US$")}}), {"A001|D04|銷貨|-1|10"}},
         {"only a to-product", input({{"item2", QStringLiteral("A002")}}), sales.mid(0, 5)},
-        {"one product", input({{"item1", QStringLiteral("A002")}, {"item2", QStringLiteral("A002")}}),
-         sales.mid(2, 3)},
+        {"one product", input({{"item1", QStringLiteral("A002")}, {"item2", QStringLiteral("A002")}}), sales.mid(2, 3)},
         {"a blank to-date lists nothing", input({{"date2", kBlankDate}}), {}},
-        {"a blank from-date lists every line up to the to-date", input({{"date1", kBlankDate}}),
+        {"a blank from-date lists every line up to the to-date",
+         input({{"date1", kBlankDate}}),
          {"A001|D01|銷貨|-2|200", "A001|D02|銷貨退回|1|-100", "A001|D05|銷貨|-1|100", "A002|D01|銷貨|-1|50",
           "A002|D03|銷貨|-3|150", "A002|D03|銷貨退回|1|-50", "B001|D09|銷貨|-1|20"}},
     };
@@ -116,8 +116,8 @@ TEST_P(LineDetailTest, EveryWindowThatNeedsACurrencyRefusesABlankOne)
         EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
         EXPECT_EQ(script->messages().back().icon, QMessageBox::Critical);
         EXPECT_EQ(w->rows(), nullptr);
-        for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{w->toolbar()->printButton(),
-                                                                             w->workbookButton(), w->csvButton()})
+        for (QAbstractButton *b :
+             std::initializer_list<QAbstractButton *>{w->toolbar()->printButton(), w->workbookButton(), w->csvButton()})
             EXPECT_FALSE(b->isEnabled());
     }
 }
@@ -129,9 +129,15 @@ TEST_P(LineDetailTest, WindowsOpenWithTheirDefaultsAndPrint)
         const char *name, *caption, *title;
         std::vector<const char *> printed; // in order
     } cases[] = {
-        {LineDetailReport::Kind::ByProduct, "stocklist3_1", "銷貨明細-產品別", "銷/進貨明細表-產品別",
+        {LineDetailReport::Kind::ByProduct,
+         "stocklist3_1",
+         "銷貨明細-產品別",
+         "銷/進貨明細表-產品別",
          {"銷貨明細表-產品別", "A001", "品A001", "D01", "-1", "產品小計", "1", "100", "A002", "總計", "270"}},
-        {LineDetailReport::Kind::Profit, "stocklist13", "銷貨利潤統計", "銷貨利潤統計",
+        {LineDetailReport::Kind::Profit,
+         "stocklist13",
+         "銷貨利潤統計",
+         "銷貨利潤統計",
          // 對象別, C001: 3 sold for 170 at a cost of 2 x 60 + 20 - 60 + 5.
          {"銷貨利潤統計表-對象別", "對象別:", "C001", "D01", "小計", "3", "170", "85", "85", "C002", "總計"}},
     };
@@ -152,24 +158,9 @@ TEST_P(LineDetailTest, WindowsOpenWithTheirDefaultsAndPrint)
             w.setFilterText(QStringLiteral("grp"), QStringLiteral("對象別"));
         }
         w.setFilterText(QStringLiteral("store"), QString());
-        script->answer(QMessageBox::Yes);
-        int previews = 0;
-        script->onModal([&previews](QDialog &) {
-            ++previews;
-            return 0;
-        });
-        w.queryButton()->click();
-        EXPECT_EQ(previews, 1);
-        QString text;
-        for (const auto &page : w.report().document().pages)
-            text += page.text() + u'\n';
+        const QString text = queryAndPrint(w);
         EXPECT_TRUE(text.contains(QStringLiteral("測試股份有限公司")));
-        qsizetype at = 0;
-        for (const char *expected : c.printed) {
-            const qsizetype found = text.indexOf(QString::fromUtf8(expected), at);
-            EXPECT_GE(found, 0) << expected;
-            at = std::max(at, found);
-        }
+        expectInOrder(text, c.printed);
     }
 }
 
@@ -214,10 +205,7 @@ TEST_P(LineDetailTest, ExportsWithTheCostWhateverTheCostRight)
         }
 
         w.csvButton()->click();
-        QList<QStringList> rows;
-        qoffice::CsvOptions big5;
-        big5.encoding = qoffice::Encoding::Big5;
-        ASSERT_TRUE(qoffice::readCsv(w.csvPath(), &rows, big5).ok);
+        const QList<QStringList> rows = csvRows(w);
         ASSERT_EQ(rows.size(), 3);
         EXPECT_EQ(rows[0].size(), c.columns + 1);
         EXPECT_EQ(rows[0].value(c.columns - 1), QString::fromUtf8(c.lastTitle));

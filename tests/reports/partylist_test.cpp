@@ -7,7 +7,6 @@
 #include "tradereportfixture.h"
 
 #include "common/globals.h"
-#include "platform/office/csv.h"
 #include "platform/office/sheetreader.h"
 #include "reports/partylistreport.h"
 #include "shell/mainwindow.h"
@@ -90,16 +89,13 @@ TEST_P(PartyListTest, ExportsNineColumnsWithPhoneAndFaxAsText)
     QStringList header;
     for (int col = 1; col <= 9; ++col)
         header << sheet.text(1, col);
-    EXPECT_EQ(header, (QStringList{"編號", "名稱", "電話1", "電話2", "傳真", "聯絡人", "負責業務", "聯絡地址",
-                                   "送貨地址"}));
+    EXPECT_EQ(header,
+              (QStringList{"編號", "名稱", "電話1", "電話2", "傳真", "聯絡人", "負責業務", "聯絡地址", "送貨地址"}));
     EXPECT_EQ(sheet.value(2, 4), QVariant(QStringLiteral("0912345678"))); // the second telephone keeps its zero
     EXPECT_EQ(sheet.value(2, 5), QVariant(QStringLiteral("02-5678")));
 
     w.csvButton()->click();
-    QList<QStringList> rows;
-    qoffice::CsvOptions big5;
-    big5.encoding = qoffice::Encoding::Big5;
-    ASSERT_TRUE(qoffice::readCsv(w.csvPath(), &rows, big5).ok);
+    const QList<QStringList> rows = csvRows(w);
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0].size(), 10);
     // An address holding a comma stays one value.

@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include "common/globals.h"
+#include "platform/office/csv.h"
+#include "reports/reportwindow.h"
 #include "support/builders.h"
 
 void TradeReportTest::SetUp()
@@ -48,7 +50,9 @@ void TradeReportTest::SetUp()
             .set(QStringLiteral("stock_sale"), salesperson);
     };
     const auto line = [](const char *item, double quantity, double price, double cost) {
-        return qtest::Line(QLatin1String(item), quantity, price).name(QStringLiteral("品") + QLatin1String(item)).cost(cost);
+        return qtest::Line(QLatin1String(item), quantity, price)
+            .name(QStringLiteral("品") + QLatin1String(item))
+            .cost(cost);
     };
     ASSERT_TRUE(document(sale, "D01", "2024/05/02", "C001", kWang)
                     .line(line("A001", 2, 100, 60))
@@ -56,19 +60,23 @@ void TradeReportTest::SetUp()
                     .set(QStringLiteral("stock_ivno"), QStringLiteral("AB00000001"))
                     .payment(100)
                     .store(db(), kReportComp));
-    ASSERT_TRUE(document(back, "D02", "2024/05/03", "C001", kWang).line(line("A001", 1, 100, 60)).store(db(), kReportComp));
+    ASSERT_TRUE(
+        document(back, "D02", "2024/05/03", "C001", kWang).line(line("A001", 1, 100, 60)).store(db(), kReportComp));
     ASSERT_TRUE(document(sale, "D03", "2024/05/10", "C002", kLi)
                     .warehouse(QStringLiteral("分倉"))
                     .line(line("A002", 3, 50, 20))
                     .store(db(), kReportComp));
     // A return sharing the number of the sale.
-    ASSERT_TRUE(document(back, "D03", "2024/05/13", "C002", kLi).line(line("A002", 1, 50, 20)).store(db(), kReportComp));
+    ASSERT_TRUE(
+        document(back, "D03", "2024/05/13", "C002", kLi).line(line("A002", 1, 50, 20)).store(db(), kReportComp));
     ASSERT_TRUE(document(sale, "D04", "2024/05/11", "C003", kZhang)
                     .currency(QStringLiteral("US$"), 30)
                     .line(line("A001", 1, 10, 60))
                     .store(db(), kReportComp));
-    ASSERT_TRUE(document(sale, "D05", "2024/04/20", "C002", kLi).line(line("A001", 1, 100, 60)).store(db(), kReportComp));
-    ASSERT_TRUE(document(sale, "D06", "2024/05/18", "C001", kWang).line(line("A002", 1, 50, 20)).store(db(), kReportComp));
+    ASSERT_TRUE(
+        document(sale, "D05", "2024/04/20", "C002", kLi).line(line("A001", 1, 100, 60)).store(db(), kReportComp));
+    ASSERT_TRUE(
+        document(sale, "D06", "2024/05/18", "C001", kWang).line(line("A002", 1, 50, 20)).store(db(), kReportComp));
     ASSERT_TRUE(document(buy, "D07", "2024/05/05", "0012", kWang).line("A001", 5, 60).store(db(), kReportComp));
     ASSERT_TRUE(document(buyBack, "D08", "2024/05/06", "0012", kWang).line("A001", 1, 60).store(db(), kReportComp));
     // No salesperson; its line's own date, party, warehouse and currency
@@ -85,7 +93,8 @@ void TradeReportTest::SetUp()
                     .line("A001", 1, 100)
                     .store(db(), kReportComp));
     // Another company's sale is never read.
-    ASSERT_TRUE(document(sale, "D01", "2024/05/02", "C001", kWang).line("A001", 9, 999).store(db(), QStringLiteral("別家")));
+    ASSERT_TRUE(
+        document(sale, "D01", "2024/05/02", "C001", kWang).line("A001", 9, 999).store(db(), QStringLiteral("別家")));
 }
 
 void TradeReportTest::copyLayouts()
@@ -111,4 +120,39 @@ quelt::ReportInput TradeReportTest::input(std::initializer_list<std::pair<const 
     in.filter.codeFrom = in.text(QStringLiteral("item1"));
     in.filter.codeTo = in.text(QStringLiteral("item2"));
     return in;
+}
+
+QString TradeReportTest::queryAndPrint(ReportWindow &w)
+{
+    script->answer(QMessageBox::Yes);
+    int previews = 0;
+    script->onModal([&previews](QDialog &) {
+        ++previews;
+        return 0;
+    });
+    w.queryButton()->click();
+    EXPECT_EQ(previews, 1);
+    QString text;
+    for (const auto &page : w.report().document().pages)
+        text += page.text() + u'\n';
+    return text;
+}
+
+void TradeReportTest::expectInOrder(const QString &text, const std::vector<const char *> &expected)
+{
+    qsizetype at = 0;
+    for (const char *item : expected) {
+        const qsizetype found = text.indexOf(QString::fromUtf8(item), at);
+        EXPECT_GE(found, 0) << item;
+        at = std::max(at, found);
+    }
+}
+
+QList<QStringList> TradeReportTest::csvRows(const ReportWindow &w)
+{
+    QList<QStringList> rows;
+    qoffice::CsvOptions big5;
+    big5.encoding = qoffice::Encoding::Big5;
+    EXPECT_TRUE(qoffice::readCsv(w.csvPath(), &rows, big5).ok);
+    return rows;
 }

@@ -10,8 +10,11 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "reportfixture.h"
+
+class ReportWindow;
 
 class TradeReportTest : public ReportTest {
 protected:
@@ -23,6 +26,13 @@ protected:
     static quelt::ReportInput input(std::initializer_list<std::pair<const char *, QString>> texts = {});
     /// The layouts of rep/ the windows here print.
     void copyLayouts();
+    /// Clicks "查詢" and answers "是否要列印?" with Yes: the text of every
+    /// page of the one preview expected.
+    QString queryAndPrint(ReportWindow &w);
+    /// Each of `expected` found in `text` after the one before it.
+    static void expectInOrder(const QString &text, const std::vector<const char *> &expected);
+    /// The lines of the window's comma-separated export, read as Big5.
+    static QList<QStringList> csvRows(const ReportWindow &w);
 };
 
 /// Users, by name: "測試員" (tester), "王小明", "李大華", "張三".
