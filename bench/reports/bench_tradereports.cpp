@@ -52,15 +52,17 @@ bool seed(qdb::Connection &conn)
 {
     const int lines = lineCount();
     const int documents = (lines + kLinesPerDocument - 1) / kLinesPerDocument;
-    const QString numbers = QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1)");
+    const QString numbers =
+        QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1)");
     const QString headers =
         numbers.arg(documents - 1)
-        + QStringLiteral(" insert into stock_m (comp, stock_type, stock_no, rec_type, stock_date, stock_ip, stock_name, "
-                         "stock_store, stock_sale, stock_cash, stock_sum, stock_text, stock_option, stock_total, "
-                         "stock_ms, stock_acct, stock_ar) select ?, %1, 'N' || i, 'S', %2, 'P' || (i % 1000), "
-                         "'對象' || (i % 1000), 'W' || (i % 5), '業務' || (i % 20), "
-                         "case when i % 50 = 0 then 'US$' else 'NT$' end, 1000, 0, 0, 1000, 0, "
-                         "case when i % 10 in (0, 2) then -1000 else 1000 end, 0 from n")
+        + QStringLiteral(
+              " insert into stock_m (comp, stock_type, stock_no, rec_type, stock_date, stock_ip, stock_name, "
+              "stock_store, stock_sale, stock_cash, stock_sum, stock_text, stock_option, stock_total, "
+              "stock_ms, stock_acct, stock_ar) select ?, %1, 'N' || i, 'S', %2, 'P' || (i % 1000), "
+              "'對象' || (i % 1000), 'W' || (i % 5), '業務' || (i % 20), "
+              "case when i % 50 = 0 then 'US$' else 'NT$' end, 1000, 0, 0, 1000, 0, "
+              "case when i % 10 in (0, 2) then -1000 else 1000 end, 0 from n")
               .arg(kindOf(QStringLiteral("i")), dateOf(QStringLiteral("i"), documents));
     const QString doc = QStringLiteral("(i / %1)").arg(kLinesPerDocument);
     const QString lineRows =

@@ -156,14 +156,6 @@ QList<ReportColumn> columnsOf(Columns kind)
 
 } // namespace
 
-QStringList documentDetailNames()
-{
-    QStringList names;
-    for (const Variant &v : kVariants)
-        names << QLatin1String(v.name);
-    return names;
-}
-
 ReportDefinition documentDetailDefinition(const QString &name)
 {
     const Variant &v = variantNamed(name);

@@ -9,8 +9,6 @@
 // The layout prints each document's lines under it when asked ("dprt" or
 // "rep") and makes every total itself.
 
-#include <QStringList>
-
 #include "reports/reportdefinition.h"
 #include "reports/reportwindow.h"
 
@@ -25,9 +23,6 @@ namespace quelt {
 /// the check box "dprt" or "rep". Ranges compare in byte order. The layout
 /// reads the lines of the row it prints as "frDBDataSet2".
 ReportDefinition documentDetailDefinition(const QString &name);
-
-/// The registered Names, in the order of the table.
-QStringList documentDetailNames();
 
 } // namespace quelt
 
