@@ -8,6 +8,7 @@
 #include "tradereportfixture.h"
 
 #include "common/globals.h"
+#include "master/partypicker.h"
 #include "platform/office/sheetreader.h"
 #include "reports/documentdetailreport.h"
 #include "reports/linedetailreport.h"
@@ -162,6 +163,24 @@ TEST_P(LineDetailTest, WindowsOpenWithTheirDefaultsAndPrint)
         EXPECT_TRUE(text.contains(QStringLiteral("測試股份有限公司")));
         expectInOrder(text, c.printed);
     }
+}
+
+TEST_P(LineDetailTest, TheProfitStatisticsPickCustomersWhateverThePickerLastShowed)
+{
+    LineDetailReport w(LineDetailReport::Kind::Profit);
+    main_cus_type = QStringLiteral("S");
+    QString opened;
+    script->onModal([&opened](QDialog &d) {
+        auto &picker = static_cast<PartyPicker &>(d);
+        opened = main_cus_type;
+        picker.resultList().setRecNo(1);
+        picker.choose();
+        return 1;
+    });
+    w.browseButton(QStringLiteral("cus1"))->click();
+    EXPECT_EQ(opened, QStringLiteral("C"));
+    EXPECT_EQ(w.filterText(QStringLiteral("cus1")), QStringLiteral("C001"));
+    EXPECT_EQ(w.filterText(QStringLiteral("cus2")), QStringLiteral("C001"));
 }
 
 TEST_P(LineDetailTest, ExportsWithTheCostWhateverTheCostRight)
