@@ -64,16 +64,9 @@ enum class Report { BankMovementsOfAMonth, FundsForecast };
 
 void run(benchmark::State &state, bool pg, Report which)
 {
-    const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
-    if (!t)
-        return;
-    main_comp = kComp;
-    main_user_no = QStringLiteral("bench");
     qdb::Connection conn;
-    if (!conn.open(t->connectionString)) {
-        state.SkipWithError("no connection");
+    if (!qbench::openSeededLogin(state, pg, seed, kComp, conn))
         return;
-    }
     quelt::ReportInput in;
     const quelt::ReportDefinition definition =
         which == Report::BankMovementsOfAMonth ? quelt::bankMovementsDefinition() : quelt::fundsForecastDefinition();

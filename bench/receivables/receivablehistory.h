@@ -53,17 +53,10 @@ inline bool seedReceivableHistory(qdb::Connection &conn, const QString &comp, in
 inline void timeDecemberRuns(benchmark::State &state, bool pg, bool (*seed)(qdb::Connection &), const QString &comp,
                              const quelt::ReportDefinition &definition, quelt::ReportInput in)
 {
-    const BenchTarget *t = benchTarget(state, pg, seed);
-    if (!t)
-        return;
-    main_comp = comp;
-    main_user_no = QStringLiteral("bench");
-    main_amt_fmt = QStringLiteral("%.0f");
     qdb::Connection conn;
-    if (!conn.open(t->connectionString)) {
-        state.SkipWithError("no connection");
+    if (!openSeededLogin(state, pg, seed, comp, conn))
         return;
-    }
+    main_amt_fmt = QStringLiteral("%.0f");
     in.texts.insert(QStringLiteral("side"), QStringLiteral("應收"));
     in.filter.dateFrom = QStringLiteral("2023/12/01");
     in.filter.dateTo = QStringLiteral("2023/12/31");

@@ -56,17 +56,10 @@ enum class Report { MovementsOverAYear, OnHandAtADate, DistributionAtADate };
 
 void run(benchmark::State &state, bool pg, Report which)
 {
-    const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
-    if (!t)
-        return;
-    main_comp = kComp;
-    main_user_no = QStringLiteral("bench");
-    main_qty_fmt = QStringLiteral("%.0f");
     qdb::Connection conn;
-    if (!conn.open(t->connectionString)) {
-        state.SkipWithError("no connection");
+    if (!qbench::openSeededLogin(state, pg, seed, kComp, conn))
         return;
-    }
+    main_qty_fmt = QStringLiteral("%.0f");
     quelt::ReportInput in;
     quelt::ReportDefinition definition;
     switch (which) {

@@ -5,11 +5,31 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/globals.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "reports/reportdefinition.h"
+#include "benchdatabase.h"
 
 namespace qbench {
+
+/// Opens on `conn` the run's database of the engine `pg` names (made and
+/// filled by `seed` on first use) and logs user "bench" in to `comp`;
+/// false when the case was skipped.
+inline bool openSeededLogin(benchmark::State &state, bool pg, bool (*seed)(qdb::Connection &), const QString &comp,
+                            qdb::Connection &conn)
+{
+    const BenchTarget *t = benchTarget(state, pg, seed);
+    if (!t)
+        return false;
+    main_comp = comp;
+    main_user_no = QStringLiteral("bench");
+    if (!conn.open(t->connectionString)) {
+        state.SkipWithError("no connection");
+        return false;
+    }
+    return true;
+}
 
 /// Runs `definition` with `in` once per iteration, with the scratch rows a
 /// print writes when the definition has them; the rows of the last

@@ -80,18 +80,6 @@ QList<ReportFilter> bankRangeFilters(const QString &label, const QString &fromVa
             ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), toVariable).pickedWith(pickBank)};
 }
 
-void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to)
-{
-    if (!from.isEmpty()) {
-        sql += QStringLiteral(" and %1 >= ?").arg(column);
-        values << from;
-    }
-    if (!to.isEmpty()) {
-        sql += QStringLiteral(" and %1 <= ?").arg(column);
-        values << to;
-    }
-}
-
 AccountFilter AccountFilter::of(const ReportInput &in)
 {
     AccountFilter f;

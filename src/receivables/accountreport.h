@@ -21,6 +21,7 @@
 
 #include "common/result.h"
 #include "reports/reportdefinition.h"
+#include "reports/reportrunner.h"
 
 namespace qdb {
 class Connection;
@@ -98,8 +99,6 @@ QList<ReportFilter> dateRangeFilters(const QString &label, const QString &fromVa
 /// A range of the company's bank numbers, each box with "瀏覽" through
 /// BankAccountPicker::pick filling that box only.
 QList<ReportFilter> bankRangeFilters(const QString &label, const QString &fromVariable, const QString &toVariable);
-/// Appends " and <column> >= ?" and " and <column> <= ?" for the ends given.
-void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to);
 /// The cashier reports' title background, sky blue ($BBGGRR).
 inline constexpr unsigned kCashierTitleColor = 0xF0CAA6;
 

@@ -58,7 +58,8 @@ using CodePicker = std::function<std::optional<QString>(QWidget *owner, const Re
 
 struct ReportFilter {
     ReportFilter(FilterRole r, const QString &text, const QString &name) : role(r), label(text), variable(name) {}
-    /// Starts with today's date, or ticked.
+    /// Starts with today's date, ticked, the first entry of a list, or the
+    /// login's warehouse.
     ReportFilter &startSet()
     {
         initially = true;
@@ -114,6 +115,7 @@ struct ReportFilter {
     QString label;    ///< "產品編號"
     QString variable; ///< the name of its value and of its report variable ("itemno1", "date1")
     /// Dates: start with today's date (else blank). Check boxes: start ticked.
+    /// Warehouse: starts at the login's warehouse (else blank).
     bool initially = false;
     /// Dates: applied even when blank (the blank mask text enters the
     /// comparison and selects nothing as an upper bound); otherwise a blank
@@ -161,6 +163,13 @@ struct ReportColumn {
         shown = false;
         return *this;
     }
+    /// A cost field shown and exported whatever the cost right (a report
+    /// made to show costs).
+    ReportColumn &evenWithoutCostRight()
+    {
+        costRightIgnored = true;
+        return *this;
+    }
     /// The grid shows the whole column in the display format (`cuery_for2`)
     /// of the current row's currency, the field `currencyField` names.
     ReportColumn &inCurrencyOf(const QString &currencyField)
@@ -176,8 +185,9 @@ struct ReportColumn {
     /// A cost: hidden without the cost right and left out of the exports
     /// (it is the last exported position).
     bool cost = false;
-    bool shown = true; ///< false: kept in the rows (and exports), not shown
-    QString currency;  ///< the row's currency field whose display format the column takes; empty: none
+    bool shown = true;             ///< false: kept in the rows (and exports), not shown
+    bool costRightIgnored = false; ///< a cost field shown without the cost right
+    QString currency;              ///< the row's currency field whose display format the column takes; empty: none
 };
 
 /// What a run hands back besides the rows it opened. On a refusal `error`
@@ -191,10 +201,11 @@ struct ReportResult {
     struct PrintSource {
         QString name, sql;
         QVariantList values;
-        /// A field of the grid's rows: the source is read again whenever the
-        /// current row's value of it changes (as the layout walks the rows),
-        /// that value bound to the statement's last `?`, so the source holds
-        /// the row of the current one (its party); empty: read once.
+        /// Fields of the grid's rows, separated by ";": the source is read
+        /// again whenever the current row's values of them change (as the
+        /// layout walks the rows), those values bound to the statement's
+        /// last `?`s in order, so the source holds the rows of the current
+        /// one (its party, its document's lines); empty: read once.
         QString keptOn = {};
     };
     std::vector<PrintSource> printSources;
@@ -243,7 +254,7 @@ struct ReportDefinition {
     QList<ReportFilter> filters;
     QList<ReportColumn> columns;
     QString rowsSource = QStringLiteral("frDBDataSet1");    ///< the grid's rows in the layout; empty: not given
-    QString companySource = QStringLiteral("frDBDataSet9"); ///< the company row (letterhead)
+    QString companySource = QStringLiteral("frDBDataSet9"); ///< the company row (letterhead); empty: not given
     int exportedColumns = 0; ///< the first N grid positions (hidden ones included); 0: no exports
     QString textColumns;     ///< workbook columns stored as text, "E:F"
     QString workbookName = QStringLiteral("匯出檔案.xls");

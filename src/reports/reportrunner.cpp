@@ -97,4 +97,29 @@ Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values
     return rows.open() ? Result() : Result::refused(rows.lastError());
 }
 
+void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to)
+{
+    if (!from.isEmpty()) {
+        sql += QStringLiteral(" and %1 >= ?").arg(column);
+        values << from;
+    }
+    if (!to.isEmpty()) {
+        sql += QStringLiteral(" and %1 <= ?").arg(column);
+        values << to;
+    }
+}
+
+void addStartsWith(QString &sql, QVariantList &values, const QString &column, const QString &prefix)
+{
+    if (prefix.isEmpty())
+        return;
+    // Every text that begins with the prefix lies between it and the prefix
+    // with its last character one code point higher.
+    QList<uint> points = prefix.toUcs4();
+    ++points.last();
+    const QString above = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
+    sql += QStringLiteral(" and %1 >= ? and %1 < ?").arg(column);
+    values << prefix << above;
+}
+
 } // namespace quelt

@@ -54,6 +54,14 @@ private:
     QString m_key;
 };
 
+/// Appends " and <column> >= ?" and " and <column> <= ?" for the ends
+/// given (an empty end sets no bound). Texts compare in byte order on both
+/// engines, so a range of Chinese names runs by code point.
+void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to);
+/// Appends a condition that `column` begins with `prefix` (nothing when it
+/// is empty), as a byte-order range that an index on the column serves.
+void addStartsWith(QString &sql, QVariantList &values, const QString &column, const QString &prefix);
+
 /// Opens `sql` with `values` on `db` as a dataset named `name` (the name a
 /// layout reads it by).
 Expected<std::unique_ptr<qdb::Dataset>> openRows(qdb::Connection &db, const QString &name, const QString &sql,

@@ -68,6 +68,17 @@ bool isDate(FilterRole role)
     return role == FilterRole::DateFrom || role == FilterRole::DateTo || role == FilterRole::Month;
 }
 
+// The current row's values of the fields a print source is kept on (blank
+// texts without a row).
+QVariantList keptValues(const QString &keptOn, const qdb::Dataset *rows)
+{
+    QVariantList values;
+    for (const QString &field : keptOn.split(u';', Qt::SkipEmptyParts))
+        values << (rows && rows->isActive() && !rows->isEmpty() ? rows->fieldByName(field).value()
+                                                                : QVariant(QString()));
+    return values;
+}
+
 } // namespace
 
 ReportWindow::ReportWindow(quelt::ReportDefinition definition, QWidget *owner)
@@ -238,6 +249,8 @@ void ReportWindow::buildFilters(QVBoxLayout *layout)
             auto *box = new QComboBox(client());
             box->addItem(QString()); // blank: every warehouse
             fillList(box, QStringLiteral("select store_no from store where comp = ? order by store_no"));
+            if (f.initially)
+                box->setCurrentText(main_user_store);
             control = box;
             cell->addWidget(box);
             break;
@@ -524,9 +537,8 @@ bool ReportWindow::prepareReport(const QString &layout)
     if (rows() && !m_definition.rowsSource.isEmpty())
         m_report.addDataset(m_definition.rowsSource, rows());
     for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
-        QVariantList values = source.values;
-        if (!source.keptOn.isEmpty())
-            values << (rows() && !rows()->isEmpty() ? rows()->fieldByName(source.keptOn).value() : QVariant(QString()));
+        const QVariantList kept = keptValues(source.keptOn, rows());
+        const QVariantList values = QVariantList(source.values) << kept;
         quelt::Expected<std::unique_ptr<qdb::Dataset>> opened =
             quelt::openRows(mainDb(), source.name, source.sql, values);
         if (!opened) {
@@ -536,8 +548,8 @@ bool ReportWindow::prepareReport(const QString &layout)
         std::unique_ptr<qdb::Dataset> dataset = std::move(*opened);
         if (!source.keptOn.isEmpty()) {
             // Read again only when the row's value changes: one read per party.
-            m_keepers.push_back([ds = dataset.get(), source, shown = values.last()](qdb::Dataset &row) mutable {
-                const QVariant now = row.fieldByName(source.keptOn).value();
+            m_keepers.push_back([ds = dataset.get(), source, shown = kept](qdb::Dataset &row) mutable {
+                const QVariantList now = keptValues(source.keptOn, &row);
                 if (now == shown)
                     return;
                 shown = now;
@@ -547,13 +559,15 @@ bool ReportWindow::prepareReport(const QString &layout)
         m_report.addDataset(source.name, dataset.get());
         m_printSources.push_back(std::move(dataset));
     }
-    m_company.close();
-    m_company.setParams({main_comp});
-    if (!m_company.open()) {
-        qui::showDataError(m_company.lastError());
-        return false;
+    if (!m_definition.companySource.isEmpty()) {
+        m_company.close();
+        m_company.setParams({main_comp});
+        if (!m_company.open()) {
+            qui::showDataError(m_company.lastError());
+            return false;
+        }
+        m_report.addDataset(m_definition.companySource, &m_company);
     }
-    m_report.addDataset(m_definition.companySource, &m_company);
     m_report.setVariableHandler([this](const QString &name) { return reportValue(name); });
     return true;
 }
@@ -617,7 +631,7 @@ QList<quelt::ReportColumn> ReportWindow::exportedColumns() const
 
 bool ReportWindow::costHidden(const quelt::ReportColumn &column) const
 {
-    return !rights().cost && (column.cost || quelt::Rights::isCostField(column.field));
+    return !rights().cost && !column.costRightIgnored && (column.cost || quelt::Rights::isCostField(column.field));
 }
 
 QStringList ReportWindow::exportHeader() const

@@ -90,7 +90,8 @@ public:
     /// column left out without the cost right.
     QList<quelt::ReportColumn> exportedColumns() const;
     /// Without the cost right a column marked as cost, or bound to a cost
-    /// field (quelt::Rights::isCostField), is neither shown nor exported.
+    /// field (quelt::Rights::isCostField), is neither shown nor exported,
+    /// unless the column is shown whatever the right.
     bool costHidden(const quelt::ReportColumn &column) const;
     QString workbookPath() const;
     QString csvPath() const;

@@ -1,0 +1,60 @@
+#include "reports/tradefilters.h"
+
+#include "common/globals.h"
+#include "master/partypicker.h"
+
+namespace quelt {
+
+ReportFilter tradeKindFilter()
+{
+    ReportFilter kind(FilterRole::Choice, QStringLiteral("類別"), QStringLiteral("kind"));
+    kind.choices = QStringList{kSalesKind, kPurchaseKind};
+    return kind;
+}
+
+QList<ReportFilter> partyRangeFilters()
+{
+    const CodePicker pickParty = [](QWidget *owner, const ReportInput &panel) -> std::optional<QString> {
+        // A report without the kind choice lists sales.
+        const std::optional<PickedParty> party =
+            PartyPicker::pick(owner, partyTypeOf(panel.texts.value(QStringLiteral("kind"), kSalesKind)));
+        return party ? std::optional<QString>(party->number) : std::nullopt;
+    };
+    return {
+        ReportFilter(FilterRole::PickedFrom, QStringLiteral("對象編號"), QStringLiteral("cus1")).pickedWith(pickParty),
+        ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), QStringLiteral("cus2")).pickedWith(pickParty)};
+}
+
+ReportFilter currencyFilter(bool firstChosen)
+{
+    ReportFilter currency = ReportFilter(FilterRole::Listed, QStringLiteral("幣別"), QStringLiteral("cash1"))
+                                .listing(QStringLiteral("select cuery_no from cuery where comp = ? order by cuery_no"));
+    if (firstChosen)
+        currency.startSet();
+    return currency;
+}
+
+QList<ReportFilter> salespersonFilters()
+{
+    const QString users = QStringLiteral("select user_name from account where comp = ? order by user_no");
+    return {ReportFilter(FilterRole::Listed, QStringLiteral("負責業務"), QStringLiteral("sale1")).listing(users),
+            ReportFilter(FilterRole::Listed, QStringLiteral("到"), QStringLiteral("sale2")).listing(users)};
+}
+
+QString sideOf(const QString &kind)
+{
+    if (kind == kSalesKind || kind == kPurchaseKind)
+        return kind.left(1);
+    return {};
+}
+
+QString partyTypeOf(const QString &kind)
+{
+    if (kind == kSalesKind)
+        return QStringLiteral("C");
+    if (kind == kPurchaseKind)
+        return QStringLiteral("S");
+    return main_cus_type;
+}
+
+} // namespace quelt
