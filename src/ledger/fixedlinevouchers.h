@@ -22,8 +22,10 @@ struct TypedAccount {
 };
 
 class FixedLineFamily : public TransferFamilyBase {
-protected:
+public:
     using TransferFamilyBase::TransferFamilyBase;
+
+protected:
 
     /// Checks the accounts in order (the first missing one refuses with its
     /// message and nothing is written), takes their names, reads the

@@ -135,8 +135,10 @@ Expected<QString> transferAccountName(qdb::Connection &connection, const QString
 /// What the families share: the company, its currencies and the rules of
 /// the rule kind of a run.
 class TransferFamilyBase : public TransferFamily {
-protected:
+public:
     TransferFamilyBase(qdb::Connection &connection, const QString &comp) : m_connection(connection), m_comp(comp) {}
+
+protected:
     /// Reads the currencies and, for a rule kind, its rules.
     Result readTerms(const QString &ruleKind = QString());
 
