@@ -31,13 +31,14 @@ struct Movement {
 Expected<std::optional<Movement>> readMovement(qdb::Connection &db, const QString &comp, const QString &condition,
                                                const QVariant &value)
 {
-    const auto rows = readRows(db,
-                               QStringLiteral("select o.cop_cur, o.cop_for, o.cop_amou, o.cop_num, b.finc_acc, a.acct_cn "
-                                              "from cash_op o left join bank b on b.comp = o.comp and "
-                                              "b.bank_no = o.cop_bid left join acct a on a.comp = b.comp and "
-                                              "a.acct_4 = b.finc_acc where o.comp = ? and ")
-                                   + condition,
-                               {comp, value}, QStringLiteral("銀行存提資料讀取失敗"));
+    const auto rows =
+        readRows(db,
+                 QStringLiteral("select o.cop_cur, o.cop_for, o.cop_amou, o.cop_num, b.finc_acc, a.acct_cn "
+                                "from cash_op o left join bank b on b.comp = o.comp and "
+                                "b.bank_no = o.cop_bid left join acct a on a.comp = b.comp and "
+                                "a.acct_4 = b.finc_acc where o.comp = ? and ")
+                     + condition,
+                 {comp, value}, QStringLiteral("銀行存提資料讀取失敗"));
     if (!rows)
         return rows.result();
     if (rows->empty())
@@ -58,7 +59,8 @@ QStringList BankOperationFamily::choices()
 QString BankOperationFamily::kindCondition(const QString &choice) const
 {
     // Only the paying side of a transfer is listed.
-    return QStringLiteral(" and cop_type like ?") + (choice == kTransfer ? QStringLiteral(" and cop_lamou <= 0") : QString());
+    return QStringLiteral(" and cop_type like ?")
+           + (choice == kTransfer ? QStringLiteral(" and cop_lamou <= 0") : QString());
 }
 
 Result BankOperationFamily::prepare(const QString &choice, const QString &user)
@@ -79,23 +81,23 @@ Expected<TransferVoucher> BankOperationFamily::voucherFor(const qdb::Dataset &re
         return listed.result();
     // The listed row read again gives its bank; a row gone meanwhile is
     // taken as listed, without bank.
-    const Movement paying = listed->value_or(Movement{QString(), QString(), recordText(record, "cop_cur"),
-                                                      recordText(record, "cop_for"), recordNumber(record, "cop_amou"),
-                                                      recordNumber(record, "cop_num")});
+    const Movement paying =
+        listed->value_or(Movement{QString(), QString(), recordText(record, "cop_cur"), recordText(record, "cop_for"),
+                                  recordNumber(record, "cop_amou"), recordNumber(record, "cop_num")});
     const QString kind = m_choice == kDeposit      ? QStringLiteral("現金支出")
                          : m_choice == kWithdrawal ? QStringLiteral("現金收入")
                                                    : kTransferVoucherKind;
     TransferVoucher made;
     Voucher &voucher = made.voucher;
-    voucher = fixedVoucher(date, kind,
-                           date + recordText(record, "cop_bname") + QLatin1Char(' ') + m_choice
-                               + QStringLiteral("　傳票轉入"),
-                           QStringLiteral("NT$"), 1, kWholeNumber);
+    voucher = fixedVoucher(
+        date, kind, date + recordText(record, "cop_bname") + QLatin1Char(' ') + m_choice + QStringLiteral("　傳票轉入"),
+        QStringLiteral("NT$"), 1, kWholeNumber);
 
     const double amount = paying.local();
     VoucherLine first, second;
     if (m_choice == kTransfer) {
-        const auto received = readMovement(m_connection, m_comp, QStringLiteral("o.cop_no = ? and o.cop_lamou > 0"), number);
+        const auto received =
+            readMovement(m_connection, m_comp, QStringLiteral("o.cop_no = ? and o.cop_lamou > 0"), number);
         if (!received)
             return received.result();
         // Without its receiving row the line has no account and 0.
@@ -110,7 +112,8 @@ Expected<TransferVoucher> BankOperationFamily::voucherFor(const qdb::Dataset &re
         first = fixedLine(1, paying.account, paying.accountName, deposit, amount, amount);
         first.summary = paying.memo(what);
         second = fixedLine(2, m_cash.code, m_cash.name, !deposit, amount, amount);
-        second.summary = what + QStringLiteral("　金額：NT ") + fmtText(kWholeNumber, amount) + QStringLiteral("　匯率：1.00");
+        second.summary =
+            what + QStringLiteral("　金額：NT ") + fmtText(kWholeNumber, amount) + QStringLiteral("　匯率：1.00");
     }
     for (VoucherLine *line : {&first, &second}) {
         line->origin = number;

@@ -26,7 +26,10 @@ public:
     QString dateColumn() const override { return QStringLiteral("cop_dat"); }
     QStringList keyColumns() const override { return {QStringLiteral("qrowid")}; }
     QString kindCondition(const QString &choice) const override;
-    QVariantList kindValues(const QString &choice) const override { return {QString(choice.left(2) + QLatin1Char('%'))}; }
+    QVariantList kindValues(const QString &choice) const override
+    {
+        return {QString(choice.left(2) + QLatin1Char('%'))};
+    }
     QString listOrder() const override { return QStringLiteral("cop_dat, cop_no"); }
     Result prepare(const QString &choice, const QString &user) override;
     Expected<TransferVoucher> voucherFor(const qdb::Dataset &record) const override;

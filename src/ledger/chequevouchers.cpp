@@ -22,7 +22,8 @@ QString operation(const QString &choice)
 
 QStringList ChequeMovementFamily::choices()
 {
-    return {QStringLiteral("應收兌現"), QStringLiteral("應付兌現"), QStringLiteral("應收調整"), QStringLiteral("應付調整")};
+    return {QStringLiteral("應收兌現"), QStringLiteral("應付兌現"), QStringLiteral("應收調整"),
+            QStringLiteral("應付調整")};
 }
 
 void ChequeMovementFamily::setNoteAccounts(const QString &receivable, const QString &payable)
@@ -84,7 +85,8 @@ Expected<TransferVoucher> ChequeMovementFamily::voucherFor(const qdb::Dataset &r
     // The bank is debited when a received cheque is cashed or an issued one
     // adjusted.
     const bool bankDebit = (m_choice == choices().value(0)) || (m_choice == choices().value(3));
-    VoucherLine bankLine = fixedLine(0, bank.value(1).toString(), bank.value(2).toString(), bankDebit, inCurrency, local);
+    VoucherLine bankLine =
+        fixedLine(0, bank.value(1).toString(), bank.value(2).toString(), bankDebit, inCurrency, local);
     VoucherLine notesLine = fixedLine(0, notes.code, notes.name, !bankDebit, inCurrency, local);
     notesLine.partyKind = receivable ? QStringLiteral("客戶") : QStringLiteral("廠商");
     notesLine.party = party.toString();

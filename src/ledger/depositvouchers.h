@@ -26,7 +26,8 @@ public:
     QString dateColumn() const override { return QStringLiteral("acct_date"); }
     QStringList keyColumns() const override
     {
-        return {QStringLiteral("rec_no"), QStringLiteral("sn"), QStringLiteral("stock_type"), QStringLiteral("acct_date")};
+        return {QStringLiteral("rec_no"), QStringLiteral("sn"), QStringLiteral("stock_type"),
+                QStringLiteral("acct_date")};
     }
     QString kindCondition(const QString &) const override { return QStringLiteral(" and stock_type = ?"); }
     QVariantList kindValues(const QString &choice) const override;

@@ -5,8 +5,7 @@ namespace quelt {
 Result FixedLineFamily::prepareAccounts(const QString &user, std::initializer_list<TypedAccount *> accounts)
 {
     for (TypedAccount *account : accounts) {
-        const Expected<QString> name =
-            transferAccountName(m_connection, m_comp, account->code, account->wrongMessage);
+        const Expected<QString> name = transferAccountName(m_connection, m_comp, account->code, account->wrongMessage);
         if (!name)
             return name.result();
         account->name = *name;

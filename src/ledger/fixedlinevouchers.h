@@ -26,7 +26,6 @@ public:
     using TransferFamilyBase::TransferFamilyBase;
 
 protected:
-
     /// Checks the accounts in order (the first missing one refuses with its
     /// message and nothing is written), takes their names, reads the
     /// currencies and remembers the user.

@@ -17,8 +17,10 @@ const QString kRemittanceRule = QStringLiteral("000400");
 // and remittance lines and for codes the family does not know.
 const char *ruleColumn(const QString &code)
 {
-    static const std::pair<const char *, const char *> columns[] = {{"000006", "acct_money"}, {"000005", "acct_other"},
-                                                                    {"000200", "acct_cash"},  {"000900", "acct_over"},
+    static const std::pair<const char *, const char *> columns[] = {{"000006", "acct_money"},
+                                                                    {"000005", "acct_other"},
+                                                                    {"000200", "acct_cash"},
+                                                                    {"000900", "acct_over"},
                                                                     {"000500", "acct_tover"}};
     for (const auto &[ruleCode, column] : columns)
         if (code == QLatin1String(ruleCode))
@@ -88,9 +90,9 @@ Result SettlementRows::write(qdb::Connection &db, const QString &voucherNumber) 
         if (!db.exec(QStringLiteral("insert into cash_op (comp, cop_type, cop_no, cop_bid, cop_dat, cop_dat2, "
                                     "cop_user, cop_amou, cop_lamou, cop_cur, cop_num, cop_for) "
                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {comp, QStringLiteral("匯款"), QString(voucherNumber + QString::number(remittance.sn)), remittance.bank, date,
-                      date, user, remittance.amount, payable ? -remittance.amount : remittance.amount, currency,
-                      rateText.toDouble(), pattern}))
+                     {comp, QStringLiteral("匯款"), QString(voucherNumber + QString::number(remittance.sn)),
+                      remittance.bank, date, date, user, remittance.amount,
+                      payable ? -remittance.amount : remittance.amount, currency, rateText.toDouble(), pattern}))
             return failed();
     }
     return Result();
@@ -134,8 +136,8 @@ Expected<TransferVoucher> SettlementFamily::voucherFor(const qdb::Dataset &settl
     rows->pattern = terms->pattern;
     rows->payable = m_payable;
     rows->cash = recordNumber(settlement, "acct_cash");
-    const QString memo = rows->date + QLatin1Char(' ') + rows->type + QStringLiteral("沖帳 ") + rows->number
-                         + QStringLiteral(" 轉入");
+    const QString memo =
+        rows->date + QLatin1Char(' ') + rows->type + QStringLiteral("沖帳 ") + rows->number + QStringLiteral(" 轉入");
 
     TransferVoucher made;
     Voucher &voucher = made.voucher;
@@ -205,7 +207,8 @@ Expected<TransferVoucher> SettlementFamily::voucherFor(const qdb::Dataset &settl
         if (!remittance.value(4).isNull()) {
             const TransferRule onBank{remittance.value(2).toString(), remittance.value(3).toString(),
                                       remittanceRule.side, remittanceRule.code};
-            add(ruleLine(onBank, amount, local), lineMemo + QStringLiteral("匯款銀行: ") + remittance.value(0).toString());
+            add(ruleLine(onBank, amount, local),
+                lineMemo + QStringLiteral("匯款銀行: ") + remittance.value(0).toString());
         }
         rows->remittances.push_back({sn, remittance.value(0).toString(), amount});
         ++sn;

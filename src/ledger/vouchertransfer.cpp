@@ -73,8 +73,9 @@ Result unknownCurrency(const QString &code)
 
 Result TransferCurrencies::read(qdb::Connection &connection, const QString &comp)
 {
-    const auto rows = readRows(connection, QStringLiteral("select cuery_no, cuery_num, cuery_for from cuery where comp = ?"),
-                               {comp}, QStringLiteral("幣別讀取失敗"));
+    const auto rows =
+        readRows(connection, QStringLiteral("select cuery_no, cuery_num, cuery_for from cuery where comp = ?"), {comp},
+                 QStringLiteral("幣別讀取失敗"));
     if (!rows)
         return rows.result();
     m_terms.clear();
@@ -101,9 +102,21 @@ double transferLocalAmount(double amount, const QString &rateText)
     return QString::number(amount * rateText.toDouble(), 'g', 15).toDouble();
 }
 
-VoucherLine ruleLine(const TransferRule &rule, double amount, double local)
+namespace {
+
+// A line naming no party stores empty texts, not missing ones.
+VoucherLine transferLine()
 {
     VoucherLine line;
+    line.partyKind = line.party = QStringLiteral("");
+    return line;
+}
+
+} // namespace
+
+VoucherLine ruleLine(const TransferRule &rule, double amount, double local)
+{
+    VoucherLine line = transferLine();
     line.account = rule.account;
     line.accountName = rule.accountName;
     if (rule.side == QLatin1String("D")) {
@@ -118,7 +131,7 @@ VoucherLine ruleLine(const TransferRule &rule, double amount, double local)
 
 VoucherLine fixedLine(int sn, const QString &account, const QString &name, bool debit, double amount, double local)
 {
-    VoucherLine line;
+    VoucherLine line = transferLine();
     line.sn = sn;
     line.account = account;
     line.accountName = name;
@@ -220,7 +233,8 @@ QString VoucherTransfer::keyCondition(const qdb::Dataset &record, QVariantList &
 Result VoucherTransfer::writeBack(const qdb::Dataset &record, const QString &number)
 {
     QVariantList values{number};
-    const QString sql = QStringLiteral("update %1 set finc_no = ?").arg(m_family.table()) + keyCondition(record, values);
+    const QString sql =
+        QStringLiteral("update %1 set finc_no = ?").arg(m_family.table()) + keyCondition(record, values);
     // A record no longer there takes nothing back.
     if (!m_connection.exec(sql, values))
         return Result::refused(m_connection.lastError());
@@ -284,9 +298,9 @@ Result VoucherTransfer::clearVoucherNumber(const qdb::Dataset &list)
     // What the record holds now, which a stale list may not show.
     QVariantList values;
     const QString where = keyCondition(list, values);
-    const QVariant stored = m_connection.scalar(
-        QStringLiteral("select finc_no from %1").arg(m_family.table()) + where + QStringLiteral(" and finc_no <> ''"),
-        values);
+    const QVariant stored = m_connection.scalar(QStringLiteral("select finc_no from %1").arg(m_family.table()) + where
+                                                    + QStringLiteral(" and finc_no <> ''"),
+                                                values);
     const QString number = stored.toString();
     qdb::Transaction transaction(m_connection);
     Result done = writeBack(list, QString());

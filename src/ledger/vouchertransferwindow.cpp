@@ -42,42 +42,48 @@ std::vector<qui::GridColumn> gridColumns(const ListColumn (&columns)[N], bool hi
 
 // Marked: hidden for stock counts.
 const ListColumn kDocumentColumns[] = {
-    {"stock_type", "單別", 70},         {"stock_date", "日期", 80},         {"stock_no", "單號", 100},
-    {"stock_ip", "編號", 70, true},     {"stock_cash", "幣別", 50},         {"stock_cash1", "匯率", 60},
-    {"stock_sname", "對象名稱", 100, true}, {"stock_sum", "未稅金額", 80, true}, {"stock_text", "稅額", 70, true},
-    {"stock_option", "費用", 70, true}, {"stock_total", "總計", 80},        {"finc_no", "傳票編號", 100},
+    {"stock_type", "單別", 70},
+    {"stock_date", "日期", 80},
+    {"stock_no", "單號", 100},
+    {"stock_ip", "編號", 70, true},
+    {"stock_cash", "幣別", 50},
+    {"stock_cash1", "匯率", 60},
+    {"stock_sname", "對象名稱", 100, true},
+    {"stock_sum", "未稅金額", 80, true},
+    {"stock_text", "稅額", 70, true},
+    {"stock_option", "費用", 70, true},
+    {"stock_total", "總計", 80},
+    {"finc_no", "傳票編號", 100},
 };
 const ListColumn kSettlementColumns[] = {
-    {"acct_type", "類別", 50},      {"acct_date", "日期", 80},       {"acct_no", "單號", 100},
-    {"acct_ip", "對象編號", 70},    {"acct_sname", "對象名稱", 100}, {"acct_cuery", "幣別", 50},
-    {"acct_cuery1", "匯率", 50},    {"acct_money", "沖帳金額", 80},  {"acct_cash", "現金", 70},
-    {"acct_checknum", "支票", 70},  {"acct_bank", "匯款", 70},       {"acct_other", "折讓", 60},
-    {"acct_over", "累入溢收", 70},  {"acct_tover", "取用溢收", 70},  {"finc_no", "傳票編號", 100},
+    {"acct_type", "類別", 50},     {"acct_date", "日期", 80},       {"acct_no", "單號", 100},
+    {"acct_ip", "對象編號", 70},   {"acct_sname", "對象名稱", 100}, {"acct_cuery", "幣別", 50},
+    {"acct_cuery1", "匯率", 50},   {"acct_money", "沖帳金額", 80},  {"acct_cash", "現金", 70},
+    {"acct_checknum", "支票", 70}, {"acct_bank", "匯款", 70},       {"acct_other", "折讓", 60},
+    {"acct_over", "累入溢收", 70}, {"acct_tover", "取用溢收", 70},  {"finc_no", "傳票編號", 100},
 };
 const ListColumn kRepairChargeColumns[] = {
     {"ser_date", "日期", 100}, {"ser_no", "單號", 100},  {"ser_cash", "幣別", 50},  {"ser_cash1", "匯率", 60},
     {"ser_sum", "金額", 80},   {"ser_text", "稅金", 80}, {"ser_total", "總計", 80}, {"finc_no", "傳票編號", 100},
 };
 const ListColumn kRepairPaymentColumns[] = {
-    {"sn", "序號", 50},        {"ser_date", "日期", 100}, {"ser_no", "單號", 100},       {"ser_cash", "幣別", 50},
+    {"sn", "序號", 50},        {"ser_date", "日期", 100}, {"ser_no", "單號", 100},      {"ser_cash", "幣別", 50},
     {"ser_cash1", "匯率", 60}, {"ser_num", "總計", 80},   {"finc_no", "傳票編號", 100},
 };
 const ListColumn kBankColumns[] = {
-    {"cop_type", "類別", 70},      {"cop_dat", "日期", 80},  {"cop_no", "單號", 100},
-    {"cop_bid", "銀行編號", 70},   {"cop_bacc", "銀行帳號", 110}, {"cop_bname", "銀行名稱", 110},
-    {"cop_cur", "幣別", 50},       {"cop_num", "匯率", 50},  {"cop_amou", "金額", 80},
-    {"finc_no", "傳票號碼", 100},
+    {"cop_type", "類別", 70},      {"cop_dat", "日期", 80},        {"cop_no", "單號", 100}, {"cop_bid", "銀行編號", 70},
+    {"cop_bacc", "銀行帳號", 110}, {"cop_bname", "銀行名稱", 110}, {"cop_cur", "幣別", 50}, {"cop_num", "匯率", 50},
+    {"cop_amou", "金額", 80},      {"finc_no", "傳票號碼", 100},
 };
 const ListColumn kChequeColumns[] = {
-    {"det_type", "票據類別", 70},  {"det_stat2", "作業類別", 70}, {"det_dat", "處理時間", 80},
-    {"det_chno", "票據號碼", 100}, {"det_chamou", "處理金額", 80}, {"finc_no", "傳票號碼", 100},
+    {"det_type", "票據類別", 70},         {"det_stat2", "作業類別", 70},  {"det_dat", "處理時間", 80},
+    {"det_chno", "票據號碼", 100},        {"det_chamou", "處理金額", 80}, {"finc_no", "傳票號碼", 100},
     {"det_depno", "處理單號", 100, true},
 };
 const ListColumn kDepositColumns[] = {
-    {"stock_type", "單別", 50},  {"acct_date", "日期", 80},  {"rec_no", "單號", 100},
-    {"acct_ip", "對象", 70},     {"acct_cuery", "幣別", 50}, {"acct_cuery1", "匯率", 50},
-    {"acct_over", "金額", 80},   {"acct_memo", "說明", 150}, {"finc_no", "傳票號碼", 100},
-    {"sn", "序", 30, true},
+    {"stock_type", "單別", 50},   {"acct_date", "日期", 80},   {"rec_no", "單號", 100},   {"acct_ip", "對象", 70},
+    {"acct_cuery", "幣別", 50},   {"acct_cuery1", "匯率", 50}, {"acct_over", "金額", 80}, {"acct_memo", "說明", 150},
+    {"finc_no", "傳票號碼", 100}, {"sn", "序", 30, true},
 };
 
 } // namespace
@@ -178,11 +184,11 @@ void VoucherTransferWindow::buildRepairTab()
     quelt::VoucherTransfer &charges = transferOver(m_repairCharges);
     quelt::VoucherTransfer &payments = transferOver(m_repairPayments);
     const QString chargeChoice = m_repairCharges.choice();
-    TransferTab *page = addTab(Repairs, QStringLiteral("維修帳款"), QStringLiteral("tmpQuery2"),
-                               quelt::RepairFamily::choices(),
-                               [&charges, &payments, chargeChoice](const QString &choice) -> quelt::VoucherTransfer & {
-                                   return choice == chargeChoice ? charges : payments;
-                               });
+    TransferTab *page =
+        addTab(Repairs, QStringLiteral("維修帳款"), QStringLiteral("tmpQuery2"), quelt::RepairFamily::choices(),
+               [&charges, &payments, chargeChoice](const QString &choice) -> quelt::VoucherTransfer & {
+                   return choice == chargeChoice ? charges : payments;
+               });
     page->choicesReadOtherTables = true;
     page->columnsOf = [chargeChoice](const QString &choice) {
         return choice == chargeChoice ? gridColumns(kRepairChargeColumns) : gridColumns(kRepairPaymentColumns);
@@ -196,8 +202,8 @@ void VoucherTransferWindow::buildBankTab()
     TransferTab *page = addTab(BankOperations, QStringLiteral("銀行作業"), QStringLiteral("tmpQuery4"),
                                quelt::BankOperationFamily::choices(),
                                [&transfer](const QString &) -> quelt::VoucherTransfer & { return transfer; });
-    m_cashAccount = page->addAccountEdit(QStringLiteral("現金科目"), QStringLiteral("1101"),
-                                         QStringLiteral("cashAccountEdit"));
+    m_cashAccount =
+        page->addAccountEdit(QStringLiteral("現金科目"), QStringLiteral("1101"), QStringLiteral("cashAccountEdit"));
     page->beforeTransfer = [this] { m_bankFamily.setCashAccount(m_cashAccount->text().trimmed()); };
     page->columnsOf = [](const QString &) { return gridColumns(kBankColumns); };
     page->showColumns();
@@ -209,10 +215,10 @@ void VoucherTransferWindow::buildChequeTab()
     TransferTab *page = addTab(ChequeMovements, QStringLiteral("票據作業"), QStringLiteral("tmpQuery3"),
                                quelt::ChequeMovementFamily::choices(),
                                [&transfer](const QString &) -> quelt::VoucherTransfer & { return transfer; });
-    m_notesReceivable = page->addAccountEdit(QStringLiteral("應收票據"), QStringLiteral("1141"),
-                                             QStringLiteral("notesReceivableEdit"));
-    m_notesPayable = page->addAccountEdit(QStringLiteral("應付票據"), QStringLiteral("2141"),
-                                          QStringLiteral("notesPayableEdit"));
+    m_notesReceivable =
+        page->addAccountEdit(QStringLiteral("應收票據"), QStringLiteral("1141"), QStringLiteral("notesReceivableEdit"));
+    m_notesPayable =
+        page->addAccountEdit(QStringLiteral("應付票據"), QStringLiteral("2141"), QStringLiteral("notesPayableEdit"));
     page->beforeTransfer = [this] {
         m_chequeFamily.setNoteAccounts(m_notesReceivable->text().trimmed(), m_notesPayable->text().trimmed());
     };
@@ -226,8 +232,8 @@ void VoucherTransferWindow::buildDepositTab()
     TransferTab *page = addTab(OrderDeposits, QStringLiteral("訂金管理"), QStringLiteral("tmpQuery5"),
                                quelt::OrderDepositFamily::choices(),
                                [&transfer](const QString &) -> quelt::VoucherTransfer & { return transfer; });
-    m_advancesReceived = page->addAccountEdit(QStringLiteral("暫收款"), QStringLiteral("2251"),
-                                              QStringLiteral("advancesReceivedEdit"));
+    m_advancesReceived =
+        page->addAccountEdit(QStringLiteral("暫收款"), QStringLiteral("2251"), QStringLiteral("advancesReceivedEdit"));
     m_advancesPaid =
         page->addAccountEdit(QStringLiteral("暫付款"), QStringLiteral("1256"), QStringLiteral("advancesPaidEdit"));
     page->beforeTransfer = [this] {

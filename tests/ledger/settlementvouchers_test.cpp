@@ -40,16 +40,25 @@ protected:
         const bool payable = side == S("應付");
         const double money = p.cash + p.cheque + p.remittance + p.discount + p.takenUp - p.overPaid;
         qtest::Row header;
-        const QVariantList values{kComp,      side,          number,       QStringLiteral("2024/05/17"),
+        const QVariantList values{kComp,
+                                  side,
+                                  number,
+                                  QStringLiteral("2024/05/17"),
                                   payable ? QStringLiteral("S001") : QStringLiteral("C001"),
                                   payable ? S("乙廠股份有限公司") : S("甲商股份有限公司"),
                                   payable ? S("乙廠") : S("甲商"),
-                                  p.currency, p.rate,        p.cash,       p.cheque,
-                                  p.remittance, p.discount,  p.overPaid,   p.takenUp,
+                                  p.currency,
+                                  p.rate,
+                                  p.cash,
+                                  p.cheque,
+                                  p.remittance,
+                                  p.discount,
+                                  p.overPaid,
+                                  p.takenUp,
                                   money};
-        const char *columns[] = {"comp",       "acct_type",     "acct_no",   "acct_date",  "acct_ip",   "acct_name",
-                                 "acct_sname", "acct_cuery",    "acct_cuery1", "acct_cash", "acct_checknum",
-                                 "acct_bank",  "acct_other",    "acct_over", "acct_tover", "acct_money"};
+        const char *columns[] = {"comp",       "acct_type",  "acct_no",     "acct_date", "acct_ip",       "acct_name",
+                                 "acct_sname", "acct_cuery", "acct_cuery1", "acct_cash", "acct_checknum", "acct_bank",
+                                 "acct_other", "acct_over",  "acct_tover",  "acct_money"};
         for (std::size_t i = 0; i < std::size(columns); ++i)
             header.set(QString::fromLatin1(columns[i]), values.value(int(i)));
         ASSERT_TRUE(header.insert(db(), QStringLiteral("acct_m")));
@@ -152,15 +161,15 @@ TEST_P(SettlementVoucherTest, AReceiptAndAPaymentWithEveryKindOfMoney)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.side);
-        for (const char *table : {"acct_m", "acct_check", "acct_bank", "fincm", "fincd", "cash", "che", "che_det",
-                                  "cash_op"})
+        for (const char *table :
+             {"acct_m", "acct_check", "acct_bank", "fincm", "fincd", "cash", "che", "che_det", "cash_op"})
             exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
         storeSettlement(S(c.side), QString::fromLatin1(c.number), every);
         const quelt::TransferOutcome done = transferSide(S(c.side));
         ASSERT_TRUE(done.result.ok()) << done.result.message().toStdString();
         EXPECT_EQ(done.written, QStringList{QStringLiteral("F240517001")});
         EXPECT_EQ(done.message(), S("拋轉完畢!"));
-        EXPECT_EQ(lines(QStringLiteral("F240517001")), c.lines);
+        EXPECT_EQ(lines(QStringLiteral("F240517001")), c.lines) << shown(lines(QStringLiteral("F240517001")));
         EXPECT_EQ(voucherHeader(QStringLiteral("F240517001")),
                   S("2024/05/17|轉帳傳票|NT$|1|%.0f|2024/05/17 ") + S(c.side) + S("沖帳 ") + S(c.number)
                       + S(" 轉入|6330|") + (c.side == std::string("應收") ? S("5|6330|2") : S("2|6330|5")) + S("|")
@@ -169,8 +178,9 @@ TEST_P(SettlementVoucherTest, AReceiptAndAPaymentWithEveryKindOfMoney)
         EXPECT_EQ(cheques(), QStringList{c.cheque});
         EXPECT_EQ(registrations(), QStringList{c.registration});
         EXPECT_EQ(remittanceRows(), QStringList{c.remittance});
-        EXPECT_EQ(voucherNumbersOf(QStringLiteral("acct_m"), QStringLiteral("acct_no <> ''"), QStringLiteral("acct_no")),
-                  QStringList{QStringLiteral("F240517001")});
+        EXPECT_EQ(
+            voucherNumbersOf(QStringLiteral("acct_m"), QStringLiteral("acct_no <> ''"), QStringLiteral("acct_no")),
+            QStringList{QStringLiteral("F240517001")});
     }
 }
 
@@ -222,7 +232,8 @@ TEST_P(SettlementVoucherTest, WhatIsWrittenBesideTheVoucherDependsOnThePayment)
     EXPECT_EQ(count(QStringLiteral("select count(*) from che_det")), 0);
     EXPECT_EQ(lines(QStringLiteral("F240517001")),
               (QStringList{S("1|1142|應收帳款|~|~|4200|4200|1|客戶|C001|R1|2024/05/17 應收沖帳 R1 轉入"),
-                           S("2|1141|應收票據|3000|3000|~|~|1|客戶|C001|R1|2024/05/17 應收沖帳  票據: AB001")}));
+                           S("2|1141|應收票據|3000|3000|~|~|1|客戶|C001|R1|2024/05/17 應收沖帳  票據: AB001")}))
+        << shown(lines(QStringLiteral("F240517001")));
     EXPECT_EQ(column(QStringLiteral("select cop_no from cash_op where comp = ?"), {kComp}),
               QStringList{QStringLiteral("F2405170013")});
 }
@@ -250,7 +261,8 @@ TEST_P(SettlementVoucherTest, AForeignCurrencyTakesTheRateTextAndAnUnknownOneIsS
     EXPECT_EQ(voucherLines(QStringLiteral("F240517001")),
               (QStringList{S("1142|應收帳款|~|~|120.5|3670.43|30.46|US$|客戶|C001|R2"),
                            S("1101|庫存現金|100.5|3061.23|~|~|30.46|US$|客戶|C001|R2"),
-                           S("1103001|銀行存款-總行|20|609.2|~|~|30.46|US$|客戶|C001|R2")}));
+                           S("1103001|銀行存款-總行|20|609.2|~|~|30.46|US$|客戶|C001|R2")}))
+        << shown(voucherLines(QStringLiteral("F240517001")));
     EXPECT_EQ(rowsText(QStringLiteral("select finm_num, finm_for from fincm"), {}), QStringList{S("30.456|%.2f")});
     EXPECT_EQ(rowsText(QStringLiteral("select cash_money, cash_lamou from cash"), {}), QStringList{S("3061|3061")});
     EXPECT_EQ(rowsText(QStringLiteral("select cop_amou, cop_lamou, cop_cur, cop_num, cop_for from cash_op"), {}),

@@ -9,6 +9,12 @@
 #include "ledgerfixture.h"
 #include "platform/db/dataset.h"
 
+/// Rows one per line, for a failure's message.
+inline std::string shown(const QStringList &rows)
+{
+    return rows.join(u'\n').toStdString();
+}
+
 class TransferTest : public LedgerTest {
 protected:
     void SetUp() override;

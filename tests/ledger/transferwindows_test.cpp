@@ -270,7 +270,6 @@ TEST_P(VoucherTransferWindowTest, DropClearAndTheColumnsOfCounts)
     EXPECT_TRUE(visible("stock_total"));
     w.kindBox()->setCurrentText(S("銷貨"));
     EXPECT_TRUE(visible("stock_sname"));
-
 }
 
 TEST_P(VoucherTransferWindowTest, AFailingDocumentIsNamedAndTheOnesBeforeStay)
