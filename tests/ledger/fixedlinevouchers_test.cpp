@@ -49,8 +49,8 @@ protected:
             .value(0);
     }
 
-    void storeMovement(const QString &kind, const QString &number, const QString &bank, double amount, double signedAmount,
-                       const QString &currency = QStringLiteral("NT$"), double rate = 1,
+    void storeMovement(const QString &kind, const QString &number, const QString &bank, double amount,
+                       double signedAmount, const QString &currency = QStringLiteral("NT$"), double rate = 1,
                        const QString &pattern = QStringLiteral("%.0f"))
     {
         exec(QStringLiteral("insert into cash_op (comp, cop_type, cop_no, cop_dat, cop_bid, cop_bname, cop_bacc, "
@@ -88,7 +88,7 @@ protected:
         const char *choice;
         QStringList written;
         QString header;
-        QStringList lines; ///< of the first voucher written
+        QStringList lines;   ///< of the first voucher written
         QStringList numbers; ///< finc_no of the source rows afterwards
     };
 };
@@ -133,21 +133,22 @@ TEST_P(FixedLineVoucherTest, BankDepositsWithdrawalsAndTransfers)
         ASSERT_TRUE(done.result.ok()) << done.result.message().toStdString();
         EXPECT_EQ(done.written, c.written);
         EXPECT_EQ(header(QStringLiteral("F240517001")), c.header);
-        EXPECT_EQ(lines(QStringLiteral("F240517001")), c.lines)
-        << shown(lines(QStringLiteral("F240517001")));
+        EXPECT_EQ(lines(QStringLiteral("F240517001")), c.lines) << shown(lines(QStringLiteral("F240517001")));
         EXPECT_EQ(voucherNumbersOf(QStringLiteral("cash_op"), QStringLiteral("1 = 1"), QStringLiteral("qrowid")),
                   c.numbers);
         if (c.choice != std::string("存款作業"))
             continue;
         // The foreign deposit: "%.0f" of amount x rate on both lines, its
         // memo in its own currency.
-        EXPECT_EQ(rowsText(QStringLiteral("select find_dec, find_cre, find_pre from fincd where find_orgn = 'S240517002' "
-                                      "order by find_sn"),
-                       {}),
-              (QStringList{S("3058|0|存款　金額：US$ 100.25　匯率：30.50"), S("0|3058|存款　金額：NT 3058　匯率：1.00")}));
-    EXPECT_EQ(rowsText(QStringLiteral("select finm_user, finm_save, finm_dat2, finm_savetime from fincm"), {}),
-              (QStringList(2, main_user_name + QStringLiteral("|") + main_user_name
-                                  + QStringLiteral("|2024/05/17|2024/05/17"))));
+        EXPECT_EQ(
+            rowsText(QStringLiteral("select find_dec, find_cre, find_pre from fincd where find_orgn = 'S240517002' "
+                                    "order by find_sn"),
+                     {}),
+            (QStringList{S("3058|0|存款　金額：US$ 100.25　匯率：30.50"),
+                         S("0|3058|存款　金額：NT 3058　匯率：1.00")}));
+        EXPECT_EQ(rowsText(QStringLiteral("select finm_user, finm_save, finm_dat2, finm_savetime from fincm"), {}),
+                  (QStringList(2, main_user_name + QStringLiteral("|") + main_user_name
+                                      + QStringLiteral("|2024/05/17|2024/05/17"))));
     }
 }
 
@@ -159,9 +160,12 @@ TEST_P(FixedLineVoucherTest, TheFourChequeOperationsWithTheirSidesAndCurrencies)
     storeChequeLine(S("應收票據"), S("兌現"), QStringLiteral("AR1"), QStringLiteral("M1"), QStringLiteral("D1"), 1000);
     storeChequeLine(S("應收票據"), S("未處理"), QStringLiteral("AR0"), QStringLiteral("M0"), QStringLiteral("D1"), 90);
     storeChequeLine(S("應收票據"), S("兌現"), QStringLiteral("AR9"), QStringLiteral("M9"), QStringLiteral("D9"), 90);
-    storeChequeLine(S("應付票據"), S("兌現"), QStringLiteral("AP1"), QStringLiteral("M2"), QStringLiteral("D1"), 2500.50);
-    storeChequeLine(S("應收票據"), S("兌現調整"), QStringLiteral("AR2"), QStringLiteral("M3"), QStringLiteral("D2"), 100.5);
-    storeChequeLine(S("應付票據"), S("兌現調整"), QStringLiteral("AP2"), QStringLiteral("M4"), QStringLiteral("D1"), 700);
+    storeChequeLine(S("應付票據"), S("兌現"), QStringLiteral("AP1"), QStringLiteral("M2"), QStringLiteral("D1"),
+                    2500.50);
+    storeChequeLine(S("應收票據"), S("兌現調整"), QStringLiteral("AR2"), QStringLiteral("M3"), QStringLiteral("D2"),
+                    100.5);
+    storeChequeLine(S("應付票據"), S("兌現調整"), QStringLiteral("AP2"), QStringLiteral("M4"), QStringLiteral("D1"),
+                    700);
 
     const Case cases[] = {
         {"應收兌現",
@@ -199,8 +203,7 @@ TEST_P(FixedLineVoucherTest, TheFourChequeOperationsWithTheirSidesAndCurrencies)
         ASSERT_TRUE(done.result.ok()) << done.result.message().toStdString();
         EXPECT_EQ(done.written, c.written);
         EXPECT_EQ(header(QStringLiteral("F240517001")), c.header);
-        EXPECT_EQ(lines(QStringLiteral("F240517001")), c.lines)
-        << shown(lines(QStringLiteral("F240517001")));
+        EXPECT_EQ(lines(QStringLiteral("F240517001")), c.lines) << shown(lines(QStringLiteral("F240517001")));
         EXPECT_EQ(voucherNumbersOf(QStringLiteral("che_det"), QStringLiteral("1 = 1"), QStringLiteral("qrowid")),
                   c.numbers);
         if (c.choice == std::string("應收兌現")) {
@@ -238,8 +241,7 @@ TEST_P(FixedLineVoucherTest, OrderDepositsAtTheCurrencysCurrentRate)
         ASSERT_TRUE(done.result.ok()) << done.result.message().toStdString();
         EXPECT_EQ(done.written, c.written);
         EXPECT_EQ(header(QStringLiteral("F240517001")), c.header);
-        EXPECT_EQ(lines(QStringLiteral("F240517001")), c.lines)
-        << shown(lines(QStringLiteral("F240517001")));
+        EXPECT_EQ(lines(QStringLiteral("F240517001")), c.lines) << shown(lines(QStringLiteral("F240517001")));
         EXPECT_EQ(voucherNumbersOf(QStringLiteral("acct_over"), QStringLiteral("1 = 1"), QStringLiteral("qrowid")),
                   c.numbers);
     }
@@ -248,7 +250,8 @@ TEST_P(FixedLineVoucherTest, OrderDepositsAtTheCurrencysCurrentRate)
 TEST_P(FixedLineVoucherTest, AWrongAccountStopsTheRunBeforeAnythingIsWritten)
 {
     storeMovement(S("存款作業"), QStringLiteral("S240517001"), QStringLiteral("B1"), 10000, 10000);
-    exec(QStringLiteral("insert into che_dep (comp, dep_no, dep_bank, dep_cur) values (?, 'D1', 'B1', 'NT$')"), {kComp});
+    exec(QStringLiteral("insert into che_dep (comp, dep_no, dep_bank, dep_cur) values (?, 'D1', 'B1', 'NT$')"),
+         {kComp});
     storeChequeLine(S("應付票據"), S("兌現"), QStringLiteral("AP1"), QStringLiteral("M2"), QStringLiteral("D1"), 100);
     storeDeposit(S("訂購"), QStringLiteral("O1"), QStringLiteral("C001"), QStringLiteral("NT$"), 1, 500, S("訂金"));
     storeDeposit(S("採購"), QStringLiteral("PO1"), QStringLiteral("S001"), QStringLiteral("NT$"), 1, 500, S("預付"));
@@ -300,8 +303,9 @@ TEST_P(FixedLineVoucherTest, AWrongAccountStopsTheRunBeforeAnythingIsWritten)
         EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), 0);
         EXPECT_EQ(count(QStringLiteral("select count(*) from fincd")), 0);
         for (const char *table : {"cash_op", "che_det", "acct_over"})
-            EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where finc_no <> ''").arg(QString::fromLatin1(table))),
-                      0);
+            EXPECT_EQ(
+                count(QStringLiteral("select count(*) from %1 where finc_no <> ''").arg(QString::fromLatin1(table))),
+                0);
     }
 }
 
