@@ -62,9 +62,9 @@ Expected<TransferVoucher> ChequeMovementFamily::voucherFor(const qdb::Dataset &r
         return banks.result();
     const QVariantList bank = banks->empty() ? QVariantList() : banks->front();
     const QString currency = bank.value(0).toString();
-    const std::optional<TransferCurrencies::Terms> terms = m_currencies.find(currency);
+    const Expected<TransferCurrencies::Terms> terms = currencyTerms(currency);
     if (!terms)
-        return unknownCurrency(currency);
+        return terms.result();
     const QVariant party =
         m_connection.scalar(QStringLiteral("select ch_ip from che where comp = ? and ch_no2 = ? and ch_type = ?"),
                             {m_comp, recordText(record, "det_chno2"), kind});

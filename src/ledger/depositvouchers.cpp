@@ -37,9 +37,9 @@ Result OrderDepositFamily::prepare(const QString &choice, const QString &user)
 Expected<TransferVoucher> OrderDepositFamily::voucherFor(const qdb::Dataset &record) const
 {
     const QString currency = recordText(record, "acct_cuery");
-    const std::optional<TransferCurrencies::Terms> terms = m_currencies.find(currency);
+    const Expected<TransferCurrencies::Terms> terms = currencyTerms(currency);
     if (!terms)
-        return unknownCurrency(currency);
+        return terms.result();
     const QString number = recordText(record, "rec_no");
     const QString memo = m_choice + QLatin1Char(':') + number + QLatin1Char(' ') + recordText(record, "acct_memo");
     TransferVoucher made;

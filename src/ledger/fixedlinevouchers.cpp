@@ -17,13 +17,11 @@ Result FixedLineFamily::prepareAccounts(const QString &user, std::initializer_li
 Voucher FixedLineFamily::fixedVoucher(const QString &date, const QString &kind, const QString &summary,
                                       const QString &currency, double rate, const QString &pattern) const
 {
-    Voucher voucher;
-    voucher.date = voucher.enteredOn = voucher.savedOn = date;
+    Voucher voucher = ruleVoucher(date, summary, currency, rate, pattern);
+    // The lines keep the header's rate and write 0 on their other side.
+    voucher.linesRate.reset();
+    voucher.blankEmptySides = false;
     voucher.kind = kind;
-    voucher.summary = summary;
-    voucher.currency = currency;
-    voucher.rate = rate;
-    voucher.pattern = pattern;
     voucher.user = m_user;
     return voucher;
 }

@@ -39,9 +39,9 @@ Result RepairFamily::prepare(const QString &choice, const QString &)
 Expected<TransferVoucher> RepairFamily::voucherFor(const qdb::Dataset &record) const
 {
     const QString currency = recordText(record, "ser_cash");
-    const std::optional<TransferCurrencies::Terms> terms = m_currencies.find(currency);
+    const Expected<TransferCurrencies::Terms> terms = currencyTerms(currency);
     if (!terms)
-        return unknownCurrency(currency);
+        return terms.result();
     const QString date = recordText(record, "ser_date");
     const QString number = recordText(record, "ser_no");
     const QString memo = date + choice() + QLatin1Char(' ') + number + QStringLiteral(" 轉入");

@@ -117,9 +117,9 @@ Result SettlementFamily::prepare(const QString &choice, const QString &user)
 Expected<TransferVoucher> SettlementFamily::voucherFor(const qdb::Dataset &settlement) const
 {
     const QString currency = recordText(settlement, "acct_cuery");
-    const std::optional<TransferCurrencies::Terms> terms = m_currencies.find(currency);
+    const Expected<TransferCurrencies::Terms> terms = currencyTerms(currency);
     if (!terms)
-        return unknownCurrency(currency);
+        return terms.result();
 
     auto rows = std::make_shared<SettlementRows>();
     rows->comp = m_comp;

@@ -69,9 +69,9 @@ Result TradeDocumentFamily::prepare(const QString &choice, const QString &)
 Expected<TransferVoucher> TradeDocumentFamily::voucherFor(const qdb::Dataset &document) const
 {
     const QString currency = text(document, "stock_cash");
-    const std::optional<TransferCurrencies::Terms> terms = m_currencies.find(currency);
+    const Expected<TransferCurrencies::Terms> terms = currencyTerms(currency);
     if (!terms)
-        return unknownCurrency(currency);
+        return terms.result();
     const QString date = text(document, "stock_date");
     const QString number = text(document, "stock_no");
     const QString memo = date + text(document, "stock_type") + QLatin1Char(' ') + number + QStringLiteral(" 轉入");

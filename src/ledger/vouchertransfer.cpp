@@ -180,6 +180,14 @@ Result TransferFamilyBase::readTerms(const QString &ruleKind)
     return m_currencies.read(m_connection, m_comp);
 }
 
+Expected<TransferCurrencies::Terms> TransferFamilyBase::currencyTerms(const QString &code) const
+{
+    const std::optional<TransferCurrencies::Terms> terms = m_currencies.find(code);
+    if (!terms)
+        return unknownCurrency(code);
+    return *terms;
+}
+
 QString TransferOutcome::message() const
 {
     // A run stopped at a record still names what it wrote before.

@@ -141,6 +141,9 @@ public:
 protected:
     /// Reads the currencies and, for a rule kind, its rules.
     Result readTerms(const QString &ruleKind = QString());
+    /// The terms of a record's currency; refused for one the company does
+    /// not have (the record is skipped).
+    Expected<TransferCurrencies::Terms> currencyTerms(const QString &code) const;
 
     qdb::Connection &m_connection;
     QString m_comp;

@@ -20,7 +20,7 @@ qdb::Connection &db()
 
 const QString kCountKind = QStringLiteral("庫存盤點");
 
-// A column of a list; `countHides` is hidden for stock counts.
+// A column of a list; `hidden` ones are kept out of sight.
 struct ListColumn {
     const char *field;
     const char *title;
@@ -169,14 +169,22 @@ void VoucherTransferWindow::buildDocumentTab()
     page->showColumns();
 }
 
+TransferTab *VoucherTransferWindow::addFamilyTab(Tab which, const QString &caption, const QString &listName,
+                                                 const QStringList &choices, quelt::TransferFamily &family,
+                                                 const std::vector<qui::GridColumn> &columns)
+{
+    quelt::VoucherTransfer &transfer = transferOver(family);
+    TransferTab *page = addTab(which, caption, listName, choices,
+                               [&transfer](const QString &) -> quelt::VoucherTransfer & { return transfer; });
+    page->columnsOf = [columns](const QString &) { return columns; };
+    page->showColumns();
+    return page;
+}
+
 void VoucherTransferWindow::buildSettlementTab()
 {
-    quelt::VoucherTransfer &transfer = transferOver(m_settlementFamily);
-    TransferTab *page =
-        addTab(Settlements, QStringLiteral("帳款單據"), QStringLiteral("tmpQuery1"), quelt::SettlementFamily::choices(),
-               [&transfer](const QString &) -> quelt::VoucherTransfer & { return transfer; });
-    page->columnsOf = [](const QString &) { return gridColumns(kSettlementColumns); };
-    page->showColumns();
+    addFamilyTab(Settlements, QStringLiteral("帳款單據"), QStringLiteral("tmpQuery1"),
+                 quelt::SettlementFamily::choices(), m_settlementFamily, gridColumns(kSettlementColumns));
 }
 
 void VoucherTransferWindow::buildRepairTab()
@@ -198,23 +206,18 @@ void VoucherTransferWindow::buildRepairTab()
 
 void VoucherTransferWindow::buildBankTab()
 {
-    quelt::VoucherTransfer &transfer = transferOver(m_bankFamily);
-    TransferTab *page = addTab(BankOperations, QStringLiteral("銀行作業"), QStringLiteral("tmpQuery4"),
-                               quelt::BankOperationFamily::choices(),
-                               [&transfer](const QString &) -> quelt::VoucherTransfer & { return transfer; });
+    TransferTab *page = addFamilyTab(BankOperations, QStringLiteral("銀行作業"), QStringLiteral("tmpQuery4"),
+                                     quelt::BankOperationFamily::choices(), m_bankFamily, gridColumns(kBankColumns));
     m_cashAccount =
         page->addAccountEdit(QStringLiteral("現金科目"), QStringLiteral("1101"), QStringLiteral("cashAccountEdit"));
     page->beforeTransfer = [this] { m_bankFamily.setCashAccount(m_cashAccount->text().trimmed()); };
-    page->columnsOf = [](const QString &) { return gridColumns(kBankColumns); };
-    page->showColumns();
 }
 
 void VoucherTransferWindow::buildChequeTab()
 {
-    quelt::VoucherTransfer &transfer = transferOver(m_chequeFamily);
-    TransferTab *page = addTab(ChequeMovements, QStringLiteral("票據作業"), QStringLiteral("tmpQuery3"),
-                               quelt::ChequeMovementFamily::choices(),
-                               [&transfer](const QString &) -> quelt::VoucherTransfer & { return transfer; });
+    TransferTab *page =
+        addFamilyTab(ChequeMovements, QStringLiteral("票據作業"), QStringLiteral("tmpQuery3"),
+                     quelt::ChequeMovementFamily::choices(), m_chequeFamily, gridColumns(kChequeColumns));
     m_notesReceivable =
         page->addAccountEdit(QStringLiteral("應收票據"), QStringLiteral("1141"), QStringLiteral("notesReceivableEdit"));
     m_notesPayable =
@@ -222,16 +225,13 @@ void VoucherTransferWindow::buildChequeTab()
     page->beforeTransfer = [this] {
         m_chequeFamily.setNoteAccounts(m_notesReceivable->text().trimmed(), m_notesPayable->text().trimmed());
     };
-    page->columnsOf = [](const QString &) { return gridColumns(kChequeColumns); };
-    page->showColumns();
 }
 
 void VoucherTransferWindow::buildDepositTab()
 {
-    quelt::VoucherTransfer &transfer = transferOver(m_depositFamily);
-    TransferTab *page = addTab(OrderDeposits, QStringLiteral("訂金管理"), QStringLiteral("tmpQuery5"),
-                               quelt::OrderDepositFamily::choices(),
-                               [&transfer](const QString &) -> quelt::VoucherTransfer & { return transfer; });
+    TransferTab *page =
+        addFamilyTab(OrderDeposits, QStringLiteral("訂金管理"), QStringLiteral("tmpQuery5"),
+                     quelt::OrderDepositFamily::choices(), m_depositFamily, gridColumns(kDepositColumns));
     m_advancesReceived =
         page->addAccountEdit(QStringLiteral("暫收款"), QStringLiteral("2251"), QStringLiteral("advancesReceivedEdit"));
     m_advancesPaid =
@@ -239,8 +239,6 @@ void VoucherTransferWindow::buildDepositTab()
     page->beforeTransfer = [this] {
         m_depositFamily.setAdvanceAccounts(m_advancesReceived->text().trimmed(), m_advancesPaid->text().trimmed());
     };
-    page->columnsOf = [](const QString &) { return gridColumns(kDepositColumns); };
-    page->showColumns();
 }
 
 void VoucherTransferWindow::updateActions()

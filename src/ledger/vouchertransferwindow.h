@@ -64,6 +64,9 @@ private:
     TransferTab *addTab(Tab which, const QString &caption, const QString &listName, const QStringList &choices,
                         std::function<quelt::VoucherTransfer &(const QString &)> transferOf);
     quelt::VoucherTransfer &transferOver(quelt::TransferFamily &family);
+    /// Adds a tab over one family whose list always shows `columns`.
+    TransferTab *addFamilyTab(Tab which, const QString &caption, const QString &listName, const QStringList &choices,
+                              quelt::TransferFamily &family, const std::vector<qui::GridColumn> &columns);
     void buildDocumentTab();
     void buildSettlementTab();
     void buildRepairTab();

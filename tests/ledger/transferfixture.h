@@ -9,10 +9,21 @@
 #include "ledgerfixture.h"
 #include "platform/db/dataset.h"
 
+#include <QComboBox>
+
 /// Rows one per line, for a failure's message.
 inline std::string shown(const QStringList &rows)
 {
     return rows.join(u'\n').toStdString();
+}
+
+/// The items of a combo box, in order.
+inline QStringList items(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
 }
 
 class TransferTest : public LedgerTest {

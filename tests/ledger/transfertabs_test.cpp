@@ -15,14 +15,6 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-QStringList items(const QComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
 } // namespace
 
 class TransferTabsTest : public TransferTest {
@@ -66,11 +58,15 @@ TEST_P(TransferTabsTest, TheTabsTheirChoicesAndAccounts)
         const char *caption;
         QStringList choices;
     } cases[] = {
-        {VoucherTransferWindow::Documents, "庫存單據", {S("銷貨"), S("進貨"), S("銷貨退回"), S("進貨退回"), S("庫存盤點")}},
+        {VoucherTransferWindow::Documents,
+         "庫存單據",
+         {S("銷貨"), S("進貨"), S("銷貨退回"), S("進貨退回"), S("庫存盤點")}},
         {VoucherTransferWindow::Settlements, "帳款單據", {S("應收"), S("應付")}},
         {VoucherTransferWindow::Repairs, "維修帳款", {S("維修費用"), S("維修收款")}},
         {VoucherTransferWindow::BankOperations, "銀行作業", {S("存款作業"), S("提款作業"), S("銀行轉出")}},
-        {VoucherTransferWindow::ChequeMovements, "票據作業", {S("應收兌現"), S("應付兌現"), S("應收調整"), S("應付調整")}},
+        {VoucherTransferWindow::ChequeMovements,
+         "票據作業",
+         {S("應收兌現"), S("應付兌現"), S("應收調整"), S("應付調整")}},
         {VoucherTransferWindow::OrderDeposits, "訂金管理", {S("訂單預收"), S("採購預付")}},
     };
     for (const auto &c : cases) {
@@ -94,17 +90,20 @@ TEST_P(TransferTabsTest, EachTabTransfersItsRecords)
     exec(QStringLiteral("insert into service_ar (comp, ser_no, sn, ser_date, ser_cash, ser_cash1, ser_num) "
                         "values (?, 'SV1', '1', '2024/05/17', 'NT$', 1, 300)"),
          {kComp});
-    exec(QStringLiteral("insert into cash_op (comp, cop_type, cop_no, cop_dat, cop_bid, cop_bname, cop_amou, cop_cur, "
-                        "cop_num, cop_for, cop_lamou) values (?, '提款作業', 'W1', '2024/05/17', 'B1', '臺灣銀行', 800, "
-                        "'NT$', 1, '%.0f', -800)"),
+    exec(
+        QStringLiteral("insert into cash_op (comp, cop_type, cop_no, cop_dat, cop_bid, cop_bname, cop_amou, cop_cur, "
+                       "cop_num, cop_for, cop_lamou) values (?, '提款作業', 'W1', '2024/05/17', 'B1', '臺灣銀行', 800, "
+                       "'NT$', 1, '%.0f', -800)"),
+        {kComp});
+    exec(QStringLiteral("insert into che_dep (comp, dep_no, dep_bank, dep_cur) values (?, 'D1', 'B1', 'NT$')"),
          {kComp});
-    exec(QStringLiteral("insert into che_dep (comp, dep_no, dep_bank, dep_cur) values (?, 'D1', 'B1', 'NT$')"), {kComp});
     exec(QStringLiteral("insert into che_det (comp, det_chno, det_chno2, det_depno, det_stat2, det_type, det_dat, "
                         "det_chamou) values (?, 'AP1', 'M1', 'D1', '兌現', '應付票據', '2024/05/17', 250)"),
          {kComp});
-    exec(QStringLiteral("insert into acct_over (comp, rec_no, sn, stock_type, acct_date, acct_ip, acct_cuery, "
-                        "acct_cuery1, acct_over, acct_memo) values (?, 'O1', '1', '訂購', '2024/05/17', 'C001', 'NT$', 1, "
-                        "500, '訂金')"),
+    exec(QStringLiteral(
+             "insert into acct_over (comp, rec_no, sn, stock_type, acct_date, acct_ip, acct_cuery, "
+             "acct_cuery1, acct_over, acct_memo) values (?, 'O1', '1', '訂購', '2024/05/17', 'C001', 'NT$', 1, "
+             "500, '訂金')"),
          {kComp});
 
     VoucherTransferWindow w;
@@ -130,16 +129,18 @@ TEST_P(TransferTabsTest, EachTabTransfersItsRecords)
         EXPECT_EQ(lastCaption(), S("資料完成"));
         EXPECT_EQ(qtest::valuesOf(tab->list(), "finc_no"), QStringList{QString::fromLatin1(c.number)});
         EXPECT_TRUE(tab->openVoucherButton()->isEnabled());
-        EXPECT_EQ(scalar(QStringLiteral("select finm_pre from fincm where finm_no = ?"), {QString::fromLatin1(c.number)})
-                      .toString(),
-                  S(c.summary));
+        EXPECT_EQ(
+            scalar(QStringLiteral("select finm_pre from fincm where finm_no = ?"), {QString::fromLatin1(c.number)})
+                .toString(),
+            S(c.summary));
     }
 }
 
 TEST_P(TransferTabsTest, AWrongAccountIsToldAndNothingIsWritten)
 {
-    exec(QStringLiteral("insert into cash_op (comp, cop_type, cop_no, cop_dat, cop_bid, cop_amou, cop_cur, cop_num, "
-                        "cop_for, cop_lamou) values (?, '存款作業', 'S1', '2024/05/17', 'B1', 800, 'NT$', 1, '%.0f', 800)"),
+    exec(QStringLiteral(
+             "insert into cash_op (comp, cop_type, cop_no, cop_dat, cop_bid, cop_amou, cop_cur, cop_num, "
+             "cop_for, cop_lamou) values (?, '存款作業', 'S1', '2024/05/17', 'B1', 800, 'NT$', 1, '%.0f', 800)"),
          {kComp});
     exec(QStringLiteral("insert into acct_over (comp, rec_no, sn, stock_type, acct_date, acct_cuery, acct_cuery1, "
                         "acct_over) values (?, 'O1', '1', '訂購', '2024/05/17', 'NT$', 1, 500)"),

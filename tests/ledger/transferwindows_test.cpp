@@ -33,14 +33,6 @@ QList<VoucherWindow *> voucherEditors(const MainWindow &form)
     return out;
 }
 
-QStringList items(const QComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
 } // namespace
 
 class TransferRuleWindowTest : public TransferTest {
