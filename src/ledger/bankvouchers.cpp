@@ -65,7 +65,7 @@ QString BankOperationFamily::kindCondition(const QString &choice) const
 
 Result BankOperationFamily::prepare(const QString &choice, const QString &user)
 {
-    if (const Result chosen = checkChoice(choice, choices()); !chosen)
+    if (Result chosen = checkChoice(choice, choices()); !chosen)
         return chosen;
     m_choice = choice;
     return prepareAccounts(user, {&m_cash});

@@ -39,7 +39,7 @@ QVariantList ChequeMovementFamily::kindValues(const QString &choice) const
 
 Result ChequeMovementFamily::prepare(const QString &choice, const QString &user)
 {
-    if (const Result chosen = checkChoice(choice, choices()); !chosen)
+    if (Result chosen = checkChoice(choice, choices()); !chosen)
         return chosen;
     m_choice = choice;
     // Both accounts are checked whichever side is transferred.

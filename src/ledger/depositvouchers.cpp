@@ -28,7 +28,7 @@ QVariantList OrderDepositFamily::kindValues(const QString &choice) const
 
 Result OrderDepositFamily::prepare(const QString &choice, const QString &user)
 {
-    if (const Result chosen = checkChoice(choice, choices()); !chosen)
+    if (Result chosen = checkChoice(choice, choices()); !chosen)
         return chosen;
     m_choice = choice;
     return prepareAccounts(user, {&m_received, &m_paid});

@@ -31,7 +31,7 @@ QString RepairFamily::listOrder() const
 
 Result RepairFamily::prepare(const QString &choice, const QString &)
 {
-    if (const Result chosen = checkChoice(choice, {this->choice()}); !chosen)
+    if (Result chosen = checkChoice(choice, {this->choice()}); !chosen)
         return chosen;
     return readTerms(m_kind == Kind::Charges ? QStringLiteral("S2") : QStringLiteral("S1"));
 }

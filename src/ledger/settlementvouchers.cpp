@@ -107,7 +107,7 @@ QStringList SettlementFamily::choices()
 
 Result SettlementFamily::prepare(const QString &choice, const QString &user)
 {
-    if (const Result chosen = checkChoice(choice, choices()); !chosen)
+    if (Result chosen = checkChoice(choice, choices()); !chosen)
         return chosen;
     m_payable = choice != kReceivable;
     m_user = user;
