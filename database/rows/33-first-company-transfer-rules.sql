@@ -10,6 +10,15 @@
 --     of x, debit -x to inventory a credit of x; a gain (10003, 10004) debits
 --     inventory and credits the count gain.
 -- Charges (stock_option) and amounts settled on the document have no rule here.
+--   應收 (O2), receipts: cash, the cheques (000100, to notes receivable), the
+--     remittances (000400: the side; the remittance's bank gives the account),
+--     the discount and the advance money taken up (D); the settled amount and a
+--     new over-payment (C). The settled amount is cash + cheques + remittances
+--     + discount + taken up - over-paid, so every receipt balances.
+--   應付 (P2), payments: the same turned round, on notes payable, purchase
+--     allowances and temporary payments.
+--   維修收款 (S1): a payment on a repair order to cash (D) from receivables (C);
+--   維修費用 (S2): a repair order's total to receivables (D) and repair revenue (C).
 
 insert into finset (comp, fmc01c, fmc02c, fmc03c, fmc04c, fmc05c, fmc06c, fmc07c) values
   ('範例公司', 'D1', '1142', '銷貨', 'D', '應收帳款', '總計', '0001'),
@@ -27,4 +36,22 @@ insert into finset (comp, fmc01c, fmc02c, fmc03c, fmc04c, fmc05c, fmc06c, fmc07c
   ('範例公司', 'D5', '8151', '庫存盤點', 'C', '存貨盤損', '盤虧總計', '10001'),
   ('範例公司', 'D5', '1211', '庫存盤點', 'D', '商品存貨', '盤虧總計', '10002'),
   ('範例公司', 'D5', '1211', '庫存盤點', 'D', '商品存貨', '盤盈總計', '10003'),
-  ('範例公司', 'D5', '7151', '庫存盤點', 'C', '存貨盤盈', '盤盈總計', '10004');
+  ('範例公司', 'D5', '7151', '庫存盤點', 'C', '存貨盤盈', '盤盈總計', '10004'),
+  ('範例公司', 'O2', '1141', '應收', 'D', '應收票據', '支票', '000100'),
+  ('範例公司', 'O2', '1142', '應收', 'C', '應收帳款', '沖帳金額', '000006'),
+  ('範例公司', 'O2', '4181', '應收', 'D', '銷貨折讓', '折讓', '000005'),
+  ('範例公司', 'O2', '1101', '應收', 'D', '庫存現金', '現金', '000200'),
+  ('範例公司', 'O2', '1103001', '應收', 'D', '銀行存款-總行', '匯款', '000400'),
+  ('範例公司', 'O2', '2251', '應收', 'D', '暫收款', '取用溢收', '000500'),
+  ('範例公司', 'O2', '2251', '應收', 'C', '暫收款', '累入溢收', '000900'),
+  ('範例公司', 'P2', '2141', '應付', 'C', '應付票據', '支票', '000100'),
+  ('範例公司', 'P2', '2144', '應付', 'D', '應付帳款', '沖帳金額', '000006'),
+  ('範例公司', 'P2', '5123', '應付', 'C', '進貨退出', '折讓', '000005'),
+  ('範例公司', 'P2', '1101', '應付', 'C', '庫存現金', '現金', '000200'),
+  ('範例公司', 'P2', '1103001', '應付', 'C', '銀行存款-總行', '匯款', '000400'),
+  ('範例公司', 'P2', '1256', '應付', 'C', '暫付款', '取用溢付', '000500'),
+  ('範例公司', 'P2', '1256', '應付', 'D', '暫付款', '累入溢付', '000900'),
+  ('範例公司', 'S1', '1101', '維修收款', 'D', '庫存現金', '收款金額', '0001'),
+  ('範例公司', 'S1', '1142', '維修收款', 'C', '應收帳款', '收款金額', '0002'),
+  ('範例公司', 'S2', '1142', '維修費用', 'D', '應收帳款', '維修總計', '0001'),
+  ('範例公司', 'S2', '4611', '維修費用', 'C', '維修收入', '維修總計', '0002');

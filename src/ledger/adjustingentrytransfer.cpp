@@ -22,20 +22,13 @@ double significant(double value)
 
 AdjustingEntryFamily::AdjustingEntryFamily(qdb::Connection &connection, const QString &comp, const QString &user,
                                            const QString &today)
-    : m_connection(connection), m_comp(comp), m_user(user), m_today(today)
+    : TransferFamilyBase(connection, comp), m_user(user), m_today(today)
 {}
 
-Result AdjustingEntryFamily::prepare(const QString &choice)
+Result AdjustingEntryFamily::prepare(const QString &choice, const QString &)
 {
-    const auto currencies =
-        readRows(m_connection, QStringLiteral("select cuery_no, cuery_num, cuery_for from cuery where comp = ?"),
-                 {m_comp}, QStringLiteral("幣別讀取失敗"));
-    if (!currencies)
-        return currencies.result();
-    m_currencies.clear();
-    for (const QVariantList &row : *currencies)
-        if (!m_currencies.contains(row.value(0).toString()))
-            m_currencies.insert(row.value(0).toString(), {storedNumber(row.value(1)), row.value(2).toString()});
+    if (const Result read = readTerms(); !read)
+        return read;
     const auto lines =
         readRows(m_connection,
                  QStringLiteral("select sam_no, sam_acc, sam_name, sam_cd, sam_num, sam_dep from finsam_d "
@@ -51,31 +44,27 @@ Result AdjustingEntryFamily::prepare(const QString &choice)
     return Result();
 }
 
-Result AdjustingEntryFamily::checkRecord(const qdb::Dataset &row) const
+Expected<TransferVoucher> AdjustingEntryFamily::voucherFor(const qdb::Dataset &row) const
 {
-    if (!m_currencies.contains(text(row, "sam_cur")))
-        return Result::refused(QStringLiteral("無此幣別: ") + text(row, "sam_cur"));
-    return Result();
-}
-
-Voucher AdjustingEntryFamily::voucherFor(const qdb::Dataset &row) const
-{
+    const auto currency = currencyTerms(text(row, "sam_cur"));
+    if (!currency)
+        return currency.result();
     const QString date = text(row, "sam_date");
     const QString summary = date + text(row, "sam_memo") + QStringLiteral(" 轉入");
-    const Currency currency = m_currencies.value(text(row, "sam_cur"));
-    const QString rateText = transferRateText(currency.rate);
+    const QString rateText = transferRateText(currency->rate);
     const double amount = storedNumber(row.fieldByName(QStringLiteral("sam_num")).value());
 
-    Voucher voucher;
+    TransferVoucher made;
+    Voucher &voucher = made.voucher;
     voucher.date = date;
     voucher.enteredOn = date;
     voucher.user = m_user;
     voucher.savedOn = m_today;
-    voucher.kind = QStringLiteral("轉帳傳票");
+    voucher.kind = kTransferVoucherKind;
     voucher.summary = summary;
     voucher.currency = text(row, "sam_cur");
-    voucher.rate = currency.rate;
-    voucher.pattern = currency.pattern;
+    voucher.rate = currency->rate;
+    voucher.pattern = currency->pattern;
     voucher.blankEmptySides = true;
     for (const EntryLine &entry : m_entryLines.value(text(row, "sam_no"))) {
         const double share = significant(amount * entry.percent / 100);
@@ -97,8 +86,8 @@ Voucher AdjustingEntryFamily::voucherFor(const qdb::Dataset &row) const
         }
         voucher.lines.push_back(line);
     }
-    sumTransferTotals(voucher);
-    return voucher;
+    setTransferTotals(voucher);
+    return made;
 }
 
 QString AdjustingEntryFamily::recordName(const qdb::Dataset &row) const

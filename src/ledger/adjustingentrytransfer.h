@@ -9,7 +9,7 @@
 // with their decimals (15 significant digits); a line whose L is 0 is left
 // out and the next takes the following number. Each voucher takes the
 // currency (code, rate and pattern) of its own row. A row whose currency
-// the company lacks is refused, so no voucher of nothing is made.
+// the company lacks is named and skipped, so no voucher of nothing is made.
 //
 //   AdjustingEntryFamily family(db, comp, user, today);
 //   VoucherTransfer transfer(db, family, comp);
@@ -25,7 +25,7 @@
 
 namespace quelt {
 
-class AdjustingEntryFamily : public TransferFamily {
+class AdjustingEntryFamily : public TransferFamilyBase {
 public:
     /// `user` and `today` are stamped as the vouchers' writer and saving date.
     AdjustingEntryFamily(qdb::Connection &connection, const QString &comp, const QString &user, const QString &today);
@@ -36,19 +36,14 @@ public:
     {
         return {QStringLiteral("sam_type"), QStringLiteral("sam_no"), QStringLiteral("sam_date")};
     }
-    QString kindCondition() const override { return QStringLiteral(" and sam_type = ?"); }
+    QString kindCondition(const QString &) const override { return QStringLiteral(" and sam_type = ?"); }
     QVariantList kindValues(const QString &choice) const override { return {choice}; }
     QString listOrder() const override { return QStringLiteral("sam_date, sam_no"); }
-    Result prepare(const QString &choice) override;
-    Result checkRecord(const qdb::Dataset &record) const override;
-    Voucher voucherFor(const qdb::Dataset &record) const override;
+    Result prepare(const QString &choice, const QString &user) override;
+    Expected<TransferVoucher> voucherFor(const qdb::Dataset &record) const override;
     QString recordName(const qdb::Dataset &record) const override;
 
 private:
-    struct Currency {
-        double rate = 0;
-        QString pattern;
-    };
     struct EntryLine {
         QString account;
         QString name;
@@ -57,11 +52,8 @@ private:
         QString department;
     };
 
-    qdb::Connection &m_connection;
-    QString m_comp;
     QString m_user;
     QString m_today;
-    QHash<QString, Currency> m_currencies;               ///< by cuery_no
     QHash<QString, std::vector<EntryLine>> m_entryLines; ///< by sam_no
 };
 

@@ -1,21 +1,17 @@
 #include "ledger/tradedocumentvouchers.h"
 
-#include "common/dbread.h"
-
 namespace quelt {
 
 namespace {
 
-const QString kTransferVoucher = QStringLiteral("轉帳傳票");
-
 QString text(const qdb::Dataset &ds, const char *name)
 {
-    return ds.fieldByName(QString::fromLatin1(name)).asString();
+    return recordText(ds, name);
 }
 
 double amount(const qdb::Dataset &ds, const char *name)
 {
-    return storedNumber(ds.fieldByName(QString::fromLatin1(name)).value());
+    return recordNumber(ds, name);
 }
 
 // The amount a rule's code takes from the header; 0 yields no line.
@@ -61,85 +57,45 @@ std::optional<TradeVoucherKind> tradeVoucherKind(const QString &word)
     return std::nullopt;
 }
 
-QString transferRateText(double rate)
-{
-    return QString::asprintf("%.2f", rate);
-}
-
-double transferLocalAmount(double amount, const QString &rateText)
-{
-    return QString::number(amount * rateText.toDouble(), 'g', 15).toDouble();
-}
-
-TradeDocumentFamily::TradeDocumentFamily(qdb::Connection &connection, const QString &comp)
-    : m_connection(connection), m_comp(comp)
-{}
-
-Result TradeDocumentFamily::prepare(const QString &choice)
+Result TradeDocumentFamily::prepare(const QString &choice, const QString &)
 {
     const std::optional<TradeVoucherKind> kind = tradeVoucherKind(choice);
     if (!kind)
         return Result::refused(QStringLiteral("單據別錯誤: ") + choice);
     m_kind = *kind;
-    const auto rules = readTransferRules(m_connection, m_comp, m_kind.ruleKind);
-    if (!rules)
-        return rules.result();
-    m_rules = *rules;
-    const auto currencies =
-        readRows(m_connection, QStringLiteral("select cuery_no, cuery_for from cuery where comp = ?"), {m_comp},
-                 QStringLiteral("幣別讀取失敗"));
-    if (!currencies)
-        return currencies.result();
-    m_patterns.clear();
-    for (const QVariantList &row : *currencies)
-        if (!m_patterns.contains(row.value(0).toString()))
-            m_patterns.insert(row.value(0).toString(), row.value(1).toString());
-    return Result();
+    return readTerms(m_kind.ruleKind);
 }
 
-Voucher TradeDocumentFamily::voucherFor(const qdb::Dataset &document) const
+Expected<TransferVoucher> TradeDocumentFamily::voucherFor(const qdb::Dataset &document) const
 {
+    const QString currency = text(document, "stock_cash");
+    const Expected<TransferCurrencies::Terms> terms = currencyTerms(currency);
+    if (!terms)
+        return terms.result();
     const QString date = text(document, "stock_date");
     const QString number = text(document, "stock_no");
     const QString memo = date + text(document, "stock_type") + QLatin1Char(' ') + number + QStringLiteral(" 轉入");
     const double rate = amount(document, "stock_cash1");
     const QString rateText = transferRateText(rate);
 
-    Voucher voucher;
-    voucher.date = date;
-    voucher.enteredOn = date;
-    voucher.savedOn = date;
-    voucher.kind = kTransferVoucher;
-    voucher.summary = memo;
-    voucher.currency = text(document, "stock_cash");
-    voucher.rate = rate;
-    voucher.linesRate = rateText.toDouble();
-    voucher.pattern = m_patterns.value(voucher.currency);
-    voucher.blankEmptySides = true;
+    TransferVoucher made;
+    Voucher &voucher = made.voucher;
+    voucher = ruleVoucher(date, memo, currency, rate, terms->pattern);
     for (const TransferRule &rule : m_rules) {
         const double taken = ruleAmount(rule.code, document);
         const double local = transferLocalAmount(taken, rateText);
         if (local == 0)
             continue;
-        VoucherLine line;
+        VoucherLine line = ruleLine(rule, taken, local);
         line.sn = int(voucher.lines.size()) + 1;
-        line.account = rule.account;
-        line.accountName = rule.accountName;
         line.summary = memo;
         line.partyKind = m_kind.partyKind;
         line.party = text(document, "stock_ip");
         line.origin = number;
-        if (rule.side == QLatin1String("D")) {
-            line.debit = taken;
-            line.localDebit = local;
-        } else if (rule.side == QLatin1String("C")) {
-            line.credit = taken;
-            line.localCredit = local;
-        }
         voucher.lines.push_back(line);
     }
-    sumTransferTotals(voucher);
-    return voucher;
+    setTransferTotals(voucher);
+    return made;
 }
 
 QString TradeDocumentFamily::recordName(const qdb::Dataset &document) const

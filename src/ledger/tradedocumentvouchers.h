@@ -13,10 +13,8 @@
 // decimals (15 significant digits); a local amount of 0 yields no line.
 
 #include "common/result.h"
-#include "ledger/transferrules.h"
 #include "ledger/vouchertransfer.h"
 
-#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -37,32 +35,22 @@ const std::vector<TradeVoucherKind> &tradeVoucherKinds();
 /// The kind of a word; nothing for a word that is none of them.
 std::optional<TradeVoucherKind> tradeVoucherKind(const QString &word);
 
-/// The rate text of a document's rate: "%.2f" (32.456 -> "32.46").
-QString transferRateText(double rate);
-/// amount x rate text, kept to 15 significant digits (10.25 at "32.46" ->
-/// 332.715).
-double transferLocalAmount(double amount, const QString &rateText);
-
-class TradeDocumentFamily : public TransferFamily {
+class TradeDocumentFamily : public TransferFamilyBase {
 public:
-    TradeDocumentFamily(qdb::Connection &connection, const QString &comp);
+    TradeDocumentFamily(qdb::Connection &connection, const QString &comp) : TransferFamilyBase(connection, comp) {}
 
     QString table() const override { return QStringLiteral("stock_m"); }
     QString dateColumn() const override { return QStringLiteral("stock_date"); }
     QStringList keyColumns() const override { return {QStringLiteral("stock_type"), QStringLiteral("stock_no")}; }
-    QString kindCondition() const override { return QStringLiteral(" and stock_type = ?"); }
+    QString kindCondition(const QString &) const override { return QStringLiteral(" and stock_type = ?"); }
     QVariantList kindValues(const QString &choice) const override { return {choice}; }
     QString listOrder() const override { return QStringLiteral("stock_date, stock_no"); }
-    Result prepare(const QString &choice) override;
-    Voucher voucherFor(const qdb::Dataset &record) const override;
+    Result prepare(const QString &choice, const QString &user) override;
+    Expected<TransferVoucher> voucherFor(const qdb::Dataset &record) const override;
     QString recordName(const qdb::Dataset &record) const override;
 
 private:
-    qdb::Connection &m_connection;
-    QString m_comp;
     TradeVoucherKind m_kind;
-    std::vector<TransferRule> m_rules;
-    QHash<QString, QString> m_patterns; ///< cuery_for by currency code
 };
 
 } // namespace quelt

@@ -1,5 +1,7 @@
 #include "ledger/vouchertransfer.h"
 
+#include "common/dbread.h"
+
 #include <cmath>
 
 namespace quelt {
@@ -27,24 +29,171 @@ bool balances(const Voucher &voucher)
 
 } // namespace
 
-void sumTransferTotals(Voucher &voucher)
+Result TransferFamily::clearAlongside(const qdb::Dataset &, const QString &)
 {
+    return Result();
+}
+
+QString recordText(const qdb::Dataset &record, const char *column)
+{
+    return record.fieldByName(QString::fromLatin1(column)).asString();
+}
+
+double recordNumber(const qdb::Dataset &record, const char *column)
+{
+    return storedNumber(record.fieldByName(QString::fromLatin1(column)).value());
+}
+
+Result checkChoice(const QString &choice, const QStringList &choices)
+{
+    if (!choices.contains(choice))
+        return Result::refused(QStringLiteral("單據別錯誤: ") + choice);
+    return Result();
+}
+
+Voucher ruleVoucher(const QString &date, const QString &summary, const QString &currency, double rate,
+                    const QString &pattern)
+{
+    Voucher voucher;
+    voucher.date = voucher.enteredOn = voucher.savedOn = date;
+    voucher.kind = kTransferVoucherKind;
+    voucher.summary = summary;
+    voucher.currency = currency;
+    voucher.rate = rate;
+    voucher.linesRate = transferRateText(rate).toDouble();
+    voucher.pattern = pattern;
+    voucher.blankEmptySides = true;
+    return voucher;
+}
+
+Result unknownCurrency(const QString &code)
+{
+    return Result::refused(QStringLiteral("幣別「%1」不存在，此筆未拋轉").arg(code));
+}
+
+Result TransferCurrencies::read(qdb::Connection &connection, const QString &comp)
+{
+    const auto rows =
+        readRows(connection, QStringLiteral("select cuery_no, cuery_num, cuery_for from cuery where comp = ?"), {comp},
+                 QStringLiteral("幣別讀取失敗"));
+    if (!rows)
+        return rows.result();
+    m_terms.clear();
+    for (const QVariantList &row : *rows)
+        m_terms.insert(row.value(0).toString(), {storedNumber(row.value(1)), row.value(2).toString()});
+    return Result();
+}
+
+std::optional<TransferCurrencies::Terms> TransferCurrencies::find(const QString &code) const
+{
+    const auto found = m_terms.constFind(code);
+    if (found == m_terms.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QString transferRateText(double rate)
+{
+    return QString::asprintf("%.2f", rate);
+}
+
+double transferLocalAmount(double amount, const QString &rateText)
+{
+    return QString::number(amount * rateText.toDouble(), 'g', 15).toDouble();
+}
+
+namespace {
+
+// A line naming no party stores empty texts, not missing ones.
+VoucherLine transferLine()
+{
+    VoucherLine line;
+    line.partyKind = line.party = QStringLiteral("");
+    return line;
+}
+
+} // namespace
+
+VoucherLine ruleLine(const TransferRule &rule, double amount, double local)
+{
+    VoucherLine line = transferLine();
+    line.account = rule.account;
+    line.accountName = rule.accountName;
+    if (rule.side == QLatin1String("D")) {
+        line.debit = amount;
+        line.localDebit = local;
+    } else if (rule.side == QLatin1String("C")) {
+        line.credit = amount;
+        line.localCredit = local;
+    }
+    return line;
+}
+
+VoucherLine fixedLine(int sn, const QString &account, const QString &name, bool debit, double amount, double local)
+{
+    VoucherLine line = transferLine();
+    line.sn = sn;
+    line.account = account;
+    line.accountName = name;
+    (debit ? line.debit : line.credit) = amount;
+    (debit ? line.localDebit : line.localCredit) = local;
+    return line;
+}
+
+void setTransferTotals(Voucher &voucher, bool voucherCurrency)
+{
+    voucher.debitCount = voucher.creditCount = 0;
+    voucher.debitTotal = voucher.creditTotal = 0;
     for (const VoucherLine &line : voucher.lines) {
         if (line.debit > 0) {
             ++voucher.debitCount;
-            voucher.debitTotal += line.localDebit;
+            voucher.debitTotal += voucherCurrency ? line.debit : line.localDebit;
         }
         if (line.credit > 0) {
             ++voucher.creditCount;
-            voucher.creditTotal += line.localCredit;
+            voucher.creditTotal += voucherCurrency ? line.credit : line.localCredit;
         }
     }
+}
+
+Expected<QString> transferAccountName(qdb::Connection &connection, const QString &comp, const QString &code,
+                                      const QString &message)
+{
+    const auto rows = readRows(connection, QStringLiteral("select acct_cn from acct where comp = ? and acct_4 = ?"),
+                               {comp, code}, QStringLiteral("會計科目讀取失敗"));
+    if (!rows)
+        return rows.result();
+    if (rows->empty())
+        return Result::refused(message);
+    return rows->front().value(0).toString();
+}
+
+Result TransferFamilyBase::readTerms(const QString &ruleKind)
+{
+    m_rules.clear();
+    if (!ruleKind.isEmpty()) {
+        const auto rules = readTransferRules(m_connection, m_comp, ruleKind);
+        if (!rules)
+            return rules.result();
+        m_rules = *rules;
+    }
+    return m_currencies.read(m_connection, m_comp);
+}
+
+Expected<TransferCurrencies::Terms> TransferFamilyBase::currencyTerms(const QString &code) const
+{
+    const std::optional<TransferCurrencies::Terms> terms = m_currencies.find(code);
+    if (!terms)
+        return unknownCurrency(code);
+    return *terms;
 }
 
 QString TransferOutcome::message() const
 {
     // A run stopped at a record still names what it wrote before.
     QString out = result ? QStringLiteral("拋轉完畢!") : result.message();
+    for (const QString &skip : skipped)
+        out += QLatin1Char('\n') + skip;
     if (!unbalanced.isEmpty())
         out += QStringLiteral("\n借貸不平衡的傳票: ") + unbalanced.join(QStringLiteral(", "));
     if (!withoutLines.isEmpty())
@@ -58,7 +207,8 @@ VoucherTransfer::VoucherTransfer(qdb::Connection &connection, TransferFamily &fa
 
 Result VoucherTransfer::load(qdb::Dataset &list, const QString &choice, const QString &from, const QString &to)
 {
-    QString sql = QStringLiteral("select * from %1 where comp = ?").arg(m_family.table()) + m_family.kindCondition();
+    QString sql =
+        QStringLiteral("select * from %1 where comp = ?").arg(m_family.table()) + m_family.kindCondition(choice);
     QVariantList values = QVariantList{m_comp} + m_family.kindValues(choice);
     if (!from.isEmpty()) {
         sql += QStringLiteral(" and %1 >= ?").arg(m_family.dateColumn());
@@ -77,14 +227,22 @@ Result VoucherTransfer::load(qdb::Dataset &list, const QString &choice, const QS
     return Result();
 }
 
-Result VoucherTransfer::writeBack(const qdb::Dataset &record, const QString &number)
+QString VoucherTransfer::keyCondition(const qdb::Dataset &record, QVariantList &values) const
 {
-    QString sql = QStringLiteral("update %1 set finc_no = ? where comp = ?").arg(m_family.table());
-    QVariantList values{number, m_comp};
+    QString sql = QStringLiteral(" where comp = ?");
+    values << m_comp;
     for (const QString &key : m_family.keyColumns()) {
         sql += QStringLiteral(" and %1 = ?").arg(key);
         values << record.fieldByName(key).value();
     }
+    return sql;
+}
+
+Result VoucherTransfer::writeBack(const qdb::Dataset &record, const QString &number)
+{
+    QVariantList values{number};
+    const QString sql =
+        QStringLiteral("update %1 set finc_no = ?").arg(m_family.table()) + keyCondition(record, values);
     // A record no longer there takes nothing back.
     if (!m_connection.exec(sql, values))
         return Result::refused(m_connection.lastError());
@@ -96,7 +254,7 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
     TransferOutcome outcome;
     if (!list.isActive() || list.isEmpty())
         return outcome;
-    if (const Result prepared = m_family.prepare(choice); !prepared) {
+    if (const Result prepared = m_family.prepare(choice, user); !prepared) {
         outcome.result = prepared;
         return outcome;
     }
@@ -106,16 +264,18 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
     for (list.first(); !list.eof(); list.next()) {
         if (!text(list, kVoucherNumber).isEmpty())
             continue;
-        if (const Result checked = m_family.checkRecord(list); !checked) {
-            outcome.result = Result::refused(
-                QStringLiteral("%1 拋轉失敗，此筆未拋轉:\n%2").arg(m_family.recordName(list), checked.message()));
-            break;
+        Expected<TransferVoucher> made = m_family.voucherFor(list);
+        if (!made) {
+            outcome.skipped << m_family.recordName(list) + QStringLiteral(": ") + made.message();
+            continue;
         }
-        Voucher voucher = m_family.voucherFor(list);
+        Voucher &voucher = made->voucher;
         voucher.comp = m_comp;
         voucher.savedBy = user;
         const Result written = writer.addVoucher(voucher, nullptr, [&](const QString &number) {
-            Result done = writeBack(list, number);
+            Result done = made->alongside ? made->alongside(number) : Result();
+            if (done)
+                done = writeBack(list, number);
             if (done && afterWrite)
                 done = afterWrite(number);
             return done;
@@ -143,7 +303,20 @@ Result VoucherTransfer::clearVoucherNumber(const qdb::Dataset &list)
 {
     if (!list.isActive() || list.isEmpty())
         return Result();
-    return writeBack(list, QStringLiteral("")); // empty text, not null
+    // What the record holds now, which a stale list may not show.
+    QVariantList values;
+    const QString where = keyCondition(list, values);
+    const QVariant stored = m_connection.scalar(QStringLiteral("select finc_no from %1").arg(m_family.table()) + where
+                                                    + QStringLiteral(" and finc_no <> ''"),
+                                                values);
+    const QString number = stored.toString();
+    qdb::Transaction transaction(m_connection);
+    Result done = writeBack(list, QStringLiteral("")); // empty text, not null
+    if (done && !number.isEmpty())
+        done = m_family.clearAlongside(list, number);
+    if (done && !transaction.commit())
+        done = Result::refused(m_connection.lastError());
+    return done;
 }
 
 } // namespace quelt

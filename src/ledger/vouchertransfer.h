@@ -7,10 +7,14 @@
 //
 // Each record is one transaction through the voucher writer: its number is
 // taken under the numbering lock and tested until free, header and lines are
-// written and the number goes onto the record; a record that fails is rolled
-// back whole, the run stops there and names it, and the records before it
-// stay transferred. A voucher is written as its rules make it: the run tells
-// afterwards which of its vouchers do not balance or have no line.
+// written, the rows the family adds beside the voucher (petty cash, cheques,
+// bank movements of a settlement) are written and the number goes onto the
+// record; a record that fails is rolled back whole, the run stops there and
+// names it, and the records before it stay transferred. A record whose
+// currency is not among the company's currencies is named and skipped before
+// anything of it is written, and the run goes on. A voucher is written as its
+// rules make it: the run tells afterwards which of its vouchers do not
+// balance or have no line.
 //
 //   TradeDocumentFamily family(db, comp);          // tradedocumentvouchers.h
 //   VoucherTransfer transfer(db, family, comp);
@@ -18,15 +22,27 @@
 //   const TransferOutcome done = transfer.run(list, QStringLiteral("銷貨"), user);
 
 #include "common/result.h"
+#include "ledger/transferrules.h"
 #include "ledger/voucherwriter.h"
 #include "platform/db/dataset.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace quelt {
+
+/// A record's voucher, without number, and what its transfer writes beside
+/// it.
+struct TransferVoucher {
+    Voucher voucher;
+    /// Runs in the record's transaction after the voucher is written, with
+    /// its number; a refusal rolls the record back.
+    std::function<Result(const QString &number)> alongside;
+};
 
 /// One family of records: where its records live, how a listed record is
 /// named and how it becomes a voucher. Families read what a run needs once,
@@ -42,28 +58,98 @@ public:
     virtual QStringList keyColumns() const = 0;
     /// The load's condition for the kind chosen (" and stock_type = ?") and
     /// its bound values.
-    virtual QString kindCondition() const = 0;
+    virtual QString kindCondition(const QString &choice) const = 0;
     virtual QVariantList kindValues(const QString &choice) const = 0;
     /// The list's order.
     virtual QString listOrder() const = 0;
-    /// Reads the rules and look-ups of a run over the kind chosen.
-    virtual Result prepare(const QString &choice) = 0;
-    /// Refuses a listed record that cannot make a voucher (the run stops
-    /// there and names it); done by default.
-    virtual Result checkRecord(const qdb::Dataset &record) const
-    {
-        Q_UNUSED(record);
-        return Result();
-    }
-    /// The voucher of the listed record the list stands on, without number.
-    virtual Voucher voucherFor(const qdb::Dataset &record) const = 0;
+    /// Reads the rules and look-ups of a run over the kind chosen by `user`;
+    /// a refusal stops the run before its first record.
+    virtual Result prepare(const QString &choice, const QString &user) = 0;
+    /// The voucher of the listed record the list stands on; refused when
+    /// the record cannot become one (its currency is unknown): the run names
+    /// it with the reason and goes on.
+    virtual Expected<TransferVoucher> voucherFor(const qdb::Dataset &record) const = 0;
     /// How messages name a listed record ("銷貨 R1130501001").
     virtual QString recordName(const qdb::Dataset &record) const = 0;
+    /// Runs in the transaction that empties the voucher number `number` of
+    /// the record the list stands on: undoes what a second transfer would
+    /// otherwise write twice.
+    virtual Result clearAlongside(const qdb::Dataset &record, const QString &number);
 };
 
-/// Sets a transfer voucher's header totals: per side the number of lines
-/// with an amount above 0 and the sum of their local amounts.
-void sumTransferTotals(Voucher &voucher);
+/// "轉帳傳票", the kind of the rule-driven vouchers.
+inline const QString kTransferVoucherKind = QStringLiteral("轉帳傳票");
+
+/// A listed record's column as text, and as a number (0 without a value).
+QString recordText(const qdb::Dataset &record, const char *column);
+double recordNumber(const qdb::Dataset &record, const char *column);
+
+/// Refuses a choice that is not among `choices` ("單據別錯誤: ...").
+Result checkChoice(const QString &choice, const QStringList &choices);
+
+/// The header of a rule-driven voucher dated `date` ("轉帳傳票"): the rate
+/// as stored on the header, its rate text "%.2f" on the lines, sides
+/// without an amount left without a value.
+Voucher ruleVoucher(const QString &date, const QString &summary, const QString &currency, double rate,
+                    const QString &pattern);
+
+/// "幣別「XX」不存在，此筆未拋轉": a record skipped for its currency.
+Result unknownCurrency(const QString &code);
+
+/// The company's currencies as the transfer reads them (`cuery`).
+class TransferCurrencies {
+public:
+    struct Terms {
+        double rate = 0; ///< cuery_num
+        QString pattern; ///< cuery_for
+    };
+    Result read(qdb::Connection &connection, const QString &comp);
+    std::optional<Terms> find(const QString &code) const;
+
+private:
+    QHash<QString, Terms> m_terms;
+};
+
+/// The rate text of a record's rate: "%.2f" (32.456 -> "32.46").
+QString transferRateText(double rate);
+/// amount x rate text, kept to 15 significant digits (10.25 at "32.46" ->
+/// 332.715).
+double transferLocalAmount(double amount, const QString &rateText);
+
+/// A line on a rule's account, name and side ("D", "C"; any other fills
+/// neither) with the amount and its local amount on that side.
+VoucherLine ruleLine(const TransferRule &rule, double amount, double local);
+/// A line of the fixed-line vouchers: on `account` and `debit` or credit
+/// side, 0 on the other.
+VoucherLine fixedLine(int sn, const QString &account, const QString &name, bool debit, double amount, double local);
+
+/// The header's counts and totals from the lines above 0 on each side:
+/// their local sums, or with `voucherCurrency` their amounts' sums.
+void setTransferTotals(Voucher &voucher, bool voucherCurrency = false);
+
+/// The name of account `code` in the chart of `comp`; refused with
+/// `message` when the chart has no such account.
+Expected<QString> transferAccountName(qdb::Connection &connection, const QString &comp, const QString &code,
+                                      const QString &message);
+
+/// What the families share: the company, its currencies and the rules of
+/// the rule kind of a run.
+class TransferFamilyBase : public TransferFamily {
+public:
+    TransferFamilyBase(qdb::Connection &connection, const QString &comp) : m_connection(connection), m_comp(comp) {}
+
+protected:
+    /// Reads the currencies and, for a rule kind, its rules.
+    Result readTerms(const QString &ruleKind = QString());
+    /// The terms of a record's currency; refused for one the company does
+    /// not have (the record is skipped).
+    Expected<TransferCurrencies::Terms> currencyTerms(const QString &code) const;
+
+    qdb::Connection &m_connection;
+    QString m_comp;
+    std::vector<TransferRule> m_rules;
+    TransferCurrencies m_currencies;
+};
 
 /// What a run did.
 struct TransferOutcome {
@@ -73,6 +159,7 @@ struct TransferOutcome {
     QStringList written;      ///< voucher numbers, in list order
     QStringList unbalanced;   ///< written vouchers whose sides differ
     QStringList withoutLines; ///< written vouchers without any line
+    QStringList skipped;      ///< records skipped, each named with the reason
 
     /// "拋轉完畢!" (or the refusal) followed by the vouchers to look at.
     QString message() const;
@@ -92,8 +179,8 @@ public:
     /// list row too. `user` is stamped as the voucher's writer.
     TransferOutcome run(qdb::Dataset &list, const QString &choice, const QString &user);
 
-    /// Empties the voucher number of the record the list stands on; the
-    /// voucher itself stays.
+    /// Empties the voucher number of the record the list stands on, with
+    /// what the family undoes, in one transaction; the voucher itself stays.
     Result clearVoucherNumber(const qdb::Dataset &list);
 
     /// Runs inside each record's transaction after its writes (tests fail a
@@ -102,6 +189,7 @@ public:
 
 private:
     Result writeBack(const qdb::Dataset &record, const QString &number);
+    QString keyCondition(const qdb::Dataset &record, QVariantList &values) const;
 
     qdb::Connection &m_connection;
     TransferFamily &m_family;

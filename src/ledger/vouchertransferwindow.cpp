@@ -1,20 +1,12 @@
 #include "ledger/vouchertransferwindow.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
-#include "master/listrules.h"
 #include "platform/sys/clock.h"
-#include "platform/ui/messages.h"
 #include "platform/ui/style.h"
-#include "platform/ui/waitcursor.h"
 #include "shell/connections.h"
-#include "shell/mainwindow.h"
-#include "shell/placeholder.h"
-#include "shell/stripedgrid.h"
 #include "shell/windowregistry.h"
 
 QUELT_REGISTER_WINDOW(VoucherTransferWindow, "finc_tranf");
@@ -26,42 +18,94 @@ qdb::Connection &db()
     return Connections::instance()->main;
 }
 
-const QString kVoucherNumber = QStringLiteral("finc_no");
 const QString kCountKind = QStringLiteral("庫存盤點");
 
-// The families still to come, by tab.
-const char *const kLaterTabs[] = {"帳款單據", "維修帳款", "銀行作業", "票據作業", "訂金管理"};
-
-// The columns of the document list; `countHides` are hidden for stock counts.
+// A column of a list; `hidden` ones are kept out of sight.
 struct ListColumn {
     const char *field;
     const char *title;
     int width;
-    bool countHides;
+    bool hidden = false;
 };
-const ListColumn kColumns[] = {
-    {"stock_type", "單別", 70, false},      {"stock_date", "日期", 80, false},   {"stock_no", "單號", 100, false},
-    {"stock_ip", "編號", 70, true},         {"stock_cash", "幣別", 50, false},   {"stock_cash1", "匯率", 60, false},
-    {"stock_sname", "對象名稱", 100, true}, {"stock_sum", "未稅金額", 80, true}, {"stock_text", "稅額", 70, true},
-    {"stock_option", "費用", 70, true},     {"stock_total", "總計", 80, false},  {"finc_no", "傳票編號", 100, false},
+
+template <std::size_t N>
+std::vector<qui::GridColumn> gridColumns(const ListColumn (&columns)[N], bool hideMarked = true)
+{
+    std::vector<qui::GridColumn> out;
+    for (const ListColumn &c : columns) {
+        qui::GridColumn column(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
+        column.visible = !(hideMarked && c.hidden);
+        out.push_back(column);
+    }
+    return out;
+}
+
+// Marked: hidden for stock counts.
+const ListColumn kDocumentColumns[] = {
+    {"stock_type", "單別", 70},
+    {"stock_date", "日期", 80},
+    {"stock_no", "單號", 100},
+    {"stock_ip", "編號", 70, true},
+    {"stock_cash", "幣別", 50},
+    {"stock_cash1", "匯率", 60},
+    {"stock_sname", "對象名稱", 100, true},
+    {"stock_sum", "未稅金額", 80, true},
+    {"stock_text", "稅額", 70, true},
+    {"stock_option", "費用", 70, true},
+    {"stock_total", "總計", 80},
+    {"finc_no", "傳票編號", 100},
+};
+const ListColumn kSettlementColumns[] = {
+    {"acct_type", "類別", 50},     {"acct_date", "日期", 80},       {"acct_no", "單號", 100},
+    {"acct_ip", "對象編號", 70},   {"acct_sname", "對象名稱", 100}, {"acct_cuery", "幣別", 50},
+    {"acct_cuery1", "匯率", 50},   {"acct_money", "沖帳金額", 80},  {"acct_cash", "現金", 70},
+    {"acct_checknum", "支票", 70}, {"acct_bank", "匯款", 70},       {"acct_other", "折讓", 60},
+    {"acct_over", "累入溢收", 70}, {"acct_tover", "取用溢收", 70},  {"finc_no", "傳票編號", 100},
+};
+const ListColumn kRepairChargeColumns[] = {
+    {"ser_date", "日期", 100}, {"ser_no", "單號", 100},  {"ser_cash", "幣別", 50},  {"ser_cash1", "匯率", 60},
+    {"ser_sum", "金額", 80},   {"ser_text", "稅金", 80}, {"ser_total", "總計", 80}, {"finc_no", "傳票編號", 100},
+};
+const ListColumn kRepairPaymentColumns[] = {
+    {"sn", "序號", 50},        {"ser_date", "日期", 100}, {"ser_no", "單號", 100},      {"ser_cash", "幣別", 50},
+    {"ser_cash1", "匯率", 60}, {"ser_num", "總計", 80},   {"finc_no", "傳票編號", 100},
+};
+const ListColumn kBankColumns[] = {
+    {"cop_type", "類別", 70},      {"cop_dat", "日期", 80},        {"cop_no", "單號", 100}, {"cop_bid", "銀行編號", 70},
+    {"cop_bacc", "銀行帳號", 110}, {"cop_bname", "銀行名稱", 110}, {"cop_cur", "幣別", 50}, {"cop_num", "匯率", 50},
+    {"cop_amou", "金額", 80},      {"finc_no", "傳票號碼", 100},
+};
+const ListColumn kChequeColumns[] = {
+    {"det_type", "票據類別", 70},         {"det_stat2", "作業類別", 70},  {"det_dat", "處理時間", 80},
+    {"det_chno", "票據號碼", 100},        {"det_chamou", "處理金額", 80}, {"finc_no", "傳票號碼", 100},
+    {"det_depno", "處理單號", 100, true},
+};
+const ListColumn kDepositColumns[] = {
+    {"stock_type", "單別", 50},   {"acct_date", "日期", 80},   {"rec_no", "單號", 100},   {"acct_ip", "對象", 70},
+    {"acct_cuery", "幣別", 50},   {"acct_cuery1", "匯率", 50}, {"acct_over", "金額", 80}, {"acct_memo", "說明", 150},
+    {"finc_no", "傳票號碼", 100}, {"sn", "序", 30, true},
 };
 
 } // namespace
 
 VoucherTransferWindow::VoucherTransferWindow(QWidget *owner)
-    : RecordWindow(owner), m_documents(&db()), m_family(db(), main_comp), m_transfer(db(), m_family, main_comp)
+    : RecordWindow(owner), m_documentFamily(db(), main_comp), m_settlementFamily(db(), main_comp),
+      m_repairCharges(db(), main_comp, quelt::RepairFamily::Kind::Charges),
+      m_repairPayments(db(), main_comp, quelt::RepairFamily::Kind::Payments), m_bankFamily(db(), main_comp),
+      m_chequeFamily(db(), main_comp), m_depositFamily(db(), main_comp)
 {
     setObjectName(QStringLiteral("finc_tranf"));
     setWindowTitle(QStringLiteral("拋轉檢查"));
-    m_documents.setName(QStringLiteral("tmpQuery"));
-    m_transfer.afterWrite = [this](const QString &number) { return afterWrite ? afterWrite(number) : quelt::Result(); };
     buildControls();
     updateActions();
 }
 
-qui::DBGrid *VoucherTransferWindow::grid() const
+quelt::VoucherTransfer &VoucherTransferWindow::transferOver(quelt::TransferFamily &family)
 {
-    return m_list->grid();
+    m_transfers.push_back(std::make_unique<quelt::VoucherTransfer>(db(), family, main_comp));
+    quelt::VoucherTransfer &transfer = *m_transfers.back();
+    transfer.afterWrite = [this](const QString &number) { return afterWrite ? afterWrite(number) : quelt::Result(); };
+    return transfer;
 }
 
 void VoucherTransferWindow::buildControls()
@@ -87,12 +131,12 @@ void VoucherTransferWindow::buildControls()
 
     m_tabs = new QTabWidget(client());
     m_tabs->setObjectName(QStringLiteral("tabs"));
-    m_tabs->addTab(buildDocumentTab(), QStringLiteral("庫存單據"));
-    for (const char *caption : kLaterTabs) {
-        auto *notice = new QLabel(quelt::placeholderText(QString::fromUtf8(caption)), m_tabs);
-        notice->setAlignment(Qt::AlignCenter);
-        m_tabs->addTab(notice, QString::fromUtf8(caption));
-    }
+    buildDocumentTab();
+    buildSettlementTab();
+    buildRepairTab();
+    buildBankTab();
+    buildChequeTab();
+    buildDepositTab();
 
     auto *layout = new QVBoxLayout(client());
     layout->addWidget(m_title);
@@ -101,125 +145,106 @@ void VoucherTransferWindow::buildControls()
     toolbar()->searchButton()->setEnabled(false);
 }
 
-QWidget *VoucherTransferWindow::buildDocumentTab()
+TransferTab *VoucherTransferWindow::addTab(Tab which, const QString &caption, const QString &listName,
+                                           const QStringList &choices,
+                                           std::function<quelt::VoucherTransfer &(const QString &)> transferOf)
 {
-    auto *page = new QWidget(m_tabs);
-    m_kindBox = new QComboBox(page);
-    m_kindBox->setObjectName(QStringLiteral("kindBox"));
-    for (const quelt::TradeVoucherKind &kind : quelt::tradeVoucherKinds())
-        m_kindBox->addItem(kind.word);
-    auto button = [page](const char *caption, const char *name) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), page);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    m_loadButton = button("載入", "loadButton");
-    m_transferButton = button("拋轉", "transferButton");
-    m_dropButton = button("刪除", "dropButton");
-    m_clearButton = button("清除傳票編號", "clearButton");
-    m_openVoucherButton = button("調閱傳票", "openVoucherButton");
-
-    m_list = new StripedGrid(page);
-    qui::DBGrid *list = m_list->grid();
-    list->setObjectName(QStringLiteral("documentGrid"));
-    list->setReadOnly(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setDataset(&m_documents);
-    showColumnsOfKind();
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(QStringLiteral("單據別"), page));
-    buttons->addWidget(m_kindBox);
-    for (QPushButton *b : {m_loadButton, m_transferButton, m_dropButton, m_clearButton, m_openVoucherButton})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->addLayout(buttons);
-    pageLayout->addWidget(m_list, 1);
-
-    connect(m_kindBox, &QComboBox::currentIndexChanged, this, [this] { showColumnsOfKind(); });
-    connect(m_loadButton, &QPushButton::clicked, this, [this] { load(); });
-    connect(m_transferButton, &QPushButton::clicked, this, [this] { transfer(); });
-    connect(m_dropButton, &QPushButton::clicked, this, [this] { dropRow(); });
-    connect(m_clearButton, &QPushButton::clicked, this, [this] { clearVoucherNumber(); });
-    connect(m_openVoucherButton, &QPushButton::clicked, this, [this] { openVoucher(); });
-    m_documents.addListener(this, [this](qdb::Dataset &, qdb::DatasetChange, qdb::Field *) { updateActions(); });
+    auto *page = new TransferTab(listName, choices, m_dates, m_tabs);
+    page->transferOf = std::move(transferOf);
+    m_pages[which] = page;
+    m_tabs->addTab(page, caption);
     return page;
 }
 
-void VoucherTransferWindow::showColumnsOfKind()
+void VoucherTransferWindow::buildDocumentTab()
 {
-    const bool count = m_kindBox->currentText() == kCountKind;
-    std::vector<qui::GridColumn> columns;
-    for (const ListColumn &c : kColumns) {
-        qui::GridColumn column(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
-        column.visible = !(count && c.countHides);
-        columns.push_back(column);
-    }
-    grid()->setColumns(columns);
+    QStringList kinds;
+    for (const quelt::TradeVoucherKind &kind : quelt::tradeVoucherKinds())
+        kinds << kind.word;
+    quelt::VoucherTransfer &transfer = transferOver(m_documentFamily);
+    TransferTab *page = addTab(Documents, QStringLiteral("庫存單據"), QStringLiteral("tmpQuery"), kinds,
+                               [&transfer](const QString &) -> quelt::VoucherTransfer & { return transfer; });
+    // A stock count hides the party and amount columns.
+    page->columnsOf = [](const QString &choice) { return gridColumns(kDocumentColumns, choice == kCountKind); };
+    page->showColumns();
+}
+
+TransferTab *VoucherTransferWindow::addFamilyTab(Tab which, const QString &caption, const QString &listName,
+                                                 const QStringList &choices, quelt::TransferFamily &family,
+                                                 const std::vector<qui::GridColumn> &columns)
+{
+    quelt::VoucherTransfer &transfer = transferOver(family);
+    TransferTab *page = addTab(which, caption, listName, choices,
+                               [&transfer](const QString &) -> quelt::VoucherTransfer & { return transfer; });
+    page->columnsOf = [columns](const QString &) { return columns; };
+    page->showColumns();
+    return page;
+}
+
+void VoucherTransferWindow::buildSettlementTab()
+{
+    addFamilyTab(Settlements, QStringLiteral("帳款單據"), QStringLiteral("tmpQuery1"),
+                 quelt::SettlementFamily::choices(), m_settlementFamily, gridColumns(kSettlementColumns));
+}
+
+void VoucherTransferWindow::buildRepairTab()
+{
+    quelt::VoucherTransfer &charges = transferOver(m_repairCharges);
+    quelt::VoucherTransfer &payments = transferOver(m_repairPayments);
+    const QString chargeChoice = m_repairCharges.choice();
+    TransferTab *page =
+        addTab(Repairs, QStringLiteral("維修帳款"), QStringLiteral("tmpQuery2"), quelt::RepairFamily::choices(),
+               [&charges, &payments, chargeChoice](const QString &choice) -> quelt::VoucherTransfer & {
+                   return choice == chargeChoice ? charges : payments;
+               });
+    page->choicesReadOtherTables = true;
+    page->columnsOf = [chargeChoice](const QString &choice) {
+        return choice == chargeChoice ? gridColumns(kRepairChargeColumns) : gridColumns(kRepairPaymentColumns);
+    };
+    page->showColumns();
+}
+
+void VoucherTransferWindow::buildBankTab()
+{
+    TransferTab *page = addFamilyTab(BankOperations, QStringLiteral("銀行作業"), QStringLiteral("tmpQuery4"),
+                                     quelt::BankOperationFamily::choices(), m_bankFamily, gridColumns(kBankColumns));
+    m_cashAccount =
+        page->addAccountEdit(QStringLiteral("現金科目"), QStringLiteral("1101"), QStringLiteral("cashAccountEdit"));
+    page->beforeTransfer = [this] { m_bankFamily.setCashAccount(m_cashAccount->text().trimmed()); };
+}
+
+void VoucherTransferWindow::buildChequeTab()
+{
+    TransferTab *page =
+        addFamilyTab(ChequeMovements, QStringLiteral("票據作業"), QStringLiteral("tmpQuery3"),
+                     quelt::ChequeMovementFamily::choices(), m_chequeFamily, gridColumns(kChequeColumns));
+    m_notesReceivable =
+        page->addAccountEdit(QStringLiteral("應收票據"), QStringLiteral("1141"), QStringLiteral("notesReceivableEdit"));
+    m_notesPayable =
+        page->addAccountEdit(QStringLiteral("應付票據"), QStringLiteral("2141"), QStringLiteral("notesPayableEdit"));
+    page->beforeTransfer = [this] {
+        m_chequeFamily.setNoteAccounts(m_notesReceivable->text().trimmed(), m_notesPayable->text().trimmed());
+    };
+}
+
+void VoucherTransferWindow::buildDepositTab()
+{
+    TransferTab *page =
+        addFamilyTab(OrderDeposits, QStringLiteral("訂金管理"), QStringLiteral("tmpQuery5"),
+                     quelt::OrderDepositFamily::choices(), m_depositFamily, gridColumns(kDepositColumns));
+    m_advancesReceived =
+        page->addAccountEdit(QStringLiteral("暫收款"), QStringLiteral("2251"), QStringLiteral("advancesReceivedEdit"));
+    m_advancesPaid =
+        page->addAccountEdit(QStringLiteral("暫付款"), QStringLiteral("1256"), QStringLiteral("advancesPaidEdit"));
+    page->beforeTransfer = [this] {
+        m_depositFamily.setAdvanceAccounts(m_advancesReceived->text().trimmed(), m_advancesPaid->text().trimmed());
+    };
 }
 
 void VoucherTransferWindow::updateActions()
 {
     RecordWindow::updateActions();
-    if (!m_transferButton)
-        return;
-    for (QPushButton *b : {m_transferButton, m_dropButton, m_clearButton})
-        b->setEnabled(m_loaded);
-    m_openVoucherButton->setEnabled(m_loaded && !shownVoucher().isEmpty());
-}
-
-QString VoucherTransferWindow::shownVoucher() const
-{
-    if (!m_documents.isActive() || m_documents.isEmpty())
-        return QString();
-    return m_documents.fieldByName(kVoucherNumber).asString();
-}
-
-void VoucherTransferWindow::load()
-{
-    const quelt::Result loaded =
-        m_transfer.load(m_documents, m_kindBox->currentText(), m_dates->dateFrom(), m_dates->dateTo());
-    m_loaded = loaded.ok();
-    quelt::dataError(loaded);
-    updateActions();
-}
-
-void VoucherTransferWindow::transfer()
-{
-    quelt::TransferOutcome done;
-    {
-        const qui::WaitCursor waiting;
-        done = m_transfer.run(m_documents, m_kindBox->currentText(), main_user_name);
-    }
-    updateActions();
-    if (!done.result) {
-        quelt::dataError(done.message());
-        return;
-    }
-    qui::messageBox(done.message(), QStringLiteral("資料完成"), QMessageBox::Information);
-}
-
-void VoucherTransferWindow::dropRow()
-{
-    // Only the list loses the row; a later load shows it again.
-    if (m_documents.isActive() && !m_documents.isEmpty())
-        m_documents.remove();
-    updateActions();
-}
-
-void VoucherTransferWindow::clearVoucherNumber()
-{
-    if (!quelt::dataError(m_transfer.clearVoucherNumber(m_documents)))
-        return;
-    load();
-}
-
-void VoucherTransferWindow::openVoucher()
-{
-    const QString number = shownVoucher();
-    if (number.isEmpty() || !MainWindow::instance())
-        return;
-    MainWindow::instance()->openWindow(
-        {.name = QStringLiteral("fincF"), .programCode = QStringLiteral("AC04"), .replace = true, .stockNo = number});
+    for (TransferTab *page : m_pages)
+        if (page)
+            page->updateButtons();
 }

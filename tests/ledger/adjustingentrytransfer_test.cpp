@@ -145,21 +145,25 @@ TEST_P(AdjustingTransferTest, ARefusedRowIsRolledBackAndNamed)
     storeScheduleRow(QStringLiteral("A1"), QStringLiteral("2024/05/11"), 100, QStringLiteral("EUR"));
     storeScheduleRow(QStringLiteral("A1"), QStringLiteral("2024/05/12"), 100);
 
-    // An unknown currency stops the run at its row; the row before stays.
+    // A row of an unknown currency is named and skipped; the rows around it
+    // become vouchers.
     quelt::TransferOutcome done = runAdjusting();
-    EXPECT_FALSE(done.result.ok());
-    EXPECT_TRUE(done.message().startsWith(S("調整 A1 2024/05/11 拋轉失敗"))) << done.message().toStdString();
+    EXPECT_TRUE(done.result.ok()) << done.message().toStdString();
+    EXPECT_TRUE(done.message().contains(S("調整 A1 2024/05/11: 幣別「EUR」不存在，此筆未拋轉")))
+        << done.message().toStdString();
     EXPECT_TRUE(done.message().contains(S("借貸不平衡的傳票: F240510001"))) << done.message().toStdString();
-    EXPECT_EQ(voucherRows(), QStringList{QStringLiteral("F240510001")});
+    EXPECT_EQ(voucherRows(), (QStringList{QStringLiteral("F240510001"), QStringLiteral("F240512001")}));
+    EXPECT_EQ(scheduleRows(QStringLiteral("A1"))[1], S("2024/05/11|100|EUR|"));
 
     // A row whose write fails leaves neither voucher nor number.
     exec(QStringLiteral("update finsam_p set sam_cur = 'NT$' where comp = ?"), {kComp});
-    failOn = QStringLiteral("F240512001");
+    failOn = QStringLiteral("F240511001");
     done = runAdjusting();
     EXPECT_FALSE(done.result.ok());
-    EXPECT_EQ(done.written, QStringList{QStringLiteral("F240511001")});
-    EXPECT_EQ(voucherRows(), (QStringList{QStringLiteral("F240510001"), QStringLiteral("F240511001")}));
-    EXPECT_EQ(scheduleRows(QStringLiteral("A1")).last(), S("2024/05/12|100|NT$|"));
+    EXPECT_TRUE(done.written.isEmpty());
+    EXPECT_TRUE(done.message().startsWith(S("調整 A1 2024/05/11 拋轉失敗"))) << done.message().toStdString();
+    EXPECT_EQ(voucherRows(), (QStringList{QStringLiteral("F240510001"), QStringLiteral("F240512001")}));
+    EXPECT_EQ(scheduleRows(QStringLiteral("A1"))[1], S("2024/05/11|100|NT$|"));
 }
 
 QUELT_INSTANTIATE_ENGINES(AdjustingTransferTest);

@@ -364,6 +364,7 @@ TEST_P(AdjustingEntryTest, ATransferredRowStaysAndACurrencyChangeReachesEveryRow
     EXPECT_EQ(lastText(), S("日期格式錯誤"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from finsam_p")), 3);
     // So is a second row of a date already scheduled, before the table's key sees it.
+    ASSERT_TRUE(w.schedule().edit());
     ASSERT_TRUE(w.schedule().fieldByName(QStringLiteral("sam_date")).setText(QStringLiteral("2024/06/01")));
     w.toolbar()->saveButton()->click();
     EXPECT_EQ(lastText(), S("分期日期重複：2024/06/01"));

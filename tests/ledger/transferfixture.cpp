@@ -61,6 +61,40 @@ quelt::TransferOutcome TransferTest::transfer(const QString &choice, const QStri
     return run.run(list, choice, main_user_name);
 }
 
+quelt::TransferOutcome TransferTest::transferThrough(quelt::TransferFamily &family, const QString &choice)
+{
+    quelt::VoucherTransfer run(db(), family, kComp);
+    const quelt::Result loaded = run.load(list, choice, QString(), QString());
+    EXPECT_TRUE(loaded.ok()) << loaded.message().toStdString();
+    return run.run(list, choice, main_user_name);
+}
+
+void TransferTest::clearThrough(quelt::TransferFamily &family, const char *column, const QString &value)
+{
+    quelt::VoucherTransfer run(db(), family, kComp);
+    ASSERT_TRUE(list.locate(QString::fromLatin1(column), {value}));
+    const quelt::Result cleared = run.clearVoucherNumber(list);
+    ASSERT_TRUE(cleared.ok()) << cleared.message().toStdString();
+}
+
+void TransferTest::copyFirstCompanySetup()
+{
+    const QString first = QStringLiteral("範例公司");
+    exec(QStringLiteral("insert into finset (comp, fmc01c, fmc02c, fmc03c, fmc04c, fmc05c, fmc06c, fmc07c) "
+                        "select ?, fmc01c, fmc02c, fmc03c, fmc04c, fmc05c, fmc06c, fmc07c from finset where comp = ?"),
+         {kComp, first});
+    exec(QStringLiteral("insert into acct (comp, acct_1, acct_2, acct_3, acct_4, acct_CN, acct_EN, acct_exty, "
+                        "acct_side, acct_stop, acct_rep) select ?, acct_1, acct_2, acct_3, acct_4, acct_CN, acct_EN, "
+                        "acct_exty, acct_side, acct_stop, acct_rep from acct where comp = ?"),
+         {kComp, first});
+}
+
+QStringList TransferTest::voucherNumbersOf(const QString &table, const QString &where, const QString &order)
+{
+    return column(QStringLiteral("select finc_no from %1 where comp = ? and %2 order by %3").arg(table, where, order),
+                  {kComp});
+}
+
 QStringList TransferTest::voucherLines(const QString &number, const QString &comp)
 {
     return rowsText(QStringLiteral("select find_acc, find_name, find_dec, find_tdec, find_cre, find_tcre, find_num, "

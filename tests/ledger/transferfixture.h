@@ -9,6 +9,23 @@
 #include "ledgerfixture.h"
 #include "platform/db/dataset.h"
 
+#include <QComboBox>
+
+/// Rows one per line, for a failure's message.
+inline std::string shown(const QStringList &rows)
+{
+    return rows.join(u'\n').toStdString();
+}
+
+/// The items of a combo box, in order.
+inline QStringList items(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
 class TransferTest : public LedgerTest {
 protected:
     void SetUp() override;
@@ -29,6 +46,13 @@ protected:
     /// transfer over it.
     quelt::TransferOutcome transfer(const QString &choice, const QString &from = QString(),
                                     const QString &to = QString(), const QString &comp = QString());
+    /// The same through `family` (of kComp), over every date.
+    quelt::TransferOutcome transferThrough(quelt::TransferFamily &family, const QString &choice);
+    /// Empties the voucher number of the listed row whose `column` is
+    /// `value` through `family`.
+    void clearThrough(quelt::TransferFamily &family, const char *column, const QString &value);
+    /// The first company's chart and transfer rules, for kComp.
+    void copyFirstCompanySetup();
     /// The voucher lines of `number`: account|side amounts|local|find_num|
     /// obj1|obj|orgn, in line order.
     QStringList voucherLines(const QString &number, const QString &comp = QString());
@@ -36,6 +60,9 @@ protected:
     QString voucherHeader(const QString &number, const QString &comp = QString());
     /// The voucher number written on a document.
     QString documentVoucher(const QString &kind, const QString &number, const QString &comp = QString());
+    /// The voucher number of the rows of `table` that `where` picks, in the
+    /// order of `order`.
+    QStringList voucherNumbersOf(const QString &table, const QString &where, const QString &order);
 
     qdb::Dataset list{nullptr};
     /// Fails the record whose voucher number is this (inside its transaction).

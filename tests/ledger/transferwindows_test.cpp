@@ -22,14 +22,6 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-QStringList items(const QComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
 } // namespace
 
 class TransferRuleWindowTest : public TransferTest {
@@ -228,7 +220,7 @@ TEST_P(VoucherTransferWindowTest, LoadTransferAndTheListShowsTheNumbers)
     EXPECT_EQ(documentVoucher(S("銷貨"), QStringLiteral("S0")), QStringLiteral("F240501001"));
 }
 
-TEST_P(VoucherTransferWindowTest, DropClearAndTheOtherTabs)
+TEST_P(VoucherTransferWindowTest, DropClearAndTheColumnsOfCounts)
 {
     VoucherTransferWindow w;
     w.loadButton()->click();
@@ -259,13 +251,6 @@ TEST_P(VoucherTransferWindowTest, DropClearAndTheOtherTabs)
     EXPECT_TRUE(visible("stock_total"));
     w.kindBox()->setCurrentText(S("銷貨"));
     EXPECT_TRUE(visible("stock_sname"));
-
-    for (int tab = 1; tab < w.tabs()->count(); ++tab) {
-        SCOPED_TRACE(w.tabs()->tabText(tab).toStdString());
-        auto *notice = qobject_cast<QLabel *>(w.tabs()->widget(tab));
-        ASSERT_NE(notice, nullptr);
-        EXPECT_TRUE(notice->text().contains(S("尚未提供")));
-    }
 }
 
 TEST_P(VoucherTransferWindowTest, AFailingDocumentIsNamedAndTheOnesBeforeStay)

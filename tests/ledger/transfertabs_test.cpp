@@ -1,0 +1,215 @@
+// The tabs of the voucher transfer window beyond trade documents, driven
+// offscreen on both engines.
+
+#include "transferfixture.h"
+
+#include "common/globals.h"
+#include "ledger/vouchertransferwindow.h"
+
+#include <QMessageBox>
+
+namespace {
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+class TransferTabsTest : public TransferTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TransferTest::SetUp());
+        copyFirstCompanySetup();
+        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, finc_acc) values (?, 'B1', '臺灣銀行', "
+                            "'1103001')"),
+             {kComp});
+    }
+
+    void storeSettlement(const QString &number, double cash, double remittance)
+    {
+        exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date, acct_ip, acct_sname, acct_cuery, "
+                            "acct_cuery1, acct_cash, acct_bank, acct_money) "
+                            "values (?, '應收', ?, '2024/05/17', 'C001', '甲商', 'NT$', '1', ?, ?, ?)"),
+             {kComp, number, cash, remittance, cash + remittance});
+        if (remittance != 0)
+            exec(QStringLiteral("insert into acct_bank (comp, acct_no, acct_type, acct_bankno, acct_banknum, "
+                                "acct_acctno) values (?, ?, '應收', 'B1', ?, '1103001')"),
+                 {kComp, number, remittance});
+    }
+
+    /// Chooses `choice` on the tab, loads and transfers.
+    void loadAndTransfer(TransferTab *tab, const QString &choice)
+    {
+        tab->kindBox()->setCurrentText(choice);
+        tab->loadButton()->click();
+        ASSERT_TRUE(tab->transferButton()->isEnabled());
+        tab->transferButton()->click();
+    }
+};
+
+TEST_P(TransferTabsTest, TheTabsTheirChoicesAndAccounts)
+{
+    VoucherTransferWindow w;
+    const struct {
+        VoucherTransferWindow::Tab tab;
+        const char *caption;
+        QStringList choices;
+    } cases[] = {
+        {VoucherTransferWindow::Documents,
+         "庫存單據",
+         {S("銷貨"), S("進貨"), S("銷貨退回"), S("進貨退回"), S("庫存盤點")}},
+        {VoucherTransferWindow::Settlements, "帳款單據", {S("應收"), S("應付")}},
+        {VoucherTransferWindow::Repairs, "維修帳款", {S("維修費用"), S("維修收款")}},
+        {VoucherTransferWindow::BankOperations, "銀行作業", {S("存款作業"), S("提款作業"), S("銀行轉出")}},
+        {VoucherTransferWindow::ChequeMovements,
+         "票據作業",
+         {S("應收兌現"), S("應付兌現"), S("應收調整"), S("應付調整")}},
+        {VoucherTransferWindow::OrderDeposits, "訂金管理", {S("訂單預收"), S("採購預付")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(w.tabs()->tabText(c.tab), S(c.caption));
+        EXPECT_EQ(items(w.tab(c.tab)->kindBox()), c.choices);
+        for (QPushButton *b : {w.tab(c.tab)->transferButton(), w.tab(c.tab)->dropButton(), w.tab(c.tab)->clearButton(),
+                               w.tab(c.tab)->openVoucherButton()})
+            EXPECT_FALSE(b->isEnabled());
+    }
+    EXPECT_EQ(w.cashAccountEdit()->text(), QStringLiteral("1101"));
+    EXPECT_EQ(w.notesReceivableEdit()->text(), QStringLiteral("1141"));
+    EXPECT_EQ(w.notesPayableEdit()->text(), QStringLiteral("2141"));
+    EXPECT_EQ(w.advancesReceivedEdit()->text(), QStringLiteral("2251"));
+    EXPECT_EQ(w.advancesPaidEdit()->text(), QStringLiteral("1256"));
+}
+
+TEST_P(TransferTabsTest, EachTabTransfersItsRecords)
+{
+    storeSettlement(QStringLiteral("R1"), 100, 0);
+    exec(QStringLiteral("insert into service_ar (comp, ser_no, sn, ser_date, ser_cash, ser_cash1, ser_num) "
+                        "values (?, 'SV1', '1', '2024/05/17', 'NT$', 1, 300)"),
+         {kComp});
+    exec(
+        QStringLiteral("insert into cash_op (comp, cop_type, cop_no, cop_dat, cop_bid, cop_bname, cop_amou, cop_cur, "
+                       "cop_num, cop_for, cop_lamou) values (?, '提款作業', 'W1', '2024/05/17', 'B1', '臺灣銀行', 800, "
+                       "'NT$', 1, '%.0f', -800)"),
+        {kComp});
+    exec(QStringLiteral("insert into che_dep (comp, dep_no, dep_bank, dep_cur) values (?, 'D1', 'B1', 'NT$')"),
+         {kComp});
+    exec(QStringLiteral("insert into che_det (comp, det_chno, det_chno2, det_depno, det_stat2, det_type, det_dat, "
+                        "det_chamou) values (?, 'AP1', 'M1', 'D1', '兌現', '應付票據', '2024/05/17', 250)"),
+         {kComp});
+    exec(QStringLiteral(
+             "insert into acct_over (comp, rec_no, sn, stock_type, acct_date, acct_ip, acct_cuery, "
+             "acct_cuery1, acct_over, acct_memo) values (?, 'O1', '1', '訂購', '2024/05/17', 'C001', 'NT$', 1, "
+             "500, '訂金')"),
+         {kComp});
+
+    VoucherTransferWindow w;
+    const struct {
+        VoucherTransferWindow::Tab tab;
+        const char *choice;
+        const char *number;
+        const char *summary;
+    } cases[] = {
+        {VoucherTransferWindow::Settlements, "應收", "F240517001", "2024/05/17 應收沖帳 R1 轉入"},
+        {VoucherTransferWindow::Repairs, "維修收款", "F240517002", "2024/05/17維修收款 SV1 轉入"},
+        {VoucherTransferWindow::BankOperations, "提款作業", "F240517003", "2024/05/17臺灣銀行 提款作業　傳票轉入"},
+        {VoucherTransferWindow::ChequeMovements, "應付兌現", "F240517004", "應付票據兌現產生傳票　票號：AP1　轉入"},
+        {VoucherTransferWindow::OrderDeposits, "訂單預收", "F240517005", "訂單預收:O1 訂金"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.choice);
+        TransferTab *tab = w.tab(c.tab);
+        w.tabs()->setCurrentIndex(c.tab);
+        script->clear();
+        ASSERT_NO_FATAL_FAILURE(loadAndTransfer(tab, S(c.choice)));
+        EXPECT_EQ(lastText(), S("拋轉完畢!"));
+        EXPECT_EQ(lastCaption(), S("資料完成"));
+        EXPECT_EQ(qtest::valuesOf(tab->list(), "finc_no"), QStringList{QString::fromLatin1(c.number)});
+        EXPECT_TRUE(tab->openVoucherButton()->isEnabled());
+        EXPECT_EQ(
+            scalar(QStringLiteral("select finm_pre from fincm where finm_no = ?"), {QString::fromLatin1(c.number)})
+                .toString(),
+            S(c.summary));
+    }
+}
+
+TEST_P(TransferTabsTest, AWrongAccountIsToldAndNothingIsWritten)
+{
+    exec(QStringLiteral(
+             "insert into cash_op (comp, cop_type, cop_no, cop_dat, cop_bid, cop_amou, cop_cur, cop_num, "
+             "cop_for, cop_lamou) values (?, '存款作業', 'S1', '2024/05/17', 'B1', 800, 'NT$', 1, '%.0f', 800)"),
+         {kComp});
+    exec(QStringLiteral("insert into acct_over (comp, rec_no, sn, stock_type, acct_date, acct_cuery, acct_cuery1, "
+                        "acct_over) values (?, 'O1', '1', '訂購', '2024/05/17', 'NT$', 1, 500)"),
+         {kComp});
+    VoucherTransferWindow w;
+    const struct {
+        VoucherTransferWindow::Tab tab;
+        QLineEdit *edit;
+        const char *message;
+    } cases[] = {
+        {VoucherTransferWindow::BankOperations, w.cashAccountEdit(), "現金科目錯誤！請重新輸入！"},
+        {VoucherTransferWindow::OrderDeposits, w.advancesPaidEdit(), "暫付款科目錯誤！請重新輸入！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        const QString typed = c.edit->text();
+        c.edit->setText(QStringLiteral("9999"));
+        script->clear();
+        ASSERT_NO_FATAL_FAILURE(loadAndTransfer(w.tab(c.tab), w.tab(c.tab)->kindBox()->itemText(0)));
+        EXPECT_EQ(lastText(), S(c.message));
+        EXPECT_EQ(lastCaption(), S("資料錯誤"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), 0);
+        // Put right, the same list transfers.
+        c.edit->setText(typed);
+        w.tab(c.tab)->transferButton()->click();
+        EXPECT_EQ(lastText(), S("拋轉完畢!"));
+        exec(QStringLiteral("delete from fincm"));
+        exec(QStringLiteral("delete from fincd"));
+    }
+}
+
+TEST_P(TransferTabsTest, ClearingASettlementTakesItsBankMovementAway)
+{
+    storeSettlement(QStringLiteral("R1"), 0, 1200);
+    VoucherTransferWindow w;
+    TransferTab *tab = w.tab(VoucherTransferWindow::Settlements);
+    ASSERT_NO_FATAL_FAILURE(loadAndTransfer(tab, S("應收")));
+    EXPECT_EQ(column(QStringLiteral("select cop_no from cash_op"), {}), QStringList{QStringLiteral("F2405170012")});
+    tab->clearButton()->click();
+    EXPECT_EQ(qtest::valuesOf(tab->list(), "finc_no"), QStringList{QString()});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op")), 0);
+    tab->transferButton()->click();
+    EXPECT_EQ(column(QStringLiteral("select cop_no from cash_op"), {}), QStringList{QStringLiteral("F2405170022")});
+}
+
+TEST_P(TransferTabsTest, TransferAndClearKeepTheKindTheListWasLoadedWith)
+{
+    // The trade documents: loaded as sales, transferred as sales after the
+    // choice moved on.
+    storeDocument(S("銷貨"), QStringLiteral("S1"), 100);
+    VoucherTransferWindow w;
+    w.loadButton()->click();
+    w.kindBox()->setCurrentText(S("進貨"));
+    w.transferButton()->click();
+    EXPECT_EQ(voucherHeader(QStringLiteral("F240517001")).section(u'|', 5, 5), S("2024/05/17銷貨 S1 轉入"));
+    EXPECT_EQ(voucherLines(QStringLiteral("F240517001")).value(0), S("1142|應收帳款|105|105|~|~|1|NT$|客戶|C001|S1"));
+
+    // The repairs: another kind reads another table, so the list closes.
+    exec(QStringLiteral("insert into service_m (comp, ser_no, ser_date, ser_cash, ser_cash1, ser_total) "
+                        "values (?, 'SV1', '2024/05/17', 'NT$', 1, 2100)"),
+         {kComp});
+    TransferTab *repairs = w.tab(VoucherTransferWindow::Repairs);
+    repairs->loadButton()->click();
+    EXPECT_EQ(qtest::valuesOf(repairs->list(), "ser_no"), QStringList{QStringLiteral("SV1")});
+    repairs->kindBox()->setCurrentText(S("維修收款"));
+    EXPECT_FALSE(repairs->list().isActive());
+    EXPECT_FALSE(repairs->transferButton()->isEnabled());
+    repairs->loadButton()->click();
+    EXPECT_TRUE(repairs->list().isEmpty());
+}
+
+QUELT_INSTANTIATE_ENGINES(TransferTabsTest);
