@@ -27,9 +27,9 @@ const QStringList kTables = {
     "stock_itemspec", "stock_itemsn", "rec_doc",       "indus_m",    "indus_item",  "ptemp",      "ptemp1",
     "report1",        "report2",      "trantmp",       "acct_over",  "service_m",   "report",     "inv_set",
     "inv_m",          "inv",          "stock_balance", "acc_type",   "acct",        "fincm",      "fincd",
-    "acct_m",         "acct_check",   "acct_bank",     "service_ar", "finsam_m",    "finsam_d",   "not_bank",
-    "bank",           "cash_op",      "cash",          "che",        "che_det",     "che_dep",    "finpos",
-    "finset",         "stock_m2",     "stock_item2"};
+    "acct_m",         "acct_check",   "acct_bank",     "service_ar", "finsam_m",    "finsam_d",   "finsam_p",
+    "not_bank",       "bank",         "cash_op",       "cash",       "che",         "che_det",    "che_dep",
+    "finpos",         "finset",       "stock_m2",      "stock_item2"};
 
 struct DeclaredColumn {
     QString name; // lower case
