@@ -7,6 +7,7 @@
 #include "master/addresswizard.h"
 #include "master/zipcodeeditor.h"
 #include "masterfixture.h"
+#include "support/dialogscript.h"
 
 class Addr1Test : public MasterTest {
 protected:
@@ -164,8 +165,7 @@ TEST_P(Addr1Test, DropDownWarnings)
 
 TEST_P(Addr1Test, OnlyConfirmHandsTheAddressBack)
 {
-    script->onModal([](QDialog &d) {
-        auto &w = static_cast<AddressWizard &>(d);
+    qtest::onDialog<AddressWizard>(*script, [](AddressWizard &w) {
         w.zipBox()->setEditText(QStringLiteral("100"));
         w.key(QStringLiteral("8"))->click();
         w.confirmButton()->click();
@@ -176,8 +176,7 @@ TEST_P(Addr1Test, OnlyConfirmHandsTheAddressBack)
     EXPECT_EQ(*picked, QStringLiteral("(100)臺北市中正區8"));
 
     // Left by the close box: nothing, not the earlier address.
-    script->onModal([](QDialog &d) {
-        auto &w = static_cast<AddressWizard &>(d);
+    qtest::onDialog<AddressWizard>(*script, [](AddressWizard &w) {
         w.zipBox()->setEditText(QStringLiteral("200"));
         d.reject();
         return d.result();
