@@ -169,7 +169,7 @@ TEST_P(Addr1Test, OnlyConfirmHandsTheAddressBack)
         w.zipBox()->setEditText(QStringLiteral("100"));
         w.key(QStringLiteral("8"))->click();
         w.confirmButton()->click();
-        return d.result();
+        return w.result();
     });
     const std::optional<QString> picked = AddressWizard::pick(nullptr);
     ASSERT_TRUE(picked);
@@ -178,8 +178,8 @@ TEST_P(Addr1Test, OnlyConfirmHandsTheAddressBack)
     // Left by the close box: nothing, not the earlier address.
     qtest::onDialog<AddressWizard>(*script, [](AddressWizard &w) {
         w.zipBox()->setEditText(QStringLiteral("200"));
-        d.reject();
-        return d.result();
+        w.reject();
+        return w.result();
     });
     EXPECT_FALSE(AddressWizard::pick(nullptr));
 }

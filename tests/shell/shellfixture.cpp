@@ -52,7 +52,7 @@ std::unique_ptr<MainWindow> ShellTest::loggedInMain(const QString &password)
     qtest::onDialog<LoginDialog>(*script, [password](LoginDialog &login) {
         login.passwordEdit()->setText(password);
         login.logIn();
-        return d.result();
+        return login.result();
     });
     form->logIn();
     return form;

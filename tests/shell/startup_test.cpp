@@ -138,7 +138,7 @@ TEST_P(StartupTest, SavedSettingsEndTheProgramAtOnce)
         EXPECT_EQ(s.serverEdit()->text(), QStringLiteral("old")); // fields 2 to 7 read back
         fillDialog(s, l);
         s.confirm();
-        return d.result();
+        return s.result();
     });
     Connections dm;
     EXPECT_EQ(dm.start(), Connections::StartResult::SettingsSaved);
