@@ -12,6 +12,7 @@
 #include "master/addresswizard.h"
 #include "master/partypicker.h"
 #include "shell/recordtoolbar.h"
+#include "support/dialogscript.h"
 
 using Receipt = NewGoodsReceiptWindow;
 
@@ -114,8 +115,7 @@ TEST_P(ReceiptTest, SupplierByBrowseBringsRateAndTaxKindByCodeKeepsThem)
     EXPECT_EQ(h.fieldByName("stock_memo1").asString(), QStringLiteral("月結30天"));
     EXPECT_EQ(h.fieldByName("stock_memo2").asString(), QStringLiteral("含運"));
 
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<PartyPicker &>(d);
+    qtest::onDialog<PartyPicker>(*script, [](PartyPicker &picker) {
         picker.resultList().locate(QStringLiteral("cus_no"), {QStringLiteral("S002")});
         picker.choose();
         return 0;
@@ -279,8 +279,7 @@ TEST_P(ReceiptTest, AddressesChangeOnlyAfterAChoice)
     w->deliveryAddressButton()->click();
     EXPECT_FALSE(w->header().isEditing());
     EXPECT_EQ(w->header().fieldByName("stock_add1").asString(), QStringLiteral("舊地址"));
-    script->onModal([](QDialog &d) {
-        auto &wizard = static_cast<AddressWizard &>(d);
+    qtest::onDialog<AddressWizard>(*script, [](AddressWizard &wizard) {
         wizard.addressEdit()->setPlainText(QStringLiteral("台中市1號"));
         wizard.confirmButton()->click();
         return int(QDialog::Accepted);

@@ -19,6 +19,7 @@
 #include "receivables/settlementwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/recordtoolbar.h"
+#include "support/dialogscript.h"
 
 class PurchaseReturnTest : public DocumentTest {
 protected:
@@ -512,8 +513,7 @@ TEST_P(PurchaseReturnTest, CopiedLinesCiteTheirSourceAndChangeNothingThere)
     auto w = openReturn();
     pickParty(*w, 1);
     QString offeredParty = QStringLiteral("?");
-    script->onModal([&offeredParty](QDialog &d) {
-        auto &p = static_cast<DocumentCopyPicker &>(d);
+    qtest::onDialog<DocumentCopyPicker>(*script, [&offeredParty](DocumentCopyPicker &p) {
         offeredParty = p.partyEdit()->text();
         p.sourceKindBox()->setEditText(QString::fromUtf8("進貨"));
         p.queryButton()->click();

@@ -7,6 +7,7 @@
 #include "documents/documentlookups.h"
 #include "documents/transferinpicker.h"
 #include "shell/recordtoolbar.h"
+#include "support/dialogscript.h"
 
 namespace {
 
@@ -145,8 +146,7 @@ TEST_P(SourceLineTest, CopiedLinesConvertPricesCiteTheirSourceAndLeavingCopiesNo
     pickParty(*w, 2);
 
     auto drive = [this](bool take) {
-        script->onModal([take](QDialog &d) {
-            auto &p = static_cast<DocumentCopyPicker &>(d);
+        qtest::onDialog<DocumentCopyPicker>(*script, [take](DocumentCopyPicker &p) {
             EXPECT_EQ(p.partyEdit()->text(), QStringLiteral("C002")); // the sale's party
             p.partyEdit()->clear();
             p.sourceKindBox()->setEditText(QStringLiteral("進貨"));
@@ -190,8 +190,7 @@ TEST_P(SourceLineTest, CopyOfAProductThatNoLongerExistsStopsAtThatLine)
                 {{"A001", 1, 10}, {"GONE", 1, 10}, {"A002", 1, 10}});
     auto w = openEditor(QStringLiteral("進貨"));
     w->toolbar()->addButton()->click();
-    script->onModal([](QDialog &d) {
-        auto &p = static_cast<DocumentCopyPicker &>(d);
+    qtest::onDialog<DocumentCopyPicker>(*script, [](DocumentCopyPicker &p) {
         p.sourceKindBox()->setEditText(QStringLiteral("進貨"));
         p.queryButton()->click();
         p.selectAllButton()->click();
@@ -312,8 +311,7 @@ TEST_P(SourceLineTest, SaleTakesOverRemainingQuantitiesAndTheOrderLineGoes)
     pickParty(*w, 1);
     EXPECT_TRUE(w->transferInButton()->isVisibleTo(w.get()));
     auto takeAll = [this] {
-        script->onModal([](QDialog &d) {
-            auto &p = static_cast<TransferInPicker &>(d);
+        qtest::onDialog<TransferInPicker>(*script, [](TransferInPicker &p) {
             p.selectAllButton()->click();
             p.takeOverButton()->click();
             return 0;
@@ -332,8 +330,7 @@ TEST_P(SourceLineTest, SaleTakesOverRemainingQuantitiesAndTheOrderLineGoes)
     EXPECT_EQ(main_stock_type, QStringLiteral("銷貨"));
 
     // Not yet saved: the picker offers the same again.
-    script->onModal([](QDialog &d) {
-        auto &p = static_cast<TransferInPicker &>(d);
+    qtest::onDialog<TransferInPicker>(*script, [](TransferInPicker &p) {
         EXPECT_EQ(p.lines().recordCount(), 2);
         p.leaveButton()->click();
         return 0;
@@ -344,8 +341,7 @@ TEST_P(SourceLineTest, SaleTakesOverRemainingQuantitiesAndTheOrderLineGoes)
     w->toolbar()->saveButton()->click();
     w->toolbar()->addButton()->click();
     pickParty(*w, 1);
-    script->onModal([](QDialog &d) {
-        auto &p = static_cast<TransferInPicker &>(d);
+    qtest::onDialog<TransferInPicker>(*script, [](TransferInPicker &p) {
         EXPECT_TRUE(p.lines().isEmpty());
         p.leaveButton()->click();
         return 0;

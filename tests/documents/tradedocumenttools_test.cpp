@@ -12,6 +12,7 @@
 #include "master/productbrowser.h"
 #include "printing/sizesheetdialog.h"
 #include "shell/recordtoolbar.h"
+#include "support/dialogscript.h"
 
 class ToolTest : public DocumentTest {
 protected:
@@ -71,8 +72,7 @@ TEST_P(ToolTest, ComponentsComeFromTheBillTimesTheQuantityAndAreSavedInOrder)
               2);
 
     // A component picked by hand, and an emptied list written as empty.
-    script->onModal([](QDialog &d) {
-        auto &browser = static_cast<ProductBrowser &>(d);
+    qtest::onDialog<ProductBrowser>(*script, [](ProductBrowser &browser) {
         browser.listGrid()->setRowSelected(1, true); // the assembly: skipped
         browser.chooseButton()->click();
         return 0;
@@ -235,8 +235,7 @@ TEST_P(ToolTest, CarrierLeftWithoutAChoiceChangesNothing)
     w->carrierButton()->click();
     EXPECT_FALSE(w->header().isEditing());
     EXPECT_EQ(w->header().fieldByName("stock_express").asString(), QString());
-    script->onModal([](QDialog &d) {
-        auto &p = static_cast<CarrierPicker &>(d);
+    qtest::onDialog<CarrierPicker>(*script, [](CarrierPicker &p) {
         p.search(QString());
         p.chooseCurrent();
         return 0;
@@ -430,8 +429,7 @@ TEST_P(ToolTest, ContactPickersFillTheHeaderOnlyAfterAChoice)
         c.button->click();
         EXPECT_FALSE(w->header().isEditing());
         EXPECT_EQ(w->header().fieldByName(QLatin1String(c.field)).asString(), before);
-        script->onModal([](QDialog &d) {
-            auto &p = static_cast<ContactPicker &>(d);
+        qtest::onDialog<ContactPicker>(*script, [](ContactPicker &p) {
             EXPECT_EQ(p.rows().recordCount(), 1);
             p.chooseCurrent();
             return 0;

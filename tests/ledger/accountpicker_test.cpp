@@ -7,6 +7,7 @@
 #include "common/globals.h"
 #include "ledger/accountpicker.h"
 #include "ledgerfixture.h"
+#include "support/dialogscript.h"
 
 class AccountPickerTest : public LedgerTest {
 protected:
@@ -35,8 +36,7 @@ TEST_P(AccountPickerTest, ADoubleClickPicksTheNode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        script->onModal([&c](QDialog &d) {
-            auto &picker = static_cast<AccountPicker &>(d);
+        qtest::onDialog<AccountPicker>(*script, [&c](AccountPicker &picker) {
             EXPECT_EQ(picker.windowTitle(), QStringLiteral("會計科目查詢"));
             QTreeWidgetItem *node = nodeWithText(picker.tree(), QString::fromUtf8(c.node));
             EXPECT_NE(node, nullptr);
@@ -58,8 +58,7 @@ TEST_P(AccountPickerTest, ADoubleClickPicksTheNode)
 
 TEST_P(AccountPickerTest, OpensOnTheRootAndLeavingHandsBackNothing)
 {
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<AccountPicker &>(d);
+    qtest::onDialog<AccountPicker>(*script, [](AccountPicker &picker) {
         QTreeWidgetItem *root = picker.tree()->topLevelItem(0);
         EXPECT_TRUE(root->isExpanded());
         EXPECT_FALSE(root->child(0)->isExpanded());
@@ -70,8 +69,7 @@ TEST_P(AccountPickerTest, OpensOnTheRootAndLeavingHandsBackNothing)
     ASSERT_TRUE(AccountPicker::pick(nullptr));
 
     // The next opening starts afresh: left without a double click, nothing.
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<AccountPicker &>(d);
+    qtest::onDialog<AccountPicker>(*script, [](AccountPicker &picker) {
         EXPECT_EQ(picker.tree()->currentItem(), nullptr);
         picker.leaveButton()->click();
         return 0;

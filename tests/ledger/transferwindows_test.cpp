@@ -12,6 +12,7 @@
 #include "shell/menu.h"
 #include "shell/menutable.h"
 #include "support/sessiontest.h"
+#include "support/dialogscript.h"
 
 #include <QMessageBox>
 
@@ -156,8 +157,7 @@ TEST_P(TransferRuleWindowTest, TheAccountPickerPutsAnAccountOnTheRow)
         SCOPED_TRACE(c.name);
         TransferRuleWindow w;
         w.rules().first();
-        script->onModal([&c](QDialog &d) {
-            auto &picker = static_cast<AccountPicker &>(d);
+        qtest::onDialog<AccountPicker>(*script, [&c](AccountPicker &picker) {
             QTreeWidgetItem *node = c.node ? nodeWithText(picker.tree(), S(c.node)) : nullptr;
             if (!node) {
                 picker.leaveButton()->click();

@@ -14,6 +14,7 @@
 #include "ledger/vouchersearchdialog.h"
 #include "shell/mainwindow.h"
 #include "voucherfixture.h"
+#include "support/dialogscript.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ TEST_P(VoucherTest, PrintOpensTheDialogOnTheShownVoucher)
     w.toolbar()->previousButton()->click();
     ASSERT_TRUE(w.toolbar()->printButton()->isEnabled());
     QStringList listed;
-    script->onModal([&listed](QDialog &d) {
-        auto &dialog = static_cast<VoucherPrintDialog &>(d);
+    qtest::onDialog<VoucherPrintDialog>(*script, [&listed](VoucherPrintDialog &dialog) {
         EXPECT_EQ(dialog.numberFromEdit()->text(), QStringLiteral("F240102001"));
         listed = qtest::valuesOf(dialog.vouchers(), "finm_no");
         return 0;
@@ -377,8 +377,7 @@ TEST_P(VoucherTest, BrowsingShowsTheChosenVoucher)
     storeVoucher(QStringLiteral("F240102001"), QStringLiteral("2024/01/02"), 10);
     storeVoucher(QStringLiteral("F240103001"), QStringLiteral("2024/01/03"), 20);
     VoucherWindow w;
-    script->onModal([](QDialog &d) {
-        auto &browser = static_cast<VoucherSearchDialog &>(d);
+    qtest::onDialog<VoucherSearchDialog>(*script, [](VoucherSearchDialog &browser) {
         browser.searchButton()->click();
         browser.vouchers().locate(QStringLiteral("finm_no"), {QStringLiteral("F240102001")});
         browser.grid()->onDoubleClicked();
@@ -399,8 +398,7 @@ TEST_P(VoucherTest, AccountsComeFromThePicker)
 {
     VoucherWindow w;
     const auto pickNode = [this](const char *nodeText) {
-        script->onModal([nodeText](QDialog &d) {
-            auto &picker = static_cast<AccountPicker &>(d);
+        qtest::onDialog<AccountPicker>(*script, [nodeText](AccountPicker &picker) {
             QTreeWidgetItem *node = nodeWithText(picker.tree(), QString::fromUtf8(nodeText));
             picker.tree()->setCurrentItem(node);
             Q_EMIT picker.tree()->itemDoubleClicked(node, 0);
@@ -432,8 +430,7 @@ TEST_P(VoucherTest, AStandardEntryLoadsByPercentage)
              {kComp, QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]),
               QString::fromUtf8(r[3])});
     VoucherWindow w;
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<StandardEntryPicker &>(d);
+    qtest::onDialog<StandardEntryPicker>(*script, [](StandardEntryPicker &picker) {
         EXPECT_TRUE(picker.amountEdit()->isVisibleTo(&picker));
         EXPECT_EQ(picker.lines().recordCount(), 3);
         picker.amountEdit()->setText(QStringLiteral("1000"));
@@ -472,8 +469,7 @@ TEST_P(VoucherTest, TheCounterpartComesFromThePartyPicker)
     typeLine(w, QStringLiteral("1101001"), QStringLiteral("10"), QString());
     w.lines().fieldByName(QStringLiteral("find_obj1")).setAsString(QStringLiteral("廠商"));
     QStringList listed;
-    script->onModal([&listed](QDialog &d) {
-        auto &picker = static_cast<PartyPicker &>(d);
+    qtest::onDialog<PartyPicker>(*script, [&listed](PartyPicker &picker) {
         listed = qtest::valuesOf(picker.resultList(), "cus_no");
         picker.resultList().first();
         picker.choose();

@@ -6,6 +6,7 @@
 #include "lookups/batchpicker.h"
 #include "lookups/stocklookupdialog.h"
 #include "shell/windowregistry.h"
+#include "support/dialogscript.h"
 
 class StockLookupTest : public LookupTest {
 protected:
@@ -133,8 +134,7 @@ TEST_P(StockLookupTest, BatchChoiceAndTheWaysOut)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         checkstock2_ok = QStringLiteral("Y"); // an earlier choice never counts
-        script->onModal([&](QDialog &d) {
-            auto &p = static_cast<BatchPicker &>(d);
+        qtest::onDialog<BatchPicker>(*script, [&](BatchPicker &p) {
             EXPECT_EQ(main_item_no, QString::fromLatin1(c.item));
             EXPECT_EQ(main_stock_store, kStore);
             c.act(p);

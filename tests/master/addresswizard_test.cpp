@@ -7,6 +7,7 @@
 #include "master/addresswizard.h"
 #include "master/zipcodeeditor.h"
 #include "masterfixture.h"
+#include "support/dialogscript.h"
 
 class Addr1Test : public MasterTest {
 protected:
@@ -164,23 +165,21 @@ TEST_P(Addr1Test, DropDownWarnings)
 
 TEST_P(Addr1Test, OnlyConfirmHandsTheAddressBack)
 {
-    script->onModal([](QDialog &d) {
-        auto &w = static_cast<AddressWizard &>(d);
+    qtest::onDialog<AddressWizard>(*script, [](AddressWizard &w) {
         w.zipBox()->setEditText(QStringLiteral("100"));
         w.key(QStringLiteral("8"))->click();
         w.confirmButton()->click();
-        return d.result();
+        return w.result();
     });
     const std::optional<QString> picked = AddressWizard::pick(nullptr);
     ASSERT_TRUE(picked);
     EXPECT_EQ(*picked, QStringLiteral("(100)臺北市中正區8"));
 
     // Left by the close box: nothing, not the earlier address.
-    script->onModal([](QDialog &d) {
-        auto &w = static_cast<AddressWizard &>(d);
+    qtest::onDialog<AddressWizard>(*script, [](AddressWizard &w) {
         w.zipBox()->setEditText(QStringLiteral("200"));
-        d.reject();
-        return d.result();
+        w.reject();
+        return w.result();
     });
     EXPECT_FALSE(AddressWizard::pick(nullptr));
 }

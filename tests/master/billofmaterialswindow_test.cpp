@@ -14,6 +14,7 @@
 #include "masterfixture.h"
 #include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
+#include "support/dialogscript.h"
 
 class BillOfMaterialsTest : public MasterTest {
 protected:
@@ -57,8 +58,7 @@ protected:
     /// Answers the next product browser with the given rows selected.
     void pickRows(const std::vector<int> &rows)
     {
-        script->onModal([rows](QDialog &d) {
-            auto &browser = static_cast<ProductBrowser &>(d);
+        qtest::onDialog<ProductBrowser>(*script, [rows](ProductBrowser &browser) {
             for (int row : rows)
                 browser.listGrid()->setRowSelected(row, true);
             browser.chooseButton()->click();
@@ -77,8 +77,7 @@ TEST_P(BillOfMaterialsTest, TreeOfARootWithTheThirdNodeHighlighted)
     component(QStringLiteral("B"), QStringLiteral("D"));
     BillOfMaterialsWindow w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("物料結構"));
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<ProductPicker &>(d);
+    qtest::onDialog<ProductPicker>(*script, [](ProductPicker &picker) {
         picker.resultList().first(); // A
         picker.chooseButton()->click();
         return 0;

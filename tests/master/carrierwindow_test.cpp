@@ -10,6 +10,7 @@
 #include "master/carrierpicker.h"
 #include "master/carrierwindow.h"
 #include "masterfixture.h"
+#include "support/dialogscript.h"
 
 class ExpsetTest : public MasterTest {
 protected:
@@ -187,8 +188,7 @@ TEST_P(ExpsetTest, AddressWizardResultOnlyAfterConfirm)
     EXPECT_EQ(w.carriers().state(), qdb::DatasetState::Browse);
     EXPECT_EQ(w.carriers().fieldByName(QStringLiteral("drive_add")).asString(), QStringLiteral("舊地址"));
 
-    script->onModal([](QDialog &d) {
-        auto &wizard = static_cast<AddressWizard &>(d);
+    qtest::onDialog<AddressWizard>(*script, [](AddressWizard &wizard) {
         wizard.zipBox()->setEditText(QStringLiteral("100"));
         wizard.key(QStringLiteral("1"))->click();
         wizard.key(QStringLiteral("號"))->click();

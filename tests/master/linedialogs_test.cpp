@@ -13,6 +13,7 @@
 #include "master/picturefolders.h"
 #include "master/pictureviewer.h"
 #include "masterfixture.h"
+#include "support/dialogscript.h"
 
 class LineDialogsTest : public MasterTest {
 protected:
@@ -30,8 +31,7 @@ TEST_P(LineDialogsTest, ColourAndSizeChoice)
     qtest::Product(QStringLiteral("P1")).colours({QStringLiteral("RD"), QStringLiteral("BL")}).store(db(), kComp);
     qtest::Product(QStringLiteral("P2")).sizes({QStringLiteral("XL")}).store(db(), kComp);
 
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<ColourSizePicker &>(d);
+    qtest::onDialog<ColourSizePicker>(*script, [](ColourSizePicker &picker) {
         EXPECT_EQ(picker.productLabel()->text(), QStringLiteral("(P1)螺絲"));
         EXPECT_EQ(picker.leaveButton()->text(), QStringLiteral("選取"));
         // The one button lies inside the 420-pixel dialog, above the lists.
@@ -49,8 +49,7 @@ TEST_P(LineDialogsTest, ColourAndSizeChoice)
     EXPECT_FALSE(c.size); // no sizes: the line keeps its own
 
     // A colour typed over a row is taken, and nothing is written back.
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<ColourSizePicker &>(d);
+    qtest::onDialog<ColourSizePicker>(*script, [](ColourSizePicker &picker) {
         picker.colours().edit();
         picker.colours().fieldByName(QStringLiteral("item_type")).setText(QStringLiteral("GR"));
         picker.close(); // the close box
@@ -74,8 +73,7 @@ TEST_P(LineDialogsTest, LineDescriptionsAreThinnedAndNumbered)
     exec(QStringLiteral(
              "insert into item_spec (comp, item_no, sn, spec_type, spec_memo) values (?, 'P1', '01', '材質', '鐵')"),
          {kComp});
-    script->onModal([](QDialog &d) {
-        auto &dialog = static_cast<LineDescriptionDialog &>(d);
+    qtest::onDialog<LineDescriptionDialog>(*script, [](LineDescriptionDialog &dialog) {
         EXPECT_EQ(main_stock_no, QStringLiteral("Q001"));
         for (const char *text : {"第一行", "", "第三行"}) {
             dialog.addButton()->click();
@@ -94,8 +92,7 @@ TEST_P(LineDialogsTest, LineDescriptionsAreThinnedAndNumbered)
     EXPECT_TRUE(script->messages().empty());
     EXPECT_EQ(specRows(), (QStringList{QStringLiteral("01:第一行"), QStringLiteral("02:第三行")}));
 
-    script->onModal([](QDialog &d) {
-        auto &dialog = static_cast<LineDescriptionDialog &>(d);
+    qtest::onDialog<LineDescriptionDialog>(*script, [](LineDescriptionDialog &dialog) {
         for (int i = 3; i <= 11; ++i) {
             dialog.addButton()->click();
             dialog.lines().fieldByName(QStringLiteral("item_spec")).setText(QStringLiteral("行%1").arg(i));
@@ -190,8 +187,7 @@ TEST_P(LineDialogsTest, AttachedFileIsCopiedIntoTheDocumentsFolder)
         opened << path;
         return true;
     };
-    script->onModal([](QDialog &d) {
-        auto &dialog = static_cast<AttachmentDialog &>(d);
+    qtest::onDialog<AttachmentDialog>(*script, [](AttachmentDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("產品描述"));
         dialog.addRow();
         EXPECT_TRUE(main_stock_no.isEmpty()); // the first new row empties it

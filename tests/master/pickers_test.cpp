@@ -132,8 +132,7 @@ TEST_P(PickersTest, TitleClicksSortAndMarkTheTitle)
 TEST_P(PickersTest, ProductPickerChoosesByKeyAndLeavesEmpty)
 {
     seedProducts(3);
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<ProductPicker &>(d);
+    qtest::onDialog<ProductPicker>(*script, [](ProductPicker &picker) {
         picker.resultList().next();
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(picker.listGrid(), &key);
@@ -146,8 +145,7 @@ TEST_P(PickersTest, ProductPickerChoosesByKeyAndLeavesEmpty)
     EXPECT_EQ(chosen->unit, QStringLiteral("個"));
     EXPECT_DOUBLE_EQ(chosen->listPrice, 3.0);
 
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<ProductPicker &>(d);
+    qtest::onDialog<ProductPicker>(*script, [](ProductPicker &picker) {
         picker.leaveButton()->click();
         EXPECT_TRUE(picker.resultList().isEmpty());
         return 0;
@@ -159,8 +157,7 @@ TEST_P(PickersTest, ProductBrowserHandsBackClickedRowsInClickOrder)
 {
     seedProducts(4);
     exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, 'C', '文具')"), {kComp});
-    script->onModal([](QDialog &d) {
-        auto &browser = static_cast<ProductBrowser &>(d);
+    qtest::onDialog<ProductBrowser>(*script, [](ProductBrowser &browser) {
         browser.show();
         EXPECT_EQ(browser.fieldChooser()->currentText(), QStringLiteral("產品編號"));
         EXPECT_EQ(browser.fieldChooser()->count(), 10); // 成本 is never offered
@@ -177,8 +174,7 @@ TEST_P(PickersTest, ProductBrowserHandsBackClickedRowsInClickOrder)
     EXPECT_EQ(numbers(ProductBrowser::pickMany(nullptr)),
               (QStringList{QStringLiteral("P0003"), QStringLiteral("P0001")}));
 
-    script->onModal([](QDialog &d) {
-        auto &browser = static_cast<ProductBrowser &>(d);
+    qtest::onDialog<ProductBrowser>(*script, [](ProductBrowser &browser) {
         browser.searchButton()->click();
         browser.selectAllButton()->click();
         EXPECT_EQ(browser.listGrid()->selectedCount(), 4);
@@ -200,8 +196,7 @@ TEST_P(PickersTest, PartyPickerInSupplierModeFillsItsResults)
     seedParty(QStringLiteral("S"), QStringLiteral("S02"), QStringLiteral("乙廠"));
     seedParty(QStringLiteral("C"), QStringLiteral("C01"), QStringLiteral("丙客"));
     shcus_cus_no = QStringLiteral("舊的");
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<PartyPicker &>(d);
+    qtest::onDialog<PartyPicker>(*script, [](PartyPicker &picker) {
         EXPECT_TRUE(shcus_cus_no.isEmpty()); // an earlier choice is gone
         EXPECT_EQ(picker.listGrid()->gridColumn(0).title, QStringLiteral("廠商編號"));
         EXPECT_EQ(picker.listGrid()->gridColumn(1).title, QStringLiteral("廠商名稱"));
@@ -223,8 +218,7 @@ TEST_P(PickersTest, PartyPickerInSupplierModeFillsItsResults)
     EXPECT_EQ(shcus_cus_add, QStringLiteral("台北"));
     EXPECT_EQ(shcus_cus_att, QStringLiteral("王先生"));
 
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<PartyPicker &>(d);
+    qtest::onDialog<PartyPicker>(*script, [](PartyPicker &picker) {
         EXPECT_EQ(picker.listGrid()->gridColumn(0).title, QStringLiteral("客戶編號"));
         picker.leaveButton()->click();
         EXPECT_TRUE(picker.resultList().isEmpty());
@@ -238,8 +232,7 @@ TEST_P(PickersTest, PartyBrowserHandsBackClickOrder)
 {
     for (int i = 1; i <= 3; ++i)
         seedParty(QStringLiteral("C"), QStringLiteral("C0%1").arg(i), QStringLiteral("客%1").arg(i));
-    script->onModal([](QDialog &d) {
-        auto &browser = static_cast<PartyBrowser &>(d);
+    qtest::onDialog<PartyBrowser>(*script, [](PartyBrowser &browser) {
         browser.show();
         EXPECT_EQ(browser.fieldChooser()->count(), 6); // 統編 is never offered
         click(browser.listGrid(), 2);
@@ -302,8 +295,7 @@ TEST_P(PickersTest, SupplierQuotesOfOneProductAndUnit)
                  "values (?, ?, ?, ?, ?, ?, ?, 'N')"),
              {kComp, QString::fromUtf8(q.item), QString::fromUtf8(q.unit), QString::fromUtf8(q.date),
               QString::fromUtf8(q.no), QString::fromUtf8(q.name), q.price});
-    script->onModal([this](QDialog &d) {
-        auto &picker = static_cast<SupplierQuotePicker &>(d);
+    qtest::onDialog<SupplierQuotePicker>(*script, [this](SupplierQuotePicker &picker) {
         QStringList labels;
         for (const QLabel *label : picker.findChildren<QLabel *>())
             labels << label->text();

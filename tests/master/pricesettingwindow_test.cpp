@@ -13,6 +13,7 @@
 #include "masterfixture.h"
 #include "shell/systools.h"
 #include "shell/windowregistry.h"
+#include "support/dialogscript.h"
 
 namespace {
 
@@ -174,8 +175,7 @@ TEST_P(PriceSettingTest, RangeAndCodeConditions)
     EXPECT_EQ(w.categoryBox()->count(), 2);
     EXPECT_TRUE(w.categoryBox()->currentText().isEmpty());
     // "瀏覽" of the first end fills both ends.
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<ProductPicker &>(d);
+    qtest::onDialog<ProductPicker>(*script, [](ProductPicker &picker) {
         picker.resultList().setRecNo(2);
         picker.chooseButton()->click();
         return 0;

@@ -15,6 +15,7 @@
 #include "masterfixture.h"
 #include "shell/windowregistry.h"
 #include "support/builders.h"
+#include "support/dialogscript.h"
 
 namespace {
 
@@ -108,8 +109,7 @@ TEST_P(ProductWindowTest, NewProductWithItsListsIsSavedInOneGoAndReadBack)
     w.bins().post();
     addRow(w, List::Descriptions, w.descriptions(), "spec_memo", QStringLiteral("不鏽鋼"));
 
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<PartyPicker &>(d);
+    qtest::onDialog<PartyPicker>(*script, [](PartyPicker &picker) {
         EXPECT_EQ(picker.listGrid()->gridColumn(0).title, QStringLiteral("廠商編號"));
         EXPECT_EQ(picker.resultList().recordCount(), 1);
         picker.chooseButton()->click();
@@ -412,8 +412,7 @@ TEST_P(ProductWindowTest, ComponentsSkipTheProductItselfAndOnesAlreadyThere)
     exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_q) values (?, 'K1', 'K2', 2)"), {kComp});
     ProductWindow w;
     ASSERT_EQ(w.components().recordCount(), 1);
-    script->onModal([](QDialog &d) {
-        auto &browser = static_cast<ProductBrowser &>(d);
+    qtest::onDialog<ProductBrowser>(*script, [](ProductBrowser &browser) {
         for (int row : {1, 2, 3})
             browser.listGrid()->setRowSelected(row, true);
         browser.chooseButton()->click();

@@ -18,6 +18,7 @@
 #include "masterfixture.h"
 #include "platform/sys/clock.h"
 #include "support/typing.h"
+#include "support/dialogscript.h"
 
 using qtest::leave;
 using qtest::typeInto;
@@ -306,8 +307,7 @@ TEST_P(TypedFieldsTest, PartyTypedOrPickedReadsAlike)
 
     // "瀏覽": the picker's row, read exactly as a typed code is.
     chosen.clear();
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<PartyPicker &>(d);
+    qtest::onDialog<PartyPicker>(*script, [](PartyPicker &picker) {
         EXPECT_TRUE(picker.resultList().locate(QStringLiteral("cus_no"), {QStringLiteral("C001")}));
         picker.choose();
         return 0;
@@ -390,8 +390,7 @@ TEST_P(TypedFieldsTest, ProductTypedOrPickedReadsAlike)
     }
 
     chosen.clear();
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<ProductPicker &>(d);
+    qtest::onDialog<ProductPicker>(*script, [](ProductPicker &picker) {
         EXPECT_TRUE(picker.resultList().locate(QStringLiteral("item_no"), {QStringLiteral("P001")}));
         picker.choose();
         return 0;

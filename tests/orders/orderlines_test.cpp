@@ -8,6 +8,7 @@
 #include "orderlinefixture.h"
 #include "documents/posting.h"
 #include "orders/orderrules.h"
+#include "support/dialogscript.h"
 
 namespace {
 
@@ -86,15 +87,13 @@ TEST_P(OrderLineTest, ColourAndSizeAreAskedAfterAPickNotAfterACopy)
     EXPECT_EQ(script->modalCount(), 1);
 
     // A product with colours picked: the choice is shown and taken.
-    script->onModal([](QDialog &d) {
-        auto &browser = static_cast<ProductBrowser &>(d);
+    qtest::onDialog<ProductBrowser>(*script, [](ProductBrowser &browser) {
         browser.show();
         click(browser.listGrid(), 2); // A002
         browser.chooseButton()->click();
         return 0;
     });
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<ColourSizePicker &>(d);
+    qtest::onDialog<ColourSizePicker>(*script, [](ColourSizePicker &picker) {
         picker.colours().setRecNo(2);
         return 0;
     });

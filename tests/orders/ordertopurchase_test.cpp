@@ -12,6 +12,7 @@
 #include "orders/ordertopurchasewindow.h"
 #include "orders/purchaseconversion.h"
 #include "shell/mainwindow.h"
+#include "support/dialogscript.h"
 
 namespace {
 
@@ -184,8 +185,7 @@ TEST_P(OrderToPurchaseTest, ProposesTheEarliestMainQuoteOfTheUnit)
     // The supplier dialog lists the quotes of the row's unit and hands one back.
     quote(QStringLiteral("A001"), QStringLiteral("個"), QStringLiteral("S002"), QStringLiteral("2024/01/01"),
           QStringLiteral("N"), 33, QStringLiteral("US$"));
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<SupplierQuotePicker &>(d);
+    qtest::onDialog<SupplierQuotePicker>(*script, [](SupplierQuotePicker &picker) {
         EXPECT_EQ(picker.quoteList().recordCount(), 1);
         picker.leaveButton()->click();
         return 0;

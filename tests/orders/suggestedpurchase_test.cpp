@@ -9,6 +9,7 @@
 
 #include "master/productpicker.h"
 #include "orders/suggestedpurchasewindow.h"
+#include "support/dialogscript.h"
 
 namespace {
 
@@ -110,8 +111,7 @@ TEST_P(SuggestedPurchaseTest, TheBasisSwitchesTheColourBreakdown)
 TEST_P(SuggestedPurchaseTest, BrowsingBesideTheFirstFieldGivesARangeOfOne)
 {
     SuggestedPurchaseWindow w;
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<ProductPicker &>(d);
+    qtest::onDialog<ProductPicker>(*script, [](ProductPicker &picker) {
         EXPECT_TRUE(picker.resultList().locate(QStringLiteral("item_no"), {QStringLiteral("P1")}));
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(picker.listGrid(), &key);

@@ -25,6 +25,7 @@
 #include "receivables/receiptstatisticswindow.h"
 #include "receivables/statementwindow.h"
 #include "shell/mainwindow.h"
+#include "support/dialogscript.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ protected:
     /// party kind it was opened for lands in `kind`.
     void pickParty(int row, QString *kind)
     {
-        script->onModal([row, kind](QDialog &d) {
-            auto &picker = static_cast<PartyPicker &>(d);
+        qtest::onDialog<PartyPicker>(*script, [row, kind](PartyPicker &picker) {
             *kind = main_cus_type;
             if (row == 0) {
                 picker.leave();

@@ -14,6 +14,7 @@
 #include "support/sessiontest.h"
 #include "support/testdb.h"
 #include "support/typing.h"
+#include "support/dialogscript.h"
 
 namespace cb = quelt::cashbook;
 
@@ -52,8 +53,7 @@ protected:
     // The picker's answer: the bank numbered `number`.
     void pickerChooses(const QString &number)
     {
-        script->onModal([number](QDialog &d) {
-            auto &picker = static_cast<BankAccountPicker &>(d);
+        qtest::onDialog<BankAccountPicker>(*script, [number](BankAccountPicker &picker) {
             picker.search(number);
             picker.chooseCurrent();
             return 1;

@@ -16,6 +16,7 @@
 #include "master/listrules.h"
 #include "support/sessiontest.h"
 #include "support/testdb.h"
+#include "support/dialogscript.h"
 
 namespace {
 
@@ -231,8 +232,7 @@ TEST_P(CashierTest, LedgerAccountTypedOrPicked)
          {std::tuple{"1113 銀行存款", "必須輸入明細科目！", ""}, {"1113-002 台灣銀行", "", "1113002"}}) {
         SCOPED_TRACE(node);
         script->clear();
-        script->onModal([node](QDialog &d) {
-            auto &picker = static_cast<AccountPicker &>(d);
+        qtest::onDialog<AccountPicker>(*script, [node](AccountPicker &picker) {
             QTreeWidgetItemIterator it(picker.tree());
             for (; *it; ++it) {
                 if ((*it)->text(0) == QString::fromUtf8(node)) {
@@ -326,8 +326,7 @@ TEST_P(CashierTest, PickerListsByPatternAndLeavingGivesNothing)
 
     for (const bool emptyList : {true, false}) {
         SCOPED_TRACE(emptyList ? "an empty list double-clicked" : "left");
-        script->onModal([emptyList](QDialog &d) {
-            auto &p = static_cast<BankAccountPicker &>(d);
+        qtest::onDialog<BankAccountPicker>(*script, [emptyList](BankAccountPicker &p) {
             if (emptyList) {
                 p.search(QStringLiteral("none"));
                 p.chooseCurrent();

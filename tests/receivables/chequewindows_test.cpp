@@ -24,6 +24,7 @@
 #include "support/sessiontest.h"
 #include "support/testdb.h"
 #include "support/typing.h"
+#include "support/dialogscript.h"
 
 namespace ch = quelt::cheque;
 
@@ -208,8 +209,7 @@ TEST_P(ChequeWindowsTest, BatchFromPickerToPosting)
     b.batches().fieldByName(QStringLiteral("dep_stat1")).setText(QStringLiteral("未處理"));
 
     // Two cheques, then the same again and one more: each once.
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<ChequePicker &>(d);
+    qtest::onDialog<ChequePicker>(*script, [](ChequePicker &picker) {
         EXPECT_EQ(qtest::valuesOf(picker.cheques(), "ch_no"), (QStringList{"N1", "N2", "N3"}));
         picker.grid()->setRowSelected(1, true);
         picker.grid()->setRowSelected(2, true);
@@ -217,8 +217,7 @@ TEST_P(ChequeWindowsTest, BatchFromPickerToPosting)
         return 1;
     });
     b.addChequesButton()->click();
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<ChequePicker &>(d);
+    qtest::onDialog<ChequePicker>(*script, [](ChequePicker &picker) {
         picker.chooseAndLeave(); // nothing selected: refused, the picker stays
         EXPECT_TRUE(picker.chooseButton()->isEnabled());
         picker.selectAllButton()->click();
@@ -294,8 +293,7 @@ TEST_P(ChequeWindowsTest, BatchLookup)
         lookup.search(c.keyword);
         EXPECT_EQ(qtest::valuesOf(lookup.batches(), "dep_no"), c.found);
     }
-    script->onModal([](QDialog &d) {
-        auto &lookup = static_cast<ChequeBatchLookup &>(d);
+    qtest::onDialog<ChequeBatchLookup>(*script, [](ChequeBatchLookup &lookup) {
         lookup.search(QString());
         lookup.chooseCurrent();
         return 1;
@@ -325,8 +323,7 @@ TEST_P(ChequeWindowsTest, NoteBankPicker)
     // Chosen from the register's "瀏覽": number and name.
     auto w = open("note1F");
     w->addRecord();
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<NoteBankPicker &>(d);
+    qtest::onDialog<NoteBankPicker>(*script, [](NoteBankPicker &picker) {
         picker.search(QStringLiteral("0081"));
         picker.chooseCurrent();
         return 1;

@@ -171,8 +171,7 @@ TEST_P(SettlementWindowTest, PartyByCodeOrPickerAndTheCurrencyRate)
     EXPECT_EQ(field(*w, "acct_sale"), S("業務一"));
 
     auto payable = open("應付");
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<PartyPicker &>(d);
+    qtest::onDialog<PartyPicker>(*script, [](PartyPicker &picker) {
         picker.resultList().setRecNo(1);
         picker.choose();
         return 0;
@@ -563,8 +562,7 @@ TEST_P(SettlementWindowTest, ThePickerFindsSettlementsByPeriodAndKeyword)
 
     // A key typed in the list picks its row; the window then shows it.
     auto w = open();
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<SettlementSearchDialog &>(d);
+    qtest::onDialog<SettlementSearchDialog>(*script, [](SettlementSearchDialog &picker) {
         picker.dates()->setRange({}, {});
         picker.search(QStringLiteral("0420"));
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
@@ -651,8 +649,7 @@ TEST_P(SettlementWindowTest, PrintingHandsOverTheCurrentCheque)
     }
     w->session().cheques().first();
     QString payee, amount;
-    script->onModal([&](QDialog &d) {
-        auto &print = static_cast<ChequePrintDialog &>(d);
+    qtest::onDialog<ChequePrintDialog>(*script, [&](ChequePrintDialog &print) {
         payee = print.payeeEdit()->text();
         amount = print.amountEdit()->text();
         return 0;
@@ -682,8 +679,7 @@ TEST_P(SettlementWindowTest, DraweeBanksOfASavedPayableSettlement)
                         "values (?, 'B01', ?, '001-23', 'NT$', '1102001')"),
          {kComp, S("第一銀行")});
     QStringList cheques;
-    script->onModal([&cheques](QDialog &d) {
-        auto &banks = static_cast<SettlementChequeBankDialog &>(d);
+    qtest::onDialog<SettlementChequeBankDialog>(*script, [&cheques](SettlementChequeBankDialog &banks) {
         cheques = qtest::valuesOf(banks.cheques(), "acct_checkno");
         banks.cheques().edit();
         banks.cheques().fieldByName(QStringLiteral("ch_nbid")).setText(QStringLiteral("B01"));
@@ -709,8 +705,7 @@ TEST_P(SettlementWindowTest, AdvanceMoneyTakenUpThroughThePicker)
          {kComp, S("溢收"), S("應收")});
     auto w = open();
     typeParty(*w, QStringLiteral("C001"));
-    script->onModal([](QDialog &d) {
-        auto &picker = static_cast<AdvanceMoneyPicker &>(d);
+    qtest::onDialog<AdvanceMoneyPicker>(*script, [](AdvanceMoneyPicker &picker) {
         picker.searchButton()->click();
         EXPECT_EQ(qtest::valuesOf(picker.list(), "acct_over1"), (QStringList{"500", "80"}));
         picker.grid()->setRowSelected(1, true);

@@ -8,6 +8,7 @@
 #include "platform/sys/settings.h"
 #include "shell/mainwindow.h"
 #include "shell/logindialog.h"
+#include "support/dialogscript.h"
 
 void ShellTest::SetUp()
 {
@@ -48,11 +49,10 @@ QVariant ShellTest::scalar(const QString &sql, const QVariantList &values)
 std::unique_ptr<MainWindow> ShellTest::loggedInMain(const QString &password)
 {
     auto form = std::make_unique<MainWindow>();
-    script->onModal([password](QDialog &d) {
-        auto &login = static_cast<LoginDialog &>(d);
+    qtest::onDialog<LoginDialog>(*script, [password](LoginDialog &login) {
         login.passwordEdit()->setText(password);
         login.logIn();
-        return d.result();
+        return login.result();
     });
     form->logIn();
     return form;

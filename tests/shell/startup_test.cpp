@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "shell/databasesettingsdialog.h"
 #include "shellfixture.h"
+#include "support/dialogscript.h"
 
 namespace {
 
@@ -133,12 +134,11 @@ TEST_P(StartupTest, SavedSettingsEndTheProgramAtOnce)
     writeLink("3,old,old,old,old,.\\image\\,.\\database\\,\r\n");
     int ends = 0;
     DatabaseSettingsDialog::endProgram = [&] { ++ends; };
-    script->onModal([&](QDialog &d) {
-        auto &s = static_cast<DatabaseSettingsDialog &>(d);
+    qtest::onDialog<DatabaseSettingsDialog>(*script, [&](DatabaseSettingsDialog &s) {
         EXPECT_EQ(s.serverEdit()->text(), QStringLiteral("old")); // fields 2 to 7 read back
         fillDialog(s, l);
         s.confirm();
-        return d.result();
+        return s.result();
     });
     Connections dm;
     EXPECT_EQ(dm.start(), Connections::StartResult::SettingsSaved);

@@ -111,8 +111,7 @@ TEST_P(ConsignmentCountWindowTest, ASheetIsCountedSavedAndReviewed)
         window.loadAllButton()->click();
         EXPECT_EQ(lastText(), QStringLiteral("客戶編號不可以為空!"));
 
-        script->onModal([&](QDialog &d) {
-            auto &picker = static_cast<PartyPicker &>(d);
+        qtest::onDialog<PartyPicker>(*script, [&](PartyPicker &picker) {
             EXPECT_TRUE(picker.resultList().locate(QStringLiteral("cus_no"), {party}));
             picker.choose();
             return 0;
@@ -168,8 +167,7 @@ TEST_P(ConsignmentCountWindowTest, ASheetIsCountedSavedAndReviewed)
         EXPECT_FALSE(window.numberSearchButton()->isEnabled());
         window.toolbar()->cancelButton()->click();
         ASSERT_FALSE(window.sheet().isNew());
-        script->onModal([](QDialog &d) {
-            auto &search = static_cast<DocumentSearchDialog &>(d);
+        qtest::onDialog<DocumentSearchDialog>(*script, [](DocumentSearchDialog &search) {
             EXPECT_TRUE(search.documents().locate(QStringLiteral("stock_no"), {QStringLiteral("R1130517001")}));
             search.pickCurrent();
             return 0;

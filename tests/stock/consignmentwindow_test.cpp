@@ -17,6 +17,7 @@
 #include "shell/recordtoolbar.h"
 #include "consignmentfixture.h"
 #include "support/testdb.h"
+#include "support/dialogscript.h"
 
 namespace {
 
@@ -247,8 +248,7 @@ TEST_P(ConsignmentWindowTest, CopiedLinesTakeTheirPriceThroughBothRatesAndCiteTh
         .store(db(), kComp);
     auto w = openKind(kOut);
     ASSERT_TRUE(w->header().fieldByName(QStringLiteral("stock_ip")).setText(QStringLiteral("C001")));
-    script->onModal([](QDialog &d) {
-        auto &p = static_cast<DocumentCopyPicker &>(d);
+    qtest::onDialog<DocumentCopyPicker>(*script, [](DocumentCopyPicker &p) {
         p.sourceKindBox()->setEditText(quelt::kind::sale);
         p.queryButton()->click();
         p.lineGrid()->setRowSelected(1, true);
