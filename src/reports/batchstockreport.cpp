@@ -37,8 +37,7 @@ ReportResult runBatchStock(qdb::Connection &db, const ReportInput &in, qdb::Data
     }
     ScratchRows scratch(db, QStringLiteral("report1"), QStringLiteral("批號"));
     qdb::Transaction transaction(db);
-    if (!scratch.clear()
-        || !scratch.append({QStringLiteral("P01"), QStringLiteral("P03"), QStringLiteral("F01")}, rows)
+    if (!scratch.clear() || !scratch.append({QStringLiteral("P01"), QStringLiteral("P03"), QStringLiteral("F01")}, rows)
         || !transaction.commit())
         return ReportResult::failed(db.lastError());
     if (const Result opened = reopen(
@@ -46,7 +45,8 @@ ReportResult runBatchStock(qdb::Connection &db, const ReportInput &in, qdb::Data
             QStringLiteral("select report1.P01, item.item_cat, item.item_name, report1.P03, report1.F01, item.item_ps, "
                            "item.item_cost, report1.P02 from report1 left join item on (item.item_no = report1.P01 "
                            "and item.comp = report1.comp) where ")
-                + scratch.ownerCondition(QStringLiteral("report1.")) + QStringLiteral(" order by report1.P01, report1.P03"),
+                + scratch.ownerCondition(QStringLiteral("report1."))
+                + QStringLiteral(" order by report1.P01, report1.P03"),
             scratch.ownerValues());
         !opened)
         return ReportResult::failed(opened.message());
@@ -60,7 +60,9 @@ ReportDefinition batchStockDefinition()
     ReportDefinition d(QStringLiteral("stocklist10"), QStringLiteral("批號庫存現量"), QStringLiteral("批號庫存查詢"),
                        QStringLiteral("list10"));
     d.filters = {
-        ReportFilter(FilterRole::DateTo, QStringLiteral("庫存基準日"), QStringLiteral("date1")).startSet().applyAlways(),
+        ReportFilter(FilterRole::DateTo, QStringLiteral("庫存基準日"), QStringLiteral("date1"))
+            .startSet()
+            .applyAlways(),
         {FilterRole::CodeFrom, QStringLiteral("產品編號"), QStringLiteral("itemno1")},
         {FilterRole::CodeTo, QStringLiteral("到"), QStringLiteral("itemno2")},
         ReportFilter(FilterRole::Warehouse, QStringLiteral("倉庫"), QStringLiteral("store"))

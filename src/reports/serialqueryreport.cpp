@@ -50,15 +50,17 @@ ReportResult runSerialsInStock(qdb::Connection &db, const ReportInput &in, qdb::
         return ReportResult::failed(db.lastError());
     ReportResult result = showScratch(shown, scratch, QStringLiteral("P01, P02"));
     result.hiddenFields = Fields.mid(2);
-    result.titles = {{QStringLiteral("P01"), QStringLiteral("產品編號")}, {QStringLiteral("P02"), QStringLiteral("產品序號")}};
+    result.titles = {{QStringLiteral("P01"), QStringLiteral("產品編號")},
+                     {QStringLiteral("P02"), QStringLiteral("產品序號")}};
     return result;
 }
 
 ReportResult runSerialHistory(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
-    QString from = QStringLiteral(
-        "from stock_itemsn left join stock_m on (stock_m.stock_no = stock_itemsn.stock_no and "
-        "stock_m.stock_type = stock_itemsn.stock_type and stock_m.comp = stock_itemsn.comp) where stock_itemsn.comp = ?");
+    QString from =
+        QStringLiteral("from stock_itemsn left join stock_m on (stock_m.stock_no = stock_itemsn.stock_no and "
+                       "stock_m.stock_type = stock_itemsn.stock_type and stock_m.comp = stock_itemsn.comp) where "
+                       "stock_itemsn.comp = ?");
     QVariantList values{main_comp};
     addEqual(from, values, QStringLiteral("stock_itemsn.item_no"), in.text(QStringLiteral("itemno")));
     addEqual(from, values, QStringLiteral("stock_itemsn.item_sn"), in.text(QStringLiteral("serial")));
@@ -67,20 +69,22 @@ ReportResult runSerialHistory(qdb::Connection &db, const ReportInput &in, qdb::D
     ScratchRows scratch(db, QStringLiteral("report1"), QStringLiteral("序號異動"));
     qdb::Transaction transaction(db);
     if (!scratch.clear()
-        || !scratch.appendSelected(Fields,
-                                   QStringLiteral("coalesce(stock_itemsn.stock_date, ''), "
-                                                  "coalesce(stock_itemsn.stock_type, ''), "
-                                                  "coalesce(stock_itemsn.stock_no, ''), coalesce(stock_m.stock_ip, ''), "
-                                                  "coalesce(stock_m.stock_name, ''), coalesce(stock_itemsn.item_no, ''), "
-                                                  "coalesce(stock_itemsn.item_sn, '')"),
-                                   from, values)
+        || !scratch.appendSelected(
+            Fields,
+            QStringLiteral("coalesce(stock_itemsn.stock_date, ''), "
+                           "coalesce(stock_itemsn.stock_type, ''), "
+                           "coalesce(stock_itemsn.stock_no, ''), coalesce(stock_m.stock_ip, ''), "
+                           "coalesce(stock_m.stock_name, ''), coalesce(stock_itemsn.item_no, ''), "
+                           "coalesce(stock_itemsn.item_sn, '')"),
+            from, values)
         || !transaction.commit())
         return ReportResult::failed(db.lastError());
     ReportResult result = showScratch(shown, scratch, QStringLiteral("P06, P07, P01, P02, P03"));
-    result.titles = {{QStringLiteral("P01"), QStringLiteral("單據日期")}, {QStringLiteral("P02"), QStringLiteral("單據類別")},
-                     {QStringLiteral("P03"), QStringLiteral("單據號碼")}, {QStringLiteral("P04"), QStringLiteral("對象編號")},
-                     {QStringLiteral("P05"), QStringLiteral("對象名稱")}, {QStringLiteral("P06"), QStringLiteral("產品編號")},
-                     {QStringLiteral("P07"), QStringLiteral("產品序號")}};
+    result.titles = {
+        {QStringLiteral("P01"), QStringLiteral("單據日期")}, {QStringLiteral("P02"), QStringLiteral("單據類別")},
+        {QStringLiteral("P03"), QStringLiteral("單據號碼")}, {QStringLiteral("P04"), QStringLiteral("對象編號")},
+        {QStringLiteral("P05"), QStringLiteral("對象名稱")}, {QStringLiteral("P06"), QStringLiteral("產品編號")},
+        {QStringLiteral("P07"), QStringLiteral("產品序號")}};
     return result;
 }
 
@@ -107,7 +111,7 @@ ReportDefinition serialQueryDefinition()
     d.documentKeepsOpenEditor = true;
     d.run = [](qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown) {
         return in.text(QStringLiteral("mode")) == QLatin1String("history") ? runSerialHistory(db, in, shown)
-                                                                          : runSerialsInStock(db, in, shown);
+                                                                           : runSerialsInStock(db, in, shown);
     };
     return d;
 }

@@ -52,8 +52,8 @@ ReportResult runStockLedger(qdb::Connection &db, const ReportInput &in, qdb::Dat
     }
     QHash<QString, Sums> sums;
     for (const QVariantList &row : db.rows(sumSql + QStringLiteral(" group by item_no"), sumValues, &ok))
-        sums.insert(row.value(0).toString(), {row.value(1).toDouble(), row.value(2).toDouble(),
-                                              row.value(3).toDouble(), row.value(4).toDouble()});
+        sums.insert(row.value(0).toString(), {row.value(1).toDouble(), row.value(2).toDouble(), row.value(3).toDouble(),
+                                              row.value(4).toDouble()});
     if (!ok)
         return ReportResult::failed(db.lastError());
 

@@ -72,7 +72,8 @@ ReportResult runVariantMovements(qdb::Connection &db, const ReportInput &in, qdb
     addNarrowing(where, values, in, narrowing);
     QString period = where + QStringLiteral(" and stock_num <> 0 and stock_date >= ? and stock_date <= ?");
     QVariantList periodValues = QVariantList(values) << from << to;
-    const QString spare = narrowing == Narrowing::ColourSize ? QStringLiteral("item_sp1") : QStringLiteral("'' as spare");
+    const QString spare =
+        narrowing == Narrowing::ColourSize ? QStringLiteral("item_sp1") : QStringLiteral("'' as spare");
     if (const Result opened =
             reopen(rows,
                    QStringLiteral("select stock_date, stock_store, stock_type, stock_no, item_no, item_name, "
@@ -86,8 +87,9 @@ ReportResult runVariantMovements(qdb::Connection &db, const ReportInput &in, qdb
     const double movement = wholeSum(db.rows(QStringLiteral("select stock_num") + period, periodValues, &ok));
     if (!ok)
         return ReportResult::failed(db.lastError());
-    const double opening = wholeSum(db.rows(QStringLiteral("select stock_num") + where + QStringLiteral(" and stock_date < ?"),
-                                            QVariantList(values) << from, &ok));
+    const double opening =
+        wholeSum(db.rows(QStringLiteral("select stock_num") + where + QStringLiteral(" and stock_date < ?"),
+                         QVariantList(values) << from, &ok));
     if (!ok)
         return ReportResult::failed(db.lastError());
 
@@ -129,8 +131,8 @@ QList<ReportColumn> movementColumns(ColumnType quantity)
 
 ReportDefinition colourSizeMovementDefinition()
 {
-    ReportDefinition d(QStringLiteral("stocklist_1"), QStringLiteral("顏色尺寸異動"), QStringLiteral("顏色尺寸異動查詢"),
-                       QStringLiteral("list1_1"));
+    ReportDefinition d(QStringLiteral("stocklist_1"), QStringLiteral("顏色尺寸異動"),
+                       QStringLiteral("顏色尺寸異動查詢"), QStringLiteral("list1_1"));
     d.filters = movementFilters();
     d.filters << ReportFilter{FilterRole::Listed, QStringLiteral("尺寸"), QStringLiteral("size")}
               << ReportFilter(FilterRole::Listed, QStringLiteral("顏色"), QStringLiteral("colour"))

@@ -44,7 +44,10 @@ TEST_P(StockReportsTest, ColourAndSizeMovementsWithWholeNumberTotals)
          {"S1", "H1"},
          "10 1 11"},
         {"a blank product lists nothing", input({{"itemno", ""}, {"date1", first}, {"date2", last}}), {}, "0 0 0"},
-        {"a blank last date lists nothing", input({{"itemno", a001}, {"date1", first}, {"date2", Blank}}), {}, "10 0 10"},
+        {"a blank last date lists nothing",
+         input({{"itemno", a001}, {"date1", first}, {"date2", Blank}}),
+         {},
+         "10 0 10"},
         {"a blank first date: no opening, every line up to the last date",
          input({{"itemno", a001}, {"date1", Blank}, {"date2", last}}),
          {"P1", "Z8", "Z9", "S1", "P2", "H1"},
@@ -129,15 +132,17 @@ TEST_P(StockReportsTest, BatchStockListsBatchesThatDoNotSumToZero)
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         const QStringList fields{QStringLiteral("P01"), QStringLiteral("P03"), QStringLiteral("F01")};
         EXPECT_EQ(shownRows(fields), c.rows);
-        EXPECT_EQ(scratch(QStringLiteral("report1"), QStringLiteral("批號"), {QStringLiteral("P01"), QStringLiteral("P03")})
-                      .size(),
-                  c.rows.size());
+        EXPECT_EQ(
+            scratch(QStringLiteral("report1"), QStringLiteral("批號"), {QStringLiteral("P01"), QStringLiteral("P03")})
+                .size(),
+            c.rows.size());
     }
-    ASSERT_TRUE(run(definition, [] {
-                    quelt::ReportInput in;
-                    in.filter.dateTo = QStringLiteral("2024/05/17");
-                    return in;
-                }())
+    ASSERT_TRUE(run(definition,
+                    [] {
+                        quelt::ReportInput in;
+                        in.filter.dateTo = QStringLiteral("2024/05/17");
+                        return in;
+                    }())
                     .ok());
     EXPECT_EQ(shownRows({QStringLiteral("P01"), QStringLiteral("item_name"), QStringLiteral("item_cost")}).value(0),
               QStringLiteral("A002|螺帽|3"));
@@ -152,8 +157,9 @@ TEST_P(StockReportsTest, SerialsInStockAndTheirHistory)
         QStringList rows;
     };
     const QStringList inStock{QStringLiteral("P01"), QStringLiteral("P02")};
-    const QStringList history{QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
-                              QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07")};
+    const QStringList history{QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
+                              QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("P06"),
+                              QStringLiteral("P07")};
     const QString h = QStringLiteral("history");
     const Case cases[] = {
         {"in stock: issued serials out, one received twice listed once",
@@ -165,10 +171,7 @@ TEST_P(StockReportsTest, SerialsInStockAndTheirHistory)
          inStock,
          {"A001|SN2", "A001|SN3", "A001|SN4"}},
         {"in stock in a warehouse", input({{"itemno", "A001"}, {"store", "總倉"}}), inStock, {"A001|SN2", "A001|SN4"}},
-        {"in stock of every product",
-         input({}),
-         inStock,
-         {"A001|SN2", "A001|SN3", "A001|SN4", "A002|SN9"}},
+        {"in stock of every product", input({}), inStock, {"A001|SN2", "A001|SN3", "A001|SN4", "A002|SN9"}},
         {"a history with its parties",
          input({{"mode", h}, {"itemno", "A001"}, {"serial", "SN1"}}),
          history,
@@ -237,8 +240,8 @@ TEST_P(StockReportsTest, LedgerSumsBeyondSinglePrecisionExactly)
 {
     line(QStringLiteral("進貨"), QStringLiteral("M1"), QStringLiteral("2024/05/02"), QStringLiteral("C001"), 16777217,
          QStringLiteral("總倉"), QString());
-    const quelt::ReportResult result =
-        run(quelt::stockLedgerDefinition(), input({{"date1", "2024/05/01"}, {"date2", "2024/05/17"}, {"itemno1", "C001"}}));
+    const quelt::ReportResult result = run(
+        quelt::stockLedgerDefinition(), input({{"date1", "2024/05/01"}, {"date2", "2024/05/17"}, {"itemno1", "C001"}}));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(shownRows({QStringLiteral("P04"), QStringLiteral("P09")}), QStringList{"16777217|16777215"});
 }

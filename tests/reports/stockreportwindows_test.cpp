@@ -47,7 +47,6 @@ QString workbookText(const QString &path)
     return texts.join(u' ');
 }
 
-
 TEST_P(StockReportWindowsTest, MovementWindowsRefillTheirListsTotalAndExportThroughTheLayout)
 {
     const struct {
@@ -55,8 +54,7 @@ TEST_P(StockReportWindowsTest, MovementWindowsRefillTheirListsTotalAndExportThro
         const char *name, *item, *workbook, *totals;
         const char *line; // a listed document number in the workbook
     } cases[] = {
-        {VariantMovementReport::Kind::ColourSize, "stocklist_1", "A001", "/temp/規格現量.xlsx", "10 3 13",
-         "H1"},
+        {VariantMovementReport::Kind::ColourSize, "stocklist_1", "A001", "/temp/規格現量.xlsx", "10 3 13", "H1"},
         {VariantMovementReport::Kind::Batch, "stocklist_2", "A002", "/temp/批號異動.xlsx", "6 0 6", "B3"},
     };
     for (const auto &c : cases) {
@@ -92,9 +90,9 @@ TEST_P(StockReportWindowsTest, MovementWindowsRefillTheirListsTotalAndExportThro
         script->clear();
         w->queryButton()->click();
         EXPECT_EQ(lastText(), QStringLiteral("是否要列印?"));
-        EXPECT_EQ(QStringLiteral("%1 %2 %3")
-                      .arg(w->openingBox()->text(), w->movementBox()->text(), w->closingBox()->text()),
-                  QLatin1String(c.totals));
+        EXPECT_EQ(
+            QStringLiteral("%1 %2 %3").arg(w->openingBox()->text(), w->movementBox()->text(), w->closingBox()->text()),
+            QLatin1String(c.totals));
         EXPECT_EQ(w->reportValue(QStringLiteral("num3")), QVariant(QString::fromUtf8(c.totals).section(u' ', 2)));
         opened.clear();
         w->workbookButton()->click();
@@ -126,8 +124,8 @@ TEST_P(StockReportWindowsTest, SerialQueryExportsAndOpensOnlyAfterTheHistory)
     w->queryButton()->click();
     EXPECT_TRUE(script->messages().empty()); // never asks to print
     EXPECT_EQ(qtest::valuesOf(*w->rows(), "P02"), (QStringList{"SN2", "SN3", "SN4"}));
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
-             w->toolbar()->printButton(), w->workbookButton(), w->csvButton(), w->openDocumentButton()})
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{w->toolbar()->printButton(), w->workbookButton(),
+                                                                       w->csvButton(), w->openDocumentButton()})
         EXPECT_FALSE(b->isEnabled());
     EXPECT_TRUE(w->grid()->isColumnHidden(2));
 
