@@ -37,7 +37,7 @@ const DocumentEditor *documentEditorFor(const QString &stockType)
     return documentEditorIn(editors, stockType);
 }
 
-void openDocumentEditor(const QString &stockType, const QString &stockNo, OwnedWindows &owned)
+void openDocumentEditor(const QString &stockType, const QString &stockNo, OwnedWindows &owned, bool replace)
 {
     const DocumentEditor *editor = documentEditorFor(stockType);
     MainWindow *main = MainWindow::instance();
@@ -46,7 +46,7 @@ void openDocumentEditor(const QString &stockType, const QString &stockNo, OwnedW
     WindowRequest request;
     request.name = editor->formName;
     request.programCode = editor->programCode;
-    request.replace = true;
+    request.replace = replace;
     request.stockType = stockType;
     request.stockNo = stockNo;
     QWidget *window = main->openWindow(request);

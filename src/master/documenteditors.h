@@ -23,7 +23,9 @@ const DocumentEditor *documentEditorFor(const QString &stockType);
 
 /// Opens document `stockNo` of kind `stockType` in its editor (under the
 /// main window's rights check); an editor owned by its opener joins `owned`.
-/// Nothing happens for a kind without an editor.
-void openDocumentEditor(const QString &stockType, const QString &stockNo, OwnedWindows &owned);
+/// Nothing happens for a kind without an editor. An open editor of the kind
+/// is asked about replacing its document, or with `replace` false brought
+/// forward unchanged.
+void openDocumentEditor(const QString &stockType, const QString &stockNo, OwnedWindows &owned, bool replace = true);
 
 } // namespace quelt

@@ -259,7 +259,10 @@ struct ReportDefinition {
     QString textColumns;     ///< workbook columns stored as text, "E:F"
     QString workbookName = QStringLiteral("匯出檔案.xls");
     QString csvName = QStringLiteral("outfile.csv"); ///< empty: no comma-separated export
-    bool askToPrint = true;                          ///< "是否要列印?" after a run
+    /// "轉 EXCEL" writes the layout's pages to `workbookName` in place of
+    /// the exported columns.
+    bool workbookFromLayout = false;
+    bool askToPrint = true; ///< "是否要列印?" after a run
     /// "列印" is offered before the first run (the layout without rows).
     bool printFromStart = false;
     /// A run that found no row takes "列印" away (the question is still
@@ -270,6 +273,11 @@ struct ReportDefinition {
     /// Grid fields that name a listed document's kind and number: "調閱單據"
     /// and a double click open it in its editor.
     QString documentKindField, documentNumberField;
+    /// The kinds "調閱單據" opens (empty: every kind with an editor).
+    QStringList documentKinds;
+    /// An open editor of the kind is brought forward unchanged, instead of
+    /// asking whether to replace its document.
+    bool documentKeepsOpenEditor = false;
     /// Opens `rows` (shown in the grid and exported) and fills the scratch
     /// rows the layout reads.
     std::function<ReportResult(qdb::Connection &, const ReportInput &, qdb::Dataset &rows)> run;

@@ -22,6 +22,8 @@
 #include "platform/ui/waitcursor.h"
 #include "reports/reportrunner.h"
 #include "shell/connections.h"
+#include "shell/mainwindow.h"
+#include "shell/outputfile.h"
 #include "shell/titleclick.h"
 
 using quelt::FilterRole;
@@ -491,6 +493,7 @@ void ReportWindow::showResult(quelt::ReportResult result)
         grid()->setDataset(rows);
     }
     updateActions();
+    resultShown();
 }
 
 void ReportWindow::followCurrentRow()
@@ -678,6 +681,22 @@ void ReportWindow::exportWorkbook()
 {
     if (!m_ran)
         return;
+    if (m_definition.workbookFromLayout) {
+        // The layout's pages, said by the file opening alone.
+        quelt::ExportNotice notice;
+        notice.sayDone = false;
+        quelt::exportOutputFile(
+            workbookPath(),
+            [this](const QString &part) -> quelt::Result {
+                if (!prepareReport(currentLayout()))
+                    return quelt::Result::refused(QString());
+                if (!m_report.exportXlsx(part))
+                    return quelt::Result::refused(m_report.lastError());
+                return {};
+            },
+            notice);
+        return;
+    }
     quelt::exportList(this, workbookPath(), exportHeader(), exportRows(), m_definition.textColumns);
 }
 
@@ -693,8 +712,14 @@ void ReportWindow::openDocument()
     qdb::Dataset *ds = rows();
     if (!ds || ds->isEmpty())
         return;
-    quelt::openDocumentEditor(ds->fieldByName(m_definition.documentKindField).asString(),
-                              ds->fieldByName(m_definition.documentNumberField).asString(), m_owned);
+    const QString kind = ds->fieldByName(m_definition.documentKindField).asString();
+    if (!m_definition.documentKinds.isEmpty() && !m_definition.documentKinds.contains(kind)) {
+        if (MainWindow *main = MainWindow::instance())
+            main->updateWindowBar();
+        return;
+    }
+    quelt::openDocumentEditor(kind, ds->fieldByName(m_definition.documentNumberField).asString(), m_owned,
+                              !m_definition.documentKeepsOpenEditor);
 }
 
 void ReportWindow::updateActions()

@@ -119,6 +119,8 @@ protected:
     /// Another of the run's rows became current (also while a layout walks
     /// them).
     virtual void currentRowChanged() {}
+    /// A run's result was put into the window (before "是否要列印?").
+    virtual void resultShown() {}
 
 private:
     void buildFilters(QVBoxLayout *layout);

@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "master/partypicker.h"
+#include "master/productpicker.h"
 
 namespace quelt {
 
@@ -55,6 +56,15 @@ QString partyTypeOf(const QString &kind)
     if (kind == kPurchaseKind)
         return QStringLiteral("S");
     return main_cus_type;
+}
+
+ReportFilter productFilter(const QString &variable)
+{
+    return ReportFilter(FilterRole::PickedFrom, QStringLiteral("產品編號"), variable)
+        .pickedWith([](QWidget *owner, const ReportInput &) -> std::optional<QString> {
+            const std::optional<PickedProduct> product = ProductPicker::pick(owner);
+            return product ? std::optional<QString>(product->number) : std::nullopt;
+        });
 }
 
 } // namespace quelt

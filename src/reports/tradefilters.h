@@ -30,6 +30,10 @@ ReportFilter currencyFilter(bool firstChosen);
 /// "負責業務" .. "到" ("sale1", "sale2"): the company's users by name, blank.
 QList<ReportFilter> salespersonFilters();
 
+/// One product ("產品編號" under `variable`) with "瀏覽" through
+/// ProductPicker::pick; leaving the picker keeps the box's text.
+ReportFilter productFilter(const QString &variable);
+
 /// The first character of the side's kinds: "銷" for "銷貨", "進" for
 /// "進貨"; empty for another text (every kind).
 QString sideOf(const QString &kind);
