@@ -40,8 +40,8 @@ QString text(const char *s)
     return QString::fromUtf8(s);
 }
 
-ReportResult runOpenOrders(const QString &orderKind, const OrderSide &side, qdb::Connection &db,
-                           const ReportInput &in, qdb::Dataset &rows)
+ReportResult runOpenOrders(const QString &orderKind, const OrderSide &side, qdb::Connection &db, const ReportInput &in,
+                           qdb::Dataset &rows)
 {
     // The orders of the period and party range.
     QString orders = QStringLiteral("stock_m.comp = ? and stock_m.stock_type = ? and stock_m.stock_date >= ? "
@@ -78,8 +78,8 @@ ReportResult runOpenOrders(const QString &orderKind, const OrderSide &side, qdb:
     std::vector<RemainingInput> inputs;
     inputs.reserve(lines.size());
     for (const QVariantList &line : lines)
-        inputs.push_back({remainingKey(line.value(2).toString(), line.value(0).toString(), {}, {}),
-                          line.value(5).toDouble()});
+        inputs.push_back(
+            {remainingKey(line.value(2).toString(), line.value(0).toString(), {}, {}), line.value(5).toDouble()});
     const std::vector<double> open = allocateRemaining(inputs, delivered);
 
     std::vector<QStringList> listed;
@@ -118,12 +118,11 @@ ReportDefinition openOrdersDefinition(const QString &orderKind)
     ReportDefinition d(text(side.name), text(side.caption), text(side.title), QStringLiteral("list8"));
     ReportFilter kindFilter(FilterRole::Choice, QStringLiteral("類別"), QStringLiteral("kind"));
     kindFilter.choices = QStringList{orderKind};
-    d.filters << kindFilter
-              << ReportFilter(FilterRole::DateFrom, QStringLiteral("日期"), QStringLiteral("date1"))
-                     .startSet()
-                     .applyAlways()
-              << ReportFilter(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("date2")).startSet().applyAlways()
-              << partyRangeFilters();
+    d.filters
+        << kindFilter
+        << ReportFilter(FilterRole::DateFrom, QStringLiteral("日期"), QStringLiteral("date1")).startSet().applyAlways()
+        << ReportFilter(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("date2")).startSet().applyAlways()
+        << partyRangeFilters();
     d.columns = {
         {QStringLiteral("P01"), QStringLiteral("產品編號"), 110},
         {QStringLiteral("P02"), QStringLiteral("產品名稱"), 160},

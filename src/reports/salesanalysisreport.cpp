@@ -27,16 +27,19 @@ const QString kAmount = QStringLiteral("金額");
 
 // Sold quantity, amount, cost and profit from the signed line quantity
 // (negative on a sale), at the line's unit price and stored unit cost.
-const char *const kFigures =
-    "sum(-1 * stock_num) as stock_num, sum(-1 * stock_num * item_p) as stock_s, "
-    "sum(-1 * coalesce(item_cost, 0) * stock_num) as stock_cost, "
-    "sum(-1 * stock_num * item_p + coalesce(item_cost, 0) * stock_num) as stock_bf";
+const char *const kFigures = "sum(-1 * stock_num) as stock_num, sum(-1 * stock_num * item_p) as stock_s, "
+                             "sum(-1 * coalesce(item_cost, 0) * stock_num) as stock_cost, "
+                             "sum(-1 * stock_num * item_p + coalesce(item_cost, 0) * stock_num) as stock_bf";
 
 ReportResult runAnalysis(bool bySpec, const ReportInput &in, qdb::Dataset &rows)
 {
-    const QString keys = bySpec ? QStringLiteral("item_no, item_name, item_sp, item_sp1")
+    // A line without colour or size may hold null or '': one group.
+    const QString keys = bySpec ? QStringLiteral("item_no, item_name, coalesce(item_sp, ''), coalesce(item_sp1, '')")
                                 : QStringLiteral("item_no, item_name");
-    QString sql = QStringLiteral("select ") + keys + QStringLiteral(", ") + QLatin1String(kFigures);
+    QString sql = QStringLiteral("select item_no, item_name, ");
+    if (bySpec)
+        sql += QStringLiteral("coalesce(item_sp, '') as item_sp, coalesce(item_sp1, '') as item_sp1, ");
+    sql += QLatin1String(kFigures);
     if (!bySpec)
         sql += in.text(QStringLiteral("value")) == kAmount ? QStringLiteral(", sum(-1 * stock_num * item_p) as sum5")
                                                            : QStringLiteral(", sum(-1 * stock_num) as sum5");
@@ -67,7 +70,9 @@ ReportResult runAnalysis(bool bySpec, const ReportInput &in, qdb::Dataset &rows)
 
 QList<ReportFilter> periodFilters()
 {
-    return {ReportFilter(FilterRole::DateFrom, QStringLiteral("統計期間"), QStringLiteral("date1")).startSet().applyAlways(),
+    return {ReportFilter(FilterRole::DateFrom, QStringLiteral("統計期間"), QStringLiteral("date1"))
+                .startSet()
+                .applyAlways(),
             ReportFilter(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("date2")).startSet().applyAlways()};
 }
 
@@ -99,8 +104,8 @@ ReportDefinition analysisDefinition(const QString &name, const QString &caption,
 
 ReportDefinition salesAnalysisDefinition()
 {
-    ReportDefinition d = analysisDefinition(QStringLiteral("stocklist4"), QStringLiteral("銷貨分析表"),
-                                            QStringLiteral("list4"));
+    ReportDefinition d =
+        analysisDefinition(QStringLiteral("stocklist4"), QStringLiteral("銷貨分析表"), QStringLiteral("list4"));
     ReportFilter chart(FilterRole::Choice, QStringLiteral("圖表類型"), QStringLiteral("chart"));
     chart.choices = kChartTypes;
     ReportFilter value(FilterRole::Choice, QStringLiteral("統計數值"), QStringLiteral("value"));
@@ -111,9 +116,10 @@ ReportDefinition salesAnalysisDefinition()
     };
     d.filters << periodFilters() << chart
               << ReportFilter(FilterRole::Check, QStringLiteral("列印圖表"), QStringLiteral("pgrapic"))
-              << productFilters() << ReportFilter(FilterRole::Warehouse, QStringLiteral("倉庫"), QStringLiteral("store"))
-              << value
-              << ReportFilter(FilterRole::PickedFrom, QStringLiteral("銷貨單號"), QStringLiteral("item1")).pickedWith(pickSale)
+              << productFilters()
+              << ReportFilter(FilterRole::Warehouse, QStringLiteral("倉庫"), QStringLiteral("store")) << value
+              << ReportFilter(FilterRole::PickedFrom, QStringLiteral("銷貨單號"), QStringLiteral("item1"))
+                     .pickedWith(pickSale)
               << ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), QStringLiteral("item2")).pickedWith(pickSale)
               << partyRangeFilters();
     d.columns << figureColumns();
@@ -124,8 +130,8 @@ ReportDefinition salesAnalysisDefinition()
 
 ReportDefinition specSalesAnalysisDefinition()
 {
-    ReportDefinition d = analysisDefinition(QStringLiteral("stocklist4_1"), QStringLiteral("規格銷貨分析表"),
-                                            QStringLiteral("list4_1"));
+    ReportDefinition d =
+        analysisDefinition(QStringLiteral("stocklist4_1"), QStringLiteral("規格銷貨分析表"), QStringLiteral("list4_1"));
     QList<ReportFilter> period = periodFilters();
     period[0].label = QStringLiteral("期間從");
     d.filters << period << productFilters()
@@ -177,7 +183,7 @@ QVariant SalesAnalysisReport::reportValue(const QString &name) const
     }
     if (name.compare(QLatin1String("chtyp2"), Qt::CaseInsensitive) == 0)
         return filterText(QStringLiteral("value")) == quelt::kAmount ? QStringLiteral("銷貨金額")
-                                                                   : QStringLiteral("銷貨數量");
+                                                                     : QStringLiteral("銷貨數量");
     return ReportWindow::reportValue(name);
 }
 

@@ -29,9 +29,9 @@ ReportResult runYearlyStatistics(qdb::Connection &db, const ReportInput &in, qdb
     const QDate to = QDate::fromString(in.text(QStringLiteral("date2")).trimmed(), DateFormat);
     for (const auto &[date, variable] : {std::pair{from, "date1"}, std::pair{to, "date2"}})
         if (!date.isValid())
-            return ReportResult::missing(QStringLiteral("「%1」不是正確的日期，請重新輸入!")
-                                             .arg(in.text(QLatin1String(variable)).trimmed()),
-                                         QLatin1String(variable));
+            return ReportResult::missing(
+                QStringLiteral("「%1」不是正確的日期，請重新輸入!").arg(in.text(QLatin1String(variable)).trimmed()),
+                QLatin1String(variable));
     const QStringList keys = yearlyMonthKeys(from, to);
     const QString kind = in.text(QStringLiteral("kind"));
 
@@ -40,15 +40,16 @@ ReportResult runYearlyStatistics(qdb::Connection &db, const ReportInput &in, qdb
     addRange(where, values, QStringLiteral("stock_ip"), in.text(QStringLiteral("cus1")),
              in.text(QStringLiteral("cus2")));
     addStartsWith(where, values, QStringLiteral("stock_type"), sideOf(kind));
-    const QString amounts = QStringLiteral("select stock_ip, stock_acctmon, sum(stock_acct * stock_cash1) as stock_acct")
-                            + where + QStringLiteral(" group by stock_ip, stock_acctmon order by stock_ip, stock_acctmon");
+    const QString amounts =
+        QStringLiteral("select stock_ip, stock_acctmon, sum(stock_acct * stock_cash1) as stock_acct") + where
+        + QStringLiteral(" group by stock_ip, stock_acctmon order by stock_ip, stock_acctmon");
 
     // Per party its amount of each key (parties without an amount in the
     // keys get zero months).
     bool ok = true;
     QMap<QString, QMap<QString, double>> byParty;
-    for (const QVariantList &row : db.rows(QStringLiteral("select stock_ip") + where + QStringLiteral(" group by stock_ip"),
-                                           values, &ok))
+    for (const QVariantList &row :
+         db.rows(QStringLiteral("select stock_ip") + where + QStringLiteral(" group by stock_ip"), values, &ok))
         byParty[row.value(0).toString()];
     if (!ok)
         return ReportResult::failed(db.lastError());
@@ -90,7 +91,8 @@ ReportResult runYearlyStatistics(qdb::Connection &db, const ReportInput &in, qdb
         {QStringLiteral("frDBDataSet1"),
          QStringLiteral("select report1.*, custom.cus_name as cus_name from report1 left join custom on "
                         "(custom.comp = report1.comp and custom.cus_no = report1.P01 and custom.cus_type = ?) where ")
-             + scratch.ownerCondition(QStringLiteral("report1.")) + QStringLiteral(" order by report1.P01, report1.P02"),
+             + scratch.ownerCondition(QStringLiteral("report1."))
+             + QStringLiteral(" order by report1.P01, report1.P02"),
          printValues});
     return result;
 }
@@ -112,9 +114,10 @@ ReportDefinition yearlyStatisticsDefinition()
 {
     ReportDefinition d(QStringLiteral("stocklist12"), QStringLiteral("年度銷售統計"), QStringLiteral("年度銷/進貨統計"),
                        QStringLiteral("list12"));
-    d.filters << ReportFilter(FilterRole::DateFrom, QStringLiteral("期間從"), QStringLiteral("date1")).applyAlways()
-              << ReportFilter(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("date2")).startSet().applyAlways()
-              << partyRangeFilters() << tradeKindFilter();
+    d.filters
+        << ReportFilter(FilterRole::DateFrom, QStringLiteral("期間從"), QStringLiteral("date1")).applyAlways()
+        << ReportFilter(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("date2")).startSet().applyAlways()
+        << partyRangeFilters() << tradeKindFilter();
     d.columns = {
         {QStringLiteral("stock_ip"), QStringLiteral("客戶編號"), 80},
         {QStringLiteral("stock_acctmon"), QStringLiteral("月份"), 80},
@@ -131,7 +134,8 @@ YearlyStatisticsReport::YearlyStatisticsReport(QWidget *owner)
     : ReportWindow(quelt::yearlyStatisticsDefinition(), owner)
 {
     const QDate today = qsys::today();
-    setFilterText(QStringLiteral("date1"), QDate(today.year(), today.month(), 1).addMonths(-12).toString(u"yyyy/MM/dd"));
+    setFilterText(QStringLiteral("date1"),
+                  QDate(today.year(), today.month(), 1).addMonths(-12).toString(u"yyyy/MM/dd"));
 }
 
 QVariant YearlyStatisticsReport::reportValue(const QString &name) const

@@ -17,6 +17,15 @@ namespace {
 
 class SalesAnalysisTest : public TradeReportTest {
 protected:
+    /// Chooses the value charted; a change runs the query, its print
+    /// question answered No.
+    void chooseValue(SalesAnalysisReport &w, const char *value)
+    {
+        if (w.filterText(QStringLiteral("value")) != QString::fromUtf8(value))
+            script->answer(QMessageBox::No);
+        w.setFilterText(QStringLiteral("value"), QString::fromUtf8(value));
+    }
+
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(TradeReportTest::SetUp());
@@ -40,19 +49,22 @@ TEST_P(SalesAnalysisTest, SumsSalesNetOfReturnsPerProduct)
         quelt::ReportInput input;
         QStringList rows; // item_no|stock_num|stock_s|stock_cost|stock_bf|sum5
     };
-    const QStringList all{"A001|2|110|120|-10|2", "A002|5|250|100|150|5"};
+    // S1 and S2 of the stock lines carry no price or cost: their quantity
+    // counts, nothing else.
+    const QStringList all{"A001|5|110|120|-10|5", "A002|9|250|100|150|9"};
     const Case cases[] = {
         {"sales and returns, D09 out by its line's own date", input({{"value", QStringLiteral("數量")}}), all},
         {"the amount charted",
          input({{"value", QStringLiteral("金額")}}),
-         {"A001|2|110|120|-10|110", "A002|5|250|100|150|250"}},
+         {"A001|5|110|120|-10|110", "A002|9|250|100|150|250"}},
         {"only a to-document: sales up to D03, returns dropped",
          input({{"item2", QStringLiteral("D03")}}),
          {"A001|2|200|120|80|2", "A002|4|200|80|120|4"}},
-        {"a customer", input({{"cus1", QStringLiteral("C002")}, {"cus2", QStringLiteral("C002")}}),
+        {"a customer",
+         input({{"cus1", QStringLiteral("C002")}, {"cus2", QStringLiteral("C002")}}),
          {"A002|2|100|40|60|2"}},
         {"the line's warehouse", input({{"store", QStringLiteral("分倉")}}), {"A002|3|150|60|90|3"}},
-        {"a product range", input({{"itemno1", QStringLiteral("A002")}}), {"A002|5|250|100|150|5"}},
+        {"a product range", input({{"itemno1", QStringLiteral("A002")}}), {"A002|9|250|100|150|9"}},
         {"a blank to-date lists nothing", input({{"date2", QStringLiteral("    /  /  ")}}), {}},
     };
     const quelt::ReportDefinition definition = quelt::salesAnalysisDefinition();
@@ -66,7 +78,7 @@ TEST_P(SalesAnalysisTest, SumsSalesNetOfReturnsPerProduct)
     }
     ASSERT_TRUE(run(quelt::specSalesAnalysisDefinition(), input()).ok());
     EXPECT_EQ(shownRows({"item_no", "item_sp", "item_sp1", "stock_num", "stock_s", "stock_cost", "stock_bf"}),
-              (QStringList{"A001|||2|110|120|-10", "A002|||3|150|60|90", "A002|紅||2|100|40|60"}));
+              (QStringList{"A001|||5|110|120|-10", "A002|||7|150|60|90", "A002|紅||2|100|40|60"}));
 }
 
 TEST_P(SalesAnalysisTest, WithoutTheCostRightCostAndProfitAreNeitherShownNorExported)
@@ -120,8 +132,7 @@ TEST_P(SalesAnalysisTest, TheChartVariablesFollowTheChoices)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.chtyp);
         w.setFilterText(QStringLiteral("chart"), QString::fromUtf8(c.chart));
-        script->answer(QMessageBox::No);
-        w.setFilterText(QStringLiteral("value"), QString::fromUtf8(c.value));
+        chooseValue(w, c.value);
         EXPECT_EQ(w.reportValue(QStringLiteral("chtyp")).toString(), QLatin1String(c.chtyp));
         EXPECT_EQ(w.reportValue(QStringLiteral("chtyp2")).toString(), QString::fromUtf8(c.chtyp2));
     }
@@ -169,8 +180,7 @@ TEST_P(SalesAnalysisTest, PrintsTheChartChosen)
         w.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
         w.setFilterText(QStringLiteral("chart"), QString::fromUtf8(c.chart));
         w.setFilterText(QStringLiteral("pgrapic"), c.printed ? QStringLiteral("1") : QString());
-        script->answer(QMessageBox::No);
-        w.setFilterText(QStringLiteral("value"), QString::fromUtf8(c.value));
+        chooseValue(w, c.value);
         const QString text = queryAndPrint(w);
         expectInOrder(text, {"銷貨分析表", "A001", "A002", "合計"});
         std::vector<std::shared_ptr<const qrep::ChartData>> charts;
@@ -187,7 +197,7 @@ TEST_P(SalesAnalysisTest, PrintsTheChartChosen)
         EXPECT_EQ(charts[0]->type, QLatin1String(c.type));
         EXPECT_EQ(charts[0]->title, QString::fromUtf8(c.title));
         EXPECT_EQ(charts[0]->categories, (QStringList{"A001", "A002"}));
-        const QString pdf = main_app_path + QStringLiteral("/temp/list4.pdf");
+        const QString pdf = main_app_path + QStringLiteral("/list4.pdf");
         ASSERT_TRUE(w.report().exportPdf(pdf));
         EXPECT_GT(QFileInfo(pdf).size(), 1000);
     }

@@ -32,7 +32,8 @@ protected:
 
     static quelt::ReportInput yearInput(const char *from, const char *to, const char *kind = "銷貨")
     {
-        return input({{"date1", QString::fromUtf8(from)}, {"date2", QString::fromUtf8(to)}, {"kind", QString::fromUtf8(kind)}});
+        return input(
+            {{"date1", QString::fromUtf8(from)}, {"date2", QString::fromUtf8(to)}, {"kind", QString::fromUtf8(kind)}});
     }
 };
 
@@ -42,10 +43,14 @@ TEST(YearlyMonthKeys, TwelveFromTheFromDateElevenWhenTheRangeIsShorter)
         const char *from, *to;
         QStringList keys;
     } cases[] = {
-        {"2023/06/01", "2024/05/17", {"2023/06", "2023/07", "2023/08", "2023/09", "2023/10", "2023/11", "2023/12",
-                                      "2024/01", "2024/02", "2024/03", "2024/04", "2024/05"}},
-        {"2023/06/17", "2024/05/17", {"2023/06", "2023/07", "2023/08", "2023/09", "2023/10", "2023/11", "2023/12",
-                                      "2024/01", "2024/02", "2024/03", "2024/04"}},
+        {"2023/06/01",
+         "2024/05/17",
+         {"2023/06", "2023/07", "2023/08", "2023/09", "2023/10", "2023/11", "2023/12", "2024/01", "2024/02", "2024/03",
+          "2024/04", "2024/05"}},
+        {"2023/06/17",
+         "2024/05/17",
+         {"2023/06", "2023/07", "2023/08", "2023/09", "2023/10", "2023/11", "2023/12", "2024/01", "2024/02", "2024/03",
+          "2024/04"}},
         // A from-date on the 31st: the keys run by calendar month.
         {"2024/01/31", "2024/04/30", {"2024/01", "2024/02", "2024/03"}},
         {"2024/05/17", "2024/05/17", {}},
@@ -78,9 +83,12 @@ TEST_P(YearlyStatisticsTest, SumsEachPartysAccountingMonths)
          {"C001|2024/05|170", "C002|2024/04|100", "C002|2024/05|100", "C003|2024/05|300", "C004|2024/04|70"},
          {"C001|2023/06|0|0", "C002|2023/06|0|100", "C002|2024/04|100|100", "C003|2023/06|0|0", "C004|2023/06|0|70",
           "C004|2024/04|70|70"}},
-        {"purchases and their returns", yearInput("2023/06/01", "2024/05/17", "進貨"), {"0012|2024/05|240"},
+        {"purchases and their returns",
+         yearInput("2023/06/01", "2024/05/17", "進貨"),
+         {"0012|2024/05|240"},
          {"0012|2023/06|0|240", "0012|2024/05|240|240"}},
-        {"a party range", [] {
+        {"a party range",
+         [] {
              quelt::ReportInput in = yearInput("2023/06/01", "2024/05/17");
              in.texts.insert(QStringLiteral("cus1"), QStringLiteral("C002"));
              in.texts.insert(QStringLiteral("cus2"), QStringLiteral("C002"));
