@@ -98,8 +98,7 @@ bool seed(qdb::Connection &conn)
     ok = conn.commit() && ok;
     conn.exec(QStringLiteral("analyze"));
     return ok
-           && conn.scalar(QStringLiteral("select count(*) from stock_item")).toInt()
-                  == lineCount() + orderLineCount();
+           && conn.scalar(QStringLiteral("select count(*) from stock_item")).toInt() == lineCount() + orderLineCount();
 }
 
 enum class Report { SalesAnalysis, OpenOrders };
