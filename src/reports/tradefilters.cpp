@@ -51,9 +51,9 @@ QString sideOf(const QString &kind)
 
 QString partyTypeOf(const QString &kind)
 {
-    if (kind == kSalesKind)
+    if (kind == kSalesKind || kind == QStringLiteral("訂購"))
         return QStringLiteral("C");
-    if (kind == kPurchaseKind)
+    if (kind == kPurchaseKind || kind == QStringLiteral("採購"))
         return QStringLiteral("S");
     return main_cus_type;
 }

@@ -100,7 +100,8 @@ void TradeReportTest::SetUp()
 void TradeReportTest::copyLayouts()
 {
     QDir app(main_app_path);
-    for (const char *layout : {"list3.frf", "list32.frf", "list5.frf", "list31.frf", "list13.frf", "list7.frf"})
+    for (const char *layout : {"list3.frf", "list32.frf", "list5.frf", "list31.frf", "list13.frf", "list7.frf",
+                               "list8.frf", "list12.frf", "list4.frf", "list4_1.frf"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + QLatin1String(layout),
                                 app.filePath(QStringLiteral("rep/") + QLatin1String(layout))));
 }
