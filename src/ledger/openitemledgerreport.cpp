@@ -46,20 +46,18 @@ ReportResult runOpenItems(qdb::Connection &db, const ReportInput &in, qdb::Datas
     QVariantList commonValues{main_comp};
     addRange(common, commonValues, QStringLiteral("find_acc"), in.text(QStringLiteral("acct1")),
              in.text(QStringLiteral("acct2")));
-    const QString keyColumns =
-        QStringLiteral("coalesce(find_obj, '') as find_obj, coalesce(find_acc, '') as find_acc, "
-                       "coalesce(find_name, '') as find_name");
+    const QString keyColumns = QStringLiteral("coalesce(find_obj, '') as find_obj, coalesce(find_acc, '') as find_acc, "
+                                              "coalesce(find_name, '') as find_name");
     const QString groups = QStringLiteral(" group by coalesce(find_obj, ''), coalesce(find_acc, ''), "
                                           "coalesce(find_name, '')");
 
     std::map<OpenItemKey, std::pair<double, double>> openings;
     if (!from.isEmpty()) {
-        for (const QVariantList &r :
-             db.rows(QStringLiteral("select %1, sum(find_tdec), sum(find_tcre)").arg(keyColumns) + common
-                         + QStringLiteral(" and find_dat < ?") + groups,
-                     commonValues + QVariantList{from}, &ok))
+        for (const QVariantList &r : db.rows(QStringLiteral("select %1, sum(find_tdec), sum(find_tcre)").arg(keyColumns)
+                                                 + common + QStringLiteral(" and find_dat < ?") + groups,
+                                             commonValues + QVariantList{from}, &ok))
             openings[{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()}] = {r.value(3).toDouble(),
-                                                                                              r.value(4).toDouble()};
+                                                                                               r.value(4).toDouble()};
         if (!ok)
             return ReportResult::failed(db.lastError());
     }
@@ -99,10 +97,9 @@ ReportResult runOpenItems(qdb::Connection &db, const ReportInput &in, qdb::Datas
         if (side == sides.end())
             continue;
         const auto opening = openings.find({r.value(0).toString(), r.value(1).toString(), r.value(2).toString()});
-        const OpenItemAmounts amounts = opening == openings.end()
-                                            ? OpenItemAmounts{}
-                                            : openItemAmounts(side->second, opening->second.first,
-                                                              opening->second.second);
+        const OpenItemAmounts amounts =
+            opening == openings.end() ? OpenItemAmounts{}
+                                      : openItemAmounts(side->second, opening->second.first, opening->second.second);
         openingRows.push_back(QStringList{r.value(1).toString(), r.value(2).toString(), r.value(0).toString()}
                               + amountTexts(amounts));
     }

@@ -54,15 +54,15 @@ protected:
         line("F240207002", "2024/02/07", "1142", "應收帳款", 77, 0, nullptr);
         line("F240115001", "2024/01/15", "2144", "應付帳款", 0, 500, "S001");
         line("F240215001", "2024/02/15", "2144", "應付帳款", 200, 0, "S001");
-        line("F240216001", "2024/02/16", "9999", "雜項", 10, 0, "C001"); // not in the chart
+        line("F240216001", "2024/02/16", "9999", "雜項", 10, 0, "C001");        // not in the chart
         line("F240217001", "2024/02/17", "1142", "應收帳款-舊", 50, 0, "C001"); // another name
         line("F240218001", "", "1142", "應收帳款", 5, 0, "C003");               // no date
         line("F240221001", "2024/02/21", "1142", "應收帳款", 1, 0, "C003");
         line("F231231001", "2023/12/31", "2144", "應付帳款", 0, 3000000000.0, "S002");
         line("F240220001", "2024/02/20", "2144", "應付帳款", 1, 0, "S002");
     }
-    void line(const char *number, const char *date, const char *account, const char *name, double debit,
-              double credit, const char *counterpart)
+    void line(const char *number, const char *date, const char *account, const char *name, double debit, double credit,
+              const char *counterpart)
     {
         storeLine(S(number), 1, S(date), S(account), S(name), debit, credit);
         exec(QStringLiteral("update fincd set find_obj = ? where find_no = ?"),
@@ -94,8 +94,7 @@ TEST_P(OpenItemLedgerTest, RunListsSetUpAndOffsetPerCounterpartAndAccount)
           "C003|1142|應收帳款|5|0|5", "S001|2144|應付帳款|500|0|500", "S002|2144|應付帳款|3000000000|0|3000000000"},
          {"C001|1142|應收帳款|2024/02/05|F240205001|300|0|300", "C001|1142|應收帳款-舊|2024/02/17|F240217001|50|0|50",
           "C002|1142|應收帳款|2024/02/06|F240206001|2|0|2", "C003|1142|應收帳款|2024/02/21|F240221001|1|0|1",
-          "S001|2144|應付帳款|2024/02/15|F240215001|0|200|-200",
-          "S002|2144|應付帳款|2024/02/20|F240220001|0|1|-1"}},
+          "S001|2144|應付帳款|2024/02/15|F240215001|0|200|-200", "S002|2144|應付帳款|2024/02/20|F240220001|0|1|-1"}},
         {"by account: counterparts within an account",
          filters("2024/02/01", "2024/02/29", "會計科目別", "2000", "9999"),
          {"S001|2144|應付帳款|200|0", "S002|2144|應付帳款|1|0", "C001|9999|雜項|10|0"},
