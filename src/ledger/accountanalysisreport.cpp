@@ -49,8 +49,8 @@ ReportResult runAnalysis(const AnalysisKind &kind, qdb::Connection &db, const Re
         const double debit = r.value(2).toDouble(), credit = r.value(3).toDouble();
         const double amount = kind.creditSide ? credit - debit : debit - credit;
         total += amount;
-        rows.push_back({scratchText(r.value(0)), scratchText(r.value(1)), postedNumberText(amount),
-                        postedNumberText(amount)});
+        rows.push_back(
+            {scratchText(r.value(0)), scratchText(r.value(1)), postedNumberText(amount), postedNumberText(amount)});
     }
 
     ScratchRows scratch(db, QStringLiteral("report1"), kind.word);
@@ -117,7 +117,7 @@ ReportDefinition accountAnalysisDefinition(const AnalysisKind &kind)
     d.exportedColumns = 3;
     d.textColumns = QStringLiteral("B:C");
     d.printNeedsRows = true;
-    d.titleColor = 0xF0CAA6; // sky blue
+    d.titleColor = kSkyBlueTitle;
     d.run = [kind](qdb::Connection &db, const ReportInput &in, qdb::Dataset &rows) {
         return runAnalysis(kind, db, in, rows);
     };

@@ -12,6 +12,9 @@
 
 namespace quelt {
 
+/// The sky-blue title of the analyses and the cash-flow statement ($BBGGRR).
+inline constexpr unsigned kSkyBlueTitle = 0xF0CAA6;
+
 /// One kind of analysis: its word ("收入分析"), Name, the classes it lists and
 /// whether an amount is credit minus debit (income) or debit minus credit.
 struct AnalysisKind {

@@ -76,10 +76,16 @@ TEST_P(AccountAnalysisTest, RunSignsEachKindsClasses)
          filters("", ""),
          {"4111|銷貨收入|1550|1550", "7111|利息收入|30|30"},
          1580},
-        {"cost: classes 5, 6 and 8, debit less credit", "成本分析", filters("", ""),
-         {"5111|銷貨成本|400|400", "6111|薪資支出|900|900", "8111|雜項損失|5|5"}, 1305},
-        {"expense: classes 6 and 8, the class-6 account as in the cost analysis", "費用分析", filters("", ""),
-         {"6111|薪資支出|900|900", "8111|雜項損失|5|5"}, 905},
+        {"cost: classes 5, 6 and 8, debit less credit",
+         "成本分析",
+         filters("", ""),
+         {"5111|銷貨成本|400|400", "6111|薪資支出|900|900", "8111|雜項損失|5|5"},
+         1305},
+        {"expense: classes 6 and 8, the class-6 account as in the cost analysis",
+         "費用分析",
+         filters("", ""),
+         {"6111|薪資支出|900|900", "8111|雜項損失|5|5"},
+         905},
         {"months bound the range", "費用分析", filters("2024/02", "2024/02"), {"6111|薪資支出|200|200"}, 200},
         {"one department", "收入分析", filters("", "", "業務"), {"4111|銷貨收入|550|550"}, 550},
         {"nothing posted", "成本分析", filters("2025/01", "2025/12"), {}, 0},
@@ -116,7 +122,8 @@ TEST_P(AccountAnalysisTest, DepartmentRunsAgainAndPrintNeedsRows)
 
     script->answer(QMessageBox::No);
     department->setCurrentText(QString());
-    EXPECT_EQ(qtest::rowsOf(*w.rows(), {QStringLiteral("F01")}), (QStringList{QStringLiteral("1550"), QStringLiteral("30")}));
+    EXPECT_EQ(qtest::rowsOf(*w.rows(), {QStringLiteral("F01")}),
+              (QStringList{QStringLiteral("1550"), QStringLiteral("30")}));
 
     script->answer(QMessageBox::No);
     w.setFilterText(QStringLiteral("cda"), QStringLiteral("2030/01"));
