@@ -90,8 +90,9 @@ ReportResult runCashFlow(qdb::Connection &db, const ReportInput &in, qdb::Datase
         return ReportResult::failed(db.lastError());
 
     std::vector<std::pair<int, StatementRow>> rows{
-        {1, {kCashFlowGroups.front(), ResultAccount, currentResultName(db, main_comp, QStringLiteral("本期損益")),
-             QString(), *result}}};
+        {1,
+         {kCashFlowGroups.front(), ResultAccount, currentResultName(db, main_comp, QStringLiteral("本期損益")),
+          QString(), *result}}};
     for (const QVariantList &s : settings) {
         StatementRow row{s.value(1).toString(), s.value(2).toString(), s.value(3).toString(), s.value(4).toString()};
         const int sign = s.value(5).isNull() ? (row.sign == kAddition ? 1 : -1) : s.value(5).toInt();

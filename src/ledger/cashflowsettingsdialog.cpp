@@ -47,13 +47,13 @@ CashFlowSettingsDialog::CashFlowSettingsDialog(QWidget *owner)
     qui::GridColumn sign(QStringLiteral("cflow_add1"));
     sign.readOnly = true;
     sign.visible = false;
-    grid->setColumns({qui::GridColumn::picked(QStringLiteral("cflow_type"), QStringLiteral("類別"), 100,
-                                              quelt::kCashFlowGroups),
-                      accountColumn,
-                      {QStringLiteral("cflow_acctname"), QStringLiteral("科目名稱"), 180},
-                      qui::GridColumn::picked(QStringLiteral("cflow_add"), QStringLiteral("加減項"), 70,
-                                              {quelt::kAddition, quelt::kDeduction}),
-                      sign});
+    grid->setColumns(
+        {qui::GridColumn::picked(QStringLiteral("cflow_type"), QStringLiteral("類別"), 100, quelt::kCashFlowGroups),
+         accountColumn,
+         {QStringLiteral("cflow_acctname"), QStringLiteral("科目名稱"), 180},
+         qui::GridColumn::picked(QStringLiteral("cflow_add"), QStringLiteral("加減項"), 70,
+                                 {quelt::kAddition, quelt::kDeduction}),
+         sign});
     grid->setDataset(&settings);
     grid->onEditButtonClick = [this](int) { pickAccount(); };
 }

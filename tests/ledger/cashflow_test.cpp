@@ -91,11 +91,13 @@ TEST_P(CashFlowTest, RunListsTheResultAndEachSettingByGroup)
          {"營業活動|3229|本期損益|698|698||1|998", "營業活動|1142|應收帳款|300|300|加項|1|998",
           "理財活動|2144|應付帳款|550|550|加項|2|1548", "理財活動|9999|雜項|0|0|加項|2|1548",
           "投資活動|2144|應付帳款|-550|-550|減項|3|998"}},
-        {"an account without postings in the range shows 0", months("2024/02", "2024/02"),
+        {"an account without postings in the range shows 0",
+         months("2024/02", "2024/02"),
          {"營業活動|3229|本期損益|698|698||1|698", "營業活動|1142|應收帳款|0|0|加項|1|698",
           "理財活動|2144|應付帳款|500|500|加項|2|1198", "理財活動|9999|雜項|0|0|加項|2|1198",
           "投資活動|2144|應付帳款|-500|-500|減項|3|698"}},
-        {"blank months: no bound for the settings, no result", months("", ""),
+        {"blank months: no bound for the settings, no result",
+         months("", ""),
          {"營業活動|3229|本期損益|0|0||1|300", "營業活動|1142|應收帳款|300|300|加項|1|300",
           "理財活動|2144|應付帳款|550|550|加項|2|850", "理財活動|9999|雜項|0|0|加項|2|850",
           "投資活動|2144|應付帳款|-550|-550|減項|3|300"}},
@@ -160,8 +162,9 @@ TEST_P(CashFlowTest, WindowOpensSettingsAndPrintsTheGroups)
     w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/05"));
     QString page;
     EXPECT_EQ(queryAndPreview(w, &page), 1);
-    for (const char *shown : {"<1.營業活動>", "本期損益", "應收帳款增加", "$698", "營業活動流入", "$998", "<2.理財活動>",
-                              "理財活動流出", "$1,548", "<3.投資活動>", "應付帳款減少", "$-550", "投資活動流出"})
+    for (const char *shown :
+         {"<1.營業活動>", "本期損益", "應收帳款增加", "$698", "營業活動流入", "$998", "<2.理財活動>", "理財活動流出",
+          "$1,548", "<3.投資活動>", "應付帳款減少", "$-550", "投資活動流出"})
         EXPECT_TRUE(page.contains(S(shown))) << shown << " in " << page.toStdString();
     EXPECT_LT(page.indexOf(S("理財活動")), page.indexOf(S("投資活動")));
 }
