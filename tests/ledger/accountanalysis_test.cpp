@@ -27,11 +27,7 @@ QString S(const char *text)
 
 ReportInput filters(const char *from, const char *to, const char *department = "")
 {
-    ReportInput in;
-    in.texts.insert(QStringLiteral("cda"), S(from));
-    in.texts.insert(QStringLiteral("cdb"), S(to));
-    in.dates.insert(QStringLiteral("cda"), S(from));
-    in.dates.insert(QStringLiteral("cdb"), S(to));
+    ReportInput in = periodFilters(from, to);
     in.texts.insert(QStringLiteral("dep"), S(department));
     return in;
 }
@@ -56,10 +52,8 @@ protected:
     void posting(const char *account, const char *name, const char *month, const char *kind, const char *department,
                  double debit, double credit)
     {
-        exec(QStringLiteral("insert into finpos (comp, finp_dat, finp_temp, finp_acc, finp_accN, finp_acct, "
-                            "finp_acct1, finp_dep, finp_dec, finp_cre) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {kComp, S(month), S(kind), S(account), S(name), S(account).left(4), S(account).left(1), S(department),
-              debit, credit});
+        storePosting(account, month, kind, department, debit, credit);
+        exec(QStringLiteral("update finpos set finp_accN = ? where finp_acc = ?"), {S(name), S(account)});
     }
 };
 

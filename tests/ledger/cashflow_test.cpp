@@ -22,16 +22,6 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-ReportInput months(const char *from, const char *to)
-{
-    ReportInput in;
-    for (const auto &[variable, value] : {std::pair{"cda", from}, std::pair{"cdb", to}}) {
-        in.texts.insert(QLatin1String(variable), S(value));
-        in.dates.insert(QLatin1String(variable), S(value));
-    }
-    return in;
-}
-
 } // namespace
 
 class CashFlowTest : public LedgerTest {
@@ -39,9 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
-        storeAccount(QStringLiteral("1142"), QStringLiteral("應收帳款"));
-        storeAccount(QStringLiteral("2144"), QStringLiteral("應付帳款"));
-        exec(QStringLiteral("update acct set acct_side = '貸' where acct_4 = '2144'"));
+        storeReceivableAndPayable();
         posting("4111", "2024/01", "過帳", 0, 1000.5); // halves to even: 1000
         posting("6111", "2024/02", "過帳", 300.5, 0);  // 300
         posting("5111", "2024/02", "過帳", 1.5, 0);    // 2
@@ -58,9 +46,7 @@ protected:
     }
     void posting(const char *account, const char *month, const char *kind, double debit, double credit)
     {
-        exec(QStringLiteral("insert into finpos (comp, finp_dat, finp_temp, finp_acc, finp_accN, finp_acct, "
-                            "finp_acct1, finp_side, finp_dec, finp_cre) values (?, ?, ?, ?, ?, ?, ?, '借', ?, ?)"),
-             {kComp, S(month), S(kind), S(account), S(account), S(account).left(4), S(account).left(1), debit, credit});
+        storePosting(account, month, kind, "", debit, credit);
     }
     void setting(const char *group, const char *account, const char *name, const char *sign, int factor)
     {
@@ -87,17 +73,17 @@ TEST_P(CashFlowTest, RunListsTheResultAndEachSettingByGroup)
         QStringList rows;
     } cases[] = {
         {"a profit positive; sides, signs, an opening in the range, an account twice, cents to even",
-         months("2024/01", "2024/05"),
+         periodFilters("2024/01", "2024/05"),
          {"營業活動|3229|本期損益|698|698||1|998", "營業活動|1142|應收帳款|300|300|加項|1|998",
           "理財活動|2144|應付帳款|550|550|加項|2|1548", "理財活動|9999|雜項|0|0|加項|2|1548",
           "投資活動|2144|應付帳款|-550|-550|減項|3|998"}},
         {"an account without postings in the range shows 0",
-         months("2024/02", "2024/02"),
+         periodFilters("2024/02", "2024/02"),
          {"營業活動|3229|本期損益|698|698||1|698", "營業活動|1142|應收帳款|0|0|加項|1|698",
           "理財活動|2144|應付帳款|500|500|加項|2|1198", "理財活動|9999|雜項|0|0|加項|2|1198",
           "投資活動|2144|應付帳款|-500|-500|減項|3|698"}},
         {"blank months: no bound for the settings, no result",
-         months("", ""),
+         periodFilters("", ""),
          {"營業活動|3229|本期損益|0|0||1|300", "營業活動|1142|應收帳款|300|300|加項|1|300",
           "理財活動|2144|應付帳款|550|550|加項|2|850", "理財活動|9999|雜項|0|0|加項|2|850",
           "投資活動|2144|應付帳款|-550|-550|減項|3|300"}},
@@ -110,7 +96,7 @@ TEST_P(CashFlowTest, RunListsTheResultAndEachSettingByGroup)
     SCOPED_TRACE("no settings: the result row alone, named by account 3229");
     exec(QStringLiteral("delete from cflow"));
     storeAccount(QStringLiteral("3229"), QStringLiteral("本期損益-公司"));
-    EXPECT_EQ(run(months("2024/01", "2024/05")), QStringList{S("營業活動|3229|本期損益-公司|698|698||1|698")});
+    EXPECT_EQ(run(periodFilters("2024/01", "2024/05")), QStringList{S("營業活動|3229|本期損益-公司|698|698||1|698")});
 }
 
 TEST_P(CashFlowTest, SettingsAreWrittenAtSaveOnly)

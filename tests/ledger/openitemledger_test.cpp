@@ -25,11 +25,7 @@ QString S(const char *text)
 
 ReportInput filters(const char *from, const char *to, const char *kind, const char *first = "", const char *last = "")
 {
-    ReportInput in;
-    for (const auto &[variable, value] : {std::pair{"cda", from}, std::pair{"cdb", to}}) {
-        in.texts.insert(QLatin1String(variable), S(value));
-        in.dates.insert(QLatin1String(variable), S(value));
-    }
+    ReportInput in = periodFilters(from, to);
     in.texts.insert(QStringLiteral("port_typ"), S(kind));
     in.texts.insert(QStringLiteral("acct1"), S(first));
     in.texts.insert(QStringLiteral("acct2"), S(last));
@@ -43,9 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
-        storeAccount(QStringLiteral("1142"), QStringLiteral("應收帳款"));
-        storeAccount(QStringLiteral("2144"), QStringLiteral("應付帳款"));
-        exec(QStringLiteral("update acct set acct_side = '貸' where acct_4 = '2144'"));
+        storeReceivableAndPayable();
         line("F240110001", "2024/01/10", "1142", "應收帳款", 1000.5, 0, "C001");
         line("F240120001", "2024/01/20", "1142", "應收帳款", 0, 400, "C001");
         line("F240205001", "2024/02/05", "1142", "應收帳款", 300, 0, "C001");
