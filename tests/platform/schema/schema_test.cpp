@@ -29,7 +29,7 @@ const QStringList kTables = {
     "inv_m",          "inv",          "stock_balance", "acc_type",   "acct",        "fincm",      "fincd",
     "acct_m",         "acct_check",   "acct_bank",     "service_ar", "finsam_m",    "finsam_d",   "not_bank",
     "bank",           "cash_op",      "cash",          "che",        "che_det",     "che_dep",    "finpos",
-    "finset",         "stock_m2",     "stock_item2",   "cflow"};
+    "finset",         "stock_m2",     "stock_item2",   "cflow",      "finsam_p"};
 
 struct DeclaredColumn {
     QString name; // lower case
