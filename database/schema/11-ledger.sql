@@ -185,3 +185,19 @@ create table finpos (
   finp_pcre integer
 );
 create index finpos_period on finpos (comp, finp_dat, finp_temp);
+
+-- Cash-flow settings: accounts assigned to the activity groups "營業活動",
+-- "理財活動" and "投資活動" as an addition ("加項", cflow_add1 1) or a
+-- deduction ("減項", -1). No key: an account may stand in several rows, each
+-- giving its own statement row.
+create table cflow (
+  qrowid QROWID,
+  comp text default '' not null,
+  cflow_type text default '',
+  cflow_acct text default '',
+  cflow_acctname text default '',
+  cflow_add text default '',
+  cflow_add1 integer,
+  sn integer
+);
+create index cflow_company on cflow (comp);

@@ -98,11 +98,11 @@ ReportResult runIncomeStatement(qdb::Connection &db, const ReportInput &in, qdb:
 
 } // namespace
 
-QString currentResultName(qdb::Connection &db, const QString &comp)
+QString currentResultName(qdb::Connection &db, const QString &comp, const QString &fallback)
 {
     const std::vector<QVariantList> rows =
         db.rows(QStringLiteral("select acct_CN from acct where comp = ? and acct_4 = '3229'"), {comp});
-    return rows.empty() ? QStringLiteral("本其損益") : rows.front().value(0).toString();
+    return rows.empty() ? fallback : rows.front().value(0).toString();
 }
 
 Result reopenStatementRows(qdb::Dataset &shown, const ScratchRows &scratch)

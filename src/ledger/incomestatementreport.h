@@ -27,8 +27,9 @@ namespace quelt {
 /// and "y4".."y9" (the class totals of the range and of the year).
 ReportDefinition incomeStatementDefinition(const QString &kind);
 
-/// The name of account 3229 of `comp`, or "本其損益" without one.
-QString currentResultName(qdb::Connection &db, const QString &comp);
+/// The name of account 3229 of `comp`, or `fallback` without one.
+QString currentResultName(qdb::Connection &db, const QString &comp,
+                          const QString &fallback = QStringLiteral("本其損益"));
 
 class ScratchRows;
 

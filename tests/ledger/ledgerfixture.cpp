@@ -57,6 +57,33 @@ void LedgerTest::storeLine(const QString &number, int sn, const QString &date, c
                                : QVariant()});
 }
 
+void LedgerTest::storeReceivableAndPayable()
+{
+    storeAccount(QStringLiteral("1142"), QStringLiteral("應收帳款"));
+    storeAccount(QStringLiteral("2144"), QStringLiteral("應付帳款"));
+    exec(QStringLiteral("update acct set acct_side = '貸' where acct_4 = '2144'"));
+}
+
+void LedgerTest::storePosting(const char *account, const char *month, const char *kind, const char *department,
+                              double debit, double credit)
+{
+    const QString code = QString::fromUtf8(account);
+    exec(QStringLiteral("insert into finpos (comp, finp_dat, finp_temp, finp_acc, finp_accN, finp_acct, finp_acct1, "
+                        "finp_side, finp_dep, finp_dec, finp_cre) values (?, ?, ?, ?, ?, ?, ?, '借', ?, ?, ?)"),
+         {kComp, QString::fromUtf8(month), QString::fromUtf8(kind), code, code, code.left(4), code.left(1),
+          QString::fromUtf8(department), debit, credit});
+}
+
+quelt::ReportInput periodFilters(const char *from, const char *to)
+{
+    quelt::ReportInput in;
+    for (const auto &[variable, value] : {std::pair{"cda", from}, std::pair{"cdb", to}}) {
+        in.texts.insert(QLatin1String(variable), QString::fromUtf8(value));
+        in.dates.insert(QLatin1String(variable), QString::fromUtf8(value));
+    }
+    return in;
+}
+
 void LedgerTest::post(const QString &month)
 {
     const quelt::Result r = quelt::postMonth(db(), kComp, month);

@@ -28,6 +28,12 @@ protected:
     /// `department` stores NULL.
     void storeLine(const QString &number, int sn, const QString &date, const QString &account, const QString &name,
                    double debit, double credit, const QVariant &department = QString());
+    /// The receivable 1142 (side "借") and the payable 2144 (side "貸").
+    void storeReceivableAndPayable();
+    /// A `finpos` row of kComp: the account's class and parent from its code,
+    /// its name the code.
+    void storePosting(const char *account, const char *month, const char *kind, const char *department, double debit,
+                      double credit);
     /// Posts `month` of kComp; fails the test on a refusal.
     void post(const QString &month);
     /// The posted "過帳" rows of kComp in `month`, each the given columns
@@ -46,6 +52,10 @@ protected:
     /// the one page printed.
     QString queryAndPrint(ReportWindow &report, const QString &pdf);
 };
+
+/// Filter values with "cda" and "cdb" as the panel gives them (a blank one
+/// sets no bound).
+quelt::ReportInput periodFilters(const char *from, const char *to);
 
 /// The company every test works in.
 inline const QString kComp = QStringLiteral("測試公司");

@@ -8,11 +8,14 @@
 #include <QMessageBox>
 
 #include "common/globals.h"
+#include "ledger/accountanalysisreport.h"
 #include "ledger/accountlistreport.h"
 #include "ledger/cashbookreport.h"
+#include "ledger/cashflowreport.h"
 #include "ledger/journalreport.h"
 #include "ledger/ledgerreport.h"
 #include "ledger/monthlyposting.h"
+#include "ledger/openitemledgerreport.h"
 #include "ledger/voucherwindow.h"
 #include "ledgerfixture.h"
 #include "platform/db/dataset.h"
@@ -476,10 +479,19 @@ QUELT_INSTANTIATE_ENGINES(AccountListReportTest);
 
 class LedgerReportMenuTest : public LedgerTest {};
 
+namespace {
+
+bool isAnalysis(QWidget *w, const char *title)
+{
+    const auto *analysis = dynamic_cast<AccountAnalysisReport *>(w);
+    return analysis && analysis->title()->text() == S(title);
+}
+
+} // namespace
+
 // Each window opens by its Name under its program code.
 TEST_P(LedgerReportMenuTest, TheNamesOpenTheirWindows)
 {
-    MainWindow form;
     const struct {
         const char *name, *code;
         bool (*isWindow)(QWidget *);
@@ -489,6 +501,11 @@ TEST_P(LedgerReportMenuTest, TheNamesOpenTheirWindows)
         {"flist3F", "FR03", [](QWidget *w) { return dynamic_cast<JournalReport *>(w) != nullptr; }},
         {"flist4F", "FR04", [](QWidget *w) { return dynamic_cast<CashBookReport *>(w) != nullptr; }},
         {"flist7F", "FR08", [](QWidget *w) { return dynamic_cast<AccountListReport *>(w) != nullptr; }},
+        {"flist11F", "FR12", [](QWidget *w) { return dynamic_cast<OpenItemLedgerReport *>(w) != nullptr; }},
+        {"flist8F", "FR09", [](QWidget *w) { return isAnalysis(w, "收入分析表"); }},
+        {"flist9F", "FR10", [](QWidget *w) { return isAnalysis(w, "成本分析表"); }},
+        {"flist10F", "FR11", [](QWidget *w) { return isAnalysis(w, "費用分析表"); }},
+        {"flist12F", "FR14", [](QWidget *w) { return dynamic_cast<CashFlowReport *>(w) != nullptr; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -496,6 +513,7 @@ TEST_P(LedgerReportMenuTest, TheNamesOpenTheirWindows)
                  "insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, u_lock, "
                  "u_cost) values (?, 'tester', ?, 'Y', 'N', 'N', 'N', 'Y', 'N', 'N')"),
              {kComp, S(c.code)});
+        MainWindow form; // more windows than one form may hold
         QWidget *w = form.openWindow({.name = S(c.name), .programCode = S(c.code)});
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(c.isWindow(w));

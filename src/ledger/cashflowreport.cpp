@@ -1,0 +1,170 @@
+#include "ledger/cashflowreport.h"
+
+#include <map>
+
+#include "common/globals.h"
+#include "common/numfmt.h"
+#include "ledger/accountanalysisreport.h"
+#include "ledger/cashflowsettingsdialog.h"
+#include "ledger/incomestatementreport.h"
+#include "ledger/monthlyposting.h"
+#include "master/namedbutton.h"
+#include "platform/db/connection.h"
+#include "platform/ui/messages.h"
+#include "reports/reportrunner.h"
+#include "shell/windowregistry.h"
+
+QUELT_REGISTER_WINDOW(CashFlowReport, "flist12F");
+
+namespace quelt {
+namespace {
+
+const QString Key = QStringLiteral("現金流量");
+const QString ResultAccount = QStringLiteral("3229");
+
+struct StatementRow {
+    QString group, account, name, sign;
+    double amount = 0;
+};
+
+/// The result through `to`: per account row its credit less debit, each
+/// rounded with halves to even; a profit is positive.
+Expected<double> currentResult(qdb::Connection &db, const QString &to)
+{
+    if (to.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const std::vector<QVariantList> sums =
+        db.rows(QStringLiteral("select sum(finp_dec), sum(finp_cre) from finpos where comp = ? and finp_dat <= ? "
+                               "and finp_acct >= '4000' and finp_temp = ? "
+                               "group by comp, finp_accN, finp_acct, finp_side"),
+                {main_comp, to, kPostedKind}, &ok);
+    if (!ok)
+        return Expected<double>::refused(db.lastError());
+    double result = 0;
+    for (const QVariantList &r : sums)
+        result += roundHalfEven(r.value(1).toDouble()) - roundHalfEven(r.value(0).toDouble());
+    return result;
+}
+
+ReportResult runCashFlow(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
+{
+    const QString from = in.date(QStringLiteral("cda")), to = in.date(QStringLiteral("cdb"));
+    const Expected<double> result = currentResult(db, to);
+    if (!result)
+        return ReportResult::failed(result.message());
+
+    // The groups by an explicit rank: a sort of the words would follow code points.
+    QString rank = QStringLiteral("case cflow_type");
+    QVariantList values;
+    for (int i = 0; i < kCashFlowGroups.size(); ++i) {
+        rank += QStringLiteral(" when ? then %1").arg(i + 1);
+        values << kCashFlowGroups.at(i);
+    }
+    rank += QStringLiteral(" else %1 end").arg(kCashFlowGroups.size() + 1);
+    bool ok = false;
+    const std::vector<QVariantList> settings = db.rows(
+        QStringLiteral("select %1, coalesce(cflow_type, ''), coalesce(cflow_acct, ''), coalesce(cflow_acctname, ''), "
+                       "coalesce(cflow_add, ''), cflow_add1 from cflow where comp = ? order by 1, 2, 3, qrowid")
+            .arg(rank),
+        values + QVariantList{main_comp}, &ok);
+    if (!ok)
+        return ReportResult::failed(db.lastError());
+
+    // Every account's movement in the range (every posting kind) and normal side.
+    QString movementSql = QStringLiteral("select finp_acc, sum(finp_dec), sum(finp_cre) from finpos where comp = ? "
+                                         "and finp_acc in (select cflow_acct from cflow where comp = ?)");
+    QVariantList movementValues{main_comp, main_comp};
+    addRange(movementSql, movementValues, QStringLiteral("finp_dat"), from, to);
+    std::map<QString, double> movements; // debit less credit
+    for (const QVariantList &r : db.rows(movementSql + QStringLiteral(" group by finp_acc"), movementValues, &ok))
+        movements[r.value(0).toString()] = r.value(1).toDouble() - r.value(2).toDouble();
+    if (!ok)
+        return ReportResult::failed(db.lastError());
+    std::map<QString, QString> sides;
+    for (const QVariantList &r : db.rows(QStringLiteral("select acct_4, acct_side from acct where comp = ? and acct_4 "
+                                                        "in (select cflow_acct from cflow where comp = ?)"),
+                                         {main_comp, main_comp}, &ok))
+        sides[r.value(0).toString()] = r.value(1).toString();
+    if (!ok)
+        return ReportResult::failed(db.lastError());
+
+    std::vector<std::pair<int, StatementRow>> rows{
+        {1,
+         {kCashFlowGroups.front(), ResultAccount, currentResultName(db, main_comp, QStringLiteral("本期損益")),
+          QString(), *result}}};
+    for (const QVariantList &s : settings) {
+        StatementRow row{s.value(1).toString(), s.value(2).toString(), s.value(3).toString(), s.value(4).toString()};
+        const int sign = s.value(5).isNull() ? (row.sign == kAddition ? 1 : -1) : s.value(5).toInt();
+        const auto side = sides.find(row.account);
+        const int sideFactor = side != sides.end() && side->second == QStringLiteral("貸") ? -1 : 1;
+        const auto movement = movements.find(row.account);
+        row.amount = movement == movements.end() ? 0 : roundHalfEven(movement->second * sign * sideFactor);
+        rows.emplace_back(s.value(0).toInt(), row);
+    }
+
+    // Each group's rank and the running total through its end, for the layout.
+    std::map<int, double> throughGroup;
+    double running = 0;
+    for (const auto &[groupRank, row] : rows)
+        throughGroup[groupRank] = running += row.amount;
+    std::vector<QStringList> texts;
+    for (const auto &[groupRank, row] : rows)
+        texts.push_back({row.group, row.account, row.name, postedNumberText(row.amount), row.sign,
+                         postedNumberText(row.amount), QString::number(groupRank),
+                         postedNumberText(throughGroup[groupRank])});
+
+    ScratchRows scratch(db, QStringLiteral("report1"), Key);
+    qdb::Transaction transaction(db);
+    if (!scratch.clear()
+        || !scratch.append({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
+                            QStringLiteral("P05"), QStringLiteral("F01"), QStringLiteral("P06"), QStringLiteral("P07")},
+                           texts)
+        || !transaction.commit())
+        return ReportResult::failed(db.lastError());
+    if (const Result opened = reopen(shown,
+                                     QStringLiteral("select * from report1 where ") + scratch.ownerCondition()
+                                         + QStringLiteral(" order by qrowid"),
+                                     scratch.ownerValues());
+        !opened)
+        return ReportResult::failed(opened.message());
+    return ReportResult();
+}
+
+} // namespace
+
+ReportDefinition cashFlowDefinition()
+{
+    ReportDefinition d(QStringLiteral("flist12F"), QStringLiteral("現金流量"), QStringLiteral("現金流量表"),
+                       QStringLiteral("flist12"));
+    d.filters = {
+        ReportFilter(FilterRole::Month, QStringLiteral("日期期間"), QStringLiteral("cda")).startSet(),
+        ReportFilter(FilterRole::Month, QStringLiteral("到"), QStringLiteral("cdb")).startSet(),
+    };
+    d.columns = {
+        {QStringLiteral("P01"), QStringLiteral("類別"), 90},
+        {QStringLiteral("P02"), QStringLiteral("會計科目"), 90},
+        {QStringLiteral("P03"), QStringLiteral("科目名稱"), 160},
+        {QStringLiteral("F01"), QStringLiteral("金額"), 120, ColumnType::Amount},
+    };
+    d.exportedColumns = 4;
+    d.textColumns = QStringLiteral("B:C");
+    d.titleColor = kSkyBlueTitle;
+    d.run = runCashFlow;
+    return d;
+}
+
+} // namespace quelt
+
+CashFlowReport::CashFlowReport(QWidget *owner) : ReportWindow(quelt::cashFlowDefinition(), owner)
+{
+    m_settingsButton = quelt::namedButton(client(), QStringLiteral("設定"), QStringLiteral("settingsButton"));
+    actionRow()->addWidget(m_settingsButton);
+    connect(m_settingsButton, &QPushButton::clicked, this, [this] { editSettings(); });
+}
+
+void CashFlowReport::editSettings()
+{
+    CashFlowSettingsDialog dialog(this);
+    qui::execModal(dialog);
+}
