@@ -58,7 +58,7 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
     qui::setBackground(m_title, main_title_color);
 
     auto *headerArea = new QWidget(client());
-    auto edit = [this, headerArea](const char *name) {
+    auto edit = [headerArea](const char *name) {
         auto *e = new qui::DBEdit(headerArea);
         e->setObjectName(QString::fromUtf8(name));
         return e;

@@ -125,7 +125,7 @@ void StockAdjustmentWindow::documentShown()
     routeLineEntry();
     lines().fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
     lines().fieldByName(QStringLiteral("stock_num")).setDisplayFormat(main_qty_mask);
-    lines().fieldByName(QStringLiteral("stock_num")).onSetText = [this](qdb::Field &f, const QString &text) {
+    lines().fieldByName(QStringLiteral("stock_num")).onSetText = [](qdb::Field &f, const QString &text) {
         return f.setValue(quelt::roundFmt(main_qty_fmt, quelt::typedNumber(text)));
     };
 }
