@@ -139,7 +139,7 @@ QVariant AccountAnalysisReport::reportValue(const QString &name) const
     const QString key = name.toLower();
     if (key == QLatin1String("chtyp"))
         return filterText(QStringLiteral("chart")) == quelt::Line ? QStringLiteral("s1") : QStringLiteral("s0");
-    const QVariant value = ReportWindow::reportValue(name);
+    QVariant value = ReportWindow::reportValue(name);
     if (value.isValid())
         return value;
     // The designer opened before a run.

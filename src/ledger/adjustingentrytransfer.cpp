@@ -27,7 +27,7 @@ AdjustingEntryFamily::AdjustingEntryFamily(qdb::Connection &connection, const QS
 
 Result AdjustingEntryFamily::prepare(const QString &choice, const QString &)
 {
-    if (const Result read = readTerms(); !read)
+    if (Result read = readTerms(); !read)
         return read;
     const auto lines =
         readRows(m_connection,

@@ -109,6 +109,7 @@ ReportResult runCashFlow(qdb::Connection &db, const ReportInput &in, qdb::Datase
     for (const auto &[groupRank, row] : rows)
         throughGroup[groupRank] = running += row.amount;
     std::vector<QStringList> texts;
+    texts.reserve(rows.size());
     for (const auto &[groupRank, row] : rows)
         texts.push_back({row.group, row.account, row.name, postedNumberText(row.amount), row.sign,
                          postedNumberText(row.amount), QString::number(groupRank),

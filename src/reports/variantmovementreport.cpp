@@ -192,7 +192,7 @@ quelt::ReportDefinition definitionOf(VariantMovementReport::Kind kind, VariantMo
     // A product picked refills the size and colour lists with its own.
     quelt::CodePicker pick = d.filters.first().picker;
     d.filters.first().picker = [pick, window](QWidget *owner, const quelt::ReportInput &panel) {
-        const std::optional<QString> number = pick(owner, panel);
+        std::optional<QString> number = pick(owner, panel);
         if (number)
             window->refillVariants(*number);
         return number;
