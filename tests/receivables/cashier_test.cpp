@@ -232,7 +232,7 @@ TEST_P(CashierTest, LedgerAccountTypedOrPicked)
          {std::tuple{"1113 銀行存款", "必須輸入明細科目！", ""}, {"1113-002 台灣銀行", "", "1113002"}}) {
         SCOPED_TRACE(node);
         script->clear();
-        qtest::onDialog<AccountPicker>(*script, [node](AccountPicker &picker) {
+        qtest::onDialog<AccountPicker>(*script, [node = node](AccountPicker &picker) {
             QTreeWidgetItemIterator it(picker.tree());
             for (; *it; ++it) {
                 if ((*it)->text(0) == QString::fromUtf8(node)) {
