@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "ledger/accountpicker.h"
 #include "ledger/cashflowreport.h"
+#include "ledger/chartrules.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -32,10 +33,9 @@ CashFlowSettingsDialog::CashFlowSettingsDialog(QWidget *owner)
         return f.setAsString(QString(text).remove(u'-').remove(u'_').trimmed()); // typed as "9999-999"
     };
     account.onChange = [](qdb::Field &f) {
-        const std::vector<QVariantList> found = Connections::instance()->main.rows(
-            QStringLiteral("select acct_CN from acct where comp = ? and acct_4 = ?"), {main_comp, f.asString()});
-        if (!found.empty()) // an account the chart lacks keeps the name it had
-            f.dataset().fieldByName(QStringLiteral("cflow_acctname")).setValue(found.front().value(0).toString());
+        const auto found = quelt::readChartAccount(Connections::instance()->main, main_comp, f.asString());
+        if (found && *found) // an account the chart lacks keeps the name it had
+            f.dataset().fieldByName(QStringLiteral("cflow_acctname")).setValue((*found)->name);
     };
     settings.fieldByName(QStringLiteral("cflow_add")).onChange = [](qdb::Field &f) {
         f.dataset().fieldByName(QStringLiteral("cflow_add1")).setAsInteger(f.asString() == quelt::kAddition ? 1 : -1);

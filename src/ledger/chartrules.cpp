@@ -202,4 +202,18 @@ Result copyAccounts(qdb::Connection &connection, const QString &source, const QS
                        source, comp);
 }
 
+Expected<std::optional<ChartAccount>> readChartAccount(qdb::Connection &connection, const QString &comp,
+                                                       const QString &code)
+{
+    const auto rows =
+        readRows(connection, QStringLiteral("select acct_CN, acct_side from acct where comp = ? and acct_4 = ?"),
+                 {comp, code}, QStringLiteral("會計科目讀取失敗!"));
+    if (!rows)
+        return rows.result();
+    if (rows->empty())
+        return std::optional<ChartAccount>();
+    return std::optional<ChartAccount>(
+        ChartAccount{rows->front().value(0).toString(), rows->front().value(1).toString()});
+}
+
 } // namespace quelt

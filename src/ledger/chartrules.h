@@ -15,9 +15,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace quelt {
+
+/// What the entry windows take of an account of the chart.
+struct ChartAccount {
+    QString name; ///< acct_CN
+    QString side; ///< acct_side, "借" or "貸"
+};
+/// Account `code` of the chart of `comp`; nothing when the chart lacks it.
+Expected<std::optional<ChartAccount>> readChartAccount(qdb::Connection &connection, const QString &comp,
+                                                       const QString &code);
 
 /// A node of a tree as the windows show it.
 struct ChartNode {

@@ -64,4 +64,14 @@ Expected<QStringList> scheduleDates(const QString &from, int periods)
     return dates;
 }
 
+Result writeEntryApproval(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number,
+                          const QString &by, const QString &on)
+{
+    if (!connection.exec(QStringLiteral("update finsam_m set sam_lock = ?, sam_locktime = ? "
+                                        "where comp = ? and sam_type = ? and sam_no = ?"),
+                         {by, on, comp, kind, number}))
+        return Result::refused(connection.lastError());
+    return Result();
+}
+
 } // namespace quelt

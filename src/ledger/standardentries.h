@@ -40,6 +40,9 @@ Expected<bool> entryNumberTaken(qdb::Connection &connection, const QString &comp
 /// Deletes an entry's lines and header in one transaction; an entry that
 /// has schedule rows is refused with "已有分攤明細不可以刪除！".
 Result deleteEntry(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number);
+/// Stamps entry `number` as approved by `by` on `on` (both empty: withdrawn).
+Result writeEntryApproval(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number,
+                          const QString &by, const QString &on);
 
 /// The dates of a schedule of `periods` rows (at least one) from `from`
 /// ("yyyy/mm/dd"); refused with "日期格式錯誤" when `from` is no date.

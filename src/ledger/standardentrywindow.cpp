@@ -9,6 +9,7 @@
 #include "common/globals.h"
 #include "common/numbering.h"
 #include "ledger/accountpicker.h"
+#include "ledger/chartrules.h"
 #include "ledger/standardentrypicker.h"
 #include "ledger/voucherentry.h"
 #include "ledger/voucherlines.h"
@@ -376,18 +377,16 @@ void StandardEntryWindow::showStamps()
 
 void StandardEntryWindow::putAccountOnLine(const QString &code)
 {
-    const auto rows =
-        quelt::readRows(db(), QStringLiteral("select acct_CN, acct_side from acct where comp = ? and acct_4 = ?"),
-                        {main_comp, code}, QStringLiteral("會計科目讀取失敗!"));
-    if (!quelt::dataError(rows.result()))
+    const auto account = quelt::readChartAccount(db(), main_comp, code);
+    if (!quelt::dataError(account.result()))
         return;
     if (!m_lines.isEditing() && !m_lines.edit())
         return;
-    const QVariantList row = rows->empty() ? QVariantList() : rows->front();
+    const quelt::ChartAccount found = account->value_or(quelt::ChartAccount());
     setField(m_lines, "sam_acc", code);
     setField(m_lines, "sam_acct", code.left(4));
-    setField(m_lines, "sam_name", row.value(0).toString());
-    setField(m_lines, "sam_cd", row.value(1).toString());
+    setField(m_lines, "sam_name", found.name);
+    setField(m_lines, "sam_cd", found.side);
 }
 
 void StandardEntryWindow::addRecord()
@@ -542,12 +541,8 @@ void StandardEntryWindow::writeApproval(const QString &by, const QString &on)
     const QString number = shownNumber();
     if (number.isEmpty() || isEdited())
         return;
-    if (!db().exec(QStringLiteral("update finsam_m set sam_lock = ?, sam_locktime = ? "
-                                  "where comp = ? and sam_type = ? and sam_no = ?"),
-                   {by, on, main_comp, m_kind.word, number})) {
-        quelt::dataError(db().lastError());
+    if (!quelt::dataError(quelt::writeEntryApproval(db(), main_comp, m_kind.word, number, by, on)))
         return;
-    }
     showEntry(number);
 }
 
