@@ -142,7 +142,6 @@ create table stock_item (
   item_notext double precision
 );
 create index stock_item_doc on stock_item (comp, stock_type, stock_no, stock_sn);
-create index stock_item_item on stock_item (comp, item_no, stock_store);
 create index stock_item_source on stock_item (comp, srec_no);
 
 -- Payments taken on a document and amounts settled against it later.

@@ -1,4 +1,6 @@
 -- Stock on hand is summed, never stored: this index holds every column the
 -- sums read (one product, one product in one warehouse, all products by
 -- product), so they are answered from the index however long the history.
+-- It also serves every other lookup by company, product and warehouse: a
+-- second index on those three columns alone would only cost each line write.
 create index stock_item_onhand on stock_item (comp, item_no, stock_store, stock_num);

@@ -58,6 +58,12 @@ inline bool isNumericType(FieldType t)
 int typeFromDeclared(const QString &declared);
 // A declared type that holds text (or nothing declared).
 bool isTextColumnType(const QString &declared);
+// The array cast a server column's rows travel in ("text[]"; whole numbers
+// as "numeric[]", rounded on assignment as a single value is), or empty for
+// types sent only one value at a time (bytea, types of their own).
+QString serverArrayType(const QString &declared);
+// Values as one server array literal: {"a","b\"c",NULL}.
+QString serverArrayLiteral(const QVariantList &values);
 
 /// No text: a null value, or a variant holding a null QString (not null to
 /// Qt 6, yet bound as NULL by the drivers). A text column stores it as ''.
@@ -268,12 +274,14 @@ struct Dataset::Private {
         int field = 0;
         QString column; // quoted
         bool text = false;
+        QString arrayType; // the server's array cast of the column ("text[]"), empty when none fits
     };
     struct WritePlan {
         TableMeta meta;
         bool withKeys = false;
         std::vector<InsertColumn> inserts;
         QHash<QByteArray, QString> insertSql; // columns written (one byte each) -> statement
+        QHash<QByteArray, QString> unnestSql; // the same, many rows as one array per column (server)
     };
     std::unique_ptr<WritePlan> writePlan;
     WritePlan *planWrites(bool needKeys);
@@ -292,6 +300,10 @@ struct Dataset::Private {
     };
     InsertValues insertValues(const WritePlan &plan, const Row *row) const;
     const QString &insertSql(WritePlan &plan, const QByteArray &written);
+    // INSERT .. SELECT FROM unnest(one array per column): the server parses
+    // one short statement for any number of rows; empty when a written
+    // column has no array cast (bytea, types of its own).
+    const QString &unnestSql(WritePlan &plan, const QByteArray &written);
     void keepEmptyTexts(const WritePlan &plan, Row *row) const;
     bool writeInsert(WritePlan &plan, Row *row);
     // The rows' inserts; on the server rows of one shape go in one

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -20,6 +21,57 @@ QString quoteName(const QString &name)
     QString n = name;
     n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString serverArrayType(const QString &declared)
+{
+    const QString t = declared.toLower();
+    if (t == QLatin1String("integer") || t == QLatin1String("bigint") || t == QLatin1String("smallint")
+        || t == QLatin1String("numeric"))
+        return QStringLiteral("numeric[]");
+    static const char *const kept[] = {"text", "character varying", "character", "double precision", "real",
+                                       "boolean", "date", "timestamp without time zone"};
+    for (const char *k : kept)
+        if (t == QLatin1String(k))
+            return t + QStringLiteral("[]");
+    return {};
+}
+
+QString serverArrayLiteral(const QVariantList &values)
+{
+    QString out = QStringLiteral("{");
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        const QVariant &v = values.at(i);
+        if (v.isNull()) {
+            out += QStringLiteral("NULL");
+            continue;
+        }
+        QString text;
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            break;
+        case QMetaType::Bool:
+            text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+            break;
+        case QMetaType::QDate:
+            text = v.toDate().toString(Qt::ISODate);
+            break;
+        case QMetaType::QDateTime:
+            text = v.toDateTime().toString(Qt::ISODateWithMs);
+            break;
+        default:
+            text = v.toString();
+        }
+        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        out += QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    out += QLatin1Char('}');
+    return out;
 }
 
 QString firstTableOf(const QString &sql)
@@ -212,8 +264,8 @@ Dataset::Private::WritePlan *Dataset::Private::planWrites(bool needKeys)
             continue;
         if (plan->meta.rowId && column.compare(kRowIdColumn, Qt::CaseInsensitive) == 0)
             continue; // the engine numbers it
-        plan->inserts.push_back(
-            {f->m_index, quoteName(column), isTextColumnType(plan->meta.types.value(column.toLower()))});
+        const QString type = plan->meta.types.value(column.toLower());
+        plan->inserts.push_back({f->m_index, quoteName(column), isTextColumnType(type), serverArrayType(type)});
     }
     writePlan = std::move(plan);
     return writePlan.get();
@@ -253,6 +305,25 @@ const QString &Dataset::Private::insertSql(WritePlan &plan, const QByteArray &wr
             sql =
                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(quoteName(plan.meta.table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    return sql;
+}
+
+const QString &Dataset::Private::unnestSql(WritePlan &plan, const QByteArray &written)
+{
+    QString &sql = plan.unnestSql[written];
+    if (sql.isEmpty()) {
+        QStringList cols, arrays;
+        for (size_t i = 0; i < plan.inserts.size(); ++i) {
+            if (written[qsizetype(i)] != '1')
+                continue;
+            if (plan.inserts[i].arrayType.isEmpty())
+                return sql; // stays empty: rows go as VALUES lists
+            cols << plan.inserts[i].column;
+            arrays << QStringLiteral("?::") + plan.inserts[i].arrayType;
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+                  .arg(quoteName(plan.meta.table), cols.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")));
     }
     return sql;
 }
@@ -320,13 +391,32 @@ bool Dataset::Private::writeInserts(WritePlan &plan, const std::vector<Row *> &r
             at = end;
             continue;
         }
-        const QString &one = insertSql(plan, written);
-        const QString tuple = one.mid(one.lastIndexOf(QStringLiteral(" VALUES (")) + 8);
-        QString sql = one;
-        QVariantList binds = values[at].binds;
-        for (size_t i = at + 1; i < end; ++i) {
-            sql += QStringLiteral(", ") + tuple;
-            binds += values[i].binds;
+        QString sql = unnestSql(plan, written);
+        const bool bytes = std::any_of(values.begin() + qsizetype(at), values.begin() + qsizetype(end),
+                                       [](const InsertValues &row) {
+                                           return std::any_of(row.binds.begin(), row.binds.end(), [](const QVariant &v) {
+                                               return v.typeId() == QMetaType::QByteArray;
+                                           });
+                                       });
+        QVariantList binds;
+        if (!sql.isEmpty() && !bytes) {
+            const qsizetype columns = values[at].binds.size();
+            for (qsizetype c = 0; c < columns; ++c) {
+                QVariantList column;
+                column.reserve(qsizetype(end - at));
+                for (size_t i = at; i < end; ++i)
+                    column.append(values[i].binds.at(c));
+                binds.append(serverArrayLiteral(column));
+            }
+        } else {
+            const QString &one = insertSql(plan, written);
+            const QString tuple = one.mid(one.lastIndexOf(QStringLiteral(" VALUES (")) + 8);
+            sql = one;
+            binds = values[at].binds;
+            for (size_t i = at + 1; i < end; ++i) {
+                sql += QStringLiteral(", ") + tuple;
+                binds += values[i].binds;
+            }
         }
         bool ok;
         if (meta.rowId) {

@@ -193,6 +193,37 @@ TEST_P(BatchTest, ManyNewRowsOfMixedShapesKeepTheirOwnRowIds)
     EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item where doc_no = 'D9'")).toInt(), 250);
 }
 
+TEST_P(BatchTest, NewRowsKeepEveryTextAndNumberExactly)
+{
+    // Rows that go to the server together travel as one array per column:
+    // quotes, backslashes, braces, commas, NULL-looking text, empty text and
+    // fractions must come back as written.
+    const QString texts[] = {QStringLiteral("a\"b"),   QStringLiteral("c\\d\\"), QStringLiteral("{e,f}"),
+                             QStringLiteral("NULL"),    QStringLiteral(""),         QStringLiteral(" 前後 "),
+                             QStringLiteral("g'h\nj")};
+    const double quantities[] = {0.1, -2.5, 1e6 + 0.0625, 3, 1234.5678, 0, 7.25};
+    auto lines = open(QStringLiteral("select * from doc_item where doc_no = 'D8'"));
+    for (int i = 0; i < 7; ++i) {
+        lines->append();
+        lines->fieldByName(QStringLiteral("doc_no")).setValue(QStringLiteral("D8"));
+        lines->fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("N%1").arg(i));
+        lines->fieldByName(QStringLiteral("qty")).setValue(quantities[i]);
+        lines->fieldByName(QStringLiteral("remark")).setValue(texts[i]);
+        lines->post();
+    }
+    ASSERT_TRUE(lines->updateBatch()) << lines->lastError().toStdString();
+    const auto stored =
+        conn().rows(QStringLiteral("select item_no, qty, remark from doc_item where doc_no = 'D8' order by item_no"));
+    ASSERT_EQ(stored.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored[size_t(i)][0].toString(), QStringLiteral("N%1").arg(i));
+        EXPECT_DOUBLE_EQ(stored[size_t(i)][1].toDouble(), quantities[i]);
+        EXPECT_FALSE(stored[size_t(i)][2].isNull());
+        EXPECT_EQ(stored[size_t(i)][2].toString(), texts[i]);
+    }
+}
+
 TEST_P(BatchTest, CancelBatchRestoresTheRowsAsRead)
 {
     auto lines = open(QStringLiteral("select * from doc_item order by item_no"));
