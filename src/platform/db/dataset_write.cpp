@@ -29,8 +29,8 @@ QString serverArrayType(const QString &declared)
     if (t == QLatin1String("integer") || t == QLatin1String("bigint") || t == QLatin1String("smallint")
         || t == QLatin1String("numeric"))
         return QStringLiteral("numeric[]");
-    static const char *const kept[] = {"text", "character varying", "character", "double precision", "real",
-                                       "boolean", "date", "timestamp without time zone"};
+    static const char *const kept[] = {"text", "character varying", "character", "double precision",
+                                       "real", "boolean",           "date",      "timestamp without time zone"};
     for (const char *k : kept)
         if (t == QLatin1String(k))
             return t + QStringLiteral("[]");
@@ -392,12 +392,11 @@ bool Dataset::Private::writeInserts(WritePlan &plan, const std::vector<Row *> &r
             continue;
         }
         QString sql = unnestSql(plan, written);
-        const bool bytes = std::any_of(values.begin() + qsizetype(at), values.begin() + qsizetype(end),
-                                       [](const InsertValues &row) {
-                                           return std::any_of(row.binds.begin(), row.binds.end(), [](const QVariant &v) {
-                                               return v.typeId() == QMetaType::QByteArray;
-                                           });
-                                       });
+        const bool bytes =
+            std::any_of(values.begin() + qsizetype(at), values.begin() + qsizetype(end), [](const InsertValues &row) {
+                return std::any_of(row.binds.begin(), row.binds.end(),
+                                   [](const QVariant &v) { return v.typeId() == QMetaType::QByteArray; });
+            });
         QVariantList binds;
         if (!sql.isEmpty() && !bytes) {
             const qsizetype columns = values[at].binds.size();

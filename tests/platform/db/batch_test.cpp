@@ -198,8 +198,8 @@ TEST_P(BatchTest, NewRowsKeepEveryTextAndNumberExactly)
     // Rows that go to the server together travel as one array per column:
     // quotes, backslashes, braces, commas, NULL-looking text, empty text and
     // fractions must come back as written.
-    const QString texts[] = {QStringLiteral("a\"b"),   QStringLiteral("c\\d\\"), QStringLiteral("{e,f}"),
-                             QStringLiteral("NULL"),    QStringLiteral(""),         QStringLiteral(" 前後 "),
+    const QString texts[] = {QStringLiteral("a\"b"),  QStringLiteral("c\\d\\"), QStringLiteral("{e,f}"),
+                             QStringLiteral("NULL"),  QStringLiteral(""),       QStringLiteral(" 前後 "),
                              QStringLiteral("g'h\nj")};
     const double quantities[] = {0.1, -2.5, 1e6 + 0.0625, 3, 1234.5678, 0, 7.25};
     auto lines = open(QStringLiteral("select * from doc_item where doc_no = 'D8'"));
