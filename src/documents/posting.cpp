@@ -235,6 +235,28 @@ QString citingKindOf(const DocKind &consignment)
     return {};
 }
 
+// Writes `item_q2` and `stock_num` of lines given as row id, sold quantity
+// and stock movement in turn, many lines a statement (a recount over a
+// period changes thousands).
+Result writeSoldQuantities(qdb::Connection &db, const QVariantList &changed)
+{
+    constexpr qsizetype PerStatement = 1000;
+    const QString tuple =
+        QStringLiteral("(cast(? as bigint), cast(? as double precision), cast(? as double precision))");
+    for (qsizetype at = 0; at < changed.size(); at += 3 * PerStatement) {
+        const QVariantList values = changed.mid(at, 3 * PerStatement);
+        QStringList tuples(values.size() / 3, tuple);
+        if (Result written = exec(db,
+                                  QStringLiteral("update stock_item set item_q2 = v.column2, stock_num = v.column3 "
+                                                 "from (values %1) as v where stock_item.qrowid = v.column1")
+                                      .arg(tuples.join(u", ")),
+                                  values);
+            !written)
+            return written;
+    }
+    return Result();
+}
+
 // The sold-quantity rule over the consignment documents of `kind` that
 // `documents` selects: a condition on `stock_item` rows of the kind (with
 // its `values`) whose `stock_no` are the documents recounted.
@@ -281,6 +303,8 @@ Result applySoldQuantitiesTo(qdb::Connection &db, const QString &comp, const Doc
     }
     if (!ok)
         return Result::refused(db.lastError());
+    // Row id, sold quantity and stock movement of each line that changes.
+    QVariantList changed;
     for (const QString &k : order) {
         const std::vector<Line> &group = lines[k];
         std::vector<double> quantities;
@@ -290,16 +314,11 @@ Result applySoldQuantitiesTo(qdb::Connection &db, const QString &comp, const Doc
         const std::vector<double> sold = spreadCited(quantities, moved.value(k) * sign);
         for (std::size_t i = 0; i < group.size(); ++i) {
             const double stockNum = (group[i].quantity - sold[i]) * sign;
-            if (sold[i] == group[i].sold && stockNum == group[i].stockNum)
-                continue;
-            if (Result written =
-                    exec(db, QStringLiteral("update stock_item set item_q2 = ?, stock_num = ? where qrowid = ?"),
-                         {sold[i], stockNum, group[i].id});
-                !written)
-                return written;
+            if (sold[i] != group[i].sold || stockNum != group[i].stockNum)
+                changed << group[i].id << sold[i] << stockNum;
         }
     }
-    return Result();
+    return writeSoldQuantities(db, changed);
 }
 
 } // namespace
