@@ -19,6 +19,7 @@
 #include "reports/tradefilters.h"
 #include "shell/mainwindow.h"
 #include "shell/placeholder.h"
+#include "support/pickerinput.h"
 
 namespace {
 
@@ -388,7 +389,7 @@ TEST_P(ConsignmentReportTest, APartyPickerLeftWithoutAChoiceChangesNothing)
         w->setFilterText(QStringLiteral("cus2"), QStringLiteral("X2"));
         shcus_cus_no = QStringLiteral("C003"); // an earlier choice is never handed back
         QString opened;
-        scriptPartyPick(c.row, &opened);
+        qtest::pickParty(*script, c.row, &opened);
         w->browseButton(QLatin1String(c.button))->click();
         EXPECT_EQ(opened, QLatin1String(c.partyType));
         EXPECT_EQ(w->filterText(QStringLiteral("cus1")), QLatin1String(c.from));

@@ -13,6 +13,7 @@
 #include "platform/office/sheetreader.h"
 #include "platform/report/preview.h"
 #include "reports/documentdetailreport.h"
+#include "support/pickerinput.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST_P(DocumentDetailTest, TheLowerPartyPickFillsBothEndsWithPartiesOfTheSide)
         SCOPED_TRACE(std::string(c.kind) + c.button + std::to_string(c.row));
         w.setFilterText(QStringLiteral("kind"), QString::fromUtf8(c.kind));
         QString opened;
-        scriptPartyPick(c.row, &opened);
+        qtest::pickParty(*script, c.row, &opened);
         w.browseButton(QLatin1String(c.button))->click();
         EXPECT_EQ(opened, QLatin1String(c.partyType));
         EXPECT_EQ(w.filterText(QStringLiteral("cus1")), QLatin1String(c.from));

@@ -11,6 +11,7 @@
 #include "platform/office/sheetreader.h"
 #include "reports/documentdetailreport.h"
 #include "reports/linedetailreport.h"
+#include "support/pickerinput.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_P(LineDetailTest, TheProfitStatisticsPickCustomersWhateverThePickerLastShow
     LineDetailReport w(LineDetailReport::Kind::Profit);
     main_cus_type = QStringLiteral("S");
     QString opened;
-    scriptPartyPick(1, &opened);
+    qtest::pickParty(*script, 1, &opened);
     w.browseButton(QStringLiteral("cus1"))->click();
     EXPECT_EQ(opened, QStringLiteral("C"));
     EXPECT_EQ(w.filterText(QStringLiteral("cus1")), QStringLiteral("C001"));

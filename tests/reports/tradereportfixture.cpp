@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include "common/globals.h"
-#include "master/partypicker.h"
 #include "platform/office/csv.h"
 #include "reports/reportwindow.h"
 #include "support/builders.h"
@@ -148,21 +147,6 @@ void TradeReportTest::expectInOrder(const QString &text, const std::vector<const
         EXPECT_GE(found, 0) << item;
         at = std::max(at, found);
     }
-}
-
-void TradeReportTest::scriptPartyPick(int row, QString *opened)
-{
-    script->onModal([row, opened](QDialog &d) {
-        auto &picker = static_cast<PartyPicker &>(d);
-        *opened = main_cus_type;
-        if (row == 0) {
-            picker.leave();
-            return 0;
-        }
-        picker.resultList().setRecNo(row);
-        picker.choose();
-        return 1;
-    });
 }
 
 QList<QStringList> TradeReportTest::csvRows(const ReportWindow &w)

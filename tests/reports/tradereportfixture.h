@@ -31,9 +31,6 @@ protected:
     QString queryAndPrint(ReportWindow &w);
     /// Each of `expected` found in `text` after the one before it.
     static void expectInOrder(const QString &text, const std::vector<const char *> &expected);
-    /// The next party picker chooses its row `row` (0: it is left); `opened`
-    /// gets the party kind it showed.
-    void scriptPartyPick(int row, QString *opened);
     /// The lines of the window's comma-separated export, read as Big5.
     static QList<QStringList> csvRows(const ReportWindow &w);
 };
