@@ -222,43 +222,89 @@ std::vector<double> spreadCited(const std::vector<double> &quantities, double ci
     return shares;
 }
 
-Result applySoldQuantities(const Posted &doc)
+namespace {
+
+// The citing kind of a consignment kind: "銷貨" for "寄賣", "進貨" for
+// "託售"; empty for any other kind.
+QString citingKindOf(const DocKind &consignment)
 {
-    const QString word = doc.kind.word;
-    QString citing;
-    if (word == kind::consignOut)
-        citing = kind::sale;
-    else if (word == kind::consignIn)
-        citing = kind::purchase;
-    else
+    if (consignment.word == kind::consignOut)
+        return kind::sale;
+    if (consignment.word == kind::consignIn)
+        return kind::purchase;
+    return {};
+}
+
+// Writes `item_q2` and `stock_num` of lines given as row id, sold quantity
+// and stock movement in turn, many lines a statement (a recount over a
+// period changes thousands).
+Result writeSoldQuantities(qdb::Connection &db, const QVariantList &changed)
+{
+    constexpr qsizetype PerStatement = 1000;
+    const QString tuple =
+        QStringLiteral("(cast(? as bigint), cast(? as double precision), cast(? as double precision))");
+    for (qsizetype at = 0; at < changed.size(); at += 3 * PerStatement) {
+        const QVariantList values = changed.mid(at, 3 * PerStatement);
+        QStringList tuples(values.size() / 3, tuple);
+        if (Result written = exec(db,
+                                  QStringLiteral("update stock_item set item_q2 = v.column2, stock_num = v.column3 "
+                                                 "from (values %1) as v where stock_item.qrowid = v.column1")
+                                      .arg(tuples.join(u", ")),
+                                  values);
+            !written)
+            return written;
+    }
+    return Result();
+}
+
+// The sold-quantity rule over the consignment documents of `kind` that
+// `documents` selects: a condition on `stock_item` rows of the kind (with
+// its `values`) whose `stock_no` are the documents recounted.
+Result applySoldQuantitiesTo(qdb::Connection &db, const QString &comp, const DocKind &kind, const QString &documents,
+                             const QVariantList &values)
+{
+    const QString citing = citingKindOf(kind);
+    if (citing.isEmpty())
         return Result();
-    const double sign = doc.kind.qtySign;
-    // What the citing documents moved, by product, colour and size.
-    QHash<QString, double> moved;
-    auto key = [](const QVariant &item, const QVariant &colour, const QVariant &size) -> QString {
-        return item.toString() + QChar(1) + colour.toString() + QChar(1) + size.toString();
+    const double sign = kind.qtySign;
+    const QString chosen =
+        QStringLiteral("(select stock_no from stock_item where comp = ? and stock_type = ? and %1)").arg(documents);
+    const QVariantList chosenValues = QVariantList{comp, kind.word} + values;
+    auto key = [](const QVariant &number, const QVariant &item, const QVariant &colour, const QVariant &size) {
+        return QStringList{number.toString(), item.toString(), colour.toString(), size.toString()}.join(QChar(1));
     };
-    for (const QVariantList &row : doc.db.rows(
-             QStringLiteral("select item_no, item_sp, item_sp1, sum(stock_num) from stock_item where srec_no = ? "
-                            "and comp = ? and srec_type = ? and stock_type = ? group by item_no, item_sp, item_sp1"),
-             {doc.number, doc.comp, word, citing}))
-        moved[key(row.value(0), row.value(1), row.value(2))] = storedNumber(row.value(3));
+    // What the citing documents moved, by document, product, colour and size.
+    bool ok = true;
+    QHash<QString, double> moved;
+    for (const QVariantList &row :
+         db.rows(QStringLiteral("select srec_no, item_no, item_sp, item_sp1, sum(stock_num) from stock_item "
+                                "where comp = ? and srec_type = ? and stock_type = ? and srec_no in ")
+                     + chosen + QStringLiteral(" group by srec_no, item_no, item_sp, item_sp1"),
+                 QVariantList{comp, kind.word, citing} + chosenValues, &ok))
+        moved[key(row.value(0), row.value(1), row.value(2), row.value(3))] = storedNumber(row.value(4));
+    if (!ok)
+        return Result::refused(db.lastError());
     struct Line {
         QVariant id;
         double quantity, sold, stockNum;
     };
     QHash<QString, std::vector<Line>> lines;
     QStringList order;
-    for (const QVariantList &row : doc.db.rows(
-             QStringLiteral("select qrowid, item_no, item_sp, item_sp1, item_q, item_q2, stock_num from stock_item "
-                            "where stock_no = ? and comp = ? and stock_type = ? order by stock_sn"),
-             {doc.number, doc.comp, word})) {
-        const QString k = key(row.value(1), row.value(2), row.value(3));
+    for (const QVariantList &row :
+         db.rows(QStringLiteral("select qrowid, stock_no, item_no, item_sp, item_sp1, item_q, item_q2, stock_num "
+                                "from stock_item where comp = ? and stock_type = ? and stock_no in ")
+                     + chosen + QStringLiteral(" order by stock_no, stock_sn"),
+                 QVariantList{comp, kind.word} + chosenValues, &ok)) {
+        const QString k = key(row.value(1), row.value(2), row.value(3), row.value(4));
         if (!lines.contains(k))
             order.push_back(k);
         lines[k].push_back(
-            {row.value(0), storedNumber(row.value(4)), storedNumber(row.value(5)), storedNumber(row.value(6))});
+            {row.value(0), storedNumber(row.value(5)), storedNumber(row.value(6)), storedNumber(row.value(7))});
     }
+    if (!ok)
+        return Result::refused(db.lastError());
+    // Row id, sold quantity and stock movement of each line that changes.
+    QVariantList changed;
     for (const QString &k : order) {
         const std::vector<Line> &group = lines[k];
         std::vector<double> quantities;
@@ -268,16 +314,36 @@ Result applySoldQuantities(const Posted &doc)
         const std::vector<double> sold = spreadCited(quantities, moved.value(k) * sign);
         for (std::size_t i = 0; i < group.size(); ++i) {
             const double stockNum = (group[i].quantity - sold[i]) * sign;
-            if (sold[i] == group[i].sold && stockNum == group[i].stockNum)
-                continue;
-            if (Result written =
-                    exec(doc.db, QStringLiteral("update stock_item set item_q2 = ?, stock_num = ? where qrowid = ?"),
-                         {sold[i], stockNum, group[i].id});
-                !written)
-                return written;
+            if (sold[i] != group[i].sold || stockNum != group[i].stockNum)
+                changed << group[i].id << sold[i] << stockNum;
         }
     }
-    return Result();
+    return writeSoldQuantities(db, changed);
+}
+
+} // namespace
+
+Result applySoldQuantities(const Posted &doc)
+{
+    return applySoldQuantitiesTo(doc.db, doc.comp, doc.kind, QStringLiteral("stock_no = ?"), {doc.number});
+}
+
+Result applySoldQuantities(qdb::Connection &db, const QString &comp, const DocKind &kind, const ConsignmentScope &scope)
+{
+    QString where = QStringLiteral("1 = 1");
+    QVariantList values;
+    const std::pair<const char *, QString> bounds[] = {{"stock_date >= ?", scope.dateFrom},
+                                                       {"stock_date <= ?", scope.dateTo},
+                                                       {"stock_ip >= ?", scope.partyFrom},
+                                                       {"stock_ip <= ?", scope.partyTo},
+                                                       {"stock_store = ?", scope.warehouse}};
+    for (const auto &[condition, value] : bounds) {
+        if (value.isEmpty())
+            continue;
+        where += QStringLiteral(" and ") + QLatin1String(condition);
+        values << value;
+    }
+    return applySoldQuantitiesTo(db, comp, kind, where, values);
 }
 
 Expected<std::vector<NotReturned>> notReturned(const Posted &doc)

@@ -94,6 +94,20 @@ std::vector<double> spreadCited(const std::vector<double> &quantities, double ci
 /// and by the consignment statistics.
 Result applySoldQuantities(const Posted &doc);
 
+/// The consignment documents a recount covers, by the header's copies on
+/// their lines: line dates, party range and warehouse (an empty value sets
+/// no bound).
+struct ConsignmentScope {
+    QString dateFrom, dateTo, partyFrom, partyTo, warehouse;
+};
+/// The same rule over every document of consignment kind `kind` of `comp`
+/// with a line inside `scope`, as one read of their lines and one of what
+/// cites them. The citing sales or purchases count whatever their date:
+/// the scope chooses the consignment documents only. Runs inside the
+/// caller's transaction.
+Result applySoldQuantities(qdb::Connection &db, const QString &comp, const DocKind &kind,
+                           const ConsignmentScope &scope);
+
 /// A product, colour and size of a consignment document with what is still
 /// out (or in): its consigned quantity less the quantities of every line
 /// citing the document with that key (sales, purchases and returns alike).

@@ -127,7 +127,8 @@ struct ReportFilter {
     bool firstOfMonth = false; ///< dates started with `initially`: the month's first day
     QString floorDate;         ///< dates: what a blank box reads as ("1900/01/01"); empty: none
     QString alsoFills;         ///< dates: the box a calendar choice also fills
-    /// Listed: a select bound to the company (one `?`); `initially` chooses
+    /// Listed: a select bound to the company (one `?`; none: every
+    /// company's rows); `initially` chooses
     /// the first entry, else the box starts empty.
     QString listSql;
     CodePicker picker; ///< PickedFrom/PickedTo
@@ -278,6 +279,9 @@ struct ReportDefinition {
     /// An open editor of the kind is brought forward unchanged, instead of
     /// asking whether to replace its document.
     bool documentKeepsOpenEditor = false;
+    /// The editor (registered Name and program code) every listed kind
+    /// opens in, handed the kind; empty: each kind's own editor.
+    QString documentEditorName, documentEditorCode;
     /// Opens `rows` (shown in the grid and exported) and fills the scratch
     /// rows the layout reads.
     std::function<ReportResult(qdb::Connection &, const ReportInput &, qdb::Dataset &rows)> run;

@@ -77,6 +77,17 @@ QString ScratchRows::lastError() const
     return m_db.lastError();
 }
 
+QString plainNumber(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+QString plainNumberSql(const QString &column)
+{
+    return QStringLiteral("case when %1 = round(%1) then cast(cast(%1 as bigint) as text) else cast(%1 as text) end")
+        .arg(column);
+}
+
 Expected<std::unique_ptr<qdb::Dataset>> openRows(qdb::Connection &db, const QString &name, const QString &sql,
                                                  const QVariantList &values)
 {

@@ -62,6 +62,12 @@ void addRange(QString &sql, QVariantList &values, const QString &column, const Q
 /// is empty), as a byte-order range that an index on the column serves.
 void addStartsWith(QString &sql, QVariantList &values, const QString &column, const QString &prefix);
 
+/// A number as plain text with up to 15 significant digits: -3, 2.5.
+QString plainNumber(double value);
+/// The select expression giving a number column's plain text, the same on
+/// both engines: -3, 2.5.
+QString plainNumberSql(const QString &column);
+
 /// Opens `sql` with `values` on `db` as a dataset named `name` (the name a
 /// layout reads it by).
 Expected<std::unique_ptr<qdb::Dataset>> openRows(qdb::Connection &db, const QString &name, const QString &sql,

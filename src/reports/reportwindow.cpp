@@ -55,13 +55,15 @@ QString displayFormatOf(quelt::ColumnType type)
     return {};
 }
 
-// An editable box listing the first column of `sql`, bound to the company.
+// An editable box listing the first column of `sql`, bound to the company
+// when it has a `?`.
 void fillList(QComboBox *box, const QString &sql)
 {
     box->setEditable(true);
     if (sql.isEmpty())
         return; // the window fills it
-    for (const QVariantList &row : mainDb().rows(sql, {main_comp}))
+    // A select without `?` lists every company's rows.
+    for (const QVariantList &row : mainDb().rows(sql, sql.contains(u'?') ? QVariantList{main_comp} : QVariantList()))
         box->addItem(row.value(0).toString());
 }
 
@@ -718,8 +720,20 @@ void ReportWindow::openDocument()
             main->updateWindowBar();
         return;
     }
-    quelt::openDocumentEditor(kind, ds->fieldByName(m_definition.documentNumberField).asString(), m_owned,
-                              !m_definition.documentKeepsOpenEditor);
+    const QString number = ds->fieldByName(m_definition.documentNumberField).asString();
+    if (m_definition.documentEditorName.isEmpty()) {
+        quelt::openDocumentEditor(kind, number, m_owned, !m_definition.documentKeepsOpenEditor);
+        return;
+    }
+    if (MainWindow *main = MainWindow::instance()) {
+        quelt::WindowRequest request;
+        request.name = m_definition.documentEditorName;
+        request.programCode = m_definition.documentEditorCode;
+        request.replace = !m_definition.documentKeepsOpenEditor;
+        request.stockType = kind;
+        request.stockNo = number;
+        main->openWindow(request);
+    }
 }
 
 void ReportWindow::updateActions()

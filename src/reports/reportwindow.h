@@ -85,7 +85,7 @@ public:
     /// rep/<layout>.frf in the program folder.
     QString layoutPath() const;
     /// The layout "列印" and the title open: the last run's, else the definition's.
-    QString currentLayout() const;
+    virtual QString currentLayout() const;
     /// The exported columns: the first positions of the definition, a cost
     /// column left out without the cost right.
     QList<quelt::ReportColumn> exportedColumns() const;

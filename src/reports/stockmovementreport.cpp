@@ -15,11 +15,6 @@ namespace {
 
 const QString Key = QStringLiteral("異動");
 
-// A quantity as its plain number: -3, 2.5 (the same text on both engines).
-const QString QuantityText =
-    QStringLiteral("case when stock_num = round(stock_num) then cast(cast(stock_num as bigint) as text) "
-                   "else cast(stock_num as text) end");
-
 ReportResult runStockMovements(qdb::Connection &db, const ReportInput &in, qdb::Dataset &rows)
 {
     const DocumentFilter &filter = in.filter;
@@ -73,14 +68,14 @@ ReportResult runStockMovements(qdb::Connection &db, const ReportInput &in, qdb::
     ScratchRows heads(db, QStringLiteral("report1"), Key);
     qdb::Transaction transaction(db);
     if (!lines.clear()
-        || !lines.appendSelected({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
-                                  QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("P06"),
-                                  QStringLiteral("P07"), QStringLiteral("P08")},
-                                 QStringLiteral("coalesce(item_no, ''), coalesce(stock_store, ''), "
-                                                "coalesce(stock_date, ''), coalesce(stock_type, ''), "
-                                                "coalesce(stock_no, ''), coalesce(item_name, ''), ")
-                                     + QuantityText + QStringLiteral(", coalesce(stock_area, '')"),
-                                 where, values)
+        || !lines.appendSelected(
+            {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
+             QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")},
+            QStringLiteral("coalesce(item_no, ''), coalesce(stock_store, ''), "
+                           "coalesce(stock_date, ''), coalesce(stock_type, ''), "
+                           "coalesce(stock_no, ''), coalesce(item_name, ''), ")
+                + plainNumberSql(QStringLiteral("stock_num")) + QStringLiteral(", coalesce(stock_area, '')"),
+            where, values)
         || !heads.clear() || !heads.append({QStringLiteral("P01"), QStringLiteral("P04")}, productRows)
         || !transaction.commit())
         return ReportResult::failed(db.lastError());

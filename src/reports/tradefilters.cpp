@@ -13,12 +13,13 @@ ReportFilter tradeKindFilter()
     return kind;
 }
 
-QList<ReportFilter> partyRangeFilters()
+QList<ReportFilter> partyRangeFilters(const QString &partyType)
 {
-    const CodePicker pickParty = [](QWidget *owner, const ReportInput &panel) -> std::optional<QString> {
+    const CodePicker pickParty = [partyType](QWidget *owner, const ReportInput &panel) -> std::optional<QString> {
         // A report without the kind choice lists sales.
-        const std::optional<PickedParty> party =
-            PartyPicker::pick(owner, partyTypeOf(panel.texts.value(QStringLiteral("kind"), kSalesKind)));
+        const std::optional<PickedParty> party = PartyPicker::pick(
+            owner,
+            !partyType.isEmpty() ? partyType : partyTypeOf(panel.texts.value(QStringLiteral("kind"), kSalesKind)));
         return party ? std::optional<QString>(party->number) : std::nullopt;
     };
     return {

@@ -22,8 +22,9 @@ inline const QString kCurrencyMissing = QStringLiteral("請指定幣別!");
 ReportFilter tradeKindFilter();
 /// "對象編號" .. "到" ("cus1", "cus2"), each with "瀏覽": a pick from the
 /// from-box fills both boxes, from the to-box the to-box only. Parties of
-/// the panel's "kind" side; customers on a panel without one.
-QList<ReportFilter> partyRangeFilters();
+/// `partyType` ("C" or "S"); when empty, of the panel's "kind" side, and
+/// customers on a panel without one.
+QList<ReportFilter> partyRangeFilters(const QString &partyType = QString());
 /// "幣別" ("cash1"): the company's currencies; `firstChosen`: starts at the
 /// first, else blank.
 ReportFilter currencyFilter(bool firstChosen);

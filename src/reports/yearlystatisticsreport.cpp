@@ -18,11 +18,6 @@ namespace {
 const QString Key = QStringLiteral("年度銷貨");
 const QString DateFormat = QStringLiteral("yyyy/MM/dd");
 
-QString plainNumber(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
 ReportResult runYearlyStatistics(qdb::Connection &db, const ReportInput &in, qdb::Dataset &rows)
 {
     const QDate from = QDate::fromString(in.text(QStringLiteral("date1")).trimmed(), DateFormat);

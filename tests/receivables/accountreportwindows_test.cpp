@@ -26,6 +26,7 @@
 #include "receivables/statementwindow.h"
 #include "shell/mainwindow.h"
 #include "support/dialogscript.h"
+#include "support/pickerinput.h"
 
 namespace {
 
@@ -41,19 +42,7 @@ protected:
     }
     /// The party picker, when it opens, chooses `row` (0: leaves); the
     /// party kind it was opened for lands in `kind`.
-    void pickParty(int row, QString *kind)
-    {
-        qtest::onDialog<PartyPicker>(*script, [row, kind](PartyPicker &picker) {
-            *kind = main_cus_type;
-            if (row == 0) {
-                picker.leave();
-                return 0;
-            }
-            picker.resultList().setRecNo(row);
-            picker.choose();
-            return 1;
-        });
-    }
+    void pickParty(int row, QString *kind) { qtest::pickParty(*script, row, kind); }
     /// Runs the query, answers "是否要列印?" (the script's answer) and
     /// clicks "列印", then `choose` (a print menu's entry); how many
     /// previews opened.

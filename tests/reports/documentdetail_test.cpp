@@ -10,10 +10,10 @@
 #include <QComboBox>
 
 #include "common/globals.h"
-#include "master/partypicker.h"
 #include "platform/office/sheetreader.h"
 #include "platform/report/preview.h"
 #include "reports/documentdetailreport.h"
+#include "support/pickerinput.h"
 
 namespace {
 
@@ -176,17 +176,7 @@ TEST_P(DocumentDetailTest, TheLowerPartyPickFillsBothEndsWithPartiesOfTheSide)
         SCOPED_TRACE(std::string(c.kind) + c.button + std::to_string(c.row));
         w.setFilterText(QStringLiteral("kind"), QString::fromUtf8(c.kind));
         QString opened;
-        script->onModal([&c, &opened](QDialog &d) {
-            auto &picker = static_cast<PartyPicker &>(d);
-            opened = main_cus_type;
-            if (c.row == 0) {
-                picker.leave();
-                return 0;
-            }
-            picker.resultList().setRecNo(c.row);
-            picker.choose();
-            return 1;
-        });
+        qtest::pickParty(*script, c.row, &opened);
         w.browseButton(QLatin1String(c.button))->click();
         EXPECT_EQ(opened, QLatin1String(c.partyType));
         EXPECT_EQ(w.filterText(QStringLiteral("cus1")), QLatin1String(c.from));

@@ -8,10 +8,10 @@
 #include "tradereportfixture.h"
 
 #include "common/globals.h"
-#include "master/partypicker.h"
 #include "platform/office/sheetreader.h"
 #include "reports/documentdetailreport.h"
 #include "reports/linedetailreport.h"
+#include "support/pickerinput.h"
 
 namespace {
 
@@ -170,13 +170,7 @@ TEST_P(LineDetailTest, TheProfitStatisticsPickCustomersWhateverThePickerLastShow
     LineDetailReport w(LineDetailReport::Kind::Profit);
     main_cus_type = QStringLiteral("S");
     QString opened;
-    script->onModal([&opened](QDialog &d) {
-        auto &picker = static_cast<PartyPicker &>(d);
-        opened = main_cus_type;
-        picker.resultList().setRecNo(1);
-        picker.choose();
-        return 1;
-    });
+    qtest::pickParty(*script, 1, &opened);
     w.browseButton(QStringLiteral("cus1"))->click();
     EXPECT_EQ(opened, QStringLiteral("C"));
     EXPECT_EQ(w.filterText(QStringLiteral("cus1")), QStringLiteral("C001"));

@@ -1,7 +1,7 @@
 #pragma once
 
-// Driving the pickers as a user does: a click on a grid row, and the
-// product browser's choice of rows.
+// Driving the pickers as a user does: a click on a grid row, the product
+// browser's choice of rows and the party picker's choice of a row.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "master/partypicker.h"
 #include "master/productbrowser.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/messages.h"
@@ -40,6 +41,22 @@ inline void chooseProducts(qui::MessageScript &script, QAbstractButton *opener, 
         return 0;
     });
     opener->click();
+}
+
+/// The next party picker chooses its row `row` (1-based; 0: it is left);
+/// `kind` gets the party kind it showed (main_cus_type).
+inline void pickParty(qui::MessageScript &script, int row, QString *kind)
+{
+    onDialog<PartyPicker>(script, [row, kind](PartyPicker &picker) {
+        *kind = main_cus_type;
+        if (row == 0) {
+            picker.leave();
+            return 0;
+        }
+        picker.resultList().setRecNo(row);
+        picker.choose();
+        return 1;
+    });
 }
 
 } // namespace qtest
