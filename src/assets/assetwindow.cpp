@@ -93,6 +93,16 @@ void setLocked(QWidget *w, bool locked)
     w->setPalette(palette);
 }
 
+// A read-only list of `dataset` with its columns.
+StripedGrid *listGrid(QWidget *parent, const char *name, qdb::Dataset *dataset, std::vector<qui::GridColumn> columns)
+{
+    auto *list = new StripedGrid(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->grid()->setColumns(std::move(columns));
+    list->grid()->setDataset(dataset);
+    return list;
+}
+
 } // namespace
 
 std::function<QString(QWidget *, const QString &)> AssetWindow::chooseFile = [](QWidget *parent,
@@ -125,10 +135,7 @@ AssetWindow::AssetWindow(QWidget *owner) : RecordWindow(owner), m_assets(&db()),
     band->addWidget(m_rebuildButton);
     band->addWidget(m_exportButton);
 
-    m_list = new StripedGrid(client());
-    m_list->setObjectName(QStringLiteral("list"));
-    m_list->grid()->setColumns(listColumns());
-    m_list->grid()->setDataset(&m_assets);
+    m_list = listGrid(client(), "list", &m_assets, listColumns());
     m_list->grid()->onTitleClick = [this](int column) { sortByTitle(column); };
 
     m_pages = new QTabWidget(client());
@@ -355,17 +362,15 @@ void AssetWindow::buildVendorPage(QWidget *page)
 
 void AssetWindow::buildLinesPage(QWidget *page)
 {
-    m_linesGrid = new StripedGrid(page);
-    m_linesGrid->setObjectName(QStringLiteral("linesGrid"));
-    m_linesGrid->grid()->setColumns({{QStringLiteral("for_count1"), QStringLiteral("攤提期數"), 70},
-                                     {QStringLiteral("brlist_data"), QStringLiteral("折舊月份"), 80},
-                                     {QStringLiteral("brlist_data1"), QStringLiteral("至折舊月份"), 80},
-                                     {QStringLiteral("brlist_no"), QStringLiteral("折舊單號"), 90},
-                                     {QStringLiteral("for_save"), QStringLiteral("預留殘值"), 80},
-                                     {QStringLiteral("for_br"), QStringLiteral("本期折舊"), 80},
-                                     {QStringLiteral("for_time"), QStringLiteral("應攤期數"), 70},
-                                     {QStringLiteral("for_style"), QStringLiteral("攤提方式"), 80}});
-    m_linesGrid->grid()->setDataset(&m_lines);
+    m_linesGrid = listGrid(page, "linesGrid", &m_lines,
+                           {{QStringLiteral("for_count1"), QStringLiteral("攤提期數"), 70},
+                            {QStringLiteral("brlist_data"), QStringLiteral("折舊月份"), 80},
+                            {QStringLiteral("brlist_data1"), QStringLiteral("至折舊月份"), 80},
+                            {QStringLiteral("brlist_no"), QStringLiteral("折舊單號"), 90},
+                            {QStringLiteral("for_save"), QStringLiteral("預留殘值"), 80},
+                            {QStringLiteral("for_br"), QStringLiteral("本期折舊"), 80},
+                            {QStringLiteral("for_time"), QStringLiteral("應攤期數"), 70},
+                            {QStringLiteral("for_style"), QStringLiteral("攤提方式"), 80}});
     auto *status = new QGroupBox(QStringLiteral("*** 本 期 狀 況 ***"), page);
     m_lineStatus = new QLabel(status);
     m_lineStatus->setObjectName(QStringLiteral("lineStatus"));
@@ -377,17 +382,15 @@ void AssetWindow::buildLinesPage(QWidget *page)
 
 void AssetWindow::buildChangesPage(QWidget *page)
 {
-    m_changesGrid = new StripedGrid(page);
-    m_changesGrid->setObjectName(QStringLiteral("changesGrid"));
-    m_changesGrid->grid()->setColumns({{QStringLiteral("change_no"), QStringLiteral("異動編號"), 90},
-                                       {QStringLiteral("change_data"), QStringLiteral("異動日期"), 80},
-                                       {QStringLiteral("for_no"), QStringLiteral("財產編號"), 90},
-                                       {QStringLiteral("for_name"), QStringLiteral("財產名稱"), 140},
-                                       {QStringLiteral("for_care"), QStringLiteral("保管人"), 70},
-                                       {QStringLiteral("for_dep"), QStringLiteral("保管部門"), 70},
-                                       {QStringLiteral("for_state"), QStringLiteral("目前狀況"), 70},
-                                       {QStringLiteral("for_add"), QStringLiteral("存放地點"), 80}});
-    m_changesGrid->grid()->setDataset(&m_changes);
+    m_changesGrid = listGrid(page, "changesGrid", &m_changes,
+                             {{QStringLiteral("change_no"), QStringLiteral("異動編號"), 90},
+                              {QStringLiteral("change_data"), QStringLiteral("異動日期"), 80},
+                              {QStringLiteral("for_no"), QStringLiteral("財產編號"), 90},
+                              {QStringLiteral("for_name"), QStringLiteral("財產名稱"), 140},
+                              {QStringLiteral("for_care"), QStringLiteral("保管人"), 70},
+                              {QStringLiteral("for_dep"), QStringLiteral("保管部門"), 70},
+                              {QStringLiteral("for_state"), QStringLiteral("目前狀況"), 70},
+                              {QStringLiteral("for_add"), QStringLiteral("存放地點"), 80}});
     (new QVBoxLayout(page))->addWidget(m_changesGrid);
 }
 
