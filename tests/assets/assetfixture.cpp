@@ -94,3 +94,18 @@ double AssetTest::assetNumber(const QString &number, const QString &column)
 {
     return scalar(QStringLiteral("select %1 from fortune where for_no = ?").arg(column), {number}).toDouble();
 }
+
+QStringList AssetTest::rowTexts(const QString &sql, const QVariantList &values)
+{
+    QStringList out;
+    for (const QVariantList &row : db().rows(sql, values)) {
+        QStringList texts;
+        for (const QVariant &v : row) {
+            const bool number =
+                v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong;
+            texts << (number ? QString::number(v.toDouble(), 'g', 15) : v.toString());
+        }
+        out << texts.join(QLatin1Char(':'));
+    }
+    return out;
+}

@@ -35,6 +35,9 @@ protected:
     /// A text column of one asset.
     QString assetText(const QString &number, const QString &column);
     double assetNumber(const QString &number, const QString &column);
+    /// Each row of a statement, its values joined by ":" (numbers written
+    /// alike on both engines: 144, not 144.0).
+    QStringList rowTexts(const QString &sql, const QVariantList &values = {});
 
     QString m_folder;
 };
