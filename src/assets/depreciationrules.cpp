@@ -77,8 +77,9 @@ QString addMonths(const QString &month, int months)
     if (month.size() != 7 || month.at(4) != QLatin1Char('/') || !yearOk || !monthOk || m < 1 || m > 12)
         return QString();
     const int total = year * 12 + (m - 1) + months;
-    return QStringLiteral("%1/%2").arg(total / 12, 4, 10, QLatin1Char('0')).arg(total % 12 + 1, 2, 10,
-                                                                              QLatin1Char('0'));
+    return QStringLiteral("%1/%2")
+        .arg(total / 12, 4, 10, QLatin1Char('0'))
+        .arg(total % 12 + 1, 2, 10, QLatin1Char('0'));
 }
 
 QString slipStem(const QString &firstMonth)
@@ -101,9 +102,10 @@ NumberSource slipNumbers(const QString &comp)
 
 Expected<QString> firstMonthOfNewSlip(qdb::Connection &connection, const QString &comp, const QString &today)
 {
-    const auto rows = readRows(
-        connection, QStringLiteral("select top 1 brlist_data1 from for_brlist where comp = ? order by brlist_data desc"),
-        {comp}, kReadFailure);
+    const auto rows =
+        readRows(connection,
+                 QStringLiteral("select top 1 brlist_data1 from for_brlist where comp = ? order by brlist_data desc"),
+                 {comp}, kReadFailure);
     if (!rows)
         return rows.result();
     if (rows->empty())
@@ -208,33 +210,52 @@ Result writeBack(qdb::Connection &connection, const QString &comp, const QString
     return tx.commit() ? Result() : refusedWithError(connection);
 }
 
-Result deleteSlip(qdb::Connection &connection, const QString &comp, const QString &number)
+Result saveCorrectedLines(qdb::Connection &connection, const QString &comp, const QString &number, qdb::Dataset &lines)
 {
-    const auto slip = readRows(connection,
-                               QStringLiteral("select brlist_data, finc_no from for_brlist where comp = ? and brlist_no = ?"),
-                               {comp, number}, kReadFailure);
+    if (lines.isEditing() && !lines.post())
+        return Result::refused(lines.lastError());
+    qdb::Transaction tx(connection);
+    if (!lines.updateBatch())
+        return Result::refused(lines.lastError());
+    if (Result r = rebuildSlipAssets(connection, comp, number); !r)
+        return r;
+    return tx.commit() ? Result() : refusedWithError(connection);
+}
+
+Result checkSlipDeletable(qdb::Connection &connection, const QString &comp, const QString &number)
+{
+    const auto slip = readRows(
+        connection, QStringLiteral("select brlist_data, finc_no from for_brlist where comp = ? and brlist_no = ?"),
+        {comp, number}, kReadFailure);
     if (!slip)
         return slip.result();
     if (slip->empty())
-        return {};
+        return Result::refused(QStringLiteral("沒有折舊資料!"));
     const QString firstMonth = slip->front().value(0).toString();
     const QString voucher = slip->front().value(1).toString();
-    const auto later = readRows(connection,
-                                QStringLiteral("select count(*) from for_brlist where comp = ? and brlist_data > ?"),
-                                {comp, firstMonth}, kReadFailure);
+    const auto later =
+        readRows(connection, QStringLiteral("select count(*) from for_brlist where comp = ? and brlist_data > ?"),
+                 {comp, firstMonth}, kReadFailure);
     if (!later)
         return later.result();
     if (later->front().value(0).toInt() > 0)
         return Result::refused(QStringLiteral("不是最後一筆不可刪除!"));
     if (!voucher.isEmpty()) {
-        const auto posted = readRows(connection,
-                                     QStringLiteral("select count(*) from fincm where comp = ? and finm_no = ?"),
-                                     {comp, voucher}, kReadFailure);
+        const auto posted =
+            readRows(connection, QStringLiteral("select count(*) from fincm where comp = ? and finm_no = ?"),
+                     {comp, voucher}, kReadFailure);
         if (!posted)
             return posted.result();
         if (posted->front().value(0).toInt() > 0)
             return Result::refused(QStringLiteral("已拋轉傳票") + voucher + QStringLiteral("，請先刪除傳票!"));
     }
+    return {};
+}
+
+Result deleteSlip(qdb::Connection &connection, const QString &comp, const QString &number)
+{
+    if (Result r = checkSlipDeletable(connection, comp, number); !r)
+        return r;
     qdb::Transaction tx(connection);
     // The assets lose this slip's depreciation: its lines go before the sums.
     const Result rebuilt = rebuildSlipAssets(connection, comp, number, [&]() -> Result {
@@ -266,23 +287,24 @@ Expected<QString> postVoucher(qdb::Connection &connection, const QString &comp, 
         return Result::refused(QStringLiteral("已拋轉傳票!"));
     const QString date = slip->front().value(0).toString();
 
-    const auto currency = readRows(
-        connection, QStringLiteral("select cuery_no, cuery_num, cuery_for from cuery where comp = ? and cuery_no = 'NT$'"),
-        {comp}, kReadFailure);
+    const auto currency =
+        readRows(connection,
+                 QStringLiteral("select cuery_no, cuery_num, cuery_for from cuery where comp = ? and cuery_no = 'NT$'"),
+                 {comp}, kReadFailure);
     if (!currency)
         return currency.result();
     if (currency->empty())
         return Result::refused(QStringLiteral("沒有NT$幣別資料，無法拋轉傳票!"));
 
-    const auto lines = readRows(
-        connection,
-        QStringLiteral("select i.for_no, i.for_name, i.for_br, a1.acct_4, a1.acct_CN, a2.acct_4, a2.acct_CN "
-                       "from for_brlist_item i "
-                       "left join fortune f on f.comp = i.comp and f.for_no = i.for_no "
-                       "left join acct a1 on a1.comp = f.comp and a1.acct_4 = f.for_acct1 "
-                       "left join acct a2 on a2.comp = f.comp and a2.acct_4 = f.for_acct2 "
-                       "where i.comp = ? and i.brlist_no = ? order by i.for_no"),
-        {comp, number}, kReadFailure);
+    const auto lines =
+        readRows(connection,
+                 QStringLiteral("select i.for_no, i.for_name, i.for_br, a1.acct_4, a1.acct_CN, a2.acct_4, a2.acct_CN "
+                                "from for_brlist_item i "
+                                "left join fortune f on f.comp = i.comp and f.for_no = i.for_no "
+                                "left join acct a1 on a1.comp = f.comp and a1.acct_4 = f.for_acct1 "
+                                "left join acct a2 on a2.comp = f.comp and a2.acct_4 = f.for_acct2 "
+                                "where i.comp = ? and i.brlist_no = ? order by i.for_no"),
+                 {comp, number}, kReadFailure);
     if (!lines)
         return lines.result();
     QStringList missing;
@@ -338,6 +360,51 @@ Expected<QString> postVoucher(qdb::Connection &connection, const QString &comp, 
     if (!written)
         return written;
     return voucher.number;
+}
+
+Result writeSlipApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &by,
+                         const QString &on)
+{
+    if (!connection.exec(
+            QStringLiteral("update for_brlist set for_lock = ?, for_locktime = ? where comp = ? and brlist_no = ?"),
+            {by, on, comp, number}))
+        return refusedWithError(connection);
+    return {};
+}
+
+Expected<bool> forgetDeletedVoucher(qdb::Connection &connection, const QString &comp, const QString &number)
+{
+    const auto rows = readRows(connection,
+                               QStringLiteral("select s.finc_no, (select count(*) from fincm v where v.comp = s.comp "
+                                              "and v.finm_no = s.finc_no) from for_brlist s "
+                                              "where s.comp = ? and s.brlist_no = ?"),
+                               {comp, number}, kReadFailure);
+    if (!rows)
+        return rows.result();
+    if (rows->empty() || rows->front().value(0).toString().isEmpty() || rows->front().value(1).toInt() > 0)
+        return false;
+    if (!connection.exec(QStringLiteral("update for_brlist set finc_no = '' where comp = ? and brlist_no = ?"),
+                         {comp, number}))
+        return refusedWithError(connection);
+    return true;
+}
+
+Result openSlips(qdb::Dataset &slips, const QString &comp)
+{
+    slips.close();
+    slips.setSql(QStringLiteral("select * from for_brlist where comp = ? order by brlist_data1, brlist_no"));
+    slips.setParams({comp});
+    return slips.open() ? Result() : Result::refused(slips.lastError());
+}
+
+Result openSlipLines(qdb::Dataset &lines, const QString &comp, const QString &number)
+{
+    lines.close();
+    lines.setCachedUpdates(true);
+    lines.setSql(QStringLiteral("select * from for_brlist_item where comp = ? and brlist_no = ? and time_odata >= 0 "
+                                "order by for_no"));
+    lines.setParams({comp, number});
+    return lines.open() ? Result() : Result::refused(lines.lastError());
 }
 
 } // namespace quelt::assets

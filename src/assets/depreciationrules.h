@@ -19,7 +19,8 @@
 
 namespace qdb {
 class Connection;
-}
+class Dataset;
+} // namespace qdb
 
 namespace quelt::assets {
 
@@ -56,7 +57,7 @@ Slip newSlip(const QString &comp, const QString &date, const QString &firstMonth
 
 /// One asset's line of a run.
 struct RunLine {
-    QString asset;  // for_no
+    QString asset;      // for_no
     double periods = 0; // for_count1: the slip's periods, at most the periods left
     double amount = 0;  // for_br: per-period amount x the slip's periods, at most the undepreciated amount
 };
@@ -78,6 +79,13 @@ Expected<QString> saveSlip(qdb::Connection &connection, const Slip &slip, const 
 /// written in one batch (a saved slip whose lines were corrected).
 Result writeBack(qdb::Connection &connection, const QString &comp, const QString &number);
 
+/// The lines of a saved slip corrected in the grid (amount, periods)
+/// written, and their assets rebuilt, in one transaction.
+Result saveCorrectedLines(qdb::Connection &connection, const QString &comp, const QString &number, qdb::Dataset &lines);
+
+/// The delete guards of slip `number`, in their order (see deleteSlip).
+Result checkSlipDeletable(qdb::Connection &connection, const QString &comp, const QString &number);
+
 /// Deletes slip `number` with its lines and restores its assets, in one
 /// transaction. Refused with "不是最後一筆不可刪除!" when a later slip exists
 /// and, while the voucher posted for it still exists, with a message that
@@ -92,5 +100,16 @@ Result deleteSlip(qdb::Connection &connection, const QString &comp, const QStrin
 /// voucher number.
 Expected<QString> postVoucher(qdb::Connection &connection, const QString &comp, const QString &number,
                               const QString &user, const QString &today);
+
+/// Stamps slip `number` as reviewed by `by` on `on` (both empty: withdrawn).
+Result writeSlipApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &by,
+                         const QString &on);
+/// Empties the voucher number of slip `number` when that voucher was
+/// deleted in the ledger; true when it did.
+Expected<bool> forgetDeletedVoucher(qdb::Connection &connection, const QString &comp, const QString &number);
+
+/// The company's slips by last month, and the lines of one slip by asset.
+Result openSlips(qdb::Dataset &slips, const QString &comp);
+Result openSlipLines(qdb::Dataset &lines, const QString &comp, const QString &number);
 
 } // namespace quelt::assets

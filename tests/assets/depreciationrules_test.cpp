@@ -71,12 +71,14 @@ protected:
 TEST_P(DepreciationTest, SlipsFollowMonthAfterMonthAndAreNumberedPerCompany)
 {
     ASSERT_TRUE(Asset(QStringLiteral("A1")).set(QStringLiteral("for_gdata"), QStringLiteral("2009/01/01")).store(db()));
-    ASSERT_TRUE(
-        Asset(QStringLiteral("B1")).set(QStringLiteral("for_gdata"), QStringLiteral("2009/01/01")).store(db(), kOtherComp));
+    ASSERT_TRUE(Asset(QStringLiteral("B1"))
+                    .set(QStringLiteral("for_gdata"), QStringLiteral("2009/01/01"))
+                    .store(db(), kOtherComp));
     EXPECT_EQ(*assets::firstMonthOfNewSlip(db(), kComp, QStringLiteral("2009/11/05")), QStringLiteral("2009/11"));
     EXPECT_EQ(runAndSave(QStringLiteral("月攤提")), QStringLiteral("B981101"));
     // Two companies may share a number.
-    EXPECT_EQ(runAndSave(QStringLiteral("月攤提"), QStringLiteral("2009/11/05"), kOtherComp), QStringLiteral("B981101"));
+    EXPECT_EQ(runAndSave(QStringLiteral("月攤提"), QStringLiteral("2009/11/05"), kOtherComp),
+              QStringLiteral("B981101"));
     EXPECT_EQ(column(QStringLiteral("select brlist_data || '-' || brlist_data1 || '/' || brlist_data2 || '/' || "
                                     "for_style from for_brlist where comp = ?"),
                      {kComp}),
@@ -108,22 +110,22 @@ TEST_P(DepreciationTest, WhichAssetsGetLinesAndHowMuch)
                         .set(QStringLiteral("for_nc"), s.undepreciated)
                         .set(QStringLiteral("time_odata"), s.left)
                         .store(db()));
-    const auto lines = assets::runLines(
-        db(), assets::newSlip(kComp, QStringLiteral("2009/12/05"), QStringLiteral("2009/12"), QStringLiteral("季攤提")));
+    const auto lines = assets::runLines(db(), assets::newSlip(kComp, QStringLiteral("2009/12/05"),
+                                                              QStringLiteral("2009/12"), QStringLiteral("季攤提")));
     ASSERT_TRUE(lines.ok()) << lines.message().toStdString();
     QStringList got;
     for (const assets::RunLine &l : *lines)
         got << QStringLiteral("%1:%2:%3").arg(l.asset).arg(l.periods).arg(l.amount);
     EXPECT_EQ(got, (QStringList{"A1:3:1000", "A2:2:1666", "A6:3:2499"}));
 
-    const auto yearly = assets::runLines(
-        db(), assets::newSlip(kComp, QStringLiteral("2009/12/05"), QStringLiteral("2009/12"), QStringLiteral("年攤提")));
+    const auto yearly = assets::runLines(db(), assets::newSlip(kComp, QStringLiteral("2009/12/05"),
+                                                               QStringLiteral("2009/12"), QStringLiteral("年攤提")));
     ASSERT_TRUE(yearly.ok());
     EXPECT_EQ(yearly->at(1).periods, 2);
     EXPECT_EQ(yearly->at(1).amount, 1666);
 
-    const auto none = assets::runLines(
-        db(), assets::newSlip(kComp, QStringLiteral("2008/12/05"), QStringLiteral("2008/12"), QStringLiteral("月攤提")));
+    const auto none = assets::runLines(db(), assets::newSlip(kComp, QStringLiteral("2008/12/05"),
+                                                             QStringLiteral("2008/12"), QStringLiteral("月攤提")));
     EXPECT_EQ(none.message(), QStringLiteral("沒有財產資料!"));
     const auto noStyle =
         assets::runLines(db(), assets::newSlip(kComp, QStringLiteral("2009/12/05"), QStringLiteral("2009/12"), {}));
@@ -144,11 +146,13 @@ TEST_P(DepreciationTest, SaveRefusalsWriteNothing)
         {assets::newSlip(kComp, QStringLiteral("2024/05/17"), QStringLiteral("2024/05"), QString()), oneLine,
          "請先選擇攤提方式!"},
         {assets::newSlip(kComp, QStringLiteral("2024/05/17"), QStringLiteral("2024/05"), QStringLiteral("月攤提")),
-         {}, "尚未攤提!"},
+         {},
+         "尚未攤提!"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.refusal);
-        const auto saved = assets::saveSlip(db(), c.slip, c.lines, QStringLiteral("測試員"), QStringLiteral("2024/05/17"));
+        const auto saved =
+            assets::saveSlip(db(), c.slip, c.lines, QStringLiteral("測試員"), QStringLiteral("2024/05/17"));
         EXPECT_EQ(saved.message(), QString::fromUtf8(c.refusal));
         EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist")), 0);
         EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist_item")), 0);
