@@ -42,6 +42,18 @@ Result openReport(qdb::Dataset &ds, const QString &sql, const QVariantList &para
     return {};
 }
 
+// "(a like ? escape '!' or b like ? ...)" over `columns`, each bound to the keyword.
+Statement anyColumnContains(QString sql, QVariantList params, const QStringList &columns, const QString &keyword)
+{
+    QStringList matches;
+    for (const QString &column : columns) {
+        matches << column + QStringLiteral(" like ? escape '!'");
+        params << literalContainsPattern(keyword);
+    }
+    sql += QStringLiteral(" and (") + matches.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    return {sql, params};
+}
+
 } // namespace
 
 const QStringList &stateWords()
@@ -260,6 +272,30 @@ Expected<QStringList> codeListNames(qdb::Connection &connection, const QString &
     return names;
 }
 
+Statement assetLookup(const QString &comp, const QString &keyword)
+{
+    Statement s = anyColumnContains(QStringLiteral("select * from fortune where comp = ?"), {comp},
+                                    {QStringLiteral("for_no"), QStringLiteral("for_name"), QStringLiteral("for_cat"),
+                                     QStringLiteral("for_care"), QStringLiteral("for_dep"), QStringLiteral("for_state"),
+                                     QStringLiteral("for_add")},
+                                    keyword);
+    s.sql += QStringLiteral(" order by for_no");
+    return s;
+}
+
+Statement slipLookup(const QString &comp, const QString &keyword)
+{
+    // Counts and totals are whole numbers, matched as the lookup writes them.
+    Statement s =
+        anyColumnContains(QStringLiteral("select * from for_brlist where comp = ?"), {comp},
+                          {QStringLiteral("brlist_data2"), QStringLiteral("brlist_data"), QStringLiteral("brlist_no"),
+                           QStringLiteral("cast(cast(for_count as bigint) as text)"),
+                           QStringLiteral("cast(cast(for_brsum as bigint) as text)")},
+                          keyword);
+    s.sql += QStringLiteral(" order by brlist_data, brlist_no");
+    return s;
+}
+
 // --- pictures
 
 QString picturePath(const QString &fileName)
@@ -318,17 +354,10 @@ const KeeperList &custodians()
 Result openKeepers(qdb::Dataset &rows, const KeeperList &list, const QString &comp, const QString &keyword)
 {
     // The table and columns come from the two lists above, never from typed text.
-    QString sql = QStringLiteral("select * from %1 where comp = ?").arg(list.table);
-    QVariantList params{comp};
-    if (!keyword.isEmpty()) {
-        QStringList matches;
-        for (const QString &field : list.searchFields) {
-            matches << field + QStringLiteral(" like ? escape '!'");
-            params << literalContainsPattern(keyword);
-        }
-        sql += QStringLiteral(" and (") + matches.join(QStringLiteral(" or ")) + QLatin1Char(')');
-    }
-    return openReport(rows, sql + QStringLiteral(" order by ") + list.codeField, params);
+    Statement s{QStringLiteral("select * from %1 where comp = ?").arg(list.table), {comp}};
+    if (!keyword.isEmpty())
+        s = anyColumnContains(s.sql, s.params, list.searchFields, keyword);
+    return openReport(rows, s.sql + QStringLiteral(" order by ") + list.codeField, s.params);
 }
 
 } // namespace quelt::assets

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -105,6 +106,20 @@ Result openLines(qdb::Dataset &lines, const QString &comp, const QString &number
 Result openChanges(qdb::Dataset &changes, const QString &comp, const QString &number);
 /// The names of a code list of `comp` (`catlog` rows of `type`), by name.
 Expected<QStringList> codeListNames(qdb::Connection &connection, const QString &comp, const QString &type);
+
+/// A statement with its bound values.
+struct Statement {
+    QString sql;
+    QVariantList params;
+};
+/// The asset lookup: the assets of `comp` whose number, name, category,
+/// custodian, department, state or place contains the keyword (taken
+/// literally), in number order.
+Statement assetLookup(const QString &comp, const QString &keyword);
+/// The slip lookup: the slips of `comp` whose date, months or number
+/// contain the keyword, or whose line count or total as the lookup shows
+/// them (whole numbers) does, by first month.
+Statement slipLookup(const QString &comp, const QString &keyword);
 
 // --- pictures
 

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "assets/depreciationrules.h"
+#include "assets/depreciationslippicker.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/listrules.h"
@@ -83,10 +84,17 @@ DepreciationRunWindow::DepreciationRunWindow(QWidget *owner) : RecordWindow(owne
     m_runButton = button("攤提", "runButton");
     m_postButton = button("拋轉傳票", "postButton");
     m_voucherButton = button("調閱傳票", "voucherButton");
-    const std::pair<const char *, QWidget *> cells[] = {
-        {"單據日期", m_dateField},     {"攤提方式", m_styleBox},  {"折舊月份", m_monthsLabel},
-        {"折舊單號", m_numberLabel},   {"", m_runButton},         {"登錄人/覆核人", m_stampsLabel},
-        {"", m_postButton},            {"傳票", m_voucherLabel},  {"", m_voucherButton}};
+    m_browseButton = button("瀏覽", "browseButton");
+    const std::pair<const char *, QWidget *> cells[] = {{"單據日期", m_dateField},
+                                                        {"攤提方式", m_styleBox},
+                                                        {"折舊月份", m_monthsLabel},
+                                                        {"折舊單號", m_numberLabel},
+                                                        {"", m_browseButton},
+                                                        {"", m_runButton},
+                                                        {"登錄人/覆核人", m_stampsLabel},
+                                                        {"", m_postButton},
+                                                        {"傳票", m_voucherLabel},
+                                                        {"", m_voucherButton}};
     int i = 0;
     for (const auto &[caption, w] : cells) {
         form->addWidget(new QLabel(QString::fromUtf8(caption), header), i / 3, (i % 3) * 2);
@@ -131,8 +139,8 @@ DepreciationRunWindow::DepreciationRunWindow(QWidget *owner) : RecordWindow(owne
         ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
         ds.fieldByName(QStringLiteral("brlist_data2")).setAsString(today);
         ds.fieldByName(QStringLiteral("brlist_data")).setAsString(first ? *first : today.left(7));
-        const auto number = quelt::nextNumber(db(), assets::slipNumbers(main_comp),
-                                              assets::slipStem(first ? *first : today.left(7)));
+        const auto number =
+            quelt::nextNumber(db(), assets::slipNumbers(main_comp), assets::slipStem(first ? *first : today.left(7)));
         ds.fieldByName(QStringLiteral("brlist_no")).setAsString(number ? *number : QString());
     };
     m_slips.afterScroll = [this](qdb::Dataset &) { showSlip(); };
@@ -144,6 +152,7 @@ DepreciationRunWindow::DepreciationRunWindow(QWidget *owner) : RecordWindow(owne
     connect(m_runButton, &QPushButton::clicked, this, [this] { run(); });
     connect(m_postButton, &QPushButton::clicked, this, [this] { postVoucher(); });
     connect(m_voucherButton, &QPushButton::clicked, this, [this] { openVoucher(); });
+    connect(m_browseButton, &QPushButton::clicked, this, [this] { browseSlips(); });
 
     reopen(QString());
     setPrimaryDataset(&m_slips);
@@ -249,6 +258,7 @@ void DepreciationRunWindow::updateActions()
     m_runButton->setEnabled(fresh);
     m_postButton->setEnabled(browsing && reviewed && text("finc_no").isEmpty());
     m_voucherButton->setEnabled(!text("finc_no").isEmpty());
+    m_browseButton->setEnabled(browsing);
     linesGrid()->setReadOnly(fresh || reviewed);
 }
 
@@ -358,8 +368,12 @@ void DepreciationRunWindow::openVoucher()
     const QString voucher = text("finc_no");
     if (voucher.isEmpty() || !MainWindow::instance())
         return;
-    MainWindow::instance()->openWindow({.name = QStringLiteral("fincF"),
-                                        .programCode = QStringLiteral("AC04"),
-                                        .replace = true,
-                                        .stockNo = voucher});
+    MainWindow::instance()->openWindow(
+        {.name = QStringLiteral("fincF"), .programCode = QStringLiteral("AC04"), .replace = true, .stockNo = voucher});
+}
+
+void DepreciationRunWindow::browseSlips()
+{
+    if (const auto number = DepreciationSlipPicker::pick(this))
+        m_slips.locate(QStringLiteral("brlist_no"), {*number});
 }

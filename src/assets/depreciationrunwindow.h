@@ -30,6 +30,7 @@ public:
     QPushButton *runButton() const { return m_runButton; }
     QPushButton *postButton() const { return m_postButton; }
     QPushButton *voucherButton() const { return m_voucherButton; }
+    QPushButton *browseButton() const { return m_browseButton; }
     QLabel *totalsLabel() const { return m_totalsLabel; }
 
     void addRecord() override;
@@ -46,6 +47,8 @@ public:
     void postVoucher();
     /// "調閱傳票": the slip's voucher in the voucher window.
     void openVoucher();
+    /// "瀏覽": a slip from the slip lookup becomes the current one.
+    void browseSlips();
     /// Shows the current slip: its lines, totals and the fields it allows.
     void showSlip();
 
@@ -71,5 +74,6 @@ private:
     QPushButton *m_runButton;
     QPushButton *m_postButton;
     QPushButton *m_voucherButton;
+    QPushButton *m_browseButton;
     StripedGrid *m_linesGrid;
 };
