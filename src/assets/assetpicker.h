@@ -13,15 +13,15 @@
 
 /// An asset as the lookup hands it back.
 struct PickedAsset {
-    QString number;     // for_no
-    QString name;       // for_name
-    QString custodian;  // for_care
-    QString department; // for_dep
-    QString state;      // for_state
-    QString place;      // for_add
-    QString stateDate;  // for_sdata
-    QString acquired;   // for_gdata
-    double cost = 0;    // for_get
+    QString number;         // for_no
+    QString name;           // for_name
+    QString custodian;      // for_care
+    QString department;     // for_dep
+    QString state;          // for_state
+    QString place;          // for_add
+    QString stateDate;      // for_sdata
+    QString acquired;       // for_gdata
+    double cost = 0;        // for_get
     double revaluation = 0; // for_re
     double devaluation = 0; // for_im
 

@@ -29,7 +29,8 @@ TEST_P(AssetLookupTest, AssetsOfTheCompanyByAnyOfTheirWords)
 {
     ASSERT_TRUE(Asset(QStringLiteral("A2")).set(QStringLiteral("for_care"), QStringLiteral("王小明")).store(db()));
     ASSERT_TRUE(Asset(QStringLiteral("A1")).set(QStringLiteral("for_state"), QStringLiteral("閒置")).store(db()));
-    ASSERT_TRUE(Asset(QStringLiteral("B1")).set(QStringLiteral("for_care"), QStringLiteral("王小明")).store(db(), kOtherComp));
+    ASSERT_TRUE(
+        Asset(QStringLiteral("B1")).set(QStringLiteral("for_care"), QStringLiteral("王小明")).store(db(), kOtherComp));
     AssetPicker picker;
     EXPECT_EQ(qtest::valuesOf(picker.resultList(), "for_no"), (QStringList{"A1", "A2"}));
     EXPECT_TRUE(picker.listGrid()->isReadOnly());
@@ -70,8 +71,12 @@ TEST_P(AssetLookupTest, SlipsByTheirTextsAndNumbersAlikeOnBothEngines)
     const struct {
         const char *keyword;
         QStringList found;
-    } searches[] = {{"2009/11", {"B981101"}}, {"12", {"B981101", "B981201"}}, {"2499", {"B981201"}},
-                    {"9996", {"B981101"}},    {".0", {}},                     {"833", {}}};
+    } searches[] = {{"2009/11", {"B981101"}},
+                    {"12", {"B981101", "B981201"}},
+                    {"2499", {"B981201"}},
+                    {"9996", {"B981101"}},
+                    {".0", {}},
+                    {"833", {}}};
     for (const auto &s : searches) {
         SCOPED_TRACE(s.keyword);
         picker.search(QString::fromUtf8(s.keyword));
