@@ -20,7 +20,8 @@ ReportDefinition depreciationStatisticsDefinition()
     ReportDefinition d(QStringLiteral("forbrlist_item"), QStringLiteral("財產折舊統計表"),
                        QStringLiteral("財產折舊統計表"), QStringLiteral("forbrlist"));
     d.filters << ReportFilter(FilterRole::PickedFrom, QStringLiteral("折舊編號"), kSlipNumber)
-                     .pickedWith([](QWidget *owner, const ReportInput &) { return DepreciationSlipPicker::pick(owner); });
+                     .pickedWith(
+                         [](QWidget *owner, const ReportInput &) { return DepreciationSlipPicker::pick(owner); });
     ReportColumn done{QStringLiteral("for_odata"), QStringLiteral("已攤期數"), 70, ColumnType::Quantity};
     done.shown = false;
     d.columns = {
