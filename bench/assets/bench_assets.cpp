@@ -55,16 +55,24 @@ bool seed(qdb::Connection &conn)
     return true;
 }
 
-void rebuild(benchmark::State &state, bool pg)
+// The run's seeded database on `conn`; false (the benchmark skipped) without one.
+bool connect(benchmark::State &state, bool pg, qdb::Connection &conn)
 {
     const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
     if (!t)
-        return;
-    qdb::Connection conn;
+        return false;
     if (!conn.open(t->connectionString)) {
         state.SkipWithError("no connection");
-        return;
+        return false;
     }
+    return true;
+}
+
+void rebuild(benchmark::State &state, bool pg)
+{
+    qdb::Connection conn;
+    if (!connect(state, pg, conn))
+        return;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         // Every asset starts undepreciated, outside the time.
@@ -89,14 +97,9 @@ void rebuild(benchmark::State &state, bool pg)
 // A monthly run saved with its lines and write-back, reviewed and posted.
 void runSaveAndPost(benchmark::State &state, bool pg)
 {
-    const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
-    if (!t)
-        return;
     qdb::Connection conn;
-    if (!conn.open(t->connectionString)) {
-        state.SkipWithError("no connection");
+    if (!connect(state, pg, conn))
         return;
-    }
     using Clock = std::chrono::steady_clock;
     double saving = 0, posting = 0;
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "assets/assetpicker.h"
 
 #include "assets/assetrules.h"
+#include "assets/assetwindowsupport.h"
 #include "common/globals.h"
 #include "platform/ui/messages.h"
 #include "shell/windowregistry.h"
@@ -22,32 +23,20 @@ AssetPicker::AssetPicker(QWidget *owner)
     setObjectName(QStringLiteral("shfitem"));
     setWindowTitle(QStringLiteral("財產資料"));
     fieldChooser()->hide();
-    std::vector<qui::GridColumn> columns{{QStringLiteral("for_no"), QStringLiteral("財產編號"), 90},
-                                         {QStringLiteral("for_name"), QStringLiteral("財產名稱"), 140},
-                                         {QStringLiteral("for_cat"), QStringLiteral("財產大幣"), 80},
-                                         {QStringLiteral("for_add"), QStringLiteral("存放地點"), 80},
-                                         {QStringLiteral("for_add2"), QStringLiteral("所在地點"), 120},
-                                         {QStringLiteral("for_ps"), QStringLiteral("基本單位"), 60},
-                                         {QStringLiteral("for_tal"), QStringLiteral("數量"), 50},
-                                         {QStringLiteral("for_care"), QStringLiteral("保管人"), 70},
-                                         {QStringLiteral("for_dep"), QStringLiteral("保管部門"), 70},
-                                         {QStringLiteral("for_tel"), QStringLiteral("聯絡電話"), 90},
-                                         {QStringLiteral("for_data"), QStringLiteral("建檔日期"), 80},
-                                         {QStringLiteral("for_state"), QStringLiteral("目前狀況"), 70},
-                                         {QStringLiteral("for_sdata"), QStringLiteral("狀況處理日"), 80},
-                                         {QStringLiteral("for_gdata"), QStringLiteral("取得日期"), 80},
-                                         {QStringLiteral("for_get"), QStringLiteral("取得成本"), 80},
-                                         {QStringLiteral("for_save"), QStringLiteral("預留殘值"), 80},
-                                         {QStringLiteral("for_im"), QStringLiteral("改良成本"), 80},
-                                         {QStringLiteral("for_rdata"), QStringLiteral("重估日期"), 80},
-                                         {QStringLiteral("for_re"), QStringLiteral("重估增值"), 80},
-                                         {QStringLiteral("for_br"), QStringLiteral("本期折舊"), 80},
-                                         {QStringLiteral("for_xr"), QStringLiteral("累計折舊"), 80},
-                                         {QStringLiteral("for_ydata"), QStringLiteral("耐用年"), 60},
-                                         {QStringLiteral("for_mdata"), QStringLiteral("耐用月"), 60},
-                                         {QStringLiteral("for_odata"), QStringLiteral("已提年限"), 60},
-                                         {QStringLiteral("for_nc"), QStringLiteral("未折減餘額"), 80},
-                                         {QStringLiteral("for_time"), QStringLiteral("可攤提期數"), 70}};
+    // The register's first sixteen columns, then the figures of the lookup.
+    const std::vector<qui::GridColumn> &shared = quelt::assets::registerColumns();
+    std::vector<qui::GridColumn> columns(shared.begin(), shared.begin() + 16);
+    columns[2].title = QStringLiteral("財產大幣");
+    columns.insert(columns.end(), {{QStringLiteral("for_im"), QStringLiteral("改良成本"), 80},
+                                   {QStringLiteral("for_rdata"), QStringLiteral("重估日期"), 80},
+                                   {QStringLiteral("for_re"), QStringLiteral("重估增值"), 80},
+                                   {QStringLiteral("for_br"), QStringLiteral("本期折舊"), 80},
+                                   {QStringLiteral("for_xr"), QStringLiteral("累計折舊"), 80},
+                                   {QStringLiteral("for_ydata"), QStringLiteral("耐用年"), 60},
+                                   {QStringLiteral("for_mdata"), QStringLiteral("耐用月"), 60},
+                                   {QStringLiteral("for_odata"), QStringLiteral("已提年限"), 60},
+                                   {QStringLiteral("for_nc"), QStringLiteral("未折減餘額"), 80},
+                                   {QStringLiteral("for_time"), QStringLiteral("可攤提期數"), 70}});
     for (const char *field :
          {"for_memo", "for_fname", "for_ftel", "for_fstyle", "for_fuser", "for_fdata", "for_ftype", "for_ftool"})
         columns.emplace_back(QString::fromLatin1(field), QString::fromLatin1(field), 90);

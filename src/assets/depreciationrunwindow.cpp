@@ -4,15 +4,14 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "assets/assetwindowsupport.h"
 #include "assets/depreciationrules.h"
 #include "assets/depreciationslippicker.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/listrules.h"
-#include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
-#include "shell/connections.h"
 #include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
 
@@ -25,13 +24,10 @@ namespace {
 
 qdb::Connection &db()
 {
-    return Connections::instance()->main;
+    return assets::mainDb();
 }
 
-QString todayText()
-{
-    return qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
-}
+using assets::todayText;
 
 void information(const QString &text, const QString &caption)
 {
