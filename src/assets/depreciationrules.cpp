@@ -258,7 +258,7 @@ Result deleteSlip(qdb::Connection &connection, const QString &comp, const QStrin
         return r;
     qdb::Transaction tx(connection);
     // The assets lose this slip's depreciation: its lines go before the sums.
-    const Result rebuilt = rebuildSlipAssets(connection, comp, number, [&]() -> Result {
+    Result rebuilt = rebuildSlipAssets(connection, comp, number, [&]() -> Result {
         if (!connection.exec(QStringLiteral("delete from for_brlist_item where comp = ? and brlist_no = ?"),
                              {comp, number}))
             return refusedWithError(connection);
