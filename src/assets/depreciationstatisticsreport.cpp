@@ -53,7 +53,11 @@ ReportDefinition depreciationStatisticsDefinition()
 
 DepreciationStatisticsReport::DepreciationStatisticsReport(QWidget *owner)
     : ReportWindow(quelt::depreciationStatisticsDefinition(), owner)
-{}
+{
+    // The lookup's slip is listed at once (after the frame has put it in the box).
+    if (QPushButton *browse = browseButton(QStringLiteral("brlist_no")))
+        connect(browse, &QPushButton::clicked, this, [this] { query(); });
+}
 
 bool DepreciationStatisticsReport::query()
 {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "assetfixture.h"
+#include "assets/depreciationslippicker.h"
 #include "assets/depreciationstatisticsreport.h"
 #include "common/globals.h"
 #include "platform/db/dataset.h"
 #include "platform/office/csv.h"
 #include "platform/office/sheetreader.h"
 #include "shell/systools.h"
+#include "support/dialogscript.h"
 #include "support/testdb.h"
 
 namespace {
@@ -60,9 +62,17 @@ TEST_P(DepreciationStatisticsTest, TheWindowAsksToPrintAndExportsThirteenColumns
     EXPECT_TRUE(script->messages().empty()); // no slip number: nothing runs
     EXPECT_EQ(w.rows(), nullptr);
 
-    w.setFilterText(QStringLiteral("brlist_no"), QStringLiteral("B1130501"));
+    // A slip chosen in the lookup is listed at once.
+    exec(QStringLiteral("insert into for_brlist (comp, brlist_no, brlist_data, brlist_data2) "
+                        "values (?, 'B1130501', '2024/05', '2024/05/17')"),
+         {kComp});
+    qtest::onDialog<DepreciationSlipPicker>(*script, [](DepreciationSlipPicker &p) {
+        p.chooseButton()->click();
+        return 0;
+    });
     script->answer(QMessageBox::No);
-    w.queryButton()->click();
+    w.browseButton(QStringLiteral("brlist_no"))->click();
+    EXPECT_EQ(w.filterText(QStringLiteral("brlist_no")), QStringLiteral("B1130501"));
     EXPECT_EQ(lastText(), QStringLiteral("是否要列印?"));
     EXPECT_EQ(lastCaption(), QStringLiteral("列印確認"));
     ASSERT_NE(w.rows(), nullptr);
