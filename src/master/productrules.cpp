@@ -42,20 +42,25 @@ Ean13Outcome completeEan13(const QString &typed)
 
 QRect fitPicture(QSize picture, int frame, bool singlePrecision)
 {
+    return fitPicture(picture, QSize(frame, frame), singlePrecision);
+}
+
+QRect fitPicture(QSize picture, QSize frame, bool singlePrecision)
+{
     double scale;
     if (singlePrecision) {
-        const float a = picture.width() == 0 ? 1.0f : float(frame) / float(picture.width());
-        const float b = picture.height() == 0 ? 1.0f : float(frame) / float(picture.height());
+        const float a = picture.width() == 0 ? 1.0f : float(frame.width()) / float(picture.width());
+        const float b = picture.height() == 0 ? 1.0f : float(frame.height()) / float(picture.height());
         scale = double(std::min(a, b));
     } else {
-        const double a = picture.width() == 0 ? 1.0 : double(frame) / picture.width();
-        const double b = picture.height() == 0 ? 1.0 : double(frame) / picture.height();
+        const double a = picture.width() == 0 ? 1.0 : double(frame.width()) / picture.width();
+        const double b = picture.height() == 0 ? 1.0 : double(frame.height()) / picture.height();
         scale = std::min(a, b);
     }
     const int w = int(std::nearbyint(picture.width() * scale));
     const int h = int(std::nearbyint(picture.height() * scale));
-    const int left = int(std::nearbyint((frame - w) / 2.0));
-    const int top = int(std::nearbyint((frame - h) / 2.0));
+    const int left = int(std::nearbyint((frame.width() - w) / 2.0));
+    const int top = int(std::nearbyint((frame.height() - h) / 2.0));
     return {left, top, w, h};
 }
 

@@ -45,6 +45,8 @@ inline const QString kBarcodeInputError = QStringLiteral("\n\r條碼輸入有誤
 /// scale 1. Roundings go to the nearest pixel, a half to the even one;
 /// `singlePrecision` computes the scale in 32-bit floats.
 QRect fitPicture(QSize picture, int frame, bool singlePrecision = false);
+/// The same in a frame of any shape: the smaller of the two scales.
+QRect fitPicture(QSize picture, QSize frame, bool singlePrecision = false);
 
 // --- bills of materials
 

@@ -1,0 +1,43 @@
+#pragma once
+
+// The asset lookup ("財產資料", Name "shfitem"): the company's assets, found
+// by a keyword in number, name, category, custodian, department, state or
+// place (taken literally); the list is read-only. "選取" or a double click
+// hands back the current asset; "離開" nothing:
+//
+//   if (const auto asset = AssetPicker::pick(this)) slip.setAsString(asset->number);
+
+#include <optional>
+
+#include "master/listpicker.h"
+
+/// An asset as the lookup hands it back.
+struct PickedAsset {
+    QString number;         // for_no
+    QString name;           // for_name
+    QString custodian;      // for_care
+    QString department;     // for_dep
+    QString state;          // for_state
+    QString place;          // for_add
+    QString stateDate;      // for_sdata
+    QString acquired;       // for_gdata
+    double cost = 0;        // for_get
+    double revaluation = 0; // for_re
+    double devaluation = 0; // for_im
+
+    static PickedAsset fromCurrentRow(const qdb::Dataset &assets);
+};
+
+class AssetPicker final : public ListPicker {
+public:
+    explicit AssetPicker(QWidget *owner = nullptr);
+
+    /// Shows a lookup modally; the asset chosen, or nothing.
+    static std::optional<PickedAsset> pick(QWidget *owner);
+
+    void search(const QString &keyword) override;
+    void choose() override;
+
+protected:
+    void addConditions(QString &, QVariantList &) const override {}
+};

@@ -1,0 +1,119 @@
+// The depreciation run window driven through its controls: a new slip's
+// month and number, the run with its save, review, voucher and the delete
+// rules.
+
+#include <gtest/gtest.h>
+
+#include "assetfixture.h"
+#include "assets/depreciationrunwindow.h"
+#include "common/globals.h"
+#include "support/testdb.h"
+
+namespace {
+
+class DepreciationRunWindowTest : public AssetTest {
+protected:
+    static void chooseStyle(DepreciationRunWindow &w, const QString &style)
+    {
+        w.styleBox()->setCurrentIndex(w.styleBox()->findText(style));
+        Q_EMIT w.styleBox()->activated(w.styleBox()->currentIndex());
+    }
+    static QString field(DepreciationRunWindow &w, const char *name)
+    {
+        return w.slips().fieldByName(QString::fromLatin1(name)).asString();
+    }
+};
+
+TEST_P(DepreciationRunWindowTest, RunReviewPostAndTheDeleteRules)
+{
+    storeAccount(QStringLiteral("6101001"), QStringLiteral("折舊費用"));
+    storeAccount(QStringLiteral("1509001"), QStringLiteral("累計折舊"));
+    ASSERT_TRUE(Asset(QStringLiteral("A1"))
+                    .set(QStringLiteral("for_acct1"), QStringLiteral("6101001"))
+                    .set(QStringLiteral("for_acct2"), QStringLiteral("1509001"))
+                    .store(db()));
+    DepreciationRunWindow w;
+    // The company has no slip: a new one starts in this month.
+    ASSERT_EQ(w.slips().state(), qdb::DatasetState::Insert);
+    EXPECT_EQ(field(w, "brlist_data"), QStringLiteral("2024/05"));
+    EXPECT_EQ(field(w, "brlist_no"), QStringLiteral("B1130501"));
+    EXPECT_EQ(field(w, "brlist_data2"), QStringLiteral("2024/05/17"));
+    EXPECT_TRUE(w.runButton()->isEnabled());
+
+    w.runButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("請先選擇攤提方式!"));
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("請先選擇攤提方式!"));
+    chooseStyle(w, QStringLiteral("季攤提"));
+    EXPECT_EQ(field(w, "brlist_data1"), QStringLiteral("2024/07"));
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("尚未攤提!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist")), 0);
+
+    w.runButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("攤提完成!"));
+    ASSERT_EQ(w.slips().state(), qdb::DatasetState::Browse);
+    EXPECT_EQ(field(w, "brlist_no"), QStringLiteral("B1130501"));
+    EXPECT_EQ(w.lines().recordCount(), 1);
+    EXPECT_TRUE(w.totalsLabel()->text().contains(QStringLiteral("本期折舊總額 2499")));
+    EXPECT_EQ(assetNumber(QStringLiteral("A1"), QStringLiteral("time_odata")), 141);
+    EXPECT_FALSE(w.postButton()->isEnabled());
+
+    // A second slip follows; the first can no longer be deleted.
+    w.toolbar()->addButton()->click();
+    EXPECT_EQ(field(w, "brlist_data"), QStringLiteral("2024/08"));
+    chooseStyle(w, QStringLiteral("月攤提"));
+    w.runButton()->click();
+    EXPECT_EQ(field(w, "brlist_no"), QStringLiteral("B1130801"));
+    w.toolbar()->previousButton()->click();
+    ASSERT_EQ(field(w, "brlist_no"), QStringLiteral("B1130501"));
+    w.toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("不是最後一筆不可刪除!"));
+
+    // The latest is reviewed and posted; its voucher keeps it.
+    w.toolbar()->nextButton()->click();
+    w.toolbar()->approveButton()->click();
+    EXPECT_EQ(field(w, "for_lock"), QStringLiteral("測試員"));
+    EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled());
+    ASSERT_TRUE(w.postButton()->isEnabled());
+    w.postButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("拋轉完畢!"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料完成"));
+    EXPECT_EQ(field(w, "finc_no"), QStringLiteral("F240517001"));
+    EXPECT_TRUE(w.voucherButton()->isEnabled());
+    w.toolbar()->withdrawButton()->click();
+    w.toolbar()->deleteButton()->click();
+    EXPECT_TRUE(lastText().contains(QStringLiteral("請先刪除傳票"))) << lastText().toStdString();
+
+    // Once the voucher is gone, showing the slip frees it, and it goes.
+    exec(QStringLiteral("delete from fincd"));
+    exec(QStringLiteral("delete from fincm"));
+    w.toolbar()->previousButton()->click();
+    w.toolbar()->nextButton()->click();
+    EXPECT_EQ(field(w, "finc_no"), QString());
+    script->answer(QMessageBox::Yes);
+    w.toolbar()->deleteButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist")), 1);
+    EXPECT_EQ(assetNumber(QStringLiteral("A1"), QStringLiteral("time_odata")), 141);
+}
+
+TEST_P(DepreciationRunWindowTest, CorrectedLinesAreSavedAndTakenIntoTheRegister)
+{
+    ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
+    DepreciationRunWindow w;
+    chooseStyle(w, QStringLiteral("月攤提"));
+    w.runButton()->click();
+    ASSERT_EQ(w.lines().recordCount(), 1);
+    ASSERT_TRUE(w.lines().edit());
+    w.lines().fieldByName(QStringLiteral("for_br")).setText(QStringLiteral("1000"));
+    ASSERT_TRUE(w.lines().post());
+    EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(assetNumber(QStringLiteral("A1"), QStringLiteral("for_xr")), 1000);
+    EXPECT_EQ(assetNumber(QStringLiteral("A1"), QStringLiteral("for_nc")), 119000);
+    EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+}
+
+} // namespace
+
+QUELT_INSTANTIATE_ENGINES(DepreciationRunWindowTest);
