@@ -196,7 +196,7 @@ Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &so
     QVariantList values;
     addCompanyCondition(sql, values, source);
     sql += source.numberColumn + QStringLiteral(" like ?");
-    values << (source.stemAnywhere ? QStringLiteral("%") : QString()) + stem + QStringLiteral("%");
+    values << QString((source.stemAnywhere ? QStringLiteral("%") : QString()) + stem + QStringLiteral("%"));
     if (!source.kindColumn.isEmpty()) {
         sql += QStringLiteral(" and ") + source.kindColumn + QStringLiteral(" = ?");
         values << source.kind;

@@ -32,7 +32,10 @@ protected:
         qdb::Dataset rows(&db());
         const quelt::ReportResult result = definition.run(db(), input, rows);
         EXPECT_TRUE(result.ok()) << result.error.toStdString();
-        return qtest::valuesOf(rows, field);
+        QStringList values;
+        for (int i = 1; i <= rows.recordCount(); ++i)
+            values << rows.valueAt(i, QString::fromUtf8(field)).toString();
+        return values;
     }
 
     static quelt::ReportInput input(std::initializer_list<std::pair<const char *, const char *>> texts)

@@ -169,8 +169,9 @@ TEST_P(NewsletterTest, CountsMustBeWholeNumbers)
         SCOPED_TRACE(c.text);
         const auto value = nl::wholeNumber(QString::fromLatin1(c.text), c.minimum);
         EXPECT_EQ(bool(value), c.taken);
-        if (!value)
+        if (!value) {
             EXPECT_EQ(value.message(), QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(QLatin1String(c.text)));
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "marketingfixture.h"
 #include "service/newsletterwindow.h"
 #include "support/testdb.h"
+#include "support/typing.h"
 
 namespace nl = quelt::newsletter;
 
@@ -42,8 +43,8 @@ protected:
     {
         qui::DBEdit *edit = w.edit(QString::fromLatin1(field));
         ASSERT_NE(edit, nullptr);
-        edit->setText(text);
-        edit->commit();
+        qtest::typeInto(edit, text);
+        qtest::leave(edit);
     }
 
     QString writeFile(const QString &text)

@@ -81,8 +81,9 @@ TEST_P(SmsWizardTest, AsksTheBalanceAndPostsEachRowWithAMobileAndAText)
     const QByteArray get = requests.at(0).target;
     EXPECT_EQ(requests.at(0).method, "GET");
     EXPECT_TRUE(get.startsWith("/STANDARD/SMS5H.ASP?rvg2c=123&vw2a=vw&yhy=ACC&dc2a=ACC&at=")) << get.toStdString();
-    EXPECT_TRUE(get.contains("at=" + qnet::formEncode(QStringLiteral("測試&股份有限公司"), qnet::Charset::Big5)
-                             + "&w1=&tel=02-2345+6789&fax=&add="));
+    const QByteArray company =
+        "at=" + qnet::formEncode(QStringLiteral("測試&股份有限公司"), qnet::Charset::Big5) + "&w1=&tel=02-2345+6789&fax=&add=";
+    EXPECT_TRUE(get.contains(company)) << get.toStdString();
     EXPECT_TRUE(get.contains("%26")); // the "&" of the title cannot cut the query
     EXPECT_TRUE(get.endsWith("&"));
     EXPECT_EQ(requests.at(0).headers.value("content-type"), "application/x-www-form-urlencoded");
@@ -159,15 +160,16 @@ TEST_P(SmsWizardTest, AFailedRequestStopsTheSendingWithItsMessage)
 
 TEST_P(SmsWizardTest, OpensTheGatewayPagesAndKeepsPhrasesNumberedFromOne)
 {
-    gatewayAt(QStringLiteral("127.0.0.1:%1").arg(marketingtest::deadPort()));
+    const quint16 port = marketingtest::deadPort();
+    gatewayAt(QStringLiteral("127.0.0.1:%1").arg(port));
     SmsWizard w;
     w.topUpButton()->click();
     w.sendLogButton()->click();
     const QString account = QStringLiteral("rvg2c=123&vw2a=vw&yhy=ACC&dc2a=ACC&");
     EXPECT_EQ(
         opened,
-        (QStringList{QStringLiteral("http://127.0.0.1:%1/STANDARD/MTMK.asp?").arg(marketingtest::deadPort()) + account,
-                     QStringLiteral("http://127.0.0.1:%1/STANDARD/TVRVRE_A.ASP?").arg(marketingtest::deadPort())
+        (QStringList{QStringLiteral("http://127.0.0.1:%1/STANDARD/MTMK.asp?").arg(port) + account,
+                     QStringLiteral("http://127.0.0.1:%1/STANDARD/TVRVRE_A.ASP?").arg(port)
                          + account}));
 
     w.phrasesButton()->click();
