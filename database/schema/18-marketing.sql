@@ -30,10 +30,12 @@ create table mail_cus (
 );
 create index mail_cus_letter on mail_cus (mail_no, comp);
 
--- Phrases of the SMS wizard, shared by every company.
+-- Phrases of the SMS wizard, shared by every company, each under its own
+-- number; rows are written by the hidden row id.
 create table sms (
-  sms_no integer not null,
+  qrowid QROWID,
+  sms_no integer,
   sms_type text default '',
-  sms_memo text default '',
-  primary key (sms_no)
+  sms_memo text default ''
 );
+create unique index sms_number on sms (sms_no);
