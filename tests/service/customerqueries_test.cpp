@@ -140,6 +140,18 @@ TEST_P(CustomerQueryTest, TheCustomerQueryHandsItsRowsToTheLabelsAndTheSmsWizard
     EXPECT_EQ(messages, (QStringList{"王小明|0911000001|2024/5/17|09:00:00|", "陳_五|0933000003|2024/5/17|09:00:00|"}));
     EXPECT_EQ(column(QStringLiteral("select P01 from ptemp where account = 'other'")), QStringList{"keep"});
 
+    // The workbook keeps the mobiles and addresses as text.
+    script->clear();
+    w.workbookButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
+    EXPECT_TRUE(w.workbookPath().endsWith(QStringLiteral("客戶資料.xlsx")));
+    qoffice::Sheet sheet;
+    ASSERT_TRUE(qoffice::readSheet(w.workbookPath(), QStringLiteral("Sheet1"), &sheet).ok);
+    EXPECT_EQ(sheet.columnCount, 14);
+    EXPECT_EQ(sheet.text(1, 7), QStringLiteral("手機"));
+    EXPECT_EQ(sheet.value(2, 7), QVariant(QStringLiteral("0911000001")));
+    EXPECT_EQ(sheet.text(3, 8), QStringLiteral("台北市'大安'區"));
+
     // A search that finds nothing still offers the hand-overs: an empty label list.
     w.setFilterText(QStringLiteral("att"), QStringLiteral("沒有這人"));
     w.queryButton()->click();

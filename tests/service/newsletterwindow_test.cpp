@@ -8,7 +8,10 @@
 
 #include "common/globals.h"
 #include "marketingfixture.h"
+#include "service/newsletterlookup.h"
+#include "service/newsletterrecipientpicker.h"
 #include "service/newsletterwindow.h"
+#include "support/pickerinput.h"
 #include "support/testdb.h"
 #include "support/typing.h"
 
@@ -250,6 +253,49 @@ TEST_P(NewsletterWindowTest, ThePreviewIsTheBodyInTheOutputFolder)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("<b>新品</b>"));
     EXPECT_TRUE(opened.first().endsWith(QStringLiteral("temp/web.htm")));
+}
+
+TEST_P(NewsletterWindowTest, ThePickerHandsBackTheClickedContactsInClickOrder)
+{
+    NewsletterRecipientPicker picker;
+    picker.show();
+    EXPECT_FALSE(picker.selectAllButton()->isEnabled());
+    picker.search(QString());
+    EXPECT_TRUE(picker.selectAllButton()->isEnabled());
+    ASSERT_EQ(qtest::valuesOf(picker.contacts(), "cus_att"), (QStringList{"王小明", "林美", "李二"}));
+    picker.chooseButton()->click(); // nothing selected: it stays open
+    EXPECT_TRUE(picker.chosen().isEmpty());
+    qtest::clickRow(picker.grid(), 3);
+    qtest::clickRow(picker.grid(), 1);
+    picker.chooseButton()->click();
+    ASSERT_EQ(picker.chosen().size(), 2);
+    EXPECT_EQ(picker.chosen().at(0).address, QStringLiteral("b2@x.tw"));
+    EXPECT_EQ(picker.chosen().at(1).name, QStringLiteral("王小明"));
+
+    picker.partyKindBox()->setCurrentIndex(1);
+    picker.search(QString());
+    EXPECT_EQ(qtest::valuesOf(picker.contacts(), "cus_mail"), QStringList{"s@x.tw"});
+    picker.selectAllButton()->click();
+    picker.leaveButton()->click(); // left: nothing
+    EXPECT_TRUE(picker.chosen().isEmpty());
+}
+
+TEST_P(NewsletterWindowTest, TheLookupListsNothingUntilSearchedAndHandsBackTheNumber)
+{
+    exec(QStringLiteral("insert into mail_m (comp, mail_no, mail_date, mail_memo) values"
+                        " (?, 'M113050101', '2024/05/01', '50% off'), (?, 'M113050201', '2024/05/02', ''),"
+                        " ('其他公司', 'M113050202', '2024/05/02', '')"),
+         {kMarketingComp, kMarketingComp});
+    NewsletterLookup lookup;
+    EXPECT_FALSE(lookup.newsletters().isActive() && !lookup.newsletters().isEmpty());
+    lookup.search(QStringLiteral("0502"));
+    EXPECT_EQ(qtest::valuesOf(lookup.newsletters(), "mail_no"), QStringList{"M113050201"});
+    lookup.search(QStringLiteral("%"));
+    EXPECT_EQ(qtest::valuesOf(lookup.newsletters(), "mail_no"), QStringList{"M113050101"});
+    lookup.search(QString());
+    EXPECT_EQ(qtest::valuesOf(lookup.newsletters(), "mail_no"), (QStringList{"M113050201", "M113050101"}));
+    lookup.pickCurrent();
+    EXPECT_EQ(lookup.choice(), std::optional<QString>(QStringLiteral("M113050201")));
 }
 
 QUELT_INSTANTIATE_ENGINES(NewsletterWindowTest);
