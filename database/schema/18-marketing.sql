@@ -39,3 +39,21 @@ create table sms (
   sms_memo text default ''
 );
 create unique index sms_number on sms (sms_no);
+
+-- Appointments of the company's users (sch_user the user's name); the home
+-- page recalls the user's own marked ones ("Y") from today on.
+create table schedule (
+  qrowid QROWID,
+  comp text default '',
+  sch_user text default '',
+  sch_date text default '',
+  sch_time text default '',
+  sch_cus text default '',
+  sch_att text default '',
+  sch_tel text default '',
+  sch_add text default '',
+  sch_title text default '',
+  sch_memo text default '',
+  sch_hit text default ''
+);
+create index schedule_date on schedule (comp, sch_date);

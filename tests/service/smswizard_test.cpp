@@ -81,8 +81,8 @@ TEST_P(SmsWizardTest, AsksTheBalanceAndPostsEachRowWithAMobileAndAText)
     const QByteArray get = requests.at(0).target;
     EXPECT_EQ(requests.at(0).method, "GET");
     EXPECT_TRUE(get.startsWith("/STANDARD/SMS5H.ASP?rvg2c=123&vw2a=vw&yhy=ACC&dc2a=ACC&at=")) << get.toStdString();
-    const QByteArray company =
-        "at=" + qnet::formEncode(QStringLiteral("測試&股份有限公司"), qnet::Charset::Big5) + "&w1=&tel=02-2345+6789&fax=&add=";
+    const QByteArray company = "at=" + qnet::formEncode(QStringLiteral("測試&股份有限公司"), qnet::Charset::Big5)
+                               + "&w1=&tel=02-2345+6789&fax=&add=";
     EXPECT_TRUE(get.contains(company)) << get.toStdString();
     EXPECT_TRUE(get.contains("%26")); // the "&" of the title cannot cut the query
     EXPECT_TRUE(get.endsWith("&"));
@@ -166,11 +166,8 @@ TEST_P(SmsWizardTest, OpensTheGatewayPagesAndKeepsPhrasesNumberedFromOne)
     w.topUpButton()->click();
     w.sendLogButton()->click();
     const QString account = QStringLiteral("rvg2c=123&vw2a=vw&yhy=ACC&dc2a=ACC&");
-    EXPECT_EQ(
-        opened,
-        (QStringList{QStringLiteral("http://127.0.0.1:%1/STANDARD/MTMK.asp?").arg(port) + account,
-                     QStringLiteral("http://127.0.0.1:%1/STANDARD/TVRVRE_A.ASP?").arg(port)
-                         + account}));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("http://127.0.0.1:%1/STANDARD/MTMK.asp?").arg(port) + account,
+                                   QStringLiteral("http://127.0.0.1:%1/STANDARD/TVRVRE_A.ASP?").arg(port) + account}));
 
     w.phrasesButton()->click();
     EXPECT_FALSE(w.phrasePanel()->isHidden());

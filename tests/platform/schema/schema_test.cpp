@@ -89,7 +89,8 @@ const QStringList kTables = {"company",
                              "cflow",
                              "mail_m",
                              "mail_cus",
-                             "sms"};
+                             "sms",
+                             "schedule"};
 
 struct DeclaredColumn {
     QString name; // lower case
