@@ -33,7 +33,7 @@ QString chooseFileOnDesktop(QWidget *parent, const QString &filter)
 {
     // The dialog may change the working folder; it is put back.
     const QString folder = QDir::currentPath();
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+    QString path = QFileDialog::getOpenFileName(parent, QString(), folder, filter);
     QDir::setCurrent(folder);
     return path;
 }
