@@ -1,17 +1,10 @@
 #include "service/diary.h"
 
 #include "common/likepattern.h"
+#include "service/marketinglists.h"
 
 namespace quelt::diary {
 namespace {
-
-Result reopen(qdb::Dataset &dataset, const QString &sql, const QVariantList &values)
-{
-    dataset.close();
-    dataset.setSql(sql);
-    dataset.setParams(values);
-    return dataset.open() ? Result() : Result::refused(dataset.lastError());
-}
 
 QString dayText(const QDate &date)
 {
@@ -28,33 +21,33 @@ Result openDay(qdb::Dataset &appointments, const QString &comp, const QString &d
         sql += QStringLiteral(" and sch_user = ?");
         values << user;
     }
-    return reopen(appointments, sql + QStringLiteral(" order by qrowid"), values);
+    return reopenList(appointments, sql + QStringLiteral(" order by qrowid"), values);
 }
 
 Result openAhead(qdb::Dataset &appointments, const QString &comp, const QDate &today, int days)
 {
-    return reopen(appointments,
-                  QStringLiteral("select * from schedule where comp = ? and sch_date >= ? and sch_date <= ?"
-                                 " order by sch_date, sch_time, qrowid"),
-                  {comp, dayText(today), dayText(today.addDays(days))});
+    return reopenList(appointments,
+                      QStringLiteral("select * from schedule where comp = ? and sch_date >= ? and sch_date <= ?"
+                                     " order by sch_date, sch_time, qrowid"),
+                      {comp, dayText(today), dayText(today.addDays(days))});
 }
 
 Result search(qdb::Dataset &appointments, const QString &comp, const QString &text)
 {
     const QString pattern = literalContainsPattern(text);
-    return reopen(appointments,
-                  QStringLiteral("select * from schedule where comp = ? and (sch_date like ? escape '!'"
-                                 " or sch_title like ? escape '!' or sch_cus like ? escape '!')"
-                                 " order by sch_date, sch_time, qrowid"),
-                  {comp, pattern, pattern, pattern});
+    return reopenList(appointments,
+                      QStringLiteral("select * from schedule where comp = ? and (sch_date like ? escape '!'"
+                                     " or sch_title like ? escape '!' or sch_cus like ? escape '!')"
+                                     " order by sch_date, sch_time, qrowid"),
+                      {comp, pattern, pattern, pattern});
 }
 
 Result openReminders(qdb::Dataset &appointments, const QString &comp, const QString &user, const QDate &today)
 {
-    return reopen(appointments,
-                  QStringLiteral("select * from schedule where comp = ? and sch_user = ? and sch_date >= ?"
-                                 " and sch_hit = 'Y' order by sch_date, sch_time, qrowid"),
-                  {comp, user, dayText(today)});
+    return reopenList(appointments,
+                      QStringLiteral("select * from schedule where comp = ? and sch_user = ? and sch_date >= ?"
+                                     " and sch_hit = 'Y' order by sch_date, sch_time, qrowid"),
+                      {comp, user, dayText(today)});
 }
 
 Result checkSave(const qdb::Dataset &appointments)

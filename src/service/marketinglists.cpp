@@ -14,4 +14,12 @@ QStringList categoryNames(qdb::Connection &db, const QString &catType)
     return names;
 }
 
+Result reopenList(qdb::Dataset &list, const QString &sql, const QVariantList &values)
+{
+    list.close();
+    list.setSql(sql);
+    list.setParams(values);
+    return list.open() ? Result() : Result::refused(list.lastError());
+}
+
 } // namespace quelt

@@ -6,19 +6,12 @@
 #include <utility>
 
 #include "common/likepattern.h"
+#include "service/marketinglists.h"
 #include "platform/office/textcodec.h"
 #include "platform/sys/settings.h"
 
 namespace quelt::newsletter {
 namespace {
-
-Result reopen(qdb::Dataset &dataset, const QString &sql, const QVariantList &values)
-{
-    dataset.close();
-    dataset.setSql(sql);
-    dataset.setParams(values);
-    return dataset.open() ? Result() : Result::refused(dataset.lastError());
-}
 
 MailSender &replacedSender()
 {
@@ -51,23 +44,24 @@ Expected<QString> nextNumber(qdb::Connection &db, const QString &date)
 
 Result openNewsletters(qdb::Dataset &letters, const QString &comp)
 {
-    return reopen(letters, QStringLiteral("select * from mail_m where comp = ? order by mail_no"), {comp});
+    return reopenList(letters, QStringLiteral("select * from mail_m where comp = ? order by mail_no"), {comp});
 }
 
 Result openRecipients(qdb::Dataset &recipients, const QString &comp, const QString &number)
 {
-    return reopen(recipients, QStringLiteral("select * from mail_cus where comp = ? and mail_no = ? order by qrowid"),
-                  {comp, number});
+    return reopenList(recipients,
+                      QStringLiteral("select * from mail_cus where comp = ? and mail_no = ? order by qrowid"),
+                      {comp, number});
 }
 
 Result searchNewsletters(qdb::Dataset &list, const QString &comp, const QString &keyword)
 {
     const QString pattern = literalContainsPattern(keyword);
-    return reopen(list,
-                  QStringLiteral("select * from mail_m where comp = ? and (mail_no like ? escape '!'"
-                                 " or mail_date like ? escape '!' or mail_memo like ? escape '!')"
-                                 " order by mail_no desc"),
-                  {comp, pattern, pattern, pattern});
+    return reopenList(list,
+                      QStringLiteral("select * from mail_m where comp = ? and (mail_no like ? escape '!'"
+                                     " or mail_date like ? escape '!' or mail_memo like ? escape '!')"
+                                     " order by mail_no desc"),
+                      {comp, pattern, pattern, pattern});
 }
 
 Result findContacts(qdb::Dataset &contacts, const QString &comp, const ContactFilter &filter)
@@ -91,7 +85,7 @@ Result findContacts(qdb::Dataset &contacts, const QString &comp, const ContactFi
         sql += QStringLiteral(" and custom.cus_ctype = ?");
         values << filter.category;
     }
-    return reopen(contacts, sql + QStringLiteral(" order by custom.cus_no, cusatt.qrowid"), values);
+    return reopenList(contacts, sql + QStringLiteral(" order by custom.cus_no, cusatt.qrowid"), values);
 }
 
 Expected<NumberClaim> save(qdb::Connection &db, qdb::Dataset &letters, qdb::Dataset &recipients, bool isNew)

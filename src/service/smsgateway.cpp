@@ -4,6 +4,7 @@
 #include "platform/net/http.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/settings.h"
+#include "service/marketinglists.h"
 
 namespace quelt::sms {
 namespace {
@@ -110,9 +111,7 @@ Result send(const Gateway &gateway, const QList<Message> &messages, QStringList 
 
 Result openPhrases(qdb::Dataset &phrases)
 {
-    phrases.close();
-    phrases.setSql(QStringLiteral("select * from sms order by sms_no desc"));
-    return phrases.open() ? Result() : Result::refused(phrases.lastError());
+    return reopenList(phrases, QStringLiteral("select * from sms order by sms_no desc"));
 }
 
 int highestPhraseNumber(const qdb::Dataset &phrases)
