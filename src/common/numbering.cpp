@@ -153,11 +153,27 @@ NumberSource NumberSource::cashier(const QString &table, const QString &numberCo
     return s;
 }
 
+namespace {
+
+// "<comp column> = ? and " with the company bound; nothing for a family
+// numbered over every company.
+void addCompanyCondition(QString &sql, QVariantList &values, const NumberSource &source)
+{
+    if (source.compColumn.isEmpty())
+        return;
+    sql += source.compColumn + QStringLiteral(" = ? and ");
+    values << source.comp;
+}
+
+} // namespace
+
 Expected<bool> numberTaken(qdb::Connection &connection, const NumberSource &source, const QString &number)
 {
-    QString sql = QStringLiteral("select count(*) from ") + source.table + QStringLiteral(" where ") + source.compColumn
-                  + QStringLiteral(" = ? and ") + source.numberColumn + QStringLiteral(" = ?");
-    QVariantList values{source.comp, number};
+    QString sql = QStringLiteral("select count(*) from ") + source.table + QStringLiteral(" where ");
+    QVariantList values;
+    addCompanyCondition(sql, values, source);
+    sql += source.numberColumn + QStringLiteral(" = ?");
+    values << number;
     if (!source.kindColumn.isEmpty()) {
         sql += QStringLiteral(" and ") + source.kindColumn + QStringLiteral(" = ?");
         values << source.kind;
@@ -176,10 +192,11 @@ Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &so
     // LIKE narrows the rows (case-blind, with any '%' or '_' of the prefix
     // as wildcards); the exact test is made here.
     QString sql = QStringLiteral("select ") + source.numberColumn + QStringLiteral(" from ") + source.table
-                  + QStringLiteral(" where ") + source.compColumn + QStringLiteral(" = ? and ") + source.numberColumn
-                  + QStringLiteral(" like ?");
-    const QString pattern = (source.stemAnywhere ? QStringLiteral("%") : QString()) + stem + QStringLiteral("%");
-    QVariantList values{source.comp, pattern};
+                  + QStringLiteral(" where ");
+    QVariantList values;
+    addCompanyCondition(sql, values, source);
+    sql += source.numberColumn + QStringLiteral(" like ?");
+    values << QString((source.stemAnywhere ? QStringLiteral("%") : QString()) + stem + QStringLiteral("%"));
     if (!source.kindColumn.isEmpty()) {
         sql += QStringLiteral(" and ") + source.kindColumn + QStringLiteral(" = ?");
         values << source.kind;

@@ -63,7 +63,7 @@ struct NumberSource {
     QString numberColumn = QStringLiteral("stock_no");
     QString kindColumn = QStringLiteral("stock_type"); ///< empty: the table has no kinds
     QString kind;
-    QString compColumn = QStringLiteral("comp");
+    QString compColumn = QStringLiteral("comp"); ///< empty: numbered over every company
     QString comp;
     /// Documents count every stored number containing the stem; vouchers
     /// ("F" + yymmdd) only the numbers starting with it.

@@ -236,13 +236,16 @@ bool buildMime(const MailMessage &message, QByteArray *mime, QString *error, con
 
     QByteArray body;
     const bool hasText = !message.text.isEmpty() || message.html.isEmpty();
-    if (hasText && !message.html.isEmpty())
+    if (message.mixedParts)
+        body = multipart("mixed", QList<QByteArray>{textPart(message.text, "plain"), textPart(message.html, "html")}
+                                      + attachmentParts);
+    else if (hasText && !message.html.isEmpty())
         body = multipart("alternative", {textPart(message.text, "plain"), textPart(message.html, "html")});
     else if (!message.html.isEmpty())
         body = textPart(message.html, "html");
     else
         body = textPart(message.text, "plain");
-    if (!attachmentParts.isEmpty())
+    if (!attachmentParts.isEmpty() && !message.mixedParts)
         body = multipart("mixed", QList<QByteArray>{body} + attachmentParts);
 
     QByteArray out;

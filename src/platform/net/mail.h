@@ -31,6 +31,10 @@ struct MailMessage {
     QString text; // plain-text body
     QString html; // HTML body; with a plain text too, the mail carries both
     QList<Attachment> attachments;
+    /// The plain text (even when empty) and the HTML as two parts of one
+    /// multipart/mixed body beside the attachments, the form newsletters
+    /// take, instead of alternatives.
+    bool mixedParts = false;
 };
 
 /// Reads "a@x.tw, 王小明 <b@y.tw>; c@z.tw" into addresses: commas and

@@ -1,0 +1,9 @@
+#include "service/contactstatisticsreport.h"
+
+#include "shell/windowregistry.h"
+
+QUELT_REGISTER_WINDOW(ContactStatisticsReport, "cushis");
+
+ContactStatisticsReport::ContactStatisticsReport(QWidget *owner)
+    : PartyHandOverReport(quelt::contactStatisticsDefinition(), quelt::contactStatisticsFields(), owner)
+{}
