@@ -30,7 +30,7 @@ const QStringList kTables = {
     "acct_m",         "acct_check",   "acct_bank",       "service_ar",  "finsam_m",    "finsam_d",   "finsam_p",
     "not_bank",       "bank",         "cash_op",         "cash",        "che",         "che_det",    "che_dep",
     "finpos",         "finset",       "stock_m2",        "stock_item2", "cflow",       "fortune",    "dep",
-    "care",           "for_brlist",   "for_brlist_item", "for_change",     "mail_m",      "mail_cus",   "sms",
+    "care",           "for_brlist",   "for_brlist_item", "for_change",  "mail_m",      "mail_cus",   "sms",
     "schedule"};
 
 struct DeclaredColumn {
