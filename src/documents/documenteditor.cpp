@@ -101,12 +101,12 @@ bool typeTaxRate(qdb::Field &rate, const QString &text)
     return rate.setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(typedNumber(text)));
 }
 
-void carryRemarks(qdb::Dataset &header, const QString &kind, const QString &party)
+void carryRemarks(qdb::Dataset &header, const DocKind &kind, const QString &party)
 {
-    const std::vector<QVariantList> rows =
-        mainDb().rows(QStringLiteral("select top 1 stock_memo1, stock_memo2, stock_memo3 from stock_m "
-                                     "where stock_type = ? and comp = ? and stock_ip = ? order by stock_no desc"),
-                      {kind, main_comp, party});
+    const std::vector<QVariantList> rows = mainDb().rows(
+        QStringLiteral("select top 1 stock_memo1, stock_memo2, stock_memo3 from ") + kind.headerTable
+            + QStringLiteral(" where stock_type = ? and comp = ? and stock_ip = ? order by stock_no desc"),
+        {kind.word, main_comp, party});
     if (rows.empty())
         return;
     setField(header, "stock_memo1", rows.front().value(0).toString());
@@ -256,16 +256,28 @@ bool addProductLine(qdb::Dataset &lines, const QString &itemNo)
     return lines.post();
 }
 
-void addPickedProducts(QWidget *owner, qdb::Dataset &lines)
+void addPickedProducts(QWidget *owner, qdb::Dataset &lines, const ProductPicking &how)
 {
     if (lines.isEditing())
         lines.post();
     if (!lines.isEmpty() && lines.fieldByName(QStringLiteral("item_name")).asString().isEmpty())
         lines.remove();
-    const QList<PickedProduct> chosen = ProductBrowser::pickMany(owner);
+    const QList<PickedProduct> chosen = ProductBrowser::pickMany(
+        owner, how.listOrder ? ProductBrowser::ChoiceOrder::Listed : ProductBrowser::ChoiceOrder::Clicked);
+    auto onLines = [&lines](const QString &itemNo) {
+        for (int row = 1; row <= lines.recordCount(); ++row)
+            if (lines.valueAt(row, QStringLiteral("item_no")).toString() == itemNo)
+                return true;
+        return false;
+    };
     for (const PickedProduct &product : chosen) {
-        if (!addProductLine(lines, product.number))
+        if (how.skipProductsOnLines && onLines(product.number))
             continue;
+        if (!addProductLine(lines, product.number)) {
+            if (how.stopAtRefused)
+                break;
+            continue;
+        }
         lines.edit();
         lines.fieldByName(QStringLiteral("item_name")).setValue(product.name);
         lines.post();

@@ -331,8 +331,9 @@ Result removeZeroLines(const Posted &doc)
 Result removeDocumentRows(const Posted &doc)
 {
     const QVariantList key{doc.number, doc.comp, doc.kind.word};
+    const QString byKey = QStringLiteral(" where stock_no = ? and comp = ? and stock_type = ?");
     return execAll(
-        doc.db, {{QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ?"), key},
+        doc.db, {{QStringLiteral("delete from ") + doc.kind.lineTable + byKey, key},
                  {QStringLiteral("delete from stock_itembom where stock_no = ? and comp = ? and stock_type = ?"), key},
                  {QStringLiteral("delete from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
                                  "and acct_type = ?"),
@@ -340,7 +341,7 @@ Result removeDocumentRows(const Posted &doc)
                  // Descriptions of a deleted document would reappear on the
                  // next document given its number.
                  {QStringLiteral("delete from stock_itemspec where stock_no = ? and comp = ? and stock_type = ?"), key},
-                 {QStringLiteral("delete from stock_m where stock_no = ? and comp = ? and stock_type = ?"), key}});
+                 {QStringLiteral("delete from ") + doc.kind.headerTable + byKey, key}});
 }
 
 Result writeTransferMirrors(const Posted &doc, const QString &fromStore, const QString &toStore)

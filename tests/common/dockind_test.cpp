@@ -46,6 +46,7 @@ TEST(DocKind, WindowsTakeTheirFamilysHandedOverKind)
         {"stock_5", "銷貨", "stock_5"},   // the new-goods receipt is always itself
         {"stock_3", "進貨", "stock_3"},   // "進貨" is the purchase receipt's, not the new-goods receipt's
         {"order", "提案", "order_5"},     {"order_2", "銷貨", "order_2"},
+        {"indus", "託工", "indus_2"},     {"indus_2", "訂購", "indus_2"}, // the manufacturing orders
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
