@@ -236,7 +236,8 @@ std::vector<DocKind> makeKinds()
         make("維修", "M02", "S", "C", "ar", -1, 0, ""),
         processing,
         subcontract,
-        make("製令", "P04", "O", "", "", 0, 0, ""),
+        // The production order opens and prints under "P03"; "P04" is the material receipt's.
+        make("製令", "P03", "O", "", "", 0, 0, ""),
         make("進料", "P04", "S", "", "", +1, 0, ""),
         make("出料", "P041", "S", "", "", -1, 0, ""),
         make("領料", "P05", "S", "", "", -1, 0, ""),

@@ -201,8 +201,8 @@ const std::vector<DocKind> &docKinds();
 /// The kind of a `stock_type` word; nullptr for a word that is no kind.
 const DocKind *findDocKind(const QString &word);
 /// The kind an editor's program code opens ("D07", the new-goods receipt,
-/// opens its "進貨"; "P04", shared by two kinds, the production order
-/// "製令"); nullptr when the code opens no document kind.
+/// opens its "進貨"; "P03" the production order "製令", "P04" the material
+/// receipt "進料"); nullptr when the code opens no document kind.
 const DocKind *findDocKindByProgram(const QString &progCode);
 /// The kind whose editor registers under `formName`; nullptr when none.
 const DocKind *findDocKindByName(const QString &formName);

@@ -1,5 +1,7 @@
 #include "documents/documenteditor.h"
 
+#include "documents/posting.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -389,21 +391,16 @@ void appendComponent(qdb::Dataset &components, const QString &itemNo, const QStr
 std::optional<std::vector<BillComponent>> billComponents(const QString &itemNo, double quantity,
                                                          const std::function<bool(const QString &)> &listed)
 {
-    bool ok = false;
-    const std::vector<QVariantList> bill =
-        mainDb().rows(QStringLiteral("select item_ano, item_name, item_q from item_bom where item_no = ? and comp = ? "
-                                     "order by item_ano"),
-                      {itemNo, main_comp}, &ok);
-    if (!ok) {
-        qui::showDataError(mainDb().lastError());
+    const Expected<std::vector<posting::BillRow>> bill = posting::readBill(mainDb(), main_comp, itemNo);
+    if (!bill) {
+        qui::showDataError(bill.message());
         return std::nullopt;
     }
     std::vector<BillComponent> out;
-    for (const QVariantList &row : bill) {
-        const QString component = row.value(0).toString();
-        if (component == itemNo || listed(component))
+    for (const posting::BillRow &row : *bill) {
+        if (row.component == itemNo || listed(row.component))
             continue;
-        out.push_back({component, row.value(1).toString(), quantity * row.value(2).toDouble()});
+        out.push_back({row.component, row.name, quantity * row.quantity});
     }
     return out;
 }

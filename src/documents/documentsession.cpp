@@ -766,6 +766,9 @@ bool DocumentSession::prepareOrderMoney()
                          [this, &number, numberField](qdb::Dataset &rows) {
                              setIfChanged(rows, numberField, number);
                              setIfChanged(rows, "stock_type", m_kind->word);
+                             // A manufacturing order's deposits are its own payments.
+                             if (m_kind->isManufacturingKind())
+                                 setIfChanged(rows, "acct_type", m_kind->word);
                              if (m_kind->hasDeposits()) { // a payment row's currency stays as taken
                                  setIfChanged(rows, "acct_cuery", text(m_header, "stock_cash"));
                                  setIfChanged(rows, "acct_cuery1", rate());
@@ -916,6 +919,8 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
                                               [](const posting::PostingLine &line) { return line.quantity == 0; });
         }
     }
+    if (done && !deleting && m_kind->isManufacturingKind())
+        done = posting::explodeMissingComponents(doc, posted, main_price_fmt);
     if (done && m_recountOnSave)
         done = posting::applySoldQuantities(doc);
     if (done && deleting)

@@ -15,8 +15,14 @@
 // discount prices the line through "%.1f" and the percent follows the
 // price again, a line is refused while the current one has no product in
 // an order of more than two lines ("產品編號不可以為空!"), and "刪除產品"
-// keeps a line that has components ("產品料件不為空無法刪除!").
+// keeps a line that has components ("產品料件不為空無法刪除!"). The
+// components of the current line are always shown beside the lines; the
+// save explodes the bill of materials of every line product that has none
+// (documents/posting.h). A deposit row starts as the order's "訂金". The
+// page "進度查詢" shows what is still to deliver, requisition and receive
+// (manufacturingprogress.h) and the citing lines of a row.
 
+#include "manufacturing/manufacturingprogress.h"
 #include "orders/orderwindow.h"
 
 class ManufacturingOrderWindow : public OrderWindow {
@@ -31,12 +37,35 @@ public:
     /// "刪除產品": refused while the line has components, shown or stored.
     void removeLine() override;
 
+    // --- the page "進度查詢"
+    QWidget *progressPage() const { return m_progressPage; }
+    qui::DBGrid *progressGrid() const { return m_progressGrid->grid(); }
+    QPushButton *progressButton(quelt::manufacturing::Progress query) const;
+    QPushButton *progressDetailButton() const { return m_progressDetailButton; }
+    /// The rows of the last query (in memory, never written).
+    qdb::Dataset &progressRows() { return m_progress; }
+    void queryProgress(quelt::manufacturing::Progress query);
+    /// "明細查詢": the lines citing the order for the current row's product.
+    void showProgressDetails();
+
 protected:
     void buildEditor() override;
+    void documentShown() override;
     bool typeLineValue(const char *column, const QString &text) override;
 
 private:
+    void buildProgressPage();
+    void closeProgress();
+    void depositDefaults(qdb::Dataset &deposit);
+
     /// The line guard before a line is added.
     bool mayAddLine(qdb::Dataset &lines);
     bool lineHasComponents();
+
+    qdb::Dataset m_progress;
+    std::optional<quelt::manufacturing::Progress> m_lastProgress;
+    QWidget *m_progressPage = nullptr;
+    StripedGrid *m_progressGrid = nullptr;
+    QPushButton *m_progressButtons[3] = {};
+    QPushButton *m_progressDetailButton = nullptr;
 };

@@ -9,11 +9,13 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <functional>
 
 #include "common/dockind.h"
 #include "common/globals.h"
 #include "documents/documenteditor.h"
 #include "documents/documentcopypicker.h"
+#include "lookups/linehistorydialog.h"
 #include "manufacturing/manufacturingorderwindow.h"
 #include "master/coloursizepicker.h"
 #include "shell/placeholder.h"
@@ -93,7 +95,6 @@ protected:
                     double rate = 1, const QString &remark = {})
     {
         ASSERT_TRUE(qtest::Document(kind, number)
-                        .date(QStringLiteral("2024/05/") + number.mid(5, 2))
                         .party(party)
                         .currency(rate == 1 ? QStringLiteral("NT$") : QStringLiteral("US$"), rate)
                         .set(QStringLiteral("stock_memo1"), remark)
@@ -517,3 +518,263 @@ TEST_P(ManufacturingOrderTest, LookupsAndPrintingHandOverByName)
 }
 
 QUELT_INSTANTIATE_ENGINES(ManufacturingOrderTest);
+
+// ---------------------------------------------------------------- components, saving, deposits, progress
+
+namespace {
+
+QStringList componentRows(qdb::Connection &db, const QString &number)
+{
+    QStringList rows;
+    for (const QVariantList &r :
+         db.rows(QStringLiteral("select item_no, sn, item_ano, item_q from stock_itembom where stock_no = ? "
+                                "order by item_no, sn"),
+                 {number}))
+        rows << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                            QString::number(r.value(3).toDouble())}
+                    .join(QLatin1Char('|'));
+    return rows;
+}
+
+} // namespace
+
+class ManufacturingSaveTest : public ManufacturingOrderTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ManufacturingOrderTest::SetUp());
+        // A001 takes A002 x 2 and A003 x 0.5, and names itself; A002 takes A003 x 3.
+        const char *bill[][3] = {
+            {"A001", "A002", "2"}, {"A001", "A003", "0.5"}, {"A001", "A001", "1"}, {"A002", "A003", "3"}};
+        for (const auto &row : bill)
+            exec(QStringLiteral("insert into item_bom (comp, item_no, item_ano, item_name, item_q, item_cost) "
+                                "values (?, ?, ?, ?, ?, 1.234)"),
+                 {kComp, S(row[0]), S(row[1]), QString(S(row[1]) + QStringLiteral("名")),
+                  QString::fromUtf8(row[2]).toDouble()});
+    }
+};
+
+TEST_P(ManufacturingSaveTest, LoadingTheBillMultipliesSkipsAndAddsBackWhatWasDeleted)
+{
+    storeOrder(S("代工"), QStringLiteral("R1130510001"), QStringLiteral("C001"));
+    auto w = openEditor(S("代工"));
+    EXPECT_FALSE(w->componentsButton()->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->componentPanel()->isVisibleTo(w.get()));
+    w->lines().first();
+    ASSERT_TRUE(typeLine(*w, "item_q", QStringLiteral("10")));
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        QStringList listed;
+    } steps[] = {
+        {"load", [&] { w->loadComponentsButton()->click(); }, {"A002|20", "A003|5"}},
+        {"load again", [&] { w->loadComponentsButton()->click(); }, {"A002|20", "A003|5"}},
+        {"remove A003",
+         [&] {
+             w->components().last();
+             w->removeComponentButton()->click();
+         },
+         {"A002|20"}},
+        {"load after the removal", [&] { w->loadComponentsButton()->click(); }, {"A002|20", "A003|5"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(qtest::rowsOf(w->components(), {QStringLiteral("item_ano"), QStringLiteral("item_q")}), step.listed);
+    }
+}
+
+TEST_P(ManufacturingSaveTest, TheSaveExplodesLinesWithoutComponentsUnderTheNumberSaved)
+{
+    // Another user takes today's first number meanwhile: the new order is
+    // saved as the second, with its components.
+    auto w = newOrder(S("代工"), QStringLiteral("C002"));
+    ASSERT_EQ(w->session().number(), QStringLiteral("R1130517001"));
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
+    ASSERT_TRUE(typeLine(*w, "item_q", QStringLiteral("4")));
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001"))); // shares the first line's list
+    ASSERT_TRUE(typeLine(*w, "item_q", QStringLiteral("9")));
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A003"))); // no bill
+    storeOrder(S("代工"), QStringLiteral("R1130517001"), QStringLiteral("C001"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), S("單號重複自動續編!"));
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130517002"));
+    EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517002")),
+              (QStringList{QStringLiteral("A001|01|A002|8"), QStringLiteral("A001|02|A003|2")}));
+    EXPECT_TRUE(componentRows(db(), QStringLiteral("R1130517001")).isEmpty());
+
+    // A list kept by hand stays; a line added later gets its bill at the next save.
+    w->lines().first();
+    w->components().last();
+    w->removeComponentButton()->click();
+    w->saveComponentsButton()->click();
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A002")));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517002")),
+              (QStringList{QStringLiteral("A001|01|A002|8"), QStringLiteral("A002|01|A003|3")}));
+
+    // A new order cancelled leaves no components anywhere.
+    w->toolbar()->addButton()->click();
+    w->header().fieldByName(QStringLiteral("stock_ip")).setText(QStringLiteral("C002"));
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A002")));
+    w->toolbar()->cancelButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itembom where stock_no = 'R1130517003'")), 0);
+}
+
+TEST_P(ManufacturingSaveTest, DepositsAreNumberedOnAndGuardTheDelete)
+{
+    storeOrder(S("託工"), QStringLiteral("R1130510001"), QStringLiteral("S001"));
+    auto w = openEditor(S("託工"));
+    qdb::Dataset &deposits = w->deposits();
+    for (double amount : {100.0, 0.0, 0.4, 50.0}) {
+        ASSERT_TRUE(deposits.append());
+        deposits.fieldByName(QStringLiteral("stock_re")).setValue(amount);
+        ASSERT_TRUE(deposits.post());
+    }
+    w->toolbar()->saveButton()->click();
+    const std::vector<QVariantList> stored =
+        db().rows(QStringLiteral("select sn, stock_re, acct_type, acct_memo, acct_sale, stock_no from acct_stock "
+                                 "where stock_type = ? order by sn"),
+                  {S("託工")});
+    ASSERT_EQ(stored.size(), 2u);
+    // The walk starts again after each dropped row and its counter goes on.
+    EXPECT_EQ(stored[0].value(0).toString(), QStringLiteral("03"));
+    EXPECT_DOUBLE_EQ(stored[0].value(1).toDouble(), 100);
+    EXPECT_EQ(stored[1].value(0).toString(), QStringLiteral("04"));
+    EXPECT_DOUBLE_EQ(stored[1].value(1).toDouble(), 50);
+    for (const QVariantList &row : stored) {
+        EXPECT_EQ(row.value(2).toString(), S("託工"));
+        EXPECT_EQ(row.value(3).toString(), S("訂金"));
+        EXPECT_EQ(row.value(4).toString(), S("測試員"));
+        EXPECT_EQ(row.value(5).toString(), QStringLiteral("R1130510001"));
+    }
+
+    // A deposit refuses the delete; without one it asks and removes every row.
+    script->answerEveryBoxWith(QMessageBox::Yes);
+    w->toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), S("已收款不可刪除!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from indus_m")), 1);
+    exec(QStringLiteral("delete from acct_stock"));
+    w->toolbar()->reloadButton()->click();
+    script->clear();
+    w->toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), S("確定要刪除嗎?"));
+    for (const char *table : {"indus_m", "indus_item", "stock_itembom"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ") + QLatin1String(table)), 0) << table;
+    EXPECT_FALSE(w->session().hasDocument() && !w->session().isNew());
+}
+
+TEST_P(ManufacturingSaveTest, ASaveFailingHalfWayLeavesTheDatabaseAsItWas)
+{
+    auto w = newOrder(S("代工"), QStringLiteral("C002"));
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
+    ASSERT_TRUE(w->deposits().append());
+    w->deposits().fieldByName(QStringLiteral("stock_re")).setValue(10.0);
+    ASSERT_TRUE(w->deposits().post());
+    w->session().afterWrite = [] { return quelt::Result::refused(QStringLiteral("寫入失敗")); };
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), S("寫入失敗"));
+    for (const char *table : {"indus_m", "indus_item", "stock_itembom", "acct_stock"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ") + QLatin1String(table)), 0) << table;
+    EXPECT_TRUE(w->session().isNew());
+    w->session().afterWrite = nullptr;
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itembom where stock_no = 'R1130517001'")), 2);
+}
+
+TEST_P(ManufacturingSaveTest, TwoNewOrdersOfOneDaySaveUnderDistinctNumbers)
+{
+    auto first = newOrder(S("託工"), QStringLiteral("S001"));
+    auto second = newOrder(S("託工"), QStringLiteral("S001"));
+    ASSERT_EQ(first->session().number(), second->session().number());
+    first->toolbar()->saveButton()->click();
+    second->toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), S("單號重複自動續編!"));
+    EXPECT_EQ(column(QStringLiteral("select stock_no from indus_m order by stock_no")),
+              (QStringList{QStringLiteral("R1130517001"), QStringLiteral("R1130517002")}));
+}
+
+TEST_P(ManufacturingSaveTest, ProgressPerProductAgainstTheCitingLines)
+{
+    using quelt::manufacturing::Progress;
+    const QString order = QStringLiteral("R1130510001");
+    // A001 ordered 5 + 5, A002 7; A001's components exploded to 20 x A002 and 5 x A003.
+    for (const char *kind : kBothKinds) {
+        const QString party = S(kind) == S("代工") ? QStringLiteral("C001") : QStringLiteral("S001");
+        ASSERT_TRUE(qtest::Document(S(kind), order)
+                        .party(party)
+                        .line(QStringLiteral("A001"), 5, 10)
+                        .line(qtest::Line(QStringLiteral("A001"), 5, 10).name(S("改過的名稱")))
+                        .line(QStringLiteral("A002"), 7, 10)
+                        .store(db(), kComp));
+        exec(QStringLiteral("insert into stock_itembom (comp, stock_type, stock_no, item_no, sn, item_ano, item_name, "
+                            "item_q) values (?, ?, ?, 'A001', '01', 'A002', '螺帽', 20), "
+                            "(?, ?, ?, 'A001', '02', 'A003', '墊片', 5)"),
+             {kComp, S(kind), order, kComp, S(kind), order});
+    }
+    // Citing lines: sales 3 and 4 of A001 and 9 of A002 (over-delivered) for
+    // the processing order, a purchase of 2 for the subcontract one, a
+    // requisition of 8 x A002, a receipt of 6 x A001, and a sale citing the
+    // subcontract order's number, which no query counts.
+    auto cite = [&](const char *kind, const char *number, const char *orderKind, const char *item, double q,
+                    const char *name = "螺絲") {
+        ASSERT_TRUE(qtest::Document(S(kind), S(number))
+                        .party(S(kind) == S("進貨") ? QStringLiteral("S001") : QStringLiteral("C001"))
+                        .line(qtest::Line(S(item), q, 1).name(S(name)).source(S(orderKind), order))
+                        .store(db(), kComp));
+    };
+    cite("銷貨", "X1", "代工", "A001", 3, "別的名稱");
+    cite("銷貨", "X2", "代工", "A001", 4);
+    cite("銷貨", "X3", "代工", "A002", 9);
+    cite("進貨", "Y1", "託工", "A001", 2);
+    cite("領料", "Z1", "代工", "A002", 8);
+    cite("入庫", "Z2", "代工", "A001", 6);
+    cite("銷貨", "X4", "託工", "A001", 1);
+    struct Case {
+        const char *kind;
+        Progress query;
+        QStringList rows; // product|outstanding
+    } cases[] = {
+        {"代工", Progress::Undelivered, {"A001|3", "A002|-2"}},
+        {"託工", Progress::Undelivered, {"A001|8", "A002|7"}},
+        {"代工", Progress::Unrequisitioned, {"A002|12", "A003|5"}},
+        {"代工", Progress::NotReceived, {"A001|4", "A002|7"}},
+        {"託工", Progress::NotReceived, {"A001|10", "A002|7"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(int(c.query)));
+        const auto rows = quelt::manufacturing::progress(db(), kComp, S(c.kind), order, c.query);
+        ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
+        QStringList got;
+        for (const quelt::manufacturing::ProgressRow &r : *rows)
+            got << r.itemNo + QLatin1Char('|') + QString::number(r.outstanding);
+        EXPECT_EQ(got, c.rows);
+    }
+    // An order without components lists nothing to requisition.
+    exec(QStringLiteral("delete from stock_itembom where stock_type = ?"), {S("託工")});
+    EXPECT_TRUE(quelt::manufacturing::progress(db(), kComp, S("託工"), order, Progress::Unrequisitioned)->empty());
+
+    // On the page: the query fills the grid, "明細查詢" asks the line history
+    // with the follow-up kind; another order shown empties it.
+    auto w = openEditor(S("代工"));
+    ASSERT_EQ(w->session().number(), order);
+    EXPECT_FALSE(w->progressDetailButton()->isEnabled());
+    w->progressButton(Progress::NotReceived)->click();
+    EXPECT_EQ(qtest::rowsOf(w->progressRows(), {QStringLiteral("item_no"), QStringLiteral("item_q")}),
+              (QStringList{QStringLiteral("A001|4"), QStringLiteral("A002|7")}));
+    EXPECT_EQ(w->progressGrid()->gridColumn(2).title, S("未入庫數量"));
+    ASSERT_TRUE(w->progressDetailButton()->isEnabled());
+    QString opened;
+    script->onModal([&opened](QDialog &d) {
+        opened = d.objectName();
+        return 0;
+    });
+    w->progressDetailButton()->click();
+    EXPECT_EQ(opened, QStringLiteral("showitem"));
+    EXPECT_EQ(showitem_stock_type, S("入庫"));
+    w->toolbar()->reloadButton()->click();
+    EXPECT_FALSE(w->progressDetailButton()->isEnabled());
+    EXPECT_FALSE(w->progressRows().isActive());
+}
+
+QUELT_INSTANTIATE_ENGINES(ManufacturingSaveTest);

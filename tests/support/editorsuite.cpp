@@ -474,8 +474,10 @@ TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLi
     auto w = openEditor();
     if (!w->kind().tradeHeader)
         GTEST_SKIP() << "no line components";
-    w->componentsButton()->click();
-    EXPECT_EQ(w->componentsButton()->text(), QStringLiteral("關閉組合"));
+    if (!w->componentsButton()->isHidden()) { // kinds that always show them hide the button
+        w->componentsButton()->click();
+        EXPECT_EQ(w->componentsButton()->text(), QStringLiteral("關閉組合"));
+    }
     EXPECT_FALSE(w->componentPanel()->isHidden());
     w->lines().first();
     w->loadComponentsButton()->click();
