@@ -3,7 +3,7 @@
 # members it calls: a call made while the object is built runs the class's
 # own version, never an override. Windows set themselves up in two phases.
 #
-#   scripts/check-constructors.sh              src/documents and src/orders
+#   scripts/check-constructors.sh              src/documents, src/orders and src/manufacturing
 #   scripts/check-constructors.sh PATH...      these folders or files
 #   scripts/check-constructors.sh --self-test  the check still finds the calls
 #                                              marked in tests/static/virtualcall_fixture.cpp
@@ -48,6 +48,6 @@ if [ ! -f "$BUILD/compile_commands.json" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 fi
 if [ $# -eq 0 ]; then
-  set -- src/documents src/orders
+  set -- src/documents src/orders src/manufacturing
 fi
 check "$@"

@@ -90,6 +90,31 @@ DocKind order(DocKind k, const char *formName)
     return k;
 }
 
+// Processing and subcontract orders: the order editor's header, lines and
+// pricing in their own tables, without volume, document discount, recipient
+// or print menu; the payments taken before the order sit in `acct_stock`
+// apart from every page, and the one who saves last is on record.
+DocKind manufacturing(DocKind k, const char *formName, const char *title)
+{
+    k = order(k, formName);
+    k.editor = EditorFamily::Manufacturing;
+    k.headerTable = QStringLiteral("indus_m");
+    k.lineTable = QStringLiteral("indus_item");
+    k.titleText = QString::fromUtf8(title);
+    k.money = MoneyRows::Payments;
+    k.volumeColumns = false;
+    k.contactPicker = false;
+    k.headerDiscount = false;
+    k.invoiceFields = true;
+    k.invoiceTitlePicker = false;
+    k.projectCode = true;
+    k.printMenu = false;
+    k.printDialog = QStringLiteral("indusrep");
+    k.attachments = false;
+    k.restampOnSave = true;
+    return k;
+}
+
 std::vector<DocKind> makeKinds()
 {
     DocKind sale = trade(make("銷貨", "D01", "S", "C", "ar", -1, +1, "銷貨單"), "stock");
@@ -174,6 +199,17 @@ std::vector<DocKind> makeKinds()
     proposal.deleteWhileEditing = true;
     proposal.costWithoutHistory = true;
 
+    DocKind processing = manufacturing(make("代工", "P01", "O", "C", "", 0, 0, "代工單"), "indus", "客戶代工單");
+    processing.depositTab = QStringLiteral("預收款明細");
+    processing.depositDateTitle = QStringLiteral("日期");
+    processing.depositTypeTitle = QStringLiteral("收款類別");
+    processing.depositAmountTitle = QStringLiteral("收款金額");
+    DocKind subcontract = manufacturing(make("託工", "P02", "O", "S", "", 0, 0, "託工單"), "indus_2", "廠商託工單");
+    subcontract.depositTab = QStringLiteral("預付款明細");
+    subcontract.depositDateTitle = QStringLiteral("日期");
+    subcontract.depositTypeTitle = QStringLiteral("付款類別");
+    subcontract.depositAmountTitle = QStringLiteral("付款金額");
+
     // Signs the families fix per line (stock adjustment as typed, transfer
     // mirrored, count = counted - book) are 0 here; an assembly's is that of
     // its finished lines.
@@ -198,9 +234,10 @@ std::vector<DocKind> makeKinds()
         assembly(make("組合", "S04", "S", "", "", +1, 0, "產品組合"), "bstoremg1"),
         assembly(make("拆解", "S05", "S", "", "", -1, 0, "產品拆解"), "bstoremg2"),
         make("維修", "M02", "S", "C", "ar", -1, 0, ""),
-        make("代工", "P01", "O", "C", "", 0, 0, ""),
-        make("託工", "P02", "O", "S", "", 0, 0, ""),
-        make("製令", "P04", "O", "", "", 0, 0, ""),
+        processing,
+        subcontract,
+        // The production order opens and prints under "P03"; "P04" is the material receipt's.
+        make("製令", "P03", "O", "", "", 0, 0, ""),
         make("進料", "P04", "S", "", "", +1, 0, ""),
         make("出料", "P041", "S", "", "", -1, 0, ""),
         make("領料", "P05", "S", "", "", -1, 0, ""),

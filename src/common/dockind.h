@@ -1,7 +1,8 @@
 #pragma once
 
 // The document kinds as data. Every business document lives in stock_m /
-// stock_item and is told apart by its kind word (`stock_type`); each row of
+// stock_item (the manufacturing orders in indus_m / indus_item) and is told
+// apart by its kind word (`stock_type`); each row of
 // this table gives a kind its program code, record kind, party kind,
 // receivable/payable side and the signs that turn a line's quantity and
 // amount into stock movement (`stock_num`) and signed money (`stock_acct`),
@@ -32,6 +33,9 @@ enum class EditorFamily {
     /// Returns of consignment out and in: the consignment editor's lines,
     /// drawn from the party's consignment documents by their quantity still out.
     ConsignmentReturn,
+    /// Processing and subcontract orders: the order editor's design on
+    /// `indus_m` / `indus_item`.
+    Manufacturing,
 };
 
 /// How the lines of a stock-family kind move stock.
@@ -62,6 +66,8 @@ struct DocKind {
     int qtySign = 0;   ///< `stock_num` per unit of `item_q`; 0: none or set per line
     int moneySign = 0; ///< `stock_acct` per unit of amount; 0: none
     QString caption;   ///< window heading, e.g. "銷貨單"; empty where the family names none
+    QString headerTable = QStringLiteral("stock_m");  ///< where its headers live
+    QString lineTable = QStringLiteral("stock_item"); ///< where its lines live
 
     // --- the editor (empty Name: none yet)
     QString formName; ///< registered Name of its editor: "stock", "order_2", ...
@@ -121,9 +127,12 @@ struct DocKind {
     bool additions = true;           ///< "加扣款" (`stock_option`); without it the total is sum + tax
     bool remarksTab = true;          ///< tab "備註"
     bool printMenu = true;           ///< "列印" opens the print menu
+    QString printDialog;             ///< "列印" opens this print dialog by Name instead
     bool restampOnSave = false;      ///< "登錄人" and its date become the saving user and today on every save
     bool deleteWhileEditing = false; ///< "刪除" stays enabled while the header is being edited
     bool costWithoutHistory = false; ///< a new line without history is priced at the product's cost
+    bool attachments = true;         ///< "相關文件"
+    QString titleText;               ///< the title over the header; empty: the caption
 
     // --- consignment returns
     QString consignedKind; ///< the consignment kind ("寄賣", "託售") whose lines a return takes back
@@ -153,7 +162,11 @@ struct DocKind {
     bool hasDeposits() const { return money == MoneyRows::Deposits; }
     /// Order kinds whose payments already taken sit in `acct_stock` (no
     /// control edits them, the save renumbers them, any row refuses the delete).
-    bool paymentRows() const { return editor == EditorFamily::Order && money == MoneyRows::Payments; }
+    bool paymentRows() const
+    {
+        return (editor == EditorFamily::Order || editor == EditorFamily::Manufacturing) && money == MoneyRows::Payments;
+    }
+    bool isManufacturingKind() const { return editor == EditorFamily::Manufacturing; }
     /// Deposit rows or payment rows.
     bool holdsMoneyRows() const { return money != MoneyRows::None; }
 };
@@ -177,6 +190,8 @@ inline const QString stockTransfer = QStringLiteral("轉貨調撥");
 inline const QString stockCount = QStringLiteral("庫存盤點");
 inline const QString assembly = QStringLiteral("組合");
 inline const QString disassembly = QStringLiteral("拆解");
+inline const QString processingOrder = QStringLiteral("代工");
+inline const QString subcontractOrder = QStringLiteral("託工");
 /// `indus_no` of an assembly's finished lines.
 inline const QString finishedLine = QStringLiteral("母件成品");
 } // namespace kind
@@ -186,8 +201,8 @@ const std::vector<DocKind> &docKinds();
 /// The kind of a `stock_type` word; nullptr for a word that is no kind.
 const DocKind *findDocKind(const QString &word);
 /// The kind an editor's program code opens ("D07", the new-goods receipt,
-/// opens its "進貨"; "P04", shared by two kinds, the production order
-/// "製令"); nullptr when the code opens no document kind.
+/// opens its "進貨"; "P03" the production order "製令", "P04" the material
+/// receipt "進料"); nullptr when the code opens no document kind.
 const DocKind *findDocKindByProgram(const QString &progCode);
 /// The kind whose editor registers under `formName`; nullptr when none.
 const DocKind *findDocKindByName(const QString &formName);

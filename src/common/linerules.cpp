@@ -32,7 +32,7 @@ LineRules LineRules::forKind(const DocKind &kind, const QString &qtyFmt, const Q
     r.discountPriceFmt = tradeKind ? priceFmt : QStringLiteral("%.1f");
     r.q2IsVolume = tradeKind || kind.recType == QLatin1String("O");
     r.positiveQuantity = kind.qtySign != 0 || !kind.movesStock();
-    r.zeroListPriceKeepsPrice = kind.isConsignmentKind() || kind.isConsignmentReturn();
+    r.zeroListPriceKeepsPrice = kind.isConsignmentKind() || kind.isConsignmentReturn() || kind.isManufacturingKind();
     const bool sale = kind.word == kind::sale;
     r.belowCostCheck = sale && belowCost == QLatin1String("N");
     r.stockCheck = sale && belowStock == QLatin1String("N");

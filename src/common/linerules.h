@@ -72,7 +72,7 @@ struct LineRules {
     /// entered as it is (stock adjustment, count) take a negative quantity.
     bool positiveQuantity = true;
     /// A list price of 0 gives the discount 0 and a typed discount keeps
-    /// the price (consignment and its returns); otherwise the discount is left as it was and
+    /// the price (consignment and its returns, manufacturing orders); otherwise the discount is left as it was and
     /// a typed one prices the line at 0.
     bool zeroListPriceKeepsPrice = false;
     bool belowCostCheck = false; ///< warn/refuse prices below the product's cost

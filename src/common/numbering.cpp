@@ -1,6 +1,7 @@
 #include "common/numbering.h"
 
 #include "common/dbread.h"
+#include "common/dockind.h"
 #include "common/globals.h"
 
 #include <QCryptographicHash>
@@ -110,6 +111,8 @@ QString composeNumber(const QString &stem, qint64 sequence, int width)
 NumberSource NumberSource::document(const QString &kind, const QString &comp)
 {
     NumberSource s;
+    if (const DocKind *known = findDocKind(kind))
+        s.table = known->headerTable;
     s.kind = kind;
     s.comp = comp;
     return s;

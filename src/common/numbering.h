@@ -77,7 +77,8 @@ struct NumberSource {
     qint64 maxSequence = 0;
     QString fullMessage;
 
-    /// The documents of `stock_m` of one kind and company.
+    /// The documents of one kind and company, in the kind's header table
+    /// (`stock_m`, `indus_m` for the manufacturing orders).
     static NumberSource document(const QString &kind, const QString &comp);
     /// The bulletins of `board`: Taiwanese year + month + six digits.
     static NumberSource bulletin(const QString &comp);

@@ -187,10 +187,13 @@ Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &
 std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const QString &comp, const QString &kind,
                                              const QString &party, const QString &itemNo)
 {
-    const auto rows =
-        connection.rows(QStringLiteral("select item_p, item_cash1 from stock_item where comp = ? and stock_type = ? "
-                                       "and stock_ip = ? and item_no = ? order by stock_no desc, stock_sn limit 1"),
-                        {comp, kind, party, itemNo});
+    // The lines of the kind's own table; its name comes from the kind table.
+    const DocKind *known = findDocKind(kind);
+    const QString table = known ? known->lineTable : QStringLiteral("stock_item");
+    const auto rows = connection.rows(QStringLiteral("select item_p, item_cash1 from ") + table
+                                          + QStringLiteral(" where comp = ? and stock_type = ? and stock_ip = ? "
+                                                           "and item_no = ? order by stock_no desc, stock_sn limit 1"),
+                                      {comp, kind, party, itemNo});
     if (rows.empty())
         return std::nullopt;
     // A line without a usable rate cannot be converted; the master prices

@@ -4,7 +4,7 @@
 #include "documents/documentlookups.h"
 #include "platform/ui/messages.h"
 
-DocumentCopyPicker::DocumentCopyPicker(QWidget *owner)
+DocumentCopyPicker::DocumentCopyPicker(const QString &callerKind, QWidget *owner)
     : SourceLinePicker(QStringLiteral("tranrec1"), QStringLiteral("轉單拷貝"), QStringLiteral("單據轉單拷貝"), owner)
 {
     sourceKindBox()->addItems({QStringLiteral("採購"), QStringLiteral("訂購"), QStringLiteral("報價"),
@@ -56,19 +56,19 @@ DocumentCopyPicker::DocumentCopyPicker(QWidget *owner)
     if (!main_stock_ip.isEmpty())
         partyEdit()->setText(main_stock_ip);
     QString fixed;
-    if (main_stock_type == QStringLiteral("歸還"))
+    if (callerKind == QStringLiteral("歸還"))
         fixed = QStringLiteral("寄賣");
-    else if (main_stock_type == QStringLiteral("代工") || main_stock_type == QStringLiteral("託工"))
-        fixed = main_stock_type;
+    else if (callerKind == QStringLiteral("代工") || callerKind == QStringLiteral("託工"))
+        fixed = callerKind;
     if (!fixed.isEmpty()) {
         sourceKindBox()->setEditText(fixed);
         sourceKindBox()->setEnabled(false);
     }
 }
 
-QList<SourceLine> DocumentCopyPicker::pick(QWidget *owner)
+QList<SourceLine> DocumentCopyPicker::pick(QWidget *owner, const QString &callerKind)
 {
-    DocumentCopyPicker picker(owner);
+    DocumentCopyPicker picker(callerKind, owner);
     qui::execModal(picker);
     return picker.ticked();
 }

@@ -4,21 +4,23 @@
 // document, chosen by source kind, dates, party, product and a range of
 // document numbers, to be copied into the document being edited.
 //
-//   const QList<SourceLine> lines = DocumentCopyPicker::pick(this);
+//   const QList<SourceLine> lines = DocumentCopyPicker::pick(this, kind().word);
 //
 // When made it takes the party filter from `main_stock_ip`, and for the
-// callers "歸還", "代工" and "託工" (`main_stock_type`) it fixes the source
-// kind ("寄賣", "代工", "託工"). No query runs until "查詢".
+// caller's kind "歸還", "代工" or "託工" (given by the caller, never read
+// from a hand-over another window may have changed) it fixes the source kind
+// ("寄賣", "代工", "託工"). No query runs until "查詢".
 
 #include "documents/sourcelinepicker.h"
 
 class DocumentCopyPicker : public SourceLinePicker {
 public:
-    explicit DocumentCopyPicker(QWidget *owner = nullptr);
+    /// A picker for an editor of `callerKind`.
+    explicit DocumentCopyPicker(const QString &callerKind, QWidget *owner = nullptr);
 
     /// Shows the picker modally: the ticked lines after "轉入", none after
     /// "離開".
-    static QList<SourceLine> pick(QWidget *owner);
+    static QList<SourceLine> pick(QWidget *owner, const QString &callerKind);
 
     QLineEdit *numberFromEdit() const { return m_numberFromEdit; }
     QLineEdit *numberToEdit() const { return m_numberToEdit; }

@@ -1,5 +1,7 @@
 #include "documents/documenteditor.h"
 
+#include "documents/posting.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -101,12 +103,12 @@ bool typeTaxRate(qdb::Field &rate, const QString &text)
     return rate.setValue(text.trimmed().isEmpty() ? QVariant() : QVariant(typedNumber(text)));
 }
 
-void carryRemarks(qdb::Dataset &header, const QString &kind, const QString &party)
+void carryRemarks(qdb::Dataset &header, const DocKind &kind, const QString &party)
 {
-    const std::vector<QVariantList> rows =
-        mainDb().rows(QStringLiteral("select top 1 stock_memo1, stock_memo2, stock_memo3 from stock_m "
-                                     "where stock_type = ? and comp = ? and stock_ip = ? order by stock_no desc"),
-                      {kind, main_comp, party});
+    const std::vector<QVariantList> rows = mainDb().rows(
+        QStringLiteral("select top 1 stock_memo1, stock_memo2, stock_memo3 from ") + kind.headerTable
+            + QStringLiteral(" where stock_type = ? and comp = ? and stock_ip = ? order by stock_no desc"),
+        {kind.word, main_comp, party});
     if (rows.empty())
         return;
     setField(header, "stock_memo1", rows.front().value(0).toString());
@@ -256,16 +258,28 @@ bool addProductLine(qdb::Dataset &lines, const QString &itemNo)
     return lines.post();
 }
 
-void addPickedProducts(QWidget *owner, qdb::Dataset &lines)
+void addPickedProducts(QWidget *owner, qdb::Dataset &lines, const ProductPicking &how)
 {
     if (lines.isEditing())
         lines.post();
     if (!lines.isEmpty() && lines.fieldByName(QStringLiteral("item_name")).asString().isEmpty())
         lines.remove();
-    const QList<PickedProduct> chosen = ProductBrowser::pickMany(owner);
+    const QList<PickedProduct> chosen = ProductBrowser::pickMany(
+        owner, how.listOrder ? ProductBrowser::ChoiceOrder::Listed : ProductBrowser::ChoiceOrder::Clicked);
+    auto onLines = [&lines](const QString &itemNo) {
+        for (int row = 1; row <= lines.recordCount(); ++row)
+            if (lines.valueAt(row, QStringLiteral("item_no")).toString() == itemNo)
+                return true;
+        return false;
+    };
     for (const PickedProduct &product : chosen) {
-        if (!addProductLine(lines, product.number))
+        if (how.skipProductsOnLines && onLines(product.number))
             continue;
+        if (!addProductLine(lines, product.number)) {
+            if (how.stopAtRefused)
+                break;
+            continue;
+        }
         lines.edit();
         lines.fieldByName(QStringLiteral("item_name")).setValue(product.name);
         lines.post();
@@ -377,21 +391,16 @@ void appendComponent(qdb::Dataset &components, const QString &itemNo, const QStr
 std::optional<std::vector<BillComponent>> billComponents(const QString &itemNo, double quantity,
                                                          const std::function<bool(const QString &)> &listed)
 {
-    bool ok = false;
-    const std::vector<QVariantList> bill =
-        mainDb().rows(QStringLiteral("select item_ano, item_name, item_q from item_bom where item_no = ? and comp = ? "
-                                     "order by item_ano"),
-                      {itemNo, main_comp}, &ok);
-    if (!ok) {
-        qui::showDataError(mainDb().lastError());
+    const Expected<std::vector<posting::BillRow>> bill = posting::readBill(mainDb(), main_comp, itemNo);
+    if (!bill) {
+        qui::showDataError(bill.message());
         return std::nullopt;
     }
     std::vector<BillComponent> out;
-    for (const QVariantList &row : bill) {
-        const QString component = row.value(0).toString();
-        if (component == itemNo || listed(component))
+    for (const posting::BillRow &row : *bill) {
+        if (row.component == itemNo || listed(row.component))
             continue;
-        out.push_back({component, row.value(1).toString(), quantity * row.value(2).toDouble()});
+        out.push_back({row.component, row.name, quantity * row.quantity});
     }
     return out;
 }

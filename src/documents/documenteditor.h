@@ -11,6 +11,7 @@
 #include <QVariantList>
 
 #include "common/docdataset.h"
+#include "common/dockind.h"
 #include "common/linerules.h"
 #include "common/notice.h"
 #include "master/contactpicker.h"
@@ -60,7 +61,7 @@ void writeParty(qdb::Dataset &header, const PickedParty &party, bool receiver);
 /// A typed tax rate ("稅率"): an empty box leaves the rate empty.
 bool typeTaxRate(qdb::Field &rate, const QString &text);
 /// The remarks of the party's latest document of `kind` into the header.
-void carryRemarks(qdb::Dataset &header, const QString &kind, const QString &party);
+void carryRemarks(qdb::Dataset &header, const DocKind &kind, const QString &party);
 /// A contact picked in `mode` into the header's contact, invoice or
 /// delivery fields.
 void writeContact(qdb::Dataset &header, const PartyContact &contact, ContactPicker::Mode mode);
@@ -102,9 +103,15 @@ bool stepLineGrid(qui::DBGrid *grid, qdb::Dataset &lines, const std::function<vo
 /// Appends a line and enters `itemNo` as if typed; a product that is gone
 /// takes its new line with it.
 bool addProductLine(qdb::Dataset &lines, const QString &itemNo);
+/// How an editor takes the products chosen in the product browser.
+struct ProductPicking {
+    bool listOrder = false;           ///< in the browser's list order, else in click order
+    bool skipProductsOnLines = false; ///< a product some line has already adds nothing
+    bool stopAtRefused = false;       ///< a product refused ends the picking
+};
 /// "選擇產品": a line left without a name goes, then one new line per
 /// product chosen in the product browser, with the name chosen.
-void addPickedProducts(QWidget *owner, qdb::Dataset &lines);
+void addPickedProducts(QWidget *owner, qdb::Dataset &lines, const ProductPicking &how = {});
 
 /// The values of every line with its place, to change together and write back.
 struct LineSnapshot {

@@ -74,7 +74,7 @@ void DocumentEditorWindow::makeCommonControls()
 {
     // The frame: title, header panel, pages, totals panel.
     auto *layout = new QVBoxLayout(client());
-    m_title = quelt::editor::makeTitle(kind().caption, client());
+    m_title = quelt::editor::makeTitle(kind().titleText.isEmpty() ? kind().caption : kind().titleText, client());
     layout->addWidget(m_title);
     m_headerArea = new QWidget(client());
     m_pages = new QTabWidget(client());
@@ -671,9 +671,9 @@ void DocumentEditorWindow::routeLineEntry()
         [this](const char *column, const QString &text) { return typeLineValue(column, text); });
 }
 
-void DocumentEditorWindow::addPickedLines()
+void DocumentEditorWindow::addPickedLines(const quelt::editor::ProductPicking &how)
 {
-    quelt::editor::addPickedProducts(this, lines());
+    quelt::editor::addPickedProducts(this, lines(), how);
     m_session.recomputeTotals();
     updateActions();
 }

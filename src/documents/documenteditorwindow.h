@@ -30,6 +30,7 @@
 #include "common/linerules.h"
 #include "common/pricing.h"
 #include "common/documentfilter.h"
+#include "documents/documenteditor.h"
 #include "documents/documentsession.h"
 #include "documents/sourcelinepicker.h"
 #include "master/contactpicker.h"
@@ -230,8 +231,9 @@ protected:
     virtual bool enterProduct(const QString &typed) = 0;
     virtual bool typeLineValue(const char *column, const QString &text) = 0;
     /// "選擇產品": a line left without a name goes, then one new line per
-    /// product chosen in the product browser; the totals follow.
-    void addPickedLines();
+    /// product chosen in the product browser, taken `how` the editor says;
+    /// the totals follow.
+    void addPickedLines(const quelt::editor::ProductPicking &how = {});
     /// How a line of another document is taken over.
     struct SourceEntry {
         double quantity = 0;

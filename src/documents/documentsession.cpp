@@ -187,7 +187,8 @@ bool DocumentSession::openWhere(const QString &condition, const QVariantList &va
     m_lastError.clear();
     m_busy = true;
     m_header.close();
-    m_header.setSql(QStringLiteral("select top 1 * from stock_m where stock_type = ? and comp = ? ") + condition
+    m_header.setSql(QStringLiteral("select top 1 * from ") + m_kind->headerTable
+                    + QStringLiteral(" where stock_type = ? and comp = ? ") + condition
                     + QStringLiteral(" order by stock_no ") + order);
     m_header.setParams(QVariantList{m_kind->word, main_comp} + values);
     if (!m_header.open()) {
@@ -304,8 +305,8 @@ std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString
         }
     } else {
         out.push_back({&m_lines,
-                       QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
-                                      "order by stock_sn"),
+                       QStringLiteral("select * from ") + m_kind->lineTable
+                           + QStringLiteral(" where stock_no = ? and stock_type = ? and comp = ? order by stock_sn"),
                        {current, word, main_comp}});
     }
     return out;
@@ -765,6 +766,9 @@ bool DocumentSession::prepareOrderMoney()
                          [this, &number, numberField](qdb::Dataset &rows) {
                              setIfChanged(rows, numberField, number);
                              setIfChanged(rows, "stock_type", m_kind->word);
+                             // A manufacturing order's deposits are its own payments.
+                             if (m_kind->isManufacturingKind())
+                                 setIfChanged(rows, "acct_type", m_kind->word);
                              if (m_kind->hasDeposits()) { // a payment row's currency stays as taken
                                  setIfChanged(rows, "acct_cuery", text(m_header, "stock_cash"));
                                  setIfChanged(rows, "acct_cuery1", rate());
@@ -915,6 +919,8 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
                                               [](const posting::PostingLine &line) { return line.quantity == 0; });
         }
     }
+    if (done && !deleting && m_kind->isManufacturingKind())
+        done = posting::explodeMissingComponents(doc, posted, main_price_fmt);
     if (done && m_recountOnSave)
         done = posting::applySoldQuantities(doc);
     if (done && deleting)

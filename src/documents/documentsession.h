@@ -1,7 +1,8 @@
 #pragma once
 
 // One trade or order document without a window: its `stock_m` header, its
-// `stock_item` lines, the money rows it holds (payments in `acct_stock` or
+// `stock_item` lines (a manufacturing order's in `indus_m` / `indus_item`,
+// the tables of its kind), the money rows it holds (payments in `acct_stock` or
 // deposits in `acct_over`, by its kind) and, for trade kinds, the
 // settlement rows that paid it. The session opens the latest document, a
 // given number or the next within a search's selection, starts a new one

@@ -394,11 +394,66 @@ Result removeZeroLines(const Posted &doc)
         {doc.number, doc.comp, doc.kind.word});
 }
 
+Expected<std::vector<BillRow>> readBill(qdb::Connection &db, const QString &comp, const QString &itemNo)
+{
+    bool ok = false;
+    const std::vector<QVariantList> rows =
+        db.rows(QStringLiteral("select item_ano, item_name, item_ps, item_q, item_cost from item_bom "
+                               "where item_no = ? and comp = ? order by item_ano"),
+                {itemNo, comp}, &ok);
+    if (!ok)
+        return Result::refused(db.lastError());
+    std::vector<BillRow> bill;
+    for (const QVariantList &r : rows)
+        bill.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toDouble(),
+                        r.value(4).toDouble()});
+    return bill;
+}
+
+Result explodeMissingComponents(const Posted &doc, const std::vector<PostingLine> &lines, const QString &priceFmt)
+{
+    QSet<QString> seen;
+    for (const PostingLine &line : lines) {
+        if (line.itemNo.isEmpty() || seen.contains(line.itemNo))
+            continue;
+        seen.insert(line.itemNo);
+        const QVariant listed = doc.db.scalar(QStringLiteral("select count(*) from stock_itembom where comp = ? "
+                                                             "and stock_type = ? and stock_no = ? and item_no = ?"),
+                                              {doc.comp, doc.kind.word, doc.number, line.itemNo});
+        if (!listed.isValid())
+            return Result::refused(doc.db.lastError());
+        if (listed.toInt() > 0)
+            continue;
+        const Expected<std::vector<BillRow>> bill = readBill(doc.db, doc.comp, line.itemNo);
+        if (!bill)
+            return bill.result();
+        QSet<QString> taken;
+        int sn = 0;
+        for (const BillRow &row : *bill) {
+            if (row.component == line.itemNo || taken.contains(row.component))
+                continue;
+            taken.insert(row.component);
+            const Result written =
+                exec(doc.db,
+                     QStringLiteral(
+                         "insert into stock_itembom (comp, stock_type, stock_no, item_no, sn, item_ano, item_name, "
+                         "item_ps, item_q, item_cost) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {doc.comp, doc.kind.word, doc.number, line.itemNo,
+                      QStringLiteral("%1").arg(++sn, 2, 10, QLatin1Char('0')), row.component, row.name, row.unit,
+                      row.quantity * line.quantity, roundFmt(priceFmt, row.cost)});
+            if (!written)
+                return written;
+        }
+    }
+    return {};
+}
+
 Result removeDocumentRows(const Posted &doc)
 {
     const QVariantList key{doc.number, doc.comp, doc.kind.word};
+    const QString byKey = QStringLiteral(" where stock_no = ? and comp = ? and stock_type = ?");
     return execAll(
-        doc.db, {{QStringLiteral("delete from stock_item where stock_no = ? and comp = ? and stock_type = ?"), key},
+        doc.db, {{QStringLiteral("delete from ") + doc.kind.lineTable + byKey, key},
                  {QStringLiteral("delete from stock_itembom where stock_no = ? and comp = ? and stock_type = ?"), key},
                  {QStringLiteral("delete from acct_stock where stock_no = ? and comp = ? and stock_type = ? "
                                  "and acct_type = ?"),
@@ -406,7 +461,7 @@ Result removeDocumentRows(const Posted &doc)
                  // Descriptions of a deleted document would reappear on the
                  // next document given its number.
                  {QStringLiteral("delete from stock_itemspec where stock_no = ? and comp = ? and stock_type = ?"), key},
-                 {QStringLiteral("delete from stock_m where stock_no = ? and comp = ? and stock_type = ?"), key}});
+                 {QStringLiteral("delete from ") + doc.kind.headerTable + byKey, key}});
 }
 
 Result writeTransferMirrors(const Posted &doc, const QString &fromStore, const QString &toStore)

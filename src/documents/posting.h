@@ -122,6 +122,27 @@ Expected<std::vector<NotReturned>> notReturned(const Posted &doc);
 /// Removes the document's lines of quantity 0.
 Result removeZeroLines(const Posted &doc);
 
+/// One row of a product's bill of materials (`item_bom`, one level deep).
+struct BillRow {
+    QString component; ///< `item_ano`
+    QString name;
+    QString unit;
+    double quantity = 0; ///< per unit of the product
+    double cost = 0;
+};
+/// The bill of `itemNo` in the company, by component number; refused when
+/// it cannot be read.
+Expected<std::vector<BillRow>> readBill(qdb::Connection &db, const QString &comp, const QString &itemNo);
+
+/// A manufacturing order's components (`stock_itembom`) once its lines are
+/// written: every line product that has none under the order gets its bill
+/// of materials times the quantity of its first line, the product itself
+/// and a component listed twice left out, numbered "01".. with the cost
+/// through `priceFmt`. A product whose list is stored keeps it, so two
+/// lines of one product share one list and a later quantity change
+/// explodes nothing again.
+Result explodeMissingComponents(const Posted &doc, const std::vector<PostingLine> &lines, const QString &priceFmt);
+
 /// Removes a document's lines, components, line descriptions, payments
 /// taken on it and header.
 Result removeDocumentRows(const Posted &doc);

@@ -39,7 +39,7 @@ void TradeDocumentWindow::copyLines()
         main_stock_ip = header().fieldByName(QStringLiteral("stock_ip")).asString();
     else
         main_stock_ip.clear();
-    const QList<SourceLine> chosen = DocumentCopyPicker::pick(this);
+    const QList<SourceLine> chosen = DocumentCopyPicker::pick(this, kind().word);
     if (!chosen.isEmpty() && prepareLineInsert()) {
         for (const SourceLine &line : chosen) {
             if (!enterSourceLine(line, {.quantity = line.quantity, .roundPrices = true}))

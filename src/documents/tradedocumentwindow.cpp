@@ -496,7 +496,7 @@ void TradeDocumentWindow::chooseWalkIn()
 
 void TradeDocumentWindow::carryRemarks(const QString &party)
 {
-    quelt::editor::carryRemarks(header(), kind().word, party);
+    quelt::editor::carryRemarks(header(), kind(), party);
 }
 
 // ---------------------------------------------------------------- lines

@@ -185,6 +185,11 @@ QList<qdb::Bookmark> ListPicker::selectionInClickOrder() const
     return m_grid->selectedBookmarksInClickOrder();
 }
 
+QList<qdb::Bookmark> ListPicker::selectionInListOrder() const
+{
+    return m_grid->selectedBookmarks();
+}
+
 void ListPicker::finishWithChoice()
 {
     m_chosen = true;

@@ -29,6 +29,11 @@ qui::DBGrid *toggleSelectGrid(QWidget *parent);
 
 class ListPicker : public SearchDialog {
 public:
+    /// The order several chosen rows are handed back in.
+    enum class ChoiceOrder {
+        Clicked, ///< as they were clicked
+        Listed,  ///< as they stand in the list
+    };
     /// How a picker reads its table: the columns of its result list, the
     /// column it orders by, how many leading columns the chooser offers, and
     /// whether it picks several rows.
@@ -63,6 +68,8 @@ public:
     bool chosen() const { return m_chosen; }
     /// The selected rows' bookmarks in the order they were clicked.
     QList<qdb::Bookmark> selectionInClickOrder() const;
+    /// The selected rows' bookmarks in the order of the list.
+    QList<qdb::Bookmark> selectionInListOrder() const;
     /// The pickers' choice: the current row read by `Row::fromCurrentRow`;
     /// none after leaving or from an empty list.
     template <class Row>
@@ -75,13 +82,13 @@ public:
     /// The browsers' choice: the selected rows in click order, each read by
     /// `Row::fromCurrentRow`; empty after leaving. The current row stays.
     template <class Row>
-    QList<Row> chosenRows()
+    QList<Row> chosenRows(ChoiceOrder order = ChoiceOrder::Clicked)
     {
         QList<Row> rows;
         if (!chosen() || !m_list.isActive())
             return rows;
         const qdb::Bookmark here = m_list.bookmark();
-        for (qdb::Bookmark b : selectionInClickOrder()) {
+        for (qdb::Bookmark b : order == ChoiceOrder::Clicked ? selectionInClickOrder() : selectionInListOrder()) {
             if (m_list.gotoBookmark(b))
                 rows << Row::fromCurrentRow(m_list);
         }

@@ -88,14 +88,14 @@ void ProductBrowser::choose()
     finishWithChoice();
 }
 
-QList<PickedProduct> ProductBrowser::choices()
+QList<PickedProduct> ProductBrowser::choices(ChoiceOrder order)
 {
-    return chosenRows<PickedProduct>();
+    return chosenRows<PickedProduct>(order);
 }
 
-QList<PickedProduct> ProductBrowser::pickMany(QWidget *owner)
+QList<PickedProduct> ProductBrowser::pickMany(QWidget *owner, ChoiceOrder order)
 {
     ProductBrowser browser(owner);
     qui::execModal(browser);
-    return browser.choices();
+    return browser.choices(order);
 }

@@ -115,7 +115,7 @@ void OrderWindow::copyFromDocuments()
     // leave whatever party was handed over last.
     if (kind().word == quelt::kind::customerOrder)
         main_stock_ip = headerText("stock_ip");
-    const QList<SourceLine> chosen = DocumentCopyPicker::pick(this);
+    const QList<SourceLine> chosen = DocumentCopyPicker::pick(this, kind().word);
     if (!chosen.isEmpty()) {
         if (lines().isEditing())
             lines().post();

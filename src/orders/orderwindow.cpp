@@ -46,11 +46,15 @@ const quelt::DocKind &kindFor(const QString &formName)
 
 } // namespace
 
-OrderWindow::OrderWindow(QWidget *owner, const QString &formName)
-    : DocumentEditorWindow(owner, formName, kindFor(formName))
+OrderWindow::OrderWindow(QWidget *owner, const QString &formName) : OrderWindow(owner, formName, kindFor(formName))
 {
     Q_UNUSED(registeredOrderKinds);
-    setWindowTitle(kind().caption);
+}
+
+OrderWindow::OrderWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind)
+    : DocumentEditorWindow(owner, formName, kind)
+{
+    setWindowTitle(kind.caption);
 }
 
 void OrderWindow::buildEditor()
@@ -134,7 +138,9 @@ void OrderWindow::buildHeader(QWidget *area)
     }
 
     int row = 0;
-    grid->addWidget(fieldLabel(QStringLiteral("專案名稱"), "stock_project"), row, 0);
+    grid->addWidget(
+        fieldLabel(kind().projectCode ? QStringLiteral("專案代號") : QStringLiteral("專案名稱"), "stock_project"), row,
+        0);
     grid->addWidget(m_projectEdit, row, 1, 1, 5);
     ++row;
     grid->addWidget(label("日期"), row, 0);
@@ -257,6 +263,10 @@ void OrderWindow::buildPages()
     linesLayout->addLayout(linesRow, 1);
     qui::DBGrid *grid = lineGrid();
     grid->setReadOnly(true);
+    auto volume = [this](qui::GridColumn c) {
+        c.visible = kind().volumeColumns;
+        return c;
+    };
     qui::GridColumn delivery(QStringLiteral("item_add"), QStringLiteral("送貨地址"), 160);
     delivery.visible = kind().deliveryAddressColumn;
     qui::GridColumn purchaseOrder(QStringLiteral("srec_no2"), QStringLiteral("採購單"), 100);
@@ -264,9 +274,9 @@ void OrderWindow::buildPages()
     grid->setColumns({readOnly({QStringLiteral("stock_sn"), QStringLiteral("序號"), 40}),
                       {QStringLiteral("item_no"), QStringLiteral("產品編號"), 110},
                       {QStringLiteral("item_name"), QStringLiteral("產品名稱"), 160},
-                      {QStringLiteral("item_H"), QStringLiteral("長"), 50},
-                      {QStringLiteral("item_K"), QStringLiteral("寬"), 50},
-                      readOnly({QStringLiteral("item_q2"), QStringLiteral("才數"), 50}),
+                      volume({QStringLiteral("item_H"), QStringLiteral("長"), 50}),
+                      volume({QStringLiteral("item_K"), QStringLiteral("寬"), 50}),
+                      volume(readOnly({QStringLiteral("item_q2"), QStringLiteral("才數"), 50})),
                       {QStringLiteral("item_q"), QStringLiteral("數量"), 60},
                       hidden({QStringLiteral("item_sp"), QStringLiteral("顏色"), 40}),
                       hidden({QStringLiteral("item_sp1"), QStringLiteral("尺寸"), 40}),
@@ -422,8 +432,11 @@ void OrderWindow::buildPrintMenu()
 void OrderWindow::applyKindSettings()
 {
     m_recipientGroup->setVisible(kind().recipientAndInvoice);
-    m_invoiceFields->setVisible(kind().recipientAndInvoice);
+    m_invoiceFields->setVisible(kind().recipientAndInvoice || kind().invoiceFields);
+    m_invoiceButton->setVisible(kind().invoiceTitlePicker);
+    m_contactButton->setVisible(kind().contactPicker);
     m_webShopImportButton->setVisible(kind().webShopImport);
+    m_attachmentsButton->setVisible(kind().attachments);
     pages()->setTabVisible(pages()->indexOf(m_remarksPage), kind().remarksTab);
     // The colour and size columns start shown ("顏色尺寸" pressed once).
     toggleColourSize();
@@ -558,7 +571,7 @@ bool OrderWindow::fillFromParty(const PickedParty &party)
 
 void OrderWindow::carryRemarks(const QString &party)
 {
-    quelt::editor::carryRemarks(header(), kind().word, party);
+    quelt::editor::carryRemarks(header(), kind(), party);
 }
 
 // ---------------------------------------------------------------- header actions
@@ -587,6 +600,10 @@ void OrderWindow::cancelEdits()
 
 void OrderWindow::print()
 {
+    if (!kind().printDialog.isEmpty()) {
+        openPrintDialog(kind().printDialog);
+        return;
+    }
     if (!kind().printMenu)
         return;
     m_printMenu->popup(toolbar()->printButton()->mapToGlobal(QPoint(0, toolbar()->printButton()->height())));

@@ -135,8 +135,13 @@ public:
     void showAttachments();
 
 protected:
+    /// An editor of another family built on the order's design (the
+    /// manufacturing orders): `kind` is the row it shows.
+    OrderWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind);
+
     // --- the editor base's hooks
     void buildEditor() override;
+    bool typeLineValue(const char *column, const QString &text) override;
     /// Field rules and display formats, the currency list on the document's
     /// currency, the tax box, the undelivered list closed, button states.
     void documentShown() override;
@@ -163,7 +168,6 @@ private:
     void updateLineActions();
     void showNotice(const quelt::Notice &notice);
     bool enterProduct(const QString &typed) override;
-    bool typeLineValue(const char *column, const QString &text) override;
     void enterInLines();
     bool rewriteLines(const std::function<void(std::vector<quelt::LineValues *> &)> &change);
     bool typeDocumentDiscount(qdb::Field &field, const QString &text);

@@ -359,7 +359,7 @@ void ConsignmentWindow::applyParty(const PickedParty &party)
         return;
     quelt::editor::writeParty(header(), party, false);
     m_partyLevel = party.level;
-    quelt::editor::carryRemarks(header(), kind().word, party.number);
+    quelt::editor::carryRemarks(header(), kind(), party.number);
     recomputeTotals();
 }
 
@@ -470,7 +470,7 @@ void ConsignmentWindow::copyLines()
         return;
     m_askColourSize = false;
     main_stock_ip.clear(); // no party left by another window narrows the list
-    const QList<SourceLine> chosen = DocumentCopyPicker::pick(this);
+    const QList<SourceLine> chosen = DocumentCopyPicker::pick(this, kind().word);
     for (const SourceLine &line : chosen)
         if (!enterSourceLine(line, {.quantity = line.quantity}))
             break;

@@ -21,7 +21,9 @@ TEST(DocKind, TradeKindsAndLookups)
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("D07"))->formName, QStringLiteral("stock_5"));
     EXPECT_EQ(findDocKind(kind::purchase)->formName, QStringLiteral("stock_3"));
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("D02"))->word, QStringLiteral("銷貨退回"));
-    EXPECT_EQ(findDocKindByProgram(QStringLiteral("P04"))->word, QStringLiteral("製令"));
+    // The production order under the code its menu item and print item check.
+    EXPECT_EQ(findDocKindByProgram(QStringLiteral("P03"))->word, QStringLiteral("製令"));
+    EXPECT_EQ(findDocKindByProgram(QStringLiteral("P04"))->word, QStringLiteral("進料"));
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("X99")), nullptr);
     EXPECT_EQ(findDocKind(QStringLiteral("進退單")), nullptr);
     const std::pair<QString, const char *> captions[] = {
@@ -46,6 +48,7 @@ TEST(DocKind, WindowsTakeTheirFamilysHandedOverKind)
         {"stock_5", "銷貨", "stock_5"},   // the new-goods receipt is always itself
         {"stock_3", "進貨", "stock_3"},   // "進貨" is the purchase receipt's, not the new-goods receipt's
         {"order", "提案", "order_5"},     {"order_2", "銷貨", "order_2"},
+        {"indus", "託工", "indus_2"},     {"indus_2", "訂購", "indus_2"}, // the manufacturing orders
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -73,8 +73,7 @@ TEST_P(SourceLineTest, CopyPickerQueriesOnlyWhatItsFiltersMatch)
     storeSource(QStringLiteral("銷貨"), QStringLiteral("X001"), QStringLiteral("C001"), QStringLiteral("2024/05/10"),
                 {{"A001", 1, 100}});
     main_stock_ip.clear();
-    main_stock_type = QStringLiteral("銷貨");
-    DocumentCopyPicker p;
+    DocumentCopyPicker p(QStringLiteral("銷貨"));
     EXPECT_EQ(p.windowTitle(), QStringLiteral("轉單拷貝"));
     EXPECT_EQ(p.title()->text(), QStringLiteral("單據轉單拷貝"));
     EXPECT_TRUE(p.sourceKindBox()->isEnabled());
@@ -109,8 +108,9 @@ TEST_P(SourceLineTest, CopyPickerQueriesOnlyWhatItsFiltersMatch)
 TEST_P(SourceLineTest, CopyPickerTakesItsPartyAndFixedKindFromTheHandOver)
 {
     main_stock_ip = QStringLiteral("C001");
-    main_stock_type = QStringLiteral("歸還");
-    DocumentCopyPicker p;
+    // The caller's kind fixes the source, whatever the hand-over holds.
+    main_stock_type = QStringLiteral("銷貨");
+    DocumentCopyPicker p(QStringLiteral("歸還"));
     EXPECT_EQ(p.partyEdit()->text(), QStringLiteral("C001"));
     EXPECT_EQ(p.sourceKindBox()->currentText(), QStringLiteral("寄賣"));
     EXPECT_FALSE(p.sourceKindBox()->isEnabled());

@@ -581,12 +581,20 @@ Document::Stored Document::rows(const QString &comp) const
     return stored;
 }
 
+// The tables of the kind (a manufacturing order's are its own).
+static const quelt::DocKind &tablesOf(const QString &kind)
+{
+    static const quelt::DocKind trade;
+    const quelt::DocKind *known = quelt::findDocKind(kind);
+    return known ? *known : trade;
+}
+
 bool Document::store(qdb::Connection &db, const QString &comp) const
 {
     const Stored stored = rows(comp);
     qdb::Transaction transaction(db);
-    const bool ok = stored.header.insert(db, QStringLiteral("stock_m"))
-                    && insertAll(db, QStringLiteral("stock_item"), stored.lines)
+    const bool ok = stored.header.insert(db, tablesOf(m_kind).headerTable)
+                    && insertAll(db, tablesOf(m_kind).lineTable, stored.lines)
                     && insertAll(db, QStringLiteral("acct_stock"), stored.payments);
     return ok && committed(transaction, db);
 }
@@ -595,7 +603,7 @@ bool Document::storeLines(qdb::Connection &db, const QString &comp) const
 {
     const Stored stored = rows(comp);
     qdb::Transaction transaction(db);
-    return insertAll(db, QStringLiteral("stock_item"), stored.lines) && committed(transaction, db);
+    return insertAll(db, tablesOf(m_kind).lineTable, stored.lines) && committed(transaction, db);
 }
 
 } // namespace qtest

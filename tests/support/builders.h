@@ -157,6 +157,7 @@ private:
 };
 
 /// A stored document of a kind: a `stock_m` header, its `stock_item` lines
+/// (the kind's own tables: `indus_m`, `indus_item` for manufacturing orders)
 /// and payments taken on it (`acct_stock`), with what a save fills in: the
 /// kind's record type, side and money sign, line numbers, the header's
 /// values on every line, totals and tax, signed and open amounts (amounts

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
@@ -147,14 +148,34 @@ qdb::Connection &EditorSuite::db()
     return m_dm->main;
 }
 
+// The statement on the tables of the suite's kind.
+static QString onKindTables(const QString &sql, const quelt::DocKind &kind)
+{
+    QString out = sql;
+    out.replace(QRegularExpression(QStringLiteral("\\bstock_m\\b")), kind.headerTable);
+    out.replace(QRegularExpression(QStringLiteral("\\bstock_item\\b")), kind.lineTable);
+    return out;
+}
+
 void EditorSuite::exec(const QString &sql, const QVariantList &values)
 {
-    ASSERT_TRUE(db().exec(sql, values)) << sql.toStdString() << ": " << db().lastError().toStdString();
+    const QString statement = onKindTables(sql, kindOf(GetParam().formName));
+    ASSERT_TRUE(db().exec(statement, values)) << statement.toStdString() << ": " << db().lastError().toStdString();
 }
 
 int EditorSuite::count(const QString &sql, const QVariantList &values)
 {
-    return db().scalar(sql, values).toInt();
+    return scalar(sql, values).toInt();
+}
+
+QVariant EditorSuite::scalar(const QString &sql, const QVariantList &values)
+{
+    return db().scalar(onKindTables(sql, kindOf(GetParam().formName)), values);
+}
+
+std::vector<QVariantList> EditorSuite::rows(const QString &sql, const QVariantList &values)
+{
+    return db().rows(onKindTables(sql, kindOf(GetParam().formName)), values);
 }
 
 QString EditorSuite::word() const
@@ -292,7 +313,7 @@ TEST_P(EditorSuite, BrowsingStaysInTheSearchSelectionAndApprovalBlocksSaveAndDel
 
     ASSERT_TRUE(w->toolbar()->approveButton()->isEnabled());
     w->toolbar()->approveButton()->click();
-    EXPECT_EQ(db().scalar(QStringLiteral("select stock_lock from stock_m where stock_no = 'R1130503001'")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("select stock_lock from stock_m where stock_no = 'R1130503001'")).toString(),
               QStringLiteral("測試員"));
     EXPECT_FALSE(w->toolbar()->deleteButton()->isEnabled());
     EXPECT_FALSE(w->toolbar()->approveButton()->isEnabled());
@@ -309,9 +330,8 @@ TEST_P(EditorSuite, BrowsingStaysInTheSearchSelectionAndApprovalBlocksSaveAndDel
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_no = 'R1130503001'")), 1);
     w->toolbar()->cancelButton()->click();
     w->toolbar()->withdrawButton()->click();
-    EXPECT_TRUE(db().scalar(QStringLiteral("select stock_lock from stock_m where stock_no = 'R1130503001'"))
-                    .toString()
-                    .isEmpty());
+    EXPECT_TRUE(
+        scalar(QStringLiteral("select stock_lock from stock_m where stock_no = 'R1130503001'")).toString().isEmpty());
 }
 
 TEST_P(EditorSuite, TypedDatesAndNumbers)
@@ -454,8 +474,10 @@ TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLi
     auto w = openEditor();
     if (!w->kind().tradeHeader)
         GTEST_SKIP() << "no line components";
-    w->componentsButton()->click();
-    EXPECT_EQ(w->componentsButton()->text(), QStringLiteral("關閉組合"));
+    if (!w->componentsButton()->isHidden()) { // kinds that always show them hide the button
+        w->componentsButton()->click();
+        EXPECT_EQ(w->componentsButton()->text(), QStringLiteral("關閉組合"));
+    }
     EXPECT_FALSE(w->componentPanel()->isHidden());
     w->lines().first();
     w->loadComponentsButton()->click();
@@ -510,8 +532,8 @@ TEST_P(EditorSuite, LineGridKeepsWhatIsTypedWithTabEnterAndClicks)
     EXPECT_DOUBLE_EQ(quantity(1), 100);
     EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
     w->toolbar()->saveButton()->click();
-    const std::vector<QVariantList> stored = db().rows(
-        QStringLiteral("select item_no, item_q from stock_item where stock_no = 'R1130501001' order by item_no"));
+    const std::vector<QVariantList> stored =
+        rows(QStringLiteral("select item_no, item_q from stock_item where stock_no = 'R1130501001' order by item_no"));
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_DOUBLE_EQ(stored[0].value(1).toDouble(), 100);
     EXPECT_DOUBLE_EQ(stored[1].value(1).toDouble(), 2);

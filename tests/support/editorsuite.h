@@ -45,8 +45,12 @@ protected:
     void TearDown() override;
 
     qdb::Connection &db();
+    /// Statements on `stock_m` and `stock_item` run on the kind's own header
+    /// and line tables (a manufacturing order's `indus_m`, `indus_item`).
     void exec(const QString &sql, const QVariantList &values = {});
     int count(const QString &sql, const QVariantList &values = {});
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
     /// The kind's word and its party ("C001" or "S001").
     QString word() const;
     QString party() const;
