@@ -13,15 +13,13 @@
 #include "shell/recordtoolbar.h"
 #include "support/pickerinput.h"
 #include "support/sessiontest.h"
+#include "service/repairtesting.h"
+
+using repairtest::text;
 
 namespace {
 
 const QString kComp = QStringLiteral("測試公司");
-
-QString text(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 } // namespace
 

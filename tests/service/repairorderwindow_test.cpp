@@ -25,27 +25,18 @@
 #include "support/pickerinput.h"
 #include "support/printtopdf.h"
 #include "support/sessiontest.h"
+#include "service/repairtesting.h"
 #include "support/typing.h"
 
 namespace repair = quelt::repair;
+
+using repairtest::text;
+using repairtest::typeField;
 
 namespace {
 
 const QString kComp = QStringLiteral("測試公司");
 const QString kStore = QStringLiteral("總倉");
-
-QString text(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-// What a bound control does with a typed text: the row into edit, then the text.
-bool typeField(qdb::Dataset &ds, const char *name, const QString &value)
-{
-    if (!ds.isEditing())
-        ds.edit();
-    return ds.fieldByName(QLatin1String(name)).setText(value);
-}
 
 QString field(qdb::Dataset &ds, const char *name)
 {

@@ -14,17 +14,15 @@
 #include "shell/recordtoolbar.h"
 #include "shell/systools.h"
 #include "support/sessiontest.h"
+#include "service/repairtesting.h"
 
 namespace repair = quelt::repair;
+
+using repairtest::text;
 
 namespace {
 
 const QString kComp = QStringLiteral("測試公司");
-
-QString text(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 } // namespace
 
