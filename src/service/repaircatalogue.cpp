@@ -2,36 +2,22 @@
 
 #include "common/dbread.h"
 #include "common/globals.h"
+#include "service/repairreads.h"
 
 namespace quelt::repair {
 
-namespace {
-
-Expected<QStringList> firstColumn(qdb::Connection &db, const QString &sql, const QVariantList &values)
-{
-    const Expected<std::vector<QVariantList>> rows = readRows(db, sql, values, QString());
-    if (!rows)
-        return rows.result();
-    QStringList texts;
-    for (const QVariantList &row : *rows)
-        texts << row.value(0).toString();
-    return texts;
-}
-
-} // namespace
-
 Expected<QStringList> catalogueCategories(qdb::Connection &db, const QString &comp)
 {
-    return firstColumn(
-        db, QStringLiteral("select distinct item_cat from service_list where comp = ? order by item_cat"), {comp});
+    return readTexts(db, QStringLiteral("select distinct item_cat from service_list where comp = ? order by item_cat"),
+                     {comp});
 }
 
 Expected<QStringList> catalogueItems(qdb::Connection &db, const QString &comp, const QString &category)
 {
-    return firstColumn(db,
-                       QStringLiteral("select item_name from service_list where comp = ? and item_cat = ?"
-                                      " order by sn, qrowid"),
-                       {comp, category});
+    return readTexts(db,
+                     QStringLiteral("select item_name from service_list where comp = ? and item_cat = ?"
+                                    " order by sn, qrowid"),
+                     {comp, category});
 }
 
 std::optional<double> catalogueAmount(qdb::Connection &db, const QString &comp, const QString &category,
@@ -54,19 +40,15 @@ QString catalogueRowNumber(int position)
 
 Result openCatalogueList(qdb::Dataset &list, const QString &keyword, const QString &category)
 {
-    list.close();
-    if (!category.isEmpty()) {
-        list.setSql(QStringLiteral("select * from service_list where comp = ? and item_cat = ? order by sn, qrowid"));
-        list.setParams({main_comp, category});
-    } else {
-        const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
-        list.setSql(QStringLiteral("select * from service_list where (item_cat like ? or item_name like ?)"
-                                   " and comp = ? order by item_cat, sn, qrowid"));
-        list.setParams({pattern, pattern, main_comp});
-    }
-    if (!list.open())
-        return Result::refused(list.lastError());
-    return {};
+    if (!category.isEmpty())
+        return reopenRows(
+            list, QStringLiteral("select * from service_list where comp = ? and item_cat = ? order by sn, qrowid"),
+            {main_comp, category});
+    const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
+    return reopenRows(list,
+                      QStringLiteral("select * from service_list where (item_cat like ? or item_name like ?)"
+                                     " and comp = ? order by item_cat, sn, qrowid"),
+                      {pattern, pattern, main_comp});
 }
 
 RepairCatalogue::RepairCatalogue(qdb::Connection &db) : m_db(db), m_rows(&db)
@@ -77,19 +59,14 @@ RepairCatalogue::RepairCatalogue(qdb::Connection &db) : m_db(db), m_rows(&db)
 
 Result RepairCatalogue::open(const QString &keyword)
 {
-    m_rows.close();
-    if (keyword.isEmpty()) {
-        m_rows.setSql(QStringLiteral("select * from service_list where comp = ? order by sn, qrowid"));
-        m_rows.setParams({main_comp});
-    } else {
-        const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
-        m_rows.setSql(QStringLiteral("select * from service_list where comp = ?"
-                                     " and (item_name like ? or item_cat like ?) order by sn, qrowid"));
-        m_rows.setParams({main_comp, pattern, pattern});
-    }
-    if (!m_rows.open())
-        return Result::refused(m_rows.lastError());
-    return {};
+    if (keyword.isEmpty())
+        return reopenRows(m_rows, QStringLiteral("select * from service_list where comp = ? order by sn, qrowid"),
+                          {main_comp});
+    const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
+    return reopenRows(m_rows,
+                      QStringLiteral("select * from service_list where comp = ?"
+                                     " and (item_name like ? or item_cat like ?) order by sn, qrowid"),
+                      {main_comp, pattern, pattern});
 }
 
 void RepairCatalogue::addRow()

@@ -9,6 +9,7 @@
 #include "common/shortname.h"
 #include "platform/sys/clock.h"
 #include "service/repaircatalogue.h"
+#include "service/repairreads.h"
 
 namespace quelt::repair {
 
@@ -126,14 +127,11 @@ RepairTotals repairTotals(const RepairTotalsInput &input)
 
 namespace {
 
+// A pick list: the texts read, none when the read fails.
 QStringList firstColumn(qdb::Connection &db, const QString &sql, const QVariantList &values)
 {
-    const auto rows = readRows(db, sql, values, QString());
-    QStringList texts;
-    if (rows)
-        for (const QVariantList &row : *rows)
-            texts << row.value(0).toString();
-    return texts;
+    const Expected<QStringList> texts = readTexts(db, sql, values);
+    return texts ? *texts : QStringList();
 }
 
 } // namespace
@@ -164,23 +162,13 @@ Result RepairOrderPrint::open(const QString &number)
 {
     const std::pair<qdb::Dataset *, QString> reads[] = {
         {&header, QStringLiteral("select * from service_m where comp = ? and ser_no = ?")},
-        {&charges, QStringLiteral("select * from service_item where comp = ? and ser_no = ? order by sn, qrowid")},
-        {&parts, QStringLiteral("select * from stock_item where comp = ? and stock_no = ? and stock_type = '維修'"
-                                " order by stock_sn")},
+        {&charges, chargesOfOrder()},
+        {&parts, partsOfOrder()},
     };
-    for (const auto &[ds, sql] : reads) {
-        ds->close();
-        ds->setSql(sql);
-        ds->setParams({main_comp, number});
-        if (!ds->open())
-            return Result::refused(ds->lastError());
-    }
-    company.close();
-    company.setSql(QStringLiteral("select * from company where comp_name = ?"));
-    company.setParams({main_comp});
-    if (!company.open())
-        return Result::refused(company.lastError());
-    return {};
+    for (const auto &[ds, sql] : reads)
+        if (Result opened = reopenRows(*ds, sql, {main_comp, number}); !opened)
+            return opened;
+    return reopenRows(company, QStringLiteral("select * from company where comp_name = ?"), {main_comp});
 }
 
 LineRules partRules()
@@ -348,11 +336,10 @@ void RepairOrder::installRules()
 
 Result RepairOrder::openOrder(const QString &number)
 {
-    m_header.close();
-    m_header.setSql(QStringLiteral("select * from service_m where comp = ? and ser_no = ?"));
-    m_header.setParams({main_comp, number});
-    if (!m_header.open())
-        return Result::refused(m_header.lastError());
+    if (Result opened = reopenRows(m_header, QStringLiteral("select * from service_m where comp = ? and ser_no = ?"),
+                                   {main_comp, number});
+        !opened)
+        return opened;
     m_new = false;
     const double rate = m_header.isEmpty() ? 1 : m_header.fieldByName(QStringLiteral("ser_cash1")).asDouble();
     m_rate = float(rate);
@@ -363,21 +350,16 @@ Result RepairOrder::openLines(const QString &number)
 {
     const QVariantList key{main_comp, number};
     const std::pair<qdb::Dataset *, QString> reads[] = {
-        {&m_charges, QStringLiteral("select * from service_item where comp = ? and ser_no = ? order by sn, qrowid")},
-        {&m_parts, QStringLiteral("select * from stock_item where comp = ? and stock_no = ? and stock_type = '維修'"
-                                  " order by stock_sn")},
+        {&m_charges, chargesOfOrder()},
+        {&m_parts, partsOfOrder()},
         {&m_log, QStringLiteral("select * from service_his where comp = ? and ser_no = ? order by sn, qrowid")},
         {&m_payments, QStringLiteral("select * from service_ar where comp = ? and ser_no = ? order by sn, qrowid")},
         {&m_settled, QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? and stock_type = '維修'"
                                     " order by acct_date, acct_no")},
     };
-    for (const auto &[ds, sql] : reads) {
-        ds->close();
-        ds->setSql(sql);
-        ds->setParams(key);
-        if (!ds->open())
-            return Result::refused(ds->lastError());
-    }
+    for (const auto &[ds, sql] : reads)
+        if (Result opened = reopenRows(*ds, sql, key); !opened)
+            return opened;
     m_partCounter = 0;
     if (!m_parts.isEmpty()) {
         m_parts.last();
