@@ -5,7 +5,9 @@
 // serial guard, review, the leave question, printing the saved order and
 // browsing through the repair-order search.
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -13,6 +15,7 @@
 
 #include "common/globals.h"
 #include "lookups/repairordersearchdialog.h"
+#include "lookups/serialentrydialog.h"
 #include "master/datefield.h"
 #include "master/partypicker.h"
 #include "platform/report/preview.h"
@@ -522,6 +525,52 @@ TEST_P(RepairOrderWindowTest, BrowseOpensTheRepairOrderSearch)
     });
     window.numberSearchButton()->click();
     EXPECT_EQ(window.order().number(), QStringLiteral("R1130517001"));
+}
+
+TEST_P(RepairOrderWindowTest, ThePartToolsWorkOnTheCurrentLine)
+{
+    storeOrder(QStringLiteral("R1130517001"));
+    exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, stock_store, rec_type,"
+                        " item_q, stock_num) values (?, '維修', 'R1130517001', '001', 'A001', ?, 'S', 2, -2)"),
+         {kComp, kStore});
+    RepairOrderWindow window;
+    repair::RepairOrder &order = window.order();
+    qui::DBGrid *grid = window.partGrid();
+
+    // "顏色尺寸" hides and shows the colour and size columns.
+    const int colour = 4;
+    ASSERT_EQ(grid->gridColumn(colour).fieldName, QStringLiteral("item_sp"));
+    EXPECT_TRUE(grid->showsColumn(colour));
+    window.colourSizeButton()->click();
+    EXPECT_FALSE(grid->showsColumn(colour));
+    EXPECT_FALSE(grid->showsColumn(colour + 1));
+    window.colourSizeButton()->click();
+    EXPECT_TRUE(grid->showsColumn(colour));
+    // The colour pick list is the line's product's.
+    EXPECT_EQ(grid->gridColumn(colour).pickList, QStringList{text("綠")});
+
+    // "輸入序號" hands the line over to the serial entry of kind "維修".
+    QString kind;
+    qtest::onDialog<SerialEntryDialog>(*script, [&kind](SerialEntryDialog &dialog) {
+        kind = dialog.kind();
+        return 0;
+    });
+    window.serialEntryButton()->click();
+    EXPECT_EQ(kind, text("維修"));
+    EXPECT_EQ(checkitemsn_item_q, QStringLiteral("2"));
+    EXPECT_EQ(checkitemsn_stock_store, kStore);
+    EXPECT_TRUE(main_stock_no.isEmpty());
+
+    // Enter on the product number starts a new line there; left empty it
+    // goes at the next totals.
+    grid->setSelectedColumn(1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(grid, &enter);
+    EXPECT_EQ(order.parts().recordCount(), 2);
+    EXPECT_EQ(order.parts().state(), qdb::DatasetState::Insert);
+    EXPECT_EQ(grid->gridColumn(grid->selectedColumn()).fieldName, QStringLiteral("item_no"));
+    order.recomputeTotals();
+    EXPECT_EQ(order.parts().recordCount(), 1);
 }
 
 QUELT_INSTANTIATE_ENGINES(RepairOrderWindowTest);
