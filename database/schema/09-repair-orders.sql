@@ -39,3 +39,42 @@ create table service_m (
   primary key (comp, ser_no)
 );
 create index service_m_date on service_m (comp, ser_date);
+
+-- Services charged on a repair order, one row per line (renumbered "001".. by
+-- every save, so rows are written by their row id).
+create table service_item (
+  qrowid QROWID,
+  comp text default '',
+  ser_no text default '',
+  sn text default '',
+  ser_date text default '',
+  item_cat text default '',
+  item_name text default '',
+  item_p double precision
+);
+create index service_item_order on service_item (comp, ser_no);
+
+-- The progress log of a repair order.
+create table service_his (
+  qrowid QROWID,
+  comp text default '',
+  ser_no text default '',
+  sn text default '',
+  ser_date text default '',
+  item_state text default '',
+  item_memo text default '',
+  item_user text default ''
+);
+create index service_his_order on service_his (comp, ser_no);
+
+-- The repair catalogue: the services an order can charge, per company.
+-- Nothing makes category and item unique; the first row found is taken.
+create table service_list (
+  qrowid QROWID,
+  comp text default '',
+  item_cat text default '',
+  item_name text default '',
+  item_p double precision,
+  sn text default ''
+);
+create index service_list_cat on service_list (comp, item_cat, item_name);

@@ -94,6 +94,8 @@ create table service_ar (
   ser_cash text default '',
   ser_cash1 double precision,
   ser_num double precision,
+  ser_user text default '',
+  ser_memo text default '',
   finc_no text default ''
 );
 create index service_ar_order on service_ar (comp, ser_no);

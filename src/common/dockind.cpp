@@ -19,6 +19,13 @@ DocKind make(const char *word, const char *code, const char *rec, const char *pa
     return k;
 }
 
+// A repair order's receivable and parts carry its number: its editor opens them.
+DocKind repairOrder(DocKind k)
+{
+    k.formName = QStringLiteral("service");
+    return k;
+}
+
 DocKind trade(DocKind k, const char *formName)
 {
     k.formName = QString::fromUtf8(formName);
@@ -233,7 +240,7 @@ std::vector<DocKind> makeKinds()
         stock(make("庫存盤點", "S03", "S", "", "", 0, 0, "庫存盤點"), "storemg2", StockLines::Count),
         assembly(make("組合", "S04", "S", "", "", +1, 0, "產品組合"), "bstoremg1"),
         assembly(make("拆解", "S05", "S", "", "", -1, 0, "產品拆解"), "bstoremg2"),
-        make("維修", "M02", "S", "C", "ar", -1, 0, ""),
+        repairOrder(make("維修", "M02", "S", "C", "ar", -1, 0, "維修單")),
         processing,
         subcontract,
         // The production order opens and prints under "P03"; "P04" is the material receipt's.

@@ -11,26 +11,6 @@ QString partyKindCode(PartyKind kind)
     return kind == PartyKind::Supplier ? QStringLiteral("S") : QStringLiteral("C");
 }
 
-QString partyShortName(const QString &fullName)
-{
-    // Big5 holds the ASCII range in one byte and every other character it
-    // has in two; a character it lacks is counted as two as well.
-    constexpr int Bytes = 8;
-    int used = 0;
-    qsizetype end = 0;
-    while (end < fullName.size()) {
-        const char32_t c = fullName.at(end).isHighSurrogate() && end + 1 < fullName.size()
-                               ? QChar::surrogateToUcs4(fullName.at(end), fullName.at(end + 1))
-                               : fullName.at(end).unicode();
-        const int width = c < 0x80 ? 1 : 2;
-        if (used + width > Bytes)
-            break;
-        used += width;
-        end += c > 0xFFFF ? 2 : 1;
-    }
-    return fullName.left(end);
-}
-
 bool isPartyNumberCharacter(QChar c)
 {
     const char16_t u = c.unicode();

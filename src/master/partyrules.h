@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "common/shortname.h" // partyShortName
+
 namespace quelt {
 
 /// Customers and suppliers share one table, told apart by `cus_type`.
@@ -19,12 +21,6 @@ QString partyKindCode(PartyKind kind);
 /// Longest party number, and longest short name the window takes.
 constexpr int PartyNumberLength = 10;
 constexpr int PartyShortNameLength = 40;
-
-/// The short name of a full name: its first eight bytes in the Big5 code
-/// page (a Latin letter or digit one byte, any other character two), never
-/// cutting a character in two: "和平文具有限公司" gives "和平文具",
-/// "ABCDEFGH五金" gives "ABCDEFGH", "ABC公司貨運" gives "ABC公司".
-QString partyShortName(const QString &fullName);
 
 /// True for the characters a party number takes: "#", "+", "-", ".", "/",
 /// digits, "@", Latin letters and "_".

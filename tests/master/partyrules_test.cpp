@@ -52,7 +52,10 @@ TEST(PartyRules, EveryListedKindHasItsEditor)
     EXPECT_EQ(e->formName, QStringLiteral("bstock_2_1"));
     EXPECT_EQ(e->programCode, QStringLiteral("D10"));
     EXPECT_TRUE(e->ownedByOpener);
-    EXPECT_EQ(documentEditorFor(QStringLiteral("維修")), nullptr); // a kind with no editor
+    const DocumentEditor *repair = documentEditorFor(QStringLiteral("維修"));
+    ASSERT_NE(repair, nullptr);
+    EXPECT_EQ(repair->formName, QStringLiteral("service"));        // the repair order editor
+    EXPECT_EQ(documentEditorFor(QStringLiteral("製令")), nullptr); // a kind with no editor yet
 }
 
 TEST(PartyRules, WebMapAddressIsPercentEncodedUtf8)

@@ -1,0 +1,104 @@
+#include "service/repaircatalogue.h"
+
+#include "common/dbread.h"
+#include "common/globals.h"
+#include "service/repairreads.h"
+
+namespace quelt::repair {
+
+Expected<QStringList> catalogueCategories(qdb::Connection &db, const QString &comp)
+{
+    return readTexts(db, QStringLiteral("select distinct item_cat from service_list where comp = ? order by item_cat"),
+                     {comp});
+}
+
+Expected<QStringList> catalogueItems(qdb::Connection &db, const QString &comp, const QString &category)
+{
+    return readTexts(db,
+                     QStringLiteral("select item_name from service_list where comp = ? and item_cat = ?"
+                                    " order by sn, qrowid"),
+                     {comp, category});
+}
+
+std::optional<double> catalogueAmount(qdb::Connection &db, const QString &comp, const QString &category,
+                                      const QString &item)
+{
+    const Expected<std::vector<QVariantList>> rows =
+        readRows(db,
+                 QStringLiteral("select item_p from service_list where comp = ? and item_cat = ? and item_name = ?"
+                                " order by sn, qrowid limit 1"),
+                 {comp, category, item}, QString());
+    if (!rows || rows->empty() || rows->front().value(0).isNull())
+        return std::nullopt;
+    return storedNumber(rows->front().value(0));
+}
+
+QString catalogueRowNumber(int position)
+{
+    return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0'));
+}
+
+Result openCatalogueList(qdb::Dataset &list, const QString &keyword, const QString &category)
+{
+    if (!category.isEmpty())
+        return reopenRows(
+            list, QStringLiteral("select * from service_list where comp = ? and item_cat = ? order by sn, qrowid"),
+            {main_comp, category});
+    const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
+    return reopenRows(list,
+                      QStringLiteral("select * from service_list where (item_cat like ? or item_name like ?)"
+                                     " and comp = ? order by item_cat, sn, qrowid"),
+                      {pattern, pattern, main_comp});
+}
+
+RepairCatalogue::RepairCatalogue(qdb::Connection &db) : m_db(db), m_rows(&db)
+{
+    m_rows.setName(QStringLiteral("serlistQuery"));
+    m_rows.setCachedUpdates(true);
+}
+
+Result RepairCatalogue::open(const QString &keyword)
+{
+    if (keyword.isEmpty())
+        return reopenRows(m_rows, QStringLiteral("select * from service_list where comp = ? order by sn, qrowid"),
+                          {main_comp});
+    const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
+    return reopenRows(m_rows,
+                      QStringLiteral("select * from service_list where comp = ?"
+                                     " and (item_name like ? or item_cat like ?) order by sn, qrowid"),
+                      {main_comp, pattern, pattern});
+}
+
+void RepairCatalogue::addRow()
+{
+    m_rows.append();
+    m_rows.fieldByName(QStringLiteral("comp")).setValue(main_comp);
+    m_rows.fieldByName(QStringLiteral("item_p")).setValue(0);
+}
+
+Result RepairCatalogue::save()
+{
+    if (m_rows.isEditing() && !m_rows.post())
+        return Result::refused(m_rows.lastError());
+    for (int row = m_rows.recordCount(); row >= 1; --row) {
+        if (m_rows.valueAt(row, QStringLiteral("item_cat")).toString().trimmed().isEmpty()
+            || m_rows.valueAt(row, QStringLiteral("item_name")).toString().trimmed().isEmpty()) {
+            m_rows.setRecNo(row);
+            m_rows.remove();
+        }
+    }
+    for (int row = 1; row <= m_rows.recordCount(); ++row) {
+        const QString number = catalogueRowNumber(row);
+        if (m_rows.valueAt(row, QStringLiteral("sn")).toString() == number)
+            continue;
+        m_rows.setRecNo(row);
+        m_rows.edit();
+        m_rows.fieldByName(QStringLiteral("sn")).setValue(number);
+        m_rows.post();
+    }
+    if (!m_rows.updateBatch())
+        return Result::refused(m_rows.lastError());
+    return {};
+}
+
+} // namespace quelt::repair

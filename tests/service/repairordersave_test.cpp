@@ -1,0 +1,243 @@
+// Saving and deleting repair orders through the window on both engines: the
+// first save with its receivable and stock, a second save updating both in
+// place, the refusals and the voucher question, a save failing half-way,
+// two users numbering new orders of one day, and the delete's guards.
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "common/globals.h"
+#include "common/pricing.h"
+#include "service/repairorderwindow.h"
+#include "shell/recordtoolbar.h"
+#include "support/sessiontest.h"
+#include "service/repairtesting.h"
+
+namespace repair = quelt::repair;
+
+using repairtest::text;
+using repairtest::typeField;
+
+namespace {
+
+const QString kComp = QStringLiteral("測試公司");
+const QString kStore = QStringLiteral("總倉");
+
+} // namespace
+
+class RepairOrderSaveTest : public qtest::SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        logIn(kComp, kStore);
+        storeCompany(kComp);
+        ASSERT_TRUE(qtest::Warehouse(kStore).store(db(), kComp));
+        ASSERT_TRUE(qtest::Product(QStringLiteral("A001")).name(text("主機板")).listPrice(100).store(db(), kComp));
+        ASSERT_TRUE(qtest::Product(QStringLiteral("A002")).name(text("電源")).listPrice(50).store(db(), kComp));
+        ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C001"))
+                        .name(text("甲客"))
+                        .fullName(text("甲客股份有限公司"))
+                        .store(db(), kComp));
+        exec(QStringLiteral("insert into service_list (comp, item_cat, item_name, item_p, sn) values"
+                            " (?, '檢測', '開機檢測', 200, '01')"),
+             {kComp});
+        exec(QStringLiteral(
+                 "insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, stock_store,"
+                 " rec_type, item_q, stock_num) values (?, '庫存調整', 'ADJ', '001', 'A001', ?, 'S', 10, 10)"),
+             {kComp, kStore});
+    }
+
+    double onHand() { return quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), kStore); }
+
+    // A new order of C001 for A001 with a charge of 200, two A001 parts at
+    // 100 and a payment of 30: total 400, open 370.
+    void fillOrder(repair::RepairOrder &order)
+    {
+        ASSERT_TRUE(order.typeCustomer(QStringLiteral("C001")));
+        ASSERT_TRUE(order.typeProduct(QStringLiteral("A001")));
+        order.addCharge(text("檢測"), text("開機檢測"));
+        (void)order.addPart(QStringLiteral("A001"));
+        ASSERT_TRUE(order.parts().fieldByName(QStringLiteral("item_q")).setText(QStringLiteral("2")));
+        order.recomputeTotals();
+        order.addPayment();
+        order.payments().fieldByName(QStringLiteral("ser_num")).setText(QStringLiteral("30"));
+        order.addLogEntry();
+        order.log().fieldByName(QStringLiteral("item_state")).setText(text("檢修中"));
+        order.addLogEntry(); // no state: dropped at the save
+    }
+};
+
+TEST_P(RepairOrderSaveTest, TheFirstSaveWritesEveryTableTheReceivableAndTakesTheParts)
+{
+    RepairOrderWindow window;
+    repair::RepairOrder &order = window.order();
+    fillOrder(order);
+    window.toolbar()->saveButton()->click();
+    ASSERT_FALSE(order.isNew()) << lastText().toStdString();
+    const QString number = QStringLiteral("R1130517001");
+    EXPECT_EQ(order.number(), number);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from service_m where ser_no = ? and ser_save = ?"),
+                    {number, main_user_name}),
+              1);
+    EXPECT_EQ(column(QStringLiteral("select sn from service_item where ser_no = ?"), {number}), QStringList{"001"});
+    EXPECT_EQ(column(QStringLiteral("select stock_sn || '/' || stock_ip || '/' || stock_store from stock_item"
+                                    " where stock_type = '維修' and stock_no = ?"),
+                     {number}),
+              QStringList{QStringLiteral("001/C001/") + kStore});
+    EXPECT_EQ(column(QStringLiteral("select sn from service_his where ser_no = ?"), {number}), QStringList{"001"});
+    EXPECT_EQ(column(QStringLiteral("select sn from service_ar where ser_no = ?"), {number}), QStringList{"001"});
+    EXPECT_DOUBLE_EQ(onHand(), 8);
+    EXPECT_EQ(column(QStringLiteral("select stock_sname || '/' || stock_cash || '/' || acct_type || '/' || acct_style"
+                                    " || '/' || stock_acctmon from stock_m where stock_type = '維修' and stock_no = ?"),
+                     {number}),
+              QStringList{text("甲客/NT$/ar/1/2024/05")});
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_total from stock_m where stock_no = ?"), {number}).toDouble(),
+                     400);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_re from stock_m where stock_no = ?"), {number}).toDouble(),
+                     30);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_ar from stock_m where stock_no = ?"), {number}).toDouble(),
+                     370);
+
+    // A second save updates the receivable in place and numbers the lines
+    // anew without gaps.
+    (void)order.addPart(QStringLiteral("A002"));
+    order.parts().first();
+    window.removePartButton()->click();
+    window.toolbar()->saveButton()->click();
+    EXPECT_EQ(column(QStringLiteral("select stock_sn || '/' || item_no from stock_item where stock_type = '維修'"
+                                    " order by stock_sn")),
+              QStringList{"001/A002"});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = '維修'")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select stock_sname from stock_m where stock_type = '維修'")).toString(),
+              text("甲客股份"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_total from stock_m where stock_type = '維修'")).toDouble(),
+                     250);
+    EXPECT_DOUBLE_EQ(onHand(), 10);
+}
+
+TEST_P(RepairOrderSaveTest, TheSaveRefusesWhatIsMissingAndAsksOnATransferredOrder)
+{
+    struct Case {
+        const char *name, *message;
+        std::function<void(repair::RepairOrder &)> spoil;
+    } cases[] = {
+        {"no product", "維修產品不可以為空!",
+         [](repair::RepairOrder &o) { o.header().fieldByName(QStringLiteral("ser_itemno")).setValue(QString()); }},
+        {"no customer", "客戶編號不可以為空!",
+         [](repair::RepairOrder &o) { o.header().fieldByName(QStringLiteral("ser_ip")).setValue(QString()); }},
+        {"parts without a warehouse", "倉庫不可以為空!",
+         [](repair::RepairOrder &o) { o.header().fieldByName(QStringLiteral("ser_store")).setValue(QString()); }},
+        {"more received than the total", "收款金額不得大於未收金額!",
+         [](repair::RepairOrder &o) {
+             o.payments().edit();
+             o.payments().fieldByName(QStringLiteral("ser_num")).setText(QStringLiteral("500"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RepairOrderWindow window;
+        fillOrder(window.order());
+        c.spoil(window.order());
+        window.toolbar()->saveButton()->click();
+        EXPECT_EQ(lastText(), text(c.message));
+        EXPECT_TRUE(window.order().isNew());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from service_m")), 0);
+    }
+
+    RepairOrderWindow window;
+    fillOrder(window.order());
+    window.toolbar()->saveButton()->click();
+    exec(QStringLiteral("update service_m set finc_no = 'F1130517001'"));
+    window.reload();
+    typeField(window.order().header(), "ser_memo", text("不開機"));
+    script->answer(QMessageBox::No);
+    window.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), text("已經拋轉傳票確定修改存檔嗎?"));
+    EXPECT_EQ(scalar(QStringLiteral("select ser_memo from service_m")).toString(), QString());
+    script->answer(QMessageBox::Yes);
+    window.toolbar()->saveButton()->click();
+    EXPECT_EQ(scalar(QStringLiteral("select ser_memo from service_m")).toString(), text("不開機"));
+}
+
+TEST_P(RepairOrderSaveTest, ASaveFailingHalfWayLeavesTheDatabaseUnchanged)
+{
+    RepairOrderWindow window;
+    repair::RepairOrder &order = window.order();
+    fillOrder(order);
+    order.afterWrite = [] { return quelt::Result::refused(QStringLiteral("forced")); };
+    window.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("forced"));
+    EXPECT_TRUE(order.isNew());
+    for (const char *table : {"service_m", "service_item", "service_his", "service_ar", "stock_m"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ") + QLatin1String(table)), 0) << table;
+    EXPECT_DOUBLE_EQ(onHand(), 10);
+    // What was entered is kept and saves once the failure is gone.
+    order.afterWrite = nullptr;
+    window.toolbar()->saveButton()->click();
+    EXPECT_FALSE(order.isNew());
+    EXPECT_DOUBLE_EQ(onHand(), 8);
+}
+
+TEST_P(RepairOrderSaveTest, TwoUsersSavingNewOrdersOfOneDayGetTwoNumbers)
+{
+    std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    repair::RepairOrder first(db());
+    repair::RepairOrder second(*other);
+    ASSERT_TRUE(first.addNew());
+    ASSERT_TRUE(second.addNew());
+    EXPECT_EQ(first.number(), second.number());
+    for (repair::RepairOrder *order : {&first, &second}) {
+        ASSERT_TRUE(order->typeCustomer(QStringLiteral("C001")));
+        ASSERT_TRUE(order->typeProduct(QStringLiteral("A001")));
+    }
+    const auto a = first.save();
+    const auto b = second.save();
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(a->renumbered);
+    EXPECT_TRUE(b->renumbered);
+    EXPECT_EQ(column(QStringLiteral("select ser_no from service_m order by ser_no")),
+              (QStringList{"R1130517001", "R1130517002"}));
+}
+
+TEST_P(RepairOrderSaveTest, DeletingIsGuardedAndGivesTheStockBack)
+{
+    RepairOrderWindow window;
+    repair::RepairOrder &order = window.order();
+    fillOrder(order);
+    window.toolbar()->saveButton()->click();
+    ASSERT_DOUBLE_EQ(onHand(), 8);
+    // A payment, saved or not, keeps the order.
+    window.toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), text("已有收款紀錄不可刪除!"));
+    exec(QStringLiteral("delete from service_ar"));
+    window.reload();
+    order.addPayment();
+    order.payments().fieldByName(QStringLiteral("ser_num")).setText(QStringLiteral("10"));
+    window.toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), text("已有收款紀錄不可刪除!"));
+    script->answer(QMessageBox::Yes);
+    window.reload();
+    // Recorded part serials keep it too.
+    exec(QStringLiteral("insert into stock_itemsn (comp, stock_type, stock_no, item_no, item_sn, sn)"
+                        " values (?, '維修', ?, 'A001', 'SN1', '01')"),
+         {kComp, order.number()});
+    window.toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), text("零件序號資料不為空無法刪除!"));
+    exec(QStringLiteral("delete from stock_itemsn"));
+    script->answer(QMessageBox::No);
+    window.toolbar()->deleteButton()->click();
+    EXPECT_EQ(lastText(), text("確定要刪除嗎?"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from service_m")), 1);
+    script->answer(QMessageBox::Yes);
+    window.toolbar()->deleteButton()->click();
+    for (const char *table : {"service_m", "service_item", "service_his", "stock_m"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ") + QLatin1String(table)), 0) << table;
+    EXPECT_DOUBLE_EQ(onHand(), 10);
+    // No order is left: a new one is shown.
+    EXPECT_TRUE(order.isNew());
+}
+
+QUELT_INSTANTIATE_ENGINES(RepairOrderSaveTest);
