@@ -3,7 +3,7 @@
 #include "common/dbread.h"
 #include "common/globals.h"
 #include "platform/db/connection.h"
-#include "reports/consignmentside.h"
+#include "reports/consignmentreportside.h"
 #include "reports/reportrunner.h"
 #include "shell/windowregistry.h"
 
@@ -21,7 +21,7 @@ const quelt::WindowRegistrar consignedIn("stocklist91_3", [](QWidget *owner) -> 
 namespace quelt {
 namespace {
 
-ReportResult runConsignmentCount(const ConsignmentSide &side, qdb::Connection &db, const ReportInput &in,
+ReportResult runConsignmentCount(const ConsignmentReportSide &side, qdb::Connection &db, const ReportInput &in,
                                  qdb::Dataset &rows)
 {
     QVariantList values;
@@ -65,7 +65,7 @@ ReportResult runConsignmentCount(const ConsignmentSide &side, qdb::Connection &d
 
 ReportDefinition consignmentCountDefinition(const QString &kind)
 {
-    const ConsignmentSide side = consignmentSide(kind);
+    const ConsignmentReportSide side = consignmentReportSide(kind);
     const QString caption = side.out() ? QStringLiteral("寄賣盤點表") : QStringLiteral("託售盤點表");
     ReportDefinition d(side.out() ? QStringLiteral("stocklist9_3") : QStringLiteral("stocklist91_3"), caption, caption,
                        QStringLiteral("list9-3"));

@@ -2,7 +2,7 @@
 
 #include "common/globals.h"
 #include "platform/db/connection.h"
-#include "reports/consignmentside.h"
+#include "reports/consignmentreportside.h"
 #include "reports/reportrunner.h"
 #include "shell/windowregistry.h"
 
@@ -22,7 +22,7 @@ const QString DetailLayout = QStringLiteral("list9-1");
 namespace quelt {
 namespace {
 
-ReportResult runConsignmentLines(const ConsignmentSide &side, qdb::Connection &, const ReportInput &in,
+ReportResult runConsignmentLines(const ConsignmentReportSide &side, qdb::Connection &, const ReportInput &in,
                                  qdb::Dataset &rows)
 {
     // What came back against each document, product, colour and size.
@@ -63,7 +63,7 @@ ReportResult runConsignmentLines(const ConsignmentSide &side, qdb::Connection &,
 
 ReportDefinition consignmentLinesDefinition(const QString &kind)
 {
-    const ConsignmentSide side = consignmentSide(kind);
+    const ConsignmentReportSide side = consignmentReportSide(kind);
     ReportDefinition d(side.out() ? QStringLiteral("stocklist9") : QStringLiteral("stocklist91"),
                        side.out() ? QStringLiteral("寄賣未還") : QStringLiteral("託售未還"),
                        side.out() ? QStringLiteral("寄賣未還統計") : QStringLiteral("託售未還統計"),

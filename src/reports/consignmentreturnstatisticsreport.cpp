@@ -6,7 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
-#include "reports/consignmentside.h"
+#include "reports/consignmentreportside.h"
 #include "reports/reportrunner.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -25,7 +25,7 @@ const quelt::WindowRegistrar consignedIn("stocklist91_2", [](QWidget *owner) -> 
 namespace quelt {
 namespace {
 
-ReportResult runReturnStatistics(const ConsignmentSide &side, qdb::Connection &db, const ReportInput &in,
+ReportResult runReturnStatistics(const ConsignmentReportSide &side, qdb::Connection &db, const ReportInput &in,
                                  qdb::Dataset &rows)
 {
     // The movement lines: the consignment lines, their returns and every
@@ -71,7 +71,7 @@ ReportResult runReturnStatistics(const ConsignmentSide &side, qdb::Connection &d
 
 ReportDefinition consignmentReturnStatisticsDefinition(const QString &kind)
 {
-    const ConsignmentSide side = consignmentSide(kind);
+    const ConsignmentReportSide side = consignmentReportSide(kind);
     ReportDefinition d(side.out() ? QStringLiteral("stocklist9_2") : QStringLiteral("stocklist91_2"),
                        side.out() ? QStringLiteral("寄賣歸還統計") : QStringLiteral("託售歸還統計"),
                        side.out() ? QStringLiteral("客戶寄賣歸還統計") : QStringLiteral("廠商託售歸還統計"),
@@ -100,7 +100,7 @@ ReportDefinition consignmentReturnStatisticsDefinition(const QString &kind)
 
 Result postSoldQuantities(qdb::Connection &db, const QString &kind, const ReportInput &in)
 {
-    const DocKind *consignment = findDocKind(consignmentSide(kind).kind);
+    const DocKind *consignment = findDocKind(consignmentReportSide(kind).kind);
     if (!consignment)
         return Result::refused(QString());
     qdb::Transaction transaction(db);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "common/globals.h"
 #include "platform/office/csv.h"
 #include "service/repairreports.h"
@@ -221,6 +224,47 @@ TEST_P(RepairReportsTest, TheAccountWindowShowsTotalsPrintsDetailsAndExports)
     EXPECT_EQ(csv[0].mid(0, 3), (QStringList{text("日期"), text("單號"), text("客戶編號")}));
     EXPECT_EQ(csv[1].mid(0, 2), (QStringList{QStringLiteral("2024/05/01"), QStringLiteral("R1130501001")}));
     EXPECT_EQ(csv[0].size(), 16); // fifteen columns, each followed by ","
+    quelt::resetSysToolHooks();
+}
+
+TEST_P(RepairReportsTest, TheChargeAndProgressWindowsExportTheirListedRows)
+{
+    main_app_path = qtest::tempDir();
+    ASSERT_TRUE(QDir(main_app_path).mkpath(QStringLiteral("temp")));
+    quelt::sysToolHooks().openDocument = [](const QString &) { return true; };
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<ReportWindow>()> make;
+        QStringList header;
+        int rows;
+        QStringList first;
+    } cases[] = {
+        {"charges",
+         [] { return std::make_unique<RepairItemReport>(); },
+         {text("維修單號"), text("維修日期"), text("客戶名稱")},
+         4,
+         {QStringLiteral("R1130501001"), QStringLiteral("2024/05/01")}},
+        {"progress",
+         [] { return std::make_unique<RepairProgressReport>(); },
+         {text("維修單號"), text("維修日期"), text("產品編號")},
+         3,
+         {QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), QStringLiteral("A001")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto w = c.make();
+        script->answer(QMessageBox::No); // "是否要列印?"
+        w->queryButton()->click();
+        ASSERT_TRUE(w->csvButton()->isEnabled());
+        w->csvButton()->click();
+        QList<QStringList> csv;
+        qoffice::CsvOptions big5;
+        big5.encoding = qoffice::Encoding::Big5;
+        ASSERT_TRUE(qoffice::readCsv(w->csvPath(), &csv, big5).ok);
+        ASSERT_EQ(csv.size(), c.rows + 1);
+        EXPECT_EQ(csv[0].mid(0, c.header.size()), c.header);
+        EXPECT_EQ(csv[1].mid(0, c.first.size()), c.first);
+    }
     quelt::resetSysToolHooks();
 }
 

@@ -1,4 +1,4 @@
-#include "reports/consignmentside.h"
+#include "reports/consignmentreportside.h"
 
 #include "common/globals.h"
 #include "reports/reportrunner.h"
@@ -6,14 +6,14 @@
 
 namespace quelt {
 
-ConsignmentSide consignmentSide(const QString &kind)
+ConsignmentReportSide consignmentReportSide(const QString &kind)
 {
     if (kind == QStringLiteral("託售"))
         return {kind, QStringLiteral("託售歸還"), QStringLiteral("S")};
     return {QStringLiteral("寄賣"), QStringLiteral("歸還"), QStringLiteral("C")};
 }
 
-QList<ReportFilter> consignmentPartyFilters(const ConsignmentSide &side)
+QList<ReportFilter> consignmentPartyFilters(const ConsignmentReportSide &side)
 {
     QList<ReportFilter> parties = partyRangeFilters(side.partyType);
     parties.first().label = QStringLiteral("對象範圍");
@@ -27,7 +27,7 @@ ReportFilter consignmentWarehouseFilter()
         .withNote(QStringLiteral("倉庫若不指定則代表查詢所有的倉庫庫存"));
 }
 
-QList<ReportFilter> consignmentPeriodFilters(const ConsignmentSide &side)
+QList<ReportFilter> consignmentPeriodFilters(const ConsignmentReportSide &side)
 {
     const QString mask = QStringLiteral("!9999/99/99;1;_");
     return QList<ReportFilter>{ReportFilter(FilterRole::DateFrom, QStringLiteral("日期範圍"), QStringLiteral("date1"))
@@ -56,7 +56,7 @@ posting::ConsignmentScope consignmentScope(const ReportInput &in)
             in.text(QStringLiteral("store"))};
 }
 
-QString consignmentTotalsSql(const ConsignmentSide &side, const ReportInput &in, QVariantList &values)
+QString consignmentTotalsSql(const ConsignmentReportSide &side, const ReportInput &in, QVariantList &values)
 {
     QString consigned =
         QStringLiteral("select stock_ip, item_no, max(item_name) as item_name, coalesce(item_sp, '') as item_sp, "

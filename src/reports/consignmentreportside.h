@@ -16,24 +16,24 @@
 namespace quelt {
 
 /// One consignment kind as the reports read it.
-struct ConsignmentSide {
+struct ConsignmentReportSide {
     QString kind;       ///< "寄賣" or "託售"
     QString returnKind; ///< "歸還" or "託售歸還"
     QString partyType;  ///< "C" or "S"
     bool out() const { return kind == QStringLiteral("寄賣"); }
 };
 /// The side of "寄賣" (consignment out) or "託售" (consignment in).
-ConsignmentSide consignmentSide(const QString &kind);
+ConsignmentReportSide consignmentReportSide(const QString &kind);
 
 /// "對象範圍" .. "到" ("cus1", "cus2") through the party picker of the kind's parties.
-QList<ReportFilter> consignmentPartyFilters(const ConsignmentSide &side);
+QList<ReportFilter> consignmentPartyFilters(const ConsignmentReportSide &side);
 /// "倉庫" ("store"): every `store_no` of every company, blank to start.
 ReportFilter consignmentWarehouseFilter();
 /// The panel of the totals: "日期範圍" .. "到" ("date1", "date2", mask
 /// "!9999/99/99;1;_", the to-date today, a blank date setting no bound, a
 /// calendar day for the from-date filling both), the parties and the
 /// warehouse.
-QList<ReportFilter> consignmentPeriodFilters(const ConsignmentSide &side);
+QList<ReportFilter> consignmentPeriodFilters(const ConsignmentReportSide &side);
 
 /// Appends the panel's bounds on lines: the dates of the filter (as the
 /// panel made them), the party range "cus1".."cus2" and the warehouse
@@ -49,6 +49,6 @@ posting::ConsignmentScope consignmentScope(const ReportInput &in);
 /// product, colour and size (whatever consignment document the return
 /// cites, in any warehouse); ordered by party, product, size and colour.
 /// The name is one of the product's names on those lines, not a key.
-QString consignmentTotalsSql(const ConsignmentSide &side, const ReportInput &in, QVariantList &values);
+QString consignmentTotalsSql(const ConsignmentReportSide &side, const ReportInput &in, QVariantList &values);
 
 } // namespace quelt
