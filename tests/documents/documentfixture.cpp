@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "master/partypicker.h"
 #include "support/pickerinput.h"
+#include "support/typing.h"
 
 void DocumentTest::SetUp()
 {
@@ -69,11 +70,7 @@ void DocumentTest::pickParty(TradeDocumentWindow &w, int row)
 
 bool DocumentTest::typeLine(TradeDocumentWindow &w, const char *column, const QString &text)
 {
-    qdb::Dataset &lines = w.lines();
-    if (!lines.isEditing())
-        lines.edit();
-    const bool ok = lines.fieldByName(QLatin1String(column)).setText(text);
-    return lines.post() && ok;
+    return qtest::typeLine(w.lines(), column, text);
 }
 
 double DocumentTest::onHand(const QString &item)

@@ -26,6 +26,7 @@
 #include "support/sessiontest.h"
 
 #include <QtTest/QTest>
+#include "support/typing.h"
 
 namespace {
 
@@ -104,23 +105,12 @@ protected:
 
     bool typeProduct(ManufacturingOrderWindow &w, const QString &itemNo)
     {
-        qdb::Dataset &lines = w.lines();
-        if (lines.isEditing())
-            lines.post();
-        lines.append();
-        const bool ok = lines.fieldByName(QStringLiteral("item_no")).setText(itemNo);
-        if (lines.isEditing())
-            lines.post();
-        return ok;
+        return qtest::typeProduct(w.lines(), itemNo);
     }
 
     bool typeLine(ManufacturingOrderWindow &w, const char *column, const QString &text)
     {
-        qdb::Dataset &lines = w.lines();
-        if (!lines.isEditing())
-            lines.edit();
-        const bool ok = lines.fieldByName(QLatin1String(column)).setText(text);
-        return lines.post() && ok;
+        return qtest::typeLine(w.lines(), column, text);
     }
 
     static double line(ManufacturingOrderWindow &w, const char *column)

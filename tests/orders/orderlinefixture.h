@@ -13,6 +13,7 @@
 #include "orderfixture.h"
 #include "shell/recordtoolbar.h"
 #include "support/pickerinput.h"
+#include "support/typing.h"
 
 class OrderLineTest : public OrderTest {
 protected:
@@ -56,26 +57,12 @@ protected:
 
     /// Appends a line and types a product number into it; the colour and
     /// size choice, if shown, is left with its first rows.
-    bool typeProduct(OrderWindow &w, const QString &itemNo)
-    {
-        qdb::Dataset &lines = w.lines();
-        if (lines.isEditing())
-            lines.post();
-        lines.append();
-        const bool ok = lines.fieldByName(QStringLiteral("item_no")).setText(itemNo);
-        if (lines.isEditing())
-            lines.post();
-        return ok;
-    }
+    bool typeProduct(OrderWindow &w, const QString &itemNo) { return qtest::typeProduct(w.lines(), itemNo); }
 
     /// Types text into a column of the current line.
     bool typeLine(OrderWindow &w, const char *column, const QString &text)
     {
-        qdb::Dataset &lines = w.lines();
-        if (!lines.isEditing())
-            lines.edit();
-        const bool ok = lines.fieldByName(QLatin1String(column)).setText(text);
-        return lines.post() && ok;
+        return qtest::typeLine(w.lines(), column, text);
     }
 
     double line(OrderWindow &w, const char *column) { return w.lines().fieldByName(QLatin1String(column)).asDouble(); }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include "support/typing.h"
 
 void StockTest::SetUp()
 {
@@ -31,11 +32,7 @@ void StockTest::pickProducts(DocumentEditorWindow &w, const std::vector<int> &ro
 
 bool StockTest::typeLine(DocumentEditorWindow &w, const char *column, const QString &text)
 {
-    qdb::Dataset &lines = w.lines();
-    if (!lines.isEditing())
-        lines.edit();
-    const bool ok = lines.fieldByName(QLatin1String(column)).setText(text);
-    return lines.post() && ok;
+    return qtest::typeLine(w.lines(), column, text);
 }
 
 double StockTest::onHand(const char *item, const QString &store)
