@@ -296,6 +296,17 @@ Statement slipLookup(const QString &comp, const QString &keyword)
     return s;
 }
 
+Statement changeLookup(const QString &comp, const QString &keyword)
+{
+    Statement s = anyColumnContains(QStringLiteral("select * from for_change where comp = ?"), {comp},
+                                    {QStringLiteral("change_no"), QStringLiteral("change_data"),
+                                     QStringLiteral("for_no"), QStringLiteral("for_name"), QStringLiteral("for_care"),
+                                     QStringLiteral("for_dep"), QStringLiteral("for_state"), QStringLiteral("for_add")},
+                                    keyword);
+    s.sql += QStringLiteral(" order by change_no");
+    return s;
+}
+
 // --- pictures
 
 QString picturePath(const QString &fileName)

@@ -120,6 +120,9 @@ Statement assetLookup(const QString &comp, const QString &keyword);
 /// contain the keyword, or whose line count or total as the lookup shows
 /// them (whole numbers) does, by first month.
 Statement slipLookup(const QString &comp, const QString &keyword);
+/// The change slip lookup: the slips of `comp` whose number, date, asset,
+/// name or after-values contain the keyword (taken literally), by number.
+Statement changeLookup(const QString &comp, const QString &keyword);
 
 // --- pictures
 
