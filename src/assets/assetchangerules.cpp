@@ -72,10 +72,11 @@ Expected<QString> nextChangeNumber(qdb::Connection &connection, const QString &c
 
 Expected<AssetPlace> readAssetPlace(qdb::Connection &connection, const QString &comp, const QString &number)
 {
-    const auto rows = readRows(connection,
-                               QStringLiteral("select for_no, for_name, for_care, for_dep, for_state, for_add, for_sdata "
-                                              "from fortune where comp = ? and for_no = ?"),
-                               {comp, number}, kReadFailure);
+    const auto rows =
+        readRows(connection,
+                 QStringLiteral("select for_no, for_name, for_care, for_dep, for_state, for_add, for_sdata "
+                                "from fortune where comp = ? and for_no = ?"),
+                 {comp, number}, kReadFailure);
     if (!rows)
         return rows.result();
     if (rows->empty())
@@ -168,8 +169,8 @@ Result deleteChange(qdb::Connection &connection, const QString &comp, const QStr
     return {};
 }
 
-Result writeChangeApproval(qdb::Connection &connection, const QString &comp, const QString &number,
-                           const QString &by, const QString &on)
+Result writeChangeApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &by,
+                           const QString &on)
 {
     if (!connection.exec(
             QStringLiteral("update for_change set for_lock = ?, for_locktime = ? where comp = ? and change_no = ?"),
@@ -189,8 +190,7 @@ Result openChangeSlips(qdb::Dataset &slips, const QString &comp, const QString &
 
 Result openChangeSlip(qdb::Dataset &slip, const QString &comp, const QString &number)
 {
-    return openWith(slip, QStringLiteral("select * from for_change where comp = ? and change_no = ?"),
-                    {comp, number});
+    return openWith(slip, QStringLiteral("select * from for_change where comp = ? and change_no = ?"), {comp, number});
 }
 
 } // namespace quelt::assets

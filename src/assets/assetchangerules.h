@@ -75,8 +75,8 @@ Result saveChangeMemo(qdb::Connection &connection, const QString &comp, const QS
 Result deleteChange(qdb::Connection &connection, const QString &comp, const QString &number);
 
 /// Stamps slip `number` as reviewed by `by` on `on` (both empty: withdrawn).
-Result writeChangeApproval(qdb::Connection &connection, const QString &comp, const QString &number,
-                           const QString &by, const QString &on);
+Result writeChangeApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &by,
+                           const QString &on);
 
 /// The company's slips, newest number first; with `text` only those whose
 /// number, date, asset, name or after-values contain it (literally).

@@ -41,9 +41,12 @@ protected:
         EXPECT_TRUE(saved) << saved.message().toStdString();
         return saved ? saved->number : QString();
     }
-    QString register_() { return rowTexts(QStringLiteral("select for_care, for_dep, for_state, for_add, for_sdata "
-                                                         "from fortune where for_no = 'A1'"))
-                             .join(QLatin1Char(0x7c)); }
+    QString register_()
+    {
+        return rowTexts(QStringLiteral("select for_care, for_dep, for_state, for_add, for_sdata "
+                                       "from fortune where for_no = 'A1'"))
+            .join(QLatin1Char(0x7c));
+    }
 };
 
 TEST_P(AssetChangeRulesTest, NumbersRunPerDayAndCompany)
@@ -62,7 +65,8 @@ TEST_P(AssetChangeRulesTest, NumbersRunPerDayAndCompany)
     }
     // Another company counts its own; a date that is none is refused before numbering.
     EXPECT_EQ(*assets::nextChangeNumber(db(), kOtherComp, QStringLiteral("2009/11/02")), QStringLiteral("G98110201"));
-    EXPECT_EQ(assets::nextChangeNumber(db(), kComp, QStringLiteral("2009/13/02")).message(), QStringLiteral("日期格式錯誤"));
+    EXPECT_EQ(assets::nextChangeNumber(db(), kComp, QStringLiteral("2009/13/02")).message(),
+              QStringLiteral("日期格式錯誤"));
     // A number taken meanwhile is claimed again.
     EXPECT_EQ(save(QStringLiteral("2009/11/02"), QString(), QStringLiteral("G98110201")), QStringLiteral("G98110203"));
 }
@@ -129,14 +133,14 @@ TEST_P(AssetChangeRulesTest, RefusalsWriteNothing)
         QString asset;
         QString message;
     };
-    for (const Case &c : {Case{QStringLiteral("2009/02/30"), QStringLiteral("G98023001"), QStringLiteral("A1"),
-                               QStringLiteral("日期格式錯誤")},
-                          Case{QStringLiteral("2009/11/02"), QString(), QStringLiteral("A1"),
-                               QStringLiteral("異動編號不可以為空!")},
-                          Case{QStringLiteral("2009/11/02"), QStringLiteral("G98110201"), QString(),
-                               QStringLiteral("財產編號不得為空!")},
-                          Case{QStringLiteral("2009/11/02"), QStringLiteral("G98110201"), QStringLiteral("ZZ"),
-                               QStringLiteral("財產不存在!")}}) {
+    for (const Case &c :
+         {Case{QStringLiteral("2009/02/30"), QStringLiteral("G98023001"), QStringLiteral("A1"),
+               QStringLiteral("日期格式錯誤")},
+          Case{QStringLiteral("2009/11/02"), QString(), QStringLiteral("A1"), QStringLiteral("異動編號不可以為空!")},
+          Case{QStringLiteral("2009/11/02"), QStringLiteral("G98110201"), QString(),
+               QStringLiteral("財產編號不得為空!")},
+          Case{QStringLiteral("2009/11/02"), QStringLiteral("G98110201"), QStringLiteral("ZZ"),
+               QStringLiteral("財產不存在!")}}) {
         SCOPED_TRACE(c.message.toStdString());
         assets::ChangeSlip slip{kComp, c.number, c.date, c.asset, QStringLiteral("甲"), {}, {}, {}, {}};
         EXPECT_EQ(assets::saveNewChange(db(), slip, QStringLiteral("測試員"), QStringLiteral("2024/05/17")).message(),
