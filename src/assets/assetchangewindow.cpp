@@ -222,8 +222,8 @@ void AssetChangeWindow::lockFields()
     // Only a new slip takes its date, number, asset and after-values.
     for (QLineEdit *e : {m_dateEdit, m_numberEdit, m_assetEdit, m_custodianEdit, m_departmentEdit})
         e->setReadOnly(!m_fresh);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_assetButton, m_custodianButton, m_departmentButton,
-                                                        m_stateBox, m_placeBox})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_assetButton, m_custodianButton, m_departmentButton, m_stateBox, m_placeBox})
         w->setEnabled(m_fresh);
     m_grid->setEnabled(!m_fresh && !m_edited);
 }

@@ -42,6 +42,8 @@ Result openReport(qdb::Dataset &ds, const QString &sql, const QVariantList &para
     return {};
 }
 
+} // namespace
+
 // "(a like ? escape '!' or b like ? ...)" over `columns`, each bound to the keyword.
 Statement anyColumnContains(QString sql, QVariantList params, const QStringList &columns, const QString &keyword)
 {
@@ -53,8 +55,6 @@ Statement anyColumnContains(QString sql, QVariantList params, const QStringList 
     sql += QStringLiteral(" and (") + matches.join(QStringLiteral(" or ")) + QLatin1Char(')');
     return {sql, params};
 }
-
-} // namespace
 
 const QStringList &stateWords()
 {

@@ -112,6 +112,9 @@ struct Statement {
     QString sql;
     QVariantList params;
 };
+/// `sql` and `params` with " and (a like ? escape '!' or b like ? ...)" over
+/// `columns`, each bound to the keyword taken literally.
+Statement anyColumnContains(QString sql, QVariantList params, const QStringList &columns, const QString &keyword);
 /// The asset lookup: the assets of `comp` whose number, name, category,
 /// custodian, department, state or place contains the keyword (taken
 /// literally), in number order.

@@ -63,8 +63,8 @@ TEST_P(AssetChangeWindowTest, NewSlipsMoveTheRegisterAndOnlyTheLatestGoes)
 
     w.assetEdit()->setText(QStringLiteral("A1"));
     Q_EMIT w.assetEdit()->editingFinished();
-    EXPECT_EQ(w.beforeValues(), (QStringList{QStringLiteral("王大明"), QString(), QStringLiteral("正在使用"),
-                                              QStringLiteral("一樓")}));
+    EXPECT_EQ(w.beforeValues(),
+              (QStringList{QStringLiteral("王大明"), QString(), QStringLiteral("正在使用"), QStringLiteral("一樓")}));
     w.custodianEdit()->setText(QStringLiteral("李小華"));
     w.stateBox()->setCurrentText(QStringLiteral("閒置"));
     w.toolbar()->saveButton()->click();
@@ -89,10 +89,10 @@ TEST_P(AssetChangeWindowTest, NewSlipsMoveTheRegisterAndOnlyTheLatestGoes)
     EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
     EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled());
     w.toolbar()->saveButton()->click();
-    EXPECT_EQ(scalar(QStringLiteral("select for_memo from for_change where change_no = ?"),
-                     {QStringLiteral("G113051701")})
-                  .toString(),
-              QStringLiteral("借用"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("select for_memo from for_change where change_no = ?"), {QStringLiteral("G113051701")})
+            .toString(),
+        QStringLiteral("借用"));
     EXPECT_EQ(assetText(QStringLiteral("A1"), QStringLiteral("for_care")), QStringLiteral("陳一"));
 
     // A review blocks the delete; withdrawn, the latest goes and restores the register.
