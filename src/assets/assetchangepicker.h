@@ -16,6 +16,9 @@ struct PickedChange {
     static PickedChange fromCurrentRow(const qdb::Dataset &slips);
 };
 
+/// The columns a list of change slips shows (the lookup and the slip window).
+std::vector<qui::GridColumn> changeSlipColumns();
+
 class AssetChangePicker final : public ListPicker {
 public:
     explicit AssetChangePicker(QWidget *owner = nullptr);

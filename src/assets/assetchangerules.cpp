@@ -51,16 +51,21 @@ QString changeStem(const QString &date)
     return numberStem(QStringLiteral("G"), date);
 }
 
-NumberSource changeNumbers(const QString &comp)
+NumberSource assetSlipNumbers(const QString &table, const QString &column, const QString &comp)
 {
     NumberSource s;
-    s.table = QStringLiteral("for_change");
-    s.numberColumn = QStringLiteral("change_no");
+    s.table = table;
+    s.numberColumn = column;
     s.kindColumn.clear();
     s.comp = comp;
     s.stemAnywhere = false;
     s.sequenceWidth = 2;
     return s;
+}
+
+NumberSource changeNumbers(const QString &comp)
+{
+    return assetSlipNumbers(QStringLiteral("for_change"), QStringLiteral("change_no"), comp);
 }
 
 Expected<QString> nextChangeNumber(qdb::Connection &connection, const QString &comp, const QString &date)

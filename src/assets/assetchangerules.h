@@ -23,7 +23,11 @@ namespace quelt::assets {
 
 /// "G" + Taiwanese year + mmdd of a change date "yyyy/mm/dd"; empty when it is no date.
 QString changeStem(const QString &date);
-/// The change slips of a company: two digits after the stem, widening past 99.
+/// The numbers of an asset slip table (`table`.`column`) of a company: two
+/// digits after the stem, widening past 99; only numbers starting with the
+/// stem count.
+NumberSource assetSlipNumbers(const QString &table, const QString &column, const QString &comp);
+/// The change slips of a company.
 NumberSource changeNumbers(const QString &comp);
 /// The number a new slip dated `date` proposes; "日期格式錯誤" for a date that is none.
 Expected<QString> nextChangeNumber(qdb::Connection &connection, const QString &comp, const QString &date);

@@ -45,14 +45,7 @@ AssetChangeWindow::AssetChangeWindow(QWidget *owner) : RecordWindow(owner), m_sl
 
     m_grid = new StripedGrid(client());
     m_grid->setObjectName(QStringLiteral("slipGrid"));
-    m_grid->grid()->setColumns({{QStringLiteral("change_no"), QStringLiteral("異動編號"), 90},
-                                {QStringLiteral("change_data"), QStringLiteral("異動日期"), 80},
-                                {QStringLiteral("for_no"), QStringLiteral("財產編號"), 90},
-                                {QStringLiteral("for_name"), QStringLiteral("財產名稱"), 120},
-                                {QStringLiteral("for_care"), QStringLiteral("保管人"), 70},
-                                {QStringLiteral("for_dep"), QStringLiteral("保管部門"), 70},
-                                {QStringLiteral("for_state"), QStringLiteral("目前狀況"), 70},
-                                {QStringLiteral("for_add"), QStringLiteral("存放地點"), 70}});
+    m_grid->grid()->setColumns(changeSlipColumns());
     m_grid->grid()->setReadOnly(true);
     m_grid->grid()->setDataset(&m_slips);
 

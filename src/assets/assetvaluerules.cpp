@@ -1,5 +1,6 @@
 #include "assets/assetvaluerules.h"
 
+#include "assets/assetchangerules.h"
 #include "assets/assetrules.h"
 #include "common/dbread.h"
 #include "common/numfmt.h"
@@ -66,14 +67,7 @@ const ValueKind *valueKindOf(const QString &name)
 
 NumberSource valueNumbers(const QString &comp)
 {
-    NumberSource s;
-    s.table = QStringLiteral("for_re");
-    s.numberColumn = QStringLiteral("re_no");
-    s.kindColumn.clear();
-    s.comp = comp;
-    s.stemAnywhere = false;
-    s.sequenceWidth = 2;
-    return s;
+    return assetSlipNumbers(QStringLiteral("for_re"), QStringLiteral("re_no"), comp);
 }
 
 Expected<QString> nextValueNumber(qdb::Connection &connection, const ValueKind &kind, const QString &comp,
@@ -128,11 +122,11 @@ Expected<NumberClaim> saveNewValueSlip(qdb::Connection &connection, const ValueK
                                   a.value(4), a.value(5), a.value(6), storedNumber(a.value(7)), accumulated, amount,
                                   slip.memo, user, today}))
                 return refusedWithError(connection);
-            if (!connection.exec(QStringLiteral("update fortune set %1 = ?, for_nc = ?, %2 = ? "
-                                                "where comp = ? and for_no = ?")
-                                     .arg(kind.accumulation, kind.dateColumn),
-                                 {whole(accumulated + amount), whole(remaining + kind.sign * amount), date, slip.comp,
-                                  a.value(0)}))
+            if (!connection.exec(
+                    QStringLiteral("update fortune set %1 = ?, for_nc = ?, %2 = ? "
+                                   "where comp = ? and for_no = ?")
+                        .arg(kind.accumulation, kind.dateColumn),
+                    {whole(accumulated + amount), whole(remaining + kind.sign * amount), date, slip.comp, a.value(0)}))
                 return refusedWithError(connection);
             return {};
         });
@@ -161,7 +155,8 @@ Result deleteValueSlip(qdb::Connection &connection, const QString &comp, const Q
     qdb::Transaction tx(connection);
     const auto rows = readRows(
         connection,
-        QStringLiteral("select for_lock, re_type, re_data, for_no, for_re0, for_im0 from for_re where comp = ? and re_no = ?"),
+        QStringLiteral(
+            "select for_lock, re_type, re_data, for_no, for_re0, for_im0 from for_re where comp = ? and re_no = ?"),
         {comp, number}, kReadFailure);
     if (!rows)
         return rows.result();
@@ -175,18 +170,19 @@ Result deleteValueSlip(qdb::Connection &connection, const QString &comp, const Q
     const QString asset = s.value(3).toString();
     const double amount = storedNumber(kind.sign > 0 ? s.value(4) : s.value(5));
     // Latest by date, then by number, among the slips of the kind for the asset.
-    const auto later = readRows(connection,
-                                QStringLiteral("select count(*) from for_re where comp = ? and for_no = ? and re_type = ? "
-                                               "and (re_data > ? or (re_data = ? and re_no > ?))"),
-                                {comp, asset, kind.word, date, date, number}, kReadFailure);
+    const auto later =
+        readRows(connection,
+                 QStringLiteral("select count(*) from for_re where comp = ? and for_no = ? and re_type = ? "
+                                "and (re_data > ? or (re_data = ? and re_no > ?))"),
+                 {comp, asset, kind.word, date, date, number}, kReadFailure);
     if (!later)
         return later.result();
     if (later->front().value(0).toInt() > 0)
         return Result::refused(QStringLiteral("不是最後一筆不可刪除!"));
-    const auto reg = readRows(
-        connection,
-        QStringLiteral("select %1, for_nc from fortune where comp = ? and for_no = ?").arg(kind.accumulation),
-        {comp, asset}, kReadFailure);
+    const auto reg =
+        readRows(connection,
+                 QStringLiteral("select %1, for_nc from fortune where comp = ? and for_no = ?").arg(kind.accumulation),
+                 {comp, asset}, kReadFailure);
     if (!reg)
         return reg.result();
     if (!connection.exec(QStringLiteral("delete from for_re where comp = ? and re_no = ?"), {comp, number}))

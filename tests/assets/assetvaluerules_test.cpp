@@ -128,18 +128,19 @@ TEST_P(AssetValueRulesTest, RefusalsWriteNothing)
     };
     const QString n = QStringLiteral("E98110201");
     const QString a = QStringLiteral("A1");
-    for (const Case &c : {Case{assets::revaluation(), QString(), a, QStringLiteral("5"), QStringLiteral("異動編號不可以為空!")},
-                          Case{assets::revaluation(), n, QString(), QStringLiteral("5"), QStringLiteral("財產編號不可以為空!")},
-                          Case{assets::revaluation(), n, a, QString(), QStringLiteral("增值金額不可以為空!")},
-                          Case{assets::revaluation(), n, a, QStringLiteral("0"), QStringLiteral("增值金額不可以為零!")},
-                          Case{assets::devaluation(), n, a, QStringLiteral(" "), QStringLiteral("減值金額不可以為空!")},
-                          Case{assets::devaluation(), n, a, QStringLiteral("0.00"), QStringLiteral("減值金額不可以為零!")},
-                          Case{assets::devaluation(), n, QStringLiteral("ZZ"), QStringLiteral("5"), QStringLiteral("財產不存在!")}}) {
+    for (const Case &c :
+         {Case{assets::revaluation(), QString(), a, QStringLiteral("5"), QStringLiteral("異動編號不可以為空!")},
+          Case{assets::revaluation(), n, QString(), QStringLiteral("5"), QStringLiteral("財產編號不可以為空!")},
+          Case{assets::revaluation(), n, a, QString(), QStringLiteral("增值金額不可以為空!")},
+          Case{assets::revaluation(), n, a, QStringLiteral("0"), QStringLiteral("增值金額不可以為零!")},
+          Case{assets::devaluation(), n, a, QStringLiteral(" "), QStringLiteral("減值金額不可以為空!")},
+          Case{assets::devaluation(), n, a, QStringLiteral("0.00"), QStringLiteral("減值金額不可以為零!")},
+          Case{assets::devaluation(), n, QStringLiteral("ZZ"), QStringLiteral("5"), QStringLiteral("財產不存在!")}}) {
         SCOPED_TRACE(c.message.toStdString());
         const assets::ValueSlip slip{kComp, c.number, QStringLiteral("2009/11/02"), c.asset, c.amount, {}};
-        EXPECT_EQ(
-            assets::saveNewValueSlip(db(), c.kind, slip, QStringLiteral("測試員"), QStringLiteral("2024/05/17")).message(),
-            c.message);
+        EXPECT_EQ(assets::saveNewValueSlip(db(), c.kind, slip, QStringLiteral("測試員"), QStringLiteral("2024/05/17"))
+                      .message(),
+                  c.message);
     }
     const assets::ValueSlip badDate{kComp, n, QStringLiteral("2009/02/30"), a, QStringLiteral("5"), {}};
     EXPECT_EQ(assets::saveNewValueSlip(db(), assets::revaluation(), badDate, QString(), QString()).message(),
