@@ -147,3 +147,32 @@ create table for_change (
   primary key (comp, change_no)
 );
 create index for_change_asset on for_change (comp, for_no);
+
+-- A revaluation ("財產增值", numbers "E...") or devaluation ("財產減值",
+-- numbers "M...") of one asset: the accumulation of its kind before the
+-- slip and the amount; the other kind's pair is 0.
+create table for_re (
+  comp text default '' not null,
+  re_type text default '',
+  re_data text default '',
+  re_no text default '' not null,
+  for_no text default '',
+  for_name text default '',
+  for_care text default '',
+  for_dep text default '',
+  for_state text default '',
+  for_add text default '',
+  for_gdata text default '',
+  for_get double precision,
+  for_re double precision,
+  for_re0 double precision,
+  for_im double precision,
+  for_im0 double precision,
+  re_memo text default '',
+  for_save text default '',
+  for_savetime text default '',
+  for_lock text default '',
+  for_locktime text default '',
+  primary key (comp, re_no)
+);
+create index for_re_asset on for_re (comp, for_no, re_type);

@@ -42,6 +42,8 @@ Result openReport(qdb::Dataset &ds, const QString &sql, const QVariantList &para
     return {};
 }
 
+} // namespace
+
 // "(a like ? escape '!' or b like ? ...)" over `columns`, each bound to the keyword.
 Statement anyColumnContains(QString sql, QVariantList params, const QStringList &columns, const QString &keyword)
 {
@@ -53,8 +55,6 @@ Statement anyColumnContains(QString sql, QVariantList params, const QStringList 
     sql += QStringLiteral(" and (") + matches.join(QStringLiteral(" or ")) + QLatin1Char(')');
     return {sql, params};
 }
-
-} // namespace
 
 const QStringList &stateWords()
 {
@@ -293,6 +293,17 @@ Statement slipLookup(const QString &comp, const QString &keyword)
                            QStringLiteral("cast(cast(for_brsum as bigint) as text)")},
                           keyword);
     s.sql += QStringLiteral(" order by brlist_data, brlist_no");
+    return s;
+}
+
+Statement changeLookup(const QString &comp, const QString &keyword)
+{
+    Statement s = anyColumnContains(QStringLiteral("select * from for_change where comp = ?"), {comp},
+                                    {QStringLiteral("change_no"), QStringLiteral("change_data"),
+                                     QStringLiteral("for_no"), QStringLiteral("for_name"), QStringLiteral("for_care"),
+                                     QStringLiteral("for_dep"), QStringLiteral("for_state"), QStringLiteral("for_add")},
+                                    keyword);
+    s.sql += QStringLiteral(" order by change_no");
     return s;
 }
 

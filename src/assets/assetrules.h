@@ -112,6 +112,9 @@ struct Statement {
     QString sql;
     QVariantList params;
 };
+/// `sql` and `params` with " and (a like ? escape '!' or b like ? ...)" over
+/// `columns`, each bound to the keyword taken literally.
+Statement anyColumnContains(QString sql, QVariantList params, const QStringList &columns, const QString &keyword);
 /// The asset lookup: the assets of `comp` whose number, name, category,
 /// custodian, department, state or place contains the keyword (taken
 /// literally), in number order.
@@ -120,6 +123,9 @@ Statement assetLookup(const QString &comp, const QString &keyword);
 /// contain the keyword, or whose line count or total as the lookup shows
 /// them (whole numbers) does, by first month.
 Statement slipLookup(const QString &comp, const QString &keyword);
+/// The change slip lookup: the slips of `comp` whose number, date, asset,
+/// name or after-values contain the keyword (taken literally), by number.
+Statement changeLookup(const QString &comp, const QString &keyword);
 
 // --- pictures
 

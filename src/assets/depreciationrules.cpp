@@ -407,4 +407,12 @@ Result openSlipLines(qdb::Dataset &lines, const QString &comp, const QString &nu
     return lines.open() ? Result() : Result::refused(lines.lastError());
 }
 
+Result openCompanyRow(qdb::Dataset &company, const QString &comp)
+{
+    company.close();
+    company.setSql(QStringLiteral("select * from company where comp_name = ?"));
+    company.setParams({comp});
+    return company.open() ? Result() : Result::refused(company.lastError());
+}
+
 } // namespace quelt::assets

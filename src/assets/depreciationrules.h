@@ -111,5 +111,7 @@ Expected<bool> forgetDeletedVoucher(qdb::Connection &connection, const QString &
 /// The company's slips by last month, and the lines of one slip by asset.
 Result openSlips(qdb::Dataset &slips, const QString &comp);
 Result openSlipLines(qdb::Dataset &lines, const QString &comp, const QString &number);
+/// The company's row, the letterhead of the printed slip.
+Result openCompanyRow(qdb::Dataset &company, const QString &comp);
 
 } // namespace quelt::assets

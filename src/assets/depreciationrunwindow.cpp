@@ -1,5 +1,6 @@
 #include "assets/depreciationrunwindow.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -36,7 +37,8 @@ void information(const QString &text, const QString &caption)
 
 } // namespace
 
-DepreciationRunWindow::DepreciationRunWindow(QWidget *owner) : RecordWindow(owner), m_slips(&db()), m_lines(&db())
+DepreciationRunWindow::DepreciationRunWindow(QWidget *owner)
+    : RecordWindow(owner), m_slips(&db()), m_lines(&db()), m_company(&db())
 {
     setObjectName(QStringLiteral("forbrlist"));
     setWindowTitle(QStringLiteral("折舊作業"));
@@ -248,7 +250,7 @@ void DepreciationRunWindow::updateActions()
     t->cancelButton()->setEnabled(fresh || linesEdited);
     t->approveButton()->setEnabled(browsing && !reviewed && r.approve);
     t->withdrawButton()->setEnabled(browsing && reviewed && r.approve);
-    t->printButton()->setEnabled(false);
+    t->printButton()->setEnabled(browsing && r.print);
     t->previousButton()->setEnabled(!fresh && !linesEdited && active && m_slips.recNo() > 1);
     t->nextButton()->setEnabled(!fresh && !linesEdited && active && m_slips.recNo() < m_slips.recordCount());
     m_runButton->setEnabled(fresh);
@@ -256,6 +258,25 @@ void DepreciationRunWindow::updateActions()
     m_voucherButton->setEnabled(!text("finc_no").isEmpty());
     m_browseButton->setEnabled(browsing);
     linesGrid()->setReadOnly(fresh || reviewed);
+}
+
+void DepreciationRunWindow::print()
+{
+    if (!m_lines.isActive())
+        return;
+    if (!dataError(assets::openCompanyRow(m_company, main_comp)))
+        return;
+    const QString folder = main_app_path.isEmpty() ? QDir::currentPath() : main_app_path;
+    if (!m_report.loadLayout(QDir(folder).filePath(QStringLiteral("rep/forbrlist.frf")))) {
+        dataError(m_report.lastError());
+        return;
+    }
+    m_report.clearSources();
+    m_report.addDataset(QStringLiteral("frDBDataSet1"), &m_lines);
+    m_report.addDataset(QStringLiteral("frDBDataSet9"), &m_company);
+    m_report.showPreview(this);
+    if (MainWindow *main = MainWindow::instance())
+        main->updateWindowBar();
 }
 
 void DepreciationRunWindow::addRecord()

@@ -14,6 +14,7 @@
 
 #include "master/datefield.h"
 #include "platform/db/dataset.h"
+#include "platform/report/report.h"
 #include "platform/ui/dbcontrols.h"
 #include "shell/recordwindow.h"
 #include "shell/stripedgrid.h"
@@ -32,11 +33,14 @@ public:
     QPushButton *voucherButton() const { return m_voucherButton; }
     QPushButton *browseButton() const { return m_browseButton; }
     QLabel *totalsLabel() const { return m_totalsLabel; }
+    /// The slip as last printed ("列印", rep/forbrlist.frf).
+    qrep::Report &report() { return m_report; }
 
     void addRecord() override;
     void save() override;
     void deleteRecord() override;
     void cancelEdits() override;
+    void print() override;
     void approve() override;
     void withdrawApproval() override;
     void updateActions() override;
@@ -64,6 +68,8 @@ private:
 
     qdb::Dataset m_slips;
     qdb::Dataset m_lines;
+    qdb::Dataset m_company;
+    qrep::Report m_report;
     DateField *m_dateField;
     qui::DBComboBox *m_styleBox;
     QLabel *m_monthsLabel;

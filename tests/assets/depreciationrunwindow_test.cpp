@@ -7,6 +7,9 @@
 #include "assetfixture.h"
 #include "assets/depreciationrunwindow.h"
 #include "common/globals.h"
+#include "platform/report/preview.h"
+#include "support/dialogscript.h"
+#include "support/printtopdf.h"
 #include "support/testdb.h"
 
 namespace {
@@ -112,6 +115,56 @@ TEST_P(DepreciationRunWindowTest, CorrectedLinesAreSavedAndTakenIntoTheRegister)
     EXPECT_EQ(assetNumber(QStringLiteral("A1"), QStringLiteral("for_xr")), 1000);
     EXPECT_EQ(assetNumber(QStringLiteral("A1"), QStringLiteral("for_nc")), 119000);
     EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
+}
+
+TEST_P(DepreciationRunWindowTest, ThePrintShowsTheCurrentSlipsLines)
+{
+    exec(QStringLiteral("update company set comp_title = ? where comp_name = ?"),
+         {QStringLiteral("測試公司抬頭"), kComp});
+    ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
+    ASSERT_TRUE(Asset(QStringLiteral("A2")).set(QStringLiteral("for_name"), QStringLiteral("貨車")).store(db()));
+    ASSERT_FALSE(qtest::printLayoutToPdf(QStringLiteral("forbrlist.frf"), QStringLiteral("forbrlist.pdf")).isEmpty());
+    DepreciationRunWindow w;
+    // A new slip has nothing to print yet.
+    EXPECT_FALSE(w.toolbar()->printButton()->isEnabled());
+    chooseStyle(w, QStringLiteral("月攤提"));
+    w.runButton()->click();
+    ASSERT_EQ(w.lines().recordCount(), 2);
+    // A later slip holds the first asset only: the print follows the slip shown.
+    exec(QStringLiteral("update fortune set for_state = ? where for_no = ?"),
+         {QStringLiteral("報廢"), QStringLiteral("A2")});
+    w.toolbar()->addButton()->click();
+    chooseStyle(w, QStringLiteral("月攤提"));
+    w.runButton()->click();
+    ASSERT_EQ(w.lines().recordCount(), 1);
+
+    struct Case {
+        bool previous;
+        QString slip;
+        bool hasTruck;
+    };
+    for (const Case &c :
+         {Case{false, QStringLiteral("B1130601"), false}, Case{true, QStringLiteral("B1130501"), true}}) {
+        SCOPED_TRACE(c.slip.toStdString());
+        if (c.previous)
+            w.toolbar()->previousButton()->click();
+        ASSERT_EQ(field(w, "brlist_no"), c.slip);
+        qtest::onDialog<qrep::PreviewWindow>(*script, [](qrep::PreviewWindow &) { return 0; });
+        ASSERT_TRUE(w.toolbar()->printButton()->isEnabled());
+        w.toolbar()->printButton()->click();
+        ASSERT_GE(w.report().document().pageCount(), 1);
+        const QString printed = w.report().document().pages.front().text();
+        EXPECT_TRUE(printed.contains(QStringLiteral("測試公司抬頭"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(c.slip));
+        EXPECT_TRUE(printed.contains(QStringLiteral("A1")));
+        EXPECT_EQ(printed.contains(QStringLiteral("貨車")), c.hasTruck);
+    }
+
+    // Corrected lines not yet saved keep the print away.
+    ASSERT_TRUE(w.lines().edit());
+    w.lines().fieldByName(QStringLiteral("for_br")).setText(QStringLiteral("1000"));
+    ASSERT_TRUE(w.lines().post());
+    EXPECT_FALSE(w.toolbar()->printButton()->isEnabled());
 }
 
 } // namespace
