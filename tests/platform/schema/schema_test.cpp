@@ -20,18 +20,18 @@ const QString kComp = QStringLiteral("範例公司");
 
 // Every table the windows rely on.
 const QStringList kTables = {
-    "company",        "sysset",       "account",         "acctright",   "sampleright", "cuery",      "userlogin",
-    "custom",         "cusatt",       "cushis",          "store",       "catlog",      "driver",     "driver_cost",
-    "board",          "item",         "item_type1",      "item_type2",  "item_store",  "item_spec",  "item_sup",
-    "item_def",       "item_ps",      "item_bom",        "stock_m",     "stock_item",  "acct_stock", "stock_itembom",
-    "stock_itemspec", "stock_itemsn", "rec_doc",         "indus_m",     "indus_item",  "ptemp",      "ptemp1",
-    "report1",        "report2",      "trantmp",         "acct_over",   "service_m",   "report",     "inv_set",
-    "inv_m",          "inv",          "stock_balance",   "acc_type",    "acct",        "fincm",      "fincd",
-    "acct_m",         "acct_check",   "acct_bank",       "service_ar",  "finsam_m",    "finsam_d",   "finsam_p",
-    "not_bank",       "bank",         "cash_op",         "cash",        "che",         "che_det",    "che_dep",
-    "finpos",         "finset",       "stock_m2",        "stock_item2", "cflow",       "fortune",    "dep",
-    "care",           "for_brlist",   "for_brlist_item", "for_change",  "mail_m",      "mail_cus",   "sms",
-    "schedule",       "service_item", "service_his",     "service_list"};
+    "company",        "sysset",       "account",         "acctright",    "sampleright", "cuery",      "userlogin",
+    "custom",         "cusatt",       "cushis",          "store",        "catlog",      "driver",     "driver_cost",
+    "board",          "item",         "item_type1",      "item_type2",   "item_store",  "item_spec",  "item_sup",
+    "item_def",       "item_ps",      "item_bom",        "stock_m",      "stock_item",  "acct_stock", "stock_itembom",
+    "stock_itemspec", "stock_itemsn", "rec_doc",         "indus_m",      "indus_item",  "ptemp",      "ptemp1",
+    "report1",        "report2",      "trantmp",         "acct_over",    "service_m",   "report",     "inv_set",
+    "inv_m",          "inv",          "stock_balance",   "acc_type",     "acct",        "fincm",      "fincd",
+    "acct_m",         "acct_check",   "acct_bank",       "service_ar",   "finsam_m",    "finsam_d",   "finsam_p",
+    "not_bank",       "bank",         "cash_op",         "cash",         "che",         "che_det",    "che_dep",
+    "finpos",         "finset",       "stock_m2",        "stock_item2",  "cflow",       "fortune",    "dep",
+    "care",           "for_brlist",   "for_brlist_item", "for_change",   "mail_m",      "mail_cus",   "sms",
+    "schedule",       "service_item", "service_his",     "service_list", "active_m",    "active_list"};
 
 struct DeclaredColumn {
     QString name; // lower case
