@@ -60,8 +60,7 @@ Result search(qdb::Dataset &activities, const QString &comp, const QString &text
 
 Result openActivity(qdb::Dataset &activity, const QString &comp, const QString &number)
 {
-    return reopenList(activity, QStringLiteral("select * from active_m where comp = ? and act_no = ?"),
-                      {comp, number});
+    return reopenList(activity, QStringLiteral("select * from active_m where comp = ? and act_no = ?"), {comp, number});
 }
 
 Result openFiles(qdb::Dataset &files, const QString &comp, const QString &number)
@@ -139,7 +138,7 @@ Result openOwnTasks(qdb::Dataset &tasks, const QString &comp, const QString &use
 {
     return reopenList(tasks,
                       QStringLiteral("select * from active_list where comp = ? and list_att = ?"
-                                     " order by list_tdate, act_no, sn"),
+                                     " order by list_tdate, act_no, sn, qrowid"),
                       {comp, user});
 }
 
@@ -158,7 +157,7 @@ Result searchTasks(qdb::Dataset &tasks, const QString &comp, const TaskFilter &f
     add(filter.to, " and list_tdate <= ?");
     add(filter.person, " and list_att = ?");
     add(filter.kind, " and list_type = ?");
-    return reopenList(tasks, sql + QStringLiteral(" order by list_tdate, act_no, sn"), values);
+    return reopenList(tasks, sql + QStringLiteral(" order by list_tdate, act_no, sn, qrowid"), values);
 }
 
 } // namespace quelt::activity

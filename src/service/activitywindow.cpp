@@ -189,14 +189,12 @@ ActivityWindow::ActivityWindow(QWidget *owner)
     layout->addWidget(m_list, 1);
     layout->addWidget(m_pages, 1);
 
-    m_activities.onNewRecord = [](qdb::Dataset &ds) {
-        ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
-    };
+    m_activities.onNewRecord = [](qdb::Dataset &ds) { ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp); };
     m_activities.afterScroll = [this](qdb::Dataset &) { showActivity(); };
     m_files.onNewRecord = [this](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("comp")).setAsString(main_comp);
-        ds.fieldByName(QStringLiteral("act_no")).setAsString(
-            m_activities.fieldByName(QStringLiteral("act_no")).asString());
+        ds.fieldByName(QStringLiteral("act_no"))
+            .setAsString(m_activities.fieldByName(QStringLiteral("act_no")).asString());
         ds.fieldByName(QStringLiteral("rec_type")).setAsString(activity::kFileKind);
     };
     m_tasks.onNewRecord = [this](qdb::Dataset &ds) {
@@ -291,11 +289,11 @@ void ActivityWindow::save()
 {
     if (!m_activities.isActive() || m_activities.isEmpty())
         return;
-    const quelt::Result period =
-        activity::checkPeriod(m_activities.fieldByName(QStringLiteral("act_from")).asString(),
-                              m_activities.fieldByName(QStringLiteral("act_to")).asString());
+    const quelt::Result period = activity::checkPeriod(m_activities.fieldByName(QStringLiteral("act_from")).asString(),
+                                                       m_activities.fieldByName(QStringLiteral("act_to")).asString());
     if (!period) {
         qui::messageBox(period.message(), QStringLiteral("資料錯誤"), QMessageBox::Critical);
+        m_pages->setCurrentIndex(0);
         edit(QStringLiteral("act_to"))->setFocus();
         return;
     }

@@ -23,10 +23,10 @@ namespace activity = quelt::activity;
 
 namespace {
 
-const char *const kActivityFields[][2] = {
-    {"act_no", "單號"},      {"act_date", "建檔日期"}, {"act_from", "啟始日期"}, {"act_to", "截止日期"},
-    {"act_title", "活動名稱"}, {"act_add", "活動地點"},  {"act_ip", "客戶編號"},  {"act_name", "客戶名稱"},
-    {"act_tel", "聯絡電話"}, {"act_att", "聯絡人"},    {"act_state", "目前狀態"}, {"act_memo", "內容"}};
+const char *const kActivityFields[][2] = {{"act_no", "單號"},     {"act_date", "建檔日期"},  {"act_from", "啟始日期"},
+                                          {"act_to", "截止日期"}, {"act_title", "活動名稱"}, {"act_add", "活動地點"},
+                                          {"act_ip", "客戶編號"}, {"act_name", "客戶名稱"},  {"act_tel", "聯絡電話"},
+                                          {"act_att", "聯絡人"},  {"act_state", "目前狀態"}, {"act_memo", "內容"}};
 
 } // namespace
 
@@ -47,7 +47,9 @@ TaskReportWindow::TaskReportWindow(QWidget *owner)
 
     const QString today = qsys::dateText(qsys::today());
     auto *filters = new QHBoxLayout;
-    const auto label = [&](const char *caption) { filters->addWidget(new QLabel(QString::fromUtf8(caption), client())); };
+    const auto label = [&](const char *caption) {
+        filters->addWidget(new QLabel(QString::fromUtf8(caption), client()));
+    };
     m_fromEdit = new QLineEdit(today, client());
     m_toEdit = new QLineEdit(today, client());
     for (QLineEdit *e : {m_fromEdit, m_toEdit})
@@ -179,9 +181,8 @@ TaskReportWindow::TaskReportWindow(QWidget *owner)
 
 void TaskReportWindow::showTask()
 {
-    const QString number = m_tasks.isActive() && !m_tasks.isEmpty()
-                               ? m_tasks.fieldByName(QStringLiteral("act_no")).asString()
-                               : QString();
+    const QString number =
+        m_tasks.isActive() && !m_tasks.isEmpty() ? m_tasks.fieldByName(QStringLiteral("act_no")).asString() : QString();
     dataError(activity::openActivity(m_activity, main_comp, number));
     dataError(activity::openFiles(m_files, main_comp, number));
 }
