@@ -301,30 +301,8 @@ void ActivityWindow::save()
         return;
     // New activities claim their numbers in the save's transaction; one
     // taken meanwhile gets the next free number of its month.
-    std::vector<quelt::NumberClaim> claims;
-    std::vector<int> rows;
-    for (int i = 1; i <= m_activities.recordCount(); ++i) {
-        const QString number = m_activities.valueAt(i, QStringLiteral("act_no")).toString();
-        if (!m_given.contains(number) || number.size() <= 6)
-            continue;
-        claims.push_back({number, number.left(number.size() - 6)});
-        rows.push_back(i);
-    }
-    const qdb::Bookmark here = m_activities.bookmark();
-    const auto saved = quelt::saveNumbered(
-        mainDb(), activity::numberSource(main_comp), claims, [&](const std::vector<quelt::NumberClaim> &numbers) {
-            for (size_t k = 0; k < numbers.size(); ++k) {
-                if (m_activities.valueAt(rows[k], QStringLiteral("act_no")).toString() == numbers[k].number)
-                    continue;
-                m_activities.setRecNo(rows[k]);
-                if (!m_activities.isEditing() && !m_activities.edit())
-                    continue;
-                m_activities.fieldByName(QStringLiteral("act_no")).setAsString(numbers[k].number);
-                m_activities.post();
-            }
-            m_activities.gotoBookmark(here);
-            return m_activities.updateBatch() ? quelt::Result() : quelt::Result::refused(m_activities.lastError());
-        });
+    const quelt::Result saved = quelt::saveNumberedList(mainDb(), activity::numberSource(main_comp), m_activities,
+                                                        QStringLiteral("act_no"), m_given);
     if (!saved)
         dataError(saved.message());
     else

@@ -74,13 +74,10 @@ TEST_P(ActivityTest, NumbersFollowTheMonthAndTheLastSixDigits)
         const char *number;
     };
     const Case cases[] = {
-        {"2006/02/15", {}, "9502000008"},
-        {"2006/02/15", {"9502000008"}, "9502000009"},
+        {"2006/02/15", {}, "9502000008"},  {"2006/02/15", {"9502000008"}, "9502000009"},
         {"2006/03/15", {}, "9503000001"}, // another company's numbers do not count
-        {"2010/12/15", {}, "9912000004"},
-        {"2011/01/05", {}, "10001000010"},
-        {"2011/02/05", {}, "10002000001"},
-        {"2025/02/15", {}, "11402000001"},
+        {"2010/12/15", {}, "9912000004"},  {"2011/01/05", {}, "10001000010"},
+        {"2011/02/05", {}, "10002000001"}, {"2025/02/15", {}, "11402000001"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.date);
@@ -242,12 +239,27 @@ TEST_P(ActivityTest, TheTaskReportOpensOnTheUsersOwnTasksAndSearchesByItsFilters
         QStringList rows;
     };
     const Case cases[] = {
-        {"the defaults: every user's of today", "2024/05/17", "2024/05/17", "", "", "",
+        {"the defaults: every user's of today",
+         "2024/05/17",
+         "2024/05/17",
+         "",
+         "",
+         "",
          {"測試員|2024/05/17", "業務甲|2024/05/17"}},
-        {"both bounds cleared", "", "", "", "", "",
+        {"both bounds cleared",
+         "",
+         "",
+         "",
+         "",
+         "",
          {"業務甲|2024/04/30", "測試員|2024/05/17", "業務甲|2024/05/17", "測試員|2024/05/20"}},
         {"the lower bound cleared", "", "2024/05/17", "", "業務甲", "", {"業務甲|2024/04/30", "業務甲|2024/05/17"}},
-        {"the upper bound cleared, a kind", "2024/05/01", "", "", "", "電訪",
+        {"the upper bound cleared, a kind",
+         "2024/05/01",
+         "",
+         "",
+         "",
+         "電訪",
          {"業務甲|2024/05/17", "測試員|2024/05/20"}},
         {"a customer", "", "", "C002", "", "", {"測試員|2024/05/20"}},
     };
@@ -285,9 +297,9 @@ TEST_P(ActivityTest, TheTaskReportSavesStateAndReplyButNotATaskWhoseActivityIsGo
     w.calendar()->choose(QDate(2024, 5, 19));
     w.toolbar()->saveButton()->click();
     EXPECT_EQ(lastText(), QStringLiteral("有效日期錯誤!"));
-    EXPECT_EQ(column(QStringLiteral("select list_rdate from active_list where act_no = ?"),
-                     {QStringLiteral("11305000009")}),
-              QStringList{""});
+    EXPECT_EQ(
+        column(QStringLiteral("select list_rdate from active_list where act_no = ?"), {QStringLiteral("11305000009")}),
+        QStringList{""});
 }
 
 TEST_P(ActivityTest, TheHomePageRemindsTheUserOfMarkedAppointmentsFromTodayOn)
