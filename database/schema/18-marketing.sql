@@ -57,3 +57,45 @@ create table schedule (
   sch_hit text default ''
 );
 create index schedule_date on schedule (comp, sch_date);
+
+-- Marketing activities, one per number and company: Taiwanese year + month
+-- + a six-digit sequence. Their attached files are rec_doc rows of kind
+-- "活動".
+create table active_m (
+  comp text default '' not null,
+  act_no text default '' not null,
+  act_date text default '',
+  act_from text default '',
+  act_to text default '',
+  act_title text default '',
+  act_add text default '',
+  act_memo text default '',
+  act_ip text default '',
+  act_name text default '',
+  act_tel text default '',
+  act_att text default '',
+  act_state text default '',
+  act_fax text default '',
+  primary key (comp, act_no)
+);
+
+-- The tasks of an activity, each for one user (list_att the user's name);
+-- sn is renumbered at every save, so rows are kept by the hidden row id.
+-- The activity's name, customer name and number are copied in.
+create table active_list (
+  qrowid QROWID,
+  comp text default '',
+  act_no text default '',
+  sn integer,
+  list_att text default '',
+  list_tdate text default '',
+  list_type text default '',
+  list_spec text default '',
+  list_state text default '',
+  list_rdate text default '',
+  act_title text default '',
+  act_name text default '',
+  act_ip text default ''
+);
+create index active_list_activity on active_list (comp, act_no);
+create index active_list_user on active_list (comp, list_att, list_tdate);

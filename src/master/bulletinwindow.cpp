@@ -256,32 +256,9 @@ void BulletinWindow::save()
     // New bulletins claim their numbers under the numbering lock, in the
     // save's transaction; one taken meanwhile by another user's save gets
     // the next free number of its month.
-    std::vector<quelt::NumberClaim> claims;
-    std::vector<int> rows;
-    for (int i = 1; i <= m_bulletins.recordCount(); ++i) {
-        const QString number = m_bulletins.valueAt(i, QStringLiteral("bo_no")).toString();
-        if (!m_given.contains(number) || number.size() <= 6)
-            continue;
-        claims.push_back({number, number.left(number.size() - 6)});
-        rows.push_back(i);
-    }
-    const qdb::Bookmark here = m_bulletins.bookmark();
-    const auto saved = quelt::saveNumbered(
-        Connections::instance()->main, quelt::NumberSource::bulletin(main_comp), claims,
-        [&](const std::vector<quelt::NumberClaim> &numbers) {
-            for (size_t k = 0; k < numbers.size(); ++k) {
-                if (m_bulletins.valueAt(rows[k], QStringLiteral("bo_no")).toString() == numbers[k].number)
-                    continue;
-                m_bulletins.setRecNo(rows[k]);
-                if (!m_bulletins.isEditing() && !m_bulletins.edit())
-                    continue;
-                m_bulletins.fieldByName(QStringLiteral("bo_no")).setAsString(numbers[k].number);
-                m_bulletins.post();
-                m_given.insert(numbers[k].number);
-            }
-            m_bulletins.gotoBookmark(here);
-            return m_bulletins.updateBatch() ? quelt::Result() : quelt::Result::refused(m_bulletins.lastError());
-        });
+    const quelt::Result saved =
+        quelt::saveNumberedList(Connections::instance()->main, quelt::NumberSource::bulletin(main_comp), m_bulletins,
+                                QStringLiteral("bo_no"), m_given);
     if (!saved)
         dataError(saved.message());
     else

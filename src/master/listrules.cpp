@@ -141,4 +141,37 @@ std::vector<std::pair<QString, QString>> StoredKeys::rows() const
     return list;
 }
 
+Result saveNumberedList(qdb::Connection &connection, const NumberSource &source, qdb::Dataset &list,
+                        const QString &numberField, QSet<QString> &given)
+{
+    if (list.isEditing() && !list.post())
+        return Result::refused(list.lastError());
+    const int width = source.sequenceWidth;
+    std::vector<NumberClaim> claims;
+    std::vector<int> rows;
+    for (int i = 1; i <= list.recordCount(); ++i) {
+        const QString number = list.valueAt(i, numberField).toString();
+        if (!given.contains(number) || number.size() <= width)
+            continue;
+        claims.push_back({number, number.left(number.size() - width)});
+        rows.push_back(i);
+    }
+    const qdb::Bookmark here = list.bookmark();
+    const auto saved = saveNumbered(connection, source, claims, [&](const std::vector<NumberClaim> &numbers) {
+        for (size_t k = 0; k < numbers.size(); ++k) {
+            if (list.valueAt(rows[k], numberField).toString() == numbers[k].number)
+                continue;
+            list.setRecNo(rows[k]);
+            if (!list.isEditing() && !list.edit())
+                continue;
+            list.fieldByName(numberField).setAsString(numbers[k].number);
+            list.post();
+            given.insert(numbers[k].number);
+        }
+        list.gotoBookmark(here);
+        return list.updateBatch() ? Result() : Result::refused(list.lastError());
+    });
+    return saved.result();
+}
+
 } // namespace quelt

@@ -7,8 +7,10 @@
 // the data-error box, and a "like" pattern for the search box.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
+#include "common/numbering.h"
 #include "common/result.h"
 #include "platform/db/dataset.h"
 
@@ -33,6 +35,15 @@ int dropEmptyRows(qdb::Dataset &dataset, const QString &field);
 /// Deletes the current row and writes that deletion alone, at once; the
 /// other pending changes of the list stay pending.
 Result removeAtOnce(qdb::Dataset &dataset);
+
+/// Writes a list whose new rows carry numbers the window gave them
+/// (`given`): in one transaction their numbers are claimed under the
+/// numbering lock (the stem: the number without its last
+/// `source.sequenceWidth` digits), a number taken meanwhile is replaced in
+/// its row by the next free one (and added to `given`), then the list is
+/// written. Refused with why the write failed.
+Result saveNumberedList(qdb::Connection &connection, const NumberSource &source, qdb::Dataset &list,
+                        const QString &numberField, QSet<QString> &given);
 
 /// Row positions "01".."09", then "10", "11", ... as the detail lists
 /// number their rows.

@@ -13,6 +13,7 @@
 #include "platform/ui/style.h"
 #include "service/diary.h"
 #include "shell/connections.h"
+#include "shell/homepage.h"
 #include "shell/windowregistry.h"
 
 QUELT_REGISTER_WINDOW(DiaryWindow, "schudle");
@@ -189,3 +190,32 @@ void DiaryWindow::save()
     }
     RecordWindow::save();
 }
+
+namespace {
+
+/// The home page's reminder: "date time title (party)" for each of the
+/// user's marked appointments from today on.
+QStringList reminderLines()
+{
+    qdb::Dataset appointments(&mainDb());
+    if (!quelt::diary::openReminders(appointments, main_comp, main_user_name, qsys::today()))
+        return {};
+    QStringList lines;
+    for (appointments.first(); !appointments.eof(); appointments.next()) {
+        const auto text = [&](const char *name) {
+            return appointments.fieldByName(QString::fromLatin1(name)).asString();
+        };
+        QString line = text("sch_date") + QLatin1Char(' ') + text("sch_time") + QLatin1Char(' ') + text("sch_title");
+        if (!text("sch_cus").isEmpty())
+            line += QStringLiteral("（%1）").arg(text("sch_cus"));
+        lines << line.simplified();
+    }
+    return lines;
+}
+
+const bool kReminderHooked = [] {
+    HomePage::reminderSource() = reminderLines;
+    return true;
+}();
+
+} // namespace

@@ -122,7 +122,28 @@ HomePage::HomePage(QWidget *owner) : QWidget(owner)
     QObject::connect(m_websiteLink, &QPushButton::clicked, this, [this] { openWebsite(); });
     QObject::connect(m_helpLink, &QPushButton::clicked, this, [this] { openHelp(); });
 
+    // Over the top left of the drawing, where no picture lies.
+    m_reminderPanel = new QListWidget(canvas);
+    m_reminderPanel->setObjectName(QStringLiteral("reminderPanel"));
+    m_reminderPanel->setGeometry(16, 16, 320, 140);
+    m_reminderPanel->setToolTip(QStringLiteral("約會提醒"));
+
     loadPictures();
+    showReminders();
+}
+
+std::function<QStringList()> &HomePage::reminderSource()
+{
+    static std::function<QStringList()> source;
+    return source;
+}
+
+void HomePage::showReminders()
+{
+    const QStringList lines = reminderSource() ? reminderSource()() : QStringList();
+    m_reminderPanel->clear();
+    m_reminderPanel->addItems(lines);
+    m_reminderPanel->setVisible(!lines.isEmpty());
 }
 
 bool HomePage::loadPicture(QLabel *label, const QString &file)

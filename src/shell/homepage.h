@@ -6,6 +6,7 @@
 // program ends: closing it only minimizes it.
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSet>
 #include <QWidget>
@@ -40,6 +41,15 @@ public:
     QPushButton *websiteLink() const { return m_websiteLink; }
     QPushButton *helpLink() const { return m_helpLink; }
 
+    /// The reminder panel: one line per appointment the reminder source
+    /// gives; hidden while there is none.
+    QListWidget *reminderPanel() const { return m_reminderPanel; }
+    /// Reads the reminder source again into the panel.
+    void showReminders();
+    /// Where the reminder's lines come from: the appointment diary sets it
+    /// (the shell reads no appointments itself); unset, no panel is shown.
+    static std::function<QStringList()> &reminderSource();
+
     /// The picture that opens the window of a Name ("stock"), or nullptr.
     Picture *picture(const QString &window) const;
     /// The key of the picture showing its hover image ("sb4"), or empty.
@@ -72,6 +82,7 @@ private:
     bool loadPicture(QLabel *label, const QString &file);
 
     QLabel *m_background;
+    QListWidget *m_reminderPanel;
     Picture *m_exitPicture;
     QPushButton *m_forumLink, *m_websiteLink, *m_helpLink;
     std::array<Picture *, quelt::kFlowPictures.size()> m_pictures{};
