@@ -404,6 +404,7 @@ Expected<std::vector<BillRow>> readBill(qdb::Connection &db, const QString &comp
     if (!ok)
         return Result::refused(db.lastError());
     std::vector<BillRow> bill;
+    bill.reserve(rows.size());
     for (const QVariantList &r : rows)
         bill.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toDouble(),
                         r.value(4).toDouble()});
@@ -433,7 +434,7 @@ Result explodeMissingComponents(const Posted &doc, const std::vector<PostingLine
             if (row.component == line.itemNo || taken.contains(row.component))
                 continue;
             taken.insert(row.component);
-            const Result written =
+            Result written =
                 exec(doc.db,
                      QStringLiteral(
                          "insert into stock_itembom (comp, stock_type, stock_no, item_no, sn, item_ano, item_name, "

@@ -77,7 +77,7 @@ Notice withoutAllowance(LineValues &line, const std::function<Notice(LineValues 
 {
     const double allowance = line.item_ms;
     line.item_ms = 0;
-    const Notice notice = rule(line);
+    Notice notice = rule(line);
     line.item_ms = allowance;
     return notice;
 }
@@ -829,7 +829,7 @@ Notice RepairOrder::addPart(const QString &itemNo)
 {
     postRow(m_parts);
     m_parts.append();
-    const Notice notice = fillPart(itemNo);
+    Notice notice = fillPart(itemNo);
     if (notice.refused()) {
         m_parts.cancel();
         return notice;
@@ -851,7 +851,7 @@ Notice RepairOrder::fillPart(const QString &itemNo)
     if (!product->found)
         return unknownProductNotice();
     const double rate = m_header.fieldByName(QStringLiteral("ser_cash1")).asDouble();
-    if (const Notice bad = checkRate(rate); bad.refused())
+    if (Notice bad = checkRate(rate); bad.refused())
         return bad;
     const LineRules rules = partRules();
     LineValues line = readLine(m_parts);
@@ -875,7 +875,7 @@ Notice RepairOrder::typePartValue(const char *column, const QString &text)
     const LineRules rules = partRules();
     LineValues line = readLine(m_parts);
     const QString name = QLatin1String(column);
-    const Notice notice = withoutAllowance(line, [&](LineValues &l) {
+    Notice notice = withoutAllowance(line, [&](LineValues &l) {
         if (name == QLatin1String("item_q"))
             return typeQuantity(l, rules, text);
         if (name == QLatin1String("item_p"))

@@ -27,7 +27,7 @@ void MarketingTest::SetUp()
                     .phone(QStringLiteral("02-2345 6789"))
                     .address(QStringLiteral("台北市中正區"))
                     .store(db()));
-    const auto party = [this](qtest::Party p) { ASSERT_TRUE(p.store(db(), kMarketingComp)); };
+    const auto party = [this](const qtest::Party &p) { ASSERT_TRUE(p.store(db(), kMarketingComp)); };
     party(qtest::Party::customer(QStringLiteral("C001"))
               .name(QStringLiteral("甲公司"))
               .fullName(QStringLiteral("甲股份有限公司"))

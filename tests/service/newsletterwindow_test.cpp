@@ -52,7 +52,7 @@ protected:
 
     QString writeFile(const QString &text)
     {
-        const QString path = QDir(qtest::tempDir()).filePath(QStringLiteral("addresses.txt"));
+        QString path = QDir(qtest::tempDir()).filePath(QStringLiteral("addresses.txt"));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(text.toUtf8());
