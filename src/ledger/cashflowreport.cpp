@@ -155,6 +155,12 @@ ReportDefinition cashFlowDefinition()
     return d;
 }
 
+void setCashFlowSettingsQuery(qdb::Dataset &settings, const QString &comp)
+{
+    settings.setSql(QStringLiteral("select * from cflow where comp = ? order by qrowid"));
+    settings.setParams({comp});
+}
+
 } // namespace quelt
 
 CashFlowReport::CashFlowReport(QWidget *owner) : ReportWindow(quelt::cashFlowDefinition(), owner)

@@ -30,6 +30,10 @@ inline const QString kDeduction = QStringLiteral("減項");
 /// total through the end of the row's group.
 ReportDefinition cashFlowDefinition();
 
+/// The company's `cflow` rows in the order they were made, for the
+/// settings dialog to edit.
+void setCashFlowSettingsQuery(qdb::Dataset &settings, const QString &comp);
+
 } // namespace quelt
 
 class CashFlowReport final : public ReportWindow {

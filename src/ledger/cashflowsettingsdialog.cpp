@@ -22,8 +22,7 @@ CashFlowSettingsDialog::CashFlowSettingsDialog(QWidget *owner)
         ds.fieldByName(QStringLiteral("cflow_type")).setAsString(quelt::kCashFlowGroups.front());
         ds.fieldByName(QStringLiteral("cflow_add")).setAsString(quelt::kAddition);
     };
-    settings.setSql(QStringLiteral("select * from cflow where comp = ? order by qrowid"));
-    settings.setParams({main_comp});
+    quelt::setCashFlowSettingsQuery(settings, main_comp);
     if (!settings.open()) {
         qui::showDataError(settings.lastError());
         return;

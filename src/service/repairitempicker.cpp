@@ -17,7 +17,7 @@ RepairItemPicker::RepairItemPicker(QWidget *owner) : SearchDialog(owner), m_list
 {
     setObjectName(QStringLiteral("shsitem2"));
     setWindowTitle(QStringLiteral("維修項目瀏覽"));
-    m_list.setName(QStringLiteral("ADOQuery1"));
+    m_list.setName(QStringLiteral("repairItems"));
 
     m_categoryBox = new QComboBox(client());
     m_categoryBox->setObjectName(QStringLiteral("categoryBox"));
