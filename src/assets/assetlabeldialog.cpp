@@ -79,10 +79,13 @@ void AssetLabelDialog::addAssets(const QList<PickedAsset> &assets)
     appendRows([&] {
         for (const PickedAsset &a : assets) {
             m_list.append();
-            const std::pair<const char *, QString> values[] = {
-                {"P00", QStringLiteral("0")}, {"P01", QString::number(a.quantity)}, {"P02", a.number},
-                {"P03", a.name},              {"P04", a.custodian},                 {"P05", a.department},
-                {"P06", a.place}};
+            const std::pair<const char *, QString> values[] = {{"P00", QStringLiteral("0")},
+                                                               {"P01", QString::number(a.quantity)},
+                                                               {"P02", a.number},
+                                                               {"P03", a.name},
+                                                               {"P04", a.custodian},
+                                                               {"P05", a.department},
+                                                               {"P06", a.place}};
             for (const auto &[field, value] : values)
                 m_list.fieldByName(QLatin1String(field)).setValue(value);
             m_list.post();

@@ -4,9 +4,9 @@ namespace quelt::assets {
 
 Statement labelAssetSearch(const QString &comp, const QString &keyword)
 {
-    Statement s = anyColumnContains(QStringLiteral("select * from fortune where comp = ?"), {comp},
-                                    {QStringLiteral("for_no"), QStringLiteral("for_name"), QStringLiteral("for_cat")},
-                                    keyword);
+    Statement s =
+        anyColumnContains(QStringLiteral("select * from fortune where comp = ?"), {comp},
+                          {QStringLiteral("for_no"), QStringLiteral("for_name"), QStringLiteral("for_cat")}, keyword);
     s.sql += QStringLiteral(" order by for_no");
     return s;
 }

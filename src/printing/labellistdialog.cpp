@@ -153,8 +153,7 @@ bool LabelListDialog::writeLabels(const QString &blanks, quelt::labels::BelowZer
             row.texts << m_list.valueAt(r, QLatin1String(f)).toString();
         rows << row;
     }
-    const quelt::Result written =
-        quelt::labels::writeLabels(Connections::instance()->main, blanks, rows, belowZero);
+    const quelt::Result written = quelt::labels::writeLabels(Connections::instance()->main, blanks, rows, belowZero);
     if (!written)
         qui::showDataError(written.message());
     return written.ok();

@@ -59,10 +59,9 @@ std::shared_ptr<qrep::TableSource> labelSource(qdb::Connection &db)
         QStringList{QStringLiteral("P00"), QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
                     QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07"),
                     QStringLiteral("P08"), QStringLiteral("P09")});
-    for (const auto &row :
-         db.rows(QStringLiteral("select P00, P01, P02, P03, P04, P05, P06, P07, P08, P09 from ptemp1 "
-                                "where comp = ? and account = ? and login_host = ? order by qrowid"),
-                 loginOwnerValues()))
+    for (const auto &row : db.rows(QStringLiteral("select P00, P01, P02, P03, P04, P05, P06, P07, P08, P09 from ptemp1 "
+                                                  "where comp = ? and account = ? and login_host = ? order by qrowid"),
+                                   loginOwnerValues()))
         source->addRow(row);
     return source;
 }

@@ -13,6 +13,7 @@
 #include "common/globals.h"
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
+#include "platform/report/render.h"
 #include "support/dialogscript.h"
 #include "support/pickerinput.h"
 
@@ -45,8 +46,10 @@ protected:
                         .set(QStringLiteral("for_cat"), S("電腦"))
                         .set(QStringLiteral("for_tal"), 1)
                         .store(db(), kOtherComp));
-        const char *categories[][3] = {{"測試公司", "FC", "電腦"}, {"測試公司", "FC", "車輛"},
-                                       {"測試公司", "dep", "一樓"}, {"乙公司", "FC", "家具"}};
+        const char *categories[][3] = {{"測試公司", "FC", "電腦"},
+                                       {"測試公司", "FC", "車輛"},
+                                       {"測試公司", "dep", "一樓"},
+                                       {"乙公司", "FC", "家具"}};
         for (const auto &c : categories)
             exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, ?, ?)"),
                  {S(c[0]), S(c[1]), S(c[2])});
@@ -121,8 +124,8 @@ TEST_P(AssetLabelTest, PickedAssetsGiveBlankPositionsThenCopiesInListOrder)
     pick(d, {2, 1}); // clicked A2 then A1: the list's order holds
     EXPECT_TRUE(d.printButton()->isEnabled());
     EXPECT_TRUE(d.deleteButton()->isEnabled());
-    EXPECT_EQ(rowsOf(QStringLiteral("ptemp")), (QStringList{S("0|2|A1|財產A1|李大同|管理部|一樓"),
-                                                            S("0|1|A2|財產A2|王小明|業務部|二樓")}));
+    EXPECT_EQ(rowsOf(QStringLiteral("ptemp")),
+              (QStringList{S("0|2|A1|財產A1|李大同|管理部|一樓"), S("0|1|A2|財產A2|王小明|業務部|二樓")}));
     d.blankCountEdit()->setText(QStringLiteral("3"));
     ASSERT_TRUE(d.buildLabels());
     EXPECT_EQ(rowsOf(QStringLiteral("ptemp1")),
@@ -154,8 +157,9 @@ TEST_P(AssetLabelTest, CountsAsTheGridHoldsThem)
         int blankRows;
     };
     const Case cases[] = {
-        {"changed to 5", "5", "0", 5, 0},       {"spaces around", " 2 ", "1", 2, 1}, {"zero", "0", "2", 0, 2},
-        {"below zero", "-1", "-2", 0, 0},       {"empty", "", "", 0, 0},
+        {"changed to 5", "5", "0", 5, 0}, {"spaces around", " 2 ", "1", 2, 1},
+        {"zero", "0", "2", 0, 2},         {"below zero", "-1", "-2", 0, 0},
+        {"empty", "", "", 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +222,8 @@ TEST_P(AssetLabelTest, BrowserListsTheCompanysAssetsByKeywordAndCategory)
         categories << browser.categoryBox()->itemText(i);
     EXPECT_EQ(categories, (QStringList{S("車輛"), S("電腦")}));
     browser.categoryBox()->setCurrentText(S("電腦"));
-    EXPECT_EQ(qtest::valuesOf(browser.resultList(), "for_no"), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    EXPECT_EQ(qtest::valuesOf(browser.resultList(), "for_no"),
+              (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
 
     struct Case {
         const char *keyword;
