@@ -80,32 +80,21 @@ protected:
         d.pickButton()->click();
     }
 
-    /// Rows of this login's `table` as "P02|P03|P04|P05|P06" (with P00 and
-    /// P01 in front for `ptemp`).
-    QStringList rowsOf(const QString &table)
+    /// This login's rows of `table`: "P00:P01:P02:P03:P04:P05:P06" for the
+    /// list, "P02:P03:P04:P05:P06" for the labels.
+    QStringList ownRows(const QString &table)
     {
         const QString fields = table == QLatin1String("ptemp") ? QStringLiteral("P00, P01, P02, P03, P04, P05, P06")
                                                                : QStringLiteral("P02, P03, P04, P05, P06");
-        QStringList out;
-        for (const auto &row :
-             db().rows(QStringLiteral("select %1 from %2 where comp = ? and account = ? and login_host = ? "
-                                      "order by qrowid")
-                           .arg(fields, table),
-                       {main_comp, main_user_no, main_user_computer})) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << v.toString();
-            out << cells.join(u'|');
-        }
-        return out;
+        return rowTexts(QStringLiteral("select %1 from %2 where comp = ? and account = ? and login_host = ? "
+                                       "order by qrowid")
+                            .arg(fields, table),
+                        {main_comp, main_user_no, main_user_computer});
     }
 
     static void setCount(AssetLabelDialog &d, int row, const QString &count)
     {
-        d.list().setRecNo(row);
-        d.list().edit();
-        d.list().fieldByName(QStringLiteral("P01")).setValue(count);
-        d.list().post();
+        qtest::editRow(d.list(), row, QStringLiteral("P01"), count);
     }
 };
 
@@ -124,14 +113,14 @@ TEST_P(AssetLabelTest, PickedAssetsGiveBlankPositionsThenCopiesInListOrder)
     pick(d, {2, 1}); // clicked A2 then A1: the list's order holds
     EXPECT_TRUE(d.printButton()->isEnabled());
     EXPECT_TRUE(d.deleteButton()->isEnabled());
-    EXPECT_EQ(rowsOf(QStringLiteral("ptemp")),
-              (QStringList{S("0|2|A1|財產A1|李大同|管理部|一樓"), S("0|1|A2|財產A2|王小明|業務部|二樓")}));
+    EXPECT_EQ(ownRows(QStringLiteral("ptemp")),
+              (QStringList{S("0:2:A1:財產A1:李大同:管理部:一樓"), S("0:1:A2:財產A2:王小明:業務部:二樓")}));
     d.blankCountEdit()->setText(QStringLiteral("3"));
     ASSERT_TRUE(d.buildLabels());
-    EXPECT_EQ(rowsOf(QStringLiteral("ptemp1")),
-              (QStringList{QStringLiteral("||||"), QStringLiteral("||||"), QStringLiteral("||||"),
-                           S("A1|財產A1|李大同|管理部|一樓"), S("A1|財產A1|李大同|管理部|一樓"),
-                           S("A2|財產A2|王小明|業務部|二樓")}));
+    EXPECT_EQ(ownRows(QStringLiteral("ptemp1")),
+              (QStringList{QStringLiteral("::::"), QStringLiteral("::::"), QStringLiteral("::::"),
+                           S("A1:財產A1:李大同:管理部:一樓"), S("A1:財產A1:李大同:管理部:一樓"),
+                           S("A2:財產A2:王小明:業務部:二樓")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from ptemp1 where account = 'other'")), 1);
 
     // Picking again adds to the list; deleting every row disables print and delete.
@@ -141,7 +130,7 @@ TEST_P(AssetLabelTest, PickedAssetsGiveBlankPositionsThenCopiesInListOrder)
         d.list().first();
         d.deleteButton()->click();
     }
-    EXPECT_TRUE(rowsOf(QStringLiteral("ptemp")).isEmpty());
+    EXPECT_TRUE(ownRows(QStringLiteral("ptemp")).isEmpty());
     EXPECT_FALSE(d.printButton()->isEnabled());
     EXPECT_FALSE(d.deleteButton()->isEnabled());
     EXPECT_TRUE(script->messages().empty());
@@ -170,9 +159,9 @@ TEST_P(AssetLabelTest, CountsAsTheGridHoldsThem)
                   S(c.count)); // the edit reached the table at once
         d.blankCountEdit()->setText(S(c.blanks));
         ASSERT_TRUE(d.buildLabels());
-        const QStringList labels = rowsOf(QStringLiteral("ptemp1"));
-        EXPECT_EQ(labels.count(QStringLiteral("||||")), c.blankRows);
-        EXPECT_EQ(labels.count(S("A1|財產A1|李大同|管理部|一樓")), c.labels);
+        const QStringList labels = ownRows(QStringLiteral("ptemp1"));
+        EXPECT_EQ(labels.count(QStringLiteral("::::")), c.blankRows);
+        EXPECT_EQ(labels.count(S("A1:財產A1:李大同:管理部:一樓")), c.labels);
         EXPECT_EQ(labels.size(), c.blankRows + c.labels);
     }
 }
@@ -206,7 +195,7 @@ TEST_P(AssetLabelTest, CountThatIsNoWholeNumberIsRefusedWithNothingWritten)
         ASSERT_EQ(script->messages().size(), 1u);
         EXPECT_EQ(lastText(), S(c.message));
         EXPECT_EQ(lastCaption(), S("資料錯誤"));
-        EXPECT_EQ(rowsOf(QStringLiteral("ptemp1")), QStringList(2, S("A1|財產A1|李大同|管理部|一樓")));
+        EXPECT_EQ(ownRows(QStringLiteral("ptemp1")), QStringList(2, S("A1:財產A1:李大同:管理部:一樓")));
         script->clear();
     }
 }
