@@ -14,6 +14,9 @@
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
+#include "shell/mainwindow.h"
+#include "shell/menu.h"
+#include "shell/menutable.h"
 #include "support/dialogscript.h"
 #include "support/pickerinput.h"
 
@@ -341,6 +344,38 @@ TEST_P(AssetLabelTest, Code39OfTheAssetNumberIsZintsOwn)
     for (int i = 0; i < bars.size(); ++i) {
         EXPECT_NEAR(code->bars.at(i).x(), bars.at(i).x(), 1e-6) << i;
         EXPECT_NEAR(code->bars.at(i).width(), bars.at(i).width(), 1e-6) << i;
+    }
+}
+
+TEST_P(AssetLabelTest, BothMenuItemsOpenTheLabelsUnderTheRight)
+{
+    MainWindow form;
+    for (const char *item : {"N271", "AA1"}) {
+        SCOPED_TRACE(item);
+        const quelt::MenuEntry *entry = quelt::findMenuEntry(QString::fromUtf8(item));
+        ASSERT_NE(entry, nullptr);
+        exec(QStringLiteral("delete from acctright"));
+        script->clear();
+        bool opened = false;
+        script->onModal([&opened](QDialog &dialog) {
+            opened = dynamic_cast<AssetLabelDialog *>(&dialog) != nullptr;
+            return 0;
+        });
+        quelt::runMenuEntry(form, *entry);
+        EXPECT_EQ(lastText(), S("沒有權限!"));
+        EXPECT_FALSE(opened);
+
+        script->clear();
+        exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, "
+                            "u_lock, u_cost) values (?, 'tester', 'FT01', 'Y', 'Y', 'Y', 'Y', 'Y', 'N', 'N')"),
+             {kComp});
+        script->onModal([&opened](QDialog &dialog) {
+            opened = dynamic_cast<AssetLabelDialog *>(&dialog) != nullptr;
+            return 0;
+        });
+        quelt::runMenuEntry(form, *entry);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(script->messages().empty());
     }
 }
 
