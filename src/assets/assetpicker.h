@@ -24,6 +24,7 @@ struct PickedAsset {
     double cost = 0;        // for_get
     double revaluation = 0; // for_re
     double devaluation = 0; // for_im
+    double quantity = 0;    // for_tal
 
     static PickedAsset fromCurrentRow(const qdb::Dataset &assets);
 };

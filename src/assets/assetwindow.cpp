@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "assets/assetlabeldialog.h"
 #include "assets/assetrules.h"
 #include "assets/assetwindowsupport.h"
 #include "assets/departmentcustodianpicker.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/mainwindow.h"
-#include "shell/placeholder.h"
 #include "shell/windowregistry.h"
 
 QUELT_REGISTER_WINDOW(AssetWindow, "forinput");
@@ -621,7 +621,8 @@ void AssetWindow::deleteRecord()
 
 void AssetWindow::print()
 {
-    quelt::showModalWindow(quelt::createWindowOrPlaceholder(QStringLiteral("Tplabel_item"), this, true));
+    AssetLabelDialog labels(this);
+    qui::execModal(labels);
     if (MainWindow *main = MainWindow::instance())
         main->updateWindowBar();
 }

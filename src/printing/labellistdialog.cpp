@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
 #include "common/loginowner.h"
 #include "shell/titleclick.h"
+#include "platform/report/datasource.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 
@@ -138,4 +140,52 @@ bool LabelListDialog::storeList()
         return false;
     }
     return true;
+}
+
+bool LabelListDialog::writeLabels(const QString &blanks, quelt::labels::BelowZero belowZero)
+{
+    if (m_list.isEditing())
+        m_list.post();
+    QList<quelt::labels::ListedRow> rows;
+    for (int r = 1; r <= m_list.recordCount(); ++r) {
+        quelt::labels::ListedRow row{m_list.valueAt(r, QStringLiteral("P01")).toString(), {}};
+        for (const char *f : {"P02", "P03", "P04", "P05", "P06"})
+            row.texts << m_list.valueAt(r, QLatin1String(f)).toString();
+        rows << row;
+    }
+    const quelt::Result written = quelt::labels::writeLabels(Connections::instance()->main, blanks, rows, belowZero);
+    if (!written)
+        qui::showDataError(written.message());
+    return written.ok();
+}
+
+void LabelListDialog::attachLabels(const QString &layout)
+{
+    if (!layout.isEmpty())
+        m_report.loadLayout(layoutPath(layout));
+    m_report.clearSources();
+    m_report.addSource(QStringLiteral("frDBDataSet1"), quelt::labels::labelSource(Connections::instance()->main));
+}
+
+void LabelListDialog::previewLabels(const QString &numberWord)
+{
+    // Codes the format's symbology cannot take print as text: say which
+    // before the sheet is printed.
+    if (m_report.prepare()) {
+        const QStringList unencoded = m_report.document().unencodedBarcodes();
+        if (!unencoded.isEmpty()
+            && qui::messageBox(QStringLiteral("下列%1無法以「%2」的條碼列印，將印成文字：\n%3\n\n是否繼續列印?")
+                                   .arg(numberWord, m_formatBox->currentText(), unencoded.join(QStringLiteral("、"))),
+                               QStringLiteral("列印確認"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes)
+                   != QMessageBox::Yes)
+            return;
+    }
+    m_report.showPreview(this);
+}
+
+void LabelListDialog::designLayout(const QString &layout)
+{
+    if (!layout.isEmpty())
+        qrep::openDesigner(layoutPath(layout), this);
 }

@@ -15,6 +15,7 @@
 #include <span>
 
 #include "platform/db/dataset.h"
+#include "printing/labelrows.h"
 #include "platform/report/report.h"
 #include "platform/ui/dbgrid.h"
 
@@ -68,6 +69,19 @@ protected:
     bool storeList();
     /// The layout file of `layout` ("rep/...frf") in the program folder.
     static QString layoutPath(const QString &layout);
+
+    /// Writes the list's labels (blank positions, then each row's P02 .. P06
+    /// as many times as its count P01) as this login's `ptemp1` rows; false
+    /// after a message, with nothing written, when a count is no whole number.
+    bool writeLabels(const QString &blanks, quelt::labels::BelowZero belowZero);
+    /// Loads `layout` (kept as it was when empty) and gives it this login's labels.
+    void attachLabels(const QString &layout);
+    /// The prepared labels in the preview; codes the format's barcode cannot
+    /// take (`numberWord` says what they are) are named first, and the user
+    /// may stop.
+    void previewLabels(const QString &numberWord);
+    /// `layout` in the designer; nothing when empty.
+    void designLayout(const QString &layout);
 
     void done(int result) override;
 

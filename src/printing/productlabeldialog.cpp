@@ -33,19 +33,6 @@ const LabelListDialog::Format kFormats[] = {
     {"A4(4X9)-code93", "rep/plabel_7.frf"},
 };
 
-// A label count: a whole number, spaces around allowed; empty counts as 0.
-bool readCount(const QString &text, int *count)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        *count = 0;
-        return true;
-    }
-    bool ok = false;
-    *count = t.toInt(&ok);
-    return ok && *count >= 0;
-}
-
 } // namespace
 
 QStringList ProductLabelDialog::formats()
@@ -182,85 +169,20 @@ void ProductLabelDialog::pickProducts()
 
 bool ProductLabelDialog::buildLabels()
 {
-    if (m_list.isEditing())
-        m_list.post();
-    int blanks = 0;
-    if (!readCount(m_blankEdit->text(), &blanks)) {
-        qui::messageBox(QStringLiteral("「前面留空白」不是整數: ") + m_blankEdit->text(), QStringLiteral("資料錯誤"),
-                        QMessageBox::Critical);
-        return false;
-    }
-    QList<int> counts;
-    for (int r = 1; r <= m_list.recordCount(); ++r) {
-        int count = 0;
-        const QString text = m_list.valueAt(r, QStringLiteral("P01")).toString();
-        if (!readCount(text, &count)) {
-            qui::messageBox(QStringLiteral("第 %1 列的數量不是整數: %2").arg(r).arg(text), QStringLiteral("資料錯誤"),
-                            QMessageBox::Critical);
-            return false;
-        }
-        counts << count;
-    }
-    qdb::Connection &conn = db();
-    qdb::Transaction transaction(conn);
-    bool ok = conn.exec(QStringLiteral("delete from ptemp1 where comp = ? and account = ? and login_host = ?"),
-                        quelt::loginOwnerValues());
-    const QString insert = QStringLiteral(
-        "insert into ptemp1 (comp, account, login_host, P02, P03, P04, P05, P06) values (?, ?, ?, ?, ?, ?, ?, ?)");
-    for (int i = 0; ok && i < blanks; ++i)
-        ok = conn.exec(insert,
-                       quelt::loginOwnerValues() + QVariantList{QString(), QString(), QString(), QString(), QString()});
-    for (int r = 1; ok && r <= m_list.recordCount(); ++r) {
-        QVariantList values = quelt::loginOwnerValues();
-        for (const char *f : {"P02", "P03", "P04", "P05", "P06"})
-            values << m_list.valueAt(r, QLatin1String(f)).toString();
-        for (int i = 0; ok && i < counts.at(r - 1); ++i)
-            ok = conn.exec(insert, values);
-    }
-    if (!ok || !transaction.commit()) {
-        qui::showDataError(conn.lastError());
-        return false;
-    }
-    return true;
+    return writeLabels(m_blankEdit->text(), quelt::labels::BelowZero::Refused);
 }
 
 void ProductLabelDialog::printLabels()
 {
-    if (!prepareReport())
-        return;
-    // Codes the format's symbology cannot take print as text: say which
-    // before the sheet is printed.
-    if (m_report.prepare()) {
-        const QStringList unencoded = m_report.document().unencodedBarcodes();
-        if (!unencoded.isEmpty()
-            && qui::messageBox(QStringLiteral("下列產品編號無法以「%1」的條碼列印，將印成文字：\n%2\n\n是否繼續列印?")
-                                   .arg(m_formatBox->currentText(), unencoded.join(QStringLiteral("、"))),
-                               QStringLiteral("列印確認"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes)
-                   != QMessageBox::Yes)
-            return;
-    }
-    m_report.showPreview(this);
+    if (prepareReport())
+        previewLabels(QStringLiteral("產品編號"));
 }
 
 bool ProductLabelDialog::prepareReport()
 {
     if (!buildLabels())
         return false;
-    const QString layout = layoutOf(m_formatBox->currentText());
-    if (!layout.isEmpty())
-        m_report.loadLayout(layoutPath(layout));
-    m_report.clearSources();
-    auto source = std::make_shared<qrep::TableSource>(
-        QStringList{QStringLiteral("P00"), QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
-                    QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07"),
-                    QStringLiteral("P08"), QStringLiteral("P09")});
-    for (const auto &row :
-         db().rows(QStringLiteral("select P00, P01, P02, P03, P04, P05, P06, P07, P08, P09 from ptemp1 "
-                                  "where comp = ? and account = ? and login_host = ? order by qrowid"),
-                   quelt::loginOwnerValues()))
-        source->addRow(row);
-    m_report.addSource(QStringLiteral("frDBDataSet1"), source);
+    attachLabels(layoutOf(m_formatBox->currentText()));
     return true;
 }
 
@@ -329,8 +251,5 @@ void ProductLabelDialog::exportText()
 
 void ProductLabelDialog::openDesigner()
 {
-    const QString layout = layoutOf(m_formatBox->currentText());
-    if (layout.isEmpty())
-        return;
-    qrep::openDesigner(layoutPath(layout), this);
+    designLayout(layoutOf(m_formatBox->currentText()));
 }

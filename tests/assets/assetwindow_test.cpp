@@ -11,6 +11,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "assetfixture.h"
+#include "assets/assetlabeldialog.h"
 #include "assets/assetwindow.h"
 #include "assets/departmentcustodianpicker.h"
 #include "common/globals.h"
@@ -389,7 +390,7 @@ TEST_P(AssetWindowTest, PrintOpensTheAssetLabels)
     AssetWindow w;
     ASSERT_TRUE(w.toolbar()->printButton()->isEnabled());
     QString opened;
-    qtest::onDialog<QDialog>(*script, [&opened](QDialog &d) {
+    qtest::onDialog<AssetLabelDialog>(*script, [&opened](AssetLabelDialog &d) {
         opened = d.objectName();
         return 0;
     });

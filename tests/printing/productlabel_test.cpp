@@ -61,12 +61,9 @@ protected:
         return out;
     }
 
-    void setCount(ProductLabelDialog &d, int row, const QString &count)
+    static void setCount(ProductLabelDialog &d, int row, const QString &count)
     {
-        d.list().setRecNo(row);
-        d.list().edit();
-        d.list().fieldByName(QStringLiteral("P01")).setValue(count);
-        d.list().post();
+        qtest::editRow(d.list(), row, QStringLiteral("P01"), count);
     }
 };
 

@@ -87,4 +87,12 @@ QStringList rowsOf(const qdb::Dataset &dataset, const QStringList &fields)
     return rows;
 }
 
+void editRow(qdb::Dataset &dataset, int row, const QString &field, const QVariant &value)
+{
+    dataset.setRecNo(row);
+    dataset.edit();
+    dataset.fieldByName(field).setValue(value);
+    dataset.post();
+}
+
 } // namespace qtest

@@ -62,5 +62,8 @@ QStringList valuesOf(qdb::Dataset &dataset, const char *field);
 /// Each row of a dataset, the given fields joined by "|", in list order;
 /// none when it is not open.
 QStringList rowsOf(const qdb::Dataset &dataset, const QStringList &fields);
+/// Row `row` (1-based) of a dataset with `field` set to `value`, posted, as
+/// a grid edit leaves it.
+void editRow(qdb::Dataset &dataset, int row, const QString &field, const QVariant &value);
 
 } // namespace qtest
