@@ -7,34 +7,16 @@
 //
 //   if (const auto number = ExpenseLookup::pick(this)) showNumber(*number);
 
-#include <optional>
+#include "service/recordlookup.h"
 
-#include "platform/db/dataset.h"
-#include "shell/searchdialog.h"
-#include "shell/stripedgrid.h"
-
-class ExpenseLookup final : public SearchDialog {
+class ExpenseLookup final : public RecordLookup {
 public:
     explicit ExpenseLookup(QWidget *owner = nullptr);
 
     /// The number chosen, or nothing.
     static std::optional<QString> pick(QWidget *owner);
 
-    qdb::Dataset &expenses() { return m_expenses; }
-    qui::DBGrid *grid() const { return m_list->grid(); }
+    qdb::Dataset &expenses() { return records(); }
 
     void search(const QString &keyword) override;
-    /// A double click in the list.
-    void pickCurrent();
-    void leave() override;
-
-    const std::optional<QString> &choice() const { return m_choice; }
-
-protected:
-    void reject() override;
-
-private:
-    qdb::Dataset m_expenses;
-    StripedGrid *m_list;
-    std::optional<QString> m_choice;
 };

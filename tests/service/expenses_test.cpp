@@ -207,12 +207,12 @@ TEST_P(ExpenseTest, DatesChosenOrTypedRenumberTheRecord)
 
     // A wrong typed date is told and becomes today; a right one renumbers.
     script->clear();
-    qtest::typeInto(w.dateField()->edit(), QStringLiteral("2024/02/30"));
+    qtest::typeInto(w.dateField()->edit(), QStringLiteral("20240230"));
     qtest::leave(w.dateField()->edit());
     EXPECT_EQ(lastText(), QStringLiteral("日期格式錯誤"));
     EXPECT_EQ(shown(w, "soc_date"), QStringLiteral("2024/05/17"));
     EXPECT_EQ(shown(w, "soc_no"), QStringLiteral("S113051701"));
-    qtest::typeInto(w.dateField()->edit(), QStringLiteral("2024/06/01"));
+    qtest::typeInto(w.dateField()->edit(), QStringLiteral("20240601"));
     qtest::leave(w.dateField()->edit());
     EXPECT_EQ(shown(w, "soc_no"), QStringLiteral("S113060101"));
 
