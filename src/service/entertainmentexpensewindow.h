@@ -9,6 +9,7 @@
 // taken meanwhile becomes the next free number of its day. The rules are
 // in entertainmentexpenses.h.
 
+#include <QDate>
 #include <QHash>
 #include <QPushButton>
 #include <QSet>

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 
 #include "common/globals.h"
 #include "marketingfixture.h"
@@ -45,8 +46,9 @@ protected:
     };
     void store(const Stored &s, const QString &comp = kMarketingComp)
     {
-        exec(QStringLiteral("insert into social (comp, soc_no, soc_date, soc_ip, soc_name, soc_att, soc_user,"
-                            " soc_type1, soc_type2, soc_money1, soc_total) values (?, ?, ?, 'C001', ?, ?, ?, ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "insert into social (comp, soc_no, soc_date, soc_ip, soc_name, soc_att, soc_user,"
+                 " soc_type1, soc_type2, soc_money1, soc_total) values (?, ?, ?, 'C001', ?, ?, ?, ?, ?, ?, ?)"),
              {comp, QString::fromLatin1(s.number), QString::fromLatin1(s.date), QString::fromUtf8(s.name),
               QString(QString::fromUtf8(s.name) + QStringLiteral("君")), QString::fromUtf8(s.user),
               QString::fromUtf8(s.category), QString::fromUtf8(s.nature), s.total, s.total});
@@ -324,8 +326,7 @@ TEST_P(ExpenseTest, TheStatisticsWindowExportsAndOpensARecord)
     EXPECT_EQ(categories->count(), 2); // every company's, each once
     EXPECT_TRUE(w.filterText(QStringLiteral("soc_type1")).isEmpty());
     for (QWidget *b : {static_cast<QWidget *>(w.openDocumentButton()), static_cast<QWidget *>(w.csvButton()),
-                       static_cast<QWidget *>(w.workbookButton()),
-                       static_cast<QWidget *>(w.toolbar()->printButton())})
+                       static_cast<QWidget *>(w.workbookButton()), static_cast<QWidget *>(w.toolbar()->printButton())})
         EXPECT_FALSE(b->isEnabled());
 
     // A from-date chosen also sets the to-date; a to-date only itself.
@@ -364,6 +365,25 @@ TEST_P(ExpenseTest, TheStatisticsWindowExportsAndOpensARecord)
     EXPECT_EQ(sheet.columnCount, 7);
     EXPECT_EQ(sheet.text(1, 7), QStringLiteral("總金額"));
     EXPECT_EQ(sheet.text(4, 3), QStringLiteral("甲公司"));
+
+    // "列印": the listed records and the whole-number total in rep/slist4.frf.
+    QDir app(main_app_path);
+    ASSERT_TRUE(app.mkpath(QStringLiteral("rep")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/slist4.frf"),
+                            app.filePath(QStringLiteral("rep/slist4.frf"))));
+    int previews = 0;
+    script->onModal([&previews](QDialog &) {
+        ++previews;
+        return 0;
+    });
+    w.toolbar()->printButton()->click();
+    EXPECT_EQ(previews, 1);
+    QString printed;
+    for (const auto &page : w.report().document().pages)
+        printed += page.text();
+    for (const char *expected : {"應酬支出統計", "期間:2024/05/01 ~ 2024/05/10", "乙商行君", "總金額:24"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("丙供應")));
 
     // "調閱單據": the current record in the editor; an open editor only comes forward.
     w.rows()->locate(QStringLiteral("soc_no"), {QStringLiteral("S113051001")});
