@@ -14,18 +14,6 @@ QUELT_REGISTER_WINDOW(ExpenseStatisticsReport, "serlist4");
 
 namespace quelt::expense {
 
-namespace {
-
-void addEqual(QString &sql, QVariantList &values, const char *column, const QString &value)
-{
-    if (value.isEmpty())
-        return;
-    sql += QStringLiteral(" and ") + QLatin1String(column) + QStringLiteral(" = ?");
-    values << value;
-}
-
-} // namespace
-
 ReportDefinition statisticsDefinition()
 {
     ReportDefinition d(QStringLiteral("serlist4"), QStringLiteral("應酬支出統計"), QStringLiteral("應酬支出統計"),
@@ -62,9 +50,9 @@ ReportDefinition statisticsDefinition()
         QVariantList values{main_comp};
         addRange(sql, values, QStringLiteral("soc_date"), in.date(QStringLiteral("date1")),
                  in.date(QStringLiteral("date2")));
-        addEqual(sql, values, "soc_type1", in.text(QStringLiteral("soc_type1")));
-        addEqual(sql, values, "soc_type2", in.text(QStringLiteral("soc_type2")));
-        addEqual(sql, values, "soc_user", in.text(QStringLiteral("user")));
+        addEqual(sql, values, QStringLiteral("soc_type1"), in.text(QStringLiteral("soc_type1")));
+        addEqual(sql, values, QStringLiteral("soc_type2"), in.text(QStringLiteral("soc_type2")));
+        addEqual(sql, values, QStringLiteral("soc_user"), in.text(QStringLiteral("user")));
         if (const Result opened = reopen(rows, sql + QStringLiteral(" order by soc_no"), values); !opened)
             return ReportResult::failed(opened.message());
         ReportResult result;
