@@ -110,6 +110,9 @@ TEST_P(ExpenseTest, NumbersFollowTheDayAndItsLastTwoDigits)
 
 TEST_P(ExpenseTest, ACompanyWithoutRecordsOpensOnANewOneOfToday)
 {
+    storeCategory(QStringLiteral("soc1"), QStringLiteral("餐敘"), QStringLiteral("其他公司"));
+    storeCategory(QStringLiteral("soc2"), QStringLiteral("公關"));
+    storeCategory(QStringLiteral("soc2"), QStringLiteral("業務"), QStringLiteral("其他公司"));
     EntertainmentExpenseWindow w;
     EXPECT_EQ(w.objectName(), QStringLiteral("social"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("應酬支出管理"));
@@ -124,6 +127,9 @@ TEST_P(ExpenseTest, ACompanyWithoutRecordsOpensOnANewOneOfToday)
     EXPECT_FALSE(w.browseButton()->isEnabled());
     EXPECT_FALSE(w.toolbar()->printButton()->isEnabled());
     EXPECT_EQ(w.userBox()->count(), 2);
+    // The code lists of every company.
+    EXPECT_EQ(w.categoryBox()->count(), 1);
+    EXPECT_EQ(w.natureBox()->count(), 2);
 }
 
 TEST_P(ExpenseTest, SavingNeedsThePartyAndStoresTheUnroundedTotal)
