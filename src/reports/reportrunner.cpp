@@ -120,6 +120,14 @@ void addRange(QString &sql, QVariantList &values, const QString &column, const Q
     }
 }
 
+void addEqual(QString &sql, QVariantList &values, const QString &column, const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    sql += QStringLiteral(" and %1 = ?").arg(column);
+    values << value;
+}
+
 void addStartsWith(QString &sql, QVariantList &values, const QString &column, const QString &prefix)
 {
     if (prefix.isEmpty())

@@ -58,6 +58,9 @@ private:
 /// given (an empty end sets no bound). Texts compare in byte order on both
 /// engines, so a range of Chinese names runs by code point.
 void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to);
+/// Appends " and <column> = ?" with `value` bound; nothing when it is empty
+/// (a filter left blank).
+void addEqual(QString &sql, QVariantList &values, const QString &column, const QString &value);
 /// Appends a condition that `column` begins with `prefix` (nothing when it
 /// is empty), as a byte-order range that an index on the column serves.
 void addStartsWith(QString &sql, QVariantList &values, const QString &column, const QString &prefix);

@@ -14,14 +14,6 @@ namespace {
 const QStringList Fields{QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
                          QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07")};
 
-void addEqual(QString &sql, QVariantList &values, const QString &column, const QString &value)
-{
-    if (value.isEmpty())
-        return;
-    sql += QStringLiteral(" and %1 = ?").arg(column);
-    values << value;
-}
-
 ReportResult showScratch(qdb::Dataset &shown, const ScratchRows &scratch, const QString &order)
 {
     if (const Result opened = reopen(shown,

@@ -26,14 +26,6 @@ void addContains(QString &sql, QVariantList &values, const QString &column, cons
     values << literalContainsPattern(text);
 }
 
-void addEqual(QString &sql, QVariantList &values, const QString &column, const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    sql += QStringLiteral(" and ") + column + QStringLiteral(" = ?");
-    values << text;
-}
-
 void addPartyKind(QString &sql, QVariantList &values, const QString &column, const QString &kind)
 {
     if (kind == kCustomers)

@@ -32,14 +32,6 @@ void addOrderDates(QString &sql, QVariantList &values, const ReportInput &in)
              in.date(QStringLiteral("date2")));
 }
 
-void addEqual(QString &sql, QVariantList &values, const QString &column, const QString &value)
-{
-    if (value.isEmpty())
-        return;
-    sql += QStringLiteral(" and ") + column + QStringLiteral(" = ?");
-    values << value;
-}
-
 // A listed row opens its order in the repair order editor, an open editor
 // only brought forward.
 void opensOrders(ReportDefinition &d, int exported)

@@ -31,7 +31,8 @@ const QStringList kTables = {
     "not_bank",       "bank",         "cash_op",         "cash",         "che",         "che_det",    "che_dep",
     "finpos",         "finset",       "stock_m2",        "stock_item2",  "cflow",       "fortune",    "dep",
     "care",           "for_brlist",   "for_brlist_item", "for_change",   "mail_m",      "mail_cus",   "sms",
-    "schedule",       "service_item", "service_his",     "service_list", "for_re",      "active_m",   "active_list"};
+    "schedule",       "service_item", "service_his",     "service_list", "for_re",      "active_m",   "active_list",
+    "social"};
 
 struct DeclaredColumn {
     QString name; // lower case
