@@ -42,6 +42,19 @@ void addPartyKind(QString &sql, QVariantList &values, const QString &column, con
         addEqual(sql, values, column, QStringLiteral("S"));
 }
 
+// The bounds of "date1" and "date2" on `column`; a blank one sets none.
+void addDateBounds(QString &sql, QVariantList &values, const QString &column, const ReportInput &in)
+{
+    if (const QString from = in.date(QStringLiteral("date1")); !from.isEmpty()) {
+        sql += QStringLiteral(" and ") + column + QStringLiteral(" >= ?");
+        values << from;
+    }
+    if (const QString to = in.date(QStringLiteral("date2")); !to.isEmpty()) {
+        sql += QStringLiteral(" and ") + column + QStringLiteral(" <= ?");
+        values << to;
+    }
+}
+
 ReportResult runCustomerQuery(qdb::Connection &, const ReportInput &in, qdb::Dataset &rows)
 {
     QString sql = QStringLiteral(
@@ -73,16 +86,7 @@ ReportResult runContactStatistics(qdb::Connection &, const ReportInput &in, qdb:
         " and custom.cus_type = cushis.cus_type)"
         " where custom.comp = ?");
     QVariantList values{main_comp};
-    const QString from = in.date(QStringLiteral("date1"));
-    const QString to = in.date(QStringLiteral("date2"));
-    if (!from.isEmpty()) {
-        sql += QStringLiteral(" and his_date >= ?");
-        values << from;
-    }
-    if (!to.isEmpty()) {
-        sql += QStringLiteral(" and his_date <= ?");
-        values << to;
-    }
+    addDateBounds(sql, values, QStringLiteral("his_date"), in);
     addEqual(sql, values, QStringLiteral("cus_ctype"), in.text(QStringLiteral("ctype")));
     addPartyKind(sql, values, QStringLiteral("cushis.cus_type"), in.text(QStringLiteral("type")));
     addEqual(sql, values, QStringLiteral("cus_area"), in.text(QStringLiteral("area")));
@@ -92,6 +96,24 @@ ReportResult runContactStatistics(qdb::Connection &, const ReportInput &in, qdb:
     addRange(sql, values, QStringLiteral("custom.cus_no"), in.text(QStringLiteral("cus1")),
              in.text(QStringLiteral("cus2")));
     if (const Result opened = reopen(rows, sql + QStringLiteral(" order by cushis.qrowid"), values); !opened)
+        return ReportResult::failed(opened.message());
+    return {};
+}
+
+ReportResult runMailMergeQuery(qdb::Connection &, const ReportInput &in, qdb::Dataset &rows)
+{
+    QString sql = QStringLiteral(
+        "select cus_no, cus_fname, cus_name, cus_att, cus_tel1, cus_tel2, cus_fax, cus_add, cus_mail, cus_inv, cus_type"
+        " from custom where comp = ?");
+    QVariantList values{main_comp};
+    addDateBounds(sql, values, QStringLiteral("cus_date"), in);
+    addEqual(sql, values, QStringLiteral("cus_ctype"), in.text(QStringLiteral("ctype")));
+    addPartyKind(sql, values, QStringLiteral("cus_type"), in.text(QStringLiteral("type")));
+    addEqual(sql, values, QStringLiteral("cus_area"), in.text(QStringLiteral("area")));
+    addEqual(sql, values, QStringLiteral("cus_biz"), in.text(QStringLiteral("biz")));
+    addEqual(sql, values, QStringLiteral("cus_source"), in.text(QStringLiteral("source")));
+    addRange(sql, values, QStringLiteral("cus_no"), in.text(QStringLiteral("cus1")), in.text(QStringLiteral("cus2")));
+    if (const Result opened = reopen(rows, sql + QStringLiteral(" order by cus_type, cus_no"), values); !opened)
         return ReportResult::failed(opened.message());
     return {};
 }
@@ -186,6 +208,39 @@ ReportDefinition contactStatisticsDefinition()
     d.companySource.clear();
     d.askToPrint = false;
     d.run = runContactStatistics;
+    return d;
+}
+
+ReportDefinition mailMergeDefinition()
+{
+    ReportDefinition d(QStringLiteral("custoword"), QStringLiteral("合併套印"), QStringLiteral("WORD 合併套印"));
+    d.filters = {
+        listed("對象別", "type"),
+        listed("客戶類別", "ctype"),
+        listed("地區別", "area"),
+        listed("行業別", "biz"),
+        listed("客戶來源", "source"),
+        ReportFilter(FilterRole::DateFrom, QStringLiteral("日期範圍"), QStringLiteral("date1")),
+        ReportFilter(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("date2")),
+        ReportFilter(FilterRole::PickedFrom, QStringLiteral("客戶範圍"), QStringLiteral("cus1")).pickedWith(pickParty),
+        ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), QStringLiteral("cus2")).pickedWith(pickParty)};
+    d.columns = {
+        {QStringLiteral("cus_no"), QStringLiteral("編號"), 79},
+        {QStringLiteral("cus_fname"), QStringLiteral("公司名稱"), 169},
+        {QStringLiteral("cus_name"), QStringLiteral("公司簡稱"), 73},
+        {QStringLiteral("cus_att"), QStringLiteral("聯絡人"), 80},
+        {QStringLiteral("cus_tel1"), QStringLiteral("電話1"), 123},
+        {QStringLiteral("cus_tel2"), QStringLiteral("電話2"), 123},
+        {QStringLiteral("cus_fax"), QStringLiteral("傳真"), 130},
+        {QStringLiteral("cus_add"), QStringLiteral("地址"), 251},
+        {QStringLiteral("cus_mail"), QStringLiteral("電子郵件"), 226},
+        {QStringLiteral("cus_inv"), QStringLiteral("統編"), 116},
+    };
+    d.exportedColumns = 0;
+    d.csvName.clear();
+    d.companySource.clear();
+    d.askToPrint = false;
+    d.run = runMailMergeQuery;
     return d;
 }
 
