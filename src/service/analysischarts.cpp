@@ -15,7 +15,6 @@ const QList<ChartSource> &sources()
 {
     static const QList<ChartSource> list{
         {QStringLiteral("canaly1"),
-         QStringLiteral("L01"),
          QStringLiteral("維修項目分析圖表"),
          QStringLiteral("維修項目分析圖表"),
          QStringLiteral("指定統計的類型"),
@@ -25,7 +24,6 @@ const QList<ChartSource> &sources()
          true,
          QStringLiteral("服務分析圖.bmp")},
         {QStringLiteral("canaly2"),
-         QStringLiteral("L02"),
          QStringLiteral("銷售分析圖表"),
          QStringLiteral("銷售分析圖表"),
          QStringLiteral("指定統計的類型"),
@@ -36,7 +34,6 @@ const QList<ChartSource> &sources()
          true,
          QStringLiteral("服務分析圖.bmp")},
         {QStringLiteral("canaly3"),
-         QStringLiteral("L03"),
          QStringLiteral("客戶資料分析"),
          QStringLiteral("客戶資料統計分析圖表"),
          QStringLiteral("指定統計的類型"),
@@ -47,7 +44,6 @@ const QList<ChartSource> &sources()
          false,
          QStringLiteral("客戶統計圖.bmp")},
         {QStringLiteral("canaly4"),
-         QStringLiteral("L04"),
          QStringLiteral("客戶洽談分析"),
          QStringLiteral("客戶洽談統計分析圖表"),
          QStringLiteral("指定統計的內容"),

@@ -24,7 +24,6 @@ struct Grouping {
 /// What tells the four chart windows apart.
 struct ChartSource {
     QString name;          ///< registered window Name, "canaly1"
-    QString programCode;   ///< "L01"
     QString caption;       ///< window caption
     QString title;         ///< title label
     QString choiceCaption; ///< the caption over the grouping choices

@@ -106,6 +106,7 @@ void setValueRange(QValueAxis *axis, const QList<quelt::charts::ChartPoint> &poi
         high = low + 1;
     axis->setRange(low, high);
     axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%g"));
 }
 
 } // namespace
@@ -328,7 +329,7 @@ void AnalysisChartWindow::exportChart()
         return;
     QPixmap image(view->size());
     image.fill(Qt::white);
-    view->render(&image);
+    view->QWidget::render(&image);
     if (!image.save(path, "BMP")) {
         qui::messageBox(QStringLiteral("圖檔無法存檔: ") + QDir::toNativeSeparators(path), QStringLiteral("資料錯誤"),
                         QMessageBox::Critical);

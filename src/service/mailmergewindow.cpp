@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QLabel>
 
-#include "master/listrules.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "service/customerqueries.h"
@@ -66,7 +65,7 @@ void MailMergeWindow::merge()
         return quelt::mailmerge::mergeLetters(*rows(), m_templateEdit->text(), quelt::outputFolder());
     }();
     if (!letters) {
-        quelt::dataError(letters.message());
+        qui::showDataError(letters.message());
         return;
     }
     m_letters = *letters;

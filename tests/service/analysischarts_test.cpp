@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSet>
 
 #include <QBarSet>
@@ -20,6 +21,14 @@
 #include "service/analysischartwindow.h"
 #include "support/builders.h"
 #include "support/testdb.h"
+
+namespace quelt::charts {
+// Points in failure messages as label=value.
+void PrintTo(const ChartPoint &p, std::ostream *out)
+{
+    *out << p.label.toStdString() << '=' << p.value;
+}
+} // namespace quelt::charts
 
 namespace {
 
@@ -111,11 +120,6 @@ ChartPoint point(const char *label, double value)
     return {QString::fromUtf8(label), value};
 }
 
-std::ostream &operator<<(std::ostream &out, const ChartPoint &p)
-{
-    return out << p.label.toStdString() << '=' << p.value;
-}
-
 TEST_P(AnalysisChartTest, EachSourceGivesAPointPerDistinctValue)
 {
     const QString may1 = QStringLiteral("2024/05/01"), may31 = QStringLiteral("2024/05/31");
@@ -157,7 +161,7 @@ TEST_P(AnalysisChartTest, AnEmptySourceGivesNoPoints)
     for (const QString &name : quelt::charts::chartNames()) {
         const quelt::charts::ChartSource *s = quelt::charts::chartSource(name);
         for (int g = 0; g < s->groupings.size(); ++g) {
-            SCOPED_TRACE((name + QLatin1Char(' ') + s->groupings.at(g).caption).toStdString());
+            SCOPED_TRACE(QString(name + QLatin1Char(' ') + s->groupings.at(g).caption).toStdString());
             EXPECT_TRUE(points(QStringLiteral("空公司"), name.toLatin1().constData(), g).isEmpty());
         }
     }
@@ -180,10 +184,10 @@ TEST_P(AnalysisChartTest, TheWindowDrawsEachPointInItsOwnColourOnEveryChart)
     QSet<QRgb> colours;
     const QList<double> values{800, 50, 30};
     for (int i = 0; i < 3; ++i) {
-        const QBarSet *set = w.bars()->barSets().at(i);
+        QBarSet *set = w.bars()->barSets().at(i);
         for (int j = 0; j < 3; ++j)
             EXPECT_EQ(set->at(j), i == j ? values.at(i) : 0.0);
-        colours.insert(set->color().rgb());
+        colours.insert(set->brush().gradient()->stops().at(1).second.rgb());
     }
     EXPECT_EQ(colours.size(), 3);
     EXPECT_EQ(w.bars()->barSets().at(1)->label(), QStringLiteral("產品二"));
@@ -256,6 +260,12 @@ TEST_P(AnalysisChartTest, TheVisibleChartIsSavedAsABitmapOfItsSizeAndPrinted)
     AnalysisChartWindow::chooseExportFile = [](QWidget *, const QString &) { return QString(); };
     w.exportButton()->click();
     EXPECT_TRUE(script->messages().empty());
+
+    // Without a default printer the print is refused with a message.
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        w.printButton()->click();
+        EXPECT_EQ(lastText(), QStringLiteral("此電腦沒有預設的印表機, 無法列印!"));
+    }
 
     // To a printer: a page of the chart.
     QPrinter printer;

@@ -4,6 +4,7 @@
 // parties of one short name, a template without markers, and printing only
 // this merge's letters.
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,6 +150,11 @@ TEST_P(MailMergeTest, AnEmptyTemplatePathIsRefused)
     MailMergeWindow w;
     EXPECT_EQ(w.objectName(), QStringLiteral("custoword"));
     EXPECT_FALSE(w.mergeButton()->isEnabled());
+    // The code lists are every company's.
+    auto *categories = qobject_cast<QComboBox *>(w.filterControl(QStringLiteral("ctype")));
+    ASSERT_NE(categories, nullptr);
+    EXPECT_GE(categories->findText(QStringLiteral("海外")), 0);
+    EXPECT_EQ(w.filterText(QStringLiteral("type")), QStringLiteral("客戶"));
     w.queryButton()->click();
     ASSERT_TRUE(w.mergeButton()->isEnabled());
     w.templateEdit()->setText(QStringLiteral("  "));
