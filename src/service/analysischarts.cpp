@@ -5,11 +5,11 @@
 namespace quelt::charts {
 namespace {
 
-const QString kRepairJoin = QStringLiteral(
-    " from service_item left join service_m"
-    " on (service_item.comp = service_m.comp and service_item.ser_no = service_m.ser_no)");
-const QString kProductJoin =
-    QStringLiteral(" from stock_item left join item on (stock_item.comp = item.comp and stock_item.item_no = item.item_no)");
+const QString kRepairJoin =
+    QStringLiteral(" from service_item left join service_m"
+                   " on (service_item.comp = service_m.comp and service_item.ser_no = service_m.ser_no)");
+const QString kProductJoin = QStringLiteral(
+    " from stock_item left join item on (stock_item.comp = item.comp and stock_item.item_no = item.item_no)");
 
 const QList<ChartSource> &sources()
 {
@@ -77,39 +77,40 @@ QString valueOrEmpty(const QString &column)
 
 // Each source's statement: label, value, grouped and ordered by the label
 // (by the product number for sales by product, whose label is its name).
-QString pointsSql(const ChartSource &source, const QString &company, const QString &column, const QString &from, const QString &to,
-                  QVariantList &values)
+QString pointsSql(const ChartSource &source, const QString &company, const QString &column, const QString &from,
+                  const QString &to, QVariantList &values)
 {
     const QString label = valueOrEmpty(column);
     if (source.name == QLatin1String("canaly1")) {
         // Every item of the company's orders gets a point; the period only counts.
         const QString inPeriod = periodCondition(QStringLiteral("service_m.ser_date"), from, to, values);
         values << company;
-        return QStringLiteral("select ") + label + QStringLiteral(", sum(case when ") + inPeriod +
-               QStringLiteral(" then 1 else 0 end)") + kRepairJoin + QStringLiteral(" where service_m.comp = ?") +
-               QStringLiteral(" group by ") + label + QStringLiteral(" order by 1");
+        return QStringLiteral("select ") + label + QStringLiteral(", sum(case when ") + inPeriod
+               + QStringLiteral(" then 1 else 0 end)") + kRepairJoin + QStringLiteral(" where service_m.comp = ?")
+               + QStringLiteral(" group by ") + label + QStringLiteral(" order by 1");
     }
     if (source.name == QLatin1String("canaly2")) {
         values << company << QStringLiteral("銷%");
         if (column == QLatin1String("stock_m.stock_name")) {
             const QString period = periodCondition(QStringLiteral("stock_date"), from, to, values);
-            return QStringLiteral("select ") + label +
-                   QStringLiteral(", sum(stock_acct) from stock_m where comp = ? and stock_type like ? and ") + period +
-                   QStringLiteral(" group by ") + label + QStringLiteral(" order by 1");
+            return QStringLiteral("select ") + label
+                   + QStringLiteral(", sum(stock_acct) from stock_m where comp = ? and stock_type like ? and ") + period
+                   + QStringLiteral(" group by ") + label + QStringLiteral(" order by 1");
         }
         const QString period = periodCondition(QStringLiteral("stock_item.stock_date"), from, to, values);
-        const QString where = QStringLiteral(" where stock_item.comp = ? and stock_item.stock_type like ? and ") + period;
+        const QString where =
+            QStringLiteral(" where stock_item.comp = ? and stock_item.stock_type like ? and ") + period;
         if (column == QLatin1String("stock_item.item_no"))
-            return QStringLiteral("select max(") + valueOrEmpty(QStringLiteral("item.item_name")) +
-                   QStringLiteral("), sum(stock_item.stock_acct)") + kProductJoin + where +
-                   QStringLiteral(" group by stock_item.item_no order by stock_item.item_no");
-        return QStringLiteral("select ") + label + QStringLiteral(", sum(stock_item.stock_acct)") + kProductJoin +
-               where + QStringLiteral(" group by ") + label + QStringLiteral(" order by 1");
+            return QStringLiteral("select max(") + valueOrEmpty(QStringLiteral("item.item_name"))
+                   + QStringLiteral("), sum(stock_item.stock_acct)") + kProductJoin + where
+                   + QStringLiteral(" group by stock_item.item_no order by stock_item.item_no");
+        return QStringLiteral("select ") + label + QStringLiteral(", sum(stock_item.stock_acct)") + kProductJoin + where
+               + QStringLiteral(" group by ") + label + QStringLiteral(" order by 1");
     }
     values << company;
     const QString table = source.name == QLatin1String("canaly3") ? QStringLiteral("custom") : QStringLiteral("cushis");
-    return QStringLiteral("select ") + label + QStringLiteral(", count(*) from ") + table +
-           QStringLiteral(" where comp = ? group by ") + label + QStringLiteral(" order by 1");
+    return QStringLiteral("select ") + label + QStringLiteral(", count(*) from ") + table
+           + QStringLiteral(" where comp = ? group by ") + label + QStringLiteral(" order by 1");
 }
 
 } // namespace

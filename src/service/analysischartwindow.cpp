@@ -45,8 +45,8 @@ QString chooseExportOnDesktop(QWidget *parent, const QString &suggested)
 {
     // The dialog may change the working folder; it is put back.
     const QString folder = QDir::currentPath();
-    QString path =
-        QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(suggested), QStringLiteral("bmp (*.bmp)"));
+    QString path = QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(suggested),
+                                                QStringLiteral("bmp (*.bmp)"));
     QDir::setCurrent(folder);
     return path;
 }
@@ -244,7 +244,8 @@ void AnalysisChartWindow::showKind(const QString &kind)
 
 void AnalysisChartWindow::count()
 {
-    const auto chosen = std::find_if(m_choices.cbegin(), m_choices.cend(), [](QRadioButton *b) { return b->isChecked(); });
+    const auto chosen =
+        std::find_if(m_choices.cbegin(), m_choices.cend(), [](QRadioButton *b) { return b->isChecked(); });
     const int grouping = int(chosen - m_choices.cbegin());
     const QString from = m_period ? m_period->dateFrom() : QString();
     const QString to = m_period ? m_period->dateTo() : QString();
@@ -311,7 +312,8 @@ void AnalysisChartWindow::printChart()
         return;
     const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
     if (printerInfo.isNull()) {
-        qui::messageBox(QStringLiteral("此電腦沒有預設的印表機, 無法列印!"), QStringLiteral("列印"), QMessageBox::Warning);
+        qui::messageBox(QStringLiteral("此電腦沒有預設的印表機, 無法列印!"), QStringLiteral("列印"),
+                        QMessageBox::Warning);
         return;
     }
     QPrinter printer(printerInfo, QPrinter::HighResolution);

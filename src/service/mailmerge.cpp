@@ -9,7 +9,7 @@ namespace {
 
 // Marker name, and the `custom` column that fills it.
 constexpr std::pair<const char *, const char *> kMarkers[] = {
-    {"cus_name", "cus_fname"}, {"cus_add", "cus_add"},   {"cus_tel", "cus_tel1"}, {"cus_att", "cus_att"},
+    {"cus_name", "cus_fname"}, {"cus_add", "cus_add"}, {"cus_tel", "cus_tel1"}, {"cus_att", "cus_att"},
     {"cus_mail", "cus_mail"},  {"cus_fax", "cus_fax"}, {"cus_inv", "cus_inv"},
 };
 
@@ -22,8 +22,8 @@ Result printWithService(const QString &path)
     process.start(lp, {QStringLiteral("--"), path});
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString reason = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        return Result::refused(QStringLiteral("列印失敗: ") + QDir::toNativeSeparators(path) +
-                               (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason));
+        return Result::refused(QStringLiteral("列印失敗: ") + QDir::toNativeSeparators(path)
+                               + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason));
     }
     return {};
 }
@@ -56,8 +56,9 @@ Expected<QStringList> mergeLetters(const qdb::Dataset &parties, const QString &t
     QDir().mkpath(folder);
     QStringList letters;
     for (int row = 1; row <= parties.recordCount(); ++row) {
-        const QString path = QDir(folder).filePath(letterFileName(parties.valueAt(row, QStringLiteral("cus_no")).toString(),
-                                                                  parties.valueAt(row, QStringLiteral("cus_name")).toString()));
+        const QString path =
+            QDir(folder).filePath(letterFileName(parties.valueAt(row, QStringLiteral("cus_no")).toString(),
+                                                 parties.valueAt(row, QStringLiteral("cus_name")).toString()));
         const qoffice::Result merged = qoffice::mergeDocx(templatePath, path, partyValues(parties, row));
         if (!merged)
             return Result::refused(merged.error);

@@ -49,10 +49,9 @@ const char *const kPlainBody = R"(<w:p><w:r><w:t>敬啟者 年終特賣</w:t></w
 
 QString makeDocx(const QString &name, const char *body)
 {
-    const QByteArray document =
-        QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)") +
-        body + "<w:sectPr/></w:body></w:document>";
+    const QByteArray document = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)")
+                                + body + "<w:sectPr/></w:body></w:document>";
     const QString path = QDir(qtest::tempDir()).filePath(name);
     int err = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -101,10 +100,7 @@ protected:
         return numbers;
     }
 
-    static QString letterXml(const QString &path)
-    {
-        return QString::fromUtf8(zipMember(path, "word/document.xml"));
-    }
+    static QString letterXml(const QString &path) { return QString::fromUtf8(zipMember(path, "word/document.xml")); }
 
     QStringList printed;
 };
