@@ -76,7 +76,7 @@ Result printFiles(const QStringList &paths)
 {
     const FilePrinter &print = filePrinter() ? filePrinter() : FilePrinter(printWithService);
     for (const QString &path : paths) {
-        if (const Result printed = print(path); !printed)
+        if (Result printed = print(path); !printed)
             return printed;
     }
     return {};

@@ -260,7 +260,7 @@ TEST_P(AnalysisChartTest, TheVisibleChartIsSavedAsABitmapOfItsSizeAndPrinted)
     w.countButton()->click();
 
     QString offered;
-    const QString path = QDir(qtest::tempDir()).filePath(QStringLiteral("圖.bmp"));
+    QString path = QDir(qtest::tempDir()).filePath(QStringLiteral("圖.bmp"));
     AnalysisChartWindow::chooseExportFile = [&](QWidget *, const QString &suggested) {
         offered = suggested;
         return path;

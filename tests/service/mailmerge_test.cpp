@@ -52,7 +52,7 @@ QString makeDocx(const QString &name, const char *body)
     const QByteArray document = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)")
                                 + body + "<w:sectPr/></w:body></w:document>";
-    const QString path = QDir(qtest::tempDir()).filePath(name);
+    QString path = QDir(qtest::tempDir()).filePath(name);
     int err = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     EXPECT_NE(z, nullptr);
