@@ -81,6 +81,22 @@ void paintBackground(QChart *chart, bool walls)
     chart->setAnimationOptions(QChart::NoAnimation);
 }
 
+// A chart of one series over a category and a value axis, without legend.
+QChart *chartWithAxes(QAbstractSeries *series, QBarCategoryAxis *&categories, QValueAxis *&values)
+{
+    auto *chart = new QChart;
+    chart->addSeries(series);
+    categories = new QBarCategoryAxis(chart);
+    values = new QValueAxis(chart);
+    chart->addAxis(categories, Qt::AlignBottom);
+    chart->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(categories);
+    series->attachAxis(values);
+    chart->legend()->hide();
+    paintBackground(chart, true);
+    return chart;
+}
+
 // The category axis takes each text once: labels that repeat (two products
 // of one name) are told apart by invisible marks.
 QStringList categoryLabels(const QList<quelt::charts::ChartPoint> &points)
@@ -170,31 +186,12 @@ AnalysisChartWindow::AnalysisChartWindow(const QString &name, QWidget *owner)
 
     // Bars: a set per point holding its value at its own place, so that
     // each bar takes its own colour.
-    auto *barChart = new QChart;
-    m_bars = new QStackedBarSeries(barChart);
+    m_bars = new QStackedBarSeries;
     m_bars->setLabelsVisible(true);
-    barChart->addSeries(m_bars);
-    m_barAxis = new QBarCategoryAxis(barChart);
-    m_barValues = new QValueAxis(barChart);
-    barChart->addAxis(m_barAxis, Qt::AlignBottom);
-    barChart->addAxis(m_barValues, Qt::AlignLeft);
-    m_bars->attachAxis(m_barAxis);
-    m_bars->attachAxis(m_barValues);
-    barChart->legend()->hide();
-    paintBackground(barChart, true);
-
-    auto *lineChart = new QChart;
-    m_line = new QLineSeries(lineChart);
+    QChart *barChart = chartWithAxes(m_bars, m_barAxis, m_barValues);
+    m_line = new QLineSeries;
     m_line->setPointsVisible(false);
-    lineChart->addSeries(m_line);
-    m_lineAxis = new QBarCategoryAxis(lineChart);
-    m_lineValues = new QValueAxis(lineChart);
-    lineChart->addAxis(m_lineAxis, Qt::AlignBottom);
-    lineChart->addAxis(m_lineValues, Qt::AlignLeft);
-    m_line->attachAxis(m_lineAxis);
-    m_line->attachAxis(m_lineValues);
-    lineChart->legend()->hide();
-    paintBackground(lineChart, true);
+    QChart *lineChart = chartWithAxes(m_line, m_lineAxis, m_lineValues);
 
     auto *pieChart = new QChart;
     m_pie = new QPieSeries(pieChart);

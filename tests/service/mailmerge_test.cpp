@@ -89,32 +89,10 @@ protected:
         MarketingTest::TearDown();
     }
 
-    QStringList partiesOf(const quelt::ReportInput &in)
-    {
-        qdb::Dataset rows(&db());
-        const quelt::ReportResult result = quelt::mailMergeDefinition().run(db(), in, rows);
-        EXPECT_TRUE(result.ok()) << result.error.toStdString();
-        QStringList numbers;
-        for (int r = 1; r <= rows.recordCount(); ++r)
-            numbers << rows.valueAt(r, QStringLiteral("cus_no")).toString();
-        return numbers;
-    }
-
     static QString letterXml(const QString &path) { return QString::fromUtf8(zipMember(path, "word/document.xml")); }
 
     QStringList printed;
 };
-
-quelt::ReportInput input(std::initializer_list<std::pair<const char *, const char *>> texts)
-{
-    quelt::ReportInput in;
-    for (const auto &[variable, text] : texts) {
-        in.texts.insert(QString::fromLatin1(variable), QString::fromUtf8(text));
-        if (QLatin1String(variable).startsWith(QLatin1String("date")))
-            in.dates.insert(QString::fromLatin1(variable), QString::fromUtf8(text));
-    }
-    return in;
-}
 
 TEST_P(MailMergeTest, ThePartyListCombinesItsFilters)
 {
@@ -137,7 +115,7 @@ TEST_P(MailMergeTest, ThePartyListCombinesItsFilters)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(partiesOf(c.input), c.parties);
+        EXPECT_EQ(run(quelt::mailMergeDefinition(), c.input, "cus_no"), c.parties);
     }
 }
 
