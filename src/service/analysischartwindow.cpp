@@ -122,7 +122,6 @@ void setValueRange(QValueAxis *axis, const QList<quelt::charts::ChartPoint> &poi
         high = low + 1;
     axis->setRange(low, high);
     axis->applyNiceNumbers();
-    axis->setLabelFormat(QStringLiteral("%g"));
 }
 
 } // namespace
