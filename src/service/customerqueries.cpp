@@ -34,6 +34,37 @@ void addPartyKind(QString &sql, QVariantList &values, const QString &column, con
         addEqual(sql, values, column, QStringLiteral("S"));
 }
 
+// The bounds of "date1" and "date2" on `column`; a blank one sets none.
+void addDateBounds(QString &sql, QVariantList &values, const QString &column, const ReportInput &in)
+{
+    if (const QString from = in.date(QStringLiteral("date1")); !from.isEmpty()) {
+        sql += QStringLiteral(" and ") + column + QStringLiteral(" >= ?");
+        values << from;
+    }
+    if (const QString to = in.date(QStringLiteral("date2")); !to.isEmpty()) {
+        sql += QStringLiteral(" and ") + column + QStringLiteral(" <= ?");
+        values << to;
+    }
+}
+
+// The columns the filters of a classified party list apply to.
+struct PartyColumns {
+    QString date, kind, number;
+};
+
+// The filters shared by the contact statistics and the mail merge: the
+// period, the kind, the four code lists and the number range.
+void addClassifiedParty(QString &sql, QVariantList &values, const ReportInput &in, const PartyColumns &columns)
+{
+    addDateBounds(sql, values, columns.date, in);
+    addEqual(sql, values, QStringLiteral("cus_ctype"), in.text(QStringLiteral("ctype")));
+    addPartyKind(sql, values, columns.kind, in.text(QStringLiteral("type")));
+    addEqual(sql, values, QStringLiteral("cus_area"), in.text(QStringLiteral("area")));
+    addEqual(sql, values, QStringLiteral("cus_biz"), in.text(QStringLiteral("biz")));
+    addEqual(sql, values, QStringLiteral("cus_source"), in.text(QStringLiteral("source")));
+    addRange(sql, values, columns.number, in.text(QStringLiteral("cus1")), in.text(QStringLiteral("cus2")));
+}
+
 ReportResult runCustomerQuery(qdb::Connection &, const ReportInput &in, qdb::Dataset &rows)
 {
     QString sql = QStringLiteral(
@@ -65,25 +96,24 @@ ReportResult runContactStatistics(qdb::Connection &, const ReportInput &in, qdb:
         " and custom.cus_type = cushis.cus_type)"
         " where custom.comp = ?");
     QVariantList values{main_comp};
-    const QString from = in.date(QStringLiteral("date1"));
-    const QString to = in.date(QStringLiteral("date2"));
-    if (!from.isEmpty()) {
-        sql += QStringLiteral(" and his_date >= ?");
-        values << from;
-    }
-    if (!to.isEmpty()) {
-        sql += QStringLiteral(" and his_date <= ?");
-        values << to;
-    }
-    addEqual(sql, values, QStringLiteral("cus_ctype"), in.text(QStringLiteral("ctype")));
-    addPartyKind(sql, values, QStringLiteral("cushis.cus_type"), in.text(QStringLiteral("type")));
-    addEqual(sql, values, QStringLiteral("cus_area"), in.text(QStringLiteral("area")));
-    addEqual(sql, values, QStringLiteral("cus_biz"), in.text(QStringLiteral("biz")));
-    addEqual(sql, values, QStringLiteral("cus_source"), in.text(QStringLiteral("source")));
+    addClassifiedParty(
+        sql, values, in,
+        {QStringLiteral("his_date"), QStringLiteral("cushis.cus_type"), QStringLiteral("custom.cus_no")});
     addEqual(sql, values, QStringLiteral("his_type"), in.text(QStringLiteral("talk")));
-    addRange(sql, values, QStringLiteral("custom.cus_no"), in.text(QStringLiteral("cus1")),
-             in.text(QStringLiteral("cus2")));
     if (const Result opened = reopen(rows, sql + QStringLiteral(" order by cushis.qrowid"), values); !opened)
+        return ReportResult::failed(opened.message());
+    return {};
+}
+
+ReportResult runMailMergeQuery(qdb::Connection &, const ReportInput &in, qdb::Dataset &rows)
+{
+    QString sql = QStringLiteral(
+        "select cus_no, cus_fname, cus_name, cus_att, cus_tel1, cus_tel2, cus_fax, cus_add, cus_mail, cus_inv, cus_type"
+        " from custom where comp = ?");
+    QVariantList values{main_comp};
+    addClassifiedParty(sql, values, in,
+                       {QStringLiteral("cus_date"), QStringLiteral("cus_type"), QStringLiteral("cus_no")});
+    if (const Result opened = reopen(rows, sql + QStringLiteral(" order by cus_type, cus_no"), values); !opened)
         return ReportResult::failed(opened.message());
     return {};
 }
@@ -94,6 +124,23 @@ std::optional<QString> pickParty(QWidget *owner, const ReportInput &panel)
     if (const std::optional<PickedParty> party = PartyPicker::pick(owner, type))
         return party->number;
     return std::nullopt;
+}
+
+// "對象別", then `more`, then the code lists, the period and the number range.
+QList<ReportFilter> classifiedPartyFilters(const QList<ReportFilter> &more)
+{
+    QList<ReportFilter> filters{listed("對象別", "type")};
+    filters += more;
+    filters +=
+        {listed("客戶類別", "ctype"),
+         listed("地區別", "area"),
+         listed("行業別", "biz"),
+         listed("客戶來源", "source"),
+         ReportFilter(FilterRole::DateFrom, QStringLiteral("日期範圍"), QStringLiteral("date1")),
+         ReportFilter(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("date2")),
+         ReportFilter(FilterRole::PickedFrom, QStringLiteral("客戶範圍"), QStringLiteral("cus1")).pickedWith(pickParty),
+         ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), QStringLiteral("cus2")).pickedWith(pickParty)};
+    return filters;
 }
 
 QString text(const qdb::Dataset &rows, int row, const QString &field)
@@ -145,17 +192,7 @@ ReportDefinition customerQueryDefinition()
 ReportDefinition contactStatisticsDefinition()
 {
     ReportDefinition d(QStringLiteral("cushis"), QStringLiteral("洽談統計"), QStringLiteral("客戶洽談紀錄統計"));
-    d.filters = {
-        listed("對象別", "type"),
-        listed("洽談類別", "talk"),
-        listed("客戶類別", "ctype"),
-        listed("地區別", "area"),
-        listed("行業別", "biz"),
-        listed("客戶來源", "source"),
-        ReportFilter(FilterRole::DateFrom, QStringLiteral("日期範圍"), QStringLiteral("date1")),
-        ReportFilter(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("date2")),
-        ReportFilter(FilterRole::PickedFrom, QStringLiteral("客戶範圍"), QStringLiteral("cus1")).pickedWith(pickParty),
-        ReportFilter(FilterRole::PickedTo, QStringLiteral("到"), QStringLiteral("cus2")).pickedWith(pickParty)};
+    d.filters = classifiedPartyFilters({listed("洽談類別", "talk")});
     d.columns = {
         {QStringLiteral("洽談日期"), QStringLiteral("洽談日期"), 80},
         {QStringLiteral("對象編號"), QStringLiteral("對象編號"), 80},
@@ -178,6 +215,30 @@ ReportDefinition contactStatisticsDefinition()
     d.companySource.clear();
     d.askToPrint = false;
     d.run = runContactStatistics;
+    return d;
+}
+
+ReportDefinition mailMergeDefinition()
+{
+    ReportDefinition d(QStringLiteral("custoword"), QStringLiteral("合併套印"), QStringLiteral("WORD 合併套印"));
+    d.filters = classifiedPartyFilters({});
+    d.columns = {
+        {QStringLiteral("cus_no"), QStringLiteral("編號"), 79},
+        {QStringLiteral("cus_fname"), QStringLiteral("公司名稱"), 169},
+        {QStringLiteral("cus_name"), QStringLiteral("公司簡稱"), 73},
+        {QStringLiteral("cus_att"), QStringLiteral("聯絡人"), 80},
+        {QStringLiteral("cus_tel1"), QStringLiteral("電話1"), 123},
+        {QStringLiteral("cus_tel2"), QStringLiteral("電話2"), 123},
+        {QStringLiteral("cus_fax"), QStringLiteral("傳真"), 130},
+        {QStringLiteral("cus_add"), QStringLiteral("地址"), 251},
+        {QStringLiteral("cus_mail"), QStringLiteral("電子郵件"), 226},
+        {QStringLiteral("cus_inv"), QStringLiteral("統編"), 116},
+    };
+    d.exportedColumns = 0;
+    d.csvName.clear();
+    d.companySource.clear();
+    d.askToPrint = false;
+    d.run = runMailMergeQuery;
     return d;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The customer query ("chislist", "客戶查詢") and the contact statistics
-// ("cushis", "洽談統計") as report definitions, and what their rows hand to
+// The customer query ("chislist", "客戶查詢"), the contact statistics
+// ("cushis", "洽談統計") and the word mail merge's party list ("custoword")
+// as report definitions, and what their rows hand to
 // the customer labels and the SMS wizard. Typed filters are bound: a text
 // filter matches anywhere as typed ("%" and "_" literally), a list filter
 // exactly; "對象別" "客戶" or "廠商" chooses the party kind and a blank one
@@ -25,6 +26,13 @@ ReportDefinition customerQueryDefinition();
 /// `cushis` whose party exists in the company, 12 columns under Chinese
 /// names, exported to 洽談紀錄.xls with "A:B" as text.
 ReportDefinition contactStatisticsDefinition();
+
+/// The word mail merge's parties ("custoword"): filters "type" (對象別),
+/// "ctype", "area", "biz", "source" (lists), "date1", "date2" (the date
+/// a party was entered; blank: open) and "cus1", "cus2" (party numbers);
+/// the company's parties in `custom` by kind and number, no exports and
+/// no layout.
+ReportDefinition mailMergeDefinition();
 
 /// The fields of a list row that a hand-over reads.
 struct HandOverFields {

@@ -9,13 +9,11 @@
 #include "shell/connections.h"
 #include "shell/mainwindow.h"
 
-PartyHandOverReport::PartyHandOverReport(quelt::ReportDefinition definition, quelt::HandOverFields fields,
-                                         QWidget *owner)
-    : ReportWindow(std::move(definition), owner), m_fields(std::move(fields))
+void fillPartyLists(ReportWindow &window)
 {
     // The list filters' variables are the kinds of their code lists.
-    for (const quelt::ReportFilter &f : this->definition().filters) {
-        auto *box = qobject_cast<QComboBox *>(filterControl(f.variable));
+    for (const quelt::ReportFilter &f : window.definition().filters) {
+        auto *box = qobject_cast<QComboBox *>(window.filterControl(f.variable));
         if (!box || f.role != quelt::FilterRole::Listed)
             continue;
         if (f.variable == QLatin1String("type")) {
@@ -27,6 +25,13 @@ PartyHandOverReport::PartyHandOverReport(quelt::ReportDefinition definition, que
             box->setCurrentText(QString());
         }
     }
+}
+
+PartyHandOverReport::PartyHandOverReport(quelt::ReportDefinition definition, quelt::HandOverFields fields,
+                                         QWidget *owner)
+    : ReportWindow(std::move(definition), owner), m_fields(std::move(fields))
+{
+    fillPartyLists(*this);
     m_labelButton = new QPushButton(QStringLiteral("列印標籤"), client());
     m_smsButton = new QPushButton(QStringLiteral("發送簡訊"), client());
     m_labelButton->setEnabled(false);

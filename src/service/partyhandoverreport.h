@@ -11,6 +11,10 @@
 #include "reports/reportwindow.h"
 #include "service/customerqueries.h"
 
+/// Fills the party kind box ("客戶" chosen, "廠商") and each list filter
+/// with the code list of its variable's kind (blank chosen).
+void fillPartyLists(ReportWindow &window);
+
 class PartyHandOverReport : public ReportWindow {
 public:
     QPushButton *labelButton() const { return m_labelButton; }

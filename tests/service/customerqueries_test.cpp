@@ -26,28 +26,6 @@ protected:
         // The SMS wizard asks a gateway that is not there.
         setSetting(QStringLiteral("sms_webhost"), QStringLiteral("127.0.0.1:1"));
     }
-
-    QStringList run(const quelt::ReportDefinition &definition, const quelt::ReportInput &input, const char *field)
-    {
-        qdb::Dataset rows(&db());
-        const quelt::ReportResult result = definition.run(db(), input, rows);
-        EXPECT_TRUE(result.ok()) << result.error.toStdString();
-        QStringList values;
-        for (int i = 1; i <= rows.recordCount(); ++i)
-            values << rows.valueAt(i, QString::fromUtf8(field)).toString();
-        return values;
-    }
-
-    static quelt::ReportInput input(std::initializer_list<std::pair<const char *, const char *>> texts)
-    {
-        quelt::ReportInput in;
-        for (const auto &[variable, text] : texts) {
-            in.texts.insert(QString::fromLatin1(variable), QString::fromUtf8(text));
-            if (QLatin1String(variable).startsWith(QLatin1String("date")))
-                in.dates.insert(QString::fromLatin1(variable), QString::fromUtf8(text));
-        }
-        return in;
-    }
 };
 
 TEST_P(CustomerQueryTest, TheCustomerQueryCombinesItsFilters)

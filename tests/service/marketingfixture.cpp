@@ -133,3 +133,26 @@ void MarketingTest::setSetting(const QString &name, const QString &value)
 {
     qsys::writeSetting(name, value);
 }
+
+QStringList MarketingTest::run(const quelt::ReportDefinition &definition, const quelt::ReportInput &input,
+                               const char *field)
+{
+    qdb::Dataset rows(&db());
+    const quelt::ReportResult result = definition.run(db(), input, rows);
+    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    QStringList values;
+    for (int i = 1; i <= rows.recordCount(); ++i)
+        values << rows.valueAt(i, QString::fromUtf8(field)).toString();
+    return values;
+}
+
+quelt::ReportInput MarketingTest::input(std::initializer_list<std::pair<const char *, const char *>> texts)
+{
+    quelt::ReportInput in;
+    for (const auto &[variable, text] : texts) {
+        in.texts.insert(QString::fromLatin1(variable), QString::fromUtf8(text));
+        if (QLatin1String(variable).startsWith(QLatin1String("date")))
+            in.dates.insert(QString::fromLatin1(variable), QString::fromUtf8(text));
+    }
+    return in;
+}

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include "reports/reportdefinition.h"
 #include "support/sessiontest.h"
 
 inline const QString kMarketingComp = QStringLiteral("測試公司");
@@ -25,6 +26,11 @@ protected:
     void storeCategory(const QString &type, const QString &name, const QString &comp = kMarketingComp);
     /// A setting of the program's key.
     static void setSetting(const QString &name, const QString &value);
+
+    /// A report's run without a window: the values of `field`, in row order.
+    QStringList run(const quelt::ReportDefinition &definition, const quelt::ReportInput &input, const char *field);
+    /// Filter texts by variable; those of "date..." are its dates too.
+    static quelt::ReportInput input(std::initializer_list<std::pair<const char *, const char *>> texts);
 
     QStringList opened; // files and pages opened with the desktop
 };
