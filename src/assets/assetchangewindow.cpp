@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 
+#include <algorithm>
+
 #include "assets/assetchangepicker.h"
 #include "assets/assetchangerules.h"
 #include "assets/assetrules.h"

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "assets/assetpicker.h"
 #include "assets/assetwindowsupport.h"
 #include "common/globals.h"

@@ -23,7 +23,7 @@ PickedValueSlip PickedValueSlip::fromCurrentRow(const qdb::Dataset &slips)
 
 AssetValuePicker::AssetValuePicker(const assets::ValueKind &kind, QWidget *owner)
     : ListPicker(owner, {QStringLiteral("for_re"), QStringLiteral("*"), QStringLiteral("re_no"), 0, false}),
-      m_kind(kind)
+      m_kind(&kind)
 {
     setObjectName(QStringLiteral("shre"));
     setWindowTitle(QStringLiteral("異動單查詢"));
@@ -57,7 +57,7 @@ std::optional<PickedValueSlip> AssetValuePicker::pick(const assets::ValueKind &k
 
 void AssetValuePicker::search(const QString &keyword)
 {
-    const assets::Statement s = assets::valueLookup(m_kind, main_comp, keyword);
+    const assets::Statement s = assets::valueLookup(*m_kind, main_comp, keyword);
     openList(s.sql, s.params);
 }
 

@@ -33,5 +33,5 @@ protected:
     void addConditions(QString &, QVariantList &) const override {}
 
 private:
-    const quelt::assets::ValueKind &m_kind;
+    const quelt::assets::ValueKind *m_kind;
 };

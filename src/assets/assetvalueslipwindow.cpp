@@ -1,5 +1,6 @@
 #include "assets/assetvalueslipwindow.h"
 
+#include <QFont>
 #include <QGroupBox>
 
 #include "assets/assetvaluepicker.h"
@@ -41,7 +42,7 @@ QString figureText(double value)
 AssetValueSlipWindow::AssetValueSlipWindow(const assets::ValueKind &kind, QWidget *owner)
     : AssetSlipWindow(owner, {QStringLiteral("re_no"), QStringLiteral("re_data"), QStringLiteral("re_memo"),
                               QStringLiteral("forre.frf")}),
-      m_kind(kind)
+      m_kind(&kind)
 {
     setObjectName(kind.windowName);
     setWindowTitle(kind.title);
@@ -127,9 +128,9 @@ void AssetValueSlipWindow::showOwnFields(bool fresh)
         values << text(f);
     const auto figure = [this](const QString &field) { return figureText(slips().fieldByName(field).asDouble()); };
     values << figure(QStringLiteral("for_get"));
-    showCopies(values, figure(m_kind.accumulation));
+    showCopies(values, figure(m_kind->accumulation));
     if (slips().isActive() && !slips().isEmpty())
-        m_amountEdit->setText(figure(m_kind.amount));
+        m_amountEdit->setText(figure(m_kind->amount));
 }
 
 void AssetValueSlipWindow::lockOwnFields(bool fresh)
@@ -146,7 +147,7 @@ quelt::Result AssetValueSlipWindow::showAsset(const QString &number)
         showCopies({}, QString());
         return {};
     }
-    const auto asset = assets::readValueAsset(db(), m_kind, main_comp, number);
+    const auto asset = assets::readValueAsset(db(), *m_kind, main_comp, number);
     if (!asset)
         return asset.result();
     assetEdit()->setText(asset->number);
@@ -159,19 +160,19 @@ quelt::Result AssetValueSlipWindow::showAsset(const QString &number)
 
 quelt::Result AssetValueSlipWindow::openSlips(const QString &text)
 {
-    return assets::openValueSlips(slips(), m_kind, main_comp, text);
+    return assets::openValueSlips(slips(), *m_kind, main_comp, text);
 }
 
 quelt::Expected<QString> AssetValueSlipWindow::proposeNumber(const QString &date)
 {
-    return assets::nextValueNumber(db(), m_kind, main_comp, date);
+    return assets::nextValueNumber(db(), *m_kind, main_comp, date);
 }
 
 quelt::Expected<quelt::NumberClaim> AssetValueSlipWindow::saveNewSlip(const QString &date, const QString &number,
                                                                       const QString &asset, const QString &memo)
 {
     const assets::ValueSlip slip{main_comp, number, date, asset, m_amountEdit->text(), memo};
-    return assets::saveNewValueSlip(db(), m_kind, slip, main_user_name, assets::todayText());
+    return assets::saveNewValueSlip(db(), *m_kind, slip, main_user_name, assets::todayText());
 }
 
 quelt::Result AssetValueSlipWindow::saveMemo(const QString &number, const QString &memo)
@@ -191,20 +192,20 @@ quelt::Result AssetValueSlipWindow::writeApproval(const QString &number, const Q
 
 quelt::Result AssetValueSlipWindow::openPrinted(qdb::Dataset &printed, const QString &number)
 {
-    return assets::openValueSlip(printed, m_kind, main_comp, number);
+    return assets::openValueSlip(printed, *m_kind, main_comp, number);
 }
 
 std::optional<QString> AssetValueSlipWindow::lookUpSlips()
 {
     // The window lists the one slip chosen.
-    const auto chosen = AssetValuePicker::pick(m_kind, this);
-    if (!chosen || !quelt::dataError(assets::openValueSlip(slips(), m_kind, main_comp, chosen->number)))
+    const auto chosen = AssetValuePicker::pick(*m_kind, this);
+    if (!chosen || !quelt::dataError(assets::openValueSlip(slips(), *m_kind, main_comp, chosen->number)))
         return std::nullopt;
     return chosen->number;
 }
 
 void AssetValueSlipWindow::prepareReport()
 {
-    report().setVariable(QStringLiteral("title"), m_kind.title);
-    report().setVariable(QStringLiteral("re_type"), m_kind.word);
+    report().setVariable(QStringLiteral("title"), m_kind->title);
+    report().setVariable(QStringLiteral("re_type"), m_kind->word);
 }

@@ -17,7 +17,7 @@ class AssetValueSlipWindow final : public AssetSlipWindow {
 public:
     AssetValueSlipWindow(const quelt::assets::ValueKind &kind, QWidget *owner = nullptr);
 
-    const quelt::assets::ValueKind &kind() const { return m_kind; }
+    const quelt::assets::ValueKind &kind() const { return *m_kind; }
     QLabel *titleLabel() const { return m_titleLabel; }
     QLineEdit *amountEdit() const { return m_amountEdit; }
     /// The accumulation of the kind shown (before the slip).
@@ -44,7 +44,7 @@ protected:
 private:
     void showCopies(const QStringList &values, const QString &accumulation);
 
-    const quelt::assets::ValueKind &m_kind;
+    const quelt::assets::ValueKind *m_kind;
     QLabel *m_titleLabel;
     QLineEdit *m_copies[6];
     QLineEdit *m_accumulationEdit;

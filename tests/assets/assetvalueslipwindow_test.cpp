@@ -43,7 +43,7 @@ protected:
     {
         return rowTexts(QStringLiteral("select for_re, for_im, for_nc, for_rdata, for_idata from fortune "
                                        "where for_no = 'A1'"))
-            .join(QLatin1Char('|'));
+            .join(QString());
     }
     // "新增", a day chosen in the calendar (none: today), the asset typed.
     static void startSlip(AssetSlipWindow &w, const QString &asset, const QDate &day = QDate())
@@ -132,6 +132,7 @@ TEST_P(AssetValueSlipWindowTest, SlipsMoveTheRegisterAndTheReversalRestoresTheRe
 {
     AssetValueSlipWindow up(assets::revaluation());
     EXPECT_EQ(up.windowTitle(), QStringLiteral("財產增值異動單"));
+    up.toolbar()->cancelButton()->click(); // no slip yet: opened on a new one
     ASSERT_NO_FATAL_FAILURE(startSlip(up, QStringLiteral("A1"), QDate(2009, 11, 2)));
     EXPECT_EQ(up.copiedValues(), (QStringList{QStringLiteral("王大明"), QString(), QString(),
                                               QStringLiteral("正在使用"), QStringLiteral("2024/01/05"),
@@ -140,19 +141,19 @@ TEST_P(AssetValueSlipWindowTest, SlipsMoveTheRegisterAndTheReversalRestoresTheRe
     up.amountEdit()->setText(QStringLiteral("5000"));
     up.toolbar()->saveButton()->click();
     const QString first = up.slips().fieldByName(QStringLiteral("re_no")).asString();
-    EXPECT_EQ(registerValues(), QStringLiteral("7000|0|35000|2009/11/02|"));
+    EXPECT_EQ(registerValues(), QStringLiteral("7000:0:35000:2009/11/02:"));
     EXPECT_TRUE(up.amountEdit()->isReadOnly());
     EXPECT_TRUE(up.toolbar()->printButton()->isEnabled());
 
     const QString second = enter(up, QStringLiteral("A1"), QStringLiteral("1000.6"), QDate(2009, 11, 5));
-    EXPECT_EQ(registerValues(), QStringLiteral("8001|0|36001|2009/11/05|"));
+    EXPECT_EQ(registerValues(), QStringLiteral("8001:0:36001:2009/11/05:"));
     EXPECT_EQ(up.amountEdit()->text(), QStringLiteral("1000.6"));
     EXPECT_EQ(up.accumulationEdit()->text(), QStringLiteral("7000"));
 
     AssetValueSlipWindow down(assets::devaluation());
     down.toolbar()->cancelButton()->click();
     const QString devalued = enter(down, QStringLiteral("A1"), QStringLiteral("1200"), QDate(2009, 11, 9));
-    EXPECT_EQ(registerValues(), QStringLiteral("8001|1200|34801|2009/11/05|2009/11/09"));
+    EXPECT_EQ(registerValues(), QStringLiteral("8001:1200:34801:2009/11/05:2009/11/09"));
     // Each window lists its own kind.
     EXPECT_EQ(qtest::valuesOf(down.slips(), "re_no"), QStringList{devalued});
     up.search(QString());
@@ -162,11 +163,11 @@ TEST_P(AssetValueSlipWindowTest, SlipsMoveTheRegisterAndTheReversalRestoresTheRe
     deleteSlip(up, first);
     EXPECT_EQ(lastText(), QStringLiteral("不是最後一筆不可刪除!"));
     deleteSlip(up, second);
-    EXPECT_EQ(registerValues(), QStringLiteral("7000|1200|33800|2009/11/02|2009/11/09"));
+    EXPECT_EQ(registerValues(), QStringLiteral("7000:1200:33800:2009/11/02:2009/11/09"));
     deleteSlip(down, devalued);
-    EXPECT_EQ(registerValues(), QStringLiteral("7000|0|35000|2009/11/02|"));
+    EXPECT_EQ(registerValues(), QStringLiteral("7000:0:35000:2009/11/02:"));
     deleteSlip(up, first);
-    EXPECT_EQ(registerValues(), QStringLiteral("2000|0|30000||"));
+    EXPECT_EQ(registerValues(), QStringLiteral("2000:0:30000::"));
 }
 
 TEST_P(AssetValueSlipWindowTest, RefusalsKeepTheSlipAndWriteNothing)
@@ -207,7 +208,7 @@ TEST_P(AssetValueSlipWindowTest, RefusalsKeepTheSlipAndWriteNothing)
     EXPECT_EQ(w.assetEdit()->text(), QString());
     EXPECT_EQ(w.accumulationEdit()->text(), QString());
     EXPECT_EQ(count(QStringLiteral("select count(*) from for_re")), 0);
-    EXPECT_EQ(registerValues(), QStringLiteral("2000|0|30000||"));
+    EXPECT_EQ(registerValues(), QStringLiteral("2000:0:30000::"));
 }
 
 TEST_P(AssetValueSlipWindowTest, AReviewBlocksSaveAndDeleteAndAMemoLeavesTheRegister)
@@ -217,7 +218,7 @@ TEST_P(AssetValueSlipWindowTest, AReviewBlocksSaveAndDeleteAndAMemoLeavesTheRegi
     const QString older = enter(w, QStringLiteral("A1"), QStringLiteral("100"), QDate(2009, 11, 2));
     const QString latest = enter(w, QStringLiteral("A1"), QStringLiteral("200"), QDate(2009, 11, 2));
     const QString before = registerValues();
-    EXPECT_EQ(before, QStringLiteral("2300|0|30300|2009/11/02|"));
+    EXPECT_EQ(before, QStringLiteral("2300:0:30300:2009/11/02:"));
 
     ASSERT_TRUE(w.slips().locate(QStringLiteral("re_no"), {latest}));
     w.toolbar()->approveButton()->click();
@@ -246,7 +247,7 @@ TEST_P(AssetValueSlipWindowTest, AReviewBlocksSaveAndDeleteAndAMemoLeavesTheRegi
     w.toolbar()->withdrawButton()->click();
     script->answer(QMessageBox::Yes);
     w.toolbar()->deleteButton()->click();
-    EXPECT_EQ(registerValues(), QStringLiteral("2100|0|30100|2009/11/02|"));
+    EXPECT_EQ(registerValues(), QStringLiteral("2100:0:30100:2009/11/02:"));
 }
 
 TEST_P(AssetValueSlipWindowTest, TheLookupListsTheKindsSlipsAndThePrintShowsOne)
