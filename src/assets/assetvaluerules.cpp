@@ -46,8 +46,8 @@ ValueKind makeKind(bool up)
 // What the list's search and the lookup look for a text in.
 QStringList searchedTextColumns()
 {
-    return {QStringLiteral("re_no"),    QStringLiteral("re_data"),  QStringLiteral("for_no"),
-            QStringLiteral("for_name"), QStringLiteral("for_care"), QStringLiteral("for_dep"),
+    return {QStringLiteral("re_no"),     QStringLiteral("re_data"),  QStringLiteral("for_no"),
+            QStringLiteral("for_name"),  QStringLiteral("for_care"), QStringLiteral("for_dep"),
             QStringLiteral("for_state"), QStringLiteral("for_add")};
 }
 
@@ -259,8 +259,8 @@ Expected<ValueAsset> readValueAsset(qdb::Connection &connection, const ValueKind
     if (rows->empty())
         return Result::refused(QStringLiteral("財產不存在!"));
     const QVariantList &a = rows->front();
-    return ValueAsset{a.value(0).toString(), a.value(1).toString(), a.value(2).toString(),
-                      a.value(3).toString(), a.value(4).toString(), a.value(5).toString(),
+    return ValueAsset{a.value(0).toString(), a.value(1).toString(),    a.value(2).toString(),
+                      a.value(3).toString(), a.value(4).toString(),    a.value(5).toString(),
                       a.value(6).toString(), storedNumber(a.value(7)), storedNumber(a.value(8))};
 }
 
@@ -270,12 +270,12 @@ Statement valueLookup(const ValueKind &kind, const QString &comp, const QString 
     auto whole = [](const QString &column) {
         return QStringLiteral("cast(cast(round(%1) as bigint) as text)").arg(column);
     };
-    Statement s = anyColumnContains(QStringLiteral("select * from for_re where comp = ? and re_type = ?"),
-                                    {comp, kind.word},
-                                    searchedTextColumns()
-                                        + QStringList{QStringLiteral("for_gdata"), whole(QStringLiteral("for_get")),
-                                                      whole(kind.accumulation), whole(kind.amount)},
-                                    keyword);
+    Statement s =
+        anyColumnContains(QStringLiteral("select * from for_re where comp = ? and re_type = ?"), {comp, kind.word},
+                          searchedTextColumns()
+                              + QStringList{QStringLiteral("for_gdata"), whole(QStringLiteral("for_get")),
+                                            whole(kind.accumulation), whole(kind.amount)},
+                          keyword);
     s.sql += QStringLiteral(" order by re_no");
     return s;
 }

@@ -89,14 +89,14 @@ Result openValueSlip(qdb::Dataset &slip, const ValueKind &kind, const QString &c
 
 /// What a new slip copies from the register.
 struct ValueAsset {
-    QString number;     // for_no
-    QString name;       // for_name
-    QString custodian;  // for_care
-    QString department; // for_dep
-    QString state;      // for_state
-    QString place;      // for_add
-    QString acquired;   // for_gdata
-    double cost = 0;    // for_get
+    QString number;         // for_no
+    QString name;           // for_name
+    QString custodian;      // for_care
+    QString department;     // for_dep
+    QString state;          // for_state
+    QString place;          // for_add
+    QString acquired;       // for_gdata
+    double cost = 0;        // for_get
     double accumulated = 0; // the kind's accumulation: for_re / for_im
 };
 /// The company's asset `number` as a slip of `kind` copies it; refused with

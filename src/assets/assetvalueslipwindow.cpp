@@ -152,9 +152,9 @@ quelt::Result AssetValueSlipWindow::showAsset(const QString &number)
         return asset.result();
     assetEdit()->setText(asset->number);
     nameLabel()->setText(asset->name);
-    showCopies({asset->custodian, asset->place, asset->department, asset->state, asset->acquired,
-                figureText(asset->cost)},
-               figureText(asset->accumulated));
+    showCopies(
+        {asset->custodian, asset->place, asset->department, asset->state, asset->acquired, figureText(asset->cost)},
+        figureText(asset->accumulated));
     return {};
 }
 

@@ -84,20 +84,40 @@ TEST_P(AssetValueSlipWindowTest, NumbersFollowTheCalendarsDayInEverySlipWindow)
         QDate day;
         QStringList numbers; // the first two of the day
     };
-    const auto amount = [](AssetSlipWindow &w) { static_cast<AssetValueSlipWindow &>(w).amountEdit()->setText(QStringLiteral("10")); };
+    const auto amount = [](AssetSlipWindow &w) {
+        static_cast<AssetValueSlipWindow &>(w).amountEdit()->setText(QStringLiteral("10"));
+    };
     const Case cases[] = {
-        {"change 2009", [] { return std::make_unique<AssetChangeWindow>(); }, [](AssetSlipWindow &) {},
-         QDate(2009, 11, 2), {QStringLiteral("G98110201"), QStringLiteral("G98110202")}},
-        {"revaluation 2009", [] { return std::make_unique<AssetValueSlipWindow>(assets::revaluation()); }, amount,
-         QDate(2009, 11, 2), {QStringLiteral("E98110201"), QStringLiteral("E98110202")}},
-        {"devaluation 2009", [] { return std::make_unique<AssetValueSlipWindow>(assets::devaluation()); }, amount,
-         QDate(2009, 11, 2), {QStringLiteral("M98110201"), QStringLiteral("M98110202")}},
-        {"change 2011", [] { return std::make_unique<AssetChangeWindow>(); }, [](AssetSlipWindow &) {},
-         QDate(2011, 12, 31), {QStringLiteral("G100123101"), QStringLiteral("G100123102")}},
-        {"revaluation 2011", [] { return std::make_unique<AssetValueSlipWindow>(assets::revaluation()); }, amount,
-         QDate(2011, 1, 1), {QStringLiteral("E100010101"), QStringLiteral("E100010102")}},
-        {"devaluation 2011", [] { return std::make_unique<AssetValueSlipWindow>(assets::devaluation()); }, amount,
-         QDate(2011, 12, 31), {QStringLiteral("M100123101"), QStringLiteral("M100123102")}},
+        {"change 2009",
+         [] { return std::make_unique<AssetChangeWindow>(); },
+         [](AssetSlipWindow &) {},
+         QDate(2009, 11, 2),
+         {QStringLiteral("G98110201"), QStringLiteral("G98110202")}},
+        {"revaluation 2009",
+         [] { return std::make_unique<AssetValueSlipWindow>(assets::revaluation()); },
+         amount,
+         QDate(2009, 11, 2),
+         {QStringLiteral("E98110201"), QStringLiteral("E98110202")}},
+        {"devaluation 2009",
+         [] { return std::make_unique<AssetValueSlipWindow>(assets::devaluation()); },
+         amount,
+         QDate(2009, 11, 2),
+         {QStringLiteral("M98110201"), QStringLiteral("M98110202")}},
+        {"change 2011",
+         [] { return std::make_unique<AssetChangeWindow>(); },
+         [](AssetSlipWindow &) {},
+         QDate(2011, 12, 31),
+         {QStringLiteral("G100123101"), QStringLiteral("G100123102")}},
+        {"revaluation 2011",
+         [] { return std::make_unique<AssetValueSlipWindow>(assets::revaluation()); },
+         amount,
+         QDate(2011, 1, 1),
+         {QStringLiteral("E100010101"), QStringLiteral("E100010102")}},
+        {"devaluation 2011",
+         [] { return std::make_unique<AssetValueSlipWindow>(assets::devaluation()); },
+         amount,
+         QDate(2011, 12, 31),
+         {QStringLiteral("M100123101"), QStringLiteral("M100123102")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +130,7 @@ TEST_P(AssetValueSlipWindowTest, NumbersFollowTheCalendarsDayInEverySlipWindow)
             c.fill(*w);
             w->toolbar()->saveButton()->click();
             EXPECT_TRUE(w->slips().locate(w->objectName() == QLatin1String("forchange") ? QStringLiteral("change_no")
-                                                                                         : QStringLiteral("re_no"),
+                                                                                        : QStringLiteral("re_no"),
                                           {expected}));
         }
         // A typed date keeps the number; the calendar is closed to a stored slip.
@@ -134,9 +154,9 @@ TEST_P(AssetValueSlipWindowTest, SlipsMoveTheRegisterAndTheReversalRestoresTheRe
     EXPECT_EQ(up.windowTitle(), QStringLiteral("財產增值異動單"));
     up.toolbar()->cancelButton()->click(); // no slip yet: opened on a new one
     ASSERT_NO_FATAL_FAILURE(startSlip(up, QStringLiteral("A1"), QDate(2009, 11, 2)));
-    EXPECT_EQ(up.copiedValues(), (QStringList{QStringLiteral("王大明"), QString(), QString(),
-                                              QStringLiteral("正在使用"), QStringLiteral("2024/01/05"),
-                                              QStringLiteral("130000")}));
+    EXPECT_EQ(up.copiedValues(),
+              (QStringList{QStringLiteral("王大明"), QString(), QString(), QStringLiteral("正在使用"),
+                           QStringLiteral("2024/01/05"), QStringLiteral("130000")}));
     EXPECT_EQ(up.accumulationEdit()->text(), QStringLiteral("2000"));
     up.amountEdit()->setText(QStringLiteral("5000"));
     up.toolbar()->saveButton()->click();
@@ -180,13 +200,13 @@ TEST_P(AssetValueSlipWindowTest, RefusalsKeepTheSlipAndWriteNothing)
         QString message;
     };
     const QString a1 = QStringLiteral("A1");
-    for (const Case &c : {Case{assets::revaluation(), a1, QStringLiteral("5"), true, QStringLiteral("異動編號不可以為空!")},
-                          Case{assets::revaluation(), QString(), QStringLiteral("5"), false,
-                               QStringLiteral("財產編號不可以為空!")},
-                          Case{assets::revaluation(), a1, QString(), false, QStringLiteral("增值金額不可以為空!")},
-                          Case{assets::revaluation(), a1, QStringLiteral("0"), false, QStringLiteral("增值金額不可以為零!")},
-                          Case{assets::devaluation(), a1, QString(), false, QStringLiteral("減值金額不可以為空!")},
-                          Case{assets::devaluation(), a1, QStringLiteral("0"), false, QStringLiteral("減值金額不可以為零!")}}) {
+    for (const Case &c :
+         {Case{assets::revaluation(), a1, QStringLiteral("5"), true, QStringLiteral("異動編號不可以為空!")},
+          Case{assets::revaluation(), QString(), QStringLiteral("5"), false, QStringLiteral("財產編號不可以為空!")},
+          Case{assets::revaluation(), a1, QString(), false, QStringLiteral("增值金額不可以為空!")},
+          Case{assets::revaluation(), a1, QStringLiteral("0"), false, QStringLiteral("增值金額不可以為零!")},
+          Case{assets::devaluation(), a1, QString(), false, QStringLiteral("減值金額不可以為空!")},
+          Case{assets::devaluation(), a1, QStringLiteral("0"), false, QStringLiteral("減值金額不可以為零!")}}) {
         SCOPED_TRACE(c.message.toStdString());
         AssetValueSlipWindow w(c.kind);
         ASSERT_TRUE(w.toolbar()->saveButton()->isEnabled()); // no slip yet: a new one
