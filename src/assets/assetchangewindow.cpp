@@ -38,21 +38,10 @@ AssetChangeWindow::AssetChangeWindow(QWidget *owner)
     slipGrid()->grid()->setColumns(changeSlipColumns());
 
     QWidget *detail = detailArea();
-    auto edit = [detail](const char *name) {
-        auto *e = new QLineEdit(detail);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
-    auto button = [detail](const char *name) {
-        auto *b = new QPushButton(QStringLiteral("瀏覽"), detail);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    m_custodianEdit = edit("custodianEdit");
-    m_custodianButton = button("custodianButton");
-    m_departmentEdit = edit("departmentEdit");
-    m_departmentButton = button("departmentButton");
+    m_custodianEdit = detailEdit("custodianEdit");
+    m_custodianButton = browseButton("custodianButton");
+    m_departmentEdit = detailEdit("departmentEdit");
+    m_departmentButton = browseButton("departmentButton");
     m_stateBox = new QComboBox(detail);
     m_stateBox->setObjectName(QStringLiteral("stateBox"));
     m_stateBox->setEditable(true);

@@ -32,24 +32,13 @@ AssetSlipWindow::AssetSlipWindow(QWidget *owner, Columns columns)
     m_detail->setAutoFillBackground(true);
     qui::setBackground(m_detail, main_panel_color);
     m_form = new QGridLayout(m_detail);
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(m_detail);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
-    auto button = [this](const char *name) {
-        auto *b = new QPushButton(QStringLiteral("瀏覽"), m_detail);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
     m_dateField = new DateField(m_detail);
     m_dateField->setObjectName(QStringLiteral("dateField"));
-    m_numberEdit = edit("numberEdit");
-    m_assetEdit = edit("assetEdit");
+    m_numberEdit = detailEdit("numberEdit");
+    m_assetEdit = detailEdit("assetEdit");
     m_nameLabel = new QLabel(m_detail);
-    m_assetButton = button("assetButton");
-    m_slipButton = button("slipButton");
+    m_assetButton = browseButton("assetButton");
+    m_slipButton = browseButton("slipButton");
     m_stampsLabel = new QLabel(m_detail);
     m_memoEdit = new QPlainTextEdit(m_detail);
     m_memoEdit->setObjectName(QStringLiteral("memoEdit"));
@@ -85,6 +74,21 @@ AssetSlipWindow::AssetSlipWindow(QWidget *owner, Columns columns)
         m_edited = true;
         updateActions();
     });
+}
+
+QLineEdit *AssetSlipWindow::detailEdit(const char *name) const
+{
+    auto *e = new QLineEdit(m_detail);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QPushButton *AssetSlipWindow::browseButton(const char *name) const
+{
+    auto *b = new QPushButton(QStringLiteral("瀏覽"), m_detail);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
 }
 
 void AssetSlipWindow::finishForm(int row, const QString &memoCaption)

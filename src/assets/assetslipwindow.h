@@ -81,6 +81,9 @@ protected:
     /// puts its own fields from row 2 on, before finishForm().
     QGridLayout *detailForm() const { return m_form; }
     QWidget *detailArea() const { return m_detail; }
+    /// A line edit and a "瀏覽" button of the detail area, named `name`.
+    QLineEdit *detailEdit(const char *name) const;
+    QPushButton *browseButton(const char *name) const;
     /// Puts the stamps and the memo under the kind's rows.
     void finishForm(int row, const QString &memoCaption);
     StripedGrid *slipGrid() const { return m_grid; }

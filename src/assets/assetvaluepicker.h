@@ -19,6 +19,9 @@ struct PickedValueSlip {
     static PickedValueSlip fromCurrentRow(const qdb::Dataset &slips);
 };
 
+/// Grid columns of value slips for `fields` of `for_re`, with their captions.
+std::vector<qui::GridColumn> valueSlipColumns(const QStringList &fields);
+
 class AssetValuePicker final : public ListPicker {
 public:
     explicit AssetValuePicker(const quelt::assets::ValueKind &kind, QWidget *owner = nullptr);

@@ -249,19 +249,24 @@ Result openValueSlip(qdb::Dataset &slip, const ValueKind &kind, const QString &c
 Expected<ValueAsset> readValueAsset(qdb::Connection &connection, const ValueKind &kind, const QString &comp,
                                     const QString &number)
 {
-    const auto rows = readRows(connection,
-                               QStringLiteral("select for_no, for_name, for_care, for_dep, for_state, for_add, "
-                                              "for_gdata, for_get, %1 from fortune where comp = ? and for_no = ?")
-                                   .arg(kind.accumulation),
-                               {comp, number.trimmed()}, kReadFailure);
+    const auto place = readAssetPlace(connection, comp, number.trimmed());
+    if (!place)
+        return place.result();
+    const auto rows =
+        readRows(connection,
+                 QStringLiteral("select for_gdata, for_get, %1 from fortune where comp = ? and for_no = ?")
+                     .arg(kind.accumulation),
+                 {comp, place->number}, kReadFailure);
     if (!rows)
         return rows.result();
     if (rows->empty())
         return Result::refused(QStringLiteral("財產不存在!"));
-    const QVariantList &a = rows->front();
-    return ValueAsset{a.value(0).toString(), a.value(1).toString(),    a.value(2).toString(),
-                      a.value(3).toString(), a.value(4).toString(),    a.value(5).toString(),
-                      a.value(6).toString(), storedNumber(a.value(7)), storedNumber(a.value(8))};
+    ValueAsset asset;
+    static_cast<AssetPlace &>(asset) = *place;
+    asset.acquired = rows->front().value(0).toString();
+    asset.cost = storedNumber(rows->front().value(1));
+    asset.accumulated = storedNumber(rows->front().value(2));
+    return asset;
 }
 
 Statement valueLookup(const ValueKind &kind, const QString &comp, const QString &keyword)

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "assets/assetchangerules.h"
 #include "assets/assetrules.h"
 #include "common/numbering.h"
 #include "common/result.h"
@@ -88,13 +89,7 @@ Result openValueSlips(qdb::Dataset &slips, const ValueKind &kind, const QString 
 Result openValueSlip(qdb::Dataset &slip, const ValueKind &kind, const QString &comp, const QString &number);
 
 /// What a new slip copies from the register.
-struct ValueAsset {
-    QString number;         // for_no
-    QString name;           // for_name
-    QString custodian;      // for_care
-    QString department;     // for_dep
-    QString state;          // for_state
-    QString place;          // for_add
+struct ValueAsset : AssetPlace {
     QString acquired;       // for_gdata
     double cost = 0;        // for_get
     double accumulated = 0; // the kind's accumulation: for_re / for_im

@@ -47,19 +47,12 @@ AssetValueSlipWindow::AssetValueSlipWindow(const assets::ValueKind &kind, QWidge
     setObjectName(kind.windowName);
     setWindowTitle(kind.title);
     const QString word = kind.word.right(2); // "增值" / "減值"
-    slipGrid()->grid()->setColumns({{QStringLiteral("re_data"), QStringLiteral("異動日期"), 80},
-                                    {QStringLiteral("re_no"), QStringLiteral("異動編號"), 90},
-                                    {QStringLiteral("for_no"), QStringLiteral("財產編號"), 90},
-                                    {QStringLiteral("for_name"), QStringLiteral("財產名稱"), 120},
-                                    {QStringLiteral("for_care"), QStringLiteral("保管人"), 70},
-                                    {QStringLiteral("for_dep"), QStringLiteral("保管部門"), 70},
-                                    {QStringLiteral("for_state"), QStringLiteral("目前狀況"), 70},
-                                    {QStringLiteral("for_add"), QStringLiteral("存放地點"), 70},
-                                    {QStringLiteral("for_gdata"), QStringLiteral("取得日期"), 80},
-                                    {QStringLiteral("for_get"), QStringLiteral("取得成本"), 80},
-                                    {kind.accumulation, word + QStringLiteral("累計"), 80},
-                                    {kind.amount, word + QStringLiteral("金額"), 80},
-                                    {QStringLiteral("re_memo"), QStringLiteral("備註"), 120}});
+    // The kind's own accumulation and amount.
+    slipGrid()->grid()->setColumns(
+        valueSlipColumns({QStringLiteral("re_data"), QStringLiteral("re_no"), QStringLiteral("for_no"),
+                          QStringLiteral("for_name"), QStringLiteral("for_care"), QStringLiteral("for_dep"),
+                          QStringLiteral("for_state"), QStringLiteral("for_add"), QStringLiteral("for_gdata"),
+                          QStringLiteral("for_get"), kind.accumulation, kind.amount, QStringLiteral("re_memo")}));
 
     QWidget *detail = detailArea();
     m_titleLabel = new QLabel(kind.title, detail);
