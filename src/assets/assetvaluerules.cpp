@@ -27,6 +27,7 @@ ValueKind makeKind(bool up)
 {
     ValueKind k;
     k.word = up ? QStringLiteral("財產增值") : QStringLiteral("財產減值");
+    k.windowName = up ? QStringLiteral("forre") : QStringLiteral("forim");
     k.title = k.word + QStringLiteral("異動單");
     k.prefix = up ? QStringLiteral("E") : QStringLiteral("M");
     k.accumulation = up ? QStringLiteral("for_re") : QStringLiteral("for_im");
@@ -40,6 +41,14 @@ ValueKind makeKind(bool up)
     k.emptyAmount = amountWord + QStringLiteral("不可以為空!");
     k.zeroAmount = amountWord + QStringLiteral("不可以為零!");
     return k;
+}
+
+// What the list's search and the lookup look for a text in.
+QStringList searchedTextColumns()
+{
+    return {QStringLiteral("re_no"),     QStringLiteral("re_data"),  QStringLiteral("for_no"),
+            QStringLiteral("for_name"),  QStringLiteral("for_care"), QStringLiteral("for_dep"),
+            QStringLiteral("for_state"), QStringLiteral("for_add")};
 }
 
 } // namespace
@@ -58,10 +67,10 @@ const ValueKind &devaluation()
 
 const ValueKind *valueKindOf(const QString &name)
 {
-    if (name == QLatin1String("forre"))
-        return &revaluation();
-    if (name == QLatin1String("forim"))
-        return &devaluation();
+    for (const ValueKind *kind : {&revaluation(), &devaluation()}) {
+        if (kind->windowName == name)
+            return kind;
+    }
     return nullptr;
 }
 
@@ -222,15 +231,58 @@ Result openValueSlips(qdb::Dataset &slips, const ValueKind &kind, const QString 
 {
     Statement s{QStringLiteral("select * from for_re where comp = ? and re_type = ?"), {comp, kind.word}};
     if (!text.isEmpty())
-        s = anyColumnContains(s.sql, s.params,
-                              {QStringLiteral("re_no"), QStringLiteral("re_data"), QStringLiteral("for_no"),
-                               QStringLiteral("for_name"), QStringLiteral("for_care"), QStringLiteral("for_dep"),
-                               QStringLiteral("for_state"), QStringLiteral("for_add")},
-                              text);
+        s = anyColumnContains(s.sql, s.params, searchedTextColumns(), text);
     slips.close();
     slips.setSql(s.sql + QStringLiteral(" order by re_no desc"));
     slips.setParams(s.params);
     return slips.open() ? Result() : Result::refused(slips.lastError());
+}
+
+Result openValueSlip(qdb::Dataset &slip, const ValueKind &kind, const QString &comp, const QString &number)
+{
+    slip.close();
+    slip.setSql(QStringLiteral("select * from for_re where comp = ? and re_type = ? and re_no = ?"));
+    slip.setParams({comp, kind.word, number});
+    return slip.open() ? Result() : Result::refused(slip.lastError());
+}
+
+Expected<ValueAsset> readValueAsset(qdb::Connection &connection, const ValueKind &kind, const QString &comp,
+                                    const QString &number)
+{
+    const auto place = readAssetPlace(connection, comp, number.trimmed());
+    if (!place)
+        return place.result();
+    const auto rows =
+        readRows(connection,
+                 QStringLiteral("select for_gdata, for_get, %1 from fortune where comp = ? and for_no = ?")
+                     .arg(kind.accumulation),
+                 {comp, place->number}, kReadFailure);
+    if (!rows)
+        return rows.result();
+    if (rows->empty())
+        return Result::refused(QStringLiteral("財產不存在!"));
+    ValueAsset asset;
+    static_cast<AssetPlace &>(asset) = *place;
+    asset.acquired = rows->front().value(0).toString();
+    asset.cost = storedNumber(rows->front().value(1));
+    asset.accumulated = storedNumber(rows->front().value(2));
+    return asset;
+}
+
+Statement valueLookup(const ValueKind &kind, const QString &comp, const QString &keyword)
+{
+    // Figures are matched as whole numbers, the way the lookup shows them.
+    auto whole = [](const QString &column) {
+        return QStringLiteral("cast(cast(round(%1) as bigint) as text)").arg(column);
+    };
+    Statement s =
+        anyColumnContains(QStringLiteral("select * from for_re where comp = ? and re_type = ?"), {comp, kind.word},
+                          searchedTextColumns()
+                              + QStringList{QStringLiteral("for_gdata"), whole(QStringLiteral("for_get")),
+                                            whole(kind.accumulation), whole(kind.amount)},
+                          keyword);
+    s.sql += QStringLiteral(" order by re_no");
+    return s;
 }
 
 } // namespace quelt::assets

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include "assets/assetchangerules.h"
+#include "assets/assetrules.h"
 #include "common/numbering.h"
 #include "common/result.h"
 
@@ -25,6 +27,7 @@ namespace quelt::assets {
 /// What differs between the two kinds.
 struct ValueKind {
     QString word;         // re_type: "財產增值" / "財產減值"
+    QString windowName;   // "forre" / "forim"
     QString title;        // "財產增值異動單" / "財產減值異動單"
     QString prefix;       // "E" / "M"
     QString accumulation; // fortune and slip column: for_re / for_im
@@ -82,5 +85,24 @@ Result writeValueApproval(qdb::Connection &connection, const QString &comp, cons
 /// those whose number, date, asset, name, custodian, department, state or
 /// place contains it (literally).
 Result openValueSlips(qdb::Dataset &slips, const ValueKind &kind, const QString &comp, const QString &text = {});
+/// One slip of `kind` by number (the printed slip, the slip the lookup chose).
+Result openValueSlip(qdb::Dataset &slip, const ValueKind &kind, const QString &comp, const QString &number);
+
+/// What a new slip copies from the register.
+struct ValueAsset : AssetPlace {
+    QString acquired;       // for_gdata
+    double cost = 0;        // for_get
+    double accumulated = 0; // the kind's accumulation: for_re / for_im
+};
+/// The company's asset `number` as a slip of `kind` copies it; refused with
+/// "財產不存在!" when there is none.
+Expected<ValueAsset> readValueAsset(qdb::Connection &connection, const ValueKind &kind, const QString &comp,
+                                    const QString &number);
+
+/// The slip lookup of `kind`: the company's slips of the kind whose number,
+/// date, asset, name, custodian, department, state, place, acquisition date
+/// or cost, or the kind's accumulation or amount (whole numbers as the
+/// lookup shows them) contains the keyword (taken literally), by number.
+Statement valueLookup(const ValueKind &kind, const QString &comp, const QString &keyword);
 
 } // namespace quelt::assets
