@@ -1,6 +1,5 @@
 #include "manufacturing/outstandingquantityreport.h"
 
-#include <cmath>
 
 #include "common/globals.h"
 #include "common/dbread.h"
@@ -288,8 +287,8 @@ ReportResult openScratchRows(qdb::Connection &db, const QString &key, const QStr
 ReportDefinition outstandingDefinition(Outstanding report, const QString &fixedKind)
 {
     ReportDefinition d;
-    const bool undelivered = report == Outstanding::Undelivered;
-    const QStringList kinds = undelivered ? QStringList{fixedKind} : QStringList{kProcessing, kSubcontract, kProduction};
+    const bool kindFixed = report == Outstanding::Undelivered;
+    const QStringList kinds = kindFixed ? QStringList{fixedKind} : QStringList{kProcessing, kSubcontract, kProduction};
     d.filters = kindDateAndPartyFilters(kinds);
     d.filters.insert(3, ReportFilter(FilterRole::DateFrom, QStringLiteral("預計交貨"), QStringLiteral("sdate1")));
     d.filters.insert(4, ReportFilter(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("sdate2")));
@@ -300,7 +299,7 @@ ReportDefinition outstandingDefinition(Outstanding report, const QString &fixedK
     d.documentEditors = orderAndSlipEditors();
     d.hiddenColumnsBlank = true;
     // Before the first query the kind columns read as a purchase order's.
-    const KindWords before = undelivered ? wordsOf(fixedKind)
+    const KindWords before = kindFixed ? wordsOf(fixedKind)
                                          : KindWords{text("廠商編號"), text("廠商名稱"), text("採購單號"), {}, {}};
     switch (report) {
     case Outstanding::Undelivered:

@@ -167,7 +167,9 @@ void DocumentOutputDialog::search()
         }
     };
     range(QStringLiteral("stock_date"), m_dates->dateFrom(), m_dates->dateTo());
-    range(QStringLiteral("stock_ip"), m_partyFromEdit->text().trimmed(), m_partyToEdit->text().trimmed());
+    // A kind without a party range (hidden) never filters on the party.
+    if (!m_partyFromEdit->isHidden())
+        range(QStringLiteral("stock_ip"), m_partyFromEdit->text().trimmed(), m_partyToEdit->text().trimmed());
     range(QStringLiteral("stock_no"), m_numberFromEdit->text().trimmed(), m_numberToEdit->text().trimmed());
     sql += QStringLiteral(" order by stock_no");
     m_documents.close();

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <functional>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "common/globals.h"
@@ -35,6 +38,12 @@ const QString kComp = QStringLiteral("測試公司");
 QString S(const char *text)
 {
     return QString::fromUtf8(text);
+}
+
+/// The name every test product carries on its lines.
+QString nameOf(const QString &item)
+{
+    return S("品") + item;
 }
 
 class ManufacturingReportTest : public qtest::SessionTest {
@@ -101,13 +110,13 @@ protected:
     {
         qtest::Document order(kind, number);
         order.date(date)
-            .party(party, S("名稱") + party)
-            .set(QStringLiteral("stock_sname"), S("簡") + party)
+            .party(party, QString(S("名稱") + party))
+            .set(QStringLiteral("stock_sname"), QString(S("簡") + party))
             .set(QStringLiteral("stock_date1"), due)
             .set(QStringLiteral("stock_sale"), S("李業務"))
             .set(QStringLiteral("stock_save"), QStringLiteral("tester"));
         for (const auto &[item, quantity, price] : lines)
-            order.line(qtest::Line(QLatin1String(item), quantity, price).name(S("品") + QLatin1String(item)));
+            order.line(qtest::Line(QLatin1String(item), quantity, price).name(nameOf(QLatin1String(item))));
         ASSERT_TRUE(order.store(db(), kComp));
     }
 
@@ -129,7 +138,7 @@ protected:
         ASSERT_TRUE(header.insert(db(), QStringLiteral("indus_m")));
         exec(QStringLiteral("insert into indus_item (comp, stock_type, stock_no, stock_sn, item_no, item_name, item_q) "
                             "values (?, ?, ?, '001', ?, ?, ?)"),
-             {kComp, S("製令"), number, item, S("品") + item, quantity});
+             {kComp, S("製令"), number, item, nameOf(item), quantity});
     }
 
     void storeComponent(const QString &kind, const QString &order, const QString &parent, const QString &component,
@@ -137,7 +146,7 @@ protected:
     {
         exec(QStringLiteral("insert into stock_itembom (comp, stock_type, stock_no, item_no, sn, item_ano, item_name, "
                             "item_q) values (?, ?, ?, ?, '01', ?, ?, ?)"),
-             {kComp, kind, order, parent, component, S("品") + component, quantity});
+             {kComp, kind, order, parent, component, nameOf(component), quantity});
     }
 
     /// A line of a stock document citing an order (`sourceKind` empty: none).
@@ -148,7 +157,7 @@ protected:
         exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, stock_date, "
                             "stock_ip, stock_store, item_no, item_name, item_q, stock_num, srec_type, srec_no, indus_no) "
                             "values (?, ?, ?, ?, 'S', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {kComp, kind, number, QString::number(++m_lineNo), date, party, S("總倉"), item, S("品") + item,
+             {kComp, kind, number, QString::number(++m_lineNo), date, party, S("總倉"), item, nameOf(item),
               quantity, quantity, sourceKind.isEmpty() ? QVariant() : QVariant(sourceKind),
               sourceNo.isEmpty() ? QVariant() : QVariant(sourceNo), parent});
     }
@@ -320,7 +329,7 @@ TEST_P(ManufacturingReportTest, AProductionOrderSearchIgnoresTheParty)
     EXPECT_EQ(listed(*d), (QStringList{QStringLiteral("P01"), QStringLiteral("P02")}));
     // Kind, date, number, clerk and department are shown; party and amounts not.
     for (int c = 0; c < 13; ++c) {
-        const QString field = d->grid()->gridColumn(c).field;
+        const QString field = d->grid()->gridColumn(c).fieldName;
         const bool shown = QStringList{"stock_type", "stock_date", "stock_no", "stock_save", "stock_part"}.contains(field);
         EXPECT_EQ(!d->grid()->isColumnHidden(c), shown) << field.toStdString();
     }
@@ -353,7 +362,7 @@ TEST_P(ManufacturingReportTest, PreviewRtfAndPicturesGiveAPagePerOrder)
     EXPECT_EQ(d->reportValue(QStringLiteral("stock_option")).toString(), S("加扣款"));
     EXPECT_FALSE(d->reportValue(QStringLiteral("pichead")).isValid());
     const QString first = d->report().document().pages.front().text();
-    for (const char *text : {"客戶代工單", "I01", "大同", "螺絲", "M001"})
+    for (const char *text : {"客戶代工單", "I01", "名稱C001", "品A001", "M001"})
         EXPECT_TRUE(first.contains(S(text))) << text;
 
     d->rtfButton()->click();
@@ -559,8 +568,9 @@ TEST_P(ManufacturingReportTest, TheWindowsTitleTheirColumnsByKind)
         EXPECT_EQ(w.grid()->gridColumn(4).title, S(c.partyName));
         EXPECT_EQ(w.grid()->gridColumn(5).title, S(c.number));
         EXPECT_EQ(!w.grid()->isColumnHidden(3), c.partyShown);
-        if (c.partyShown)
+        if (c.partyShown) {
             EXPECT_EQ(w.grid()->gridColumn(3).title, S(c.party));
+        }
     }
 }
 
@@ -570,6 +580,7 @@ TEST_P(ManufacturingReportTest, ExportsReadBackWithHiddenColumnsBlankOrLeftOut)
     script->answerEveryBoxWith(QMessageBox::No);
     OutstandingQuantityReport w(Outstanding::Unissued, QString());
     w.setFilterText(QStringLiteral("kind"), S("製令"));
+    w.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
     w.queryButton()->click();
     ASSERT_EQ(w.rows()->recordCount(), 1);
 
@@ -602,6 +613,7 @@ TEST_P(ManufacturingReportTest, ExportsReadBackWithHiddenColumnsBlankOrLeftOut)
     MaterialMovementReport m;
     EXPECT_EQ(m.objectName(), QStringLiteral("manuflist4"));
     m.setFilterText(QStringLiteral("kind"), S("出料"));
+    m.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
     m.queryButton()->click();
     EXPECT_EQ(m.grid()->gridColumn(4).title, S("出料單號"));
     m.csvButton()->click();
