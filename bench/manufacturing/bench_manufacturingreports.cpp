@@ -102,6 +102,4 @@ BENCHMARK_CAPTURE(run, SQLite_Unissued, false, Outstanding::Unissued)->Unit(benc
 BENCHMARK_CAPTURE(run, PostgreSQL_Undelivered, true, Outstanding::Undelivered)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK_CAPTURE(run, PostgreSQL_Unissued, true, Outstanding::Unissued)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK_CAPTURE(run, PostgreSQL_Unissued, true, Outstanding::Unissued)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,6 +1,5 @@
 #include "manufacturing/outstandingquantityreport.h"
 
-
 #include "common/globals.h"
 #include "common/dbread.h"
 #include "common/numfmt.h"
@@ -134,9 +133,9 @@ QString orderConditions(const QString &kind, const ReportInput &in, QVariantList
     return sql;
 }
 
-const QString kOrderJoin = QStringLiteral(
-    " inner join indus_m on (%1.comp = indus_m.comp and %1.stock_no = indus_m.stock_no"
-    " and %1.stock_type = indus_m.stock_type)");
+const QString kOrderJoin =
+    QStringLiteral(" inner join indus_m on (%1.comp = indus_m.comp and %1.stock_no = indus_m.stock_no"
+                   " and %1.stock_type = indus_m.stock_type)");
 
 Reading undelivered(const QString &kind)
 {
@@ -156,9 +155,11 @@ Reading undelivered(const QString &kind)
         SourceRow row;
         row.planned = v.value(5).toDouble();
         row.key = remainingKey(plain(v, 2), plain(v, 0), {}, {});
-        row.columns = QStringList{plain(v, 0),     plain(v, 1),       plain(v, 8), plain(v, 3),
-                                  plain(v, 4),     plain(v, 2),       plain(v, 7), quantity(row.planned),
-                                  QString(),       fmtText(QStringLiteral("%.1f"), v.value(6).toDouble())};
+        row.columns = QStringList{plain(v, 0), plain(v, 1),
+                                  plain(v, 8), plain(v, 3),
+                                  plain(v, 4), plain(v, 2),
+                                  plain(v, 7), quantity(row.planned),
+                                  QString(),   fmtText(QStringLiteral("%.1f"), v.value(6).toDouble())};
         return row;
     };
     r.settledKey = [](const QVariantList &v) { return remainingKey(plain(v, 0), plain(v, 1), {}, {}); };
@@ -195,8 +196,9 @@ Reading unissued(const QString &kind)
         SourceRow row;
         row.planned = v.value(7).toDouble();
         row.key = remainingKey(plain(v, 3), plain(v, 5), plain(v, 4), {});
-        row.columns = QStringList{plain(v, 4), plain(v, 5), plain(v, 6), plain(v, 1), partyOrDepartment(kind, v),
-                                  plain(v, 3), quantity(row.planned), QString(), QString(), QString()};
+        row.columns =
+            QStringList{plain(v, 4), plain(v, 5),           plain(v, 6), plain(v, 1), partyOrDepartment(kind, v),
+                        plain(v, 3), quantity(row.planned), QString(),   QString(),   QString()};
         return row;
     };
     r.settledKey = [](const QVariantList &v) { return remainingKey(plain(v, 0), plain(v, 2), plain(v, 1), {}); };
@@ -222,8 +224,9 @@ Reading unreceived(const QString &kind)
         SourceRow row;
         row.planned = v.value(6).toDouble();
         row.key = remainingKey(plain(v, 3), plain(v, 4), {}, {});
-        row.columns = QStringList{QString(), plain(v, 4), plain(v, 5), plain(v, 1), partyOrDepartment(kind, v),
-                                  plain(v, 3), quantity(row.planned), QString(), QString(), QString()};
+        row.columns =
+            QStringList{QString(),   plain(v, 4),           plain(v, 5), plain(v, 1), partyOrDepartment(kind, v),
+                        plain(v, 3), quantity(row.planned), QString(),   QString(),   QString()};
         return row;
     };
     r.settledKey = [](const QVariantList &v) { return remainingKey(plain(v, 0), plain(v, 1), {}, {}); };
@@ -299,8 +302,8 @@ ReportDefinition outstandingDefinition(Outstanding report, const QString &fixedK
     d.documentEditors = orderAndSlipEditors();
     d.hiddenColumnsBlank = true;
     // Before the first query the kind columns read as a purchase order's.
-    const KindWords before = kindFixed ? wordsOf(fixedKind)
-                                         : KindWords{text("廠商編號"), text("廠商名稱"), text("採購單號"), {}, {}};
+    const KindWords before =
+        kindFixed ? wordsOf(fixedKind) : KindWords{text("廠商編號"), text("廠商名稱"), text("採購單號"), {}, {}};
     switch (report) {
     case Outstanding::Undelivered:
         d.name = fixedKind == kProcessing ? QStringLiteral("manuflist1") : QStringLiteral("manuflist1_1");
@@ -319,11 +322,16 @@ ReportDefinition outstandingDefinition(Outstanding report, const QString &fixedK
         d.caption = text("未領料統計");
         d.title = text("未領料統計表");
         d.layout = QStringLiteral("mlist2");
-        d.columns = {{QStringLiteral("P01"), text("母件編號"), 111}, {QStringLiteral("P02"), text("零件編號"), 127},
-                     {QStringLiteral("P03"), text("產品名稱"), 154}, {QStringLiteral("P04"), before.party, 82},
-                     {QStringLiteral("P05"), before.partyName, 106}, {QStringLiteral("P06"), before.number, 99},
-                     {QStringLiteral("P07"), text("需求數量"), 80},  {QStringLiteral("P08"), text("未領數量"), 74},
-                     hiddenColumn("P09"),                            hiddenColumn("P10")};
+        d.columns = {{QStringLiteral("P01"), text("母件編號"), 111},
+                     {QStringLiteral("P02"), text("零件編號"), 127},
+                     {QStringLiteral("P03"), text("產品名稱"), 154},
+                     {QStringLiteral("P04"), before.party, 82},
+                     {QStringLiteral("P05"), before.partyName, 106},
+                     {QStringLiteral("P06"), before.number, 99},
+                     {QStringLiteral("P07"), text("需求數量"), 80},
+                     {QStringLiteral("P08"), text("未領數量"), 74},
+                     hiddenColumn("P09"),
+                     hiddenColumn("P10")};
         d.exportedColumns = 8;
         break;
     case Outstanding::Unreceived:
@@ -331,11 +339,16 @@ ReportDefinition outstandingDefinition(Outstanding report, const QString &fixedK
         d.caption = text("未入庫統計");
         d.title = text("未入庫統計表");
         d.layout = QStringLiteral("mlist3");
-        d.columns = {{QStringLiteral("P02"), text("產品編號"), 127}, {QStringLiteral("P03"), text("產品名稱"), 154},
-                     {QStringLiteral("P04"), before.party, 82},      {QStringLiteral("P05"), before.partyName, 106},
-                     {QStringLiteral("P06"), before.number, 99},     {QStringLiteral("P07"), text("需求數量"), 80},
-                     {QStringLiteral("P08"), text("未入庫數量"), 88}, hiddenColumn("P09"),
-                     hiddenColumn("P01"),                            hiddenColumn("P10")};
+        d.columns = {{QStringLiteral("P02"), text("產品編號"), 127},
+                     {QStringLiteral("P03"), text("產品名稱"), 154},
+                     {QStringLiteral("P04"), before.party, 82},
+                     {QStringLiteral("P05"), before.partyName, 106},
+                     {QStringLiteral("P06"), before.number, 99},
+                     {QStringLiteral("P07"), text("需求數量"), 80},
+                     {QStringLiteral("P08"), text("未入庫數量"), 88},
+                     hiddenColumn("P09"),
+                     hiddenColumn("P01"),
+                     hiddenColumn("P10")};
         d.exportedColumns = 7;
         break;
     }

@@ -45,6 +45,5 @@ ReportResult openScratchRows(qdb::Connection &db, const QString &key, const QStr
 
 class OutstandingQuantityReport final : public ReportWindow {
 public:
-    OutstandingQuantityReport(quelt::manufacturing::Outstanding report, const QString &kind,
-                              QWidget *owner = nullptr);
+    OutstandingQuantityReport(quelt::manufacturing::Outstanding report, const QString &kind, QWidget *owner = nullptr);
 };

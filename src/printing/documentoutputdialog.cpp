@@ -153,8 +153,8 @@ void DocumentOutputDialog::start(const QString &title)
 void DocumentOutputDialog::search()
 {
     // Manufacturing orders are listed from their own header table.
-    QString sql = QStringLiteral("select * from %1 where stock_type = ? and comp = ?")
-                      .arg(DocumentSearchDialog::tableOf(m_kind));
+    QString sql =
+        QStringLiteral("select * from %1 where stock_type = ? and comp = ?").arg(DocumentSearchDialog::tableOf(m_kind));
     QVariantList values{m_kind, main_comp};
     auto range = [&](const QString &column, const QString &from, const QString &to) {
         if (!from.isEmpty()) {

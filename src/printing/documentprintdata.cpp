@@ -60,17 +60,18 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
          QStringLiteral("select * from stock_itembom") + inSpan + QStringLiteral(" order by stock_no, item_no, sn"),
          span},
         {m_products.get(),
-         QStringLiteral("select * from item where comp = ? and item_no in (select item_no from ") + lineTable
-             + inSpan + QStringLiteral(")"),
+         QStringLiteral("select * from item where comp = ? and item_no in (select item_no from ") + lineTable + inSpan
+             + QStringLiteral(")"),
          QVariantList{main_comp} + span},
     };
     for (const auto &read : reads)
         if (Result done = read.rows->read(connection, read.sql, read.values); !done)
             return done;
     if (orderLines) {
-        if (Result done = m_components->read(
-                connection, QStringLiteral("select * from stock_item") + inSpan + QStringLiteral(" order by stock_no, stock_sn"),
-                span);
+        if (Result done = m_components->read(connection,
+                                             QStringLiteral("select * from stock_item") + inSpan
+                                                 + QStringLiteral(" order by stock_no, stock_sn"),
+                                             span);
             !done)
             return done;
     } else {

@@ -139,7 +139,7 @@ struct ReportFilter {
     /// company's rows); `initially` chooses
     /// the first entry, else the box starts empty.
     QString listSql;
-    CodePicker picker; ///< PickedFrom/PickedTo
+    CodePicker picker;         ///< PickedFrom/PickedTo
     bool clearsResult = false; ///< Choice: see changeClearsResult()
 };
 

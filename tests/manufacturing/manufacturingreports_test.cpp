@@ -62,8 +62,7 @@ protected:
         main_app_path = qtest::tempDir();
         QDir app(main_app_path);
         ASSERT_TRUE(app.mkpath(QStringLiteral("rep")));
-        for (const char *layout :
-             {"indus1.frf", "indus2.frf", "mlist1.frf", "mlist2.frf", "mlist3.frf", "mlist4.frf"})
+        for (const char *layout : {"indus1.frf", "indus2.frf", "mlist1.frf", "mlist2.frf", "mlist3.frf", "mlist4.frf"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + QLatin1String(layout),
                                     app.filePath(QStringLiteral("rep/") + QLatin1String(layout))));
         ASSERT_TRUE(app.mkpath(QStringLiteral("image")));
@@ -83,10 +82,19 @@ protected:
 
         ASSERT_TRUE(qtest::Company(kComp).title(S("測試股份有限公司")).store(db()));
         ASSERT_TRUE(qtest::Warehouse(S("總倉")).store(db(), kComp));
-        ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C001")).name(S("大同")).mail(S("c001@example.tw")).store(db(), kComp));
+        ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C001"))
+                        .name(S("大同"))
+                        .mail(S("c001@example.tw"))
+                        .store(db(), kComp));
         ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C002")).name(S("小明")).store(db(), kComp));
-        ASSERT_TRUE(qtest::Party::supplier(QStringLiteral("S001")).name(S("永豐")).mail(S("s001@example.tw")).store(db(), kComp));
-        ASSERT_TRUE(qtest::Product(QStringLiteral("A001")).name(S("螺絲")).picture(QStringLiteral("a001.png")).store(db(), kComp));
+        ASSERT_TRUE(qtest::Party::supplier(QStringLiteral("S001"))
+                        .name(S("永豐"))
+                        .mail(S("s001@example.tw"))
+                        .store(db(), kComp));
+        ASSERT_TRUE(qtest::Product(QStringLiteral("A001"))
+                        .name(S("螺絲"))
+                        .picture(QStringLiteral("a001.png"))
+                        .store(db(), kComp));
         ASSERT_TRUE(qtest::Product(QStringLiteral("A002")).name(S("螺帽")).store(db(), kComp));
         ASSERT_TRUE(qtest::Product(QStringLiteral("A003")).name(S("墊片")).store(db(), kComp));
         ASSERT_TRUE(qtest::Product(QStringLiteral("M001")).name(S("鋼材")).store(db(), kComp));
@@ -126,14 +134,14 @@ protected:
         qtest::Row header;
         for (const auto &[column, value] :
              std::initializer_list<std::pair<const char *, QVariant>>{{"comp", kComp},
-                                                                        {"stock_type", S("製令")},
-                                                                        {"stock_no", number},
-                                                                        {"stock_date", QStringLiteral("2024/05/13")},
-                                                                        {"stock_date1", QStringLiteral("2024/05/31")},
-                                                                        {"stock_ip", QStringLiteral("C001")},
-                                                                        {"stock_part", S("生產部")},
-                                                                        {"stock_save", QStringLiteral("tester")},
-                                                                        {"stock_store", S("總倉")}})
+                                                                      {"stock_type", S("製令")},
+                                                                      {"stock_no", number},
+                                                                      {"stock_date", QStringLiteral("2024/05/13")},
+                                                                      {"stock_date1", QStringLiteral("2024/05/31")},
+                                                                      {"stock_ip", QStringLiteral("C001")},
+                                                                      {"stock_part", S("生產部")},
+                                                                      {"stock_save", QStringLiteral("tester")},
+                                                                      {"stock_store", S("總倉")}})
             header.set(QLatin1String(column), value);
         ASSERT_TRUE(header.insert(db(), QStringLiteral("indus_m")));
         exec(QStringLiteral("insert into indus_item (comp, stock_type, stock_no, stock_sn, item_no, item_name, item_q) "
@@ -154,11 +162,12 @@ protected:
                    double quantity, const QString &sourceKind = {}, const QString &sourceNo = {},
                    const QString &parent = {}, const QString &date = QStringLiteral("2024/05/14"))
     {
-        exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, stock_date, "
-                            "stock_ip, stock_store, item_no, item_name, item_q, stock_num, srec_type, srec_no, indus_no) "
-                            "values (?, ?, ?, ?, 'S', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {kComp, kind, number, QString::number(++m_lineNo), date, party, S("總倉"), item, nameOf(item),
-              quantity, quantity, sourceKind.isEmpty() ? QVariant() : QVariant(sourceKind),
+        exec(QStringLiteral(
+                 "insert into stock_item (comp, stock_type, stock_no, stock_sn, rec_type, stock_date, "
+                 "stock_ip, stock_store, item_no, item_name, item_q, stock_num, srec_type, srec_no, indus_no) "
+                 "values (?, ?, ?, ?, 'S', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {kComp, kind, number, QString::number(++m_lineNo), date, party, S("總倉"), item, nameOf(item), quantity,
+              quantity, sourceKind.isEmpty() ? QVariant() : QVariant(sourceKind),
               sourceNo.isEmpty() ? QVariant() : QVariant(sourceNo), parent});
     }
 
@@ -234,7 +243,8 @@ protected:
         return m_rows ? qtest::rowsOf(*m_rows, fields) : QStringList();
     }
 
-    static quelt::ReportInput input(const QString &kind, std::initializer_list<std::pair<const char *, QString>> texts = {})
+    static quelt::ReportInput input(const QString &kind,
+                                    std::initializer_list<std::pair<const char *, QString>> texts = {})
     {
         quelt::ReportInput in;
         in.texts.insert(QStringLiteral("kind"), kind);
@@ -257,10 +267,7 @@ protected:
         return std::make_unique<ManufacturingPrintDialog>();
     }
 
-    static QStringList listed(DocumentOutputDialog &d)
-    {
-        return qtest::valuesOf(d.documents(), "stock_no");
-    }
+    static QStringList listed(DocumentOutputDialog &d) { return qtest::valuesOf(d.documents(), "stock_no"); }
 
     QString appFile(const QString &relative) const { return QDir(main_app_path).filePath(relative); }
 
@@ -274,9 +281,12 @@ protected:
 
 TEST_P(ManufacturingReportTest, AnEditorsPrintListsExactlyItsOrder)
 {
-    storeOrder(S("代工"), QStringLiteral("I01"), QStringLiteral("2024/05/10"), QStringLiteral("C001"), {{"A001", 2, 10}});
-    storeOrder(S("代工"), QStringLiteral("I02"), QStringLiteral("2024/05/10"), QStringLiteral("C001"), {{"A001", 2, 10}});
-    storeOrder(S("託工"), QStringLiteral("I01"), QStringLiteral("2024/05/10"), QStringLiteral("S001"), {{"A001", 2, 10}});
+    storeOrder(S("代工"), QStringLiteral("I01"), QStringLiteral("2024/05/10"), QStringLiteral("C001"),
+               {{"A001", 2, 10}});
+    storeOrder(S("代工"), QStringLiteral("I02"), QStringLiteral("2024/05/10"), QStringLiteral("C001"),
+               {{"A001", 2, 10}});
+    storeOrder(S("託工"), QStringLiteral("I01"), QStringLiteral("2024/05/10"), QStringLiteral("S001"),
+               {{"A001", 2, 10}});
     qtest::Document(S("銷貨"), QStringLiteral("I01")).store(db(), kComp);
 
     const struct {
@@ -330,7 +340,8 @@ TEST_P(ManufacturingReportTest, AProductionOrderSearchIgnoresTheParty)
     // Kind, date, number, clerk and department are shown; party and amounts not.
     for (int c = 0; c < 13; ++c) {
         const QString field = d->grid()->gridColumn(c).fieldName;
-        const bool shown = QStringList{"stock_type", "stock_date", "stock_no", "stock_save", "stock_part"}.contains(field);
+        const bool shown =
+            QStringList{"stock_type", "stock_date", "stock_no", "stock_save", "stock_part"}.contains(field);
         EXPECT_EQ(!d->grid()->isColumnHidden(c), shown) << field.toStdString();
     }
     script->onModal([](QDialog &) { return 0; });
@@ -381,10 +392,13 @@ TEST_P(ManufacturingReportTest, PreviewRtfAndPicturesGiveAPagePerOrder)
 
 TEST_P(ManufacturingReportTest, MailGoesOneMessagePerOrderWithItsOwnPictures)
 {
-    storeOrder(S("託工"), QStringLiteral("T01"), QStringLiteral("2024/05/10"), QStringLiteral("S001"), {{"A001", 2, 10}});
+    storeOrder(S("託工"), QStringLiteral("T01"), QStringLiteral("2024/05/10"), QStringLiteral("S001"),
+               {{"A001", 2, 10}});
     // A customer's number on a subcontract order: no supplier, no recipient.
-    storeOrder(S("託工"), QStringLiteral("T02"), QStringLiteral("2024/05/11"), QStringLiteral("C001"), {{"A001", 2, 10}});
-    storeOrder(S("託工"), QStringLiteral("T03"), QStringLiteral("2024/05/12"), QStringLiteral("S001"), {{"A002", 2, 10}});
+    storeOrder(S("託工"), QStringLiteral("T02"), QStringLiteral("2024/05/11"), QStringLiteral("C001"),
+               {{"A001", 2, 10}});
+    storeOrder(S("託工"), QStringLiteral("T03"), QStringLiteral("2024/05/12"), QStringLiteral("S001"),
+               {{"A002", 2, 10}});
     auto d = openPrint(S("託工"));
     // Before a search nothing is listed.
     for (QPushButton *b : {d->picturesButton(), d->mailButton()}) {
@@ -446,35 +460,58 @@ TEST_P(ManufacturingReportTest, OutstandingQuantitiesOfPartialCompleteAndOverDel
     };
     const QString processing = S("代工");
     const Case cases[] = {
-        {"12 delivered of lines of 10 and 8 leave 0 and 6; over-delivered A002 and the return list nothing; 0.1 reads 0",
+        {"12 delivered of lines of 10 and 8 leave 0 and 6; over-delivered A002 and the return list nothing; 0.1 reads "
+         "0",
          Outstanding::Undelivered,
          processing,
          input(processing),
          {S("A001|品A001|NT$|C001|簡C001|I01|李業務|8|6|90.0|代工"),
           S("A002|品A002|NT$|C002|簡C002|I02|李業務|3|3|50.0|代工"),
           S("A003|品A003|NT$|C002|簡C002|I02|李業務|0|0|7.3|代工")}},
-        {"a party range", Outstanding::Undelivered, processing, input(processing, {{"cus1", QStringLiteral("C002")}}),
+        {"a party range",
+         Outstanding::Undelivered,
+         processing,
+         input(processing, {{"cus1", QStringLiteral("C002")}}),
          {S("A002|品A002|NT$|C002|簡C002|I02|李業務|3|3|50.0|代工"),
           S("A003|品A003|NT$|C002|簡C002|I02|李業務|0|0|7.3|代工")}},
-        {"a due-date range", Outstanding::Undelivered, processing,
+        {"a due-date range",
+         Outstanding::Undelivered,
+         processing,
          input(processing, {{"sdate1", QStringLiteral("2024/05/31")}, {"sdate2", QStringLiteral("2024/05/31")}}),
          {S("A001|品A001|NT$|C001|簡C001|I01|李業務|8|6|90.0|代工")}},
-        {"blank dates list every date", Outstanding::Undelivered, processing,
+        {"blank dates list every date",
+         Outstanding::Undelivered,
+         processing,
          input(processing, {{"date1", QString()}, {"date2", QString()}}),
          {S("A001|品A001|NT$|C001|簡C001|I01|李業務|8|6|90.0|代工"),
           S("A002|品A002|NT$|C002|簡C002|I02|李業務|3|3|50.0|代工"),
           S("A003|品A003|NT$|C002|簡C002|I02|李業務|0|0|7.3|代工"),
           S("A001|品A001|NT$|C001|簡C001|I03|李業務|2|2|100.0|代工")}},
-        {"a subcontract order counts its receipts only", Outstanding::Undelivered, S("託工"), input(S("託工")),
+        {"a subcontract order counts its receipts only",
+         Outstanding::Undelivered,
+         S("託工"),
+         input(S("託工")),
          {S("A001|品A001|NT$|S001|簡S001|T01|李業務|10|6|30.0|託工")}},
-        {"components compared per parent", Outstanding::Unissued, processing, input(processing),
+        {"components compared per parent",
+         Outstanding::Unissued,
+         processing,
+         input(processing),
          {S("A001|M001|品M001|C001|簡C001|I01|20|8|||代工")}},
-        {"a production order's components under its department", Outstanding::Unissued, S("製令"), input(S("製令")),
+        {"a production order's components under its department",
+         Outstanding::Unissued,
+         S("製令"),
+         input(S("製令")),
          {S("A001|M001|品M001|C001|生產部|P01|8|8|||製令")}},
-        {"output not yet received", Outstanding::Unreceived, processing, input(processing),
+        {"output not yet received",
+         Outstanding::Unreceived,
+         processing,
+         input(processing),
          {S("|A002|品A002|C001|簡C001|I01|5|3|||代工"), S("|A002|品A002|C002|簡C002|I02|3|3|||代工"),
           S("|A003|品A003|C002|簡C002|I02|0|0|||代工")}},
-        {"a production order's output", Outstanding::Unreceived, S("製令"), input(S("製令")),
+        {"a production order's output",
+         Outstanding::Unreceived,
+         S("製令"),
+         input(S("製令")),
          {S("|A001|品A001|C001|生產部|P01|4|4|||製令")}},
     };
     const QStringList fields{"P01", "P02", "P03", "P04", "P05", "P06", "P07", "P08", "P09", "P10", "order_kind"};
@@ -492,9 +529,8 @@ TEST_P(ManufacturingReportTest, OutstandingQuantitiesOfPartialCompleteAndOverDel
     EXPECT_EQ(count(QStringLiteral("select count(*) from report1 where comp = ? and type = ? and account = 'tester'"),
                     {kComp, S("代工入庫")}),
               3);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from report1 where type = ? and account = 'other'"),
-                    {S("代工入庫")}),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from report1 where type = ? and account = 'other'"), {S("代工入庫")}), 1);
 }
 
 TEST_P(ManufacturingReportTest, MaterialMovementListsLinesWithTheirPartiesAndSources)
@@ -509,12 +545,15 @@ TEST_P(ManufacturingReportTest, MaterialMovementListsLinesWithTheirPartiesAndSou
          input(S("進料")),
          {S("A001|品A001|C001|大同|N01|5|代工-I01"), S("A001|品A001|C009||N03|2|-"),
           S("A002|品A002|C001|大同|N02|3|代工-I01")}},
-        {"blank dates list every date", input(S("進料"), {{"date1", QString()}}),
-         {S("A001|品A001|C001|大同|N01|5|代工-I01"), S("A001|品A001|C009||N03|2|-"),
-          S("A001|品A001|C001|大同|N04|1|-"), S("A002|品A002|C001|大同|N02|3|代工-I01")}},
-        {"issues name their suppliers only", input(S("出料")),
+        {"blank dates list every date",
+         input(S("進料"), {{"date1", QString()}}),
+         {S("A001|品A001|C001|大同|N01|5|代工-I01"), S("A001|品A001|C009||N03|2|-"), S("A001|品A001|C001|大同|N04|1|-"),
+          S("A002|品A002|C001|大同|N02|3|代工-I01")}},
+        {"issues name their suppliers only",
+         input(S("出料")),
          {S("M001|品M001|S001|永豐|U01|7|託工-T01"), S("M001|品M001|C001||U02|1|-")}},
-        {"a party range", input(S("出料"), {{"cus1", QStringLiteral("S001")}, {"cus2", QStringLiteral("S001")}}),
+        {"a party range",
+         input(S("出料"), {{"cus1", QStringLiteral("S001")}, {"cus2", QStringLiteral("S001")}}),
          {S("M001|品M001|S001|永豐|U01|7|託工-T01")}},
     };
     for (const auto &c : cases) {
@@ -619,8 +658,8 @@ TEST_P(ManufacturingReportTest, ExportsReadBackWithHiddenColumnsBlankOrLeftOut)
     m.csvButton()->click();
     ASSERT_TRUE(qoffice::readCsv(m.csvPath(), &rows, big5).ok);
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0].mid(0, 7), (QStringList{S("產品編號"), S("產品名稱"), S("廠商編號"), S("廠商名稱"),
-                                              S("出料單號"), S("出料數量"), S("來源單據")}));
+    EXPECT_EQ(rows[0].mid(0, 7), (QStringList{S("產品編號"), S("產品名稱"), S("廠商編號"), S("廠商名稱"), S("出料單號"),
+                                              S("出料數量"), S("來源單據")}));
     EXPECT_EQ(rows[1].mid(0, 7), (QStringList{"M001", S("品M001"), "S001", S("永豐"), "U01", "7", S("託工-T01")}));
 }
 
@@ -641,12 +680,15 @@ TEST_P(ManufacturingReportTest, OpeningADocumentOpensItsEditorAtTheOrder)
         const char *kind, *editor, *number;
     };
     const Case cases[] = {
-        {"processing order", [] { return std::make_unique<OutstandingQuantityReport>(Outstanding::Undelivered, S("代工")); },
-         "代工", "indus", "I01"},
-        {"subcontract order", [] { return std::make_unique<OutstandingQuantityReport>(Outstanding::Undelivered, S("託工")); },
-         "託工", "indus_2", "T01"},
-        {"production order", [] { return std::make_unique<OutstandingQuantityReport>(Outstanding::Unreceived, QString()); },
-         "製令", "indus_3", "P01"},
+        {"processing order",
+         [] { return std::make_unique<OutstandingQuantityReport>(Outstanding::Undelivered, S("代工")); }, "代工",
+         "indus", "I01"},
+        {"subcontract order",
+         [] { return std::make_unique<OutstandingQuantityReport>(Outstanding::Undelivered, S("託工")); }, "託工",
+         "indus_2", "T01"},
+        {"production order",
+         [] { return std::make_unique<OutstandingQuantityReport>(Outstanding::Unreceived, QString()); }, "製令",
+         "indus_3", "P01"},
         {"material receipt", [] { return std::make_unique<MaterialMovementReport>(); }, "進料", "manuf", "N01"},
         {"material issue", [] { return std::make_unique<MaterialMovementReport>(); }, "出料", "manuf_1", "U01"},
     };
