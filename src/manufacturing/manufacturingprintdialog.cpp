@@ -10,18 +10,6 @@ namespace {
 
 const QString kProduction = QStringLiteral("製令");
 
-QCheckBox *box(const char *caption, const char *name, QWidget *parent)
-{
-    auto *b = new QCheckBox(QString::fromUtf8(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QString yesNo(const QCheckBox *b)
-{
-    return b->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-}
-
 } // namespace
 
 DocumentOutputDialog::RunState &ManufacturingPrintDialog::runState()
@@ -49,14 +37,10 @@ QString ManufacturingPrintDialog::titleOf(const QString &kind)
 ManufacturingPrintDialog::ManufacturingPrintDialog(QWidget *owner)
     : DocumentOutputDialog(owner, QStringLiteral("indusrep"), QStringLiteral("單據列印"), runState())
 {
-    m_colourSizeBox = box("列印顏色/尺寸", "colourSizeBox", this);
-    m_componentsBox = box("列印組合", "componentsBox", this);
-    m_descriptionsBox = box("列印多行描述", "descriptionsBox", this);
+    m_options = makeOptionBoxes();
     // Amounts always print; the box is never offered.
-    m_amountsBox = box("列印金額", "amountsBox", this);
-    m_amountsBox->setChecked(true);
-    m_amountsBox->hide();
-    for (QCheckBox *b : {m_colourSizeBox, m_componentsBox, m_descriptionsBox})
+    m_options.amounts->hide();
+    for (QCheckBox *b : {m_options.colourSize, m_options.components, m_options.descriptions})
         optionsRow()->addWidget(b);
     optionsRow()->addStretch(1);
     partyLabel()->setText(QStringLiteral("客戶"));
@@ -106,15 +90,9 @@ QVariant ManufacturingPrintDialog::reportValue(const QString &name) const
 {
     const QString n = name.toLower();
     if (n == QLatin1String("speck_prt"))
-        return m_colourSizeBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    if (n == QLatin1String("sp"))
-        return yesNo(m_colourSizeBox);
-    if (n == QLatin1String("bom"))
-        return yesNo(m_componentsBox);
-    if (n == QLatin1String("spec"))
-        return yesNo(m_descriptionsBox);
-    if (n == QLatin1String("smoney"))
-        return yesNo(m_amountsBox);
+        return m_options.colourSize->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (QVariant option = m_options.value(n); option.isValid())
+        return option;
     if (n == QLatin1String("dbimage"))
         return quelt::pictureFolder();
     // No letterhead picture: the company's title prints.

@@ -17,10 +17,10 @@ class ManufacturingPrintDialog : public DocumentOutputDialog {
 public:
     explicit ManufacturingPrintDialog(QWidget *owner = nullptr);
 
-    QCheckBox *colourSizeBox() const { return m_colourSizeBox; }
-    QCheckBox *componentsBox() const { return m_componentsBox; }
-    QCheckBox *descriptionsBox() const { return m_descriptionsBox; }
-    QCheckBox *amountsBox() const { return m_amountsBox; }
+    QCheckBox *colourSizeBox() const { return m_options.colourSize; }
+    QCheckBox *componentsBox() const { return m_options.components; }
+    QCheckBox *descriptionsBox() const { return m_options.descriptions; }
+    QCheckBox *amountsBox() const { return m_options.amounts; }
 
     /// "title", "speck_prt", "sp", "bom", "spec", "smoney", the number masks,
     /// "stock_option" and the picture folder "dbimage"; nothing else.
@@ -41,8 +41,5 @@ protected:
 private:
     void applyKind();
 
-    QCheckBox *m_colourSizeBox;
-    QCheckBox *m_componentsBox;
-    QCheckBox *m_descriptionsBox;
-    QCheckBox *m_amountsBox;
+    OptionBoxes m_options;
 };

@@ -441,6 +441,34 @@ void DocumentOutputDialog::showCalendar(bool forDateFrom)
     (forDateFrom ? m_dates->from() : m_dates->to())->showCalendar();
 }
 
+DocumentOutputDialog::OptionBoxes DocumentOutputDialog::makeOptionBoxes()
+{
+    auto box = [this](const char *caption, const char *name) {
+        auto *b = new QCheckBox(QString::fromUtf8(caption), this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    OptionBoxes boxes;
+    boxes.colourSize = box("列印顏色/尺寸", "colourSizeBox");
+    boxes.components = box("列印組合", "componentsBox");
+    boxes.descriptions = box("列印多行描述", "descriptionsBox");
+    boxes.amounts = box("列印金額", "amountsBox");
+    boxes.amounts->setChecked(true);
+    return boxes;
+}
+
+QVariant DocumentOutputDialog::OptionBoxes::value(const QString &name) const
+{
+    const QCheckBox *b = name == QLatin1String("sp")       ? colourSize
+                         : name == QLatin1String("bom")    ? components
+                         : name == QLatin1String("spec")   ? descriptions
+                         : name == QLatin1String("smoney") ? amounts
+                                                           : nullptr;
+    if (!b)
+        return {};
+    return b->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
 void DocumentOutputDialog::updateWindowBar()
 {
     if (MainWindow *main = MainWindow::instance())
