@@ -152,7 +152,9 @@ void DocumentOutputDialog::start(const QString &title)
 
 void DocumentOutputDialog::search()
 {
-    QString sql = QStringLiteral("select * from stock_m where stock_type = ? and comp = ?");
+    // Manufacturing orders are listed from their own header table.
+    QString sql =
+        QStringLiteral("select * from %1 where stock_type = ? and comp = ?").arg(DocumentSearchDialog::tableOf(m_kind));
     QVariantList values{m_kind, main_comp};
     auto range = [&](const QString &column, const QString &from, const QString &to) {
         if (!from.isEmpty()) {
@@ -165,7 +167,9 @@ void DocumentOutputDialog::search()
         }
     };
     range(QStringLiteral("stock_date"), m_dates->dateFrom(), m_dates->dateTo());
-    range(QStringLiteral("stock_ip"), m_partyFromEdit->text().trimmed(), m_partyToEdit->text().trimmed());
+    // A kind without a party range (hidden) never filters on the party.
+    if (!m_partyFromEdit->isHidden())
+        range(QStringLiteral("stock_ip"), m_partyFromEdit->text().trimmed(), m_partyToEdit->text().trimmed());
     range(QStringLiteral("stock_no"), m_numberFromEdit->text().trimmed(), m_numberToEdit->text().trimmed());
     sql += QStringLiteral(" order by stock_no");
     m_documents.close();
@@ -435,6 +439,34 @@ void DocumentOutputDialog::pickParty(bool fromField)
 void DocumentOutputDialog::showCalendar(bool forDateFrom)
 {
     (forDateFrom ? m_dates->from() : m_dates->to())->showCalendar();
+}
+
+DocumentOutputDialog::OptionBoxes DocumentOutputDialog::makeOptionBoxes()
+{
+    auto box = [this](const char *caption, const char *name) {
+        auto *b = new QCheckBox(QString::fromUtf8(caption), this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    OptionBoxes boxes;
+    boxes.colourSize = box("列印顏色/尺寸", "colourSizeBox");
+    boxes.components = box("列印組合", "componentsBox");
+    boxes.descriptions = box("列印多行描述", "descriptionsBox");
+    boxes.amounts = box("列印金額", "amountsBox");
+    boxes.amounts->setChecked(true);
+    return boxes;
+}
+
+QVariant DocumentOutputDialog::OptionBoxes::value(const QString &name) const
+{
+    const QCheckBox *b = name == QLatin1String("sp")       ? colourSize
+                         : name == QLatin1String("bom")    ? components
+                         : name == QLatin1String("spec")   ? descriptions
+                         : name == QLatin1String("smoney") ? amounts
+                                                           : nullptr;
+    if (!b)
+        return {};
+    return b->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
 void DocumentOutputDialog::updateWindowBar()

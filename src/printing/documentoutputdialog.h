@@ -26,6 +26,15 @@
 
 class DocumentOutputDialog : public QDialog {
 public:
+    /// The option boxes of the document layouts: "列印顏色/尺寸", "列印組合",
+    /// "列印多行描述" and "列印金額" (ticked at first).
+    struct OptionBoxes {
+        QCheckBox *colourSize = nullptr, *components = nullptr, *descriptions = nullptr, *amounts = nullptr;
+        /// "sp", "bom", "spec", "smoney" (in lower case): "Y" or "N" by the
+        /// boxes; invalid for another name.
+        QVariant value(const QString &name) const;
+    };
+
     /// Values kept for the whole run of the program, per dialog.
     struct RunState {
         QString layoutPath;     ///< the layout chosen last ("rep/x.frf"), for the designer
@@ -118,6 +127,8 @@ protected:
     static QString letterheadFlag();
 
     QHBoxLayout *optionsRow() const { return m_optionsRow; }
+    /// Makes the four option boxes (not yet placed).
+    OptionBoxes makeOptionBoxes();
     void done(int result) override;
 
     QString m_kind;

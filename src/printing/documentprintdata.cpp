@@ -2,6 +2,7 @@
 
 #include "common/dockind.h"
 #include "common/globals.h"
+#include "lookups/documentsearchdialog.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 
@@ -28,6 +29,10 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
             last = no;
     }
     const QVariantList span{main_comp, kind, first, last};
+    // Manufacturing orders keep their lines in their own table; the stock
+    // lines made under an order's product never carry the order's kind.
+    const bool orderLines = DocumentSearchDialog::tableOf(kind) == QStringLiteral("indus_m");
+    const QString lineTable = orderLines ? QStringLiteral("indus_item") : QStringLiteral("stock_item");
     const QString inSpan = QStringLiteral(" where comp = ? and stock_type = ? and stock_no >= ? and stock_no <= ?");
     // A transfer prints the lines it shows, those of its header's warehouse:
     // its mirrors in the from-warehouse stay out.
@@ -43,7 +48,7 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
         QVariantList values;
     } reads[] = {
         {m_lines.get(),
-         QStringLiteral("select * from stock_item") + inSpan + shownLines
+         QStringLiteral("select * from ") + lineTable + inSpan + shownLines
              + QStringLiteral(" order by stock_no, stock_sn"),
          span},
         {m_company.get(), QStringLiteral("select * from company where comp_name = ?"), {main_comp}},
@@ -55,14 +60,23 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
          QStringLiteral("select * from stock_itembom") + inSpan + QStringLiteral(" order by stock_no, item_no, sn"),
          span},
         {m_products.get(),
-         QStringLiteral("select * from item where comp = ? and item_no in (select item_no from stock_item") + inSpan
+         QStringLiteral("select * from item where comp = ? and item_no in (select item_no from ") + lineTable + inSpan
              + QStringLiteral(")"),
          QVariantList{main_comp} + span},
     };
     for (const auto &read : reads)
         if (Result done = read.rows->read(connection, read.sql, read.values); !done)
             return done;
-    *m_components = *m_lines; // the same rows, grouped under their assembled product
+    if (orderLines) {
+        if (Result done = m_components->read(connection,
+                                             QStringLiteral("select * from stock_item") + inSpan
+                                                 + QStringLiteral(" order by stock_no, stock_sn"),
+                                             span);
+            !done)
+            return done;
+    } else {
+        *m_components = *m_lines; // the same rows, grouped under their assembled product
+    }
 
     m_lines->groupBy({QStringLiteral("stock_no")});
     m_components->groupBy({QStringLiteral("stock_no"), QStringLiteral("indus_no")});

@@ -20,11 +20,6 @@ QCheckBox *box(const char *caption, const char *name, QWidget *parent)
     return b;
 }
 
-QString yesNo(const QCheckBox *b)
-{
-    return b->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-}
-
 } // namespace
 
 DocumentOutputDialog::RunState &DocumentPrintDialog::runState()
@@ -42,11 +37,7 @@ DocumentPrintDialog::DocumentPrintDialog(QWidget *owner)
     : DocumentOutputDialog(owner, QStringLiteral("stockrep"), QStringLiteral("單據列印"), runState()),
       m_printKind(quelt::findPrintKind(m_kind))
 {
-    m_colourSizeBox = box("列印顏色/尺寸", "colourSizeBox", this);
-    m_componentsBox = box("列印組合", "componentsBox", this);
-    m_descriptionsBox = box("列印多行描述", "descriptionsBox", this);
-    m_amountsBox = box("列印金額", "amountsBox", this);
-    m_amountsBox->setChecked(true);
+    m_options = makeOptionBoxes();
     m_preprintedBox = box("套表", "preprintedBox", this);
     m_paperLabel = new QLabel(QStringLiteral("格式"), this);
     m_paperBox = new QComboBox(this);
@@ -62,17 +53,17 @@ DocumentPrintDialog::DocumentPrintDialog(QWidget *owner)
 
     QHBoxLayout *row = optionsRow();
     for (QWidget *w :
-         std::initializer_list<QWidget *>{m_colourSizeBox, m_componentsBox, m_descriptionsBox, m_amountsBox,
-                                          m_preprintedBox, m_paperLabel, m_paperBox, m_footerLabel})
+         std::initializer_list<QWidget *>{m_options.colourSize, m_options.components, m_options.descriptions,
+                                          m_options.amounts, m_preprintedBox, m_paperLabel, m_paperBox, m_footerLabel})
         row->addWidget(w);
     row->addWidget(m_footerEdit, 1);
     row->addWidget(m_saveFooterButton);
 
-    connect(m_colourSizeBox, &QCheckBox::toggled, this, [this](bool on) { colourSizeToggled(on); });
+    connect(m_options.colourSize, &QCheckBox::toggled, this, [this](bool on) { colourSizeToggled(on); });
     connect(m_saveFooterButton, &QPushButton::clicked, this, [this] { saveFooter(); });
 
-    m_colourSizeBox->show();
-    m_colourSizeBox->setChecked(true);
+    m_options.colourSize->show();
+    m_options.colourSize->setChecked(true);
     colourSizeToggled(true);
     readFooter();
     applyKind();
@@ -84,15 +75,15 @@ void DocumentPrintDialog::applyKind()
     using O = quelt::PrintKind::Options;
     const quelt::PrintKind *k = m_printKind;
     auto offers = [k](O o) { return k && k->offers(o); };
-    m_amountsBox->setVisible(offers(O::Amounts));
+    m_options.amounts->setVisible(offers(O::Amounts));
     m_paperLabel->setVisible(offers(O::Paper));
     m_paperBox->setVisible(offers(O::Paper));
     m_preprintedBox->setVisible(offers(O::Preprinted));
-    m_componentsBox->setVisible(offers(O::Components));
-    m_descriptionsBox->setVisible(offers(O::Descriptions));
+    m_options.components->setVisible(offers(O::Components));
+    m_options.descriptions->setVisible(offers(O::Descriptions));
     for (QWidget *w : std::initializer_list<QWidget *>{m_footerLabel, m_footerEdit, m_saveFooterButton})
         w->setVisible(offers(O::Footer));
-    m_colourSizeBox->setVisible(!k || k->colourSize);
+    m_options.colourSize->setVisible(!k || k->colourSize);
     if (k && !k->paperFollowsColourSize)
         m_paperBox->setEnabled(true);
 
@@ -174,7 +165,7 @@ void DocumentPrintDialog::saveFooter()
 
 QString DocumentPrintDialog::chooseLayout()
 {
-    const bool colourSize = m_colourSizeBox->isChecked();
+    const bool colourSize = m_options.colourSize->isChecked();
     if (m_kind == QStringLiteral("庫存盤點"))
         runState().stockCountFlag = colourSize ? QStringLiteral("1") : QStringLiteral("0");
     return quelt::layoutFileFor(m_kind, colourSize, m_paperBox->currentText());
@@ -185,14 +176,8 @@ QVariant DocumentPrintDialog::reportValue(const QString &name) const
     const QString n = name.toLower();
     if (n == QLatin1String("speck_prt"))
         return runState().stockCountFlag.isEmpty() ? QVariant() : QVariant(runState().stockCountFlag);
-    if (n == QLatin1String("sp"))
-        return yesNo(m_colourSizeBox);
-    if (n == QLatin1String("bom"))
-        return yesNo(m_componentsBox);
-    if (n == QLatin1String("spec"))
-        return yesNo(m_descriptionsBox);
-    if (n == QLatin1String("smoney"))
-        return yesNo(m_amountsBox);
+    if (QVariant option = m_options.value(n); option.isValid())
+        return option;
     if (n == QLatin1String("noline"))
         return !m_preprintedBox->isChecked();
     if (n == QLatin1String("rep_foot"))

@@ -17,10 +17,10 @@ class DocumentPrintDialog : public DocumentOutputDialog {
 public:
     explicit DocumentPrintDialog(QWidget *owner = nullptr);
 
-    QCheckBox *colourSizeBox() const { return m_colourSizeBox; }
-    QCheckBox *componentsBox() const { return m_componentsBox; }
-    QCheckBox *descriptionsBox() const { return m_descriptionsBox; }
-    QCheckBox *amountsBox() const { return m_amountsBox; }
+    QCheckBox *colourSizeBox() const { return m_options.colourSize; }
+    QCheckBox *componentsBox() const { return m_options.components; }
+    QCheckBox *descriptionsBox() const { return m_options.descriptions; }
+    QCheckBox *amountsBox() const { return m_options.amounts; }
     QCheckBox *preprintedBox() const { return m_preprintedBox; }
     QComboBox *paperBox() const { return m_paperBox; }
     QLabel *paperLabel() const { return m_paperLabel; }
@@ -46,10 +46,7 @@ private:
     void colourSizeToggled(bool ticked);
 
     const quelt::PrintKind *m_printKind;
-    QCheckBox *m_colourSizeBox;
-    QCheckBox *m_componentsBox;
-    QCheckBox *m_descriptionsBox;
-    QCheckBox *m_amountsBox;
+    OptionBoxes m_options;
     QCheckBox *m_preprintedBox;
     QLabel *m_paperLabel;
     QComboBox *m_paperBox;

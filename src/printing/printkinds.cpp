@@ -106,10 +106,10 @@ QString layoutFileFor(const QString &word, bool colourSize, const QString &paper
 
 QString pickPartyType(const QString &word)
 {
-    for (const char *c : {"銷貨", "銷貨退回", "報價", "訂購", "寄賣", "歸還", "進料"})
+    for (const char *c : {"銷貨", "銷貨退回", "報價", "訂購", "寄賣", "歸還", "進料", "代工"})
         if (word == QString::fromUtf8(c))
             return QStringLiteral("C");
-    for (const char *s : {"進貨", "進貨退回", "採購", "託售", "託售歸還", "出料"})
+    for (const char *s : {"進貨", "進貨退回", "採購", "託售", "託售歸還", "出料", "託工"})
         if (word == QString::fromUtf8(s))
             return QStringLiteral("S");
     return {};
@@ -117,10 +117,10 @@ QString pickPartyType(const QString &word)
 
 QString mailPartyType(const QString &word)
 {
-    for (const char *c : {"銷貨", "銷貨退回", "報價", "訂購"})
+    for (const char *c : {"銷貨", "銷貨退回", "報價", "訂購", "代工"})
         if (word == QString::fromUtf8(c))
             return QStringLiteral("C");
-    for (const char *s : {"進貨", "進貨退回", "採購"})
+    for (const char *s : {"進貨", "進貨退回", "採購", "託工"})
         if (word == QString::fromUtf8(s))
             return QStringLiteral("S");
     return {};

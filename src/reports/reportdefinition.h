@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/documentfilter.h"
@@ -110,6 +111,13 @@ struct ReportFilter {
         picker = std::move(codePicker);
         return *this;
     }
+    /// Choice: a change closes the last run's rows and takes "列印", the
+    /// exports and "調閱單據" away until the next "查詢".
+    ReportFilter &changeClearsResult()
+    {
+        clearsResult = true;
+        return *this;
+    }
 
     FilterRole role;
     QString label;    ///< "產品編號"
@@ -131,7 +139,8 @@ struct ReportFilter {
     /// company's rows); `initially` chooses
     /// the first entry, else the box starts empty.
     QString listSql;
-    CodePicker picker; ///< PickedFrom/PickedTo
+    CodePicker picker;         ///< PickedFrom/PickedTo
+    bool clearsResult = false; ///< Choice: see changeClearsResult()
 };
 
 /// The filter values of one run, read from the panel or made by a test.
@@ -260,6 +269,10 @@ struct ReportDefinition {
     QString textColumns;     ///< workbook columns stored as text, "E:F"
     QString workbookName = QStringLiteral("匯出檔案.xls");
     QString csvName = QStringLiteral("outfile.csv"); ///< empty: no comma-separated export
+    /// A column the run or the definition hides keeps its place in the
+    /// workbook, empty, and is left out of the comma-separated file
+    /// (otherwise both export its values).
+    bool hiddenColumnsBlank = false;
     /// "轉 EXCEL" writes the layout's pages to `workbookName` in place of
     /// the exported columns.
     bool workbookFromLayout = false;
@@ -282,6 +295,9 @@ struct ReportDefinition {
     /// The editor (registered Name and program code) every listed kind
     /// opens in, handed the kind; empty: each kind's own editor.
     QString documentEditorName, documentEditorCode;
+    /// The editor (registered Name, program code) of a listed kind, in
+    /// place of the kind table's: kinds whose editor the table does not name.
+    QHash<QString, std::pair<QString, QString>> documentEditors;
     /// Opens `rows` (shown in the grid and exported) and fills the scratch
     /// rows the layout reads.
     std::function<ReportResult(qdb::Connection &, const ReportInput &, qdb::Dataset &rows)> run;

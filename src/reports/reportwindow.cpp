@@ -1,6 +1,7 @@
 #include "reports/reportwindow.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QFileInfo>
 #include <QDir>
@@ -262,6 +263,8 @@ void ReportWindow::buildFilters(QVBoxLayout *layout)
         case FilterRole::Choice: {
             auto *box = new QComboBox(client());
             box->addItems(f.choices);
+            if (f.clearsResult)
+                connect(box, &QComboBox::currentIndexChanged, this, [this] { forgetResult(); });
             control = box;
             cell->addWidget(box);
             break;
@@ -639,11 +642,20 @@ bool ReportWindow::costHidden(const quelt::ReportColumn &column) const
     return !rights().cost && !column.costRightIgnored && (column.cost || quelt::Rights::isCostField(column.field));
 }
 
-QStringList ReportWindow::exportHeader() const
+bool ReportWindow::hiddenInGrid(const quelt::ReportColumn &column) const
+{
+    return !column.shown || m_result.hiddenFields.contains(column.field);
+}
+
+QStringList ReportWindow::exportHeader(bool csv) const
 {
     QStringList header;
-    for (const quelt::ReportColumn &c : exportedColumns())
-        header << titleOf(c);
+    for (const quelt::ReportColumn &c : exportedColumns()) {
+        if (!m_definition.hiddenColumnsBlank || !hiddenInGrid(c))
+            header << titleOf(c);
+        else if (!csv)
+            header << QString();
+    }
     return header;
 }
 
@@ -653,7 +665,7 @@ QString ReportWindow::titleOf(const quelt::ReportColumn &column) const
 }
 
 // Each value as its field holds it, without the grid's display format.
-QList<QStringList> ReportWindow::exportRows() const
+QList<QStringList> ReportWindow::exportRows(bool csv) const
 {
     QList<QStringList> out;
     qdb::Dataset *ds = rows();
@@ -662,8 +674,12 @@ QList<QStringList> ReportWindow::exportRows() const
     const QList<quelt::ReportColumn> columns = exportedColumns();
     for (int r = 1; r <= ds->recordCount(); ++r) {
         QStringList row;
-        for (const quelt::ReportColumn &c : columns)
-            row << ds->valueAt(r, c.field).toString();
+        for (const quelt::ReportColumn &c : columns) {
+            if (!m_definition.hiddenColumnsBlank || !hiddenInGrid(c))
+                row << ds->valueAt(r, c.field).toString();
+            else if (!csv)
+                row << QString();
+        }
         out << row;
     }
     return out;
@@ -699,14 +715,14 @@ void ReportWindow::exportWorkbook()
             notice);
         return;
     }
-    quelt::exportList(this, workbookPath(), exportHeader(), exportRows(), m_definition.textColumns);
+    quelt::exportList(this, workbookPath(), exportHeader(false), exportRows(false), m_definition.textColumns);
 }
 
 void ReportWindow::exportCsv()
 {
     if (!m_ran)
         return;
-    quelt::exportCsvList(this, csvPath(), exportHeader(), exportRows());
+    quelt::exportCsvList(this, csvPath(), exportHeader(true), exportRows(true));
 }
 
 void ReportWindow::openDocument()
@@ -721,19 +737,35 @@ void ReportWindow::openDocument()
         return;
     }
     const QString number = ds->fieldByName(m_definition.documentNumberField).asString();
-    if (m_definition.documentEditorName.isEmpty()) {
+    QString editorName = m_definition.documentEditorName;
+    QString editorCode = m_definition.documentEditorCode;
+    if (const auto editor = m_definition.documentEditors.constFind(kind); editor != m_definition.documentEditors.cend())
+        std::tie(editorName, editorCode) = *editor;
+    if (editorName.isEmpty()) {
         quelt::openDocumentEditor(kind, number, m_owned, !m_definition.documentKeepsOpenEditor);
         return;
     }
     if (MainWindow *main = MainWindow::instance()) {
         quelt::WindowRequest request;
-        request.name = m_definition.documentEditorName;
-        request.programCode = m_definition.documentEditorCode;
+        request.name = editorName;
+        request.programCode = editorCode;
         request.replace = !m_definition.documentKeepsOpenEditor;
         request.stockType = kind;
         request.stockNo = number;
         main->openWindow(request);
     }
+}
+
+void ReportWindow::forgetResult()
+{
+    if (!m_ran)
+        return;
+    grid()->setDataset(nullptr);
+    m_following = false;
+    m_keepers.clear();
+    m_rows->close();
+    m_ran = false;
+    updateActions();
 }
 
 void ReportWindow::updateActions()

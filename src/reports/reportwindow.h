@@ -81,6 +81,9 @@ public:
     /// "調閱單據": the current row's document in its editor.
     void openDocument();
     void updateActions() override;
+    /// Closes the last run's rows: nothing to print, export or open until
+    /// the next "查詢".
+    void forgetResult();
 
     /// rep/<layout>.frf in the program folder.
     QString layoutPath() const;
@@ -136,8 +139,11 @@ private:
     /// The grid position's title of this run.
     QString titleOf(const quelt::ReportColumn &column) const;
     QString layoutPathOf(const QString &layout) const;
-    QStringList exportHeader() const;
-    QList<QStringList> exportRows() const;
+    /// Hidden by the definition or the last run.
+    bool hiddenInGrid(const quelt::ReportColumn &column) const;
+    /// The exported titles and values; `csv`: for the comma-separated file.
+    QStringList exportHeader(bool csv) const;
+    QList<QStringList> exportRows(bool csv) const;
 
     quelt::ReportDefinition m_definition;
     std::unique_ptr<qdb::Dataset> m_rows;

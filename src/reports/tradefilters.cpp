@@ -52,10 +52,12 @@ QString sideOf(const QString &kind)
 
 QString partyTypeOf(const QString &kind)
 {
-    if (kind == kSalesKind || kind == QStringLiteral("訂購"))
-        return QStringLiteral("C");
-    if (kind == kPurchaseKind || kind == QStringLiteral("採購"))
-        return QStringLiteral("S");
+    for (const char *customers : {"訂購", "代工", "製令", "進料"})
+        if (kind == kSalesKind || kind == QString::fromUtf8(customers))
+            return QStringLiteral("C");
+    for (const char *suppliers : {"採購", "託工", "出料"})
+        if (kind == kPurchaseKind || kind == QString::fromUtf8(suppliers))
+            return QStringLiteral("S");
     return main_cus_type;
 }
 

@@ -38,9 +38,10 @@ ReportFilter productFilter(const QString &variable);
 /// The first character of the side's kinds: "銷" for "銷貨", "進" for
 /// "進貨"; empty for another text (every kind).
 QString sideOf(const QString &kind);
-/// The party kind of a side: "S" for "進貨" (and purchase orders "採購"),
-/// "C" for "銷貨" (and customer orders "訂購"); for another
-/// text the one the last picker used.
+/// The party kind of a side: "S" for "進貨" (and purchase orders "採購",
+/// subcontract orders "託工", material issues "出料"), "C" for "銷貨" (and
+/// customer orders "訂購", processing and production orders "代工", "製令",
+/// material receipts "進料"); for another text the one the last picker used.
 QString partyTypeOf(const QString &kind);
 
 } // namespace quelt
