@@ -31,15 +31,15 @@ QList<ReportFilter> keeperFilters(const QString &custodian, const QString &depar
     const auto keeper = [](const KeeperList &list) {
         return [&list](QWidget *owner, const ReportInput &) { return DepartmentCustodianPicker::pick(owner, list); };
     };
-    return {ReportFilter(FilterRole::PickedTo, QStringLiteral("財產編號"), kAssetBox)
-                .pickedWith([](QWidget *owner, const ReportInput &) -> std::optional<QString> {
-                    if (const std::optional<PickedAsset> asset = AssetPicker::pick(owner))
-                        return asset->number;
-                    return std::nullopt;
-                }),
-            ReportFilter(FilterRole::PickedTo, QStringLiteral("保管人"), custodian).pickedWith(keeper(custodians())),
-            ReportFilter(FilterRole::PickedTo, QStringLiteral("保管部門"), department)
-                .pickedWith(keeper(departments()))};
+    return {
+        ReportFilter(FilterRole::PickedTo, QStringLiteral("財產編號"), kAssetBox)
+            .pickedWith([](QWidget *owner, const ReportInput &) -> std::optional<QString> {
+                if (const std::optional<PickedAsset> asset = AssetPicker::pick(owner))
+                    return asset->number;
+                return std::nullopt;
+            }),
+        ReportFilter(FilterRole::PickedTo, QStringLiteral("保管人"), custodian).pickedWith(keeper(custodians())),
+        ReportFilter(FilterRole::PickedTo, QStringLiteral("保管部門"), department).pickedWith(keeper(departments()))};
 }
 
 void addEqual(QString &sql, QVariantList &values, const QString &column, const QString &text)

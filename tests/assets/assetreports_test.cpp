@@ -47,7 +47,9 @@ protected:
                         .set(QStringLiteral("for_dep"), QStringLiteral("管理部"))
                         .set(QStringLiteral("for_gdata"), QStringLiteral("2023/12/31"))
                         .store(db()));
-        ASSERT_TRUE(Asset(QStringLiteral("B1")).set(QStringLiteral("for_add"), QStringLiteral("倉庫A")).store(db(), kOtherComp));
+        ASSERT_TRUE(Asset(QStringLiteral("B1"))
+                        .set(QStringLiteral("for_add"), QStringLiteral("倉庫A"))
+                        .store(db(), kOtherComp));
     }
     void TearDown() override
     {
@@ -158,7 +160,9 @@ TEST_P(AssetReportsTest, TheRegisterListFiltersAndSortsTheCompanysAssets)
         {"to-date", {{"add", "財產編號"}, {"data2", "2024/01/05"}}, {"A1", "A3"}},
         {"one day", {{"add", "財產編號"}, {"data1", "2024/01/05"}, {"data2", "2024/01/05"}}, {"A1"}},
         {"another sort text lists nothing", {{"add", "其他"}}, {}},
-        {"the search, whatever the filters", {{"add", "財產編號"}, {"state", "閒置"}, {"search", "倉庫A"}}, {"A2", "A3"}},
+        {"the search, whatever the filters",
+         {{"add", "財產編號"}, {"state", "閒置"}, {"search", "倉庫A"}},
+         {"A2", "A3"}},
         {"the search of a keeper", {{"add", "其他"}, {"search", "王小明"}}, {"A1"}},
     };
     for (const auto &c : cases) {
@@ -169,7 +173,8 @@ TEST_P(AssetReportsTest, TheRegisterListFiltersAndSortsTheCompanysAssets)
     const struct {
         const char *choice;
         const char *column, *layout;
-    } orders[] = {{"財產編號", "for_no", "forlist"}, {"存放地點", "for_add", "forlist1"}, {"保管部門", "for_dep", "forlist2"}};
+    } orders[] = {
+        {"財產編號", "for_no", "forlist"}, {"存放地點", "for_add", "forlist1"}, {"保管部門", "for_dep", "forlist2"}};
     for (const auto &o : orders) {
         SCOPED_TRACE(o.choice);
         const auto order = quelt::assetListOrder(QString::fromUtf8(o.choice));
@@ -350,8 +355,7 @@ TEST_P(AssetReportsTest, ChangeStatisticsPickACustodianPrintAndExportEightColumn
 
 TEST_P(AssetReportsTest, ValueStatisticsRefuseAnEmptyKindAndShowTheCount)
 {
-    ASSERT_FALSE(
-        qtest::printLayoutToPdf(QStringLiteral("forbrlist_re.frf"), QStringLiteral("values.pdf")).isEmpty());
+    ASSERT_FALSE(qtest::printLayoutToPdf(QStringLiteral("forbrlist_re.frf"), QStringLiteral("values.pdf")).isEmpty());
     storeValueSlips();
     AssetValueStatisticsReport w;
     EXPECT_EQ(w.filterText(QStringLiteral("re_type")), QStringLiteral("全部"));
