@@ -69,7 +69,7 @@ protected:
                             "for_care, for_dep0, for_dep, for_state0, for_state, for_add0, for_add) "
                             "values (?, ?, ?, ?, ?, ?, ?, '管理部', ?, '正在使用', ?, '倉庫A', ?)"),
              {comp, QString::fromUtf8(m.slip), QString::fromUtf8(m.date), QString::fromUtf8(m.asset),
-              QStringLiteral("財產") + QString::fromUtf8(m.asset), QString::fromUtf8(m.before),
+              QString(QStringLiteral("財產") + QString::fromUtf8(m.asset)), QString::fromUtf8(m.before),
               QString::fromUtf8(m.after), QString::fromUtf8(m.department), QString::fromUtf8(m.state),
               QString::fromUtf8(m.place)});
     }
@@ -90,7 +90,7 @@ protected:
                             "values (?, ?, ?, ?, ?, ?, '王小明', '管理部', '正在使用', '倉庫A', '2024/01/05', 130000, "
                             "0, ?, 0, ?)"),
              {comp, kind, QString::fromUtf8(date), QString::fromUtf8(slip), QString::fromUtf8(asset),
-              QStringLiteral("財產") + QString::fromUtf8(asset), up ? amount : 0.0, up ? 0.0 : amount});
+              QString(QStringLiteral("財產") + QString::fromUtf8(asset)), up ? amount : 0.0, up ? 0.0 : amount});
     }
     void storeValueSlips()
     {
@@ -244,8 +244,10 @@ TEST_P(AssetReportsTest, ValueStatisticsFilterByKindAndCountTheirRows)
 
 TEST_P(AssetReportsTest, TheRegisterListPrintsTheLayoutOfItsSortAndExportsTwelveColumns)
 {
-    for (const char *layout : {"forlist.frf", "forlist1.frf", "forlist2.frf"})
-        ASSERT_FALSE(qtest::printLayoutToPdf(QString::fromLatin1(layout), QStringLiteral("list.pdf")).isEmpty());
+    ASSERT_FALSE(qtest::printLayoutToPdf(QStringLiteral("forlist.frf"), QStringLiteral("list.pdf")).isEmpty());
+    for (const char *layout : {"/forlist1.frf", "/forlist2.frf"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep") + QLatin1String(layout),
+                                main_app_path + QStringLiteral("/rep") + QLatin1String(layout)));
     AssetListReport w;
     EXPECT_TRUE(w.toolbar()->printButton()->isEnabled()); // before the first run too
     EXPECT_FALSE(w.workbookButton()->isEnabled());
