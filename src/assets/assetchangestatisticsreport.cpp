@@ -19,18 +19,10 @@ ReportDefinition assetChangeStatisticsDefinition()
 {
     ReportDefinition d(QStringLiteral("forbrlist_change"), QStringLiteral("財產異動統計"),
                        QStringLiteral("財產異動統計"), QStringLiteral("forchange"));
-    d.filters = assets::keeperFilters(kCustodian, kDepartment);
-    d.filters << assets::stateFilter() << assets::placeFilter() << assets::dateRangeFilters(QStringLiteral("異動日期"));
-    d.columns = {
-        {QStringLiteral("change_no"), QStringLiteral("異動編號"), 100},
-        {QStringLiteral("change_data"), QStringLiteral("異動日期"), 80},
-        {QStringLiteral("for_no"), QStringLiteral("財產編號"), 90},
-        {QStringLiteral("for_name"), QStringLiteral("財產名稱"), 140},
-        {QStringLiteral("for_care"), QStringLiteral("保管人"), 70},
-        {QStringLiteral("for_dep"), QStringLiteral("保管部門"), 80},
-        {QStringLiteral("for_state"), QStringLiteral("目前狀況"), 70},
-        {QStringLiteral("for_add"), QStringLiteral("存放地點"), 90},
-    };
+    d.filters = assets::slipFilters(kCustodian, kDepartment);
+    d.columns = {{QStringLiteral("change_no"), QStringLiteral("異動編號"), 100},
+                 {QStringLiteral("change_data"), QStringLiteral("異動日期"), 80}};
+    d.columns << assets::slipAssetColumns();
     d.exportedColumns = 8;
     d.textColumns = QStringLiteral("A:B");
     d.printFromStart = true;

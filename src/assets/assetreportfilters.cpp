@@ -7,18 +7,7 @@
 
 namespace quelt::assets {
 
-QList<ReportFilter> dateRangeFilters(const QString &label)
-{
-    return {ReportFilter(FilterRole::DateFrom, label, kFromDate).fillsToo(kToDate),
-            ReportFilter(FilterRole::DateTo, QStringLiteral("至"), kToDate)};
-}
-
-ReportFilter stateFilter()
-{
-    ReportFilter f(FilterRole::Listed, QStringLiteral("目前狀況"), kStateBox);
-    f.choices = stateWords();
-    return f;
-}
+namespace {
 
 ReportFilter placeFilter()
 {
@@ -40,6 +29,39 @@ QList<ReportFilter> keeperFilters(const QString &custodian, const QString &depar
             }),
         ReportFilter(FilterRole::PickedTo, QStringLiteral("保管人"), custodian).pickedWith(keeper(custodians())),
         ReportFilter(FilterRole::PickedTo, QStringLiteral("保管部門"), department).pickedWith(keeper(departments()))};
+}
+
+} // namespace
+
+QList<ReportFilter> dateRangeFilters(const QString &label)
+{
+    return {ReportFilter(FilterRole::DateFrom, label, kFromDate).fillsToo(kToDate),
+            ReportFilter(FilterRole::DateTo, QStringLiteral("至"), kToDate)};
+}
+
+ReportFilter stateFilter()
+{
+    ReportFilter f(FilterRole::Listed, QStringLiteral("目前狀況"), kStateBox);
+    f.choices = stateWords();
+    return f;
+}
+
+QList<ReportFilter> slipFilters(const QString &custodian, const QString &department)
+{
+    return keeperFilters(custodian, department)
+           << stateFilter() << placeFilter() << dateRangeFilters(QStringLiteral("異動日期"));
+}
+
+QList<ReportColumn> slipAssetColumns()
+{
+    return {
+        {QStringLiteral("for_no"), QStringLiteral("財產編號"), 90},
+        {QStringLiteral("for_name"), QStringLiteral("財產名稱"), 140},
+        {QStringLiteral("for_care"), QStringLiteral("保管人"), 70},
+        {QStringLiteral("for_dep"), QStringLiteral("保管部門"), 80},
+        {QStringLiteral("for_state"), QStringLiteral("目前狀況"), 70},
+        {QStringLiteral("for_add"), QStringLiteral("存放地點"), 90},
+    };
 }
 
 void addEqual(QString &sql, QVariantList &values, const QString &column, const QString &text)

@@ -27,12 +27,16 @@ inline const QString kPlaceBox = QStringLiteral("add");
 QList<ReportFilter> dateRangeFilters(const QString &label);
 /// "目前狀況": the asset states, any text may be typed, empty = all.
 ReportFilter stateFilter();
-/// "存放地點": the company's storage places (`catlog` of "dep").
-ReportFilter placeFilter();
-/// "財產編號", "保管人" and "保管部門" with "瀏覽" (the asset lookup and the
-/// keeper dialogs); the custodian and department boxes take the layouts'
-/// variable names `custodian` and `department`.
-QList<ReportFilter> keeperFilters(const QString &custodian, const QString &department);
+
+/// The filters of a slip report: "財產編號", "保管人" and "保管部門" with
+/// "瀏覽" (the asset lookup and the keeper dialogs; the custodian and
+/// department boxes under the layouts' names `custodian` and `department`),
+/// state, "存放地點" (the company's places, `catlog` of "dep") and the
+/// "異動日期" range.
+QList<ReportFilter> slipFilters(const QString &custodian, const QString &department);
+/// The asset columns of a slip report: number, name, custodian,
+/// department, state and place as the slip holds them.
+QList<ReportColumn> slipAssetColumns();
 
 /// Appends " and <column> = ?" when `text` is not empty.
 void addEqual(QString &sql, QVariantList &values, const QString &column, const QString &text);

@@ -24,18 +24,12 @@ ReportDefinition assetValueStatisticsDefinition()
                        QStringLiteral("財產增減值統計"), QStringLiteral("forbrlist_re"));
     ReportFilter kind(FilterRole::Listed, QStringLiteral("異動類別"), kKind);
     kind.choices = {QStringLiteral("全部"), assets::revaluation().word, assets::devaluation().word};
-    d.filters << kind.startSet() << assets::keeperFilters(kCustodian, kDepartment) << assets::stateFilter()
-              << assets::placeFilter() << assets::dateRangeFilters(QStringLiteral("異動日期"));
-    d.columns = {
-        {QStringLiteral("re_type"), QStringLiteral("異動類別"), 80},
-        {QStringLiteral("re_data"), QStringLiteral("異動日期"), 80},
-        {QStringLiteral("re_no"), QStringLiteral("異動編號"), 100},
-        {QStringLiteral("for_no"), QStringLiteral("財產編號"), 90},
-        {QStringLiteral("for_name"), QStringLiteral("財產名稱"), 140},
-        {QStringLiteral("for_care"), QStringLiteral("保管人"), 70},
-        {QStringLiteral("for_dep"), QStringLiteral("保管部門"), 80},
-        {QStringLiteral("for_state"), QStringLiteral("目前狀況"), 70},
-        {QStringLiteral("for_add"), QStringLiteral("存放地點"), 90},
+    d.filters << kind.startSet() << assets::slipFilters(kCustodian, kDepartment);
+    d.columns = {{QStringLiteral("re_type"), QStringLiteral("異動類別"), 80},
+                 {QStringLiteral("re_data"), QStringLiteral("異動日期"), 80},
+                 {QStringLiteral("re_no"), QStringLiteral("異動編號"), 100}};
+    d.columns << assets::slipAssetColumns();
+    d.columns << QList<ReportColumn>{
         {QStringLiteral("for_gdata"), QStringLiteral("取得日期"), 80},
         {QStringLiteral("for_get"), QStringLiteral("取得成本"), 80, ColumnType::Amount},
         {QStringLiteral("for_re"), QStringLiteral("增值累計"), 80, ColumnType::Amount},

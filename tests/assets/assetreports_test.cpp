@@ -131,12 +131,34 @@ protected:
             printed += page.text();
         return printed;
     }
-    static QList<QStringList> readBig5(const QString &path)
+    /// "查詢" answered Yes to "是否要列印?": the number of previews shown.
+    int queryAndPrint(ReportWindow &w)
     {
+        script->answer(QMessageBox::Yes);
+        int previews = 0;
+        qtest::onDialog<qrep::PreviewWindow>(*script, [&previews](qrep::PreviewWindow &) {
+            ++previews;
+            return 0;
+        });
+        w.queryButton()->click();
+        return previews;
+    }
+    /// "轉 EXCEL" read back.
+    static qoffice::Sheet workbookOf(ReportWindow &w)
+    {
+        w.workbookButton()->click();
+        qoffice::Sheet sheet;
+        EXPECT_TRUE(qoffice::readSheet(w.workbookPath(), QStringLiteral("Sheet1"), &sheet).ok);
+        return sheet;
+    }
+    /// "轉 CSV" read back (Big5).
+    static QList<QStringList> csvOf(ReportWindow &w)
+    {
+        w.csvButton()->click();
         QList<QStringList> csv;
         qoffice::CsvOptions big5;
         big5.encoding = qoffice::Encoding::Big5;
-        EXPECT_TRUE(qoffice::readCsv(path, &csv, big5).ok);
+        EXPECT_TRUE(qoffice::readCsv(w.csvPath(), &csv, big5).ok);
         return csv;
     }
 
@@ -264,16 +286,9 @@ TEST_P(AssetReportsTest, TheRegisterListPrintsTheLayoutOfItsSortAndExportsTwelve
     for (const auto &s : sorts) {
         SCOPED_TRACE(s.sort);
         w.setFilterText(QStringLiteral("add"), QString::fromUtf8(s.sort));
-        script->answer(QMessageBox::Yes);
-        int previews = 0;
-        qtest::onDialog<qrep::PreviewWindow>(*script, [&previews](qrep::PreviewWindow &) {
-            ++previews;
-            return 0;
-        });
-        w.queryButton()->click();
+        EXPECT_EQ(queryAndPrint(w), 1);
         EXPECT_EQ(lastText(), QStringLiteral("是否要列印?"));
         EXPECT_EQ(script->messages().back().defaultButton, QMessageBox::No);
-        EXPECT_EQ(previews, 1);
         EXPECT_EQ(w.currentLayout(), QString::fromLatin1(s.layout));
         const QString printed = pagesText(w);
         EXPECT_TRUE(printed.contains(QString::fromUtf8(s.heading))) << printed.toStdString();
@@ -283,9 +298,8 @@ TEST_P(AssetReportsTest, TheRegisterListPrintsTheLayoutOfItsSortAndExportsTwelve
 
     // Another sort text: the question still comes, nothing prints.
     w.setFilterText(QStringLiteral("add"), QStringLiteral("其他"));
-    script->answer(QMessageBox::Yes);
     const size_t before = script->messages().size();
-    w.queryButton()->click();
+    EXPECT_EQ(queryAndPrint(w), 0);
     EXPECT_EQ(script->messages().size(), before + 1);
     EXPECT_EQ(w.rows()->recordCount(), 0);
     EXPECT_EQ(w.currentLayout(), QString());
@@ -296,9 +310,7 @@ TEST_P(AssetReportsTest, TheRegisterListPrintsTheLayoutOfItsSortAndExportsTwelve
     EXPECT_EQ(script->messages().size(), before + 1);
     EXPECT_EQ(qtest::valuesOf(*w.rows(), "for_no"), (QStringList{"A2", "A3"}));
 
-    w.workbookButton()->click();
-    qoffice::Sheet sheet;
-    ASSERT_TRUE(qoffice::readSheet(w.workbookPath(), QStringLiteral("Sheet1"), &sheet).ok);
+    const qoffice::Sheet sheet = workbookOf(w);
     EXPECT_EQ(sheet.text(1, 1), QStringLiteral("財產編號"));
     EXPECT_EQ(sheet.text(1, 12), QStringLiteral("減值累計"));
     EXPECT_EQ(sheet.text(1, 13), QString());
@@ -306,8 +318,7 @@ TEST_P(AssetReportsTest, TheRegisterListPrintsTheLayoutOfItsSortAndExportsTwelve
     EXPECT_EQ(sheet.text(2, 4), QStringLiteral("倉庫A"));
     EXPECT_EQ(sheet.text(2, 9), QStringLiteral("130000"));
 
-    w.csvButton()->click();
-    const QList<QStringList> csv = readBig5(w.csvPath());
+    const QList<QStringList> csv = csvOf(w);
     ASSERT_EQ(csv.size(), 3);
     EXPECT_EQ(csv[0].size(), 13); // twelve titles, each followed by ","
     EXPECT_EQ(csv[2].front(), QStringLiteral("A3"));
@@ -332,24 +343,19 @@ TEST_P(AssetReportsTest, ChangeStatisticsPickACustodianPrintAndExportEightColumn
     w.calendar()->choose(QDate(2024, 5, 1));
     EXPECT_EQ(w.filterText(QStringLiteral("data2")), QStringLiteral("2024/05/01"));
 
-    script->answer(QMessageBox::Yes);
-    qtest::onDialog<qrep::PreviewWindow>(*script, [](qrep::PreviewWindow &) { return 0; });
-    w.queryButton()->click();
+    EXPECT_EQ(queryAndPrint(w), 1);
     EXPECT_EQ(qtest::valuesOf(*w.rows(), "change_no"), QStringList{QStringLiteral("G11305010")});
     const QString printed = pagesText(w);
     EXPECT_TRUE(printed.contains(QStringLiteral("保管人: 李小華"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("王小明"))); // the custodian before
 
-    w.workbookButton()->click();
-    qoffice::Sheet sheet;
-    ASSERT_TRUE(qoffice::readSheet(w.workbookPath(), QStringLiteral("Sheet1"), &sheet).ok);
+    const qoffice::Sheet sheet = workbookOf(w);
     EXPECT_EQ(sheet.text(1, 8), QStringLiteral("存放地點"));
     EXPECT_EQ(sheet.text(1, 9), QString());
     EXPECT_EQ(sheet.text(2, 1), QStringLiteral("G11305010"));
     EXPECT_EQ(sheet.text(2, 5), QStringLiteral("李小華"));
 
-    w.csvButton()->click();
-    const QList<QStringList> csv = readBig5(w.csvPath());
+    const QList<QStringList> csv = csvOf(w);
     ASSERT_EQ(csv.size(), 2);
     EXPECT_EQ(csv[0].size(), 9);
     EXPECT_EQ(csv[1][6], QStringLiteral("外借"));
@@ -370,9 +376,7 @@ TEST_P(AssetReportsTest, ValueStatisticsRefuseAnEmptyKindAndShowTheCount)
     EXPECT_EQ(w.rows(), nullptr);
 
     w.setFilterText(QStringLiteral("re_type"), QStringLiteral("財產減值"));
-    script->answer(QMessageBox::Yes);
-    qtest::onDialog<qrep::PreviewWindow>(*script, [](qrep::PreviewWindow &) { return 0; });
-    w.queryButton()->click();
+    EXPECT_EQ(queryAndPrint(w), 1);
     EXPECT_EQ(w.countLabel()->text(), QStringLiteral("2"));
     EXPECT_EQ(w.rows()->recordCount(), 2);
     const QString printed = pagesText(w);
@@ -380,16 +384,13 @@ TEST_P(AssetReportsTest, ValueStatisticsRefuseAnEmptyKindAndShowTheCount)
     EXPECT_TRUE(printed.contains(QStringLiteral("異動類別: 財產減值")));
     EXPECT_TRUE(printed.contains(QStringLiteral("M11306010")));
 
-    w.workbookButton()->click();
-    qoffice::Sheet sheet;
-    ASSERT_TRUE(qoffice::readSheet(w.workbookPath(), QStringLiteral("Sheet1"), &sheet).ok);
+    const qoffice::Sheet sheet = workbookOf(w);
     EXPECT_EQ(sheet.text(1, 15), QStringLiteral("減值金額"));
     EXPECT_EQ(sheet.text(1, 16), QString());
     EXPECT_EQ(sheet.text(2, 3), QStringLiteral("M11305020"));
     EXPECT_EQ(sheet.text(2, 15), QStringLiteral("300"));
 
-    w.csvButton()->click();
-    const QList<QStringList> csv = readBig5(w.csvPath());
+    const QList<QStringList> csv = csvOf(w);
     ASSERT_EQ(csv.size(), 3);
     EXPECT_EQ(csv[0].size(), 16);
     EXPECT_EQ(csv[2][2], QStringLiteral("M11306010"));
