@@ -47,7 +47,7 @@ enum class FilterRole {
     Check,      ///< a check box; "1" or "" in texts
     Choice,     ///< a fixed list (ReportFilter::choices); only in texts
     Options,    ///< radio buttons of ReportFilter::choices, the first chosen; the chosen one in texts
-    Listed,     ///< an editable box listing the first column of ReportFilter::listSql; only in texts
+    Listed,     ///< an editable box listing the first column of ReportFilter::listSql, then `choices`; only in texts
     PickedFrom, ///< a code with "瀏覽" through ReportFilter::picker; the pick fills the next PickedTo too
     PickedTo,   ///< a code with "瀏覽" through ReportFilter::picker; only in texts
 };
@@ -130,7 +130,7 @@ struct ReportFilter {
     /// date sets no bound.
     bool alwaysApplied = false;
     QString note;              ///< a red note beside the control
-    QStringList choices;       ///< Choice: the list, the first chosen
+    QStringList choices;       ///< Choice: the list, the first chosen; Listed: entries after the select's
     QString mask;              ///< dates: another edit mask ("!999/99/99;1;_" for register dates)
     bool firstOfMonth = false; ///< dates started with `initially`: the month's first day
     QString floorDate;         ///< dates: what a blank box reads as ("1900/01/01"); empty: none

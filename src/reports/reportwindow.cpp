@@ -243,6 +243,7 @@ void ReportWindow::buildFilters(QVBoxLayout *layout)
         case FilterRole::Listed: {
             auto *box = new QComboBox(client());
             fillList(box, f.listSql);
+            box->addItems(f.choices);
             box->setCurrentIndex(f.initially ? 0 : -1);
             if (!f.initially)
                 box->setCurrentText(QString());
@@ -436,13 +437,18 @@ void ReportWindow::showFloorDates()
 
 bool ReportWindow::query()
 {
+    return runQuery(input(), m_definition.askToPrint);
+}
+
+bool ReportWindow::runQuery(const quelt::ReportInput &in, bool askToPrint)
+{
     quelt::ReportResult result;
     {
         qui::WaitCursor wait;
         grid()->setDataset(nullptr);
         m_following = false;
         m_keepers.clear(); // the print sources it kept in step go
-        result = m_definition.run(mainDb(), input(), *m_rows);
+        result = m_definition.run(mainDb(), in, *m_rows);
     }
     if (!result.refused)
         showFloorDates();
@@ -459,7 +465,7 @@ bool ReportWindow::query()
         return false;
     }
     showResult(std::move(result));
-    if (m_definition.askToPrint && !m_definition.layout.isEmpty()
+    if (askToPrint && !m_definition.layout.isEmpty()
         && qui::confirm(QStringLiteral("是否要列印?"), QStringLiteral("列印確認")))
         print();
     return true;

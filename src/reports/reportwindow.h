@@ -104,6 +104,9 @@ public:
     virtual QVariant reportValue(const QString &name) const;
 
 protected:
+    /// Runs the report on `in` and shows its rows as "查詢" does, asking
+    /// "是否要列印?" only when `askToPrint` (a search of the window's own).
+    bool runQuery(const quelt::ReportInput &in, bool askToPrint);
     /// Prints `layout` (rep/<layout>.frf) in the preview instead of the
     /// definition's: a report of several forms (full or half sheet, report
     /// or account form).
