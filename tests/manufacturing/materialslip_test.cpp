@@ -534,6 +534,17 @@ TEST_P(MaterialSlipTest, ASlipIsPrintedToPdfThroughThePrintDialog)
         auto w = open(c.name);
         ASSERT_TRUE(w);
         ASSERT_NO_FATAL_FAILURE(addLine(*w, "A002", QStringLiteral("7")));
+        QStringList shown{w->kind().titleText, w->session().number(), QStringLiteral("A002"), S("螺帽"),
+                          QStringLiteral("7")};
+        if (w->departmentBox()) {
+            w->header().edit();
+            w->header().fieldByName(QStringLiteral("stock_part")).setValue(S("生產一課"));
+            shown << S("生產一課");
+        } else {
+            w->header().edit();
+            w->header().fieldByName(QStringLiteral("stock_name")).setValue(S("大同公司"));
+            shown << S("大同公司");
+        }
         ASSERT_NO_FATAL_FAILURE(save(*w));
         QString text;
         qtest::onDialog<DocumentPrintDialog>(*script, [&text](DocumentPrintDialog &d) {
@@ -543,9 +554,8 @@ TEST_P(MaterialSlipTest, ASlipIsPrintedToPdfThroughThePrintDialog)
             return 0;
         });
         w->toolbar()->printButton()->click();
-        for (const QString &shown :
-             {w->kind().titleText, w->session().number(), QStringLiteral("A002"), S("螺帽"), QStringLiteral("7")})
-            EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " in " << text.toStdString();
+        for (const QString &expected : shown)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
         QFile printed(pdf);
         ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
         EXPECT_TRUE(printed.read(4) == "%PDF");
