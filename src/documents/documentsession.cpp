@@ -521,8 +521,9 @@ void DocumentSession::setStockMovement()
             setIfChanged(m_lines, "stock_num", countDifference(m_lines));
         return;
     }
-    const double sign = m_kind->isMaterialSlip() ? m_kind->qtySign : 1;
-    setIfChanged(m_lines, "stock_num", m_lines.fieldByName(QStringLiteral("item_q")).asDouble() * sign);
+    const double quantity = m_lines.fieldByName(QStringLiteral("item_q")).asDouble();
+    const double sign = m_kind->isMaterialSlip() && quantity != 0 ? m_kind->qtySign : 1; // no -0 stored
+    setIfChanged(m_lines, "stock_num", quantity * sign);
 }
 
 // Lines without a product go.

@@ -173,6 +173,10 @@ void MaterialSlipWindow::documentShown()
     if (!lines().isActive())
         return;
     routeLineEntry();
+    for (const char *column : {"stock_num", "item_cost"})
+        lines().fieldByName(QLatin1String(column)).onSetText = [this, column](qdb::Field &, const QString &text) {
+            return typeLineValue(column, text);
+        };
     lines().fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
     lines().fieldByName(QStringLiteral("stock_num")).setDisplayFormat(main_qty_mask);
     lines().fieldByName(QStringLiteral("item_p")).setDisplayFormat(main_price_mask);
@@ -227,7 +231,7 @@ bool MaterialSlipWindow::typeLineValue(const char *column, const QString &text)
     if (qstrcmp(column, "item_q") == 0) {
         const double quantity = quelt::roundFmt(main_qty_fmt, typed);
         lines().fieldByName(QStringLiteral("item_q")).setValue(quantity);
-        lines().fieldByName(QStringLiteral("stock_num")).setValue(quantity * kind().qtySign);
+        lines().fieldByName(QStringLiteral("stock_num")).setValue(quantity == 0 ? 0.0 : quantity * kind().qtySign);
         return true;
     }
     if (qstrcmp(column, "stock_num") == 0)

@@ -14,6 +14,7 @@
 
 #include "stock/stockdocumentwindow.h"
 
+#include <functional>
 #include <vector>
 
 namespace qui {

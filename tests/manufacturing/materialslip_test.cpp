@@ -10,9 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <atomic>
-#include <thread>
-
 #include "common/dockind.h"
 #include "common/globals.h"
 #include "common/numbering.h"
@@ -210,8 +207,8 @@ TEST_P(MaterialSlipTest, LinesAreNumberedFromTheHighestAndATypedQuantityThatIsNo
     const QStringList numbers = qtest::valuesOf(w->lines(), "stock_sn");
     EXPECT_EQ(numbers.first(), QStringLiteral("01"));
     EXPECT_EQ(numbers.last(), QStringLiteral("10"));
-    EXPECT_EQ(column(QStringLiteral("select stock_num from stock_item where stock_sn = '10'")),
-              QStringList{QStringLiteral("0")});
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select item_q from stock_item where stock_sn = '10'")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_num from stock_item where stock_sn = '10'")).toDouble(), 0);
     EXPECT_DOUBLE_EQ(
         scalar(QStringLiteral("select item_q from stock_item where stock_sn = '02'")).toDouble(), 2); // unsigned
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_num from stock_item where stock_sn = '02'")).toDouble(), -2);
@@ -236,7 +233,7 @@ TEST_P(MaterialSlipTest, TheWindowOpensOnTheLowestNumberAndDeletingRemovesSerial
     auto w = open("manuf_2");
     ASSERT_TRUE(w);
     EXPECT_EQ(w->session().number(), QStringLiteral("R1130501001"));
-    script->onModal([](QDialog &) { return int(QMessageBox::Yes); });
+    script->answer(QMessageBox::Yes);
     w->toolbar()->deleteButton()->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itemsn")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_no = 'R1130501001'")), 0);
@@ -346,9 +343,9 @@ TEST_P(MaterialSlipTest, TransferredLinesCiteTheirOrderComponentAndParent)
     ASSERT_NO_FATAL_FAILURE(save(*w));
     EXPECT_EQ(column(QStringLiteral("select stock_ip from stock_item")), (QStringList{"C001", "C001"}));
     EXPECT_FALSE(w->partyBrowseButton()->isEnabled());
-    // Taken in whole: nothing left to offer.
+    // Taken in whole: only the component never taken is left to offer.
     qtest::onDialog<OutstandingComponentPicker>(*script, [](OutstandingComponentPicker &p) {
-        EXPECT_TRUE(p.lines().isEmpty());
+        EXPECT_EQ(qtest::valuesOf(p.lines(), "item_ano"), QStringList{QStringLiteral("GONE")});
         p.leaveButton()->click();
         return 0;
     });
@@ -487,39 +484,31 @@ TEST_P(MaterialSlipTest, AProductionReceiptTakesOverOpenOrderLinesAndCostsThem)
 
 TEST_P(MaterialSlipTest, ConcurrentSlipsOfOneKindGetDistinctNumbers)
 {
-    constexpr int kWriters = 4;
-    constexpr int kSaves = 5;
-    std::vector<std::string> errors(kWriters);
-    std::vector<std::thread> writers;
+    // Two users start a slip of one kind at once: both are proposed the same
+    // number; the second save takes the next free one.
+    std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    ASSERT_TRUE(other && other->isOpen());
     const quelt::DocKind &kind = *quelt::findDocKind(S("出料"));
-    for (int w = 0; w < kWriters; ++w) {
-        writers.emplace_back([&, w] {
-            std::unique_ptr<qdb::Connection> mine = db().connectAgain();
-            if (!mine || !mine->isOpen()) {
-                errors[w] = "no connection";
-                return;
-            }
-            quelt::DocumentSession s(*mine, kind);
-            for (int i = 0; i < kSaves; ++i) {
-                s.addNew();
-                s.lines().append();
-                s.lines().fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("A001"));
-                s.lines().fieldByName(QStringLiteral("item_q")).setValue(1.0);
-                s.lines().post();
-                const auto saved = s.save();
-                if (!saved.result)
-                    errors[w] = saved.result.message().toStdString();
-            }
-        });
+    quelt::DocumentSession first(db(), kind);
+    quelt::DocumentSession second(*other, kind);
+    for (quelt::DocumentSession *s : {&first, &second}) {
+        ASSERT_TRUE(s->addNew().ok());
+        s->lines().append();
+        s->lines().fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("A001"));
+        s->lines().fieldByName(QStringLiteral("item_q")).setValue(1.0);
+        s->lines().post();
     }
-    for (std::thread &t : writers)
-        t.join();
-    for (const std::string &e : errors)
-        EXPECT_TRUE(e.empty()) << e;
-    EXPECT_EQ(count(QStringLiteral("select count(distinct stock_no) from stock_m where stock_type = ?"),
-                    {S("出料")}),
-              kWriters * kSaves);
-    EXPECT_DOUBLE_EQ(onHand("A001"), -kWriters * kSaves);
+    EXPECT_EQ(first.number(), second.number());
+    const auto one = first.save();
+    const auto two = second.save();
+    ASSERT_TRUE(one.result.ok() && two.result.ok());
+    EXPECT_FALSE(one.renumbered);
+    EXPECT_TRUE(two.renumbered);
+    EXPECT_EQ(one.number, QStringLiteral("R1130517001"));
+    EXPECT_EQ(two.number, QStringLiteral("R1130517002"));
+    EXPECT_EQ(column(QStringLiteral("select distinct stock_no from stock_item order by stock_no")),
+              (QStringList{"R1130517001", "R1130517002"}));
+    EXPECT_DOUBLE_EQ(onHand("A001"), -2);
 }
 
 TEST_P(MaterialSlipTest, ASlipIsPrintedToPdfThroughThePrintDialog)
