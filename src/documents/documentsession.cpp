@@ -692,8 +692,8 @@ bool DocumentSession::costLinesFromComponents()
         const QString sourceNo = text(m_lines, "srec_no");
         if (sourceNo.isEmpty() || m_lines.fieldByName(QStringLiteral("item_q")).asDouble() == 0)
             continue;
-        const Expected<std::optional<double>> unit =
-            posting::componentUnitCost(*m_db, main_comp, text(m_lines, "srec_type"), sourceNo, text(m_lines, "item_no"));
+        const Expected<std::optional<double>> unit = posting::componentUnitCost(
+            *m_db, main_comp, text(m_lines, "srec_type"), sourceNo, text(m_lines, "item_no"));
         if (!unit) {
             m_lastError = unit.result().message();
             return false;

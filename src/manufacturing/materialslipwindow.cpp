@@ -68,9 +68,9 @@ void MaterialSlipWindow::buildEditor()
     grid->addWidget(label(QStringLiteral("備註")), memoRow, 0);
     grid->addWidget(headerEdit(headerArea(), "stock_memo1", "memoEdit"), memoRow, 1, 1, 7);
 
-    const QString transferCaption = hasParty()                                    ? QStringLiteral("單據轉入")
+    const QString transferCaption = hasParty()                                ? QStringLiteral("單據轉入")
                                     : kind().word == quelt::kind::requisition ? QStringLiteral("拋轉領料")
-                                                                                  : QStringLiteral("拋轉入庫");
+                                                                              : QStringLiteral("拋轉入庫");
     m_transferInButton = new QPushButton(transferCaption, headerArea());
     m_transferInButton->setObjectName(QStringLiteral("transferInButton"));
     QObject::connect(m_transferInButton, &QPushButton::clicked, this, [this] { transferIn(); });
@@ -320,6 +320,6 @@ void MaterialSlipWindow::updateLineActions(bool saveOpen)
         m_batchButton->setEnabled(!saveOpen && session().hasDocument());
     if (m_partyBrowseButton)
         m_partyBrowseButton->setEnabled(session().isNew());
-    m_transferInButton->setEnabled(session().isNew() || (session().hasDocument() && rights().save
-                                                         && !session().isApproved()));
+    m_transferInButton->setEnabled(session().isNew()
+                                   || (session().hasDocument() && rights().save && !session().isApproved()));
 }

@@ -7,24 +7,23 @@
 
 #include <cmath>
 
-OutstandingComponentPicker::OutstandingComponentPicker(const QString &callerKind, const QString &party,
-                                                       QWidget *owner)
+OutstandingComponentPicker::OutstandingComponentPicker(const QString &callerKind, const QString &party, QWidget *owner)
     : SourceLinePicker(QStringLiteral("tranrec3"), QStringLiteral("料件轉入"), QStringLiteral("料件轉入"), owner),
       m_callerKind(callerKind)
 {
     const bool receipt = callerKind == quelt::kind::materialReceipt;
     const bool issue = callerKind == quelt::kind::materialIssue;
-    lineGrid()->setColumns({{QStringLiteral("stock_type"), QStringLiteral("類別"), 60},
-                            {QStringLiteral("stock_date"), QStringLiteral("日期"), 80},
-                            {QStringLiteral("stock_no"), QStringLiteral("單號"), 100},
-                            {QStringLiteral("stock_ip"), QStringLiteral("對象編號"), 80},
-                            {QStringLiteral("item_no"), QStringLiteral("母件編號"), 100},
-                            {QStringLiteral("item_ano"), QStringLiteral("子件編號"), 100},
-                            {QStringLiteral("item_name"), QStringLiteral("產品名稱"), 150},
-                            {QStringLiteral("item_ps"), QStringLiteral("單位"), 40},
-                            {QStringLiteral("item_q"), QStringLiteral("需求數量"), 60},
-                            {QStringLiteral("item_q2"), issue ? QStringLiteral("未領數量") : QStringLiteral("未進數量"),
-                             60}});
+    lineGrid()->setColumns(
+        {{QStringLiteral("stock_type"), QStringLiteral("類別"), 60},
+         {QStringLiteral("stock_date"), QStringLiteral("日期"), 80},
+         {QStringLiteral("stock_no"), QStringLiteral("單號"), 100},
+         {QStringLiteral("stock_ip"), QStringLiteral("對象編號"), 80},
+         {QStringLiteral("item_no"), QStringLiteral("母件編號"), 100},
+         {QStringLiteral("item_ano"), QStringLiteral("子件編號"), 100},
+         {QStringLiteral("item_name"), QStringLiteral("產品名稱"), 150},
+         {QStringLiteral("item_ps"), QStringLiteral("單位"), 40},
+         {QStringLiteral("item_q"), QStringLiteral("需求數量"), 60},
+         {QStringLiteral("item_q2"), issue ? QStringLiteral("未領數量") : QStringLiteral("未進數量"), 60}});
     // The product filter takes no part here.
     productEdit()->hide();
     productBrowseButton()->hide();
@@ -126,8 +125,9 @@ QList<OutstandingComponent> OutstandingComponentPicker::tickedComponents()
         if (!lineGrid()->isRowSelected(m_lines.recNo()))
             continue;
         auto text = [this](const char *name) { return m_lines.fieldByName(QLatin1String(name)).asString(); };
-        out << OutstandingComponent{text("stock_type"), text("stock_no"), text("item_no"), text("item_ano"),
-                                    text("item_name"), m_lines.fieldByName(QStringLiteral("item_q2")).asDouble()};
+        out << OutstandingComponent{text("stock_type"), text("stock_no"),
+                                    text("item_no"),    text("item_ano"),
+                                    text("item_name"),  m_lines.fieldByName(QStringLiteral("item_q2")).asDouble()};
     }
     m_lines.gotoBookmark(here);
     return out;

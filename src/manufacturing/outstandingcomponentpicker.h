@@ -19,11 +19,11 @@
 
 /// One component row as the caller takes it over.
 struct OutstandingComponent {
-    QString orderKind; ///< `stock_type` of the order
-    QString orderNo;   ///< `stock_no`
-    QString parent;    ///< `item_no`: the order line's product
-    QString component; ///< `item_ano`
-    QString name;      ///< `item_name`
+    QString orderKind;    ///< `stock_type` of the order
+    QString orderNo;      ///< `stock_no`
+    QString parent;       ///< `item_no`: the order line's product
+    QString component;    ///< `item_ano`
+    QString name;         ///< `item_name`
     double remaining = 0; ///< `item_q2`
 };
 

@@ -89,8 +89,7 @@ protected:
 
     /// An order of `kind` (indus_m / indus_item) with its lines and components.
     void storeOrder(const QString &kind, const QString &number, const QString &date, const QString &party,
-                    const std::vector<std::pair<const char *, double>> &lines,
-                    const std::vector<Component> &components)
+                    const std::vector<std::pair<const char *, double>> &lines, const std::vector<Component> &components)
     {
         exec(QStringLiteral("insert into indus_m (comp, stock_type, stock_no, stock_date, stock_ip, rec_type) "
                             "values (?, ?, ?, ?, ?, 'O')"),
@@ -110,8 +109,8 @@ protected:
     }
 
     /// A stored slip line citing an order's component (or line, parent empty).
-    void storeCitingLine(const QString &kind, const QString &number, const QString &orderKind,
-                         const QString &orderNo, const char *item, const char *parent, double quantity)
+    void storeCitingLine(const QString &kind, const QString &number, const QString &orderKind, const QString &orderNo,
+                         const char *item, const char *parent, double quantity)
     {
         exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, item_no, indus_no, item_q, "
                             "stock_num, srec_type, srec_no, stock_store, stock_date, rec_type) "
@@ -121,8 +120,7 @@ protected:
 
     double onHand(const char *item)
     {
-        return scalar(QStringLiteral("select coalesce(sum(stock_num), 0) from stock_item where item_no = ?"),
-                      {S(item)})
+        return scalar(QStringLiteral("select coalesce(sum(stock_num), 0) from stock_item where item_no = ?"), {S(item)})
             .toDouble();
     }
     double cost(const char *item)
@@ -187,10 +185,10 @@ TEST_P(MaterialSlipTest, EachNameOpensItsKindAndMovesStockByItsSign)
         EXPECT_TRUE(w->findChildren<QPushButton *>(QStringLiteral("serialButton")).isEmpty());
         addLine(*w, "A001", QStringLiteral("3"));
         ASSERT_NO_FATAL_FAILURE(save(*w));
-        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select sum(stock_num) from stock_item where stock_type = ?"),
-                                {S(k.word)})
-                             .toDouble(),
-                         3.0 * k.sign);
+        EXPECT_DOUBLE_EQ(
+            scalar(QStringLiteral("select sum(stock_num) from stock_item where stock_type = ?"), {S(k.word)})
+                .toDouble(),
+            3.0 * k.sign);
         EXPECT_EQ(scalar(QStringLiteral("select stock_save from stock_m where stock_type = ?"), {S(k.word)}),
                   main_user_name);
     }
@@ -209,8 +207,8 @@ TEST_P(MaterialSlipTest, LinesAreNumberedFromTheHighestAndATypedQuantityThatIsNo
     EXPECT_EQ(numbers.last(), QStringLiteral("10"));
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select item_q from stock_item where stock_sn = '10'")).toDouble(), 0);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_num from stock_item where stock_sn = '10'")).toDouble(), 0);
-    EXPECT_DOUBLE_EQ(
-        scalar(QStringLiteral("select item_q from stock_item where stock_sn = '02'")).toDouble(), 2); // unsigned
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select item_q from stock_item where stock_sn = '02'")).toDouble(),
+                     2); // unsigned
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_num from stock_item where stock_sn = '02'")).toDouble(), -2);
 
     // Lines past 99 load in numeric order and a new one follows the highest.
@@ -244,8 +242,8 @@ TEST_P(MaterialSlipTest, ThePickerListsWhatIsOutstandingForTheCallingKind)
 {
     storeOrder(S("代工"), QStringLiteral("K001"), kToday, QStringLiteral("C001"), {{"P001", 10}},
                {{"P001", "A001", 20, 3}, {"P001", "A002", 5, 8}});
-    storeOrder(S("代工"), QStringLiteral("K002"), QStringLiteral("2024/05/01"), QStringLiteral("C001"),
-               {{"P001", 1}}, {{"P001", "A001", 7, 3}});
+    storeOrder(S("代工"), QStringLiteral("K002"), QStringLiteral("2024/05/01"), QStringLiteral("C001"), {{"P001", 1}},
+               {{"P001", "A001", 7, 3}});
     storeOrder(S("託工"), QStringLiteral("T001"), kToday, QStringLiteral("S001"), {{"P001", 1}},
                {{"P001", "A001", 4, 3}});
     storeOrder(S("製令"), QStringLiteral("M001"), kToday, QString(), {{"P001", 2}, {"A002", 1}},
@@ -269,10 +267,10 @@ TEST_P(MaterialSlipTest, ThePickerListsWhatIsOutstandingForTheCallingKind)
         const char *caller, *party, *kind, *title;
         QStringList rows;
     } cases[] = {
-        {"進料", "C001", "代工", "未進數量", {"K001/P001/A002/3"}},          // A001 fully received
+        {"進料", "C001", "代工", "未進數量", {"K001/P001/A002/3"}}, // A001 fully received
         {"出料", "S001", "託工", "未領數量", {"T001/P001/A001/4"}},
-        {"出料", "C001", "託工", "未領數量", {}},                            // another party's orders
-        {"領料", "", "", "未進數量", {}},                                    // the kind is to be chosen
+        {"出料", "C001", "託工", "未領數量", {}}, // another party's orders
+        {"領料", "", "", "未進數量", {}},         // the kind is to be chosen
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caller);
@@ -410,12 +408,12 @@ TEST_P(MaterialSlipTest, AProductionReceiptCostsItsProductsByTheCostRule)
         quelt::DocumentSession s(db(), receiptKind());
         const auto saved = saveReceipt(s, {{"P001", c.quantity, QString::fromUtf8(c.order)}});
         ASSERT_TRUE(saved.result.ok()) << saved.result.message().toStdString();
-        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select item_cost from stock_item where stock_type = ?"), {S("入庫")})
-                             .toDouble(),
-                         c.lineCost);
-        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select item_p from stock_item where stock_type = ?"), {S("入庫")})
-                             .toDouble(),
-                         c.lineCost);
+        EXPECT_DOUBLE_EQ(
+            scalar(QStringLiteral("select item_cost from stock_item where stock_type = ?"), {S("入庫")}).toDouble(),
+            c.lineCost);
+        EXPECT_DOUBLE_EQ(
+            scalar(QStringLiteral("select item_p from stock_item where stock_type = ?"), {S("入庫")}).toDouble(),
+            c.lineCost);
         EXPECT_DOUBLE_EQ(cost("P001"), c.productCost);
     }
 }
