@@ -105,7 +105,7 @@ protected:
             exec(QStringLiteral("insert into stock_itembom (comp, stock_type, stock_no, item_no, sn, item_ano, "
                                 "item_name, item_q, item_ps, item_cost) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {kComp, kind, number, S(c.parent), QStringLiteral("%1").arg(++sn, 2, 10, QLatin1Char('0')),
-                  S(c.component), S(c.component) + S("名"), c.quantity, S("個"), c.cost});
+                  S(c.component), QString(S(c.component) + S("名")), c.quantity, S("個"), c.cost});
     }
 
     /// A stored slip line citing an order's component (or line, parent empty).
@@ -148,8 +148,12 @@ protected:
     quelt::DocumentSession::Saved saveReceipt(quelt::DocumentSession &s,
                                               const std::vector<std::tuple<const char *, double, QString>> &lines)
     {
-        if (!s.isNew())
-            s.addNew();
+        if (!s.isNew()) {
+            quelt::DocumentSession::Saved started;
+            started.result = s.addNew();
+            if (!started.result)
+                return started;
+        }
         for (const auto &[item, quantity, order] : lines) {
             qdb::Dataset &l = s.lines();
             l.append();
