@@ -189,7 +189,8 @@ create table stock_itembom (
   item_ps text default '',
   item_cost double precision,
   item_type text default '',
-  item_memo text default ''
+  item_memo text default '',
+  item_q2 double precision
 );
 create index stock_itembom_doc on stock_itembom (comp, stock_type, stock_no, item_no);
 

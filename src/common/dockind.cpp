@@ -90,6 +90,19 @@ DocKind consignmentReturn(DocKind k, const char *formName, const QString &consig
     return k;
 }
 
+// Material slips of manufacturing: stock kinds whose lines move item_q x
+// the kind's sign; the window opens on the lowest number.
+DocKind materialSlip(DocKind k, const char *formName, const char *caption, const char *title)
+{
+    k = stock(k, formName, StockLines::Material);
+    k.caption = QString::fromUtf8(caption);
+    k.titleText = QString::fromUtf8(title);
+    k.takesHandedOverKind = false;
+    k.opensOnLowest = true;
+    k.restampOnSave = true;
+    return k;
+}
+
 DocKind order(DocKind k, const char *formName)
 {
     k.formName = QString::fromUtf8(formName);
@@ -217,6 +230,10 @@ std::vector<DocKind> makeKinds()
     subcontract.depositTypeTitle = QStringLiteral("付款類別");
     subcontract.depositAmountTitle = QStringLiteral("付款金額");
 
+    DocKind productionReceipt =
+        materialSlip(make("入庫", "P06", "S", "", "", +1, 0, ""), "manuf_3", "入庫單", "生產入庫單");
+    productionReceipt.costsFromComponents = true;
+
     // Signs the families fix per line (stock adjustment as typed, transfer
     // mirrored, count = counted - book) are 0 here; an assembly's is that of
     // its finished lines.
@@ -245,10 +262,10 @@ std::vector<DocKind> makeKinds()
         subcontract,
         // The production order opens and prints under "P03"; "P04" is the material receipt's.
         make("製令", "P03", "O", "", "", 0, 0, ""),
-        make("進料", "P04", "S", "", "", +1, 0, ""),
-        make("出料", "P041", "S", "", "", -1, 0, ""),
-        make("領料", "P05", "S", "", "", -1, 0, ""),
-        make("入庫", "P06", "S", "", "", +1, 0, ""),
+        materialSlip(make("進料", "P04", "S", "C", "", +1, 0, ""), "manuf", "進料單", "代工進料單"),
+        materialSlip(make("出料", "P041", "S", "S", "", -1, 0, ""), "manuf_1", "出料單", "託工出料單"),
+        materialSlip(make("領料", "P05", "S", "", "", -1, 0, ""), "manuf_2", "領料單", "生產領料單"),
+        productionReceipt,
     };
 }
 

@@ -48,6 +48,10 @@ enum class StockLines {
     /// move `item_q` x the kind's sign, component lines (`indus_no` = their
     /// finished product) in `stock_store1` move `item_q` x the opposite sign.
     Assembly,
+    /// Material slips: `stock_num` = `item_q` x the kind's sign; lines keep
+    /// the numbers they were given ("01", "02", ... after the highest) and
+    /// load in numeric order.
+    Material,
 };
 
 /// The money rows a document holds beside its lines.
@@ -86,6 +90,12 @@ struct DocKind {
     /// The header has a party, tax kind, currency and tax rate (the stock
     /// family has none of them, and no line components).
     bool tradeHeader = true;
+    /// Its editor opens on the lowest number of the kind (else the latest).
+    bool opensOnLowest = false;
+    /// A line citing a manufacturing order costs what the order's components
+    /// of its product cost per unit ordered, and the save sets the
+    /// product cost from it by the company's cost rule (production receipts).
+    bool costsFromComponents = false;
 
     // --- what the sale and purchase editor shows
     bool walkIn = true;             ///< "門市客": the walk-in customer "000"
@@ -147,6 +157,7 @@ struct DocKind {
     bool isTradeKind() const { return editor == EditorFamily::Trade; }
     bool isStockKind() const { return editor == EditorFamily::Stock; }
     bool isAssembly() const { return stockLines == StockLines::Assembly; }
+    bool isMaterialSlip() const { return stockLines == StockLines::Material; }
     /// An assembly's sign of its finished lines (+1 assembly, -1
     /// disassembly); components move the opposite way.
     int finishedSign() const { return qtySign; }
@@ -192,6 +203,11 @@ inline const QString assembly = QStringLiteral("組合");
 inline const QString disassembly = QStringLiteral("拆解");
 inline const QString processingOrder = QStringLiteral("代工");
 inline const QString subcontractOrder = QStringLiteral("託工");
+inline const QString productionOrder = QStringLiteral("製令");
+inline const QString materialReceipt = QStringLiteral("進料");
+inline const QString materialIssue = QStringLiteral("出料");
+inline const QString requisition = QStringLiteral("領料");
+inline const QString productionReceipt = QStringLiteral("入庫");
 /// `indus_no` of an assembly's finished lines.
 inline const QString finishedLine = QStringLiteral("母件成品");
 } // namespace kind

@@ -391,12 +391,13 @@ void DocumentEditorWindow::showDocumentState()
 
 void DocumentEditorWindow::openFirstDocument()
 {
-    // The document handed over, else the latest of the kind, else a new one.
+    // The document handed over, else the latest of the kind (the lowest
+    // number for kinds that open on it), else a new one.
     const QString handedOver = main_stock_no;
     main_stock_no.clear();
     if (!handedOver.isEmpty() && m_session.openNumber(handedOver))
         return;
-    if (m_session.openLatest())
+    if (kind().opensOnLowest ? m_session.openWhere(QString(), {}, QStringLiteral("asc")) : m_session.openLatest())
         return;
     reportOpenError();
     if (rights().add)

@@ -130,6 +130,8 @@ DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
         newLineDefaults(ds, lineHeader(), ++m_lineCounter);
         if (m_kind->isAssembly())
             setField(ds, "indus_no", kind::finishedLine);
+        if (m_kind->isMaterialSlip()) // "01" .. "09", then "10", "11", ...
+            setField(ds, "stock_sn", QStringLiteral("%1").arg(m_lineCounter, 2, 10, QLatin1Char('0')));
     };
     // An assembly's components: in the component warehouse, numbered by the
     // save under their finished product (`indus_no`, set by the writer).
@@ -297,10 +299,13 @@ std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString
                            assembled + QStringLiteral("<> ? order by indus_no, stock_sn"),
                            {current, word, main_comp, kind::finishedLine}});
         } else {
+            // Material slips number past 99 ("100" after "99"): numeric order.
+            const QString order = m_kind->isMaterialSlip() ? QStringLiteral(" order by length(stock_sn), stock_sn")
+                                                           : QStringLiteral(" order by stock_sn");
             out.push_back({&m_lines,
                            QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
                                           "and stock_store = ?")
-                               + shownRows + QStringLiteral(" order by stock_sn"),
+                               + shownRows + order,
                            {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()}});
         }
     } else {
@@ -516,7 +521,9 @@ void DocumentSession::setStockMovement()
             setIfChanged(m_lines, "stock_num", countDifference(m_lines));
         return;
     }
-    setIfChanged(m_lines, "stock_num", m_lines.fieldByName(QStringLiteral("item_q")).asDouble());
+    const double quantity = m_lines.fieldByName(QStringLiteral("item_q")).asDouble();
+    const double sign = m_kind->isMaterialSlip() && quantity != 0 ? m_kind->qtySign : 1; // no -0 stored
+    setIfChanged(m_lines, "stock_num", quantity * sign);
 }
 
 // Lines without a product go.
@@ -640,7 +647,8 @@ bool DocumentSession::prepareLines()
     int n = 0;
     for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
         ++n;
-        if (!writerOptions.keepLineNumbers || text(m_lines, "stock_sn").isEmpty())
+        const bool keepNumber = writerOptions.keepLineNumbers || m_kind->isMaterialSlip();
+        if (!keepNumber || text(m_lines, "stock_sn").isEmpty())
             setIfChanged(m_lines, "stock_sn", lineNumber(n));
         setIfChanged(m_lines, "stock_type", m_kind->word);
         setIfChanged(m_lines, "comp", main_comp);
@@ -667,8 +675,38 @@ bool DocumentSession::prepareLines()
         if (m_lines.isEditing() && !m_lines.post())
             return false;
     }
-    m_lineCounter = n;
+    if (!m_kind->isMaterialSlip()) // a slip's next line follows its highest number
+        m_lineCounter = n;
+    if (m_kind->costsFromComponents && !costLinesFromComponents())
+        return false;
     return !m_kind->isAssembly() || prepareAssemblyLines();
+}
+
+// A production receipt's lines taken over from an order cost what the
+// order's components of their product cost per unit (item_cost and the
+// item_p the cost rule reads); a line of quantity 0 or entered by hand
+// keeps what it has.
+bool DocumentSession::costLinesFromComponents()
+{
+    for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
+        const QString sourceNo = text(m_lines, "srec_no");
+        if (sourceNo.isEmpty() || m_lines.fieldByName(QStringLiteral("item_q")).asDouble() == 0)
+            continue;
+        const Expected<std::optional<double>> unit = posting::componentUnitCost(
+            *m_db, main_comp, text(m_lines, "srec_type"), sourceNo, text(m_lines, "item_no"));
+        if (!unit) {
+            m_lastError = unit.result().message();
+            return false;
+        }
+        if (!*unit)
+            continue;
+        const double cost = roundFmt(main_price_fmt, **unit);
+        setIfChanged(m_lines, "item_cost", cost);
+        setIfChanged(m_lines, "item_p", cost);
+        if (m_lines.isEditing() && !m_lines.post())
+            return false;
+    }
+    return true;
 }
 
 // An assembly's lines: finished lines numbered "01".. in the finished-goods
@@ -884,6 +922,8 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
         done = posting::updateProductCosts(doc, posted, deleting, main_cost_method, main_price_fmt);
     if (done && m_kind->isAssembly())
         done = updateAssemblyCosts(doc);
+    if (done && m_kind->costsFromComponents && !deleting)
+        done = posting::updateProductionCosts(doc, posted, main_cost_method, main_price_fmt);
     if (done) {
         std::vector<qdb::Dataset *> datasets;
         if (m_kind->holdsMoneyRows() && m_money.isActive())
@@ -936,10 +976,12 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     m_busy = true;
     m_lines.disableControls();
     m_parts.disableControls();
+    m_lastError.clear();
     bool ok = prepareSave();
     QString error;
     if (!ok)
-        error = !m_lines.lastError().isEmpty()   ? m_lines.lastError()
+        error = !m_lastError.isEmpty()           ? m_lastError
+                : !m_lines.lastError().isEmpty() ? m_lines.lastError()
                 : !m_parts.lastError().isEmpty() ? m_parts.lastError()
                                                  : m_header.lastError();
     QString number = text(m_header, "stock_no");

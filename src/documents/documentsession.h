@@ -223,6 +223,7 @@ private:
     bool prepareSave();
     bool prepareLines();
     bool prepareAssemblyLines();
+    bool costLinesFromComponents();
     Result updateAssemblyCosts(const posting::Posted &doc);
     bool preparePayments(double *paid);
     bool prepareOrderMoney();

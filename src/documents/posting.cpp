@@ -91,6 +91,54 @@ Result updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lin
     return Result();
 }
 
+Expected<std::optional<double>> componentUnitCost(qdb::Connection &db, const QString &comp, const QString &sourceKind,
+                                                  const QString &sourceNo, const QString &itemNo)
+{
+    bool ok = false;
+    const auto sums = db.rows(
+        QStringLiteral("select (select sum(item_q * item_cost) from stock_itembom where comp = ? and stock_type = ? "
+                       "and stock_no = ? and item_no = ?), "
+                       "(select sum(item_q) from indus_item where comp = ? and stock_type = ? and stock_no = ? "
+                       "and item_no = ?)"),
+        {comp, sourceKind, sourceNo, itemNo, comp, sourceKind, sourceNo, itemNo}, &ok);
+    if (!ok)
+        return Expected<std::optional<double>>::refused(db.lastError());
+    if (sums.empty() || sums.front().value(0).isNull())
+        return std::optional<double>();
+    const double ordered = storedNumber(sums.front().value(1));
+    if (!(ordered > 0))
+        return std::optional<double>();
+    const double unit = storedNumber(sums.front().value(0)) / ordered;
+    return std::isfinite(unit) ? std::optional<double>(unit) : std::optional<double>();
+}
+
+Result updateProductionCosts(const Posted &doc, const std::vector<PostingLine> &lines, const QString &method,
+                             const QString &priceFmt)
+{
+    if (method != QLatin1String("1") && method != QLatin1String("2"))
+        return Result();
+    const DocumentMovements saved = method == QLatin1String("2")
+                                        ? readDocumentMovements(doc.db, doc.comp, doc.kind.word, doc.number)
+                                        : DocumentMovements();
+    QHash<QString, std::optional<CostInputs>> inputs;
+    for (const PostingLine &line : lines) {
+        if (line.quantity == 0 || line.stockNum == 0)
+            continue;
+        auto in = inputs.find(line.itemNo);
+        if (in == inputs.end())
+            in = inputs.insert(line.itemNo, readCostInputs(doc.db, doc.comp, line.itemNo, saved));
+        if (!*in) // no such product: nothing is made
+            continue;
+        const std::optional<double> cost = purchaseCost(method, line.cost, line.stockNum, **in, priceFmt);
+        if (!cost || !std::isfinite(*cost))
+            continue;
+        (*in)->currentCost = *cost;
+        if (Result written = writeProductCost(doc, line.itemNo, *cost); !written)
+            return written;
+    }
+    return Result();
+}
+
 Result updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &entering, const QString &store,
                            const QString &method)
 {

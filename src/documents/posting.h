@@ -63,6 +63,24 @@ Result updateProductCosts(const Posted &doc, const std::vector<PostingLine> &lin
 Result updateAssemblyCosts(const Posted &doc, const std::vector<PostingLine> &entering, const QString &store,
                            const QString &method);
 
+/// A production receipt's unit cost of `itemNo` taken over from the order
+/// (`sourceKind`, `sourceNo`, `indus_m`): the order's components of that
+/// product (Σ `item_q` x `item_cost` of `stock_itembom`) divided by the
+/// order's quantity of it, so partial receipts cost what one whole receipt
+/// would. None when the order holds no components of the product or no
+/// quantity above 0 of it (the line keeps its cost).
+Expected<std::optional<double>> componentUnitCost(qdb::Connection &db, const QString &comp, const QString &sourceKind,
+                                                  const QString &sourceNo, const QString &itemNo);
+
+/// A production receipt's cost rule (`method` "1" the line's unit cost,
+/// "2" the moving average, any other nothing), line by line before the
+/// lines are written, a later line of a product starting from the cost an
+/// earlier one wrote. Lines of quantity 0 are skipped, so is a product the
+/// company no longer has (no product row is made) and an average with no
+/// stock to divide by (the cost stays).
+Result updateProductionCosts(const Posted &doc, const std::vector<PostingLine> &lines, const QString &method,
+                             const QString &priceFmt);
+
 /// On the server, locks the running stock balance of every product the
 /// document moves or moved, in the order of product and warehouse, before
 /// anything is written: two saves touching the same products in another

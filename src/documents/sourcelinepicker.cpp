@@ -189,7 +189,29 @@ void SourceLinePicker::query()
     m_lines.setFiltered(false);
     m_lines.close();
     lineGrid()->clearRowSelection();
-    QVariantList values{main_comp};
+    QVariantList values;
+    const QString sql = linesStatement(values);
+    m_lines.setSql(sql);
+    m_lines.setParams(values);
+    if (!qui::openOrReport(m_lines))
+        return;
+    auto format = [this](const char *field, const QString &mask) {
+        if (qdb::Field *f = m_lines.findField(QLatin1String(field)))
+            f->setDisplayFormat(mask);
+    };
+    format("item_q", main_qty_mask);
+    format("item_q2", main_qty_mask);
+    format("item_p", main_price_mask);
+    format("item_p0", main_price_mask);
+    format("item_s", main_amt_mask);
+    linesRead();
+    m_lines.first();
+    lineGrid()->refresh();
+}
+
+QString SourceLinePicker::linesStatement(QVariantList &values)
+{
+    values << main_comp;
     QString sql =
         QStringLiteral("select * from ") + lineTable() + QStringLiteral(" where comp = ?") + documentConditions(values);
     if (!m_productEdit->text().isEmpty()) {
@@ -201,18 +223,7 @@ void SourceLinePicker::query()
     sql += QStringLiteral(" and stock_no in (select stock_no from ") + headerTable() + QStringLiteral(" where comp = ?")
            + documentConditions(values) + QStringLiteral(")");
     sql += QStringLiteral(" order by stock_no, stock_sn");
-    m_lines.setSql(sql);
-    m_lines.setParams(values);
-    if (!qui::openOrReport(m_lines))
-        return;
-    m_lines.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
-    m_lines.fieldByName(QStringLiteral("item_q2")).setDisplayFormat(main_qty_mask);
-    m_lines.fieldByName(QStringLiteral("item_p")).setDisplayFormat(main_price_mask);
-    m_lines.fieldByName(QStringLiteral("item_p0")).setDisplayFormat(main_price_mask);
-    m_lines.fieldByName(QStringLiteral("item_s")).setDisplayFormat(main_amt_mask);
-    linesRead();
-    m_lines.first();
-    lineGrid()->refresh();
+    return sql;
 }
 
 void SourceLinePicker::selectAll()

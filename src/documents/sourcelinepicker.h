@@ -101,6 +101,9 @@ protected:
     }
     /// Runs after the lines are read (the remaining quantities).
     virtual void linesRead() {}
+    /// The statement "查詢" reads, its values appended to `values`: by
+    /// default the lines of the documents the filters match.
+    virtual QString linesStatement(QVariantList &values);
     /// The document conditions after "where comp = ?": kind, dates, party.
     QString documentConditions(QVariantList &values) const;
     QString headerTable() const;
