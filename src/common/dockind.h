@@ -131,6 +131,8 @@ struct DocKind {
     bool restampOnSave = false;      ///< "登錄人" and its date become the saving user and today on every save
     bool deleteWhileEditing = false; ///< "刪除" stays enabled while the header is being edited
     bool costWithoutHistory = false; ///< a new line without history is priced at the product's cost
+    bool attachments = true;         ///< "相關文件"
+    QString titleText;               ///< the title over the header; empty: the caption
     /// The price history of a new line is the party's documents of the kind;
     /// false: every document of the kind, whatever its party.
     bool partyHistory = true;
@@ -144,8 +146,6 @@ struct DocKind {
     /// The component grid shows the unit and the cost (the cost only with
     /// the cost right), and a loaded bill brings both.
     bool componentCosts = false;
-    bool attachments = true;         ///< "相關文件"
-    QString titleText;               ///< the title over the header; empty: the caption
 
     // --- consignment returns
     QString consignedKind; ///< the consignment kind ("寄賣", "託售") whose lines a return takes back

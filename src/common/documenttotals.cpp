@@ -35,8 +35,7 @@ DocumentTotals documentTotals(const std::vector<LineValues> &lines, const Totals
             continue;
         if (line.item_s)
             sum = held(sum + *line.item_s);
-        allowance =
-            held(allowance + (input.allowancePerUnit ? line.item_ms * line.item_q.value_or(0) : line.item_ms));
+        allowance = held(allowance + (input.allowancePerUnit ? line.item_ms * line.item_q.value_or(0) : line.item_ms));
     }
 
     const QString rateText = input.rateText.trimmed().isEmpty() ? input.defaultRate : input.rateText;

@@ -221,8 +221,8 @@ std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const 
     return lastLinePrice(connection, comp, kind, party, itemNo);
 }
 
-std::optional<HistoryPrice> readKindHistoryPrice(qdb::Connection &connection, const QString &comp,
-                                                 const QString &kind, const QString &itemNo)
+std::optional<HistoryPrice> readKindHistoryPrice(qdb::Connection &connection, const QString &comp, const QString &kind,
+                                                 const QString &itemNo)
 {
     return lastLinePrice(connection, comp, kind, std::nullopt, itemNo);
 }

@@ -114,8 +114,8 @@ std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const 
                                              const QString &party, const QString &itemNo);
 /// The same over every document of the kind, whatever its party (the
 /// production order, which has none).
-std::optional<HistoryPrice> readKindHistoryPrice(qdb::Connection &connection, const QString &comp,
-                                                 const QString &kind, const QString &itemNo);
+std::optional<HistoryPrice> readKindHistoryPrice(qdb::Connection &connection, const QString &comp, const QString &kind,
+                                                 const QString &itemNo);
 
 /// Storage bin and safety stock (as text) of the product in a warehouse;
 /// both empty without an `item_store` row.

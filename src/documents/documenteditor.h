@@ -149,8 +149,8 @@ struct BillComponent {
     QString itemNo; ///< `item_ano`
     QString name;   ///< the bill's `item_name`
     double quantity = 0;
-    QString unit;                ///< `item_ps`
-    std::optional<double> cost;  ///< `item_cost`; none: the row gets no cost
+    QString unit;               ///< `item_ps`
+    std::optional<double> cost; ///< `item_cost`; none: the row gets no cost
 };
 /// Appends a component row; the unit and cost are written only with `unitAndCost`.
 void appendComponent(qdb::Dataset &components, const BillComponent &component, bool unitAndCost = false);
@@ -167,8 +167,7 @@ bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, doubl
                           bool unitAndCost = false);
 /// The component picker: products other than `itemNo` not yet listed, at
 /// quantity 1 (with `unitAndCost` their unit too, no cost).
-void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QString &itemNo,
-                            bool unitAndCost = false);
+void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QString &itemNo, bool unitAndCost = false);
 /// The components' own "存檔": rows without a product go, the others are
 /// numbered "01", "02", ... under the document's number and the line's
 /// product and written; a failure is shown.

@@ -827,9 +827,9 @@ TEST_P(ProductionOrderTest, ADepartmentAndAPersonInPlaceOfThePartyAndNoMoneyOnSc
     EXPECT_EQ(w->mode(), DocumentEditorWindow::Mode::Add);
     EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130517001"));
     // Kept though not shown: currency, rate, tax kind, tax rate, open state.
-    const std::pair<const char *, const char *> kept[] = {{"stock_type", "製令"}, {"stock_cash", "NT$"},
+    const std::pair<const char *, const char *> kept[] = {{"stock_type", "製令"},    {"stock_cash", "NT$"},
                                                           {"stock_invtype", "免稅"}, {"acct_no", "未結"},
-                                                          {"rec_type", "O"},        {"stock_ip", ""}};
+                                                          {"rec_type", "O"},         {"stock_ip", ""}};
     for (const auto &[field, value] : kept)
         EXPECT_EQ(text(w->header(), field), S(value)) << field;
     EXPECT_DOUBLE_EQ(head(*w, "stock_cash1"), 1);
@@ -917,9 +917,9 @@ TEST_P(ProductionOrderTest, PricedFromAnyEarlierProductionOrderElseAtCost)
         const char *item, *currency;
         double price, list, discount;
     } cases[] = {
-        {"A001", "NT$", 12, 100, 12},                  // the latest production order, whatever its department
-        {"A001", "US$", 12.0 / 30, 100.0 / 30, 12},    // converted to the order's rate
-        {"A002", "NT$", 20, 50, 40},                   // never made: its cost, not its level price
+        {"A001", "NT$", 12, 100, 12},               // the latest production order, whatever its department
+        {"A001", "US$", 12.0 / 30, 100.0 / 30, 12}, // converted to the order's rate
+        {"A002", "NT$", 20, 50, 40},                // never made: its cost, not its level price
         {"A002", "US$", 20.0 / 30, 50.0 / 30, 40},
     };
     for (const Case &c : cases) {
@@ -944,7 +944,8 @@ TEST_P(ProductionOrderTest, AmountsAndTotalsInSinglePrecisionOnTheProductionOrde
     } cases[] = {{"製令", 16777216, 16777216}, {"代工", 16777217, 16777218}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
-        auto w = S(c.kind) == S("製令") ? newProductionOrder(S("生產一課")) : newOrder(S(c.kind), QStringLiteral("C002"));
+        auto w =
+            S(c.kind) == S("製令") ? newProductionOrder(S("生產一課")) : newOrder(S(c.kind), QStringLiteral("C002"));
         ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
         ASSERT_TRUE(typeLine(*w, "item_p", QStringLiteral("16777217")));
         EXPECT_DOUBLE_EQ(line(*w, "item_s"), c.big);
