@@ -199,6 +199,7 @@ TotalsSettings TotalsSettings::forKind(const DocKind &kind)
     p.defaultRate = main_tax_rate;
     p.amtFmt = main_amt_fmt;
     p.moneySign = kind.side.isEmpty() ? 0 : kind.moneySign;
+    p.singlePrecision = kind.singlePrecision;
     return p;
 }
 
@@ -214,6 +215,7 @@ std::optional<DocumentTotals> storeDocumentTotals(qdb::Dataset &lines, qdb::Data
     in.shownOnly = params.shownOnly;
     in.allowancePerUnit = params.allowancePerUnit;
     in.netOfAllowance = params.netOfAllowance;
+    in.singlePrecision = params.singlePrecision;
 
     if (lines.isEditing() && !lines.post())
         return std::nullopt;

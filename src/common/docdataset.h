@@ -55,6 +55,7 @@ struct TotalsSettings {
     bool shownOnly = true;
     bool allowancePerUnit = true;
     bool netOfAllowance = false;
+    bool singlePrecision = false; ///< sums, tax and total as 32-bit floats
 
     /// The sale and purchase editor's settings for `kind` from the login state.
     static TotalsSettings forKind(const DocKind &kind);

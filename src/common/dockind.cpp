@@ -132,6 +132,7 @@ DocKind manufacturing(DocKind k, const char *formName, const char *title)
     k.printDialog = QStringLiteral("indusrep");
     k.attachments = false;
     k.restampOnSave = true;
+    k.componentCosts = true;
     return k;
 }
 
@@ -229,6 +230,16 @@ std::vector<DocKind> makeKinds()
     subcontract.depositDateTitle = QStringLiteral("日期");
     subcontract.depositTypeTitle = QStringLiteral("付款類別");
     subcontract.depositAmountTitle = QStringLiteral("付款金額");
+    // The production order: a department in place of the party, priced from
+    // any earlier production order else at cost, the money off the screen.
+    // It opens and prints under "P03"; "P04" is the material receipt's.
+    DocKind production = manufacturing(make("製令", "P03", "O", "C", "", 0, 0, "製令單"), "indus_3", "生產製令單");
+    production.productionDepartment = true;
+    production.partyHistory = false;
+    production.costWithoutHistory = true;
+    production.singlePrecision = true;
+    production.remarksTab = false;
+    production.deliveryDateLabel = QStringLiteral("預計完工");
 
     DocKind productionReceipt =
         materialSlip(make("入庫", "P06", "S", "", "", +1, 0, ""), "manuf_3", "入庫單", "生產入庫單");
@@ -260,8 +271,7 @@ std::vector<DocKind> makeKinds()
         repairOrder(make("維修", "M02", "S", "C", "ar", -1, 0, "維修單")),
         processing,
         subcontract,
-        // The production order opens and prints under "P03"; "P04" is the material receipt's.
-        make("製令", "P03", "O", "", "", 0, 0, ""),
+        production,
         materialSlip(make("進料", "P04", "S", "C", "", +1, 0, ""), "manuf", "進料單", "代工進料單"),
         materialSlip(make("出料", "P041", "S", "S", "", -1, 0, ""), "manuf_1", "出料單", "託工出料單"),
         materialSlip(make("領料", "P05", "S", "", "", -1, 0, ""), "manuf_2", "領料單", "生產領料單"),

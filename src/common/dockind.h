@@ -33,8 +33,8 @@ enum class EditorFamily {
     /// Returns of consignment out and in: the consignment editor's lines,
     /// drawn from the party's consignment documents by their quantity still out.
     ConsignmentReturn,
-    /// Processing and subcontract orders: the order editor's design on
-    /// `indus_m` / `indus_item`.
+    /// Processing, subcontract and production orders: the order editor's
+    /// design on `indus_m` / `indus_item`.
     Manufacturing,
 };
 
@@ -143,6 +143,19 @@ struct DocKind {
     bool costWithoutHistory = false; ///< a new line without history is priced at the product's cost
     bool attachments = true;         ///< "相關文件"
     QString titleText;               ///< the title over the header; empty: the caption
+    /// The price history of a new line is the party's documents of the kind;
+    /// false: every document of the kind, whatever its party.
+    bool partyHistory = true;
+    /// Line amounts and totals held in single precision (a total loses
+    /// units above 16,777,216), as the production order keeps them.
+    bool singlePrecision = false;
+    /// The production order: a production department ("生產部門",
+    /// `stock_part`, required) in place of the party, prices and totals kept
+    /// but not on screen.
+    bool productionDepartment = false;
+    /// The component grid shows the unit and the cost (the cost only with
+    /// the cost right), and a loaded bill brings both.
+    bool componentCosts = false;
 
     // --- consignment returns
     QString consignedKind; ///< the consignment kind ("寄賣", "託售") whose lines a return takes back

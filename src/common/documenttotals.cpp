@@ -26,28 +26,30 @@ void removeLinesWithoutProduct(std::vector<LineValues> &lines)
 
 DocumentTotals documentTotals(const std::vector<LineValues> &lines, const TotalsInput &input)
 {
+    // Each step held at the kind's precision.
+    const auto held = [&input](double value) { return input.singlePrecision ? double(float(value)) : value; };
     double sum = 0;
     double allowance = 0;
     for (const LineValues &line : lines) {
         if (line.item_no.isEmpty() || (input.shownOnly && !isShownLine(line)))
             continue;
         if (line.item_s)
-            sum += *line.item_s;
-        allowance += input.allowancePerUnit ? line.item_ms * line.item_q.value_or(0) : line.item_ms;
+            sum = held(sum + *line.item_s);
+        allowance = held(allowance + (input.allowancePerUnit ? line.item_ms * line.item_q.value_or(0) : line.item_ms));
     }
 
     const QString rateText = input.rateText.trimmed().isEmpty() ? input.defaultRate : input.rateText;
     const double rate = typedNumber(rateText);
-    const double taxable = input.netOfAllowance ? sum - allowance : sum;
+    const double taxable = input.netOfAllowance ? held(sum - allowance) : sum;
     double tax = 0;
     if (input.taxKind == taxkind::added) {
-        tax = taxable * rate;
+        tax = held(taxable * rate);
     } else if (input.taxKind == taxkind::included && 1 + rate != 0) {
-        tax = taxable - taxable / (1 + rate);
-        sum /= 1 + rate;
-        allowance /= 1 + rate;
+        tax = held(taxable - taxable / (1 + rate));
+        sum = held(sum / (1 + rate));
+        allowance = held(allowance / (1 + rate));
     }
-    const double net = input.netOfAllowance ? sum - allowance : sum;
+    const double net = input.netOfAllowance ? held(sum - allowance) : sum;
 
     DocumentTotals t;
     t.rate = rate;
@@ -55,7 +57,7 @@ DocumentTotals documentTotals(const std::vector<LineValues> &lines, const Totals
     t.allowance = roundFmt(input.amtFmt, allowance);
     t.net = roundFmt(input.amtFmt, sum);
     t.tax = roundFmt(input.amtFmt, tax);
-    t.total = roundFmt(input.amtFmt, t.additions + (net + tax));
+    t.total = roundFmt(input.amtFmt, held(t.additions + held(net + tax)));
     return t;
 }
 

@@ -4,9 +4,11 @@
 // currency rate and its repricing of the lines, and the typed total.
 //
 // All amounts here are 64-bit: a 32-bit float is exact to the unit only up
-// to 16,777,216, which a document total or balance can pass. The one value
-// held as a 32-bit float is the rate factor of a currency change, so a
-// repriced line matches the editors' own arithmetic.
+// to 16,777,216, which a document total or balance can pass. The values
+// held as 32-bit floats are the rate factor of a currency change, so a
+// repriced line matches the editors' own arithmetic, and the totals of a
+// kind that keeps them so (the production order, whose money is neither
+// shown nor posted).
 
 #include "common/linerules.h"
 #include "common/notice.h"
@@ -38,6 +40,8 @@ struct TotalsInput {
     /// or item_ms alone, subtracted from the net (consignment).
     bool allowancePerUnit = true;
     bool netOfAllowance = false;
+    /// Sums, tax and total accumulated as 32-bit floats.
+    bool singlePrecision = false;
 };
 
 /// What the header stores (in the columns named), each through the amount

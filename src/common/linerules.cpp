@@ -33,6 +33,7 @@ LineRules LineRules::forKind(const DocKind &kind, const QString &qtyFmt, const Q
     r.q2IsVolume = tradeKind || kind.recType == QLatin1String("O");
     r.positiveQuantity = kind.qtySign != 0 || !kind.movesStock();
     r.zeroListPriceKeepsPrice = kind.isConsignmentKind() || kind.isConsignmentReturn() || kind.isManufacturingKind();
+    r.singlePrecision = kind.singlePrecision;
     const bool sale = kind.word == kind::sale;
     r.belowCostCheck = sale && belowCost == QLatin1String("N");
     r.stockCheck = sale && belowStock == QLatin1String("N");
@@ -50,7 +51,9 @@ void amountRule(LineValues &line, const LineRules &rules)
         return;
     const double q = *line.item_q;
     const double p = *line.item_p;
-    double amount = q * (p - line.item_ms);
+    // The discount percent below stays 64-bit either way.
+    const auto held = [&rules](double value) { return rules.singlePrecision ? double(float(value)) : value; };
+    double amount = held(q) * (held(p) - line.item_ms);
     if (rules.q2IsVolume && line.item_q2 != 0)
         amount *= line.item_q2;
     line.item_s = roundFmt(rules.amtFmt, amount);

@@ -75,6 +75,9 @@ struct LineRules {
     /// the price (consignment and its returns, manufacturing orders); otherwise the discount is left as it was and
     /// a typed one prices the line at 0.
     bool zeroListPriceKeepsPrice = false;
+    /// The amount from price and quantity held as 32-bit floats (the
+    /// production order); otherwise 64-bit.
+    bool singlePrecision = false;
     bool belowCostCheck = false; ///< warn/refuse prices below the product's cost
     bool stockCheck = false;     ///< warn when stock falls below the safety stock
 

@@ -184,16 +184,24 @@ Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &
     return out;
 }
 
-std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const QString &comp, const QString &kind,
-                                             const QString &party, const QString &itemNo)
+namespace {
+
+// The last line of the kind and product, of the party when one is given.
+std::optional<HistoryPrice> lastLinePrice(qdb::Connection &connection, const QString &comp, const QString &kind,
+                                          const std::optional<QString> &party, const QString &itemNo)
 {
     // The lines of the kind's own table; its name comes from the kind table.
     const DocKind *known = findDocKind(kind);
     const QString table = known ? known->lineTable : QStringLiteral("stock_item");
+    QVariantList params{comp, kind};
+    if (party)
+        params << *party;
+    params << itemNo;
     const auto rows = connection.rows(QStringLiteral("select item_p, item_cash1 from ") + table
-                                          + QStringLiteral(" where comp = ? and stock_type = ? and stock_ip = ? "
-                                                           "and item_no = ? order by stock_no desc, stock_sn limit 1"),
-                                      {comp, kind, party, itemNo});
+                                          + QStringLiteral(" where comp = ? and stock_type = ? ")
+                                          + (party ? QStringLiteral("and stock_ip = ? ") : QString())
+                                          + QStringLiteral("and item_no = ? order by stock_no desc, stock_sn limit 1"),
+                                      params);
     if (rows.empty())
         return std::nullopt;
     // A line without a usable rate cannot be converted; the master prices
@@ -203,6 +211,20 @@ std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const 
     if (!ok || rate <= 0)
         return std::nullopt;
     return HistoryPrice{storedNumber(rows.front().value(0)), rate};
+}
+
+} // namespace
+
+std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const QString &comp, const QString &kind,
+                                             const QString &party, const QString &itemNo)
+{
+    return lastLinePrice(connection, comp, kind, party, itemNo);
+}
+
+std::optional<HistoryPrice> readKindHistoryPrice(qdb::Connection &connection, const QString &comp, const QString &kind,
+                                                 const QString &itemNo)
+{
+    return lastLinePrice(connection, comp, kind, std::nullopt, itemNo);
 }
 
 BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString &itemNo, const QString &store)

@@ -112,6 +112,10 @@ Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &
 /// number; none when the party has no such line or its rate is unusable.
 std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const QString &comp, const QString &kind,
                                              const QString &party, const QString &itemNo);
+/// The same over every document of the kind, whatever its party (the
+/// production order, which has none).
+std::optional<HistoryPrice> readKindHistoryPrice(qdb::Connection &connection, const QString &comp, const QString &kind,
+                                                 const QString &itemNo);
 
 /// Storage bin and safety stock (as text) of the product in a warehouse;
 /// both empty without an `item_store` row.

@@ -349,14 +349,24 @@ void prepareComponentRows(qdb::Dataset &components, const QString &kind, std::fu
     };
 }
 
-void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameWidth, int quantityWidth)
+void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameWidth, int quantityWidth,
+                          bool unitAndCost, bool costRight)
 {
     grid->setReadOnly(false);
     qui::GridColumn component(QStringLiteral("item_ano"), QStringLiteral("產品編號"), 110);
     component.button = true;
-    grid->setColumns({component,
-                      {QStringLiteral("item_name"), QStringLiteral("產品名稱"), nameWidth},
-                      {QStringLiteral("item_q"), QStringLiteral("數量"), quantityWidth}});
+    std::vector<qui::GridColumn> columns{component,
+                                         {QStringLiteral("item_name"), QStringLiteral("產品名稱"), nameWidth},
+                                         {QStringLiteral("item_q"), QStringLiteral("數量"), quantityWidth}};
+    if (unitAndCost) {
+        qui::GridColumn unit(QStringLiteral("item_ps"), QStringLiteral("單位"), 40);
+        unit.readOnly = true;
+        qui::GridColumn cost(QStringLiteral("item_cost"), QStringLiteral("成本"), 60);
+        cost.visible = costRight;
+        columns.push_back(unit);
+        columns.push_back(cost);
+    }
+    grid->setColumns(columns);
     grid->setDataset(&components);
 }
 
@@ -378,13 +388,18 @@ bool hasComponent(const qdb::Dataset &components, const QString &itemNo)
     return false;
 }
 
-void appendComponent(qdb::Dataset &components, const QString &itemNo, const QString &name, double quantity)
+void appendComponent(qdb::Dataset &components, const BillComponent &component, bool unitAndCost)
 {
     if (!components.append())
         return;
-    setField(components, "item_ano", itemNo);
-    setField(components, "item_name", name);
-    setField(components, "item_q", quantity);
+    setField(components, "item_ano", component.itemNo);
+    setField(components, "item_name", component.name);
+    setField(components, "item_q", component.quantity);
+    if (unitAndCost) {
+        setField(components, "item_ps", component.unit);
+        if (component.cost)
+            setField(components, "item_cost", *component.cost);
+    }
     components.post();
 }
 
@@ -400,30 +415,30 @@ std::optional<std::vector<BillComponent>> billComponents(const QString &itemNo, 
     for (const posting::BillRow &row : *bill) {
         if (row.component == itemNo || listed(row.component))
             continue;
-        out.push_back({row.component, row.name, quantity * row.quantity});
+        out.push_back({row.component, row.name, quantity * row.quantity, row.unit, roundFmt(main_price_fmt, row.cost)});
     }
     return out;
 }
 
-bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, double lineQuantity)
+bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, double lineQuantity, bool unitAndCost)
 {
     const auto bill = billComponents(itemNo, lineQuantity,
                                      [&components](const QString &item) { return hasComponent(components, item); });
     if (!bill)
         return false;
     for (const BillComponent &c : *bill)
-        appendComponent(components, c.itemNo, c.name, c.quantity);
+        appendComponent(components, c, unitAndCost);
     return true;
 }
 
-void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QString &itemNo)
+void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QString &itemNo, bool unitAndCost)
 {
     if (components.isEditing())
         components.post();
     for (const PickedProduct &product : ProductBrowser::pickMany(owner)) {
         if (product.number == itemNo || hasComponent(components, product.number))
             continue;
-        appendComponent(components, product.number, product.name, 1);
+        appendComponent(components, {product.number, product.name, 1, product.unit, std::nullopt}, unitAndCost);
     }
 }
 

@@ -135,19 +135,25 @@ void editLineDescriptions(QWidget *owner, const qdb::Dataset &lines, const QStri
 /// takes the document's number, `kind`, the company and the line's product.
 void prepareComponentRows(qdb::Dataset &components, const QString &kind, std::function<QString()> number,
                           std::function<QString()> itemNo);
-/// The component grid: product (with its picker button), name and quantity.
-void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameWidth, int quantityWidth);
+/// The component grid: product (with its picker button), name and quantity;
+/// with `unitAndCost` also the unit (read-only) and the cost "成本", shown
+/// only with the cost right `costRight`.
+void prepareComponentGrid(qui::DBGrid *grid, qdb::Dataset &components, int nameWidth, int quantityWidth,
+                          bool unitAndCost = false, bool costRight = false);
 /// Selects the components of the line of `itemNo` in a document; false
 /// when they cannot be read (shown).
 bool openComponents(qdb::Dataset &components, const QString &number, const QString &kind, const QString &itemNo);
 bool hasComponent(const qdb::Dataset &components, const QString &itemNo);
-void appendComponent(qdb::Dataset &components, const QString &itemNo, const QString &name, double quantity);
 /// A row of a product's bill of materials (`item_bom`, one level deep).
 struct BillComponent {
     QString itemNo; ///< `item_ano`
     QString name;   ///< the bill's `item_name`
     double quantity = 0;
+    QString unit;               ///< `item_ps`
+    std::optional<double> cost; ///< `item_cost`; none: the row gets no cost
 };
+/// Appends a component row; the unit and cost are written only with `unitAndCost`.
+void appendComponent(qdb::Dataset &components, const BillComponent &component, bool unitAndCost = false);
 /// The bill of `itemNo` with its quantities times `quantity`, leaving out
 /// the product itself and the components `listed` already holds; none when
 /// it cannot be read (shown).
@@ -155,10 +161,13 @@ std::optional<std::vector<BillComponent>> billComponents(const QString &itemNo, 
                                                          const std::function<bool(const QString &)> &listed);
 /// "載入組合": the product's bill of materials (`item_bom`) as components,
 /// quantities times the line's; the product itself and those listed
-/// already are left out. False when the bill cannot be read (shown).
-bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, double lineQuantity);
-/// The component picker: products other than `itemNo` not yet listed.
-void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QString &itemNo);
+/// already are left out; with `unitAndCost` each brings its unit and its
+/// cost through the price pattern. False when the bill cannot be read (shown).
+bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, double lineQuantity,
+                          bool unitAndCost = false);
+/// The component picker: products other than `itemNo` not yet listed, at
+/// quantity 1 (with `unitAndCost` their unit too, no cost).
+void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QString &itemNo, bool unitAndCost = false);
 /// The components' own "存檔": rows without a product go, the others are
 /// numbered "01", "02", ... under the document's number and the line's
 /// product and written; a failure is shown.

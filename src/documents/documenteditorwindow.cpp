@@ -201,7 +201,8 @@ void DocumentEditorWindow::makeComponentPanel()
     layout->addLayout(row);
     m_componentGrid = new StripedGrid(m_componentPanel);
     m_componentGrid->setObjectName(QStringLiteral("componentGrid"));
-    quelt::editor::prepareComponentGrid(m_componentGrid->grid(), m_components, 160, 60);
+    quelt::editor::prepareComponentGrid(m_componentGrid->grid(), m_components, 160, 60, kind().componentCosts,
+                                        rights().cost);
     m_componentGrid->grid()->onEditButtonClick = [this](int) { pickComponents(); };
     layout->addWidget(m_componentGrid, 1);
     layout->addWidget(new QLabel(QStringLiteral("變更組合後記得按右邊存檔"), m_componentPanel));
@@ -212,6 +213,7 @@ void DocumentEditorWindow::makeComponentPanel()
         m_components, kind().word, [this] { return m_session.number(); }, [this] { return m_componentItem; });
     m_components.afterOpen = [](qdb::Dataset &ds) {
         ds.fieldByName(QStringLiteral("item_q")).setDisplayFormat(main_qty_mask);
+        ds.fieldByName(QStringLiteral("item_cost")).setDisplayFormat(main_price_mask);
     };
     m_components.addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
         if (change == qdb::DatasetChange::StateChanged && !busy())
@@ -291,7 +293,8 @@ void DocumentEditorWindow::loadComponents()
     if (m_components.isEditing())
         m_components.post();
     if (quelt::editor::appendBillComponents(m_components, m_componentItem,
-                                            lines().fieldByName(QStringLiteral("item_q")).asDouble()))
+                                            lines().fieldByName(QStringLiteral("item_q")).asDouble(),
+                                            kind().componentCosts))
         updateActions();
 }
 
@@ -301,7 +304,7 @@ void DocumentEditorWindow::pickComponents()
         openLineComponents();
     if (!m_components.isActive() || m_componentItem.isEmpty())
         return;
-    quelt::editor::appendPickedComponents(this, m_components, m_componentItem);
+    quelt::editor::appendPickedComponents(this, m_components, m_componentItem, kind().componentCosts);
     updateActions();
 }
 
@@ -546,7 +549,8 @@ DocumentEditorWindow::enterProductOnLine(const QString &itemNo, const quelt::Lin
     *product = *found;
     const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
     const std::optional<quelt::HistoryPrice> history =
-        quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product->item_no);
+        kind().partyHistory ? quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product->item_no)
+                            : quelt::readKindHistoryPrice(mainDb(), main_comp, kind().word, product->item_no);
     const quelt::PriceProposal proposal =
         quelt::proposePrice(*product, history, rule, m_session.rate(), party, level, main_price_fmt);
     quelt::LineValues line = quelt::readLine(lines());

@@ -600,8 +600,13 @@ Result DocumentSession::withdrawApproval()
 
 Result DocumentSession::checkHeader() const
 {
-    if (m_kind->tradeHeader && text(m_header, "stock_ip").trimmed().isEmpty())
+    if (m_kind->productionDepartment) {
+        // A production order is made for a department, not a party.
+        if (text(m_header, "stock_part").trimmed().isEmpty())
+            return Result::refused(QStringLiteral("生產部門不可以為空!"));
+    } else if (m_kind->tradeHeader && text(m_header, "stock_ip").trimmed().isEmpty()) {
         return Result::refused(QStringLiteral("客戶編號不可以為空!"));
+    }
     if (m_kind->stockLines == StockLines::Transfer) {
         const QString from = text(m_header, "stock_store1");
         if (from.isEmpty())

@@ -1,6 +1,8 @@
 #include "manufacturing/manufacturingorderwindow.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -9,6 +11,7 @@
 #include "documents/documenteditor.h"
 #include "lookups/linehistorydialog.h"
 #include "manufacturing/manufacturingrules.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
@@ -36,7 +39,7 @@ const quelt::DocKind &kindFor(const QString &formName)
 } // namespace
 
 ManufacturingOrderWindow::ManufacturingOrderWindow(QWidget *owner, const QString &formName)
-    : OrderWindow(owner, formName, kindFor(formName)), m_progress(&mainDb())
+    : OrderWindow(owner, formName, kindFor(formName)), m_departments(&mainDb()), m_progress(&mainDb())
 {
     Q_UNUSED(registeredManufacturingKinds);
 }
@@ -53,6 +56,81 @@ void ManufacturingOrderWindow::buildEditor()
     componentsButton()->hide();
     toggleComponents();
     buildProgressPage();
+    if (kind().productionDepartment)
+        arrangeProductionOrder();
+}
+
+void ManufacturingOrderWindow::arrangeProductionOrder()
+{
+    // The header keeps its first two rows (project code; date, number and
+    // saved-by); the party's rows make way for the department's.
+    auto *grid = static_cast<QGridLayout *>(headerArea()->layout());
+    for (int i = grid->count() - 1; i >= 0; --i) {
+        int row = 0;
+        int column = 0;
+        int rowSpan = 0;
+        int columnSpan = 0;
+        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        if (row < 2)
+            continue;
+        QLayoutItem *item = grid->takeAt(i);
+        if (QWidget *control = item->widget())
+            control->hide();
+        if (QLayout *inner = item->layout())
+            for (int j = 0; j < inner->count(); ++j)
+                if (QWidget *control = inner->itemAt(j)->widget())
+                    control->hide();
+        delete item;
+    }
+    auto place = [grid](QWidget *control, int row, int column, int columnSpan = 1) {
+        grid->addWidget(control, row, column, 1, columnSpan);
+        control->show();
+    };
+    auto label = [this](const char *text) { return new QLabel(QString::fromUtf8(text), headerArea()); };
+    auto named = [this](const char *name) { return headerArea()->findChild<QWidget *>(QLatin1String(name)); };
+
+    m_departments.setSql(QStringLiteral("select * from catlog where cat_type = 'part' and comp = ? order by cat_name"));
+    m_departments.setParams({main_comp});
+    qui::openOrReport(m_departments);
+    m_departmentBox = new qui::DBLookupComboBox(headerArea());
+    m_departmentBox->setObjectName(QStringLiteral("departmentBox"));
+    m_departmentBox->setListSource(&m_departments, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
+    m_departmentBox->setDataField(&header(), QStringLiteral("stock_part"));
+    m_memoEdit = headerEdit(headerArea(), "stock_memo1", "memoEdit");
+
+    place(label("生產部門"), 2, 0);
+    place(m_departmentBox, 2, 1, 2);
+    place(label("負責人員"), 2, 3);
+    place(salespersonBox(), 2, 4);
+    place(label("覆核人"), 2, 6);
+    place(named("approvedByEdit"), 2, 7);
+    place(named("approvedOnEdit"), 2, 8);
+    place(headerLabel(QStringLiteral("stock_date1")), 3, 0);
+    place(named("deliveryDateEdit"), 3, 1);
+    place(deliveryDateButton(), 3, 2);
+    place(label("稅率"), 3, 3);
+    place(taxRateEdit(), 3, 4);
+    place(label("備註"), 4, 0);
+    place(m_memoEdit, 4, 1, 8);
+
+    // Prices, amounts and totals are kept, not shown.
+    qui::DBGrid *lineColumns = lineGrid();
+    for (int i = 0; i < lineColumns->gridColumnCount(); ++i) {
+        const QString field = lineColumns->gridColumn(i).fieldName;
+        if (QStringList{QStringLiteral("item_p0"), QStringLiteral("item_dis"), QStringLiteral("item_p"),
+                        QStringLiteral("item_ms"), QStringLiteral("item_s")}
+                .contains(field))
+            lineColumns->column(i).visible = false;
+    }
+    lineColumns->refresh();
+    footerArea()->hide();
+    lineHistoryButton()->hide();
+
+    // A component row stored without a component goes at once.
+    components().afterPost = [this](qdb::Dataset &rows) {
+        if (!busy() && rows.fieldByName(QStringLiteral("item_ano")).asString().trimmed().isEmpty())
+            rows.remove();
+    };
 }
 
 void ManufacturingOrderWindow::depositDefaults(qdb::Dataset &deposit)
@@ -92,6 +170,9 @@ void ManufacturingOrderWindow::buildProgressPage()
                                                          {Progress::NotReceived, "未入庫查詢"}};
     for (const auto &[query, caption] : queries) {
         auto *b = new QPushButton(QString::fromUtf8(caption), m_progressPage);
+        // A kind nothing delivers (the production order) has no delivery query.
+        if (quelt::manufacturing::followingKind(kind().word, query).isEmpty())
+            b->hide();
         QObject::connect(b, &QPushButton::clicked, this, [this, query = query] { queryProgress(query); });
         m_progressButtons[int(query)] = b;
         buttons->addWidget(b);

@@ -1,10 +1,11 @@
 #pragma once
 
-// The processing order ("代工", Name "indus", caption "代工單") and the
-// subcontract order ("託工", Name "indus_2", caption "託工單"): one editor
+// The processing order ("代工", Name "indus", caption "代工單"), the
+// subcontract order ("託工", Name "indus_2", caption "託工單") and the
+// production order ("製令", Name "indus_3", caption "製令單"): one editor
 // taking the kind from `main_stock_type` when it is made (else its Name's),
-// registered under both Names. An order is an `indus_m` header with its
-// `indus_item` lines; it moves neither stock nor money.
+// registered under the three Names. An order is an `indus_m` header with
+// its `indus_item` lines; it moves neither stock nor money.
 //
 // It is the order editor (orders/orderwindow.h) on the rows of the kind
 // table's manufacturing family, which say what it shows: the tables, the
@@ -21,13 +22,20 @@
 // (documents/posting.h). A deposit row starts as the order's "訂金". The
 // page "進度查詢" shows what is still to deliver, requisition and receive
 // (manufacturingprogress.h) and the citing lines of a row.
+//
+// The production order is made for a production department ("生產部門",
+// required) and a person responsible instead of a party: the party,
+// contact, address, currency and tax-kind controls, the prices, amounts,
+// totals, "交易查詢", the remarks page and "未交貨查詢" are off the screen,
+// though the currency, rate, tax kind and totals are still kept; a
+// component row stored without a component goes at once.
 
 #include "manufacturing/manufacturingprogress.h"
 #include "orders/orderwindow.h"
 
 class ManufacturingOrderWindow : public OrderWindow {
 public:
-    /// `formName` is "indus" or "indus_2"; made through
+    /// `formName` is "indus", "indus_2" or "indus_3"; made through
     /// `DocumentEditorWindow::create<ManufacturingOrderWindow>(owner, formName)`.
     ManufacturingOrderWindow(QWidget *owner, const QString &formName);
 
@@ -36,6 +44,13 @@ public:
     void pickProducts() override;
     /// "刪除產品": refused while the line has components, shown or stored.
     void removeLine() override;
+
+    // --- the production order's header
+    /// "生產部門" (`stock_part`) of the company's departments; nullptr for
+    /// the other kinds.
+    qui::DBLookupComboBox *departmentBox() const { return m_departmentBox; }
+    /// "備註" (`stock_memo1`) on the production order's header.
+    qui::DBEdit *memoEdit() const { return m_memoEdit; }
 
     // --- the page "進度查詢"
     QWidget *progressPage() const { return m_progressPage; }
@@ -54,6 +69,8 @@ protected:
     bool typeLineValue(const char *column, const QString &text) override;
 
 private:
+    /// The production order's header, grid and panels (see the top).
+    void arrangeProductionOrder();
     void buildProgressPage();
     void closeProgress();
     void depositDefaults(qdb::Dataset &deposit);
@@ -62,6 +79,9 @@ private:
     bool mayAddLine(qdb::Dataset &lines);
     bool lineHasComponents();
 
+    qdb::Dataset m_departments;
+    qui::DBLookupComboBox *m_departmentBox = nullptr;
+    qui::DBEdit *m_memoEdit = nullptr;
     qdb::Dataset m_progress;
     std::optional<quelt::manufacturing::Progress> m_lastProgress;
     QWidget *m_progressPage = nullptr;

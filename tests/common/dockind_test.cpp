@@ -23,6 +23,13 @@ TEST(DocKind, TradeKindsAndLookups)
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("D02"))->word, QStringLiteral("銷貨退回"));
     // The production order under the code its menu item and print item check.
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("P03"))->word, QStringLiteral("製令"));
+    // Its editor is the manufacturing one, made for a department.
+    const DocKind *production = findDocKind(kind::productionOrder);
+    EXPECT_EQ(production->formName, QStringLiteral("indus_3"));
+    EXPECT_TRUE(production->isManufacturingKind());
+    EXPECT_TRUE(production->productionDepartment && production->singlePrecision && !production->partyHistory);
+    EXPECT_EQ(production->partyType, QStringLiteral("C"));
+    EXPECT_EQ(findDocKindByName(QStringLiteral("indus_3")), production);
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("P04"))->word, QStringLiteral("進料"));
     EXPECT_EQ(findDocKindByProgram(QStringLiteral("X99")), nullptr);
     EXPECT_EQ(findDocKind(QStringLiteral("進退單")), nullptr);

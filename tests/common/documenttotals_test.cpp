@@ -312,3 +312,28 @@ TEST(TypedTotal, TaxAddedReachesTheTypedTotal)
     t = documentTotals(lines, input(taxkind::added));
     EXPECT_EQ(t.total, 2100);
 }
+
+TEST(Calsum, SinglePrecisionSumsOnlyWhereTheKindKeepsThem)
+{
+    // A production order's total loses the units above 16,777,216.
+    const std::vector<LineValues> lines{amountLine(16777216), amountLine(1, 1, 0, "A002"), amountLine(1, 1, 0, "A003")};
+    struct Case {
+        const char *name;
+        bool single;
+        const char *taxKind;
+        double sum, tax, total;
+    } cases[] = {
+        {"64-bit", false, "免稅", 16777218, 0, 16777218},
+        {"32-bit", true, "免稅", 16777216, 0, 16777216},
+        {"32-bit with added tax", true, "外加", 16777216, 838860.81, 17616076},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TotalsInput in = input(QString::fromUtf8(c.taxKind), QStringLiteral("0.05"), 0, f2);
+        in.singlePrecision = c.single;
+        const DocumentTotals t = documentTotals(lines, in);
+        EXPECT_DOUBLE_EQ(t.net, c.sum);
+        EXPECT_DOUBLE_EQ(t.tax, c.tax);
+        EXPECT_DOUBLE_EQ(t.total, c.total);
+    }
+}

@@ -420,3 +420,26 @@ TEST(Barcode, Split)
         EXPECT_FALSE(p.item_sp1.isNull());
     }
 }
+
+TEST(LineRules, TheProductionOrderHoldsPriceAndQuantityAsSingle)
+{
+    // 16,777,217 is the first whole number a 32-bit float cannot hold; the
+    // discount percent stays 64-bit (16777217 / 16777216 x 100 rounds to 100).
+    struct Case {
+        const char *kind;
+        double q, p, amount;
+    } cases[] = {
+        {"製令", 1, 16777217, 16777216},
+        {"代工", 1, 16777217, 16777217},
+        {"製令", 3, 0.1, 0.3},
+        {"製令", 16777217, 1, 16777216},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.q) + " x " + std::to_string(c.p));
+        const LineRules rules = rulesFor(QString::fromUtf8(c.kind), f2, f2);
+        EXPECT_EQ(rules.singlePrecision, QString::fromUtf8(c.kind) == QStringLiteral("製令"));
+        LineValues l = line(c.q, c.p, 16777216);
+        amountRule(l, rules);
+        EXPECT_DOUBLE_EQ(*l.item_s, c.amount);
+    }
+}

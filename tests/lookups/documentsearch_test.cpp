@@ -113,7 +113,9 @@ TEST_P(DocumentSearchTest, ManufacturingKindsReadTheirOwnTable)
 {
     storeDocument(QStringLiteral("製令"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"), {}, {}, kComp,
                   QStringLiteral("indus_m"));
-    storeDocument(QStringLiteral("製令"), QStringLiteral("R1130510002"), QStringLiteral("2024/05/10"));
+    // A row of the word in the trade table is none of its documents.
+    exec(QStringLiteral("insert into stock_m (comp, stock_type, stock_no, stock_date) values (?, ?, ?, ?)"),
+         {kComp, QStringLiteral("製令"), QStringLiteral("R1130510002"), QStringLiteral("2024/05/10")});
     EXPECT_EQ(DocumentSearchDialog::tableOf(QStringLiteral("代工")), QStringLiteral("indus_m"));
     DocumentSearchDialog dialog(QStringLiteral("製令"));
     EXPECT_EQ(valuesOf(dialog.documents(), "stock_no"), QStringList{QStringLiteral("R1130510001")});

@@ -5,6 +5,7 @@
 // What every editor does alike (the search, approval, reload and leave
 // questions) runs in the shared editor suite under both Names.
 
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 
@@ -18,6 +19,9 @@
 #include "lookups/linehistorydialog.h"
 #include "manufacturing/manufacturingorderwindow.h"
 #include "master/coloursizepicker.h"
+#include "master/partyfield.h"
+#include "shell/mainwindow.h"
+#include "shell/menu.h"
 #include "shell/placeholder.h"
 #include "shell/recordtoolbar.h"
 #include "support/dialogscript.h"
@@ -44,6 +48,7 @@ const char *const kBothKinds[] = {"代工", "託工"};
 using qtest::EditorSuite;
 QUELT_JOIN_EDITOR_SUITE(ProcessingOrder, "indus");
 QUELT_JOIN_EDITOR_SUITE(SubcontractOrder, "indus_2");
+QUELT_JOIN_EDITOR_SUITE(ProductionOrder, "indus_3");
 
 class ManufacturingOrderTest : public qtest::SessionTest {
 protected:
@@ -768,3 +773,248 @@ TEST_P(ManufacturingSaveTest, ProgressPerProductAgainstTheCitingLines)
 }
 
 QUELT_INSTANTIATE_ENGINES(ManufacturingSaveTest);
+
+// ---------------------------------------------------------------- the production order
+
+class ProductionOrderTest : public ManufacturingSaveTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ManufacturingSaveTest::SetUp());
+        for (const char *department : {"生產二課", "生產一課"})
+            exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, 'part', ?)"),
+                 {kComp, S(department)});
+        exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, 'A', '月結')"), {kComp});
+        exec(QStringLiteral("update item_bom set item_ps = '個'"));
+    }
+
+    /// A new production order for `department` ("" for none), chosen in the list.
+    std::unique_ptr<ManufacturingOrderWindow> newProductionOrder(const QString &department)
+    {
+        auto w = newOrder(S("製令"), {});
+        if (!department.isEmpty())
+            chooseDepartment(*w, department);
+        return w;
+    }
+
+    /// A department chosen in the list as a user chooses it.
+    static void chooseDepartment(ManufacturingOrderWindow &w, const QString &department)
+    {
+        const int index = w.departmentBox()->findText(department);
+        ASSERT_GE(index, 0);
+        w.departmentBox()->setCurrentIndex(index);
+        Q_EMIT w.departmentBox()->activated(index);
+    }
+
+    void storeProductionOrder(const QString &number, const QString &department, const QString &item, double price,
+                              double rate = 1)
+    {
+        ASSERT_TRUE(qtest::Document(S("製令"), number)
+                        .currency(rate == 1 ? QStringLiteral("NT$") : QStringLiteral("US$"), rate)
+                        .set(QStringLiteral("stock_part"), department)
+                        .line(item, 3, price)
+                        .store(db(), kComp));
+    }
+};
+
+TEST_P(ProductionOrderTest, ADepartmentAndAPersonInPlaceOfThePartyAndNoMoneyOnScreen)
+{
+    auto w = openEditor(S("製令"));
+    EXPECT_EQ(w->objectName(), QStringLiteral("indus_3"));
+    EXPECT_EQ(w->windowTitle(), S("製令單"));
+    EXPECT_EQ(w->title()->text(), S("生產製令單"));
+    EXPECT_EQ(main_cus_type, QStringLiteral("C"));
+    EXPECT_EQ(w->mode(), DocumentEditorWindow::Mode::Add);
+    EXPECT_EQ(text(w->header(), "stock_no"), QStringLiteral("R1130517001"));
+    // Kept though not shown: currency, rate, tax kind, tax rate, open state.
+    const std::pair<const char *, const char *> kept[] = {{"stock_type", "製令"},    {"stock_cash", "NT$"},
+                                                          {"stock_invtype", "免稅"}, {"acct_no", "未結"},
+                                                          {"rec_type", "O"},         {"stock_ip", ""}};
+    for (const auto &[field, value] : kept)
+        EXPECT_EQ(text(w->header(), field), S(value)) << field;
+    EXPECT_DOUBLE_EQ(head(*w, "stock_cash1"), 1);
+    EXPECT_DOUBLE_EQ(head(*w, "stock_rate"), 0.05);
+
+    QWidget *window = w.get();
+    const std::pair<const char *, QWidget *> hidden[] = {
+        {"party", w->partyField()},
+        {"contact address", w->contactAddressEdit()},
+        {"delivery address", w->deliveryAddressEdit()},
+        {"currency", w->currencyBox()},
+        {"tax kind", w->taxKindBox()},
+        {"totals", w->footerArea()},
+        {"total", w->totalEdit()},
+        {"picture", w->pictureButton()},
+        {"line history", w->lineHistoryButton()},
+    };
+    for (const auto &[what, control] : hidden)
+        EXPECT_FALSE(control->isVisibleTo(window)) << what;
+    const std::pair<const char *, QWidget *> shown[] = {
+        {"department", w->departmentBox()},
+        {"person responsible", w->salespersonBox()},
+        {"completion date", w->deliveryDateButton()},
+        {"remark", w->memoEdit()},
+        {"tax rate", w->taxRateEdit()},
+        {"number search", w->documentSearchButton()},
+        {"project code", w->projectEdit()},
+    };
+    for (const auto &[what, control] : shown)
+        EXPECT_TRUE(control->isVisibleTo(window)) << what;
+    using quelt::manufacturing::Progress;
+    EXPECT_FALSE(w->progressButton(Progress::Undelivered)->isVisibleTo(w->progressPage()));
+    EXPECT_TRUE(w->progressButton(Progress::Unrequisitioned)->isVisibleTo(w->progressPage()));
+    EXPECT_TRUE(w->progressButton(Progress::NotReceived)->isVisibleTo(w->progressPage()));
+    EXPECT_EQ(w->headerLabel(QStringLiteral("stock_date1"))->text(), S("預計完工"));
+    EXPECT_FALSE(w->pages()->isTabVisible(w->pages()->indexOf(w->remarksPage())));
+    for (const char *money : {"item_p0", "item_dis", "item_p", "item_ms", "item_s"})
+        EXPECT_FALSE(w->lineGrid()->gridColumn(quelt::editor::columnOf(w->lineGrid(), money)).visible) << money;
+    for (const char *column : {"item_no", "item_name", "item_q", "item_ps", "item_memo"})
+        EXPECT_TRUE(w->lineGrid()->gridColumn(quelt::editor::columnOf(w->lineGrid(), column)).visible) << column;
+    // The company's production departments only.
+    QStringList departments;
+    for (int i = 0; i < w->departmentBox()->count(); ++i)
+        if (!w->departmentBox()->itemText(i).isEmpty())
+            departments << w->departmentBox()->itemText(i);
+    departments.sort();
+    EXPECT_EQ(departments, (QStringList{S("生產一課"), S("生產二課")}));
+}
+
+TEST_P(ProductionOrderTest, NoDepartmentNoSaveAnyDepartmentSavesWithoutAParty)
+{
+    auto w = newProductionOrder({});
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), S("生產部門不可以為空!"));
+    EXPECT_EQ(lastCaption(), S("資料錯誤"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from indus_m")), 0);
+    EXPECT_EQ(w->mode(), DocumentEditorWindow::Mode::Add);
+
+    chooseDepartment(*w, S("生產二課"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(w->mode(), DocumentEditorWindow::Mode::Save);
+    EXPECT_EQ(column(QStringLiteral("select stock_part || '|' || coalesce(stock_ip, '') || '|' || stock_invtype "
+                                    "|| '|' || stock_cash from indus_m where stock_type = '製令'")),
+              QStringList{S("生產二課||免稅|NT$")});
+    EXPECT_EQ(column(QStringLiteral("select stock_ip from indus_item where stock_type = '製令'")),
+              QStringList{QString()});
+    // The bill exploded as on the other kinds.
+    EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517001")),
+              (QStringList{QStringLiteral("A001|01|A002|2"), QStringLiteral("A001|02|A003|0.5")}));
+}
+
+TEST_P(ProductionOrderTest, PricedFromAnyEarlierProductionOrderElseAtCost)
+{
+    // A001 last made at 12 for another department (an older one at 30); a
+    // processing order of A002 is no production order's history.
+    storeProductionOrder(QStringLiteral("R1130401001"), S("生產二課"), QStringLiteral("A001"), 30);
+    storeProductionOrder(QStringLiteral("R1130402001"), S("生產二課"), QStringLiteral("A001"), 12);
+    storeOrder(S("代工"), QStringLiteral("R1130403001"), QStringLiteral("C001"), 99);
+    ASSERT_TRUE(qtest::Document(S("代工"), QStringLiteral("R1130404001"))
+                    .party(QStringLiteral("C001"))
+                    .line(QStringLiteral("A002"), 1, 77)
+                    .store(db(), kComp));
+    struct Case {
+        const char *item, *currency;
+        double price, list, discount;
+    } cases[] = {
+        {"A001", "NT$", 12, 100, 12},               // the latest production order, whatever its department
+        {"A001", "US$", 12.0 / 30, 100.0 / 30, 12}, // converted to the order's rate
+        {"A002", "NT$", 20, 50, 40},                // never made: its cost, not its level price
+        {"A002", "US$", 20.0 / 30, 50.0 / 30, 40},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.currency);
+        auto w = newProductionOrder(S("生產一課"));
+        w->header().fieldByName(QStringLiteral("stock_cash")).setValue(S(c.currency));
+        ASSERT_TRUE(typeProduct(*w, S(c.item)));
+        EXPECT_NEAR(line(*w, "item_p"), c.price, 1e-9);
+        EXPECT_NEAR(line(*w, "item_p0"), c.list, 1e-9);
+        EXPECT_DOUBLE_EQ(line(*w, "item_dis"), c.discount);
+        EXPECT_EQ(text(w->lines(), "stock_ip"), QString());
+    }
+}
+
+TEST_P(ProductionOrderTest, AmountsAndTotalsInSinglePrecisionOnTheProductionOrderOnly)
+{
+    main_amt_fmt = QStringLiteral("%.2f");
+    // 16,777,216 + 1 is past what a 32-bit float holds to the unit.
+    struct Case {
+        const char *kind;
+        double big, total;
+    } cases[] = {{"製令", 16777216, 16777216}, {"代工", 16777217, 16777218}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto w =
+            S(c.kind) == S("製令") ? newProductionOrder(S("生產一課")) : newOrder(S(c.kind), QStringLiteral("C002"));
+        ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
+        ASSERT_TRUE(typeLine(*w, "item_p", QStringLiteral("16777217")));
+        EXPECT_DOUBLE_EQ(line(*w, "item_s"), c.big);
+        ASSERT_TRUE(typeProduct(*w, QStringLiteral("A002")));
+        ASSERT_TRUE(typeLine(*w, "item_p", QStringLiteral("1")));
+        w->recomputeTotals();
+        EXPECT_DOUBLE_EQ(head(*w, "stock_sum"), c.total);
+        EXPECT_DOUBLE_EQ(head(*w, "stock_total"), c.total);
+    }
+}
+
+TEST_P(ProductionOrderTest, ComponentsShowUnitAndCostUnderTheCostRightAndBlankRowsGoAtOnce)
+{
+    storeProductionOrder(QStringLiteral("R1130510001"), S("生產一課"), QStringLiteral("A001"), 12);
+    for (bool costRight : {true, false}) {
+        SCOPED_TRACE(costRight ? "cost right" : "no cost right");
+        main_u_cost = costRight;
+        auto w = openEditor(S("製令"));
+        qui::DBGrid *grid = w->componentGrid();
+        EXPECT_EQ(grid->gridColumn(quelt::editor::columnOf(grid, "item_ps")).title, S("單位"));
+        EXPECT_TRUE(grid->gridColumn(quelt::editor::columnOf(grid, "item_ps")).readOnly);
+        EXPECT_EQ(grid->gridColumn(quelt::editor::columnOf(grid, "item_cost")).title, S("成本"));
+        EXPECT_EQ(grid->gridColumn(quelt::editor::columnOf(grid, "item_cost")).visible, costRight);
+    }
+    main_u_cost = true;
+    auto w = openEditor(S("製令"));
+    w->lines().first();
+    w->loadComponentsButton()->click();
+    // Quantity x 3, the unit and the cost through the price pattern.
+    EXPECT_EQ(qtest::rowsOf(w->components(), {QStringLiteral("item_ano"), QStringLiteral("item_q"),
+                                              QStringLiteral("item_ps"), QStringLiteral("item_cost")}),
+              (QStringList{QStringLiteral("A002|6|個|1.23"), QStringLiteral("A003|1.5|個|1.23")}));
+    // A row stored without a component goes as soon as it is stored.
+    ASSERT_TRUE(w->components().append());
+    w->components().fieldByName(QStringLiteral("item_q")).setValue(4.0);
+    w->components().post();
+    EXPECT_EQ(w->components().recordCount(), 2);
+    w->saveComponentsButton()->click();
+    EXPECT_EQ(componentRows(db(), QStringLiteral("R1130510001")),
+              (QStringList{QStringLiteral("A001|01|A002|6"), QStringLiteral("A001|02|A003|1.5")}));
+
+    // The other kinds keep such a row until their components' "存檔".
+    storeOrder(S("代工"), QStringLiteral("R1130510002"), QStringLiteral("C001"));
+    auto processing = openEditor(S("代工"));
+    processing->lines().first();
+    ASSERT_TRUE(processing->components().append());
+    processing->components().post();
+    EXPECT_EQ(processing->components().recordCount(), 1);
+}
+
+TEST_P(ProductionOrderTest, TheMenuOpensItUnderP03)
+{
+    MainWindow form;
+    form.resize(1280, 900);
+    quelt::buildMainMenu(form);
+    exec(QStringLiteral("insert into acctright (comp, user_no, u_prog, u_view, u_add, u_delete, u_save, u_ptint, "
+                        "u_lock, u_cost) values (?, 'tester', 'P03', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'N')"),
+         {kComp});
+    QAction *item = quelt::findMenuAction(form, QStringLiteral("N203"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), S("生產&製令單"));
+    item->trigger();
+    EXPECT_EQ(main_u_prog, QStringLiteral("P03"));
+    auto *w = dynamic_cast<ManufacturingOrderWindow *>(form.findChildWindow(QStringLiteral("indus_3")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->kind().word, S("製令"));
+    EXPECT_EQ(w->windowTitle(), S("製令單"));
+    // Under the rights of "P03": no cost right, no cost column.
+    EXPECT_FALSE(w->componentGrid()->showsColumn(quelt::editor::columnOf(w->componentGrid(), "item_cost")));
+}
+
+QUELT_INSTANTIATE_ENGINES(ProductionOrderTest);

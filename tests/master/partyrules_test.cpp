@@ -54,8 +54,12 @@ TEST(PartyRules, EveryListedKindHasItsEditor)
     EXPECT_TRUE(e->ownedByOpener);
     const DocumentEditor *repair = documentEditorFor(QStringLiteral("維修"));
     ASSERT_NE(repair, nullptr);
-    EXPECT_EQ(repair->formName, QStringLiteral("service"));        // the repair order editor
-    EXPECT_EQ(documentEditorFor(QStringLiteral("製令")), nullptr); // a kind with no editor yet
+    EXPECT_EQ(repair->formName, QStringLiteral("service")); // the repair order editor
+    const DocumentEditor *production = documentEditorFor(QStringLiteral("製令"));
+    ASSERT_NE(production, nullptr);
+    EXPECT_EQ(production->formName, QStringLiteral("indus_3")); // the production order, under "P03"
+    EXPECT_EQ(production->programCode, QStringLiteral("P03"));
+    EXPECT_EQ(documentEditorFor(QStringLiteral("領料")), nullptr); // a kind with no editor yet
 }
 
 TEST(PartyRules, WebMapAddressIsPercentEncodedUtf8)

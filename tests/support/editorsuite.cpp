@@ -189,12 +189,18 @@ QString EditorSuite::party() const
                                                                        : QStringLiteral("C001");
 }
 
+QString EditorSuite::department() const
+{
+    return kindOf(GetParam().formName).productionDepartment ? QStringLiteral("生產一課") : QString();
+}
+
 void EditorSuite::storeDocument(const QString &number, const QString &partyCode, const QString &date,
                                 const QString &approver)
 {
     Document(word(), number)
         .date(date)
         .party(partyCode)
+        .set(QStringLiteral("stock_part"), department())
         .set(QStringLiteral("stock_lock"), approver)
         .line(QStringLiteral("A001"), 2, 50)
         .store(db(), kComp);
@@ -206,6 +212,7 @@ void EditorSuite::storeTwoLineDocument(double firstQuantity)
     Document(word(), QStringLiteral("R1130501001"))
         .date(QStringLiteral("2024/05/01"))
         .party(party())
+        .set(QStringLiteral("stock_part"), department())
         .line(QStringLiteral("A001"), firstQuantity, 50)
         .line(QStringLiteral("A002"), 1, 10)
         .store(db(), kComp);
@@ -255,7 +262,12 @@ TEST_P(EditorSuite, SaveRefusesWithoutPartyThenNumbersAndStores)
 {
     auto w = openEditor();
     ASSERT_NE(w, nullptr);
-    if (w->kind().tradeHeader) { // kinds without a party save at once
+    if (w->kind().productionDepartment) { // a department in place of the party
+        w->toolbar()->saveButton()->click();
+        EXPECT_EQ(script->lastText(), QStringLiteral("生產部門不可以為空!"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m")), 0);
+        w->header().fieldByName(QStringLiteral("stock_part")).setValue(QStringLiteral("生產一課"));
+    } else if (w->kind().tradeHeader) { // kinds without a party save at once
         w->toolbar()->saveButton()->click();
         EXPECT_EQ(script->lastText(), QStringLiteral("客戶編號不可以為空!"));
         EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m")), 0);

@@ -54,6 +54,8 @@ protected:
     /// The kind's word and its party ("C001" or "S001").
     QString word() const;
     QString party() const;
+    /// "生產一課" for the kinds made for a production department, else empty.
+    QString department() const;
     /// A stored document of the suite's kind, written directly.
     void storeDocument(const QString &number, const QString &party, const QString &date = QStringLiteral("2024/05/01"),
                        const QString &approver = QString());
