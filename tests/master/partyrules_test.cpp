@@ -59,7 +59,11 @@ TEST(PartyRules, EveryListedKindHasItsEditor)
     ASSERT_NE(production, nullptr);
     EXPECT_EQ(production->formName, QStringLiteral("indus_3")); // the production order, under "P03"
     EXPECT_EQ(production->programCode, QStringLiteral("P03"));
-    EXPECT_EQ(documentEditorFor(QStringLiteral("領料")), nullptr); // a kind with no editor yet
+    const DocumentEditor *requisition = documentEditorFor(QStringLiteral("領料"));
+    ASSERT_NE(requisition, nullptr);
+    EXPECT_EQ(requisition->formName, QStringLiteral("manuf_2"));
+    EXPECT_EQ(requisition->programCode, QStringLiteral("P05"));
+    EXPECT_EQ(documentEditorFor(QStringLiteral("沒有的類別")), nullptr);
 }
 
 TEST(PartyRules, WebMapAddressIsPercentEncodedUtf8)
