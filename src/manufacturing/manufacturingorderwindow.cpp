@@ -10,6 +10,7 @@
 #include "common/linerules.h"
 #include "documents/documenteditor.h"
 #include "lookups/linehistorydialog.h"
+#include "manufacturing/departmentbox.h"
 #include "manufacturing/manufacturingrules.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/messages.h"
@@ -89,13 +90,7 @@ void ManufacturingOrderWindow::arrangeProductionOrder()
     auto label = [this](const char *text) { return new QLabel(QString::fromUtf8(text), headerArea()); };
     auto named = [this](const char *name) { return headerArea()->findChild<QWidget *>(QLatin1String(name)); };
 
-    m_departments.setSql(QStringLiteral("select * from catlog where cat_type = 'part' and comp = ? order by cat_name"));
-    m_departments.setParams({main_comp});
-    qui::openOrReport(m_departments);
-    m_departmentBox = new qui::DBLookupComboBox(headerArea());
-    m_departmentBox->setObjectName(QStringLiteral("departmentBox"));
-    m_departmentBox->setListSource(&m_departments, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
-    m_departmentBox->setDataField(&header(), QStringLiteral("stock_part"));
+    m_departmentBox = quelt::manufacturing::makeDepartmentBox(headerArea(), m_departments, header());
     m_memoEdit = headerEdit(headerArea(), "stock_memo1", "memoEdit");
 
     place(label("生產部門"), 2, 0);

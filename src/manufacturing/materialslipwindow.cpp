@@ -12,6 +12,7 @@
 #include "common/pricing.h"
 #include "documents/documenteditor.h"
 #include "documents/transferinpicker.h"
+#include "manufacturing/departmentbox.h"
 #include "manufacturing/outstandingcomponentpicker.h"
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
@@ -54,13 +55,7 @@ void MaterialSlipWindow::buildEditor()
     if (hasParty()) {
         addPartyFields(grid);
     } else {
-        m_departments.setSql(QStringLiteral("select * from catlog where cat_type = 'part' and comp = ?"));
-        m_departments.setParams({main_comp});
-        qui::openOrReport(m_departments);
-        m_departmentBox = new qui::DBLookupComboBox(headerArea());
-        m_departmentBox->setObjectName(QStringLiteral("departmentBox"));
-        m_departmentBox->setListSource(&m_departments, QStringLiteral("cat_name"), QStringLiteral("cat_name"));
-        m_departmentBox->setDataField(&header(), QStringLiteral("stock_part"));
+        m_departmentBox = quelt::manufacturing::makeDepartmentBox(headerArea(), m_departments, header());
         grid->addWidget(label(QStringLiteral("生產部門")), 2, 0);
         grid->addWidget(m_departmentBox, 2, 1);
     }
