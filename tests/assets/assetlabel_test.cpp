@@ -19,6 +19,7 @@
 #include "shell/menutable.h"
 #include "support/dialogscript.h"
 #include "support/pickerinput.h"
+#include "support/printtopdf.h"
 
 namespace {
 
@@ -35,13 +36,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(AssetTest::SetUp());
         main_user_computer = QStringLiteral("PC1");
-        const QDir app(main_app_path);
-        ASSERT_TRUE(app.mkpath(QStringLiteral("rep")));
-        for (const char *layout : {"flabel4.frf", "flabel5.frf", "flabel6.frf"}) {
-            const QString copy = app.filePath(QStringLiteral("rep/") + QLatin1String(layout));
-            QFile::remove(copy);
-            ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + QLatin1String(layout), copy));
-        }
+        ASSERT_TRUE(qtest::copyLayouts({"flabel4.frf", "flabel5.frf", "flabel6.frf"}));
         storeLabelled(QStringLiteral("A2"), 1, S("電腦"), S("王小明"), S("業務部"), S("二樓"));
         storeLabelled(QStringLiteral("A1"), 2, S("電腦"), S("李大同"), S("管理部"), S("一樓"));
         storeLabelled(QStringLiteral("C1"), 1, S("車輛"), S("陳先生"), S("業務部"), S("車庫"));

@@ -62,9 +62,8 @@ protected:
         main_app_path = qtest::tempDir();
         QDir app(main_app_path);
         ASSERT_TRUE(app.mkpath(QStringLiteral("rep")));
-        for (const char *layout : {"indus1.frf", "indus2.frf", "mlist1.frf", "mlist2.frf", "mlist3.frf", "mlist4.frf"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + QLatin1String(layout),
-                                    app.filePath(QStringLiteral("rep/") + QLatin1String(layout))));
+        ASSERT_TRUE(
+            qtest::copyLayouts({"indus1.frf", "indus2.frf", "mlist1.frf", "mlist2.frf", "mlist3.frf", "mlist4.frf"}));
         ASSERT_TRUE(app.mkpath(QStringLiteral("image")));
         link_pic_path = QStringLiteral(".\\image\\");
         QImage picture(40, 30, QImage::Format_RGB32);

@@ -18,10 +18,8 @@ void AccountReportTest::SetUp()
     main_app_path = qtest::tempDir();
     QDir app(main_app_path);
     ASSERT_TRUE(app.mkpath(QStringLiteral("rep")));
-    for (const char *layout :
-         {"acct1.frf", "acct1-1.frf", "acct3.frf", "acct3-1.frf", "acct4.frf", "acct5.frf", "acct6.frf"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + QLatin1String(layout),
-                                app.filePath(QStringLiteral("rep/") + QLatin1String(layout))));
+    ASSERT_TRUE(qtest::copyLayouts(
+        {"acct1.frf", "acct1-1.frf", "acct3.frf", "acct3-1.frf", "acct4.frf", "acct5.frf", "acct6.frf"}));
     quelt::sysToolHooks().openDocument = [this](const QString &path) {
         opened << path;
         return true;

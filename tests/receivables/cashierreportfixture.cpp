@@ -22,10 +22,8 @@ void CashierReportTest::SetUp()
     main_app_path = qtest::tempDir();
     QDir app(main_app_path);
     ASSERT_TRUE(app.mkpath(QStringLiteral("rep")));
-    for (const char *layout :
-         {"elist1.frf", "elist2-1.frf", "elist2-2.frf", "elist5.frf", "elist3.frf", "elist4.frf", "elist6.frf"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + QLatin1String(layout),
-                                app.filePath(QStringLiteral("rep/") + QLatin1String(layout))));
+    ASSERT_TRUE(qtest::copyLayouts(
+        {"elist1.frf", "elist2-1.frf", "elist2-2.frf", "elist5.frf", "elist3.frf", "elist4.frf", "elist6.frf"}));
     quelt::sysToolHooks().openDocument = [](const QString &) { return true; };
     printedPdf = app.filePath(QStringLiteral("printed.pdf"));
     qtest::printToPdf(printedPdf);

@@ -13,6 +13,7 @@
 #include "common/globals.h"
 #include "master/partypicker.h"
 #include "platform/office/sheetreader.h"
+#include "support/printtopdf.h"
 #include "reports/consignmentcountreport.h"
 #include "reports/consignmentlinesreport.h"
 #include "reports/consignmentreturnstatisticsreport.h"
@@ -33,9 +34,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(TradeReportTest::SetUp());
         QDir app(main_app_path);
-        for (const char *layout : {"list9.frf", "list9-1.frf", "list9-2.frf", "list9-3.frf"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + QLatin1String(layout),
-                                    app.filePath(QStringLiteral("rep/") + QLatin1String(layout))));
+        ASSERT_TRUE(qtest::copyLayouts({"list9.frf", "list9-1.frf", "list9-2.frf", "list9-3.frf"}));
         const auto consigned = [](const char *item, double quantity, double sold) {
             return qtest::Line(QLatin1String(item), quantity, 10)
                 .name(QStringLiteral("品") + QLatin1String(item))

@@ -24,9 +24,7 @@ void ReportTest::SetUp()
     main_app_path = qtest::tempDir();
     QDir app(main_app_path);
     ASSERT_TRUE(app.mkpath(QStringLiteral("rep")));
-    for (const char *layout : {"list1.frf", "list2.frf", "list2_1.frf"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + QLatin1String(layout),
-                                app.filePath(QStringLiteral("rep/") + QLatin1String(layout))));
+    ASSERT_TRUE(qtest::copyLayouts({"list1.frf", "list2.frf", "list2_1.frf"}));
     quelt::sysToolHooks().openDocument = [this](const QString &path) {
         opened << path;
         return true;

@@ -6,13 +6,12 @@
 #include <cmath>
 
 #include "common/globals.h"
+#include "support/printtopdf.h"
 
 void StockReportTest::SetUp()
 {
     ASSERT_NO_FATAL_FAILURE(ReportTest::SetUp());
-    for (const char *layout : {"list1_1.frf", "list1_2.frf", "list10.frf", "list11.frf", "list6.frf"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + QLatin1String(layout),
-                                QDir(main_app_path).filePath(QStringLiteral("rep/") + QLatin1String(layout))));
+    ASSERT_TRUE(qtest::copyLayouts({"list1_1.frf", "list1_2.frf", "list10.frf", "list11.frf", "list6.frf"}));
     line(QStringLiteral("進貨"), QStringLiteral("H1"), QStringLiteral("2024/05/04"), QStringLiteral("A001"), 3.5,
          QStringLiteral("總倉"), QString(), QStringLiteral("藍"), QStringLiteral("L"));
     line(QStringLiteral("進貨"), QStringLiteral("Z8"), QStringLiteral("2024/04/03"), QStringLiteral("A001"), 3,

@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "platform/office/csv.h"
 #include "reports/reportwindow.h"
+#include "support/printtopdf.h"
 #include "support/builders.h"
 
 void TradeReportTest::SetUp()
@@ -100,10 +101,8 @@ void TradeReportTest::SetUp()
 void TradeReportTest::copyLayouts()
 {
     QDir app(main_app_path);
-    for (const char *layout : {"list3.frf", "list32.frf", "list5.frf", "list31.frf", "list13.frf", "list7.frf",
-                               "list8.frf", "list12.frf", "list4.frf", "list4_1.frf"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/rep/") + QLatin1String(layout),
-                                app.filePath(QStringLiteral("rep/") + QLatin1String(layout))));
+    ASSERT_TRUE(qtest::copyLayouts({"list3.frf", "list32.frf", "list5.frf", "list31.frf", "list13.frf", "list7.frf",
+                                    "list8.frf", "list12.frf", "list4.frf", "list4_1.frf"}));
 }
 
 quelt::ReportInput TradeReportTest::input(std::initializer_list<std::pair<const char *, QString>> texts)
