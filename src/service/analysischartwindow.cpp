@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/globals.h"
 #include "platform/sys/clock.h"
@@ -122,6 +123,17 @@ void setValueRange(QValueAxis *axis, const QList<quelt::charts::ChartPoint> &poi
         high = low + 1;
     axis->setRange(low, high);
     axis->applyNiceNumbers();
+    // Counts and whole amounts keep whole ticks: "0.75 筆" means nothing.
+    // A span of up to ten gets a tick on every unit; wider nice ranges
+    // already step by whole numbers.
+    const bool whole = std::all_of(points.begin(), points.end(),
+                                   [](const quelt::charts::ChartPoint &p) { return p.value == std::floor(p.value); });
+    if (whole) {
+        axis->setLabelFormat(QStringLiteral("%.0f"));
+        const double span = axis->max() - axis->min();
+        if (span <= 10)
+            axis->setTickCount(static_cast<int>(std::lround(span)) + 1);
+    }
 }
 
 } // namespace

@@ -11,9 +11,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSet>
+#include <QValueAxis>
 
 #include <QBarSet>
 #include <QPieSlice>
+
+#include <cmath>
 
 #include "common/globals.h"
 #include "marketingfixture.h"
@@ -237,6 +240,22 @@ TEST_P(AnalysisChartTest, TheWindowDrawsEachPointInItsOwnColourOnEveryChart)
     EXPECT_EQ(w.bars()->count(), 2);
     EXPECT_EQ(w.pie()->count(), 2);
     EXPECT_EQ(w.line()->count(), 2);
+}
+
+TEST_P(AnalysisChartTest, CountsAreDrawnOnWholeTicks)
+{
+    AnalysisChartWindow w(QStringLiteral("canaly3")); // parties by kind: 3 and 1
+    w.countButton()->click();
+    for (QChartView *view : {w.barView(), w.lineView()}) {
+        const QList<QAbstractAxis *> axes = view->chart()->axes(Qt::Vertical);
+        ASSERT_EQ(axes.size(), 1);
+        auto *axis = qobject_cast<QValueAxis *>(axes.first());
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->labelFormat(), QStringLiteral("%.0f"));
+        const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        EXPECT_GE(axis->max(), 3);
+        EXPECT_EQ(step, std::floor(step)) << "a tick between whole counts";
+    }
 }
 
 TEST_P(AnalysisChartTest, AnEmptySourceDrawsEmptyChartsWithoutAMessage)
