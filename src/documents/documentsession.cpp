@@ -650,11 +650,13 @@ bool DocumentSession::prepareLines()
     const double localRate = headerRate > 0 ? headerRate : 1;
     const QString number = text(m_header, "stock_no");
     int n = 0;
+    int highest = 0;
     for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
         ++n;
         const bool keepNumber = writerOptions.keepLineNumbers || m_kind->isMaterialSlip();
         if (!keepNumber || text(m_lines, "stock_sn").isEmpty())
             setIfChanged(m_lines, "stock_sn", lineNumber(n));
+        highest = std::max(highest, int(typedNumber(text(m_lines, "stock_sn"))));
         setIfChanged(m_lines, "stock_type", m_kind->word);
         setIfChanged(m_lines, "comp", main_comp);
         setIfChanged(m_lines, "stock_no", number);
@@ -680,8 +682,8 @@ bool DocumentSession::prepareLines()
         if (m_lines.isEditing() && !m_lines.post())
             return false;
     }
-    if (!m_kind->isMaterialSlip()) // a slip's next line follows its highest number
-        m_lineCounter = n;
+    // The next line follows the highest number, kept or given, as on opening.
+    m_lineCounter = highest;
     if (m_kind->costsFromComponents && !costLinesFromComponents())
         return false;
     return !m_kind->isAssembly() || prepareAssemblyLines();

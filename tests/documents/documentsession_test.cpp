@@ -504,6 +504,26 @@ TEST_P(DocumentSessionTest, AWriterSavesDocumentsUnderItsOwnNumbersAsItGivesThem
     EXPECT_DOUBLE_EQ(onHand("A001"), -3);
 }
 
+// A writer that keeps its line numbers: a line added after the save follows
+// the highest number, never one already on the document.
+TEST_P(DocumentSessionTest, ALineAddedAfterASaveWithKeptNumbersFollowsTheHighest)
+{
+    auto s = start(kindOf("stock"), QStringLiteral("C001"), {{"A001", 1, 50}, {"A002", 1, 20}});
+    s->writerOptions.keepLineNumbers = true;
+    const char *kept[] = {"003", "001"};
+    int i = 0;
+    for (s->lines().first(); !s->lines().eof(); s->lines().next()) {
+        s->lines().edit();
+        s->lines().fieldByName(QStringLiteral("stock_sn")).setValue(QString::fromLatin1(kept[i++]));
+        ASSERT_TRUE(s->lines().post());
+    }
+    const QString stored = saved(*s);
+    addLine(*s, "A001", 2, 50);
+    EXPECT_EQ(s->lines().fieldByName(QStringLiteral("stock_sn")).asString(), QStringLiteral("004"));
+    saved(*s);
+    EXPECT_EQ(number("select count(distinct stock_sn) from stock_item where stock_no = ?", {stored}), 3);
+}
+
 // A new document is in the company's accounting currency; without one it
 // takes the first currency by code, on both engines, whatever order the
 // currencies were entered in.
