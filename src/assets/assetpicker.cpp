@@ -12,9 +12,13 @@ PickedAsset PickedAsset::fromCurrentRow(const qdb::Dataset &assets)
 {
     auto text = [&](const char *f) { return assets.fieldByName(QString::fromLatin1(f)).asString(); };
     auto number = [&](const char *f) { return assets.fieldByName(QString::fromLatin1(f)).asDouble(); };
-    return {text("for_no"),    text("for_name"), text("for_care"),  text("for_dep"),
-            text("for_state"), text("for_add"),  text("for_sdata"), text("for_gdata"),
-            number("for_get"), number("for_re"), number("for_im"),  number("for_tal")};
+    return {{text("for_no"), text("for_name"), text("for_care"), text("for_dep"), text("for_state"), text("for_add"),
+             text("for_sdata")},
+            text("for_gdata"),
+            number("for_get"),
+            number("for_re"),
+            number("for_im"),
+            number("for_tal")};
 }
 
 AssetPicker::AssetPicker(QWidget *owner)

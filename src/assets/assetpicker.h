@@ -9,17 +9,11 @@
 
 #include <optional>
 
+#include "assets/assetchangerules.h"
 #include "master/listpicker.h"
 
-/// An asset as the lookup hands it back.
-struct PickedAsset {
-    QString number;         // for_no
-    QString name;           // for_name
-    QString custodian;      // for_care
-    QString department;     // for_dep
-    QString state;          // for_state
-    QString place;          // for_add
-    QString stateDate;      // for_sdata
+/// An asset as the lookup hands it back: its register values and figures.
+struct PickedAsset : quelt::assets::AssetPlace {
     QString acquired;       // for_gdata
     double cost = 0;        // for_get
     double revaluation = 0; // for_re

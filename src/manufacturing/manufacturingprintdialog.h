@@ -22,8 +22,8 @@ public:
     QCheckBox *descriptionsBox() const { return m_options.descriptions; }
     QCheckBox *amountsBox() const { return m_options.amounts; }
 
-    /// "title", "speck_prt", "sp", "bom", "spec", "smoney", the number masks,
-    /// "stock_option" and the picture folder "dbimage"; nothing else.
+    /// "title", "speck_prt", the four option flags of the boxes, the number
+    /// masks, "stock_option" and the picture folder "dbimage"; nothing else.
     QVariant reportValue(const QString &name) const override;
 
     /// The values kept for the run of the program (tests start afresh).

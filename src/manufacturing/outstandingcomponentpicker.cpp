@@ -2,6 +2,7 @@
 
 #include "common/dockind.h"
 #include "common/globals.h"
+#include "manufacturing/manufacturingrules.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 
@@ -72,33 +73,12 @@ void OutstandingComponentPicker::sourceKindChanged()
     lineGrid()->refresh();
 }
 
-// One statement: each component row with its quantity less the stored
-// lines of the calling kind that cite its order, component and parent.
 QString OutstandingComponentPicker::linesStatement(QVariantList &values)
 {
-    values << m_callerKind << main_comp << sourceKindBox()->currentText().trimmed();
-    QString sql = QStringLiteral(
-        "select b.stock_type as stock_type, m.stock_date as stock_date, b.stock_no as stock_no, "
-        "m.stock_ip as stock_ip, b.item_ano as item_ano, b.item_no as item_no, b.item_name as item_name, "
-        "b.item_ps as item_ps, b.item_q as item_q, "
-        "coalesce(b.item_q, 0) - coalesce((select sum(s.item_q) from stock_item s where s.comp = b.comp "
-        "and s.srec_type = b.stock_type and s.srec_no = b.stock_no and s.item_no = b.item_ano "
-        "and s.indus_no = b.item_no and s.stock_type = ?), 0) as item_q2 "
-        "from stock_itembom b left join indus_m m on (m.stock_no = b.stock_no and m.comp = b.comp "
-        "and m.stock_type = b.stock_type) where b.comp = ? and b.stock_type = ?");
-    if (const QString from = dates()->dateFrom(); !from.isEmpty()) {
-        sql += QStringLiteral(" and m.stock_date >= ?");
-        values << from;
-    }
-    if (const QString to = dates()->dateTo(); !to.isEmpty()) {
-        sql += QStringLiteral(" and m.stock_date <= ?");
-        values << to;
-    }
-    if (!partyEdit()->text().isEmpty()) {
-        sql += QStringLiteral(" and m.stock_ip = ?");
-        values << partyEdit()->text();
-    }
-    return sql + QStringLiteral(" order by b.stock_no, b.item_no, b.item_ano");
+    return quelt::manufacturing::outstandingComponentsStatement(
+        {main_comp, m_callerKind, sourceKindBox()->currentText().trimmed(), dates()->dateFrom(), dates()->dateTo(),
+         partyEdit()->text()},
+        values);
 }
 
 // To nine decimals, so that what float sums leave over is no quantity

@@ -30,8 +30,8 @@ public:
     /// "列印多行描述" and "列印金額" (ticked at first).
     struct OptionBoxes {
         QCheckBox *colourSize = nullptr, *components = nullptr, *descriptions = nullptr, *amounts = nullptr;
-        /// "sp", "bom", "spec", "smoney" (in lower case): "Y" or "N" by the
-        /// boxes; invalid for another name.
+        /// A layout's option flag, one per box in the order above (names in
+        /// lower case): "Y" or "N" by its box; invalid for another name.
         QVariant value(const QString &name) const;
     };
 
