@@ -285,9 +285,10 @@ TEST_P(VoucherTransferTest, TheDeliveredSetsTakeChargesAndACounterPayment)
     } cases[] = {
         // 2 x 600 at 1000 (list price 600, 500 net a piece), tax 50, charges 30, paid 1080.
         {"銷貨", "S1", {"1142|1080|0", "4111|0|1000", "2204|0|50", "4111|0|30", "1101|1080|0", "1142|0|1080"}},
-        {"銷貨退回", "B1", {"1142|0|1080", "4171|1000|0", "2204|50|0", "4171|30|0", "1101|0|1080", "1142|1080|0"}},
+        // A return's refund is stored with the money sign, below 0.
+        {"銷貨退回", "B1", {"1142|0|1080", "4171|1000|0", "2204|50|0", "4171|30|0", "1101|-1080|0", "1142|0|-1080"}},
         {"進貨", "P1", {"2144|0|1080", "5121|1000|0", "1268|50|0", "5121|30|0", "1101|0|1080", "2144|1080|0"}},
-        {"進貨退回", "Q1", {"2144|1080|0", "5123|0|1000", "1268|0|50", "5123|0|30", "1101|1080|0", "2144|0|1080"}},
+        {"進貨退回", "Q1", {"2144|1080|0", "5123|0|1000", "1268|0|50", "5123|0|30", "1101|0|-1080", "2144|-1080|0"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
@@ -296,7 +297,7 @@ TEST_P(VoucherTransferTest, TheDeliveredSetsTakeChargesAndACounterPayment)
                         .line(qtest::Line(QStringLiteral("A001"), 2, 500).listPrice(600))
                         .tax(QStringLiteral("外加"))
                         .option(30)
-                        .payment(1080)
+                        .payment(S(c.kind).endsWith(S("退回")) ? -1080 : 1080)
                         .store(db(), kComp));
         const quelt::TransferOutcome done = transfer(S(c.kind));
         ASSERT_EQ(done.written.size(), 1);

@@ -545,10 +545,10 @@ TEST_P(SchemaToolDb, TheLedgerUpgradeAddsTheMissingRulesAndZeroesAmountsWithoutV
     // The company's own 0005 stays and keeps the delivered one out.
     EXPECT_EQ(rules(kComp), QStringList({"D1|0004|4111|C|銷貨|銷貨收入", "D1|0005|4111|C|銷貨|銷貨收入",
                                          "D1|0006|1142|C|銷貨|應收帳款", "D2|0004|4171|D|銷貨退回|銷貨退回",
-                                         "D2|0005|1101|C|銷貨退回|庫存現金", "D2|0006|1142|D|銷貨退回|應收帳款",
+                                         "D2|0005|1101|D|銷貨退回|庫存現金", "D2|0006|1142|C|銷貨退回|應收帳款",
                                          "D3|0004|5121|D|進貨|進貨", "D3|0005|1101|C|進貨|庫存現金",
                                          "D3|0006|2144|D|進貨|應付帳款", "D4|0004|5123|C|進貨退回|進貨退出",
-                                         "D4|0005|1101|D|進貨退回|庫存現金", "D4|0006|2144|C|進貨退回|應付帳款"}));
+                                         "D4|0005|1101|C|進貨退回|庫存現金", "D4|0006|2144|D|進貨退回|應付帳款"}));
     EXPECT_EQ(rules(older), QStringList({"D1|0004|4111|C|銷售|銷貨收入", "D1|0006|1142|C|銷售|應收帳款"}));
     EXPECT_EQ(
         again->scalar("select count(*) from fincd where find_cre = 0 and find_tcre = 0 and find_dec = 100").toInt(), 1);

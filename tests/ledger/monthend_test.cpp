@@ -1,0 +1,249 @@
+// A month of the first company's work end to end, on both engines: sales
+// and purchases with tax, charges, a discount and payments taken at the
+// counter, their returns, a receipt of cash and a post-dated cheque and a
+// deposit into the bank, each made through the session its window uses;
+// then every family transferred into vouchers by the delivered rules, the
+// month posted and the year closed. The books must balance at each step and
+// the cash account hold the cash that moved.
+
+#include "common/globals.h"
+#include "common/linerules.h"
+#include "documents/documentsession.h"
+#include "ledger/bankvouchers.h"
+#include "ledger/monthlyposting.h"
+#include "ledger/settlementvouchers.h"
+#include "ledger/tradedocumentvouchers.h"
+#include "ledger/vouchertransfer.h"
+#include "ledger/yearendclosing.h"
+#include "platform/db/dataset.h"
+#include "receivables/cashbook.h"
+#include "receivables/settlementsession.h"
+#include "support/sessiontest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString kFirstCompany = QStringLiteral("範例公司");
+
+class MonthEndTest : public qtest::SessionTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
+        logInToTrade(kFirstCompany, S("總公司"));
+        qtest::Product(QStringLiteral("A001")).name(S("螺絲")).listPrice(600).cost(300).store(db(), kFirstCompany);
+        qtest::Party::customer(QStringLiteral("C001")).name(S("甲商")).store(db(), kFirstCompany);
+        qtest::Party::supplier(QStringLiteral("S001")).name(S("乙廠")).store(db(), kFirstCompany);
+        // The bank account the deposit goes to, booked on the main bank account.
+        exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_cur, finc_acc) "
+                            "values (?, 'B1', ?, 'NT$', '1103001')"),
+             {kFirstCompany, S("臺灣銀行")});
+    }
+
+    /// A document of the form `formName` dated `date` for `party`: `quantity`
+    /// A001 at `price` (list price 600), tax "外加" 5%, `charges` and a cash
+    /// payment of `paid` taken on it (a return's refund below 0, as the
+    /// payment grid proposes it), saved as its editor saves it.
+    QString document(const char *formName, const QString &date, const QString &party, double quantity, double price,
+                     double charges, double paid)
+    {
+        quelt::DocumentSession s(db(), *quelt::findDocKindByName(QString::fromLatin1(formName)));
+        EXPECT_TRUE(s.addNew());
+        EXPECT_TRUE(s.typeDate(date));
+        s.header().fieldByName(QStringLiteral("stock_ip")).setValue(party);
+        s.header().fieldByName(QStringLiteral("stock_invtype")).setValue(S("外加"));
+        s.header().fieldByName(QStringLiteral("stock_option")).setValue(charges);
+        EXPECT_TRUE(s.lines().append());
+        quelt::LineValues line = quelt::readLine(s.lines());
+        line.item_no = QStringLiteral("A001");
+        line.item_name = S("螺絲");
+        line.listPrice = 600;
+        quelt::typePrice(line, s.lineRules(), QString::number(price));
+        quelt::typeQuantity(line, s.lineRules(), QString::number(quantity));
+        EXPECT_TRUE(quelt::writeLine(s.lines(), line));
+        EXPECT_TRUE(s.lines().post());
+        if (paid != 0) {
+            EXPECT_TRUE(s.moneyRows().append());
+            s.moneyRows().fieldByName(QStringLiteral("acct_retype")).setValue(S("現金"));
+            s.moneyRows().fieldByName(QStringLiteral("acct_date")).setValue(date);
+            s.moneyRows().fieldByName(QStringLiteral("stock_re")).setValue(paid);
+            EXPECT_TRUE(s.moneyRows().post());
+        }
+        const quelt::DocumentSession::Saved saved = s.save();
+        EXPECT_TRUE(saved.result) << saved.result.message().toStdString();
+        return saved.number;
+    }
+
+    /// A receipt of C001's open amounts: `cash` and a cheque of `cheque`
+    /// due on `chequeDue`, allocated and saved as its window does.
+    void receipt(const QString &date, double cash, double cheque, const QString &chequeDue)
+    {
+        quelt::SettlementSession s(db(), S("應收"));
+        s.openList();
+        ASSERT_TRUE(s.addNew());
+        ASSERT_TRUE(s.setDate(date));
+        ASSERT_TRUE(s.setParty(QStringLiteral("C001")));
+        ASSERT_TRUE(s.load({}));
+        s.header().edit();
+        s.header().fieldByName(QStringLiteral("acct_cash")).setText(QString::number(cash));
+        s.addCheque();
+        s.cheques().fieldByName(QStringLiteral("acct_checkno")).setValue(QStringLiteral("AB0001"));
+        s.cheques().fieldByName(QStringLiteral("acct_checkdate")).setValue(chequeDue);
+        s.cheques().fieldByName(QStringLiteral("acct_checknum")).setText(QString::number(cheque));
+        ASSERT_TRUE(s.cheques().post());
+        s.totalChequesAndRemittances();
+        const quelt::Result allocated = s.allocate();
+        ASSERT_TRUE(allocated) << allocated.message().toStdString();
+        const quelt::SettlementSession::Saved saved = s.save();
+        ASSERT_TRUE(saved.result) << saved.result.message().toStdString();
+    }
+
+    /// Cash of `amount` deposited into the bank B1, as the bank window saves it.
+    void deposit(const QString &date, double amount)
+    {
+        namespace cb = quelt::cashbook;
+        cb::BankOperation op;
+        op.comp = kFirstCompany;
+        op.kind = cb::kDeposit;
+        op.date = date;
+        op.first.bank = QStringLiteral("B1");
+        op.first.bankName = S("臺灣銀行");
+        op.first.currency = QStringLiteral("NT$");
+        op.first.pattern = QStringLiteral("%.0f");
+        op.first.rate = 1;
+        op.first.amount = amount;
+        const quelt::Result saved = cb::saveBankOperation(db(), op, main_user_name, date);
+        ASSERT_TRUE(saved.ok()) << saved.message().toStdString();
+    }
+
+    /// "傳票轉入" of one choice of a family over the month: every record
+    /// transferred and nothing named.
+    void transfer(quelt::TransferFamily &family, const QString &choice)
+    {
+        SCOPED_TRACE(choice.toStdString());
+        qdb::Dataset list(&db());
+        quelt::VoucherTransfer run(db(), family, kFirstCompany);
+        ASSERT_TRUE(run.load(list, choice, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/31")));
+        EXPECT_FALSE(list.isEmpty());
+        const quelt::TransferOutcome done = run.run(list, choice, main_user_name);
+        EXPECT_EQ(done.message(), S("拋轉完畢!"));
+        EXPECT_EQ(int(done.written.size()), list.recordCount());
+        list.close();
+    }
+
+    double number(const QString &sql, const QVariantList &values = {})
+    {
+        return scalar(sql, values).toDouble();
+    }
+};
+
+TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
+{
+    // The month's work, each through the session its window uses.
+    const QString purchase = document("stock_3", QStringLiteral("2024/05/02"), QStringLiteral("S001"), 10, 300, 60, 1000);
+    const QString sale = document("stock", QStringLiteral("2024/05/03"), QStringLiteral("C001"), 2, 500, 30, 1080);
+    document("stock", QStringLiteral("2024/05/05"), QStringLiteral("C001"), 4, 500, 0, 0);
+    document("stock_2", QStringLiteral("2024/05/06"), QStringLiteral("C001"), 1, 500, 0, -525);
+    document("stock_4", QStringLiteral("2024/05/07"), QStringLiteral("S001"), 1, 300, 0, -315);
+    ASSERT_NO_FATAL_FAILURE(receipt(QStringLiteral("2024/05/10"), 1100, 1000, QStringLiteral("2024/06/15")));
+    ASSERT_NO_FATAL_FAILURE(deposit(QStringLiteral("2024/05/12"), 500));
+    EXPECT_EQ(scalar(QStringLiteral("select stock_total from stock_m where comp = ? and stock_no = ?"),
+                     {kFirstCompany, sale})
+                  .toDouble(),
+              1080);
+    EXPECT_EQ(scalar(QStringLiteral("select stock_re1 from stock_m where comp = ? and stock_no = ?"),
+                     {kFirstCompany, purchase})
+                  .toDouble(),
+              1000);
+
+    // 傳票轉入 of every family the month touched.
+    quelt::TradeDocumentFamily documents(db(), kFirstCompany);
+    for (const char *kind : {"銷貨", "進貨", "銷貨退回", "進貨退回"})
+        ASSERT_NO_FATAL_FAILURE(transfer(documents, S(kind)));
+    quelt::SettlementFamily settlements(db(), kFirstCompany);
+    ASSERT_NO_FATAL_FAILURE(transfer(settlements, S("應收")));
+    quelt::BankOperationFamily bank(db(), kFirstCompany);
+    ASSERT_NO_FATAL_FAILURE(transfer(bank, S("存款作業")));
+
+    // Every voucher balances, and no amount is stored without a value.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincd where comp = ? and (find_dec is null or "
+                                   "find_tdec is null or find_cre is null or find_tcre is null)"),
+                    {kFirstCompany}),
+              0);
+    EXPECT_EQ(column(QStringLiteral("select find_no from fincd where comp = ? group by find_no "
+                                    "having abs(sum(find_tdec) - sum(find_tcre)) > 0.005"),
+                     {kFirstCompany}),
+              QStringList());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincm where comp = ? and finm_deb <> finm_cre"),
+                    {kFirstCompany}),
+              0);
+
+    // 財務過帳: the trial balance of the month balances, the cash account
+    // holds the cash that moved: taken at the counter for the sale (1080),
+    // paid for the purchase (-1000), paid back on the sales return (-525),
+    // taken back on the purchase return (315), the receipt's cash (1100),
+    // less the deposit (-500).
+    const quelt::Result posted = quelt::postMonth(db(), kFirstCompany, QStringLiteral("2024/05"));
+    ASSERT_TRUE(posted.ok()) << posted.message().toStdString();
+    const QVariantList month{kFirstCompany, QStringLiteral("2024/05")};
+    EXPECT_EQ(count(QStringLiteral("select count(*) from finpos where comp = ? and finp_dat = ? and "
+                                   "(finp_dec is null or finp_cre is null)"),
+                    month),
+              0);
+    const double debits = number(QStringLiteral("select sum(finp_dec) from finpos where comp = ? and finp_dat = ?"), month);
+    const double credits =
+        number(QStringLiteral("select sum(finp_cre) from finpos where comp = ? and finp_dat = ?"), month);
+    EXPECT_GT(debits, 0);
+    EXPECT_NEAR(debits, credits, 0.005);
+    EXPECT_NEAR(number(QStringLiteral("select sum(finp_dec - finp_cre) from finpos where comp = ? and finp_dat = ? "
+                                      "and finp_acc = '1101'"),
+                       month),
+                1080 - 1000 - 525 + 315 + 1100 - 500, 0.005);
+    // The receivable keeps only what is still open; the notes receivable the cheque.
+    EXPECT_NEAR(number(QStringLiteral("select sum(finp_dec - finp_cre) from finpos where comp = ? and finp_dat = ? "
+                                      "and finp_acc = '1141'"),
+                       month),
+                1000, 0.005);
+
+    // 財務結轉 of the year: revenue and expenses at zero after the closing
+    // period, the result in 3211, and the closing voucher saved.
+    const auto lines = quelt::buildClosingLines(db(), kFirstCompany, 2024);
+    ASSERT_TRUE(lines) << lines.message().toStdString();
+    quelt::Voucher closing = quelt::newClosingVoucher(kFirstCompany, 2024, main_user_name);
+    closing.lines = *lines;
+    closing.enteredOn = QStringLiteral("2024/12/31");
+    const quelt::Result saved = quelt::saveClosing(db(), closing);
+    ASSERT_TRUE(saved.ok()) << saved.message().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincm where comp = ? and finm_no = 'F249999999'"),
+                    {kFirstCompany}),
+              1);
+    EXPECT_EQ(column(QStringLiteral("select finp_acc from finpos where comp = ? and finp_acc >= '4000000' and "
+                                    "finp_dat >= '2024/01' and finp_dat <= '2024/13' group by finp_acc "
+                                    "having abs(sum(finp_dec - finp_cre)) > 0.005"),
+                     {kFirstCompany}),
+              QStringList());
+    EXPECT_GT(count(QStringLiteral("select count(*) from finpos where comp = ? and finp_dat = '2024/13' and "
+                                   "finp_acc >= '4000000'"),
+                    {kFirstCompany}),
+              0);
+    const double result = number(QStringLiteral("select sum(finp_cre - finp_dec) from finpos where comp = ? and "
+                                                "finp_dat = '2024/13' and finp_acc = '3211'"),
+                                 {kFirstCompany});
+    EXPECT_NE(result, 0);
+    const double year = number(QStringLiteral("select sum(finp_dec - finp_cre) from finpos where comp = ? and "
+                                              "finp_dat >= '2024/01' and finp_dat <= '2024/13'"),
+                               {kFirstCompany});
+    EXPECT_NEAR(year, 0, 0.005);
+}
+
+QUELT_INSTANTIATE_ENGINES(MonthEndTest);
+
+} // namespace
