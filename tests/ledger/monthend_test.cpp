@@ -1,7 +1,8 @@
 // A month of the first company's work end to end, on both engines: sales
 // and purchases with tax, charges, a discount and payments taken at the
-// counter, their returns, a receipt of cash and a post-dated cheque and a
-// deposit into the bank, each made through the session its window uses;
+// counter, their returns, a receipt of cash and a post-dated cheque (cashed
+// the month after) and a deposit into the bank, each made through the
+// session or rules its window uses;
 // then every family transferred into vouchers by the delivered rules, the
 // month posted and the year closed. The books must balance at each step and
 // the cash account hold the cash that moved.
@@ -10,6 +11,7 @@
 #include "common/linerules.h"
 #include "documents/documentsession.h"
 #include "ledger/bankvouchers.h"
+#include "ledger/chequevouchers.h"
 #include "ledger/monthlyposting.h"
 #include "ledger/settlementvouchers.h"
 #include "ledger/tradedocumentvouchers.h"
@@ -17,6 +19,7 @@
 #include "ledger/yearendclosing.h"
 #include "platform/db/dataset.h"
 #include "receivables/cashbook.h"
+#include "receivables/chequerules.h"
 #include "receivables/settlementsession.h"
 #include "support/sessiontest.h"
 
@@ -124,14 +127,42 @@ protected:
         ASSERT_TRUE(saved.ok()) << saved.message().toStdString();
     }
 
-    /// "傳票轉入" of one choice of a family over the month: every record
+    /// The received cheque `number` taken through a batch of `operation`
+    /// from the status `from` on `date` with the bank B1, as the cheque
+    /// window posts it.
+    void processCheque(const QString &number, const QString &operation, const QString &from, const QString &date)
+    {
+        namespace ch = quelt::cheque;
+        const QVariantList cheque =
+            db().rows(QStringLiteral("select ch_no2, ch_amou from che where comp = ? and ch_no = ?"),
+                      {kFirstCompany, number})
+                .at(0);
+        ch::BatchHeader header{kFirstCompany,
+                               {},
+                               date,
+                               ch::kReceivable,
+                               QStringLiteral("B1"),
+                               S("臺灣銀行"),
+                               QString(),
+                               QStringLiteral("NT$"),
+                               from,
+                               operation,
+                               date,
+                               main_user_name};
+        const quelt::Result posted =
+            ch::postBatch(db(), header, {{number, cheque.value(0).toString(), cheque.value(1).toDouble()}});
+        ASSERT_TRUE(posted.ok()) << posted.message().toStdString();
+    }
+
+    /// "傳票轉入" of one choice of a family over a month: every record
     /// transferred and nothing named.
-    void transfer(quelt::TransferFamily &family, const QString &choice)
+    void transfer(quelt::TransferFamily &family, const QString &choice,
+                  const QString &month = QStringLiteral("2024/05"))
     {
         SCOPED_TRACE(choice.toStdString());
         qdb::Dataset list(&db());
         quelt::VoucherTransfer run(db(), family, kFirstCompany);
-        ASSERT_TRUE(run.load(list, choice, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/31")));
+        ASSERT_TRUE(run.load(list, choice, month + QStringLiteral("/01"), month + QStringLiteral("/31")));
         EXPECT_FALSE(list.isEmpty());
         const quelt::TransferOutcome done = run.run(list, choice, main_user_name);
         EXPECT_EQ(done.message(), S("拋轉完畢!"));
@@ -139,26 +170,24 @@ protected:
         list.close();
     }
 
-    double number(const QString &sql, const QVariantList &values = {})
-    {
-        return scalar(sql, values).toDouble();
-    }
+    double number(const QString &sql, const QVariantList &values = {}) { return scalar(sql, values).toDouble(); }
 };
 
 TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
 {
     // The month's work, each through the session its window uses.
-    const QString purchase = document("stock_3", QStringLiteral("2024/05/02"), QStringLiteral("S001"), 10, 300, 60, 1000);
+    const QString purchase =
+        document("stock_3", QStringLiteral("2024/05/02"), QStringLiteral("S001"), 10, 300, 60, 1000);
     const QString sale = document("stock", QStringLiteral("2024/05/03"), QStringLiteral("C001"), 2, 500, 30, 1080);
     document("stock", QStringLiteral("2024/05/05"), QStringLiteral("C001"), 4, 500, 0, 0);
     document("stock_2", QStringLiteral("2024/05/06"), QStringLiteral("C001"), 1, 500, 0, -525);
     document("stock_4", QStringLiteral("2024/05/07"), QStringLiteral("S001"), 1, 300, 0, -315);
     ASSERT_NO_FATAL_FAILURE(receipt(QStringLiteral("2024/05/10"), 1100, 1000, QStringLiteral("2024/06/15")));
     ASSERT_NO_FATAL_FAILURE(deposit(QStringLiteral("2024/05/12"), 500));
-    EXPECT_EQ(scalar(QStringLiteral("select stock_total from stock_m where comp = ? and stock_no = ?"),
-                     {kFirstCompany, sale})
-                  .toDouble(),
-              1080);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select stock_total from stock_m where comp = ? and stock_no = ?"), {kFirstCompany, sale})
+            .toDouble(),
+        1080);
     EXPECT_EQ(scalar(QStringLiteral("select stock_re1 from stock_m where comp = ? and stock_no = ?"),
                      {kFirstCompany, purchase})
                   .toDouble(),
@@ -182,9 +211,9 @@ TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
                                     "having abs(sum(find_tdec) - sum(find_tcre)) > 0.005"),
                      {kFirstCompany}),
               QStringList());
-    EXPECT_EQ(count(QStringLiteral("select count(*) from fincm where comp = ? and finm_deb <> finm_cre"),
-                    {kFirstCompany}),
-              0);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from fincm where comp = ? and finm_deb <> finm_cre"), {kFirstCompany}),
+        0);
 
     // 財務過帳: the trial balance of the month balances, the cash account
     // holds the cash that moved: taken at the counter for the sale (1080),
@@ -198,7 +227,8 @@ TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
                                    "(finp_dec is null or finp_cre is null)"),
                     month),
               0);
-    const double debits = number(QStringLiteral("select sum(finp_dec) from finpos where comp = ? and finp_dat = ?"), month);
+    const double debits =
+        number(QStringLiteral("select sum(finp_dec) from finpos where comp = ? and finp_dat = ?"), month);
     const double credits =
         number(QStringLiteral("select sum(finp_cre) from finpos where comp = ? and finp_dat = ?"), month);
     EXPECT_GT(debits, 0);
@@ -213,6 +243,26 @@ TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
                        month),
                 1000, 0.005);
 
+    // June: the post-dated cheque collected and cashed into the bank, its
+    // movement transferred and the month posted; the notes receivable are
+    // back at zero and the bank holds the deposit and the cheque.
+    ASSERT_NO_FATAL_FAILURE(
+        processCheque(QStringLiteral("AB0001"), S("託收"), S("未處理"), QStringLiteral("2024/06/10")));
+    ASSERT_NO_FATAL_FAILURE(
+        processCheque(QStringLiteral("AB0001"), S("兌現"), S("託收"), QStringLiteral("2024/06/15")));
+    quelt::ChequeMovementFamily cheques(db(), kFirstCompany);
+    ASSERT_NO_FATAL_FAILURE(transfer(cheques, S("應收兌現"), QStringLiteral("2024/06")));
+    const quelt::Result june = quelt::postMonth(db(), kFirstCompany, QStringLiteral("2024/06"));
+    ASSERT_TRUE(june.ok()) << june.message().toStdString();
+    const QString both = QStringLiteral("select sum(finp_dec - finp_cre) from finpos where comp = ? and finp_dat in "
+                                        "('2024/05', '2024/06') and finp_acc = ?");
+    EXPECT_NEAR(number(both, {kFirstCompany, QStringLiteral("1141")}), 0, 0.005);
+    EXPECT_NEAR(number(both, {kFirstCompany, QStringLiteral("1103001")}), 500 + 1000, 0.005);
+    EXPECT_NEAR(number(QStringLiteral("select sum(finp_dec) - sum(finp_cre) from finpos where comp = ? and "
+                                      "finp_dat = '2024/06'"),
+                       {kFirstCompany}),
+                0, 0.005);
+
     // 財務結轉 of the year: revenue and expenses at zero after the closing
     // period, the result in 3211, and the closing voucher saved.
     const auto lines = quelt::buildClosingLines(db(), kFirstCompany, 2024);
@@ -222,9 +272,9 @@ TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
     closing.enteredOn = QStringLiteral("2024/12/31");
     const quelt::Result saved = quelt::saveClosing(db(), closing);
     ASSERT_TRUE(saved.ok()) << saved.message().toStdString();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from fincm where comp = ? and finm_no = 'F249999999'"),
-                    {kFirstCompany}),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from fincm where comp = ? and finm_no = 'F249999999'"), {kFirstCompany}),
+        1);
     EXPECT_EQ(column(QStringLiteral("select finp_acc from finpos where comp = ? and finp_acc >= '4000000' and "
                                     "finp_dat >= '2024/01' and finp_dat <= '2024/13' group by finp_acc "
                                     "having abs(sum(finp_dec - finp_cre)) > 0.005"),
