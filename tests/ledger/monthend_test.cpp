@@ -1,12 +1,13 @@
 // A month of the first company's work end to end, on both engines: sales
 // and purchases with tax, charges, a discount and payments taken at the
 // counter, their returns, a receipt of cash and a post-dated cheque (cashed
-// the month after) and a deposit into the bank, each made through the
-// session or rules its window uses;
+// the month after), a deposit into the bank and a depreciation run, each
+// made through the session or rules its window uses;
 // then every family transferred into vouchers by the delivered rules, the
 // month posted and the year closed. The books must balance at each step and
 // the cash account hold the cash that moved.
 
+#include "assets/depreciationrules.h"
 #include "common/globals.h"
 #include "common/linerules.h"
 #include "documents/documentsession.h"
@@ -45,6 +46,12 @@ protected:
         qtest::Product(QStringLiteral("A001")).name(S("螺絲")).listPrice(600).cost(300).store(db(), kFirstCompany);
         qtest::Party::customer(QStringLiteral("C001")).name(S("甲商")).store(db(), kFirstCompany);
         qtest::Party::supplier(QStringLiteral("S001")).name(S("乙廠")).store(db(), kFirstCompany);
+        // A machine in use in the asset register, depreciated 833 a month.
+        exec(QStringLiteral("insert into fortune (comp, for_no, for_name, for_state, for_gdata, for_get, for_ydata, "
+                            "for_save, for_nc, for_time, time_odata, for_odata, for_br, for_xr, for_acct1, "
+                            "for_acct2) values (?, 'M1', ?, ?, '2024/01/05', 130000, 12, 10000, 120000, 144, 144, "
+                            "0, 833, 0, '6222', '1442')"),
+             {kFirstCompany, S("包裝機"), S("正在使用")});
         // The bank account the deposit goes to, booked on the main bank account.
         exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_cur, finc_acc) "
                             "values (?, 'B1', ?, 'NT$', '1103001')"),
@@ -154,6 +161,21 @@ protected:
         ASSERT_TRUE(posted.ok()) << posted.message().toStdString();
     }
 
+    /// The month's depreciation run of the machine M1, reviewed and posted
+    /// as its window does.
+    void depreciate(const QString &date, const QString &month)
+    {
+        namespace as = quelt::assets;
+        const as::Slip slip = as::newSlip(kFirstCompany, date, month, S("月攤提"));
+        const auto lines = as::runLines(db(), slip);
+        ASSERT_TRUE(lines) << lines.message().toStdString();
+        const auto saved = as::saveSlip(db(), slip, *lines, main_user_name, date);
+        ASSERT_TRUE(saved) << saved.message().toStdString();
+        ASSERT_TRUE(as::writeSlipApproval(db(), kFirstCompany, *saved, main_user_name, date).ok());
+        const auto voucher = as::postVoucher(db(), kFirstCompany, *saved, main_user_name, date);
+        ASSERT_TRUE(voucher) << voucher.message().toStdString();
+    }
+
     /// "傳票轉入" of one choice of a family over a month: every record
     /// transferred and nothing named.
     void transfer(quelt::TransferFamily &family, const QString &choice,
@@ -184,6 +206,7 @@ TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
     document("stock_4", QStringLiteral("2024/05/07"), QStringLiteral("S001"), 1, 300, 0, -315);
     ASSERT_NO_FATAL_FAILURE(receipt(QStringLiteral("2024/05/10"), 1100, 1000, QStringLiteral("2024/06/15")));
     ASSERT_NO_FATAL_FAILURE(deposit(QStringLiteral("2024/05/12"), 500));
+    ASSERT_NO_FATAL_FAILURE(depreciate(QStringLiteral("2024/05/31"), QStringLiteral("2024/05")));
     EXPECT_EQ(
         scalar(QStringLiteral("select stock_total from stock_m where comp = ? and stock_no = ?"), {kFirstCompany, sale})
             .toDouble(),
@@ -237,6 +260,10 @@ TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
                                       "and finp_acc = '1101'"),
                        month),
                 1080 - 1000 - 525 + 315 + 1100 - 500, 0.005);
+    EXPECT_NEAR(number(QStringLiteral("select sum(finp_dec - finp_cre) from finpos where comp = ? and finp_dat = ? "
+                                      "and finp_acc = '6222'"),
+                       month),
+                833, 0.005);
     // The receivable keeps only what is still open; the notes receivable the cheque.
     EXPECT_NEAR(number(QStringLiteral("select sum(finp_dec - finp_cre) from finpos where comp = ? and finp_dat = ? "
                                       "and finp_acc = '1141'"),
