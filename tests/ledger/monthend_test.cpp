@@ -1,7 +1,8 @@
 // A month of the first company's work end to end, on both engines: sales
 // and purchases with tax, charges, a discount and payments taken at the
 // counter, their returns, a receipt of cash and a post-dated cheque (cashed
-// the month after), a deposit into the bank and a depreciation run, each
+// the month after), a deposit into the bank, a repair order with a part and
+// its payment and a depreciation run, each
 // made through the session or rules its window uses;
 // then every family transferred into vouchers by the delivered rules, the
 // month posted and the year closed. The books must balance at each step and
@@ -14,6 +15,7 @@
 #include "ledger/bankvouchers.h"
 #include "ledger/chequevouchers.h"
 #include "ledger/monthlyposting.h"
+#include "ledger/repairvouchers.h"
 #include "ledger/settlementvouchers.h"
 #include "ledger/tradedocumentvouchers.h"
 #include "ledger/vouchertransfer.h"
@@ -22,6 +24,7 @@
 #include "receivables/cashbook.h"
 #include "receivables/chequerules.h"
 #include "receivables/settlementsession.h"
+#include "service/repairorder.h"
 #include "support/sessiontest.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +164,24 @@ protected:
         ASSERT_TRUE(posted.ok()) << posted.message().toStdString();
     }
 
+    /// A repair order of C001 for A001 with one A001 part at `price`, paid
+    /// in full at the counter, saved as its window does (dated today).
+    void repairOrder(double price)
+    {
+        quelt::repair::RepairOrder order(db());
+        ASSERT_TRUE(order.addNew());
+        ASSERT_TRUE(order.typeCustomer(QStringLiteral("C001")));
+        ASSERT_TRUE(order.typeProduct(QStringLiteral("A001")));
+        (void)order.addPart(QStringLiteral("A001"));
+        (void)order.typePartValue("item_q", QStringLiteral("1"));
+        (void)order.typePartValue("item_p", QString::number(price));
+        order.recomputeTotals();
+        order.addPayment(); // proposes the open amount
+        order.recomputeTotals();
+        const auto saved = order.save();
+        ASSERT_TRUE(saved) << saved.message().toStdString();
+    }
+
     /// The month's depreciation run of the machine M1, reviewed and posted
     /// as its window does.
     void depreciate(const QString &date, const QString &month)
@@ -207,6 +228,8 @@ TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
     ASSERT_NO_FATAL_FAILURE(receipt(QStringLiteral("2024/05/10"), 1100, 1000, QStringLiteral("2024/06/15")));
     ASSERT_NO_FATAL_FAILURE(deposit(QStringLiteral("2024/05/12"), 500));
     ASSERT_NO_FATAL_FAILURE(depreciate(QStringLiteral("2024/05/31"), QStringLiteral("2024/05")));
+    ASSERT_NO_FATAL_FAILURE(repairOrder(800));
+    EXPECT_EQ(number(QStringLiteral("select sum(ser_num) from service_ar where comp = ?"), {kFirstCompany}), 800);
     EXPECT_EQ(
         scalar(QStringLiteral("select stock_total from stock_m where comp = ? and stock_no = ?"), {kFirstCompany, sale})
             .toDouble(),
@@ -224,6 +247,10 @@ TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
     ASSERT_NO_FATAL_FAILURE(transfer(settlements, S("應收")));
     quelt::BankOperationFamily bank(db(), kFirstCompany);
     ASSERT_NO_FATAL_FAILURE(transfer(bank, S("存款作業")));
+    quelt::RepairFamily repairs(db(), kFirstCompany, quelt::RepairFamily::Kind::Charges);
+    ASSERT_NO_FATAL_FAILURE(transfer(repairs, S("維修費用")));
+    quelt::RepairFamily repairPayments(db(), kFirstCompany, quelt::RepairFamily::Kind::Payments);
+    ASSERT_NO_FATAL_FAILURE(transfer(repairPayments, S("維修收款")));
 
     // Every voucher balances, and no amount is stored without a value.
     EXPECT_EQ(count(QStringLiteral("select count(*) from fincd where comp = ? and (find_dec is null or "
@@ -242,7 +269,7 @@ TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
     // holds the cash that moved: taken at the counter for the sale (1080),
     // paid for the purchase (-1000), paid back on the sales return (-525),
     // taken back on the purchase return (315), the receipt's cash (1100),
-    // less the deposit (-500).
+    // less the deposit (-500), and the repair paid at the counter (800).
     const quelt::Result posted = quelt::postMonth(db(), kFirstCompany, QStringLiteral("2024/05"));
     ASSERT_TRUE(posted.ok()) << posted.message().toStdString();
     const QVariantList month{kFirstCompany, QStringLiteral("2024/05")};
@@ -259,7 +286,7 @@ TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
     EXPECT_NEAR(number(QStringLiteral("select sum(finp_dec - finp_cre) from finpos where comp = ? and finp_dat = ? "
                                       "and finp_acc = '1101'"),
                        month),
-                1080 - 1000 - 525 + 315 + 1100 - 500, 0.005);
+                1080 - 1000 - 525 + 315 + 1100 - 500 + 800, 0.005);
     EXPECT_NEAR(number(QStringLiteral("select sum(finp_dec - finp_cre) from finpos where comp = ? and finp_dat = ? "
                                       "and finp_acc = '6222'"),
                        month),
