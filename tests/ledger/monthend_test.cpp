@@ -2,7 +2,7 @@
 // and purchases with tax, charges, a discount and payments taken at the
 // counter, their returns, a receipt of cash and a post-dated cheque (cashed
 // the month after), a deposit into the bank, a repair order with a part and
-// its payment and a depreciation run, each
+// its payment, a production receipt and a depreciation run, each
 // made through the session or rules its window uses;
 // then every family transferred into vouchers by the delivered rules, the
 // month posted and the year closed. The books must balance at each step and
@@ -93,6 +93,24 @@ protected:
         const quelt::DocumentSession::Saved saved = s.save();
         EXPECT_TRUE(saved.result) << saved.result.message().toStdString();
         return saved.number;
+    }
+
+    /// A production receipt of `quantity` A001 dated `date`, saved as the
+    /// material slip's editor saves it: stock moves, the books do not.
+    void productionReceipt(const QString &date, double quantity)
+    {
+        quelt::DocumentSession s(db(), *quelt::findDocKindByName(QStringLiteral("manuf_3")));
+        ASSERT_TRUE(s.addNew());
+        ASSERT_TRUE(s.typeDate(date));
+        ASSERT_TRUE(s.lines().append());
+        quelt::LineValues line = quelt::readLine(s.lines());
+        line.item_no = QStringLiteral("A001");
+        line.item_name = S("螺絲");
+        quelt::typeQuantity(line, s.lineRules(), QString::number(quantity));
+        ASSERT_TRUE(quelt::writeLine(s.lines(), line));
+        ASSERT_TRUE(s.lines().post());
+        const quelt::DocumentSession::Saved saved = s.save();
+        ASSERT_TRUE(saved.result) << saved.result.message().toStdString();
     }
 
     /// A receipt of C001's open amounts: `cash` and a cheque of `cheque`
@@ -229,6 +247,12 @@ TEST_P(MonthEndTest, AMonthOfWorkBalancesThroughTransferPostingAndClosing)
     ASSERT_NO_FATAL_FAILURE(deposit(QStringLiteral("2024/05/12"), 500));
     ASSERT_NO_FATAL_FAILURE(depreciate(QStringLiteral("2024/05/31"), QStringLiteral("2024/05")));
     ASSERT_NO_FATAL_FAILURE(repairOrder(800));
+    const double stock = number(
+        QStringLiteral("select sum(stock_num) from stock_item where comp = ? and item_no = 'A001'"), {kFirstCompany});
+    ASSERT_NO_FATAL_FAILURE(productionReceipt(QStringLiteral("2024/05/20"), 5));
+    EXPECT_EQ(number(QStringLiteral("select sum(stock_num) from stock_item where comp = ? and item_no = 'A001'"),
+                     {kFirstCompany}),
+              stock + 5);
     EXPECT_EQ(number(QStringLiteral("select sum(ser_num) from service_ar where comp = ?"), {kFirstCompany}), 800);
     EXPECT_EQ(
         scalar(QStringLiteral("select stock_total from stock_m where comp = ? and stock_no = ?"), {kFirstCompany, sale})
