@@ -9,7 +9,17 @@
 --     total's sign, so its sides are turned: credit -x to the count loss is a debit
 --     of x, debit -x to inventory a credit of x; a gain (10003, 10004) debits
 --     inventory and credits the count gain.
--- Charges (stock_option) and amounts settled on the document have no rule here.
+-- Charges (stock_option, 0004) belong to the price of the goods: on a sale they
+-- are sales revenue, on a purchase part of the purchases, each return on the
+-- contra account of its net amount (sales returns, purchase returns). The
+-- amount settled on the document (stock_re1, 0005 and 0006) is cash taken or
+-- paid at the counter: it moves from the receivable or payable to cash (a
+-- sale: cash D, receivables C; a purchase: payables D, cash C). A return
+-- stores its refund with the document's money sign, below 0, so its rules
+-- keep the sides of the forward kind and the negative amounts turn them
+-- round: cash goes out on a sales return and comes in on a purchase return.
+-- So each set balances on a document with tax, charges, a discount (already
+-- inside the net) and a counter payment.
 --   應收 (O2), receipts: cash, the cheques (000100, to notes receivable), the
 --     remittances (000400: the side; the remittance's bank gives the account),
 --     the discount and the advance money taken up (D); the settled amount and a
@@ -24,15 +34,27 @@ insert into finset (comp, fmc01c, fmc02c, fmc03c, fmc04c, fmc05c, fmc06c, fmc07c
   ('範例公司', 'D1', '1142', '銷貨', 'D', '應收帳款', '總計', '0001'),
   ('範例公司', 'D1', '4111', '銷貨', 'C', '銷貨收入', '未稅金額', '0002'),
   ('範例公司', 'D1', '2204', '銷貨', 'C', '銷項稅額', '稅額', '0003'),
+  ('範例公司', 'D1', '4111', '銷貨', 'C', '銷貨收入', '加減項', '0004'),
+  ('範例公司', 'D1', '1101', '銷貨', 'D', '庫存現金', '結帳金額', '0005'),
+  ('範例公司', 'D1', '1142', '銷貨', 'C', '應收帳款', '結帳金額', '0006'),
   ('範例公司', 'D2', '1142', '銷貨退回', 'C', '應收帳款', '總計', '0001'),
   ('範例公司', 'D2', '4171', '銷貨退回', 'D', '銷貨退回', '未稅金額', '0002'),
   ('範例公司', 'D2', '2204', '銷貨退回', 'D', '銷項稅額', '稅額', '0003'),
+  ('範例公司', 'D2', '4171', '銷貨退回', 'D', '銷貨退回', '加減項', '0004'),
+  ('範例公司', 'D2', '1101', '銷貨退回', 'D', '庫存現金', '結帳金額', '0005'),
+  ('範例公司', 'D2', '1142', '銷貨退回', 'C', '應收帳款', '結帳金額', '0006'),
   ('範例公司', 'D3', '2144', '進貨', 'C', '應付帳款', '總計', '0001'),
   ('範例公司', 'D3', '5121', '進貨', 'D', '進貨', '未稅金額', '0002'),
   ('範例公司', 'D3', '1268', '進貨', 'D', '進項稅額', '稅額', '0003'),
+  ('範例公司', 'D3', '5121', '進貨', 'D', '進貨', '加減項', '0004'),
+  ('範例公司', 'D3', '1101', '進貨', 'C', '庫存現金', '結帳金額', '0005'),
+  ('範例公司', 'D3', '2144', '進貨', 'D', '應付帳款', '結帳金額', '0006'),
   ('範例公司', 'D4', '2144', '進貨退回', 'D', '應付帳款', '總計', '0001'),
   ('範例公司', 'D4', '5123', '進貨退回', 'C', '進貨退出', '未稅金額', '0002'),
   ('範例公司', 'D4', '1268', '進貨退回', 'C', '進項稅額', '稅額', '0003'),
+  ('範例公司', 'D4', '5123', '進貨退回', 'C', '進貨退出', '加減項', '0004'),
+  ('範例公司', 'D4', '1101', '進貨退回', 'C', '庫存現金', '結帳金額', '0005'),
+  ('範例公司', 'D4', '2144', '進貨退回', 'D', '應付帳款', '結帳金額', '0006'),
   ('範例公司', 'D5', '8151', '庫存盤點', 'C', '存貨盤損', '盤虧總計', '10001'),
   ('範例公司', 'D5', '1211', '庫存盤點', 'D', '商品存貨', '盤虧總計', '10002'),
   ('範例公司', 'D5', '1211', '庫存盤點', 'D', '商品存貨', '盤盈總計', '10003'),

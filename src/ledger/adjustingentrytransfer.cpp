@@ -65,7 +65,6 @@ Expected<TransferVoucher> AdjustingEntryFamily::voucherFor(const qdb::Dataset &r
     voucher.currency = text(row, "sam_cur");
     voucher.rate = currency->rate;
     voucher.pattern = currency->pattern;
-    voucher.blankEmptySides = true;
     for (const EntryLine &entry : m_entryLines.value(text(row, "sam_no"))) {
         const double share = significant(amount * entry.percent / 100);
         const double local = transferLocalAmount(share, rateText);

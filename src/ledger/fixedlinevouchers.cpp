@@ -18,9 +18,8 @@ Voucher FixedLineFamily::fixedVoucher(const QString &date, const QString &kind, 
                                       const QString &currency, double rate, const QString &pattern) const
 {
     Voucher voucher = ruleVoucher(date, summary, currency, rate, pattern);
-    // The lines keep the header's rate and write 0 on their other side.
+    // The lines keep the header's rate.
     voucher.linesRate.reset();
-    voucher.blankEmptySides = false;
     voucher.kind = kind;
     voucher.user = m_user;
     return voucher;

@@ -36,6 +36,8 @@ Result postMonth(qdb::Connection &db, const QString &comp, const QString &month)
     const QString next = month.left(5) + QStringLiteral("%1").arg(month.mid(5).toInt() + 1, 2, 10, QLatin1Char('0'));
 
     qdb::Transaction transaction(db);
+    // A side stored without a value (vouchers written before every writer
+    // stored 0) counts as 0, so no sum of a group is left without a value.
     const bool done =
         db.exec(QStringLiteral("update fincd set find_dep = '' where comp = ? and find_dep is null"), {comp})
         && db.exec(QStringLiteral("delete from finpos where comp = ? and finp_dat = ? and finp_temp = ?"),
@@ -44,8 +46,8 @@ Result postMonth(qdb::Connection &db, const QString &comp, const QString &month)
                        "insert into finpos (comp, finp_dat, finp_temp, finp_acc, finp_acct, finp_acct1, finp_accN, "
                        "finp_dec, finp_dcou, finp_cre, finp_ccou, finp_acct2, finp_side, finp_accCN, finp_dep) "
                        "select ?, ?, ?, d.find_acc, substr(d.find_acc, 1, 4), substr(d.find_acc, 1, 1), d.find_name, "
-                       "sum(d.find_tdec), sum(case when d.find_tdec > 0 then 1 else 0 end), "
-                       "sum(d.find_tcre), sum(case when d.find_tcre > 0 then 1 else 0 end), "
+                       "sum(coalesce(d.find_tdec, 0)), sum(case when d.find_tdec > 0 then 1 else 0 end), "
+                       "sum(coalesce(d.find_tcre, 0)), sum(case when d.find_tcre > 0 then 1 else 0 end), "
                        "t.acc_sys, a.acct_side, t.acc_CN, d.find_dep "
                        "from fincd d "
                        "left join acct a on (a.comp = d.comp and a.acct_4 = d.find_acc) "

@@ -78,11 +78,13 @@ Result postOpening(qdb::Connection &db, const QString &comp)
 
     // Each line one row, counting one debit and one credit line whatever its amounts.
     if (!db.exec(QStringLiteral("delete from finpos where comp = ? and finp_temp = ?"), {comp, kOpeningKind})
-        || !db.exec(QStringLiteral("insert into finpos (comp, finp_dat, finp_acc, finp_acct, finp_accN, finp_dec, "
-                                   "finp_cre, finp_dcou, finp_ccou, finp_temp) "
-                                   "select comp, ?, find_acc, substr(find_acc, 1, 4), find_name, find_dec, find_cre, "
-                                   "1, 1, ? from fincd where comp = ? and find_no = ?"),
-                    {month, kOpeningKind, comp, kOpeningVoucherNumber})
+        || !db.exec(
+            QStringLiteral("insert into finpos (comp, finp_dat, finp_acc, finp_acct, finp_accN, finp_dec, "
+                           "finp_cre, finp_dcou, finp_ccou, finp_temp) "
+                           "select comp, ?, find_acc, substr(find_acc, 1, 4), find_name, coalesce(find_dec, 0), "
+                           "coalesce(find_cre, 0), "
+                           "1, 1, ? from fincd where comp = ? and find_no = ?"),
+            {month, kOpeningKind, comp, kOpeningVoucherNumber})
         || !db.exec(QStringLiteral("update fincm set finm_temp = ? where comp = ? and finm_no = ?"),
                     {kOpeningLock, comp, kOpeningVoucherNumber})
         || !transaction.commit())

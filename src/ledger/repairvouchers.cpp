@@ -58,7 +58,10 @@ Expected<TransferVoucher> RepairFamily::voucherFor(const qdb::Dataset &record) c
     for (const TransferRule &rule : m_rules) {
         if (!takingTotal.contains(rule.code) || local == 0)
             continue;
-        VoucherLine line = ruleLine(rule, total, local);
+        Expected<VoucherLine> charted = chartedRuleLine(rule, total, local);
+        if (!charted)
+            return charted.result();
+        VoucherLine line = *charted;
         line.sn = int(voucher.lines.size()) + 1;
         line.summary = memo;
         line.origin = number;

@@ -165,7 +165,10 @@ Expected<TransferVoucher> SettlementFamily::voucherFor(const qdb::Dataset &settl
         const double local = transferLocalAmount(taken, rows->rateText);
         if (local == 0)
             continue;
-        add(ruleLine(rule, taken, local), memo);
+        Expected<VoucherLine> charted = chartedRuleLine(rule, taken, local);
+        if (!charted)
+            return charted.result();
+        add(*charted, memo);
         ++sn;
     }
 
@@ -183,7 +186,10 @@ Expected<TransferVoucher> SettlementFamily::voucherFor(const qdb::Dataset &settl
         const double local = transferLocalAmount(amount, rows->rateText);
         if (local == 0)
             continue;
-        add(ruleLine(chequeRule, amount, local), lineMemo + QStringLiteral("票據: ") + cheque.value(0).toString());
+        Expected<VoucherLine> charted = chartedRuleLine(chequeRule, amount, local);
+        if (!charted)
+            return charted.result();
+        add(*charted, lineMemo + QStringLiteral("票據: ") + cheque.value(0).toString());
         rows->cheques.push_back({sn, cheque.value(0).toString(), cheque.value(2).toString(), cheque.value(3).toString(),
                                  cheque.value(4).toString(), cheque.value(5).toString(), amount});
         ++sn;

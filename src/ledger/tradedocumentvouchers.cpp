@@ -86,7 +86,10 @@ Expected<TransferVoucher> TradeDocumentFamily::voucherFor(const qdb::Dataset &do
         const double local = transferLocalAmount(taken, rateText);
         if (local == 0)
             continue;
-        VoucherLine line = ruleLine(rule, taken, local);
+        Expected<VoucherLine> charted = chartedRuleLine(rule, taken, local);
+        if (!charted)
+            return charted.result();
+        VoucherLine line = *charted;
         line.sn = int(voucher.lines.size()) + 1;
         line.summary = memo;
         line.partyKind = m_kind.partyKind;
@@ -95,7 +98,30 @@ Expected<TransferVoucher> TradeDocumentFamily::voucherFor(const qdb::Dataset &do
         voucher.lines.push_back(line);
     }
     setTransferTotals(voucher);
+    made.unruled = unruledAmounts(document, rateText);
     return made;
+}
+
+// Charges and the amount settled on the document reach the ledger only
+// through their rules; without them the voucher leaves the amount out.
+QStringList TradeDocumentFamily::unruledAmounts(const qdb::Dataset &document, const QString &rateText) const
+{
+    QStringList unruled;
+    auto check = [&](const char *column, const QString &label, const QStringList &codes) {
+        const double taken = amount(document, column);
+        if (transferLocalAmount(taken, rateText) == 0)
+            return;
+        QStringList missing;
+        for (const QString &code : codes)
+            if (!hasRule(code))
+                missing << code;
+        if (!missing.isEmpty())
+            unruled << QStringLiteral("%1 %2 沒有轉入設定 (%3)")
+                           .arg(label, QString::number(taken, 'g', 15), missing.join(QLatin1Char('/')));
+    };
+    check("stock_option", QStringLiteral("費用"), {QStringLiteral("0004")});
+    check("stock_re1", QStringLiteral("結帳金額"), {QStringLiteral("0005"), QStringLiteral("0006")});
+    return unruled;
 }
 
 QString TradeDocumentFamily::recordName(const qdb::Dataset &document) const

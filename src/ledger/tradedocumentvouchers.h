@@ -11,6 +11,9 @@
 // and "10003"/"10004" a positive one. An amount without a value counts as 0.
 // The local amount is the amount times the rate text "%.2f", kept with its
 // decimals (15 significant digits); a local amount of 0 yields no line.
+// Charges without a "0004" rule, and a settled amount without both "0005"
+// and "0006", are named by the run; a rule on an account the chart does not
+// hold skips the document.
 
 #include "common/result.h"
 #include "ledger/vouchertransfer.h"
@@ -50,6 +53,10 @@ public:
     QString recordName(const qdb::Dataset &record) const override;
 
 private:
+    /// The charges and the settled amount of `document` that a rule of its
+    /// kind should take and none does, each named with the codes missing.
+    QStringList unruledAmounts(const qdb::Dataset &document, const QString &rateText) const;
+
     TradeVoucherKind m_kind;
 };
 

@@ -22,15 +22,22 @@ const QString Key = QStringLiteral("傳票檢查");
 ReportResult runVoucherCheck(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
     const bool balance = in.text(QStringLiteral("check")) != QLatin1String("lines");
+    // The period: the lines dated within it (either end open when blank).
+    QString period;
+    QVariantList values{main_comp};
+    addRange(period, values, QStringLiteral("find_dat"), in.date(QStringLiteral("cda")),
+             in.date(QStringLiteral("cdb")));
     bool ok = false;
     std::vector<QStringList> rows;
     QStringList columns;
     if (balance) {
         columns = {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04")};
-        for (const QVariantList &r : db.rows(QStringLiteral("select find_no, find_dat, sum(find_tdec), sum(find_tcre) "
-                                                            "from fincd where comp = ? group by find_no, find_dat "
-                                                            "order by find_no, find_dat"),
-                                             {main_comp}, &ok)) {
+        // A side stored without a value counts as 0.
+        for (const QVariantList &r : db.rows(
+                 QStringLiteral("select find_no, find_dat, sum(coalesce(find_tdec, 0)), sum(coalesce(find_tcre, 0)) "
+                                "from fincd where comp = ?")
+                     + period + QStringLiteral(" group by find_no, find_dat order by find_no, find_dat"),
+                 values, &ok)) {
             const double debit = r.value(2).toDouble(), credit = r.value(3).toDouble();
             if (std::abs(debit - credit) < 0.005)
                 continue;
@@ -40,10 +47,10 @@ ReportResult runVoucherCheck(qdb::Connection &db, const ReportInput &in, qdb::Da
     } else {
         columns = {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P09")};
         for (const QVariantList &r :
-             db.rows(QStringLiteral("select find_no, min(find_dat), count(*) from fincd where comp = ? and ("
-                                    "coalesce(find_acct, '') = '' or coalesce(find_acc, '') = '' or "
-                                    "coalesce(find_name, '') = '') group by find_no order by find_no"),
-                     {main_comp}, &ok))
+             db.rows(QStringLiteral("select find_no, min(find_dat), count(*) from fincd where comp = ?") + period
+                         + QStringLiteral(" and (coalesce(find_acct, '') = '' or coalesce(find_acc, '') = '' or "
+                                          "coalesce(find_name, '') = '') group by find_no order by find_no"),
+                     values, &ok))
             rows.push_back({scratchText(r.value(0)), scratchText(r.value(1)), QString::number(r.value(2).toInt())});
     }
     if (!ok)
@@ -77,6 +84,11 @@ ReportDefinition voucherCheckDefinition()
         {QStringLiteral("P03"), QStringLiteral("借方金額"), 100},
         {QStringLiteral("P04"), QStringLiteral("貸方金額"), 100},
         {QStringLiteral("P09"), QStringLiteral("筆數"), 50},
+    };
+    d.filters = {
+        ReportFilter(FilterRole::DateFrom, QStringLiteral("傳票日期"), QStringLiteral("cda"))
+            .fillsToo(QStringLiteral("cdb")),
+        ReportFilter(FilterRole::DateTo, QStringLiteral("到"), QStringLiteral("cdb")),
     };
     d.askToPrint = false;
     d.run = runVoucherCheck;

@@ -1,6 +1,7 @@
 #pragma once
 
-// "傳票檢查" (Name "shfinf", AC12): the company's stored vouchers checked
+// "傳票檢查" (Name "shfinf", AC12): the company's stored vouchers of a
+// period (voucher dates "cda" to "cdb", blank ends open) checked
 // for local debits and credits that differ ("借貸不平檢查", per voucher
 // number and date) and for lines without account, parent account or name
 // ("科目異常檢查", counted per voucher). The findings are this login's

@@ -2,6 +2,7 @@
 
 #include "common/dbread.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quelt {
@@ -62,7 +63,6 @@ Voucher ruleVoucher(const QString &date, const QString &summary, const QString &
     voucher.rate = rate;
     voucher.linesRate = transferRateText(rate).toDouble();
     voucher.pattern = pattern;
-    voucher.blankEmptySides = true;
     return voucher;
 }
 
@@ -171,13 +171,36 @@ Expected<QString> transferAccountName(qdb::Connection &connection, const QString
 Result TransferFamilyBase::readTerms(const QString &ruleKind)
 {
     m_rules.clear();
+    m_accounts.clear();
+    m_ruleKind = ruleKind;
     if (!ruleKind.isEmpty()) {
         const auto rules = readTransferRules(m_connection, m_comp, ruleKind);
         if (!rules)
             return rules.result();
         m_rules = *rules;
+        const auto accounts = readRows(m_connection, QStringLiteral("select acct_4 from acct where comp = ?"), {m_comp},
+                                       QStringLiteral("會計科目讀取失敗"));
+        if (!accounts)
+            return accounts.result();
+        for (const QVariantList &row : *accounts)
+            m_accounts.insert(row.value(0).toString());
     }
     return m_currencies.read(m_connection, m_comp);
+}
+
+Expected<VoucherLine> TransferFamilyBase::chartedRuleLine(const TransferRule &rule, double amount, double local) const
+{
+    // A cheque line without its rule has no account at all, which is no
+    // account of a rule.
+    if (!rule.account.isEmpty() && !m_accounts.contains(rule.account))
+        return Result::refused(QStringLiteral("轉入設定 %1 代號 %2 的科目 %3: 無此會計科目，請重新輸入！")
+                                   .arg(m_ruleKind, rule.code, rule.account));
+    return ruleLine(rule, amount, local);
+}
+
+bool TransferFamilyBase::hasRule(const QString &code) const
+{
+    return std::any_of(m_rules.begin(), m_rules.end(), [&code](const TransferRule &rule) { return rule.code == code; });
 }
 
 Expected<TransferCurrencies::Terms> TransferFamilyBase::currencyTerms(const QString &code) const
@@ -194,6 +217,8 @@ QString TransferOutcome::message() const
     QString out = result ? QStringLiteral("拋轉完畢!") : result.message();
     for (const QString &skip : skipped)
         out += QLatin1Char('\n') + skip;
+    for (const QString &record : unruled)
+        out += QLatin1Char('\n') + record;
     if (!unbalanced.isEmpty())
         out += QStringLiteral("\n借貸不平衡的傳票: ") + unbalanced.join(QStringLiteral(", "));
     if (!withoutLines.isEmpty())
@@ -286,6 +311,9 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
             break;
         }
         outcome.written << voucher.number;
+        if (!made->unruled.isEmpty())
+            outcome.unruled << m_family.recordName(list) + QStringLiteral(" (") + voucher.number + QStringLiteral("): ")
+                                   + made->unruled.join(QStringLiteral(", "));
         if (voucher.lines.empty())
             outcome.withoutLines << voucher.number;
         else if (!balances(voucher))

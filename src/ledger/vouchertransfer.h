@@ -12,9 +12,10 @@
 // record; a record that fails is rolled back whole, the run stops there and
 // names it, and the records before it stay transferred. A record whose
 // currency is not among the company's currencies is named and skipped before
-// anything of it is written, and the run goes on. A voucher is written as its
-// rules make it: the run tells afterwards which of its vouchers do not
-// balance or have no line.
+// anything of it is written, and the run goes on; so is a record a rule of
+// which names an account that is not in the chart. A voucher is written as
+// its rules make it: the run tells afterwards which of its vouchers do not
+// balance or have no line, and which records carry an amount no rule took.
 //
 //   TradeDocumentFamily family(db, comp);          // tradedocumentvouchers.h
 //   VoucherTransfer transfer(db, family, comp);
@@ -27,6 +28,7 @@
 #include "platform/db/dataset.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +41,9 @@ namespace quelt {
 /// it.
 struct TransferVoucher {
     Voucher voucher;
+    /// Amounts of the record that no rule of its kind takes ("費用 30 沒有
+    /// 轉入設定 (0004)"): the run names them after the voucher is written.
+    QStringList unruled;
     /// Runs in the record's transaction after the voucher is written, with
     /// its number; a refusal rolls the record back.
     std::function<Result(const QString &number)> alongside;
@@ -88,8 +93,7 @@ double recordNumber(const qdb::Dataset &record, const char *column);
 Result checkChoice(const QString &choice, const QStringList &choices);
 
 /// The header of a rule-driven voucher dated `date` ("轉帳傳票"): the rate
-/// as stored on the header, its rate text "%.2f" on the lines, sides
-/// without an amount left without a value.
+/// as stored on the header, its rate text "%.2f" on the lines.
 Voucher ruleVoucher(const QString &date, const QString &summary, const QString &currency, double rate,
                     const QString &pattern);
 
@@ -144,10 +148,18 @@ protected:
     /// The terms of a record's currency; refused for one the company does
     /// not have (the record is skipped).
     Expected<TransferCurrencies::Terms> currencyTerms(const QString &code) const;
+    /// ruleLine() on a rule whose account is in the company's chart;
+    /// refused with "無此會計科目，請重新輸入！" naming the rule otherwise
+    /// (the record is skipped, nothing of it written).
+    Expected<VoucherLine> chartedRuleLine(const TransferRule &rule, double amount, double local) const;
+    /// True when the rules of the run hold one of amount code `code`.
+    bool hasRule(const QString &code) const;
 
     qdb::Connection &m_connection;
     QString m_comp;
+    QString m_ruleKind;
     std::vector<TransferRule> m_rules;
+    QSet<QString> m_accounts; ///< the chart's account codes, read with the rules
     TransferCurrencies m_currencies;
 };
 
@@ -160,6 +172,7 @@ struct TransferOutcome {
     QStringList unbalanced;   ///< written vouchers whose sides differ
     QStringList withoutLines; ///< written vouchers without any line
     QStringList skipped;      ///< records skipped, each named with the reason
+    QStringList unruled;      ///< records with amounts no rule took, each named with them
 
     /// "拋轉完畢!" (or the refusal) followed by the vouchers to look at.
     QString message() const;

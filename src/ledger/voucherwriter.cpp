@@ -17,18 +17,6 @@ Result refusedBy(const QString &error, qdb::Connection &connection)
     return Result::refused(error.isEmpty() ? connection.lastError() : error);
 }
 
-// An amount of a side; without a value when the voucher leaves empty sides
-// blank and the side holds nothing.
-QVariant sideValue(const Voucher &voucher, double amount, double local, double value)
-{
-    return voucher.blankEmptySides && amount == 0 && local == 0 ? QVariant() : QVariant(value);
-}
-
-QVariant totalValue(const Voucher &voucher, int count, const QVariant &value)
-{
-    return voucher.blankEmptySides && count == 0 ? QVariant() : value;
-}
-
 } // namespace
 
 QString closingVoucherNumber(int year)
@@ -96,26 +84,10 @@ Result VoucherWriter::writeRows(Voucher &voucher)
                                "find_acct, find_name, find_pre, find_dec, find_tdec, find_cre, find_tcre, "
                                "find_dep, find_obj1, find_obj, find_orgn, find_cur, find_num, find_for) "
                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {voucher.comp,
-                 voucher.number,
-                 line.sn,
-                 lineDate,
-                 month,
-                 line.account,
-                 line.account.left(4),
-                 line.accountName,
-                 line.summary,
-                 sideValue(voucher, line.debit, line.localDebit, line.debit),
-                 sideValue(voucher, line.debit, line.localDebit, line.localDebit),
-                 sideValue(voucher, line.credit, line.localCredit, line.credit),
-                 sideValue(voucher, line.credit, line.localCredit, line.localCredit),
-                 line.department,
-                 line.partyKind,
-                 line.party,
-                 line.origin,
-                 voucher.currency,
-                 lineRate,
-                 voucher.pattern},
+                {voucher.comp,    voucher.number,       line.sn,          lineDate,        month,
+                 line.account,    line.account.left(4), line.accountName, line.summary,    line.debit,
+                 line.localDebit, line.credit,          line.localCredit, line.department, line.partyKind,
+                 line.party,      line.origin,          voucher.currency, lineRate,        voucher.pattern},
                 qdb::Prepare::Reuse))
             return Result::refused(m_connection.lastError());
     }
@@ -124,28 +96,12 @@ Result VoucherWriter::writeRows(Voucher &voucher)
                                           "finm_ccou, finm_memo1, finm_memo2, finm_memo3, finm_temp, finm_save, "
                                           "finm_savetime, finm_lock, finm_locktime) "
                                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {voucher.comp,
-                            voucher.number,
-                            voucher.date,
-                            voucher.kind,
-                            voucher.currency,
-                            voucher.rate,
-                            voucher.pattern,
-                            voucher.summary,
-                            voucher.enteredOn,
-                            voucher.user,
-                            totalValue(voucher, voucher.debitCount, voucher.debitTotal),
-                            totalValue(voucher, voucher.debitCount, voucher.debitCount),
-                            totalValue(voucher, voucher.creditCount, voucher.creditTotal),
-                            totalValue(voucher, voucher.creditCount, voucher.creditCount),
-                            voucher.memo1,
-                            voucher.memo2,
-                            voucher.memo3,
-                            voucher.temp,
-                            voucher.savedBy,
-                            voucher.savedOn,
-                            voucher.approvedBy,
-                            voucher.approvedOn}))
+                           {voucher.comp,        voucher.number,      voucher.date,       voucher.kind,
+                            voucher.currency,    voucher.rate,        voucher.pattern,    voucher.summary,
+                            voucher.enteredOn,   voucher.user,        voucher.debitTotal, voucher.debitCount,
+                            voucher.creditTotal, voucher.creditCount, voucher.memo1,      voucher.memo2,
+                            voucher.memo3,       voucher.temp,        voucher.savedBy,    voucher.savedOn,
+                            voucher.approvedBy,  voucher.approvedOn}))
         return Result::refused(m_connection.lastError());
     return Result();
 }

@@ -5,9 +5,11 @@
 // (entry, transfers, closing, opening, adjusting entries, depreciation runs)
 // writes through VoucherWriter, which keeps the rules the readers rely on:
 // each line carries the header's number, date, month, currency, rate and
-// pattern; `find_acct` is the first four characters of `find_acc`; a new
-// line takes one more than the highest line number; header and lines are
-// written in one transaction.
+// pattern; `find_acct` is the first four characters of `find_acc`; the side
+// a line does not fill, and the total and count of a side without lines,
+// hold 0, never NULL, so that every sum over them counts; a new line takes
+// one more than the highest line number; header and lines are written in one
+// transaction.
 //
 // Voucher numbers are "F" + two-digit Gregorian year + month + day + a
 // three-digit sequence per company and day ("F090115001"). The sequence is
@@ -75,10 +77,6 @@ struct Voucher {
     /// books its lines at the rate text "%.2f" while the header keeps the
     /// rate as stored.
     std::optional<double> linesRate;
-    /// A side a line does not fill, and the count and total of a side
-    /// without lines, stay without a value (the rule-driven transfers);
-    /// otherwise they are written as 0.
-    bool blankEmptySides = false;
     QString kind = voucherKinds().front();
     QString currency;                         ///< finm_cur
     double rate = 1;                          ///< finm_num

@@ -52,11 +52,12 @@ Expected<std::vector<VoucherLine>> buildClosingLines(qdb::Connection &db, const 
     if (const Result posted = postMonth(db, comp, y + QStringLiteral("/12")); !posted)
         return posted;
     bool ok = false;
-    const std::vector<QVariantList> sums = db.rows(
-        QStringLiteral("select coalesce(finp_dep, ''), finp_acc, finp_accN, sum(finp_dec - finp_cre) from finpos "
-                       "where comp = ? and finp_acc >= '4000000' and finp_dat >= ? and finp_dat <= ? "
-                       "group by coalesce(finp_dep, ''), finp_acc, finp_accN order by 1, 2, 3"),
-        {comp, QString(y + QStringLiteral("/01")), QString(y + QStringLiteral("/12"))}, &ok);
+    const std::vector<QVariantList> sums =
+        db.rows(QStringLiteral("select coalesce(finp_dep, ''), finp_acc, finp_accN, sum(coalesce(finp_dec, 0) - "
+                               "coalesce(finp_cre, 0)) from finpos "
+                               "where comp = ? and finp_acc >= '4000000' and finp_dat >= ? and finp_dat <= ? "
+                               "group by coalesce(finp_dep, ''), finp_acc, finp_accN order by 1, 2, 3"),
+                {comp, QString(y + QStringLiteral("/01")), QString(y + QStringLiteral("/12"))}, &ok);
     if (!ok)
         return Result::refused(db.lastError());
 

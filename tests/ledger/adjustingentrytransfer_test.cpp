@@ -55,8 +55,8 @@ TEST_P(AdjustingTransferTest, LinesByPercentageOnTheirSides)
     EXPECT_EQ(voucherHeader(QStringLiteral("F240510001")),
               S("2024/05/10|轉帳傳票|NT$|1|%.0f|2024/05/10房租 轉入|1000|1|1000|2|測試員|2024/05/17"));
     EXPECT_EQ(voucherLines(QStringLiteral("F240510001")),
-              (QStringList{S("6101|租金支出|1000|1000|~|~|1|NT$|~|~|~"), S("2141|應付票據|~|~|600|600|1|NT$|~|~|~"),
-                           S("1101001|台北總店|~|~|400|400|1|NT$|~|~|~")}));
+              (QStringList{S("6101|租金支出|1000|1000|0|0|1|NT$|~|~|~"), S("2141|應付票據|0|0|600|600|1|NT$|~|~|~"),
+                           S("1101001|台北總店|0|0|400|400|1|NT$|~|~|~")}));
     EXPECT_EQ(rowsText(QStringLiteral("select find_sn, find_dat, find_mon, find_acct, find_dep, find_pre from fincd "
                                       "where comp = ? order by find_sn"),
                        {kComp}),
@@ -76,9 +76,9 @@ TEST_P(AdjustingTransferTest, AmountsKeepTheirDecimalsAndZeroLinesAreSkipped)
         double amount;
         const char *lines; // the voucher's lines: account|debit|local|credit|local|find_num
     } cases[] = {
-        {"NT$", 1001, "6101|330.33|330.33|~|~|1;2141|~|~|670.67|670.67|1"},
-        {"US$", 1001, "6101|330.33|10722.5118|~|~|32.456;2141|~|~|670.67|21769.9482|32.456"},
-        {"NT$", 1, "6101|0.33|0.33|~|~|1;2141|~|~|0.67|0.67|1"},
+        {"NT$", 1001, "6101|330.33|330.33|0|0|1;2141|0|0|670.67|670.67|1"},
+        {"US$", 1001, "6101|330.33|10722.5118|0|0|32.456;2141|0|0|670.67|21769.9482|32.456"},
+        {"NT$", 1, "6101|0.33|0.33|0|0|1;2141|0|0|0.67|0.67|1"},
     };
     storeEntry(S("調整"), QStringLiteral("A1"), S("攤提"),
                {{"6101", "借", 33}, {"1101001", "借", 0}, {"2141", "貸", 67}});

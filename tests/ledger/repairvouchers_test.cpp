@@ -54,14 +54,14 @@ TEST_P(RepairVoucherTest, ChargesTakeTheTotalOnEveryRule)
     EXPECT_EQ(done.written, (QStringList{QStringLiteral("F240517001"), QStringLiteral("F240517002")}));
     EXPECT_EQ(done.message(), S("拋轉完畢!\n維修費用 SV3: 幣別「JP¥」不存在，此筆未拋轉"));
     EXPECT_EQ(voucherLines(QStringLiteral("F240517001")),
-              (QStringList{S("1142|應收帳款|2100|2100|~|~|1|NT$|||SV1"), S("4611|維修收入|~|~|2100|2100|1|NT$|||SV1")}))
+              (QStringList{S("1142|應收帳款|2100|2100|0|0|1|NT$|||SV1"), S("4611|維修收入|0|0|2100|2100|1|NT$|||SV1")}))
         << shown(voucherLines(QStringLiteral("F240517001")));
     EXPECT_EQ(voucherHeader(QStringLiteral("F240517001")),
               S("2024/05/17|轉帳傳票|NT$|1|%.0f|2024/05/17維修費用 SV1 轉入|2100|1|2100|1|") + main_user_name
                   + QStringLiteral("|2024/05/17"));
     EXPECT_EQ(voucherLines(QStringLiteral("F240517002")),
-              (QStringList{S("1142|應收帳款|10.25|332.715|~|~|32.46|US$|||SV2"),
-                           S("4611|維修收入|~|~|10.25|332.715|32.46|US$|||SV2")}))
+              (QStringList{S("1142|應收帳款|10.25|332.715|0|0|32.46|US$|||SV2"),
+                           S("4611|維修收入|0|0|10.25|332.715|32.46|US$|||SV2")}))
         << shown(voucherLines(QStringLiteral("F240517002")));
     EXPECT_EQ(voucherNumbersOf(QStringLiteral("service_m"), QStringLiteral("1 = 1"), QStringLiteral("ser_no")),
               (QStringList{QStringLiteral("F240517001"), QStringLiteral("F240517002"), QString()}));
@@ -70,7 +70,7 @@ TEST_P(RepairVoucherTest, ChargesTakeTheTotalOnEveryRule)
     storeRule(QStringLiteral("S2"), QStringLiteral("0003"), QStringLiteral("C"), QStringLiteral("2204"), S("銷項稅額"));
     storeOrder(QStringLiteral("SV4"), 500, 0);
     transferKind(quelt::RepairFamily::Kind::Charges);
-    EXPECT_EQ(voucherLines(QStringLiteral("F240517003")).value(2), S("2204|銷項稅額|~|~|500|500|1|NT$|||SV4"));
+    EXPECT_EQ(voucherLines(QStringLiteral("F240517003")).value(2), S("2204|銷項稅額|0|0|500|500|1|NT$|||SV4"));
 }
 
 TEST_P(RepairVoucherTest, EachPaymentOfAnOrderIsFoundByNumberAndSequence)
@@ -83,7 +83,7 @@ TEST_P(RepairVoucherTest, EachPaymentOfAnOrderIsFoundByNumberAndSequence)
     EXPECT_EQ(voucherNumbersOf(QStringLiteral("service_ar"), QStringLiteral("ser_no = 'SV1'"), QStringLiteral("sn")),
               (QStringList{QStringLiteral("F240517001"), QStringLiteral("F240518001")}));
     EXPECT_EQ(voucherLines(QStringLiteral("F240518001")),
-              (QStringList{S("1101|庫存現金|500|500|~|~|1|NT$|||SV1"), S("1142|應收帳款|~|~|500|500|1|NT$|||SV1")}))
+              (QStringList{S("1101|庫存現金|500|500|0|0|1|NT$|||SV1"), S("1142|應收帳款|0|0|500|500|1|NT$|||SV1")}))
         << shown(voucherLines(QStringLiteral("F240518001")));
     EXPECT_EQ(voucherHeader(QStringLiteral("F240518001")).section(u'|', 5, 5), S("2024/05/18維修收款 SV1 轉入"));
 

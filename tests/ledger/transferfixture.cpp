@@ -21,9 +21,12 @@ void TransferTest::TearDown()
 void TransferTest::storeRule(const QString &kind, const QString &code, const QString &side, const QString &account,
                              const QString &name, const QString &comp)
 {
+    const QString company = comp.isEmpty() ? kComp : comp;
     exec(QStringLiteral("insert into finset (comp, fmc01c, fmc02c, fmc03c, fmc04c, fmc05c, fmc07c) "
                         "values (?, ?, ?, ?, ?, ?, ?)"),
-         {comp.isEmpty() ? kComp : comp, kind, account, QString(kind + QStringLiteral("名")), side, name, code});
+         {company, kind, account, QString(kind + QStringLiteral("名")), side, name, code});
+    if (count(QStringLiteral("select count(*) from acct where comp = ? and acct_4 = ?"), {company, account}) == 0)
+        storeAccount(account, name, company);
 }
 
 void TransferTest::storeSaleRules(const QString &kind)

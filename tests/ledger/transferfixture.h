@@ -31,7 +31,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// One rule row of kComp (or `comp`).
+    /// One rule row of kComp (or `comp`), its account added to the chart
+    /// when the chart lacks it.
     void storeRule(const QString &kind, const QString &code, const QString &side, const QString &account,
                    const QString &name, const QString &comp = QString());
     /// The rules of a sale as the delivered ones: 0001 D 1142, 0002 C 4111,

@@ -196,7 +196,7 @@ TEST_P(TransferTabsTest, TransferAndClearKeepTheKindTheListWasLoadedWith)
     w.kindBox()->setCurrentText(S("進貨"));
     w.transferButton()->click();
     EXPECT_EQ(voucherHeader(QStringLiteral("F240517001")).section(u'|', 5, 5), S("2024/05/17銷貨 S1 轉入"));
-    EXPECT_EQ(voucherLines(QStringLiteral("F240517001")).value(0), S("1142|應收帳款|105|105|~|~|1|NT$|客戶|C001|S1"));
+    EXPECT_EQ(voucherLines(QStringLiteral("F240517001")).value(0), S("1142|應收帳款|105|105|0|0|1|NT$|客戶|C001|S1"));
 
     // The repairs: another kind reads another table, so the list closes.
     exec(QStringLiteral("insert into service_m (comp, ser_no, ser_date, ser_cash, ser_cash1, ser_total) "

@@ -86,7 +86,7 @@ TEST_P(TransferRuleWindowTest, ANewRowTakesTheKindShownAndTheTransferAppliesIt)
 
     storeDocument(S("銷貨"), QStringLiteral("S1"), 100, false);
     ASSERT_TRUE(transfer(S("銷貨")).result.ok());
-    EXPECT_EQ(voucherLines(QStringLiteral("F240517001")).value(0), S("1142|應收帳款|100|100|~|~|1|NT$|客戶|C001|S1"));
+    EXPECT_EQ(voucherLines(QStringLiteral("F240517001")).value(0), S("1142|應收帳款|100|100|0|0|1|NT$|客戶|C001|S1"));
 }
 
 TEST_P(TransferRuleWindowTest, ARowWithoutAccountIsDropped)

@@ -26,9 +26,9 @@ protected:
                  "insert into report2 (comp, account, type, login_host, P01) values (?, 'other', '傳票檢查', '', 'X')"),
              {kComp});
     }
-    QStringList check(const char *kind, const QString &columns)
+    QStringList check(const char *kind, const QString &columns, const char *from = "", const char *to = "")
     {
-        ReportInput in;
+        ReportInput in = periodFilters(from, to);
         in.texts.insert(QStringLiteral("check"), QString::fromUtf8(kind));
         qdb::Dataset rows(&db());
         const ReportResult r = voucherCheckDefinition().run(db(), in, rows);
@@ -47,6 +47,14 @@ TEST_P(VoucherCheckTest, UnbalancedVouchersAndFaultyLines)
     EXPECT_EQ(check("lines", QStringLiteral("P01 || '|' || P02 || '|' || P09")),
               QStringList({"F240502001|2024/05/02|1", "F240503001|2024/05/03|3"}));
     EXPECT_EQ(column(QStringLiteral("select P01 from report2 where account = 'other'")), QStringList({"X"}));
+    // A period lists the vouchers whose lines lie in it.
+    EXPECT_EQ(check("balance", QStringLiteral("P01 || '|' || P02"), "2024/05/03", "2024/05/31"),
+              QStringList({"F240503001|2024/05/03", "F240503001|2024/05/04"}));
+    EXPECT_EQ(check("balance", QStringLiteral("P01"), "2024/05/01", "2024/05/02"), QStringList({"F240502001"}));
+    EXPECT_EQ(check("lines", QStringLiteral("P01"), "2024/05/03", ""), QStringList({"F240503001"}));
+    // A side stored without a value is 0.
+    exec(QStringLiteral("update fincd set find_tcre = null where find_no = 'F240501001' and find_sn = 1"));
+    EXPECT_EQ(check("balance", QStringLiteral("P01"), "2024/05/01", "2024/05/01"), QStringList());
     exec(QStringLiteral("delete from fincd where find_no <> 'F240501001'"));
     EXPECT_EQ(check("balance", QStringLiteral("P01")), QStringList());
 }

@@ -26,11 +26,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(TransferTest::SetUp());
-        // The delivered rule sets of the first company, for the test company.
-        exec(QStringLiteral("insert into finset (comp, fmc01c, fmc02c, fmc03c, fmc04c, fmc05c, fmc06c, fmc07c) "
-                            "select ?, fmc01c, fmc02c, fmc03c, fmc04c, fmc05c, fmc06c, fmc07c from finset "
-                            "where comp = ?"),
-             {kComp, kFirstCompany});
+        // The delivered rule sets and chart of the first company, for the test company.
+        copyFirstCompanySetup();
     }
 
     void storeCount(const QString &number, double total)
@@ -56,13 +53,13 @@ TEST_P(VoucherTransferTest, EachKindGivesItsLinesHeaderAndNumber)
         {"a taxed sale",
          "銷貨",
          [this] { storeDocument(S("銷貨"), QStringLiteral("S1"), 1000); },
-         {S("1142|應收帳款|1050|1050|~|~|1|NT$|客戶|C001|S1"), S("4111|銷貨收入|~|~|1000|1000|1|NT$|客戶|C001|S1"),
-          S("2204|銷項稅額|~|~|50|50|1|NT$|客戶|C001|S1")},
+         {S("1142|應收帳款|1050|1050|0|0|1|NT$|客戶|C001|S1"), S("4111|銷貨收入|0|0|1000|1000|1|NT$|客戶|C001|S1"),
+          S("2204|銷項稅額|0|0|50|50|1|NT$|客戶|C001|S1")},
          S("2024/05/17|轉帳傳票|NT$|1|%.0f|2024/05/17銷貨 S1 轉入|1050|1|1050|2") + saved},
         {"a sale without tax has no tax line",
          "銷貨",
          [this] { storeDocument(S("銷貨"), QStringLiteral("S1"), 1000, false); },
-         {S("1142|應收帳款|1000|1000|~|~|1|NT$|客戶|C001|S1"), S("4111|銷貨收入|~|~|1000|1000|1|NT$|客戶|C001|S1")},
+         {S("1142|應收帳款|1000|1000|0|0|1|NT$|客戶|C001|S1"), S("4111|銷貨收入|0|0|1000|1000|1|NT$|客戶|C001|S1")},
          S("2024/05/17|轉帳傳票|NT$|1|%.0f|2024/05/17銷貨 S1 轉入|1000|1|1000|1") + saved},
         {"a sale in US$ at 32.456: the rate text 32.46, local amounts kept with decimals",
          "銷貨",
@@ -74,36 +71,36 @@ TEST_P(VoucherTransferTest, EachKindGivesItsLinesHeaderAndNumber)
                              .totals(10.25, 0)
                              .store(db(), kComp));
          },
-         {S("1142|應收帳款|10.25|332.715|~|~|32.46|US$|客戶|C001|S2"),
-          S("4111|銷貨收入|~|~|10.25|332.715|32.46|US$|客戶|C001|S2")},
+         {S("1142|應收帳款|10.25|332.715|0|0|32.46|US$|客戶|C001|S2"),
+          S("4111|銷貨收入|0|0|10.25|332.715|32.46|US$|客戶|C001|S2")},
          S("2024/05/17|轉帳傳票|US$|32.456|%.2f|2024/05/17銷貨 S2 轉入|332.715|1|332.715|1") + saved},
         {"a sales return",
          "銷貨退回",
          [this] { storeDocument(S("銷貨退回"), QStringLiteral("B1"), 1000); },
-         {S("1142|應收帳款|~|~|1050|1050|1|NT$|客戶|C001|B1"), S("4171|銷貨退回|1000|1000|~|~|1|NT$|客戶|C001|B1"),
-          S("2204|銷項稅額|50|50|~|~|1|NT$|客戶|C001|B1")},
+         {S("1142|應收帳款|0|0|1050|1050|1|NT$|客戶|C001|B1"), S("4171|銷貨退回|1000|1000|0|0|1|NT$|客戶|C001|B1"),
+          S("2204|銷項稅額|50|50|0|0|1|NT$|客戶|C001|B1")},
          S("2024/05/17|轉帳傳票|NT$|1|%.0f|2024/05/17銷貨退回 B1 轉入|1050|2|1050|1") + saved},
         {"a purchase",
          "進貨",
          [this] { storeDocument(S("進貨"), QStringLiteral("P1"), 2000); },
-         {S("2144|應付帳款|~|~|2100|2100|1|NT$|廠商|S001|P1"), S("5121|進貨|2000|2000|~|~|1|NT$|廠商|S001|P1"),
-          S("1268|進項稅額|100|100|~|~|1|NT$|廠商|S001|P1")},
+         {S("2144|應付帳款|0|0|2100|2100|1|NT$|廠商|S001|P1"), S("5121|進貨|2000|2000|0|0|1|NT$|廠商|S001|P1"),
+          S("1268|進項稅額|100|100|0|0|1|NT$|廠商|S001|P1")},
          S("2024/05/17|轉帳傳票|NT$|1|%.0f|2024/05/17進貨 P1 轉入|2100|2|2100|1") + saved},
         {"a purchase return",
          "進貨退回",
          [this] { storeDocument(S("進貨退回"), QStringLiteral("Q1"), 2000); },
-         {S("2144|應付帳款|2100|2100|~|~|1|NT$|廠商|S001|Q1"), S("5123|進貨退出|~|~|2000|2000|1|NT$|廠商|S001|Q1"),
-          S("1268|進項稅額|~|~|100|100|1|NT$|廠商|S001|Q1")},
+         {S("2144|應付帳款|2100|2100|0|0|1|NT$|廠商|S001|Q1"), S("5123|進貨退出|0|0|2000|2000|1|NT$|廠商|S001|Q1"),
+          S("1268|進項稅額|0|0|100|100|1|NT$|廠商|S001|Q1")},
          S("2024/05/17|轉帳傳票|NT$|1|%.0f|2024/05/17進貨退回 Q1 轉入|2100|1|2100|2") + saved},
         {"a count loss: lines with the negative total, counted on neither side",
          "庫存盤點",
          [this] { storeCount(QStringLiteral("K1"), -300); },
-         {S("8151|存貨盤損|~|~|-300|-300|1|NT$|廠商||K1"), S("1211|商品存貨|-300|-300|~|~|1|NT$|廠商||K1")},
-         S("2024/05/17|轉帳傳票|NT$|1|%.0f|2024/05/17庫存盤點 K1 轉入|~|~|~|~") + saved},
+         {S("8151|存貨盤損|0|0|-300|-300|1|NT$|廠商||K1"), S("1211|商品存貨|-300|-300|0|0|1|NT$|廠商||K1")},
+         S("2024/05/17|轉帳傳票|NT$|1|%.0f|2024/05/17庫存盤點 K1 轉入|0|0|0|0") + saved},
         {"a count gain",
          "庫存盤點",
          [this] { storeCount(QStringLiteral("K2"), 300); },
-         {S("1211|商品存貨|300|300|~|~|1|NT$|廠商||K2"), S("7151|存貨盤盈|~|~|300|300|1|NT$|廠商||K2")},
+         {S("1211|商品存貨|300|300|0|0|1|NT$|廠商||K2"), S("7151|存貨盤盈|0|0|300|300|1|NT$|廠商||K2")},
          S("2024/05/17|轉帳傳票|NT$|1|%.0f|2024/05/17庫存盤點 K2 轉入|300|1|300|1") + saved},
     };
     for (const Case &c : cases) {
@@ -155,13 +152,13 @@ TEST_P(VoucherTransferTest, AmountsWithoutValueOrZeroGiveNoLineAndTheRunGoesOn)
     // Two rows of one code both give a line; a side neither D nor C fills neither.
     EXPECT_EQ(
         voucherLines(QStringLiteral("F240517001")),
-        (QStringList{S("1142|應收帳款|100|100|~|~|1|NT$|客戶|C001|S1"),
-                     S("4111|銷貨收入|~|~|100|100|1|NT$|客戶|C001|S1"), S("4112|無方|~|~|~|~|1|NT$|客戶|C001|S1")}));
+        (QStringList{S("1142|應收帳款|100|100|0|0|1|NT$|客戶|C001|S1"),
+                     S("4111|銷貨收入|0|0|100|100|1|NT$|客戶|C001|S1"), S("4112|無方|0|0|0|0|1|NT$|客戶|C001|S1")}));
     EXPECT_EQ(
         voucherLines(QStringLiteral("F240517002")),
-        (QStringList{S("1142|應收帳款|100|100|~|~|1|NT$|客戶|C001|S2"),
-                     S("4111|銷貨收入|~|~|100|100|1|NT$|客戶|C001|S2"), S("4112|無方|~|~|~|~|1|NT$|客戶|C001|S2"),
-                     S("1101|現金|~|~|200|200|1|NT$|客戶|C001|S2"), S("1102|零用金|200|200|~|~|1|NT$|客戶|C001|S2")}));
+        (QStringList{S("1142|應收帳款|100|100|0|0|1|NT$|客戶|C001|S2"),
+                     S("4111|銷貨收入|0|0|100|100|1|NT$|客戶|C001|S2"), S("4112|無方|0|0|0|0|1|NT$|客戶|C001|S2"),
+                     S("1101|現金|0|0|200|200|1|NT$|客戶|C001|S2"), S("1102|零用金|200|200|0|0|1|NT$|客戶|C001|S2")}));
 }
 
 TEST_P(VoucherTransferTest, UnbalancedAndEmptyVouchersAreWrittenAndNamed)
@@ -176,7 +173,7 @@ TEST_P(VoucherTransferTest, UnbalancedAndEmptyVouchersAreWrittenAndNamed)
     EXPECT_EQ(sale.message(), S("拋轉完畢!\n借貸不平衡的傳票: F240517001"));
     EXPECT_EQ(count.message(), S("拋轉完畢!\n沒有分錄的傳票: F240517002"));
     EXPECT_EQ(voucherHeader(QStringLiteral("F240517002")),
-              S("2024/05/17|轉帳傳票|NT$|1|%.0f|2024/05/17庫存盤點 K1 轉入|~|~|~|~|") + main_user_name
+              S("2024/05/17|轉帳傳票|NT$|1|%.0f|2024/05/17庫存盤點 K1 轉入|0|0|0|0|") + main_user_name
                   + QStringLiteral("|2024/05/17"));
     EXPECT_EQ(documentVoucher(S("庫存盤點"), QStringLiteral("K1")), QStringLiteral("F240517002"));
 }
@@ -274,6 +271,89 @@ TEST_P(VoucherTransferTest, EachDeliveredRuleSetBalancesOnATypicalDocument)
         EXPECT_TRUE(done.withoutLines.isEmpty());
         EXPECT_EQ(voucherLines(done.written.front(), kFirstCompany).size(), c.lines);
     }
+}
+
+// Charges, a discount and a counter payment: every delivered set gives a
+// balanced voucher, the charges on the account of the net amount and the
+// payment moved between cash and the receivable or payable.
+TEST_P(VoucherTransferTest, TheDeliveredSetsTakeChargesAndACounterPayment)
+{
+    const struct {
+        const char *kind;
+        const char *number;
+        QStringList lines; // account|debit|credit, in line order
+    } cases[] = {
+        // 2 x 600 at 1000 (list price 600, 500 net a piece), tax 50, charges 30, paid 1080.
+        {"銷貨", "S1", {"1142|1080|0", "4111|0|1000", "2204|0|50", "4111|0|30", "1101|1080|0", "1142|0|1080"}},
+        // A return's refund is stored with the money sign, below 0.
+        {"銷貨退回", "B1", {"1142|0|1080", "4171|1000|0", "2204|50|0", "4171|30|0", "1101|-1080|0", "1142|0|-1080"}},
+        {"進貨", "P1", {"2144|0|1080", "5121|1000|0", "1268|50|0", "5121|30|0", "1101|0|1080", "2144|1080|0"}},
+        {"進貨退回", "Q1", {"2144|1080|0", "5123|0|1000", "1268|0|50", "5123|0|30", "1101|0|-1080", "2144|-1080|0"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        ASSERT_TRUE(qtest::Document(S(c.kind), QString::fromLatin1(c.number))
+                        .party(S(c.kind).startsWith(S("銷")) ? QStringLiteral("C001") : QStringLiteral("S001"))
+                        .line(qtest::Line(QStringLiteral("A001"), 2, 500).listPrice(600))
+                        .tax(QStringLiteral("外加"))
+                        .option(30)
+                        .payment(S(c.kind).endsWith(S("退回")) ? -1080 : 1080)
+                        .store(db(), kComp));
+        const quelt::TransferOutcome done = transfer(S(c.kind));
+        ASSERT_EQ(done.written.size(), 1);
+        EXPECT_EQ(done.message(), S("拋轉完畢!"));
+        EXPECT_EQ(rowsText(QStringLiteral("select find_acc, find_tdec, find_tcre from fincd "
+                                          "where comp = ? and find_no = ? order by find_sn"),
+                           {kComp, done.written.front()}),
+                  c.lines);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from fincd where find_dec is null or find_tdec is null "
+                                       "or find_cre is null or find_tcre is null")),
+                  0);
+    }
+}
+
+// Charges and a settled amount that no rule of the kind takes are named
+// after "拋轉完畢!" with the voucher, which is written as its rules make it.
+TEST_P(VoucherTransferTest, ChargesAndASettledAmountWithoutRulesAreNamed)
+{
+    exec(QStringLiteral("delete from finset where comp = ? and fmc01c = 'D1' and fmc07c in ('0004', '0006')"), {kComp});
+    ASSERT_TRUE(qtest::Document(S("銷貨"), QStringLiteral("S1"))
+                    .party(QStringLiteral("C001"))
+                    .line(QStringLiteral("A001"), 1, 1000)
+                    .tax(QStringLiteral("外加"))
+                    .option(30)
+                    .payment(1080)
+                    .store(db(), kComp));
+    storeDocument(S("銷貨"), QStringLiteral("S2"), 100);
+    const quelt::TransferOutcome done = transfer(S("銷貨"));
+    EXPECT_EQ(done.written, (QStringList{QStringLiteral("F240517001"), QStringLiteral("F240517002")}));
+    EXPECT_EQ(done.unbalanced, QStringList{QStringLiteral("F240517001")});
+    EXPECT_EQ(done.message(),
+              S("拋轉完畢!\n銷貨 S1 (F240517001): 費用 30 沒有轉入設定 (0004), 結帳金額 1080 沒有轉入設定 "
+                "(0006)\n借貸不平衡的傳票: F240517001"));
+}
+
+// A rule on an account the chart does not hold skips the documents it
+// would book, with nothing written for them; the others are transferred.
+TEST_P(VoucherTransferTest, ARuleOnAnAccountOutsideTheChartSkipsItsDocuments)
+{
+    exec(QStringLiteral("update finset set fmc02c = '4999' where comp = ? and fmc01c = 'D1' and fmc07c = '0004'"),
+         {kComp});
+    storeDocument(S("銷貨"), QStringLiteral("S1"), 100);
+    ASSERT_TRUE(qtest::Document(S("銷貨"), QStringLiteral("S2"))
+                    .party(QStringLiteral("C001"))
+                    .line(QStringLiteral("A001"), 1, 100)
+                    .option(30)
+                    .store(db(), kComp));
+    storeDocument(S("銷貨"), QStringLiteral("S3"), 100);
+    const quelt::TransferOutcome done = transfer(S("銷貨"));
+    EXPECT_TRUE(done.result.ok());
+    EXPECT_EQ(done.written, (QStringList{QStringLiteral("F240517001"), QStringLiteral("F240517002")}));
+    EXPECT_EQ(done.message(), S("拋轉完畢!\n銷貨 S2: 轉入設定 D1 代號 0004 的科目 4999: 無此會計科目，請重新輸入！"));
+    EXPECT_EQ(documentVoucher(S("銷貨"), QStringLiteral("S2")), QString());
+    EXPECT_EQ(documentVoucher(S("銷貨"), QStringLiteral("S3")), QStringLiteral("F240517002"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincd where find_orgn = 'S2'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), 2);
 }
 
 // Two users transferring records of one day at once never share a number.

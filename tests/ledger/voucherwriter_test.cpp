@@ -161,6 +161,23 @@ TEST_P(VoucherWriterTest, LinesCarryTheHeaderAndLargeLocalAmountsAreStored)
     EXPECT_TRUE(v.balances());
 }
 
+// Whatever writes a voucher (entry, transfer, opening, closing, depreciation),
+// the side a line does not fill holds 0, and so do the total and count of a
+// side without lines.
+TEST_P(VoucherWriterTest, TheUnusedSideAndAnEmptySideHoldZero)
+{
+    Voucher v = twoLineVoucher(QStringLiteral("2009/01/15"));
+    v.lines.pop_back();
+    v.computeTotals();
+    ASSERT_TRUE(VoucherWriter(db()).addVoucher(v));
+    EXPECT_EQ(
+        rowsText(QStringLiteral("select find_dec, find_tdec, find_cre, find_tcre from fincd where comp = ?"), {kComp}),
+        QStringList{QStringLiteral("100|100|0|0")});
+    EXPECT_EQ(
+        rowsText(QStringLiteral("select finm_deb, finm_dcou, finm_cre, finm_ccou from fincm where comp = ?"), {kComp}),
+        QStringList{QStringLiteral("100|1|0|0")});
+}
+
 TEST_P(VoucherWriterTest, AmountsRoundHalvesAwayFromZero)
 {
     struct Case {

@@ -99,6 +99,32 @@ TEST_P(ClosingTest, ReversingLinesPerAccountAndDepartmentThenThreeResultLinesEac
     EXPECT_EQ(count(QStringLiteral("select count(*) from fincm where comp = ?"), {kComp}), 0);
 }
 
+// Vouchers written before every writer stored 0 left the unused side
+// without a value: posting and closing count it as 0, so the revenue of
+// such a year is closed like any other.
+TEST_P(ClosingTest, ASideStoredWithoutAValueCountsAsZero)
+{
+    exec(QStringLiteral("update fincd set find_dec = null, find_tdec = null where comp = ? and find_cre > 0"), {kComp});
+    exec(QStringLiteral("update fincd set find_cre = null, find_tcre = null where comp = ? and find_dec > 0 "
+                        "and find_cre = 0"),
+         {kComp});
+    post(QStringLiteral("2023/12"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from finpos where comp = ? and (finp_dec is null or "
+                                   "finp_cre is null)"),
+                    {kComp}),
+              0);
+    EXPECT_EQ(posted(QStringLiteral("2023/12"), QStringLiteral("finp_acc, finp_dep, finp_dec, finp_cre"))
+                  .filter(QStringLiteral("4111001|A")),
+              QStringList{QStringLiteral("4111001|A|0|1000")});
+    const Expected<std::vector<VoucherLine>> lines = buildClosingLines(db(), kComp, 2023);
+    ASSERT_TRUE(lines.ok()) << lines.message().toStdString();
+    QStringList shown;
+    for (const VoucherLine &l : *lines)
+        shown << lineText(l);
+    EXPECT_TRUE(shown.contains(QStringLiteral("4111001|門市收入|A|1000|0"))) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("3211|累計盈虧|A|0|600"))) << shown.join(u'\n').toStdString();
+}
+
 TEST_P(ClosingTest, SavedTwiceTheSameVoucherAndPeriodThirteen)
 {
     YearEndClosingWindow w;

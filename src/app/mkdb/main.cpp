@@ -4,17 +4,25 @@
 //   quelt-mkdb --zipcode <file.db> [--schema <database dir>]
 //   quelt-mkdb --pg "<connection string of the server kind>" [--schema <dir>]
 //   quelt-mkdb --stock-balance "<connection string>" [--schema <dir>]
+//   quelt-mkdb --ledger "<connection string>" [--schema <dir>]
 //
 // An existing file is never overwritten and a PostgreSQL database that
 // already holds tables is left alone. --stock-balance checks the running
 // stock balance of an existing database against its movement lines and
 // rebuilds it from them (adding its table and triggers to a database made
-// before them).
+// before them). --ledger brings the books of a database made before up to
+// date: the delivered transfer rules for charges and settled amounts of
+// sales, purchases and their returns are added to every company that has
+// rules of that kind but none of that code (on its own chart's account; a
+// company whose chart lacks the account is named and left without the
+// rule), and voucher amounts, voucher totals and posted sums stored without
+// a value become 0.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include "common/stockbalance.h"
@@ -41,7 +49,8 @@ void usage()
                             "  quelt-mkdb --main <檔案.db> [--schema <資料庫定義資料夾>]\n"
                             "  quelt-mkdb --zipcode <檔案.db> [--schema <資料庫定義資料夾>]\n"
                             "  quelt-mkdb --pg \"<伺服器連線字串>\" [--schema <資料庫定義資料夾>]\n"
-                            "  quelt-mkdb --stock-balance \"<連線字串>\" [--schema <資料庫定義資料夾>]\n");
+                            "  quelt-mkdb --stock-balance \"<連線字串>\" [--schema <資料庫定義資料夾>]\n"
+                            "  quelt-mkdb --ledger \"<連線字串>\" [--schema <資料庫定義資料夾>]\n");
     err().flush();
 }
 
@@ -161,6 +170,114 @@ bool rebuildStockBalance(const QString &connectionString, const QString &schemaD
     return true;
 }
 
+// The delivered rows of `finset` of the rule kinds and amount codes the
+// ledger upgrade adds, as a new database gets them.
+bool readDeliveredRules(const QString &schemaDir, std::vector<QVariantList> *rules, QString *error)
+{
+    QTemporaryDir scratchDir;
+    if (!scratchDir.isValid()) {
+        *error = scratchDir.errorString();
+        return false;
+    }
+    qdb::Connection scratch;
+    if (!scratch.openSqlite(scratchDir.filePath(QStringLiteral("delivered.db")), true)
+        || !qdb::createDatabase(scratch, schemaDir, error)) {
+        if (error->isEmpty())
+            *error = scratch.lastError();
+        return false;
+    }
+    bool ok = false;
+    *rules = scratch.rows(QStringLiteral("select fmc01c, fmc02c, fmc04c, fmc06c, fmc07c, fmc08f from finset "
+                                         "where fmc01c in ('D1', 'D2', 'D3', 'D4') "
+                                         "and fmc07c in ('0004', '0005', '0006') order by fmc01c, fmc07c"),
+                          {}, &ok);
+    if (!ok)
+        *error = scratch.lastError();
+    scratch.close();
+    return ok;
+}
+
+// Adds to `comp` the delivered rules of its kind `kind` (named `kindName`)
+// whose amount code it has no rule of, on the account of its own chart.
+bool addMissingRules(qdb::Connection &connection, const QString &comp, const QString &kind, const QVariant &kindName,
+                     const std::vector<QVariantList> &delivered, int *added)
+{
+    for (const QVariantList &rule : delivered) {
+        if (rule.value(0).toString() != kind)
+            continue;
+        const QString account = rule.value(1).toString(), code = rule.value(4).toString();
+        const QVariant held = connection.scalar(
+            QStringLiteral("select count(*) from finset where comp = ? and fmc01c = ? and fmc07c = ?"),
+            {comp, kind, code});
+        bool ok = false;
+        const std::vector<QVariantList> named = connection.rows(
+            QStringLiteral("select acct_cn from acct where comp = ? and acct_4 = ?"), {comp, account}, &ok);
+        if (!held.isValid() || !ok)
+            return false;
+        if (held.toLongLong() > 0)
+            continue;
+        if (named.empty()) {
+            out() << QStringLiteral("%1 %2 代號 %3: 會計科目 %4 不在科目表中，未加入\n").arg(comp, kind, code, account);
+            continue;
+        }
+        if (!connection.exec(QStringLiteral("insert into finset (comp, fmc01c, fmc02c, fmc03c, fmc04c, fmc05c, "
+                                            "fmc06c, fmc07c, fmc08f) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {comp, kind, account, kindName, rule.value(2), named.front().value(0), rule.value(3), code,
+                              rule.value(5)}))
+            return false;
+        ++*added;
+        out() << QStringLiteral("%1 %2 代號 %3: 加入 %4 %5\n").arg(comp, kind, code, account, rule.value(2).toString());
+    }
+    return true;
+}
+
+// The delivered rules a company lacks, and 0 for amounts stored without a
+// value, in one transaction.
+bool upgradeLedger(const QString &connectionString, const QString &schemaDir)
+{
+    std::vector<QVariantList> delivered;
+    QString error;
+    if (!readDeliveredRules(schemaDir, &delivered, &error)) {
+        err() << QStringLiteral("無法讀取預設轉入設定: %1\n").arg(error);
+        return false;
+    }
+    qdb::Connection connection;
+    if (!connection.open(connectionString)) {
+        err() << QStringLiteral("無法開啟資料庫: %1\n").arg(connection.lastError());
+        return false;
+    }
+    qdb::Transaction transaction(connection);
+    bool ok = false;
+    // Each company's rule kinds with the name its kind list shows.
+    const std::vector<QVariantList> kinds =
+        connection.rows(QStringLiteral("select comp, fmc01c, min(fmc03c) from finset where fmc01c in "
+                                       "('D1', 'D2', 'D3', 'D4') group by comp, fmc01c order by comp, fmc01c"),
+                        {}, &ok);
+    int added = 0;
+    for (const QVariantList &kind : kinds)
+        ok = ok
+             && addMissingRules(connection, kind.value(0).toString(), kind.value(1).toString(), kind.value(2),
+                                delivered, &added);
+    int zeroed = 0;
+    const std::pair<const char *, const char *> amounts[] = {
+        {"fincd", "find_dec"},  {"fincd", "find_tdec"},  {"fincd", "find_cre"},  {"fincd", "find_tcre"},
+        {"fincm", "finm_deb"},  {"fincm", "finm_dcou"},  {"fincm", "finm_cre"},  {"fincm", "finm_ccou"},
+        {"finpos", "finp_dec"}, {"finpos", "finp_dcou"}, {"finpos", "finp_cre"}, {"finpos", "finp_ccou"},
+    };
+    for (const auto &[table, column] : amounts) {
+        ok = ok
+             && connection.exec(QStringLiteral("update %1 set %2 = 0 where %2 is null")
+                                    .arg(QLatin1String(table), QLatin1String(column)));
+        zeroed += ok ? connection.affectedRows() : 0;
+    }
+    if (!ok || !transaction.commit()) {
+        err() << QStringLiteral("無法更新帳務資料: %1\n").arg(connection.lastError());
+        return false;
+    }
+    out() << QStringLiteral("帳務資料已更新: 加入轉入設定 %1 筆，空白金額改為 0 共 %2 處\n").arg(added).arg(zeroed);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -168,7 +285,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
 
-    QString mainFile, zipFile, pg, balance, schemaDir;
+    QString mainFile, zipFile, pg, balance, ledger, schemaDir;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         QString *target = nullptr;
@@ -180,6 +297,8 @@ int main(int argc, char *argv[])
             target = &pg;
         else if (a == QLatin1String("--stock-balance"))
             target = &balance;
+        else if (a == QLatin1String("--ledger"))
+            target = &ledger;
         else if (a == QLatin1String("--schema"))
             target = &schemaDir;
         else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -193,7 +312,7 @@ int main(int argc, char *argv[])
         }
         *target = args.at(++i);
     }
-    if (mainFile.isEmpty() && zipFile.isEmpty() && pg.isEmpty() && balance.isEmpty()) {
+    if (mainFile.isEmpty() && zipFile.isEmpty() && pg.isEmpty() && balance.isEmpty() && ledger.isEmpty()) {
         usage();
         return 2;
     }
@@ -213,6 +332,8 @@ int main(int argc, char *argv[])
         ok = makeServerDatabase(pg, schemaDir) && ok;
     if (!balance.isEmpty())
         ok = rebuildStockBalance(balance, schemaDir) && ok;
+    if (!ledger.isEmpty())
+        ok = upgradeLedger(ledger, schemaDir) && ok;
     err().flush();
     out().flush();
     return ok ? 0 : 1;

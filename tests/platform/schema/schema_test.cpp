@@ -496,6 +496,72 @@ TEST_P(SchemaToolDb, AddsTheStockBalanceToAnOlderDatabaseAndRebuildsIt)
     EXPECT_EQ(again->scalar("select sum(stock_num) from stock_balance where item_no = 'A001'").toDouble(), 8);
 }
 
+TEST_P(SchemaToolDb, TheLedgerUpgradeAddsTheMissingRulesAndZeroesAmountsWithoutValue)
+{
+    qtest::TestDatabase db(GetParam());
+    qdb::Connection &c = db.connection();
+    const QString older = QStringLiteral("舊公司");
+    // The first company as made before the rules for charges and settled
+    // amounts, one sale rule of its own kept; a second company whose chart
+    // has no cash account.
+    ASSERT_TRUE(c.exec("delete from finset where fmc07c in ('0004', '0005', '0006')"));
+    ASSERT_TRUE(c.exec("insert into finset (comp, fmc01c, fmc02c, fmc03c, fmc04c, fmc05c, fmc07c) values "
+                       "(?, 'D1', '4111', '銷貨', 'C', '銷貨收入', '0005')",
+                       {kComp}));
+    ASSERT_TRUE(c.exec("insert into finset (comp, fmc01c, fmc02c, fmc03c, fmc04c, fmc05c, fmc07c) values "
+                       "(?, 'D1', '1142', '銷售', 'D', '應收帳款', '0001')",
+                       {older}));
+    for (const char *account : {"1142", "4111"})
+        ASSERT_TRUE(c.exec("insert into acct (comp, acct_4, acct_CN) select ?, acct_4, acct_CN from acct "
+                           "where comp = ? and acct_4 = ?",
+                           {older, kComp, account}));
+    // A voucher line, a header and a posted sum of before, without values.
+    ASSERT_TRUE(c.exec("insert into fincd (comp, find_no, find_sn, find_acc, find_dec, find_tdec) "
+                       "values (?, 'F240517001', 1, '1142', 100, 100)",
+                       {kComp}));
+    ASSERT_TRUE(
+        c.exec("insert into fincm (comp, finm_no, finm_deb, finm_dcou) values (?, 'F240517001', 100, 1)", {kComp}));
+    ASSERT_TRUE(
+        c.exec("insert into finpos (comp, finp_dat, finp_acc, finp_cre) values (?, '2024/05', '4111', 100)", {kComp}));
+    c.close();
+
+    ToolRun r = mkdb({"--ledger", db.connectionString(), "--schema", kDatabaseDir});
+    ASSERT_EQ(r.code, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains("舊公司 D1 代號 0005: 會計科目 1101 不在科目表中，未加入")) << r.output.toStdString();
+    auto again = db.connectAgain();
+    auto rules = [&again](const QString &comp) {
+        QStringList out;
+        for (const QVariantList &row :
+             again->rows("select fmc01c, fmc07c, fmc02c, fmc04c, fmc03c, fmc05c from finset where comp = ? "
+                         "and fmc07c in ('0004', '0005', '0006') order by fmc01c, fmc07c, fmc02c",
+                         {comp})) {
+            QStringList cells;
+            for (const QVariant &cell : row)
+                cells << cell.toString();
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    // The company's own 0005 stays and keeps the delivered one out.
+    EXPECT_EQ(rules(kComp), QStringList({"D1|0004|4111|C|銷貨|銷貨收入", "D1|0005|4111|C|銷貨|銷貨收入",
+                                         "D1|0006|1142|C|銷貨|應收帳款", "D2|0004|4171|D|銷貨退回|銷貨退回",
+                                         "D2|0005|1101|D|銷貨退回|庫存現金", "D2|0006|1142|C|銷貨退回|應收帳款",
+                                         "D3|0004|5121|D|進貨|進貨", "D3|0005|1101|C|進貨|庫存現金",
+                                         "D3|0006|2144|D|進貨|應付帳款", "D4|0004|5123|C|進貨退回|進貨退出",
+                                         "D4|0005|1101|C|進貨退回|庫存現金", "D4|0006|2144|D|進貨退回|應付帳款"}));
+    EXPECT_EQ(rules(older), QStringList({"D1|0004|4111|C|銷售|銷貨收入", "D1|0006|1142|C|銷售|應收帳款"}));
+    EXPECT_EQ(
+        again->scalar("select count(*) from fincd where find_cre = 0 and find_tcre = 0 and find_dec = 100").toInt(), 1);
+    EXPECT_EQ(again->scalar("select count(*) from fincm where finm_cre = 0 and finm_ccou = 0").toInt(), 1);
+    EXPECT_EQ(
+        again->scalar("select count(*) from finpos where finp_dec = 0 and finp_dcou = 0 and finp_ccou = 0").toInt(), 1);
+
+    // A second run adds nothing.
+    r = mkdb({"--ledger", db.connectionString(), "--schema", kDatabaseDir});
+    ASSERT_EQ(r.code, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains("加入轉入設定 0 筆，空白金額改為 0 共 0 處")) << r.output.toStdString();
+}
+
 TEST(SchemaTool, FillsAnEmptyServerDatabaseOnly)
 {
     const auto engines = qtest::testEngines();
