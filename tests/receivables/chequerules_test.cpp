@@ -401,10 +401,10 @@ TEST_P(ChequeRulesTest, BatchRefusals)
     ASSERT_TRUE(ch::postBatch(db(), first, {{QStringLiteral("S2"), other, 100}}).ok());
     EXPECT_EQ(
         ch::postBatch(db(), header, {{QStringLiteral("S1"), mgmt, 100}, {QStringLiteral("S2"), other, 100}}).message(),
-        QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：S2"));
+        QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：S2（退票）"));
     exec(QStringLiteral("update che set ch_cbid = 'B02' where ch_no2 = ?"), {mgmt});
     EXPECT_EQ(ch::postBatch(db(), header, {{QStringLiteral("S1"), mgmt, 100}}).message(),
-              QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：S1"));
+              QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：S1（託收）"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from che_dep")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op")), 0);
     EXPECT_EQ(scalar(QStringLiteral("select ch_stat from che where ch_no2 = ?"), {mgmt}).toString(),
