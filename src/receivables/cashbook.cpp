@@ -263,11 +263,10 @@ Result deleteBankOperation(qdb::Connection &connection, const QString &comp, con
         return writtenElsewhere();
     qdb::Transaction transaction(connection);
     const Result open =
-        kind == kTransfer
-            ? checkStillOpen(connection,
-                             QStringLiteral("select cop_lock from cash_op where comp = ? and cop_no = ? and cop_type = ?"),
-                             {comp, number, kind}, Change::Delete)
-            : checkBankRowOpen(connection, row, Change::Delete);
+        kind == kTransfer ? checkStillOpen(
+            connection, QStringLiteral("select cop_lock from cash_op where comp = ? and cop_no = ? and cop_type = ?"),
+            {comp, number, kind}, Change::Delete)
+                          : checkBankRowOpen(connection, row, Change::Delete);
     if (!open)
         return open;
     const bool ok =
@@ -351,8 +350,9 @@ Result pettyDeleteRefusal(const QString &kind)
 Result setBankApproval(qdb::Connection &connection, qint64 row, const QString &user, const QString &day)
 {
     qdb::Transaction transaction(connection);
-    const bool ok = connection.exec(QStringLiteral("update cash_op set cop_lock = ?, cop_locktime = ? where qrowid = ?"),
-                                    {user, user.isEmpty() ? QString() : day, row});
+    const bool ok =
+        connection.exec(QStringLiteral("update cash_op set cop_lock = ?, cop_locktime = ? where qrowid = ?"),
+                        {user, user.isEmpty() ? QString() : day, row});
     return approvalWritten(connection, ok, transaction);
 }
 

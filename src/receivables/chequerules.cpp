@@ -340,8 +340,7 @@ namespace {
 // it has now; read 500 a statement, held till the batch's transaction ends
 // so that another clerk's batch on the same cheques waits and then finds
 // them moved on.
-Expected<QStringList> staleCheques(qdb::Connection &db, const BatchHeader &header,
-                                   const std::vector<BatchLine> &lines)
+Expected<QStringList> staleCheques(qdb::Connection &db, const BatchHeader &header, const std::vector<BatchLine> &lines)
 {
     const QString column = bankColumn(header);
     QHash<QString, QString> statusOf;
@@ -361,11 +360,12 @@ Expected<QStringList> staleCheques(qdb::Connection &db, const BatchHeader &heade
         const QString fits =
             QStringLiteral("ch_type = ? and ch_stat = ? and ch_cur = ?")
             + (column.isEmpty() ? QString() : QStringLiteral(" and ") + column + QStringLiteral(" = ?"));
-        const auto rows = readHeldRows(db,
-                                       QStringLiteral("select ch_no2, ch_stat, case when ") + fits
-                                           + QStringLiteral(" then 1 else 0 end from che where comp = ? and ch_no2 in (")
-                                           + marks.join(QLatin1Char(',')) + QStringLiteral(") order by ch_no2"),
-                                       params, QStringLiteral("票據讀取失敗"));
+        const auto rows =
+            readHeldRows(db,
+                         QStringLiteral("select ch_no2, ch_stat, case when ") + fits
+                             + QStringLiteral(" then 1 else 0 end from che where comp = ? and ch_no2 in (")
+                             + marks.join(QLatin1Char(',')) + QStringLiteral(") order by ch_no2"),
+                         params, QStringLiteral("票據讀取失敗"));
         if (!rows)
             return rows.result();
         for (const QVariantList &row : *rows) {
@@ -379,8 +379,9 @@ Expected<QStringList> staleCheques(qdb::Connection &db, const BatchHeader &heade
         if (fitting.contains(line.managementNumber))
             continue;
         const auto status = statusOf.constFind(line.managementNumber);
-        stale << line.number + (status == statusOf.cend() ? QStringLiteral("（已刪除）")
-                                                           : QStringLiteral("（") + *status + QStringLiteral("）"));
+        stale << line.number
+                     + (status == statusOf.cend() ? QStringLiteral("（已刪除）")
+                                                  : QStringLiteral("（") + *status + QStringLiteral("）"));
     }
     return stale;
 }

@@ -240,10 +240,10 @@ Result checkStillOpen(qdb::Connection &connection, const QString &comp, const QS
             const QString k = documentKey(payment.kind, payment.number);
             if (!open.contains(k) || !beyond(payment.paid, open[k], amtFmt))
                 continue;
-            return Result::refused(QStringLiteral("%1 %2 的未結金額只剩 %3，本次沖帳 %4 超過未結金額！\n"
-                                                  "請重新載入未結款。")
-                                       .arg(payment.kind, payment.number, fmtText(amtFmt, open[k]),
-                                            fmtText(amtFmt, payment.paid)));
+            return Result::refused(
+                QStringLiteral("%1 %2 的未結金額只剩 %3，本次沖帳 %4 超過未結金額！\n"
+                               "請重新載入未結款。")
+                    .arg(payment.kind, payment.number, fmtText(amtFmt, open[k]), fmtText(amtFmt, payment.paid)));
         }
     }
     return {};
@@ -269,17 +269,17 @@ Result checkAdvanceMoneyLeft(qdb::Connection &connection, const QString &comp, c
     const QVariantList values = QVariantList{comp, party, partyType, currency} + references;
     // The references' rows are held; take-ups written meanwhile by another
     // clerk were committed before the hold was granted and are counted.
-    const auto held =
-        readHeldRows(connection, QStringLiteral("select rec_no") + where + QStringLiteral(" order by rec_no, sn"),
-                     values, failure);
+    const auto held = readHeldRows(
+        connection, QStringLiteral("select rec_no") + where + QStringLiteral(" order by rec_no, sn"), values, failure);
     if (!held)
         return held.result();
-    const auto left = readRows(connection,
-                               QStringLiteral("select rec_no, sum(acct_tover1)") + where
-                                   + QStringLiteral(" and not (coalesce(acct_no, '') = ? and coalesce(acct_type, '') = ? "
-                                                    "and coalesce(rec_type, '') = ?) "
-                                                    "group by rec_no"),
-                               values + QVariantList{number, side, takeUp}, failure);
+    const auto left =
+        readRows(connection,
+                 QStringLiteral("select rec_no, sum(acct_tover1)") + where
+                     + QStringLiteral(" and not (coalesce(acct_no, '') = ? and coalesce(acct_type, '') = ? "
+                                      "and coalesce(rec_type, '') = ?) "
+                                      "group by rec_no"),
+                 values + QVariantList{number, side, takeUp}, failure);
     if (!left)
         return left.result();
     QHash<QString, double> leftOf;
@@ -291,9 +291,9 @@ Result checkAdvanceMoneyLeft(qdb::Connection &connection, const QString &comp, c
     for (const auto &[reference, amount] : takenUp) {
         const double remaining = leftOf.value(reference);
         if (beyond(wanted.value(reference), remaining, amtFmt))
-            return Result::refused(QStringLiteral("%1 %2 只剩 %3，本次取用 %4 超過可取用金額！\n請重新取用。")
-                                       .arg(money, reference, fmtText(amtFmt, remaining),
-                                            fmtText(amtFmt, wanted.value(reference))));
+            return Result::refused(
+                QStringLiteral("%1 %2 只剩 %3，本次取用 %4 超過可取用金額！\n請重新取用。")
+                    .arg(money, reference, fmtText(amtFmt, remaining), fmtText(amtFmt, wanted.value(reference))));
     }
     return {};
 }

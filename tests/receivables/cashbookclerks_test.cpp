@@ -95,7 +95,8 @@ TEST_P(CashbookClerksTest, ADepositChangedWhileAnotherClerkDeletesOrApprovesIt)
         const double bank = scalar(QStringLiteral("select coalesce(sum(cop_lamou), 0) from cash_op")).toDouble();
         const double petty = scalar(QStringLiteral("select coalesce(sum(cash_lamou), 0) from cash")).toDouble();
         EXPECT_DOUBLE_EQ(bank + petty, 0) << "the mirror follows the bank row";
-        EXPECT_EQ(count(QStringLiteral("select count(*) from cash")), count(QStringLiteral("select count(*) from cash_op")));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from cash")),
+                  count(QStringLiteral("select count(*) from cash_op")));
         if (meanwhile == Meanwhile::Approve) {
             EXPECT_DOUBLE_EQ(bank, outcomes[0].ok() ? 400 : 300);
         }

@@ -65,7 +65,10 @@ protected:
         const SettlementSession::Saved saved = s.save();
         return {saved.result.ok(), saved.result.message()};
     }
-    double saleOpen() { return scalar(QStringLiteral("select stock_ar from stock_m where stock_no = ?"), {kSale}).toDouble(); }
+    double saleOpen()
+    {
+        return scalar(QStringLiteral("select stock_ar from stock_m where stock_no = ?"), {kSale}).toDouble();
+    }
     double salePaid()
     {
         return scalar(QStringLiteral("select coalesce(sum(stock_re), 0) from acct_stock where stock_no = ? "
@@ -88,8 +91,8 @@ TEST_P(SettlementClerksTest, ASaleIsNeverSettledBeyondItsOpenAmount)
 {
     struct Case {
         const char *name, *cash;
-        const char *stillOpen;    ///< what the refusal names
-        const char *rest;         ///< what the refused clerk settles after loading again ("" none)
+        const char *stillOpen; ///< what the refusal names
+        const char *rest;      ///< what the refused clerk settles after loading again ("" none)
         double paidAtTheEnd;
     } cases[] = {
         {"both pay all", "1000", "只剩 0，本次沖帳 1000", "", 1000},
@@ -110,7 +113,8 @@ TEST_P(SettlementClerksTest, ASaleIsNeverSettledBeyondItsOpenAmount)
                 return;
             // The refused clerk's money stays; loading and allocating apply again.
             EXPECT_EQ(s->documents().recordCount(), 1);
-            EXPECT_EQ(s->header().fieldByName(QStringLiteral("acct_cash")).asDouble(), QString::fromLatin1(c.cash).toDouble());
+            EXPECT_EQ(s->header().fieldByName(QStringLiteral("acct_cash")).asDouble(),
+                      QString::fromLatin1(c.cash).toDouble());
             ASSERT_TRUE(s->allocationOpen());
             const Result loaded = s->load({});
             if (QByteArray(c.rest).isEmpty()) {
@@ -151,8 +155,8 @@ TEST_P(SettlementClerksTest, AdvanceMoneyIsNeverTakenUpTwice)
         s->openList();
         ASSERT_TRUE(s->addNew());
         ASSERT_TRUE(s->setParty(QStringLiteral("C001")));
-        const auto money = advanceMoney(mine, kComp, QStringLiteral("C001"), QStringLiteral("C"),
-                                        QStringLiteral("NT$"));
+        const auto money =
+            advanceMoney(mine, kComp, QStringLiteral("C001"), QStringLiteral("C"), QStringLiteral("NT$"));
         ASSERT_TRUE(money);
         s->takeUp(*money);
         ASSERT_TRUE(s->load({}));

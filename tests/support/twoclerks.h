@@ -22,8 +22,7 @@ namespace qtest {
 /// One clerk's work on its own `connection` (`clerk` is 0 or 1): load,
 /// call `bothLoaded()`, save. A clerk that returns without calling it (a
 /// failed assertion) still releases the other.
-using ClerkWork =
-    std::function<void(qdb::Connection &connection, int clerk, const std::function<void()> &bothLoaded)>;
+using ClerkWork = std::function<void(qdb::Connection &connection, int clerk, const std::function<void()> &bothLoaded)>;
 
 inline void twoClerksAtOnce(const TestDatabase &database, const ClerkWork &work)
 {
