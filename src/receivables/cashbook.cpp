@@ -262,7 +262,7 @@ Result deleteBankOperation(qdb::Connection &connection, const QString &comp, con
     if (!enteredByBankWindow(kind))
         return writtenElsewhere();
     qdb::Transaction transaction(connection);
-    const Result open =
+    Result open =
         kind == kTransfer ? checkStillOpen(
             connection, QStringLiteral("select cop_lock from cash_op where comp = ? and cop_no = ? and cop_type = ?"),
             {comp, number, kind}, Change::Delete)
