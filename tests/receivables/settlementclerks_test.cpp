@@ -1,5 +1,6 @@
 // Two clerks settling at once, on both engines: both load the same open
-// documents or advance money, both save at the same moment; one save holds
+// documents or advance money (or one deletes the settlement whose
+// over-payment the other takes up), both save at the same moment; one holds
 // and the other is refused with what is still open, its work kept so it can
 // be loaded again. A save cut after its first writes leaves nothing.
 
@@ -171,6 +172,68 @@ TEST_P(SettlementClerksTest, AdvanceMoneyIsNeverTakenUpTwice)
     EXPECT_DOUBLE_EQ(salePaid(), 500);
     EXPECT_DOUBLE_EQ(saleOpen(), 500);
     EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m")), 1);
+}
+
+// One clerk deletes a settlement while another takes up its over-payment:
+// either the take-up is refused with nothing left, or the delete names the
+// settlement that took it up. The money left is never below zero.
+TEST_P(SettlementClerksTest, AnOverPaymentIsNeverTakenUpFromADeletedSettlement)
+{
+    qtest::Document(S("銷貨"), QStringLiteral("R1130501002"))
+        .date(QStringLiteral("2024/05/01"))
+        .party(QStringLiteral("C001"))
+        .totals(500, 0)
+        .store(db(), kComp);
+    QString earlier;
+    {
+        SettlementSession s(db(), S("應收"));
+        s.openList();
+        ASSERT_TRUE(s.addNew());
+        ASSERT_TRUE(s.setParty(QStringLiteral("C001")));
+        s.header().fieldByName(QStringLiteral("acct_cash")).setText(QStringLiteral("1200"));
+        s.addOverPayment();
+        s.overPaid().fieldByName(QStringLiteral("rec_no")).setValue(QStringLiteral("P1"));
+        s.overPaid().fieldByName(QStringLiteral("acct_over")).setValue(200.0);
+        s.totalAdvanceMoney();
+        ASSERT_TRUE(s.load({}));
+        ASSERT_TRUE(s.allocate()); // the first sale only
+        ASSERT_TRUE(s.save().result);
+        earlier = s.number();
+    }
+    std::array<Result, 2> outcomes;
+    QString taker;
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+        SettlementSession s(mine, S("應收"));
+        if (clerk == 0) {
+            ASSERT_TRUE(s.openList(earlier));
+            bothLoaded();
+            outcomes[0] = s.remove();
+            return;
+        }
+        s.openList();
+        ASSERT_TRUE(s.addNew());
+        ASSERT_TRUE(s.setParty(QStringLiteral("C001")));
+        const auto money =
+            advanceMoney(mine, kComp, QStringLiteral("C001"), QStringLiteral("C"), QStringLiteral("NT$"));
+        ASSERT_TRUE(money);
+        s.takeUp(*money);
+        ASSERT_TRUE(s.load({}));
+        ASSERT_TRUE(s.allocate());
+        bothLoaded();
+        outcomes[1] = s.save().result;
+        taker = s.number();
+    });
+    ASSERT_NE(outcomes[0].ok(), outcomes[1].ok())
+        << outcomes[0].message().toStdString() << " / " << outcomes[1].message().toStdString();
+    if (outcomes[0].ok()) {
+        EXPECT_EQ(outcomes[1].message(), S("溢收款 P1 只剩 0，本次取用 200 超過可取用金額！\n請重新取用。"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from acct_over")), 0);
+    } else {
+        EXPECT_EQ(outcomes[0].message(), S("溢收款已被帳款單 %1 取用,不可刪除!").arg(taker));
+        EXPECT_DOUBLE_EQ(
+            scalar(QStringLiteral("select sum(acct_tover1) from acct_over where rec_no = 'P1'")).toDouble(), 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_ar < 0")), 0);
 }
 
 // A save cut after its settlement rows are written (the sale's update
