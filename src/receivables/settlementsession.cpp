@@ -737,6 +737,18 @@ Result SettlementSession::writeSettlement(const QString &number)
 // rows held by the save's transaction.
 Result SettlementSession::checkStillFits(const QString &number)
 {
+    if (!m_new) {
+        // Another clerk may have approved or deleted it since it was shown.
+        const auto lock = readHeldRows(
+            m_db, QStringLiteral("select acct_lock from acct_m where comp = ? and acct_type = ? and acct_no = ?"),
+            {main_comp, m_side, number}, QStringLiteral("帳款單讀取失敗"));
+        if (!lock)
+            return lock.result();
+        if (lock->empty())
+            return Result::refused(QStringLiteral("資料已被其他使用者刪除，請重新查詢！"));
+        if (!lock->front().at(0).toString().trimmed().isEmpty())
+            return Result::refused(QStringLiteral("已審核不可以存檔!"));
+    }
     std::vector<DocumentPayment> payments;
     QHash<QString, size_t> paymentOf;
     for (int i = 1; i <= m_documents.recordCount(); ++i) {

@@ -236,6 +236,42 @@ TEST_P(SettlementClerksTest, AnOverPaymentIsNeverTakenUpFromADeletedSettlement)
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_ar < 0")), 0);
 }
 
+// A stored settlement changed by one clerk while another approves or
+// deletes it: the change is refused and the other clerk's work stands.
+TEST_P(SettlementClerksTest, AChangeToASettlementApprovedOrDeletedMeanwhileIsRefused)
+{
+    struct Case {
+        const char *name, *refusal;
+        bool deleting;
+    } cases[] = {{"approved", "已審核不可以存檔!", false}, {"deleted", "資料已被其他使用者刪除，請重新查詢！", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from acct_stock"));
+        exec(QStringLiteral("delete from acct_m"));
+        exec(QStringLiteral("update stock_m set stock_re = 0, stock_re2 = 0, stock_ar = stock_acct"));
+        QString number;
+        {
+            auto first = settle(db(), QStringLiteral("300"));
+            ASSERT_TRUE(first->save().result);
+            number = first->number();
+        }
+        std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+        SettlementSession mine(db(), S("應收"));
+        SettlementSession theirs(*other, S("應收"));
+        ASSERT_TRUE(mine.openList(number));
+        ASSERT_TRUE(theirs.openList(number));
+        mine.header().edit();
+        mine.header().fieldByName(QStringLiteral("acct_other")).setText(QStringLiteral("0"));
+        ASSERT_TRUE(c.deleting ? theirs.remove() : theirs.approve());
+        const Outcome changed = save(mine);
+        EXPECT_FALSE(changed.saved);
+        EXPECT_EQ(changed.message, S(c.refusal));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m where coalesce(acct_lock, '') <> ''")),
+                  c.deleting ? 0 : 1);
+        EXPECT_DOUBLE_EQ(saleOpen(), c.deleting ? 1000 : 700);
+    }
+}
+
 // A save cut after its settlement rows are written (the sale's update
 // fails) leaves no row and no paid amount, and keeps the work to save again.
 TEST_P(SettlementClerksTest, ASaveCutAfterItsFirstWritesLeavesNothing)
