@@ -21,6 +21,13 @@ Expected<std::vector<QVariantList>> readRows(qdb::Connection &connection, const 
     return rows;
 }
 
+Expected<std::vector<QVariantList>> readHeldRows(qdb::Connection &connection, const QString &sql,
+                                                 const QVariantList &values, const QString &failure)
+{
+    const bool server = connection.engine() == qdb::Engine::PostgreSQL;
+    return readRows(connection, server ? sql + QStringLiteral(" for update") : sql, values, failure);
+}
+
 QString homeCurrency(qdb::Connection &connection, const QString &company)
 {
     return connection.scalar(QStringLiteral("select comp_cur from company where comp_name = ?"), {company}).toString();

@@ -22,6 +22,13 @@ double storedNumber(const QVariant &value);
 Expected<std::vector<QVariantList>> readRows(qdb::Connection &connection, const QString &sql,
                                              const QVariantList &values, const QString &failure);
 
+/// readRows() of rows a save decides from, held till its transaction ends:
+/// PostgreSQL locks them (`for update`, appended to `sql`), SQLite already
+/// holds the file's write lock from the transaction's start. Rows read so
+/// show what other clerks committed before; call inside a transaction.
+Expected<std::vector<QVariantList>> readHeldRows(qdb::Connection &connection, const QString &sql,
+                                                 const QVariantList &values, const QString &failure);
+
 /// The company's accounting currency (`company`.`comp_cur`); empty when the
 /// company names none.
 QString homeCurrency(qdb::Connection &connection, const QString &company);

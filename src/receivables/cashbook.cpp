@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/dbread.h"
 #include "common/numfmt.h"
 
 namespace quelt::cashbook {
@@ -13,6 +14,50 @@ const QString kWholeMoney = QStringLiteral("%.0f");
 Result failed(qdb::Connection &connection)
 {
     return Result::refused(connection.lastError());
+}
+
+Result goneMeanwhile()
+{
+    return Result::refused(QStringLiteral("資料已被其他使用者刪除，請重新查詢！"));
+}
+
+enum class Change { Save, Delete };
+
+// Another clerk may have deleted or approved the rows since the window read
+// them: their review locks, read by `sql`, are held and decided again.
+Result checkStillOpen(qdb::Connection &connection, const QString &sql, const QVariantList &values, Change change)
+{
+    const auto locks = readHeldRows(connection, sql, values, QStringLiteral("資料讀取失敗"));
+    if (!locks)
+        return locks.result();
+    if (locks->empty())
+        return goneMeanwhile();
+    for (const QVariantList &lock : *locks)
+        if (!lock.at(0).toString().trimmed().isEmpty())
+            return Result::refused(change == Change::Save ? QStringLiteral("已審核不可以存檔!")
+                                                          : QStringLiteral("已審核不可以刪除!"));
+    return {};
+}
+
+Result checkBankRowOpen(qdb::Connection &connection, qint64 row, Change change)
+{
+    return checkStillOpen(connection, QStringLiteral("select cop_lock from cash_op where qrowid = ?"), {row}, change);
+}
+
+Result checkPettyRowOpen(qdb::Connection &connection, const QString &comp, const QString &number, Change change)
+{
+    return checkStillOpen(connection, QStringLiteral("select cash_lock from cash where comp = ? and cash_no = ?"),
+                          {comp, number}, change);
+}
+
+/// An approval that found no row: deleted by another clerk.
+Result approvalWritten(qdb::Connection &connection, bool ok, qdb::Transaction &transaction)
+{
+    if (!ok)
+        return failed(connection);
+    if (connection.affectedRows() == 0)
+        return goneMeanwhile();
+    return transaction.commit() ? Result() : failed(connection);
 }
 
 bool isPositive(const QVariant &amount)
@@ -191,6 +236,10 @@ Result saveBankOperation(qdb::Connection &connection, BankOperation &op, const Q
         connection, bankNumbers(op.comp), fresh, op.number, numberStem(bankPrefix(op.kind), op.date), renumbered,
         [&](const QString &number) {
             op.number = number;
+            for (const BankSide *side : {&op.first, &op.second})
+                if (side->row != 0)
+                    if (Result open = checkBankRowOpen(connection, side->row, Change::Save); !open)
+                        return open;
             if (op.kind == kTransfer) {
                 const double paying = direction(op.first, -1);
                 if (Result written =
@@ -213,6 +262,13 @@ Result deleteBankOperation(qdb::Connection &connection, const QString &comp, con
     if (!enteredByBankWindow(kind))
         return writtenElsewhere();
     qdb::Transaction transaction(connection);
+    Result open =
+        kind == kTransfer ? checkStillOpen(
+            connection, QStringLiteral("select cop_lock from cash_op where comp = ? and cop_no = ? and cop_type = ?"),
+            {comp, number, kind}, Change::Delete)
+                          : checkBankRowOpen(connection, row, Change::Delete);
+    if (!open)
+        return open;
     const bool ok =
         kind == kTransfer
             ? connection.exec(QStringLiteral("delete from cash_op where comp = ? and cop_no = ? and cop_type = ?"),
@@ -252,6 +308,9 @@ Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QStr
         connection, pettyNumbers(entry.comp), claim, entry.number, numberStem(QStringLiteral("P"), entry.date),
         renumbered, [&](const QString &number) {
             entry.number = number;
+            if (!entry.storedNumber.isEmpty())
+                if (Result open = checkPettyRowOpen(connection, entry.comp, entry.storedNumber, Change::Save); !open)
+                    return open;
             const QVariantList values{entry.date, number, entry.kind, money, movement, entry.item, entry.memo};
             const bool ok =
                 entry.storedNumber.isEmpty()
@@ -270,6 +329,8 @@ Result savePettyEntry(qdb::Connection &connection, PettyEntry &entry, const QStr
 Result deletePettyEntry(qdb::Connection &connection, const QString &comp, const QString &number)
 {
     qdb::Transaction transaction(connection);
+    if (Result open = checkPettyRowOpen(connection, comp, number, Change::Delete); !open)
+        return open;
     if (!connection.exec(QStringLiteral("delete from cash where comp = ? and cash_no = ?"), {comp, number}))
         return failed(connection);
     return transaction.commit() ? Result() : failed(connection);
@@ -289,21 +350,20 @@ Result pettyDeleteRefusal(const QString &kind)
 Result setBankApproval(qdb::Connection &connection, qint64 row, const QString &user, const QString &day)
 {
     qdb::Transaction transaction(connection);
-    if (!connection.exec(QStringLiteral("update cash_op set cop_lock = ?, cop_locktime = ? where qrowid = ?"),
-                         {user, user.isEmpty() ? QString() : day, row}))
-        return failed(connection);
-    return transaction.commit() ? Result() : failed(connection);
+    const bool ok =
+        connection.exec(QStringLiteral("update cash_op set cop_lock = ?, cop_locktime = ? where qrowid = ?"),
+                        {user, user.isEmpty() ? QString() : day, row});
+    return approvalWritten(connection, ok, transaction);
 }
 
 Result setPettyApproval(qdb::Connection &connection, const QString &comp, const QString &number, const QString &user,
                         const QString &day)
 {
     qdb::Transaction transaction(connection);
-    if (!connection.exec(
-            QStringLiteral("update cash set cash_lock = ?, cash_locktime = ? where comp = ? and cash_no = ?"),
-            {user, user.isEmpty() ? QString() : day, comp, number}))
-        return failed(connection);
-    return transaction.commit() ? Result() : failed(connection);
+    const bool ok = connection.exec(
+        QStringLiteral("update cash set cash_lock = ?, cash_locktime = ? where comp = ? and cash_no = ?"),
+        {user, user.isEmpty() ? QString() : day, comp, number});
+    return approvalWritten(connection, ok, transaction);
 }
 
 } // namespace quelt::cashbook

@@ -2,6 +2,7 @@
 #include "receivables/chequerules.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -9,6 +10,7 @@
 
 #include "common/capitalnumerals.h"
 #include "common/currencyrows.h"
+#include "common/dbread.h"
 #include "platform/db/connection.h"
 
 namespace quelt::cheque {
@@ -195,6 +197,19 @@ Expected<DraweeBank> findDraweeBank(qdb::Connection &db, const QString &comp, co
                       row.value(3).toString()};
 }
 
+namespace {
+
+/// Holds the cheque till the transaction ends, so a batch posted by another
+/// clerk meanwhile is seen by the checks that follow.
+Result holdCheque(qdb::Connection &db, const QString &comp, const QString &managementNumber)
+{
+    const auto held = readHeldRows(db, QStringLiteral("select ch_no2 from che where comp = ? and ch_no2 = ?"),
+                                   {comp, managementNumber}, QStringLiteral("票據讀取失敗"));
+    return held.result();
+}
+
+} // namespace
+
 Result checkUntouched(qdb::Connection &db, const QString &comp, const QString &managementNumber)
 {
     const QVariant lines = db.scalar(QStringLiteral("select count(*) from che_det where comp = ? and det_chno2 = ?"),
@@ -249,6 +264,8 @@ Result saveCheque(qdb::Connection &db, Cheque &cheque, bool *renumbered)
         return free;
     if (!cheque.managementNumber.isEmpty()) {
         qdb::Transaction transaction(db);
+        if (Result held = holdCheque(db, cheque.comp, cheque.managementNumber); !held)
+            return held;
         if (Result untouched = checkUntouched(db, cheque.comp, cheque.managementNumber); !untouched)
             return untouched;
         if (Result written = writeCheque(db, cheque, false); !written)
@@ -277,6 +294,8 @@ Result saveCheque(qdb::Connection &db, Cheque &cheque, bool *renumbered)
 Result deleteCheque(qdb::Connection &db, const QString &comp, const QString &managementNumber)
 {
     qdb::Transaction transaction(db);
+    if (Result held = holdCheque(db, comp, managementNumber); !held)
+        return held;
     if (Result untouched = checkUntouched(db, comp, managementNumber); !untouched)
         return untouched;
     if (!db.exec(QStringLiteral("delete from che_det where comp = ? and det_depno = ? and det_pro = ?"),
@@ -317,45 +336,70 @@ void offeredChequesSql(const BatchHeader &header, const QString &keyword, QStrin
 namespace {
 
 // The cheques of `lines` that no longer meet the batch's starting status,
-// currency or bank (or are gone), by their cheque numbers; read 500 a
-// statement.
-QStringList staleCheques(qdb::Connection &db, const BatchHeader &header, const std::vector<BatchLine> &lines)
+// currency or bank (or are gone), each by its cheque number and the status
+// it has now; read 500 a statement, held till the batch's transaction ends
+// so that another clerk's batch on the same cheques waits and then finds
+// them moved on.
+Expected<QStringList> staleCheques(qdb::Connection &db, const BatchHeader &header, const std::vector<BatchLine> &lines)
 {
     const QString column = bankColumn(header);
+    QHash<QString, QString> statusOf;
     QSet<QString> fitting;
     constexpr size_t kChunk = 500;
     for (size_t start = 0; start < lines.size(); start += kChunk) {
         const size_t end = std::min(lines.size(), start + kChunk);
         QStringList marks;
-        QVariantList params{header.comp, header.kind, header.from, header.currency};
-        QString sql =
-            QStringLiteral("select ch_no2 from che where comp = ? and ch_type = ? and ch_stat = ? and ch_cur = ?");
-        if (!column.isEmpty()) {
-            sql += QStringLiteral(" and ") + column + QStringLiteral(" = ?");
+        QVariantList params{header.kind, header.from, header.currency};
+        if (!column.isEmpty())
             params << header.bank;
-        }
+        params << header.comp;
         for (size_t i = start; i < end; ++i) {
             marks << QStringLiteral("?");
             params << lines[i].managementNumber;
         }
-        for (const QVariantList &row : db.rows(
-                 sql + QStringLiteral(" and ch_no2 in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params))
-            fitting.insert(row.value(0).toString());
+        const QString fits =
+            QStringLiteral("ch_type = ? and ch_stat = ? and ch_cur = ?")
+            + (column.isEmpty() ? QString() : QStringLiteral(" and ") + column + QStringLiteral(" = ?"));
+        const auto rows =
+            readHeldRows(db,
+                         QStringLiteral("select ch_no2, ch_stat, case when ") + fits
+                             + QStringLiteral(" then 1 else 0 end from che where comp = ? and ch_no2 in (")
+                             + marks.join(QLatin1Char(',')) + QStringLiteral(") order by ch_no2"),
+                         params, QStringLiteral("票據讀取失敗"));
+        if (!rows)
+            return rows.result();
+        for (const QVariantList &row : *rows) {
+            statusOf.insert(row.value(0).toString(), row.value(1).toString());
+            if (row.value(2).toInt() == 1)
+                fitting.insert(row.value(0).toString());
+        }
     }
     QStringList stale;
-    for (const BatchLine &line : lines)
-        if (!fitting.contains(line.managementNumber))
-            stale << line.number;
+    for (const BatchLine &line : lines) {
+        if (fitting.contains(line.managementNumber))
+            continue;
+        const auto status = statusOf.constFind(line.managementNumber);
+        stale << line.number
+                     + (status == statusOf.cend() ? QStringLiteral("（已刪除）")
+                                                  : QStringLiteral("（") + *status + QStringLiteral("）"));
+    }
     return stale;
+}
+
+Result movedOn(const QStringList &cheques)
+{
+    return Result::refused(
+        QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：%1").arg(cheques.join(QStringLiteral("、"))));
 }
 
 Result writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<BatchLine> &lines,
                   const StatusStep &step)
 {
-    const QStringList stale = staleCheques(db, h, lines);
-    if (!stale.isEmpty())
-        return Result::refused(
-            QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：%1").arg(stale.join(QStringLiteral("、"))));
+    const Expected<QStringList> stale = staleCheques(db, h, lines);
+    if (!stale)
+        return stale.result();
+    if (!stale->isEmpty())
+        return movedOn(*stale);
     double total = 0;
     for (const BatchLine &line : lines)
         total += line.amount;
@@ -389,8 +433,12 @@ Result writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<B
                 set += QStringLiteral(", ch_cbid = ?, ch_cbname = ?, ch_cbdat = ?, ch_cbacc = ?");
                 values << h.bank << h.bankName << h.date << h.account;
             }
-            ok = db.exec(QStringLiteral("update che set ") + set + QStringLiteral(" where comp = ? and ch_no2 = ?"),
-                         values << h.comp << line.managementNumber, qdb::Prepare::Reuse);
+            // Only a cheque still in the starting status moves on.
+            ok = db.exec(QStringLiteral("update che set ") + set
+                             + QStringLiteral(" where comp = ? and ch_no2 = ? and ch_stat = ?"),
+                         values << h.comp << line.managementNumber << h.from, qdb::Prepare::Reuse);
+            if (ok && db.affectedRows() != 1)
+                return movedOn({line.number});
         }
         if (ok && step.bankSign != 0)
             ok = db.exec(

@@ -116,6 +116,15 @@ Result updateSettledDocuments(qdb::Connection &connection, const QString &comp,
         auto read = [&](const QString &sql) {
             return readRows(connection, sql, QVariantList{comp} + numbers, failure);
         };
+        // The documents are held before their payments are summed, so a
+        // settlement saved meanwhile by another clerk is counted.
+        const auto headers = readHeldRows(
+            connection,
+            QStringLiteral("select stock_type, stock_no, stock_acct from stock_m where comp = ? and stock_no") + in
+                + QStringLiteral(" order by stock_type, stock_no"),
+            QVariantList{comp} + numbers, failure);
+        if (!headers)
+            return headers.result();
         // Payments taken on the document carry its own kind word; a
         // settlement's rows carry the settlement's side.
         const auto sums =
@@ -126,10 +135,6 @@ Result updateSettledDocuments(qdb::Connection &connection, const QString &comp,
                  + in + QStringLiteral(" group by stock_type, stock_no"));
         if (!sums)
             return sums.result();
-        const auto headers = read(
-            QStringLiteral("select stock_type, stock_no, stock_acct from stock_m where comp = ? and stock_no") + in);
-        if (!headers)
-            return headers.result();
         QHash<QString, double> onOrder;
         if (anyRepair) {
             const auto repairs =
@@ -169,6 +174,126 @@ Result updateSettledDocuments(qdb::Connection &connection, const QString &comp,
                                         {paid, open, comp, doc.number}, qdb::Prepare::Reuse)))
                 return Result::refused(failure + QStringLiteral("\n") + connection.lastError());
         }
+    }
+    return {};
+}
+
+namespace {
+
+/// " in (?, ?, ...)" for `count` values.
+QString inList(qsizetype count)
+{
+    return QStringLiteral(" in (?") + QStringLiteral(", ?").repeated(std::max<qsizetype>(count, 1) - 1)
+           + QLatin1Char(')');
+}
+
+QString documentKey(const QVariant &kind, const QVariant &number)
+{
+    return kind.toString() + QChar(0) + number.toString();
+}
+
+/// `paid` goes beyond `open` in the direction of its sign, through the
+/// amount pattern.
+bool beyond(double paid, double open, const QString &amtFmt)
+{
+    const double excess = roundFmt(amtFmt, paid - open);
+    return paid >= 0 ? excess > 0 : excess < 0;
+}
+
+} // namespace
+
+Result checkStillOpen(qdb::Connection &connection, const QString &comp, const QString &side, const QString &number,
+                      const std::vector<DocumentPayment> &payments, const QString &amtFmt)
+{
+    const QString failure = QStringLiteral("未結帳款讀取失敗");
+    constexpr size_t Chunk = 500;
+    for (size_t first = 0; first < payments.size(); first += Chunk) {
+        const size_t last = std::min(payments.size(), first + Chunk);
+        QVariantList numbers;
+        for (size_t i = first; i < last; ++i)
+            numbers << payments[i].number;
+        const QString in = inList(numbers.size());
+        const auto held = readHeldRows(connection,
+                                       QStringLiteral("select stock_type, stock_no, stock_ar from stock_m "
+                                                      "where comp = ? and stock_no")
+                                           + in + QStringLiteral(" order by stock_type, stock_no"),
+                                       QVariantList{comp} + numbers, failure);
+        if (!held)
+            return held.result();
+        const auto before = readRows(connection,
+                                     QStringLiteral("select stock_type, stock_no, sum(stock_re) from acct_stock "
+                                                    "where comp = ? and acct_no = ? and acct_type = ? and stock_no")
+                                         + in + QStringLiteral(" group by stock_type, stock_no"),
+                                     QVariantList{comp, number, side} + numbers, failure);
+        if (!before)
+            return before.result();
+        QHash<QString, double> open;
+        for (const QVariantList &row : *held)
+            open.insert(documentKey(row.at(0), row.at(1)), storedNumber(row.at(2)));
+        for (const QVariantList &row : *before) {
+            const QString k = documentKey(row.at(0), row.at(1));
+            if (open.contains(k))
+                open[k] += storedNumber(row.at(2));
+        }
+        for (size_t i = first; i < last; ++i) {
+            const DocumentPayment &payment = payments[i];
+            const QString k = documentKey(payment.kind, payment.number);
+            if (!open.contains(k) || !beyond(payment.paid, open[k], amtFmt))
+                continue;
+            return Result::refused(
+                QStringLiteral("%1 %2 的未結金額只剩 %3，本次沖帳 %4 超過未結金額！\n"
+                               "請重新載入未結款。")
+                    .arg(payment.kind, payment.number, fmtText(amtFmt, open[k]), fmtText(amtFmt, payment.paid)));
+        }
+    }
+    return {};
+}
+
+Result checkAdvanceMoneyLeft(qdb::Connection &connection, const QString &comp, const QString &side,
+                             const QString &number, const QString &party, const QString &partyType,
+                             const QString &currency, const std::vector<std::pair<QString, double>> &takenUp,
+                             const QString &amtFmt)
+{
+    if (takenUp.empty())
+        return {};
+    const bool payable = side == QString::fromUtf8("應付");
+    const QString money = payable ? QStringLiteral("溢付款") : QStringLiteral("溢收款");
+    const QString takeUp = payable ? QStringLiteral("取用溢付") : QStringLiteral("取用溢收");
+    const QString failure = QStringLiteral("溢收款讀取失敗");
+    QVariantList references;
+    for (const auto &[reference, amount] : takenUp)
+        references << reference;
+    const QString where = QStringLiteral(" from acct_over where comp = ? and acct_ip = ? and acct_iptype = ? "
+                                         "and acct_cuery = ? and rec_no")
+                          + inList(references.size());
+    const QVariantList values = QVariantList{comp, party, partyType, currency} + references;
+    // The references' rows are held; take-ups written meanwhile by another
+    // clerk were committed before the hold was granted and are counted.
+    const auto held = readHeldRows(
+        connection, QStringLiteral("select rec_no") + where + QStringLiteral(" order by rec_no, sn"), values, failure);
+    if (!held)
+        return held.result();
+    const auto left =
+        readRows(connection,
+                 QStringLiteral("select rec_no, sum(acct_tover1)") + where
+                     + QStringLiteral(" and not (coalesce(acct_no, '') = ? and coalesce(acct_type, '') = ? "
+                                      "and coalesce(rec_type, '') = ?) "
+                                      "group by rec_no"),
+                 values + QVariantList{number, side, takeUp}, failure);
+    if (!left)
+        return left.result();
+    QHash<QString, double> leftOf;
+    for (const QVariantList &row : *left)
+        leftOf.insert(row.at(0).toString(), storedNumber(row.at(1)));
+    QHash<QString, double> wanted;
+    for (const auto &[reference, amount] : takenUp)
+        wanted[reference] += amount;
+    for (const auto &[reference, amount] : takenUp) {
+        const double remaining = leftOf.value(reference);
+        if (beyond(wanted.value(reference), remaining, amtFmt))
+            return Result::refused(
+                QStringLiteral("%1 %2 只剩 %3，本次取用 %4 超過可取用金額！\n請重新取用。")
+                    .arg(money, reference, fmtText(amtFmt, remaining), fmtText(amtFmt, wanted.value(reference))));
     }
     return {};
 }
@@ -308,6 +433,16 @@ Result removeSettlement(qdb::Connection &connection, const QString &comp, const 
         return Result::refused(why.isEmpty() ? connection.lastError() : why);
     };
     qdb::Transaction transaction(connection);
+    // Its new over-payments are held: a clerk taking one up meanwhile waits
+    // and then finds it gone, or is counted here.
+    const auto held = readHeldRows(connection,
+                                   QStringLiteral("select rec_no from acct_over where comp = ? and rec_no in "
+                                                  "(select rec_no from acct_over where comp = ? and acct_no = ? "
+                                                  "and acct_type = ? and rec_type in (?, ?)) order by rec_no, sn"),
+                                   {comp, comp, number, side, QStringLiteral("溢收"), QStringLiteral("溢付")},
+                                   QStringLiteral("溢收款讀取失敗"));
+    if (!held)
+        return held.result();
     const Expected<QString> holder = settlementHoldingOverPayment(connection, comp, side, number);
     if (!holder)
         return holder.result();

@@ -76,6 +76,31 @@ Result updateSettledDocuments(qdb::Connection &connection, const QString &comp,
                               const std::vector<SettledDocument> &documents, const QString &userName,
                               const QString &today, const QString &amtFmt);
 
+/// What a settlement pays one document, summed over its rows.
+struct DocumentPayment {
+    QString kind;
+    QString number;
+    double paid = 0;
+};
+
+/// Inside the save's transaction, on the documents held (other clerks wait):
+/// refused, naming the first document and what is still open of it, when
+/// settlement `number` of `side` would pay a document beyond its open
+/// amount (a return: below it) as stored now; what this settlement paid
+/// before counts as open. Documents without a header are passed over.
+Result checkStillOpen(qdb::Connection &connection, const QString &comp, const QString &side, const QString &number,
+                      const std::vector<DocumentPayment> &payments, const QString &amtFmt);
+
+/// Inside the save's transaction, on the references held: refused, naming
+/// the reference and what is left of it, when settlement `number` of `side`
+/// takes up more advance money of `party` (kind "C" or "S") in `currency`
+/// than is left without its own earlier take-ups. `takenUp` holds the
+/// amounts per reference.
+Result checkAdvanceMoneyLeft(qdb::Connection &connection, const QString &comp, const QString &side,
+                             const QString &number, const QString &party, const QString &partyType,
+                             const QString &currency, const std::vector<std::pair<QString, double>> &takenUp,
+                             const QString &amtFmt);
+
 /// An open document a settlement can pay, as loaded into its list.
 struct OpenDocument {
     QString kind, number, date, party, currency;

@@ -6,6 +6,8 @@
 #include "common/numfmt.h"
 #include "platform/sys/clock.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace quelt {
@@ -649,6 +651,7 @@ SettlementSession::Saved SettlementSession::save()
     QString number = this->number();
     auto write = [this](const QString &n) { return writeSettlement(n); };
     Result written;
+    m_documentsMovedOn = false;
     if (m_new) {
         const Expected<NumberClaim> saved =
             saveNumbered(m_db, settlementNumbers(m_side, main_comp), number,
@@ -668,6 +671,11 @@ SettlementSession::Saved SettlementSession::save()
     }
     if (!written) {
         out.result = Result::refused(written.message().isEmpty() ? QStringLiteral("存檔失敗") : written.message());
+        if (m_documentsMovedOn && m_new && m_header.edit()) {
+            // Loading and allocating apply again; the money typed stays.
+            set(m_header, "acct_re", QVariant());
+            m_header.post();
+        }
         return out;
     }
     openList(number);
@@ -707,6 +715,8 @@ Result SettlementSession::writeSettlement(const QString &number)
                          && stampRows(m_takenUp, {{"acct_no", number}, {"acct_name", shortName}}, true);
     if (!stamped)
         return Result::refused(QStringLiteral("存檔失敗"));
+    if (Result fits = checkStillFits(number); !fits)
+        return fits;
     QString error;
     if (!qdb::updateBatches(m_db, {&m_header, &m_documents, &m_cheques, &m_remittances, &m_overPaid, &m_takenUp},
                             &error))
@@ -720,6 +730,49 @@ Result SettlementSession::writeSettlement(const QString &number)
     if (afterWrite)
         return afterWrite();
     return {};
+}
+
+// Other clerks may have settled the same documents or taken up the same
+// advance money since this settlement was loaded: decided again on the
+// rows held by the save's transaction.
+Result SettlementSession::checkStillFits(const QString &number)
+{
+    if (!m_new) {
+        // Another clerk may have approved or deleted it since it was shown.
+        const auto lock = readHeldRows(
+            m_db, QStringLiteral("select acct_lock from acct_m where comp = ? and acct_type = ? and acct_no = ?"),
+            {main_comp, m_side, number}, QStringLiteral("帳款單讀取失敗"));
+        if (!lock)
+            return lock.result();
+        if (lock->empty())
+            return Result::refused(QStringLiteral("資料已被其他使用者刪除，請重新查詢！"));
+        if (!lock->front().at(0).toString().trimmed().isEmpty())
+            return Result::refused(QStringLiteral("已審核不可以存檔!"));
+    }
+    std::vector<DocumentPayment> payments;
+    QHash<QString, size_t> paymentOf;
+    for (int i = 1; i <= m_documents.recordCount(); ++i) {
+        const QString kind = m_documents.valueAt(i, QStringLiteral("stock_type")).toString();
+        const QString document = m_documents.valueAt(i, QStringLiteral("stock_no")).toString();
+        const double paid = storedNumber(m_documents.valueAt(i, QStringLiteral("stock_re")));
+        const QString key = kind + QChar(0) + document;
+        if (const auto found = paymentOf.constFind(key); found != paymentOf.cend()) {
+            payments[*found].paid += paid;
+            continue;
+        }
+        paymentOf.insert(key, payments.size());
+        payments.push_back({kind, document, paid});
+    }
+    if (Result open = checkStillOpen(m_db, main_comp, m_side, number, payments, main_amt_fmt); !open) {
+        m_documentsMovedOn = true;
+        return open;
+    }
+    std::vector<std::pair<QString, double>> takenUp;
+    for (int i = 1; i <= m_takenUp.recordCount(); ++i)
+        takenUp.emplace_back(m_takenUp.valueAt(i, QStringLiteral("rec_no")).toString(),
+                             storedNumber(m_takenUp.valueAt(i, QStringLiteral("acct_tover"))));
+    return checkAdvanceMoneyLeft(m_db, main_comp, m_side, number, text(m_header, "acct_ip"), partyType(),
+                                 text(m_header, "acct_cuery"), takenUp, main_amt_fmt);
 }
 
 Result SettlementSession::remove()

@@ -12,6 +12,10 @@
 // document the settlement pays (updateSettledDocuments); a new settlement
 // takes its number through quelt::saveNumbered, a number stored meanwhile
 // giving the next free one. A failure writes nothing and keeps every row.
+// Inside the transaction the documents and advance money it pays are held
+// and decided again: a document another clerk settled meanwhile refuses the
+// save and opens the allocation again, the money typed kept, so the open
+// documents can be loaded anew.
 
 #include "common/result.h"
 #include "platform/db/connection.h"
@@ -155,6 +159,7 @@ private:
     double totalOf(qdb::Dataset &ds, const char *amount);
     Result checkListLengths();
     Result writeSettlement(const QString &number);
+    Result checkStillFits(const QString &number);
     Result setLock(const QString &user, const QString &date);
     std::vector<qdb::Dataset *> rowLists();
 
@@ -164,6 +169,7 @@ private:
     qdb::Dataset m_header, m_documents, m_cheques, m_remittances, m_overPaid, m_takenUp;
     bool m_computing = false;
     bool m_new = false; // the settlement shown is being entered
+    bool m_documentsMovedOn = false;
 };
 
 } // namespace quelt

@@ -732,6 +732,8 @@ Expected<NumberClaim> RepairOrder::save()
         setField(m_header, "ser_no", number);
         postRow(m_header);
         stampLines(number);
+        if (Result settled = checkSettledAgain(number); !settled)
+            return settled;
         QString error;
         if (!qdb::updateBatches(m_db, {&m_charges, &m_parts, &m_log, &m_payments, &m_header}, &error))
             return Result::refused(error);
@@ -758,6 +760,35 @@ Expected<NumberClaim> RepairOrder::save()
     if (Result reread = openOrder(claim.number); !reread)
         return reread;
     return claim;
+}
+
+// A settlement may have paid the order's receivable since it was opened:
+// with its document held, the settled amounts are read again and the
+// payments typed must still fit in what is open.
+Result RepairOrder::checkSettledAgain(const QString &number)
+{
+    const auto held = readHeldRows(
+        m_db, QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? and stock_no = ?"),
+        {main_comp, kRepairKind, number}, QStringLiteral("帳款讀取失敗"));
+    if (!held)
+        return held.result();
+    if (held->empty())
+        return {};
+    if (Result opened = reopenRows(m_settled,
+                                   QStringLiteral("select * from acct_stock where comp = ? and stock_no = ? "
+                                                  "and stock_type = '維修' order by acct_date, acct_no"),
+                                   {main_comp, number});
+        !opened)
+        return opened;
+    const RepairTotals totals = recomputeTotals();
+    postRow(m_header);
+    if (totals.open >= 0)
+        return {};
+    double settled = 0;
+    for (int row = 1; row <= m_settled.recordCount(); ++row)
+        settled += storedNumber(m_settled.valueAt(row, QStringLiteral("stock_re")));
+    return Result::refused(QStringLiteral("收款金額不得大於未收金額!\n沖帳已收 %1，未收金額只剩 %2。")
+                               .arg(fmtText(main_amt_fmt, settled), fmtText(main_amt_fmt, totals.total - settled)));
 }
 
 Result RepairOrder::checkRemovable() const

@@ -216,6 +216,7 @@ public:
 private:
     Result openOrder(const QString &number);
     Result openLines(const QString &number);
+    Result checkSettledAgain(const QString &number);
     void installRules();
     Result renumber();
     Result applyRate(double rate);

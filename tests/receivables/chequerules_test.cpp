@@ -1,6 +1,7 @@
 // The cheque rules without a window: registration per kind, the save's
 // refusals, the status machine walked for every kind, operation and
-// starting status (offered, posted, bank movements), a stale batch, the
+// starting status (offered, posted, bank movements), a stale batch, two
+// clerks on one cheque at once, a batch cut after its first writes, the
 // amount in capitals and the date split, on both engines.
 
 #include <gtest/gtest.h>
@@ -8,12 +9,16 @@
 #include "receivables/chequerules.h"
 #include "receivables/cashiercurrencies.h"
 #include "support/sessiontest.h"
+#include "support/twoclerks.h"
+
+#include <array>
 
 namespace ch = quelt::cheque;
 
 namespace {
 
 const QString kComp = QStringLiteral("測試公司");
+const QString kCheque = QStringLiteral("S1");
 
 class ChequeRulesTest : public qtest::SessionTest {
 protected:
@@ -86,6 +91,19 @@ protected:
                 QStringLiteral("2026/12/21"),
                 QStringLiteral("管理者")};
     }
+    /// The lines a clerk picks from what the batch offers.
+    static std::vector<ch::BatchLine> pick(qdb::Connection &connection, const ch::BatchHeader &header)
+    {
+        QString sql;
+        QVariantList params;
+        ch::offeredChequesSql(header, {}, sql, params);
+        std::vector<ch::BatchLine> lines;
+        for (const QVariantList &row : connection.rows(
+                 sql.replace(QStringLiteral("select *"), QStringLiteral("select ch_no, ch_no2, ch_amou")), params))
+            lines.push_back({row.at(0).toString(), row.at(1).toString(), row.at(2).toDouble()});
+        return lines;
+    }
+    double bankMoney() { return scalar(QStringLiteral("select coalesce(sum(cop_lamou), 0) from cash_op")).toDouble(); }
     QStringList offered(const ch::BatchHeader &header, const QString &keyword = {})
     {
         QString sql;
@@ -401,10 +419,10 @@ TEST_P(ChequeRulesTest, BatchRefusals)
     ASSERT_TRUE(ch::postBatch(db(), first, {{QStringLiteral("S2"), other, 100}}).ok());
     EXPECT_EQ(
         ch::postBatch(db(), header, {{QStringLiteral("S1"), mgmt, 100}, {QStringLiteral("S2"), other, 100}}).message(),
-        QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：S2"));
+        QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：S2（退票）"));
     exec(QStringLiteral("update che set ch_cbid = 'B02' where ch_no2 = ?"), {mgmt});
     EXPECT_EQ(ch::postBatch(db(), header, {{QStringLiteral("S1"), mgmt, 100}}).message(),
-              QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：S1"));
+              QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：S1（託收）"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from che_dep")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op")), 0);
     EXPECT_EQ(scalar(QStringLiteral("select ch_stat from che where ch_no2 = ?"), {mgmt}).toString(),
@@ -413,6 +431,89 @@ TEST_P(ChequeRulesTest, BatchRefusals)
     exec(QStringLiteral("update che set ch_cbid = 'B01' where ch_no2 = ?"), {mgmt});
     ASSERT_TRUE(ch::postBatch(db(), header, {{QStringLiteral("S1"), mgmt, 100}}).ok());
     EXPECT_EQ(header.number, QStringLiteral("D115122002"));
+}
+
+// Both clerks pick the cheque deposited for collection; one cashes it and
+// the other cashes it too or returns it. It moves once.
+TEST_P(ChequeRulesTest, AChequeMovesOnceAndTheOtherClerkIsToldItsState)
+{
+    struct Case {
+        const char *name, *first, *second;
+    } cases[] = {{"both cash", "兌現", "兌現"}, {"cash and return", "兌現", "退票"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table : {"che", "che_det", "che_dep", "cash_op"})
+            exec(QStringLiteral("delete from ") + QLatin1String(table));
+        store(ch::kReceivable, kCheque, QStringLiteral("託收"), 100, QStringLiteral("B01"));
+        std::array<QString, 2> operations{QString::fromUtf8(c.first), QString::fromUtf8(c.second)};
+        std::array<quelt::Result, 2> outcomes;
+        qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+            ch::BatchHeader header = batch(ch::kReceivable, operations[clerk], QStringLiteral("託收"));
+            const std::vector<ch::BatchLine> lines = pick(mine, header);
+            ASSERT_EQ(lines.size(), 1u);
+            bothLoaded();
+            outcomes[clerk] = ch::postBatch(mine, header, lines);
+        });
+        ASSERT_NE(outcomes[0].ok(), outcomes[1].ok())
+            << outcomes[0].message().toStdString() << " / " << outcomes[1].message().toStdString();
+        const int winner = outcomes[0].ok() ? 0 : 1;
+        EXPECT_EQ(outcomes[1 - winner].message(), QStringLiteral("下列票據已不在原始狀態、幣別或銀行，請重新選取：S1（")
+                                                      + operations[winner] + QStringLiteral("）"));
+        EXPECT_EQ(scalar(QStringLiteral("select ch_stat from che")).toString(), operations[winner]);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from che_dep")), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from che_det where det_pro = ?"), {ch::kProcessing}), 1);
+        EXPECT_DOUBLE_EQ(bankMoney(), operations[winner] == QStringLiteral("兌現") ? 100 : 0);
+    }
+}
+
+// One clerk edits a cheque while the other deposits it for collection: the
+// edit never puts the cheque back to its old state.
+TEST_P(ChequeRulesTest, AnEditNeverUndoesABatchPostedMeanwhile)
+{
+    const QString managementNumber = store(ch::kReceivable, kCheque, QStringLiteral("未處理"), 100);
+    std::array<quelt::Result, 2> outcomes;
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+        if (clerk == 0) {
+            ch::Cheque edited = cheque(ch::kReceivable, kCheque, 100);
+            edited.managementNumber = managementNumber;
+            edited.due = QStringLiteral("2027/01/05");
+            bothLoaded();
+            outcomes[clerk] = ch::saveCheque(mine, edited);
+            return;
+        }
+        ch::BatchHeader header = batch(ch::kReceivable, QStringLiteral("託收"), QStringLiteral("未處理"));
+        const std::vector<ch::BatchLine> lines = pick(mine, header);
+        ASSERT_EQ(lines.size(), 1u);
+        bothLoaded();
+        outcomes[clerk] = ch::postBatch(mine, header, lines);
+    });
+    EXPECT_TRUE(outcomes[1].ok()) << outcomes[1].message().toStdString();
+    if (!outcomes[0].ok()) {
+        EXPECT_EQ(outcomes[0].message(), QStringLiteral("票據已有異動歷史，不得更動！"));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select ch_stat from che")).toString(), QStringLiteral("託收"));
+    EXPECT_EQ(scalar(QStringLiteral("select ch_cbid from che")).toString(), QStringLiteral("B01"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from che_det")), 2);
+}
+
+// A cashing batch cut after its header, line and cheque are written (the
+// bank movement fails) leaves none of them.
+TEST_P(ChequeRulesTest, ABatchCutAfterItsFirstWritesLeavesNothing)
+{
+    const QString managementNumber =
+        store(ch::kReceivable, kCheque, QStringLiteral("託收"), 100, QStringLiteral("B01"));
+    qtest::refuseWrites(db(), QStringLiteral("cash_op"));
+    ch::BatchHeader header = batch(ch::kReceivable, QStringLiteral("兌現"), QStringLiteral("託收"));
+    const quelt::Result cut = ch::postBatch(db(), header, {{kCheque, managementNumber, 100}});
+    qtest::acceptWrites(db(), QStringLiteral("cash_op"));
+    EXPECT_FALSE(cut.ok());
+    EXPECT_TRUE(cut.message().contains(QStringLiteral("forced failure"))) << cut.message().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from che_dep")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from che_det")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select ch_stat from che")).toString(), QStringLiteral("託收"));
+    EXPECT_DOUBLE_EQ(bankMoney(), 0);
+    ASSERT_TRUE(ch::postBatch(db(), header, {{kCheque, managementNumber, 100}}).ok());
+    EXPECT_DOUBLE_EQ(bankMoney(), 100);
 }
 
 TEST(ChequeCapitals, AmountsInCapitals)

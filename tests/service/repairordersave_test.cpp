@@ -1,18 +1,23 @@
 // Saving and deleting repair orders through the window on both engines: the
 // first save with its receivable and stock, a second save updating both in
 // place, the refusals and the voucher question, a save failing half-way,
-// two users numbering new orders of one day, and the delete's guards.
+// two users numbering new orders of one day, a payment typed on the order
+// while another clerk settles its receivable, and the delete's guards.
 
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "common/globals.h"
 #include "common/pricing.h"
+#include "receivables/settlementsession.h"
 #include "service/repairorderwindow.h"
 #include "shell/recordtoolbar.h"
 #include "support/sessiontest.h"
 #include "service/repairtesting.h"
+#include "support/twoclerks.h"
 
 namespace repair = quelt::repair;
 
@@ -238,6 +243,62 @@ TEST_P(RepairOrderSaveTest, DeletingIsGuardedAndGivesTheStockBack)
     EXPECT_DOUBLE_EQ(onHand(), 10);
     // No order is left: a new one is shown.
     EXPECT_TRUE(order.isNew());
+}
+
+// One clerk takes a payment of 300 on the saved order (open 370) while
+// another settles its receivable in full; both read the order before either
+// saves. One of them is refused with what is still open, and the order and
+// its receivable never show more paid than the total.
+TEST_P(RepairOrderSaveTest, APaymentOnTheOrderAndASettlementOfItAtOnceNeverPayTooMuch)
+{
+    {
+        repair::RepairOrder order(db());
+        ASSERT_TRUE(order.addNew());
+        fillOrder(order);
+        ASSERT_TRUE(order.save());
+    }
+    const QString number = QStringLiteral("R1130517001");
+    std::array<quelt::Result, 2> outcomes;
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+        if (clerk == 0) {
+            repair::RepairOrder order(mine);
+            ASSERT_TRUE(order.openNumber(number));
+            order.addPayment();
+            order.payments().fieldByName(QStringLiteral("ser_num")).setText(QStringLiteral("300"));
+            order.recomputeTotals();
+            bothLoaded();
+            const auto saved = order.save();
+            outcomes[0] = saved.result();
+            return;
+        }
+        quelt::SettlementSession settlement(mine, text("應收"));
+        settlement.openList();
+        ASSERT_TRUE(settlement.addNew());
+        ASSERT_TRUE(settlement.setParty(QStringLiteral("C001")));
+        settlement.header().fieldByName(QStringLiteral("acct_cash")).setText(QStringLiteral("370"));
+        ASSERT_TRUE(settlement.load({}));
+        ASSERT_TRUE(settlement.allocate());
+        bothLoaded();
+        outcomes[1] = settlement.save().result;
+    });
+    ASSERT_NE(outcomes[0].ok(), outcomes[1].ok())
+        << outcomes[0].message().toStdString() << " / " << outcomes[1].message().toStdString();
+    if (outcomes[0].ok()) {
+        EXPECT_EQ(outcomes[1].message(),
+                  text("維修 R1130517001 的未結金額只剩 70，本次沖帳 370 超過未結金額！\n請重新載入未結款。"));
+    } else {
+        EXPECT_EQ(outcomes[0].message(), text("收款金額不得大於未收金額!\n沖帳已收 370，未收金額只剩 30。"));
+    }
+    const auto receivable = db().rows(
+        QStringLiteral("select stock_re, stock_ar from stock_m where stock_type = '維修' and stock_no = ?"), {number});
+    const auto order = db().rows(QStringLiteral("select ser_re, ser_ar from service_m where ser_no = ?"), {number});
+    ASSERT_EQ(receivable.size(), 1u);
+    ASSERT_EQ(order.size(), 1u);
+    const double paid = outcomes[0].ok() ? 330 : 400;
+    EXPECT_DOUBLE_EQ(receivable[0][0].toDouble(), paid);
+    EXPECT_DOUBLE_EQ(receivable[0][1].toDouble(), 400 - paid);
+    EXPECT_DOUBLE_EQ(order[0][0].toDouble(), paid);
+    EXPECT_DOUBLE_EQ(order[0][1].toDouble(), 400 - paid);
 }
 
 QUELT_INSTANTIATE_ENGINES(RepairOrderSaveTest);

@@ -1,0 +1,297 @@
+// Two clerks settling at once, on both engines: both load the same open
+// documents or advance money (or one deletes the settlement whose
+// over-payment the other takes up), both save at the same moment; one holds
+// and the other is refused with what is still open, its work kept so it can
+// be loaded again. A save cut after its first writes leaves nothing.
+
+#include "common/dbread.h"
+#include "common/globals.h"
+#include "receivables/settlementsession.h"
+#include "support/sessiontest.h"
+#include "support/twoclerks.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace quelt;
+
+namespace {
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString kComp = QStringLiteral("測試公司");
+const QString kSale = QStringLiteral("R1130501001");
+
+/// What one clerk's save gave.
+struct Outcome {
+    bool saved = false;
+    QString message;
+};
+
+class SettlementClerksTest : public qtest::SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        logInToTrade(kComp, QStringLiteral("W1"));
+        storeCompany(kComp);
+        qtest::Party::customer(QStringLiteral("C001")).name(S("甲商")).fullName(S("甲商行")).store(db(), kComp);
+        qtest::Document(S("銷貨"), kSale)
+            .date(QStringLiteral("2024/05/01"))
+            .party(QStringLiteral("C001"))
+            .totals(1000, 0)
+            .store(db(), kComp);
+    }
+
+    /// A new receivable settlement of C001 on `connection` with `cash`
+    /// typed, its open documents loaded and the money allocated.
+    static std::unique_ptr<SettlementSession> settle(qdb::Connection &connection, const QString &cash)
+    {
+        auto s = std::make_unique<SettlementSession>(connection, S("應收"));
+        s->openList();
+        EXPECT_TRUE(s->addNew());
+        EXPECT_TRUE(s->setParty(QStringLiteral("C001")));
+        s->header().fieldByName(QStringLiteral("acct_cash")).setText(cash);
+        EXPECT_TRUE(s->load({}));
+        const Result allocated = s->allocate();
+        EXPECT_TRUE(allocated) << allocated.message().toStdString();
+        return s;
+    }
+    static Outcome save(SettlementSession &s)
+    {
+        const SettlementSession::Saved saved = s.save();
+        return {saved.result.ok(), saved.result.message()};
+    }
+    double saleOpen()
+    {
+        return scalar(QStringLiteral("select stock_ar from stock_m where stock_no = ?"), {kSale}).toDouble();
+    }
+    double salePaid()
+    {
+        return scalar(QStringLiteral("select coalesce(sum(stock_re), 0) from acct_stock where stock_no = ? "
+                                     "and acct_type = ?"),
+                      {kSale, S("應收")})
+            .toDouble();
+    }
+    /// Exactly one clerk saved; the other's refusal is returned.
+    static QString refusalOf(const std::array<Outcome, 2> &outcomes)
+    {
+        EXPECT_NE(outcomes[0].saved, outcomes[1].saved)
+            << outcomes[0].message.toStdString() << " / " << outcomes[1].message.toStdString();
+        return outcomes[0].saved ? outcomes[1].message : outcomes[0].message;
+    }
+};
+
+// Two clerks pay the same sale: the second save finds it settled and names
+// what is still open; the refused clerk loads again and settles the rest.
+TEST_P(SettlementClerksTest, ASaleIsNeverSettledBeyondItsOpenAmount)
+{
+    struct Case {
+        const char *name, *cash;
+        const char *stillOpen; ///< what the refusal names
+        const char *rest;      ///< what the refused clerk settles after loading again ("" none)
+        double paidAtTheEnd;
+    } cases[] = {
+        {"both pay all", "1000", "只剩 0，本次沖帳 1000", "", 1000},
+        {"both pay most", "600", "只剩 400，本次沖帳 600", "400", 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from acct_stock"));
+        exec(QStringLiteral("delete from acct_m"));
+        exec(QStringLiteral("update stock_m set stock_re = 0, stock_re2 = 0, stock_ar = stock_acct"));
+        std::array<Outcome, 2> outcomes;
+        std::array<QString, 2> reloaded;
+        qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+            auto s = settle(mine, QLatin1String(c.cash));
+            bothLoaded();
+            outcomes[clerk] = save(*s);
+            if (outcomes[clerk].saved)
+                return;
+            // The refused clerk's money stays; loading and allocating apply again.
+            EXPECT_EQ(s->documents().recordCount(), 1);
+            EXPECT_EQ(s->header().fieldByName(QStringLiteral("acct_cash")).asDouble(),
+                      QString::fromLatin1(c.cash).toDouble());
+            ASSERT_TRUE(s->allocationOpen());
+            const Result loaded = s->load({});
+            if (QByteArray(c.rest).isEmpty()) {
+                reloaded[clerk] = QString::number(s->documents().recordCount());
+                return;
+            }
+            ASSERT_TRUE(loaded) << loaded.message().toStdString();
+            EXPECT_EQ(s->allocate().message(), S("收款金額不得大於未結帳款!"));
+            s->header().fieldByName(QStringLiteral("acct_cash")).setText(QLatin1String(c.rest));
+            ASSERT_TRUE(s->allocate());
+            const Outcome again = save(*s);
+            reloaded[clerk] = again.saved ? QStringLiteral("saved") : again.message;
+        });
+        const QString refusal = refusalOf(outcomes);
+        EXPECT_TRUE(refusal.contains(S("銷貨 ") + kSale)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(S(c.stillOpen))) << refusal.toStdString();
+        const QString after = reloaded[0] + reloaded[1];
+        EXPECT_EQ(after, QByteArray(c.rest).isEmpty() ? QStringLiteral("0") : QStringLiteral("saved"));
+        EXPECT_DOUBLE_EQ(salePaid(), c.paidAtTheEnd);
+        EXPECT_DOUBLE_EQ(saleOpen(), 1000 - c.paidAtTheEnd);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_ar < 0")), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m")), QByteArray(c.rest).isEmpty() ? 1 : 2);
+    }
+}
+
+// Two clerks take up the same deposit: the second is refused naming what is
+// left of it, and the deposit is never used beyond what came in.
+TEST_P(SettlementClerksTest, AdvanceMoneyIsNeverTakenUpTwice)
+{
+    exec(QStringLiteral("insert into acct_over (comp, rec_no, stock_type, acct_ip, acct_name, acct_cuery, "
+                        "acct_cuery1, acct_date, acct_over, acct_tover1, acct_memo, acct_iptype, rec_type, "
+                        "acct_type, acct_no) values (?, 'O001', ?, 'C001', ?, 'NT$', 1, '2024/05/02', 500, 500, ?, "
+                        "'C', ?, ?, '')"),
+         {kComp, S("訂購"), S("甲商"), S("訂金"), S("溢收"), S("應收")});
+    std::array<Outcome, 2> outcomes;
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+        auto s = std::make_unique<SettlementSession>(mine, S("應收"));
+        s->openList();
+        ASSERT_TRUE(s->addNew());
+        ASSERT_TRUE(s->setParty(QStringLiteral("C001")));
+        const auto money =
+            advanceMoney(mine, kComp, QStringLiteral("C001"), QStringLiteral("C"), QStringLiteral("NT$"));
+        ASSERT_TRUE(money);
+        s->takeUp(*money);
+        ASSERT_TRUE(s->load({}));
+        ASSERT_TRUE(s->allocate());
+        bothLoaded();
+        outcomes[clerk] = save(*s);
+    });
+    const QString refusal = refusalOf(outcomes);
+    EXPECT_EQ(refusal, S("溢收款 O001 只剩 0，本次取用 500 超過可取用金額！\n請重新取用。"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select sum(acct_tover1) from acct_over where rec_no = 'O001'")).toDouble(),
+                     0);
+    EXPECT_DOUBLE_EQ(salePaid(), 500);
+    EXPECT_DOUBLE_EQ(saleOpen(), 500);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m")), 1);
+}
+
+// One clerk deletes a settlement while another takes up its over-payment:
+// either the take-up is refused with nothing left, or the delete names the
+// settlement that took it up. The money left is never below zero.
+TEST_P(SettlementClerksTest, AnOverPaymentIsNeverTakenUpFromADeletedSettlement)
+{
+    qtest::Document(S("銷貨"), QStringLiteral("R1130501002"))
+        .date(QStringLiteral("2024/05/01"))
+        .party(QStringLiteral("C001"))
+        .totals(500, 0)
+        .store(db(), kComp);
+    QString earlier;
+    {
+        SettlementSession s(db(), S("應收"));
+        s.openList();
+        ASSERT_TRUE(s.addNew());
+        ASSERT_TRUE(s.setParty(QStringLiteral("C001")));
+        s.header().fieldByName(QStringLiteral("acct_cash")).setText(QStringLiteral("1200"));
+        s.addOverPayment();
+        s.overPaid().fieldByName(QStringLiteral("rec_no")).setValue(QStringLiteral("P1"));
+        s.overPaid().fieldByName(QStringLiteral("acct_over")).setValue(200.0);
+        s.totalAdvanceMoney();
+        ASSERT_TRUE(s.load({}));
+        ASSERT_TRUE(s.allocate()); // the first sale only
+        ASSERT_TRUE(s.save().result);
+        earlier = s.number();
+    }
+    std::array<Result, 2> outcomes;
+    QString taker;
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+        SettlementSession s(mine, S("應收"));
+        if (clerk == 0) {
+            ASSERT_TRUE(s.openList(earlier));
+            bothLoaded();
+            outcomes[0] = s.remove();
+            return;
+        }
+        s.openList();
+        ASSERT_TRUE(s.addNew());
+        ASSERT_TRUE(s.setParty(QStringLiteral("C001")));
+        const auto money =
+            advanceMoney(mine, kComp, QStringLiteral("C001"), QStringLiteral("C"), QStringLiteral("NT$"));
+        ASSERT_TRUE(money);
+        s.takeUp(*money);
+        ASSERT_TRUE(s.load({}));
+        ASSERT_TRUE(s.allocate());
+        bothLoaded();
+        outcomes[1] = s.save().result;
+        taker = s.number();
+    });
+    ASSERT_NE(outcomes[0].ok(), outcomes[1].ok())
+        << outcomes[0].message().toStdString() << " / " << outcomes[1].message().toStdString();
+    if (outcomes[0].ok()) {
+        EXPECT_EQ(outcomes[1].message(), S("溢收款 P1 只剩 0，本次取用 200 超過可取用金額！\n請重新取用。"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from acct_over")), 0);
+    } else {
+        EXPECT_EQ(outcomes[0].message(), S("溢收款已被帳款單 %1 取用,不可刪除!").arg(taker));
+        EXPECT_DOUBLE_EQ(
+            scalar(QStringLiteral("select sum(acct_tover1) from acct_over where rec_no = 'P1'")).toDouble(), 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_ar < 0")), 0);
+}
+
+// A stored settlement changed by one clerk while another approves or
+// deletes it: the change is refused and the other clerk's work stands.
+TEST_P(SettlementClerksTest, AChangeToASettlementApprovedOrDeletedMeanwhileIsRefused)
+{
+    struct Case {
+        const char *name, *refusal;
+        bool deleting;
+    } cases[] = {{"approved", "已審核不可以存檔!", false}, {"deleted", "資料已被其他使用者刪除，請重新查詢！", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from acct_stock"));
+        exec(QStringLiteral("delete from acct_m"));
+        exec(QStringLiteral("update stock_m set stock_re = 0, stock_re2 = 0, stock_ar = stock_acct"));
+        QString number;
+        {
+            auto first = settle(db(), QStringLiteral("300"));
+            ASSERT_TRUE(first->save().result);
+            number = first->number();
+        }
+        std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+        SettlementSession mine(db(), S("應收"));
+        SettlementSession theirs(*other, S("應收"));
+        ASSERT_TRUE(mine.openList(number));
+        ASSERT_TRUE(theirs.openList(number));
+        mine.header().edit();
+        mine.header().fieldByName(QStringLiteral("acct_other")).setText(QStringLiteral("0"));
+        ASSERT_TRUE(c.deleting ? theirs.remove() : theirs.approve());
+        const Outcome changed = save(mine);
+        EXPECT_FALSE(changed.saved);
+        EXPECT_EQ(changed.message, S(c.refusal));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from acct_m where coalesce(acct_lock, '') <> ''")),
+                  c.deleting ? 0 : 1);
+        EXPECT_DOUBLE_EQ(saleOpen(), c.deleting ? 1000 : 700);
+    }
+}
+
+// A save cut after its settlement rows are written (the sale's update
+// fails) leaves no row and no paid amount, and keeps the work to save again.
+TEST_P(SettlementClerksTest, ASaveCutAfterItsFirstWritesLeavesNothing)
+{
+    auto s = settle(db(), QStringLiteral("300"));
+    qtest::refuseWrites(db(), QStringLiteral("stock_m"));
+    const Outcome cut = save(*s);
+    EXPECT_FALSE(cut.saved);
+    EXPECT_TRUE(cut.message.contains(QStringLiteral("forced failure"))) << cut.message.toStdString();
+    qtest::acceptWrites(db(), QStringLiteral("stock_m"));
+    for (const char *table : {"acct_m", "acct_stock", "acct_check", "acct_bank", "acct_over"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from ") + QLatin1String(table)), 0) << table;
+    EXPECT_DOUBLE_EQ(saleOpen(), 1000);
+    EXPECT_EQ(s->documents().recordCount(), 1);
+    const Outcome again = save(*s);
+    EXPECT_TRUE(again.saved) << again.message.toStdString();
+    EXPECT_DOUBLE_EQ(saleOpen(), 700);
+    EXPECT_DOUBLE_EQ(salePaid(), 300);
+}
+
+QUELT_INSTANTIATE_ENGINES(SettlementClerksTest);
+
+} // namespace
