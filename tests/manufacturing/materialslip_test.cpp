@@ -15,6 +15,7 @@
 #include "common/numbering.h"
 #include "documents/documentsession.h"
 #include "documents/transferinpicker.h"
+#include "manufacturing/manufacturingrules.h"
 #include "manufacturing/materialslipwindow.h"
 #include "manufacturing/outstandingcomponentpicker.h"
 #include "master/partypicker.h"
@@ -26,6 +27,7 @@
 #include "shell/recordtoolbar.h"
 #include "shell/windowregistry.h"
 #include "support/dialogscript.h"
+#include "support/heldopen.h"
 #include "support/pickerinput.h"
 #include "support/printtopdf.h"
 #include "support/sessiontest.h"
@@ -56,6 +58,30 @@ struct Component {
     const char *parent, *component;
     double quantity, cost;
 };
+
+/// The component A001 under P001 of the subcontract order T001, 4 outstanding.
+quelt::manufacturing::TakenFromOrder tookOverA001()
+{
+    quelt::manufacturing::TakenFromOrder part;
+    part.orderKind = S("託工");
+    part.orderNo = QStringLiteral("T001");
+    part.parent = QStringLiteral("P001");
+    part.item = QStringLiteral("A001");
+    part.outstanding = 4;
+    return part;
+}
+
+/// A slip line of `quantity` citing an order's component.
+void citeComponent(qdb::Dataset &lines, const quelt::manufacturing::TakenFromOrder &cited, double quantity)
+{
+    lines.append();
+    lines.fieldByName(QStringLiteral("item_no")).setValue(cited.item);
+    lines.fieldByName(QStringLiteral("indus_no")).setValue(cited.parent);
+    lines.fieldByName(QStringLiteral("srec_type")).setValue(cited.orderKind);
+    lines.fieldByName(QStringLiteral("srec_no")).setValue(cited.orderNo);
+    lines.fieldByName(QStringLiteral("item_q")).setValue(quantity);
+    lines.post();
+}
 
 } // namespace
 
@@ -511,6 +537,87 @@ TEST_P(MaterialSlipTest, ConcurrentSlipsOfOneKindGetDistinctNumbers)
     EXPECT_EQ(column(QStringLiteral("select distinct stock_no from stock_item order by stock_no")),
               (QStringList{"R1130517001", "R1130517002"}));
     EXPECT_DOUBLE_EQ(onHand("A001"), -2);
+}
+
+// Two clerks take over the same outstanding component; the second clerk's
+// slip is saved first, so the first clerk's save is refused naming what is
+// left, and the taken-over lines stay on screen.
+TEST_P(MaterialSlipTest, AComponentTakenByAnotherSlipMeanwhileIsRefusedAndTheLinesStay)
+{
+    storeOrder(S("託工"), QStringLiteral("T001"), kToday, QStringLiteral("S001"), {{"P001", 1}},
+               {{"P001", "A001", 4, 3}});
+    auto w = open("manuf_1");
+    ASSERT_TRUE(w);
+    qtest::onDialog<PartyPicker>(*script, [](PartyPicker &picker) {
+        EXPECT_TRUE(picker.resultList().locate(QStringLiteral("cus_no"), {QStringLiteral("S001")}));
+        picker.choose();
+        return 0;
+    });
+    w->partyBrowseButton()->click();
+    qtest::onDialog<OutstandingComponentPicker>(*script, [](OutstandingComponentPicker &p) {
+        p.selectAllButton()->click();
+        p.takeOverButton()->click();
+        return 0;
+    });
+    w->transferInButton()->click();
+    ASSERT_EQ(qtest::valuesOf(w->lines(), "item_q"), QStringList{"4"});
+
+    std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    {
+        quelt::DocumentSession second(*other, *quelt::findDocKind(S("出料")));
+        ASSERT_TRUE(second.addNew().ok());
+        citeComponent(second.lines(), tookOverA001(), 3);
+        ASSERT_TRUE(second.save().result.ok());
+    }
+
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), S("託工 T001 成品 P001 的元件 A001 已由其他單據轉入，未結數量只剩 1，請重新轉入!"));
+    EXPECT_TRUE(w->session().isNew());
+    EXPECT_EQ(qtest::valuesOf(w->lines(), "item_q"), QStringList{"4"});
+    EXPECT_DOUBLE_EQ(onHand("A001"), -3);
+    // Taking less than is left saves.
+    ASSERT_TRUE(qtest::typeLine(w->lines(), "item_q", QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(save(*w));
+    EXPECT_DOUBLE_EQ(onHand("A001"), -4);
+}
+
+// The same at the same moment on two connections: one slip takes the
+// component, the other is refused; nothing is issued twice.
+TEST_P(MaterialSlipTest, TwoSlipsTakingOneComponentAtOnceIssueItOnce)
+{
+    storeOrder(S("託工"), QStringLiteral("T001"), kToday, QStringLiteral("S001"), {{"P001", 1}},
+               {{"P001", "A001", 4, 3}});
+    const quelt::manufacturing::TakenFromOrder taken = tookOverA001();
+    auto slip = [&taken](qdb::Connection &connection) {
+        auto s = std::make_unique<quelt::DocumentSession>(connection, *quelt::findDocKind(S("出料")));
+        EXPECT_TRUE(s->addNew().ok());
+        citeComponent(s->lines(), taken, 4);
+        quelt::DocumentSession *session = s.get();
+        s->beforePosting = [session, &taken](const QString &number) {
+            return quelt::manufacturing::checkTakenFromOrders(
+                session->connection(), kComp, S("出料"), number, {taken},
+                [](const quelt::manufacturing::TakenFromOrder &) { return 4.0; });
+        };
+        return s;
+    };
+    std::unique_ptr<qdb::Connection> other;
+    std::unique_ptr<quelt::DocumentSession> second;
+    quelt::Result secondSaved;
+    qtest::whileHeldOpen(
+        db(), [&] { EXPECT_TRUE(slip(db())->save().result.ok()); },
+        [&] {
+            other = m_db->connectAgain();
+            second = slip(*other);
+        },
+        [&] {
+            secondSaved = second->save().result;
+            second.reset();
+            other.reset();
+        });
+    EXPECT_EQ(secondSaved.message(),
+              S("託工 T001 成品 P001 的元件 A001 已由其他單據轉入，未結數量只剩 0，請重新轉入!"));
+    EXPECT_DOUBLE_EQ(onHand("A001"), -4);
+    EXPECT_EQ(count(QStringLiteral("select count(distinct stock_no) from stock_item where srec_no = 'T001'")), 1);
 }
 
 TEST_P(MaterialSlipTest, ASlipIsPrintedToPdfThroughThePrintDialog)
