@@ -53,25 +53,26 @@ Expected<double> outstandingNow(qdb::Connection &connection, const QString &comp
 {
     const QString ordered =
         part.wholeLine ? QStringLiteral("select sum(item_q) from indus_item where comp = ? and stock_type = ? "
-                                        "and stock_no = ? and item_no = ? and coalesce(item_sp, '') = ? "
-                                        "and coalesce(item_sp1, '') = ?")
+                                        "and stock_no = ? and item_no = ? and coalesce(item_sp, '') = coalesce(?, '') "
+                                        "and coalesce(item_sp1, '') = coalesce(?, '')")
                        : QStringLiteral("select sum(item_q) from stock_itembom where comp = ? and stock_type = ? "
                                         "and stock_no = ? and item_ano = ? and item_no = ?");
     // A receipt's order line counts every slip citing it, a component the
     // slips of the same kind under the same parent.
     const QString took =
-        part.wholeLine ? QStringLiteral("select sum(item_q) from stock_item where comp = ? and srec_type = ? "
-                                        "and srec_no = ? and item_no = ? and coalesce(item_sp, '') = ? "
-                                        "and coalesce(item_sp1, '') = ? and not (stock_type = ? and stock_no = ?)")
-                       : QStringLiteral("select sum(item_q) from stock_item where comp = ? and srec_type = ? "
-                                        "and srec_no = ? and item_no = ? and indus_no = ? "
-                                        "and stock_type = ? and stock_no <> ?");
+        part.wholeLine
+            ? QStringLiteral("select sum(item_q) from stock_item where comp = ? and srec_type = ? "
+                             "and srec_no = ? and item_no = ? and coalesce(item_sp, '') = coalesce(?, '') "
+                             "and coalesce(item_sp1, '') = coalesce(?, '') and not (stock_type = ? and stock_no = ?)")
+            : QStringLiteral("select sum(item_q) from stock_item where comp = ? and srec_type = ? "
+                             "and srec_no = ? and item_no = ? and indus_no = ? "
+                             "and stock_type = ? and stock_no <> ?");
     const QVariantList key = part.wholeLine
                                  ? QVariantList{comp, part.orderKind, part.orderNo, part.item, part.colour, part.size}
                                  : QVariantList{comp, part.orderKind, part.orderNo, part.item, part.parent};
-    const auto left = readRows(connection,
-                               QStringLiteral("select coalesce((%1), 0) - coalesce((%2), 0)").arg(ordered, took),
-                               key + key + QVariantList{slipKind, number}, QStringLiteral("製令資料讀取失敗"));
+    const auto left =
+        readRows(connection, QStringLiteral("select coalesce((%1), 0) - coalesce((%2), 0)").arg(ordered, took),
+                 key + key + QVariantList{slipKind, number}, QStringLiteral("製令資料讀取失敗"));
     if (!left)
         return left.result();
     return storedNumber(left->front().value(0));

@@ -581,43 +581,70 @@ TEST_P(MaterialSlipTest, AComponentTakenByAnotherSlipMeanwhileIsRefusedAndTheLin
     EXPECT_DOUBLE_EQ(onHand("A001"), -4);
 }
 
-// The same at the same moment on two connections: one slip takes the
-// component, the other is refused; nothing is issued twice.
-TEST_P(MaterialSlipTest, TwoSlipsTakingOneComponentAtOnceIssueItOnce)
+// Two slips taking the same order part at the same moment on two
+// connections: one takes it, the other is refused; nothing moves twice.
+TEST_P(MaterialSlipTest, TwoSlipsTakingOneOrderPartAtOnceMoveItOnce)
 {
     storeOrder(S("託工"), QStringLiteral("T001"), kToday, QStringLiteral("S001"), {{"P001", 1}},
                {{"P001", "A001", 4, 3}});
-    const quelt::manufacturing::TakenFromOrder taken = tookOverA001();
-    auto slip = [&taken](qdb::Connection &connection) {
-        auto s = std::make_unique<quelt::DocumentSession>(connection, *quelt::findDocKind(S("出料")));
-        EXPECT_TRUE(s->addNew().ok());
-        citeComponent(s->lines(), taken, 4);
-        quelt::DocumentSession *session = s.get();
-        s->beforePosting = [session, &taken](const QString &number) {
-            return quelt::manufacturing::checkTakenFromOrders(
-                session->connection(), kComp, S("出料"), number, {taken},
-                [](const quelt::manufacturing::TakenFromOrder &) { return 4.0; });
-        };
-        return s;
+    storeOrder(S("製令"), QStringLiteral("M001"), kToday, QString(), {{"P001", 2}}, {{"P001", "A002", 2, 5}});
+    quelt::manufacturing::TakenFromOrder orderLine;
+    orderLine.orderKind = S("製令");
+    orderLine.orderNo = QStringLiteral("M001");
+    orderLine.item = QStringLiteral("P001");
+    orderLine.wholeLine = true;
+    orderLine.outstanding = 2;
+    const struct {
+        const char *slipKind, *moved;
+        quelt::manufacturing::TakenFromOrder taken;
+        double movedBefore, movedAfter;
+        const char *refusal;
+    } cases[] = {
+        {"出料", "A001", tookOverA001(), 0, -4,
+         "託工 T001 成品 P001 的元件 A001 已由其他單據轉入，未結數量只剩 0，請重新轉入!"},
+        {"入庫", "P001", orderLine, 0, 2, "製令 M001 產品 P001 已由其他單據轉入，未結數量只剩 0，請重新轉入!"},
     };
-    std::unique_ptr<qdb::Connection> other;
-    std::unique_ptr<quelt::DocumentSession> second;
-    quelt::Result secondSaved;
-    qtest::whileHeldOpen(
-        db(), [&] { EXPECT_TRUE(slip(db())->save().result.ok()); },
-        [&] {
-            other = m_db->connectAgain();
-            second = slip(*other);
-        },
-        [&] {
-            secondSaved = second->save().result;
-            second.reset();
-            other.reset();
-        });
-    EXPECT_EQ(secondSaved.message(),
-              S("託工 T001 成品 P001 的元件 A001 已由其他單據轉入，未結數量只剩 0，請重新轉入!"));
-    EXPECT_DOUBLE_EQ(onHand("A001"), -4);
-    EXPECT_EQ(count(QStringLiteral("select count(distinct stock_no) from stock_item where srec_no = 'T001'")), 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.slipKind);
+        const quelt::manufacturing::TakenFromOrder &taken = c.taken;
+        const QString kind = S(c.slipKind);
+        auto slip = [&taken, &kind](qdb::Connection &connection) {
+            auto s = std::make_unique<quelt::DocumentSession>(connection, *quelt::findDocKind(kind));
+            EXPECT_TRUE(s->addNew().ok());
+            citeComponent(s->lines(), taken, taken.outstanding);
+            quelt::DocumentSession *session = s.get();
+            s->beforePosting = [session, &taken, &kind](const QString &number) {
+                return quelt::manufacturing::checkTakenFromOrders(
+                    session->connection(), kComp, kind, number, {taken},
+                    [&taken](const quelt::manufacturing::TakenFromOrder &) { return taken.outstanding; });
+            };
+            return s;
+        };
+        EXPECT_DOUBLE_EQ(onHand(c.moved), c.movedBefore);
+        std::unique_ptr<qdb::Connection> other;
+        std::unique_ptr<quelt::DocumentSession> second;
+        quelt::Result secondSaved;
+        qtest::whileHeldOpen(
+            db(),
+            [&] {
+                const quelt::Result first = slip(db())->save().result;
+                EXPECT_TRUE(first.ok()) << first.message().toStdString();
+            },
+            [&] {
+                other = m_db->connectAgain();
+                second = slip(*other);
+            },
+            [&] {
+                secondSaved = second->save().result;
+                second.reset();
+                other.reset();
+            });
+        EXPECT_EQ(secondSaved.message(), S(c.refusal));
+        EXPECT_DOUBLE_EQ(onHand(c.moved), c.movedAfter);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(distinct stock_no) from stock_item where srec_no = ?"), {taken.orderNo}),
+            1);
+    }
 }
 
 TEST_P(MaterialSlipTest, ASlipIsPrintedToPdfThroughThePrintDialog)
