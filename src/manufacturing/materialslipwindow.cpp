@@ -317,7 +317,8 @@ void MaterialSlipWindow::transferIn()
                 set("srec_no", c.orderNo);
             });
             if (added)
-                takeFromOrder({c.orderKind, c.orderNo, c.parent, c.component, QString(), QString(), false, c.remaining});
+                takeFromOrder(
+                    {c.orderKind, c.orderNo, c.parent, c.component, QString(), QString(), false, c.remaining});
         }
     }
     m_busy = false;

@@ -281,8 +281,8 @@ TEST_P(DepreciationTest, TwoClerksSavingAtOnceLeaveOneSlip)
     QString outcomes[2];
     qtest::bothAtOnce([&](int c, const std::function<void()> &atTheMark) {
         std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
-        const assets::Slip slip = assets::newSlip(kComp, date, *assets::firstMonthOfNewSlip(*mine, kComp, date),
-                                                  QStringLiteral("月攤提"));
+        const assets::Slip slip =
+            assets::newSlip(kComp, date, *assets::firstMonthOfNewSlip(*mine, kComp, date), QStringLiteral("月攤提"));
         const auto lines = assets::runLines(*mine, slip);
         atTheMark();
         const auto saved = assets::saveSlip(*mine, slip, *lines, QStringLiteral("測試員"), date);
