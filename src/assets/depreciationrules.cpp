@@ -54,6 +54,27 @@ Result rebuildSlipAssets(qdb::Connection &connection, const QString &comp, const
     return {};
 }
 
+// Tested again in the save's transaction, under the company's depreciation
+// lock: another clerk may have saved a slip of these months since the run
+// read the assets.
+Result checkMonthsFree(qdb::Connection &connection, const Slip &slip)
+{
+    if (Result locked = lockForSave(connection, {QStringLiteral("for_brlist"), slip.comp}); !locked)
+        return locked;
+    const auto taken = readRows(connection,
+                                QStringLiteral("select brlist_no, brlist_data, brlist_data1 from for_brlist "
+                                               "where comp = ? and brlist_data <= ? and brlist_data1 >= ? "
+                                               "order by brlist_data"),
+                                {slip.comp, slip.lastMonth, slip.firstMonth}, kReadFailure);
+    if (!taken)
+        return taken.result();
+    if (taken->empty())
+        return {};
+    const QVariantList &other = taken->front();
+    return Result::refused(QStringLiteral("折舊單 %1 已攤提 %2 至 %3，不可重複攤提!")
+                               .arg(other.value(0).toString(), other.value(1).toString(), other.value(2).toString()));
+}
+
 } // namespace
 
 const QStringList &styleWords()
@@ -176,6 +197,8 @@ Expected<QString> saveSlip(qdb::Connection &connection, const Slip &slip, const 
     for (const RunLine &line : lines)
         total += line.amount;
     const Expected<NumberClaim> saved = saveNumbered(connection, source, proposed, stem, [&](const QString &number) {
+        if (Result free = checkMonthsFree(connection, slip); !free)
+            return free;
         // Each line keeps the asset's figures as they stood before the run.
         for (const RunLine &line : lines) {
             if (!connection.exec(
@@ -352,10 +375,18 @@ Expected<QString> postVoucher(qdb::Connection &connection, const QString &comp, 
     if (!voucher.balances())
         return Result::refused(QStringLiteral("分錄明細借／貸不平衡！請重新確認！"));
     const Result written = VoucherWriter(connection).addVoucher(voucher, nullptr, [&](const QString &voucherNumber) {
-        if (!connection.exec(QStringLiteral("update for_brlist set finc_no = ? where comp = ? and brlist_no = ?"),
+        // Claimed only while still without voucher: another clerk may have
+        // posted the slip since it was read above.
+        if (!connection.exec(QStringLiteral("update for_brlist set finc_no = ? where comp = ? and brlist_no = ? "
+                                            "and (finc_no is null or finc_no = '')"),
                              {voucherNumber, comp, number}))
             return refusedWithError(connection);
-        return Result();
+        if (connection.affectedRows() > 0)
+            return Result();
+        const QVariant held = connection.scalar(
+            QStringLiteral("select finc_no from for_brlist where comp = ? and brlist_no = ?"), {comp, number});
+        return Result::refused(held.isValid() ? QStringLiteral("已拋轉傳票 %1!").arg(held.toString())
+                                              : QStringLiteral("沒有折舊資料!"));
     });
     if (!written)
         return written;

@@ -71,7 +71,9 @@ Expected<std::vector<RunLine>> runLines(qdb::Connection &connection, const Slip 
 /// (the next free one when taken meanwhile), the lines written with the
 /// assets' figures as they stood, the header, then the assets' figures
 /// rebuilt from all their lines. Refused in order: "折舊日期不可以為空!",
-/// "請先選擇攤提方式!", "尚未攤提!"; nothing is written then. Done with the number.
+/// "請先選擇攤提方式!", "尚未攤提!", and, tested inside the transaction, when a
+/// saved slip covers any of its months (naming that slip); nothing is
+/// written then. Done with the number.
 Expected<QString> saveSlip(qdb::Connection &connection, const Slip &slip, const std::vector<RunLine> &lines,
                            const QString &user, const QString &today);
 

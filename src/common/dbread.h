@@ -29,6 +29,13 @@ Expected<std::vector<QVariantList>> readRows(qdb::Connection &connection, const 
 Expected<std::vector<QVariantList>> readHeldRows(qdb::Connection &connection, const QString &sql,
                                                  const QVariantList &values, const QString &failure);
 
+/// Holds till the transaction ends the lock named by `name` (a run's kind,
+/// company and period), so that a second save deciding on the same rows
+/// waits for the first and then sees what it wrote: an advisory transaction
+/// lock on PostgreSQL; on SQLite the transaction holds the file's write lock
+/// from its start. Refused outside a transaction.
+Result lockForSave(qdb::Connection &connection, const QStringList &name);
+
 /// The company's accounting currency (`company`.`comp_cur`); empty when the
 /// company names none.
 QString homeCurrency(qdb::Connection &connection, const QString &company);

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <set>
 
 #include "common/costrule.h"
 #include "common/dbread.h"
@@ -222,7 +223,9 @@ Result addNewProducts(const Posted &doc, const std::vector<PostingLine> &lines, 
 Result keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines)
 {
     const QString kind = doc.kind.word;
-    QSet<QString> consignments; // each cited consignment recounted once
+    // Each cited consignment recounted once, in one order for every save (no
+    // crosswise waits between two saves citing the same two).
+    std::set<std::pair<QString, QString>> consignments;
     for (const PostingLine &line : lines) {
         if (line.sourceKind.isEmpty() || line.sourceNo.isEmpty())
             continue;
@@ -243,14 +246,13 @@ Result keepCitedLines(const Posted &doc, const std::vector<PostingLine> &lines)
         const bool consignedIn = line.sourceKind == kind::consignIn && kind == kind::purchase;
         if (!consignedOut && !consignedIn)
             continue;
-        const QString cited = line.sourceKind + QChar(1) + line.sourceNo;
-        if (consignments.contains(cited))
-            continue;
-        consignments.insert(cited);
-        const DocKind *consignment = findDocKind(line.sourceKind);
+        consignments.insert({line.sourceKind, line.sourceNo});
+    }
+    for (const auto &[sourceKind, sourceNo] : consignments) {
+        const DocKind *consignment = findDocKind(sourceKind);
         if (!consignment)
             return Result::refused(QString());
-        if (Result applied = applySoldQuantities(Posted{doc.db, doc.comp, *consignment, line.sourceNo}); !applied)
+        if (Result applied = applySoldQuantities(Posted{doc.db, doc.comp, *consignment, sourceNo}); !applied)
             return applied;
     }
     return Result();
@@ -321,8 +323,18 @@ Result applySoldQuantitiesTo(qdb::Connection &db, const QString &comp, const Doc
     auto key = [](const QVariant &number, const QVariant &item, const QVariant &colour, const QVariant &size) {
         return QStringList{number.toString(), item.toString(), colour.toString(), size.toString()}.join(QChar(1));
     };
-    // What the citing documents moved, by document, product, colour and size.
     bool ok = true;
+    // Two saves citing one consignment document at once: the second waits
+    // here for the first and then counts its lines too (SQLite's transaction
+    // holds the write lock from its start).
+    if (db.engine() == qdb::Engine::PostgreSQL) {
+        db.rows(QStringLiteral("select qrowid from stock_item where comp = ? and stock_type = ? and stock_no in ")
+                    + chosen + QStringLiteral(" order by qrowid for update"),
+                QVariantList{comp, kind.word} + chosenValues, &ok);
+        if (!ok)
+            return Result::refused(db.lastError());
+    }
+    // What the citing documents moved, by document, product, colour and size.
     QHash<QString, double> moved;
     for (const QVariantList &row :
          db.rows(QStringLiteral("select srec_no, item_no, item_sp, item_sp1, sum(stock_num) from stock_item "

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/dbread.h"
 #include "platform/db/connection.h"
 
 namespace quelt {
@@ -27,6 +28,11 @@ QString scratchText(const QVariant &value)
     return t.isNull() ? QStringLiteral("") : t;
 }
 
+Result lockPostingPeriod(qdb::Connection &db, const QString &comp, const QString &month)
+{
+    return lockForSave(db, {QStringLiteral("finpos"), comp, month});
+}
+
 Result postMonth(qdb::Connection &db, const QString &comp, const QString &month)
 {
     if (!isPostingMonth(month))
@@ -36,6 +42,10 @@ Result postMonth(qdb::Connection &db, const QString &comp, const QString &month)
     const QString next = month.left(5) + QStringLiteral("%1").arg(month.mid(5).toInt() + 1, 2, 10, QLatin1Char('0'));
 
     qdb::Transaction transaction(db);
+    // Two postings of one month at once: the second waits for the first and
+    // then replaces its rows, instead of adding its own beside them.
+    if (Result locked = lockPostingPeriod(db, comp, month); !locked)
+        return locked;
     // A side stored without a value (vouchers written before every writer
     // stored 0) counts as 0, so no sum of a group is left without a value.
     const bool done =

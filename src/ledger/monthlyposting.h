@@ -32,6 +32,11 @@ bool isPostingMonth(const QString &month);
 /// error is refused with its message and the transaction rolled back.
 Result postMonth(qdb::Connection &db, const QString &comp, const QString &month);
 
+/// Holds till the transaction ends the posting of `month` of `comp`: a
+/// second posting (or closing) of that period waits for the first and then
+/// replaces its rows. Every posting takes it.
+Result lockPostingPeriod(qdb::Connection &db, const QString &comp, const QString &month);
+
 /// The number as the program writes sums: up to 15 significant digits,
 /// "0" for zero, no "-0".
 QString postedNumberText(double value);

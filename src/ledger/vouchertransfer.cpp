@@ -274,6 +274,32 @@ Result VoucherTransfer::writeBack(const qdb::Dataset &record, const QString &num
     return Result();
 }
 
+Result VoucherTransfer::claim(const qdb::Dataset &record, const QString &number, QString &heldBy)
+{
+    // Only a record still without voucher is taken: on PostgreSQL the update
+    // waits for a run holding the record and then finds it taken; on SQLite
+    // the transaction holds the write lock from its start.
+    QVariantList values{number};
+    const QString sql = QStringLiteral("update %1 set finc_no = ?").arg(m_family.table()) + keyCondition(record, values)
+                        + QStringLiteral(" and (finc_no is null or finc_no = '')");
+    if (!m_connection.exec(sql, values))
+        return Result::refused(m_connection.lastError());
+    if (m_connection.affectedRows() > 0)
+        return Result();
+    QVariantList keyValues;
+    const auto held = readRows(
+        m_connection, QStringLiteral("select finc_no from %1").arg(m_family.table()) + keyCondition(record, keyValues),
+        keyValues, QStringLiteral("傳票編號讀取失敗"));
+    if (!held)
+        return held.result();
+    if (held->empty()) {
+        heldBy = QStringLiteral("");
+        return Result::refused(QStringLiteral("單據已不存在，此筆未拋轉"));
+    }
+    heldBy = held->front().value(0).toString();
+    return Result::refused(QStringLiteral("已拋轉至傳票 %1，此筆未拋轉").arg(heldBy));
+}
+
 TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, const QString &user)
 {
     TransferOutcome outcome;
@@ -297,14 +323,22 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
         Voucher &voucher = made->voucher;
         voucher.comp = m_comp;
         voucher.savedBy = user;
+        QString heldBy; // set when another run took the record meanwhile
         const Result written = writer.addVoucher(voucher, nullptr, [&](const QString &number) {
-            Result done = made->alongside ? made->alongside(number) : Result();
-            if (done)
-                done = writeBack(list, number);
+            Result done = claim(list, number, heldBy);
+            if (done && made->alongside)
+                done = made->alongside(number);
             if (done && afterWrite)
                 done = afterWrite(number);
             return done;
         });
+        if (!written && !heldBy.isNull()) {
+            outcome.skipped << m_family.recordName(list) + QStringLiteral(": ") + written.message();
+            list.edit();
+            list.fieldByName(kVoucherNumber).setAsString(heldBy);
+            list.post();
+            continue;
+        }
         if (!written) {
             outcome.result = Result::refused(
                 QStringLiteral("%1 拋轉失敗，此筆未拋轉:\n%2").arg(m_family.recordName(list), written.message()));

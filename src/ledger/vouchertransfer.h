@@ -13,9 +13,12 @@
 // names it, and the records before it stay transferred. A record whose
 // currency is not among the company's currencies is named and skipped before
 // anything of it is written, and the run goes on; so is a record a rule of
-// which names an account that is not in the chart. A voucher is written as
-// its rules make it: the run tells afterwards which of its vouchers do not
-// balance or have no line, and which records carry an amount no rule took.
+// which names an account that is not in the chart, and a record another run
+// put into a voucher after the list was loaded (named with that voucher),
+// found as the record is claimed first thing in its transaction. A voucher is
+// written as its rules make it: the run tells afterwards which of its
+// vouchers do not balance or have no line, and which records carry an amount
+// no rule took.
 //
 //   TradeDocumentFamily family(db, comp);          // tradedocumentvouchers.h
 //   VoucherTransfer transfer(db, family, comp);
@@ -202,6 +205,10 @@ public:
 
 private:
     Result writeBack(const qdb::Dataset &record, const QString &number);
+    /// Writes `number` onto the record when it has no voucher yet; refused
+    /// otherwise with `heldBy` set to the voucher holding it (empty when the
+    /// record is gone).
+    Result claim(const qdb::Dataset &record, const QString &number, QString &heldBy);
     QString keyCondition(const qdb::Dataset &record, QVariantList &values) const;
 
     qdb::Connection &m_connection;

@@ -93,6 +93,9 @@ Result saveClosing(qdb::Connection &db, Voucher &voucher)
     const int year = voucher.date.left(4).toInt();
     voucher.linesDate = closingPeriod(year) + QStringLiteral("/01");
     qdb::Transaction transaction(db);
+    // A second clerk's closing of the year waits and then replaces this one.
+    if (Result locked = lockPostingPeriod(db, voucher.comp, closingPeriod(year)); !locked)
+        return locked;
     if (Result written = VoucherWriter(db).replaceVoucher(voucher); !written)
         return written;
     if (Result posted = postMonth(db, voucher.comp, closingPeriod(year)); !posted)
@@ -105,6 +108,8 @@ Result saveClosing(qdb::Connection &db, Voucher &voucher)
 Result deleteClosing(qdb::Connection &db, const QString &comp, int year)
 {
     qdb::Transaction transaction(db);
+    if (Result locked = lockPostingPeriod(db, comp, closingPeriod(year)); !locked)
+        return locked;
     if (Result removed = VoucherWriter(db).deleteVoucher(comp, closingVoucherNumber(year)); !removed)
         return removed;
     if (Result posted = postMonth(db, comp, closingPeriod(year)); !posted)

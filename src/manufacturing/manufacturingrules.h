@@ -9,6 +9,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+#include <vector>
+
 namespace quelt::manufacturing {
 
 /// Whether the stored order `number` of `kind` keeps components
@@ -29,5 +32,28 @@ struct ComponentFilter {
 /// order, component and parent, by order, parent and component; its values
 /// are appended to `values`.
 QString outstandingComponentsStatement(const ComponentFilter &filter, QVariantList &values);
+
+/// A part of an order taken over into a slip, with its outstanding quantity
+/// as the picker showed it then: a component (`parent` the order line's
+/// product) or, for a production receipt, an order line (`wholeLine`, with
+/// its colour and size).
+struct TakenFromOrder {
+    QString orderKind, orderNo;
+    QString parent;
+    QString item;
+    QString colour, size;
+    bool wholeLine = false;
+    double outstanding = 0;
+};
+
+/// Tested in the save's transaction of slip `number` of `slipKind`, with the
+/// orders held: refused, naming the order, the part and what is left, when
+/// another slip took part of what was outstanding since it was taken over
+/// and the slip's lines citing it (`onSlip`) are more than what is left.
+/// Quantities typed above what was outstanding without such a slip in
+/// between stay allowed.
+Result checkTakenFromOrders(qdb::Connection &connection, const QString &comp, const QString &slipKind,
+                            const QString &number, const std::vector<TakenFromOrder> &taken,
+                            const std::function<double(const TakenFromOrder &)> &onSlip);
 
 } // namespace quelt::manufacturing

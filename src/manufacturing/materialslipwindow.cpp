@@ -13,6 +13,7 @@
 #include "documents/documenteditor.h"
 #include "documents/transferinpicker.h"
 #include "manufacturing/departmentbox.h"
+#include "manufacturing/manufacturingrules.h"
 #include "manufacturing/outstandingcomponentpicker.h"
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
@@ -98,6 +99,21 @@ void MaterialSlipWindow::buildEditor()
     stepColumnsOnEnter(lineGrid(), lines());
 }
 
+double MaterialSlipWindow::quantityOnSlip(const quelt::manufacturing::TakenFromOrder &part)
+{
+    double quantity = 0;
+    qdb::Dataset &rows = lines();
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const bool cites = lineText("srec_type") == part.orderKind && lineText("srec_no") == part.orderNo
+                           && lineText("item_no") == part.item
+                           && (part.wholeLine ? lineText("item_sp") == part.colour && lineText("item_sp1") == part.size
+                                              : lineText("indus_no") == part.parent);
+        if (cites)
+            quantity += rows.fieldByName(QStringLiteral("item_q")).asDouble();
+    }
+    return quantity;
+}
+
 void MaterialSlipWindow::addPartyFields(QGridLayout *grid)
 {
     const bool customer = kind().partyType == QLatin1String("C");
@@ -165,6 +181,9 @@ std::vector<qui::GridColumn> MaterialSlipWindow::lineColumns() const
 void MaterialSlipWindow::documentShown()
 {
     StockDocumentWindow::documentShown();
+    // Saved, given up or another slip shown: nothing taken over is pending.
+    m_takenFromOrders.clear();
+    session().beforePosting = nullptr;
     if (!lines().isActive())
         return;
     routeLineEntry();
@@ -275,29 +294,51 @@ void MaterialSlipWindow::transferIn()
         for (const SourceLine &line : TransferInPicker::pick(this, kind().word, QString())) {
             if (line.remaining <= 0)
                 continue;
-            addOrderLine(line.itemNo, line.remaining, [&] {
+            const bool added = addOrderLine(line.itemNo, line.remaining, [&] {
                 set("item_name", line.itemName);
                 set("item_sp", line.colour);
                 set("item_sp1", line.size);
                 set("srec_type", line.stockType);
                 set("srec_no", line.stockNo);
             });
+            if (added)
+                takeFromOrder({line.stockType, line.stockNo, QString(), line.itemNo, line.colour, line.size, true,
+                               line.remaining});
         }
     } else {
         const QString party = headerText("stock_ip");
         for (const OutstandingComponent &c : OutstandingComponentPicker::pick(this, kind().word, party)) {
             if (c.remaining <= 0)
                 continue;
-            addOrderLine(c.component, c.remaining, [&] {
+            const bool added = addOrderLine(c.component, c.remaining, [&] {
                 set("indus_no", c.parent);
                 set("item_name", c.name);
                 set("srec_type", c.orderKind);
                 set("srec_no", c.orderNo);
             });
+            if (added)
+                takeFromOrder(
+                    {c.orderKind, c.orderNo, c.parent, c.component, QString(), QString(), false, c.remaining});
         }
     }
     m_busy = false;
     updateActions();
+}
+
+void MaterialSlipWindow::takeFromOrder(const quelt::manufacturing::TakenFromOrder &part)
+{
+    // Taken twice before the save: what was outstanding the first time holds
+    // (the picker counts stored slips only).
+    for (const quelt::manufacturing::TakenFromOrder &earlier : m_takenFromOrders)
+        if (earlier.orderKind == part.orderKind && earlier.orderNo == part.orderNo && earlier.parent == part.parent
+            && earlier.item == part.item && earlier.colour == part.colour && earlier.size == part.size)
+            return;
+    m_takenFromOrders.push_back(part);
+    session().beforePosting = [this](const QString &number) {
+        return quelt::manufacturing::checkTakenFromOrders(
+            session().connection(), main_comp, kind().word, number, m_takenFromOrders,
+            [this](const quelt::manufacturing::TakenFromOrder &taken) { return quantityOnSlip(taken); });
+    };
 }
 
 void MaterialSlipWindow::chooseBatch()

@@ -12,6 +12,7 @@
 // components of orders ("tranrec3") or, for a production receipt, from the
 // open order lines ("tranrec2").
 
+#include "manufacturing/manufacturingrules.h"
 #include "stock/stockdocumentwindow.h"
 
 #include <functional>
@@ -67,6 +68,14 @@ private:
     /// `quantity` and the order it came from; false when the product is gone.
     bool addOrderLine(const QString &itemNo, double quantity, const std::function<void()> &fill);
 
+    /// Keeps `part` as taken over (once, at what was outstanding first).
+    void takeFromOrder(const quelt::manufacturing::TakenFromOrder &part);
+    /// What the slip's lines citing `part` add up to.
+    double quantityOnSlip(const quelt::manufacturing::TakenFromOrder &part);
+
+    /// Order components or lines taken over since the slip was shown: the
+    /// save tests again that no other slip took them meanwhile.
+    std::vector<quelt::manufacturing::TakenFromOrder> m_takenFromOrders;
     qui::DBEdit *m_partyCodeEdit = nullptr;
     QPushButton *m_partyBrowseButton = nullptr;
     QPushButton *m_addressButton = nullptr;

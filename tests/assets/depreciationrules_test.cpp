@@ -7,7 +7,13 @@
 #include "assetfixture.h"
 #include "assets/depreciationrules.h"
 #include "common/globals.h"
+#include "support/forcedfailure.h"
+#include "support/heldopen.h"
 #include "support/testdb.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace assets = quelt::assets;
 
@@ -241,6 +247,93 @@ TEST_P(DepreciationTest, AVoucherDebitsTheExpenseAndCreditsTheAccumulation)
     exec(QStringLiteral("delete from fincd"));
     exec(QStringLiteral("delete from fincm"));
     EXPECT_TRUE(assets::deleteSlip(db(), kComp, slip).ok());
+}
+
+// Two clerks open the run of the same month, both press 攤提, then both save.
+TEST_P(DepreciationTest, TwoClerksRunningTheSameMonthDepreciateItOnce)
+{
+    ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
+    ASSERT_TRUE(Asset(QStringLiteral("A2")).store(db()));
+    std::unique_ptr<qdb::Connection> second = m_db->connectAgain();
+    const QString date = QStringLiteral("2024/05/17");
+    qdb::Connection *clerks[] = {&db(), second.get()};
+    std::vector<assets::RunLine> lines[2];
+    assets::Slip slips[2];
+    for (int c = 0; c < 2; ++c) {
+        slips[c] = assets::newSlip(kComp, date, *assets::firstMonthOfNewSlip(*clerks[c], kComp, date),
+                                   c == 0 ? QStringLiteral("月攤提") : QStringLiteral("季攤提"));
+        lines[c] = *assets::runLines(*clerks[c], slips[c]);
+    }
+    const auto first = assets::saveSlip(*clerks[0], slips[0], lines[0], QStringLiteral("甲"), date);
+    ASSERT_TRUE(first.ok()) << first.message().toStdString();
+    const auto again = assets::saveSlip(*clerks[1], slips[1], lines[1], QStringLiteral("乙"), date);
+    EXPECT_EQ(again.message(), QStringLiteral("折舊單 B1130501 已攤提 2024/05 至 2024/05，不可重複攤提!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist_item")), 2);
+    EXPECT_EQ(figures(QStringLiteral("A1")), QStringLiteral("1/143/833/119167"));
+}
+
+// The same at the same moment: exactly one slip, each asset depreciated once.
+TEST_P(DepreciationTest, TwoClerksSavingAtOnceLeaveOneSlip)
+{
+    ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
+    const QString date = QStringLiteral("2024/05/17");
+    QString outcomes[2];
+    qtest::bothAtOnce([&](int c, const std::function<void()> &atTheMark) {
+        std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
+        const assets::Slip slip =
+            assets::newSlip(kComp, date, *assets::firstMonthOfNewSlip(*mine, kComp, date), QStringLiteral("月攤提"));
+        const auto lines = assets::runLines(*mine, slip);
+        atTheMark();
+        const auto saved = assets::saveSlip(*mine, slip, *lines, QStringLiteral("測試員"), date);
+        outcomes[c] = saved ? QStringLiteral("saved") : saved.message();
+    });
+    QStringList both{outcomes[0], outcomes[1]};
+    both.sort();
+    EXPECT_EQ(both, (QStringList{QStringLiteral("saved"),
+                                 QStringLiteral("折舊單 B1130501 已攤提 2024/05 至 2024/05，不可重複攤提!")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist")), 1);
+    EXPECT_EQ(figures(QStringLiteral("A1")), QStringLiteral("1/143/833/119167"));
+}
+
+// A save cut at its header, after its lines are written, leaves nothing.
+TEST_P(DepreciationTest, ASaveFailingAfterItsLinesWritesNothing)
+{
+    ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
+    ASSERT_NO_FATAL_FAILURE(qtest::failInsertsInto(db(), QStringLiteral("for_brlist")));
+    const QString date = QStringLiteral("2024/05/17");
+    const assets::Slip slip = assets::newSlip(kComp, date, QStringLiteral("2024/05"), QStringLiteral("月攤提"));
+    const auto saved = assets::saveSlip(db(), slip, *assets::runLines(db(), slip), QStringLiteral("測試員"), date);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist_item")), 0);
+    EXPECT_EQ(figures(QStringLiteral("A1")), QStringLiteral("0/144/0/120000"));
+}
+
+// Two clerks post one reviewed slip at once: one voucher.
+TEST_P(DepreciationTest, ASlipPostedByTwoClerksAtOnceGetsOneVoucher)
+{
+    storeAccount(QStringLiteral("6101001"), QStringLiteral("折舊"));
+    storeAccount(QStringLiteral("1509001"), QStringLiteral("累計折舊"));
+    ASSERT_TRUE(Asset(QStringLiteral("A1"))
+                    .set(QStringLiteral("for_acct1"), QStringLiteral("6101001"))
+                    .set(QStringLiteral("for_acct2"), QStringLiteral("1509001"))
+                    .store(db()));
+    const QString slip = runAndSave(QStringLiteral("月攤提"), QStringLiteral("2024/05/17"));
+    approve(slip);
+    QString outcomes[2];
+    qtest::bothAtOnce([&](int c, const std::function<void()> &atTheMark) {
+        std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
+        atTheMark();
+        const auto posted =
+            assets::postVoucher(*mine, kComp, slip, QStringLiteral("測試員"), QStringLiteral("2024/05/20"));
+        outcomes[c] = posted ? QStringLiteral("posted") : posted.message();
+    });
+    QStringList both{outcomes[0], outcomes[1]};
+    both.sort();
+    EXPECT_EQ(both.front(), QStringLiteral("posted"));
+    EXPECT_TRUE(both.back().startsWith(QStringLiteral("已拋轉傳票"))) << both.back().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist where finc_no in (select finm_no from fincm)")), 1);
 }
 
 } // namespace

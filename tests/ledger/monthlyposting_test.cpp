@@ -8,6 +8,10 @@
 #include "ledger/monthlyposting.h"
 #include "ledger/monthlypostingwindow.h"
 #include "ledgerfixture.h"
+#include "support/heldopen.h"
+#include "support/testdb.h"
+
+#include <memory>
 
 using namespace quelt;
 
@@ -91,6 +95,24 @@ TEST_P(MonthlyPostingTest, AFailingPostingKeepsTheMonthsOldRows)
     EXPECT_FALSE(r.ok());
     exec(QStringLiteral("alter table finpos rename column finp_side_gone to finp_side"));
     EXPECT_EQ(posted(QStringLiteral("2024/05"), all), before);
+}
+
+TEST_P(MonthlyPostingTest, TwoClerksPostingOneMonthAtOnceLeaveItsRowsOnce)
+{
+    const QString all = QStringLiteral("finp_acc, finp_accN, finp_dep, finp_dec, finp_dcou, finp_cre, finp_ccou");
+    post(QStringLiteral("2024/05"));
+    const QStringList once = posted(QStringLiteral("2024/05"), all);
+    Result second;
+    std::unique_ptr<qdb::Connection> other;
+    qtest::whileHeldOpen(
+        db(), [&] { EXPECT_TRUE(postMonth(db(), kComp, QStringLiteral("2024/05")).ok()); },
+        [&] { other = m_db->connectAgain(); },
+        [&] {
+            second = postMonth(*other, kComp, QStringLiteral("2024/05"));
+            other.reset();
+        });
+    EXPECT_TRUE(second.ok()) << second.message().toStdString();
+    EXPECT_EQ(posted(QStringLiteral("2024/05"), all), once);
 }
 
 TEST_P(MonthlyPostingTest, AnEmptyOrMalformedMonthIsRefusedBeforeAnythingChanges)

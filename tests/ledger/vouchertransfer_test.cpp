@@ -4,6 +4,7 @@
 #include "transferfixture.h"
 
 #include "common/globals.h"
+#include "support/heldopen.h"
 
 #include <atomic>
 #include <functional>
@@ -28,6 +29,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TransferTest::SetUp());
         // The delivered rule sets and chart of the first company, for the test company.
         copyFirstCompanySetup();
+    }
+
+    // Each sale is in exactly one voucher and every voucher holds one sale.
+    void expectEachSaleInOneVoucher(int sales)
+    {
+        EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), sales);
+        EXPECT_EQ(count(QStringLiteral("select count(distinct find_no) from fincd")), sales);
+        EXPECT_EQ(count(QStringLiteral("select count(distinct finc_no) from stock_m where finc_no in "
+                                       "(select finm_no from fincm)")),
+                  sales);
     }
 
     void storeCount(const QString &number, double total)
@@ -397,6 +408,63 @@ TEST_P(VoucherTransferTest, TwoRunsAtOnceNeverShareANumber)
     EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), 20);
     EXPECT_EQ(count(QStringLiteral("select count(distinct find_no) from fincd")), 20);
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where finc_no = ''")), 0);
+}
+
+// Two clerks load the same sales; the first transfers some of them before
+// the second presses 拋轉 on a list that still shows them untransferred.
+TEST_P(VoucherTransferTest, ASaleTransferredSinceTheListWasLoadedIsNamedWithItsVoucherAndTheRunGoesOn)
+{
+    storeDocument(S("銷貨"), QStringLiteral("S1"), 100);
+    storeDocument(S("銷貨"), QStringLiteral("S2"), 100, true, QStringLiteral("2024/05/18"));
+    storeDocument(S("銷貨"), QStringLiteral("S3"), 100, true, QStringLiteral("2024/05/19"));
+    std::unique_ptr<qdb::Connection> second = m_db->connectAgain();
+    qdb::Dataset secondList(second.get());
+    quelt::TradeDocumentFamily secondFamily(*second, kComp);
+    quelt::VoucherTransfer secondRun(*second, secondFamily, kComp);
+    ASSERT_TRUE(secondRun.load(secondList, S("銷貨"), {}, {}).ok());
+
+    const quelt::TransferOutcome first = transfer(S("銷貨"), {}, QStringLiteral("2024/05/18"));
+    ASSERT_EQ(first.written, (QStringList{QStringLiteral("F240517001"), QStringLiteral("F240518001")}));
+    const quelt::TransferOutcome done = secondRun.run(secondList, S("銷貨"), QStringLiteral("tester"));
+    EXPECT_TRUE(done.result.ok()) << done.result.message().toStdString();
+    EXPECT_EQ(done.written, QStringList{QStringLiteral("F240519001")});
+    EXPECT_EQ(done.message(), S("拋轉完畢!\n銷貨 S1: 已拋轉至傳票 F240517001，此筆未拋轉"
+                                "\n銷貨 S2: 已拋轉至傳票 F240518001，此筆未拋轉"));
+    EXPECT_EQ(qtest::valuesOf(secondList, "finc_no"),
+              (QStringList{QStringLiteral("F240517001"), QStringLiteral("F240518001"), QStringLiteral("F240519001")}));
+    expectEachSaleInOneVoucher(3);
+    secondList.close();
+}
+
+// Two clerks press 拋轉 at the same moment on the same sales.
+TEST_P(VoucherTransferTest, TwoClerksTransferringTheSameSalesAtOncePutEachInOneVoucher)
+{
+    constexpr int kSales = 8;
+    for (int i = 1; i <= kSales; ++i)
+        storeDocument(S("銷貨"), QStringLiteral("S%1").arg(i), 100);
+    QStringList written[2];
+    QStringList skipped[2];
+    QString errors[2];
+    qtest::bothAtOnce([&](int u, const std::function<void()> &atTheMark) {
+        std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
+        qdb::Dataset rows(mine.get());
+        quelt::TradeDocumentFamily family(*mine, kComp);
+        quelt::VoucherTransfer run(*mine, family, kComp);
+        const quelt::Result loaded = run.load(rows, S("銷貨"), {}, {});
+        atTheMark();
+        const quelt::TransferOutcome done = run.run(rows, S("銷貨"), QStringLiteral("tester"));
+        written[u] = done.written;
+        skipped[u] = done.skipped;
+        errors[u] = loaded.ok() ? done.result.message() : loaded.message();
+        rows.close();
+    });
+    EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
+    EXPECT_EQ(written[0].size() + written[1].size(), kSales);
+    EXPECT_EQ(skipped[0].size() + skipped[1].size(), kSales);
+    for (const QString &skip : skipped[0] + skipped[1])
+        EXPECT_TRUE(skip.contains(S("已拋轉至傳票 F240517"))) << skip.toStdString();
+    expectEachSaleInOneVoucher(kSales);
 }
 
 QUELT_INSTANTIATE_ENGINES(VoucherTransferTest);

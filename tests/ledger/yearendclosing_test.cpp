@@ -13,6 +13,10 @@
 #include "ledger/yearendclosingwindow.h"
 #include "ledgerfixture.h"
 #include "shell/mainwindow.h"
+#include "support/heldopen.h"
+#include "support/testdb.h"
+
+#include <memory>
 
 using namespace quelt;
 
@@ -170,6 +174,39 @@ TEST_P(ClosingTest, AFailedSaveLeavesTheOldClosingWhole)
     EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
     EXPECT_TRUE(w.hasUnsavedChanges());
     EXPECT_EQ(storedClosing(), before);
+}
+
+TEST_P(ClosingTest, TwoClerksSavingTheClosingAtOnceLeaveOneClosing)
+{
+    const auto closingOf = [](qdb::Connection &connection) {
+        Voucher voucher = newClosingVoucher(kComp, 2023, QStringLiteral("測試員"));
+        const auto lines = buildClosingLines(connection, kComp, 2023);
+        EXPECT_TRUE(lines.ok()) << lines.message().toStdString();
+        if (lines)
+            voucher.lines = *lines;
+        return voucher;
+    };
+    Voucher once = closingOf(db());
+    ASSERT_TRUE(saveClosing(db(), once).ok());
+    const QStringList first = storedClosing();
+    ASSERT_TRUE(deleteClosing(db(), kComp, 2023).ok());
+
+    Voucher mine = closingOf(db());
+    Voucher theirs;
+    Result second;
+    std::unique_ptr<qdb::Connection> other;
+    qtest::whileHeldOpen(
+        db(), [&] { EXPECT_TRUE(saveClosing(db(), mine).ok()); },
+        [&] {
+            other = m_db->connectAgain();
+            theirs = closingOf(*other);
+        },
+        [&] {
+            second = saveClosing(*other, theirs);
+            other.reset();
+        });
+    EXPECT_TRUE(second.ok()) << second.message().toStdString();
+    EXPECT_EQ(storedClosing(), first);
 }
 
 TEST_P(ClosingTest, DeletingRemovesVoucherAndPeriodThirteen)

@@ -15,6 +15,7 @@
 #include "common/numbering.h"
 #include "documents/documentsession.h"
 #include "documents/transferinpicker.h"
+#include "manufacturing/manufacturingrules.h"
 #include "manufacturing/materialslipwindow.h"
 #include "manufacturing/outstandingcomponentpicker.h"
 #include "master/partypicker.h"
@@ -26,6 +27,7 @@
 #include "shell/recordtoolbar.h"
 #include "shell/windowregistry.h"
 #include "support/dialogscript.h"
+#include "support/heldopen.h"
 #include "support/pickerinput.h"
 #include "support/printtopdf.h"
 #include "support/sessiontest.h"
@@ -56,6 +58,30 @@ struct Component {
     const char *parent, *component;
     double quantity, cost;
 };
+
+/// The component A001 under P001 of the subcontract order T001, 4 outstanding.
+quelt::manufacturing::TakenFromOrder tookOverA001()
+{
+    quelt::manufacturing::TakenFromOrder part;
+    part.orderKind = S("託工");
+    part.orderNo = QStringLiteral("T001");
+    part.parent = QStringLiteral("P001");
+    part.item = QStringLiteral("A001");
+    part.outstanding = 4;
+    return part;
+}
+
+/// A slip line of `quantity` citing an order's component.
+void citeComponent(qdb::Dataset &lines, const quelt::manufacturing::TakenFromOrder &cited, double quantity)
+{
+    lines.append();
+    lines.fieldByName(QStringLiteral("item_no")).setValue(cited.item);
+    lines.fieldByName(QStringLiteral("indus_no")).setValue(cited.parent);
+    lines.fieldByName(QStringLiteral("srec_type")).setValue(cited.orderKind);
+    lines.fieldByName(QStringLiteral("srec_no")).setValue(cited.orderNo);
+    lines.fieldByName(QStringLiteral("item_q")).setValue(quantity);
+    lines.post();
+}
 
 } // namespace
 
@@ -511,6 +537,114 @@ TEST_P(MaterialSlipTest, ConcurrentSlipsOfOneKindGetDistinctNumbers)
     EXPECT_EQ(column(QStringLiteral("select distinct stock_no from stock_item order by stock_no")),
               (QStringList{"R1130517001", "R1130517002"}));
     EXPECT_DOUBLE_EQ(onHand("A001"), -2);
+}
+
+// Two clerks take over the same outstanding component; the second clerk's
+// slip is saved first, so the first clerk's save is refused naming what is
+// left, and the taken-over lines stay on screen.
+TEST_P(MaterialSlipTest, AComponentTakenByAnotherSlipMeanwhileIsRefusedAndTheLinesStay)
+{
+    storeOrder(S("託工"), QStringLiteral("T001"), kToday, QStringLiteral("S001"), {{"P001", 1}},
+               {{"P001", "A001", 4, 3}});
+    auto w = open("manuf_1");
+    ASSERT_TRUE(w);
+    qtest::onDialog<PartyPicker>(*script, [](PartyPicker &picker) {
+        EXPECT_TRUE(picker.resultList().locate(QStringLiteral("cus_no"), {QStringLiteral("S001")}));
+        picker.choose();
+        return 0;
+    });
+    w->partyBrowseButton()->click();
+    qtest::onDialog<OutstandingComponentPicker>(*script, [](OutstandingComponentPicker &p) {
+        p.selectAllButton()->click();
+        p.takeOverButton()->click();
+        return 0;
+    });
+    w->transferInButton()->click();
+    ASSERT_EQ(qtest::valuesOf(w->lines(), "item_q"), QStringList{"4"});
+
+    std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    {
+        quelt::DocumentSession second(*other, *quelt::findDocKind(S("出料")));
+        ASSERT_TRUE(second.addNew().ok());
+        citeComponent(second.lines(), tookOverA001(), 3);
+        ASSERT_TRUE(second.save().result.ok());
+    }
+
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), S("託工 T001 成品 P001 的元件 A001 已由其他單據轉入，未結數量只剩 1，請重新轉入!"));
+    EXPECT_TRUE(w->session().isNew());
+    EXPECT_EQ(qtest::valuesOf(w->lines(), "item_q"), QStringList{"4"});
+    EXPECT_DOUBLE_EQ(onHand("A001"), -3);
+    // Taking less than is left saves.
+    ASSERT_TRUE(qtest::typeLine(w->lines(), "item_q", QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(save(*w));
+    EXPECT_DOUBLE_EQ(onHand("A001"), -4);
+}
+
+// Two slips taking the same order part at the same moment on two
+// connections: one takes it, the other is refused; nothing moves twice.
+TEST_P(MaterialSlipTest, TwoSlipsTakingOneOrderPartAtOnceMoveItOnce)
+{
+    storeOrder(S("託工"), QStringLiteral("T001"), kToday, QStringLiteral("S001"), {{"P001", 1}},
+               {{"P001", "A001", 4, 3}});
+    storeOrder(S("製令"), QStringLiteral("M001"), kToday, QString(), {{"P001", 2}}, {{"P001", "A002", 2, 5}});
+    quelt::manufacturing::TakenFromOrder orderLine;
+    orderLine.orderKind = S("製令");
+    orderLine.orderNo = QStringLiteral("M001");
+    orderLine.item = QStringLiteral("P001");
+    orderLine.wholeLine = true;
+    orderLine.outstanding = 2;
+    const struct {
+        const char *slipKind, *moved;
+        quelt::manufacturing::TakenFromOrder taken;
+        double movedBefore, movedAfter;
+        const char *refusal;
+    } cases[] = {
+        {"出料", "A001", tookOverA001(), 0, -4,
+         "託工 T001 成品 P001 的元件 A001 已由其他單據轉入，未結數量只剩 0，請重新轉入!"},
+        {"入庫", "P001", orderLine, 0, 2, "製令 M001 產品 P001 已由其他單據轉入，未結數量只剩 0，請重新轉入!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.slipKind);
+        const quelt::manufacturing::TakenFromOrder &taken = c.taken;
+        const QString kind = S(c.slipKind);
+        auto slip = [&taken, &kind](qdb::Connection &connection) {
+            auto s = std::make_unique<quelt::DocumentSession>(connection, *quelt::findDocKind(kind));
+            EXPECT_TRUE(s->addNew().ok());
+            citeComponent(s->lines(), taken, taken.outstanding);
+            quelt::DocumentSession *session = s.get();
+            s->beforePosting = [session, &taken, &kind](const QString &number) {
+                return quelt::manufacturing::checkTakenFromOrders(
+                    session->connection(), kComp, kind, number, {taken},
+                    [&taken](const quelt::manufacturing::TakenFromOrder &) { return taken.outstanding; });
+            };
+            return s;
+        };
+        EXPECT_DOUBLE_EQ(onHand(c.moved), c.movedBefore);
+        std::unique_ptr<qdb::Connection> other;
+        std::unique_ptr<quelt::DocumentSession> second;
+        quelt::Result secondSaved;
+        qtest::whileHeldOpen(
+            db(),
+            [&] {
+                const quelt::Result first = slip(db())->save().result;
+                EXPECT_TRUE(first.ok()) << first.message().toStdString();
+            },
+            [&] {
+                other = m_db->connectAgain();
+                second = slip(*other);
+            },
+            [&] {
+                secondSaved = second->save().result;
+                second.reset();
+                other.reset();
+            });
+        EXPECT_EQ(secondSaved.message(), S(c.refusal));
+        EXPECT_DOUBLE_EQ(onHand(c.moved), c.movedAfter);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(distinct stock_no) from stock_item where srec_no = ?"), {taken.orderNo}),
+            1);
+    }
 }
 
 TEST_P(MaterialSlipTest, ASlipIsPrintedToPdfThroughThePrintDialog)

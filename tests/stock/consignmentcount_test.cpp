@@ -12,6 +12,7 @@
 #include "stock/consignmentcountconversion.h"
 #include "stock/consignmentcountsheet.h"
 #include "support/builders.h"
+#include "support/heldopen.h"
 #include "support/login.h"
 #include "support/testdb.h"
 
@@ -620,6 +621,40 @@ TEST_P(ConsignmentCountConversionTest, BothWaysWriteTheirDocumentsOnceAndEmptyTh
         ASSERT_TRUE(returnedAgain);
         EXPECT_EQ(returnedAgain->message(), text("已經拋轉過, 單號:") + text(c.closingKind) + text("-R1130517002"));
     }
+}
+
+// Two clerks press "盤點轉銷貨" on one sheet at the same moment: one pair of
+// documents, and the second clerk is told which document holds it.
+TEST_P(ConsignmentCountConversionTest, TwoClerksConvertingOneSheetAtOnceWriteItsDocumentsOnce)
+{
+    const stock::CountKind &kind = stock::countKind(text("寄賣盤點"));
+    const QString number = countedSheet("寄賣盤點", "C001", {6, 1, 1});
+    const double before =
+        db().scalar(QStringLiteral("select sum(stock_num) from stock_item where comp = ?"), {kComp}).toDouble();
+    std::unique_ptr<qdb::Connection> other;
+    QString secondMessage;
+    qtest::whileHeldOpen(
+        db(),
+        [&] {
+            const auto first = stock::convertCount(db(), kind, number, stock::CountConversionWay::Differences);
+            ASSERT_TRUE(first) << first.message().toStdString();
+            EXPECT_EQ(first->written.size(), 2u);
+        },
+        [&] { other = m_db->connectAgain(); },
+        [&] {
+            const auto second = stock::convertCount(*other, kind, number, stock::CountConversionWay::Differences);
+            secondMessage = second ? second->message() : second.message();
+            other.reset();
+        });
+    EXPECT_TRUE(secondMessage.startsWith(text("已經拋轉過, 單號:"))) << secondMessage.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(distinct stock_type || stock_no) from stock_item "
+                                         "where comp = ? and srec_no = ? and srec_type = ?"),
+                          {kComp, number, kind.word})
+                  .toInt(),
+              2);
+    // A sale and its return of the same quantities: stock on hand stands.
+    EXPECT_EQ(db().scalar(QStringLiteral("select sum(stock_num) from stock_item where comp = ?"), {kComp}).toDouble(),
+              before);
 }
 
 TEST_P(ConsignmentCountConversionTest, NothingIsWrittenForASheetWithoutSomethingToConvert)

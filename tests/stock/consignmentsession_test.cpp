@@ -12,7 +12,11 @@
 #include "common/linerules.h"
 #include "documents/documentsession.h"
 #include "documents/posting.h"
+#include "support/heldopen.h"
 #include "support/sessiontest.h"
+#include "support/testdb.h"
+
+#include <memory>
 
 using quelt::DocumentSession;
 
@@ -52,7 +56,16 @@ protected:
     /// through the kind's line rules as the editors apply them.
     std::unique_ptr<DocumentSession> saved(const QString &word, const QString &party, const std::vector<Line> &lines)
     {
-        auto s = std::make_unique<DocumentSession>(db(), *quelt::findDocKind(word));
+        auto s = typed(db(), word, party, lines);
+        const DocumentSession::Saved result = s->save();
+        EXPECT_TRUE(result.result.ok()) << result.result.message().toStdString();
+        return s;
+    }
+    /// The same typed on `connection` and not yet saved.
+    static std::unique_ptr<DocumentSession> typed(qdb::Connection &connection, const QString &word,
+                                                  const QString &party, const std::vector<Line> &lines)
+    {
+        auto s = std::make_unique<DocumentSession>(connection, *quelt::findDocKind(word));
         EXPECT_TRUE(s->addNew().ok());
         s->header().fieldByName(QStringLiteral("stock_ip")).setValue(party);
         for (const Line &l : lines) {
@@ -73,8 +86,6 @@ protected:
             quelt::writeLine(ds, values);
             EXPECT_TRUE(ds.post());
         }
-        const DocumentSession::Saved result = s->save();
-        EXPECT_TRUE(result.result.ok()) << result.result.message().toStdString();
         return s;
     }
     /// item_q2 and stock_num of the consignment's lines in line order.
@@ -125,6 +136,33 @@ TEST_P(ConsignmentSessionTest, ACitingSaleOrPurchaseKeepsTheSoldQuantityAndTheRe
         EXPECT_EQ(consigned(c.consignment, no), (Quantities{{0, c.onHand}}));
         EXPECT_DOUBLE_EQ(onHand(), c.onHand);
     }
+}
+
+// Two clerks save sales citing one consignment line at the same time: the
+// sold quantity counts both and stock moves the consigned quantity.
+TEST_P(ConsignmentSessionTest, TwoSalesCitingOneConsignmentSavedAtOnceAreBothCounted)
+{
+    const QString no = saved(quelt::kind::consignOut, QStringLiteral("C001"), {{"", 10}})->number();
+    std::unique_ptr<qdb::Connection> other;
+    std::unique_ptr<DocumentSession> second;
+    quelt::Result secondSaved;
+    qtest::whileHeldOpen(
+        db(),
+        [&] {
+            saved(quelt::kind::sale, QStringLiteral("C001"), {{"", 3, no}});
+        },
+        [&] {
+            other = m_db->connectAgain();
+            second = typed(*other, quelt::kind::sale, QStringLiteral("C001"), {{"", 2, no}});
+        },
+        [&] {
+            secondSaved = second->save().result;
+            second.reset();
+            other.reset();
+        });
+    EXPECT_TRUE(secondSaved.ok()) << secondSaved.message().toStdString();
+    EXPECT_EQ(consigned(quelt::kind::consignOut, no), (Quantities{{5, -5}}));
+    EXPECT_DOUBLE_EQ(onHand(), -10);
 }
 
 TEST_P(ConsignmentSessionTest, ColoursAreKeptApartAndLinesOfOneKeyShareTheCitedQuantityInLineOrder)
