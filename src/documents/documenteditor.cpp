@@ -202,7 +202,7 @@ void routeLineTyping(qdb::Dataset &lines, const std::function<bool(const QString
     for (const char *column : {"item_q", "item_p", "item_dis", "item_ms", "item_s", "item_K", "item_H"}) {
         const bool ownMessage = qstrcmp(column, "item_dis") == 0 || qstrcmp(column, "item_s") == 0;
         lines.fieldByName(QLatin1String(column)).onSetText = [typeValue, column, ownMessage](qdb::Field &,
-                                                                                          const QString &text) {
+                                                                                             const QString &text) {
             return (ownMessage || acceptTypedNumber(text)) && typeValue(column, text);
         };
     }

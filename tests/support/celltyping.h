@@ -42,7 +42,7 @@ inline bool typeIntoCell(qui::DBGrid *grid, const char *field, const QString &te
 /// letters and full-width digits.
 inline QStringList unreadableNumbers()
 {
-    return {QStringLiteral("NaN"), QStringLiteral("inf"),  QStringLiteral("-inf"),
+    return {QStringLiteral("NaN"),   QStringLiteral("inf"), QStringLiteral("-inf"),
             QStringLiteral("1e400"), QStringLiteral("abc"), QStringLiteral("\uFF11\uFF12")};
 }
 

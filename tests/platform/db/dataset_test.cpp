@@ -95,9 +95,16 @@ TEST_P(DatasetTest, FieldsByNameWithTheirTypes)
 TEST_P(DatasetTest, ANumberFieldRefusesWhatIsNoFiniteNumberAndKeepsItsValue)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const QVariant refused[] = {QStringLiteral("NaN"), QStringLiteral("nan"), QStringLiteral("inf"),
-                                QStringLiteral("-inf"), QStringLiteral("1e400"), QStringLiteral("abc"),
-                                QStringLiteral("\uFF11\uFF12"), std::nan(""), inf, -inf};
+    const QVariant refused[] = {QStringLiteral("NaN"),
+                                QStringLiteral("nan"),
+                                QStringLiteral("inf"),
+                                QStringLiteral("-inf"),
+                                QStringLiteral("1e400"),
+                                QStringLiteral("abc"),
+                                QStringLiteral("\uFF11\uFF12"),
+                                std::nan(""),
+                                inf,
+                                -inf};
     ds->first();
     ASSERT_TRUE(ds->edit());
     for (const char *name : {"item_q", "cnt"}) {
