@@ -115,24 +115,35 @@ double countedQuantityLimit(const QString &quantityPattern)
     return std::pow(10.0, 15 - std::min(decimals, 15));
 }
 
-Expected<TerminalRecord> parseTerminalRecord(const QString &record, int number, const QString &quantityPattern)
+namespace {
+
+// Quantities at or beyond `limit` are refused.
+Expected<TerminalRecord> readTerminalRecord(const QString &record, int number, double limit)
 {
     const QStringList fields = splitTerminalFields(record);
     // The quantity runs to the end of the record.
     if (fields.size() < 4)
         return Result::refused(QStringLiteral("第 %1 筆盤點機資料格式錯誤: %2").arg(number).arg(record));
+    const QString quantityText = fields.size() == 4 ? fields.at(3) : fields.mid(3).join(u',');
     bool isNumber = false;
-    const double quantity = fields.mid(3).join(u',').trimmed().toDouble(&isNumber);
+    const double quantity = quantityText.trimmed().toDouble(&isNumber);
     // "nan" and "inf" read as numbers; neither is a quantity.
-    if (!isNumber || !std::isfinite(quantity) || std::fabs(quantity) >= countedQuantityLimit(quantityPattern))
+    if (!isNumber || !std::isfinite(quantity) || std::fabs(quantity) >= limit)
         return Result::refused(QStringLiteral("第 %1 筆盤點機數量錯誤: %2").arg(number).arg(record));
     TerminalRecord r;
     r.storeCode = fields.at(0);
     r.area = fields.at(1);
     r.itemNo = fields.at(2);
     r.quantity = quantity;
-    r.fields = fields.mid(0, 3) << fields.mid(3).join(u',');
+    r.fields = QStringList{r.storeCode, r.area, r.itemNo, quantityText};
     return r;
+}
+
+} // namespace
+
+Expected<TerminalRecord> parseTerminalRecord(const QString &record, int number, const QString &quantityPattern)
+{
+    return readTerminalRecord(record, number, countedQuantityLimit(quantityPattern));
 }
 
 namespace {
@@ -198,7 +209,7 @@ TerminalLoad loadTerminalFile(qdb::Dataset &lines, const QString &path, const QS
     const double limit = countedQuantityLimit(quantityPattern);
     std::vector<TerminalRecord> missing;
     const Result read = readTerminalRecords(path, [&](int number, const QString &record) -> Result {
-        Expected<TerminalRecord> parsed = parseTerminalRecord(record, number, quantityPattern);
+        Expected<TerminalRecord> parsed = readTerminalRecord(record, number, limit);
         if (!parsed)
             return Result::refused(parsed.message());
         if (parsed->storeCode != storeCode)
