@@ -11,10 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include "stock/stockbook.h"
 #include "../support/benchdatabase.h"
+#include "../support/peakmemory.h"
 
 namespace {
 
@@ -85,11 +84,9 @@ void loadCountFile(benchmark::State &state)
         }
         missing = int(load.missing.size());
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     state.counters["records"] = kRecords;
     state.counters["missing"] = missing;
-    state.counters["peakMB"] = double(usage.ru_maxrss) / 1024;
+    state.counters["peakMB"] = qbench::peakMegabytes();
 }
 
 } // namespace

@@ -17,11 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 
 #include "../support/benchdatabase.h"
+#include "../support/peakmemory.h"
 #include "common/globals.h"
 #include "imports/webshopimport.h"
 #include "platform/db/connection.h"
@@ -92,13 +91,6 @@ bool clearRun(qdb::Connection &conn)
            && conn.exec(QStringLiteral("delete from custom where cus_source = '網站'")) && conn.commit();
 }
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024;
-}
-
 void import(benchmark::State &state, bool pg, int orders, int linesPerOrder)
 {
     const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
@@ -145,7 +137,7 @@ void import(benchmark::State &state, bool pg, int orders, int linesPerOrder)
         }
     }
     state.counters["records"] = orders * (2 + linesPerOrder);
-    state.counters["peakMB"] = peakMegabytes();
+    state.counters["peakMB"] = qbench::peakMegabytes();
 }
 
 } // namespace
