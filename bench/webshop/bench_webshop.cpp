@@ -1,18 +1,26 @@
-// The web-shop order import: an export of 10,000 records (1,000 orders,
-// 1,000 customer records of which half are new, 8,000 order lines of 1,000
-// products) written in one transaction, on a database that already holds
-// the other half of the customers and the products. Each run starts from
-// the same database (the orders and new customers of the run before go,
-// untimed).
+// The web-shop order import, read from a file as the dialog reads it: an
+// export of 10,000 records (1,000 orders, 1,000 customer records of which
+// half are new, 8,000 order lines of 1,000 products), and one of 100 orders
+// of 1,000 lines each (100,200 records), each written in one transaction,
+// on a database that already holds the other half of the customers and the
+// products. Each run starts from the same database (the orders and new
+// customers of the run before go, untimed). The counter "peakMB" is the
+// process's peak memory: the file is streamed, so it follows the longest
+// order, not the file.
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
 // database of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
 // Initial Catalog=..;Data Source=host,port;"); its tables are replaced.
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
 #include "../support/benchdatabase.h"
+#include "../support/peakmemory.h"
 #include "common/globals.h"
 #include "imports/webshopimport.h"
 #include "platform/db/connection.h"
@@ -22,8 +30,7 @@ namespace {
 
 const QString kComp = QStringLiteral("公司");
 constexpr int kProducts = 1000;
-constexpr int kOrders = 1000;
-constexpr int kLinesPerOrder = 8;
+constexpr int kCustomers = 1000;
 
 QString product(int i)
 {
@@ -35,10 +42,10 @@ QString customer(int i)
 }
 
 /// The export: per order its header, its customer and its lines.
-QByteArray exportFile()
+QByteArray exportFile(int orders, int linesPerOrder)
 {
     QStringList lines;
-    for (int o = 0; o < kOrders; ++o) {
+    for (int o = 0; o < orders; ++o) {
         const QString order = QStringLiteral("K%1").arg(o, 6, 10, QLatin1Char('0'));
         lines << QStringLiteral("A|%1|20240517|%2|四維會館|02-1111|x|台北市四維路%3號|x|800|40|60|")
                      .arg(order, customer(o))
@@ -47,10 +54,10 @@ QByteArray exportFile()
                                 "0933|2|20240101|12345678|四維稅務|")
                      .arg(customer(o))
                      .arg(o);
-        for (int l = 0; l < kLinesPerOrder; ++l)
+        for (int l = 0; l < linesPerOrder; ++l)
             lines << QStringLiteral("C|%1|%2|%3|2|x|50|100|%4|")
-                         .arg(order, QStringLiteral("%1").arg(l + 1, 3, 10, QLatin1Char('0')),
-                              product((o * kLinesPerOrder + l) % kProducts),
+                         .arg(order, QStringLiteral("%1").arg(l + 1, 4, 10, QLatin1Char('0')),
+                              product((o * linesPerOrder + l) % kProducts),
                               l % 2 ? QStringLiteral("紅") : QStringLiteral("無"));
     }
     return qoffice::encodeText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), qoffice::Encoding::Big5);
@@ -67,7 +74,7 @@ bool seed(qdb::Connection &conn)
                                  "values (?, ?, '品', '個', 60, 'Y')"),
                   {kComp, product(i)}, qdb::Prepare::Reuse);
     // Every other customer of the export is known already.
-    for (int i = 0; i < kOrders; i += 2)
+    for (int i = 0; i < kCustomers; i += 2)
         conn.exec(QStringLiteral("insert into custom (comp, cus_type, cus_no, cus_name, cus_fname) "
                                  "values (?, 'C', ?, '客', '客戶')"),
                   {kComp, customer(i)}, qdb::Prepare::Reuse);
@@ -84,14 +91,22 @@ bool clearRun(qdb::Connection &conn)
            && conn.exec(QStringLiteral("delete from custom where cus_source = '網站'")) && conn.commit();
 }
 
-void import(benchmark::State &state, bool pg)
+void import(benchmark::State &state, bool pg, int orders, int linesPerOrder)
 {
     const qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
     if (!t)
         return;
     qdb::Connection conn;
     conn.open(t->connectionString);
-    const QByteArray bytes = exportFile();
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("orders.txt"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(exportFile(orders, linesPerOrder)) < 0) {
+            state.SkipWithError("export not written");
+            return;
+        }
+    }
     // The login the orders are written for.
     main_comp = kComp;
     main_user_name = QStringLiteral("測");
@@ -113,24 +128,33 @@ void import(benchmark::State &state, bool pg)
         }
         quelt::WebShopImportContext context;
         const auto start = std::chrono::steady_clock::now();
-        const quelt::WebShopImportResult result = quelt::importWebShopText(conn, bytes, request, context);
+        const quelt::WebShopImportResult result = quelt::importWebShopFile(conn, path, request, context);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (result.outcome != quelt::WebShopImportResult::Outcome::Done || result.orders != kOrders
-            || result.customers != kOrders / 2 || result.lines != kOrders * kLinesPerOrder) {
+        if (result.outcome != quelt::WebShopImportResult::Outcome::Done || result.orders != orders
+            || result.customers != orders / 2 || result.lines != orders * linesPerOrder) {
             state.SkipWithError(QString(QStringLiteral("import failed: ") + result.message).toStdString().c_str());
             return;
         }
     }
-    state.counters["records"] = kOrders * (2 + kLinesPerOrder);
+    state.counters["records"] = orders * (2 + linesPerOrder);
+    state.counters["peakMB"] = qbench::peakMegabytes();
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(import, SQLite_10000Records1000Orders, false)
+BENCHMARK_CAPTURE(import, SQLite_10000Records1000Orders, false, 1000, 8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK_CAPTURE(import, PostgreSQL_10000Records1000Orders, true)
+BENCHMARK_CAPTURE(import, PostgreSQL_10000Records1000Orders, true, 1000, 8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK_CAPTURE(import, SQLite_100OrdersOf1000Lines, false, 100, 1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(import, PostgreSQL_100OrdersOf1000Lines, true, 100, 1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

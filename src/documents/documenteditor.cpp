@@ -1,6 +1,7 @@
 #include "documents/documenteditor.h"
 
 #include "documents/posting.h"
+#include "documents/typednumbers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -179,6 +180,19 @@ void showNotice(const Notice &notice)
 
 // ---------------------------------------------------------------- lines
 
+bool acceptTypedNumber(const QString &text)
+{
+    bool readable = false;
+    typedNumber(text, &readable);
+    if (readable || text.trimmed().isEmpty())
+        return true;
+    qui::messageBox(QStringLiteral("輸入格式錯誤"), QStringLiteral("資料錯誤"), QMessageBox::Critical);
+    return false;
+}
+
+// A quantity, price, allowance, width or length that is no finite number is
+// refused before the window's rule sees it; the discount and the amount
+// have their own messages.
 void routeLineTyping(qdb::Dataset &lines, const std::function<bool(const QString &typed)> &enterProduct,
                      const std::function<bool(const char *column, const QString &text)> &typeValue)
 {
@@ -186,8 +200,10 @@ void routeLineTyping(qdb::Dataset &lines, const std::function<bool(const QString
         return enterProduct(text.trimmed());
     };
     for (const char *column : {"item_q", "item_p", "item_dis", "item_ms", "item_s", "item_K", "item_H"}) {
-        lines.fieldByName(QLatin1String(column)).onSetText = [typeValue, column](qdb::Field &, const QString &text) {
-            return typeValue(column, text);
+        const bool ownMessage = qstrcmp(column, "item_dis") == 0 || qstrcmp(column, "item_s") == 0;
+        lines.fieldByName(QLatin1String(column)).onSetText = [typeValue, column, ownMessage](qdb::Field &,
+                                                                                             const QString &text) {
+            return (ownMessage || acceptTypedNumber(text)) && typeValue(column, text);
         };
     }
 }

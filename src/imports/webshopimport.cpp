@@ -1,5 +1,6 @@
 #include "imports/webshopimport.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,7 +63,7 @@ public:
         : m_db(connection), m_request(request), m_context(context), m_products(connection, request.comp)
     {}
 
-    WebShopImportResult run(const QString &text);
+    WebShopImportResult run(QIODevice &file);
 
 private:
     enum class Step { Written, OrderExists, Failed };
@@ -77,7 +79,12 @@ private:
     }
     bool databaseError();
 
-    bool readAll(const QString &text);
+    bool readAll(QIODevice &file);
+    /// The fields of each record of `file` from its start, a line at a time
+    /// (a Big5 trail byte is never a line feed), blank lines skipped and
+    /// m_lineNumber following; false at the first line that does not decode
+    /// or that `take` refuses.
+    bool eachRecord(QIODevice &file, const std::function<bool(const QStringList &fields)> &take);
     Step writeHeader();
     Step failedWrite()
     {
@@ -96,8 +103,9 @@ private:
     /// A line of an order this run is not writing (its header came in an
     /// earlier run, or none): stored by itself under the header read last.
     bool writeStrayLine(const LineValues &line);
-    /// What the records name that is stored already: orders, customers, products.
-    bool preload(const QList<QStringList> &records);
+    /// What the records name that is stored already: orders, customers,
+    /// products (a first reading of the file).
+    bool preload(QIODevice &file);
 
     qdb::Connection &m_db;
     const WebShopImportRequest &m_request;
@@ -239,10 +247,10 @@ bool Importer::writeCustomer()
     return true;
 }
 
-bool Importer::preload(const QList<QStringList> &records)
+bool Importer::preload(QIODevice &file)
 {
     QSet<QString> orders, customers, products;
-    for (const QStringList &fields : records) {
+    const bool read = eachRecord(file, [&](const QStringList &fields) {
         const QString kind = fields.value(0);
         if (kind == QLatin1String("A"))
             orders.insert(fields.value(1));
@@ -250,7 +258,10 @@ bool Importer::preload(const QList<QStringList> &records)
             customers.insert(fields.value(1));
         else if (kind == QLatin1String("C"))
             products.insert(fields.value(3));
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     const bool ok = readByKeys(m_db,
                                QStringLiteral("select stock_no from stock_m where comp = ? and stock_type = ? "
                                               "and stock_no in (%1)"),
@@ -325,7 +336,37 @@ bool Importer::writeStrayLine(const LineValues &line)
     return true;
 }
 
-bool Importer::readAll(const QString &text)
+bool Importer::eachRecord(QIODevice &file, const std::function<bool(const QStringList &fields)> &take)
+{
+    if (!file.seek(0))
+        return fail(QStringLiteral("無法讀取檔案: %1").arg(file.errorString()));
+    int number = 0;
+    while (!file.atEnd()) {
+        QByteArray bytes = file.readLine();
+        ++number;
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        m_lineNumber = number;
+        QList<qoffice::DecodeIssue> issues;
+        const QString line = qoffice::decodeText(bytes, qoffice::Encoding::Big5, &issues);
+        if (!issues.isEmpty()) {
+            qoffice::DecodeIssue issue = issues.first();
+            issue.line = number;
+            return fail(qoffice::decodeIssueMessage(qoffice::Encoding::Big5, issue));
+        }
+        if (line.trimmed().isEmpty())
+            continue;
+        if (!take(splitRecord(line)))
+            return false;
+    }
+    if (const auto *onDisk = qobject_cast<QFileDevice *>(&file); onDisk && onDisk->error() != QFileDevice::NoError)
+        return fail(QStringLiteral("無法讀取檔案: %1").arg(file.errorString()));
+    return true;
+}
+
+bool Importer::readAll(QIODevice &file)
 {
     bool ok = false;
     const QVariant rate = importCurrencyRate(m_db, m_request.comp, m_request.currency, &ok);
@@ -335,48 +376,35 @@ bool Importer::readAll(const QString &text)
     m_rate = rate.isValid() && !rate.isNull() ? rate.toDouble() : 1;
     if (const std::optional<double> taxRate = textNumber(m_request.taxRate))
         m_taxRate = *taxRate;
-    // The records by line number; blank lines are skipped.
-    QList<QStringList> records;
-    QList<int> lineNumbers;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
-            continue;
-        records << splitRecord(line);
-        lineNumbers << int(i + 1);
-    }
-    if (!preload(records))
+    if (!preload(file))
         return false;
-    for (qsizetype r = 0; r < records.size(); ++r) {
-        m_lineNumber = lineNumbers.at(r);
-        m_fields = records.at(r);
+    bool orderExists = false;
+    const bool read = eachRecord(file, [this, &orderExists](const QStringList &fields) {
+        m_fields = fields;
         const QString kind = m_fields.value(0);
         if (kind == QLatin1String("A")) {
             const Step step = writeHeader();
-            if (step == Step::Failed)
-                return false;
             if (step == Step::OrderExists) {
                 // The run stops there; what came before it stays (saved before the check).
                 m_result.outcome = WebShopImportResult::Outcome::OrderExists;
                 m_result.message = QStringLiteral("單據已經存在不可重複拋轉!");
                 m_result.line = m_lineNumber;
-                return true;
+                orderExists = true;
             }
-        } else if (kind == QLatin1String("B")) {
-            if (!writeCustomer())
-                return false;
-        } else if (kind == QLatin1String("C")) {
-            if (!writeLine())
-                return false;
+            return step == Step::Written;
         }
-    }
-    return saveOrder();
+        if (kind == QLatin1String("B"))
+            return writeCustomer();
+        if (kind == QLatin1String("C"))
+            return writeLine();
+        return true;
+    });
+    if (orderExists)
+        return true;
+    return read && saveOrder();
 }
 
-WebShopImportResult Importer::run(const QString &text)
+WebShopImportResult Importer::run(QIODevice &file)
 {
     const WebShopImportContext before = m_context;
     const DocKind *kind = findDocKind(m_request.kind);
@@ -395,7 +423,7 @@ WebShopImportResult Importer::run(const QString &text)
     m_session->writerOptions.totalsAsGiven = true;
     m_session->writerOptions.readBack = false;
     qdb::Transaction transaction(m_db);
-    if (readAll(text) && (transaction.commit() || databaseError()))
+    if (readAll(file) && (transaction.commit() || databaseError()))
         return m_result;
     transaction.rollback();
     m_context = before;
@@ -411,23 +439,17 @@ WebShopImportResult Importer::run(const QString &text)
 WebShopImportResult importWebShopText(qdb::Connection &connection, const QByteArray &bytes,
                                       const WebShopImportRequest &request, WebShopImportContext &context)
 {
-    QList<qoffice::DecodeIssue> issues;
-    const QString text = qoffice::decodeText(bytes, qoffice::Encoding::Big5, &issues);
-    if (!issues.isEmpty()) {
-        WebShopImportResult failed;
-        failed.outcome = WebShopImportResult::Outcome::Failed;
-        failed.line = issues.first().line;
-        failed.message = qoffice::decodeIssueMessage(qoffice::Encoding::Big5, issues.first())
-                         + QStringLiteral("\n未轉入任何資料, 請修正檔案後再轉入。");
-        return failed;
-    }
+    QBuffer buffer;
+    buffer.setData(bytes); // shared, not copied
+    buffer.open(QIODevice::ReadOnly);
     Importer importer(connection, request, context);
-    return importer.run(text);
+    return importer.run(buffer);
 }
 
 WebShopImportResult importWebShopFile(qdb::Connection &connection, const QString &path,
                                       const WebShopImportRequest &request, WebShopImportContext &context)
 {
+    // Read as a stream, twice: memory follows the longest record, not the file.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         WebShopImportResult failed;
@@ -435,14 +457,8 @@ WebShopImportResult importWebShopFile(qdb::Connection &connection, const QString
         failed.message = QStringLiteral("無法讀取檔案 %1: %2\n未轉入任何資料。").arg(path, file.errorString());
         return failed;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        WebShopImportResult failed;
-        failed.outcome = WebShopImportResult::Outcome::Failed;
-        failed.message = QStringLiteral("無法讀取檔案 %1: %2\n未轉入任何資料。").arg(path, file.errorString());
-        return failed;
-    }
-    return importWebShopText(connection, bytes, request, context);
+    Importer importer(connection, request, context);
+    return importer.run(file);
 }
 
 } // namespace quelt

@@ -10,6 +10,7 @@
 #include "common/numfmt.h"
 #include "common/pricing.h"
 #include "documents/documenteditor.h"
+#include "documents/typednumbers.h"
 #include "master/productbrowser.h"
 #include "master/warehousebox.h"
 #include "lookups/stocklookupdialog.h"
@@ -168,7 +169,7 @@ void AssemblyWindow::documentShown()
         rows->fieldByName(QStringLiteral("item_cost")).setDisplayFormat(main_price_mask);
     }
     lines().fieldByName(QStringLiteral("item_cost")).onSetText = [](qdb::Field &f, const QString &text) {
-        return f.setValue(quelt::typedNumber(text));
+        return quelt::editor::acceptTypedNumber(text) && f.setValue(quelt::typedNumber(text));
     };
     qdb::Dataset &parts = partLines();
     parts.fieldByName(QStringLiteral("item_no")).onSetText = [this](qdb::Field &, const QString &text) {
@@ -178,7 +179,8 @@ void AssemblyWindow::documentShown()
         return typeQuantity(partLines(), text, -sign);
     };
     parts.fieldByName(QStringLiteral("item_cost")).onSetText = [](qdb::Field &f, const QString &text) {
-        return f.setValue(quelt::roundFmt(main_price_fmt, quelt::typedNumber(text)));
+        return quelt::editor::acceptTypedNumber(text)
+               && f.setValue(quelt::roundFmt(main_price_fmt, quelt::typedNumber(text)));
     };
     parts.afterPost = [this](qdb::Dataset &rows) {
         if (!busy() && rows.fieldByName(QStringLiteral("item_no")).asString().trimmed().isEmpty())
@@ -214,6 +216,8 @@ bool AssemblyWindow::typeLineValue(const char *column, const QString &text)
 // The quantity through the quantity pattern; the movement follows it.
 bool AssemblyWindow::typeQuantity(qdb::Dataset &rows, const QString &text, int sign)
 {
+    if (!quelt::editor::acceptTypedNumber(text))
+        return false;
     const double quantity = quelt::roundFmt(main_qty_fmt, quelt::typedNumber(text));
     if (!rows.isEditing() && !rows.edit())
         return false;

@@ -4,6 +4,11 @@
 #include "platform/office/textcodec.h"
 
 #include <QFile>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace quelt::stock {
 
@@ -104,54 +109,128 @@ QStringList splitTerminalFields(const QString &record)
     return fields;
 }
 
-Expected<TerminalRecord> parseTerminalRecord(const QString &record)
+double countedQuantityLimit(const QString &quantityPattern)
+{
+    const int decimals = std::max(patternDecimals(quantityPattern), 0);
+    return std::pow(10.0, 15 - std::min(decimals, 15));
+}
+
+namespace {
+
+// Quantities at or beyond `limit` are refused.
+Expected<TerminalRecord> readTerminalRecord(const QString &record, int number, double limit)
 {
     const QStringList fields = splitTerminalFields(record);
     // The quantity runs to the end of the record.
     if (fields.size() < 4)
-        return Result::refused(QStringLiteral("盤點機資料格式錯誤: %1").arg(record));
+        return Result::refused(QStringLiteral("第 %1 筆盤點機資料格式錯誤: %2").arg(number).arg(record));
+    const QString quantityText = fields.size() == 4 ? fields.at(3) : fields.mid(3).join(u',');
     bool isNumber = false;
-    const double quantity = fields.mid(3).join(u',').trimmed().toDouble(&isNumber);
-    if (!isNumber)
-        return Result::refused(QStringLiteral("盤點機數量錯誤: %1").arg(record));
+    const double quantity = quantityText.trimmed().toDouble(&isNumber);
+    // "nan" and "inf" read as numbers; neither is a quantity.
+    if (!isNumber || !std::isfinite(quantity) || std::fabs(quantity) >= limit)
+        return Result::refused(QStringLiteral("第 %1 筆盤點機數量錯誤: %2").arg(number).arg(record));
     TerminalRecord r;
     r.storeCode = fields.at(0);
     r.area = fields.at(1);
     r.itemNo = fields.at(2);
     r.quantity = quantity;
-    r.fields = fields.mid(0, 3) << fields.mid(3).join(u',');
+    r.fields = QStringList{r.storeCode, r.area, r.itemNo, quantityText};
     return r;
 }
 
-bool addCountedQuantity(qdb::Dataset &lines, const TerminalRecord &record)
+} // namespace
+
+Expected<TerminalRecord> parseTerminalRecord(const QString &record, int number, const QString &quantityPattern)
 {
-    if (lines.isEditing())
-        lines.post();
-    if (!lines.locate(QStringLiteral("item_no"), {record.itemNo}))
-        return false;
-    const QString area = fieldText(lines, "stock_area");
-    const bool binMatches = record.area == QLatin1String("0") ? area.isEmpty() : area == record.area;
-    if (!binMatches)
-        return true; // the product has a line: nothing to report
-    const qdb::Field &counted = lines.fieldByName(QStringLiteral("item_q2"));
-    const double was = counted.isNull() ? 0 : counted.asDouble();
-    const double now = was != 0 ? was + record.quantity : record.quantity;
-    if (!lines.edit())
-        return true;
-    lines.fieldByName(QStringLiteral("item_q2")).setValue(now);
-    lines.fieldByName(QStringLiteral("stock_num"))
-        .setValue(now - lines.fieldByName(QStringLiteral("item_q")).asDouble());
-    lines.post();
-    return true;
+    return readTerminalRecord(record, number, countedQuantityLimit(quantityPattern));
 }
 
+namespace {
+
+/// The first count line of a product, and what the records add to it.
+struct CountedLine {
+    qdb::Bookmark at = qdb::InvalidBookmark;
+    QString area;
+    double counted = 0;
+    bool changed = false;
+};
+
+/// Each record of the file with its line number, blank lines skipped; the
+/// file is read a line at a time (a Big5 trail byte is never a line feed).
+/// Stops at the first record `take` refuses.
+Result readTerminalRecords(const QString &path, const std::function<Result(int number, const QString &)> &take)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return Result::refused(QStringLiteral("無法開啟檔案: %1").arg(path));
+    int number = 0;
+    while (!in.atEnd()) {
+        QByteArray bytes = in.readLine();
+        ++number;
+        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+            bytes.chop(1);
+        const QString record = qoffice::decodeText(bytes, qoffice::Encoding::Big5);
+        if (record.trimmed().isEmpty())
+            continue;
+        if (Result taken = take(number, record); !taken)
+            return taken;
+    }
+    if (in.error() != QFileDevice::NoError)
+        return Result::refused(QStringLiteral("無法讀取檔案: %1").arg(path));
+    return {};
+}
+
+} // namespace
+
 TerminalLoad loadTerminalFile(qdb::Dataset &lines, const QString &path, const QString &errorPath,
-                              const QString &storeCode, const std::function<void(const TerminalRecord &)> &onMissing)
+                              const QString &storeCode, const QString &quantityPattern,
+                              const std::function<void(const TerminalRecord &)> &onMissing)
 {
     TerminalLoad load;
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        load.error = QStringLiteral("無法開啟檔案: %1").arg(path);
+    if (lines.isEditing())
+        lines.post();
+    // The first line of every product, looked up by product number.
+    QHash<QString, CountedLine> firstLines;
+    const qdb::Bookmark shown = lines.bookmark();
+    lines.disableControls();
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const QString item = fieldText(lines, "item_no");
+        if (firstLines.contains(item))
+            continue;
+        const qdb::Field &counted = lines.fieldByName(QStringLiteral("item_q2"));
+        firstLines.insert(item, {lines.bookmark(), fieldText(lines, "stock_area"), counted.asDouble(), false});
+    }
+    if (shown != qdb::InvalidBookmark)
+        lines.gotoBookmark(shown);
+    lines.enableControls();
+
+    // First reading: every record checked and summed, nothing changed yet.
+    const double limit = countedQuantityLimit(quantityPattern);
+    std::vector<TerminalRecord> missing;
+    const Result read = readTerminalRecords(path, [&](int number, const QString &record) -> Result {
+        Expected<TerminalRecord> parsed = readTerminalRecord(record, number, limit);
+        if (!parsed)
+            return Result::refused(parsed.message());
+        if (parsed->storeCode != storeCode)
+            return {};
+        const auto line = firstLines.find(parsed->itemNo);
+        if (line == firstLines.end()) {
+            missing.push_back(std::move(*parsed));
+            return {};
+        }
+        const bool binMatches = parsed->area == QLatin1String("0") ? line->area.isEmpty() : line->area == parsed->area;
+        if (!binMatches)
+            return {}; // the product has a line: nothing to report
+        const double sum = line->counted + parsed->quantity;
+        if (!(std::fabs(sum) < limit))
+            return Result::refused(QStringLiteral("第 %1 筆盤點機數量累計超出範圍: %2").arg(number).arg(record));
+        line->counted = sum;
+        line->changed = true;
+        return {};
+    });
+    if (!read) {
+        load.error = read.message();
         return load;
     }
     QFile errors(errorPath);
@@ -159,28 +238,21 @@ TerminalLoad loadTerminalFile(qdb::Dataset &lines, const QString &path, const QS
         load.error = QStringLiteral("無法寫入檔案: %1").arg(errorPath);
         return load;
     }
-    // Decoded whole: a Big5 pair whose second byte is a comma stays one character.
-    const QString text = qoffice::decodeText(in.readAll(), qoffice::Encoding::Big5);
-    in.close();
-    for (QString record : text.split(u'\n')) {
-        if (record.endsWith(u'\r'))
-            record.chop(1);
-        if (record.trimmed().isEmpty())
+    // Then the sums go onto their lines.
+    for (const CountedLine &line : std::as_const(firstLines)) {
+        if (!line.changed || !lines.gotoBookmark(line.at) || !lines.edit())
             continue;
-        const Expected<TerminalRecord> parsed = parseTerminalRecord(record);
-        if (!parsed) {
-            load.error = parsed.message();
-            return load; // QFile closes the error file
-        }
-        if (parsed->storeCode != storeCode)
-            continue;
-        if (addCountedQuantity(lines, *parsed))
-            continue;
-        const QString line = parsed->fields.join(u',');
-        load.missing << line;
-        errors.write(qoffice::encodeText(line + QStringLiteral("\r\n"), qoffice::Encoding::Big5));
+        lines.fieldByName(QStringLiteral("item_q2")).setValue(line.counted);
+        lines.fieldByName(QStringLiteral("stock_num"))
+            .setValue(line.counted - lines.fieldByName(QStringLiteral("item_q")).asDouble());
+        lines.post();
+    }
+    for (const TerminalRecord &record : missing) {
+        const QString text = record.fields.join(u',');
+        load.missing << text;
+        errors.write(qoffice::encodeText(text + QStringLiteral("\r\n"), qoffice::Encoding::Big5));
         if (onMissing)
-            onMissing(*parsed);
+            onMissing(record);
     }
     load.completed = true;
     return load;

@@ -65,16 +65,15 @@ struct TerminalRecord {
 /// count as one.
 QStringList splitTerminalFields(const QString &record);
 
-/// A record of four fields whose quantity is a number; otherwise none, and
-/// `error` says what is wrong with it.
-Expected<TerminalRecord> parseTerminalRecord(const QString &record);
+/// The largest quantity a count line takes under the quantity pattern: the
+/// 15 significant digits a double carries must hold the pattern's decimals
+/// (10^15 for a pattern that is not understood).
+double countedQuantityLimit(const QString &quantityPattern);
 
-/// Adds a record's quantity to the first count line of its product: on a
-/// line without a bin for bin "0", on a line of the same bin otherwise (a
-/// differing bin changes nothing). The counted quantity `item_q2` grows
-/// (an empty or 0 one takes the quantity) and the difference `stock_num`
-/// follows. False when the count has no line of the product.
-bool addCountedQuantity(qdb::Dataset &lines, const TerminalRecord &record);
+/// Record `number` of a terminal file: four fields whose quantity is a
+/// finite number below countedQuantityLimit(`quantityPattern`); otherwise
+/// none, and `error` names the record by its number and text.
+Expected<TerminalRecord> parseTerminalRecord(const QString &record, int number, const QString &quantityPattern);
 
 /// The outcome of loading a terminal file.
 struct TerminalLoad {
@@ -83,15 +82,19 @@ struct TerminalLoad {
     QStringList missing;    ///< records of products without a line, as written to the error file
 };
 
-/// Reads the terminal file at `path` (Big5, decoded whole before it is
-/// split into records) into the count's `lines`: records of other
-/// warehouses than `storeCode` are skipped, a record whose product has no
-/// line is written to `errorPath` (emptied first) and handed to
-/// `onMissing`. A record that is not four fields or whose quantity is no
-/// number stops the load, naming it; the lines changed before it stay
-/// changed. Both files are closed on every way out.
+/// Reads the terminal file at `path` (Big5, a record a line) into the
+/// count's `lines`. Each record of the warehouse `storeCode` adds its
+/// quantity to the first count line of its product: on a line without a bin
+/// for bin "0", on a line of the same bin otherwise (a differing bin changes
+/// nothing). The counted quantity `item_q2` grows (an empty or 0 one takes
+/// the quantity) and the difference `stock_num` follows. A record whose
+/// product has no line is written to `errorPath` (emptied first) and handed
+/// to `onMissing`. The file is read as a stream and checked whole before
+/// anything changes: a record that is not four fields, whose quantity is no
+/// finite number within the quantity pattern, or that takes a line's sum
+/// beyond it, stops the load naming the record, and nothing is changed.
 TerminalLoad loadTerminalFile(qdb::Dataset &lines, const QString &path, const QString &errorPath,
-                              const QString &storeCode,
+                              const QString &storeCode, const QString &quantityPattern,
                               const std::function<void(const TerminalRecord &)> &onMissing = {});
 
 } // namespace quelt::stock

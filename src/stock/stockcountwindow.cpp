@@ -334,8 +334,8 @@ void StockCountWindow::loadTerminalFile()
     const QString path = QDir(m_programFolder).absoluteFilePath(m_fileEdit->text().trimmed());
     const QString errorPath = QDir(m_programFolder).absoluteFilePath(QStringLiteral("error.txt"));
     m_busy = true;
-    const quelt::stock::TerminalLoad load =
-        quelt::stock::loadTerminalFile(lines(), path, errorPath, code, [](const quelt::stock::TerminalRecord &) {
+    const quelt::stock::TerminalLoad load = quelt::stock::loadTerminalFile(
+        lines(), path, errorPath, code, main_qty_fmt, [](const quelt::stock::TerminalRecord &) {
             qui::messageBox(QStringLiteral("盤點機產品不存在!"), QStringLiteral("警告"), QMessageBox::Warning);
         });
     m_busy = false;

@@ -225,12 +225,15 @@ TEST_P(MaterialSlipTest, EachNameOpensItsKindAndMovesStockByItsSign)
     EXPECT_DOUBLE_EQ(onHand("A001"), 0); // +3 -3 -3 +3
 }
 
-TEST_P(MaterialSlipTest, LinesAreNumberedFromTheHighestAndATypedQuantityThatIsNoNumberIsZero)
+TEST_P(MaterialSlipTest, LinesAreNumberedFromTheHighestAndATypedQuantityThatIsNoNumberIsRefused)
 {
     auto w = open("manuf_1");
     ASSERT_TRUE(w);
     for (int i = 0; i < 10; ++i)
-        ASSERT_NO_FATAL_FAILURE(addLine(*w, i % 2 ? "A002" : "A001", i == 9 ? S("abc") : QString::number(i + 1)));
+        ASSERT_NO_FATAL_FAILURE(addLine(*w, i % 2 ? "A002" : "A001", QString::number(i == 9 ? 0 : i + 1)));
+    // Text that is no number is told and the line keeps its quantity of 0.
+    EXPECT_FALSE(qtest::typeLine(w->lines(), "item_q", S("abc")));
+    EXPECT_EQ(lastText(), S("輸入格式錯誤"));
     ASSERT_NO_FATAL_FAILURE(save(*w));
     const QStringList numbers = qtest::valuesOf(w->lines(), "stock_sn");
     EXPECT_EQ(numbers.first(), QStringLiteral("01"));

@@ -17,6 +17,7 @@
 #include "shell/recordtoolbar.h"
 #include "stock/assemblywindow.h"
 #include "stockfixture.h"
+#include "support/celltyping.h"
 #include "support/pickerinput.h"
 #include "support/printtopdf.h"
 #include "support/testdb.h"
@@ -141,6 +142,33 @@ TEST_P(AssemblyWindowTest, BillTimesTheFinishedQuantityThenSignedRowsAndTheUnitC
         EXPECT_EQ(w->shownFinishedProduct(), QStringLiteral("A001"));
         EXPECT_EQ(w->partLines().recordCount(), 2);
         EXPECT_FALSE(w->partsWarehouseBox()->isEnabled());
+        forgetDocuments();
+    }
+}
+
+TEST_P(AssemblyWindowTest, AQuantityThatIsNoFiniteNumberIsRefusedAsTypedInEitherGrid)
+{
+    for (const KindCase &c : kindCases()) {
+        SCOPED_TRACE(c.formName);
+        auto w = startWithBill(c);
+        ASSERT_TRUE(w);
+        w->partLines().first(); // A002 x 6
+        for (const QString &typed : qtest::unreadableNumbers()) {
+            SCOPED_TRACE(typed.toStdString());
+            script->clear();
+            ASSERT_TRUE(qtest::typeIntoCell(w->partGrid(), "item_q", typed));
+            EXPECT_EQ(lastText(), QStringLiteral("輸入格式錯誤"));
+            EXPECT_DOUBLE_EQ(w->partLines().fieldByName(QStringLiteral("item_q")).asDouble(), 6);
+            script->clear();
+            ASSERT_TRUE(qtest::typeIntoCell(w->lineGrid(), "item_q", typed));
+            EXPECT_EQ(lastText(), QStringLiteral("輸入格式錯誤"));
+            EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_q")).asDouble(), 2);
+        }
+        w->toolbar()->saveButton()->click();
+        ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
+        EXPECT_DOUBLE_EQ(onHand("A001", kStore), 2 * c.sign);
+        EXPECT_DOUBLE_EQ(onHand("A002", kShop), -6 * c.sign);
+        EXPECT_DOUBLE_EQ(stored(c.kind, "A002", "item_q"), 6);
         forgetDocuments();
     }
 }

@@ -14,6 +14,7 @@
 #include "shell/recordtoolbar.h"
 #include "stock/stockadjustmentwindow.h"
 #include "stockfixture.h"
+#include "support/celltyping.h"
 
 class StockAdjustmentTest : public StockTest {
 protected:
@@ -75,7 +76,11 @@ TEST_P(StockAdjustmentTest, AdjustmentLinesMoveStockByTheSignedQuantity)
     EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asDouble(), 1);
     EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("-3")));
     w->lines().next();
-    EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("abc"))); // no number: 0
+    // No number is refused and the quantity stays; 0 is typed as 0.
+    EXPECT_FALSE(typeLine(*w, "item_q", QStringLiteral("abc")));
+    EXPECT_EQ(lastText(), QStringLiteral("輸入格式錯誤"));
+    EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_q")).asDouble(), 1);
+    EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("0")));
     w->toolbar()->saveButton()->click();
     ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
     EXPECT_DOUBLE_EQ(onHand("A001", kStore), -3);
@@ -142,6 +147,27 @@ TEST_P(StockAdjustmentTest, TransferRefusalsKeepWhatWasTyped)
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m")), 0);
     EXPECT_TRUE(w->session().isNew());
     EXPECT_EQ(w->lines().recordCount(), 1);
+}
+
+TEST_P(StockAdjustmentTest, ATransferQuantityThatIsNoFiniteNumberIsRefusedAsTyped)
+{
+    auto w = newTransfer();
+    pickProducts(*w, {1});
+    ASSERT_TRUE(qtest::typeIntoCell(w->lineGrid(), "item_q", QStringLiteral("4")));
+    ASSERT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_q")).asDouble(), 4);
+    for (const QString &typed : qtest::unreadableNumbers()) {
+        SCOPED_TRACE(typed.toStdString());
+        script->clear();
+        ASSERT_TRUE(qtest::typeIntoCell(w->lineGrid(), "item_q", typed));
+        EXPECT_EQ(lastText(), QStringLiteral("輸入格式錯誤"));
+        EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_q")).asDouble(), 4);
+        EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("stock_num")).asDouble(), 4);
+    }
+    w->toolbar()->saveButton()->click();
+    ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
+    EXPECT_DOUBLE_EQ(onHand("A001", kShop), 4);
+    EXPECT_DOUBLE_EQ(onHand("A001", kStore), -4);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where abs(item_q) = 4 and abs(stock_num) = 4")), 2);
 }
 
 TEST_P(StockAdjustmentTest, ReviewLocksSaveAndDeleteAndTheDeleteTakesBothWarehousesAndSerials)

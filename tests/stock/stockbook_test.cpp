@@ -23,6 +23,7 @@ namespace {
 
 const QString kComp = QStringLiteral("測試公司");
 const QString kStore = QStringLiteral("總倉");
+const QString kQuantityPattern = QStringLiteral("%.2f"); // quantities below 10^13
 
 } // namespace
 
@@ -124,12 +125,20 @@ TEST(TerminalRecordTest, RecordsAreSplitAtCommasOutsideQuotes)
         {"W1,0,A001,3", {"W1", "0", "A001", "3"}, ""},
         {"W1,,,B2,A001,2.5", {"W1", "B2", "A001", "2.5"}, ""},
         {"W1,'B,1',\"A,01\",4", {"W1", "'B,1'", "\"A,01\"", "4"}, ""},
-        {"W1,0,A001", {}, "盤點機資料格式錯誤: W1,0,A001"},
-        {"W1,0,A001,三", {}, "盤點機數量錯誤: W1,0,A001,三"},
+        {"W1,0,A001,-12345678901.5", {"W1", "0", "A001", "-12345678901.5"}, ""},
+        {"W1,0,A001", {}, "第 7 筆盤點機資料格式錯誤: W1,0,A001"},
+        {"W1,0,A001,三", {}, "第 7 筆盤點機數量錯誤: W1,0,A001,三"},
+        // No finite number within the quantity pattern ("%.2f": below 10^13).
+        {"W1,0,A001,nan", {}, "第 7 筆盤點機數量錯誤: W1,0,A001,nan"},
+        {"W1,0,A001,inf", {}, "第 7 筆盤點機數量錯誤: W1,0,A001,inf"},
+        {"W1,0,A001,-inf", {}, "第 7 筆盤點機數量錯誤: W1,0,A001,-inf"},
+        {"W1,0,A001,1e308", {}, "第 7 筆盤點機數量錯誤: W1,0,A001,1e308"},
+        {"W1,0,A001,1e400", {}, "第 7 筆盤點機數量錯誤: W1,0,A001,1e400"},
+        {"W1,0,A001,10000000000000", {}, "第 7 筆盤點機數量錯誤: W1,0,A001,10000000000000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record);
-        const auto record = stock::parseTerminalRecord(QString::fromUtf8(c.record));
+        const auto record = stock::parseTerminalRecord(QString::fromUtf8(c.record), 7, QStringLiteral("%.2f"));
         EXPECT_EQ(record.message(), QString::fromUtf8(c.error));
         if (record) {
             EXPECT_EQ(record->fields, c.fields);
@@ -167,7 +176,7 @@ TEST_P(StockBookTest, ATerminalFileAddsToCountedQuantitiesAndListsTheMissing)
                                    qoffice::Encoding::Big5));
     file.close();
     int told = 0;
-    stock::TerminalLoad load = stock::loadTerminalFile(lines, path, errorPath, QStringLiteral("W1"),
+    stock::TerminalLoad load = stock::loadTerminalFile(lines, path, errorPath, QStringLiteral("W1"), kQuantityPattern,
                                                        [&told](const stock::TerminalRecord &) { ++told; });
     ASSERT_TRUE(load.completed) << load.error.toStdString();
     EXPECT_EQ(load.missing, QStringList{QStringLiteral("W1,0,A009,1")});
@@ -185,18 +194,46 @@ TEST_P(StockBookTest, ATerminalFileAddsToCountedQuantitiesAndListsTheMissing)
     EXPECT_EQ(counted(2), std::make_pair(2.0, 0.0)); // the other bin's record ignored
     EXPECT_EQ(counted(3).first, 0.0);
 
-    // Loaded again the counts double; a bad record stops the load, the
-    // lines changed before it stay, and the error file is emptied again.
+    // A bad record stops the load naming it, and nothing of the file is
+    // loaded: records before it included, the error file as it was.
+    struct Refused {
+        const char *name;
+        QByteArray file;
+        const char *error;
+    } refusals[] = {
+        {"three fields", "W1,0,A001,7\r\nW1,0,A009,1\r\nW1,0,A001\r\n", "第 3 筆盤點機資料格式錯誤: W1,0,A001"},
+        {"nan", "W1,0,A001,7\r\n\r\nW1,0,A001,nan\r\n", "第 3 筆盤點機數量錯誤: W1,0,A001,nan"},
+        {"inf", "W1,0,A001,inf\r\n", "第 1 筆盤點機數量錯誤: W1,0,A001,inf"},
+        {"-inf", "W1,0,A001,7\nW1,0,A001,-inf\n", "第 2 筆盤點機數量錯誤: W1,0,A001,-inf"},
+        {"1e308 twice", "W1,0,A001,1e308\r\nW1,0,A001,1e308\r\n", "第 1 筆盤點機數量錯誤: W1,0,A001,1e308"},
+        {"a sum beyond the pattern", "W1,0,A001,6e12\r\nW1,0,A001,7\r\nW1,0,A001,4e12\r\n",
+         "第 3 筆盤點機數量累計超出範圍: W1,0,A001,4e12"},
+    };
+    for (const Refused &r : refusals) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(r.file);
+        file.close();
+        told = 0;
+        load = stock::loadTerminalFile(lines, path, errorPath, QStringLiteral("W1"), kQuantityPattern,
+                                       [&told](const stock::TerminalRecord &) { ++told; });
+        EXPECT_FALSE(load.completed);
+        EXPECT_EQ(load.error, QString::fromUtf8(r.error));
+        EXPECT_EQ(counted(1), std::make_pair(7.0, -3.0));
+        EXPECT_EQ(told, 0);
+        EXPECT_EQ(QFileInfo(errorPath).size(), 13); // the last load's "W1,0,A009,1"
+        EXPECT_TRUE(lines.isActive() && !lines.isEditing());
+    }
+    // Loaded again the counts double.
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("W1,0,A001,7\r\nW1,0,A001\r\nW1,0,A001,1\r\n");
+    file.write("W1,0,A001,7\r\n");
     file.close();
-    load = stock::loadTerminalFile(lines, path, errorPath, QStringLiteral("W1"));
-    EXPECT_FALSE(load.completed);
-    EXPECT_EQ(load.error, QStringLiteral("盤點機資料格式錯誤: W1,0,A001"));
+    load = stock::loadTerminalFile(lines, path, errorPath, QStringLiteral("W1"), kQuantityPattern);
+    ASSERT_TRUE(load.completed) << load.error.toStdString();
     EXPECT_EQ(counted(1).first, 14.0);
     EXPECT_EQ(QFileInfo(errorPath).size(), 0);
     EXPECT_TRUE(QFile::remove(path)); // closed
-    load = stock::loadTerminalFile(lines, path, errorPath, QStringLiteral("W1"));
+    load = stock::loadTerminalFile(lines, path, errorPath, QStringLiteral("W1"), kQuantityPattern);
     EXPECT_FALSE(load.completed);
 }
 

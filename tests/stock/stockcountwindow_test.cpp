@@ -145,12 +145,15 @@ TEST_P(StockCountTest, TheTerminalFileAddsToTheCountedQuantities)
     EXPECT_EQ(qtest::valuesOf(w->lines(), "item_q2"), (QStringList{"7", "0", "0"}));
     EXPECT_EQ(qtest::valuesOf(w->lines(), "stock_num"), (QStringList{"-3", "-6", "1"}));
     EXPECT_TRUE(w->toolbar()->saveButton()->isEnabled()); // not saved yet
-    // A bad record stops the load, naming it.
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("W1,0,A001,x\r\n");
-    file.close();
-    w->loadFileButton()->click();
-    EXPECT_EQ(lastText(), QStringLiteral("盤點機數量錯誤: W1,0,A001,x"));
+    // A bad record stops the load, naming it, and nothing of the file is loaded.
+    for (const char *bad : {"x", "nan", "inf"}) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("W1,0,A001,5\r\nW1,0,A001,") + bad + "\r\n");
+        file.close();
+        w->loadFileButton()->click();
+        EXPECT_EQ(lastText(), QStringLiteral("第 2 筆盤點機數量錯誤: W1,0,A001,") + QLatin1String(bad));
+        EXPECT_EQ(qtest::valuesOf(w->lines(), "item_q2"), (QStringList{"7", "0", "0"}));
+    }
     StockCountWindow::chooseFileIn = realDialog;
 }
 

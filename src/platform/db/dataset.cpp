@@ -67,7 +67,7 @@ bool convertTo(FieldType type, const QVariant &in, QVariant *out)
         return true;
     }
     case FieldType::Float: {
-        if (in.typeId() == QMetaType::Double) {
+        if (in.typeId() == QMetaType::Double && std::isfinite(in.toDouble())) {
             *out = in;
             return true;
         }

@@ -1,5 +1,7 @@
 #include "platform/db/values.h"
 
+#include <cmath>
+
 namespace qdb {
 
 namespace {
@@ -58,15 +60,19 @@ double toNumber(const QVariant &v, bool *ok)
             *ok = false;
         return 0;
     }
+    // NaN and infinity are no numbers: a stored or typed one reads as none.
     if (isNumeric(v)) {
+        const double d = v.toDouble();
+        const bool finite = std::isfinite(d);
         if (ok)
-            *ok = true;
-        return v.toDouble();
+            *ok = finite;
+        return finite ? d : 0;
     }
     QString text = v.toString().trimmed();
     text.remove(QLatin1Char(','));
     bool good = false;
     const double d = text.toDouble(&good);
+    good = good && std::isfinite(d);
     if (ok)
         *ok = good;
     return good ? d : 0;

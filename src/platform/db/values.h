@@ -13,7 +13,8 @@ int compareText(const QString &a, const QString &b);
 bool isNumeric(const QVariant &v);
 
 /// A number from any value: numbers as they are, texts read without
-/// thousands separators; `ok` false (and 0) when it is no number.
+/// thousands separators; `ok` false (and 0) when it is no number, NaN and
+/// infinity included.
 double toNumber(const QVariant &v, bool *ok = nullptr);
 
 /// Orders two values as the client-side sort does: nulls first (an empty

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace qoffice {
 
 namespace {
@@ -36,6 +38,10 @@ QString encodingName(Encoding encoding)
 
 QString decodeText(const QByteArray &bytes, Encoding encoding, QList<DecodeIssue> *issues)
 {
+    // Plain ASCII reads the same in both encodings and never fails: a file
+    // read a line at a time skips making a decoder for most of its lines.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString text;
     if (encoding == Encoding::Utf8) {
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

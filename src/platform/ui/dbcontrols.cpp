@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 
+#include <cmath>
 #include <memory>
 
 #include "platform/ui/messages.h"
@@ -23,7 +24,7 @@ bool writeTypedText(qdb::Field &field, const QString &text)
         if (field.type() == qdb::FieldType::Integer)
             plain.toLongLong(&ok);
         else
-            plain.toDouble(&ok);
+            ok = std::isfinite(plain.toDouble(&ok)) && ok; // "nan" and "inf" read as numbers
         if (!ok) {
             messageBox(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(text.trimmed()),
                        QStringLiteral("資料錯誤"), QMessageBox::Critical);

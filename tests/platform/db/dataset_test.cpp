@@ -6,9 +6,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "dbtest.h"
+#include "platform/db/values.h"
 #include "support/datalayercheck.h"
 #include "support/testdb.h"
 
@@ -87,6 +90,42 @@ TEST_P(DatasetTest, FieldsByNameWithTheirTypes)
     sums.setSql(QStringLiteral("select sum(item_q) as total from goods"));
     ASSERT_TRUE(sums.open());
     EXPECT_DOUBLE_EQ(sums.fieldByName(QStringLiteral("total")).asDouble(), 14.5);
+}
+
+TEST_P(DatasetTest, ANumberFieldRefusesWhatIsNoFiniteNumberAndKeepsItsValue)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const QVariant refused[] = {QStringLiteral("NaN"),
+                                QStringLiteral("nan"),
+                                QStringLiteral("inf"),
+                                QStringLiteral("-inf"),
+                                QStringLiteral("1e400"),
+                                QStringLiteral("abc"),
+                                QStringLiteral("\uFF11\uFF12"),
+                                std::nan(""),
+                                inf,
+                                -inf};
+    ds->first();
+    ASSERT_TRUE(ds->edit());
+    for (const char *name : {"item_q", "cnt"}) {
+        qdb::Field &field = ds->fieldByName(QLatin1String(name));
+        const QVariant before = field.value();
+        for (const QVariant &value : refused) {
+            SCOPED_TRACE(std::string(name) + " <- " + value.toString().toStdString());
+            EXPECT_FALSE(field.setValue(value));
+            EXPECT_FALSE(field.setText(value.toString()));
+            EXPECT_EQ(field.value(), before);
+        }
+    }
+    EXPECT_TRUE(ds->fieldByName(QStringLiteral("item_q")).setText(QStringLiteral("1,234.5")));
+    ASSERT_TRUE(ds->post()) << ds->lastError().toStdString();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("item_q")).asDouble(), 1234.5);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("cnt")).asInteger(), 1);
+    // A non-finite value read from elsewhere reads as no number.
+    EXPECT_EQ(qdb::toNumber(QVariant(inf)), 0);
+    bool ok = true;
+    qdb::toNumber(QVariant(std::nan("")), &ok);
+    EXPECT_FALSE(ok);
 }
 
 TEST_P(DatasetTest, Navigation)
