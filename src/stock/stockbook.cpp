@@ -162,14 +162,16 @@ TerminalLoad loadTerminalFile(qdb::Dataset &lines, const QString &path, const QS
     // Decoded whole: a Big5 pair whose second byte is a comma stays one character.
     const QString text = qoffice::decodeText(in.readAll(), qoffice::Encoding::Big5);
     in.close();
+    int lineNumber = 0; // a refused record is named by its line as well
     for (QString record : text.split(u'\n')) {
+        ++lineNumber;
         if (record.endsWith(u'\r'))
             record.chop(1);
         if (record.trimmed().isEmpty())
             continue;
         const Expected<TerminalRecord> parsed = parseTerminalRecord(record);
         if (!parsed) {
-            load.error = parsed.message();
+            load.error = QStringLiteral("%1 (第%2筆)").arg(parsed.message()).arg(lineNumber);
             return load; // QFile closes the error file
         }
         if (parsed->storeCode != storeCode)

@@ -188,11 +188,11 @@ TEST_P(StockBookTest, ATerminalFileAddsToCountedQuantitiesAndListsTheMissing)
     // Loaded again the counts double; a bad record stops the load, the
     // lines changed before it stay, and the error file is emptied again.
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("W1,0,A001,7\r\nW1,0,A001\r\nW1,0,A001,1\r\n");
+    file.write("W1,0,A001,7\r\n\r\nW1,0,A001\r\nW1,0,A001,1\r\n");
     file.close();
     load = stock::loadTerminalFile(lines, path, errorPath, QStringLiteral("W1"));
     EXPECT_FALSE(load.completed);
-    EXPECT_EQ(load.error, QStringLiteral("盤點機資料格式錯誤: W1,0,A001"));
+    EXPECT_EQ(load.error, QStringLiteral("盤點機資料格式錯誤: W1,0,A001 (第3筆)")); // its line in the file
     EXPECT_EQ(counted(1).first, 14.0);
     EXPECT_EQ(QFileInfo(errorPath).size(), 0);
     EXPECT_TRUE(QFile::remove(path)); // closed
