@@ -162,6 +162,13 @@ void DocumentEditorWindow::makeTradeHeaderControls()
         header().fieldByName(QStringLiteral("stock_invtype")).setValue(taxKind);
         m_session.recomputeTotals();
     });
+    // The box shows the tax kind the totals use, however it was set (a
+    // party's default, a transfer, a copy).
+    header().addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *field) {
+        if (change == qdb::DatasetChange::FieldChanged && field
+            && field->name().compare(QLatin1String("stock_invtype"), Qt::CaseInsensitive) == 0)
+            m_taxKindBox->setCurrentText(field->asString());
+    });
     m_currencies.setSql(QStringLiteral("select * from cuery where comp = ? order by cuery_no"));
     m_currencies.setParams({main_comp});
     qui::openOrReport(m_currencies);
