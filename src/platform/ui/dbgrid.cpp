@@ -521,6 +521,19 @@ void DBGrid::refresh()
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     m_syncing = true;
     m_model->reset();
+    // A column is never narrower than its title or the text of its first
+    // rows (a sample, not every row): a number or a date cut short cannot
+    // be read.
+    auto shownTextWidth = [this](int column) {
+        constexpr int sampledRows = 50;
+        constexpr int widest = 400;
+        int need = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(gridColumn(column).title) + 12;
+        const QFontMetrics cells(font());
+        const int rows = qMin(m_model->rowCount(), sampledRows);
+        for (int row = 0; row < rows; ++row)
+            need = qMax(need, cells.horizontalAdvance(m_model->cellText(row, column)) + 8);
+        return qMin(need, widest);
+    };
     const int n = gridColumnCount();
     for (int i = 0; i < n; ++i) {
         const GridColumn c = gridColumn(i);
@@ -531,7 +544,7 @@ void DBGrid::refresh()
             const int chars = f && f->displayWidth() > 0 ? f->displayWidth() : 10;
             width = qBound(40, chars * fontMetrics().averageCharWidth() + 8, 400);
         }
-        setColumnWidth(i, width);
+        setColumnWidth(i, qMax(width, shownTextWidth(i)));
     }
     m_syncing = false;
     syncCurrentRow(column);

@@ -3,6 +3,8 @@
 // the next column, and editing with a pick list.
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -189,4 +191,35 @@ TEST(DBGrid, DownBelowTheLastRowAppendsOnce)
     it.ds.last();
     QApplication::sendEvent(&s.grid, &down);
     EXPECT_EQ(it.ds.recordCount(), 2);
+}
+
+// A column set narrower than its numbers, dates or title widens to show them
+// whole; wider columns keep their width.
+TEST(DBGrid, AColumnShowsItsTextAndTitleWhole)
+{
+    qdb::Dataset ds;
+    ds.defineField(QStringLiteral("stock_no"), qdb::FieldType::String, 20);
+    ds.defineField(QStringLiteral("stock_date"), qdb::FieldType::String, 10);
+    ds.defineField(QStringLiteral("item_memo"), qdb::FieldType::String, 10);
+    ds.createDataset();
+    for (const char *number : {"R1150121001", "R1151213012"}) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("stock_no")).setValue(QString::fromLatin1(number));
+        ds.fieldByName(QStringLiteral("stock_date")).setValue(QStringLiteral("2026/12/13"));
+        ds.post();
+    }
+    qui::DBGrid grid;
+    grid.resize(400, 300);
+    grid.setColumns({{QStringLiteral("stock_no"), QStringLiteral("單號"), 40},
+                     {QStringLiteral("stock_date"), QStringLiteral("日期"), 30},
+                     {QStringLiteral("item_memo"), QStringLiteral("來源單別說明"), 20},
+                     {QStringLiteral("item_memo"), QStringLiteral("備註"), 300}});
+    grid.setDataset(&ds);
+    grid.show();
+    const QFontMetrics cells(grid.font());
+    const QFontMetrics titles(grid.horizontalHeader()->font());
+    EXPECT_GE(grid.columnWidth(0), cells.horizontalAdvance(QStringLiteral("R1151213012")) + 6);
+    EXPECT_GE(grid.columnWidth(1), cells.horizontalAdvance(QStringLiteral("2026/12/13")) + 6);
+    EXPECT_GE(grid.columnWidth(2), titles.horizontalAdvance(QStringLiteral("來源單別說明")) + 6);
+    EXPECT_EQ(grid.columnWidth(3), 300);
 }
