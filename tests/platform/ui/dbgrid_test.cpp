@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/ui/dbgrid.h"
 
 namespace {
@@ -222,4 +224,27 @@ TEST(DBGrid, AColumnShowsItsTextAndTitleWhole)
     EXPECT_GE(grid.columnWidth(1), cells.horizontalAdvance(QStringLiteral("2026/12/13")) + 6);
     EXPECT_GE(grid.columnWidth(2), titles.horizontalAdvance(QStringLiteral("來源單別說明")) + 6);
     EXPECT_EQ(grid.columnWidth(3), 300);
+}
+
+// A window closing with a cell editor open may drop its rows before its
+// grid: the editor then closes writing nothing, and nothing crashes.
+TEST(DBGrid, AnOpenCellEditorOutlivingItsRowsWritesNothing)
+{
+    auto items = std::make_unique<Items>(2);
+    QWidget window;
+    auto *grid = new qui::DBGrid(&window);
+    grid->setColumns({{QStringLiteral("item_no"), QStringLiteral("產品編號"), 80}});
+    grid->setDataset(&items->ds);
+    window.resize(300, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    grid->edit(grid->model()->index(0, 0));
+    ASSERT_FALSE(grid->viewport()->findChildren<QWidget *>().isEmpty()); // the cell editor is open
+    items.reset();
+    EXPECT_EQ(grid->dataset(), nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    window.hide(); // the focus leaves the editor: it commits
+    SUCCEED();
 }
