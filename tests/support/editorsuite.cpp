@@ -502,12 +502,13 @@ TEST_P(EditorSuite, ComponentsFollowTheProductTypedOnANewLine)
     if (!w->componentsButton()->isHidden())
         w->componentsButton()->click();
     qui::DBGrid *grid = w->lineGrid();
+    grid->setFocus();
     clickCell(grid, 1, "item_q");
-    pressKey(Qt::Key_Down); // below the last line: a new one
+    ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Down)); // below the last line: a new one
     ASSERT_EQ(w->lines().recordCount(), 3);
     EXPECT_EQ(w->components().recordCount(), 0);
-    typeIntoCell(grid, 2, "item_no", QStringLiteral("A001"));
-    typeIntoCell(grid, 2, "item_q", QStringLiteral("10"));
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 2, "item_no", QStringLiteral("A001")));
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 2, "item_q", QStringLiteral("10")));
     w->loadComponentsButton()->click();
     EXPECT_EQ(qtest::valuesOf(w->components(), "item_ano"), QStringList{QStringLiteral("A002")})
         << script->lastText().toStdString();

@@ -32,24 +32,30 @@ inline void clickCell(qui::DBGrid *grid, int row, const char *field)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
 }
 
-/// Keys as typed: each to the control that has the focus at that moment.
+/// Keys as typed: each to the control that has the focus at that moment
+/// (a test without one fails instead of typing nowhere).
 inline void typeKeys(const QString &text)
 {
-    for (QChar c : text)
-        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    for (QChar c : text) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "no control has the focus";
+        QTest::keyClick(focused, c.toLatin1());
+    }
 }
 
 inline void pressKey(Qt::Key key)
 {
-    QTest::keyClick(QApplication::focusWidget(), key);
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "no control has the focus";
+    QTest::keyClick(focused, key);
 }
 
 /// A click into the cell, the text typed into its editor, and Tab.
 inline void typeIntoCell(qui::DBGrid *grid, int row, const char *field, const QString &text)
 {
-    clickCell(grid, row, field);
-    typeKeys(text);
-    pressKey(Qt::Key_Tab);
+    ASSERT_NO_FATAL_FAILURE(clickCell(grid, row, field));
+    ASSERT_NO_FATAL_FAILURE(typeKeys(text));
+    ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Tab));
 }
 
 } // namespace qtest
