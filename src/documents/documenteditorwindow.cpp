@@ -162,6 +162,13 @@ void DocumentEditorWindow::makeTradeHeaderControls()
         header().fieldByName(QStringLiteral("stock_invtype")).setValue(taxKind);
         m_session.recomputeTotals();
     });
+    // The box shows the tax kind the totals use, however it was set (a
+    // party's default, a transfer, a copy).
+    header().addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *field) {
+        if (change == qdb::DatasetChange::FieldChanged && field
+            && field->name().compare(QLatin1String("stock_invtype"), Qt::CaseInsensitive) == 0)
+            m_taxKindBox->setCurrentText(field->asString());
+    });
     m_currencies.setSql(QStringLiteral("select * from cuery where comp = ? order by cuery_no"));
     m_currencies.setParams({main_comp});
     qui::openOrReport(m_currencies);
@@ -219,6 +226,20 @@ void DocumentEditorWindow::makeComponentPanel()
         if (change == qdb::DatasetChange::StateChanged && !busy())
             updateActions();
     });
+    // A component row needs the line's product; a refusal says so.
+    m_components.beforeInsert = [this](qdb::Dataset &) {
+        if (!currentLineProduct().isEmpty())
+            return true;
+        qui::showDataError(QStringLiteral("產品編號不可以為空!"));
+        return false;
+    };
+    // A product typed on the current line: the list shows its components.
+    lines().addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *field) {
+        if (change == qdb::DatasetChange::FieldChanged && field
+            && field->name().compare(QLatin1String("item_no"), Qt::CaseInsensitive) == 0 && !busy()
+            && !lines().controlsDisabled() && !m_componentPanel->isHidden())
+            followTypedProduct();
+    });
 }
 
 qui::DBGrid *DocumentEditorWindow::componentGrid() const
@@ -234,6 +255,21 @@ void DocumentEditorWindow::openLineComponents()
     m_componentItem = hasLine ? lines().fieldByName(QStringLiteral("item_no")).asString() : QString();
     m_componentLine = hasLine ? lines().bookmark() : qdb::InvalidBookmark;
     quelt::editor::openComponents(m_components, m_session.number(), kind().word, m_componentItem);
+}
+
+QString DocumentEditorWindow::currentLineProduct()
+{
+    if (!lines().isActive() || lines().isEmpty())
+        return QString();
+    return lines().fieldByName(QStringLiteral("item_no")).asString();
+}
+
+void DocumentEditorWindow::followTypedProduct()
+{
+    if (!m_components.isActive() || currentLineProduct() != m_componentItem) {
+        openLineComponents();
+        updateActions();
+    }
 }
 
 void DocumentEditorWindow::showLineComponents()
@@ -286,10 +322,13 @@ void DocumentEditorWindow::toggleComponents()
 
 void DocumentEditorWindow::loadComponents()
 {
+    followTypedProduct();
     if (!m_components.isActive())
-        openLineComponents();
-    if (!m_components.isActive() || m_componentItem.isEmpty())
         return;
+    if (m_componentItem.isEmpty()) {
+        qui::showDataError(QStringLiteral("產品編號不可以為空!"));
+        return;
+    }
     if (m_components.isEditing())
         m_components.post();
     if (quelt::editor::appendBillComponents(m_components, m_componentItem,
@@ -300,10 +339,13 @@ void DocumentEditorWindow::loadComponents()
 
 void DocumentEditorWindow::pickComponents()
 {
+    followTypedProduct();
     if (!m_components.isActive())
-        openLineComponents();
-    if (!m_components.isActive() || m_componentItem.isEmpty())
         return;
+    if (m_componentItem.isEmpty()) {
+        qui::showDataError(QStringLiteral("產品編號不可以為空!"));
+        return;
+    }
     quelt::editor::appendPickedComponents(this, m_components, m_componentItem, kind().componentCosts);
     updateActions();
 }
@@ -316,7 +358,7 @@ void DocumentEditorWindow::removeComponent()
         m_components.cancel();
     else if (!m_components.isEmpty())
         m_components.remove();
-    if (m_components.isEmpty())
+    if (m_components.isEmpty() && !currentLineProduct().isEmpty())
         m_components.append();
     else
         m_components.edit();

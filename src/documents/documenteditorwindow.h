@@ -307,6 +307,11 @@ private:
     void makeComponentPanel();
     void makeTradeHeaderControls();
     void openLineComponents();
+    /// The product on the current line as typed, empty without a line.
+    QString currentLineProduct();
+    /// The component list shows the current line's product as typed: read
+    /// again when it shows another.
+    void followTypedProduct();
     void pickContact(ContactPicker::Mode mode);
     void showDocumentState();
     void openFirstDocument();

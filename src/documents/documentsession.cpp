@@ -483,24 +483,20 @@ bool DocumentSession::recomputeTotals()
 
 // A stock document's total: a count's differences at cost (Σ stock_num x
 // item_p, added up in single precision, through the amount pattern); the
-// other stock kinds have none.
+// other stock kinds have none. The line being typed counts as typed, so the
+// total follows each quantity without posting the line.
 bool DocumentSession::recomputeStockTotal()
 {
     if (m_kind->stockLines != StockLines::Count)
         return true;
-    const bool wasBusy = m_busy;
-    m_busy = true;
-    const qdb::Bookmark at = m_lines.bookmark();
-    if (m_lines.isEditing() && !m_lines.post()) {
-        m_busy = wasBusy;
-        return false;
-    }
+    auto number = [this](int row, const char *field) { return m_lines.valueAt(row, QLatin1String(field)).toDouble(); };
     float total = 0;
-    for (m_lines.first(); !m_lines.eof(); m_lines.next())
-        total += float(countDifference(m_lines)) * float(m_lines.fieldByName(QStringLiteral("item_p")).asDouble());
-    if (at != qdb::InvalidBookmark)
-        m_lines.gotoBookmark(at);
-    m_busy = wasBusy;
+    for (int row = 1; row <= m_lines.recordCount(); ++row) {
+        const QVariant counted = m_lines.valueAt(row, QStringLiteral("item_q2"));
+        const double difference =
+            counted.isNull() ? number(row, "stock_num") : counted.toDouble() - number(row, "item_q");
+        total += float(difference) * float(number(row, "item_p"));
+    }
     const double value = roundFmt(main_amt_fmt, double(total));
     if (m_header.fieldByName(QStringLiteral("stock_total")).asDouble() == value
         && !m_header.fieldByName(QStringLiteral("stock_total")).isNull())

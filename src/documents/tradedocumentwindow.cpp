@@ -216,7 +216,8 @@ void TradeDocumentWindow::buildFooter(QWidget *area)
     m_optionEdit->setReadOnly(false);
     m_totalEdit = amount("總計", "stock_total", "totalEdit");
     m_totalEdit->setReadOnly(false); // a typed total reprices the lines
-    m_openAmountEdit = amount("未收", "stock_ar", "openAmountEdit");
+    // What is still owed: by the customer on a receivable, to the supplier on a payable.
+    m_openAmountEdit = amount(kind().side == QLatin1String("ap") ? "未付" : "未收", "stock_ar", "openAmountEdit");
 }
 
 void TradeDocumentWindow::openLists()

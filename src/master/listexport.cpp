@@ -1,5 +1,7 @@
 #include "master/listexport.h"
 
+#include <QFileInfo>
+
 #include "platform/office/csv.h"
 #include "platform/office/xlsxwriter.h"
 #include "shell/outputfile.h"
@@ -23,9 +25,15 @@ bool finishExport(const QString &path, const std::function<qoffice::Result(const
 
 } // namespace
 
+QString exportFilePath(const QString &title, const QString &xlsName)
+{
+    const QFileInfo written(qoffice::spreadsheetFileName(xlsName));
+    return exportFilePathFor(title.trimmed().isEmpty() ? written.completeBaseName() : title, written.suffix());
+}
+
 QString exportFilePath(const QString &xlsName)
 {
-    return outputFilePath(qoffice::spreadsheetFileName(xlsName));
+    return exportFilePath(QFileInfo(xlsName).completeBaseName(), xlsName);
 }
 
 void exportList(QWidget *, const QString &path, const QStringList &header, const QList<QStringList> &rows,

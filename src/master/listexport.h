@@ -13,8 +13,11 @@ class QWidget;
 
 namespace quelt {
 
-/// `xlsName` in the output folder, with the extension of the workbook
-/// format written.
+/// An export's own file in the output folder: `title`, the time to the
+/// second and the extension of the format written for `xlsName`
+/// ("庫存現量表" and "匯出檔案.xls" give "庫存現量表_20261213-153000.xlsx").
+QString exportFilePath(const QString &title, const QString &xlsName);
+/// The same titled by the base name of `xlsName`.
 QString exportFilePath(const QString &xlsName);
 
 /// Writes `header` and `rows` to `path` under a wait cursor on `window`,

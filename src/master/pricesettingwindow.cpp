@@ -296,7 +296,7 @@ void PriceSettingWindow::adjustListPrices()
 
 QString PriceSettingWindow::exportPath()
 {
-    return quelt::exportFilePath(QStringLiteral("匯出檔案.xls"));
+    return quelt::exportFilePath(QStringLiteral("產品價格設定"), QStringLiteral("匯出檔案.xls"));
 }
 
 void PriceSettingWindow::exportList()

@@ -207,7 +207,7 @@ void ProductLabelDialog::exportSpreadsheet()
         return;
     }
     const QList<QStringList> rows = exportRows();
-    quelt::exportOutputFile(quelt::outputFilePath(qoffice::spreadsheetFileName(QStringLiteral("匯出檔案.xls"))),
+    quelt::exportOutputFile(quelt::exportFilePathFor(QStringLiteral("產品標籤列印"), QStringLiteral("xlsx")),
                             [&rows](const QString &part) {
                                 qoffice::XlsxWriter writer(part);
                                 bool ok = writer.open() && writer.addSheet(QStringLiteral("Sheet1"));

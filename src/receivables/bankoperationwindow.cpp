@@ -318,9 +318,12 @@ void BankOperationWindow::setCaptions()
         m_first.amountLabel->setText(QStringLiteral("轉出金額"));
         return;
     }
-    m_first.box->setTitle(m_operations.fieldByName(QStringLiteral("cop_lamou")).asDouble() >= 0
-                              ? QStringLiteral("轉入")
-                              : QStringLiteral("轉出"));
+    // A deposit goes into the account and a withdrawal out of it, whatever
+    // amount is typed yet; other kinds by the sign of their movement.
+    const bool intoAccount =
+        kind == cb::kDeposit
+        || (kind != cb::kWithdrawal && m_operations.fieldByName(QStringLiteral("cop_lamou")).asDouble() >= 0);
+    m_first.box->setTitle(intoAccount ? QStringLiteral("轉入") : QStringLiteral("轉出"));
     m_first.bankLabel->setText(QStringLiteral("往來銀行"));
     if (kind == cb::kDeposit)
         m_first.amountLabel->setText(QStringLiteral("存款金額"));

@@ -149,9 +149,12 @@ void CashierListPage::updateButtons()
 {
     const bool active = m_rows.isActive();
     const bool changing = active && quelt::hasUnsaved(m_rows);
-    // The rights the window handed the rows (qdb::WriteRights) say the rest.
-    m_addButton->setEnabled(active && !changing && m_rows.canAppend());
-    m_deleteButton->setEnabled(active && !changing && m_rows.canRemove());
+    // Rows posted but not yet saved do not stop a new row or a delete; a row
+    // being typed does. The rights the window handed the rows
+    // (qdb::WriteRights) say the rest.
+    const bool typing = active && m_rows.isEditing();
+    m_addButton->setEnabled(active && !typing && m_rows.canAppend());
+    m_deleteButton->setEnabled(active && !typing && !m_rows.isEmpty() && m_rows.canRemove());
     m_saveButton->setEnabled(changing);
     m_cancelButton->setEnabled(changing);
 }

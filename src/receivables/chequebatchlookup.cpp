@@ -13,7 +13,7 @@
 ChequeBatchLookup::ChequeBatchLookup(QWidget *owner) : SearchDialog(owner), m_batches(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("dep_recF"));
-    setWindowTitle(QStringLiteral("票據處裡查詢"));
+    setWindowTitle(QStringLiteral("票據處理查詢"));
     m_batches.setName(QStringLiteral("batches"));
     QLabel *hint =
         quelt::cashier::redHint(QStringLiteral("請輸入鍵字查詢,然後在銀行名稱上按滑鼠兩下便可選取"), client());
@@ -23,10 +23,10 @@ ChequeBatchLookup::ChequeBatchLookup(QWidget *owner) : SearchDialog(owner), m_ba
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
     m_list->grid()->setColumns({{QStringLiteral("dep_type"), QStringLiteral("票據類別"), 70},
-                                {QStringLiteral("dep_no"), QStringLiteral("處裡單號"), 90},
-                                {QStringLiteral("dep_dat"), QStringLiteral("處裡日期"), 80},
+                                {QStringLiteral("dep_no"), QStringLiteral("處理單號"), 90},
+                                {QStringLiteral("dep_dat"), QStringLiteral("處理日期"), 80},
                                 {QStringLiteral("dep_cur"), QStringLiteral("幣別"), 45},
-                                {QStringLiteral("dep_tol"), QStringLiteral("處裡總額"), 90},
+                                {QStringLiteral("dep_tol"), QStringLiteral("處理總額"), 90},
                                 {QStringLiteral("dep_stat2"), QStringLiteral("作業類別"), 70},
                                 {QStringLiteral("dep_stat1"), QStringLiteral("原始狀態"), 70},
                                 {QStringLiteral("dep_bank"), QStringLiteral("銀行編號"), 70},

@@ -1,6 +1,6 @@
 #pragma once
 
-// "票據處裡查詢" (Name "dep_recF"): the company's processing batches of a
+// "票據處理查詢" (Name "dep_recF"): the company's processing batches of a
 // kind, found by a part of their number, operation, currency, bank number
 // or bank name ("搜尋" only; the list is empty until then); a double click
 // chooses the batch:

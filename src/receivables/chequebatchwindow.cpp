@@ -48,7 +48,7 @@ ChequeBatchWindow::ChequeBatchWindow(QWidget *owner)
     m_lines.setCachedUpdates(true);
 
     QLabel *title = quelt::cashier::titleBand(QStringLiteral("票據處理作業"), client());
-    QLabel *hint = quelt::cashier::redHint(QStringLiteral("Hint:票據處理存檔後不能刪除或修改"), client());
+    QLabel *hint = quelt::cashier::redHint(QStringLiteral("提示: 票據處理存檔後不能刪除或修改"), client());
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
     m_list->grid()->setColumns({{QStringLiteral("dep_no"), QStringLiteral("處理單號"), 100},
@@ -58,7 +58,7 @@ ChequeBatchWindow::ChequeBatchWindow(QWidget *owner)
                                 {QStringLiteral("dep_stat1"), QStringLiteral("原始狀態"), 70},
                                 {QStringLiteral("dep_bank"), QStringLiteral("銀行編號"), 70},
                                 {QStringLiteral("dep_cur"), QStringLiteral("幣別"), 45},
-                                {QStringLiteral("dep_tol"), QStringLiteral("處裡總額"), 90}});
+                                {QStringLiteral("dep_tol"), QStringLiteral("處理總額"), 90}});
     m_list->grid()->setDataset(&m_batches);
     m_list->grid()->setReadOnly(true);
 

@@ -84,6 +84,13 @@ QVariantList keptValues(const QString &keptOn, const qdb::Dataset *rows)
     return values;
 }
 
+// A file name of the definition's own ("發票明細.xls") names the export; the
+// generic one gives way to the report's title.
+QString exportPathOf(const QString &title, const QString &fileName, const QString &generic)
+{
+    return fileName == generic ? quelt::exportFilePath(title, fileName) : quelt::exportFilePath(fileName);
+}
+
 } // namespace
 
 ReportWindow::ReportWindow(quelt::ReportDefinition definition, QWidget *owner)
@@ -693,12 +700,12 @@ QList<QStringList> ReportWindow::exportRows(bool csv) const
 
 QString ReportWindow::workbookPath() const
 {
-    return quelt::exportFilePath(m_definition.workbookName);
+    return exportPathOf(m_definition.title, m_definition.workbookName, QStringLiteral("匯出檔案.xls"));
 }
 
 QString ReportWindow::csvPath() const
 {
-    return quelt::exportFilePath(m_definition.csvName);
+    return exportPathOf(m_definition.title, m_definition.csvName, QStringLiteral("outfile.csv"));
 }
 
 void ReportWindow::exportWorkbook()

@@ -246,7 +246,7 @@ const std::vector<MenuEntry> &mainMenuEntries()
         {"N11", "N117", "帳款&彙總-業務別", "F06", HandOver::None, "", "stocklist5", MenuRule::Child},
         {"N34", "N117", "帳款&統計-對象別", "F04", HandOver::None, "", "acctlist3", MenuRule::Child},
         {"N8", "N117", "帳款統計-&業務別", "F05", HandOver::None, "", "acctlist31", MenuRule::Child},
-        {"N133", "N117", "&收/付款統計", "F07", HandOver::None, "", "acctlist4", MenuRule::Child},
+        {"N133", "N117", "&收/付款統計", "F06", HandOver::None, "", "acctlist4", MenuRule::Child},
         {"N136", "N117", "&溢收付明細表", "F08", HandOver::None, "", "acctlist5", MenuRule::Child},
         {"N118", "N12", "&批號序號統計", "", HandOver::None, "", "", MenuRule::Submenu},
         {"N60", "N118", "&批號庫存查詢", "E10", HandOver::None, "", "stocklist10", MenuRule::Child},

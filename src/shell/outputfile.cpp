@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <filesystem>
 #include <system_error>
 
 #include "common/globals.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/systools.h"
@@ -25,6 +27,22 @@ QString outputFolder()
 QString outputFilePath(const QString &fileName)
 {
     return QDir(outputFolder()).filePath(fileName);
+}
+
+QString exportFilePathFor(const QString &title, const QString &extension)
+{
+    QString name = title.trimmed();
+    static const QRegularExpression unsafe(QStringLiteral(R"([\\/:*?"<>|\s])"));
+    name.replace(unsafe, QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("匯出檔案");
+    const QString stamp = qsys::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return outputFilePath(QStringLiteral("%1_%2.%3").arg(name, stamp, extension));
+}
+
+QString exportDoneText(const QString &path)
+{
+    return QStringLiteral("轉檔完成!\n%1").arg(QDir::toNativeSeparators(path));
 }
 
 OutputBatch::~OutputBatch()
@@ -85,7 +103,7 @@ bool exportOutputFile(const QString &target, const std::function<Result(const QS
         return false;
     }
     if (notice.sayDone)
-        qui::messageBox(QStringLiteral("轉檔完成!"), QStringLiteral("資料輸出發送"), QMessageBox::Information);
+        qui::messageBox(exportDoneText(target), QStringLiteral("資料輸出發送"), QMessageBox::Information);
     sysToolHooks().openDocument(target);
     return true;
 }

@@ -24,6 +24,15 @@ QString outputFolder();
 /// `fileName` in the output folder.
 QString outputFilePath(const QString &fileName);
 
+/// An export's own file in the output folder: `title` (with the characters
+/// a file name cannot hold replaced by "_") and the time to the second, with
+/// `extension`: "庫存現量表_20261213-153000.xlsx". Exports of other
+/// windows, or of one window at other times, never overwrite each other.
+QString exportFilePathFor(const QString &title, const QString &extension);
+
+/// What an export says once its file is written: "轉檔完成!" and where.
+QString exportDoneText(const QString &path);
+
 /// Files of one export: each target is written under a part path beside it;
 /// commit() renames them all onto their targets. Parts not committed are
 /// removed when the batch goes.
@@ -49,7 +58,7 @@ Result writeOutputFile(const QString &target, const std::function<Result(const Q
 
 /// What an export window says and does around writeOutputFile.
 struct ExportNotice {
-    bool sayDone = true; // "轉檔完成!" once the file is there
+    bool sayDone = true; // "轉檔完成!" and the file's path once it is there
     QString errorCaption = QStringLiteral("資料錯誤");
 };
 

@@ -101,18 +101,29 @@ void AssemblyWindow::buildEditor()
                                            m_partColourSizeButton, m_partStockButton}),
                     QStringLiteral("零件明細"));
 
-    // A new component belongs to the finished product shown; none without one.
-    partLines().beforeInsert = [this](qdb::Dataset &) { return !m_owner.isEmpty(); };
+    // A new component belongs to the finished product shown; none without
+    // one, and the refusal says why.
+    partLines().beforeInsert = [this](qdb::Dataset &) {
+        if (!m_owner.isEmpty())
+            return true;
+        qui::showDataError(QStringLiteral("成品不可以為空!"));
+        return false;
+    };
     auto defaults = partLines().onNewRecord;
     partLines().onNewRecord = [this, defaults](qdb::Dataset &rows) {
         if (defaults)
             defaults(rows);
         rows.fieldByName(QStringLiteral("indus_no")).setValue(m_owner);
     };
-    lines().addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
+    lines().addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *field) {
         if ((change == qdb::DatasetChange::Scrolled || change == qdb::DatasetChange::Opened) && !busy()
             && !lines().controlsDisabled())
             followFinishedLine();
+        // A finished product typed on the line: its components are shown.
+        if (change == qdb::DatasetChange::FieldChanged && field
+            && field->name().compare(QLatin1String("item_no"), Qt::CaseInsensitive) == 0 && !busy()
+            && !lines().controlsDisabled() && fieldText(lines(), "item_no") != m_owner)
+            followTypedFinishedProduct();
     });
     // Each grid offers the colours and sizes of its current line's product.
     partLines().addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
@@ -259,6 +270,42 @@ void AssemblyWindow::followFinishedLine()
     showPartsOf(fieldText(lines(), "item_no"));
     quelt::editor::loadColourSizeLists(lineGrid(), fieldText(lines(), "item_no"));
     updateActions();
+}
+
+// The shown line's finished product was typed over: the components listed
+// under the old product belong to the line, so they move to the new one
+// (unless another finished line still names the old product).
+void AssemblyWindow::followTypedFinishedProduct()
+{
+    const QString typed = fieldText(lines(), "item_no");
+    qdb::Dataset &parts = partLines();
+    const bool sameLine = m_ownerLine != qdb::InvalidBookmark && lines().bookmark() == m_ownerLine;
+    if (sameLine && !m_owner.isEmpty() && !typed.isEmpty() && parts.isActive() && !finishedLineNames(m_owner)) {
+        if (parts.isEditing())
+            parts.post();
+        std::vector<qdb::Bookmark> owned;
+        for (parts.first(); !parts.eof(); parts.next())
+            owned.push_back(parts.bookmark());
+        for (const qdb::Bookmark mark : owned) {
+            if (!parts.gotoBookmark(mark) || !parts.edit())
+                continue;
+            parts.fieldByName(QStringLiteral("indus_no")).setValue(typed);
+            parts.post();
+        }
+    }
+    showPartsOf(typed);
+    quelt::editor::loadColourSizeLists(lineGrid(), typed);
+    updateActions();
+}
+
+// Whether a finished line other than the current one names `itemNo`.
+bool AssemblyWindow::finishedLineNames(const QString &itemNo) const
+{
+    const qdb::Dataset &finished = session().lines();
+    for (int row = 1; row <= finished.recordCount(); ++row)
+        if (row != finished.recNo() && finished.valueAt(row, QStringLiteral("item_no")).toString() == itemNo)
+            return true;
+    return false;
 }
 
 void AssemblyWindow::showPartsOf(const QString &itemNo)

@@ -64,6 +64,8 @@ private:
     /// The current finished line changed: the component tab follows it
     /// (asking first when its components are unsaved).
     void followFinishedLine();
+    void followTypedFinishedProduct();
+    bool finishedLineNames(const QString &itemNo) const;
     void showPartsOf(const QString &itemNo);
     /// A finished product to add components to; "成品不可以為空!" without one.
     bool hasFinishedProduct();

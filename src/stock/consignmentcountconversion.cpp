@@ -79,20 +79,24 @@ Expected<std::vector<SheetLine>> readLines(qdb::Connection &db, const CountKind 
 
 // A document citing the sheet with the way's mark: the first line by line
 // number (then kind and number, so the answer does not depend on the engine).
-Expected<std::optional<ConvertedDocument>> earlierConversion(qdb::Connection &db, const QString &number,
-                                                             const QString &mark)
+// The documents an earlier conversion wrote, in the order of its steps.
+Expected<std::vector<ConvertedDocument>> earlierConversion(qdb::Connection &db, const QString &number,
+                                                           const QString &mark,
+                                                           const std::vector<CountConversionStep> &steps)
 {
     bool ok = true;
     const std::vector<QVariantList> rows =
-        db.rows(QStringLiteral("select stock_type, stock_no from stock_item where comp = ? and srec_no = ?"
-                               " and srec_type = ? order by stock_sn, stock_type, stock_no limit 1"),
+        db.rows(QStringLiteral("select distinct stock_type, stock_no from stock_item where comp = ? and srec_no = ?"
+                               " and srec_type = ? order by stock_type, stock_no"),
                 {main_comp, number, mark}, &ok);
     if (!ok)
         return Result::refused(db.lastError());
-    if (rows.empty())
-        return std::optional<ConvertedDocument>();
-    return std::optional<ConvertedDocument>(
-        ConvertedDocument{rows.front().value(0).toString(), rows.front().value(1).toString()});
+    std::vector<ConvertedDocument> documents;
+    for (const CountConversionStep &step : steps)
+        for (const QVariantList &row : rows)
+            if (row.value(0).toString() == step.targetKind)
+                documents.push_back(ConvertedDocument{row.value(0).toString(), row.value(1).toString()});
+    return documents;
 }
 
 // The quantities taken add up (in single precision) to something, and at
@@ -285,9 +289,11 @@ CountConversionTotals countConversionTotals(float linesTotal, const QString &tax
 
 QString CountConversion::message() const
 {
-    if (earlier)
-        return QStringLiteral("已經拋轉過, 單號:") + earlier->kind + QLatin1Char('-') + earlier->number;
-    return QStringLiteral("拋轉完成!");
+    QStringList named;
+    for (const ConvertedDocument &document : convertedBefore() ? earlier : written)
+        named << document.kind + QLatin1Char('-') + document.number;
+    const QString said = convertedBefore() ? QStringLiteral("已經拋轉過, 單號:") : QStringLiteral("拋轉完成! 單號:");
+    return said + named.join(QStringLiteral(", "));
 }
 
 Expected<CountConversion> convertCount(qdb::Connection &db, const CountKind &kind, const QString &number,
@@ -303,16 +309,16 @@ Expected<CountConversion> convertCount(qdb::Connection &db, const CountKind &kin
         return sheet.result();
     if (!sheet->reviewed)
         return Result::refused(QStringLiteral("尚未審核不可以拋轉!"));
-    const Expected<std::optional<ConvertedDocument>> earlier =
-        earlierConversion(db, number, countConversionMark(kind, way));
+    const std::vector<CountConversionStep> steps = countConversionSteps(kind, way);
+    const Expected<std::vector<ConvertedDocument>> earlier =
+        earlierConversion(db, number, countConversionMark(kind, way), steps);
     if (!earlier)
         return earlier.result();
     CountConversion outcome;
-    if (*earlier) {
+    if (!earlier->empty()) {
         outcome.earlier = *earlier;
         return outcome;
     }
-    const std::vector<CountConversionStep> steps = countConversionSteps(kind, way);
     const Expected<std::vector<SheetLine>> lines = readLines(db, kind, number, steps.front().takesCounted);
     if (!lines)
         return lines.result();

@@ -71,11 +71,12 @@ struct ConvertedDocument {
 /// The outcome of a conversion that was not refused.
 struct CountConversion {
     std::vector<ConvertedDocument> written;
-    /// The sheet was converted this way before (a line of that document
-    /// cites it): nothing was written.
-    std::optional<ConvertedDocument> earlier;
-    /// "拋轉完成!" after a write, else "已經拋轉過, 單號:" with the earlier
-    /// document's kind and number.
+    /// The sheet was converted this way before (lines of these documents
+    /// cite it, in the order they are written): nothing was written.
+    std::vector<ConvertedDocument> earlier;
+    bool convertedBefore() const { return !earlier.empty(); }
+    /// "拋轉完成! 單號:" with the documents written, else "已經拋轉過,
+    /// 單號:" with the earlier ones, each as kind-number ("銷貨-R1130517001").
     QString message() const;
 };
 

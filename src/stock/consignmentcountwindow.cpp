@@ -244,7 +244,7 @@ void ConsignmentCountWindow::convert(stock::CountConversionWay way)
         quelt::dataError(done.message());
         return;
     }
-    if (done->earlier)
+    if (done->convertedBefore())
         qui::showMessage(done->message());
     else
         qui::messageBox(done->message(), QStringLiteral("資料拋轉"), QMessageBox::Information);
@@ -367,7 +367,9 @@ void ConsignmentCountWindow::updateActions()
     bar->printButton()->setEnabled(rights().print && !m_sheet.number().isEmpty());
     m_stockLookupButton->setEnabled(!m_sheet.lines().isEmpty());
     // Only what was reviewed is converted, as it is stored.
-    m_convertDifferencesButton->setEnabled(reviewed && !changed);
-    m_convertReturnsButton->setEnabled(reviewed && !changed);
+    for (QPushButton *convert : {m_convertDifferencesButton, m_convertReturnsButton}) {
+        convert->setEnabled(reviewed && !changed);
+        convert->setToolTip(reviewed ? QString() : QStringLiteral("審核後才可以拋轉"));
+    }
     m_grid->setReadOnly(reviewed);
 }

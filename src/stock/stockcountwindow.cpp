@@ -66,6 +66,7 @@ void StockCountWindow::buildEditor()
     m_binEdit->setObjectName(QStringLiteral("binEdit"));
     grid->addWidget(label(QStringLiteral("指定儲位")), 1, 2);
     grid->addWidget(m_binEdit, 1, 3);
+    salespersonBox()->hide(); // a count names no salesperson
     m_colourSizeBox = new QCheckBox(QStringLiteral("顯示顏色尺寸"), headerArea());
     m_colourSizeBox->setObjectName(QStringLiteral("colourSizeBox"));
     m_colourSizeBox->setChecked(true);
@@ -117,6 +118,17 @@ void StockCountWindow::buildEditor()
     buttons->addWidget(colourSizeButton());
     lineGrid()->setReadOnly(false);
     lineGrid()->setColumns(lineColumns());
+    // The difference at cost follows each typed quantity, not only the save.
+    lines().addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *field) {
+        static const QStringList priced{QStringLiteral("item_q"), QStringLiteral("item_q2"),
+                                        QStringLiteral("stock_num"), QStringLiteral("item_p")};
+        const bool moved =
+            (change == qdb::DatasetChange::FieldChanged && field && priced.contains(field->name(), Qt::CaseInsensitive))
+            || change == qdb::DatasetChange::RowsChanged;
+        const bool changed = lines().isEditing() || lines().hasPendingChanges();
+        if (moved && changed && !busy() && session().hasDocument())
+            session().recomputeTotals();
+    });
 }
 
 std::vector<qui::GridColumn> StockCountWindow::lineColumns() const

@@ -23,6 +23,7 @@
 #include "support/dialogscript.h"
 #include "support/testdb.h"
 #include "support/typing.h"
+#include "shell/outputfile.h"
 
 namespace {
 
@@ -405,10 +406,10 @@ TEST_P(AssetWindowTest, ExportWritesTheListsColumnsAndReadsBack)
     ASSERT_TRUE(Asset(QStringLiteral("B1")).store(db(), kOtherComp));
     AssetWindow w;
     w.exportButton()->click();
-    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
+    EXPECT_EQ(lastText(), quelt::exportDoneText(AssetWindow::exportPath()));
     EXPECT_EQ(lastCaption(), QStringLiteral("資料輸出發送"));
     ASSERT_EQ(opened, QStringList{AssetWindow::exportPath()});
-    EXPECT_TRUE(AssetWindow::exportPath().endsWith(QStringLiteral("/temp/產品資料.xlsx")));
+    EXPECT_TRUE(AssetWindow::exportPath().endsWith(QStringLiteral("/temp/產品資料_20240517-090000.xlsx")));
     qoffice::Sheet sheet;
     const qoffice::Result read = qoffice::readSheet(AssetWindow::exportPath(), QStringLiteral("Sheet1"), &sheet);
     ASSERT_TRUE(read.ok) << read.error.toStdString();

@@ -3,6 +3,8 @@
 // totals and the button states (what every editor does alike is the shared
 // editor suite's: support/editorsuite.h).
 
+#include <QLabel>
+
 #include "common/globals.h"
 #include "documentfixture.h"
 #include "shell/recordtoolbar.h"
@@ -16,11 +18,11 @@ class EditorTest : public DocumentTest {};
 TEST_P(EditorTest, FourNamesOpenTheirKindsAndANewDocumentStartsWhenNoneExists)
 {
     struct Case {
-        const char *name, *kind, *caption, *party;
-    } cases[] = {{"stock", "銷貨", "銷貨單", "C"},
-                 {"stock_2", "銷貨退回", "銷退單", "C"},
-                 {"stock_3", "進貨", "進貨單", "S"},
-                 {"stock_4", "進貨退回", "進退單", "S"}};
+        const char *name, *kind, *caption, *party, *open; // open: the open amount's caption
+    } cases[] = {{"stock", "銷貨", "銷貨單", "C", "未收"},
+                 {"stock_2", "銷貨退回", "銷退單", "C", "未收"},
+                 {"stock_3", "進貨", "進貨單", "S", "未付"},
+                 {"stock_4", "進貨退回", "進退單", "S", "未付"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         main_stock_type = QString::fromUtf8(c.kind);
@@ -46,6 +48,11 @@ TEST_P(EditorTest, FourNamesOpenTheirKindsAndANewDocumentStartsWhenNoneExists)
         EXPECT_FALSE(w->documentSearchButton()->isEnabled());
         EXPECT_TRUE(w->partySearchButton()->isEnabled());
         EXPECT_TRUE(w->walkInButton()->isEnabled());
+        QStringList footer;
+        for (const QLabel *label : w->footerArea()->findChildren<QLabel *>())
+            footer << label->text();
+        EXPECT_TRUE(footer.contains(QString::fromUtf8(c.open))) << footer.join(u' ').toStdString();
+        EXPECT_FALSE(footer.contains(QString::fromUtf8(c.party[0] == 'C' ? "未付" : "未收")));
     }
 }
 

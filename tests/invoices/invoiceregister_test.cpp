@@ -12,6 +12,7 @@
 #include "platform/office/sheetreader.h"
 #include "shell/systools.h"
 #include "shell/windowregistry.h"
+#include "shell/outputfile.h"
 
 class InvoiceRegisterTest : public InvoiceTest {
 protected:
@@ -282,10 +283,10 @@ TEST_P(InvoiceRegisterTest, ExportSaysDoneOnlyAfterTheFileIsWritten)
     };
     InvoiceRegisterWindow w;
     w.exportButton()->click();
-    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
+    EXPECT_EQ(lastText(), quelt::exportDoneText(InvoiceRegisterWindow::exportPath()));
     EXPECT_EQ(lastCaption(), QStringLiteral("資料輸出發送"));
     EXPECT_EQ(opened, InvoiceRegisterWindow::exportPath());
-    EXPECT_TRUE(opened.endsWith(QStringLiteral("temp/發票明細.xlsx")));
+    EXPECT_TRUE(opened.endsWith(QStringLiteral("temp/發票明細_20240517-090000.xlsx")));
     qoffice::Sheet sheet;
     const qoffice::Result read = qoffice::readSheet(opened, QString(), &sheet);
     ASSERT_TRUE(read.ok) << read.error.toStdString();

@@ -18,6 +18,7 @@
 #include "shell/menu.h"
 #include "shell/menutable.h"
 #include "shell/systools.h"
+#include "shell/outputfile.h"
 
 using quelt::PartyKind;
 
@@ -150,10 +151,10 @@ TEST_P(PartyToolsTest, ExportIsReadBackFromTheWrittenFile)
     PartyWindow w(PartyKind::Customer);
     w.exportButton()->click();
     ASSERT_EQ(script->messages().size(), 1u);
-    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
+    EXPECT_EQ(lastText(), quelt::exportDoneText(PartyWindow::exportPath()));
     EXPECT_EQ(lastCaption(), QStringLiteral("資料輸出發送"));
     const QString path = PartyWindow::exportPath();
-    EXPECT_TRUE(path.endsWith(QStringLiteral("/temp/客戶廠商資料.xlsx")));
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/temp/客戶廠商資料_20240517-090000.xlsx")));
     ASSERT_EQ(opened, QStringList{path});
     EXPECT_TRUE(openedExisting.value(0));
     qoffice::Sheet sheet;

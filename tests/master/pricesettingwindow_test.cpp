@@ -14,6 +14,7 @@
 #include "shell/systools.h"
 #include "shell/windowregistry.h"
 #include "support/dialogscript.h"
+#include "shell/outputfile.h"
 
 namespace {
 
@@ -212,9 +213,9 @@ TEST_P(PriceSettingTest, ExportOfTheFirstTenColumns)
     w.loadButton()->click();
     w.exportButton()->click();
     quelt::sysToolHooks().openDocument = opener;
-    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
+    EXPECT_EQ(lastText(), quelt::exportDoneText(PriceSettingWindow::exportPath()));
     ASSERT_EQ(opened, QStringList{PriceSettingWindow::exportPath()});
-    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/temp/匯出檔案.xlsx")));
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/temp/產品價格設定_20240517-090000.xlsx")));
     EXPECT_TRUE(QFile::exists(opened[0]));
 }
 

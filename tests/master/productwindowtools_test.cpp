@@ -14,6 +14,7 @@
 #include "platform/office/sheetreader.h"
 #include "shell/mainwindow.h"
 #include "shell/systools.h"
+#include "shell/outputfile.h"
 
 namespace {
 
@@ -226,10 +227,10 @@ TEST_P(ProductToolsTest, ExportSaysDoneOnlyAfterWriting)
     product(QStringLiteral("A1"));
     ProductWindow w;
     w.exportButton()->click();
-    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
+    EXPECT_EQ(lastText(), quelt::exportDoneText(ProductWindow::exportPath()));
     EXPECT_EQ(lastCaption(), QStringLiteral("資料輸出發送"));
     ASSERT_EQ(opened, QStringList{ProductWindow::exportPath()});
-    EXPECT_TRUE(ProductWindow::exportPath().endsWith(QStringLiteral("/temp/產品資料.xlsx")));
+    EXPECT_TRUE(ProductWindow::exportPath().endsWith(QStringLiteral("/temp/產品資料_20240517-090000.xlsx")));
     qoffice::Sheet sheet;
     const qoffice::Result read = qoffice::readSheet(ProductWindow::exportPath(), QStringLiteral("Sheet1"), &sheet);
     ASSERT_TRUE(read.ok) << read.error.toStdString();

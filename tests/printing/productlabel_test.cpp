@@ -15,6 +15,7 @@
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
 #include "printfixture.h"
+#include "shell/outputfile.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST_P(ProductLabelTest, ExportsReadBackWithoutHeadingAndWithTrailingCommas)
 
     d.spreadsheetButton()->click();
     ASSERT_EQ(script->messages().size(), 1u);
-    EXPECT_EQ(script->lastText(), S("轉檔完成!"));
+    EXPECT_EQ(script->lastText(), quelt::exportDoneText(opened.value(0)));
     EXPECT_EQ(script->lastCaption(), S("資料輸出發送"));
     ASSERT_EQ(opened.size(), 1);
     qoffice::Sheet sheet;

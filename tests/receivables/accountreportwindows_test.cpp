@@ -27,6 +27,7 @@
 #include "shell/mainwindow.h"
 #include "support/dialogscript.h"
 #include "support/pickerinput.h"
+#include "shell/outputfile.h"
 
 namespace {
 
@@ -284,8 +285,8 @@ TEST_P(AccountWindowTest, ExportsCarryTheSidesTitlesAndASecondOverwritesTheFirst
         opened.clear();
         script->clear();
         w.workbookButton()->click();
-        EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
-        EXPECT_TRUE(w.workbookPath().endsWith(QStringLiteral("/temp/匯出檔案.xlsx")));
+        EXPECT_EQ(lastText(), quelt::exportDoneText(w.workbookPath()));
+        EXPECT_TRUE(w.workbookPath().endsWith(QStringLiteral("_20240517-090000.xlsx")));
         qoffice::Sheet sheet;
         ASSERT_TRUE(qoffice::readSheet(w.workbookPath(), QStringLiteral("Sheet1"), &sheet).ok);
         QStringList header, first;

@@ -116,7 +116,11 @@ TEST_P(CashbookTest, DepositsAndWithdrawalsWithMirrorRows)
     BankOperationWindow w;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + " " + c.kind.toStdString());
+        w.addRecord(); // a new operation is a withdrawal: out of the account
+        EXPECT_EQ(w.firstBox().box->title(), QStringLiteral("轉出"));
+        w.cancelEdits();
         enter(w, c.kind, QStringLiteral("B03"), c.typed);
+        EXPECT_EQ(w.firstBox().box->title(), c.kind == cb::kDeposit ? QStringLiteral("轉入") : QStringLiteral("轉出"));
         w.save();
         EXPECT_EQ(lastText(), QString());
         const auto op =

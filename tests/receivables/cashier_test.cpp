@@ -100,10 +100,18 @@ TEST_P(CashierTest, BankDirectoryByCategory)
     EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
     EXPECT_TRUE(banks.fieldByName(QStringLiteral("not_no")).setText(QStringLiteral("701")));
     EXPECT_TRUE(page->saveButton()->isEnabled());
-    EXPECT_FALSE(page->addButton()->isEnabled());
+    EXPECT_FALSE(page->addButton()->isEnabled()); // while the row is being entered
+    EXPECT_FALSE(page->deleteButton()->isEnabled());
     banks.fieldByName(QStringLiteral("not_name")).setAsString(QStringLiteral("郵局二"));
+    ASSERT_TRUE(banks.post()); // as leaving the row does
+    // Unsaved rows stop neither a new row nor a delete.
+    EXPECT_TRUE(page->addButton()->isEnabled());
+    EXPECT_TRUE(page->deleteButton()->isEnabled());
+    EXPECT_TRUE(page->saveButton()->isEnabled());
     // A row left without a code goes at save.
     page->addButton()->click();
+    EXPECT_EQ(banks.state(), qdb::DatasetState::Insert);
+    EXPECT_EQ(banks.fieldByName(QStringLiteral("not_type")).asString(), QStringLiteral("郵局"));
     page->saveButton()->click();
     EXPECT_EQ(column(QStringLiteral(
                   "select not_no || '/' || not_type || '/' || coalesce(comp, '') from not_bank order by not_no")),

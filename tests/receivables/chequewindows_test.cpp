@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 
 #include "common/globals.h"
 #include "platform/report/preview.h"
+#include "platform/ui/dbgrid.h"
 #include "receivables/bankaccountpicker.h"
 #include "receivables/chequebatchlookup.h"
 #include "receivables/chequebatchwindow.h"
@@ -186,6 +190,17 @@ TEST_P(ChequeWindowsTest, BatchFromPickerToPosting)
         w->save();
     }
     ChequeBatchWindow b;
+    // Its captions in the system's own words, spelt right.
+    QStringList captions;
+    for (const QLabel *label : b.findChildren<QLabel *>())
+        captions << label->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("提示: 票據處理存檔後不能刪除或修改")))
+        << captions.join(u'|').toStdString();
+    for (const qui::DBGrid *grid : b.findChildren<qui::DBGrid *>()) {
+        for (int c = 0; c < grid->gridColumnCount(); ++c)
+            EXPECT_FALSE(grid->gridColumn(c).title.contains(QStringLiteral("處裡")))
+                << grid->gridColumn(c).title.toStdString();
+    }
     b.addRecord();
     EXPECT_EQ(b.batches().fieldByName(QStringLiteral("dep_no")).asString(), QStringLiteral("D113051701"));
     b.addCheques();

@@ -114,7 +114,7 @@ TEST_P(PartyListTest, OpenThroughTheMainWindowUnderTheirProgramCodes)
         {"stocklist3_1", "E031", "E031", "銷貨明細-產品別"},
         {"stocklist13", "E18", "E18", "銷貨利潤統計"},
         {"stocklist7", "E07", "E07", "客戶廠商明細"},
-        // F06 opens the summary; the receipt statistics keep F07.
+        // F06 opens the summary; the receipt statistics asked for under F07 need F07.
         {"acctlist4", "F07", "F06", nullptr},
     };
     for (const auto &c : cases) {

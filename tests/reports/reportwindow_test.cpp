@@ -7,6 +7,7 @@
 #include "reportfixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -16,9 +17,11 @@
 #include "platform/office/sheetreader.h"
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
+#include "platform/sys/clock.h"
 #include "reports/stockmovementreport.h"
 #include "reports/stockonhandreport.h"
 #include "shell/mainwindow.h"
+#include "shell/outputfile.h"
 
 namespace {
 
@@ -159,10 +162,10 @@ TEST_P(ReportWindowTest, ExportsReadBackWithLeadingZerosAndCommas)
     w.queryButton()->click();
     script->clear();
     w.workbookButton()->click();
-    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
+    EXPECT_EQ(lastText(), quelt::exportDoneText(w.workbookPath()));
     EXPECT_EQ(lastCaption(), QStringLiteral("資料輸出發送"));
     EXPECT_EQ(opened, QStringList{w.workbookPath()});
-    EXPECT_TRUE(w.workbookPath().endsWith(QStringLiteral("/temp/匯出檔案.xlsx")));
+    EXPECT_TRUE(w.workbookPath().endsWith(QStringLiteral("/temp/庫存現量查詢_20240517-090000.xlsx")));
     qoffice::Sheet sheet;
     ASSERT_TRUE(qoffice::readSheet(w.workbookPath(), QStringLiteral("Sheet1"), &sheet).ok);
     ASSERT_EQ(sheet.rowCount(), 6);
@@ -175,7 +178,7 @@ TEST_P(ReportWindowTest, ExportsReadBackWithLeadingZerosAndCommas)
 
     w.csvButton()->click();
     EXPECT_EQ(opened.last(), w.csvPath());
-    EXPECT_TRUE(w.csvPath().endsWith(QStringLiteral("/temp/outfile.csv")));
+    EXPECT_TRUE(w.csvPath().endsWith(QStringLiteral("/temp/庫存現量查詢_20240517-090000.csv")));
     QList<QStringList> rows;
     qoffice::CsvOptions big5;
     big5.encoding = qoffice::Encoding::Big5;
@@ -189,6 +192,41 @@ TEST_P(ReportWindowTest, ExportsReadBackWithLeadingZerosAndCommas)
     const QByteArray bytes = raw.readAll();
     EXPECT_TRUE(bytes.contains(",\r\n"));
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+}
+
+// Two reports exported one after the other, and one report exported again a
+// minute later: each workbook stays, named by its report and its time.
+TEST_P(ReportWindowTest, EachExportKeepsItsOwnFileAndSaysWhereItWent)
+{
+    StockOnHandReport onHand(StockOnHandReport::Kind::ByProduct);
+    onHand.queryButton()->click();
+    StockMovementReport movements;
+    movements.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
+    movements.queryButton()->click();
+
+    onHand.workbookButton()->click();
+    const QString onHandFile = onHand.workbookPath();
+    movements.workbookButton()->click();
+    const QString movementsFile = movements.workbookPath();
+    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!\n") + QDir::toNativeSeparators(movementsFile));
+    qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 1)));
+    onHand.workbookButton()->click();
+    movements.csvButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!\n") + QDir::toNativeSeparators(movements.csvPath()));
+
+    const QStringList expected{
+        QStringLiteral("庫存現量查詢_20240517-090000.xlsx"), QStringLiteral("庫存異動查詢_20240517-090000.xlsx"),
+        QStringLiteral("庫存現量查詢_20240517-090100.xlsx"), QStringLiteral("庫存異動查詢_20240517-090100.csv")};
+    EXPECT_EQ(QFileInfo(onHandFile).fileName(), expected[0]);
+    EXPECT_EQ(QFileInfo(movementsFile).fileName(), expected[1]);
+    EXPECT_EQ(opened.size(), 4);
+    for (const QString &name : expected) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(QFileInfo::exists(quelt::outputFilePath(name)));
+    }
+    qoffice::Sheet sheet;
+    ASSERT_TRUE(qoffice::readSheet(onHandFile, QStringLiteral("Sheet1"), &sheet).ok);
+    EXPECT_EQ(sheet.text(1, 1), QStringLiteral("產品編號")); // the stock-on-hand workbook, still whole
 }
 
 TEST_P(ReportWindowTest, AnEmptyResultExportsTheHeaderOnly)

@@ -54,8 +54,10 @@ TEST_P(StockReportWindowsTest, MovementWindowsRefillTheirListsTotalAndExportThro
         const char *name, *item, *workbook, *totals;
         const char *line; // a listed document number in the workbook
     } cases[] = {
-        {VariantMovementReport::Kind::ColourSize, "stocklist_1", "A001", "/temp/規格現量.xlsx", "10 3 13", "H1"},
-        {VariantMovementReport::Kind::Batch, "stocklist_2", "A002", "/temp/批號異動.xlsx", "6 0 6", "B3"},
+        {VariantMovementReport::Kind::ColourSize, "stocklist_1", "A001", "/temp/規格現量_20240517-090000.xlsx",
+         "10 3 13", "H1"},
+        {VariantMovementReport::Kind::Batch, "stocklist_2", "A002", "/temp/批號異動_20240517-090000.xlsx", "6 0 6",
+         "B3"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 #include "service/customerqueryreport.h"
 #include "service/smswizard.h"
 #include "support/dialogscript.h"
+#include "shell/outputfile.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ TEST_P(CustomerQueryTest, TheCustomerQueryHandsItsRowsToTheLabelsAndTheSmsWizard
     // The workbook keeps the mobiles and addresses as text.
     script->clear();
     w.workbookButton()->click();
-    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
-    EXPECT_TRUE(w.workbookPath().endsWith(QStringLiteral("客戶資料.xlsx")));
+    EXPECT_EQ(lastText(), quelt::exportDoneText(w.workbookPath()));
+    EXPECT_TRUE(w.workbookPath().endsWith(QStringLiteral("/客戶資料_20240517-090000.xlsx")));
     qoffice::Sheet sheet;
     ASSERT_TRUE(qoffice::readSheet(w.workbookPath(), QStringLiteral("Sheet1"), &sheet).ok);
     EXPECT_EQ(sheet.columnCount, 14);
@@ -170,7 +171,7 @@ TEST_P(CustomerQueryTest, TheContactStatisticsHandTheTalkTextToTheSmsWizardAndEx
 
     script->clear();
     w.workbookButton()->click();
-    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
+    EXPECT_EQ(lastText(), quelt::exportDoneText(w.workbookPath()));
     qoffice::Sheet sheet;
     const qoffice::Result read = qoffice::readSheet(w.workbookPath(), QStringLiteral("Sheet1"), &sheet);
     ASSERT_TRUE(read.ok) << read.error.toStdString();
@@ -179,7 +180,7 @@ TEST_P(CustomerQueryTest, TheContactStatisticsHandTheTalkTextToTheSmsWizardAndEx
     EXPECT_EQ(sheet.text(1, 12), QStringLiteral("地址"));
     EXPECT_EQ(sheet.value(2, 2), QVariant(QStringLiteral("C001")));
     EXPECT_EQ(sheet.text(3, 6), QStringLiteral("催款"));
-    EXPECT_TRUE(w.workbookPath().endsWith(QStringLiteral("洽談紀錄.xlsx")));
+    EXPECT_TRUE(w.workbookPath().endsWith(QStringLiteral("/洽談紀錄_20240517-090000.xlsx")));
 }
 
 QUELT_INSTANTIATE_ENGINES(CustomerQueryTest);

@@ -24,6 +24,7 @@
 #include "shell/mainwindow.h"
 #include "support/dialogscript.h"
 #include "support/typing.h"
+#include "shell/outputfile.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ TEST_P(ExpenseTest, TheStatisticsWindowExportsAndOpensARecord)
 
     script->clear();
     w.workbookButton()->click();
-    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!"));
+    EXPECT_EQ(lastText(), quelt::exportDoneText(w.workbookPath()));
     qoffice::Sheet sheet;
     const qoffice::Result read = qoffice::readSheet(w.workbookPath(), QStringLiteral("Sheet1"), &sheet);
     ASSERT_TRUE(read.ok) << read.error.toStdString();

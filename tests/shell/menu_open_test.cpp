@@ -249,7 +249,6 @@ TEST_P(MenuOpen, TwoMenusOfOneWindowShareItsInstance)
         const char *first, *second, *name, *code;
     };
     const Case cases[] = {
-        {"N132", "N133", "acctlist4", "F07"},
         {"N103", "N11", "stocklist5", "F06"},
         {"N53", "N93", "service", "M02"},
     };
@@ -265,6 +264,32 @@ TEST_P(MenuOpen, TwoMenusOfOneWindowShareItsInstance)
         EXPECT_EQ(childNames(), QStringList{QString::fromLatin1(c.name)});
         EXPECT_EQ(form().findChildWindow(QString::fromLatin1(c.name)), w);
         EXPECT_EQ(main_u_prog, QString::fromLatin1(c.code));
+        EXPECT_TRUE(script.messages().empty());
+        closeChildren();
+    }
+}
+
+// The receipt and payment statistics: the receivables menu opens them under
+// F07, the statistics menu under F06; each item asks for its own right.
+TEST_P(MenuOpen, ReceiptStatisticsOpenUnderTheCodeOfTheirMenu)
+{
+    struct Case {
+        const char *granted, *opens, *refuses;
+    };
+    const Case cases[] = {{"F07", "N132", "N133"}, {"F06", "N133", "N132"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.granted);
+        db().exec(QStringLiteral("delete from acctright"));
+        grant(QString::fromLatin1(c.granted));
+        qui::MessageScript script;
+        quelt::findMenuAction(form(), QString::fromLatin1(c.refuses))->trigger();
+        EXPECT_EQ(script.lastText(), QStringLiteral("沒有權限!"));
+        EXPECT_TRUE(childNames().isEmpty());
+        script.clear();
+        quelt::findMenuAction(form(), QString::fromLatin1(c.opens))->trigger();
+        settle();
+        EXPECT_EQ(childNames(), QStringList{QStringLiteral("acctlist4")});
+        EXPECT_EQ(main_u_prog, QString::fromLatin1(c.granted));
         EXPECT_TRUE(script.messages().empty());
         closeChildren();
     }

@@ -45,7 +45,8 @@ TEST_P(SamplerightRows, EveryCodeOfTheMenuHasItsTemplate)
         SCOPED_TRACE(e.item);
         ASSERT_TRUE(formOf.contains(e.programCode()));
         if (e.rule == quelt::MenuRule::Child) {
-            const QString shared = QStringLiteral("stocklist4_1 stocklist9_2 flist12F");
+            // acctlist4 opens under F07 and, from the statistics menu, under F06.
+            const QString shared = QStringLiteral("stocklist4_1 stocklist9_2 flist12F acctlist4");
             if (!shared.split(QLatin1Char(' ')).contains(e.formName())) {
                 EXPECT_EQ(formOf.value(e.programCode()), e.formName());
             }

@@ -242,7 +242,7 @@ const char *const kExpected[] = {
     "N11|N117|帳款&彙總-業務別|F06||stocklist5|child",
     "N34|N117|帳款&統計-對象別|F04||acctlist3|child",
     "N8|N117|帳款統計-&業務別|F05||acctlist31|child",
-    "N133|N117|&收/付款統計|F07||acctlist4|child",
+    "N133|N117|&收/付款統計|F06||acctlist4|child",
     "N136|N117|&溢收付明細表|F08||acctlist5|child",
     "N118|N12|&批號序號統計||||submenu",
     "N60|N118|&批號庫存查詢|E10||stocklist10|child",
@@ -451,7 +451,8 @@ TEST(MenuTable, CodesSharedByTwoWindows)
     // One rights row governs both windows of these codes.
     const QString want =
         QStringLiteral("B01: Tclabel cusinput; B02: Tplabel Tproduct; E04: stocklist4 stocklist4_1; "
-                       "E13: stocklist9_2 stocklist9_3; FR14: flist12F flist6F_1; FT01: Tplabel_item forinput");
+                       "E13: stocklist9_2 stocklist9_3; F06: acctlist4 stocklist5; FR14: flist12F flist6F_1; "
+                       "FT01: Tplabel_item forinput");
     QMap<QString, QSet<QString>> windowsOf;
     for (const MenuEntry &e : quelt::mainMenuEntries())
         if (!e.programCode().isEmpty() && e.rule != MenuRule::DocumentPrint)

@@ -5,6 +5,7 @@
 // the question before leaving a finished line with unsaved components,
 // dates and numbers, review, delete, and printing through the print dialog.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "stock/assemblywindow.h"
 #include "stockfixture.h"
 #include "support/celltyping.h"
+#include "support/gridkeys.h"
 #include "support/pickerinput.h"
 #include "support/printtopdf.h"
 #include "support/testdb.h"
@@ -230,6 +232,71 @@ TEST_P(AssemblyWindowTest, ComponentsNeedAFinishedProductAndGoAtZero)
         w->toolbar()->saveButton()->click();
         EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_type = ?"), {c.kind}), 0);
         EXPECT_EQ(count(QStringLiteral("select count(*) from stock_m where stock_type = ?"), {c.kind}), 1);
+    }
+}
+
+// A clerk at the keys: a finished product and its quantity typed on a new
+// document, then components typed into the component grid, then 存檔.
+TEST_P(AssemblyWindowTest, ComponentsTypedAfterATypedFinishedProductAreKept)
+{
+    for (const KindCase &c : kindCases()) {
+        SCOPED_TRACE(c.formName);
+        auto w = open<AssemblyWindow>(c.formName, c.kind);
+        ASSERT_TRUE(w);
+        w->header().fieldByName(QStringLiteral("stock_store1")).setValue(kShop);
+        w->resize(1280, 900);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+
+        // No finished product yet: the component grid's new row is refused, aloud.
+        w->pages()->setCurrentIndex(1);
+        w->partGrid()->setFocus();
+        script->clear();
+        qtest::pressKey(Qt::Key_Down);
+        EXPECT_EQ(lastText(), QStringLiteral("成品不可以為空!"));
+        EXPECT_EQ(w->partLines().recordCount(), 0);
+
+        w->pages()->setCurrentIndex(0);
+        w->lineGrid()->setFocus();
+        qtest::pressKey(Qt::Key_Down);
+        ASSERT_EQ(w->lines().recordCount(), 1);
+        qtest::typeIntoCell(w->lineGrid(), 0, "item_no", QStringLiteral("A001"));
+        qtest::typeIntoCell(w->lineGrid(), 0, "item_q", QStringLiteral("2"));
+        EXPECT_EQ(w->shownFinishedProduct(), QStringLiteral("A001"));
+
+        w->pages()->setCurrentIndex(1);
+        w->partGrid()->setFocus();
+        script->clear();
+        const std::pair<const char *, const char *> typed[] = {{"A002", "6"}, {"A003", "2"}};
+        for (int row = 0; row < 2; ++row) {
+            qtest::pressKey(Qt::Key_Down);
+            ASSERT_EQ(w->partLines().recordCount(), row + 1) << lastText().toStdString();
+            qtest::typeIntoCell(w->partGrid(), row, "item_no", QString::fromUtf8(typed[row].first));
+            qtest::typeIntoCell(w->partGrid(), row, "item_q", QString::fromUtf8(typed[row].second));
+        }
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+        // The finished product typed over: its components go with the line.
+        w->pages()->setCurrentIndex(0);
+        for (const char *finished : {"A003", "A001"}) {
+            qtest::typeIntoCell(w->lineGrid(), 0, "item_no", QString::fromLatin1(finished));
+            EXPECT_EQ(w->shownFinishedProduct(), QString::fromLatin1(finished));
+            EXPECT_EQ(qtest::valuesOf(w->partLines(), "item_no"), (QStringList{"A002", "A003"}));
+            EXPECT_EQ(qtest::valuesOf(w->partLines(), "indus_no"), QStringList(2, QString::fromLatin1(finished)));
+        }
+        qtest::typeIntoCell(w->lineGrid(), 0, "item_q", QStringLiteral("2")); // a typed product starts at 1
+        w->toolbar()->saveButton()->click();
+        ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from stock_item where stock_type = ? and indus_no = 'A001'"),
+                         {c.kind})
+                      .toInt(),
+                  2);
+        EXPECT_DOUBLE_EQ(onHand("A001", kStore), 2 * c.sign);
+        EXPECT_DOUBLE_EQ(onHand("A002", kShop), -6 * c.sign);
+        EXPECT_DOUBLE_EQ(onHand("A003", kShop), -2 * c.sign);
+        if (c.sign > 0) {
+            EXPECT_DOUBLE_EQ(stored(c.kind, "A001", "item_cost"), 62.0); // (6 x 20 + 2 x 2) / 2
+        }
+        forgetDocuments();
     }
 }
 

@@ -584,8 +584,9 @@ TEST_P(ConsignmentCountConversionTest, BothWaysWriteTheirDocumentsOnceAndEmptyTh
 
         const auto sold = stock::convertCount(db(), kind, number, stock::CountConversionWay::Differences);
         ASSERT_TRUE(sold) << sold.message().toStdString();
-        EXPECT_EQ(sold->message(), text("拋轉完成!"));
         ASSERT_EQ(sold->written.size(), 2u);
+        const QString both = text(c.firstKind) + text("-R1130517001, ") + text(c.secondKind) + text("-R1130517001");
+        EXPECT_EQ(sold->message(), text("拋轉完成! 單號:") + both);
         EXPECT_EQ(sold->written[0].kind, text(c.firstKind));
         EXPECT_EQ(sold->written[1].kind, text(c.secondKind));
         QStringList written = document(text(c.firstKind), sold->written[0].number);
@@ -601,18 +602,17 @@ TEST_P(ConsignmentCountConversionTest, BothWaysWriteTheirDocumentsOnceAndEmptyTh
         ASSERT_TRUE(left);
         EXPECT_EQ(described(*left), (QStringList{text("A001/紅 6"), text("A001/藍 1"), text("A002/ 1")}));
 
-        // Once each way: the second press names a document of the first.
+        // Once each way: the second press names the documents of the first, in order.
         const auto again = stock::convertCount(db(), kind, number, stock::CountConversionWay::Differences);
         ASSERT_TRUE(again);
         EXPECT_TRUE(again->written.empty());
-        ASSERT_TRUE(again->earlier);
-        EXPECT_TRUE(again->message() == text("已經拋轉過, 單號:") + text(c.firstKind) + text("-R1130517001")
-                    || again->message() == text("已經拋轉過, 單號:") + text(c.secondKind) + text("-R1130517001"))
-            << again->message().toStdString();
+        ASSERT_TRUE(again->convertedBefore());
+        EXPECT_EQ(again->message(), text("已經拋轉過, 單號:") + both);
 
         const auto returned = stock::convertCount(db(), kind, number, stock::CountConversionWay::Returns);
         ASSERT_TRUE(returned) << returned.message().toStdString();
         ASSERT_EQ(returned->written.size(), 1u);
+        EXPECT_EQ(returned->message(), text("拋轉完成! 單號:") + text(c.closingKind) + text("-R1130517002"));
         EXPECT_EQ(document(text(c.closingKind), returned->written[0].number), c.returns);
         left = stock::loadAllCounts(db(), kind, held, false);
         ASSERT_TRUE(left);

@@ -188,8 +188,11 @@ TEST_P(ConsignmentCountWindowTest, AReviewedSheetIsConvertedOnceEachWay)
         ConsignmentCountWindow window;
         EXPECT_EQ(window.convertDifferencesButton()->text(), QString::fromUtf8(c.convertCaption));
         countedSheet(window, party);
-        EXPECT_FALSE(window.convertDifferencesButton()->isEnabled());
-        EXPECT_FALSE(window.convertReturnsButton()->isEnabled());
+        // Closed until reviewed, and each says so.
+        for (QPushButton *b : {window.convertDifferencesButton(), window.convertReturnsButton()}) {
+            EXPECT_FALSE(b->isEnabled());
+            EXPECT_EQ(b->toolTip(), QStringLiteral("審核後才可以拋轉"));
+        }
 
         // "庫存查詢" of the current line's product.
         QString looked;
@@ -207,16 +210,19 @@ TEST_P(ConsignmentCountWindowTest, AReviewedSheetIsConvertedOnceEachWay)
         EXPECT_TRUE(window.convertReturnsButton()->isEnabled());
         EXPECT_TRUE(window.lineGrid()->isReadOnly());
 
+        EXPECT_TRUE(window.convertDifferencesButton()->toolTip().isEmpty());
         window.convertDifferencesButton()->click();
-        EXPECT_EQ(lastText(), QStringLiteral("拋轉完成!"));
+        EXPECT_TRUE(lastText().startsWith(QStringLiteral("拋轉完成! 單號:"))) << lastText().toStdString();
         EXPECT_EQ(lastCaption(), QStringLiteral("資料拋轉"));
+        const QString done = lastText();
         EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where srec_type = ? and srec_no = ?"),
                         {main_stock_type, window.sheet().number()}),
                   2);
         window.convertDifferencesButton()->click();
-        EXPECT_TRUE(lastText().startsWith(QStringLiteral("已經拋轉過, 單號:"))) << lastText().toStdString();
+        // The same documents named again, the sale (purchase) first.
+        EXPECT_EQ(lastText(), QStringLiteral("已經拋轉過, 單號:") + done.mid(QStringLiteral("拋轉完成! 單號:").size()));
         window.convertReturnsButton()->click();
-        EXPECT_EQ(lastText(), QStringLiteral("拋轉完成!"));
+        EXPECT_TRUE(lastText().startsWith(QStringLiteral("拋轉完成! 單號:"))) << lastText().toStdString();
 
         // Withdrawn, the conversions close again.
         window.toolbar()->withdrawButton()->click();

@@ -4,10 +4,12 @@
 // recount, the not-returned view, components, opening from a party's list
 // and both layouts printed.
 
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "common/documenttotals.h"
 #include "common/globals.h"
 #include "documents/documentcopypicker.h"
 #include "documents/documenteditor.h"
@@ -18,6 +20,7 @@
 #include "consignmentfixture.h"
 #include "support/testdb.h"
 #include "support/dialogscript.h"
+#include "support/typing.h"
 
 namespace {
 
@@ -117,6 +120,31 @@ TEST_P(ConsignmentWindowTest, EachKindTakesItsOwnPartiesCaptionsAndRemarks)
     w->header().fieldByName(QStringLiteral("stock_memo1")).setValue(S("手寫"));
     EXPECT_TRUE(w->header().fieldByName(QStringLiteral("stock_ip")).setText(QStringLiteral("C002")));
     EXPECT_EQ(w->header().fieldByName(QStringLiteral("stock_memo1")).asString(), S("手寫"));
+}
+
+// A customer typed into the party box brings its tax kind: the box shows the
+// kind the totals use and store.
+TEST_P(ConsignmentWindowTest, TheTaxKindBoxShowsThePartysTaxKind)
+{
+    qtest::Party::customer(QStringLiteral("C002"))
+        .name(QStringLiteral("丙店"))
+        .tax(quelt::taxkind::added)
+        .store(db(), kComp);
+    auto w = openKind(kOut);
+    if (!w->session().isNew())
+        w->toolbar()->addButton()->click();
+    ASSERT_EQ(w->taxKindBox()->currentText(), quelt::taxkind::none);
+    w->show();
+    w->partyEdit()->setFocus();
+    qtest::typeInto(w->partyEdit(), QStringLiteral("C002"));
+    qtest::leave(w->partyEdit());
+    ASSERT_EQ(w->header().fieldByName(QStringLiteral("stock_ip")).asString(), QStringLiteral("C002"))
+        << lastText().toStdString();
+    EXPECT_EQ(w->header().fieldByName(QStringLiteral("stock_invtype")).asString(), quelt::taxkind::added);
+    EXPECT_EQ(w->taxKindBox()->currentText(), quelt::taxkind::added);
+    typeProduct(*w, QStringLiteral("P1"));
+    ASSERT_TRUE(w->session().recomputeTotals());
+    EXPECT_GT(head(*w, "stock_text"), 0); // the tax is added, as shown
 }
 
 TEST_P(ConsignmentWindowTest, SaveRefusesWithoutPartyOrWarehouseAndRenumbersANumberTakenMeanwhile)

@@ -1,6 +1,8 @@
 #include "support/editorsuite.h"
 
 #include "support/builders.h"
+#include "support/gridkeys.h"
+#include "support/sessiontest.h"
 #include "support/login.h"
 
 #include <QAbstractButton>
@@ -65,36 +67,6 @@ QStringList crowdedCells(QGridLayout *grid)
             crowded
                 << QStringLiteral("(%1,%2): %3").arg(it.key().first).arg(it.key().second).arg(it.value().join(u' '));
     return crowded;
-}
-
-int columnOf(const qui::DBGrid *grid, const char *field)
-{
-    for (int i = 0; i < grid->gridColumnCount(); ++i)
-        if (grid->gridColumn(i).fieldName == QLatin1String(field))
-            return i;
-    return -1;
-}
-
-// A click into the cell of the line grid at `row` showing `field`.
-void clickCell(qui::DBGrid *grid, int row, const char *field)
-{
-    const int column = columnOf(grid, field);
-    ASSERT_GE(column, 0) << field;
-    const QModelIndex index = grid->model()->index(row, column);
-    grid->scrollTo(index);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-}
-
-// Keys as typed: each to the control that has the focus at that moment.
-void typeKeys(const QString &text)
-{
-    for (QChar c : text)
-        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-}
-
-void pressKey(Qt::Key key)
-{
-    QTest::keyClick(QApplication::focusWidget(), key);
 }
 
 } // namespace
@@ -216,6 +188,14 @@ void EditorSuite::storeTwoLineDocument(double firstQuantity)
         .line(QStringLiteral("A001"), firstQuantity, 50)
         .line(QStringLiteral("A002"), 1, 10)
         .store(db(), kComp);
+}
+
+void EditorSuite::storeTwoLineDocumentAndBill()
+{
+    storeTwoLineDocument(3);
+    exec(QStringLiteral(
+             "insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'A001', 'A002', '螺帽', 2)"),
+         {kComp});
 }
 
 std::unique_ptr<DocumentEditorWindow> EditorSuite::openEditor()
@@ -479,10 +459,7 @@ TEST_P(EditorSuite, ReloadAsksWhileEditingAndRereadsOtherwise)
 
 TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLineChanges)
 {
-    storeTwoLineDocument(3);
-    exec(QStringLiteral(
-             "insert into item_bom (comp, item_no, item_ano, item_name, item_q) values (?, 'A001', 'A002', '螺帽', 2)"),
-         {kComp});
+    storeTwoLineDocumentAndBill();
     auto w = openEditor();
     if (!w->kind().tradeHeader)
         GTEST_SKIP() << "no line components";
@@ -510,6 +487,33 @@ TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLi
     w->lines().next(); // written: no question, the list follows the line
     EXPECT_TRUE(script->messages().empty());
     EXPECT_EQ(w->components().recordCount(), 0);
+}
+
+// A product typed on a new line, then 載入組合: the bill of what was typed.
+TEST_P(EditorSuite, ComponentsFollowTheProductTypedOnANewLine)
+{
+    storeTwoLineDocumentAndBill();
+    auto w = openEditor();
+    if (!w->kind().tradeHeader)
+        GTEST_SKIP() << "no line components";
+    w->resize(1280, 900);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    if (!w->componentsButton()->isHidden())
+        w->componentsButton()->click();
+    qui::DBGrid *grid = w->lineGrid();
+    grid->setFocus();
+    clickCell(grid, 1, "item_q");
+    ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Down)); // below the last line: a new one
+    ASSERT_EQ(w->lines().recordCount(), 3);
+    EXPECT_EQ(w->components().recordCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 2, "item_no", QStringLiteral("A001")));
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 2, "item_q", QStringLiteral("10")));
+    w->loadComponentsButton()->click();
+    EXPECT_EQ(qtest::valuesOf(w->components(), "item_ano"), QStringList{QStringLiteral("A002")})
+        << script->lastText().toStdString();
+    EXPECT_EQ(qtest::valuesOf(w->components(), "item_q"), QStringList{QStringLiteral("20")});
+    EXPECT_EQ(qtest::valuesOf(w->components(), "item_no"), QStringList{QStringLiteral("A001")});
 }
 
 TEST_P(EditorSuite, LineGridKeepsWhatIsTypedWithTabEnterAndClicks)

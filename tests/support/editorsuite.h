@@ -62,6 +62,8 @@ protected:
     /// "R1130501001" of A001 (`firstQuantity` at 50) and A002 (1 at 10, the
     /// product "螺帽" stored with it).
     void storeTwoLineDocument(double firstQuantity);
+    /// storeTwoLineDocument(3) and the bill of A001: A002 "螺帽" x 2.
+    void storeTwoLineDocumentAndBill();
     /// The editor, opened as the menu opens it.
     std::unique_ptr<DocumentEditorWindow> openEditor();
 

@@ -24,9 +24,11 @@ DatasetModel::~DatasetModel() = default;
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !m_grid->m_dataset || !m_grid->m_dataset->isActive())
+    // dataset(): none once the dataset is gone (a window's rows go before its grids).
+    const qdb::Dataset *ds = m_grid->dataset();
+    if (parent.isValid() || !ds || !ds->isActive())
         return 0;
-    return m_grid->m_dataset->recordCount();
+    return ds->recordCount();
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
@@ -206,6 +208,9 @@ public:
             text = box->currentText();
         else if (auto *edit = dynamic_cast<MaskEdit *>(editor))
             text = edit->maskedText();
+        // A window closing with a cell editor open may have dropped its rows.
+        if (!m_grid->dataset())
+            return;
         if (text == index.data(Qt::EditRole).toString())
             return; // nothing typed: no edit state, no change events
         model->setData(index, text, Qt::EditRole);
@@ -334,10 +339,11 @@ void DBGrid::setColumnTitle(int index, const QString &title)
 
 qdb::Field *DBGrid::columnField(int index) const
 {
-    if (!m_dataset || !m_dataset->isActive())
+    qdb::Dataset *ds = dataset(); // none once the dataset is gone
+    if (!ds || !ds->isActive())
         return nullptr;
     const GridColumn c = gridColumn(index);
-    return c.fieldName.isEmpty() ? nullptr : m_dataset->findField(c.fieldName);
+    return c.fieldName.isEmpty() ? nullptr : ds->findField(c.fieldName);
 }
 
 void DBGrid::hideColumnsOf(std::function<bool(const QString &fieldName)> hidden)
@@ -521,6 +527,19 @@ void DBGrid::refresh()
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     m_syncing = true;
     m_model->reset();
+    // A column is never narrower than its title or the text of its first
+    // rows (a sample, not every row): a number or a date cut short cannot
+    // be read.
+    auto shownTextWidth = [this](int column) {
+        constexpr int sampledRows = 50;
+        constexpr int widest = 400;
+        int need = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(gridColumn(column).title) + 12;
+        const QFontMetrics cells(font());
+        const int rows = qMin(m_model->rowCount(), sampledRows);
+        for (int row = 0; row < rows; ++row)
+            need = qMax(need, cells.horizontalAdvance(m_model->cellText(row, column)) + 8);
+        return qMin(need, widest);
+    };
     const int n = gridColumnCount();
     for (int i = 0; i < n; ++i) {
         const GridColumn c = gridColumn(i);
@@ -531,7 +550,7 @@ void DBGrid::refresh()
             const int chars = f && f->displayWidth() > 0 ? f->displayWidth() : 10;
             width = qBound(40, chars * fontMetrics().averageCharWidth() + 8, 400);
         }
-        setColumnWidth(i, width);
+        setColumnWidth(i, qMax(width, shownTextWidth(i)));
     }
     m_syncing = false;
     syncCurrentRow(column);

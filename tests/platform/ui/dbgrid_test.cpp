@@ -3,10 +3,14 @@
 // the next column, and editing with a pick list.
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "platform/ui/dbgrid.h"
 
@@ -189,4 +193,58 @@ TEST(DBGrid, DownBelowTheLastRowAppendsOnce)
     it.ds.last();
     QApplication::sendEvent(&s.grid, &down);
     EXPECT_EQ(it.ds.recordCount(), 2);
+}
+
+// A column set narrower than its numbers, dates or title widens to show them
+// whole; wider columns keep their width.
+TEST(DBGrid, AColumnShowsItsTextAndTitleWhole)
+{
+    qdb::Dataset ds;
+    ds.defineField(QStringLiteral("stock_no"), qdb::FieldType::String, 20);
+    ds.defineField(QStringLiteral("stock_date"), qdb::FieldType::String, 10);
+    ds.defineField(QStringLiteral("item_memo"), qdb::FieldType::String, 10);
+    ds.createDataset();
+    for (const char *number : {"R1150121001", "R1151213012"}) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("stock_no")).setValue(QString::fromLatin1(number));
+        ds.fieldByName(QStringLiteral("stock_date")).setValue(QStringLiteral("2026/12/13"));
+        ds.post();
+    }
+    qui::DBGrid grid;
+    grid.resize(400, 300);
+    grid.setColumns({{QStringLiteral("stock_no"), QStringLiteral("單號"), 40},
+                     {QStringLiteral("stock_date"), QStringLiteral("日期"), 30},
+                     {QStringLiteral("item_memo"), QStringLiteral("來源單別說明"), 20},
+                     {QStringLiteral("item_memo"), QStringLiteral("備註"), 300}});
+    grid.setDataset(&ds);
+    grid.show();
+    const QFontMetrics cells(grid.font());
+    const QFontMetrics titles(grid.horizontalHeader()->font());
+    EXPECT_GE(grid.columnWidth(0), cells.horizontalAdvance(QStringLiteral("R1151213012")) + 6);
+    EXPECT_GE(grid.columnWidth(1), cells.horizontalAdvance(QStringLiteral("2026/12/13")) + 6);
+    EXPECT_GE(grid.columnWidth(2), titles.horizontalAdvance(QStringLiteral("來源單別說明")) + 6);
+    EXPECT_EQ(grid.columnWidth(3), 300);
+}
+
+// A window closing with a cell editor open may drop its rows before its
+// grid: the editor then closes writing nothing, and nothing crashes.
+TEST(DBGrid, AnOpenCellEditorOutlivingItsRowsWritesNothing)
+{
+    auto items = std::make_unique<Items>(2);
+    QWidget window;
+    auto *grid = new qui::DBGrid(&window);
+    grid->setColumns({{QStringLiteral("item_no"), QStringLiteral("產品編號"), 80}});
+    grid->setDataset(&items->ds);
+    window.resize(300, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    grid->edit(grid->model()->index(0, 0));
+    ASSERT_FALSE(grid->viewport()->findChildren<QWidget *>().isEmpty()); // the cell editor is open
+    items.reset();
+    EXPECT_EQ(grid->dataset(), nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    window.hide(); // the focus leaves the editor: it commits
+    SUCCEED();
 }
