@@ -238,6 +238,8 @@ void ConsignmentCountWindow::lookUpStock()
 
 void ConsignmentCountWindow::convert(stock::CountConversionWay way)
 {
+    if (!rights().add)
+        return;
     const quelt::Expected<stock::CountConversion> done =
         stock::convertCount(Connections::instance()->main, m_sheet.kind(), m_sheet.number(), way);
     if (!done) {
@@ -366,8 +368,9 @@ void ConsignmentCountWindow::updateActions()
     m_removeLineButton->setEnabled(!reviewed && (isNew || rights().save));
     bar->printButton()->setEnabled(rights().print && !m_sheet.number().isEmpty());
     m_stockLookupButton->setEnabled(!m_sheet.lines().isEmpty());
-    // Only what was reviewed is converted, as it is stored.
-    m_convertDifferencesButton->setEnabled(reviewed && !changed);
-    m_convertReturnsButton->setEnabled(reviewed && !changed);
+    // Only what was reviewed is converted, as it is stored; the conversions
+    // write new documents, under the add right.
+    m_convertDifferencesButton->setEnabled(reviewed && !changed && rights().add);
+    m_convertReturnsButton->setEnabled(reviewed && !changed && rights().add);
     m_grid->setReadOnly(reviewed);
 }
