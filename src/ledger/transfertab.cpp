@@ -161,7 +161,8 @@ void TransferTab::dropRow()
 
 void TransferTab::clearVoucherNumber()
 {
-    if (m_loadedChoice.isEmpty() || !m_mayClear || !quelt::dataError(transferOf(m_loadedChoice).clearVoucherNumber(m_list)))
+    if (m_loadedChoice.isEmpty() || !m_mayClear
+        || !quelt::dataError(transferOf(m_loadedChoice).clearVoucherNumber(m_list)))
         return;
     // Loads the kind the list holds again.
     m_kindBox->setCurrentText(m_loadedChoice);

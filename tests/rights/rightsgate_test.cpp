@@ -1,9 +1,10 @@
 // Every registered window the menu opens under a program code, opened as a
 // user whose rights for that code say view only: whatever keys and buttons he
-// uses, no table changes, and without the print right nothing prints; opened without the cost right,
-// no column or control bound to a cost field shows. Later windows join by
-// registering their Name and appearing in the menu table; a window that needs
-// more than the seeded rows to open gets a line in `setUpFor`.
+// uses, no table changes, and nothing prints; opened without the cost right,
+// no column or control bound to a cost field shows. Each run, transfer and
+// note of its own follows its right. Later windows join by registering their
+// Name and appearing in the menu table; a window that needs more than the
+// seeded rows to open gets a line in `setUpFor`.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <memory>
 
 #include "common/globals.h"
+#include "ledger/adjustingentrytransferwindow.h"
+#include "ledger/monthlypostingwindow.h"
 #include "ledger/vouchertransferwindow.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -28,6 +31,7 @@
 #include "platform/ui/messages.h"
 #include "receivables/payeereceiptwindow.h"
 #include "receivables/statementwindow.h"
+#include "reports/consignmentreturnstatisticsreport.h"
 #include "reports/reportwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
@@ -159,7 +163,8 @@ protected:
     {
         grant(code, QStringLiteral("N"), QStringLiteral("N"));
         if (granted)
-            exec(QStringLiteral("update acctright set %1 = 'Y' where comp = ? and user_no = ? and u_prog = ?").arg(right),
+            exec(QStringLiteral("update acctright set %1 = 'Y' where comp = ? and user_no = ? and u_prog = ?")
+                     .arg(right),
                  {kComp, main_user_no, code});
     }
 
@@ -358,8 +363,8 @@ TEST_P(RightsGateTest, NothingPrintsWithoutThePrintRight)
     }
 }
 
-// Each write and print of the voucher transfer, the two statement notes and
-// a report of the frame, opened from the menu by a user whose only right
+// Each write and print of the voucher transfers, the two statement notes, the
+// postings and a report of the frame, opened from the menu by a user whose only right
 // besides the view is the one the action needs, or none: the button follows
 // the right, and pressing it, its key or its action directly does the work
 // only under the right.
@@ -379,8 +384,8 @@ TEST_P(RightsGateTest, EachWriteAndPrintFollowsItsRight)
         const char *right;
         std::function<void(QWidget *)> prepare;
         std::function<QAbstractButton *(QWidget *)> button;
-        Qt::Key altKey; // the toolbar key that presses it, or 0
-        std::function<bool()> done;
+        Qt::Key altKey;             // the toolbar key that presses it, or 0
+        std::function<bool()> done; // the work was done; none: only the button is told
     } cases[] = {
         {"finc_tranf", "AC08", "u_add", [&](QWidget *w) { transferWindow(w)->loadButton()->click(); },
          [&](QWidget *w) -> QAbstractButton * { return transferWindow(w)->transferButton(); }, Qt::Key(0),
@@ -392,7 +397,9 @@ TEST_P(RightsGateTest, EachWriteAndPrintFollowsItsRight)
          },
          [&](QWidget *w) -> QAbstractButton * { return transferWindow(w)->clearButton(); }, Qt::Key(0),
          [this] {
-             return scalar(QStringLiteral("select finc_no from stock_m where stock_type = '銷貨'")).toString().isEmpty();
+             return scalar(QStringLiteral("select finc_no from stock_m where stock_type = '銷貨'"))
+                 .toString()
+                 .isEmpty();
          }},
         {"acctlist1", "F01", "u_save", [&](QWidget *w) { typeNote(static_cast<StatementWindow *>(w)->noteField()); },
          [](QWidget *w) -> QAbstractButton * { return static_cast<StatementWindow *>(w)->noteField()->saveButton(); },
@@ -406,13 +413,34 @@ TEST_P(RightsGateTest, EachWriteAndPrintFollowsItsRight)
         {"stocklist", "E01", "u_ptint", [](QWidget *w) { static_cast<ReportWindow *>(w)->queryButton()->click(); },
          [](QWidget *w) -> QAbstractButton * { return static_cast<RecordWindow *>(w)->toolbar()->printButton(); },
          Qt::Key_P, [&previews] { return previews > 0; }},
+        // The month of the vouchers transferred above.
+        {"fin_posF", "AC05", "u_save", [](QWidget *) {},
+         [](QWidget *w) -> QAbstractButton * { return static_cast<MonthlyPostingWindow *>(w)->postButton(); },
+         Qt::Key(0), [this] { return count(QStringLiteral("select count(*) from finpos")) > 0; }},
+        {"finc_stranF",
+         "AC11",
+         "u_add",
+         [](QWidget *w) { static_cast<AdjustingEntryTransferWindow *>(w)->queryButton()->click(); },
+         [](QWidget *w) -> QAbstractButton * {
+             return static_cast<AdjustingEntryTransferWindow *>(w)->transferButton();
+         },
+         Qt::Key(0),
+         {}},
+        {"stocklist9_2",
+         "E13",
+         "u_save",
+         [](QWidget *) {},
+         [](QWidget *w) -> QAbstractButton * {
+             return static_cast<ConsignmentReturnStatisticsReport *>(w)->postButton();
+         },
+         Qt::Key(0),
+         {}},
     };
     for (const auto &c : cases) {
-        const auto entry = std::find_if(quelt::mainMenuEntries().begin(), quelt::mainMenuEntries().end(),
-                                        [&c](const quelt::MenuEntry &e) {
-                                            return e.formName() == QLatin1String(c.name)
-                                                   && e.rule == quelt::MenuRule::Child;
-                                        });
+        const auto entry = std::find_if(
+            quelt::mainMenuEntries().begin(), quelt::mainMenuEntries().end(), [&c](const quelt::MenuEntry &e) {
+                return e.formName() == QLatin1String(c.name) && e.rule == quelt::MenuRule::Child;
+            });
         ASSERT_NE(entry, quelt::mainMenuEntries().end()) << c.name;
         for (const bool granted : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + " " + c.right + (granted ? " granted" : " refused"));
@@ -429,14 +457,19 @@ TEST_P(RightsGateTest, EachWriteAndPrintFollowsItsRight)
             c.prepare(window);
             settle();
             if (QLatin1String(c.right) == QLatin1String("u_ptint")) {
-                const bool asked = std::any_of(script->messages().begin(), script->messages().end(),
-                                               [](const qui::MessageRecord &m) { return m.text == QStringLiteral("是否要列印?"); });
+                const bool asked =
+                    std::any_of(script->messages().begin(), script->messages().end(),
+                                [](const qui::MessageRecord &m) { return m.text == QStringLiteral("是否要列印?"); });
                 EXPECT_EQ(asked, granted);
                 EXPECT_EQ(previews > 0, granted);
                 previews = 0;
             }
             QAbstractButton *button = c.button(window);
             EXPECT_EQ(button->isEnabled(), granted);
+            if (!c.done) {
+                closeChildren();
+                continue;
+            }
             EXPECT_FALSE(c.done());
             button->click();
             if (c.altKey)
