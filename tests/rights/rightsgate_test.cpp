@@ -246,6 +246,18 @@ protected:
         }
     }
 
+    /// The script forgets what it saw; the next modal dialogs are turned away,
+    /// each preview among them counted in `previews`.
+    void countPreviewsOfTheNextDialogs(int &previews)
+    {
+        script->clear();
+        for (int i = 0; i < 8; ++i)
+            script->onModal([&previews](QDialog &dialog) {
+                previews += dynamic_cast<qrep::PreviewWindow *>(&dialog) != nullptr;
+                return int(QDialog::Rejected);
+            });
+    }
+
     /// Presses the window's enabled "查詢" buttons with every question
     /// answered Yes; a preview or print dialog is counted and turned away.
     int queryEverything(QWidget *window)
@@ -262,12 +274,7 @@ protected:
         for (const QPointer<QAbstractButton> &button : buttons) {
             if (!button || !button->isEnabled() || !reachable(button, window) || !window->isVisible())
                 continue;
-            script->clear();
-            for (int i = 0; i < 4; ++i)
-                script->onModal([&prints](QDialog &dialog) {
-                    prints += dynamic_cast<qrep::PreviewWindow *>(&dialog) != nullptr;
-                    return int(QDialog::Rejected);
-                });
+            countPreviewsOfTheNextDialogs(prints);
             button->click();
             settle();
         }
@@ -413,8 +420,15 @@ TEST_P(RightsGateTest, EachWriteAndPrintFollowsItsRight)
         {"stocklist", "E01", "u_ptint", [](QWidget *w) { static_cast<ReportWindow *>(w)->queryButton()->click(); },
          [](QWidget *w) -> QAbstractButton * { return static_cast<RecordWindow *>(w)->toolbar()->printButton(); },
          Qt::Key_P, [&previews] { return previews > 0; }},
-        // The month of the vouchers transferred above.
-        {"fin_posF", "AC05", "u_save", [](QWidget *) {},
+        // A voucher line of the month the window opens on.
+        {"fin_posF", "AC05", "u_save",
+         [this](QWidget *) {
+             exec(QStringLiteral("delete from fincd where find_no = 'F240517099'"));
+             exec(QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, find_name, "
+                                 "find_dec, find_tdec, find_cre, find_tcre) values (?, 'F240517099', 1, "
+                                 "'2024/05/17', '2024/05', '1101', '現金', 100, 100, 0, 0)"),
+                  {kComp});
+         },
          [](QWidget *w) -> QAbstractButton * { return static_cast<MonthlyPostingWindow *>(w)->postButton(); },
          Qt::Key(0), [this] { return count(QStringLiteral("select count(*) from finpos")) > 0; }},
         {"finc_stranF",
@@ -446,12 +460,7 @@ TEST_P(RightsGateTest, EachWriteAndPrintFollowsItsRight)
             SCOPED_TRACE(std::string(c.name) + " " + c.right + (granted ? " granted" : " refused"));
             grantOnly(QString::fromLatin1(c.code), QString::fromLatin1(c.right), granted);
             previews = 0;
-            script->clear();
-            for (int i = 0; i < 8; ++i)
-                script->onModal([&previews](QDialog &dialog) {
-                    previews += dynamic_cast<qrep::PreviewWindow *>(&dialog) != nullptr;
-                    return int(QDialog::Rejected);
-                });
+            countPreviewsOfTheNextDialogs(previews);
             QWidget *window = open(*entry);
             ASSERT_NE(window, nullptr);
             c.prepare(window);
