@@ -207,6 +207,19 @@ TEST_P(ConsignmentCountWindowTest, AReviewedSheetIsConvertedOnceEachWay)
         EXPECT_TRUE(window.convertReturnsButton()->isEnabled());
         EXPECT_TRUE(window.lineGrid()->isReadOnly());
 
+        // The conversions write documents: without the add right neither is
+        // offered, and their action writes nothing.
+        quelt::Rights withoutAdd = quelt::Rights::all();
+        withoutAdd.add = false;
+        const int lines = count(QStringLiteral("select count(*) from stock_item"));
+        window.setRights(withoutAdd);
+        for (QPushButton *convert : {window.convertDifferencesButton(), window.convertReturnsButton()}) {
+            EXPECT_FALSE(convert->isEnabled());
+            Q_EMIT convert->clicked(false);
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item")), lines);
+        window.setRights(quelt::Rights::all());
+
         window.convertDifferencesButton()->click();
         EXPECT_EQ(lastText(), QStringLiteral("拋轉完成!"));
         EXPECT_EQ(lastCaption(), QStringLiteral("資料拋轉"));
