@@ -109,9 +109,10 @@ void AdjustingEntryTransferWindow::updateActions()
         b->setEnabled(false);
     if (!m_transferButton)
         return;
-    m_transferButton->setEnabled(m_queried);
+    // Vouchers are written under the add right, numbers cleared under the delete right.
+    m_transferButton->setEnabled(m_queried && rights().add);
     m_openVoucherButton->setEnabled(m_queried);
-    m_clearButton->setEnabled(m_queried && m_rows.isActive() && !m_rows.isEmpty());
+    m_clearButton->setEnabled(m_queried && m_rows.isActive() && !m_rows.isEmpty() && rights().remove);
 }
 
 void AdjustingEntryTransferWindow::query()
@@ -124,6 +125,8 @@ void AdjustingEntryTransferWindow::query()
 
 void AdjustingEntryTransferWindow::transfer()
 {
+    if (!rights().add)
+        return;
     quelt::TransferOutcome done;
     {
         const qui::WaitCursor waiting;
@@ -150,7 +153,7 @@ void AdjustingEntryTransferWindow::openVoucher()
 
 void AdjustingEntryTransferWindow::clearVoucherNumber()
 {
-    if (!quelt::dataError(m_transfer.clearVoucherNumber(m_rows)))
+    if (!rights().remove || !quelt::dataError(m_transfer.clearVoucherNumber(m_rows)))
         return;
     query();
 }

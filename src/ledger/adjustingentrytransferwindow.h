@@ -33,6 +33,7 @@ public:
     /// Tests fail a row here (inside its transaction).
     std::function<quelt::Result(const QString &number)> afterWrite;
 
+    /// "拋轉傳票" follows the add right, "清除傳票編號" the delete right.
     void updateActions() override;
 
 private:

@@ -96,6 +96,8 @@ void MonthlyPostingWindow::showMonth()
 
 void MonthlyPostingWindow::postMonth()
 {
+    if (!rights().save)
+        return;
     const quelt::Result posted = quelt::postMonth(mainDb(), main_comp, m_monthEdit->maskedText());
     if (!posted) {
         quelt::dataError(posted.message());
@@ -114,4 +116,6 @@ void MonthlyPostingWindow::updateActions()
          {toolbar()->addButton(), toolbar()->deleteButton(), toolbar()->saveButton(), toolbar()->cancelButton(),
           toolbar()->approveButton(), toolbar()->withdrawButton(), toolbar()->reloadButton()})
         button->setEnabled(false);
+    if (m_postButton)
+        m_postButton->setEnabled(rights().save);
 }

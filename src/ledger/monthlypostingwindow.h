@@ -25,7 +25,8 @@ public:
 
     /// "查詢": the month's "過帳" rows in account order.
     void showMonth();
-    /// "開始過帳": posts the month; a refusal is shown ("資料錯誤").
+    /// "開始過帳": posts the month; a refusal is shown ("資料錯誤"). The
+    /// posting rewrites the month's sums, under the save right.
     void postMonth();
     void updateActions() override;
 
@@ -33,7 +34,7 @@ private:
     qui::MaskEdit *m_monthEdit;
     qui::MonthCalendar *m_calendar;
     QPushButton *m_queryButton;
-    QPushButton *m_postButton;
+    QPushButton *m_postButton = nullptr;
     StripedGrid *m_list;
     qdb::Dataset m_rows;
 };

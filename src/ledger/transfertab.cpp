@@ -99,11 +99,19 @@ void TransferTab::kindChosen()
     updateButtons();
 }
 
+void TransferTab::setWriteRights(bool mayTransfer, bool mayClear)
+{
+    m_mayTransfer = mayTransfer;
+    m_mayClear = mayClear;
+    updateButtons();
+}
+
 void TransferTab::updateButtons()
 {
     const bool loaded = !m_loadedChoice.isEmpty();
-    for (QPushButton *b : {m_transferButton, m_dropButton, m_clearButton})
-        b->setEnabled(loaded);
+    m_transferButton->setEnabled(loaded && m_mayTransfer);
+    m_dropButton->setEnabled(loaded); // only the list loses the row
+    m_clearButton->setEnabled(loaded && m_mayClear);
     m_openVoucherButton->setEnabled(loaded && !shownVoucher().isEmpty());
 }
 
@@ -126,7 +134,7 @@ void TransferTab::load()
 
 void TransferTab::transfer()
 {
-    if (m_loadedChoice.isEmpty())
+    if (m_loadedChoice.isEmpty() || !m_mayTransfer)
         return;
     if (beforeTransfer)
         beforeTransfer();
@@ -153,7 +161,8 @@ void TransferTab::dropRow()
 
 void TransferTab::clearVoucherNumber()
 {
-    if (m_loadedChoice.isEmpty() || !quelt::dataError(transferOf(m_loadedChoice).clearVoucherNumber(m_list)))
+    if (m_loadedChoice.isEmpty() || !m_mayClear
+        || !quelt::dataError(transferOf(m_loadedChoice).clearVoucherNumber(m_list)))
         return;
     // Loads the kind the list holds again.
     m_kindBox->setCurrentText(m_loadedChoice);

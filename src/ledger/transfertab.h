@@ -54,6 +54,10 @@ public:
     QLineEdit *addAccountEdit(const QString &label, const QString &code, const QString &objectName);
     /// Shows the columns of the kind chosen.
     void showColumns();
+    /// The window's rights: "拋轉" writes vouchers under the add right,
+    /// "清除傳票編號" under the delete right; without one its button is off
+    /// and the action writes nothing.
+    void setWriteRights(bool mayTransfer, bool mayClear);
     void updateButtons();
 
 private:
@@ -68,6 +72,8 @@ private:
     qdb::Dataset m_list;
     const DateRangeField *m_dates;
     QString m_loadedChoice; ///< empty until loaded
+    bool m_mayTransfer = false;
+    bool m_mayClear = false;
     QComboBox *m_kindBox = nullptr;
     QHBoxLayout *m_accountRow = nullptr;
     StripedGrid *m_grid = nullptr;

@@ -246,5 +246,5 @@ void VoucherTransferWindow::updateActions()
     RecordWindow::updateActions();
     for (TransferTab *page : m_pages)
         if (page)
-            page->updateButtons();
+            page->setWriteRights(rights().add, rights().remove);
 }

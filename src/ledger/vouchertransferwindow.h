@@ -56,6 +56,8 @@ public:
     /// Tests fail a record here (inside its transaction).
     std::function<quelt::Result(const QString &number)> afterWrite;
 
+    /// The tabs' buttons follow the rights: "拋轉" the add right,
+    /// "清除傳票編號" the delete right.
     void updateActions() override;
 
 private:

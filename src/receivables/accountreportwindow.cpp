@@ -40,10 +40,19 @@ CompanyNoteField::CompanyNoteField(const QString &column, QWidget *parent)
     row->addWidget(m_edit, 1);
     row->addWidget(m_saveButton);
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    setSaveAllowed(false);
+}
+
+void CompanyNoteField::setSaveAllowed(bool allowed)
+{
+    m_saveAllowed = allowed;
+    m_saveButton->setEnabled(allowed);
 }
 
 void CompanyNoteField::save()
 {
+    if (!m_saveAllowed)
+        return;
     if (const quelt::Result saved = quelt::saveCompanyNote(mainDb(), m_column, m_edit->text()); !saved)
         qui::showDataError(saved.message());
 }

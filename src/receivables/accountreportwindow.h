@@ -21,17 +21,21 @@ public:
 };
 
 /// The company's note ("注意事項") with its "存檔": shown as stored, saved
-/// into the company row only on "存檔".
+/// into the company row only on "存檔" and only under the save right; the
+/// box takes a note for the next print whatever the right.
 class CompanyNoteField : public QWidget {
 public:
     CompanyNoteField(const QString &column, QWidget *parent);
     QLineEdit *edit() const { return m_edit; }
     QPushButton *saveButton() const { return m_saveButton; }
     QString text() const { return m_edit->text(); }
+    /// The window's save right; without it "存檔" is off and save() writes nothing.
+    void setSaveAllowed(bool allowed);
     void save();
 
 private:
     QString m_column;
     QLineEdit *m_edit;
     QPushButton *m_saveButton;
+    bool m_saveAllowed = false;
 };

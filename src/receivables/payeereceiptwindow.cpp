@@ -9,6 +9,13 @@ PayeeReceiptWindow::PayeeReceiptWindow(QWidget *owner)
       m_note(new CompanyNoteField(QStringLiteral("check_meno"), client()))
 {
     actionRow()->insertWidget(actionRow()->count() - 1, m_note, 1);
+    m_note->setSaveAllowed(rights().save);
+}
+
+void PayeeReceiptWindow::updateActions()
+{
+    ReportWindow::updateActions();
+    m_note->setSaveAllowed(rights().save);
 }
 
 QVariant PayeeReceiptWindow::reportValue(const QString &name) const

@@ -11,6 +11,8 @@ public:
     explicit PayeeReceiptWindow(QWidget *owner = nullptr);
 
     CompanyNoteField *noteField() const { return m_note; }
+    /// The note's "存檔" follows the save right.
+    void updateActions() override;
     QVariant reportValue(const QString &name) const override;
 
 private:

@@ -14,6 +14,13 @@ StatementWindow::StatementWindow(QWidget *owner)
             [this] { printLayout(QStringLiteral("acct1")); });
     connect(m_printMenu->addAction(QStringLiteral("&半張")), &QAction::triggered, this,
             [this] { printLayout(QStringLiteral("acct1-1")); });
+    m_note->setSaveAllowed(rights().save);
+}
+
+void StatementWindow::updateActions()
+{
+    AccountReportWindow::updateActions();
+    m_note->setSaveAllowed(rights().save);
 }
 
 void StatementWindow::print()

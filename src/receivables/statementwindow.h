@@ -16,6 +16,8 @@ public:
     /// "全張" and "半張", shown below "列印".
     QMenu *printMenu() const { return m_printMenu; }
     void print() override;
+    /// The note's "存檔" follows the save right.
+    void updateActions() override;
     QVariant reportValue(const QString &name) const override;
 
 private:

@@ -118,10 +118,20 @@ ConsignmentReturnStatisticsReport::ConsignmentReturnStatisticsReport(const QStri
     m_postButton->setObjectName(QStringLiteral("postButton"));
     actionRow()->insertWidget(1, m_postButton);
     connect(m_postButton, &QPushButton::clicked, this, [this] { post(); });
+    m_postButton->setEnabled(rights().save);
+}
+
+void ConsignmentReturnStatisticsReport::updateActions()
+{
+    ReportWindow::updateActions();
+    if (m_postButton)
+        m_postButton->setEnabled(rights().save);
 }
 
 void ConsignmentReturnStatisticsReport::post()
 {
+    if (!rights().save)
+        return;
     quelt::Result posted;
     {
         qui::WaitCursor wait;

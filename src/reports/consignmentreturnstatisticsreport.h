@@ -39,8 +39,11 @@ public:
     explicit ConsignmentReturnStatisticsReport(const QString &kind, QWidget *owner = nullptr);
 
     QPushButton *postButton() const { return m_postButton; }
-    /// "過帳": the recount over the panel's filters, then "完成".
+    /// "過帳": the recount over the panel's filters, then "完成"; it
+    /// rewrites stored lines, under the save right.
     void post();
+    /// "過帳" follows the save right.
+    void updateActions() override;
 
 private:
     QString m_kind;

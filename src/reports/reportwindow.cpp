@@ -472,7 +472,8 @@ bool ReportWindow::runQuery(const quelt::ReportInput &in, bool askToPrint)
         return false;
     }
     showResult(std::move(result));
-    if (askToPrint && !m_definition.layout.isEmpty()
+    // A user who may not print is not asked.
+    if (askToPrint && rights().print && !m_definition.layout.isEmpty()
         && qui::confirm(QStringLiteral("是否要列印?"), QStringLiteral("列印確認")))
         print();
     return true;
@@ -627,7 +628,7 @@ QString ReportWindow::currentLayout() const
 
 void ReportWindow::printLayout(const QString &layout)
 {
-    if ((!m_ran && !m_definition.printFromStart) || layout.isEmpty())
+    if ((!m_ran && !m_definition.printFromStart) || layout.isEmpty() || !rights().print)
         return;
     if (prepareReport(layout))
         m_report.showPreview(this);

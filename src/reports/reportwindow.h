@@ -71,7 +71,8 @@ public:
     /// exports and asks "是否要列印?". False when the run failed or was
     /// refused (its message shown, the last result kept).
     virtual bool query();
-    /// "列印": the layout in the preview.
+    /// "列印": the layout in the preview (only under the print right, as
+    /// every print of the window).
     void print() override;
     /// A click on the title: the layout in the designer.
     void openDesigner();

@@ -223,7 +223,13 @@ AnalysisChartWindow::AnalysisChartWindow(const QString &name, QWidget *owner)
     connect(m_countButton, &QPushButton::clicked, this, [this] { count(); });
     connect(m_printButton, &QPushButton::clicked, this, [this] { printChart(); });
     connect(m_exportButton, &QPushButton::clicked, this, [this] { exportChart(); });
+    updateActions();
+}
+
+void AnalysisChartWindow::updateActions()
+{
     RecordWindow::updateActions();
+    m_printButton->setEnabled(rights().print);
 }
 
 QChartView *AnalysisChartWindow::makeView(QChart *chart)
@@ -316,7 +322,7 @@ bool AnalysisChartWindow::printChartTo(QPrinter &printer) const
 
 void AnalysisChartWindow::printChart()
 {
-    if (!visibleChart())
+    if (!visibleChart() || !rights().print)
         return;
     const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
     if (printerInfo.isNull()) {

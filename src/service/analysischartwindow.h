@@ -60,8 +60,10 @@ public:
     void count();
     /// "圖表類別": "長條圖", "折線圖" or "圓餅圖"; any other text shows none.
     void showKind(const QString &kind);
-    /// "列印": the visible chart on the default printer.
+    /// "列印": the visible chart on the default printer (with the print right).
     void printChart();
+    /// "列印" follows the print right.
+    void updateActions() override;
     /// The visible chart on a page of `printer`; false when it could not print.
     bool printChartTo(QPrinter &printer) const;
     /// "匯出": the visible chart as a bitmap where the user chooses.

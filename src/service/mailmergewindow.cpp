@@ -69,6 +69,9 @@ void MailMergeWindow::merge()
         return;
     }
     m_letters = *letters;
+    // The letters are written; printing them follows the print right.
+    if (!rights().print)
+        return;
     if (qui::messageBox(QStringLiteral("是否要進行列印?"), QStringLiteral("列印確認"), QMessageBox::Warning,
                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)

@@ -60,7 +60,11 @@ RecordWindow::RecordWindow(QWidget *owner) : QWidget(owner)
     bind(toolbar()->deleteButton(), &RecordWindow::deleteRecord);
     bind(toolbar()->saveButton(), &RecordWindow::save);
     bind(toolbar()->cancelButton(), &RecordWindow::cancelEdits);
-    bind(toolbar()->printButton(), &RecordWindow::print);
+    // "列印" runs only under the print right, whoever enabled the button.
+    connect(toolbar()->printButton(), &QToolButton::clicked, this, [this] {
+        if (m_rights.print)
+            print();
+    });
     bind(toolbar()->previousButton(), &RecordWindow::previousRecord);
     bind(toolbar()->nextButton(), &RecordWindow::nextRecord);
     bind(toolbar()->approveButton(), &RecordWindow::approve);
@@ -70,7 +74,7 @@ RecordWindow::RecordWindow(QWidget *owner) : QWidget(owner)
     bind(toolbar()->exitButton(), &RecordWindow::leave);
 
     // Keys are previewed by the window: the filter sees every key of its
-    // controls first.
+    // controls first, and the print button's changes of state.
     qApp->installEventFilter(this);
 }
 
@@ -139,6 +143,14 @@ void RecordWindow::setRights(const quelt::Rights &rights)
         dataset->setWriteRights(writeRightsFor(m_rights, role));
     applyRights();
     updateActions();
+    holdPrintToRight();
+}
+
+void RecordWindow::holdPrintToRight()
+{
+    QToolButton *print = toolbar()->printButton();
+    if (!m_rights.print && print->isEnabled())
+        print->setEnabled(false);
 }
 
 void RecordWindow::handRightsTo(qdb::Dataset &dataset, RightsRole role)
@@ -456,6 +468,10 @@ bool RecordWindow::handleEnter(QKeyEvent *event)
 bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::EnabledChange && watched == toolbar()->printButton()) {
+        holdPrintToRight(); // a window enabled "列印" for a user who may not print
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::MouseButtonPress)
         return false;
     auto *w = qobject_cast<QWidget *>(watched);

@@ -35,6 +35,8 @@
 // data-aware control of the window shows takes them as the rows of a record
 // (either write right changes them). Without the cost right every grid
 // column and control bound to a cost field is hidden (quelt::Rights).
+// Without the print right "列印" stays off whatever state a window gives it,
+// and its click prints nothing.
 
 #include <QWidget>
 
@@ -164,4 +166,6 @@ private:
     bool m_leaveConfirmed = false;
     QVariantList m_readyRow; // the values of the row addRowReadyForInput() made
     bool untouchedReadyRow() const;
+    /// Turns "列印" off when the user may not print.
+    void holdPrintToRight();
 };

@@ -238,6 +238,8 @@ void ConsignmentCountWindow::lookUpStock()
 
 void ConsignmentCountWindow::convert(stock::CountConversionWay way)
 {
+    if (!rights().add)
+        return;
     const quelt::Expected<stock::CountConversion> done =
         stock::convertCount(Connections::instance()->main, m_sheet.kind(), m_sheet.number(), way);
     if (!done) {
@@ -366,9 +368,10 @@ void ConsignmentCountWindow::updateActions()
     m_removeLineButton->setEnabled(!reviewed && (isNew || rights().save));
     bar->printButton()->setEnabled(rights().print && !m_sheet.number().isEmpty());
     m_stockLookupButton->setEnabled(!m_sheet.lines().isEmpty());
-    // Only what was reviewed is converted, as it is stored.
+    // Only what was reviewed is converted, as it is stored; the conversions
+    // write new documents, under the add right.
     for (QPushButton *convert : {m_convertDifferencesButton, m_convertReturnsButton}) {
-        convert->setEnabled(reviewed && !changed);
+        convert->setEnabled(reviewed && !changed && rights().add);
         convert->setToolTip(reviewed ? QString() : QStringLiteral("審核後才可以拋轉"));
     }
     m_grid->setReadOnly(reviewed);

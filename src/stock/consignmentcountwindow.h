@@ -33,7 +33,8 @@ public:
     QPushButton *pickProductsButton() const { return m_pickProductsButton; }
     QPushButton *removeLineButton() const { return m_removeLineButton; }
     QPushButton *stockLookupButton() const { return m_stockLookupButton; }
-    /// "盤點轉銷貨" ("盤點轉進貨" on a supplier's sheet).
+    /// "盤點轉銷貨" ("盤點轉進貨" on a supplier's sheet); both conversions
+    /// write documents and need the add right.
     QPushButton *convertDifferencesButton() const { return m_convertDifferencesButton; }
     /// "盤存轉歸還".
     QPushButton *convertReturnsButton() const { return m_convertReturnsButton; }

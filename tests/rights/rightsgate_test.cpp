@@ -1,15 +1,17 @@
 // Every registered window the menu opens under a program code, opened as a
 // user whose rights for that code say view only: whatever keys and buttons he
-// uses, no table changes; opened without the cost right, no column or control
-// bound to a cost field shows. Later windows join by registering their Name
-// and appearing in the menu table; a window that needs more than the seeded
-// rows to open gets a line in `setUpFor`.
+// uses, no table changes, and nothing prints; opened without the cost right,
+// no column or control bound to a cost field shows. Each run, transfer and
+// note of its own follows its right. Later windows join by registering their
+// Name and appearing in the menu table; a window that needs more than the
+// seeded rows to open gets a line in `setUpFor`.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -19,9 +21,18 @@
 #include <memory>
 
 #include "common/globals.h"
+#include "ledger/adjustingentrytransferwindow.h"
+#include "ledger/monthlypostingwindow.h"
+#include "ledger/vouchertransferwindow.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/report/export.h"
+#include "platform/report/preview.h"
 #include "platform/ui/messages.h"
+#include "receivables/payeereceiptwindow.h"
+#include "receivables/statementwindow.h"
+#include "reports/consignmentreturnstatisticsreport.h"
+#include "reports/reportwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
 #include "shell/menutable.h"
@@ -30,6 +41,7 @@
 #include "shell/windowregistry.h"
 #include "support/login.h"
 #include "support/sessiontest.h"
+#include "support/typing.h"
 
 namespace {
 
@@ -145,6 +157,17 @@ protected:
              {kComp, main_user_no, code, writes, writes, writes, writes, writes, cost});
     }
 
+    /// The user's rights row for a code: view, and of the other rights only
+    /// `right` (a column such as "u_add"), when `granted`.
+    void grantOnly(const QString &code, const QString &right, bool granted)
+    {
+        grant(code, QStringLiteral("N"), QStringLiteral("N"));
+        if (granted)
+            exec(QStringLiteral("update acctright set %1 = 'Y' where comp = ? and user_no = ? and u_prog = ?")
+                     .arg(right),
+                 {kComp, main_user_no, code});
+    }
+
     /// Every table but the scratch ones, each row as text, sorted.
     std::map<QString, QStringList> snapshot()
     {
@@ -223,6 +246,53 @@ protected:
         }
     }
 
+    /// The script forgets what it saw; the next modal dialogs are turned away,
+    /// each preview among them counted in `previews`.
+    void countPreviewsOfTheNextDialogs(int &previews)
+    {
+        script->clear();
+        for (int i = 0; i < 8; ++i)
+            script->onModal([&previews](QDialog &dialog) {
+                previews += dynamic_cast<qrep::PreviewWindow *>(&dialog) != nullptr;
+                return int(QDialog::Rejected);
+            });
+    }
+
+    /// Presses the window's enabled "查詢" buttons with every question
+    /// answered Yes; a preview or print dialog is counted and turned away.
+    int queryEverything(QWidget *window)
+    {
+        int prints = 0;
+        qrep::setPrintDialogHook([&prints](QPrinter &, QWidget *) {
+            ++prints;
+            return false;
+        });
+        QList<QPointer<QAbstractButton>> buttons;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if (b->text().remove(QLatin1Char('&')) == QStringLiteral("查詢"))
+                buttons << b;
+        for (const QPointer<QAbstractButton> &button : buttons) {
+            if (!button || !button->isEnabled() || !reachable(button, window) || !window->isVisible())
+                continue;
+            countPreviewsOfTheNextDialogs(prints);
+            button->click();
+            settle();
+        }
+        script->clear();
+        qrep::setPrintDialogHook({});
+        return prints;
+    }
+
+    /// Reachable enabled buttons captioned "列印".
+    static QStringList printButtonsOn(QWidget *window)
+    {
+        QStringList on;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if (b->text().remove(QLatin1Char('&')) == QStringLiteral("列印") && b->isEnabled() && reachable(b, window))
+                on << b->objectName();
+        return on;
+    }
+
     /// Names of the cost fields a reachable column or control shows.
     QStringList shownCostFields(QWidget *window)
     {
@@ -279,6 +349,145 @@ TEST_P(RightsGateTest, ViewOnlyWritesNothing)
         const std::map<QString, QStringList> after = snapshot();
         for (const auto &[table, rows] : before)
             EXPECT_EQ(after.at(table), rows) << table.toStdString();
+    }
+}
+
+// A user without the print right runs every report and list ("查詢", every
+// question answered Yes, "是否要列印?" included): nothing prints, and no
+// "列印" of the window is on.
+TEST_P(RightsGateTest, NothingPrintsWithoutThePrintRight)
+{
+    for (const quelt::MenuEntry &entry : registeredWindows()) {
+        SCOPED_TRACE(entry.formName().toStdString() + " " + entry.programCode().toStdString());
+        grant(entry.programCode(), QStringLiteral("N"), QStringLiteral("Y"));
+        QWidget *window = open(entry);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(queryEverything(window), 0);
+        if (window->isVisible()) {
+            EXPECT_EQ(printButtonsOn(window), QStringList());
+        }
+        closeChildren();
+    }
+}
+
+// Each write and print of the voucher transfers, the two statement notes, the
+// postings and a report of the frame, opened from the menu by a user whose only right
+// besides the view is the one the action needs, or none: the button follows
+// the right, and pressing it, its key or its action directly does the work
+// only under the right.
+TEST_P(RightsGateTest, EachWriteAndPrintFollowsItsRight)
+{
+    const QString note = QStringLiteral("請於月底前付款");
+    int previews = 0;
+    auto transferWindow = [](QWidget *w) { return static_cast<VoucherTransferWindow *>(w); };
+    auto typeNote = [note](CompanyNoteField *field) { qtest::typeInto(field->edit(), note); };
+    auto storedNote = [this](const char *column) {
+        return scalar(QStringLiteral("select %1 from company where comp_name = ?").arg(QLatin1String(column)), {kComp})
+            .toString();
+    };
+    const struct {
+        const char *name;
+        const char *code;
+        const char *right;
+        std::function<void(QWidget *)> prepare;
+        std::function<QAbstractButton *(QWidget *)> button;
+        Qt::Key altKey;             // the toolbar key that presses it, or 0
+        std::function<bool()> done; // the work was done; none: only the button is told
+    } cases[] = {
+        {"finc_tranf", "AC08", "u_add", [&](QWidget *w) { transferWindow(w)->loadButton()->click(); },
+         [&](QWidget *w) -> QAbstractButton * { return transferWindow(w)->transferButton(); }, Qt::Key(0),
+         [this] { return count(QStringLiteral("select count(*) from fincm")) > 0; }},
+        {"finc_tranf", "AC08", "u_delete",
+         [&](QWidget *w) {
+             exec(QStringLiteral("update stock_m set finc_no = 'F240517001' where stock_type = '銷貨'"));
+             transferWindow(w)->loadButton()->click();
+         },
+         [&](QWidget *w) -> QAbstractButton * { return transferWindow(w)->clearButton(); }, Qt::Key(0),
+         [this] {
+             return scalar(QStringLiteral("select finc_no from stock_m where stock_type = '銷貨'"))
+                 .toString()
+                 .isEmpty();
+         }},
+        {"acctlist1", "F01", "u_save", [&](QWidget *w) { typeNote(static_cast<StatementWindow *>(w)->noteField()); },
+         [](QWidget *w) -> QAbstractButton * { return static_cast<StatementWindow *>(w)->noteField()->saveButton(); },
+         Qt::Key(0), [&] { return storedNote("acct_mono1") == note; }},
+        {"clist5F", "CR05", "u_save", [&](QWidget *w) { typeNote(static_cast<PayeeReceiptWindow *>(w)->noteField()); },
+         [](QWidget *w) -> QAbstractButton * {
+             return static_cast<PayeeReceiptWindow *>(w)->noteField()->saveButton();
+         },
+         Qt::Key(0), [&] { return storedNote("check_meno") == note; }},
+        // "是否要列印?" after the run is answered Yes: asked only under the right.
+        {"stocklist", "E01", "u_ptint", [](QWidget *w) { static_cast<ReportWindow *>(w)->queryButton()->click(); },
+         [](QWidget *w) -> QAbstractButton * { return static_cast<RecordWindow *>(w)->toolbar()->printButton(); },
+         Qt::Key_P, [&previews] { return previews > 0; }},
+        // A voucher line of the month the window opens on.
+        {"fin_posF", "AC05", "u_save",
+         [this](QWidget *) {
+             exec(QStringLiteral("delete from fincd where find_no = 'F240517099'"));
+             exec(QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, find_name, "
+                                 "find_dec, find_tdec, find_cre, find_tcre) values (?, 'F240517099', 1, "
+                                 "'2024/05/17', '2024/05', '1101', '現金', 100, 100, 0, 0)"),
+                  {kComp});
+         },
+         [](QWidget *w) -> QAbstractButton * { return static_cast<MonthlyPostingWindow *>(w)->postButton(); },
+         Qt::Key(0), [this] { return count(QStringLiteral("select count(*) from finpos")) > 0; }},
+        {"finc_stranF",
+         "AC11",
+         "u_add",
+         [](QWidget *w) { static_cast<AdjustingEntryTransferWindow *>(w)->queryButton()->click(); },
+         [](QWidget *w) -> QAbstractButton * {
+             return static_cast<AdjustingEntryTransferWindow *>(w)->transferButton();
+         },
+         Qt::Key(0),
+         {}},
+        {"stocklist9_2",
+         "E13",
+         "u_save",
+         [](QWidget *) {},
+         [](QWidget *w) -> QAbstractButton * {
+             return static_cast<ConsignmentReturnStatisticsReport *>(w)->postButton();
+         },
+         Qt::Key(0),
+         {}},
+    };
+    for (const auto &c : cases) {
+        const auto entry = std::find_if(
+            quelt::mainMenuEntries().begin(), quelt::mainMenuEntries().end(), [&c](const quelt::MenuEntry &e) {
+                return e.formName() == QLatin1String(c.name) && e.rule == quelt::MenuRule::Child;
+            });
+        ASSERT_NE(entry, quelt::mainMenuEntries().end()) << c.name;
+        for (const bool granted : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + " " + c.right + (granted ? " granted" : " refused"));
+            grantOnly(QString::fromLatin1(c.code), QString::fromLatin1(c.right), granted);
+            previews = 0;
+            countPreviewsOfTheNextDialogs(previews);
+            QWidget *window = open(*entry);
+            ASSERT_NE(window, nullptr);
+            c.prepare(window);
+            settle();
+            if (QLatin1String(c.right) == QLatin1String("u_ptint")) {
+                const bool asked =
+                    std::any_of(script->messages().begin(), script->messages().end(),
+                                [](const qui::MessageRecord &m) { return m.text == QStringLiteral("是否要列印?"); });
+                EXPECT_EQ(asked, granted);
+                EXPECT_EQ(previews > 0, granted);
+                previews = 0;
+            }
+            QAbstractButton *button = c.button(window);
+            EXPECT_EQ(button->isEnabled(), granted);
+            if (!c.done) {
+                closeChildren();
+                continue;
+            }
+            EXPECT_FALSE(c.done());
+            button->click();
+            if (c.altKey)
+                QTest::keyClick(window, c.altKey, Qt::AltModifier);
+            Q_EMIT button->clicked(false); // the action itself, past the button's state
+            settle();
+            EXPECT_EQ(c.done(), granted);
+            closeChildren();
+        }
     }
 }
 

@@ -211,6 +211,19 @@ TEST_P(ConsignmentCountWindowTest, AReviewedSheetIsConvertedOnceEachWay)
         EXPECT_TRUE(window.lineGrid()->isReadOnly());
 
         EXPECT_TRUE(window.convertDifferencesButton()->toolTip().isEmpty());
+        // The conversions write documents: without the add right neither is
+        // offered, and their action writes nothing.
+        quelt::Rights withoutAdd = quelt::Rights::all();
+        withoutAdd.add = false;
+        const int lines = count(QStringLiteral("select count(*) from stock_item"));
+        window.setRights(withoutAdd);
+        for (QPushButton *convert : {window.convertDifferencesButton(), window.convertReturnsButton()}) {
+            EXPECT_FALSE(convert->isEnabled());
+            Q_EMIT convert->clicked(false);
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item")), lines);
+        window.setRights(quelt::Rights::all());
+
         window.convertDifferencesButton()->click();
         EXPECT_TRUE(lastText().startsWith(QStringLiteral("拋轉完成! 單號:"))) << lastText().toStdString();
         EXPECT_EQ(lastCaption(), QStringLiteral("資料拋轉"));
