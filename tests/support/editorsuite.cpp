@@ -2,6 +2,7 @@
 
 #include "support/builders.h"
 #include "support/login.h"
+#include "support/typing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,29 +68,14 @@ QStringList crowdedCells(QGridLayout *grid)
     return crowded;
 }
 
-int columnOf(const qui::DBGrid *grid, const char *field)
-{
-    for (int i = 0; i < grid->gridColumnCount(); ++i)
-        if (grid->gridColumn(i).fieldName == QLatin1String(field))
-            return i;
-    return -1;
-}
-
 // A click into the cell of the line grid at `row` showing `field`.
 void clickCell(qui::DBGrid *grid, int row, const char *field)
 {
-    const int column = columnOf(grid, field);
+    const int column = gridColumnOf(grid, field);
     ASSERT_GE(column, 0) << field;
     const QModelIndex index = grid->model()->index(row, column);
     grid->scrollTo(index);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-}
-
-// Keys as typed: each to the control that has the focus at that moment.
-void typeKeys(const QString &text)
-{
-    for (QChar c : text)
-        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
 }
 
 void pressKey(Qt::Key key)
@@ -540,7 +526,7 @@ TEST_P(EditorSuite, LineGridKeepsWhatIsTypedWithTabEnterAndClicks)
     pressKey(Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->currentIndex().row(), 0);
-    EXPECT_GT(grid->currentIndex().column(), columnOf(grid, "item_q")); // and on to the next cell
+    EXPECT_GT(grid->currentIndex().column(), gridColumnOf(grid, "item_q")); // and on to the next cell
     EXPECT_DOUBLE_EQ(quantity(1), 100);
     EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
     w->toolbar()->saveButton()->click();
