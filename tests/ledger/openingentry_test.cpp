@@ -108,13 +108,9 @@ TEST_P(OpeningTest, ANewHeaderThenTheChartLoadedAndWholeAmountsSaved)
 TEST_P(OpeningTest, AmountsAreTypedWithTheKeyboard)
 {
     OpeningEntryWindow w;
-    w.resize(1000, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
     w.loadChartButton()->click();
     const QStringList accounts = qtest::valuesOf(w.lines(), "find_acc");
-    qui::DBGrid *grid = w.lineGrid();
-    grid->setFocus();
+    qui::DBGrid *grid = qtest::focusGridOf(w, w.lineGrid());
     ASSERT_TRUE(qtest::typeIntoCell(grid, int(accounts.indexOf(QStringLiteral("1101001"))), "find_dec",
                                     QStringLiteral("2,500")));
     ASSERT_TRUE(qtest::typeIntoCell(grid, int(accounts.indexOf(QStringLiteral("3111001"))), "find_cre",

@@ -191,11 +191,8 @@ TEST_P(StandardEntryTest, LinesTakeTheAccountsSideAtOneHundredPercent)
 TEST_P(StandardEntryTest, LinesAreTypedWithTheKeyboard)
 {
     StandardEntryWindow w(quelt::standardEntryKind());
-    w.resize(1000, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
+    qui::DBGrid *grid = qtest::focusGridOf(w, w.lineGrid());
     ASSERT_TRUE(typeInto(w.numberEdit(), QStringLiteral("S1")));
-    qui::DBGrid *grid = w.lineGrid();
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Down);
     ASSERT_EQ(w.lines().recordCount(), 1);
@@ -330,23 +327,20 @@ TEST_P(AdjustingEntryTest, ANewEntryAndItsRefusals)
 TEST_P(AdjustingEntryTest, TheScheduleIsTypedWithTheKeyboard)
 {
     StandardEntryWindow w(quelt::adjustingEntryKind());
-    w.resize(1000, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
+    w.pages()->setCurrentIndex(1);
+    qui::DBGrid *grid = qtest::focusGridOf(w, w.scheduleGrid());
     ASSERT_TRUE(typeInto(w.numberEdit(), QStringLiteral("A1")));
     chooseCurrency(w, QStringLiteral("NT$"));
     w.generateButton()->click();
     ASSERT_EQ(w.schedule().recordCount(), 1);
-    w.pages()->setCurrentIndex(1);
-    qui::DBGrid *grid = w.scheduleGrid();
     grid->setFocus();
     ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "sam_num", QStringLiteral("300")));
     ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "sam_memo", S("五月房租"), qtest::CellOpening::F2));
     EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
     w.toolbar()->saveButton()->click();
-    EXPECT_EQ(rowsText(QStringLiteral("select sam_num, sam_memo from finsam_p where comp = ? and sam_no = 'A1'"),
-                       {kComp}),
-              QStringList{S("300|五月房租")});
+    EXPECT_EQ(
+        rowsText(QStringLiteral("select sam_num, sam_memo from finsam_p where comp = ? and sam_no = 'A1'"), {kComp}),
+        QStringList{S("300|五月房租")});
 }
 
 TEST_P(AdjustingEntryTest, SchedulesFromMidMonthAndFromTheThirtyFirst)

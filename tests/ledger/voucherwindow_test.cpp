@@ -181,9 +181,7 @@ TEST_P(VoucherTest, SaveRefusalsRoundingAndBalance)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from fincd"));
-        exec(QStringLiteral("delete from fincm"));
-        script->clear();
+        forgetVouchers();
         VoucherWindow w;
         w.header().fieldByName(QStringLiteral("finm_cur")).setAsString(QString::fromUtf8(c.currency));
         for (const auto &[account, debit, credit] : c.lines)
@@ -513,17 +511,13 @@ TEST_P(VoucherTest, LinesAreTypedWithTheKeyboardAndSaved)
     const struct Case {
         const char *name;
         CellOpening opening;
-    } cases[] = {{"double click", CellOpening::DoubleClick}, {"F2", CellOpening::F2}, {"typing", CellOpening::FirstKey}};
+    } cases[] = {
+        {"double click", CellOpening::DoubleClick}, {"F2", CellOpening::F2}, {"typing", CellOpening::FirstKey}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from fincd"));
-        exec(QStringLiteral("delete from fincm"));
-        script->clear();
+        forgetVouchers();
         VoucherWindow w;
-        w.resize(1200, 700);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        qui::DBGrid *grid = w.lineGrid();
+        qui::DBGrid *grid = qtest::focusGridOf(w, w.lineGrid());
         qtest::onDialog<AccountPicker>(*script, [](AccountPicker &picker) {
             QTreeWidgetItem *node = nodeWithText(picker.tree(), QStringLiteral("1101-001 台北總店"));
             picker.tree()->setCurrentItem(node);
@@ -532,7 +526,6 @@ TEST_P(VoucherTest, LinesAreTypedWithTheKeyboardAndSaved)
         });
         w.pickAccountButton()->click();
         ASSERT_EQ(w.lines().recordCount(), 1);
-        grid->setFocus();
         ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "find_pre", QStringLiteral("收現金"), c.opening));
         ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "find_dec", QStringLiteral("1000"), c.opening, Qt::Key_Tab));
         EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_dec")).asDouble(), 1000);
@@ -576,10 +569,7 @@ TEST_P(VoucherTest, LinesAreTypedWithTheKeyboardAndSaved)
 TEST_P(VoucherTest, AMemoComesThroughAnInputMethod)
 {
     VoucherWindow w;
-    w.show();
-    QApplication::setActiveWindow(&w);
-    qui::DBGrid *grid = w.lineGrid();
-    grid->setFocus();
+    qui::DBGrid *grid = qtest::focusGridOf(w, w.lineGrid());
     QTest::keyClick(grid, Qt::Key_Down); // a new line in the empty grid
     ASSERT_EQ(w.lines().recordCount(), 1);
     grid->setSelectedColumn(qtest::gridColumnOf(grid, "find_pre"));
@@ -601,11 +591,8 @@ TEST_P(VoucherTest, AMemoComesThroughAnInputMethod)
 TEST_P(VoucherTest, EscapeOnATypedNewLineAsks)
 {
     VoucherWindow w;
-    w.show();
-    QApplication::setActiveWindow(&w);
-    qui::DBGrid *grid = w.lineGrid();
-    grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Down);
+    qui::DBGrid *grid = qtest::focusGridOf(w, w.lineGrid());
+    QTest::keyClick(grid, Qt::Key_Down); // a new line in the empty grid
     ASSERT_EQ(w.lines().state(), qdb::DatasetState::Insert);
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_EQ(w.lines().recordCount(), 0);

@@ -375,10 +375,7 @@ TEST_P(ChequeWindowsTest, SettlementChequeBankIsTypedIntoTheList)
                         "values (?, 'F1', '應收', '01', 'K01', 100)"),
          {kComp});
     SettlementChequeBankDialog d(nullptr, QStringLiteral("F1"), QStringLiteral("應收"));
-    d.resize(700, 400);
-    d.show();
-    QApplication::setActiveWindow(&d);
-    d.grid()->setFocus();
+    qtest::focusGridOf(d, d.grid(), QSize(700, 400));
     ASSERT_TRUE(qtest::typeIntoCell(d.grid(), 0, "ch_nbid", QStringLiteral("B02")));
     EXPECT_EQ(d.cheques().fieldByName(QStringLiteral("ch_nbname")).asString(), QStringLiteral("台灣銀行"));
     // The cheque's own columns stay as they are.

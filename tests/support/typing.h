@@ -68,6 +68,17 @@ inline int gridColumnOf(const qui::DBGrid *grid, const char *field)
     return -1;
 }
 
+/// Shows `window` at `size` as the active window and gives `grid` the focus,
+/// so that keys and clicks reach it as a user's do; answers the grid.
+inline qui::DBGrid *focusGridOf(QWidget &window, qui::DBGrid *grid, QSize size = QSize(1200, 700))
+{
+    window.resize(size);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid->setFocus();
+    return grid;
+}
+
 /// A cell editor of the grid has the focus.
 inline bool cellEditorOpen(const qui::DBGrid *grid)
 {
@@ -90,8 +101,7 @@ inline void typeKeys(const QString &text)
         if (c.unicode() < 0x80)
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
         else
-            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c),
-                                Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 }
 

@@ -195,8 +195,7 @@ public:
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
             box->setEditText(text);
             box->lineEdit()->selectAll(); // what is typed replaces it, as in a text cell
-        }
-        else if (auto *edit = dynamic_cast<MaskEdit *>(editor)) {
+        } else if (auto *edit = dynamic_cast<MaskEdit *>(editor)) {
             if (edit->mask().valid)
                 edit->setMaskedText(text);
             else
