@@ -47,6 +47,7 @@ FixedVoucherWindow::FixedVoucherWindow(const QString &name, const QString &title
     m_lineGrid = new StripedGrid(client());
     qui::DBGrid *grid = m_lineGrid->grid();
     grid->setObjectName(QStringLiteral("lineGrid"));
+    m_lineGrid->editLines(QStringLiteral("find_acc"));
     std::vector<qui::GridColumn> columns;
     if (numberColumn) {
         qui::GridColumn sn(QStringLiteral("find_sn"), QStringLiteral("序"), 40);
@@ -236,7 +237,7 @@ void FixedVoucherWindow::showTotals()
 
 bool FixedVoucherWindow::postEditedLine()
 {
-    return !m_lines.isEditing() || m_lines.post();
+    return m_lines.finishEdit();
 }
 
 void FixedVoucherWindow::replaceLines(const std::vector<quelt::VoucherLine> &lines)

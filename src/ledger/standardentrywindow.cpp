@@ -171,6 +171,7 @@ void StandardEntryWindow::buildControls()
     m_lineGrid = new StripedGrid(linesPage);
     qui::DBGrid *grid = m_lineGrid->grid();
     grid->setObjectName(QStringLiteral("lineGrid"));
+    m_lineGrid->editLines(QStringLiteral("sam_acc"));
     qui::GridColumn account(QStringLiteral("sam_acc"), QStringLiteral("會計科目"), 90);
     account.button = true;
     qui::GridColumn name(QStringLiteral("sam_name"), QStringLiteral("科目名稱"), 140);
@@ -213,6 +214,7 @@ QWidget *StandardEntryWindow::buildSchedulePage(QWidget *parent)
     m_scheduleGrid = new StripedGrid(page);
     qui::DBGrid *grid = m_scheduleGrid->grid();
     grid->setObjectName(QStringLiteral("scheduleGrid"));
+    grid->setReadOnly(false);
     qui::GridColumn voucher(QStringLiteral("finc_no"), QStringLiteral("傳票編號"), 100);
     voucher.readOnly = true;
     grid->setColumns({{QStringLiteral("sam_date"), QStringLiteral("日期"), 90},

@@ -31,6 +31,7 @@ public:
     qdb::Dataset &schedule() { return m_schedule; }
     qui::DBGrid *lineGrid() const { return m_lineGrid->grid(); }
     qui::DBGrid *scheduleGrid() const { return m_scheduleGrid ? m_scheduleGrid->grid() : nullptr; }
+    QTabWidget *pages() const { return m_pages; }
     qui::DBEdit *numberEdit() const { return m_numberEdit; }
     qui::DBEdit *memoEdit() const { return m_memoEdit; }
     QPushButton *browseButton() const { return m_browseButton; }

@@ -162,6 +162,7 @@ void VoucherWindow::buildControls()
     m_lineGrid = new StripedGrid(linesPage);
     qui::DBGrid *grid = m_lineGrid->grid();
     grid->setObjectName(QStringLiteral("lineGrid"));
+    m_lineGrid->editLines(QStringLiteral("find_acc"));
     qui::GridColumn sn(QStringLiteral("find_sn"), QStringLiteral("序"), 40);
     sn.readOnly = true;
     qui::GridColumn account(QStringLiteral("find_acc"), QStringLiteral("會計科目"), 90);
@@ -430,7 +431,7 @@ bool VoucherWindow::appendLine()
 {
     if (!m_lines.isActive())
         return false;
-    if (m_lines.isEditing() && !m_lines.post())
+    if (!m_lines.finishEdit())
         return false; // the edited line was refused and told
     return m_lines.append();
 }
@@ -498,7 +499,7 @@ void VoucherWindow::save()
         m_currencyBox->setFocus();
         return;
     }
-    if (m_lines.isEditing() && !m_lines.post())
+    if (!m_lines.finishEdit())
         return;
     quelt::Voucher voucher = voucherFromScreen();
     if (!quelt::dataError(quelt::prepareEnteredVoucher(voucher)))

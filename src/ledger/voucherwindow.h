@@ -32,6 +32,7 @@ public:
     qui::DBEdit *numberEdit() const { return m_numberEdit; }
     qui::DBComboBox *currencyBox() const { return m_currencyBox; }
     qui::DBComboBox *kindBox() const { return m_kindBox; }
+    qui::DBEdit *summaryEdit() const { return m_summaryEdit; }
     QPushButton *browseButton() const { return m_browseButton; }
     QPushButton *pickAccountButton() const { return m_pickAccountButton; }
     QPushButton *addLineButton() const { return m_addLineButton; }

@@ -41,6 +41,7 @@ SettlementChequeBankDialog::SettlementChequeBankDialog(QWidget *owner, const QSt
         banks << r.value(0).toString();
     m_list = new StripedGrid(this);
     m_list->setObjectName(QStringLiteral("list"));
+    m_list->grid()->setReadOnly(false); // the bank number is picked or typed on each cheque
     auto fixed = [](const char *field, const char *title, int width) {
         qui::GridColumn c(QString::fromLatin1(field), QString::fromUtf8(title), width);
         c.readOnly = true;

@@ -3,12 +3,14 @@
 // with the unlock between, the lock that disables saving and deleting,
 // and the printed voucher.
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include "common/globals.h"
 #include "ledger/openingentry.h"
 #include "ledger/openingentrywindow.h"
 #include "ledgerfixture.h"
+#include "support/typing.h"
 
 using namespace quelt;
 
@@ -100,6 +102,25 @@ TEST_P(OpeningTest, ANewHeaderThenTheChartLoadedAndWholeAmountsSaved)
               QStringList({"1101001|100|0|2024/05/17", "3111001|0|100|2024/05/17"}));
     EXPECT_EQ(scalar(QStringLiteral("select finm_deb from fincm where comp = ?"), {kComp}).toDouble(), 100);
     EXPECT_TRUE(w.postButton()->isEnabled());
+}
+
+// The amounts are typed into the grid's cells as a user types them.
+TEST_P(OpeningTest, AmountsAreTypedWithTheKeyboard)
+{
+    OpeningEntryWindow w;
+    w.loadChartButton()->click();
+    const QStringList accounts = qtest::valuesOf(w.lines(), "find_acc");
+    qui::DBGrid *grid = qtest::focusGridOf(w, w.lineGrid());
+    ASSERT_TRUE(qtest::typeIntoCell(grid, int(accounts.indexOf(QStringLiteral("1101001"))), "find_dec",
+                                    QStringLiteral("2,500")));
+    ASSERT_TRUE(qtest::typeIntoCell(grid, int(accounts.indexOf(QStringLiteral("3111001"))), "find_cre",
+                                    QStringLiteral("2500"), qtest::CellOpening::FirstKey, Qt::Key_Tab));
+    EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(rowsText(QStringLiteral("select find_acc, find_dec, find_cre from fincd "
+                                      "where comp = ? and find_no = '0000000000' order by find_sn"),
+                       {kComp}),
+              QStringList({"1101001|2500|0", "3111001|0|2500"}));
 }
 
 TEST_P(OpeningTest, PostingIsRefusedWithUnsavedChangesOrAnUnbalancedVoucher)

@@ -2,6 +2,7 @@
 // transfer window, driven offscreen on both engines, with the schedule and
 // deletion rules beneath them.
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QtTest/QTest>
 
@@ -16,6 +17,7 @@
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
 #include "shell/menutable.h"
+#include "support/typing.h"
 
 namespace {
 
@@ -184,6 +186,31 @@ TEST_P(StandardEntryTest, LinesTakeTheAccountsSideAtOneHundredPercent)
     EXPECT_FALSE(w.hasUnsavedChanges());
 }
 
+// Lines typed with the keyboard: a new line by Down, the account, side and
+// percentage in the cells' editors, Enter past the last cell for the next line.
+TEST_P(StandardEntryTest, LinesAreTypedWithTheKeyboard)
+{
+    StandardEntryWindow w(quelt::standardEntryKind());
+    qui::DBGrid *grid = qtest::focusGridOf(w, w.lineGrid());
+    ASSERT_TRUE(typeInto(w.numberEdit(), QStringLiteral("S1")));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(w.lines().recordCount(), 1);
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "sam_acc", QStringLiteral("6101")));
+    EXPECT_EQ(text(w.lines(), "sam_name"), S("租金支出"));
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "sam_num", QStringLiteral("60"), qtest::CellOpening::F2));
+    for (int step = 0; step < 5 && w.lines().recordCount() == 1; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(w.lines().recordCount(), 2);
+    EXPECT_EQ(grid->currentIndex().column(), qtest::gridColumnOf(grid, "sam_acc"));
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 1, "sam_acc", QStringLiteral("2141"), qtest::CellOpening::FirstKey));
+    EXPECT_EQ(text(w.lines(), "sam_cd"), S("貸"));
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 1, "sam_cd", S("借")));
+    EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(entryLines(S("常用"), QStringLiteral("S1")), (QStringList{S("6101|借|60"), S("2141|借|100")}));
+}
+
 TEST_P(StandardEntryTest, ApprovalStopsSaveAndDelete)
 {
     storeEntry(S("常用"), QStringLiteral("S1"), S("薪資"), {{"6101", "借", 100}});
@@ -294,6 +321,26 @@ TEST_P(AdjustingEntryTest, ANewEntryAndItsRefusals)
     EXPECT_EQ(count(QStringLiteral("select count(*) from finsam_m")), 1);
     EXPECT_EQ(quelt::deleteEntry(db(), kComp, S("調整"), QStringLiteral("A1")).message(),
               S("已有分攤明細不可以刪除！"));
+}
+
+// The schedule's amount and description are typed into its grid.
+TEST_P(AdjustingEntryTest, TheScheduleIsTypedWithTheKeyboard)
+{
+    StandardEntryWindow w(quelt::adjustingEntryKind());
+    w.pages()->setCurrentIndex(1);
+    qui::DBGrid *grid = qtest::focusGridOf(w, w.scheduleGrid());
+    ASSERT_TRUE(typeInto(w.numberEdit(), QStringLiteral("A1")));
+    chooseCurrency(w, QStringLiteral("NT$"));
+    w.generateButton()->click();
+    ASSERT_EQ(w.schedule().recordCount(), 1);
+    grid->setFocus();
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "sam_num", QStringLiteral("300")));
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "sam_memo", S("五月房租"), qtest::CellOpening::F2));
+    EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(
+        rowsText(QStringLiteral("select sam_num, sam_memo from finsam_p where comp = ? and sam_no = 'A1'"), {kComp}),
+        QStringList{S("300|五月房租")});
 }
 
 TEST_P(AdjustingEntryTest, SchedulesFromMidMonthAndFromTheThirtyFirst)

@@ -54,6 +54,13 @@ void VoucherTest::storeVoucher(const QString &number, const QString &date, doubl
     ASSERT_TRUE(quelt::VoucherWriter(db()).replaceVoucher(v).ok());
 }
 
+void VoucherTest::forgetVouchers()
+{
+    exec(QStringLiteral("delete from fincd"));
+    exec(QStringLiteral("delete from fincm"));
+    script->clear();
+}
+
 QStringList VoucherTest::voucherNumbers()
 {
     return column(QStringLiteral("select finm_no from fincm where comp = ? order by finm_no"), {kComp});

@@ -17,6 +17,8 @@ protected:
     /// A stored voucher of two balanced lines of `amount`.
     void storeVoucher(const QString &number, const QString &date, double amount,
                       const QString &kind = QStringLiteral("轉帳傳票"), const QString &summary = QString());
+    /// No voucher stored and no message shown: a case starts afresh.
+    void forgetVouchers();
     /// The voucher numbers of the company, in number order.
     QStringList voucherNumbers();
 };

@@ -3,7 +3,9 @@
 // clashes, a failed write, approval, stepping, deleting, cancel, and the
 // hand-overs to the browser and the standard-entry picker.
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QtTest/QTest>
 
 #include "common/globals.h"
@@ -15,6 +17,7 @@
 #include "shell/mainwindow.h"
 #include "voucherfixture.h"
 #include "support/dialogscript.h"
+#include "support/typing.h"
 
 namespace {
 
@@ -178,9 +181,7 @@ TEST_P(VoucherTest, SaveRefusalsRoundingAndBalance)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("delete from fincd"));
-        exec(QStringLiteral("delete from fincm"));
-        script->clear();
+        forgetVouchers();
         VoucherWindow w;
         w.header().fieldByName(QStringLiteral("finm_cur")).setAsString(QString::fromUtf8(c.currency));
         for (const auto &[account, debit, credit] : c.lines)
@@ -289,12 +290,26 @@ TEST_P(VoucherTest, ApprovalLocksSaveAndDelete)
     EXPECT_FALSE(w.toolbar()->deleteButton()->isEnabled());
     EXPECT_FALSE(w.toolbar()->approveButton()->isEnabled());
     EXPECT_TRUE(w.toolbar()->withdrawButton()->isEnabled());
-    w.header().fieldByName(QStringLiteral("finm_pre")).setAsString(QStringLiteral("改"));
+    // A summary typed as the user types it changes the voucher on screen, but it cannot be saved.
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const auto typeSummary = [&w] {
+        w.summaryEdit()->setFocus();
+        qtest::typeKeys(QStringLiteral("改"));
+        QTest::keyClick(w.summaryEdit(), Qt::Key_Return);
+    };
+    typeSummary();
+    ASSERT_EQ(text(w, "finm_pre"), QStringLiteral("改"));
+    EXPECT_TRUE(w.isEdited());
     EXPECT_FALSE(w.toolbar()->saveButton()->isEnabled());
     w.toolbar()->cancelButton()->click();
     w.toolbar()->withdrawButton()->click();
     EXPECT_EQ(text(w, "finm_lock"), QString());
     EXPECT_TRUE(w.toolbar()->deleteButton()->isEnabled());
+    // Unlocked, the same typing can be saved.
+    typeSummary();
+    EXPECT_TRUE(w.toolbar()->saveButton()->isEnabled());
+    w.toolbar()->cancelButton()->click();
 
     // Deleting asks first and removes lines and header.
     script->answer(QMessageBox::Yes);
@@ -484,6 +499,125 @@ TEST_P(VoucherTest, TheCounterpartComesFromThePartyPicker)
     });
     w.pickParty();
     EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_obj")).asString(), QStringLiteral("S001"));
+}
+
+// The line grid typed into as the user does: the account picked, then the
+// memo and the amount in the cells' editors, opened each of the ways a user
+// opens them; Enter and Tab move on, Enter past the last cell starts the
+// next line, and the voucher saved holds what was typed.
+TEST_P(VoucherTest, LinesAreTypedWithTheKeyboardAndSaved)
+{
+    using qtest::CellOpening;
+    const struct Case {
+        const char *name;
+        CellOpening opening;
+    } cases[] = {
+        {"double click", CellOpening::DoubleClick}, {"F2", CellOpening::F2}, {"typing", CellOpening::FirstKey}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetVouchers();
+        VoucherWindow w;
+        qui::DBGrid *grid = qtest::focusGridOf(w, w.lineGrid());
+        qtest::onDialog<AccountPicker>(*script, [](AccountPicker &picker) {
+            QTreeWidgetItem *node = nodeWithText(picker.tree(), QStringLiteral("1101-001 台北總店"));
+            picker.tree()->setCurrentItem(node);
+            Q_EMIT picker.tree()->itemDoubleClicked(node, 0);
+            return 0;
+        });
+        w.pickAccountButton()->click();
+        ASSERT_EQ(w.lines().recordCount(), 1);
+        ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "find_pre", QStringLiteral("收現金"), c.opening));
+        ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "find_dec", QStringLiteral("1000"), c.opening, Qt::Key_Tab));
+        EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_dec")).asDouble(), 1000);
+        EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_tdec")).asDouble(), 1000);
+        EXPECT_EQ(grid->currentIndex().column(), qtest::gridColumnOf(grid, "find_cre")); // Tab moved on
+        // Enter steps through the rest of the line and past its last cell starts the next line.
+        for (int step = 0; step < 8 && w.lines().recordCount() == 1; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(w.lines().recordCount(), 2);
+        EXPECT_EQ(grid->currentIndex().row(), 1);
+        EXPECT_EQ(grid->currentIndex().column(), qtest::gridColumnOf(grid, "find_acc"));
+        ASSERT_TRUE(qtest::typeIntoCell(grid, 1, "find_acc", QStringLiteral("4101"), c.opening));
+        EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_name")).asString(), QStringLiteral("銷貨收入"));
+        ASSERT_TRUE(qtest::typeIntoCell(grid, 1, "find_cre", QStringLiteral("1,000"), c.opening));
+        EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_cre")).asDouble(), 1000);
+        EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+        // Past the last line again: a third line begins, which the save drops untouched.
+        for (int step = 0; step < 8 && w.lines().recordCount() == 2; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(w.lines().recordCount(), 3);
+
+        w.toolbar()->saveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+        EXPECT_EQ(voucherNumbers(), QStringList{"F240517001"});
+        const std::vector<QVariantList> stored =
+            db().rows(QStringLiteral("select find_acc, find_pre, find_dec, find_cre from fincd where comp = ? "
+                                     "order by find_sn"),
+                      {kComp});
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].value(0).toString(), QStringLiteral("1101001"));
+        EXPECT_EQ(stored[0].value(1).toString(), QStringLiteral("收現金"));
+        EXPECT_EQ(stored[0].value(2).toDouble(), 1000);
+        EXPECT_EQ(stored[1].value(0).toString(), QStringLiteral("4101"));
+        EXPECT_EQ(stored[1].value(3).toDouble(), 1000);
+        EXPECT_EQ(scalar(QStringLiteral("select finm_deb from fincm where comp = ?"), {kComp}).toDouble(), 1000);
+        EXPECT_EQ(scalar(QStringLiteral("select finm_cre from fincm where comp = ?"), {kComp}).toDouble(), 1000);
+    }
+}
+
+// A memo composed with an input method opens the cell's editor as a key does.
+TEST_P(VoucherTest, AMemoComesThroughAnInputMethod)
+{
+    VoucherWindow w;
+    qui::DBGrid *grid = qtest::focusGridOf(w, w.lineGrid());
+    QTest::keyClick(grid, Qt::Key_Down); // a new line in the empty grid
+    ASSERT_EQ(w.lines().recordCount(), 1);
+    grid->setSelectedColumn(qtest::gridColumnOf(grid, "find_pre"));
+    EXPECT_TRUE(grid->testAttribute(Qt::WA_InputMethodEnabled)); // the platform sends it the composed text
+    // The composition starts on the grid, which opens the cell's editor; the
+    // composed text then goes to the editor, which has the focus.
+    QInputMethodEvent composing(QStringLiteral("ㄈㄤˊ"), {});
+    QApplication::sendEvent(grid, &composing);
+    ASSERT_TRUE(qtest::cellEditorOpen(grid));
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("房租"));
+    QApplication::sendEvent(QApplication::focusWidget(), &composed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_pre")).asString(), QStringLiteral("房租"));
+}
+
+// Escape on a new line that was typed into asks; No keeps the line as typed,
+// Yes drops it. A new line nothing was typed into goes without a question.
+TEST_P(VoucherTest, EscapeOnATypedNewLineAsks)
+{
+    VoucherWindow w;
+    qui::DBGrid *grid = qtest::focusGridOf(w, w.lineGrid());
+    QTest::keyClick(grid, Qt::Key_Down); // a new line in the empty grid
+    ASSERT_EQ(w.lines().state(), qdb::DatasetState::Insert);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(w.lines().recordCount(), 0);
+    EXPECT_TRUE(script->messages().empty());
+
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "find_acc", QStringLiteral("1101001")));
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "find_dec", QStringLiteral("500")));
+    // Escape in the open editor puts back that cell only.
+    ASSERT_TRUE(qtest::typeIntoCell(grid, 0, "find_dec", QStringLiteral("9"), qtest::CellOpening::F2, Qt::Key_unknown));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(script->messages().empty());
+    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_dec")).asDouble(), 500);
+
+    script->answer(QMessageBox::No);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(lastText(), QStringLiteral("確定要放棄新增的這一筆嗎?"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("取消確認"));
+    ASSERT_EQ(w.lines().recordCount(), 1);
+    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_acc")).asString(), QStringLiteral("1101001"));
+    EXPECT_EQ(w.lines().fieldByName(QStringLiteral("find_dec")).asDouble(), 500);
+
+    script->answer(QMessageBox::Yes);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(w.lines().recordCount(), 0);
 }
 
 QUELT_INSTANTIATE_ENGINES(VoucherTest);

@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QLabel>
-
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -380,6 +379,23 @@ TEST_P(ChequeWindowsTest, SettlementChequeDraweeBanks)
     EXPECT_EQ(column(QStringLiteral("select ch_nbid || ':' || ch_nbname || ':' || ch_nbacc from acct_check "
                                     "where acct_type = '應收' order by sn")),
               (QStringList{"B02:台灣銀行:002-45", "B01:第一銀行:"}));
+}
+
+// The drawee bank is typed into the list's bank column as a user types it.
+TEST_P(ChequeWindowsTest, SettlementChequeBankIsTypedIntoTheList)
+{
+    exec(QStringLiteral("insert into acct_check (comp, acct_no, acct_type, sn, acct_checkno, acct_checknum) "
+                        "values (?, 'F1', '應收', '01', 'K01', 100)"),
+         {kComp});
+    SettlementChequeBankDialog d(nullptr, QStringLiteral("F1"), QStringLiteral("應收"));
+    qtest::focusGridOf(d, d.grid(), QSize(700, 400));
+    ASSERT_TRUE(qtest::typeIntoCell(d.grid(), 0, "ch_nbid", QStringLiteral("B02")));
+    EXPECT_EQ(d.cheques().fieldByName(QStringLiteral("ch_nbname")).asString(), QStringLiteral("台灣銀行"));
+    // The cheque's own columns stay as they are.
+    EXPECT_FALSE(qtest::typeIntoCell(d.grid(), 0, "acct_checkno", QStringLiteral("9")));
+    d.saveButton()->click();
+    EXPECT_EQ(column(QStringLiteral("select ch_nbid || ':' || ch_nbname || ':' || acct_checkno from acct_check")),
+              QStringList{"B02:台灣銀行:K01"});
 }
 
 TEST_P(ChequeWindowsTest, ChequePrintedToPdf)

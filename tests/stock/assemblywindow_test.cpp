@@ -19,8 +19,8 @@
 #include "stock/assemblywindow.h"
 #include "stockfixture.h"
 #include "support/celltyping.h"
-#include "support/gridkeys.h"
 #include "support/pickerinput.h"
+#include "support/typing.h"
 #include "support/printtopdf.h"
 #include "support/testdb.h"
 
@@ -260,8 +260,10 @@ TEST_P(AssemblyWindowTest, ComponentsTypedAfterATypedFinishedProductAreKept)
         w->lineGrid()->setFocus();
         qtest::pressKey(Qt::Key_Down);
         ASSERT_EQ(w->lines().recordCount(), 1);
-        qtest::typeIntoCell(w->lineGrid(), 0, "item_no", QStringLiteral("A001"));
-        qtest::typeIntoCell(w->lineGrid(), 0, "item_q", QStringLiteral("2"));
+        ASSERT_TRUE(qtest::typeIntoCell(w->lineGrid(), 0, "item_no", QStringLiteral("A001"),
+                                        qtest::CellOpening::FirstKey, Qt::Key_Tab));
+        ASSERT_TRUE(qtest::typeIntoCell(w->lineGrid(), 0, "item_q", QStringLiteral("2"), qtest::CellOpening::FirstKey,
+                                        Qt::Key_Tab));
         EXPECT_EQ(w->shownFinishedProduct(), QStringLiteral("A001"));
 
         w->pages()->setCurrentIndex(1);
@@ -271,19 +273,23 @@ TEST_P(AssemblyWindowTest, ComponentsTypedAfterATypedFinishedProductAreKept)
         for (int row = 0; row < 2; ++row) {
             qtest::pressKey(Qt::Key_Down);
             ASSERT_EQ(w->partLines().recordCount(), row + 1) << lastText().toStdString();
-            qtest::typeIntoCell(w->partGrid(), row, "item_no", QString::fromUtf8(typed[row].first));
-            qtest::typeIntoCell(w->partGrid(), row, "item_q", QString::fromUtf8(typed[row].second));
+            ASSERT_TRUE(qtest::typeIntoCell(w->partGrid(), row, "item_no", QString::fromUtf8(typed[row].first),
+                                            qtest::CellOpening::FirstKey, Qt::Key_Tab));
+            ASSERT_TRUE(qtest::typeIntoCell(w->partGrid(), row, "item_q", QString::fromUtf8(typed[row].second),
+                                            qtest::CellOpening::FirstKey, Qt::Key_Tab));
         }
         EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
         // The finished product typed over: its components go with the line.
         w->pages()->setCurrentIndex(0);
         for (const char *finished : {"A003", "A001"}) {
-            qtest::typeIntoCell(w->lineGrid(), 0, "item_no", QString::fromLatin1(finished));
+            ASSERT_TRUE(qtest::typeIntoCell(w->lineGrid(), 0, "item_no", QString::fromLatin1(finished),
+                                            qtest::CellOpening::FirstKey, Qt::Key_Tab));
             EXPECT_EQ(w->shownFinishedProduct(), QString::fromLatin1(finished));
             EXPECT_EQ(qtest::valuesOf(w->partLines(), "item_no"), (QStringList{"A002", "A003"}));
             EXPECT_EQ(qtest::valuesOf(w->partLines(), "indus_no"), QStringList(2, QString::fromLatin1(finished)));
         }
-        qtest::typeIntoCell(w->lineGrid(), 0, "item_q", QStringLiteral("2")); // a typed product starts at 1
+        ASSERT_TRUE(qtest::typeIntoCell(w->lineGrid(), 0, "item_q", QStringLiteral("2"), qtest::CellOpening::FirstKey,
+                                        Qt::Key_Tab)); // a typed product starts at 1
         w->toolbar()->saveButton()->click();
         ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from stock_item where stock_type = ? and indus_no = 'A001'"),

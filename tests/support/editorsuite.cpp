@@ -1,9 +1,9 @@
 #include "support/editorsuite.h"
 
 #include "support/builders.h"
-#include "support/gridkeys.h"
 #include "support/sessiontest.h"
 #include "support/login.h"
+#include "support/typing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -507,8 +507,8 @@ TEST_P(EditorSuite, ComponentsFollowTheProductTypedOnANewLine)
     ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Down)); // below the last line: a new one
     ASSERT_EQ(w->lines().recordCount(), 3);
     EXPECT_EQ(w->components().recordCount(), 0);
-    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 2, "item_no", QStringLiteral("A001")));
-    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 2, "item_q", QStringLiteral("10")));
+    ASSERT_TRUE(typeIntoCell(grid, 2, "item_no", QStringLiteral("A001"), CellOpening::FirstKey, Qt::Key_Tab));
+    ASSERT_TRUE(typeIntoCell(grid, 2, "item_q", QStringLiteral("10"), CellOpening::FirstKey, Qt::Key_Tab));
     w->loadComponentsButton()->click();
     EXPECT_EQ(qtest::valuesOf(w->components(), "item_ano"), QStringList{QStringLiteral("A002")})
         << script->lastText().toStdString();
@@ -544,7 +544,7 @@ TEST_P(EditorSuite, LineGridKeepsWhatIsTypedWithTabEnterAndClicks)
     pressKey(Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->currentIndex().row(), 0);
-    EXPECT_GT(grid->currentIndex().column(), columnOf(grid, "item_q")); // and on to the next cell
+    EXPECT_GT(grid->currentIndex().column(), gridColumnOf(grid, "item_q")); // and on to the next cell
     EXPECT_DOUBLE_EQ(quantity(1), 100);
     EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
     w->toolbar()->saveButton()->click();

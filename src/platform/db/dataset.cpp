@@ -674,6 +674,11 @@ bool Dataset::post()
     return true;
 }
 
+bool Dataset::finishEdit()
+{
+    return d->checkBrowseMode();
+}
+
 void Dataset::cancel()
 {
     if (!d->editing())

@@ -250,6 +250,10 @@ public:
     void cancel();
     bool remove();         // deletes the current row
     bool modified() const; // the current edit changed a field
+    /// Leaves edit or insert state as a move away does: a changed row is
+    /// posted, a new row nothing was typed into dropped, an unchanged one
+    /// left; false when the post was refused.
+    bool finishEdit();
 
     // --- write rights (see WriteRights); everything until restricted
     void setWriteRights(const WriteRights &rights);

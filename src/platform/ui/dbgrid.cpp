@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include "platform/db/format.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/mask.h"
+#include "platform/ui/messages.h"
 
 namespace qui {
 
@@ -191,9 +194,10 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         const QString text = index.data(Qt::EditRole).toString();
-        if (auto *box = qobject_cast<QComboBox *>(editor))
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
             box->setEditText(text);
-        else if (auto *edit = dynamic_cast<MaskEdit *>(editor)) {
+            box->lineEdit()->selectAll(); // what is typed replaces it, as in a text cell
+        } else if (auto *edit = dynamic_cast<MaskEdit *>(editor)) {
             if (edit->mask().valid)
                 edit->setMaskedText(text);
             else
@@ -357,6 +361,8 @@ void DBGrid::hideColumnsOf(std::function<bool(const QString &fieldName)> hidden)
 void DBGrid::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
+    // Typing with an input method starts a cell's editor as keys do.
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                              : QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
                                    | QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
@@ -682,6 +688,10 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         const bool atLast = m_dataset->recNo() == m_dataset->recordCount();
         switch (plain ? event->key() : 0) {
         case Qt::Key_Escape:
+            // A new row something was typed into goes only when the user says so.
+            if (m_dataset->state() == qdb::DatasetState::Insert && m_dataset->modified()
+                && !confirm(QStringLiteral("確定要放棄新增的這一筆嗎?"), QStringLiteral("取消確認")))
+                return;
             if (m_dataset->isEditing()) {
                 m_dataset->cancel();
                 return;
@@ -720,6 +730,21 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+void DBGrid::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Text composed on a cell that is not being edited opens its editor and
+    // goes there, as a typed key does.
+    const bool composed = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
+    if (state() != QAbstractItemView::EditingState && composed && edit(currentIndex(), AnyKeyPressed, nullptr)) {
+        QWidget *editor = QApplication::focusWidget();
+        if (editor && editor != this && isAncestorOf(editor)) {
+            QCoreApplication::sendEvent(editor, event);
+            return;
+        }
+    }
+    QTableView::inputMethodEvent(event);
 }
 
 void DBGrid::mousePressEvent(QMouseEvent *event)
