@@ -250,8 +250,9 @@ bool buildMime(const MailMessage &message, QByteArray *mime, QString *error, con
 
     QByteArray out;
     const int offset = date.offsetFromUtc() / 60;
+    // The sign goes in as a string: a bare character would be printed as its code.
     const QString zone = QStringLiteral("%1%2%3")
-                             .arg(offset < 0 ? u'-' : u'+')
+                             .arg(offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
                              .arg(qAbs(offset) / 60, 2, 10, QChar(u'0'))
                              .arg(qAbs(offset) % 60, 2, 10, QChar(u'0'));
     out += "Date: " + QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QUrl>
 
 #include "localservers.h"
@@ -133,6 +134,54 @@ TEST(Mail, HeaderWordsStayShortAndWhole)
     for (const QByteArray &word : encoded.split('\n'))
         EXPECT_LE(word.trimmed().size(), 75);
     EXPECT_EQ(decodeWords(encoded), subject);
+}
+
+// The Date header read back by the RFC 5322 date-time grammar (day, date,
+// time, numeric zone) names the same instant and weekday in every zone.
+TEST(Mail, DateHeaderIsAnRfc5322DateInEveryZone)
+{
+    const QRegularExpression rfc5322Date(QStringLiteral(
+        R"(^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), (\d{2}) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) (\d{4}) )"
+        R"((\d{2}):(\d{2}):(\d{2}) ([+-])(\d{2})(\d{2})$)"));
+    const QStringList months = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    const QStringList weekdays = {QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
+                                  QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat"),
+                                  QStringLiteral("Sun")};
+    const QDateTime instant(QDate(2026, 12, 13), QTime(7, 49, 47), Qt::UTC);
+    struct ZoneCase {
+        int secondsAheadOfUtc;
+        const char *expectedZone;
+    };
+    const ZoneCase zones[] = {
+        {8 * 3600, "+0800"},           {0, "+0000"},     {-5 * 3600, "-0500"},  {19800, "+0530"},
+        {-(3 * 3600 + 1800), "-0330"}, {20700, "+0545"}, {-10 * 3600, "-1000"}, {14 * 3600, "+1400"}};
+    qnet::MailMessage m;
+    m.to = {{QStringLiteral("a@x.tw"), QString()}};
+    m.subject = QStringLiteral("電子報");
+    m.text = QStringLiteral("本月新品");
+    for (const ZoneCase &zone : zones) {
+        SCOPED_TRACE(zone.expectedZone);
+        const QDateTime local = instant.toTimeZone(QTimeZone(zone.secondsAheadOfUtc));
+        QByteArray mime;
+        QString error;
+        ASSERT_TRUE(qnet::buildMime(m, &mime, &error, local)) << qPrintable(error);
+        const QString date = QString::fromLatin1(parseEntity(mime).headers.value("date"));
+        const QRegularExpressionMatch match = rfc5322Date.match(date);
+        ASSERT_TRUE(match.hasMatch()) << qPrintable(date);
+        EXPECT_EQ(date.right(5), QLatin1String(zone.expectedZone));
+        const int sign = match.captured(8) == u'-' ? -1 : 1;
+        const int offset = sign * (match.captured(9).toInt() * 3600 + match.captured(10).toInt() * 60);
+        const QDate day(match.captured(4).toInt(), int(months.indexOf(match.captured(3))) + 1,
+                        match.captured(2).toInt());
+        const QTime time(match.captured(5).toInt(), match.captured(6).toInt(), match.captured(7).toInt());
+        const QDateTime readBack(day, time, QTimeZone(offset));
+        ASSERT_TRUE(readBack.isValid()) << qPrintable(date);
+        EXPECT_EQ(readBack.toUTC(), instant) << qPrintable(date);
+        EXPECT_EQ(match.captured(1), weekdays.at(day.dayOfWeek() - 1)) << qPrintable(date);
+    }
 }
 
 TEST(Mail, RefusesMalformedInput)
