@@ -2,6 +2,7 @@
 
 #include "common/dbread.h"
 #include "common/globals.h"
+#include "common/likepattern.h"
 #include "service/repairreads.h"
 
 namespace quelt::repair {
@@ -44,9 +45,10 @@ Result openCatalogueList(qdb::Dataset &list, const QString &keyword, const QStri
         return reopenRows(
             list, QStringLiteral("select * from service_list where comp = ? and item_cat = ? order by sn, qrowid"),
             {main_comp, category});
-    const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
+    const QString pattern = literalContainsPattern(keyword);
     return reopenRows(list,
-                      QStringLiteral("select * from service_list where (item_cat like ? or item_name like ?)"
+                      QStringLiteral("select * from service_list where (item_cat like ? escape '!'"
+                                     " or item_name like ? escape '!')"
                                      " and comp = ? order by item_cat, sn, qrowid"),
                       {pattern, pattern, main_comp});
 }
@@ -62,10 +64,11 @@ Result RepairCatalogue::open(const QString &keyword)
     if (keyword.isEmpty())
         return reopenRows(m_rows, QStringLiteral("select * from service_list where comp = ? order by sn, qrowid"),
                           {main_comp});
-    const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
+    const QString pattern = literalContainsPattern(keyword);
     return reopenRows(m_rows,
                       QStringLiteral("select * from service_list where comp = ?"
-                                     " and (item_name like ? or item_cat like ?) order by sn, qrowid"),
+                                     " and (item_name like ? escape '!' or item_cat like ? escape '!')"
+                                     " order by sn, qrowid"),
                       {main_comp, pattern, pattern});
 }
 

@@ -13,6 +13,7 @@
 #include "shell/recordtoolbar.h"
 #include "support/pickerinput.h"
 #include "support/sessiontest.h"
+#include "support/typing.h"
 #include "service/repairtesting.h"
 
 using repairtest::text;
@@ -167,6 +168,40 @@ TEST_P(RepairCatalogueTest, ThePickerStaysWithoutATickAndNarrowsToACategory)
     Q_EMIT picker.categoryBox()->textActivated(text("檢測"));
     ASSERT_EQ(picker.list().recordCount(), 1);
     EXPECT_EQ(picker.list().fieldByName(QStringLiteral("item_name")).asString(), text("開機"));
+}
+
+// A keyword typed into the window's search box or the picker's keyword box
+// is taken literally: "_", "%" and "!" match only themselves.
+TEST_P(RepairCatalogueTest, TypedKeywordsMatchUnderscoreAndPercentLiterally)
+{
+    storeItem(text("檢測"), QStringLiteral("a_b"), 100);
+    storeItem(text("檢測"), QStringLiteral("axb"), 100);
+    storeItem(text("檢測"), QStringLiteral("50% off"), 100);
+    storeItem(text("檢測"), QStringLiteral("500 off"), 100);
+    storeItem(text("檢測"), QStringLiteral("ok!"), 100);
+    const struct {
+        const char *keyword;
+        QStringList found;
+    } cases[] = {{"a_b", {"a_b"}}, {"0%", {"50% off"}}, {"k!", {"ok!"}}, {"off", {"50% off", "500 off"}}};
+    auto itemNames = [](qdb::Dataset &rows) {
+        QStringList names;
+        for (rows.first(); !rows.eof(); rows.next())
+            names << rows.fieldByName(QStringLiteral("item_name")).asString();
+        names.sort();
+        return names;
+    };
+    RepairCatalogueWindow window;
+    RepairItemPicker picker;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keyword);
+        qtest::typeInto(window.toolbar()->searchEdit(), QString::fromLatin1(c.keyword));
+        window.toolbar()->searchButton()->click();
+        EXPECT_EQ(itemNames(window.catalogue().rows()), c.found);
+
+        qtest::typeInto(picker.keywordEdit(), QString::fromLatin1(c.keyword));
+        picker.searchButton()->click();
+        EXPECT_EQ(itemNames(picker.list()), c.found);
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(RepairCatalogueTest);
