@@ -1,4 +1,5 @@
 #include "invoices/invoiceregisterwindow.h"
+#include "common/likepattern.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,11 +42,6 @@ constexpr int ExportedColumns = 12;      // "進/銷" .. the entry number
 QString today()
 {
     return quelt::registerDate(qsys::dateText(qsys::today()));
-}
-
-QString likeAnywhere(const QString &text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
 // The number after `last`: its two letters and its eight digits plus one;
@@ -96,8 +92,8 @@ ReportResult runInvoiceRegister(qdb::Connection &, const ReportInput &in, qdb::D
         const QString text = in.text(QLatin1String(filter));
         if (text.isEmpty())
             continue;
-        sql += QStringLiteral(" and %1 like ?").arg(columns.value(QLatin1String(filter)));
-        params << likeAnywhere(text);
+        sql += QStringLiteral(" and %1 like ? escape '!'").arg(columns.value(QLatin1String(filter)));
+        params << quelt::literalContainsPattern(text);
     }
     sql += QStringLiteral(" order by inv_dat asc, inv_no asc");
     if (const Result opened = reopen(rows, sql, params); !opened)
@@ -162,9 +158,11 @@ InvoiceRegisterWindow::InvoiceRegisterWindow(QWidget *owner) : ReportWindow(quel
     directionBox()->setCurrentText(Issued);
     // The entry counter goes on from the highest entry of the opening filter.
     const std::vector<QVariantList> top = mainDb().rows(
-        QStringLiteral("select top 1 inv_sn from inv where comp = ? and inv_st like ? and inv_type like ? "
-                       "order by inv_sn desc"),
-        {main_comp, likeAnywhere(directionBox()->currentText()), likeAnywhere(kindBox()->currentText())});
+        QStringLiteral(
+            "select top 1 inv_sn from inv where comp = ? and inv_st like ? escape '!' and inv_type like ? escape '!' "
+            "order by inv_sn desc"),
+        {main_comp, quelt::literalContainsPattern(directionBox()->currentText()),
+         quelt::literalContainsPattern(kindBox()->currentText())});
     m_entryCounter = top.empty() ? 0 : top.front().value(0).toLongLong();
     toEdit()->setMaskedText(today());
     fromEdit()->setMaskedText(today().left(6) + QStringLiteral("/01"));
@@ -301,9 +299,11 @@ void InvoiceRegisterWindow::prepareFields()
 void InvoiceRegisterWindow::rememberLatestNumber()
 {
     const std::vector<QVariantList> latest = mainDb().rows(
-        QStringLiteral("select top 1 inv_no from inv where comp = ? and inv_st like ? and inv_type like ? "
-                       "order by inv_dat desc, inv_no desc"),
-        {main_comp, likeAnywhere(directionBox()->currentText()), likeAnywhere(kindBox()->currentText())});
+        QStringLiteral(
+            "select top 1 inv_no from inv where comp = ? and inv_st like ? escape '!' and inv_type like ? escape '!' "
+            "order by inv_dat desc, inv_no desc"),
+        {main_comp, quelt::literalContainsPattern(directionBox()->currentText()),
+         quelt::literalContainsPattern(kindBox()->currentText())});
     if (!latest.empty())
         lastNumber() = latest.front().value(0).toString();
 }

@@ -1,4 +1,5 @@
 #include "master/bulletinwindow.h"
+#include "common/likepattern.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -274,10 +275,11 @@ void BulletinWindow::cancelEdits()
 
 void BulletinWindow::search(const QString &text)
 {
-    const QString t = quelt::containsPattern(text);
-    openBulletins(QStringLiteral("select * from board where comp = ? and (bo_att like ? or bo_date1 like ?"
-                                 " or bo_title like ? or bo_memo like ?)"),
-                  {main_comp, t, t, t, t});
+    const QString t = quelt::literalContainsPattern(text);
+    openBulletins(
+        QStringLiteral("select * from board where comp = ? and (bo_att like ? escape '!' or bo_date1 like ? escape '!'"
+                       " or bo_title like ? escape '!' or bo_memo like ? escape '!')"),
+        {main_comp, t, t, t, t});
     updateActions();
 }
 

@@ -1,4 +1,5 @@
 #include "master/carrierpicker.h"
+#include "common/likepattern.h"
 
 #include "common/globals.h"
 #include "master/listrules.h"
@@ -36,11 +37,12 @@ std::optional<Carrier> CarrierPicker::pick(QWidget *owner)
 
 void CarrierPicker::search(const QString &keyword)
 {
-    const QString t = quelt::containsPattern(keyword);
+    const QString t = quelt::literalContainsPattern(keyword);
     m_carriers.close();
-    m_carriers.setSql(
-        QStringLiteral("select * from driver where (drive_no like ? or drive_name like ? or drive_tel like ?"
-                       " or drive_add like ? or drive_comp like ?) and comp = ? order by drive_no"));
+    m_carriers.setSql(QStringLiteral(
+        "select * from driver where (drive_no like ? escape '!' or drive_name like ? escape '!' or drive_tel like ? "
+        "escape '!'"
+        " or drive_add like ? escape '!' or drive_comp like ? escape '!') and comp = ? order by drive_no"));
     m_carriers.setParams({t, t, t, t, t, main_comp});
     if (!m_carriers.open())
         quelt::dataError(m_carriers.lastError());

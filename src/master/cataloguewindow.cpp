@@ -1,4 +1,5 @@
 #include "master/cataloguewindow.h"
+#include "common/likepattern.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,11 +125,12 @@ void CatalogueWindow::openItems(const QString &sql, const QVariantList &params)
 
 void CatalogueWindow::searchKeyword()
 {
-    const QString k = quelt::containsPattern(m_keywordEdit->text());
+    const QString k = quelt::literalContainsPattern(m_keywordEdit->text());
     // In number order, so that pages always hold the same products.
     openItems(kItemColumns
-                  + QStringLiteral(" where comp = ? and (item_no like ? or item_name like ? or item_cat like ? "
-                                   "or item_label like ?) and item_pic <> '' order by item_no"),
+                  + QStringLiteral(" where comp = ? and (item_no like ? escape '!' or item_name like ? escape '!' or "
+                                   "item_cat like ? escape '!' "
+                                   "or item_label like ? escape '!') and item_pic <> '' order by item_no"),
               {main_comp, k, k, k, k});
 }
 

@@ -1,4 +1,5 @@
 #include "master/listpicker.h"
+#include "common/likepattern.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -159,8 +160,8 @@ void ListPicker::search(const QString &keyword)
     addConditions(sql, params);
     if (!field.isEmpty()) {
         // The field comes from our own columns, never from typed text.
-        sql += QStringLiteral(" and %1 like ?").arg(field);
-        params << quelt::containsPattern(keyword);
+        sql += QStringLiteral(" and %1 like ? escape '!'").arg(field);
+        params << quelt::literalContainsPattern(keyword);
     }
     sql += QStringLiteral(" order by ") + m_setup.orderField;
     openList(sql, params);

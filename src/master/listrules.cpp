@@ -87,11 +87,6 @@ QString rowNumberText(int position)
     return position < 10 ? QStringLiteral("0%1").arg(position) : QString::number(position);
 }
 
-QString containsPattern(const QString &text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
 bool hasUnsaved(const qdb::Dataset &dataset)
 {
     return dataset.isActive() && (dataset.isEditing() || dataset.hasPendingChanges());

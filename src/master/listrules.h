@@ -49,9 +49,6 @@ Result saveNumberedList(qdb::Connection &connection, const NumberSource &source,
 /// number their rows.
 QString rowNumberText(int position);
 
-/// The bound value of a "like '%text%'" search.
-QString containsPattern(const QString &text);
-
 /// True while the dataset is editing or holds changes not yet written.
 bool hasUnsaved(const qdb::Dataset &dataset);
 

@@ -1,4 +1,5 @@
 #include "master/partywindow.h"
+#include "common/likepattern.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -972,12 +973,13 @@ void PartyWindow::reload()
 
 void PartyWindow::search(const QString &text)
 {
-    const QString t = quelt::containsPattern(text);
-    openParties(
-        QStringLiteral("select * from custom where comp = ? and cus_type = ? and (cus_no like ? or cus_name like ?"
-                       " or cus_add like ? or cus_tel2 like ? or cus_att like ? or cus_tel1 like ?)"
-                       " order by cus_no"),
-        {main_comp, m_type, t, t, t, t, t, t});
+    const QString t = quelt::literalContainsPattern(text);
+    openParties(QStringLiteral("select * from custom where comp = ? and cus_type = ? and (cus_no like ? escape '!' or "
+                               "cus_name like ? escape '!'"
+                               " or cus_add like ? escape '!' or cus_tel2 like ? escape '!' or cus_att like ? escape "
+                               "'!' or cus_tel1 like ? escape '!')"
+                               " order by cus_no"),
+                {main_comp, m_type, t, t, t, t, t, t});
 }
 
 void PartyWindow::searchColumn()
@@ -988,8 +990,8 @@ void PartyWindow::searchColumn()
     if (column < 0 || column >= 13)
         return;
     openParties(QStringLiteral("select * from custom where comp = ? and cus_type = ? and ") + listFields().at(column)
-                    + QStringLiteral(" like ? order by cus_no"),
-                {main_comp, m_type, quelt::containsPattern(m_columnSearchEdit->text())});
+                    + QStringLiteral(" like ? escape '!' order by cus_no"),
+                {main_comp, m_type, quelt::literalContainsPattern(m_columnSearchEdit->text())});
 }
 
 void PartyWindow::sortList(int column)

@@ -1,4 +1,5 @@
 #include "master/productwindow.h"
+#include "common/likepattern.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -414,9 +415,10 @@ void ProductWindow::search(const QString &text)
         openProducts(kFullList, {main_comp});
         return;
     }
-    const QString t = quelt::containsPattern(text);
-    openProducts(QStringLiteral("select %1 from item where comp = ? and (item_no like ? or item_name like ? "
-                                "or item_cat like ? or item_cat1 like ?) order by item_no")
+    const QString t = quelt::literalContainsPattern(text);
+    openProducts(QStringLiteral(
+                     "select %1 from item where comp = ? and (item_no like ? escape '!' or item_name like ? escape '!' "
+                     "or item_cat like ? escape '!' or item_cat1 like ? escape '!') order by item_no")
                      .arg(kProductColumns),
                  {main_comp, t, t, t, t});
 }

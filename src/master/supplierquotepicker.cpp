@@ -1,4 +1,5 @@
 #include "master/supplierquotepicker.h"
+#include "common/likepattern.h"
 
 #include <QVBoxLayout>
 
@@ -57,11 +58,11 @@ SupplierQuotePicker::SupplierQuotePicker(QWidget *owner) : SearchDialog(owner), 
 void SupplierQuotePicker::search(const QString &keyword)
 {
     postPending();
-    const QString k = quelt::containsPattern(keyword);
+    const QString k = quelt::literalContainsPattern(keyword);
     m_quotes.close();
-    m_quotes.setSql(QStringLiteral(
-        "select * from item_sup where comp = ? and item_no = ? and item_ps = ?"
-        " and (cus_no like ? or cus_name like ? or item_memo like ? or item_cash like ?) order by cus_no, sn, qrowid"));
+    m_quotes.setSql(QStringLiteral("select * from item_sup where comp = ? and item_no = ? and item_ps = ?"
+                                   " and (cus_no like ? escape '!' or cus_name like ? escape '!' or item_memo like ? "
+                                   "escape '!' or item_cash like ? escape '!') order by cus_no, sn, qrowid"));
     m_quotes.setParams({main_comp, shsup_item_no, shsup_item_ps, k, k, k, k});
     if (!m_quotes.open()) {
         qui::showDataError(m_quotes.lastError());

@@ -1,4 +1,5 @@
 #include "master/warehousewindow.h"
+#include "common/likepattern.h"
 
 #include <QSet>
 #include <QVBoxLayout>
@@ -158,8 +159,9 @@ bool WarehouseWindow::repeatsAName()
 
 void WarehouseWindow::search(const QString &text)
 {
-    const QString t = quelt::containsPattern(text);
-    openFor(QStringLiteral("select * from store where comp = ? and (store_no like ? or store_tel like ?)"),
+    const QString t = quelt::literalContainsPattern(text);
+    openFor(QStringLiteral(
+                "select * from store where comp = ? and (store_no like ? escape '!' or store_tel like ? escape '!')"),
             {main_comp, t, t});
     updateActions();
 }

@@ -1,4 +1,5 @@
 #include "receivables/chequebatchlookup.h"
+#include "common/likepattern.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -60,9 +61,10 @@ void ChequeBatchLookup::search(const QString &keyword)
         params << m_kindBox->currentText();
     }
     if (!keyword.isEmpty()) {
-        sql += QStringLiteral(" and (dep_no like ? or dep_stat2 like ? or dep_cur like ? or dep_bank like ? "
-                              "or dep_bname like ?)");
-        const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
+        sql += QStringLiteral(" and (dep_no like ? escape '!' or dep_stat2 like ? escape '!' or dep_cur like ? escape "
+                              "'!' or dep_bank like ? escape '!' "
+                              "or dep_bname like ? escape '!')");
+        const QString pattern = quelt::literalContainsPattern(keyword);
         for (int i = 0; i < 5; ++i)
             params << pattern;
     }

@@ -1,4 +1,5 @@
 #include "receivables/bankrules.h"
+#include "common/likepattern.h"
 #include "receivables/chequerules.h"
 
 #include <QDate>
@@ -319,8 +320,8 @@ void offeredChequesSql(const BatchHeader &header, const QString &keyword, QStrin
                          "and ch_cur = ?");
     params = {header.comp, header.kind, header.date, header.from, header.currency};
     if (!keyword.isEmpty()) {
-        sql += QStringLiteral(" and (ch_no like ? or ch_no2 like ?)");
-        const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
+        sql += QStringLiteral(" and (ch_no like ? escape '!' or ch_no2 like ? escape '!')");
+        const QString pattern = quelt::literalContainsPattern(keyword);
         params << pattern << pattern;
     }
     if (const QString column = bankColumn(header); !column.isEmpty()) {

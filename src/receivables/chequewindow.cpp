@@ -1,4 +1,5 @@
 #include "receivables/chequewindow.h"
+#include "common/likepattern.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -231,9 +232,10 @@ void ChequeWindow::runQuery(const QString &keyword, bool byDate)
     QString sql = QStringLiteral("select * from che where comp = ? and ch_type = ?");
     QVariantList params{main_comp, m_kind.kind};
     if (!keyword.isEmpty()) {
-        sql += QStringLiteral(" and (ch_no like ? or ch_no2 like ? or ch_nbid like ? or ch_nbname like ? "
-                              "or ch_ip like ? or ch_att like ?)");
-        const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
+        sql += QStringLiteral(" and (ch_no like ? escape '!' or ch_no2 like ? escape '!' or ch_nbid like ? escape '!' "
+                              "or ch_nbname like ? escape '!' "
+                              "or ch_ip like ? escape '!' or ch_att like ? escape '!')");
+        const QString pattern = quelt::literalContainsPattern(keyword);
         for (int i = 0; i < 6; ++i)
             params << pattern;
     }

@@ -1,4 +1,5 @@
 #include "receivables/notebankpicker.h"
+#include "common/likepattern.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -46,8 +47,9 @@ std::optional<quelt::cheque::DraweeBank> NoteBankPicker::pick(QWidget *owner)
 void NoteBankPicker::search(const QString &keyword)
 {
     // The directory belongs to no company.
-    QString sql = QStringLiteral("select * from not_bank where (not_no like ? or not_name like ?)");
-    const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
+    QString sql =
+        QStringLiteral("select * from not_bank where (not_no like ? escape '!' or not_name like ? escape '!')");
+    const QString pattern = quelt::literalContainsPattern(keyword);
     QVariantList params{pattern, pattern};
     if (!m_typeBox->currentText().isEmpty()) {
         sql += QStringLiteral(" and not_type = ?");

@@ -1,4 +1,5 @@
 #include "service/repairreports.h"
+#include "common/likepattern.h"
 
 #include <QLabel>
 
@@ -135,8 +136,8 @@ ReportDefinition repairProgressDefinition()
         addOrderDates(sql, values, in);
         addEqual(sql, values, QStringLiteral("item_state"), in.text(QStringLiteral("stype")));
         if (const QString serial = in.text(QStringLiteral("serial")); !serial.isEmpty()) {
-            sql += QStringLiteral(" and ser_itemsn like ?");
-            values << QString(QLatin1Char('%') + serial + QLatin1Char('%'));
+            sql += QStringLiteral(" and ser_itemsn like ? escape '!'");
+            values << literalContainsPattern(serial);
         }
         addEqual(sql, values, QStringLiteral("ser_itemno"), in.text(QStringLiteral("itemno")));
         sql += QStringLiteral(" order by service_m.ser_no, service_his.sn");
