@@ -164,7 +164,22 @@ Result checkForSave(const qdb::Dataset &assets)
     // A life of no period leaves nothing to spread the cost over.
     if (number(assets, "for_ydata") <= 0)
         return Result::refused(QStringLiteral("耐用年限必須大於0!"));
+    // A residual above the cost would depreciate by negative amounts.
+    if (number(assets, "for_save") > number(assets, "for_get"))
+        return Result::refused(QStringLiteral("預留殘值不可大於取得成本!"));
     return {};
+}
+
+QString missingAccountsWarning(const qdb::Dataset &assets)
+{
+    const bool noDepreciation = assets.fieldByName(QStringLiteral("for_acct1")).asString().trimmed().isEmpty();
+    const bool noAccumulated = assets.fieldByName(QStringLiteral("for_acct2")).asString().trimmed().isEmpty();
+    if (!noDepreciation && !noAccumulated)
+        return {};
+    const QString missing = noDepreciation && noAccumulated ? QStringLiteral("折舊科目及累計折舊科目")
+                            : noDepreciation                ? QStringLiteral("折舊科目")
+                                                            : QStringLiteral("累計折舊科目");
+    return QStringLiteral("此財產尚未設定%1(廠商資料頁),攤提後將無法拋轉傳票!").arg(missing);
 }
 
 Expected<bool> numberTaken(qdb::Connection &connection, const QString &number)

@@ -79,8 +79,13 @@ Result rebuildFromLines(qdb::Connection &connection, const QString &comp, qdb::D
 // --- saving and deleting
 
 /// The save refusals of the current row, in their order: number, name,
-/// cost, state and useful life empty; then a useful life that is not above 0.
+/// cost, state and useful life empty; then a useful life that is not above 0
+/// and a residual above the cost.
 Result checkForSave(const qdb::Dataset &assets);
+/// The warning after a save of an asset without its depreciation or
+/// accumulated-depreciation account (the run's vouchers need both); empty
+/// when both are set.
+QString missingAccountsWarning(const qdb::Dataset &assets);
 /// True when any company has an asset numbered `number`.
 Expected<bool> numberTaken(qdb::Connection &connection, const QString &number);
 /// Writes the pending row of `assets` in one transaction. A new asset

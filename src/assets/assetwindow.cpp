@@ -476,7 +476,8 @@ void AssetWindow::showAsset()
          std::initializer_list<QWidget *>{m_custodianEdit, m_departmentEdit, m_custodianButton, m_departmentButton,
                                           m_categoryBox, m_placeBox, m_stateBox, m_stateDate, m_numberEdit})
         setLocked(w, !fresh);
-    const bool finished = m_assets.isActive() && !m_assets.isEmpty()
+    // A new asset has no periods yet: it is not finished.
+    const bool finished = !fresh && m_assets.isActive() && !m_assets.isEmpty()
                           && m_assets.fieldByName(QStringLiteral("time_odata")).asInteger() <= 0;
     m_finishedNotice->setVisible(finished);
     if (!m_assets.isEditing())
@@ -584,6 +585,8 @@ void AssetWindow::save()
     m_residualTyped = false;
     showAsset();
     updateActions();
+    if (const QString warning = assets::missingAccountsWarning(m_assets); !warning.isEmpty())
+        qui::messageBox(warning, qui::standardCaption(qui::MsgType::Warning), QMessageBox::Warning);
 }
 
 void AssetWindow::cancelEdits()

@@ -165,7 +165,13 @@ TEST_P(AssetWindowTest, SaveRefusalsInTheirOrderAndANumberOfAnotherCompany)
         {[&] { type(w.costEdit(), QStringLiteral("130000")); }, "目前狀況不可以為空!"},
         {[&] { chooseState(w, QStringLiteral("閒置")); }, "耐用年限不可以為空!"},
         {[&] { type(w.lifeEdit(), QStringLiteral("0")); }, "耐用年限必須大於0!"},
-        {[&] { type(w.lifeEdit(), QStringLiteral("12")); }, "財產編號重覆!"},
+        {[&] {
+             type(w.lifeEdit(), QStringLiteral("12"));
+             type(w.findChild<qui::DBEdit *>(QStringLiteral("residualEdit")), QStringLiteral("130001"));
+         },
+         "預留殘值不可大於取得成本!"},
+        {[&] { type(w.findChild<qui::DBEdit *>(QStringLiteral("residualEdit")), QStringLiteral("10000")); },
+         "財產編號重覆!"},
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(s.refusal);
@@ -180,8 +186,10 @@ TEST_P(AssetWindowTest, SaveRefusalsInTheirOrderAndANumberOfAnotherCompany)
     type(w.numberEdit(), QStringLiteral("F002"));
     script->clear();
     w.toolbar()->saveButton()->click();
-    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    // Saved, with a word that the run's vouchers will need the two accounts.
+    EXPECT_EQ(lastText(), QStringLiteral("此財產尚未設定折舊科目及累計折舊科目(廠商資料頁),攤提後將無法拋轉傳票!"));
     EXPECT_EQ(assetText(QStringLiteral("F002"), QStringLiteral("for_state")), QStringLiteral("閒置"));
+    EXPECT_EQ(w.stateBox()->currentText(), QStringLiteral("閒置"));
     EXPECT_EQ(assetNumber(QStringLiteral("F002"), QStringLiteral("for_br")), 833);
     EXPECT_EQ(assetText(QStringLiteral("F002"), QStringLiteral("comp")), kComp);
     EXPECT_TRUE(w.numberEdit()->isReadOnly());
@@ -258,7 +266,9 @@ TEST_P(AssetWindowTest, AccountsMustBeDetailAccountsAndAreStoredWithoutTheHyphen
     type(w.accountEdit(2), QStringLiteral("1101"));
     EXPECT_EQ(lastText(), QStringLiteral("必須輸入明細科目！"));
     EXPECT_EQ(field(w, "for_acct2"), QStringLiteral("1101001"));
+    script->clear();
     w.toolbar()->saveButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
     EXPECT_EQ(assetText(QStringLiteral("A1"), QStringLiteral("for_acct1")), QStringLiteral("1101002"));
     EXPECT_EQ(assetText(QStringLiteral("A1"), QStringLiteral("for_acct2")), QStringLiteral("1101001"));
 }
@@ -295,9 +305,9 @@ TEST_P(AssetWindowTest, NoticeOfAFinishedAsset)
     EXPECT_FALSE(w.finishedNotice()->isHidden());
     w.toolbar()->nextButton()->click();
     EXPECT_TRUE(w.finishedNotice()->isHidden());
-    // A new asset has no period left yet.
+    // A new asset has no periods yet: it is not finished.
     w.toolbar()->addButton()->click();
-    EXPECT_FALSE(w.finishedNotice()->isHidden());
+    EXPECT_TRUE(w.finishedNotice()->isHidden());
 }
 
 TEST_P(AssetWindowTest, PicturesFromTheImageFolderFittedOrSaidMissing)
