@@ -64,9 +64,10 @@ MonthlyPostingWindow::MonthlyPostingWindow(QWidget *owner) : RecordWindow(owner)
         {QStringLiteral("finp_acc"), QStringLiteral("科目"), 80},
         {QStringLiteral("finp_accN"), QStringLiteral("科目名稱"), 160},
         {QStringLiteral("finp_dec"), QStringLiteral("借方金額"), 100},
-        {QStringLiteral("finp_dcou"), QStringLiteral("借方筆數"), 60},
+        // Wide enough for the whole title, not only its last characters.
+        {QStringLiteral("finp_dcou"), QStringLiteral("借方筆數"), 80},
         {QStringLiteral("finp_cre"), QStringLiteral("貸方金額"), 100},
-        {QStringLiteral("finp_ccou"), QStringLiteral("貸方筆數"), 60},
+        {QStringLiteral("finp_ccou"), QStringLiteral("貸方筆數"), 80},
         {QStringLiteral("finp_dep"), QStringLiteral("部門"), 70},
     });
     m_list->grid()->setReadOnly(true);
@@ -106,6 +107,7 @@ void MonthlyPostingWindow::postMonth()
         return;
     }
     showMonth();
+    qui::messageBox(QStringLiteral("過帳完畢!"), QStringLiteral("資料完成"), QMessageBox::Information);
 }
 
 void MonthlyPostingWindow::updateActions()

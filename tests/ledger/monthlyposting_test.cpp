@@ -8,8 +8,11 @@
 #include "ledger/monthlyposting.h"
 #include "ledger/monthlypostingwindow.h"
 #include "ledgerfixture.h"
+#include "platform/ui/dbgrid.h"
 #include "support/heldopen.h"
 #include "support/testdb.h"
+
+#include <QHeaderView>
 
 #include <memory>
 
@@ -133,6 +136,17 @@ TEST_P(MonthlyPostingTest, TheWindowPostsTheMonthAndShowsItsRows)
     w.postButton()->click();
     EXPECT_EQ(w.rows().recordCount(), 5);
     EXPECT_EQ(w.rows().fieldByName(QStringLiteral("finp_acc")).asString(), QStringLiteral("1101001"));
+    EXPECT_EQ(lastText(), QStringLiteral("過帳完畢!"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("資料完成"));
+    // The count columns show their whole titles.
+    auto *grid = w.findChild<qui::DBGrid *>();
+    ASSERT_NE(grid, nullptr);
+    const QHeaderView *header = grid->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + 8, header->sectionSize(column));
+    }
 
     w.monthEdit()->setMaskedText(QString());
     w.postButton()->click();
