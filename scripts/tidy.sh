@@ -8,9 +8,10 @@
 #       commit named in .ci/tidy-base, and those including a project file that
 #       changed (from the build's dependency records, so build first); all of
 #       src/ when the checks or the top-level build files changed, or the base
-#       is unknown. The base is a commit whose full run was clean: after a
-#       clean `scripts/tidy.sh --all` on a committed tree, `--record` writes
-#       HEAD there (commit that file).
+#       is unknown. The base is a commit whose full run was clean.
+#   scripts/tidy.sh --record     the full run on a committed tree; when clean,
+#       writes HEAD into .ci/tidy-base (commit that file, after a clean
+#       scripts/check-constructors.sh over its three folders).
 #
 # Prints each finding once (a header's findings come from every file that
 # includes it) and exits 1 when there is any; 77 when clang-tidy is missing
@@ -33,7 +34,14 @@ fi
 record=0
 case "${1:-}" in
 --all) set -- ;;
---record) record=1; set -- ;;
+--record)
+  if [ -n "$(git status --porcelain)" ]; then
+    echo "tidy: the tree has uncommitted changes; commit them before --record" >&2
+    exit 1
+  fi
+  record=1
+  set --
+  ;;
 --changed)
   status=0
   changed=$(python3 scripts/tidy_changed.py --root "$ROOT" --build "$BUILD" --base "$(cat .ci/tidy-base)") || status=$?
@@ -75,10 +83,6 @@ if [ "$status" -ne 0 ]; then
 fi
 echo "tidy: no findings"
 if [ "$record" = 1 ]; then
-  if [ -n "$(git status --porcelain)" ]; then
-    echo "tidy: the tree has uncommitted changes; .ci/tidy-base not written" >&2
-    exit 1
-  fi
   git rev-parse HEAD >.ci/tidy-base
   echo "tidy: .ci/tidy-base is now $(cat .ci/tidy-base)"
 fi
