@@ -8,7 +8,7 @@
 #include "ledger/monthlyposting.h"
 #include "ledger/monthlypostingwindow.h"
 #include "ledgerfixture.h"
-#include "support/heldopen.h"
+#include "support/twoclerks.h"
 #include "support/testdb.h"
 
 #include <memory>
