@@ -370,7 +370,10 @@ QString loadXml(const detail::ZipReader &zip, const QString &name, pugi::xml_doc
     const auto status = zip.read(name, &data, limit);
     if (status != detail::ZipReader::ReadStatus::Ok)
         return detail::ZipReader::reason(status, name, limit);
-    if (!doc->load_buffer(data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata_single))
+    // A cell's value is kept in its element, not in a node of its own: a
+    // worksheet of a million cells holds a million fewer nodes.
+    if (!doc->load_buffer(data.constData(), size_t(data.size()),
+                          pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata))
         return QStringLiteral("%1 內容損壞").arg(name);
     return {};
 }
