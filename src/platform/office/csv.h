@@ -72,7 +72,7 @@ Result writeCsv(const QString &path, const QStringList &header, const QList<QStr
 
 /// Reads a comma-separated file a block at a time, handing each record to
 /// `take` as soon as it ends (false stops the read); memory holds one block
-/// and the record being read. Undecodable bytes or a quote left open fail the
+/// (or one longer line) and the record being read. Undecodable bytes or a quote left open fail the
 /// read with their place, after the records before them were handed over: a
 /// caller that stores them keeps nothing unless the whole read succeeds.
 Result eachCsvRecord(const QString &path, const CsvOptions &options,
