@@ -20,6 +20,24 @@ fi
 # A new compiler warning fails the build.
 export QUELT_WARNINGS_AS_ERRORS=${QUELT_WARNINGS_AS_ERRORS:-ON}
 source scripts/build.sh
+# How long the build and the tests took, printed at the end even when a test
+# fails, so that a change that slows either shows itself.
+minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+started=$SECONDS
+build_seconds=
+checks_seconds=
+tests_started=
+report_times() {
+  local status=$?
+  pg_stop
+  rm -rf "$TMPDIR"
+  if [ -n "$tests_started" ]; then
+    echo "test.sh: build $(minutes "$build_seconds"), constructor check $(minutes "$checks_seconds")," \
+      "tests $(minutes $((SECONDS - tests_started)))," \
+      "all $(minutes $((SECONDS - started))) on $(nproc) cores"
+  fi
+  return $status
+}
 labels=()
 if [ -n "${QUELT_TEST_TARGETS:-}" ]; then
   # shellcheck disable=SC2086
@@ -28,6 +46,7 @@ if [ -n "${QUELT_TEST_TARGETS:-}" ]; then
 else
   quelt_build
 fi
+build_seconds=$((SECONDS - started))
 
 if [ "${QUELT_SANITIZE:-0}" = 1 ]; then
   # Qt and the system libraries are not instrumented: only their own leaks
@@ -36,15 +55,26 @@ if [ "${QUELT_SANITIZE:-0}" = 1 ]; then
   export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan-suppressions.txt:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 else
-  # No constructor of a document editor calls a virtual function.
-  scripts/check-constructors.sh
+  # No constructor of a document editor calls a virtual function: the files
+  # changed since the last full check, and what includes them.
+  scripts/check-constructors.sh --changed
 fi
+checks_seconds=$((SECONDS - started - build_seconds))
 
+# The tests' files (SQLite databases, scratch folders) and the server's data
+# on a memory file system where there is one: each commit of a file database
+# waits for the disk, which on a busy machine cost ten times the test itself.
+if [ -z "${QUELT_TEST_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export QUELT_TEST_TMPDIR=/dev/shm
+fi
+TMPDIR=$(mktemp -d "${QUELT_TEST_TMPDIR:-${TMPDIR:-/tmp}}/quelt-tests.XXXXXX")
+export TMPDIR
 # shellcheck source=scripts/pgserver.sh
 source scripts/pgserver.sh
+trap report_times EXIT
 pg_start
-trap pg_stop EXIT
 
 export QUELT_TEST_PG="host=127.0.0.1;port=$PG_PORT;user=quelt;password=quelt;database=quelt"
 export QT_QPA_PLATFORM=offscreen
+tests_started=$SECONDS
 ctest --test-dir "$BUILD" -j"$(nproc)" --output-on-failure --timeout 600 "${labels[@]}" "$@"

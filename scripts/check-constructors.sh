@@ -7,6 +7,9 @@
 #   scripts/check-constructors.sh PATH...      these folders or files
 #   scripts/check-constructors.sh --self-test  the check still finds the calls
 #                                              marked in tests/static/virtualcall_fixture.cpp
+#   scripts/check-constructors.sh --changed    what test.sh runs: the three folders'
+#       groups of files holding a source that changed since .ci/tidy-base or
+#       includes what changed (as scripts/tidy.sh --changed; build first)
 #
 # Prints one line per call (file:line: constructor, virtual function, the
 # members it goes through) and exits 1 when there is any; 2 when a file could
@@ -47,7 +50,24 @@ if [ ! -f "$BUILD/compile_commands.json" ]; then
   bash scripts/setup.sh
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 fi
+folders=(src/documents src/orders src/manufacturing)
+if [ "${1:-}" = "--changed" ]; then
+  status=0
+  base=$(cat .ci/tidy-base)
+  changed=$(python3 scripts/tidy_changed.py --root "$ROOT" --build "$BUILD" --base "$base") || status=$?
+  if [ "$status" -eq 3 ]; then
+    check "${folders[@]}"
+  elif [ "$status" -ne 0 ]; then
+    exit 2
+  else
+    list=$(mktemp)
+    trap 'rm -f "$list"' EXIT
+    echo "$changed" >"$list"
+    check --only "$list" "${folders[@]}"
+  fi
+  exit
+fi
 if [ $# -eq 0 ]; then
-  set -- src/documents src/orders src/manufacturing
+  set -- "${folders[@]}"
 fi
 check "$@"

@@ -206,9 +206,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="folder holding compile_commands.json")
     parser.add_argument("--root", required=True)
+    parser.add_argument("--only", help="a file listing sources (absolute paths, one a line): only the groups "
+                        "holding one of them are read")
     parser.add_argument("paths", nargs="+", help="folders (their .cpp files) or single files")
     opts = parser.parse_args()
     os.chdir(opts.root)
+    only = None
+    if opts.only:
+        only = {os.path.realpath(line) for line in read(opts.only).splitlines() if line}
 
     database = []   # files outside the build are read as stand-alone C++20
     commands = os.path.join(opts.build, "compile_commands.json")
@@ -224,10 +229,13 @@ def main():
         else:
             sources.append(p)
     groups = groups_of(sources, classes_and_bases(headers + sources))
+    if only is not None:
+        groups = [g for g in groups if any(os.path.realpath(f) in only for f in g)]
+        print(f"check-constructors: {len(groups)} groups hold a changed source", file=sys.stderr)
 
     notes, text = [], ""
     with tempfile.TemporaryDirectory() as scratch, \
-            concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+            concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0)) or 2) as pool:
         # Largest groups first: they take longest.
         jobs = [pool.submit(analyse, g, database, scratch) for g in sorted(groups, key=len, reverse=True)]
         for job in jobs:

@@ -2,6 +2,8 @@
 # data folder made by initdb as a non-root user, a free port on 127.0.0.1,
 # fsync off, the "C" collation, a role and a database "quelt".
 # Source it, then call pg_start; pg_stop removes everything again.
+# The data folder goes under QUELT_TEST_TMPDIR (test.sh names a memory file
+# system when there is one), else /tmp.
 
 pg_bindir() {
   local d
@@ -25,7 +27,7 @@ pg_as() {
 pg_start() {
   local bin
   bin=$(pg_bindir)
-  PG_DIR=$(mktemp -d /tmp/quelt-pg.XXXXXX)
+  PG_DIR=$(mktemp -d "${QUELT_TEST_TMPDIR:-/tmp}/quelt-pg.XXXXXX")
   if [ "$(id -u)" = 0 ]; then chown postgres "$PG_DIR"; fi
   PG_PORT=$(pg_free_port)
   pg_as "$bin/initdb" -D "$PG_DIR/data" --locale=C --encoding=UTF8 -U postgres -A trust >"$PG_DIR/initdb.log" 2>&1 \

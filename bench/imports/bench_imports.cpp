@@ -2,10 +2,14 @@
 // of 10 rows over 1,000 products) read and loaded into the login's scratch
 // rows (Load), then written as 500 documents, each in its own transaction
 // (Transfer; the documents are removed again between rounds, untimed).
+// Load runs a 100,000-row sheet too, with the peak memory; a sheet of a
+// million such rows is refused, its worksheet inflating past 256 MB.
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
 // database of the server kind; its tables are replaced.
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -13,6 +17,7 @@
 #include <chrono>
 
 #include "../support/benchdatabase.h"
+#include "../support/peakmemory.h"
 #include "common/globals.h"
 #include "imports/sheetimport.h"
 #include "platform/db/connection.h"
@@ -31,15 +36,19 @@ QString product(int i)
     return QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0'));
 }
 
-const QString &sheetPath()
+// An order sheet of `orders` orders of 10 rows, written once a run.
+QString sheetPath(int orders = kOrders)
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("orders.xlsx"));
+    static QHash<int, QString> written;
+    if (written.contains(orders))
+        return written.value(orders);
+    const QString path = [orders] {
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("orders-%1.xlsx").arg(orders));
         const QStringList titles{"訂單編號", "收件人行動電話", "收件人姓名", "收件人地址", "產品編號", "數量", "單價",
                                  "顏色",     "備註",           "尺寸",       "發票號碼",   "出貨日期", "運費"};
         QList<QStringList> rows;
-        for (int o = 0; o < kOrders; ++o)
+        for (int o = 0; o < orders; ++o)
             for (int r = 0; r < kRowsPerOrder; ++r)
                 rows << QStringList{QStringLiteral("W%1").arg(o, 6, 10, QLatin1Char('0')),
                                     "0911-222333",
@@ -56,6 +65,7 @@ const QString &sheetPath()
                                     r == 0 ? QStringLiteral("60") : QString()};
         return qoffice::exportSheet(file, titles, rows).ok ? file : QString();
     }();
+    written.insert(orders, path);
     return path;
 }
 
@@ -105,22 +115,30 @@ bool open(benchmark::State &state, bool pg, qdb::Connection &conn)
     return t;
 }
 
+// The sheet of range(0) orders read and loaded; "peakMB" is the process's
+// peak memory.
 void load(benchmark::State &state, bool pg)
 {
     qdb::Connection conn;
     if (!open(state, pg, conn))
         return;
+    const int orders = int(state.range(0));
+    const QString path = sheetPath(orders);
     for (auto _ : state) {
         qoffice::Sheet sheet;
         int loaded = 0;
-        if (!quelt::readImportSheet(sheetPath(), &sheet)
-            || !quelt::loadOrderSheet(conn, kOwner, sheet, QStringLiteral("網站"), QDate(2024, 5, 17), &loaded)
-            || loaded != kOrders * kRowsPerOrder) {
-            state.SkipWithError("load failed");
+        const quelt::Result read = quelt::readImportSheet(path, &sheet);
+        const quelt::Result written =
+            read ? quelt::loadOrderSheet(conn, kOwner, sheet, QStringLiteral("網站"), QDate(2024, 5, 17), &loaded)
+                 : read;
+        if (!written || loaded != orders * kRowsPerOrder) {
+            state.SkipWithError(qPrintable(QStringLiteral("load failed: ") + written.message()));
             return;
         }
     }
-    state.counters["rows"] = kOrders * kRowsPerOrder;
+    state.counters["rows"] = orders * kRowsPerOrder;
+    state.counters["fileMB"] = double(QFileInfo(path).size()) / (1 << 20);
+    state.counters["peakMB"] = qbench::peakMegabytes();
 }
 
 void transfer(benchmark::State &state, bool pg)
@@ -157,7 +175,12 @@ void transfer(benchmark::State &state, bool pg)
 
 } // namespace
 
-BENCHMARK_CAPTURE(load, SQLite, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(load, SQLite, false)
+    ->Arg(kOrders)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(transfer, SQLite, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(load, PostgreSQL, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(load, PostgreSQL, true)->Arg(kOrders)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(transfer, PostgreSQL, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -247,7 +247,7 @@ Result saveCorrectedLines(qdb::Connection &connection, const QString &comp, cons
 
 Result checkSlipDeletable(qdb::Connection &connection, const QString &comp, const QString &number)
 {
-    const auto slip = readRows(
+    const auto slip = readHeldRows(
         connection, QStringLiteral("select brlist_data, finc_no from for_brlist where comp = ? and brlist_no = ?"),
         {comp, number}, kReadFailure);
     if (!slip)
@@ -277,9 +277,13 @@ Result checkSlipDeletable(qdb::Connection &connection, const QString &comp, cons
 
 Result deleteSlip(qdb::Connection &connection, const QString &comp, const QString &number)
 {
+    qdb::Transaction tx(connection);
+    // Decided again under the company's depreciation lock: another clerk may
+    // have saved a later slip or posted this one since the window checked.
+    if (Result locked = lockForSave(connection, {QStringLiteral("for_brlist"), comp}); !locked)
+        return locked;
     if (Result r = checkSlipDeletable(connection, comp, number); !r)
         return r;
-    qdb::Transaction tx(connection);
     // The assets lose this slip's depreciation: its lines go before the sums.
     Result rebuilt = rebuildSlipAssets(connection, comp, number, [&]() -> Result {
         if (!connection.exec(QStringLiteral("delete from for_brlist_item where comp = ? and brlist_no = ?"),

@@ -89,7 +89,7 @@ Result saveCorrectedLines(qdb::Connection &connection, const QString &comp, cons
 Result checkSlipDeletable(qdb::Connection &connection, const QString &comp, const QString &number);
 
 /// Deletes slip `number` with its lines and restores its assets, in one
-/// transaction. Refused with "不是最後一筆不可刪除!" when a later slip exists
+/// transaction that decides again on what it holds. Refused with "不是最後一筆不可刪除!" when a later slip exists
 /// and, while the voucher posted for it still exists, with a message that
 /// asks to delete the voucher first.
 Result deleteSlip(qdb::Connection &connection, const QString &comp, const QString &number);

@@ -13,6 +13,7 @@
 #include "platform/sys/clock.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -893,9 +894,54 @@ Result DocumentSession::updateAssemblyCosts(const posting::Posted &doc)
     return posting::updateAssemblyCosts(doc, entering, store, main_cost_method);
 }
 
+// Deposits removed on screen were checked when 刪除 was pressed; another
+// clerk may since have put one into a voucher or taken up the order's
+// balance in a settlement. Decided again on the stored deposits, held till
+// the save's transaction ends (a transfer or a take-up waits for them).
+Result DocumentSession::checkRemovedDeposits()
+{
+    if (!m_kind->hasDeposits() || !m_money.isActive() || isNew() || m_currentNumber.isEmpty())
+        return {};
+    QSet<qlonglong> shownRows;
+    for (int i = 1; i <= m_money.recordCount(); ++i) {
+        const QVariant id = m_money.valueAt(i, QStringLiteral("qrowid"));
+        if (!id.isNull())
+            shownRows.insert(id.toLongLong());
+    }
+    const QString failure = QStringLiteral("訂金讀取失敗");
+    const auto stored = readHeldRows(*m_db,
+                                     QStringLiteral("select qrowid, finc_no from acct_over where rec_no = ? "
+                                                    "and comp = ? and stock_type = ? order by qrowid"),
+                                     {m_currentNumber, main_comp, m_kind->word}, failure);
+    if (!stored)
+        return stored.result();
+    bool removing = false;
+    for (const QVariantList &row : *stored) {
+        if (shownRows.contains(row.at(0).toLongLong()))
+            continue;
+        removing = true;
+        if (!row.at(1).toString().trimmed().isEmpty())
+            return Result::refused(QStringLiteral("已拋傳票不可刪除!"));
+    }
+    if (!removing)
+        return {};
+    const auto takenUp = readRows(*m_db,
+                                  QStringLiteral("select count(*) from acct_over where comp = ? and rec_no = ? "
+                                                 "and coalesce(acct_no, '') <> ''"),
+                                  {main_comp, m_currentNumber}, failure);
+    if (!takenUp)
+        return takenUp.result();
+    if (!takenUp->empty() && takenUp->front().value(0).toInt() > 0)
+        return Result::refused(QStringLiteral("已取用不可刪除!"));
+    return {};
+}
+
 // Inside the save's transaction.
 Result DocumentSession::writeDocument(const QString &number, bool deleting)
 {
+    if (!deleting)
+        if (Result deposits = checkRemovedDeposits(); !deposits)
+            return deposits;
     stampNumber(number);
     // What a read would show differently from the rows in memory: a hook's
     // writes, a transfer's mirrors, recounted sold quantities, lines of

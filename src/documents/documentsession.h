@@ -229,6 +229,7 @@ private:
     bool prepareOrderMoney();
     void stampNumber(const QString &number);
     Result writeDocument(const QString &number, bool deleting);
+    Result checkRemovedDeposits();
     Saved saveDocument(bool deleting);
     Result removeRows();
     void stampSavedBy();

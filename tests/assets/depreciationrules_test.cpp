@@ -8,7 +8,7 @@
 #include "assets/depreciationrules.h"
 #include "common/globals.h"
 #include "support/forcedfailure.h"
-#include "support/heldopen.h"
+#include "support/twoclerks.h"
 #include "support/testdb.h"
 
 #include <functional>
@@ -279,13 +279,12 @@ TEST_P(DepreciationTest, TwoClerksSavingAtOnceLeaveOneSlip)
     ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
     const QString date = QStringLiteral("2024/05/17");
     QString outcomes[2];
-    qtest::bothAtOnce([&](int c, const std::function<void()> &atTheMark) {
-        std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int c, const std::function<void()> &atTheMark) {
         const assets::Slip slip =
-            assets::newSlip(kComp, date, *assets::firstMonthOfNewSlip(*mine, kComp, date), QStringLiteral("月攤提"));
-        const auto lines = assets::runLines(*mine, slip);
+            assets::newSlip(kComp, date, *assets::firstMonthOfNewSlip(mine, kComp, date), QStringLiteral("月攤提"));
+        const auto lines = assets::runLines(mine, slip);
         atTheMark();
-        const auto saved = assets::saveSlip(*mine, slip, *lines, QStringLiteral("測試員"), date);
+        const auto saved = assets::saveSlip(mine, slip, *lines, QStringLiteral("測試員"), date);
         outcomes[c] = saved ? QStringLiteral("saved") : saved.message();
     });
     QStringList both{outcomes[0], outcomes[1]};
@@ -296,11 +295,36 @@ TEST_P(DepreciationTest, TwoClerksSavingAtOnceLeaveOneSlip)
     EXPECT_EQ(figures(QStringLiteral("A1")), QStringLiteral("1/143/833/119167"));
 }
 
+// One clerk deletes the latest slip (the window's check passed) while
+// another saves the next month's: the delete decides again and is refused.
+TEST_P(DepreciationTest, TheLatestSlipIsNotDeletedWhileAnotherClerkSavesTheNextOne)
+{
+    ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
+    const QString may = runAndSave(QStringLiteral("月攤提"), QStringLiteral("2024/05/17"));
+    ASSERT_FALSE(may.isEmpty());
+    std::unique_ptr<qdb::Connection> second;
+    quelt::Result deleted;
+    qtest::whileHeldOpen(
+        db(), [&] { EXPECT_FALSE(runAndSave(QStringLiteral("月攤提"), QStringLiteral("2024/06/17")).isEmpty()); },
+        [&] {
+            second = m_db->connectAgain();
+            EXPECT_TRUE(assets::checkSlipDeletable(*second, kComp, may).ok());
+        },
+        [&] {
+            deleted = assets::deleteSlip(*second, kComp, may);
+            second.reset();
+        });
+    EXPECT_EQ(deleted.message(), QStringLiteral("不是最後一筆不可刪除!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist_item")), 2);
+    EXPECT_EQ(figures(QStringLiteral("A1")), QStringLiteral("2/142/1666/118334"));
+}
+
 // A save cut at its header, after its lines are written, leaves nothing.
 TEST_P(DepreciationTest, ASaveFailingAfterItsLinesWritesNothing)
 {
     ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
-    ASSERT_NO_FATAL_FAILURE(qtest::failInsertsInto(db(), QStringLiteral("for_brlist")));
+    ASSERT_NO_FATAL_FAILURE(qtest::refuseWrites(db(), QStringLiteral("for_brlist")));
     const QString date = QStringLiteral("2024/05/17");
     const assets::Slip slip = assets::newSlip(kComp, date, QStringLiteral("2024/05"), QStringLiteral("月攤提"));
     const auto saved = assets::saveSlip(db(), slip, *assets::runLines(db(), slip), QStringLiteral("測試員"), date);
@@ -321,11 +345,10 @@ TEST_P(DepreciationTest, ASlipPostedByTwoClerksAtOnceGetsOneVoucher)
     const QString slip = runAndSave(QStringLiteral("月攤提"), QStringLiteral("2024/05/17"));
     approve(slip);
     QString outcomes[2];
-    qtest::bothAtOnce([&](int c, const std::function<void()> &atTheMark) {
-        std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int c, const std::function<void()> &atTheMark) {
         atTheMark();
         const auto posted =
-            assets::postVoucher(*mine, kComp, slip, QStringLiteral("測試員"), QStringLiteral("2024/05/20"));
+            assets::postVoucher(mine, kComp, slip, QStringLiteral("測試員"), QStringLiteral("2024/05/20"));
         outcomes[c] = posted ? QStringLiteral("posted") : posted.message();
     });
     QStringList both{outcomes[0], outcomes[1]};

@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "documentfixture.h"
 #include "shell/recordtoolbar.h"
+#include "support/forcedfailure.h"
 
 using Editor = TradeDocumentWindow;
 
@@ -22,19 +23,6 @@ protected:
         typeLine(*w, "item_p", price);
         w->toolbar()->saveButton()->click();
         return w;
-    }
-    /// Makes the next insert into stock_m fail inside the database.
-    void failHeaderInserts()
-    {
-        if (GetParam() == qdb::Engine::SQLite) {
-            exec(QStringLiteral("create trigger forced_failure before insert on stock_m "
-                                "begin select raise(abort, 'forced failure'); end"));
-        } else {
-            exec(QStringLiteral("create function forced_failure() returns trigger as $$ begin "
-                                "raise exception 'forced failure'; end $$ language plpgsql"));
-            exec(QStringLiteral("create trigger forced_failure before insert on stock_m "
-                                "for each row execute function forced_failure()"));
-        }
     }
 };
 
@@ -296,7 +284,7 @@ TEST_P(SaveTest, FailureHalfWayLeavesTheDatabaseUnchanged)
     w->header().fieldByName("stock_ip").setText(QStringLiteral("S001"));
     pickProducts(*w, {1});
     typeLine(*w, "item_p", QStringLiteral("77"));
-    failHeaderInserts();
+    qtest::refuseWrites(db(), QStringLiteral("stock_m"));
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
     EXPECT_TRUE(script->lastText().contains(QStringLiteral("forced failure"))) << script->lastText().toStdString();
@@ -307,8 +295,7 @@ TEST_P(SaveTest, FailureHalfWayLeavesTheDatabaseUnchanged)
     EXPECT_EQ(w->mode(), Editor::Mode::Add);
     ASSERT_EQ(w->lines().recordCount(), 1);
     EXPECT_DOUBLE_EQ(w->lines().fieldByName("item_p").asDouble(), 77);
-    exec(QStringLiteral("drop trigger forced_failure")
-         + (GetParam() == qdb::Engine::SQLite ? QString() : QStringLiteral(" on stock_m")));
+    qtest::acceptWrites(db(), QStringLiteral("stock_m"));
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(count("select count(*) from stock_item"), 1);
     EXPECT_DOUBLE_EQ(productCost(QStringLiteral("A001")), 77);

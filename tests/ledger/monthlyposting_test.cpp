@@ -9,7 +9,7 @@
 #include "ledger/monthlypostingwindow.h"
 #include "ledgerfixture.h"
 #include "platform/ui/dbgrid.h"
-#include "support/heldopen.h"
+#include "support/twoclerks.h"
 #include "support/testdb.h"
 
 #include <QHeaderView>

@@ -4,12 +4,10 @@
 #include "transferfixture.h"
 
 #include "common/globals.h"
-#include "support/heldopen.h"
+#include "support/twoclerks.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -379,26 +377,17 @@ TEST_P(VoucherTransferTest, TwoRunsAtOnceNeverShareANumber)
     const QString kinds[] = {S("銷貨"), S("進貨")};
     QStringList written[2];
     QString errors[2];
-    std::atomic<int> ready{0};
-    std::vector<std::thread> runs;
-    for (int u = 0; u < 2; ++u) {
-        runs.emplace_back([&, u] {
-            std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
-            qdb::Dataset rows(mine.get());
-            quelt::TradeDocumentFamily family(*mine, kComp);
-            quelt::VoucherTransfer run(*mine, family, kComp);
-            const quelt::Result loaded = run.load(rows, kinds[u], {}, {});
-            ++ready;
-            while (ready.load() < 2)
-                std::this_thread::yield();
-            const quelt::TransferOutcome done = run.run(rows, kinds[u], QStringLiteral("tester"));
-            written[u] = done.written;
-            errors[u] = loaded.ok() ? done.result.message() : loaded.message();
-            rows.close();
-        });
-    }
-    for (std::thread &t : runs)
-        t.join();
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int u, const std::function<void()> &bothLoaded) {
+        qdb::Dataset rows(&mine);
+        quelt::TradeDocumentFamily family(mine, kComp);
+        quelt::VoucherTransfer run(mine, family, kComp);
+        const quelt::Result loaded = run.load(rows, kinds[u], {}, {});
+        bothLoaded();
+        const quelt::TransferOutcome done = run.run(rows, kinds[u], QStringLiteral("tester"));
+        written[u] = done.written;
+        errors[u] = loaded.ok() ? done.result.message() : loaded.message();
+        rows.close();
+    });
     EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
     QStringList all = written[0] + written[1];
@@ -445,11 +434,10 @@ TEST_P(VoucherTransferTest, TwoClerksTransferringTheSameSalesAtOncePutEachInOneV
     QStringList written[2];
     QStringList skipped[2];
     QString errors[2];
-    qtest::bothAtOnce([&](int u, const std::function<void()> &atTheMark) {
-        std::unique_ptr<qdb::Connection> mine = m_db->connectAgain();
-        qdb::Dataset rows(mine.get());
-        quelt::TradeDocumentFamily family(*mine, kComp);
-        quelt::VoucherTransfer run(*mine, family, kComp);
+    qtest::twoClerksAtOnce(*m_db, [&](qdb::Connection &mine, int u, const std::function<void()> &atTheMark) {
+        qdb::Dataset rows(&mine);
+        quelt::TradeDocumentFamily family(mine, kComp);
+        quelt::VoucherTransfer run(mine, family, kComp);
         const quelt::Result loaded = run.load(rows, S("銷貨"), {}, {});
         atTheMark();
         const quelt::TransferOutcome done = run.run(rows, S("銷貨"), QStringLiteral("tester"));

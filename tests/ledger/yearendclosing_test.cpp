@@ -13,7 +13,7 @@
 #include "ledger/yearendclosingwindow.h"
 #include "ledgerfixture.h"
 #include "shell/mainwindow.h"
-#include "support/heldopen.h"
+#include "support/twoclerks.h"
 #include "support/testdb.h"
 
 #include <memory>

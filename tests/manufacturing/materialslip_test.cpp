@@ -27,7 +27,7 @@
 #include "shell/recordtoolbar.h"
 #include "shell/windowregistry.h"
 #include "support/dialogscript.h"
-#include "support/heldopen.h"
+#include "support/twoclerks.h"
 #include "support/pickerinput.h"
 #include "support/printtopdf.h"
 #include "support/sessiontest.h"

@@ -1,28 +1,19 @@
 // Saving and deleting order documents and their deposits, on both engines:
 // the one check, line numbers, the deposit walk and its defaults per side,
 // renumbering on a clash, a save failing at the header, the delete with
-// its refusals and the refusals of a deposit's removal.
+// its refusals and the refusals of a deposit's removal, also when another
+// clerk transfers or takes up the deposit before the order is saved.
 
 #include "orderlinefixture.h"
+
+#include "common/dbread.h"
+#include "support/forcedfailure.h"
+#include "support/twoclerks.h"
 
 using Editor = OrderWindow;
 
 class OrderSaveTest : public OrderLineTest {
 protected:
-    void failHeaderWrites()
-    {
-        if (GetParam() == qdb::Engine::SQLite) {
-            for (const char *when : {"insert", "update"})
-                exec(QStringLiteral("create trigger forced_failure_%1 before %1 on stock_m "
-                                    "begin select raise(abort, 'forced failure'); end")
-                         .arg(QLatin1String(when)));
-        } else {
-            exec(QStringLiteral("create function forced_failure() returns trigger as $$ begin "
-                                "raise exception 'forced failure'; end $$ language plpgsql"));
-            exec(QStringLiteral("create trigger forced_failure before insert or update on stock_m "
-                                "for each row execute function forced_failure()"));
-        }
-    }
     void addDeposit(OrderWindow &w, const QString &amount)
     {
         w.addDepositButton()->click();
@@ -30,6 +21,26 @@ protected:
         if (!d.isEditing())
             d.edit();
         d.fieldByName("acct_over").setText(amount);
+    }
+    // A customer order with one deposit of 100, saved in the window; the
+    // deposit removed on screen and the order saved while `otherClerk`
+    // holds its writes on a connection of its own.
+    void removeDepositWhileAnotherClerk(const std::function<void(qdb::Connection &)> &otherClerk,
+                                        const QString &refusal)
+    {
+        storeOrder(QStringLiteral("訂購"), QStringLiteral("R1130510001"), QStringLiteral("2024/05/10"),
+                   QStringLiteral("C001"));
+        auto w = openEditor(QStringLiteral("訂購"));
+        addDeposit(*w, QStringLiteral("100"));
+        w->toolbar()->saveButton()->click();
+        ASSERT_EQ(count("select count(*) from acct_over where stock_type = '訂購' and acct_over = 100"), 1);
+        w->removeDepositButton()->click();
+        ASSERT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+        ASSERT_TRUE(w->deposits().isEmpty());
+        qtest::whileAnotherHoldsWrites(*m_db, otherClerk, [&] { w->toolbar()->saveButton()->click(); });
+        EXPECT_EQ(script->lastText(), refusal);
+        EXPECT_EQ(count("select count(*) from acct_over where stock_type = '訂購' and acct_over = 100"), 1);
+        EXPECT_TRUE(w->deposits().isEmpty()); // the removal stays on screen
     }
 };
 
@@ -156,7 +167,7 @@ TEST_P(OrderSaveTest, ASaveFailingAtTheHeaderWritesNothing)
     auto w = newDocument(QStringLiteral("訂購"), QStringLiteral("C001"));
     ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
     addDeposit(*w, QStringLiteral("200"));
-    failHeaderWrites();
+    qtest::refuseWrites(db(), QStringLiteral("stock_m"));
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
     EXPECT_TRUE(script->lastText().contains(QStringLiteral("forced failure"))) << script->lastText().toStdString();
@@ -273,6 +284,43 @@ TEST_P(OrderSaveTest, ADepositTransferredOrTakenUpIsNotDeleted)
     w->toolbar()->saveButton()->click();
     EXPECT_EQ(column("select sn from acct_over where stock_type = '訂購'"), (QStringList{"01"}));
     EXPECT_EQ(column("select finc_no from acct_over where stock_type = '訂購'"), (QStringList{"F1130511001"}));
+}
+
+// The removal was allowed when 刪除 was pressed; another clerk puts the
+// deposit into a voucher before the order is saved: the save is refused.
+TEST_P(OrderSaveTest, ADepositRemovedWhileAnotherClerkPutsItIntoAVoucherIsKept)
+{
+    removeDepositWhileAnotherClerk(
+        [](qdb::Connection &other) {
+            ASSERT_TRUE(other.exec(QStringLiteral("update acct_over set finc_no = 'F1130520001' where comp = ? "
+                                                  "and rec_no = 'R1130510001' and coalesce(finc_no, '') = ''"),
+                                   {kComp}))
+                << other.lastError().toStdString();
+        },
+        QStringLiteral("已拋傳票不可刪除!"));
+    EXPECT_EQ(count("select count(*) from acct_over where finc_no = 'F1130520001'"), 1);
+}
+
+// The same while a settlement takes up the order's balance (it holds the
+// balance's rows as it does).
+TEST_P(OrderSaveTest, ADepositRemovedWhileAnotherClerkTakesUpTheBalanceIsKept)
+{
+    removeDepositWhileAnotherClerk(
+        [](qdb::Connection &other) {
+            ASSERT_TRUE(quelt::readHeldRows(other,
+                                            QStringLiteral("select rec_no from acct_over where comp = ? and rec_no = ? "
+                                                           "order by rec_no, sn"),
+                                            {kComp, QStringLiteral("R1130510001")}, QStringLiteral("read"))
+                            .ok());
+            ASSERT_TRUE(other.exec(
+                QStringLiteral("insert into acct_over (comp, rec_no, sn, acct_no, acct_type, rec_type, acct_tover, "
+                               "acct_tover1) values (?, 'R1130510001', '01', 'A1130520001', '應收', '取用溢收', "
+                               "100, -100)"),
+                {kComp}))
+                << other.lastError().toStdString();
+        },
+        QStringLiteral("已取用不可刪除!"));
+    EXPECT_EQ(count("select sum(acct_tover1) from acct_over where rec_no = 'R1130510001'"), 0);
 }
 
 QUELT_INSTANTIATE_ENGINES(OrderSaveTest);

@@ -8,6 +8,7 @@
 
 #include "receivables/chequerules.h"
 #include "receivables/cashiercurrencies.h"
+#include "support/forcedfailure.h"
 #include "support/sessiontest.h"
 #include "support/twoclerks.h"
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTableView>
 
 #include "common/globals.h"
 #include "platform/report/preview.h"
@@ -195,7 +196,12 @@ TEST_P(ChequeWindowsTest, BatchFromPickerToPosting)
         captions << label->text();
     EXPECT_TRUE(captions.contains(QStringLiteral("提示: 票據處理存檔後不能刪除或修改")))
         << captions.join(u'|').toStdString();
-    for (const qui::DBGrid *grid : b.findChildren<qui::DBGrid *>()) {
+    // DBGrid has no meta-object of its own: findChildren<DBGrid *> would also
+    // hand back other table views (the calendar's).
+    for (const QTableView *view : b.findChildren<QTableView *>()) {
+        const auto *grid = dynamic_cast<const qui::DBGrid *>(view);
+        if (!grid)
+            continue;
         for (int c = 0; c < grid->gridColumnCount(); ++c)
             EXPECT_FALSE(grid->gridColumn(c).title.contains(QStringLiteral("處裡")))
                 << grid->gridColumn(c).title.toStdString();

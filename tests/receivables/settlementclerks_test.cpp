@@ -7,6 +7,7 @@
 #include "common/dbread.h"
 #include "common/globals.h"
 #include "receivables/settlementsession.h"
+#include "support/forcedfailure.h"
 #include "support/sessiontest.h"
 #include "support/twoclerks.h"
 

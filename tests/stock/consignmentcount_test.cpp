@@ -12,7 +12,7 @@
 #include "stock/consignmentcountconversion.h"
 #include "stock/consignmentcountsheet.h"
 #include "support/builders.h"
-#include "support/heldopen.h"
+#include "support/twoclerks.h"
 #include "support/login.h"
 #include "support/testdb.h"
 

@@ -12,7 +12,7 @@
 #include "common/linerules.h"
 #include "documents/documentsession.h"
 #include "documents/posting.h"
-#include "support/heldopen.h"
+#include "support/twoclerks.h"
 #include "support/sessiontest.h"
 #include "support/testdb.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// Two clerks on one database at once, each on a connection of its own: both
-// load what they decide from, wait until the other has loaded too, then
-// save at the same moment, so each save decides while the other may be
-// deciding as well. And a write refused by the database, to cut a save
-// after its first writes.
+// Two clerks on one database at the point of decision, each on a connection
+// of its own. twoClerksAtOnce: both load what they decide from, wait until
+// the other has loaded too, then save at the same moment. whileHeldOpen: the
+// second saves while the first has written and not yet committed;
+// whileAnotherHoldsWrites the same with the waiting clerk on this thread.
 
 #include "platform/db/connection.h"
 #include "support/testdb.h"
@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -52,39 +53,61 @@ inline void twoClerksAtOnce(const TestDatabase &database, const ClerkWork &work)
         clerk.join();
 }
 
-/// From now on the database refuses every insert and update of `table`
-/// with "forced failure" (a trigger; both engines).
-inline void refuseWrites(qdb::Connection &connection, const QString &table)
+/// Runs `secondPrepares` on another thread (it opens its own connection
+/// there); once it is done runs `first` on `holder` in a transaction that
+/// stays open for a moment while that thread goes on with `secondSaves`;
+/// then commits and waits for the thread. So the second clerk decides while
+/// the first has written and not yet committed.
+inline void whileHeldOpen(qdb::Connection &holder, const std::function<void()> &first,
+                          const std::function<void()> &secondPrepares, const std::function<void()> &secondSaves)
 {
-    const bool sqlite = connection.engine() == qdb::Engine::SQLite;
-    QStringList statements;
-    if (sqlite) {
-        for (const char *event : {"insert", "update"})
-            statements << QStringLiteral("create trigger forced_failure_%1_%2 before %2 on %1 "
-                                         "begin select raise(abort, 'forced failure'); end")
-                              .arg(table, QLatin1String(event));
-    } else {
-        statements << QStringLiteral("create or replace function forced_failure() returns trigger as $$ begin "
-                                     "raise exception 'forced failure'; end $$ language plpgsql")
-                   << QStringLiteral("create trigger forced_failure_%1 before insert or update on %1 "
-                                     "for each row execute function forced_failure()")
-                          .arg(table);
+    std::atomic<bool> prepared{false};
+    std::atomic<bool> go{false};
+    std::thread second([&] {
+        secondPrepares();
+        prepared = true;
+        while (!go.load())
+            std::this_thread::yield();
+        secondSaves();
+    });
+    while (!prepared.load())
+        std::this_thread::yield();
+    {
+        qdb::Transaction held(holder);
+        first();
+        go = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_TRUE(held.commit()) << holder.lastError().toStdString();
     }
-    for (const QString &sql : std::as_const(statements))
-        ASSERT_TRUE(connection.exec(sql, {}, qdb::Prepare::Once)) << connection.lastError().toStdString();
+    second.join();
 }
 
-/// Takes refuseWrites() back.
-inline void acceptWrites(qdb::Connection &connection, const QString &table)
+/// Another clerk, on a connection and thread of its own, runs `writes` in a
+/// transaction held open for a moment; `meanwhile` runs here once those
+/// writes are made, so it decides while they are not yet committed (a
+/// window's save, which must stay on this thread). Waits for the other.
+inline void whileAnotherHoldsWrites(const TestDatabase &database,
+                                    const std::function<void(qdb::Connection &other)> &writes,
+                                    const std::function<void()> &meanwhile)
 {
-    QStringList statements;
-    if (connection.engine() == qdb::Engine::SQLite)
-        statements << QStringLiteral("drop trigger forced_failure_%1_insert").arg(table)
-                   << QStringLiteral("drop trigger forced_failure_%1_update").arg(table);
-    else
-        statements << QStringLiteral("drop trigger forced_failure_%1 on %1").arg(table);
-    for (const QString &sql : std::as_const(statements))
-        ASSERT_TRUE(connection.exec(sql, {}, qdb::Prepare::Once)) << connection.lastError().toStdString();
+    std::atomic<bool> written{false};
+    std::thread other([&] {
+        std::unique_ptr<qdb::Connection> mine = database.connectAgain();
+        if (!mine || !mine->isOpen()) {
+            ADD_FAILURE() << "the other clerk has no connection";
+            written = true;
+            return;
+        }
+        qdb::Transaction held(*mine);
+        writes(*mine);
+        written = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_TRUE(held.commit()) << mine->lastError().toStdString();
+    });
+    while (!written.load())
+        std::this_thread::yield();
+    meanwhile();
+    other.join();
 }
 
 } // namespace qtest

@@ -14,6 +14,7 @@
 #include <QStorageInfo>
 
 #include "platform/db/dialect.h"
+#include "platform/db/log.h"
 
 namespace qdb {
 
@@ -22,8 +23,31 @@ namespace {
 // What one connection keeps prepared at most.
 constexpr int kKeptStatements = 256;
 
+// Another clerk's transaction holds what the statement needs: the file's
+// write lock past the busy timeout (SQLite "busy" or "locked", whose codes
+// are short numbers), a row lock past the lock timeout, a deadlock or a
+// serialization failure (PostgreSQL SQLSTATEs).
+bool heldByAnotherClerk(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("55P03"))
+        return true;
+    bool numeric = false;
+    const int sqliteCode = code.toInt(&numeric);
+    if (numeric && code.size() < 5 && ((sqliteCode & 0xff) == 5 || (sqliteCode & 0xff) == 6))
+        return true;
+    return error.databaseText().contains(QLatin1String("database is locked"))
+           || error.databaseText().contains(QLatin1String("database table is locked"));
+}
+
 QString errorText(const QSqlError &error)
 {
+    if (heldByAnotherClerk(error)) {
+        // the engine's words go to the log; the clerk is told what happened
+        qCWarning(lcDb, "waited for another transaction: %s (%s)", qPrintable(error.databaseText().trimmed()),
+                  qPrintable(error.nativeErrorCode()));
+        return QString::fromUtf8(kHeldByAnotherClerk);
+    }
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
@@ -222,6 +246,11 @@ struct Connection::Private {
     // it, so committing would quietly roll back; we refuse on both engines.
     bool failedInTransaction = false;
     bool opened = false; // open() succeeded and close() has not been called
+    // Transactions whose begin failed, still in scope: their statements are
+    // refused with `beginFailure` rather than written one by one outside a
+    // transaction.
+    int failedBegins = 0;
+    QString beginFailure;
 
     QString adapt(Engine engine, const QString &sql)
     {
@@ -341,6 +370,10 @@ struct Connection::Private {
     // Before a statement: false with the reason when none can be run now.
     bool ready()
     {
+        if (failedBegins > 0) {
+            lastError = beginFailure;
+            return false;
+        }
         if (!opened) {
             lastError = QStringLiteral("資料庫尚未連線");
             return false;
@@ -897,19 +930,35 @@ void Connection::clearTableCache()
     d->forgetKept();
 }
 
+void Connection::refuseTillTransactionEnds()
+{
+    if (d->failedBegins++ == 0)
+        d->beginFailure = d->lastError;
+}
+
+void Connection::endRefusal()
+{
+    d->failedBegins = std::max(0, d->failedBegins - 1);
+}
+
 Transaction::Transaction(Connection &connection) : m_connection(connection)
 {
     m_open = m_connection.begin();
+    m_beginFailed = !m_open;
+    if (m_beginFailed)
+        m_connection.refuseTillTransactionEnds();
 }
 
 Transaction::~Transaction()
 {
     if (m_open)
         m_connection.rollback();
+    endRefusal();
 }
 
 bool Transaction::commit()
 {
+    endRefusal();
     if (!m_open)
         return false;
     m_open = false;
@@ -918,10 +967,19 @@ bool Transaction::commit()
 
 void Transaction::rollback()
 {
+    endRefusal();
     if (!m_open)
         return;
     m_open = false;
     m_connection.rollback();
+}
+
+void Transaction::endRefusal()
+{
+    if (!m_beginFailed)
+        return;
+    m_beginFailed = false;
+    m_connection.endRefusal();
 }
 
 } // namespace qdb

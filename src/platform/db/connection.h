@@ -13,6 +13,11 @@ class QSqlQuery;
 
 namespace qdb {
 
+/// lastError() of a statement that waited in vain for another clerk's
+/// transaction (the file's write lock, a row lock, a deadlock); the engine's
+/// own words go to the data layer's log.
+inline constexpr char kHeldByAnotherClerk[] = "其他使用者正在存檔，請稍後再試!";
+
 /// The two engines the system runs on: the desktop file is SQLite, the
 /// server kind is PostgreSQL.
 enum class Engine { SQLite, PostgreSQL };
@@ -123,11 +128,21 @@ public:
     void clearTableCache();
 
 private:
+    friend class Transaction;
+    // A Transaction whose begin failed: every statement is refused with the
+    // reason till it ends, so that nothing of its save is written outside a
+    // transaction.
+    void refuseTillTransactionEnds();
+    void endRefusal();
+
     struct Private;
     std::unique_ptr<Private> d;
 };
 
 /// Commits at commit(), rolls back when it goes out of scope uncommitted.
+/// When the transaction cannot begin (another clerk holds the database past
+/// the wait), the connection refuses every statement till this ends and
+/// commit() fails with the reason.
 class Transaction {
 public:
     explicit Transaction(Connection &connection);
@@ -138,8 +153,11 @@ public:
     void rollback();
 
 private:
+    void endRefusal();
+
     Connection &m_connection;
     bool m_open = false;
+    bool m_beginFailed = false;
 };
 
 } // namespace qdb

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace qoffice {
 
 QString openFailedMessage(const QString &path, const QString &reason)
@@ -50,64 +52,98 @@ QString csvLine(const QStringList &values, const CsvOptions &options)
     return line;
 }
 
-QList<QStringList> parseCsv(const QString &text, QChar separator, int *unterminatedLine)
-{
-    int line = 1;
-    int quoteLine = 0;
-    QList<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false; // inside a quoted value
-    bool fieldStarted = false;
-    const qsizetype n = text.size();
-    auto endField = [&] {
-        record.append(field);
-        field.clear();
-        fieldStarted = false;
-    };
-    auto endRecord = [&] {
-        endField();
-        records.append(record);
-        record.clear();
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\n' || (c == u'\r' && (i + 1 >= n || text.at(i + 1) != u'\n')))
-            ++line;
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < n && text.at(i + 1) == u'"') {
-                    field += u'"';
+namespace {
+
+// Splits text handed over a piece at a time into records; every piece but
+// the last ends after a line feed, so a doubled quote or a CR LF never
+// straddles two pieces. Each character is looked at once.
+class CsvSplitter {
+public:
+    CsvSplitter(QChar separator, const std::function<bool(QStringList &&)> &take) : m_separator(separator), m_take(take)
+    {}
+
+    // False when `take` asked to stop.
+    bool feed(QStringView piece, bool last)
+    {
+        const qsizetype n = piece.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = piece[i];
+            const bool hasNext = i + 1 < n;
+            if (c == u'\n' || (c == u'\r' && (!hasNext || piece[i + 1] != u'\n')))
+                ++m_line;
+            if (m_quoted) {
+                if (c != u'"') {
+                    m_field += c;
+                } else if (hasNext && piece[i + 1] == u'"') {
+                    m_field += u'"';
                     ++i;
                 } else {
-                    quoted = false;
+                    m_quoted = false;
                 }
+                continue;
+            }
+            if (c == u'"' && !m_fieldStarted) {
+                m_quoted = true;
+                m_quoteLine = m_line;
+                m_fieldStarted = true;
+            } else if (c == m_separator) {
+                endField();
+            } else if (c == u'\r' || c == u'\n') {
+                if (c == u'\r' && hasNext && piece[i + 1] == u'\n') {
+                    ++i;
+                    ++m_line;
+                }
+                if (!endRecord())
+                    return false;
             } else {
-                field += c;
+                m_field += c;
+                m_fieldStarted = true;
             }
-            continue;
         }
-        if (c == u'"' && !fieldStarted) {
-            quoted = true;
-            quoteLine = line;
-            fieldStarted = true;
-        } else if (c == separator) {
-            endField();
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') {
-                ++i;
-                ++line;
-            }
-            endRecord();
-        } else {
-            field += c;
-            fieldStarted = true;
-        }
+        if (last && (m_fieldStarted || !m_field.isEmpty() || !m_record.isEmpty()))
+            return endRecord();
+        return true;
     }
-    if (fieldStarted || !field.isEmpty() || !record.isEmpty())
-        endRecord();
+
+    // The 1-based line where a quote still open opened, else 0.
+    int unterminatedLine() const { return m_quoted ? m_quoteLine : 0; }
+
+private:
+    void endField()
+    {
+        m_record.append(std::exchange(m_field, QString()));
+        m_fieldStarted = false;
+    }
+
+    bool endRecord()
+    {
+        endField();
+        return m_take(std::exchange(m_record, QStringList()));
+    }
+
+    QChar m_separator;
+    const std::function<bool(QStringList &&)> &m_take;
+    QStringList m_record;
+    QString m_field;
+    bool m_quoted = false;
+    bool m_fieldStarted = false;
+    int m_line = 1;
+    int m_quoteLine = 0;
+};
+
+} // namespace
+
+QList<QStringList> parseCsv(const QString &text, QChar separator, int *unterminatedLine)
+{
+    QList<QStringList> records;
+    const std::function<bool(QStringList &&)> take = [&records](QStringList &&record) {
+        records.append(std::move(record));
+        return true;
+    };
+    CsvSplitter splitter(separator, take);
+    splitter.feed(text, true);
     if (unterminatedLine)
-        *unterminatedLine = quoted ? quoteLine : 0;
+        *unterminatedLine = splitter.unterminatedLine();
     return records;
 }
 
@@ -207,24 +243,69 @@ Result readDecoded(const QString &path, Encoding encoding, QString *text)
 
 } // namespace
 
-Result readCsv(const QString &path, QList<QStringList> *rows, const CsvOptions &options)
+Result eachCsvRecord(const QString &path, const CsvOptions &options,
+                     const std::function<bool(QStringList &&record)> &take)
 {
-    QString text;
-    Result result = readDecoded(path, options.encoding, &text);
-    if (!result)
-        return result;
-    int openQuote = 0;
-    QList<QStringList> parsed = parseCsv(text, options.separator, &openQuote);
-    if (openQuote > 0)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result::failure(openFailedMessage(path, file.errorString()));
+    const auto dropTrailing = [&](QStringList &&record) {
+        if (options.trailingSeparator && !record.isEmpty() && record.last().isEmpty())
+            record.removeLast();
+        return take(std::move(record));
+    };
+    const std::function<bool(QStringList &&)> takeRecord = dropTrailing;
+    CsvSplitter splitter(options.separator, takeRecord);
+    // Read by the block and decoded up to the last line feed, which neither
+    // encoding uses inside a character; a line longer than a block waits
+    // whole for its end.
+    constexpr qint64 kBlock = 1 << 20;
+    QByteArray pending;
+    int linesBefore = 0;
+    bool first = true;
+    for (bool atEnd = false; !atEnd;) {
+        const QByteArray block = file.read(kBlock);
+        if (block.isEmpty() && file.error() != QFileDevice::NoError)
+            return Result::failure(
+                QStringLiteral("無法讀取檔案 %1\n%2").arg(QFileInfo(path).fileName(), file.errorString()));
+        atEnd = block.isEmpty();
+        pending += block;
+        const qsizetype cut = atEnd ? pending.size() : pending.lastIndexOf('\n') + 1;
+        if (cut <= 0 && !atEnd)
+            continue;
+        // Later pieces are decoded after a line feed, so that a mark at
+        // their start is not taken for the file's byte-order mark.
+        QList<DecodeIssue> issues;
+        QString text = decodeText(first ? pending.first(cut) : '\n' + pending.first(cut), options.encoding, &issues);
+        if (!first)
+            text.remove(0, 1);
+        if (!issues.isEmpty()) {
+            DecodeIssue issue = issues.first();
+            issue.line += linesBefore - (first ? 0 : 1);
+            return Result::failure(
+                QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), decodeIssueMessage(options.encoding, issue)));
+        }
+        linesBefore += int(pending.first(cut).count('\n'));
+        pending.remove(0, cut);
+        first = false;
+        if (!splitter.feed(text, atEnd))
+            return Result::stopped();
+    }
+    if (const int openQuote = splitter.unterminatedLine(); openQuote > 0)
         return Result::failure(
             openFailedMessage(path, QStringLiteral("第 %1 行的引號沒有結束，其後的資料無法分辨").arg(openQuote)));
-    *rows = std::move(parsed);
-    if (options.trailingSeparator) {
-        for (QStringList &row : *rows) {
-            if (!row.isEmpty() && row.last().isEmpty())
-                row.removeLast();
-        }
-    }
+    return Result::success();
+}
+
+Result readCsv(const QString &path, QList<QStringList> *rows, const CsvOptions &options)
+{
+    QList<QStringList> read;
+    Result result = eachCsvRecord(path, options, [&read](QStringList &&record) {
+        read.append(std::move(record));
+        return true;
+    });
+    if (result)
+        *rows = std::move(read);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace qoffice {
@@ -69,9 +70,16 @@ private:
 Result writeCsv(const QString &path, const QStringList &header, const QList<QStringList> &rows,
                 const CsvOptions &options = {}, const Progress &progress = {});
 
-/// Reads a comma-separated file; the text is decoded whole before it is
-/// split, and undecodable bytes or a quote left open fail the read with
-/// their place.
+/// Reads a comma-separated file a block at a time, handing each record to
+/// `take` as soon as it ends (false stops the read); memory holds one block
+/// (or one longer line) and the record being read. Undecodable bytes or a quote left open fail the
+/// read with their place, after the records before them were handed over: a
+/// caller that stores them keeps nothing unless the whole read succeeds.
+Result eachCsvRecord(const QString &path, const CsvOptions &options,
+                     const std::function<bool(QStringList &&record)> &take);
+
+/// Reads a whole comma-separated file; `rows` is left as it was when the
+/// read fails.
 Result readCsv(const QString &path, QList<QStringList> *rows, const CsvOptions &options = {});
 
 /// Reads a text file as lines (CR LF or LF), decoded before it is split.

@@ -370,7 +370,10 @@ QString loadXml(const detail::ZipReader &zip, const QString &name, pugi::xml_doc
     const auto status = zip.read(name, &data, limit);
     if (status != detail::ZipReader::ReadStatus::Ok)
         return detail::ZipReader::reason(status, name, limit);
-    if (!doc->load_buffer(data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata_single))
+    // A cell's value is kept in its element, not in a node of its own: a
+    // worksheet of a million cells holds a million fewer nodes.
+    if (!doc->load_buffer(data.constData(), size_t(data.size()),
+                          pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata))
         return QStringLiteral("%1 內容損壞").arg(name);
     return {};
 }
@@ -487,16 +490,17 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const 
             const char *v = c.child("v").text().get();
             QVariant value;
             if (type == "s" && *v) {
-                // A text the workbook has lost is refused, not read as blank.
-                const QString cell = QStringLiteral("%1%2").arg(columnName(column)).arg(rowNumber);
+                // A text the workbook has lost is refused, not read as blank;
+                // the cell is named only then (a sheet has millions).
+                const auto cell = [&] { return QStringLiteral("%1%2").arg(columnName(column)).arg(rowNumber); };
                 if (!book.sharedStringsProblem.isEmpty())
                     return Result::failure(badWorkbook(
-                        path, book.sharedStringsProblem + QStringLiteral("，儲存格 %1 的文字無法讀出").arg(cell)));
+                        path, book.sharedStringsProblem + QStringLiteral("，儲存格 %1 的文字無法讀出").arg(cell())));
                 bool ok = false;
-                const int i = QString::fromLatin1(v).trimmed().toInt(&ok);
+                const int i = QByteArrayView(v).trimmed().toInt(&ok);
                 if (!ok || i < 0 || i >= book.sharedStrings.size())
-                    return Result::failure(
-                        badWorkbook(path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell)));
+                    return Result::failure(badWorkbook(
+                        path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell())));
                 value = book.sharedStrings.at(i);
             } else if (type == "inlineStr") {
                 value = richText(c.child("is"));

@@ -5,6 +5,7 @@
 
 #include "dbtest.h"
 #include "support/testdb.h"
+#include "support/twoclerks.h"
 
 namespace {
 
@@ -258,6 +259,97 @@ TEST_P(ConnectionTest, TransactionObjectRollsBackWhenLeftUncommitted)
         EXPECT_TRUE(t.commit());
     }
     EXPECT_EQ(count(), 1);
+}
+
+// A clerk who waits for another clerk's transaction only a moment (the
+// system itself waits ten seconds on the file; on the server till it ends).
+void waitOnlyAMoment(qdb::Connection &clerk)
+{
+    const QString shortWait = clerk.engine() == qdb::Engine::SQLite ? QStringLiteral("PRAGMA busy_timeout = 100")
+                                                                    : QStringLiteral("SET lock_timeout = '100ms'");
+    ASSERT_TRUE(clerk.exec(shortWait, {}, qdb::Prepare::Once)) << clerk.lastError().toStdString();
+}
+
+const QString kHeldMessage = QString::fromUtf8(qdb::kHeldByAnotherClerk);
+
+// The first clerk holds the write; the second's save waits in vain, is told
+// so in the system's words and leaves nothing.
+TEST_P(ConnectionTest, ASaveWaitingInVainForAnotherClerkIsRefusedInTheSystemsWordsAndWritesNothing)
+{
+    ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no, remark) values ('A', 'before')")));
+    qdb::Transaction held(conn());
+    ASSERT_TRUE(conn().exec(QStringLiteral("update note set remark = 'first' where note_no = 'A'")));
+    auto second = db->connectAgain();
+    ASSERT_NO_FATAL_FAILURE(waitOnlyAMoment(*second));
+    {
+        qdb::Transaction save(*second);
+        second->exec(QStringLiteral("insert into note (note_no) values ('B')"));
+        EXPECT_FALSE(second->exec(QStringLiteral("update note set remark = 'second' where note_no = 'A'")));
+        EXPECT_EQ(second->lastError(), kHeldMessage);
+        EXPECT_FALSE(save.commit());
+        EXPECT_TRUE(second->lastError().endsWith(kHeldMessage)) << second->lastError().toStdString();
+    }
+    ASSERT_TRUE(held.commit()) << conn().lastError().toStdString();
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("select remark from note where note_no = 'A'")).toString(),
+              QStringLiteral("first"));
+}
+
+// Two clerks, each holding what the other needs next (the file's write lock;
+// on the server a row each, a deadlock): one saves, the other is refused in
+// the system's words with nothing of its save written.
+TEST_P(ConnectionTest, OfTwoClerksHoldingWhatTheOtherNeedsOneIsRefusedInTheSystemsWords)
+{
+    ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no, remark) values ('A', ''), ('B', '')")));
+    const QString rows[] = {QStringLiteral("A"), QStringLiteral("B")};
+    bool saved[2] = {false, false};
+    QString errors[2];
+    qtest::twoClerksAtOnce(*db, [&](qdb::Connection &mine, int clerk, const std::function<void()> &bothLoaded) {
+        if (mine.engine() == qdb::Engine::SQLite) {
+            ASSERT_NO_FATAL_FAILURE(waitOnlyAMoment(mine));
+        }
+        const QString name = QStringLiteral("clerk %1").arg(clerk);
+        const QString update = QStringLiteral("update note set remark = ? where note_no = ?");
+        qdb::Transaction save(mine);
+        mine.exec(QStringLiteral("insert into note (note_no) values (?)"), {QStringLiteral("N%1").arg(clerk)});
+        mine.exec(update, {name, rows[clerk]});
+        bothLoaded();
+        mine.exec(update, {name, rows[1 - clerk]});
+        saved[clerk] = save.commit();
+        errors[clerk] = mine.lastError();
+    });
+    ASSERT_NE(saved[0], saved[1]) << errors[0].toStdString() << " / " << errors[1].toStdString();
+    const int winner = saved[0] ? 0 : 1;
+    EXPECT_TRUE(errors[1 - winner].endsWith(kHeldMessage)) << errors[1 - winner].toStdString();
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("select count(*) from note where remark = ?"),
+                          {QStringLiteral("clerk %1").arg(winner)})
+                  .toInt(),
+              2);
+}
+
+// A save whose transaction could not begin (the file was held) writes
+// nothing, not even once the file is free again: its statements are refused
+// instead of being written one by one outside a transaction.
+TEST_P(ConnectionTest, ASaveThatCouldNotBeginWritesNothingWhenTheFileIsFreedMeanwhile)
+{
+    if (GetParam() != qdb::Engine::SQLite)
+        GTEST_SKIP() << "the server begins a transaction without waiting";
+    auto second = db->connectAgain();
+    ASSERT_NO_FATAL_FAILURE(waitOnlyAMoment(*second));
+    auto held = std::make_unique<qdb::Transaction>(conn());
+    ASSERT_TRUE(conn().exec(QStringLiteral("insert into note (note_no) values ('A')")));
+    qdb::Transaction save(*second);
+    ASSERT_TRUE(held->commit()) << conn().lastError().toStdString();
+    held.reset();
+    EXPECT_FALSE(second->exec(QStringLiteral("insert into note (note_no) values ('B')")));
+    EXPECT_EQ(second->lastError(), kHeldMessage);
+    EXPECT_FALSE(save.commit());
+    EXPECT_EQ(count(), 1);
+    // the connection works again once that save has ended
+    EXPECT_TRUE(second->exec(QStringLiteral("insert into note (note_no) values ('C')")))
+        << second->lastError().toStdString();
 }
 
 TEST_P(ConnectionTest, TextIsStoredAndFoundVerbatim)

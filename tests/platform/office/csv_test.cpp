@@ -127,4 +127,95 @@ TEST(Csv, Big5FileIsDecodedBeforeItIsSplit)
     EXPECT_TRUE(bad.error.contains(QStringLiteral("第 2 行第 3 字"))) << qPrintable(bad.error);
 }
 
+QString writtenFile(const QByteArray &bytes)
+{
+    const QString path = QDir(qtest::tempDir()).filePath(QStringLiteral("hostile.csv"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+TEST(Csv, HostileFilesReadAsTheirTextSays)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QList<QStringList> records;
+    };
+    const Case cases[] = {
+        {"quoted line breaks and quotes",
+         "\xEF\xBB\xBF\"a\"\"\r\nb\nc\",\"\"\"\"\r\nx,\"\"\r\n",
+         {{"a\"\r\nb\nc", "\""}, {"x", ""}}},
+        {"bare CR ends a record", "a,b\rc\r\rd", {{"a", "b"}, {"c"}, {""}, {"d"}}},
+        {"a quote inside a value is kept", "a\"b,\"c\"d\n", {{"a\"b", "cd"}}},
+        {"a mark after the first line is text",
+         "a\n\xEF\xBB\xBF"
+         "b\n",
+         {{"a"}, {QString(QChar(0xFEFF)) + "b"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QStringList> rows;
+        ASSERT_TRUE(qoffice::readCsv(writtenFile(c.bytes), &rows).ok);
+        EXPECT_EQ(rows, c.records);
+    }
+}
+
+TEST(Csv, HugeFieldOverManyBlocksIsOneValue)
+{
+    // Some 5 MB in one quoted value, its doubled quotes and line breaks
+    // spread over many of the reader's blocks.
+    const QByteArray piece = "xy\"\"王\r\n,";
+    const QByteArray value = QByteArray("王").repeated(7) + piece.repeated(500000);
+    QByteArray bytes = "head,\"" + value + "\"\r\nlast\r\n";
+    QString expected = QString::fromUtf8(value);
+    expected.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    QList<QStringList> rows;
+    ASSERT_TRUE(qoffice::readCsv(writtenFile(bytes), &rows).ok);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).size(), 2);
+    EXPECT_TRUE(rows.at(0).value(1) == expected);
+    EXPECT_EQ(rows.at(1), QStringList{QStringLiteral("last")});
+}
+
+TEST(Csv, MalformedFileIsRefusedWithItsPlaceAndNothingHandedBack)
+{
+    // Past the first block of the read, so the place counts the lines before.
+    const QByteArray good = QByteArray("a,b\n").repeated(300000);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"undecodable", good + "c,\xff\n",
+         QStringLiteral("hostile.csv: 檔案第 300001 行第 3 字有無法以 UTF-8 解讀的內容")},
+        {"open quote", good + "c,\"d\ne\n",
+         QStringLiteral("無法開啟檔案 hostile.csv\n第 300001 行的引號沒有結束，其後的資料無法分辨")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QStringList> rows{{QStringLiteral("kept")}};
+        const qoffice::Result read = qoffice::readCsv(writtenFile(c.bytes), &rows);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.error, c.error);
+        EXPECT_EQ(rows, QList<QStringList>{{QStringLiteral("kept")}});
+    }
+}
+
+TEST(Csv, RecordsComeOneAtATimeAndTheReaderStops)
+{
+    const QString path = writtenFile("a|b|\r\nc|\r\nd|\r\n");
+    CsvOptions options;
+    options.separator = u'|';
+    options.trailingSeparator = true;
+    QList<QStringList> taken;
+    const qoffice::Result read = qoffice::eachCsvRecord(path, options, [&taken](QStringList &&record) {
+        taken.append(std::move(record));
+        return taken.size() < 2;
+    });
+    EXPECT_TRUE(read.cancelled);
+    EXPECT_EQ(taken, (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("c")}}));
+}
+
 } // namespace
