@@ -310,9 +310,12 @@ std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString
                            {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()}});
         }
     } else {
+        // An imported web-shop order keeps the file's numbers ("1" to "12"):
+        // numeric order, the same as text order for "001" on.
         out.push_back({&m_lines,
                        QStringLiteral("select * from ") + m_kind->lineTable
-                           + QStringLiteral(" where stock_no = ? and stock_type = ? and comp = ? order by stock_sn"),
+                           + QStringLiteral(" where stock_no = ? and stock_type = ? and comp = ? "
+                                            "order by length(stock_sn), stock_sn"),
                        {current, word, main_comp}});
     }
     return out;

@@ -304,10 +304,11 @@ bool Importer::writeLine()
     ++m_result.lines;
     if (field(2) != m_entered)
         return writeStrayLine(line);
-    // The order's lines are numbered by its save, in the file's order.
+    // A line keeps the file's line number, as a line written apart does.
     qdb::Dataset &lines = m_session->lines();
     if (lines.append()) {
-        setFields(lines, {{"item_no", field(4)},
+        setFields(lines, {{"stock_sn", field(3)},
+                          {"item_no", field(4)},
                           {"item_name", line.name},
                           {"item_ps", line.unit},
                           {"item_p0", line.listPrice},
@@ -422,6 +423,7 @@ WebShopImportResult Importer::run(QIODevice &file)
     }
     m_session->writerOptions.totalsAsGiven = true;
     m_session->writerOptions.readBack = false;
+    m_session->writerOptions.keepLineNumbers = true;
     qdb::Transaction transaction(m_db);
     if (readAll(file) && (transaction.commit() || databaseError()))
         return m_result;

@@ -259,19 +259,33 @@ TEST_P(WebShopImportTest, ABadRecordWritesNothingAndNamesItsLine)
     EXPECT_EQ(count(QStringLiteral("select count(*) from custom where cus_no = 'C900'")), 1);
 }
 
-TEST_P(WebShopImportTest, OrdersAreSavedAsTypedOnesWithTheirLinesNumberedInTheFilesOrder)
+// A line keeps the file's line number ("1", not "001"); the order editor
+// shows an order of ten lines and more in that order.
+TEST_P(WebShopImportTest, OrdersAreSavedAsTypedOnesAndTheirLinesKeepTheFilesNumbers)
 {
     auto d = openDialog();
-    importFile(*d, writeFile(QStringLiteral("orders.txt"),
-                             big5({S("A|W001|20240517|C001|甲|1|x|台北|x|150|0|0|"), S("C|W001|007|A002|1|x|50|50|無|"),
-                                   S("C|W001|005|A001|1|x|100|100|無|")})));
+    QStringList file{S("A|W001|20240517|C001|甲|1|x|台北|x|150|0|0|")};
+    QStringList expected;
+    for (int n = 1; n <= 11; ++n) {
+        const QString item = n % 2 ? QStringLiteral("A001") : QStringLiteral("A002");
+        file << S("C|W001|%1|%2|%3|x|10|10|無|").arg(n).arg(item).arg(n);
+        expected << QString::number(n) + item;
+    }
+    importFile(*d, writeFile(QStringLiteral("orders.txt"), big5(file)));
     EXPECT_TRUE(script->lastText().startsWith(S("拋轉完畢!"))) << script->lastText().toStdString();
     EXPECT_EQ(column(QStringLiteral("select stock_sn || item_no from stock_item where stock_no = 'W001' "
-                                    "order by stock_sn")),
-              (QStringList{QStringLiteral("001A002"), QStringLiteral("002A001")}));
-    EXPECT_EQ(value(QStringLiteral("select item_invtype from stock_item where stock_sn = '001'")), S("外加"));
+                                    "order by item_q")),
+              expected);
+    EXPECT_EQ(value(QStringLiteral("select item_invtype from stock_item where stock_sn = '1'")), S("外加"));
     EXPECT_EQ(value(QStringLiteral("select acct_style || stock_ch from stock_m where stock_no = 'W001'")),
               S("0測試員"));
+    auto w = openEditor(S("訂購"));
+    ASSERT_TRUE(w->showNumber(QStringLiteral("W001")));
+    QStringList shown;
+    for (w->lines().first(); !w->lines().eof(); w->lines().next())
+        shown << w->lines().fieldByName(QStringLiteral("stock_sn")).asString()
+                     + w->lines().fieldByName(QStringLiteral("item_no")).asString();
+    EXPECT_EQ(shown, expected);
 
     // An order needs its customer, as a typed one does.
     const int before = rowsWritten();
