@@ -6,8 +6,10 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "documents/documentcopypicker.h"
+#include "documents/documenteditor.h"
 #include "documents/transferinpicker.h"
 #include "platform/ui/messages.h"
+#include "shell/connections.h"
 
 bool TradeDocumentWindow::prepareLineInsert()
 {
@@ -59,7 +61,7 @@ void TradeDocumentWindow::transferIn()
     main_stock_type = kind().word;
     const QList<SourceLine> chosen =
         TransferInPicker::pick(this, kind().word, header().fieldByName(QStringLiteral("stock_ip")).asString());
-    if (!chosen.isEmpty() && prepareLineInsert()) {
+    if (!chosen.isEmpty() && takeSourceParty(chosen) && prepareLineInsert()) {
         for (const SourceLine &line : chosen) {
             if (line.remaining <= 0)
                 continue;
@@ -70,6 +72,36 @@ void TradeDocumentWindow::transferIn()
     recomputeTotals();
     m_lineInserted = true;
     updateActions();
+}
+
+// A document without a party takes the party of the documents its lines
+// come from, with their tax kind and rate, before the lines are priced for
+// it; lines of two parties are refused.
+bool TradeDocumentWindow::takeSourceParty(const QList<SourceLine> &chosen)
+{
+    if (!header().fieldByName(QStringLiteral("stock_ip")).asString().isEmpty())
+        return true;
+    const std::optional<std::vector<quelt::SourceParty>> parties = quelt::sourceParties(chosen);
+    if (!parties) {
+        qui::showDataError(mainDb().lastError());
+        return false;
+    }
+    if (parties->empty())
+        return true;
+    if (parties->size() > 1) {
+        const QString party = kind().partyType == QLatin1String("S") ? QStringLiteral("廠商") : QStringLiteral("客戶");
+        qui::messageBox(QStringLiteral("轉入的明細須為同一%1, 請先選好%1再轉入!").arg(party),
+                        quelt::Notice::captionDataError(), QMessageBox::Critical);
+        return false;
+    }
+    const quelt::SourceParty &source = parties->front();
+    if (!typePartyCode(source.party) || !quelt::editor::putInEdit(header()))
+        return false;
+    if (!source.taxKind.isEmpty())
+        header().fieldByName(QStringLiteral("stock_invtype")).setValue(source.taxKind);
+    if (!source.taxRate.isNull())
+        header().fieldByName(QStringLiteral("stock_rate")).setValue(source.taxRate);
+    return true;
 }
 
 // The session's merge (common/docdataset.h: lines merge only when they

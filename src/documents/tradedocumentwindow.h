@@ -229,6 +229,7 @@ private:
     void updateToolActions();
     void documentToolsShown();
     bool prepareLineInsert();
+    bool takeSourceParty(const QList<SourceLine> &chosen);
     bool editHeader();
     void handOverDocument();
 
