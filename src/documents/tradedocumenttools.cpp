@@ -101,6 +101,12 @@ void TradeDocumentWindow::buildHeaderTools(QWidget *area, QGridLayout *grid)
     grid->addWidget(m_copyButton, 6, 3);
     grid->addWidget(m_transferInButton, 6, 4);
     grid->addWidget(m_importButton, 6, 5);
+    // "開立發票" stands with the document's tools, in sight on every tab; the
+    // new-goods receipt keeps it beside its invoice fields.
+    if (kind().invoiceButton && !kind().newProducts) {
+        m_invoiceButton = toolButton("開立發票", "invoiceButton", area);
+        grid->addWidget(m_invoiceButton, 6, 6);
+    }
 
     // The address wizard composes either address.
     m_addressWizardButton = toolButton("...", "addressWizardButton", area);
@@ -159,9 +165,11 @@ void TradeDocumentWindow::buildRemarkTools(QWidget *page, QGridLayout *grid, int
     grid->addWidget(edit("stock_invdate", "invoiceDateEdit"), row, 4);
     m_invoiceDateButton = makeCalendarButton(page, "invoiceDateButton", "stock_invdate");
     grid->addWidget(m_invoiceDateButton, row, 5);
-    m_invoiceButton = toolButton("開立發票", "invoiceButton", page);
-    m_invoiceButton->setVisible(kind().invoiceButton);
-    grid->addWidget(m_invoiceButton, row, 6);
+    if (!m_invoiceButton) {
+        m_invoiceButton = toolButton("開立發票", "invoiceButton", page);
+        m_invoiceButton->setVisible(kind().invoiceButton);
+        grid->addWidget(m_invoiceButton, row, 6);
+    }
     ++row;
 
     m_receiverGroup = new QGroupBox(QStringLiteral("收件人資料"), page);

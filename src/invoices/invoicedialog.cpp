@@ -256,7 +256,8 @@ void InvoiceDialog::prepareInvoice()
 {
     m_preparing = true;
     const QString number = nextNumber(quelt::InvoiceThreePart);
-    if (number.isEmpty())
+    m_toldNoFreeNumber = number.isEmpty();
+    if (m_toldNoFreeNumber)
         caution(NoFreeNumber);
     m_invoice.append();
     auto set = [this](const char *name, const QVariant &value) {
@@ -285,10 +286,27 @@ void InvoiceDialog::prepareInvoice()
     set("stock_no", m_number);
     set("inv_add", either("stock_add1", "stock_add"));
     set("inv_tel", documentText("stock_tel1"));
-    set("stock_item", m_lines.isEmpty() ? QString() : m_lines.fieldByName(QStringLiteral("item_name")).asString());
+    set("stock_item", goodsNames());
     set("stock_num", 1.0);
     set("stock_p", quelt::roundFmt(WholeNumber, documentNumber("stock_sum")));
     m_preparing = false;
+}
+
+// Every product of the document is named on its invoice, each once, in the
+// order of the product numbers.
+QString InvoiceDialog::goodsNames() const
+{
+    const std::vector<QVariantList> rows =
+        mainDb().rows(QStringLiteral("select item_name from stock_item where stock_type = ? and comp = ? "
+                                     "and stock_no = ? order by item_no, stock_sn"),
+                      {m_kind, main_comp, m_number});
+    QStringList names;
+    for (const QVariantList &row : rows) {
+        const QString name = row.value(0).toString().trimmed();
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names.join(QStringLiteral("、"));
 }
 
 void InvoiceDialog::setEditableNumber(bool editable)
@@ -348,6 +366,13 @@ bool InvoiceDialog::save()
     if (m_invoice.fieldByName(QStringLiteral("inv_no")).asString().trimmed().isEmpty()) {
         caution(QStringLiteral("請填入發票號碼!"));
         m_numberEdit->setFocus();
+        return false;
+    }
+    // A three-part invoice is the buyer's tax document: it names the buyer's number.
+    if (m_invoice.fieldByName(QStringLiteral("inv_type")).asString() == quelt::InvoiceThreePart
+        && m_invoice.fieldByName(QStringLiteral("inv_invno")).asString().trimmed().isEmpty()) {
+        caution(QStringLiteral("三聯式發票的統編不可以為空!"));
+        m_taxNumberEdit->setFocus();
         return false;
     }
     if (m_invoice.isEditing() && !m_invoice.post()) {
@@ -434,7 +459,9 @@ void InvoiceDialog::deleteInvoice()
 
 void InvoiceDialog::editRolls()
 {
-    InvoiceRollsDialog::editRolls(this, m_year, m_month);
+    // The user was told at opening that the period has no number: the
+    // rolls open without saying it again.
+    InvoiceRollsDialog::editRolls(this, m_year, m_month, !m_toldNoFreeNumber);
     if (m_invoice.isActive() && m_invoice.fieldByName(QStringLiteral("inv_no")).asString().isEmpty()
         && (m_invoice.isEditing() || !m_invoice.isEmpty())) {
         takePeriodFrom(m_invoice.fieldByName(QStringLiteral("inv_date")).asString());

@@ -54,6 +54,7 @@ public:
     qui::DBEdit *dateEdit() const { return m_dateEdit; }
     qui::DBEdit *quantityEdit() const { return m_quantityEdit; }
     qui::DBEdit *taxNumberEdit() const { return m_taxNumberEdit; }
+    qui::DBEdit *goodsEdit() const { return m_goodsEdit; }
     qui::DBComboBox *kindBox() const { return m_kindBox; }
     QLineEdit *machineEdit() const { return m_machineEdit; }
     QPushButton *saveButton() const { return m_saveButton; }
@@ -76,6 +77,8 @@ private:
     void load();
     void prepareInvoice();
     void prepareFields();
+    /// The names of the document's products, each once ("、" between).
+    QString goodsNames() const;
     /// Year and month of the moment from a "yyyy/mm/dd" date.
     void takePeriodFrom(const QString &date);
     /// The next unused number of `kind` in the period of the moment.
@@ -94,6 +97,7 @@ private:
     bool m_newInvoice = false;
     bool m_documentFound = false;
     bool m_preparing = false;
+    bool m_toldNoFreeNumber = false; // at opening: the rolls need not say it again
     std::array<QString, 8> m_digits;
     QString m_d1, m_d2, m_d3;
 

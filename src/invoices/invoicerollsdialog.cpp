@@ -25,20 +25,20 @@ const QString NoRoll = QStringLiteral("此月份尚未產生發票，請先設�
 
 } // namespace
 
-InvoiceRollsDialog::InvoiceRollsDialog(const QString &year, const QString &month, QWidget *owner)
+InvoiceRollsDialog::InvoiceRollsDialog(const QString &year, const QString &month, QWidget *owner, bool sayEmptyRoll)
     : QDialog(owner), m_roll(&mainDb())
 {
     build();
-    openOn(year, month);
+    openOn(year, month, sayEmptyRoll);
 }
 
 InvoiceRollsDialog::InvoiceRollsDialog(QWidget *owner) : InvoiceRollsDialog(inv_rep_year, inv_rep_month, owner) {}
 
-void InvoiceRollsDialog::editRolls(QWidget *owner, const QString &year, const QString &month)
+void InvoiceRollsDialog::editRolls(QWidget *owner, const QString &year, const QString &month, bool sayEmptyRoll)
 {
     inv_rep_year = year;
     inv_rep_month = month;
-    InvoiceRollsDialog dialog(year, month, owner);
+    InvoiceRollsDialog dialog(year, month, owner, sayEmptyRoll);
     qui::execModal(dialog);
 }
 
@@ -85,7 +85,7 @@ void InvoiceRollsDialog::build()
                         {QStringLiteral("inv_year"), QStringLiteral("年份"), 50},
                         {QStringLiteral("inv_mon"), QStringLiteral("月份"), 50},
                         {QStringLiteral("inv_date"), QStringLiteral("發票日期"), 90},
-                        {QStringLiteral("inv_no"), QStringLiteral("發票編號"), 110},
+                        {QStringLiteral("inv_no"), QStringLiteral("發票編號"), 120},
                         {QStringLiteral("inv_memo"), QStringLiteral("備註"), 130}});
     m_grid->setDataset(&m_roll);
 
@@ -107,7 +107,8 @@ void InvoiceRollsDialog::build()
     layout->addLayout(fields);
     layout->addLayout(buttons);
     layout->addWidget(list, 1);
-    resize(640, 480);
+    // Wide enough for every column, the whole invoice number included.
+    resize(760, 480);
     qui::setBackground(this, 0xF0CAA6);
 
     connect(m_generateButton, &QPushButton::clicked, this, [this] { generate(); });
@@ -119,7 +120,7 @@ void InvoiceRollsDialog::build()
     connect(m_periodBox, &QComboBox::currentIndexChanged, this, [this] { m_roll.close(); });
 }
 
-void InvoiceRollsDialog::openOn(const QString &year, const QString &month)
+void InvoiceRollsDialog::openOn(const QString &year, const QString &month, bool sayEmptyRoll)
 {
     const std::vector<QVariantList> years =
         mainDb().rows(QStringLiteral("select distinct inv_year from inv_set where comp = ?"), {main_comp});
@@ -134,8 +135,12 @@ void InvoiceRollsDialog::openOn(const QString &year, const QString &month)
     }
     m_kindBox->setCurrentText(quelt::InvoiceThreePart);
     readRoll();
-    if (m_roll.isActive() && m_roll.isEmpty())
-        warn(NoRoll, m_startEdit);
+    if (m_roll.isActive() && m_roll.isEmpty()) {
+        if (sayEmptyRoll)
+            warn(NoRoll, m_startEdit);
+        else
+            m_startEdit->setFocus();
+    }
 }
 
 QString InvoiceRollsDialog::period() const

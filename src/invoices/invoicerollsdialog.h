@@ -23,13 +23,14 @@ extern QString inv_rep_month;
 
 class InvoiceRollsDialog : public QDialog {
 public:
-    /// Opens on `year` and the period of `month`.
-    InvoiceRollsDialog(const QString &year, const QString &month, QWidget *owner = nullptr);
+    /// Opens on `year` and the period of `month`; an empty roll is said
+    /// unless `sayEmptyRoll` is false (the opener has said so).
+    InvoiceRollsDialog(const QString &year, const QString &month, QWidget *owner = nullptr, bool sayEmptyRoll = true);
     /// Made by Name: takes inv_rep_year and inv_rep_month.
     explicit InvoiceRollsDialog(QWidget *owner = nullptr);
 
     /// Shows the dialog modally on a year and month.
-    static void editRolls(QWidget *owner, const QString &year, const QString &month);
+    static void editRolls(QWidget *owner, const QString &year, const QString &month, bool sayEmptyRoll = true);
 
     void generate();    // "產生發票"
     void listRoll();    // "發票查詢"
@@ -50,7 +51,7 @@ public:
 
 private:
     void build();
-    void openOn(const QString &year, const QString &month);
+    void openOn(const QString &year, const QString &month, bool sayEmptyRoll);
     /// The period of the period box: its first two characters.
     QString period() const;
     bool readRoll();

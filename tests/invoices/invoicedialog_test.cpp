@@ -9,9 +9,12 @@
 #include "documents/tradedocumentwindow.h"
 #include "invoicefixture.h"
 #include "invoices/invoicedialog.h"
+#include "invoices/invoicerollsdialog.h"
 #include "platform/report/preview.h"
 #include "platform/sys/settings.h"
 #include "shell/windowregistry.h"
+#include "support/dialogscript.h"
+#include "support/typing.h"
 
 class InvoiceDialogTest : public InvoiceTest {
 protected:
@@ -449,6 +452,76 @@ TEST_P(InvoiceDialogTest, TheSaleEditorOpensTheInvoiceAndShowsItAfterwards)
     EXPECT_TRUE(opened);
     EXPECT_EQ(header("stock_ivno"), QStringLiteral("XY00000001"));
     EXPECT_EQ(editor.header().fieldByName(QStringLiteral("stock_ivno")).asString(), QStringLiteral("XY00000001"));
+}
+
+// The clerk's way from a sale of two products in a period without numbers:
+// "開立發票" in sight on the lines tab, one word that numbers are missing and
+// none again in the rolls, the roll's numbers shown whole, both products
+// named, and a three-part invoice refused without the buyer's number.
+TEST_P(InvoiceDialogTest, FromATwoProductSaleThroughTheRollsToTheSavedInvoice)
+{
+    qtest::Warehouse(QStringLiteral("總倉")).store(db(), kComp);
+    qtest::Company(kComp).currencies({{QStringLiteral("NT$"), 1}}).store(db());
+    qtest::Document sale = document(kSale, QStringLiteral("S001"), QStringLiteral("2024/05/17"), 150, 158);
+    sale.line(qtest::Line(QStringLiteral("P2"), 1, 50).name(QStringLiteral("商品二"))).store(db(), kComp);
+    main_stock_type = kSale;
+    main_stock_no = QStringLiteral("S001");
+    TradeDocumentWindow editor(nullptr, QStringLiteral("stock"));
+    editor.setUp();
+    editor.show();
+    ASSERT_EQ(editor.header().fieldByName(QStringLiteral("stock_no")).asString(), QStringLiteral("S001"));
+    EXPECT_TRUE(editor.invoiceButton()->isVisible()); // the lines tab is the current one
+
+    const QString noFree = QStringLiteral("此月份無可用發票，請先設定發票!");
+    auto said = [this](const QString &text) {
+        return std::count_if(script->messages().begin(), script->messages().end(),
+                             [&text](const qui::MessageRecord &m) { return m.text == text; });
+    };
+    qtest::onDialog<InvoiceDialog>(*script, [&](InvoiceDialog &d) {
+        d.show();
+        EXPECT_EQ(said(noFree), 1);
+        EXPECT_EQ(d.goodsEdit()->text(), QStringLiteral("商品一、商品二"));
+        const size_t before = script->messages().size();
+        d.rollsButton()->click();
+        EXPECT_EQ(script->messages().size(), before) << lastText().toStdString();
+        EXPECT_EQ(d.numberEdit()->text(), QStringLiteral("XY12345678"));
+
+        d.taxNumberEdit()->setFocus();
+        qtest::typeInto(d.taxNumberEdit(), QString());
+        qtest::leave(d.taxNumberEdit());
+        d.saveButton()->click();
+        EXPECT_EQ(lastText(), QStringLiteral("三聯式發票的統編不可以為空!"));
+        EXPECT_EQ(lastCaption(), QStringLiteral("注意"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from inv_m")), 0);
+        d.taxNumberEdit()->setFocus();
+        qtest::typeInto(d.taxNumberEdit(), QStringLiteral("87654321"));
+        qtest::leave(d.taxNumberEdit());
+        d.saveButton()->click();
+        EXPECT_FALSE(d.isNewInvoice()) << lastText().toStdString();
+        return 0;
+    });
+    qtest::onDialog<InvoiceRollsDialog>(*script, [](InvoiceRollsDialog &rolls) {
+        rolls.show();
+        EXPECT_TRUE(rolls.roll().isEmpty());
+        rolls.startEdit()->setFocus();
+        qtest::typeInto(rolls.startEdit(), QStringLiteral("XY12345678"));
+        rolls.generateButton()->click();
+        EXPECT_EQ(rolls.roll().recordCount(), 50);
+        // At the dialog's own size the number column shows its numbers whole.
+        qui::DBGrid *grid = rolls.grid();
+        int column = 0;
+        while (column < grid->gridColumnCount() && grid->gridColumn(column).fieldName != QStringLiteral("inv_no"))
+            ++column;
+        EXPECT_LT(column, grid->gridColumnCount());
+        EXPECT_GE(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(QStringLiteral("XY12345727")) + 6);
+        EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), grid->viewport()->width());
+        return 0;
+    });
+    editor.invoiceButton()->click();
+    EXPECT_EQ(header("stock_ivno"), QStringLiteral("XY12345678"));
+    EXPECT_EQ(header("stock_invname"), QStringLiteral("87654321"));
+    EXPECT_EQ(scalar(QStringLiteral("select stock_item from inv_m where stock_no = 'S001'")).toString(),
+              QStringLiteral("商品一、商品二"));
 }
 
 QUELT_INSTANTIATE_ENGINES(InvoiceDialogTest);
