@@ -51,8 +51,8 @@ std::optional<std::vector<SourceParty>> sourceParties(const QList<SourceLine> &l
         if (rows.empty())
             continue;
         const QString party = rows.front().value(0).toString();
-        const bool known = std::any_of(parties.begin(), parties.end(),
-                                       [&party](const SourceParty &p) { return p.party == party; });
+        const bool known =
+            std::any_of(parties.begin(), parties.end(), [&party](const SourceParty &p) { return p.party == party; });
         if (!known)
             parties.push_back({party, rows.front().value(1).toString(), rows.front().value(2)});
     }
