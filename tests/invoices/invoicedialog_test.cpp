@@ -498,6 +498,7 @@ TEST_P(InvoiceDialogTest, FromATwoProductSaleThroughTheRollsToTheSavedInvoice)
         qtest::leave(d.taxNumberEdit());
         d.saveButton()->click();
         EXPECT_FALSE(d.isNewInvoice()) << lastText().toStdString();
+        d.printThreePart();
         return 0;
     });
     qtest::onDialog<InvoiceRollsDialog>(*script, [](InvoiceRollsDialog &rolls) {
@@ -517,7 +518,13 @@ TEST_P(InvoiceDialogTest, FromATwoProductSaleThroughTheRollsToTheSavedInvoice)
         EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), grid->viewport()->width());
         return 0;
     });
+    bool printedBoth = false;
+    qtest::onDialog<qrep::PreviewWindow>(*script, [&printedBoth](qrep::PreviewWindow &preview) {
+        printedBoth = preview.find(QStringLiteral("商品一、商品二"));
+        return 0;
+    });
     editor.invoiceButton()->click();
+    EXPECT_TRUE(printedBoth); // the three-part form names both
     EXPECT_EQ(header("stock_ivno"), QStringLiteral("XY12345678"));
     EXPECT_EQ(header("stock_invname"), QStringLiteral("87654321"));
     EXPECT_EQ(scalar(QStringLiteral("select stock_item from inv_m where stock_no = 'S001'")).toString(),
