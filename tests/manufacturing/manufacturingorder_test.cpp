@@ -18,6 +18,7 @@
 #include "documents/documentcopypicker.h"
 #include "lookups/linehistorydialog.h"
 #include "manufacturing/manufacturingorderwindow.h"
+#include "master/codelistwindow.h"
 #include "master/coloursizepicker.h"
 #include "master/partyfield.h"
 #include "shell/mainwindow.h"
@@ -900,6 +901,33 @@ TEST_P(ProductionOrderTest, NoDepartmentNoSaveAnyDepartmentSavesWithoutAParty)
     // The bill exploded as on the other kinds.
     EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517001")),
               (QStringList{QStringLiteral("A001|01|A002|2"), QStringLiteral("A001|02|A003|0.5")}));
+}
+
+// A company without departments: the box says where they come from, and a
+// department saved meanwhile in the code lists is offered at once.
+TEST_P(ProductionOrderTest, DepartmentsAddedInTheCodeListsAreOfferedInTheOpenWindow)
+{
+    exec(QStringLiteral("delete from catlog where cat_type = 'part'"));
+    auto w = newProductionOrder({});
+    EXPECT_EQ(w->departmentBox()->count(), 0);
+    EXPECT_TRUE(w->departmentBox()->placeholderText().contains(S("常用資料設定")));
+
+    CodeListWindow codes;
+    for (int i = 0; i < codes.kindTabs()->count(); ++i)
+        if (codes.kindTabs()->tabText(i) == S("部門"))
+            codes.kindTabs()->setCurrentIndex(i);
+    codes.toolbar()->addButton()->click();
+    codes.entries().fieldByName(QStringLiteral("cat_name")).setText(S("生產三課"));
+    codes.toolbar()->saveButton()->click();
+    ASSERT_EQ(w->departmentBox()->count(), 1);
+    EXPECT_TRUE(w->departmentBox()->placeholderText().isEmpty());
+
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
+    chooseDepartment(*w, S("生產三課"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(w->mode(), DocumentEditorWindow::Mode::Save) << lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("select stock_part from indus_m where stock_type = '製令'")),
+              QStringList{S("生產三課")});
 }
 
 TEST_P(ProductionOrderTest, PricedFromAnyEarlierProductionOrderElseAtCost)
