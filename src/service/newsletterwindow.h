@@ -46,9 +46,12 @@ public:
     QLineEdit *perRunEdit() const { return m_perRunEdit; }
     QLineEdit *portEdit() const { return m_portEdit; }
     QLabel *doneLabel() const { return m_doneLabel; }
+    /// What a running batch has sent and failed so far.
+    QLabel *progressLabel() const { return m_progressLabel; }
     QPushButton *calendarButton() const { return m_calendarButton; }
     QPushButton *browseButton() const { return m_browseButton; }
     QPushButton *loadHtmlButton() const { return m_loadHtmlButton; }
+    QPushButton *notesButton() const { return m_notesButton; }
     QPushButton *previewButton() const { return m_previewButton; }
     QPushButton *contactsButton() const { return m_contactsButton; }
     QPushButton *textFileButton() const { return m_textFileButton; }
@@ -75,6 +78,8 @@ public:
     void startBatch();
     /// One tick of the batch timer: one run.
     void runBatch();
+    /// "注意事項": the note beside the program, or a word that it is missing.
+    static void openNotes();
     /// The failure log of the batches (temp/電子報失敗名單.txt).
     static QString failureLogPath();
 
@@ -89,6 +94,7 @@ public:
 private:
     void reloadRecipients();
     void finishBatch();
+    void showProgress();
     QString field(const char *name) const;
 
     qdb::Dataset m_letters;
@@ -105,6 +111,7 @@ private:
     QLineEdit *m_perRunEdit;
     QLineEdit *m_portEdit;
     QLabel *m_doneLabel;
+    QLabel *m_progressLabel;
     QPushButton *m_calendarButton;
     QPushButton *m_browseButton;
     QPushButton *m_loadHtmlButton;
