@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
@@ -145,10 +146,17 @@ NewsletterWindow::NewsletterWindow(QWidget *owner) : RecordWindow(owner), m_lett
     recipientSide->addLayout(recipientTools);
     recipientSide->addWidget(m_recipientList, 1);
     lower->addLayout(recipientSide, 2);
+    // Everything under the title sits on the page "郵件設定".
+    m_pages = new QTabWidget(client());
+    m_pages->setObjectName(QStringLiteral("pages"));
+    auto *settingsPage = new QWidget(m_pages);
+    auto *pageLayout = new QVBoxLayout(settingsPage);
+    pageLayout->addLayout(form);
+    pageLayout->addLayout(lower, 1);
+    m_pages->addTab(settingsPage, QStringLiteral("郵件設定"));
     auto *layout = new QVBoxLayout(client());
     layout->addWidget(m_title);
-    layout->addLayout(form);
-    layout->addLayout(lower, 1);
+    layout->addWidget(m_pages, 1);
 
     m_calendar = new qui::MonthCalendar(client());
     m_calendar->hide();

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -52,6 +53,7 @@ public:
     QPushButton *browseButton() const { return m_browseButton; }
     QPushButton *loadHtmlButton() const { return m_loadHtmlButton; }
     QPushButton *notesButton() const { return m_notesButton; }
+    QTabWidget *pages() const { return m_pages; }
     QPushButton *previewButton() const { return m_previewButton; }
     QPushButton *contactsButton() const { return m_contactsButton; }
     QPushButton *textFileButton() const { return m_textFileButton; }
@@ -105,6 +107,7 @@ private:
     QString m_shownNumber;     // whose recipients the grid holds
 
     QLabel *m_title;
+    QTabWidget *m_pages;
     QHash<QString, qui::DBEdit *> m_edits;
     qui::DBMemo *m_bodyEdit;
     QLineEdit *m_intervalEdit;

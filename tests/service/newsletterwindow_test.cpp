@@ -74,6 +74,11 @@ TEST_P(NewsletterWindowTest, ANewNewsletterIsNumberedAndSavedWithItsRecipients)
                         " values ('其他公司', 'M113051701', '2024/05/17', 'other.host', 'o@x.tw')"));
     NewsletterWindow w;
     EXPECT_EQ(w.objectName(), QStringLiteral("sendmail"));
+    // The settings, body and recipients lie on one page "郵件設定".
+    ASSERT_EQ(w.pages()->count(), 1);
+    EXPECT_EQ(w.pages()->tabText(0), QStringLiteral("郵件設定"));
+    EXPECT_TRUE(w.pages()->widget(0)->isAncestorOf(w.edit(QStringLiteral("mail_smtp"))));
+    EXPECT_TRUE(w.pages()->widget(0)->isAncestorOf(w.batchButton()));
     // No newsletter of the company yet: a new one at once, numbered after
     // the other company's of the day.
     ASSERT_EQ(w.newsletters().state(), qdb::DatasetState::Insert);
