@@ -338,7 +338,7 @@ const std::vector<WindowInfo> &menuWindows()
         {"order_5", "提案單", WindowKind::Child},
         {"schudle", "約會行程", WindowKind::Child},
         {"social", "應酬支出管理", WindowKind::Child},
-        {"sendmail", "sendmail", WindowKind::Child},
+        {"sendmail", "電子報發送", WindowKind::Child},
         {"chislist", "客戶查詢", WindowKind::Child},
         {"cushis", "洽談統計", WindowKind::Child},
         {"custoword", "合併套印", WindowKind::Child},
