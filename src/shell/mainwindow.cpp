@@ -23,6 +23,7 @@
 #include "shell/placeholder.h"
 #include "shell/systools.h"
 #include "shell/logindialog.h"
+#include "shell/menutable.h"
 
 MainWindow *MainWindow::s_instance = nullptr;
 std::function<void(MainWindow &)> MainWindow::onReady;
@@ -351,8 +352,12 @@ QString MainWindow::barCaption(const QString &formName, QString *barForm)
     m_barCaptions.setSql(QStringLiteral("select * from sampleright\nwhere form_name=?"));
     m_barCaptions.setParams({formName});
     barForm->clear();
-    if (!m_barCaptions.open() || m_barCaptions.isEmpty())
-        return {};
+    if (!m_barCaptions.open() || m_barCaptions.isEmpty()) {
+        // A window whose code it shares with another menu item has no row
+        // of its own: the menu's caption for it.
+        const quelt::WindowInfo *info = quelt::findWindowByName(formName);
+        return info ? QString::fromUtf8(info->caption) : QString();
+    }
     m_barCaptions.first();
     *barForm = m_barCaptions.fieldByName(QStringLiteral("form_name")).asString();
     return m_barCaptions.fieldByName(QStringLiteral("u_progname")).asString();

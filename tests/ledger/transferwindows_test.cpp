@@ -190,7 +190,7 @@ protected:
 TEST_P(VoucherTransferWindowTest, LoadTransferAndTheListShowsTheNumbers)
 {
     VoucherTransferWindow w;
-    EXPECT_EQ(w.windowTitle(), S("拋轉檢查"));
+    EXPECT_EQ(w.windowTitle(), S("傳票轉入作業"));
     EXPECT_EQ(w.tabs()->count(), 6);
     EXPECT_EQ(w.dates()->dateFrom(), QStringLiteral("2024/05/17"));
     for (QPushButton *b : {w.transferButton(), w.dropButton(), w.clearButton(), w.openVoucherButton()})
