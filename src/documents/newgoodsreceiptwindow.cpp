@@ -57,7 +57,6 @@ void NewGoodsReceiptWindow::buildEditor()
 {
     TradeDocumentWindow::buildEditor();
     title()->setText(QStringLiteral("新品進貨"));
-    setWindowTitle(QStringLiteral("新品進貨"));
     // A line whose quantity is 0 stands out until the totals hide it.
     lineGrid()->onDrawColumnCell = [this](qui::CellPaint &cell) {
         if (lines().valueAt(cell.recNo, QStringLiteral("item_q")).toDouble() == 0
