@@ -72,8 +72,13 @@ ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Da
                                number(r.value(3)), number(r.value(3)), number(r.value(4)), number(r.value(5)),
                                number(r.value(5)), number(r.value(6)), number(r.value(7)), number(r.value(7)),
                                number(r.value(8)), number(r.value(8)), postedNumberText(balance)});
-        const double shown[] = {r.value(3).toDouble(), r.value(4).toDouble(), r.value(5).toDouble(),
-                                r.value(6).toDouble(), r.value(7).toDouble(), r.value(8).toDouble(), balance};
+        const double shown[] = {r.value(3).toDouble(),
+                                r.value(4).toDouble(),
+                                r.value(5).toDouble(),
+                                r.value(6).toDouble(),
+                                r.value(7).toDouble(),
+                                r.value(8).toDouble(),
+                                balance};
         for (size_t i = 0; i < std::size(shown); ++i)
             result.totals[kTotalNames[i]] += shown[i];
     }

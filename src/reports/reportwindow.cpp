@@ -750,15 +750,13 @@ void ReportWindow::exportWorkbook()
         return;
     if (m_definition.workbookFromLayout) {
         // The layout's pages; said, as every export, before the file opens.
-        quelt::exportOutputFile(
-            workbookPath(),
-            [this](const QString &part) -> quelt::Result {
-                if (!prepareReport(currentLayout()))
-                    return quelt::Result::refused(QString());
-                if (!m_report.exportXlsx(part))
-                    return quelt::Result::refused(m_report.lastError());
-                return {};
-            });
+        quelt::exportOutputFile(workbookPath(), [this](const QString &part) -> quelt::Result {
+            if (!prepareReport(currentLayout()))
+                return quelt::Result::refused(QString());
+            if (!m_report.exportXlsx(part))
+                return quelt::Result::refused(m_report.lastError());
+            return {};
+        });
         return;
     }
     quelt::exportList(this, workbookPath(), exportHeader(false), exportRows(false), m_definition.textColumns);

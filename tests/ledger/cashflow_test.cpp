@@ -169,9 +169,8 @@ TEST_P(CashFlowTest, WindowOpensSettingsAndPrintsTheGroups)
     w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/05"));
     QString page;
     EXPECT_EQ(queryAndPreview(w, &page), 1);
-    for (const char *shown :
-         {"<1.營業活動>", "本期損益", "應收帳款增加", "698", "營業活動流入", "998", "<2.理財活動>", "理財活動流出",
-          "1,548", "<3.投資活動>", "應付帳款減少", "-550", "投資活動流出"})
+    for (const char *shown : {"<1.營業活動>", "本期損益", "應收帳款增加", "698", "營業活動流入", "998", "<2.理財活動>",
+                              "理財活動流出", "1,548", "<3.投資活動>", "應付帳款減少", "-550", "投資活動流出"})
         EXPECT_TRUE(page.contains(S(shown))) << shown << " in " << page.toStdString();
     EXPECT_LT(page.indexOf(S("理財活動")), page.indexOf(S("投資活動")));
 }

@@ -2,6 +2,9 @@
 // and long account names: no two texts of a printed line touch, no text is
 // cut by its cell, amounts carry no "$", and each result is labelled once.
 
+#include <QDir>
+#include <QFile>
+
 #include <functional>
 #include <memory>
 
@@ -47,9 +50,9 @@ protected:
             storeClass(S(c), S(c) + S("類科目"));
         for (const char *c : {"11", "21", "32", "41", "51", "61", "71", "81", "91"})
             storeClass(S(c), S(c) + S("小類科目"));
-        const char *parents[][2] = {{"1101", "庫存現金"}, {"1102", "銀行存款"}, {"2144", "應付費用"},
-                                    {"3229", "本期損益"}, {"4111", "銷貨收入"}, {"5111", "銷貨成本"},
-                                    {"6111", "薪資支出"}, {"7111", "利息收入"}, {"8111", "利息費用"},
+        const char *parents[][2] = {{"1101", "庫存現金"},  {"1102", "銀行存款"}, {"2144", "應付費用"},
+                                    {"3229", "本期損益"},  {"4111", "銷貨收入"}, {"5111", "銷貨成本"},
+                                    {"6111", "薪資支出"},  {"7111", "利息收入"}, {"8111", "利息費用"},
                                     {"9111", "所得稅費用"}};
         for (const auto &p : parents)
             storeAccount(S(p[0]), S(p[1]));
@@ -98,34 +101,47 @@ TEST_P(StatementLayoutTest, NoTwoTextsOfALineTouchAndNoneIsCut)
     const QList<std::pair<QString, QString>> dates = {{S("cda"), S("2024/05/01")}, {S("cdb"), S("2024/05/31")}};
     const std::vector<LayoutCase> cases = {
         {"trial balance", {S("flist1")}, [] { return std::make_unique<TrialBalanceReport>(); }, months},
-        {"subsidiary ledger", {S("flist2")},
-         [] { return std::make_unique<LedgerReport>(LedgerKind::Subsidiary); }, dates},
-        {"general ledger", {S("flist2_1")}, [] { return std::make_unique<LedgerReport>(LedgerKind::General); },
+        {"subsidiary ledger",
+         {S("flist2")},
+         [] { return std::make_unique<LedgerReport>(LedgerKind::Subsidiary); },
          dates},
+        {"general ledger", {S("flist2_1")}, [] { return std::make_unique<LedgerReport>(LedgerKind::General); }, dates},
         {"journal", {S("flist3")}, [] { return std::make_unique<JournalReport>(); }, dates},
         {"cash book", {S("flist4")}, [] { return std::make_unique<CashBookReport>(); }, dates},
-        {"income statement", {S("flist5")}, [] { return std::make_unique<IncomeStatementReport>(S("一般")); },
-         months},
-        {"balance sheet, both forms", {S("flist6"), S("flist6_2")},
-         [] { return std::make_unique<BalanceSheetReport>(S("一般")); }, {{S("cdb"), S("2024/05")}}},
+        {"income statement", {S("flist5")}, [] { return std::make_unique<IncomeStatementReport>(S("一般")); }, months},
+        {"balance sheet, both forms",
+         {S("flist6"), S("flist6_2")},
+         [] { return std::make_unique<BalanceSheetReport>(S("一般")); },
+         {{S("cdb"), S("2024/05")}}},
         {"account list", {S("flist7")}, [] { return std::make_unique<AccountListReport>(); }, {}},
-        {"expense analysis", {S("flist8")},
-         [] { return std::make_unique<AccountAnalysisReport>(*AnalysisKind::byWord(S("費用分析"))); }, months},
-        {"open-item ledger", {S("flist11"), S("flist11_2")}, [] { return std::make_unique<OpenItemLedgerReport>(); },
+        {"expense analysis",
+         {S("flist8")},
+         [] { return std::make_unique<AccountAnalysisReport>(*AnalysisKind::byWord(S("費用分析"))); },
+         months},
+        {"open-item ledger",
+         {S("flist11"), S("flist11_2")},
+         [] { return std::make_unique<OpenItemLedgerReport>(); },
          {{S("cda"), S("2024/05/01")}, {S("cdb"), S("2024/05/31")}, {S("acct1"), S("1101")}, {S("acct2"), S("9999")}}},
         {"cash flow", {S("flist12")}, [] { return std::make_unique<CashFlowReport>(); }, months},
     };
     for (const LayoutCase &c : cases) {
         SCOPED_TRACE(c.name);
         main_app_path = qtest::tempDir();
-        for (const QString &layout : c.layouts)
-            ASSERT_NO_FATAL_FAILURE(installLayout(layout));
+        ASSERT_TRUE(QDir(main_app_path).mkpath(QStringLiteral("rep")));
+        for (const QString &layout : c.layouts) {
+            const QString file = QStringLiteral("rep/") + layout + QStringLiteral(".frf");
+            QFile::remove(QDir(main_app_path).filePath(file));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/") + file, QDir(main_app_path).filePath(file)));
+        }
         std::unique_ptr<ReportWindow> w = c.open();
         for (const auto &[variable, text] : c.filters)
             w->setFilterText(variable, text);
         for (const qrep::Document &pages : printed(*w)) {
             ASSERT_GT(pages.pageCount(), 0);
             EXPECT_EQ(qtest::pageCollisions(pages).join(QLatin1Char('\n')).toStdString(), "");
+            // Nothing prints above the heading (an opening balance once did).
+            ASSERT_FALSE(pages.pages.first().bands.isEmpty());
+            EXPECT_EQ(pages.pages.first().bands.first().type, qrep::BandType::PageHeader);
             const QString text = pages.pages.first().text();
             EXPECT_FALSE(text.contains(QLatin1Char('$'))) << text.toStdString();
             // A result ("*本期損益*") is labelled once.

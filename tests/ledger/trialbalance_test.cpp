@@ -182,13 +182,14 @@ TEST_P(TrialBalanceTest, TheScreenNamesItsColumnsAndTotalsThem)
             continue;
         const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
         shown << title;
-        EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + 8, header->sectionSize(column)) << title.toStdString();
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + 8, header->sectionSize(column))
+            << title.toStdString();
     }
     EXPECT_EQ(shown, QStringList({"會計科目", "科目名稱", "借方金額", "借方筆數", "貸方金額", "貸方筆數", "借方累計",
                                   "貸方累計", "餘額"}));
     // 台北分店 5 - 0, 台北總店 140 - 10, 暫付款 0, 門市收入 500 - 135.
     EXPECT_EQ(qtest::valuesOf(*w.rows(), "F05"), QStringList({"5", "130", "0", "365"}));
-    const std::pair<const char *, double> totals[] = {{"F01", 45}, {"P06", 3},   {"F02", 45}, {"P08", 3},
+    const std::pair<const char *, double> totals[] = {{"F01", 45},  {"P06", 3},   {"F02", 45}, {"P08", 3},
                                                       {"F03", 645}, {"F04", 145}, {"F05", 500}};
     for (const auto &[field, total] : totals) {
         QLineEdit *box = w.totalBox(QString::fromLatin1(field));

@@ -544,7 +544,8 @@ TEST_P(RightsGateTest, WindowBarCaptionAndHeadingAgree)
         const QString barName = bar.isEmpty() ? QString() : bar.first()->text();
         const QString listed = info ? QString::fromUtf8(info->caption) : QString();
         if (barName != caption || listed != caption)
-            disagree << QStringLiteral("%1: bar %2, caption %3, menu %4").arg(entry.formName(), barName, caption, listed);
+            disagree
+                << QStringLiteral("%1: bar %2, caption %3, menu %4").arg(entry.formName(), barName, caption, listed);
         closeChildren();
     }
     EXPECT_TRUE(disagree.isEmpty()) << disagree.join(QLatin1Char('\n')).toStdString();
@@ -554,8 +555,9 @@ TEST_P(RightsGateTest, WindowBarCaptionAndHeadingAgree)
 TEST_P(RightsGateTest, TheCaptionIsTheHeadingWhereTheyOnceDiffered)
 {
     for (const char *name : {"finc_tranf", "cash_MF"}) {
-        const auto entry = std::find_if(quelt::mainMenuEntries().begin(), quelt::mainMenuEntries().end(),
-                                        [name](const quelt::MenuEntry &e) { return e.formName() == QLatin1String(name); });
+        const auto entry =
+            std::find_if(quelt::mainMenuEntries().begin(), quelt::mainMenuEntries().end(),
+                         [name](const quelt::MenuEntry &e) { return e.formName() == QLatin1String(name); });
         ASSERT_NE(entry, quelt::mainMenuEntries().end());
         grant(entry->programCode(), QStringLiteral("Y"), QStringLiteral("Y"));
         QWidget *window = open(*entry);

@@ -45,8 +45,8 @@ inline QStringList pageCollisions(const qrep::Document &document)
                 const Placed &one = texts[a];
                 const Placed &other = texts[b];
                 // One line: the cells share most of the lower one's height.
-                const double shared = std::min(one.cell.bottom(), other.cell.bottom())
-                                      - std::max(one.cell.top(), other.cell.top());
+                const double shared =
+                    std::min(one.cell.bottom(), other.cell.bottom()) - std::max(one.cell.top(), other.cell.top());
                 if (shared < 0.5 * std::min(one.cell.height(), other.cell.height()))
                     continue;
                 const QRectF left = one.text.left() <= other.text.left() ? one.text : other.text;
