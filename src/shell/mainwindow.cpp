@@ -348,16 +348,18 @@ QList<QToolButton *> MainWindow::barButtons() const
 
 QString MainWindow::barCaption(const QString &formName, QString *barForm)
 {
+    // A window of the menu is named by the menu's caption for it, which is
+    // its own caption, whatever the rights templates of an older database say.
+    if (const quelt::WindowInfo *info = quelt::findWindowByName(formName)) {
+        *barForm = formName;
+        return QString::fromUtf8(info->caption);
+    }
     m_barCaptions.close();
     m_barCaptions.setSql(QStringLiteral("select * from sampleright\nwhere form_name=?"));
     m_barCaptions.setParams({formName});
     barForm->clear();
-    if (!m_barCaptions.open() || m_barCaptions.isEmpty()) {
-        // A window whose code it shares with another menu item has no row
-        // of its own: the menu's caption for it.
-        const quelt::WindowInfo *info = quelt::findWindowByName(formName);
-        return info ? QString::fromUtf8(info->caption) : QString();
-    }
+    if (!m_barCaptions.open() || m_barCaptions.isEmpty())
+        return {};
     m_barCaptions.first();
     *barForm = m_barCaptions.fieldByName(QStringLiteral("form_name")).asString();
     return m_barCaptions.fieldByName(QStringLiteral("u_progname")).asString();

@@ -114,32 +114,10 @@ TEST_P(ReportWindowTest, MovementReportPrintsProductsWithTheirMovements)
     StockMovementReport w;
     w.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
     script->answer(QMessageBox::Yes);
-    QString previewed;
-    script->onModal([&previewed](QDialog &dialog) {
+    QString previewed, proposed;
+    script->onModal([&previewed, &proposed](QDialog &dialog) {
         previewed = QString::number(static_cast<qrep::PreviewWindow &>(dialog).pageCount());
-        return 0;
-    });
-    w.queryButton()->click();
-    EXPECT_EQ(previewed, QStringLiteral("1"));
-    const QString text = w.report().document().pages.value(0).text();
-    for (const char *expected :
-         {"測試股份有限公司", "A001", "螺絲", "上期結存", "10", "S1", "-3", "P2", "2.5", "A002", "S2", "2024/05/01"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
-    EXPECT_FALSE(text.contains(QStringLiteral("P1"))); // before the period: only in the opening
-    ASSERT_TRUE(w.report().print(&w));
-    EXPECT_TRUE(QFile::exists(printedPdf));
-    EXPECT_GT(QFile(printedPdf).size(), 1000);
-}
-
-// The preview's PDF export proposes the report's title, not its layout's
-// file name.
-TEST_P(ReportWindowTest, ThePreviewProposesTheTitleForAnExport)
-{
-    StockMovementReport w;
-    w.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
-    script->answer(QMessageBox::Yes);
-    QString proposed;
-    script->onModal([&proposed](QDialog &dialog) {
+        // Its PDF export proposes the report's title, not the layout's file name.
         qrep::setSaveFileHook([&proposed](QWidget *, const QString &suggested, const QString &) {
             proposed = suggested;
             return QString(); // the user leaves the file dialog
@@ -151,7 +129,16 @@ TEST_P(ReportWindowTest, ThePreviewProposesTheTitleForAnExport)
         return 0;
     });
     w.queryButton()->click();
+    EXPECT_EQ(previewed, QStringLiteral("1"));
     EXPECT_EQ(proposed, QStringLiteral("庫存異動查詢.pdf"));
+    const QString text = w.report().document().pages.value(0).text();
+    for (const char *expected :
+         {"測試股份有限公司", "A001", "螺絲", "上期結存", "10", "S1", "-3", "P2", "2.5", "A002", "S2", "2024/05/01"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text.contains(QStringLiteral("P1"))); // before the period: only in the opening
+    ASSERT_TRUE(w.report().print(&w));
+    EXPECT_TRUE(QFile::exists(printedPdf));
+    EXPECT_GT(QFile(printedPdf).size(), 1000);
 }
 
 // Quantities written into text columns stand right like every number;
