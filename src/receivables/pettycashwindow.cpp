@@ -32,7 +32,7 @@ const QStringList kEnteredKinds{cb::kReceipt, cb::kPayment};
 PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entries(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("cash_MF"));
-    setWindowTitle(QStringLiteral("現金管理"));
+    setWindowTitle(QStringLiteral("零用金管理"));
     m_entries.setName(QStringLiteral("entries"));
     m_entries.setCachedUpdates(true);
 

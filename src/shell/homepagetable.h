@@ -36,7 +36,7 @@ inline constexpr std::array<FlowPicture, 25> kFlowPictures = {{
     {10, 582, 395, "note1F", "應收票據管理", "CH03", HandOver::StockType, "應收票據"},
     {25, 685, 395, "fincF", "會計傳票登錄", "AC04", HandOver::None, ""},
     {11, 808, 395, "acctlist2_1", "應付結帳", "F03", HandOver::StockType, "應付"},
-    {26, 474, 496, "cash_MF", "現金管理", "CH07", HandOver::StockType, "現金管理"},
+    {26, 474, 496, "cash_MF", "零用金管理", "CH07", HandOver::StockType, "現金管理"},
     {20, 582, 496, "note2F", "應付票據管理", "CH04", HandOver::StockType, "應付票據"},
     {19, 685, 496, "che_depF", "票據處理作業", "CH05", HandOver::None, ""},
     {12, 808, 496, "acctlist2", "應收結帳", "F02", HandOver::StockType, "應收"},

@@ -23,6 +23,7 @@
 #include "shell/placeholder.h"
 #include "shell/systools.h"
 #include "shell/logindialog.h"
+#include "shell/menutable.h"
 
 MainWindow *MainWindow::s_instance = nullptr;
 std::function<void(MainWindow &)> MainWindow::onReady;
@@ -347,6 +348,12 @@ QList<QToolButton *> MainWindow::barButtons() const
 
 QString MainWindow::barCaption(const QString &formName, QString *barForm)
 {
+    // A window of the menu is named by the menu's caption for it, which is
+    // its own caption, whatever the rights templates of an older database say.
+    if (const quelt::WindowInfo *info = quelt::findWindowByName(formName)) {
+        *barForm = formName;
+        return QString::fromUtf8(info->caption);
+    }
     m_barCaptions.close();
     m_barCaptions.setSql(QStringLiteral("select * from sampleright\nwhere form_name=?"));
     m_barCaptions.setParams({formName});
