@@ -53,6 +53,8 @@ public:
     /// The lines of the shown voucher read again (the line counter with them).
     Result readLines();
 
+    /// New lines are numbered from 1 again (the lines shown were all removed).
+    void restartLineNumbers() { m_lineCounter = 0; }
     /// The shown number; empty when no voucher is shown.
     QString shownNumber() const;
     /// `name` of the shown header; empty when none is shown.
