@@ -14,6 +14,8 @@
 #include "platform/ui/style.h"
 #include "shell/connections.h"
 
+#include <algorithm>
+
 VoucherEditorWindow::VoucherEditorWindow(const QString &name, const QString &title, QWidget *owner)
     : RecordWindow(owner)
 {
@@ -111,8 +113,7 @@ void VoucherEditorWindow::ruleTypedAccount(const QString &accountField, const QS
         account.setEditMask(mask);
     account.onSetText = [caption, put](qdb::Field &, const QString &text) {
         const QString code = quelt::typedAccountCode(text);
-        const quelt::Result checked =
-            quelt::checkLineAccount(Connections::instance()->main, main_comp, code);
+        const quelt::Result checked = quelt::checkLineAccount(Connections::instance()->main, main_comp, code);
         if (!checked) {
             qui::messageBox(checked.message(), caption, QMessageBox::Critical);
             return false;
@@ -124,10 +125,7 @@ void VoucherEditorWindow::ruleTypedAccount(const QString &accountField, const QS
 
 bool VoucherEditorWindow::isEdited() const
 {
-    for (const qdb::Dataset *ds : m_bound)
-        if (ds->isActive() && (ds->isEditing() || ds->hasPendingChanges()))
-            return true;
-    return false;
+    return std::any_of(m_bound.begin(), m_bound.end(), [](const qdb::Dataset *ds) { return quelt::hasUnsaved(*ds); });
 }
 
 bool VoucherEditorWindow::hasUnsavedChanges() const
@@ -160,7 +158,7 @@ void VoucherEditorWindow::save()
 void VoucherEditorWindow::deleteRecord()
 {
     const QString number = shownNumber();
-    if (number.isEmpty() || isNewRecord() || isApproved())
+    if (number.isEmpty() || isNewRecord() || isApproved() || !quelt::dataError(checkRemovable()))
         return;
     if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
         return;

@@ -73,11 +73,11 @@ protected:
 
     /// What the toolbar offers for a kind.
     struct Offers {
-        bool add = true;            ///< "新增"
-        bool print = false;         ///< "列印" on a stored record
-        bool step = true;           ///< "前筆", "後筆"
-        bool stepFromNew = true;    ///< stepping also from a new record
-        bool approval = true;       ///< "審核", "解瑣"
+        bool add = true;                ///< "新增"
+        bool print = false;             ///< "列印" on a stored record
+        bool step = true;               ///< "前筆", "後筆"
+        bool stepFromNew = true;        ///< stepping also from a new record
+        bool approval = true;           ///< "審核", "解瑣"
         bool freshLineNeedsRow = false; ///< the picker's line needs a row already
     };
 
@@ -126,10 +126,16 @@ protected:
     virtual quelt::Result storeApproval(const QString &by, const QString &on) = 0;
     /// The kind's checks and write of the shown record; the number saved.
     virtual std::optional<QString> writeRecord() = 0;
+    /// Refuses the removal of the shown record before the question.
+    virtual quelt::Result checkRemovable() const { return {}; }
     /// Removes the shown record.
     virtual quelt::Result removeRecord() = 0;
     /// Shows what follows the removal of `number`.
-    virtual void showAfterRemoval(const QString &number) { Q_UNUSED(number); showDefault(); }
+    virtual void showAfterRemoval(const QString &number)
+    {
+        Q_UNUSED(number);
+        showDefault();
+    }
     /// Puts a picked account on the current line.
     virtual void putPickedAccount(const QString &code) = 0;
     /// The picker and the account field are locked (a locked voucher).

@@ -66,9 +66,7 @@ Result VoucherSession::startNew(const std::function<void(qdb::Dataset &header)> 
     fill(m_header);
     if (Result read = readLines(); !read)
         return read;
-    m_newValues.clear();
-    for (int i = 0; i < m_header.fieldCount(); ++i)
-        m_newValues << m_header.field(i).value();
+    m_newValues = rowValues(m_header);
     return {};
 }
 
@@ -108,13 +106,8 @@ bool VoucherSession::isEdited() const
 
 bool VoucherSession::untouchedNew() const
 {
-    if (!isNew() || m_newValues.size() != m_header.fieldCount() || !m_lines.isActive() || !m_lines.isEmpty()
-        || m_lines.hasPendingChanges())
-        return false;
-    for (int i = 0; i < m_header.fieldCount(); ++i)
-        if (m_header.field(i).value() != m_newValues.at(i))
-            return false;
-    return true;
+    return isNew() && m_lines.isActive() && m_lines.isEmpty() && !m_lines.hasPendingChanges()
+           && sameRowValues(m_header, m_newValues);
 }
 
 Result VoucherSession::renumber()
