@@ -32,13 +32,9 @@ FixedVoucherWindow::FixedVoucherWindow(const QString &name, const QString &title
         sn.readOnly = true;
         columns.push_back(sn);
     }
-    qui::GridColumn account(QStringLiteral("find_acc"), QStringLiteral("會計科目"), 90);
-    account.button = true;
-    qui::GridColumn accountName(QStringLiteral("find_name"), QStringLiteral("科目名稱"), 140);
-    accountName.readOnly = true;
-    columns.insert(columns.end(), {account,
-                                   accountName,
-                                   {QStringLiteral("find_dec"), QStringLiteral("借方金額"), 100},
+    for (const qui::GridColumn &c : accountColumns(QStringLiteral("find_acc"), QStringLiteral("find_name"), 140))
+        columns.push_back(c);
+    columns.insert(columns.end(), {{QStringLiteral("find_dec"), QStringLiteral("借方金額"), 100},
                                    {QStringLiteral("find_cre"), QStringLiteral("貸方金額"), 100}});
     if (departmentColumn)
         columns.push_back({QStringLiteral("find_dep"), QStringLiteral("部門"), 80});

@@ -144,37 +144,20 @@ void StandardEntryWindow::buildControls()
     }
 
     m_pages = new QTabWidget(client());
-    auto *linesPage = new QWidget(m_pages);
-    m_addLineButton = makeButton(QStringLiteral("新增"), QStringLiteral("addLineButton"), linesPage);
-    m_removeLineButton = makeButton(QStringLiteral("刪除"), QStringLiteral("removeLineButton"), linesPage);
-    qui::GridColumn account(QStringLiteral("sam_acc"), QStringLiteral("會計科目"), 90);
-    account.button = true;
-    qui::GridColumn name(QStringLiteral("sam_name"), QStringLiteral("科目名稱"), 140);
-    name.readOnly = true;
-    StripedGrid *lineGrid =
-        makeLineGrid(linesPage, QStringLiteral("sam_acc"),
-                     {account,
-                      name,
-                      qui::GridColumn::picked(QStringLiteral("sam_cd"), QStringLiteral("借/貸"), 50,
-                                              {QStringLiteral("借"), QStringLiteral("貸")}),
-                      {QStringLiteral("sam_num"), QStringLiteral("百分比"), 60},
-                      qui::GridColumn::picked(QStringLiteral("sam_dep"), QStringLiteral("部門"), 80, m_departments)});
-    auto *lineButtons = new QHBoxLayout;
-    lineButtons->addWidget(m_addLineButton);
-    lineButtons->addWidget(m_removeLineButton);
-    lineButtons->addStretch(1);
-    auto *linesLayout = new QVBoxLayout(linesPage);
-    linesLayout->addLayout(lineButtons);
-    linesLayout->addWidget(lineGrid, 1);
-    m_pages->addTab(linesPage, QStringLiteral("分錄明細"));
+    std::vector<qui::GridColumn> columns = accountColumns(QStringLiteral("sam_acc"), QStringLiteral("sam_name"), 140);
+    columns.insert(columns.end(),
+                   {qui::GridColumn::picked(QStringLiteral("sam_cd"), QStringLiteral("借/貸"), 50,
+                                            {QStringLiteral("借"), QStringLiteral("貸")}),
+                    {QStringLiteral("sam_num"), QStringLiteral("百分比"), 60},
+                    qui::GridColumn::picked(QStringLiteral("sam_dep"), QStringLiteral("部門"), 80, m_departments)});
+    makeLineGrid(client(), QStringLiteral("sam_acc"), columns);
+    addLinesPage(m_pages);
     if (m_kind.scheduled)
         m_pages->addTab(buildSchedulePage(m_pages), QStringLiteral("分攤明細"));
 
     frameLayout()->addWidget(m_pages, 1);
 
     connect(m_browseButton, &QPushButton::clicked, this, [this] { browse(); });
-    connect(m_addLineButton, &QPushButton::clicked, this, [this] { addLineWithAccount(); });
-    connect(m_removeLineButton, &QPushButton::clicked, this, [this] { removeLine(); });
 }
 
 QWidget *StandardEntryWindow::buildSchedulePage(QWidget *parent)

@@ -28,8 +28,6 @@ public:
     qui::DBEdit *numberEdit() const { return m_numberEdit; }
     qui::DBEdit *memoEdit() const { return m_memoEdit; }
     QPushButton *browseButton() const { return m_browseButton; }
-    QPushButton *addLineButton() const { return m_addLineButton; }
-    QPushButton *removeLineButton() const { return m_removeLineButton; }
     QLabel *savedByLabel() const { return m_savedBy; }
     QLabel *approvedByLabel() const { return m_approvedBy; }
     // The adjusting kind's controls (null for standard entries).
@@ -107,8 +105,6 @@ private:
     qui::DBEdit *m_amountEdit = nullptr;
     qui::DBComboBox *m_currencyBox = nullptr;
     QTabWidget *m_pages = nullptr;
-    QPushButton *m_addLineButton = nullptr;
-    QPushButton *m_removeLineButton = nullptr;
     QPushButton *m_addScheduleButton = nullptr;
     QPushButton *m_removeScheduleButton = nullptr;
     QPushButton *m_generateButton = nullptr;

@@ -77,6 +77,35 @@ StripedGrid *VoucherEditorWindow::makeLineGrid(QWidget *parent, const QString &a
     return m_lineGrid;
 }
 
+std::vector<qui::GridColumn> VoucherEditorWindow::accountColumns(const QString &accountField, const QString &nameField,
+                                                                 int nameWidth)
+{
+    qui::GridColumn account(accountField, QStringLiteral("會計科目"), 90);
+    account.button = true;
+    qui::GridColumn name(nameField, QStringLiteral("科目名稱"), nameWidth);
+    name.readOnly = true;
+    return {account, name};
+}
+
+void VoucherEditorWindow::addLinesPage(QTabWidget *pages, const std::vector<QPushButton *> &first)
+{
+    auto *page = new QWidget(pages);
+    m_addLineButton = makeButton(QStringLiteral("新增"), QStringLiteral("addLineButton"), page);
+    m_removeLineButton = makeButton(QStringLiteral("刪除"), QStringLiteral("removeLineButton"), page);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : first)
+        buttons->addWidget(b);
+    buttons->addWidget(m_addLineButton);
+    buttons->addWidget(m_removeLineButton);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(buttons);
+    layout->addWidget(m_lineGrid, 1);
+    pages->addTab(page, QStringLiteral("分錄明細"));
+    connect(m_addLineButton, &QPushButton::clicked, this, [this] { addLineWithAccount(); });
+    connect(m_removeLineButton, &QPushButton::clicked, this, [this] { removeLine(); });
+}
+
 void VoucherEditorWindow::addTotalsFooter()
 {
     m_totals = new VoucherTotalsBar(client());

@@ -18,6 +18,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
 
 #include "common/result.h"
 #include "master/datefield.h"
@@ -36,6 +38,9 @@ public:
     qdb::Dataset &header() { return *m_header; }
     qdb::Dataset &lines() { return *m_lines; }
     qui::DBGrid *lineGrid() const { return m_lineGrid ? m_lineGrid->grid() : nullptr; }
+    /// The lines' "新增" and "刪除" (null until the lines page is made).
+    QPushButton *addLineButton() const { return m_addLineButton; }
+    QPushButton *removeLineButton() const { return m_removeLineButton; }
     QLabel *debitTotalLabel() const;
     QLabel *creditTotalLabel() const;
 
@@ -92,6 +97,12 @@ protected:
     /// with the picker; `otherButton` serves the other pick buttons.
     StripedGrid *makeLineGrid(QWidget *parent, const QString &accountField, const std::vector<qui::GridColumn> &columns,
                               std::function<void(const QString &field)> otherButton = {});
+    /// The account column (with the picker's button) and its read-only name column.
+    static std::vector<qui::GridColumn> accountColumns(const QString &accountField, const QString &nameField,
+                                                       int nameWidth);
+    /// The page "分錄明細" on `pages`: `first`, the lines' "新增" and "刪除",
+    /// then the line grid.
+    void addLinesPage(QTabWidget *pages, const std::vector<QPushButton *> &first = {});
     /// The debit and credit footer under the lines (kinds over `fincd`).
     void addTotalsFooter();
     /// The footer's totals of the header by `mask`.
@@ -159,5 +170,7 @@ private:
     QGridLayout *m_headerLayout;
     QVBoxLayout *m_frame;
     StripedGrid *m_lineGrid = nullptr;
+    QPushButton *m_addLineButton = nullptr;
+    QPushButton *m_removeLineButton = nullptr;
     VoucherTotalsBar *m_totals = nullptr;
 };

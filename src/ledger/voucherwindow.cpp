@@ -121,46 +121,30 @@ void VoucherWindow::buildControls()
     head->addWidget(m_standardEntryButton, 3, 4);
 
     m_pages = new QTabWidget(client());
-    auto *linesPage = new QWidget(m_pages);
-    m_pickAccountButton = makeButton(QStringLiteral("選擇科目"), QStringLiteral("pickAccountButton"), linesPage);
-    m_addLineButton = makeButton(QStringLiteral("新增"), QStringLiteral("addLineButton"), linesPage);
-    m_removeLineButton = makeButton(QStringLiteral("刪除"), QStringLiteral("removeLineButton"), linesPage);
+    m_pickAccountButton = makeButton(QStringLiteral("選擇科目"), QStringLiteral("pickAccountButton"), client());
     qui::GridColumn sn(QStringLiteral("find_sn"), QStringLiteral("序"), 40);
     sn.readOnly = true;
-    qui::GridColumn account(QStringLiteral("find_acc"), QStringLiteral("會計科目"), 90);
-    account.button = true;
-    qui::GridColumn name(QStringLiteral("find_name"), QStringLiteral("科目名稱"), 120);
-    name.readOnly = true;
     qui::GridColumn party(QStringLiteral("find_obj"), QStringLiteral("對象編號"), 80);
     party.button = true;
     qui::GridColumn origin(QStringLiteral("find_orgn"), QStringLiteral("原始單號"), 90);
     origin.readOnly = true;
-    StripedGrid *lineGrid =
-        makeLineGrid(linesPage, QStringLiteral("find_acc"),
-                     {sn,
-                      account,
-                      name,
-                      {QStringLiteral("find_pre"), QStringLiteral("科目摘要"), 150},
-                      {QStringLiteral("find_dec"), QStringLiteral("借方金額"), 90},
-                      {QStringLiteral("find_cre"), QStringLiteral("貸方金額"), 90},
-                      qui::GridColumn::picked(QStringLiteral("find_dep"), QStringLiteral("部門"), 80, m_departments),
-                      qui::GridColumn::picked(QStringLiteral("find_obj1"), QStringLiteral("對象"), 60,
-                                              {QStringLiteral("客戶"), QStringLiteral("廠商")}),
-                      party,
-                      origin},
-                     [this](const QString &field) {
-                         if (field == QStringLiteral("find_obj"))
-                             pickParty();
-                     });
-    auto *lineButtons = new QHBoxLayout;
-    lineButtons->addWidget(m_pickAccountButton);
-    lineButtons->addWidget(m_addLineButton);
-    lineButtons->addWidget(m_removeLineButton);
-    lineButtons->addStretch(1);
-    auto *linesLayout = new QVBoxLayout(linesPage);
-    linesLayout->addLayout(lineButtons);
-    linesLayout->addWidget(lineGrid, 1);
-    m_pages->addTab(linesPage, QStringLiteral("分錄明細"));
+    std::vector<qui::GridColumn> columns{sn};
+    for (const qui::GridColumn &c : accountColumns(QStringLiteral("find_acc"), QStringLiteral("find_name"), 120))
+        columns.push_back(c);
+    columns.insert(columns.end(),
+                   {{QStringLiteral("find_pre"), QStringLiteral("科目摘要"), 150},
+                    {QStringLiteral("find_dec"), QStringLiteral("借方金額"), 90},
+                    {QStringLiteral("find_cre"), QStringLiteral("貸方金額"), 90},
+                    qui::GridColumn::picked(QStringLiteral("find_dep"), QStringLiteral("部門"), 80, m_departments),
+                    qui::GridColumn::picked(QStringLiteral("find_obj1"), QStringLiteral("對象"), 60,
+                                            {QStringLiteral("客戶"), QStringLiteral("廠商")}),
+                    party,
+                    origin});
+    makeLineGrid(client(), QStringLiteral("find_acc"), columns, [this](const QString &field) {
+        if (field == QStringLiteral("find_obj"))
+            pickParty();
+    });
+    addLinesPage(m_pages, {m_pickAccountButton});
 
     auto *memoPage = new QWidget(m_pages);
     auto *memoLayout = new QFormLayout(memoPage);
@@ -176,8 +160,6 @@ void VoucherWindow::buildControls()
 
     connect(m_browseButton, &QPushButton::clicked, this, [this] { browse(); });
     connect(m_pickAccountButton, &QPushButton::clicked, this, [this] { pickAccountForLine(); });
-    connect(m_addLineButton, &QPushButton::clicked, this, [this] { addLineWithAccount(); });
-    connect(m_removeLineButton, &QPushButton::clicked, this, [this] { removeLine(); });
     connect(m_standardEntryButton, &QPushButton::clicked, this, [this] { loadStandardEntry(); });
 }
 

@@ -29,8 +29,6 @@ public:
     qui::DBEdit *summaryEdit() const { return m_summaryEdit; }
     QPushButton *browseButton() const { return m_browseButton; }
     QPushButton *pickAccountButton() const { return m_pickAccountButton; }
-    QPushButton *addLineButton() const { return m_addLineButton; }
-    QPushButton *removeLineButton() const { return m_removeLineButton; }
     QPushButton *standardEntryButton() const { return m_standardEntryButton; }
     QString shownNumber() const override;
 
@@ -94,6 +92,4 @@ private:
     QPushButton *m_standardEntryButton;
     QTabWidget *m_pages;
     QPushButton *m_pickAccountButton;
-    QPushButton *m_addLineButton;
-    QPushButton *m_removeLineButton;
 };
