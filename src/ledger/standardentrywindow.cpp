@@ -8,7 +8,6 @@
 #include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numbering.h"
-#include "ledger/accountpicker.h"
 #include "ledger/chartrules.h"
 #include "ledger/standardentrypicker.h"
 #include "ledger/voucherentry.h"

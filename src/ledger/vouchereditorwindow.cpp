@@ -59,7 +59,7 @@ QLabel *VoucherEditorWindow::creditTotalLabel() const
 
 StripedGrid *VoucherEditorWindow::makeLineGrid(QWidget *parent, const QString &accountField,
                                                const std::vector<qui::GridColumn> &columns,
-                                               std::function<void(const QString &field)> otherButton)
+                                               const std::function<void(const QString &field)> &otherButton)
 {
     m_lineGrid = new StripedGrid(parent);
     qui::DBGrid *grid = m_lineGrid->grid();

@@ -96,7 +96,7 @@ protected:
     /// The line grid over lines() on `parent`, its account column `accountField`
     /// with the picker; `otherButton` serves the other pick buttons.
     StripedGrid *makeLineGrid(QWidget *parent, const QString &accountField, const std::vector<qui::GridColumn> &columns,
-                              std::function<void(const QString &field)> otherButton = {});
+                              const std::function<void(const QString &field)> &otherButton = {});
     /// The account column (with the picker's button) and its read-only name column.
     static std::vector<qui::GridColumn> accountColumns(const QString &accountField, const QString &nameField,
                                                        int nameWidth);

@@ -46,12 +46,12 @@ Expected<bool> VoucherSession::openHighest()
 Expected<bool> VoucherSession::browse(bool forward)
 {
     const QString number = shownNumber();
-    const Expected<bool> moved =
+    Expected<bool> moved =
         forward ? openWhere(QStringLiteral(" and finm_no > ?"), {number}, QStringLiteral("finm_no"))
                 : openWhere(QStringLiteral(" and finm_no < ?"), {number}, QStringLiteral("finm_no desc"));
     if (!moved || *moved)
         return moved;
-    const Expected<bool> again = open(number);
+    Expected<bool> again = open(number);
     if (!again)
         return again;
     return false;

@@ -2,9 +2,7 @@
 
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QMetaObject>
-#include <QVBoxLayout>
 
 #include "common/globals.h"
 #include "common/numfmt.h"

@@ -39,13 +39,15 @@ const std::vector<EditorKind> &editorKinds()
     static const std::vector<EditorKind> kinds{
         {"voucher entry", [] { return std::make_unique<VoucherWindow>(); }, dateOf(&VoucherWindow::dateField),
          "finm_dat", "find_acc"},
-        {"opening entry", [] { return std::make_unique<OpeningEntryWindow>(); },
-         dateOf(&OpeningEntryWindow::dateField), "finm_dat", "find_acc"},
-        {"adjusting entry",
-         [] { return std::make_unique<StandardEntryWindow>(quelt::adjustingEntryKind()); },
+        {"opening entry", [] { return std::make_unique<OpeningEntryWindow>(); }, dateOf(&OpeningEntryWindow::dateField),
+         "finm_dat", "find_acc"},
+        {"adjusting entry", [] { return std::make_unique<StandardEntryWindow>(quelt::adjustingEntryKind()); },
          dateOf(&StandardEntryWindow::startField), "sam_from", "sam_acc"},
-        {"standard entry", [] { return std::make_unique<StandardEntryWindow>(quelt::standardEntryKind()); }, {},
-         nullptr, "sam_acc"},
+        {"standard entry",
+         [] { return std::make_unique<StandardEntryWindow>(quelt::standardEntryKind()); },
+         {},
+         nullptr,
+         "sam_acc"},
         {"closing", [] { return std::make_unique<YearEndClosingWindow>(); }, {}, nullptr, "find_acc"},
     };
     return kinds;
