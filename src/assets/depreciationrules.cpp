@@ -378,21 +378,21 @@ Expected<QString> postVoucher(qdb::Connection &connection, const QString &comp, 
     voucher.computeTotals();
     if (!voucher.balances())
         return Result::refused(QStringLiteral("分錄明細借／貸不平衡！請重新確認！"));
-    const Result written =
-        VoucherSession(connection, comp).addVoucher(voucher, nullptr, [&](const QString &voucherNumber) {
-            // Claimed only while still without voucher: another clerk may have
-            // posted the slip since it was read above.
-            if (!connection.exec(QStringLiteral("update for_brlist set finc_no = ? where comp = ? and brlist_no = ? "
-                                                "and (finc_no is null or finc_no = '')"),
-                                 {voucherNumber, comp, number}))
-                return refusedWithError(connection);
-            if (connection.affectedRows() > 0)
-                return Result();
-            const QVariant held = connection.scalar(
-                QStringLiteral("select finc_no from for_brlist where comp = ? and brlist_no = ?"), {comp, number});
-            return Result::refused(held.isValid() ? QStringLiteral("已拋轉傳票 %1!").arg(held.toString())
-                                                  : QStringLiteral("沒有折舊資料!"));
-        });
+    VoucherSession session(connection, comp);
+    const Result written = session.addVoucher(voucher, nullptr, [&](const QString &voucherNumber) {
+        // Claimed only while still without voucher: another clerk may have
+        // posted the slip since it was read above.
+        if (!connection.exec(QStringLiteral("update for_brlist set finc_no = ? where comp = ? and brlist_no = ? "
+                                            "and (finc_no is null or finc_no = '')"),
+                             {voucherNumber, comp, number}))
+            return refusedWithError(connection);
+        if (connection.affectedRows() > 0)
+            return Result();
+        const QVariant held = connection.scalar(
+            QStringLiteral("select finc_no from for_brlist where comp = ? and brlist_no = ?"), {comp, number});
+        return Result::refused(held.isValid() ? QStringLiteral("已拋轉傳票 %1!").arg(held.toString())
+                                              : QStringLiteral("沒有折舊資料!"));
+    });
     if (!written)
         return written;
     return voucher.number;
