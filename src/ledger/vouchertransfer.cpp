@@ -1,6 +1,7 @@
 #include "ledger/vouchertransfer.h"
 
 #include "common/dbread.h"
+#include "ledger/vouchersession.h"
 
 #include <algorithm>
 #include <cmath>
@@ -309,7 +310,7 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
         outcome.result = prepared;
         return outcome;
     }
-    VoucherWriter writer(m_connection);
+    VoucherSession session(m_connection, m_comp);
     const qdb::Bookmark at = list.bookmark();
     list.disableControls();
     for (list.first(); !list.eof(); list.next()) {
@@ -324,7 +325,7 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
         voucher.comp = m_comp;
         voucher.savedBy = user;
         QString heldBy; // set when another run took the record meanwhile
-        const Result written = writer.addVoucher(voucher, nullptr, [&](const QString &number) {
+        const Result written = session.addVoucher(voucher, nullptr, [&](const QString &number) {
             Result done = claim(list, number, heldBy);
             if (done && made->alongside)
                 done = made->alongside(number);
