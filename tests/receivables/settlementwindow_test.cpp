@@ -8,6 +8,7 @@
 #include "receivables/advancemoneypicker.h"
 #include "receivables/bankaccountpicker.h"
 #include "receivables/chequeprintdialog.h"
+#include "receivables/chequewindow.h"
 #include "receivables/settlementchequebankdialog.h"
 #include "receivables/settlementsearchdialog.h"
 #include "receivables/settlementwindow.h"
@@ -614,6 +615,45 @@ TEST_P(SettlementWindowTest, ChequeAndRemittanceGridsFollowTheirTotals)
     press(w->remittanceGrid(), Qt::Key_Down);
     EXPECT_EQ(remittances.valueAt(1, QStringLiteral("acct_banknum")).toDouble(), 300);
     EXPECT_EQ(remittances.recNo(), 2);
+}
+
+// A cheque taken in a settlement joins the cheque register with the
+// settlement's voucher transfer; until then the register says so and counts it.
+TEST_P(SettlementWindowTest, TheRegisterSaysWhichSettlementChequesWaitForTheTransfer)
+{
+    sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 1000);
+    auto w = open();
+    typeParty(*w, QStringLiteral("C001"));
+    w->addChequeButton()->click();
+    w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH1"));
+    enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("1000"));
+    w->loadButton()->click();
+    w->allocateButton()->click();
+    w->toolbar()->saveButton()->click();
+    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+
+    struct Case {
+        const char *name, *window;
+        QString note;
+    } cases[] = {
+        {"received, not transferred", "note1F", S("收款管理收到的票據於「傳票轉入」後列入本表，目前尚有 1 張未轉入。")},
+        {"the other side has none", "note2F", S("付款管理開出的票據於「傳票轉入」後列入本表。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> register_(
+            quelt::WindowRegistry::instance().create(QString::fromLatin1(c.window), nullptr));
+        auto *cheques = dynamic_cast<ChequeWindow *>(register_.get());
+        ASSERT_NE(cheques, nullptr);
+        EXPECT_TRUE(cheques->transferNote()->isVisibleTo(cheques));
+        EXPECT_EQ(cheques->transferNote()->text(), c.note);
+        EXPECT_TRUE(cheques->cheques().isEmpty());
+    }
+    // Once the settlement carries its voucher number, nothing waits.
+    exec(QStringLiteral("update acct_m set finc_no = 'V1' where comp = ?"), {kComp});
+    std::unique_ptr<QWidget> register_(quelt::WindowRegistry::instance().create(QStringLiteral("note1F"), nullptr));
+    EXPECT_EQ(dynamic_cast<ChequeWindow &>(*register_).transferNote()->text(),
+              S("收款管理收到的票據於「傳票轉入」後列入本表。"));
 }
 
 TEST_P(SettlementWindowTest, TheBankPickerFillsTheRemittance)
