@@ -230,6 +230,30 @@ TEST_P(SettlementWindowTest, LoadsTheOpenDocumentsWithinTheRangesAndRemovesRows)
     EXPECT_EQ(w->documents().recordCount(), 2) << "loading again brings removed rows back";
 }
 
+// At the window's own size the bookkeeper reads each sale's whole number and
+// date in the loaded list, and both columns lie inside the list.
+TEST_P(SettlementWindowTest, NumbersAndDatesShowWholeAtTheDefaultSize)
+{
+    sale("銷貨", QStringLiteral("R1151213012"), QStringLiteral("2026/12/13"), 300);
+    sale("銷貨", QStringLiteral("R1151213013"), QStringLiteral("2026/12/13"), 500);
+    auto w = open();
+    w->show();
+    typeParty(*w, QStringLiteral("C001"));
+    w->loadButton()->click();
+    ASSERT_EQ(w->documents().recordCount(), 2);
+    QCoreApplication::processEvents();
+    qui::DBGrid *grid = w->documentGrid();
+    ASSERT_TRUE(grid->isVisible());
+    const QFontMetrics cells(grid->font());
+    for (const auto &[field, text] : {std::pair{"stock_no", "R1151213013"}, std::pair{"stock_date", "2026/12/13"}}) {
+        SCOPED_TRACE(field);
+        const int column = qtest::gridColumnOf(grid, field);
+        ASSERT_GE(column, 0);
+        EXPECT_GE(grid->columnWidth(column), cells.horizontalAdvance(QString::fromLatin1(text)) + 6);
+        EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), grid->viewport()->width());
+    }
+}
+
 TEST_P(SettlementWindowTest, AllocatesInListOrderAReturnFirst)
 {
     sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 1000);
