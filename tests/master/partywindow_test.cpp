@@ -90,7 +90,9 @@ TEST_P(PartyWindowTest, ANewCustomersTaxKindAndRateAgree)
         Qt::Key key;
         const char *kind;
         bool rateTakesPart;
-    } steps[] = {{Qt::Key_Down, "內含", true}, {Qt::Key_Up, "免稅", false}, {Qt::Key_Down, "內含", true},
+    } steps[] = {{Qt::Key_Down, "內含", true},
+                 {Qt::Key_Up, "免稅", false},
+                 {Qt::Key_Down, "內含", true},
                  {Qt::Key_Down, "外加", true}};
     for (const auto &step : steps) {
         SCOPED_TRACE(step.kind);

@@ -539,4 +539,3 @@ TEST_P(CashbookTest, TabFollowsTheFormAndTheClerkIsNamedAlike)
 }
 
 QUELT_INSTANTIATE_ENGINES(CashbookTest);
-

@@ -364,7 +364,8 @@ TEST_P(CashierTest, PickerChoosesByButtonDoubleClickOrEnter)
         Way way;
         int row;
         const char *number;
-    } cases[] = {{"選取", Way::Button, 2, "B02"}, {"double click", Way::DoubleClick, 3, "B03"}, {"Enter", Way::Enter, 1, "B01"}};
+    } cases[] = {
+        {"選取", Way::Button, 2, "B02"}, {"double click", Way::DoubleClick, 3, "B03"}, {"Enter", Way::Enter, 1, "B01"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         qtest::onDialog<BankAccountPicker>(*script, [&c](BankAccountPicker &p) {

@@ -103,6 +103,19 @@ public:
         w.loadButton()->click();
         w.allocateButton()->click();
     }
+    /// Saves a settlement of `party` paid by the cheque CH1 of 1000, loaded
+    /// and allocated.
+    void saveWithCheque(SettlementWindow &w, const QString &party)
+    {
+        typeParty(w, party);
+        w.addChequeButton()->click();
+        w.chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH1"));
+        enterInGrid(w.chequeGrid(), "acct_checknum", QStringLiteral("1000"));
+        w.loadButton()->click();
+        w.allocateButton()->click();
+        w.toolbar()->saveButton()->click();
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    }
     static void press(qui::DBGrid *grid, Qt::Key key)
     {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
@@ -647,14 +660,7 @@ TEST_P(SettlementWindowTest, TheRegisterSaysWhichSettlementChequesWaitForTheTran
 {
     sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 1000);
     auto w = open();
-    typeParty(*w, QStringLiteral("C001"));
-    w->addChequeButton()->click();
-    w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH1"));
-    enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("1000"));
-    w->loadButton()->click();
-    w->allocateButton()->click();
-    w->toolbar()->saveButton()->click();
-    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(saveWithCheque(*w, QStringLiteral("C001")));
 
     struct Case {
         const char *name, *window;
@@ -731,14 +737,7 @@ TEST_P(SettlementWindowTest, DraweeBanksOfASavedPayableSettlement)
     EXPECT_TRUE(open()->draweeBankButton()->isHidden()) << "receivable window: no drawee banks";
     auto w = open("應付");
     EXPECT_FALSE(w->draweeBankButton()->isHidden());
-    typeParty(*w, QStringLiteral("S001"));
-    w->addChequeButton()->click();
-    w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH1"));
-    enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("1000"));
-    w->loadButton()->click();
-    w->allocateButton()->click();
-    w->toolbar()->saveButton()->click();
-    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(saveWithCheque(*w, QStringLiteral("S001")));
     exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur, finc_acc) "
                         "values (?, 'B01', ?, '001-23', 'NT$', '1102001')"),
          {kComp, S("第一銀行")});
