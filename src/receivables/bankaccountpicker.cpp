@@ -1,10 +1,9 @@
 #include "receivables/bankaccountpicker.h"
 
-#include <QKeyEvent>
-
 #include "common/globals.h"
 #include "master/listrules.h"
 #include "platform/ui/messages.h"
+#include "receivables/cashierfields.h"
 #include "shell/connections.h"
 
 BankAccountPicker::BankAccountPicker(QWidget *owner) : SearchDialog(owner), m_accounts(&Connections::instance()->main)
@@ -22,18 +21,8 @@ BankAccountPicker::BankAccountPicker(QWidget *owner) : SearchDialog(owner), m_ac
                       {QStringLiteral("bank_name"), QStringLiteral("銀行名稱"), 168},
                       {QStringLiteral("bank_acc"), QStringLiteral("帳號"), 185}});
     grid->setDataset(&m_accounts);
-    grid->onDoubleClicked = [this] { chooseCurrent(); };
-    grid->onKeyPress = [this](QKeyEvent *event) {
-        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-            return false;
-        chooseCurrent();
-        return true;
-    };
-    m_chooseButton = new QPushButton(QStringLiteral("選取"), client());
-    m_chooseButton->setObjectName(QStringLiteral("chooseButton"));
+    m_chooseButton = quelt::cashier::chooseButton(grid, client(), [this] { chooseCurrent(); });
     m_chooseButton->setGeometry(8, 372, 90, 28);
-    m_chooseButton->setAutoDefault(false);
-    connect(m_chooseButton, &QPushButton::clicked, this, [this] { chooseCurrent(); });
     // The company has a handful of accounts: all of them are listed at once.
     search(QString());
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTableView>
+#include <QTest>
 
 #include "common/globals.h"
 #include "platform/report/preview.h"
@@ -29,6 +30,7 @@
 #include "support/testdb.h"
 #include "support/typing.h"
 #include "support/dialogscript.h"
+#include "support/pickerinput.h"
 
 namespace ch = quelt::cheque;
 
@@ -406,13 +408,31 @@ TEST_P(ChequeWindowsTest, NoteBankPicker)
     w->pickBank();
     EXPECT_EQ(w->cheques().fieldByName(QStringLiteral("ch_nbid")).asString(), QStringLiteral("0081"));
     EXPECT_EQ(w->cheques().fieldByName(QStringLiteral("ch_nbname")).asString(), QStringLiteral("匯豐銀行"));
+    // Open, the whole directory is listed: the second row taken by a click
+    // and Enter, the first by a click and "選取".
+    for (const auto &[row, number] : {std::pair{2, "0081"}, std::pair{1, "0040"}}) {
+        SCOPED_TRACE(number);
+        qtest::onDialog<NoteBankPicker>(*script, [row](NoteBankPicker &picker) {
+            EXPECT_EQ(qtest::valuesOf(picker.banks(), "not_no"), (QStringList{"0040", "0081"}));
+            picker.show();
+            QApplication::setActiveWindow(&picker);
+            qtest::clickRow(picker.grid(), row);
+            if (row == 2)
+                QTest::keyClick(picker.grid(), Qt::Key_Return);
+            else
+                QTest::mouseClick(picker.chooseButton(), Qt::LeftButton);
+            return 1;
+        });
+        w->pickBank();
+        EXPECT_EQ(w->cheques().fieldByName(QStringLiteral("ch_nbid")).asString(), QString::fromLatin1(number));
+    }
     // Leaving without a choice changes nothing.
     script->onModal([](QDialog &d) {
         static_cast<NoteBankPicker &>(d).leave();
         return 0;
     });
     w->pickBank();
-    EXPECT_EQ(w->cheques().fieldByName(QStringLiteral("ch_nbid")).asString(), QStringLiteral("0081"));
+    EXPECT_EQ(w->cheques().fieldByName(QStringLiteral("ch_nbid")).asString(), QStringLiteral("0040"));
 }
 
 TEST_P(ChequeWindowsTest, SettlementChequeDraweeBanks)
