@@ -372,7 +372,8 @@ bool ChequeBatchWindow::confirmPostDated(const ch::BatchHeader &header, const st
         return dataError(early.result());
     if (early->isEmpty())
         return true;
-    // Money of a cheque not yet due is not in the bank: the clerk says so twice.
+    // The money of a cheque not yet due is not in the bank yet: the clerk
+    // confirms, warned, or the batch stays open.
     return qui::confirm(QStringLiteral("下列票據尚未到期，%1日 %2 早於到期日：\n%3\n\n確定要%1嗎?")
                             .arg(header.operation, header.date, early->join(QLatin1Char('\n'))),
                         QStringLiteral("票據未到期"), QMessageBox::Warning);
