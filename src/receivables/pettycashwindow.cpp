@@ -114,7 +114,7 @@ PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entrie
         set("comp", main_comp);
         set("cash_date", todayText());
         set("cash_type", cb::kReceipt);
-        set("cash_user", main_user_no);
+        set("cash_user", main_user_name);
     };
     // Rows other windows wrote are not edited here; approved rows neither.
     m_entries.beforeEdit = [this](qdb::Dataset &ds) {
