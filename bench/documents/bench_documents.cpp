@@ -13,6 +13,9 @@
 //   Editor/<engine>/...: the sale and purchase editor's save and delete of
 //   the same documents, and the new-goods receipt (10 new products), at
 //   100,000 lines.
+//   Editor/<engine>/AddLine200: one product line added to a sale of 200
+//   lines in the shown editor (the line grid laid out as on screen), at
+//   100,000 lines; the line is taken away again untimed.
 //   Assembly/<engine>/<kind>/40/1000000: an assembly or disassembly of 4
 //   finished lines with 9 components each, saved and deleted through the
 //   session under the moving average (the cost rule over the entering
@@ -25,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -410,6 +414,42 @@ void editor(benchmark::State &state, bool pg, const QString &kind, const QString
     });
 }
 
+void addLineToLongDocument(benchmark::State &state, bool pg)
+{
+    History *h = history(state, pg, 100000);
+    if (!h)
+        return;
+    login();
+    Connections dm;
+    dm.connectMain(h->connectionString);
+    qui::MessageScript script;
+    main_stock_type = QStringLiteral("銷貨");
+    TradeDocumentWindow w(nullptr, QStringLiteral("stock"));
+    w.setUp();
+    w.resize(1200, 800);
+    w.show();
+    QCoreApplication::processEvents();
+    if (w.mode() != TradeDocumentWindow::Mode::Add)
+        w.addRecord();
+    w.header().fieldByName(QStringLiteral("stock_ip")).setText(QStringLiteral("C001"));
+    constexpr int kLines = 200;
+    for (int i = 0; i < kLines; ++i)
+        w.addLine(product(i * 7 % kProducts));
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        w.addLine(product(i++ % kProducts));
+        QCoreApplication::processEvents();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        w.lines().last();
+        w.lines().remove();
+        QCoreApplication::processEvents();
+    }
+    script.answer(QMessageBox::Yes);
+    w.cancelEdits();
+}
+
 void receipt(benchmark::State &state, bool pg)
 {
     History *h = history(state, pg, 100000);
@@ -495,6 +535,10 @@ void registerAll()
         editorCase("Purchase50", "進貨", "stock_3", 50);
         editorCase("Sale50", "銷貨", "stock", 50);
         editorCase("Sale5", "銷貨", "stock", 5);
+        benchmark::RegisterBenchmark(("Editor/" + engine + "/AddLine200").c_str(), addLineToLongDocument, pg)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(50);
         benchmark::RegisterBenchmark(("Editor/" + engine + "/NewGoods50").c_str(), receipt, pg)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
