@@ -2,7 +2,8 @@
 // its own, all numbering documents of one kind and day through
 // quelt::saveNumbered (the numbering lock, the free-number test, the write);
 // and the next number of a day holding 10, 500 or 5000 documents among a
-// year of history (quelt::nextNumber alone, nothing written).
+// year of history (quelt::nextNumber alone, nothing written), beside its
+// floor (floor:1), the day's highest number read bare from the index.
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG holds a connection string
 // of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
 // Initial Catalog=..;Data Source=host,port;") naming a scratch database.
@@ -100,7 +101,16 @@ void nextNumbers(benchmark::State &state, const QString &cs)
     const int count = int(state.range(0));
     const QString stem = countStem(count);
     const QString expected = quelt::composeNumber(stem, count + 1);
+    const bool floor = state.range(1) != 0;
     for (auto _ : state) {
+        if (floor) {
+            // the floor: the day's highest number as one bare indexed read
+            benchmark::DoNotOptimize(conn.scalar(
+                QStringLiteral("select max(stock_no) from stock_hist where comp = ? and stock_type = ? and "
+                               "stock_no >= ? and stock_no < ?"),
+                {kComp, kKind, stem, QString(stem + QLatin1Char(':'))}));
+            continue;
+        }
         const auto next = quelt::nextNumber(conn, source, stem);
         if (!next || *next != expected) {
             state.SkipWithError("wrong next number");
@@ -191,7 +201,10 @@ void BM_NextNumber_SQLite(benchmark::State &state)
 {
     nextNumbers(state, sqliteTarget().connectionString);
 }
-BENCHMARK(BM_NextNumber_SQLite)->Arg(10)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NextNumber_SQLite)
+    ->ArgsProduct({{10, 500, 5000}, {0, 1}})
+    ->ArgNames({"day", "floor"})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_NextNumber_PostgreSQL(benchmark::State &state)
 {
@@ -202,6 +215,9 @@ void BM_NextNumber_PostgreSQL(benchmark::State &state)
     }
     nextNumbers(state, cs);
 }
-BENCHMARK(BM_NextNumber_PostgreSQL)->Arg(10)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NextNumber_PostgreSQL)
+    ->ArgsProduct({{10, 500, 5000}, {0, 1}})
+    ->ArgNames({"day", "floor"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
