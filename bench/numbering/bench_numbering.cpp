@@ -56,12 +56,16 @@ const QString kHistoryTable = QStringLiteral("stock_hist");
 
 QString dayStem(int day)
 {
-    return QStringLiteral("R114%1%2").arg(1 + day / 28, 2, 10, QLatin1Char('0')).arg(1 + day % 28, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("R114%1%2")
+        .arg(1 + day / 28, 2, 10, QLatin1Char('0'))
+        .arg(1 + day % 28, 2, 10, QLatin1Char('0'));
 }
 
 QString countStem(int count)
 {
-    return count <= 10 ? QStringLiteral("R1151229") : count <= 500 ? QStringLiteral("R1151230") : QStringLiteral("R1151231");
+    return count <= 10    ? QStringLiteral("R1151229")
+           : count <= 500 ? QStringLiteral("R1151230")
+                          : QStringLiteral("R1151231");
 }
 
 bool seedHistory(qdb::Connection &conn)
@@ -105,10 +109,10 @@ void nextNumbers(benchmark::State &state, const QString &cs)
     for (auto _ : state) {
         if (floor) {
             // the floor: the day's highest number as one bare indexed read
-            benchmark::DoNotOptimize(conn.scalar(
-                QStringLiteral("select max(stock_no) from stock_hist where comp = ? and stock_type = ? and "
-                               "stock_no >= ? and stock_no < ?"),
-                {kComp, kKind, stem, QString(stem + QLatin1Char(':'))}));
+            benchmark::DoNotOptimize(
+                conn.scalar(QStringLiteral("select max(stock_no) from stock_hist where comp = ? and stock_type = ? and "
+                                           "stock_no >= ? and stock_no < ?"),
+                            {kComp, kKind, stem, QString(stem + QLatin1Char(':'))}));
             continue;
         }
         const auto next = quelt::nextNumber(conn, source, stem);

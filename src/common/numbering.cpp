@@ -239,8 +239,8 @@ struct StoredSequences {
     int widestRead = 0;
 };
 
-Expected<std::optional<StoredSequences>> greatestStartingWith(qdb::Connection &connection,
-                                                              const NumberSource &source, const QString &stem)
+Expected<std::optional<StoredSequences>> greatestStartingWith(qdb::Connection &connection, const NumberSource &source,
+                                                              const QString &stem)
 {
     StoredSequences stored;
     qint64 full = 1;

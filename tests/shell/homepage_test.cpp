@@ -96,7 +96,8 @@ TEST_P(FlowImage, PicturesAreDecodedOnceThePageHasBeenPainted)
         EXPECT_FALSE(p->picture(QString::fromUtf8(info.window))->pixmap().isNull());
     }
     EXPECT_EQ(p->shownFile(QStringLiteral("stock")), QStringLiteral("dsb402.jpg"));
-    EXPECT_EQ(p->background()->pixmap().size(), QPixmap(QDir(main_app_path).filePath(QStringLiteral("fpic/backup.jpg"))).size());
+    EXPECT_EQ(p->background()->pixmap().size(),
+              QPixmap(QDir(main_app_path).filePath(QStringLiteral("fpic/backup.jpg"))).size());
 }
 
 TEST_P(FlowImage, HoverAndPressedImages)
