@@ -35,6 +35,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 
 #include "common/dockind.h"
 #include "common/globals.h"
@@ -395,20 +396,34 @@ void editorRounds(benchmark::State &state, TradeDocumentWindow &w, qui::MessageS
     t.report(state, lineCount);
 }
 
-void editor(benchmark::State &state, bool pg, const QString &kind, const QString &name, int lineCount)
+// What an editor case runs in: the data module on the history of 100,000
+// lines, logged in, with `kind` handed over, and a script answering boxes.
+struct EditorSetting {
+    Connections dm;
+    qui::MessageScript script;
+};
+
+std::unique_ptr<EditorSetting> editorSetting(benchmark::State &state, bool pg, const QString &kind)
 {
     History *h = history(state, pg, 100000);
     if (!h)
-        return;
+        return nullptr;
     login();
-    Connections dm;
-    dm.connectMain(h->connectionString);
-    qui::MessageScript script;
+    auto setting = std::make_unique<EditorSetting>();
+    setting->dm.connectMain(h->connectionString);
     main_stock_type = kind;
+    return setting;
+}
+
+void editor(benchmark::State &state, bool pg, const QString &kind, const QString &name, int lineCount)
+{
+    const auto setting = editorSetting(state, pg, kind);
+    if (!setting)
+        return;
     TradeDocumentWindow w(nullptr, name);
     w.setUp();
     const QString party = kind == QStringLiteral("進貨") ? QStringLiteral("S001") : QStringLiteral("C001");
-    editorRounds(state, w, script, party, lineCount, [&] {
+    editorRounds(state, w, setting->script, party, lineCount, [&] {
         for (int i = 0; i < lineCount; ++i)
             w.addLine(product(i * 7 % kProducts));
     });
@@ -416,14 +431,9 @@ void editor(benchmark::State &state, bool pg, const QString &kind, const QString
 
 void addLineToLongDocument(benchmark::State &state, bool pg)
 {
-    History *h = history(state, pg, 100000);
-    if (!h)
+    const auto setting = editorSetting(state, pg, QStringLiteral("銷貨"));
+    if (!setting)
         return;
-    login();
-    Connections dm;
-    dm.connectMain(h->connectionString);
-    qui::MessageScript script;
-    main_stock_type = QStringLiteral("銷貨");
     TradeDocumentWindow w(nullptr, QStringLiteral("stock"));
     w.setUp();
     w.resize(1200, 800);
@@ -446,25 +456,20 @@ void addLineToLongDocument(benchmark::State &state, bool pg)
         w.lines().remove();
         QCoreApplication::processEvents();
     }
-    script.answer(QMessageBox::Yes);
+    setting->script.answer(QMessageBox::Yes);
     w.cancelEdits();
 }
 
 void receipt(benchmark::State &state, bool pg)
 {
-    History *h = history(state, pg, 100000);
-    if (!h)
+    const auto setting = editorSetting(state, pg, QStringLiteral("進貨"));
+    if (!setting)
         return;
-    login();
-    Connections dm;
-    dm.connectMain(h->connectionString);
-    qui::MessageScript script;
-    main_stock_type = QStringLiteral("進貨");
     NewGoodsReceiptWindow w(nullptr);
     w.setUp();
     constexpr int kLines = 50, kNew = 10;
     static int round = 0;
-    editorRounds(state, w, script, QStringLiteral("S001"), kLines, [&] {
+    editorRounds(state, w, setting->script, QStringLiteral("S001"), kLines, [&] {
         ++round;
         for (int i = 0; i < kLines; ++i) {
             // Products the company lacks get numbers no earlier round used.
