@@ -13,6 +13,9 @@
 //   Editor/<engine>/...: the sale and purchase editor's save and delete of
 //   the same documents, and the new-goods receipt (10 new products), at
 //   100,000 lines.
+//   Editor/<engine>/AddLine200: one product line added to a sale of 200
+//   lines in the shown editor (the line grid laid out as on screen), at
+//   100,000 lines; the line is taken away again untimed.
 //   Assembly/<engine>/<kind>/40/1000000: an assembly or disassembly of 4
 //   finished lines with 9 components each, saved and deleted through the
 //   session under the moving average (the cost rule over the entering
@@ -25,12 +28,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <chrono>
 #include <map>
+#include <memory>
 
 #include "common/dockind.h"
 #include "common/globals.h"
@@ -391,40 +396,80 @@ void editorRounds(benchmark::State &state, TradeDocumentWindow &w, qui::MessageS
     t.report(state, lineCount);
 }
 
-void editor(benchmark::State &state, bool pg, const QString &kind, const QString &name, int lineCount)
+// What an editor case runs in: the data module on the history of 100,000
+// lines, logged in, with `kind` handed over, and a script answering boxes.
+struct EditorSetting {
+    Connections dm;
+    qui::MessageScript script;
+};
+
+std::unique_ptr<EditorSetting> editorSetting(benchmark::State &state, bool pg, const QString &kind)
 {
     History *h = history(state, pg, 100000);
     if (!h)
-        return;
+        return nullptr;
     login();
-    Connections dm;
-    dm.connectMain(h->connectionString);
-    qui::MessageScript script;
+    auto setting = std::make_unique<EditorSetting>();
+    setting->dm.connectMain(h->connectionString);
     main_stock_type = kind;
+    return setting;
+}
+
+void editor(benchmark::State &state, bool pg, const QString &kind, const QString &name, int lineCount)
+{
+    const auto setting = editorSetting(state, pg, kind);
+    if (!setting)
+        return;
     TradeDocumentWindow w(nullptr, name);
     w.setUp();
     const QString party = kind == QStringLiteral("進貨") ? QStringLiteral("S001") : QStringLiteral("C001");
-    editorRounds(state, w, script, party, lineCount, [&] {
+    editorRounds(state, w, setting->script, party, lineCount, [&] {
         for (int i = 0; i < lineCount; ++i)
             w.addLine(product(i * 7 % kProducts));
     });
 }
 
+void addLineToLongDocument(benchmark::State &state, bool pg)
+{
+    const auto setting = editorSetting(state, pg, QStringLiteral("銷貨"));
+    if (!setting)
+        return;
+    TradeDocumentWindow w(nullptr, QStringLiteral("stock"));
+    w.setUp();
+    w.resize(1200, 800);
+    w.show();
+    QCoreApplication::processEvents();
+    if (w.mode() != TradeDocumentWindow::Mode::Add)
+        w.addRecord();
+    w.header().fieldByName(QStringLiteral("stock_ip")).setText(QStringLiteral("C001"));
+    constexpr int kLines = 200;
+    for (int i = 0; i < kLines; ++i)
+        w.addLine(product(i * 7 % kProducts));
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        w.addLine(product(i++ % kProducts));
+        QCoreApplication::processEvents();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        w.lines().last();
+        w.lines().remove();
+        QCoreApplication::processEvents();
+    }
+    setting->script.answer(QMessageBox::Yes);
+    w.cancelEdits();
+}
+
 void receipt(benchmark::State &state, bool pg)
 {
-    History *h = history(state, pg, 100000);
-    if (!h)
+    const auto setting = editorSetting(state, pg, QStringLiteral("進貨"));
+    if (!setting)
         return;
-    login();
-    Connections dm;
-    dm.connectMain(h->connectionString);
-    qui::MessageScript script;
-    main_stock_type = QStringLiteral("進貨");
     NewGoodsReceiptWindow w(nullptr);
     w.setUp();
     constexpr int kLines = 50, kNew = 10;
     static int round = 0;
-    editorRounds(state, w, script, QStringLiteral("S001"), kLines, [&] {
+    editorRounds(state, w, setting->script, QStringLiteral("S001"), kLines, [&] {
         ++round;
         for (int i = 0; i < kLines; ++i) {
             // Products the company lacks get numbers no earlier round used.
@@ -495,6 +540,10 @@ void registerAll()
         editorCase("Purchase50", "進貨", "stock_3", 50);
         editorCase("Sale50", "銷貨", "stock", 50);
         editorCase("Sale5", "銷貨", "stock", 5);
+        benchmark::RegisterBenchmark(("Editor/" + engine + "/AddLine200").c_str(), addLineToLongDocument, pg)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(50);
         benchmark::RegisterBenchmark(("Editor/" + engine + "/NewGoods50").c_str(), receipt, pg)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)

@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace quelt {
@@ -187,11 +188,116 @@ Expected<bool> numberTaken(qdb::Connection &connection, const NumberSource &sour
     return !rows->empty() && rows->front().value(0).toLongLong() > 0;
 }
 
-Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &source, const QString &stem,
-                             const QStringList &reserved)
+namespace {
+
+// "<kind column> = ?" with the kind bound, after " and "; nothing for a
+// family without kinds.
+void addKindCondition(QString &sql, QVariantList &values, const NumberSource &source)
 {
-    if (stem.isEmpty())
-        return Result::refused(kBadDate);
+    if (source.kindColumn.isEmpty())
+        return;
+    sql += QStringLiteral(" and ") + source.kindColumn + QStringLiteral(" = ?");
+    values << source.kind;
+}
+
+// The greatest sequence of the numbers that are `stem` + `width` digits,
+// read from the family's index (company, kind, number) as one row: the
+// highest such number in text order. -1 when there is none; nullopt when
+// the highest one in that range is not stem + digits (a number typed by
+// hand that the engine's collation puts among them).
+Expected<std::optional<qint64>> greatestOfWidth(qdb::Connection &connection, const NumberSource &source,
+                                                const QString &stem, int width)
+{
+    QString sql = QStringLiteral("select ") + source.numberColumn + QStringLiteral(" from ") + source.table
+                  + QStringLiteral(" where ");
+    QVariantList values;
+    addCompanyCondition(sql, values, source);
+    sql += source.numberColumn + QStringLiteral(" >= ? and ") + source.numberColumn + QStringLiteral(" <= ?");
+    values << QString(stem + QString(width, QLatin1Char('0'))) << QString(stem + QString(width, QLatin1Char('9')));
+    addKindCondition(sql, values, source);
+    sql += QStringLiteral(" and length(") + source.numberColumn + QStringLiteral(") = ?");
+    values << int(stem.size() + width);
+    sql += QStringLiteral(" order by ") + source.numberColumn + QStringLiteral(" desc limit 1");
+    const auto rows = readRows(connection, sql, values, kReadFailure);
+    if (!rows)
+        return rows.result();
+    if (rows->empty())
+        return std::optional<qint64>(-1);
+    const QString number = rows->front().value(0).toString();
+    if (!number.startsWith(stem) || number.size() != stem.size() + width
+        || !allDigits(QStringView(number).mid(stem.size())))
+        return std::optional<qint64>();
+    return std::optional<qint64>(QStringView(number).mid(stem.size()).toLongLong());
+}
+
+// The greatest sequence of the numbers starting with `stem` and the widest
+// sequence width read, one indexed row per width: the family's width, and
+// the next wider one while the narrower is full (999 gives way to 1000).
+// nullopt when the index cannot tell.
+struct StoredSequences {
+    qint64 greatest = -1;
+    int widestRead = 0;
+};
+
+Expected<std::optional<StoredSequences>> greatestStartingWith(qdb::Connection &connection, const NumberSource &source,
+                                                              const QString &stem)
+{
+    StoredSequences stored;
+    qint64 full = 1;
+    for (int i = 0; i < source.sequenceWidth; ++i)
+        full *= 10;
+    for (int width = source.sequenceWidth; width <= 15; ++width, full *= 10) {
+        const auto found = greatestOfWidth(connection, source, stem, width);
+        if (!found)
+            return found.result();
+        if (!*found)
+            return std::optional<StoredSequences>();
+        stored.widestRead = width;
+        if (**found < 0)
+            break;
+        stored.greatest = **found;
+        if (source.fixedWidth || stored.greatest != full - 1)
+            break;
+    }
+    return std::optional<StoredSequences>(stored);
+}
+
+// The greatest sequence of the numbers that contain `stem` after their
+// start (typed by hand), counted by their last digits. Only numbers that do
+// not begin with the stem's first character are read, from the two index
+// ranges beside it: every number the system gives begins with it.
+Expected<qint64> greatestContaining(qdb::Connection &connection, const NumberSource &source, const QString &stem)
+{
+    QString sql;
+    QVariantList values;
+    const struct {
+        const char *comparison;
+        QString bound;
+    } ranges[] = {{" < ?", stem.left(1)}, {" >= ?", QString(QChar(stem.at(0).unicode() + 1))}};
+    for (const auto &range : ranges) {
+        if (!sql.isEmpty())
+            sql += QStringLiteral(" union all ");
+        sql += QStringLiteral("select ") + source.numberColumn + QStringLiteral(" from ") + source.table
+               + QStringLiteral(" where ");
+        addCompanyCondition(sql, values, source);
+        sql += source.numberColumn + QLatin1String(range.comparison) + QStringLiteral(" and ") + source.numberColumn
+               + QStringLiteral(" like ?");
+        values << range.bound << QString(QStringLiteral("%") + stem + QStringLiteral("%"));
+        addKindCondition(sql, values, source);
+    }
+    const auto rows = readRows(connection, sql, values, kReadFailure);
+    if (!rows)
+        return rows.result();
+    qint64 greatest = -1;
+    for (const QVariantList &row : *rows)
+        greatest = std::max(greatest, sequenceIn(source, row.value(0).toString(), stem));
+    return greatest;
+}
+
+// Every number LIKE the stem read and measured here: for the rare range
+// the index cannot tell.
+Expected<qint64> greatestByScan(qdb::Connection &connection, const NumberSource &source, const QString &stem)
+{
     // LIKE narrows the rows (case-blind, with any '%' or '_' of the prefix
     // as wildcards); the exact test is made here.
     QString sql = QStringLiteral("select ") + source.numberColumn + QStringLiteral(" from ") + source.table
@@ -200,10 +306,7 @@ Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &so
     addCompanyCondition(sql, values, source);
     sql += source.numberColumn + QStringLiteral(" like ?");
     values << QString((source.stemAnywhere ? QStringLiteral("%") : QString()) + stem + QStringLiteral("%"));
-    if (!source.kindColumn.isEmpty()) {
-        sql += QStringLiteral(" and ") + source.kindColumn + QStringLiteral(" = ?");
-        values << source.kind;
-    }
+    addKindCondition(sql, values, source);
     const auto rows = readRows(connection, sql, values, kReadFailure);
     if (!rows)
         return rows.result();
@@ -213,6 +316,39 @@ Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &so
         if (!source.stemAnywhere && !number.startsWith(stem))
             continue;
         greatest = std::max(greatest, sequenceIn(source, number, stem));
+    }
+    return greatest;
+}
+
+} // namespace
+
+Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &source, const QString &stem,
+                             const QStringList &reserved)
+{
+    if (stem.isEmpty())
+        return Result::refused(kBadDate);
+    // The greatest stored sequence comes from the index, one row a width;
+    // one more than it is free in every width read, so only a number wider
+    // than those (or found by the scan) is tested.
+    qint64 greatest = 0;
+    int widestRead = 0;
+    const auto starting = greatestStartingWith(connection, source, stem);
+    if (!starting)
+        return starting.result();
+    if (*starting) {
+        greatest = std::max(greatest, (*starting)->greatest);
+        widestRead = (*starting)->widestRead;
+        if (source.stemAnywhere) {
+            const auto containing = greatestContaining(connection, source, stem);
+            if (!containing)
+                return containing.result();
+            greatest = std::max(greatest, *containing);
+        }
+    } else {
+        const auto scanned = greatestByScan(connection, source, stem);
+        if (!scanned)
+            return scanned.result();
+        greatest = *scanned;
     }
     for (const QString &number : reserved)
         if (source.stemAnywhere || number.startsWith(stem))
@@ -224,6 +360,8 @@ Expected<QString> nextNumber(qdb::Connection &connection, const NumberSource &so
         const QString number = composeNumber(stem, sequence, source.sequenceWidth);
         if (reserved.contains(number))
             continue;
+        if (number.size() <= stem.size() + widestRead)
+            return number;
         const auto taken = numberTaken(connection, source, number);
         if (!taken)
             return taken.result();

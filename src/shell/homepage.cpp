@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
@@ -168,11 +169,43 @@ bool HomePage::loadPicture(QLabel *label, const QString &file)
 void HomePage::loadPictures()
 {
     main_home_form = QStringLiteral("flowimageF1");
-    if (!loadPicture(m_background, QStringLiteral("backup.jpg")))
+    // The files are named now (a missing one is told at once) and decoded
+    // after the first paint of the page.
+    auto name = [this](QLabel *label, const QString &file) {
+        if (!QFileInfo(QDir(pictureFolder()).filePath(file)).isFile())
+            return loadPicture(label, file); // told as unreadable
+        label->setProperty(kFileProperty, file);
+        return true;
+    };
+    if (!name(m_background, QStringLiteral("backup.jpg")))
         return;
     for (Picture *p : m_pictures)
-        if (!loadPicture(p, quelt::flowPictureFile(p->info->number, 1)))
+        if (!name(p, quelt::flowPictureFile(p->info->number, 1)))
             return;
+    m_background->installEventFilter(this);
+}
+
+bool HomePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_background && event->type() == QEvent::Paint && !m_decodeAsked) {
+        m_decodeAsked = true;
+        QTimer::singleShot(0, this, [this] { decodePictures(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomePage::decodePictures()
+{
+    m_background->removeEventFilter(this);
+    // A picture the mouse has changed meanwhile keeps what it shows.
+    QList<QLabel *> labels{m_background};
+    for (Picture *p : m_pictures)
+        labels << p;
+    for (QLabel *label : labels) {
+        const QString file = label->property(kFileProperty).toString();
+        if (!file.isEmpty() && label->pixmap().isNull() && !loadPicture(label, file))
+            return;
+    }
 }
 
 HomePage::Picture *HomePage::picture(const QString &window) const

@@ -75,9 +75,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void loadPictures();
+    /// Decodes the pictures named at the start, once the page has been
+    /// painted: the main window shows without waiting for them.
+    void decodePictures();
     void restoreHoveredPicture();
     bool loadPicture(QLabel *label, const QString &file);
 
@@ -88,6 +92,7 @@ private:
     std::array<Picture *, quelt::kFlowPictures.size()> m_pictures{};
     QString m_hoverKey;
     QSet<QString> m_unreadable; // picture files already reported
+    bool m_decodeAsked = false;
 };
 
 namespace quelt {

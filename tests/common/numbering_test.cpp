@@ -155,6 +155,19 @@ TEST_P(NumberingDb, NumbersTypedByHand)
     EXPECT_EQ(next(sale, QStringLiteral("2006/03/10"), QStringLiteral("R_")), QStringLiteral("R_950310001"));
 }
 
+TEST_P(NumberingDb, NumberTypedByHandAmongTheDaysNumbers)
+{
+    // Stem + three characters that are not all digits sorts among the day's
+    // numbers: the next number still follows the greatest real one.
+    const QString sale = QStringLiteral("銷貨");
+    store(sale, QStringLiteral("R950310004"));
+    store(sale, QStringLiteral("R95031050A"));
+    EXPECT_EQ(next(sale, QStringLiteral("2006/03/10")), QStringLiteral("R950310005"));
+    store(sale, QStringLiteral("R950310999"));
+    store(sale, QStringLiteral("R950310A01"));
+    EXPECT_EQ(next(sale, QStringLiteral("2006/03/10")), QStringLiteral("R9503101000"));
+}
+
 TEST_P(NumberingDb, ClashAtSaveRenumbersUntilFree)
 {
     const QString sale = QStringLiteral("銷貨");

@@ -81,6 +81,25 @@ TEST_P(FlowImage, OpensMaximizedWithEveryPictureInItsNormalState)
     EXPECT_EQ(p->exitPicture()->geometry(), QRect(920, 16, 89, 41));
 }
 
+TEST_P(FlowImage, PicturesAreDecodedOnceThePageHasBeenPainted)
+{
+    HomePage *p = page();
+    EXPECT_TRUE(p->background()->pixmap().isNull());
+    EXPECT_TRUE(p->picture(QStringLiteral("stock"))->pixmap().isNull());
+    auto *sale = p->picture(QStringLiteral("stock"));
+    sendMouse(sale, QEvent::MouseMove, Qt::NoButton); // hovered before the decoding
+    p->grab();
+    settle();
+    EXPECT_FALSE(p->background()->pixmap().isNull());
+    for (const quelt::FlowPicture &info : quelt::kFlowPictures) {
+        SCOPED_TRACE(info.window);
+        EXPECT_FALSE(p->picture(QString::fromUtf8(info.window))->pixmap().isNull());
+    }
+    EXPECT_EQ(p->shownFile(QStringLiteral("stock")), QStringLiteral("dsb402.jpg"));
+    EXPECT_EQ(p->background()->pixmap().size(),
+              QPixmap(QDir(main_app_path).filePath(QStringLiteral("fpic/backup.jpg"))).size());
+}
+
 TEST_P(FlowImage, HoverAndPressedImages)
 {
     HomePage *p = page();

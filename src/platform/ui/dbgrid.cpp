@@ -12,6 +12,8 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 #include "platform/db/format.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/mask.h"
@@ -254,9 +256,43 @@ private:
 
 // --- DBGrid ---------------------------------------------------------------
 
+namespace {
+
+// A column is never narrower than its title or the text of its first rows
+// (a sample, not every row): a number or a date cut short cannot be read.
+constexpr int kSampledRows = 50;
+constexpr int kWidestColumn = 400;
+
+int titleWidth(const DBGrid &grid, int column)
+{
+    return QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance(grid.gridColumn(column).title) + 12;
+}
+
+int textWidth(const DBGrid &grid, const DatasetModel &model, int row, int column)
+{
+    return grid.fontMetrics().horizontalAdvance(model.cellText(row, column)) + 8;
+}
+
+// The row markers at the grid's left: with a fixed width (as DBGrid sets
+// it) their size needs no measuring of every row, which Qt otherwise does
+// again whenever the row count changes.
+class RowMarkers : public QHeaderView {
+public:
+    explicit RowMarkers(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override
+    {
+        if (minimumWidth() == maximumWidth())
+            return {maximumWidth(), defaultSectionSize()};
+        return QHeaderView::sizeHint();
+    }
+};
+
+} // namespace
+
 DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetModel(this))
 {
     setModel(m_model);
+    setVerticalHeader(new RowMarkers(this));
     setItemDelegate(new GridDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
@@ -533,18 +569,12 @@ void DBGrid::refresh()
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     m_syncing = true;
     m_model->reset();
-    // A column is never narrower than its title or the text of its first
-    // rows (a sample, not every row): a number or a date cut short cannot
-    // be read.
     auto shownTextWidth = [this](int column) {
-        constexpr int sampledRows = 50;
-        constexpr int widest = 400;
-        int need = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(gridColumn(column).title) + 12;
-        const QFontMetrics cells(font());
-        const int rows = qMin(m_model->rowCount(), sampledRows);
+        int need = titleWidth(*this, column);
+        const int rows = qMin(m_model->rowCount(), kSampledRows);
         for (int row = 0; row < rows; ++row)
-            need = qMax(need, cells.horizontalAdvance(m_model->cellText(row, column)) + 8);
-        return qMin(need, widest);
+            need = qMax(need, textWidth(*this, *m_model, row, column));
+        return qMin(need, kWidestColumn);
     };
     const int n = gridColumnCount();
     for (int i = 0; i < n; ++i) {
@@ -591,6 +621,33 @@ void DBGrid::datasetChanged(qdb::DatasetChange change, qdb::Field *)
         return;
     if (change != qdb::DatasetChange::FieldChanged && change != qdb::DatasetChange::Scrolled)
         m_rowBookmarksDirty = true;
+    // A row added, taken away or moved (a line appended, posted, deleted)
+    // is told to the view without a reset: the view lays out only what
+    // changed, and the column widths stay, widened for the current row.
+    auto followRows = [this] {
+        const int shown = verticalHeader()->count();
+        const int rows = m_model->rowCount();
+        if (std::abs(rows - shown) > 1) {
+            refresh();
+            return;
+        }
+        if (rows != shown) {
+            m_syncing = true;
+            Q_EMIT m_model->layoutAboutToBeChanged();
+            Q_EMIT m_model->layoutChanged();
+            m_syncing = false;
+        }
+        const int row = m_dataset->recNo() - 1;
+        if (row >= 0 && row < kSampledRows) {
+            for (int column = 0; column < gridColumnCount(); ++column) {
+                const int need = qMin(textWidth(*this, *m_model, row, column), kWidestColumn);
+                if (!isColumnHidden(column) && columnWidth(column) < need)
+                    setColumnWidth(column, need);
+            }
+        }
+        syncCurrentRow();
+        viewport()->update();
+    };
     switch (change) {
     case qdb::DatasetChange::Opened:
     case qdb::DatasetChange::Closed:
@@ -598,11 +655,11 @@ void DBGrid::datasetChanged(qdb::DatasetChange change, qdb::Field *)
         refresh();
         break;
     case qdb::DatasetChange::RowsChanged:
-        refresh();
+        followRows();
         break;
     case qdb::DatasetChange::StateChanged:
-        if (m_model->rowCount() != (m_dataset->isActive() ? m_dataset->recordCount() : 0))
-            refresh();
+        if (!m_dataset->isActive() || verticalHeader()->count() != m_model->rowCount())
+            followRows();
         else
             syncCurrentRow();
         viewport()->update();

@@ -226,6 +226,34 @@ TEST(DBGrid, AColumnShowsItsTextAndTitleWhole)
     EXPECT_EQ(grid.columnWidth(3), 300);
 }
 
+// Lines added and taken away one by one reach the view without a fresh
+// layout: the view has every row, the current cell follows the new line, a
+// longer text typed into one of the first rows widens its column, and a
+// width the user dragged is kept.
+TEST(DBGrid, RowsAddedOneByOneAreShownAndWidenTheirColumns)
+{
+    Items it(3);
+    Shown s(it.ds);
+    s.grid.setColumnWidth(2, 150); // dragged wider by the user
+    const QString longNumber = QStringLiteral("R1151213012-0001");
+    for (int i = 0; i < 3; ++i) {
+        it.ds.append();
+        EXPECT_EQ(s.grid.verticalHeader()->count(), 4 + i);
+        EXPECT_EQ(s.grid.currentIndex().row(), 3 + i);
+        it.ds.fieldByName(QStringLiteral("item_no")).setValue(i == 1 ? longNumber : QStringLiteral("P"));
+        it.ds.post();
+    }
+    EXPECT_EQ(s.grid.verticalHeader()->count(), 6);
+    EXPECT_EQ(s.grid.model()->index(4, 0).data().toString(), longNumber);
+    EXPECT_GE(s.grid.columnWidth(0), QFontMetrics(s.grid.font()).horizontalAdvance(longNumber) + 6);
+    EXPECT_EQ(s.grid.columnWidth(2), 150);
+    it.ds.setRecNo(2);
+    it.ds.remove();
+    EXPECT_EQ(s.grid.verticalHeader()->count(), 5);
+    EXPECT_EQ(s.grid.currentIndex().row(), it.ds.recNo() - 1);
+    EXPECT_EQ(s.grid.model()->index(3, 0).data().toString(), longNumber);
+}
+
 // A window closing with a cell editor open may drop its rows before its
 // grid: the editor then closes writing nothing, and nothing crashes.
 TEST(DBGrid, AnOpenCellEditorOutlivingItsRowsWritesNothing)
