@@ -147,11 +147,14 @@ void BulkUpdate(benchmark::State &state, bool pg, BulkChange change)
     qdb::Connection conn;
     conn.open(t->connectionString);
     constexpr int kDocuments = 100;
-    const QString sql = change == BulkChange::Quantities
-                            ? QStringLiteral("update stock_item set stock_num = -stock_num where comp = ? "
-                                             "and stock_no between ? and ?")
-                            : QStringLiteral("update stock_item set item_q2 = coalesce(item_q2, 0) + 1 where comp = ? "
-                                             "and stock_no between ? and ?");
+    const QString sql =
+        change == BulkChange::Quantities
+            ? QStringLiteral("update stock_item set stock_num = -stock_num where comp = ? "
+                             "and stock_type = '進貨' "
+                             "and stock_no between ? and ?")
+            : QStringLiteral(
+                "update stock_item set item_q2 = coalesce(item_q2, 0) + 1 where comp = ? and stock_type = '進貨' "
+                "and stock_no between ? and ?");
     int round = 0;
     for (auto _ : state) {
         // Another hundred documents each round, so no round finds its pages warm from the last.
