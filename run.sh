@@ -12,6 +12,10 @@ cd "$BUILD/bin"
 mkdir -p database temp image
 # The report layouts live in the repository; the program reads them from rep/.
 [ -e rep ] || ln -s "$ROOT/rep" rep
+# Files delivered beside the program (the newsletter's 注意事項.txt).
+for shipped in "$ROOT"/shipped/*; do
+  [ -e "$(basename "$shipped")" ] || ln -s "$shipped" .
+done
 # The link file of the desktop kind, pointing at the embedded database.
 if [ ! -f link.txt ]; then
   (umask 077; printf '2,(local),quelt,admin,harbinex,.\\image\\,.\\database\\,\r\n' > link.txt)

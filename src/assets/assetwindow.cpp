@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "assets/assetlabeldialog.h"
 #include "assets/assetrules.h"
 #include "assets/assetwindowsupport.h"
@@ -232,14 +234,19 @@ void AssetWindow::buildAssetPage(QWidget *page)
     // Figures the register computes or the runs and slips write.
     const std::pair<const char *, const char *> computed[] = {
         {"每期折舊", "for_br"},    {"累計折舊", "for_xr"},     {"未攤金額", "for_nc"}, {"應攤期數", "for_time"},
-        {"累計攤提", "for_odata"}, {"剩餘期數", "time_odata"}, {"增值累計", "for_re"}, {"最近異動日", "for_rdata"},
-        {"減值累計", "for_im"},    {"最近異動日", "for_idata"}};
+        {"累計攤提", "for_odata"}, {"剩餘期數", "time_odata"}, {"增值累計", "for_re"}, {"減值累計", "for_im"}};
     for (const auto &[caption, field] : computed) {
         qui::DBEdit *e = edit(field, field);
         e->setReadOnly(true);
         setLocked(e, true);
         place(caption, e);
     }
+    // One date for the latest revaluation or devaluation, whichever is later.
+    m_lastChangeEdit = new QLineEdit(page);
+    m_lastChangeEdit->setObjectName(QStringLiteral("lastChangeEdit"));
+    m_lastChangeEdit->setReadOnly(true);
+    setLocked(m_lastChangeEdit, true);
+    place("最近異動日", m_lastChangeEdit);
     m_finishedNotice = new QLabel(QStringLiteral("※此財產已攤提完畢"), page);
     m_finishedNotice->setObjectName(QStringLiteral("finishedNotice"));
     m_finishedNotice->setStyleSheet(QStringLiteral("color: red"));
@@ -480,6 +487,10 @@ void AssetWindow::showAsset()
     const bool finished = !fresh && m_assets.isActive() && !m_assets.isEmpty()
                           && m_assets.fieldByName(QStringLiteral("time_odata")).asInteger() <= 0;
     m_finishedNotice->setVisible(finished);
+    const bool shown = m_assets.isActive() && !m_assets.isEmpty();
+    m_lastChangeEdit->setText(shown ? std::max(m_assets.fieldByName(QStringLiteral("for_rdata")).asString(),
+                                               m_assets.fieldByName(QStringLiteral("for_idata")).asString())
+                                    : QString());
     if (!m_assets.isEditing())
         m_residualTyped = false;
 }

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -57,6 +58,7 @@ public:
     QPushButton *exportButton() const { return m_exportButton; }
     QPushButton *rebuildButton() const { return m_rebuildButton; }
     QLabel *finishedNotice() const { return m_finishedNotice; }
+    QLineEdit *lastChangeEdit() const { return m_lastChangeEdit; }
     QLabel *pictureCaption() const { return m_pictureCaption; }
     QLabel *picture() const { return m_picture; }
     /// The panel of the current depreciation line ("*** 本 期 狀 況 ***").
@@ -139,6 +141,7 @@ private:
     qui::DBEdit *m_priorAmountEdit;
     qui::DBEdit *m_priorPeriodsEdit;
     QLabel *m_finishedNotice;
+    QLineEdit *m_lastChangeEdit;
     QPushButton *m_custodianButton;
     QPushButton *m_departmentButton;
     QPushButton *m_addressButton;

@@ -6,7 +6,7 @@
 #include "assets/assetrules.h"
 #include "common/dbread.h"
 #include "common/numfmt.h"
-#include "ledger/voucherwriter.h"
+#include "ledger/vouchersession.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 
@@ -378,7 +378,8 @@ Expected<QString> postVoucher(qdb::Connection &connection, const QString &comp, 
     voucher.computeTotals();
     if (!voucher.balances())
         return Result::refused(QStringLiteral("分錄明細借／貸不平衡！請重新確認！"));
-    const Result written = VoucherWriter(connection).addVoucher(voucher, nullptr, [&](const QString &voucherNumber) {
+    VoucherSession session(connection, comp);
+    const Result written = session.addVoucher(voucher, nullptr, [&](const QString &voucherNumber) {
         // Claimed only while still without voucher: another clerk may have
         // posted the slip since it was read above.
         if (!connection.exec(QStringLiteral("update for_brlist set finc_no = ? where comp = ? and brlist_no = ? "

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "assets/assetwindowsupport.h"
 #include "assets/depreciationrules.h"
 #include "assets/depreciationslippicker.h"
@@ -217,7 +219,10 @@ void DepreciationRunWindow::showSlip()
     m_lines.close();
     if (!fresh && !number.isEmpty())
         dataError(assets::openSlipLines(m_lines, main_comp, number));
-    m_monthsLabel->setText(text("brlist_data") + QStringLiteral(" 至 ") + text("brlist_data1"));
+    // The last month is known once a style is chosen.
+    const QString lastMonth = text("brlist_data1");
+    m_monthsLabel->setText(text("brlist_data")
+                           + (lastMonth.isEmpty() ? QString() : QStringLiteral(" 至 ") + lastMonth));
     m_numberLabel->setText(number);
     m_stampsLabel->setText(text("for_save") + QLatin1Char(' ') + text("for_savetime") + QStringLiteral(" / ")
                            + text("for_lock") + QLatin1Char(' ') + text("for_locktime"));
@@ -293,6 +298,15 @@ void DepreciationRunWindow::run()
         return;
     assets::Slip slip = assets::newSlip(main_comp, text("brlist_data2"), text("brlist_data"), text("for_style"));
     slip.number = text("brlist_no");
+    // A run books its months at once: months still to come are said first.
+    const QString thisMonth = todayText().left(7);
+    if (!slip.style.isEmpty() && slip.lastMonth > thisMonth) {
+        const QString from = std::max(slip.firstMonth, assets::addMonths(thisMonth, 1));
+        if (!qui::confirm(
+                QStringLiteral("本次攤提至 %1,其中 %2 至 %1 尚未到期,確定要攤提嗎?").arg(slip.lastMonth, from),
+                QStringLiteral("攤提確認")))
+            return;
+    }
     const auto lines = assets::runLines(db(), slip);
     if (!dataError(lines.result()))
         return;

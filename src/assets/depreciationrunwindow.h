@@ -32,6 +32,7 @@ public:
     QPushButton *postButton() const { return m_postButton; }
     QPushButton *voucherButton() const { return m_voucherButton; }
     QPushButton *browseButton() const { return m_browseButton; }
+    QLabel *monthsLabel() const { return m_monthsLabel; }
     QLabel *totalsLabel() const { return m_totalsLabel; }
     /// The slip as last printed ("列印", rep/forbrlist.frf).
     qrep::Report &report() { return m_report; }

@@ -158,7 +158,8 @@ std::vector<DocKind> makeKinds()
 
     // Receipts of goods the company may not have yet: new products are
     // added by the save.
-    DocKind newGoodsReceipt = trade(make("進貨", "D07", "S", "S", "ap", +1, +1, "進貨單"), "stock_5");
+    // Captioned as its heading, apart from the purchase receipt.
+    DocKind newGoodsReceipt = trade(make("進貨", "D07", "S", "S", "ap", +1, +1, "新品進貨"), "stock_5");
     newGoodsReceipt.takesHandedOverKind = false;
     newGoodsReceipt.newProducts = true;
     newGoodsReceipt.walkIn = false;

@@ -458,7 +458,7 @@ void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QStr
     }
 }
 
-bool writeComponents(qdb::Dataset &components, const QString &number, const QString &itemNo)
+bool numberComponents(qdb::Dataset &components, const QString &number, const QString &itemNo)
 {
     if (components.isEditing() && !components.post())
         return false;
@@ -473,6 +473,13 @@ bool writeComponents(qdb::Dataset &components, const QString &number, const QStr
         components.post();
         components.next();
     }
+    return true;
+}
+
+bool writeComponents(qdb::Dataset &components, const QString &number, const QString &itemNo)
+{
+    if (!numberComponents(components, number, itemNo))
+        return false;
     if (!components.updateBatch()) {
         qui::showDataError(components.lastError());
         return false;

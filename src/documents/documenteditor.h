@@ -168,9 +168,11 @@ bool appendBillComponents(qdb::Dataset &components, const QString &itemNo, doubl
 /// The component picker: products other than `itemNo` not yet listed, at
 /// quantity 1 (with `unitAndCost` their unit too, no cost).
 void appendPickedComponents(QWidget *owner, qdb::Dataset &components, const QString &itemNo, bool unitAndCost = false);
-/// The components' own "存檔": rows without a product go, the others are
-/// numbered "01", "02", ... under the document's number and the line's
-/// product and written; a failure is shown.
+/// Rows without a product go, the others are numbered "01", "02", ...
+/// under the document's number and the line's product (in memory).
+bool numberComponents(qdb::Dataset &components, const QString &number, const QString &itemNo);
+/// The components' own "存檔": numbered as above and written; a failure is
+/// shown.
 bool writeComponents(qdb::Dataset &components, const QString &number, const QString &itemNo);
 
 } // namespace quelt::editor

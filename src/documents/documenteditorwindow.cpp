@@ -188,6 +188,10 @@ void DocumentEditorWindow::makeComponentPanel()
     m_componentPanel->setObjectName(QStringLiteral("componentPanel"));
     auto *layout = new QVBoxLayout(m_componentPanel);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_componentCaption = new QLabel(m_componentPanel);
+    m_componentCaption->setObjectName(QStringLiteral("componentCaption"));
+    m_componentCaption->hide();
+    layout->addWidget(m_componentCaption);
     auto *row = new QHBoxLayout;
     auto button = [this, row](const QString &caption, const char *name, void (DocumentEditorWindow::*action)()) {
         auto *b = new QPushButton(caption, m_componentPanel);
@@ -212,7 +216,9 @@ void DocumentEditorWindow::makeComponentPanel()
                                         rights().cost);
     m_componentGrid->grid()->onEditButtonClick = [this](int) { pickComponents(); };
     layout->addWidget(m_componentGrid, 1);
-    layout->addWidget(new QLabel(QStringLiteral("變更組合後記得按右邊存檔"), m_componentPanel));
+    m_componentHint = new QLabel(QStringLiteral("變更組合後記得按右邊存檔"), m_componentPanel);
+    m_componentHint->setObjectName(QStringLiteral("componentHint"));
+    layout->addWidget(m_componentHint);
     m_componentPanel->setFixedWidth(380);
     m_componentPanel->hide();
 
@@ -242,6 +248,15 @@ void DocumentEditorWindow::makeComponentPanel()
     });
 }
 
+void DocumentEditorWindow::setComponentCaptions(const QString &caption, const QString &hint)
+{
+    if (!m_componentPanel)
+        return;
+    m_componentCaption->setText(caption);
+    m_componentCaption->setVisible(!caption.isEmpty());
+    m_componentHint->setText(hint);
+}
+
 qui::DBGrid *DocumentEditorWindow::componentGrid() const
 {
     return m_componentGrid ? m_componentGrid->grid() : nullptr;
@@ -255,6 +270,31 @@ void DocumentEditorWindow::openLineComponents()
     m_componentItem = hasLine ? lines().fieldByName(QStringLiteral("item_no")).asString() : QString();
     m_componentLine = hasLine ? lines().bookmark() : qdb::InvalidBookmark;
     quelt::editor::openComponents(m_components, m_session.number(), kind().word, m_componentItem);
+    if (!keepsComponents() || !m_components.isActive())
+        return;
+    // A new order shows the list kept for the product, as unchanged.
+    if (const auto *kept = m_session.keptComponents(m_componentItem)) {
+        for (const quelt::DocumentSession::KeptComponent &row : *kept) {
+            m_components.append();
+            auto set = [this](const char *field, const QVariant &value) {
+                m_components.fieldByName(QLatin1String(field)).setValue(value);
+            };
+            set("sn", row.sn);
+            set("item_ano", row.component);
+            set("item_name", row.name);
+            set("item_ps", row.unit);
+            set("item_q", row.quantity);
+            set("item_cost", row.cost);
+            m_components.post();
+        }
+        m_components.acceptBatch();
+        m_components.first();
+    }
+}
+
+bool DocumentEditorWindow::keepsComponents() const
+{
+    return m_session.isNew() && kind().isManufacturingKind();
 }
 
 QString DocumentEditorWindow::currentLineProduct()
@@ -367,6 +407,21 @@ void DocumentEditorWindow::removeComponent()
 
 bool DocumentEditorWindow::saveComponents()
 {
+    if (m_components.isActive() && keepsComponents()) {
+        // Kept with the new order until its save writes them.
+        if (!quelt::editor::numberComponents(m_components, m_session.number(), m_componentItem))
+            return false;
+        std::vector<quelt::DocumentSession::KeptComponent> rows;
+        for (int r = 1; r <= m_components.recordCount(); ++r) {
+            auto value = [this, r](const char *field) { return m_components.valueAt(r, QLatin1String(field)); };
+            rows.push_back({value("sn").toString(), value("item_ano").toString(), value("item_name").toString(),
+                            value("item_ps").toString(), value("item_q").toDouble(), value("item_cost").toDouble()});
+        }
+        m_session.keepComponents(m_componentItem, std::move(rows));
+        m_components.acceptBatch();
+        updateActions();
+        return true;
+    }
     if (!m_components.isActive() || !quelt::editor::writeComponents(m_components, m_session.number(), m_componentItem))
         return false;
     openLineComponents();
@@ -378,8 +433,10 @@ void DocumentEditorWindow::updateComponentActions()
 {
     if (!m_componentPanel)
         return;
-    const bool editable = m_session.hasDocument() && !m_session.isNew() && !m_session.headerEditing();
-    const bool mayWrite = editable && rights().save;
+    // A new manufacturing order's components are kept until its save.
+    const bool editable =
+        m_session.hasDocument() && (keepsComponents() || (!m_session.isNew() && !m_session.headerEditing()));
+    const bool mayWrite = editable && (keepsComponents() || rights().save);
     m_loadComponentsButton->setEnabled(editable);
     m_removeComponentButton->setEnabled(mayWrite);
     m_saveComponentsButton->setEnabled(mayWrite);

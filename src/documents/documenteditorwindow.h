@@ -170,6 +170,10 @@ public:
     /// follows the current line.
     QPushButton *componentsButton() const { return m_componentsButton; }
     QWidget *componentPanel() const { return m_componentPanel; }
+    /// The caption over the component list (none unless set) and the hint under it.
+    void setComponentCaptions(const QString &caption, const QString &hint);
+    QLabel *componentCaption() const { return m_componentCaption; }
+    QLabel *componentHint() const { return m_componentHint; }
     qui::DBGrid *componentGrid() const;
     QPushButton *loadComponentsButton() const { return m_loadComponentsButton; }
     QPushButton *removeComponentButton() const { return m_removeComponentButton; }
@@ -307,6 +311,8 @@ private:
     void makeComponentPanel();
     void makeTradeHeaderControls();
     void openLineComponents();
+    /// A new manufacturing order keeps its components in the session.
+    bool keepsComponents() const;
     /// The product on the current line as typed, empty without a line.
     QString currentLineProduct();
     /// The component list shows the current line's product as typed: read
@@ -341,6 +347,8 @@ private:
     qdb::Dataset m_components;
     QPushButton *m_componentsButton = nullptr;
     QWidget *m_componentPanel = nullptr;
+    QLabel *m_componentCaption = nullptr;
+    QLabel *m_componentHint = nullptr;
     StripedGrid *m_componentGrid = nullptr; // the components: kinds with a trade header only
     QPushButton *m_loadComponentsButton = nullptr;
     QPushButton *m_removeComponentButton = nullptr;

@@ -237,6 +237,7 @@ bool DocumentSession::reopen()
 
 void DocumentSession::cancel()
 {
+    m_keptComponents.clear();
     m_busy = true;
     for (qdb::Dataset *ds : {&m_lines, &m_parts, &m_money, &m_header}) {
         if (!ds->isActive())
@@ -362,6 +363,7 @@ bool DocumentSession::openRows()
 
 Result DocumentSession::addNew(const QString &number)
 {
+    m_keptComponents.clear();
     if (!m_header.isActive()) {
         // No statement ran yet: an empty selection to append to.
         openWhere(QStringLiteral("and 1 = 0"), {}, QStringLiteral("asc"));
@@ -1011,8 +1013,11 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
                                               [](const posting::PostingLine &line) { return line.quantity == 0; });
         }
     }
-    if (done && !deleting && m_kind->isManufacturingKind())
-        done = posting::explodeMissingComponents(doc, posted, main_price_fmt);
+    if (done && !deleting && m_kind->isManufacturingKind()) {
+        done = writeKeptComponents(number);
+        if (done)
+            done = posting::explodeMissingComponents(doc, posted, main_price_fmt);
+    }
     if (done && m_recountOnSave)
         done = posting::applySoldQuantities(doc);
     if (done && deleting)
@@ -1020,6 +1025,42 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
     if (done && afterWrite)
         done = afterWrite();
     return done;
+}
+
+void DocumentSession::keepComponents(const QString &itemNo, std::vector<KeptComponent> rows)
+{
+    m_keptComponents[itemNo] = std::move(rows);
+}
+
+const std::vector<DocumentSession::KeptComponent> *DocumentSession::keptComponents(const QString &itemNo) const
+{
+    const auto kept = m_keptComponents.find(itemNo);
+    return kept == m_keptComponents.end() ? nullptr : &kept->second;
+}
+
+// The kept lists of the products still on a line, in place of any rows
+// stored under the number.
+Result DocumentSession::writeKeptComponents(const QString &number)
+{
+    QSet<QString> onLines;
+    for (int row = 1; row <= m_lines.recordCount(); ++row)
+        onLines.insert(m_lines.valueAt(row, QStringLiteral("item_no")).toString());
+    for (const auto &[itemNo, rows] : m_keptComponents) {
+        if (!onLines.contains(itemNo))
+            continue;
+        const QVariantList key{main_comp, m_kind->word, number, itemNo};
+        if (!m_db->exec(QStringLiteral("delete from stock_itembom where comp = ? and stock_type = ? and stock_no = ? "
+                                       "and item_no = ?"),
+                        key))
+            return Result::refused(m_db->lastError());
+        for (const KeptComponent &row : rows)
+            if (!m_db->exec(QStringLiteral("insert into stock_itembom (comp, stock_type, stock_no, item_no, sn, "
+                                           "item_ano, item_name, item_ps, item_q, item_cost) "
+                                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            key + QVariantList{row.sn, row.component, row.name, row.unit, row.quantity, row.cost}))
+                return Result::refused(m_db->lastError());
+    }
+    return {};
 }
 
 DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
@@ -1072,6 +1113,7 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     }
     out.renumbered = renumbered;
     out.number = number;
+    m_keptComponents.clear();
     m_currentNumber = number;
     m_mode = Mode::Save;
     if (!deleting && writerOptions.readBack && m_writtenDiffers) {

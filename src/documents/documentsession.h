@@ -31,6 +31,7 @@ struct Posted;
 }
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -196,6 +197,20 @@ public:
     };
     WriterOptions writerOptions;
 
+    // ------------------------------------------------------------ components kept
+
+    /// A component row of a line's product (`stock_itembom`), held in memory.
+    struct KeptComponent {
+        QString sn, component, name, unit;
+        double quantity = 0, cost = 0;
+    };
+    /// The components of the line product `itemNo` of a new manufacturing
+    /// order, kept until its save writes them, in the save's transaction and
+    /// under the number saved; a new document or a cancel forgets them.
+    void keepComponents(const QString &itemNo, std::vector<KeptComponent> rows);
+    /// Those kept for `itemNo`; nullptr when none are.
+    const std::vector<KeptComponent> *keptComponents(const QString &itemNo) const;
+
     // ------------------------------------------------------------ hooks
 
     /// After the kind's defaults of a new header (an editor's currency list).
@@ -229,6 +244,7 @@ private:
     bool prepareOrderMoney();
     void stampNumber(const QString &number);
     Result writeDocument(const QString &number, bool deleting);
+    Result writeKeptComponents(const QString &number);
     Result checkRemovedDeposits();
     Saved saveDocument(bool deleting);
     Result removeRows();
@@ -248,6 +264,7 @@ private:
     qdb::Dataset m_money;
     qdb::Dataset m_settlements;
     Mode m_mode = Mode::Save;
+    std::map<QString, std::vector<KeptComponent>> m_keptComponents;
     bool m_busy = false;
     bool m_givenNumber = false;                               ///< the new document's number is the writer's
     std::optional<std::vector<QVariantList>> m_startCurrency; ///< a new document's currency as read last

@@ -1,49 +1,25 @@
 #pragma once
 
 // The base of the windows over a voucher whose number is fixed by its role
-// (a year's closing voucher, the opening voucher): its header (`fincm`) and
-// lines (`fincd`) read into datasets and edited in memory, a grid of lines
-// with the account picker on `find_acc`, the totals, and the rules of a
-// typed account (name and `find_acct` filled) and amount. The windows write
-// through their rules units (yearendclosing.h, openingentry.h), which go
-// through VoucherWriter; nothing is stored until "存檔". A voucher whose
-// `finm_temp` is "lock" is neither saved nor deleted.
+// (a year's closing voucher, the opening voucher): a voucher session's
+// header and lines on the voucher editor base, the account picker on
+// `find_acc`, a typed account filling `find_name` and `find_acct`, whole
+// totals in the footer and an amount taken only while the other side is 0.
+// The windows write through their rules units (yearendclosing.h,
+// openingentry.h), which go through the session's writing part; nothing is
+// stored until "存檔". A voucher whose `finm_temp` is "lock" is neither saved
+// nor deleted, and its lines are read-only.
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
+#include "ledger/vouchereditorwindow.h"
+#include "ledger/vouchersession.h"
 
-#include "ledger/vouchertotalsbar.h"
-#include "ledger/voucherwriter.h"
-#include "platform/db/dataset.h"
-#include "platform/ui/dbcontrols.h"
-#include "shell/recordwindow.h"
-#include "shell/stripedgrid.h"
-
-class FixedVoucherWindow : public RecordWindow {
+class FixedVoucherWindow : public VoucherEditorWindow {
 public:
-    qdb::Dataset &header() { return m_header; }
-    qdb::Dataset &lines() { return m_lines; }
-    qui::DBGrid *lineGrid() const { return m_lineGrid->grid(); }
-    QLabel *debitTotalLabel() const { return m_totals->debitLabel(); }
-    QLabel *creditTotalLabel() const { return m_totals->creditLabel(); }
-
+    QString shownNumber() const override { return m_session.shownNumber(); }
     /// The voucher shown is stored (not a new one).
     bool isStored() const;
     /// `finm_temp` holds "lock".
     bool isLocked() const;
-    /// Header or lines edited, or lines waiting.
-    bool isEdited() const;
-    /// Edits waiting; a new voucher nobody touched is no unsaved work.
-    bool hasUnsavedChanges() const override;
-    /// "取消": the stored voucher read again (a new one when there is none).
-    void cancelEdits() override;
-    void previousRecord() override {}
-    void nextRecord() override {}
-    void updateActions() override;
-
-    /// The account picker's choice on the current line (a new line when there is none).
-    void pickAccountForLine();
     /// The voucher on screen as the writer takes it.
     quelt::Voucher voucherFromScreen();
 
@@ -57,9 +33,9 @@ protected:
     virtual QString voucherNumber() const = 0;
     /// The values of a new voucher of that number.
     virtual quelt::Voucher newVoucher() const = 0;
+    /// The kind's write of the voucher (after the line edited is posted).
+    virtual quelt::Result writeVoucher(quelt::Voucher &voucher) = 0;
 
-    /// The grid above the lines where a window puts its header fields.
-    QGridLayout *headerLayout() const { return m_headerLayout; }
     /// The row of the window's own buttons above the lines.
     QHBoxLayout *buttonRow() const { return m_buttonRow; }
     /// A read-only box showing `field` of the header.
@@ -77,21 +53,27 @@ protected:
     void appendLines(const std::vector<quelt::VoucherLine> &lines);
     /// Posts an edited line; false when it was refused.
     bool postEditedLine();
-    QString headerText(const char *field) const;
+    QString headerText(const char *field) const { return m_session.headerText(field); }
+    quelt::VoucherSession &session() { return m_session; }
+
+    Offers offers() const override;
+    bool isNewRecord() const override { return m_session.isNew(); }
+    bool isApproved() const override { return isLocked(); }
+    bool untouchedNew() const override { return m_session.untouchedNew(); }
+    bool showNumber(const QString &number) override;
+    void showDefault() override { showVoucher(); }
+    bool showNeighbour(bool) override { return false; }
+    quelt::Result storeApproval(const QString &, const QString &) override { return {}; }
+    std::optional<QString> writeRecord() override;
+    quelt::Result removeRecord() override { return m_session.remove(); }
+    void putPickedAccount(const QString &code) override;
+    bool linesLocked() const override { return isLocked(); }
+    void updateOwnActions() override;
 
 private:
-    void readLines();
     void setUpLineRules();
-    void showTotals();
     bool typeAmount(qdb::Field &amount, const QString &text, const char *otherSide);
-    bool untouchedNewVoucher() const;
 
-    qdb::Dataset m_header;
-    qdb::Dataset m_lines;
-    int m_lineCounter = 0;
-    QVariantList m_newVoucherValues;
-    QGridLayout *m_headerLayout;
+    quelt::VoucherSession m_session;
     QHBoxLayout *m_buttonRow;
-    StripedGrid *m_lineGrid = nullptr;
-    VoucherTotalsBar *m_totals;
 };

@@ -120,7 +120,9 @@ ReportDefinition statementDefinition(const QString &kind, const QString &company
                                      QList<ReportColumn> columns)
 {
     const bool byDepartment = kind == QStringLiteral("部門");
-    ReportDefinition d(byDepartment ? departmentName : companyName, caption, caption, layout);
+    // The department form is named apart on the window bar, its heading the statement's.
+    ReportDefinition d(byDepartment ? departmentName : companyName,
+                       byDepartment ? QStringLiteral("部門") + caption : caption, caption, layout);
     d.filters = std::move(filters);
     if (byDepartment)
         d.filters << ReportFilter(FilterRole::Text, QStringLiteral("部門"), QStringLiteral("dep"));

@@ -3,6 +3,7 @@
 #include "common/numfmt.h"
 #include "ledger/monthlyposting.h"
 #include "ledger/voucherentry.h"
+#include "ledger/vouchersession.h"
 #include "platform/db/connection.h"
 
 namespace quelt {
@@ -45,7 +46,7 @@ Result saveOpening(qdb::Connection &db, Voucher &voucher)
     voucher.number = kOpeningVoucherNumber;
     if (Result prepared = prepareEnteredVoucher(voucher); !prepared)
         return prepared;
-    return VoucherWriter(db).replaceVoucher(voucher);
+    return VoucherSession(db, voucher.comp).replaceVoucher(voucher);
 }
 
 Result postOpening(qdb::Connection &db, const QString &comp)

@@ -33,15 +33,10 @@ OpeningEntryWindow::OpeningEntryWindow(QWidget *owner)
     : FixedVoucherWindow(QStringLiteral("finc_setF"), QStringLiteral("會計開帳作業"), false, false, owner),
       m_company(&db())
 {
-    m_dateField = new DateField(client());
-    m_dateField->setObjectName(QStringLiteral("dateField"));
-    m_dateField->setDataField(&header(), QStringLiteral("finm_dat"));
-    m_postButton = new QPushButton(QStringLiteral("開帳"), client());
-    m_postButton->setObjectName(QStringLiteral("postButton"));
-    m_loadChartButton = new QPushButton(QStringLiteral("載入會計科目"), client());
-    m_loadChartButton->setObjectName(QStringLiteral("loadChartButton"));
-    m_unlockButton = new QPushButton(QStringLiteral("取消"), client());
-    m_unlockButton->setObjectName(QStringLiteral("unlockButton"));
+    m_dateField = makeDateField(QStringLiteral("finm_dat"));
+    m_postButton = makeButton(QStringLiteral("開帳"), QStringLiteral("postButton"), client());
+    m_loadChartButton = makeButton(QStringLiteral("載入會計科目"), QStringLiteral("loadChartButton"), client());
+    m_unlockButton = makeButton(QStringLiteral("取消"), QStringLiteral("unlockButton"), client());
 
     addVoucherFields(0, QStringLiteral("開帳月份"), m_dateField, QStringLiteral("開帳人"));
     buttonRow()->addWidget(m_postButton);
@@ -74,23 +69,16 @@ void OpeningEntryWindow::loadChart()
         appendLines(*lines);
 }
 
-void OpeningEntryWindow::save()
+quelt::Result OpeningEntryWindow::writeVoucher(quelt::Voucher &voucher)
 {
-    if (isLocked() || !postEditedLine())
-        return;
-    quelt::Voucher voucher = voucherFromScreen();
-    voucher.user = main_user_name;
-    voucher.enteredOn = todayText();
-    if (quelt::dataError(quelt::saveOpening(db(), voucher)))
-        showVoucher();
+    return quelt::saveOpening(db(), voucher);
 }
 
-void OpeningEntryWindow::deleteRecord()
+VoucherEditorWindow::Offers OpeningEntryWindow::offers() const
 {
-    if (!isStored() || isLocked() || !qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
-        return;
-    if (quelt::dataError(quelt::VoucherWriter(db()).deleteVoucher(main_comp, quelt::kOpeningVoucherNumber)))
-        showVoucher();
+    Offers o = FixedVoucherWindow::offers();
+    o.print = true;
+    return o;
 }
 
 void OpeningEntryWindow::postOpening()
@@ -133,9 +121,9 @@ void OpeningEntryWindow::print()
     m_report.showPreview(this);
 }
 
-void OpeningEntryWindow::updateActions()
+void OpeningEntryWindow::updateOwnActions()
 {
-    FixedVoucherWindow::updateActions();
+    FixedVoucherWindow::updateOwnActions();
     if (!m_postButton)
         return;
     const bool locked = isLocked();
@@ -144,5 +132,4 @@ void OpeningEntryWindow::updateActions()
     m_unlockButton->setEnabled(locked);
     m_loadChartButton->setEnabled(!locked);
     m_dateField->setEnabled(!locked);
-    toolbar()->printButton()->setEnabled(!isEdited() && isStored() && rights().print);
 }

@@ -29,15 +29,15 @@ public:
     void loadChart();
     /// The button "取消": the lock taken off.
     void unlock();
-    void save() override;
-    void deleteRecord() override;
     /// "列印": rep/fincno-1.frf over the header and its lines.
     void print() override;
-    void updateActions() override;
 
 protected:
     QString voucherNumber() const override;
     quelt::Voucher newVoucher() const override;
+    quelt::Result writeVoucher(quelt::Voucher &voucher) override;
+    Offers offers() const override;
+    void updateOwnActions() override;
 
 private:
     DateField *m_dateField = nullptr;

@@ -8,7 +8,6 @@
 #include "common/dbread.h"
 #include "common/globals.h"
 #include "common/numbering.h"
-#include "ledger/accountpicker.h"
 #include "ledger/chartrules.h"
 #include "ledger/standardentrypicker.h"
 #include "ledger/voucherentry.h"
@@ -61,20 +60,12 @@ void setOnEveryRow(qdb::Dataset &ds, const char *name, const QString &value)
         }
 }
 
-QPushButton *namedButton(const char *caption, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
 } // namespace
 
 StandardEntryWindow::StandardEntryWindow(const quelt::EntryKind &kind, QWidget *owner)
-    : RecordWindow(owner), m_kind(kind), m_header(&db()), m_lines(&db()), m_schedule(&db()), m_currencies(&db())
+    : VoucherEditorWindow(kind.windowName, kind.title, owner), m_kind(kind), m_header(&db()), m_lines(&db()),
+      m_schedule(&db()), m_currencies(&db())
 {
-    setObjectName(m_kind.windowName);
-    setWindowTitle(m_kind.title);
     m_header.setName(QStringLiteral("finm_adoq"));
     m_lines.setName(QStringLiteral("find_adoq"));
     m_schedule.setName(QStringLiteral("finp_adoq"));
@@ -85,25 +76,13 @@ StandardEntryWindow::StandardEntryWindow(const quelt::EntryKind &kind, QWidget *
     if (!m_currencies.open())
         quelt::dataError(m_currencies.lastError());
     m_departments = quelt::departmentNames(db());
+    bindRecord(m_header, m_lines, {&m_schedule});
     buildControls();
-    for (qdb::Dataset *ds : {&m_header, &m_lines, &m_schedule}) {
-        watchForLeave(ds);
-        ds->addListener(this, [this](qdb::Dataset &, qdb::DatasetChange change, qdb::Field *) {
-            if (change != qdb::DatasetChange::FieldChanged)
-                updateActions();
-        });
-    }
-    showFirst();
+    showDefault();
 }
 
 void StandardEntryWindow::buildControls()
 {
-    m_title = new QLabel(m_kind.title, client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
-
     m_numberEdit = new qui::DBEdit(client());
     m_numberEdit->setObjectName(QStringLiteral("numberEdit"));
     m_numberEdit->setDataField(&m_header, QStringLiteral("sam_no"));
@@ -119,7 +98,7 @@ void StandardEntryWindow::buildControls()
         }
         return number;
     };
-    m_browseButton = namedButton("瀏覽", "browseButton", client());
+    m_browseButton = makeButton(QStringLiteral("瀏覽"), QStringLiteral("browseButton"), client());
     m_memoEdit = new qui::DBEdit(client());
     m_memoEdit->setObjectName(QStringLiteral("memoEdit"));
     m_memoEdit->setDataField(&m_header, QStringLiteral("sam_memo"));
@@ -128,7 +107,7 @@ void StandardEntryWindow::buildControls()
     m_approvedBy = new QLabel(client());
     m_approvedBy->setObjectName(QStringLiteral("approvedBy"));
 
-    auto *head = new QGridLayout;
+    QGridLayout *head = headerLayout();
     head->addWidget(new QLabel(QStringLiteral("分錄編號"), client()), 0, 0);
     head->addWidget(m_numberEdit, 0, 1);
     head->addWidget(m_browseButton, 0, 2);
@@ -139,9 +118,8 @@ void StandardEntryWindow::buildControls()
     head->addWidget(new QLabel(QStringLiteral("覆核人"), client()), 2, 2);
     head->addWidget(m_approvedBy, 2, 3);
     if (m_kind.scheduled) {
-        m_startField = new DateField(client());
+        m_startField = makeDateField(QStringLiteral("sam_from"));
         m_startField->setObjectName(QStringLiteral("startField"));
-        m_startField->setDataField(&m_header, QStringLiteral("sam_from"));
         m_periodsEdit = new qui::DBEdit(client());
         m_periodsEdit->setObjectName(QStringLiteral("periodsEdit"));
         m_periodsEdit->setDataField(&m_header, QStringLiteral("sam_mon"));
@@ -165,52 +143,28 @@ void StandardEntryWindow::buildControls()
     }
 
     m_pages = new QTabWidget(client());
-    auto *linesPage = new QWidget(m_pages);
-    m_addLineButton = namedButton("新增", "addLineButton", linesPage);
-    m_removeLineButton = namedButton("刪除", "removeLineButton", linesPage);
-    m_lineGrid = new StripedGrid(linesPage);
-    qui::DBGrid *grid = m_lineGrid->grid();
-    grid->setObjectName(QStringLiteral("lineGrid"));
-    m_lineGrid->editLines(QStringLiteral("sam_acc"));
-    qui::GridColumn account(QStringLiteral("sam_acc"), QStringLiteral("會計科目"), 90);
-    account.button = true;
-    qui::GridColumn name(QStringLiteral("sam_name"), QStringLiteral("科目名稱"), 140);
-    name.readOnly = true;
-    grid->setColumns({account,
-                      name,
-                      qui::GridColumn::picked(QStringLiteral("sam_cd"), QStringLiteral("借/貸"), 50,
-                                              {QStringLiteral("借"), QStringLiteral("貸")}),
-                      {QStringLiteral("sam_num"), QStringLiteral("百分比"), 60},
-                      qui::GridColumn::picked(QStringLiteral("sam_dep"), QStringLiteral("部門"), 80, m_departments)});
-    grid->setDataset(&m_lines);
-    grid->onEditButtonClick = [this](int) { pickAccountForLine(); };
-    auto *lineButtons = new QHBoxLayout;
-    lineButtons->addWidget(m_addLineButton);
-    lineButtons->addWidget(m_removeLineButton);
-    lineButtons->addStretch(1);
-    auto *linesLayout = new QVBoxLayout(linesPage);
-    linesLayout->addLayout(lineButtons);
-    linesLayout->addWidget(m_lineGrid, 1);
-    m_pages->addTab(linesPage, QStringLiteral("分錄明細"));
+    std::vector<qui::GridColumn> columns = accountColumns(QStringLiteral("sam_acc"), QStringLiteral("sam_name"), 140);
+    columns.insert(columns.end(),
+                   {qui::GridColumn::picked(QStringLiteral("sam_cd"), QStringLiteral("借/貸"), 50,
+                                            {QStringLiteral("借"), QStringLiteral("貸")}),
+                    {QStringLiteral("sam_num"), QStringLiteral("百分比"), 60},
+                    qui::GridColumn::picked(QStringLiteral("sam_dep"), QStringLiteral("部門"), 80, m_departments)});
+    makeLineGrid(client(), QStringLiteral("sam_acc"), columns);
+    addLinesPage(m_pages);
     if (m_kind.scheduled)
         m_pages->addTab(buildSchedulePage(m_pages), QStringLiteral("分攤明細"));
 
-    auto *layout = new QVBoxLayout(client());
-    layout->addWidget(m_title);
-    layout->addLayout(head);
-    layout->addWidget(m_pages, 1);
+    frameLayout()->addWidget(m_pages, 1);
 
     connect(m_browseButton, &QPushButton::clicked, this, [this] { browse(); });
-    connect(m_addLineButton, &QPushButton::clicked, this, [this] { addLineWithAccount(); });
-    connect(m_removeLineButton, &QPushButton::clicked, this, [this] { removeLine(); });
 }
 
 QWidget *StandardEntryWindow::buildSchedulePage(QWidget *parent)
 {
     auto *page = new QWidget(parent);
-    m_addScheduleButton = namedButton("新增", "addScheduleButton", page);
-    m_removeScheduleButton = namedButton("刪除", "removeScheduleButton", page);
-    m_generateButton = namedButton("產生分期", "generateButton", page);
+    m_addScheduleButton = makeButton(QStringLiteral("新增"), QStringLiteral("addScheduleButton"), page);
+    m_removeScheduleButton = makeButton(QStringLiteral("刪除"), QStringLiteral("removeScheduleButton"), page);
+    m_generateButton = makeButton(QStringLiteral("產生分期"), QStringLiteral("generateButton"), page);
     m_scheduleGrid = new StripedGrid(page);
     qui::DBGrid *grid = m_scheduleGrid->grid();
     grid->setObjectName(QStringLiteral("scheduleGrid"));
@@ -245,14 +199,14 @@ QString StandardEntryWindow::shownNumber() const
     return headerText("sam_no");
 }
 
-bool StandardEntryWindow::isNewEntry() const
+bool StandardEntryWindow::isNewRecord() const
 {
     return m_header.state() == qdb::DatasetState::Insert;
 }
 
 bool StandardEntryWindow::isApproved() const
 {
-    return !isNewEntry() && !headerText("sam_lock").isEmpty();
+    return !isNewRecord() && !headerText("sam_lock").isEmpty();
 }
 
 bool StandardEntryWindow::openHeader(const QString &where, const QVariantList &values, const QString &order)
@@ -278,7 +232,7 @@ bool StandardEntryWindow::showEntry(const QString &number)
     return openHeader(QStringLiteral(" and sam_no = ?"), {number}, QStringLiteral("sam_no"));
 }
 
-void StandardEntryWindow::showFirst()
+void StandardEntryWindow::showDefault()
 {
     if (!openHeader(QString(), {}, QStringLiteral("sam_no")))
         addRecord();
@@ -310,8 +264,8 @@ void StandardEntryWindow::readDetails()
             setUpScheduleRules();
         applyAmountMask();
     }
-    m_numberEdit->setReadOnly(!isNewEntry());
-    qui::setBackground(m_numberEdit, isNewEntry() ? 0xFFFFFFu : 0xC0C0C0u);
+    m_numberEdit->setReadOnly(!isNewRecord());
+    qui::setBackground(m_numberEdit, isNewRecord() ? 0xFFFFFFu : 0xC0C0C0u);
     showStamps();
     updateActions();
 }
@@ -336,15 +290,9 @@ void StandardEntryWindow::setUpLineRules()
         if (field(ds, "sam_acc").isEmpty())
             ds.remove();
     };
-    qdb::Field &account = m_lines.fieldByName(QStringLiteral("sam_acc"));
-    account.setEditMask(QStringLiteral("9999-999;0;_"));
-    account.onSetText = [this](qdb::Field &, const QString &text) {
-        const QString code = quelt::typedAccountCode(text);
-        if (!quelt::dataError(quelt::checkLineAccount(db(), main_comp, code)))
-            return false;
-        putAccountOnLine(code);
-        return true;
-    };
+    ruleTypedAccount(
+        QStringLiteral("sam_acc"), QStringLiteral("資料錯誤"), [this](const QString &code) { putPickedAccount(code); },
+        accountMask());
 }
 
 void StandardEntryWindow::setUpScheduleRules()
@@ -377,7 +325,7 @@ void StandardEntryWindow::showStamps()
     m_approvedBy->setText(QString(headerText("sam_lock") + QLatin1Char(' ') + headerText("sam_locktime")).trimmed());
 }
 
-void StandardEntryWindow::putAccountOnLine(const QString &code)
+void StandardEntryWindow::putPickedAccount(const QString &code)
 {
     const auto account = quelt::readChartAccount(db(), main_comp, code);
     if (!quelt::dataError(account.result()))
@@ -393,9 +341,9 @@ void StandardEntryWindow::putAccountOnLine(const QString &code)
 
 void StandardEntryWindow::addRecord()
 {
-    if (isEdited() && !untouchedNewEntry())
+    if (hasUnsavedChanges())
         return;
-    m_numberBeforeNew = isNewEntry() ? m_numberBeforeNew : shownNumber();
+    rememberNumberBeforeNew();
     openHeader(QStringLiteral(" and 1 = 0"), {}, QStringLiteral("sam_no"));
     if (!m_header.append())
         return;
@@ -407,9 +355,7 @@ void StandardEntryWindow::addRecord()
         setField(m_header, "sam_mon", 1);
     }
     readDetails();
-    m_newEntryValues.clear();
-    for (int i = 0; i < m_header.fieldCount(); ++i)
-        m_newEntryValues << m_header.field(i).value();
+    m_newEntryValues = quelt::rowValues(m_header);
     m_numberEdit->setFocus();
 }
 
@@ -421,22 +367,20 @@ bool StandardEntryWindow::postDetails()
     return true;
 }
 
-void StandardEntryWindow::save()
+std::optional<QString> StandardEntryWindow::writeRecord()
 {
-    if (!m_header.isActive() || m_header.isEmpty() || isApproved() || !postDetails())
-        return;
-    if (!m_numberEdit->commit())
-        return;
+    if (!postDetails() || !m_numberEdit->commit())
+        return std::nullopt;
     const QString number = headerText("sam_no").trimmed();
     if (number.isEmpty()) {
         quelt::dataError(QStringLiteral("請輸入分錄編號類別！"));
         m_numberEdit->setFocus();
-        return;
+        return std::nullopt;
     }
     if (m_kind.scheduled && headerText("sam_cur").isEmpty()) {
         quelt::dataError(QStringLiteral("請輸入幣別！"));
         m_currencyBox->setFocus();
-        return;
+        return std::nullopt;
     }
     // A schedule row without a real date would make no voucher; two rows of
     // one date would be one instalment stored twice.
@@ -449,19 +393,19 @@ void StandardEntryWindow::save()
                 checked = quelt::Result::refused(QStringLiteral("分期日期重複：%1").arg(date));
             if (!quelt::dataError(checked)) {
                 m_pages->setCurrentIndex(1);
-                return;
+                return std::nullopt;
             }
             dates.insert(date);
         }
     }
-    if (isNewEntry()) {
+    if (isNewRecord()) {
         const auto taken = quelt::entryNumberTaken(db(), main_comp, m_kind.word, number);
         if (!quelt::dataError(taken.result()))
-            return;
+            return std::nullopt;
         if (*taken) {
             quelt::dataError(QStringLiteral("分錄編號重複！"));
             m_numberEdit->setFocus();
-            return;
+            return std::nullopt;
         }
         setField(m_header, "sam_save", main_user_name);
         setField(m_header, "sam_savetime", todayText());
@@ -470,7 +414,7 @@ void StandardEntryWindow::save()
     setOnEveryRow(m_schedule, "sam_no", number);
     setOnEveryRow(m_schedule, "sam_cur", headerText("sam_cur"));
     if (m_header.isEditing() && !m_header.post())
-        return;
+        return std::nullopt;
     std::vector<qdb::Dataset *> batches;
     if (m_schedule.isActive())
         batches.push_back(&m_schedule);
@@ -479,73 +423,40 @@ void StandardEntryWindow::save()
     QString error;
     if (!qdb::updateBatches(db(), batches, &error)) {
         quelt::dataError(error);
-        return; // nothing written; the edits stay
+        return std::nullopt; // nothing written; the edits stay
     }
-    showEntry(number);
+    return number;
 }
 
-void StandardEntryWindow::deleteRecord()
+quelt::Result StandardEntryWindow::checkRemovable() const
 {
-    const QString number = shownNumber();
-    if (number.isEmpty() || isNewEntry() || isApproved())
-        return;
-    if (m_schedule.isActive() && !m_schedule.isEmpty()) {
-        quelt::dataError(QStringLiteral("已有分攤明細不可以刪除！"));
-        return;
-    }
-    if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
-        return;
-    if (!quelt::dataError(quelt::deleteEntry(db(), main_comp, m_kind.word, number)))
-        return;
+    if (m_schedule.isActive() && !m_schedule.isEmpty())
+        return quelt::Result::refused(QStringLiteral("已有分攤明細不可以刪除！"));
+    return {};
+}
+
+quelt::Result StandardEntryWindow::removeRecord()
+{
+    return quelt::deleteEntry(db(), main_comp, m_kind.word, shownNumber());
+}
+
+void StandardEntryWindow::showAfterRemoval(const QString &number)
+{
     if (!openHeader(QStringLiteral(" and sam_no > ?"), {number}, QStringLiteral("sam_no"))
         && !openHeader(QStringLiteral(" and sam_no < ?"), {number}, QStringLiteral("sam_no desc")))
         addRecord();
 }
 
-void StandardEntryWindow::cancelEdits()
-{
-    if (isNewEntry()) {
-        if (m_numberBeforeNew.isEmpty() || !showEntry(m_numberBeforeNew))
-            showFirst();
-        return;
-    }
-    const QString number = shownNumber();
-    if (!showEntry(number))
-        showFirst();
-}
-
-void StandardEntryWindow::previousRecord()
+bool StandardEntryWindow::showNeighbour(bool forward)
 {
     const QString number = shownNumber();
-    if (!openHeader(QStringLiteral(" and sam_no < ?"), {number}, QStringLiteral("sam_no desc")))
-        showEntry(number);
+    return forward ? openHeader(QStringLiteral(" and sam_no > ?"), {number}, QStringLiteral("sam_no"))
+                   : openHeader(QStringLiteral(" and sam_no < ?"), {number}, QStringLiteral("sam_no desc"));
 }
 
-void StandardEntryWindow::nextRecord()
+quelt::Result StandardEntryWindow::storeApproval(const QString &by, const QString &on)
 {
-    const QString number = shownNumber();
-    if (!openHeader(QStringLiteral(" and sam_no > ?"), {number}, QStringLiteral("sam_no")))
-        showEntry(number);
-}
-
-void StandardEntryWindow::approve()
-{
-    writeApproval(main_user_name, todayText());
-}
-
-void StandardEntryWindow::withdrawApproval()
-{
-    writeApproval(QStringLiteral(""), QStringLiteral(""));
-}
-
-void StandardEntryWindow::writeApproval(const QString &by, const QString &on)
-{
-    const QString number = shownNumber();
-    if (number.isEmpty() || isEdited())
-        return;
-    if (!quelt::dataError(quelt::writeEntryApproval(db(), main_comp, m_kind.word, number, by, on)))
-        return;
-    showEntry(number);
+    return quelt::writeEntryApproval(db(), main_comp, m_kind.word, shownNumber(), by, on);
 }
 
 void StandardEntryWindow::browse()
@@ -555,39 +466,6 @@ void StandardEntryWindow::browse()
     const std::optional<ChosenStandardEntry> chosen = StandardEntryPicker::pick(this, m_kind.word);
     if (chosen)
         showEntry(chosen->number);
-}
-
-void StandardEntryWindow::addLineWithAccount()
-{
-    if (!m_lines.isActive())
-        return;
-    const std::optional<PickedAccount> picked = AccountPicker::pick(this);
-    if (!picked || picked->code.size() < 4)
-        return;
-    if (m_lines.isEditing() && !m_lines.post())
-        return;
-    if (m_lines.append())
-        putAccountOnLine(picked->code);
-}
-
-void StandardEntryWindow::pickAccountForLine()
-{
-    if (!m_lines.isActive() || m_lines.isEmpty())
-        return;
-    const std::optional<PickedAccount> picked = AccountPicker::pick(this);
-    if (picked && picked->code.size() >= 4)
-        putAccountOnLine(picked->code);
-}
-
-void StandardEntryWindow::removeLine()
-{
-    if (!m_lines.isActive() || m_lines.isEmpty())
-        return;
-    if (m_lines.state() == qdb::DatasetState::Insert)
-        m_lines.cancel();
-    else
-        m_lines.remove();
-    updateActions();
 }
 
 void StandardEntryWindow::addScheduleRow()
@@ -638,50 +516,21 @@ void StandardEntryWindow::generateSchedule()
     m_schedule.first();
 }
 
-bool StandardEntryWindow::isEdited() const
+bool StandardEntryWindow::untouchedNew() const
 {
-    const auto edited = [](const qdb::Dataset &ds) {
-        return ds.isActive() && (ds.isEditing() || ds.hasPendingChanges());
-    };
-    return edited(m_header) || edited(m_lines) || edited(m_schedule);
+    return isNewRecord() && m_lines.isEmpty() && (!m_schedule.isActive() || m_schedule.isEmpty())
+           && quelt::sameRowValues(m_header, m_newEntryValues);
 }
 
-bool StandardEntryWindow::untouchedNewEntry() const
+VoucherEditorWindow::Offers StandardEntryWindow::offers() const
 {
-    if (!isNewEntry() || m_newEntryValues.size() != m_header.fieldCount() || !m_lines.isEmpty()
-        || (m_schedule.isActive() && !m_schedule.isEmpty()))
-        return false;
-    for (int i = 0; i < m_header.fieldCount(); ++i)
-        if (m_header.field(i).value() != m_newEntryValues.at(i))
-            return false;
-    return true;
+    Offers o;
+    o.stepFromNew = false;
+    o.freshLineNeedsRow = true;
+    return o;
 }
 
-bool StandardEntryWindow::hasUnsavedChanges() const
+void StandardEntryWindow::updateOwnActions()
 {
-    return isEdited() && !untouchedNewEntry();
-}
-
-void StandardEntryWindow::updateActions()
-{
-    if (!m_lineGrid)
-        return;
-    RecordToolbar *t = toolbar();
-    const bool editing = isEdited();
-    const bool stored = !isNewEntry() && !shownNumber().isEmpty();
-    const bool approved = isApproved();
-    const bool headerBrowsing = m_header.isActive() && m_header.state() == qdb::DatasetState::Browse;
-    const quelt::Rights &r = rights();
-    t->searchButton()->setEnabled(false);
-    t->addButton()->setEnabled(!editing && r.add);
-    t->deleteButton()->setEnabled(!editing && stored && !approved && r.remove);
-    t->saveButton()->setEnabled(editing && !approved && r.save);
-    t->cancelButton()->setEnabled(editing);
-    t->printButton()->setEnabled(false);
-    t->previousButton()->setEnabled(!editing && stored);
-    t->nextButton()->setEnabled(!editing && stored);
-    t->approveButton()->setEnabled(headerBrowsing && !editing && stored && !approved && r.approve);
-    t->withdrawButton()->setEnabled(headerBrowsing && !editing && approved && r.approve);
-    t->reloadButton()->setEnabled(true);
-    m_browseButton->setEnabled(!editing);
+    m_browseButton->setEnabled(!isEdited());
 }

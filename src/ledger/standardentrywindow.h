@@ -15,28 +15,19 @@
 #include <QTabWidget>
 
 #include "ledger/standardentries.h"
-#include "master/datefield.h"
-#include "platform/db/dataset.h"
-#include "platform/ui/dbcontrols.h"
-#include "shell/recordwindow.h"
-#include "shell/stripedgrid.h"
+#include "ledger/vouchereditorwindow.h"
 
-class StandardEntryWindow final : public RecordWindow {
+class StandardEntryWindow final : public VoucherEditorWindow {
 public:
     StandardEntryWindow(const quelt::EntryKind &kind, QWidget *owner = nullptr);
 
     const quelt::EntryKind &kind() const { return m_kind; }
-    qdb::Dataset &header() { return m_header; }
-    qdb::Dataset &lines() { return m_lines; }
     qdb::Dataset &schedule() { return m_schedule; }
-    qui::DBGrid *lineGrid() const { return m_lineGrid->grid(); }
     qui::DBGrid *scheduleGrid() const { return m_scheduleGrid ? m_scheduleGrid->grid() : nullptr; }
     QTabWidget *pages() const { return m_pages; }
     qui::DBEdit *numberEdit() const { return m_numberEdit; }
     qui::DBEdit *memoEdit() const { return m_memoEdit; }
     QPushButton *browseButton() const { return m_browseButton; }
-    QPushButton *addLineButton() const { return m_addLineButton; }
-    QPushButton *removeLineButton() const { return m_removeLineButton; }
     QLabel *savedByLabel() const { return m_savedBy; }
     QLabel *approvedByLabel() const { return m_approvedBy; }
     // The adjusting kind's controls (null for standard entries).
@@ -49,34 +40,13 @@ public:
     QPushButton *generateButton() const { return m_generateButton; }
 
     /// The number shown; empty for none or a new entry not yet numbered.
-    QString shownNumber() const;
+    QString shownNumber() const override;
 
     /// "新增": a new entry (adjusting: today, amount 0, one period).
     void addRecord() override;
-    /// "存檔": the checks, then schedule, lines and header in one transaction.
-    void save() override;
-    /// "刪除": asked first; lines and header in one transaction.
-    void deleteRecord() override;
-    /// "取消": the shown entry read again; a new one never saved goes.
-    void cancelEdits() override;
-    void reload() override { cancelEdits(); }
-    void previousRecord() override;
-    void nextRecord() override;
-    void approve() override;
-    void withdrawApproval() override;
-    void updateActions() override;
-    bool hasUnsavedChanges() const override;
-    /// Header, lines or schedule being edited or changed.
-    bool isEdited() const;
 
     /// "瀏覽": the entry chosen in the standard-entry picker.
     void browse();
-    /// The lines' "新增": a new line with a picked account.
-    void addLineWithAccount();
-    /// The pick button of "會計科目": a picked account on the current line.
-    void pickAccountForLine();
-    /// The lines' "刪除".
-    void removeLine();
     /// The schedule's "新增", "刪除" and "產生分期".
     void addScheduleRow();
     void removeScheduleRow();
@@ -84,22 +54,36 @@ public:
     /// Shows the entry `number` of the kind; false (nothing shown) when there is none.
     bool showEntry(const QString &number);
 
+protected:
+    Offers offers() const override;
+    bool isNewRecord() const override;
+    bool isApproved() const override;
+    bool untouchedNew() const override;
+    bool showNumber(const QString &number) override { return showEntry(number); }
+    /// The first entry of the kind, or a new one.
+    void showDefault() override;
+    bool showNeighbour(bool forward) override;
+    quelt::Result storeApproval(const QString &by, const QString &on) override;
+    /// The checks, then schedule, lines and header in one transaction.
+    std::optional<QString> writeRecord() override;
+    quelt::Result checkRemovable() const override;
+    /// Lines and header in one transaction.
+    quelt::Result removeRecord() override;
+    /// The entry after the removed one, else the one before, else a new one.
+    void showAfterRemoval(const QString &number) override;
+    void putPickedAccount(const QString &code) override;
+    void updateOwnActions() override;
+
 private:
     void buildControls();
     QWidget *buildSchedulePage(QWidget *parent);
     bool openHeader(const QString &where, const QVariantList &values, const QString &order);
-    void showFirst();
     void readDetails();
     void setUpLineRules();
     void setUpScheduleRules();
-    void putAccountOnLine(const QString &code);
     void showStamps();
     void applyAmountMask();
-    void writeApproval(const QString &by, const QString &on);
-    bool isNewEntry() const;
-    bool isApproved() const;
     bool postDetails();
-    bool untouchedNewEntry() const;
     QString headerText(const char *name) const;
 
     quelt::EntryKind m_kind;
@@ -109,10 +93,8 @@ private:
     qdb::Dataset m_currencies;
     QStringList m_departments;
     int m_lineCounter = 0;
-    QString m_numberBeforeNew;
     QVariantList m_newEntryValues;
 
-    QLabel *m_title = nullptr;
     qui::DBEdit *m_numberEdit = nullptr;
     QPushButton *m_browseButton = nullptr;
     qui::DBEdit *m_memoEdit = nullptr;
@@ -123,9 +105,6 @@ private:
     qui::DBEdit *m_amountEdit = nullptr;
     qui::DBComboBox *m_currencyBox = nullptr;
     QTabWidget *m_pages = nullptr;
-    QPushButton *m_addLineButton = nullptr;
-    QPushButton *m_removeLineButton = nullptr;
-    StripedGrid *m_lineGrid = nullptr;
     QPushButton *m_addScheduleButton = nullptr;
     QPushButton *m_removeScheduleButton = nullptr;
     QPushButton *m_generateButton = nullptr;

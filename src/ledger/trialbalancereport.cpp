@@ -1,8 +1,14 @@
 #include "ledger/trialbalancereport.h"
 
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <iterator>
+
 #include "common/globals.h"
 #include "ledger/monthlyposting.h"
 #include "platform/db/connection.h"
+#include "platform/db/format.h"
 #include "reports/reportrunner.h"
 #include "shell/windowregistry.h"
 
@@ -12,6 +18,11 @@ namespace quelt {
 namespace {
 
 const QString Key = QStringLiteral("試算表");
+
+/// The totals of the screen's columns, in the order the run sums them.
+const QString kTotalNames[] = {QStringLiteral("F01"), QStringLiteral("P06"), QStringLiteral("F02"),
+                               QStringLiteral("P08"), QStringLiteral("F03"), QStringLiteral("F04"),
+                               QStringLiteral("F05")};
 
 /// The range and cumulative sums grouped by `groups` of `finpos` rows
 /// joined as `from`: range debit, its count, range credit, its count,
@@ -51,13 +62,26 @@ ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Da
     if (!ok)
         return ReportResult::failed(db.lastError());
 
+    // The screen's totals row: the columns summed over the accounts.
+    ReportResult result;
     std::vector<QStringList> accountRows;
     accountRows.reserve(accounts.size());
-    for (const QVariantList &r : accounts)
+    for (const QVariantList &r : accounts) {
+        const double balance = r.value(7).toDouble() - r.value(8).toDouble();
         accountRows.push_back({scratchText(r.value(2)), scratchText(r.value(0)), scratchText(r.value(1)),
                                number(r.value(3)), number(r.value(3)), number(r.value(4)), number(r.value(5)),
                                number(r.value(5)), number(r.value(6)), number(r.value(7)), number(r.value(7)),
-                               number(r.value(8)), number(r.value(8))});
+                               number(r.value(8)), number(r.value(8)), postedNumberText(balance)});
+        const double shown[] = {r.value(3).toDouble(),
+                                r.value(4).toDouble(),
+                                r.value(5).toDouble(),
+                                r.value(6).toDouble(),
+                                r.value(7).toDouble(),
+                                r.value(8).toDouble(),
+                                balance};
+        for (size_t i = 0; i < std::size(shown); ++i)
+            result.totals[kTotalNames[i]] += shown[i];
+    }
     std::vector<QStringList> parentRows;
     parentRows.reserve(parents.size());
     for (const QVariantList &r : parents)
@@ -72,7 +96,7 @@ ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Da
                                    QStringLiteral("P05"), QStringLiteral("F01"), QStringLiteral("P06"),
                                    QStringLiteral("P07"), QStringLiteral("F02"), QStringLiteral("P08"),
                                    QStringLiteral("P09"), QStringLiteral("F03"), QStringLiteral("P10"),
-                                   QStringLiteral("F04")},
+                                   QStringLiteral("F04"), QStringLiteral("F05")},
                                   accountRows)
         || !parentScratch.clear()
         || !parentScratch.append({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
@@ -88,7 +112,6 @@ ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Da
                                      accountScratch.ownerValues());
         !opened)
         return ReportResult::failed(opened.message());
-    ReportResult result;
     result.printSources.push_back({QStringLiteral("frDBDataSet1"),
                                    QStringLiteral("select * from report2 where ") + parentScratch.ownerCondition()
                                        + QStringLiteral(" order by P02"),
@@ -119,8 +142,11 @@ ReportDefinition trialBalanceDefinition()
         {QStringLiteral("P06"), QStringLiteral("借方筆數"), 60},
         {QStringLiteral("F02"), QStringLiteral("貸方金額"), 100, ColumnType::Amount},
         {QStringLiteral("P08"), QStringLiteral("貸方筆數"), 60},
-        {QStringLiteral("F03"), QStringLiteral("借方餘額"), 100, ColumnType::Amount},
-        {QStringLiteral("F04"), QStringLiteral("貸方餘額"), 100, ColumnType::Amount},
+        // Cumulative through the to-month, as the printout names them, and
+        // their difference.
+        {QStringLiteral("F03"), QStringLiteral("借方累計"), 110, ColumnType::Amount},
+        {QStringLiteral("F04"), QStringLiteral("貸方累計"), 110, ColumnType::Amount},
+        {QStringLiteral("F05"), QStringLiteral("餘額"), 110, ColumnType::Amount},
     };
     d.rowsSource.clear();
     d.companySource = QStringLiteral("frDBDataSet3");
@@ -132,4 +158,36 @@ ReportDefinition trialBalanceDefinition()
 
 } // namespace quelt
 
-TrialBalanceReport::TrialBalanceReport(QWidget *owner) : ReportWindow(quelt::trialBalanceDefinition(), owner) {}
+TrialBalanceReport::TrialBalanceReport(QWidget *owner) : ReportWindow(quelt::trialBalanceDefinition(), owner)
+{
+    // The totals row under the grid, a box per summed column.
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("合計"), client()));
+    for (const quelt::ReportColumn &c : definition().columns) {
+        if (c.type == quelt::ColumnType::Text && c.field != QLatin1String("P06") && c.field != QLatin1String("P08"))
+            continue;
+        auto *box = new QLineEdit(client());
+        box->setObjectName(c.field + QStringLiteral("Total"));
+        box->setReadOnly(true);
+        box->setAlignment(Qt::AlignRight);
+        box->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(new QLabel(c.title, client()));
+        row->addWidget(box, 1);
+        m_totals.insert(c.field, box);
+    }
+    static_cast<QVBoxLayout *>(client()->layout())->addLayout(row);
+}
+
+QLineEdit *TrialBalanceReport::totalBox(const QString &field) const
+{
+    return m_totals.value(field);
+}
+
+void TrialBalanceReport::resultShown()
+{
+    for (auto box = m_totals.cbegin(); box != m_totals.cend(); ++box) {
+        const double total = result().totals.value(box.key());
+        const bool count = box.key().startsWith(QLatin1Char('P'));
+        box.value()->setText(count ? QString::number(qint64(total)) : qdb::formatFloat(main_amt_mask, total));
+    }
+}

@@ -5,6 +5,9 @@
 // cumulative debit and credit through the to-month, from the "過帳" rows of
 // `finpos` only. Layout rep/flist1.frf.
 
+#include <QHash>
+#include <QLineEdit>
+
 #include "reports/reportdefinition.h"
 #include "reports/reportwindow.h"
 
@@ -16,7 +19,7 @@ namespace quelt {
 /// "試算表": in `report1` one per account and name (P02 parent, P03
 /// account, P04 name, P05/F01 debit of the range, P06 its count, P07/F02
 /// credit, P08 its count, P09/F03 cumulative debit, P10/F04 cumulative
-/// credit), the range sums matched by code and name; in `report2` one per
+/// credit, F05 their difference), the range sums matched by code and name; in `report2` one per
 /// parent (P01 its name in `acct`, P02 code, P03 cumulative debit, P04
 /// cumulative credit, P05..P08 the range as above). Numbers are written with
 /// up to 15 significant digits.
@@ -24,7 +27,16 @@ ReportDefinition trialBalanceDefinition();
 
 } // namespace quelt
 
+/// The grid of accounts with a totals row beneath it.
 class TrialBalanceReport : public ReportWindow {
 public:
     explicit TrialBalanceReport(QWidget *owner = nullptr);
+    /// The total of a grid column ("F01", "P06", ...); nullptr for a column without one.
+    QLineEdit *totalBox(const QString &field) const;
+
+protected:
+    void resultShown() override;
+
+private:
+    QHash<QString, QLineEdit *> m_totals;
 };

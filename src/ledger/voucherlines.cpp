@@ -97,6 +97,24 @@ Expected<double> typedVoucherAmount(qdb::Connection &db, const qdb::Dataset &lin
     return voucherAmount(pattern, value);
 }
 
+QVariantList rowValues(const qdb::Dataset &ds)
+{
+    QVariantList values;
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        values << ds.field(i).value();
+    return values;
+}
+
+bool sameRowValues(const qdb::Dataset &ds, const QVariantList &values)
+{
+    if (values.size() != ds.fieldCount())
+        return false;
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        if (ds.field(i).value() != values.at(i))
+            return false;
+    return true;
+}
+
 QString voucherTotalText(const qdb::Dataset &header, const QString &mask, const char *amount, const char *count)
 {
     return qdb::formatFloat(mask, header.fieldByName(QString::fromLatin1(amount)).asDouble())

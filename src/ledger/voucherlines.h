@@ -32,6 +32,10 @@ VoucherLine voucherLineOf(const qdb::Dataset &lines);
 /// empty text is 0. The value is rounded by the pattern.
 Expected<double> typedVoucherAmount(qdb::Connection &db, const qdb::Dataset &lines, const QString &pattern,
                                     const QString &text);
+/// The values of the current row (a new record's as started).
+QVariantList rowValues(const qdb::Dataset &ds);
+/// True when the current row still holds `values`.
+bool sameRowValues(const qdb::Dataset &ds, const QVariantList &values);
 /// A total of the header as a footer shows it: the amount by `mask` and "  N 筆".
 QString voucherTotalText(const qdb::Dataset &header, const QString &mask, const char *amount, const char *count);
 

@@ -2,6 +2,7 @@
 
 #include "common/dbread.h"
 #include "common/numbering.h"
+#include "ledger/vouchersession.h"
 
 #include <algorithm>
 #include <cmath>
@@ -324,7 +325,7 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
         outcome.result = prepared;
         return outcome;
     }
-    VoucherWriter writer(m_connection);
+    VoucherSession session(m_connection, m_comp);
     QHash<QString, QString> lastOfDay; // voucher stem -> the last number written under it
     const qdb::Bookmark at = list.bookmark();
     list.disableControls();
@@ -341,7 +342,7 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
         voucher.savedBy = user;
         voucher.number = followingNumber(lastOfDay, m_comp, voucher.date);
         QString heldBy; // set when another run took the record meanwhile
-        const Result written = writer.addVoucher(voucher, nullptr, [&](const QString &number) {
+        const Result written = session.addVoucher(voucher, nullptr, [&](const QString &number) {
             Result done = claim(list, number, heldBy);
             if (done && made->alongside)
                 done = made->alongside(number);

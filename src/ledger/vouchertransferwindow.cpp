@@ -95,7 +95,7 @@ VoucherTransferWindow::VoucherTransferWindow(QWidget *owner)
       m_chequeFamily(db(), main_comp), m_depositFamily(db(), main_comp)
 {
     setObjectName(QStringLiteral("finc_tranf"));
-    setWindowTitle(QStringLiteral("拋轉檢查"));
+    setWindowTitle(QStringLiteral("傳票轉入作業"));
     buildControls();
     updateActions();
 }

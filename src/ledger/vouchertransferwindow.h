@@ -1,6 +1,6 @@
 #pragma once
 
-// The voucher transfer ("拋轉檢查", Name "finc_tranf", program code AC08):
+// The voucher transfer ("傳票轉入作業", Name "finc_tranf", program code AC08):
 // one tab per family of records, each a TransferTab on the date range the
 // tabs share: "庫存單據" (trade documents and stock counts), "帳款單據"
 // (settlements), "維修帳款" (repair charges and payments) by the transfer

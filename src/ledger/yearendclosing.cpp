@@ -2,6 +2,7 @@
 
 #include "ledger/monthlyposting.h"
 #include "ledger/voucherentry.h"
+#include "ledger/vouchersession.h"
 #include "platform/db/connection.h"
 
 #include <map>
@@ -96,7 +97,7 @@ Result saveClosing(qdb::Connection &db, Voucher &voucher)
     // A second clerk's closing of the year waits and then replaces this one.
     if (Result locked = lockPostingPeriod(db, voucher.comp, closingPeriod(year)); !locked)
         return locked;
-    if (Result written = VoucherWriter(db).replaceVoucher(voucher); !written)
+    if (Result written = VoucherSession(db, voucher.comp).replaceVoucher(voucher); !written)
         return written;
     if (Result posted = postMonth(db, voucher.comp, closingPeriod(year)); !posted)
         return posted;
@@ -110,7 +111,7 @@ Result deleteClosing(qdb::Connection &db, const QString &comp, int year)
     qdb::Transaction transaction(db);
     if (Result locked = lockPostingPeriod(db, comp, closingPeriod(year)); !locked)
         return locked;
-    if (Result removed = VoucherWriter(db).deleteVoucher(comp, closingVoucherNumber(year)); !removed)
+    if (Result removed = VoucherSession(db, comp).deleteVoucher(closingVoucherNumber(year)); !removed)
         return removed;
     if (Result posted = postMonth(db, comp, closingPeriod(year)); !posted)
         return posted;

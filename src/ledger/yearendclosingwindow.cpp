@@ -84,23 +84,12 @@ void YearEndClosingWindow::buildLines()
     replaceLines(*lines);
 }
 
-void YearEndClosingWindow::save()
+quelt::Result YearEndClosingWindow::writeVoucher(quelt::Voucher &voucher)
 {
-    if (isLocked() || !postEditedLine())
-        return;
-    quelt::Voucher voucher = voucherFromScreen();
-    voucher.user = main_user_name;
-    voucher.enteredOn = qsys::dateText(qsys::today());
-    if (!quelt::dataError(quelt::saveClosing(db(), voucher)))
-        return; // nothing stored; the lines stay on screen
-    showVoucher();
+    return quelt::saveClosing(db(), voucher);
 }
 
-void YearEndClosingWindow::deleteRecord()
+quelt::Result YearEndClosingWindow::removeRecord()
 {
-    if (!isStored() || isLocked() || !qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
-        return;
-    if (!quelt::dataError(quelt::deleteClosing(db(), main_comp, m_shownYear)))
-        return;
-    showVoucher();
+    return quelt::deleteClosing(db(), main_comp, m_shownYear);
 }

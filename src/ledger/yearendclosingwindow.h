@@ -25,12 +25,12 @@ public:
     void openYear();
     /// "結轉": the closing lines of the year on screen, in place of those shown.
     void buildLines();
-    void save() override;
-    void deleteRecord() override;
 
 protected:
     QString voucherNumber() const override;
     quelt::Voucher newVoucher() const override;
+    quelt::Result writeVoucher(quelt::Voucher &voucher) override;
+    quelt::Result removeRecord() override;
 
 private:
     QComboBox *m_yearBox;

@@ -55,6 +55,7 @@ void ManufacturingOrderWindow::buildEditor()
     deposits().onNewRecord = [this](qdb::Dataset &deposit) { depositDefaults(deposit); };
     // The components of the current line are always in view.
     componentsButton()->hide();
+    setComponentCaptions(QStringLiteral("產品料件明細"), QStringLiteral("變更料件後記得按右邊存檔"));
     toggleComponents();
     buildProgressPage();
     if (kind().productionDepartment)

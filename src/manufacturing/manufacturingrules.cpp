@@ -6,6 +6,14 @@
 
 namespace quelt::manufacturing {
 
+QString orderDepartment(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number)
+{
+    return connection
+        .scalar(QStringLiteral("select stock_part from indus_m where comp = ? and stock_type = ? and stock_no = ?"),
+                {comp, kind, number})
+        .toString();
+}
+
 Expected<bool> storedComponents(qdb::Connection &connection, const QString &comp, const QString &kind,
                                 const QString &number, const QString &itemNo)
 {

@@ -20,6 +20,10 @@ namespace quelt::manufacturing {
 Expected<bool> storedComponents(qdb::Connection &connection, const QString &comp, const QString &kind,
                                 const QString &number, const QString &itemNo);
 
+/// The production department (`stock_part`) of the stored order `number`
+/// of `kind`; empty when it has none or cannot be read.
+QString orderDepartment(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number);
+
 /// What the outstanding-component list ("tranrec3") is read for.
 struct ComponentFilter {
     QString comp;

@@ -322,7 +322,25 @@ void MaterialSlipWindow::transferIn()
         }
     }
     m_busy = false;
+    takeOrderDepartment();
     updateActions();
+}
+
+void MaterialSlipWindow::takeOrderDepartment()
+{
+    // A slip for a department takes the one of the first order it drew on,
+    // unless the user chose one.
+    if (!m_departmentBox || !headerText("stock_part").isEmpty())
+        return;
+    for (const quelt::manufacturing::TakenFromOrder &part : m_takenFromOrders) {
+        const QString department =
+            quelt::manufacturing::orderDepartment(mainDb(), main_comp, part.orderKind, part.orderNo);
+        if (department.isEmpty())
+            continue;
+        if (quelt::editor::putInEdit(header()))
+            header().fieldByName(QStringLiteral("stock_part")).setValue(department);
+        return;
+    }
 }
 
 void MaterialSlipWindow::takeFromOrder(const quelt::manufacturing::TakenFromOrder &part)

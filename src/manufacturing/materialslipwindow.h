@@ -70,6 +70,8 @@ private:
 
     /// Keeps `part` as taken over (once, at what was outstanding first).
     void takeFromOrder(const quelt::manufacturing::TakenFromOrder &part);
+    /// An empty "生產部門" takes the department of an order taken over.
+    void takeOrderDepartment();
     /// What the slip's lines citing `part` add up to.
     double quantityOnSlip(const quelt::manufacturing::TakenFromOrder &part);
 

@@ -72,6 +72,6 @@ std::optional<QString> DateField::checkTyped(const QString &typed) const
     const quelt::Result checked = quelt::checkDate(typed);
     if (checked)
         return typed.trimmed();
-    qui::showMessage(checked.message());
+    qui::showMessage(m_wrongDateMessage.isEmpty() ? checked.message() : m_wrongDateMessage);
     return qsys::dateText(qsys::today());
 }

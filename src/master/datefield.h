@@ -34,6 +34,8 @@ public:
     /// A blank box is taken as no date (the open end of a range) instead of
     /// a wrong one.
     void setBlankAllowed(bool allowed) { m_blankAllowed = allowed; }
+    /// The message a wrong date is told with, where a window's own differs.
+    void setWrongDateMessage(const QString &message) { m_wrongDateMessage = message; }
 
     /// The date shown, "yyyy/MM/dd"; empty while the box is blank.
     QString date() const;
@@ -64,5 +66,6 @@ private:
     QPushButton *m_button;
     qui::MonthCalendar *m_calendar;
     bool m_blankAllowed = false;
+    QString m_wrongDateMessage; // empty: the check's own message
     Entry m_entry = Entry::Typed;
 };

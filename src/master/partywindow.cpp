@@ -356,9 +356,11 @@ void PartyWindow::buildRecordPage(QWidget *page)
     auto *webButton = toolButton(QStringLiteral("網頁"), QStringLiteral("webButton"), page);
     QObject::connect(webButton, &QToolButton::clicked, this, [this] { openWebSite(); });
     place(QStringLiteral("網址"), withButton(edit("cus_web", "webEdit", 60), webButton));
-    place(QStringLiteral("稅別"),
-          combo("cus_text", "taxKindBox", {QStringLiteral("免稅"), QStringLiteral("內含"), QStringLiteral("外加")}));
-    place(QStringLiteral("稅率"), edit("cus_rate", "taxRateEdit", 0));
+    m_taxKindBox =
+        combo("cus_text", "taxKindBox", {QStringLiteral("免稅"), QStringLiteral("內含"), QStringLiteral("外加")});
+    place(QStringLiteral("稅別"), m_taxKindBox);
+    m_taxRateEdit = edit("cus_rate", "taxRateEdit", 0);
+    place(QStringLiteral("稅率"), m_taxRateEdit);
     const std::pair<const char *, const char *> codeLists[] = {
         {"cus_ctype", "ctype"}, {"cus_source", "source"}, {"cus_biz", "biz"}, {"cus_area", "area"}};
     const char *codeCaptions[] = {"類別", "來源", "行業", "地區"};
@@ -618,6 +620,7 @@ void PartyWindow::prepareFields()
         return f.setValue(text.left(quelt::PartyShortNameLength));
     };
     m_parties.fieldByName(QStringLiteral("cus_rate")).setDisplayFormat(QStringLiteral("0.00"));
+    m_parties.fieldByName(QStringLiteral("cus_text")).onChange = [this](qdb::Field &) { showTaxRate(); };
     // The longest text each box takes: editors stop there.
     const std::pair<const char *, int> sizes[] = {{"cus_no", quelt::PartyNumberLength},
                                                   {"cus_date", 10},
@@ -664,8 +667,18 @@ void PartyWindow::readCodeLists()
         m_talkList->grid()->column(2).pickList = codeList(QStringLiteral("talk"));
 }
 
+void PartyWindow::showTaxRate()
+{
+    // A tax-free party keeps the company's rate for the day its tax kind
+    // changes; until then the rate is greyed, as nothing is charged by it.
+    const bool taxFree = m_parties.isActive() && !m_parties.isEmpty() && field("cus_text") == QStringLiteral("免稅");
+    m_taxRateEdit->setEnabled(!taxFree);
+    m_taxRateEdit->setToolTip(taxFree ? QStringLiteral("免稅不計稅; 改為內含或外加時依此稅率計稅") : QString());
+}
+
 void PartyWindow::showParty(bool force)
 {
+    showTaxRate();
     if (m_loadingDetails || m_saving || !m_parties.isActive())
         return;
     // While the party is typed in, the list cannot move away from it.

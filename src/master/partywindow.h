@@ -52,6 +52,8 @@ public:
     qui::DBEdit *numberEdit() const { return m_numberEdit; }
     qui::DBEdit *fullNameEdit() const { return m_fullNameEdit; }
     qui::DBEdit *shortNameEdit() const { return m_shortNameEdit; }
+    QComboBox *taxKindBox() const { return m_taxKindBox; }
+    qui::DBEdit *taxRateEdit() const { return m_taxRateEdit; }
     QComboBox *columnBox() const { return m_columnBox; }
     QLineEdit *columnSearchEdit() const { return m_columnSearchEdit; }
     QPushButton *columnSearchButton() const { return m_columnSearchButton; }
@@ -146,6 +148,8 @@ private:
     /// Reloads talks, contacts and addresses of the party shown (forced, or
     /// when another party became current).
     void showParty(bool force);
+    /// The rate box takes part only while the tax kind charges tax.
+    void showTaxRate();
     void loadDetails(const QString &number);
     void reopenAt(const QString &number);
     void applyDate(const QDate &date, const QString &text);
@@ -199,6 +203,8 @@ private:
     qui::MonthCalendar *m_calendar;
 
     qui::DBEdit *m_numberEdit;
+    QComboBox *m_taxKindBox = nullptr;
+    qui::DBEdit *m_taxRateEdit = nullptr;
     qui::DBEdit *m_dateEdit;
     qui::DBEdit *m_fullNameEdit;
     qui::DBEdit *m_shortNameEdit;

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 
+#include "common/globals.h"
 #include "platform/ui/messages.h"
 #include "shell/windowregistry.h"
 
@@ -45,7 +46,10 @@ ProductPicker::ProductPicker(QWidget *owner)
 
 void ProductPicker::prepareFields()
 {
-    resultList().fieldByName(QStringLiteral("item_p0")).setDisplayFormat(QStringLiteral("0.0"));
+    // Prices as the company shows them everywhere else.
+    resultList()
+        .fieldByName(QStringLiteral("item_p0"))
+        .setDisplayFormat(main_price_mask.isEmpty() ? QStringLiteral("0.0") : main_price_mask);
 }
 
 void ProductPicker::addConditions(QString &sql, QVariantList &) const

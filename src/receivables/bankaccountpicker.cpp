@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "master/listrules.h"
 #include "platform/ui/messages.h"
+#include "receivables/cashierfields.h"
 #include "shell/connections.h"
 
 BankAccountPicker::BankAccountPicker(QWidget *owner) : SearchDialog(owner), m_accounts(&Connections::instance()->main)
@@ -20,7 +21,10 @@ BankAccountPicker::BankAccountPicker(QWidget *owner) : SearchDialog(owner), m_ac
                       {QStringLiteral("bank_name"), QStringLiteral("銀行名稱"), 168},
                       {QStringLiteral("bank_acc"), QStringLiteral("帳號"), 185}});
     grid->setDataset(&m_accounts);
-    grid->onDoubleClicked = [this] { chooseCurrent(); };
+    m_chooseButton = quelt::cashier::chooseButton(grid, client(), [this] { chooseCurrent(); });
+    m_chooseButton->setGeometry(8, 372, 90, 28);
+    // The company has a handful of accounts: all of them are listed at once.
+    search(QString());
 }
 
 std::optional<BankAccount> BankAccountPicker::pick(QWidget *owner)

@@ -113,6 +113,9 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
         e->setObjectName(QString::fromLatin1(field));
         e->setDataField(&rows, QString::fromLatin1(field));
         e->setReadOnly(readOnly);
+        // Tab goes from one typed field to the next; shown values are clicked.
+        if (readOnly)
+            e->setFocusPolicy(Qt::ClickFocus);
         return e;
     };
     m_kindBox = new qui::DBComboBox(page);
@@ -124,6 +127,7 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
     m_dateField->setObjectName(QStringLiteral("operationDate"));
     m_dateField->setDataField(&m_operations, QStringLiteral("cop_dat"));
     m_dateField->edit()->setReadOnly(true);
+    m_dateField->edit()->setFocusPolicy(Qt::ClickFocus);
     form->addWidget(new QLabel(QStringLiteral("類別"), page), 0, 0);
     form->addWidget(m_kindBox, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("日期"), page), 0, 2);
@@ -140,14 +144,13 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
         b.box = new QGroupBox(page);
         b.box->setObjectName(QString::fromLatin1(name));
         auto *g = new QGridLayout(b.box);
+        // Made in the order of the form, which is the order of Tab.
         b.bankLabel = new QLabel(QStringLiteral("往來銀行"), b.box);
-        b.bankEdit = bound(rows, "cop_bid", b.box, false);
-        b.browseButton = new QPushButton(QStringLiteral("瀏覽"), b.box);
-        b.amountLabel = new QLabel(QStringLiteral("金額"), b.box);
-        b.amountEdit = bound(rows, "cop_amou", b.box, false);
         g->addWidget(b.bankLabel, 0, 0);
+        b.bankEdit = bound(rows, "cop_bid", b.box, false);
         g->addWidget(b.bankEdit, 0, 1);
         g->addWidget(bound(rows, "cop_bname", b.box), 0, 2);
+        b.browseButton = new QPushButton(QStringLiteral("瀏覽"), b.box);
         g->addWidget(b.browseButton, 0, 3);
         g->addWidget(new QLabel(QStringLiteral("帳號"), b.box), 1, 0);
         g->addWidget(bound(rows, "cop_bacc", b.box), 1, 1);
@@ -155,14 +158,17 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
         g->addWidget(bound(rows, "cop_cur", b.box), 1, 3);
         g->addWidget(new QLabel(QStringLiteral("匯率"), b.box), 2, 0);
         g->addWidget(bound(rows, "cop_num", b.box), 2, 1);
+        b.amountLabel = new QLabel(QStringLiteral("金額"), b.box);
         g->addWidget(b.amountLabel, 2, 2);
+        b.amountEdit = bound(rows, "cop_amou", b.box, false);
         g->addWidget(b.amountEdit, 2, 3);
         form->addWidget(b.box, row, 0, 1, 6);
     };
     makeBox(m_first, m_operations, "firstBox", 2);
     makeBox(m_second, m_other, "secondBox", 3);
     form->addWidget(new QLabel(QStringLiteral("備註"), page), 4, 0);
-    form->addWidget(bound(m_operations, "cop_memo", page, false), 4, 1, 1, 5);
+    m_memoEdit = bound(m_operations, "cop_memo", page, false);
+    form->addWidget(m_memoEdit, 4, 1, 1, 5);
 
     auto *layout = new QVBoxLayout(client());
     layout->addWidget(title);
@@ -177,7 +183,7 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
         set("comp", main_comp);
         set("cop_dat", todayText());
         set("cop_dat2", todayText());
-        set("cop_user", main_user_no);
+        set("cop_user", main_user_name);
         set("cop_type", cb::kWithdrawal);
     };
     // Rows other windows wrote are only listed.

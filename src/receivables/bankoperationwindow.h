@@ -44,6 +44,7 @@ public:
     DateField *operationDate() const { return m_dateField; }
     const BankBox &firstBox() const { return m_first; }
     const BankBox &secondBox() const { return m_second; }
+    qui::DBEdit *memoEdit() const { return m_memoEdit; }
 
     void addRecord() override;
     void save() override;
@@ -81,6 +82,7 @@ private:
     DateField *m_from, *m_to;
     QPushButton *m_queryButton;
     qui::DBComboBox *m_kindBox;
+    qui::DBEdit *m_memoEdit = nullptr;
     DateField *m_dateField;
     BankBox m_first, m_second;
     QString m_lastFilterBank;

@@ -1,5 +1,7 @@
 #include "receivables/cashierfields.h"
 
+#include <QKeyEvent>
+
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/listrules.h"
@@ -48,6 +50,22 @@ QLabel *redHint(const QString &text, QWidget *parent)
     auto *hint = new QLabel(text, parent);
     hint->setStyleSheet(QStringLiteral("color: red"));
     return hint;
+}
+
+QPushButton *chooseButton(qui::DBGrid *list, QWidget *parent, const std::function<void()> &choose)
+{
+    list->onDoubleClicked = choose;
+    list->onKeyPress = [choose](QKeyEvent *event) {
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            return false;
+        choose();
+        return true;
+    };
+    auto *button = new QPushButton(QStringLiteral("選取"), parent);
+    button->setObjectName(QStringLiteral("chooseButton"));
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, parent, choose);
+    return button;
 }
 
 QLabel *titleBand(const QString &text, QWidget *parent)

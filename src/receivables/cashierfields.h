@@ -5,11 +5,15 @@
 // (a from-date picked in the calendar sets the to-date as well).
 
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 #include "master/datefield.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/dbgrid.h"
 
 namespace quelt::cashier {
 
@@ -30,6 +34,10 @@ void setField(qdb::Dataset &rows, const char *field, const QVariant &value);
 
 /// A red hint line of a cashier window or picker.
 QLabel *redHint(const QString &text, QWidget *parent);
+
+/// A picker's "選取": it, a double click on the list and Enter in the list
+/// all run `choose`. The caller places the button.
+QPushButton *chooseButton(qui::DBGrid *list, QWidget *parent, const std::function<void()> &choose);
 
 /// The window's title band in the title colour.
 QLabel *titleBand(const QString &text, QWidget *parent);

@@ -350,6 +350,8 @@ void ChequeBatchWindow::save()
             lines.push_back({text(m_lines, "det_chno"), text(m_lines, "det_chno2"),
                              m_lines.fieldByName(QStringLiteral("det_chamou")).asDouble()});
     }
+    if (!confirmPostDated(header, lines))
+        return;
     bool renumbered = false;
     if (!dataError(ch::postBatch(db(), header, lines, &renumbered)))
         return;
@@ -361,6 +363,20 @@ void ChequeBatchWindow::save()
     m_header->setEnabled(true);
     runQuery();
     m_batches.locate(QStringLiteral("dep_no"), {header.number});
+}
+
+bool ChequeBatchWindow::confirmPostDated(const ch::BatchHeader &header, const std::vector<ch::BatchLine> &lines)
+{
+    const quelt::Expected<QStringList> early = ch::postDatedCheques(db(), header, lines);
+    if (!early)
+        return dataError(early.result());
+    if (early->isEmpty())
+        return true;
+    // The money of a cheque not yet due is not in the bank yet: the clerk
+    // confirms, warned, or the batch stays open.
+    return qui::confirm(QStringLiteral("下列票據尚未到期，%1日 %2 早於到期日：\n%3\n\n確定要%1嗎?")
+                            .arg(header.operation, header.date, early->join(QLatin1Char('\n'))),
+                        QStringLiteral("票據未到期"), QMessageBox::Warning);
 }
 
 void ChequeBatchWindow::cancelEdits()

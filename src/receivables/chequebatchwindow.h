@@ -63,6 +63,9 @@ private:
     void renumber();
     bool fresh() const;
     quelt::cheque::BatchHeader entered() const;
+    /// True unless a cashing batch takes a cheque before its due date and
+    /// the clerk, warned, does not confirm.
+    bool confirmPostDated(const quelt::cheque::BatchHeader &header, const std::vector<quelt::cheque::BatchLine> &lines);
 
     qdb::Dataset m_batches;
     qdb::Dataset m_lines;

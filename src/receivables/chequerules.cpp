@@ -457,6 +457,37 @@ Result writeBatch(qdb::Connection &db, const BatchHeader &h, const std::vector<B
 
 } // namespace
 
+Expected<int> chequesAwaitingTransfer(qdb::Connection &db, const QString &comp, const QString &kind)
+{
+    const QVariant count = db.scalar(
+        QStringLiteral("select count(*) from acct_check c join acct_m m on m.comp = c.comp and m.acct_no = c.acct_no "
+                       "and m.acct_type = c.acct_type where c.comp = ? and c.acct_type = ? and c.acct_checkno <> '' "
+                       "and (m.finc_no is null or m.finc_no = '')"),
+        {comp, kind == kPayable ? QStringLiteral("應付") : QStringLiteral("應收")});
+    if (!count.isValid())
+        return failed(db);
+    return count.toInt();
+}
+
+Expected<QStringList> postDatedCheques(qdb::Connection &db, const BatchHeader &header,
+                                       const std::vector<BatchLine> &lines)
+{
+    QStringList early;
+    if (header.operation != QStringLiteral("兌現") && header.operation != QStringLiteral("貼借兌現"))
+        return early;
+    for (const BatchLine &line : lines) {
+        bool ok = false;
+        const auto rows = db.rows(QStringLiteral("select ch_dat2 from che where comp = ? and ch_no2 = ?"),
+                                  {header.comp, line.managementNumber}, &ok);
+        if (!ok)
+            return failed(db);
+        const QString due = rows.empty() ? QString() : rows.front().value(0).toString();
+        if (due > header.date)
+            early << QStringLiteral("%1 (到期日 %2)").arg(line.number, due);
+    }
+    return early;
+}
+
 Result postBatch(qdb::Connection &db, BatchHeader &header, const std::vector<BatchLine> &lines, bool *renumbered)
 {
     if (renumbered)

@@ -125,6 +125,11 @@ Result saveCheque(qdb::Connection &db, Cheque &cheque, bool *renumbered = nullpt
 /// Deletes a cheque nothing has processed and its registration line.
 Result deleteCheque(qdb::Connection &db, const QString &comp, const QString &managementNumber);
 
+/// How many cheques of the kind's side ("應收票據": receipts, "應付票據":
+/// payments) settlements hold that the register does not list yet: the
+/// voucher transfer of their settlement registers them.
+Expected<int> chequesAwaitingTransfer(qdb::Connection &db, const QString &comp, const QString &kind);
+
 /// A batch's header.
 struct BatchHeader {
     QString comp, number, date, kind, bank, bankName, account, currency;
@@ -154,6 +159,11 @@ void offeredChequesSql(const BatchHeader &header, const QString &keyword, QStrin
 /// currency or bank), the lines, the header, each cheque's status and dates
 /// and, for the cashing operations, one bank movement per cheque.
 /// `header.number` receives the number saved.
+/// The cheques of a cashing batch ("兌現", "貼借兌現") that fall due after
+/// its date, as "number (到期日 date)"; empty for every other operation.
+Expected<QStringList> postDatedCheques(qdb::Connection &db, const BatchHeader &header,
+                                       const std::vector<BatchLine> &lines);
+
 Result postBatch(qdb::Connection &db, BatchHeader &header, const std::vector<BatchLine> &lines,
                  bool *renumbered = nullptr);
 

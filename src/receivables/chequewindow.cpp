@@ -52,6 +52,8 @@ ChequeWindow::ChequeWindow(QWidget *owner, const QString &kind)
     m_history.setName(QStringLiteral("history"));
 
     QLabel *title = quelt::cashier::titleBand(m_kind.kind + QStringLiteral("管理"), client());
+    m_transferNote = quelt::cashier::redHint(QString(), client());
+    m_transferNote->setObjectName(QStringLiteral("transferNote"));
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
     m_list->grid()->setColumns({{QStringLiteral("ch_no"), QStringLiteral("票據號碼"), 90},
@@ -185,6 +187,7 @@ ChequeWindow::ChequeWindow(QWidget *owner, const QString &kind)
 
     auto *layout = new QVBoxLayout(client());
     layout->addWidget(title);
+    layout->addWidget(m_transferNote);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_tabs);
 
@@ -245,7 +248,20 @@ void ChequeWindow::runQuery(const QString &keyword, bool byDate)
     m_cheques.setParams(params);
     if (qui::openOrReport(m_cheques))
         prepareFields();
+    showTransferNote();
     showRow();
+}
+
+void ChequeWindow::showTransferNote()
+{
+    // Settlement cheques are registered by the voucher transfer: until then
+    // the list does not hold them, and says so.
+    QString note = (m_kind.receivable ? QStringLiteral("收款管理收到") : QStringLiteral("付款管理開出"))
+                   + QStringLiteral("的票據於「傳票轉入」後列入本表");
+    const quelt::Expected<int> waiting = ch::chequesAwaitingTransfer(db(), main_comp, m_kind.kind);
+    if (waiting && *waiting > 0)
+        note += QStringLiteral("，目前尚有 %1 張未轉入").arg(*waiting);
+    m_transferNote->setText(note + QStringLiteral("。"));
 }
 
 void ChequeWindow::prepareFields()

@@ -36,6 +36,9 @@ public:
     DateField *receivedDate() const { return m_received; }
     DateField *dueDate() const { return m_due; }
     QLabel *partyLabel() const { return m_partyLabel; }
+    /// Says that settlement cheques join the list with their voucher
+    /// transfer, and how many wait for it.
+    QLabel *transferNote() const { return m_transferNote; }
     QWidget *collectingBox() const { return m_collectingBox; }
 
     void addRecord() override;
@@ -58,6 +61,7 @@ public:
 
 private:
     void runQuery(const QString &keyword, bool byDate);
+    void showTransferNote();
     void prepareFields();
     void showRow();
     void takeDraweeBank(const quelt::cheque::DraweeBank &bank);
@@ -72,6 +76,7 @@ private:
     StripedGrid *m_historyList;
     QTabWidget *m_tabs;
     QLabel *m_partyLabel;
+    QLabel *m_transferNote;
     qui::DBComboBox *m_currencyBox, *m_formBox, *m_statusBox;
     DateField *m_received, *m_due, *m_expected;
     DateField *m_historyFrom, *m_historyTo;

@@ -29,12 +29,15 @@ NoteBankPicker::NoteBankPicker(QWidget *owner) : SearchDialog(owner), m_banks(&C
                                 {QStringLiteral("not_add"), QStringLiteral("地址"), 200}});
     m_list->grid()->setDataset(&m_banks);
     m_list->grid()->setReadOnly(true);
-    m_list->grid()->onDoubleClicked = [this] { chooseCurrent(); };
+    m_chooseButton = quelt::cashier::chooseButton(m_list->grid(), client(), [this] { chooseCurrent(); });
     auto *layout = new QVBoxLayout(client());
     layout->addWidget(hint);
     layout->addWidget(m_typeBox);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_chooseButton, 0, Qt::AlignLeft);
     resize(680, 420);
+    // The directory opens whole; the keyword and the type narrow it.
+    search(QString());
 }
 
 std::optional<quelt::cheque::DraweeBank> NoteBankPicker::pick(QWidget *owner)

@@ -32,7 +32,7 @@ const QStringList kEnteredKinds{cb::kReceipt, cb::kPayment};
 PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entries(&Connections::instance()->main)
 {
     setObjectName(QStringLiteral("cash_MF"));
-    setWindowTitle(QStringLiteral("現金管理"));
+    setWindowTitle(QStringLiteral("零用金管理"));
     m_entries.setName(QStringLiteral("entries"));
     m_entries.setCachedUpdates(true);
 
@@ -114,7 +114,7 @@ PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entrie
         set("comp", main_comp);
         set("cash_date", todayText());
         set("cash_type", cb::kReceipt);
-        set("cash_user", main_user_no);
+        set("cash_user", main_user_name);
     };
     // Rows other windows wrote are not edited here; approved rows neither.
     m_entries.beforeEdit = [this](qdb::Dataset &ds) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The petty cash ("現金管理", title "零用金管理", program code CH07): the
+// The petty cash ("零用金管理", program code CH07): the
 // company's journal of cash movements in whole NT$, listed by date range
 // and kind. Receipts and payments are entered here with P numbers (fixed
 // when the row starts and again when its date changes, claimed at save);

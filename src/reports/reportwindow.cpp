@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -82,6 +83,31 @@ QVariantList keptValues(const QString &keptOn, const qdb::Dataset *rows)
         values << (rows && rows->isActive() && !rows->isEmpty() ? rows->fieldByName(field).value()
                                                                 : QVariant(QString()));
     return values;
+}
+
+// A text column holds numbers when every value read is one ("1,250",
+// "-3.5") and its title does not name a code: codes of digits ("1101001",
+// "00123") stay left like other codes.
+bool holdsNumbers(const qdb::Dataset &rows, const quelt::ReportColumn &column)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]+)?%?$"));
+    static const QStringList codeWords = {QStringLiteral("編號"), QStringLiteral("號碼"), QStringLiteral("單號"),
+                                          QStringLiteral("科目"), QStringLiteral("代號"), QStringLiteral("序"),
+                                          QStringLiteral("統編"), QStringLiteral("電話"), QStringLiteral("郵遞"),
+                                          QStringLiteral("批號"), QStringLiteral("帳號"), QStringLiteral("日期")};
+    if (std::any_of(codeWords.begin(), codeWords.end(), [&](const QString &w) { return column.title.contains(w); }))
+        return false;
+    constexpr int sampled = 200;
+    bool any = false;
+    for (int r = 1; r <= std::min(rows.recordCount(), sampled); ++r) {
+        const QString value = rows.valueAt(r, column.field).toString().trimmed();
+        if (value.isEmpty())
+            continue;
+        if (!number.match(value).hasMatch() || (value.size() > 1 && value.startsWith(u'0') && value.at(1).isDigit()))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 // A file name of the definition's own ("發票明細.xls") names the export; the
@@ -501,6 +527,13 @@ void ReportWindow::showResult(quelt::ReportResult result)
         grid()->column(c).title = titleOf(column);
     }
     if (qdb::Dataset *rows = m_rows.get(); rows->isActive()) {
+        // Numbers stand right, also those a run wrote into text columns.
+        for (int c = 0; c < m_definition.columns.size(); ++c) {
+            const quelt::ReportColumn &column = m_definition.columns.at(c);
+            const bool numeric = column.type != quelt::ColumnType::Text
+                                 || (rows->findField(column.field) && holdsNumbers(*rows, column));
+            grid()->column(c).alignment = numeric ? Qt::AlignRight : Qt::Alignment();
+        }
         for (const quelt::ReportColumn &c : m_definition.columns) {
             const QString format = displayFormatOf(c.type);
             if (!format.isEmpty() && rows->findField(c.field))
@@ -556,6 +589,8 @@ bool ReportWindow::prepareReport(const QString &layout)
     // A missing layout leaves the one the report held.
     if (QFileInfo::exists(layoutPathOf(layout)))
         m_report.loadLayout(layoutPathOf(layout));
+    // The preview proposes the report's title for an exported file.
+    m_report.setExportName(m_definition.title);
     if (rows() && !m_definition.rowsSource.isEmpty())
         m_report.addDataset(m_definition.rowsSource, rows());
     for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
@@ -714,19 +749,14 @@ void ReportWindow::exportWorkbook()
     if (!m_ran)
         return;
     if (m_definition.workbookFromLayout) {
-        // The layout's pages, said by the file opening alone.
-        quelt::ExportNotice notice;
-        notice.sayDone = false;
-        quelt::exportOutputFile(
-            workbookPath(),
-            [this](const QString &part) -> quelt::Result {
-                if (!prepareReport(currentLayout()))
-                    return quelt::Result::refused(QString());
-                if (!m_report.exportXlsx(part))
-                    return quelt::Result::refused(m_report.lastError());
-                return {};
-            },
-            notice);
+        // The layout's pages; said, as every export, before the file opens.
+        quelt::exportOutputFile(workbookPath(), [this](const QString &part) -> quelt::Result {
+            if (!prepareReport(currentLayout()))
+                return quelt::Result::refused(QString());
+            if (!m_report.exportXlsx(part))
+                return quelt::Result::refused(m_report.lastError());
+            return {};
+        });
         return;
     }
     quelt::exportList(this, workbookPath(), exportHeader(false), exportRows(false), m_definition.textColumns);

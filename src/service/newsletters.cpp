@@ -275,6 +275,8 @@ Batch::Run Batch::runOnce()
             m_failures << recipient;
             logFailure(recipient, result.error);
         }
+        if (afterEach)
+            afterEach();
     }
     return run;
 }

@@ -110,9 +110,12 @@ public:
     };
     /// Sends to the next `perRun` recipients (fewer at the end).
     Run runOnce();
+    /// Runs after each recipient of a run, sent or failed.
+    std::function<void()> afterEach;
 
     bool finished() const { return m_next >= m_recipients.size(); }
     int handled() const { return int(m_next); }
+    int total() const { return int(m_recipients.size()); }
     int sent() const { return m_sent; }
     int failed() const { return m_failed; }
     const QStringList &failedRecipients() const { return m_failures; }

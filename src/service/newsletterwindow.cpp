@@ -1,10 +1,13 @@
 #include "service/newsletterwindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
@@ -121,6 +124,9 @@ NewsletterWindow::NewsletterWindow(QWidget *owner) : RecordWindow(owner), m_lett
         recipientTools->addWidget(w);
     recipientTools->addWidget(new QLabel(QStringLiteral("完成筆數"), client()));
     recipientTools->addWidget(m_doneLabel);
+    m_progressLabel = new QLabel(client());
+    m_progressLabel->setObjectName(QStringLiteral("progressLabel"));
+    recipientTools->addWidget(m_progressLabel);
     recipientTools->addStretch(1);
     recipientTools->addWidget(m_batchButton);
 
@@ -140,10 +146,17 @@ NewsletterWindow::NewsletterWindow(QWidget *owner) : RecordWindow(owner), m_lett
     recipientSide->addLayout(recipientTools);
     recipientSide->addWidget(m_recipientList, 1);
     lower->addLayout(recipientSide, 2);
+    // Everything under the title sits on the page "郵件設定".
+    m_pages = new QTabWidget(client());
+    m_pages->setObjectName(QStringLiteral("pages"));
+    auto *settingsPage = new QWidget(m_pages);
+    auto *pageLayout = new QVBoxLayout(settingsPage);
+    pageLayout->addLayout(form);
+    pageLayout->addLayout(lower, 1);
+    m_pages->addTab(settingsPage, QStringLiteral("郵件設定"));
     auto *layout = new QVBoxLayout(client());
     layout->addWidget(m_title);
-    layout->addLayout(form);
-    layout->addLayout(lower, 1);
+    layout->addWidget(m_pages, 1);
 
     m_calendar = new qui::MonthCalendar(client());
     m_calendar->hide();
@@ -156,9 +169,7 @@ NewsletterWindow::NewsletterWindow(QWidget *owner) : RecordWindow(owner), m_lett
     connect(m_browseButton, &QPushButton::clicked, this, [this] { browse(toolbar()->searchEdit()->text()); });
     connect(m_loadHtmlButton, &QPushButton::clicked, this, [this] { loadHtml(); });
     connect(m_previewButton, &QPushButton::clicked, this, [this] { preview(); });
-    connect(m_notesButton, &QPushButton::clicked, this, [] {
-        quelt::sysToolHooks().openDocument(QDir(quelt::toolFolder()).filePath(QStringLiteral("注意事項.txt")));
-    });
+    connect(m_notesButton, &QPushButton::clicked, this, [] { openNotes(); });
     connect(m_contactsButton, &QPushButton::clicked, this, [this] { addContacts(); });
     connect(m_textFileButton, &QPushButton::clicked, this, [this] { readTextFile(); });
     connect(m_removeRecipientButton, &QPushButton::clicked, this, [this] { removeRecipient(); });
@@ -208,6 +219,14 @@ QString NewsletterWindow::field(const char *name) const
     if (!m_letters.isActive() || m_letters.isEmpty())
         return {};
     return m_letters.fieldByName(QString::fromLatin1(name)).asString();
+}
+
+void NewsletterWindow::openNotes()
+{
+    const QString path = QDir(quelt::toolFolder()).filePath(QStringLiteral("注意事項.txt"));
+    if (!QFileInfo(path).isFile() || !quelt::sysToolHooks().openDocument(path))
+        qui::messageBox(QStringLiteral("無法開啟檔案 %1").arg(QDir::toNativeSeparators(path)), kCaption,
+                        QMessageBox::Warning);
 }
 
 QString NewsletterWindow::failureLogPath()
@@ -343,6 +362,12 @@ void NewsletterWindow::startBatch()
                                           addresses, *perRun, failureLogPath());
     m_batchNumber = field("mail_no");
     m_doneLabel->clear();
+    m_batch->afterEach = [this] {
+        showProgress();
+        // The count is painted while the run goes on.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    showProgress();
     m_batchTimer->start(*interval * 1000);
 }
 
@@ -361,6 +386,15 @@ void NewsletterWindow::runBatch()
         finishBatch();
 }
 
+void NewsletterWindow::showProgress()
+{
+    m_progressLabel->setText(QStringLiteral("發送中 %1/%2 筆：成功 %3 筆，失敗 %4 筆")
+                                 .arg(m_batch->handled())
+                                 .arg(m_batch->total())
+                                 .arg(m_batch->sent())
+                                 .arg(m_batch->failed()));
+}
+
 void NewsletterWindow::finishBatch()
 {
     m_batchTimer->stop();
@@ -368,6 +402,7 @@ void NewsletterWindow::finishBatch()
     QString text = QStringLiteral("發送完畢!\n成功 %1 筆，失敗 %2 筆").arg(batch->sent()).arg(batch->failed());
     if (batch->failed() > 0)
         text += QStringLiteral("\n失敗名單: ") + failureLogPath();
+    m_progressLabel->setText(QStringLiteral("成功 %1 筆，失敗 %2 筆").arg(batch->sent()).arg(batch->failed()));
     qui::messageBox(text, kCaption, QMessageBox::Information);
     m_doneLabel->setText(QString::number(batch->handled()));
     const QString today = qsys::dateText(qsys::today());

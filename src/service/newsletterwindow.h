@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -46,9 +47,13 @@ public:
     QLineEdit *perRunEdit() const { return m_perRunEdit; }
     QLineEdit *portEdit() const { return m_portEdit; }
     QLabel *doneLabel() const { return m_doneLabel; }
+    /// What a running batch has sent and failed so far.
+    QLabel *progressLabel() const { return m_progressLabel; }
     QPushButton *calendarButton() const { return m_calendarButton; }
     QPushButton *browseButton() const { return m_browseButton; }
     QPushButton *loadHtmlButton() const { return m_loadHtmlButton; }
+    QPushButton *notesButton() const { return m_notesButton; }
+    QTabWidget *pages() const { return m_pages; }
     QPushButton *previewButton() const { return m_previewButton; }
     QPushButton *contactsButton() const { return m_contactsButton; }
     QPushButton *textFileButton() const { return m_textFileButton; }
@@ -75,6 +80,8 @@ public:
     void startBatch();
     /// One tick of the batch timer: one run.
     void runBatch();
+    /// "注意事項": the note beside the program, or a word that it is missing.
+    static void openNotes();
     /// The failure log of the batches (temp/電子報失敗名單.txt).
     static QString failureLogPath();
 
@@ -89,6 +96,7 @@ public:
 private:
     void reloadRecipients();
     void finishBatch();
+    void showProgress();
     QString field(const char *name) const;
 
     qdb::Dataset m_letters;
@@ -99,12 +107,14 @@ private:
     QString m_shownNumber;     // whose recipients the grid holds
 
     QLabel *m_title;
+    QTabWidget *m_pages;
     QHash<QString, qui::DBEdit *> m_edits;
     qui::DBMemo *m_bodyEdit;
     QLineEdit *m_intervalEdit;
     QLineEdit *m_perRunEdit;
     QLineEdit *m_portEdit;
     QLabel *m_doneLabel;
+    QLabel *m_progressLabel;
     QPushButton *m_calendarButton;
     QPushButton *m_browseButton;
     QPushButton *m_loadHtmlButton;

@@ -32,6 +32,9 @@ PartyHandOverReport::PartyHandOverReport(quelt::ReportDefinition definition, que
     : ReportWindow(std::move(definition), owner), m_fields(std::move(fields))
 {
     fillPartyLists(*this);
+    // These two windows search and export in their own words.
+    queryButton()->setText(QStringLiteral("開始搜尋"));
+    workbookButton()->setText(QStringLiteral("匯出到 EXCEL"));
     m_labelButton = new QPushButton(QStringLiteral("列印標籤"), client());
     m_smsButton = new QPushButton(QStringLiteral("發送簡訊"), client());
     m_labelButton->setEnabled(false);

@@ -439,9 +439,12 @@ Result RepairOrder::addNew()
     const Expected<std::vector<QVariantList>> currency =
         readRows(m_db, QStringLiteral("select cuery_no, cuery_num from cuery where comp = ? order by cuery_no limit 1"),
                  {main_comp}, QString());
-    const Expected<std::vector<QVariantList>> store =
-        readRows(m_db, QStringLiteral("select store_no from store where comp = ? order by store_no limit 1"),
-                 {main_comp}, QString());
+    // The login warehouse when the company keeps it, else its first one.
+    const Expected<std::vector<QVariantList>> store = readRows(
+        m_db,
+        QStringLiteral("select store_no from store where comp = ? order by case when store_no = ? then 0 else 1 end,"
+                       " store_no limit 1"),
+        {main_comp, main_user_store}, QString());
     if (!currency)
         return currency.result();
     if (!store)

@@ -41,6 +41,15 @@ Gateway Gateway::fromSettings()
             qsys::readSetting(QStringLiteral("sms_sendhost"))};
 }
 
+void Gateway::store() const
+{
+    qsys::writeSetting(QStringLiteral("sms_partner"), partner);
+    qsys::writeSetting(QStringLiteral("sms_vendor"), vendor);
+    qsys::writeSetting(QStringLiteral("sms_account"), account);
+    qsys::writeSetting(QStringLiteral("sms_webhost"), webHost);
+    qsys::writeSetting(QStringLiteral("sms_sendhost"), sendHost);
+}
+
 CompanyContact companyContact(qdb::Connection &db, const QString &comp)
 {
     const auto rows = db.rows(

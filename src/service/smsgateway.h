@@ -26,6 +26,10 @@ namespace quelt::sms {
 struct Gateway {
     QString partner, vendor, account, webHost, sendHost;
     static Gateway fromSettings();
+    /// Writes the five values back to the settings store.
+    void store() const;
+    /// Whether an account and a send host are set: without them nothing is asked or sent.
+    bool isSet() const { return !account.isEmpty() && !sendHost.isEmpty(); }
 };
 
 /// The company fields the balance query sends.

@@ -8,6 +8,7 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
+#include "service/smsgatewaydialog.h"
 #include "shell/connections.h"
 #include "shell/systools.h"
 #include "shell/windowregistry.h"
@@ -52,6 +53,7 @@ SmsWizard::SmsWizard(QWidget *owner) : QDialog(owner), m_gateway(sms::Gateway::f
     m_sendButton = new QPushButton(QStringLiteral("開始發送"), this);
     m_topUpButton = new QPushButton(QStringLiteral("我要儲值"), this);
     m_sendLogButton = new QPushButton(QStringLiteral("發送查詢"), this);
+    m_settingsButton = new QPushButton(QStringLiteral("簡訊設定"), this);
     m_fillButton = new QPushButton(QStringLiteral("統一填入簡訊內容"), this);
     m_removeButton = new QPushButton(QStringLiteral("刪除"), this);
     m_phrasesButton = new QPushButton(QStringLiteral("常用簡訊"), this);
@@ -89,7 +91,7 @@ SmsWizard::SmsWizard(QWidget *owner) : QDialog(owner), m_gateway(sms::Gateway::f
     top->addLayout(listSide, 3);
     top->addLayout(textSide, 2);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_balanceButton, m_sendButton, m_topUpButton, m_sendLogButton})
+    for (QPushButton *b : {m_balanceButton, m_sendButton, m_topUpButton, m_sendLogButton, m_settingsButton})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(m_leaveButton);
@@ -123,6 +125,10 @@ SmsWizard::SmsWizard(QWidget *owner) : QDialog(owner), m_gateway(sms::Gateway::f
             [this] { quelt::sysToolHooks().openDocument(sms::topUpAddress(m_gateway)); });
     connect(m_sendLogButton, &QPushButton::clicked, this,
             [this] { quelt::sysToolHooks().openDocument(sms::sendLogAddress(m_gateway)); });
+    connect(m_settingsButton, &QPushButton::clicked, this, [this] {
+        if (editGateway())
+            queryBalance();
+    });
     connect(m_fillButton, &QPushButton::clicked, this, [this] { fillText(); });
     connect(m_removeButton, &QPushButton::clicked, this, [this] { removeRow(); });
     connect(m_phrasesButton, &QPushButton::clicked, this, [this] { showPhrases(); });
@@ -165,8 +171,21 @@ void SmsWizard::appendLog(const QStringList &lines)
         m_log->appendPlainText(line);
 }
 
+bool SmsWizard::editGateway()
+{
+    const std::optional<sms::Gateway> typed = SmsGatewayDialog::edit(this, m_gateway);
+    if (!typed)
+        return false;
+    m_gateway = *typed;
+    return true;
+}
+
 void SmsWizard::queryBalance()
 {
+    if (!m_gateway.isSet()) {
+        appendLog({QStringLiteral("尚未設定簡訊帳號及發送主機，請按「簡訊設定」輸入。")});
+        return;
+    }
     qui::WaitCursor wait;
     appendLog(sms::queryBalance(m_gateway, sms::companyContact(mainDb(), main_comp)));
 }
@@ -186,6 +205,11 @@ void SmsWizard::sendAll()
 {
     if (m_list.isEditing())
         m_list.post();
+    // Without an account the wizard asks for one before anything is sent.
+    if (!m_gateway.isSet() && (!editGateway() || !m_gateway.isSet())) {
+        qui::messageBox(QStringLiteral("尚未設定簡訊帳號及發送主機，無法發送!"), kCaption, QMessageBox::Warning);
+        return;
+    }
     QStringList lines;
     quelt::Result sent;
     {

@@ -31,6 +31,8 @@ public:
     QPushButton *sendButton() const { return m_sendButton; }
     QPushButton *topUpButton() const { return m_topUpButton; }
     QPushButton *sendLogButton() const { return m_sendLogButton; }
+    /// "簡訊設定": the gateway's account and hosts.
+    QPushButton *settingsButton() const { return m_settingsButton; }
     QPushButton *fillButton() const { return m_fillButton; }
     QPushButton *removeButton() const { return m_removeButton; }
     QPushButton *phrasesButton() const { return m_phrasesButton; }
@@ -57,6 +59,8 @@ public:
 
 private:
     void appendLog(const QStringList &lines);
+    /// The settings dialog; true when new values were written.
+    bool editGateway();
 
     quelt::sms::Gateway m_gateway;
     qdb::Dataset m_list;
@@ -67,7 +71,7 @@ private:
     QPlainTextEdit *m_textBox;
     QPlainTextEdit *m_log;
     QWidget *m_phrasePanel;
-    QPushButton *m_balanceButton, *m_sendButton, *m_topUpButton, *m_sendLogButton, *m_fillButton, *m_removeButton,
-        *m_phrasesButton, *m_savePhraseButton, *m_removePhraseButton, *m_usePhraseButton, *m_closePhrasesButton,
-        *m_leaveButton;
+    QPushButton *m_balanceButton, *m_sendButton, *m_topUpButton, *m_sendLogButton, *m_settingsButton, *m_fillButton,
+        *m_removeButton, *m_phrasesButton, *m_savePhraseButton, *m_removePhraseButton, *m_usePhraseButton,
+        *m_closePhrasesButton, *m_leaveButton;
 };

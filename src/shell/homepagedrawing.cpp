@@ -30,6 +30,8 @@ QColor laneColour(int top)
         return QColor(0xd0, 0x7a, 0x22); // purchasing
     case 395:
         return QColor(0x8a, 0x4f, 0xc0); // bank and ledger
+    case 700:
+        return QColor(0x1f, 0x8a, 0x9a); // repair and customer service
     default:
         return QColor(0xc0, 0x3e, 0x5a); // cash and cheques
     }
@@ -100,7 +102,8 @@ QImage drawFlowBackground()
         int top;
         const char *label;
     };
-    const Lane lanes[] = {{56, "基本資料"}, {172, "銷貨流程"}, {276, "採購進貨"}, {395, "銀行帳務"}, {496, "票據出納"}};
+    const Lane lanes[] = {{56, "基本資料"},  {172, "銷貨流程"}, {276, "採購進貨"},
+                          {395, "銀行帳務"}, {496, "票據出納"}, {700, "維修客服"}};
     for (const Lane &lane : lanes) {
         QColor c = laneColour(lane.top);
         QRectF r(440, lane.top - 10, 470, kPictureSize + 20);

@@ -19,7 +19,7 @@ struct FlowPicture {
     const char *handOverValue;
 };
 
-inline constexpr std::array<FlowPicture, 20> kFlowPictures = {{
+inline constexpr std::array<FlowPicture, 25> kFlowPictures = {{
     {3, 512, 56, "cusinput", "客戶資料", "B01", HandOver::CusinputType, "C"},
     {17, 602, 56, "cusinput_2", "廠商資料", "B03", HandOver::CusinputType, "S"},
     {2, 693, 56, "Tproduct", "產品資料輸入", "B02", HandOver::None, ""},
@@ -36,10 +36,15 @@ inline constexpr std::array<FlowPicture, 20> kFlowPictures = {{
     {10, 582, 395, "note1F", "應收票據管理", "CH03", HandOver::StockType, "應收票據"},
     {25, 685, 395, "fincF", "會計傳票登錄", "AC04", HandOver::None, ""},
     {11, 808, 395, "acctlist2_1", "應付結帳", "F03", HandOver::StockType, "應付"},
-    {26, 474, 496, "cash_MF", "現金管理", "CH07", HandOver::StockType, "現金管理"},
+    {26, 474, 496, "cash_MF", "零用金管理", "CH07", HandOver::StockType, "現金管理"},
     {20, 582, 496, "note2F", "應付票據管理", "CH04", HandOver::StockType, "應付票據"},
     {19, 685, 496, "che_depF", "票據處理作業", "CH05", HandOver::None, ""},
     {12, 808, 496, "acctlist2", "應收結帳", "F02", HandOver::StockType, "應收"},
+    {27, 474, 700, "service", "維修單", "M02", HandOver::None, ""},
+    {28, 560, 700, "serlist1", "維修統計", "M03", HandOver::None, ""},
+    {29, 646, 700, "sendmail", "電子報發送", "C02", HandOver::None, ""},
+    {30, 732, 700, "cushis", "洽談統計", "C01", HandOver::None, ""},
+    {31, 818, 700, "schudle", "約會行程", "C04", HandOver::None, ""},
 }};
 
 struct FlowArea {

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "common/globals.h"
@@ -23,6 +25,7 @@
 #include "shell/placeholder.h"
 #include "shell/systools.h"
 #include "shell/logindialog.h"
+#include "shell/menutable.h"
 
 MainWindow *MainWindow::s_instance = nullptr;
 std::function<void(MainWindow &)> MainWindow::onReady;
@@ -79,7 +82,7 @@ MainWindow::MainWindow(QWidget *parent)
     menuBar()->setObjectName(QStringLiteral("mainMenu"));
     // Seventeen menus fit the fixed width only with a narrower padding.
     menuBar()->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 3px; margin: 0px; }"));
-    fitClientArea();
+    fitScreen();
 
     m_loginRecordTimer = new QTimer(this);
     m_loginRecordTimer->setObjectName(QStringLiteral("loginRecordTimer"));
@@ -196,15 +199,20 @@ QWidget *MainWindow::findChildWindow(const QString &name) const
     return sub ? sub->widget() : nullptr;
 }
 
+bool MainWindow::windowLimitReached() const
+{
+    if (childWindows().size() < kMaxChildren)
+        return false;
+    // A refusal, not a question: a warning with its one button.
+    qui::messageDlg(QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"), qui::MsgType::Warning, QMessageBox::Ok);
+    return true;
+}
+
 bool MainWindow::checkWindowLimit()
 {
-    const QList<QMdiSubWindow *> children = childWindows();
-    if (children.size() >= kMaxChildren) {
-        qui::messageDlg(QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"), qui::MsgType::Confirmation,
-                        QMessageBox::Ok);
+    if (windowLimitReached())
         return false;
-    }
-    for (QMdiSubWindow *sub : children) {
+    for (QMdiSubWindow *sub : childWindows()) {
         if (qui::childName(sub) == main_form_name) {
             sub->showMaximized();
             m_mdi->setActiveSubWindow(sub);
@@ -347,6 +355,12 @@ QList<QToolButton *> MainWindow::barButtons() const
 
 QString MainWindow::barCaption(const QString &formName, QString *barForm)
 {
+    // A window of the menu is named by the menu's caption for it, which is
+    // its own caption, whatever the rights templates of an older database say.
+    if (const quelt::WindowInfo *info = quelt::findWindowByName(formName)) {
+        *barForm = formName;
+        return QString::fromUtf8(info->caption);
+    }
     m_barCaptions.close();
     m_barCaptions.setSql(QStringLiteral("select * from sampleright\nwhere form_name=?"));
     m_barCaptions.setParams({formName});
@@ -508,19 +522,14 @@ void MainWindow::loginRecordFailed(const QString &error)
     qui::showDataError(error);
 }
 
-void MainWindow::fitClientArea()
+void MainWindow::fitScreen()
 {
-    // The client area is 1019 x 679 under the menu bar, whose height is known
-    // once its menus are in.
-    const int menu = menuBar()->actions().isEmpty() ? 0 : menuBar()->sizeHint().height();
-    setFixedSize(1019, 679 + menu);
-}
-
-void MainWindow::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    // The menus are installed right after the window is shown.
-    QTimer::singleShot(0, this, [this] { fitClientArea(); });
+    // The window opens maximised, so that every menu and a document's totals
+    // show; it keeps a client area of 1019 x 679 where the screen has room.
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize least(1019, 679);
+    setMinimumSize(shown ? least.boundedTo(shown->availableGeometry().size()) : least);
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

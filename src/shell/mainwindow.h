@@ -83,6 +83,9 @@ public:
     /// its message, or after bringing the open window forward) when the
     /// caller must stop.
     bool checkWindowLimit();
+    /// True, after telling the user with one OK button and a warning icon,
+    /// when eight child windows are open already.
+    bool windowLimitReached() const;
     /// Replacing an open window of main_form_name (opening a record of
     /// another window). False when the caller must stop.
     bool replaceOpenWindow();
@@ -144,11 +147,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void loginRecordFailed(const QString &error);
-    void fitClientArea();
+    void fitScreen();
     void loadParameters();
     void rebuildBar(const QList<QMdiSubWindow *> &children, int pointSize);
     void childReleased(QMdiSubWindow *sub);

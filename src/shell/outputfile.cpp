@@ -42,7 +42,9 @@ QString exportFilePathFor(const QString &title, const QString &extension)
 
 QString exportDoneText(const QString &path)
 {
-    return QStringLiteral("轉檔完成!\n%1").arg(QDir::toNativeSeparators(path));
+    // The file opens in its program after OK: said, so that the program
+    // taking the keyboard a moment later surprises no one.
+    return QStringLiteral("轉檔完成!\n%1\n按確定後開啟此檔案。").arg(QDir::toNativeSeparators(path));
 }
 
 OutputBatch::~OutputBatch()

@@ -30,7 +30,8 @@ QString outputFilePath(const QString &fileName);
 /// windows, or of one window at other times, never overwrite each other.
 QString exportFilePathFor(const QString &title, const QString &extension);
 
-/// What an export says once its file is written: "轉檔完成!" and where.
+/// What an export says once its file is written: "轉檔完成!", where, and
+/// that the file opens after OK.
 QString exportDoneText(const QString &path);
 
 /// Files of one export: each target is written under a part path beside it;

@@ -108,11 +108,8 @@ int buildTableMenus(MainWindow &form, qdb::Connection &connection)
 
 void runTableMenuItem(MainWindow &form, qdb::Connection &connection, const QString &itemName)
 {
-    if (form.childCount() >= 8) {
-        qui::messageDlg(QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"), qui::MsgType::Confirmation,
-                        QMessageBox::Ok);
+    if (form.windowLimitReached())
         return;
-    }
     if (itemName.isEmpty()) {
         form.updateWindowBar();
         return;

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QTest>
 #include <QImage>
 #include <QTreeWidgetItemIterator>
 
@@ -195,6 +199,48 @@ TEST_P(AssetWindowTest, SaveRefusalsInTheirOrderAndANumberOfAnotherCompany)
     EXPECT_TRUE(w.numberEdit()->isReadOnly());
     EXPECT_FALSE(w.stateBox()->isEnabled());
     EXPECT_TRUE(w.grid()->isEnabled());
+}
+
+// The state chosen with the mouse in the box's list is shown after the save.
+TEST_P(AssetWindowTest, TheStatePickedInTheListStillShowsAfterTheSave)
+{
+    AssetWindow w;
+    w.show();
+    ASSERT_EQ(w.assets().state(), qdb::DatasetState::Insert);
+    type(w.numberEdit(), QStringLiteral("F010"));
+    type(w.findChild<qui::DBEdit *>(QStringLiteral("nameEdit")), QStringLiteral("堆高機"));
+    type(w.costEdit(), QStringLiteral("130000"));
+    type(w.lifeEdit(), QStringLiteral("10"));
+    QComboBox *box = w.stateBox();
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    const QModelIndex inUse = list->model()->index(box->findText(QStringLiteral("正在使用")), 0);
+    ASSERT_TRUE(inUse.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(inUse).center());
+    EXPECT_EQ(field(w, "for_state"), QStringLiteral("正在使用"));
+    w.toolbar()->saveButton()->click();
+    EXPECT_EQ(assetText(QStringLiteral("F010"), QStringLiteral("for_state")), QStringLiteral("正在使用"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("正在使用"));
+    // Shown again after moving away and back.
+    w.toolbar()->reloadButton()->click();
+    EXPECT_EQ(box->currentText(), QStringLiteral("正在使用"));
+}
+
+// One "最近異動日": the later of the last revaluation and devaluation.
+TEST_P(AssetWindowTest, OneLastChangeDateTheLaterOfRevaluationAndDevaluation)
+{
+    ASSERT_TRUE(Asset(QStringLiteral("A1"))
+                    .set(QStringLiteral("for_rdata"), QStringLiteral("2024/03/01"))
+                    .set(QStringLiteral("for_idata"), QStringLiteral("2024/04/02"))
+                    .store(db()));
+    AssetWindow w;
+    int captions = 0;
+    for (const QLabel *label : w.findChildren<QLabel *>())
+        captions += label->text() == QStringLiteral("最近異動日");
+    EXPECT_EQ(captions, 1);
+    EXPECT_EQ(w.lastChangeEdit()->text(), QStringLiteral("2024/04/02"));
+    w.toolbar()->addButton()->click();
+    EXPECT_EQ(w.lastChangeEdit()->text(), QString());
 }
 
 TEST_P(AssetWindowTest, DepreciatedOrChangedAssetsAreNotDeletedAndTheirFiguresFreeze)

@@ -53,6 +53,7 @@ TEST_P(DepreciationRunWindowTest, RunReviewPostAndTheDeleteRules)
     EXPECT_EQ(lastText(), QStringLiteral("尚未攤提!"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist")), 0);
 
+    script->answer(QMessageBox::Yes); // 2024/06 and 2024/07 are still to come
     w.runButton()->click();
     EXPECT_EQ(lastText(), QStringLiteral("攤提完成!"));
     ASSERT_EQ(w.slips().state(), qdb::DatasetState::Browse);
@@ -66,6 +67,7 @@ TEST_P(DepreciationRunWindowTest, RunReviewPostAndTheDeleteRules)
     w.toolbar()->addButton()->click();
     EXPECT_EQ(field(w, "brlist_data"), QStringLiteral("2024/08"));
     chooseStyle(w, QStringLiteral("月攤提"));
+    script->answer(QMessageBox::Yes);
     w.runButton()->click();
     EXPECT_EQ(field(w, "brlist_no"), QStringLiteral("B1130801"));
     w.toolbar()->previousButton()->click();
@@ -98,6 +100,30 @@ TEST_P(DepreciationRunWindowTest, RunReviewPostAndTheDeleteRules)
     w.toolbar()->deleteButton()->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist")), 1);
     EXPECT_EQ(assetNumber(QStringLiteral("A1"), QStringLiteral("time_odata")), 141);
+}
+
+// A run books its months at once: the caption shows the months once a style
+// is chosen, and months still to come are said before anything is booked.
+TEST_P(DepreciationRunWindowTest, MonthsStillToComeAreSaidBeforeTheRun)
+{
+    ASSERT_TRUE(Asset(QStringLiteral("A1")).store(db()));
+    DepreciationRunWindow w;
+    EXPECT_EQ(w.monthsLabel()->text(), QStringLiteral("2024/05"));
+    chooseStyle(w, QStringLiteral("季攤提"));
+    EXPECT_EQ(w.monthsLabel()->text(), QStringLiteral("2024/05 至 2024/07"));
+    script->answer(QMessageBox::No);
+    w.runButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("本次攤提至 2024/07,其中 2024/06 至 2024/07 尚未到期,確定要攤提嗎?"));
+    EXPECT_EQ(lastCaption(), QStringLiteral("攤提確認"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist_item")), 0);
+    // This month alone is booked without a question.
+    chooseStyle(w, QStringLiteral("月攤提"));
+    EXPECT_EQ(w.monthsLabel()->text(), QStringLiteral("2024/05 至 2024/05"));
+    script->clear();
+    w.runButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("攤提完成!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from for_brlist")), 1);
 }
 
 TEST_P(DepreciationRunWindowTest, CorrectedLinesAreSavedAndTakenIntoTheRegister)
@@ -135,6 +161,7 @@ TEST_P(DepreciationRunWindowTest, ThePrintShowsTheCurrentSlipsLines)
          {QStringLiteral("報廢"), QStringLiteral("A2")});
     w.toolbar()->addButton()->click();
     chooseStyle(w, QStringLiteral("月攤提"));
+    script->answer(QMessageBox::Yes); // 2024/06 is still to come
     w.runButton()->click();
     ASSERT_EQ(w.lines().recordCount(), 1);
 

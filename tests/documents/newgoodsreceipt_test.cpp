@@ -55,7 +55,8 @@ TEST_P(ReceiptTest, OpensNewWithoutReceiptsAndIsRegistered)
 {
     auto w = openReceipt();
     EXPECT_EQ(w->objectName(), QStringLiteral("stock_5"));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("進貨單"));
+    // Named as its heading, apart from the purchase receipt's "進貨單".
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新品進貨"));
     EXPECT_EQ(w->title()->text(), QStringLiteral("新品進貨"));
     EXPECT_EQ(w->kind().word, QStringLiteral("進貨"));
     EXPECT_EQ(w->mode(), Receipt::Mode::Add);

@@ -194,7 +194,7 @@ TEST_P(BalanceSheetTest, TwoNamesAndBothFormsPrintedToPdf)
         const char *file;
         QStringList texts;
     } cases[] = {
-        {0, "flist6.pdf", {"資產負債表-門市", "1 資產", "1101-001", "資產總額", "$1,000", "負債及業主權益總額"}},
+        {0, "flist6.pdf", {"資產負債表-門市", "1 資產", "1101-001", "資產總額", "1,000", "負債及業主權益總額"}},
         {1, "flist6_2.pdf", {"資產負債表-門市", "負債及業主權益", "1101-001", "2141-001", "100.00%", "60.00%"}},
     };
     for (const Case &c : cases) {

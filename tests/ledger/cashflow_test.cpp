@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "common/globals.h"
 #include "ledger/cashflowreport.h"
@@ -131,6 +132,26 @@ TEST_P(CashFlowTest, SettingsAreWrittenAtSaveOnly)
     EXPECT_EQ(column(QStringLiteral("select cflow_acct from cflow")), QStringList{QStringLiteral("2144")});
 }
 
+// "離開" with a row typed and not saved: the dialog closes without a
+// question and nothing is written.
+TEST_P(CashFlowTest, LeavingDropsUnsavedRowsUnasked)
+{
+    exec(QStringLiteral("delete from cflow"));
+    CashFlowSettingsDialog dialog;
+    dialog.show();
+    dialog.addRow();
+    ASSERT_TRUE(dialog.rows().fieldByName(QStringLiteral("cflow_acct")).setText(QStringLiteral("2144")));
+    QPushButton *door = nullptr;
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text().remove(QLatin1Char('&')) == S("離開"))
+            door = b;
+    ASSERT_NE(door, nullptr);
+    door->click();
+    EXPECT_TRUE(script->messages().empty());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cflow")), 0);
+}
+
 TEST_P(CashFlowTest, WindowOpensSettingsAndPrintsTheGroups)
 {
     ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("flist12")));
@@ -148,9 +169,8 @@ TEST_P(CashFlowTest, WindowOpensSettingsAndPrintsTheGroups)
     w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/05"));
     QString page;
     EXPECT_EQ(queryAndPreview(w, &page), 1);
-    for (const char *shown :
-         {"<1.營業活動>", "本期損益", "應收帳款增加", "$698", "營業活動流入", "$998", "<2.理財活動>", "理財活動流出",
-          "$1,548", "<3.投資活動>", "應付帳款減少", "$-550", "投資活動流出"})
+    for (const char *shown : {"<1.營業活動>", "本期損益", "應收帳款增加", "698", "營業活動流入", "998", "<2.理財活動>",
+                              "理財活動流出", "1,548", "<3.投資活動>", "應付帳款減少", "-550", "投資活動流出"})
         EXPECT_TRUE(page.contains(S(shown))) << shown << " in " << page.toStdString();
     EXPECT_LT(page.indexOf(S("理財活動")), page.indexOf(S("投資活動")));
 }

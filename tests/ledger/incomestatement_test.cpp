@@ -132,8 +132,8 @@ TEST_P(IncomeStatementTest, TheLayoutPrintsClassesResultsAndTheFooter)
     QString text;
     EXPECT_EQ(queryAndPreview(w, &text), 1);
     // 業務: class 4 20,000,000.5, class 6 40; gross 20,000,000.5, net 20,000,000.5 - 40.
-    for (const char *expected :
-         {"損益表-業務", "類別4", "4111-001", "門市收入", "*營業淨利*", "*本其損益*", "100.00", "$19,999,96"})
+    for (const char *expected : {"損益表-業務", "類別4", "4111-001", "門市收入", "*營業淨利*", "*稅前損益*",
+                                 "*本其損益*", "100.00", "19,999,96"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
 }
 

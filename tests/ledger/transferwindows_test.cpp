@@ -13,8 +13,11 @@
 #include "shell/menutable.h"
 #include "support/sessiontest.h"
 #include "support/dialogscript.h"
+#include "platform/ui/dbgrid.h"
 
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QTableView>
 
 namespace {
 
@@ -190,7 +193,7 @@ protected:
 TEST_P(VoucherTransferWindowTest, LoadTransferAndTheListShowsTheNumbers)
 {
     VoucherTransferWindow w;
-    EXPECT_EQ(w.windowTitle(), S("拋轉檢查"));
+    EXPECT_EQ(w.windowTitle(), S("傳票轉入作業"));
     EXPECT_EQ(w.tabs()->count(), 6);
     EXPECT_EQ(w.dates()->dateFrom(), QStringLiteral("2024/05/17"));
     for (QPushButton *b : {w.transferButton(), w.dropButton(), w.clearButton(), w.openVoucherButton()})
@@ -218,6 +221,30 @@ TEST_P(VoucherTransferWindowTest, LoadTransferAndTheListShowsTheNumbers)
               (QStringList{QString(), QStringLiteral("F240517001"), QStringLiteral("F240517002")}));
     w.transferButton()->click();
     EXPECT_EQ(documentVoucher(S("銷貨"), QStringLiteral("S0")), QStringLiteral("F240501001"));
+}
+
+// At the window's opening size every number of the list, the voucher
+// numbers the transfer writes into it included, shows whole.
+TEST_P(VoucherTransferWindowTest, NumbersShowWholeAfterTheTransfer)
+{
+    VoucherTransferWindow w;
+    w.show();
+    w.loadButton()->click();
+    w.transferButton()->click();
+    qui::DBGrid *grid = nullptr;
+    for (QTableView *table : w.findChildren<QTableView *>())
+        if (auto *g = dynamic_cast<qui::DBGrid *>(table); g && g->dataset() == &w.documents())
+            grid = g;
+    ASSERT_NE(grid, nullptr);
+    const QFontMetrics cells(grid->font());
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        if (grid->isColumnHidden(column))
+            continue;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QString shown = grid->model()->index(row, column).data().toString();
+            EXPECT_LE(cells.horizontalAdvance(shown) + 6, grid->columnWidth(column)) << shown.toStdString();
+        }
+    }
 }
 
 TEST_P(VoucherTransferWindowTest, DropClearAndTheColumnsOfCounts)

@@ -9,6 +9,11 @@
 #include "ledger/trialbalancereport.h"
 #include "ledgerfixture.h"
 #include "platform/db/dataset.h"
+#include "platform/db/format.h"
+#include "platform/ui/dbgrid.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
 
 using namespace quelt;
 
@@ -157,6 +162,43 @@ TEST_P(TrialBalanceTest, TheWindowListsAccountsAndPrintsParentsWithTheirAccounts
         EXPECT_EQ(text.contains(QStringLiteral("1101-001")), details);
         EXPECT_EQ(text.contains(QStringLiteral("台北分店")), details);
     }
+}
+
+// The screen at its opening size says what its columns hold, each title
+// whole, and sums them in a totals row; the balance is debit less credit.
+TEST_P(TrialBalanceTest, TheScreenNamesItsColumnsAndTotalsThem)
+{
+    TrialBalanceReport w;
+    w.show();
+    w.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/03"));
+    w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/03"));
+    script->answer(QMessageBox::No);
+    ASSERT_TRUE(w.query());
+    qui::DBGrid *grid = w.grid();
+    const QHeaderView *header = grid->horizontalHeader();
+    QStringList shown;
+    for (int column = 0; column < header->count(); ++column) {
+        if (grid->isColumnHidden(column))
+            continue;
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        shown << title;
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + 8, header->sectionSize(column))
+            << title.toStdString();
+    }
+    EXPECT_EQ(shown, QStringList({"會計科目", "科目名稱", "借方金額", "借方筆數", "貸方金額", "貸方筆數", "借方累計",
+                                  "貸方累計", "餘額"}));
+    // 台北分店 5 - 0, 台北總店 140 - 10, 暫付款 0, 門市收入 500 - 135.
+    EXPECT_EQ(qtest::valuesOf(*w.rows(), "F05"), QStringList({"5", "130", "0", "365"}));
+    const std::pair<const char *, double> totals[] = {{"F01", 45},  {"P06", 3},   {"F02", 45}, {"P08", 3},
+                                                      {"F03", 645}, {"F04", 145}, {"F05", 500}};
+    for (const auto &[field, total] : totals) {
+        QLineEdit *box = w.totalBox(QString::fromLatin1(field));
+        ASSERT_NE(box, nullptr) << field;
+        const bool count = field[0] == 'P';
+        EXPECT_EQ(box->text(), count ? QString::number(total) : qdb::formatFloat(main_amt_mask, total)) << field;
+        EXPECT_TRUE(box->alignment() & Qt::AlignRight);
+    }
+    EXPECT_EQ(w.totalBox(QStringLiteral("P04")), nullptr);
 }
 
 QUELT_INSTANTIATE_ENGINES(TrialBalanceTest);

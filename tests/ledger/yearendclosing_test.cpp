@@ -285,7 +285,7 @@ TEST_P(ClosingTest, TheWindowsOpenByTheirNamesWithTheirRights)
         {"finc_closeF", "AC06", "會計結轉作業", false},
         {"finc_setF", "AC03", "會計開帳作業", true},
         {"flist6F", "FR06", "資產負債表", true},
-        {"flist6F_1", "FR14", "資產負債表", true},
+        {"flist6F_1", "FR14", "部門資產負債表", true},
     };
     YearEndClosingWindow *closing = nullptr;
     for (const Case &c : cases) {

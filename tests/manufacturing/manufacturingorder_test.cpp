@@ -18,6 +18,7 @@
 #include "documents/documentcopypicker.h"
 #include "lookups/linehistorydialog.h"
 #include "manufacturing/manufacturingorderwindow.h"
+#include "master/codelistwindow.h"
 #include "master/coloursizepicker.h"
 #include "master/partyfield.h"
 #include "shell/mainwindow.h"
@@ -616,6 +617,60 @@ TEST_P(ManufacturingSaveTest, TheSaveExplodesLinesWithoutComponentsUnderTheNumbe
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itembom where stock_no = 'R1130517003'")), 0);
 }
 
+// A new order's components are edited before its first save: "存檔" keeps
+// them with the order, leaving a line with unsaved ones asks, and the order's
+// save writes the kept list under the number it saves.
+TEST_P(ManufacturingSaveTest, ANewOrdersComponentsAreKeptUntilTheOrderIsSaved)
+{
+    auto w = newOrder(S("代工"), QStringLiteral("C002"));
+    EXPECT_EQ(w->componentCaption()->text(), S("產品料件明細"));
+    EXPECT_TRUE(w->componentCaption()->isVisibleTo(w.get()));
+    EXPECT_EQ(w->componentHint()->text(), S("變更料件後記得按右邊存檔"));
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A003"))); // no bill
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
+    ASSERT_TRUE(typeLine(*w, "item_q", QStringLiteral("4")));
+    for (QPushButton *b : {w->loadComponentsButton(), w->removeComponentButton(), w->saveComponentsButton()})
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    w->loadComponentsButton()->click();
+    w->components().last();
+    w->removeComponentButton()->click(); // A003 goes; A002 x 8 stays
+
+    // Unsaved: leaving the line asks; No stays on it.
+    script->answer(QMessageBox::No);
+    w->lines().first();
+    EXPECT_EQ(lastText(), S("零件明細尚未存檔喔!確定要離開嗎?"));
+    EXPECT_EQ(lastCaption(), S("刪除確認"));
+    EXPECT_EQ(text(w->lines(), "item_no"), QStringLiteral("A001"));
+
+    // Kept, not written: the line can be left and shows its list again.
+    w->saveComponentsButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itembom")), 0);
+    script->clear();
+    w->lines().first();
+    EXPECT_TRUE(script->messages().empty());
+    EXPECT_EQ(w->components().recordCount(), 0);
+    w->lines().last();
+    EXPECT_TRUE(script->messages().empty());
+    EXPECT_EQ(
+        qtest::rowsOf(w->components(), {QStringLiteral("sn"), QStringLiteral("item_ano"), QStringLiteral("item_q")}),
+        QStringList{QStringLiteral("01|A002|8")});
+
+    // Another user takes the number meanwhile: the kept list goes with the
+    // order to the next number, in the same save, and is not exploded again.
+    storeOrder(S("代工"), QStringLiteral("R1130517001"), QStringLiteral("C001"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(w->session().number(), QStringLiteral("R1130517002"));
+    EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517002")), QStringList{QStringLiteral("A001|01|A002|8")});
+    EXPECT_TRUE(componentRows(db(), QStringLiteral("R1130517001")).isEmpty());
+
+    // A stored order writes its components at "存檔" as before.
+    w->lines().last();
+    w->loadComponentsButton()->click();
+    w->saveComponentsButton()->click();
+    EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517002")),
+              (QStringList{QStringLiteral("A001|01|A002|8"), QStringLiteral("A001|02|A003|2")}));
+}
+
 TEST_P(ManufacturingSaveTest, DepositsAreNumberedOnAndGuardTheDelete)
 {
     storeOrder(S("託工"), QStringLiteral("R1130510001"), QStringLiteral("S001"));
@@ -900,6 +955,33 @@ TEST_P(ProductionOrderTest, NoDepartmentNoSaveAnyDepartmentSavesWithoutAParty)
     // The bill exploded as on the other kinds.
     EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517001")),
               (QStringList{QStringLiteral("A001|01|A002|2"), QStringLiteral("A001|02|A003|0.5")}));
+}
+
+// A company without departments: the box says where they come from, and a
+// department saved meanwhile in the code lists is offered at once.
+TEST_P(ProductionOrderTest, DepartmentsAddedInTheCodeListsAreOfferedInTheOpenWindow)
+{
+    exec(QStringLiteral("delete from catlog where cat_type = 'part'"));
+    auto w = newProductionOrder({});
+    EXPECT_EQ(w->departmentBox()->count(), 0);
+    EXPECT_TRUE(w->departmentBox()->placeholderText().contains(S("常用資料設定")));
+
+    CodeListWindow codes;
+    for (int i = 0; i < codes.kindTabs()->count(); ++i)
+        if (codes.kindTabs()->tabText(i) == S("部門"))
+            codes.kindTabs()->setCurrentIndex(i);
+    codes.toolbar()->addButton()->click();
+    codes.entries().fieldByName(QStringLiteral("cat_name")).setText(S("生產三課"));
+    codes.toolbar()->saveButton()->click();
+    ASSERT_EQ(w->departmentBox()->count(), 1);
+    EXPECT_TRUE(w->departmentBox()->placeholderText().isEmpty());
+
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
+    chooseDepartment(*w, S("生產三課"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(w->mode(), DocumentEditorWindow::Mode::Save) << lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("select stock_part from indus_m where stock_type = '製令'")),
+              QStringList{S("生產三課")});
 }
 
 TEST_P(ProductionOrderTest, PricedFromAnyEarlierProductionOrderElseAtCost)

@@ -221,6 +221,9 @@ TEST_P(MaterialSlipTest, EachNameOpensItsKindAndMovesStockByItsSign)
             3.0 * k.sign);
         EXPECT_EQ(scalar(QStringLiteral("select stock_save from stock_m where stock_type = ?"), {S(k.word)}),
                   main_user_name);
+        // Every material slip numbers its lines "01", "02", ...
+        EXPECT_EQ(column(QStringLiteral("select stock_sn from stock_item where stock_type = ?"), {S(k.word)}),
+                  QStringList{QStringLiteral("01")});
     }
     EXPECT_DOUBLE_EQ(onHand("A001"), 0); // +3 -3 -3 +3
 }
@@ -493,6 +496,8 @@ TEST_P(MaterialSlipTest, AProductionReceiptTakesOverOpenOrderLinesAndCostsThem)
 {
     storeOrder(S("製令"), QStringLiteral("M001"), kToday, QString(), {{"P001", 10}},
                {{"P001", "A001", 20, 3}, {"P001", "A002", 5, 8}});
+    exec(QStringLiteral("insert into catlog (comp, cat_type, cat_name) values (?, 'part', ?)"), {kComp, S("生產二課")});
+    exec(QStringLiteral("update indus_m set stock_part = ? where stock_no = 'M001'"), {S("生產二課")});
     storeCitingLine(S("入庫"), QStringLiteral("R9"), S("製令"), QStringLiteral("M001"), "P001", "", 5);
     auto w = open("manuf_3");
     ASSERT_TRUE(w);
@@ -508,9 +513,13 @@ TEST_P(MaterialSlipTest, AProductionReceiptTakesOverOpenOrderLinesAndCostsThem)
     ASSERT_EQ(w->lines().recordCount(), 1);
     EXPECT_EQ(w->lines().fieldByName(QStringLiteral("item_q")).asString(), QStringLiteral("5"));
     EXPECT_EQ(w->lines().fieldByName(QStringLiteral("srec_no")).asString(), QStringLiteral("M001"));
+    // The receipt is for the department that the order was made for.
+    EXPECT_EQ(w->departmentBox()->currentText(), S("生產二課"));
     ASSERT_NO_FATAL_FAILURE(save(*w));
     EXPECT_DOUBLE_EQ(w->lines().fieldByName(QStringLiteral("item_cost")).asDouble(), 10);
     EXPECT_DOUBLE_EQ(cost("P001"), 10);
+    EXPECT_EQ(column(QStringLiteral("select stock_part from stock_m where stock_type = ?"), {S("入庫")}),
+              QStringList{S("生產二課")});
 }
 
 TEST_P(MaterialSlipTest, ConcurrentSlipsOfOneKindGetDistinctNumbers)

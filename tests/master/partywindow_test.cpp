@@ -3,6 +3,9 @@
 // addresses made from the record, talk numbers, the save written whole or
 // not at all, cancel, and the list's searches.
 
+#include <QApplication>
+#include <QTest>
+
 #include "common/globals.h"
 #include "master/addresswizard.h"
 #include "master/partywindow.h"
@@ -67,6 +70,41 @@ TEST_P(PartyWindowTest, OneClassUnderBothNames)
         EXPECT_EQ(party->objectName(), QString::fromLatin1(c.name));
         EXPECT_EQ(party->windowTitle(), QString::fromUtf8(c.caption));
     }
+}
+
+// A new customer is tax-free with the company's rate kept for later: the
+// rate box is greyed while 免稅 charges nothing, and takes part as soon as
+// the clerk picks a taxed kind with the keys.
+TEST_P(PartyWindowTest, ANewCustomersTaxKindAndRateAgree)
+{
+    PartyWindow w(PartyKind::Customer);
+    w.resize(1024, 680);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    addParty(w, QStringLiteral("T1"), QStringLiteral("免稅商行"));
+    EXPECT_EQ(w.taxKindBox()->currentText(), QStringLiteral("免稅"));
+    EXPECT_EQ(w.taxRateEdit()->text(), QStringLiteral("0.05"));
+    EXPECT_FALSE(w.taxRateEdit()->isEnabled());
+    w.taxKindBox()->setFocus();
+    const struct {
+        Qt::Key key;
+        const char *kind;
+        bool rateTakesPart;
+    } steps[] = {{Qt::Key_Down, "內含", true},
+                 {Qt::Key_Up, "免稅", false},
+                 {Qt::Key_Down, "內含", true},
+                 {Qt::Key_Down, "外加", true}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.kind);
+        QTest::keyClick(w.taxKindBox(), step.key);
+        EXPECT_EQ(w.parties().fieldByName(QStringLiteral("cus_text")).asString(), QString::fromUtf8(step.kind));
+        EXPECT_EQ(w.taxRateEdit()->isEnabled(), step.rateTakesPart);
+    }
+    w.toolbar()->saveButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(stored(QStringLiteral("C"), QStringLiteral("T1"), QStringLiteral("cus_text")), QStringLiteral("外加"));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select cus_rate from custom where cus_no = 'T1'")).toDouble(), 0.05);
+    EXPECT_TRUE(w.taxRateEdit()->isEnabled());
 }
 
 TEST_P(PartyWindowTest, CustomerAndSupplierAddedChangedAndDeleted)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "common/globals.h"
 #include "receivables/bankaccountpicker.h"
 #include "receivables/bankoperationwindow.h"
@@ -487,5 +489,53 @@ TEST_P(CashbookTest, OpenedByTheirNames)
 }
 
 } // namespace
+
+// Tab walks the form as it reads, one typed field after the other, and
+// never back to a box already left; every row the window writes names its
+// clerk the same way.
+TEST_P(CashbookTest, TabFollowsTheFormAndTheClerkIsNamedAlike)
+{
+    BankOperationWindow w;
+    w.resize(1000, 700);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    struct Case {
+        QString kind;
+        bool transfer;
+    };
+    for (const Case &c : {Case{cb::kWithdrawal, false}, Case{cb::kTransfer, true}}) {
+        SCOPED_TRACE(c.kind.toStdString());
+        w.addRecord();
+        w.kindBox()->setFocus();
+        w.operations().fieldByName(QStringLiteral("cop_type")).setText(c.kind);
+        std::vector<QWidget *> expected{w.operationDate()->calendarButton(), w.firstBox().bankEdit,
+                                        w.firstBox().browseButton, w.firstBox().amountEdit};
+        if (c.transfer)
+            expected.insert(expected.end(),
+                            {w.secondBox().bankEdit, w.secondBox().browseButton, w.secondBox().amountEdit});
+        expected.push_back(w.memoEdit());
+        for (QWidget *next : expected) {
+            qtest::pressKey(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), next)
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+            // The user types into each field as it comes.
+            if (next == w.firstBox().bankEdit)
+                qtest::typeKeys(QStringLiteral("B01"));
+            else if (next == w.secondBox().bankEdit)
+                qtest::typeKeys(QStringLiteral("B02"));
+            else if (next == w.firstBox().amountEdit || next == w.secondBox().amountEdit)
+                qtest::typeKeys(QStringLiteral("100"));
+        }
+        w.save();
+        EXPECT_EQ(lastText(), QString());
+    }
+    // The withdrawal, the transfer's two rows and the withdrawal's petty-cash
+    // mirror name the clerk by name, as documents and cheque batches do.
+    EXPECT_EQ(rows(QStringLiteral("select distinct cop_user from cash_op where comp = ?")),
+              QStringList{main_user_name});
+    EXPECT_EQ(rows(QStringLiteral("select cop_amou from cash_op where comp = ? order by cop_no, cop_bid")),
+              (QStringList{"100", "100", "100"}));
+    EXPECT_EQ(rows(QStringLiteral("select distinct cash_user from cash where comp = ?")), QStringList{main_user_name});
+}
 
 QUELT_INSTANTIATE_ENGINES(CashbookTest);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "support/sessiontest.h"
 #include "support/testdb.h"
 #include "support/dialogscript.h"
+#include "support/pickerinput.h"
 
 namespace {
 
@@ -313,7 +315,8 @@ TEST_P(CashierTest, PickerListsByPatternAndLeavingGivesNothing)
     storeBank(QStringLiteral("X9"), QStringLiteral("外商01"));
     storeBank(QStringLiteral("B05"), QStringLiteral("別家的"), QStringLiteral("別家公司"));
     BankAccountPicker picker;
-    EXPECT_FALSE(picker.accounts().isActive());
+    // Open, it lists every account of the company: no search is needed.
+    EXPECT_EQ(listed(picker.accounts(), QStringLiteral("bank_no")), (QStringList{"B01", "B02", "X9"}));
     const struct {
         const char *keyword;
         QStringList numbers;
@@ -345,6 +348,48 @@ TEST_P(CashierTest, PickerListsByPatternAndLeavingGivesNothing)
             return 0;
         });
         EXPECT_FALSE(BankAccountPicker::pick(nullptr).has_value());
+    }
+}
+
+// The picker opens on the company's accounts; the user takes one by "選取",
+// by a double click or by Enter on its row, with the mouse and the keys.
+TEST_P(CashierTest, PickerChoosesByButtonDoubleClickOrEnter)
+{
+    storeBank(QStringLiteral("B01"), QStringLiteral("第一銀行"));
+    storeBank(QStringLiteral("B02"), QStringLiteral("台灣銀行"));
+    storeBank(QStringLiteral("B03"), QStringLiteral("土地銀行"));
+    enum class Way { Button, DoubleClick, Enter };
+    const struct {
+        const char *name;
+        Way way;
+        int row;
+        const char *number;
+    } cases[] = {
+        {"選取", Way::Button, 2, "B02"}, {"double click", Way::DoubleClick, 3, "B03"}, {"Enter", Way::Enter, 1, "B01"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qtest::onDialog<BankAccountPicker>(*script, [&c](BankAccountPicker &p) {
+            p.show();
+            QApplication::setActiveWindow(&p);
+            qtest::clickRow(p.grid(), c.row);
+            switch (c.way) {
+            case Way::Button:
+                QTest::mouseClick(p.chooseButton(), Qt::LeftButton);
+                break;
+            case Way::DoubleClick: {
+                const QPoint at = p.grid()->visualRect(p.grid()->model()->index(c.row - 1, 1)).center();
+                QTest::mouseDClick(p.grid()->viewport(), Qt::LeftButton, {}, at);
+                break;
+            }
+            case Way::Enter:
+                QTest::keyClick(p.grid(), Qt::Key_Return);
+                break;
+            }
+            return 0;
+        });
+        const auto chosen = BankAccountPicker::pick(nullptr);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(chosen->number, QString::fromLatin1(c.number));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTableView>
+#include <QTest>
 
 #include "common/globals.h"
 #include "platform/report/preview.h"
@@ -29,6 +30,7 @@
 #include "support/testdb.h"
 #include "support/typing.h"
 #include "support/dialogscript.h"
+#include "support/pickerinput.h"
 
 namespace ch = quelt::cheque;
 
@@ -280,6 +282,61 @@ TEST_P(ChequeWindowsTest, BatchFromPickerToPosting)
     EXPECT_EQ(scalar(QStringLiteral("select dep_lock from che_dep")).toString(), QString());
 }
 
+// Cashing a cheque before its due date asks first, with a warning that
+// names the cheque and its due date; No leaves everything as it was.
+TEST_P(ChequeWindowsTest, CashingAPostDatedChequeAsksFirst)
+{
+    auto w = open("note1F");
+    for (const auto &[number, due] : {std::pair{"N1", "2024/05/17"}, std::pair{"N2", "2024/06/30"}}) {
+        enter(*w, QString::fromLatin1(number), QStringLiteral("C01"), QStringLiteral("0040"), QStringLiteral("1000"));
+        w->cheques().fieldByName(QStringLiteral("ch_dat2")).setText(QString::fromLatin1(due));
+        w->save();
+        ASSERT_EQ(lastText(), QString());
+    }
+    ChequeBatchWindow b;
+    // A batch of `operation` on every cheque in `from`, taken to its save.
+    auto batch = [&](const char *operation, const char *from) {
+        b.addRecord();
+        b.batches().fieldByName(QStringLiteral("dep_type")).setText(ch::kReceivable);
+        b.batches().fieldByName(QStringLiteral("dep_stat2")).setText(QString::fromUtf8(operation));
+        b.batches().fieldByName(QStringLiteral("dep_stat1")).setText(QString::fromUtf8(from));
+        qtest::onDialog<BankAccountPicker>(*script, [](BankAccountPicker &p) {
+            p.search(QStringLiteral("B02"));
+            p.chooseCurrent();
+            return 1;
+        });
+        b.pickBank();
+        qtest::onDialog<ChequePicker>(*script, [](ChequePicker &picker) {
+            picker.selectAllButton()->click();
+            picker.chooseAndLeave();
+            return 1;
+        });
+        b.addChequesButton()->click();
+        script->clear();
+        b.toolbar()->saveButton()->click();
+    };
+    batch("託收", "未處理");
+    EXPECT_TRUE(script->messages().empty()) << "collecting is no cashing";
+
+    script->answer(QMessageBox::No);
+    batch("兌現", "託收");
+    ASSERT_EQ(script->messages().size(), 1u);
+    const qui::MessageRecord asked = script->messages().back();
+    EXPECT_EQ(asked.icon, QMessageBox::Warning);
+    EXPECT_EQ(asked.caption, QStringLiteral("票據未到期"));
+    EXPECT_TRUE(asked.text.contains(QStringLiteral("N2 (到期日 2024/06/30)"))) << asked.text.toStdString();
+    EXPECT_FALSE(asked.text.contains(QStringLiteral("N1"))) << "N1 falls due on the cashing date";
+    EXPECT_EQ(column(QStringLiteral("select ch_stat from che order by ch_no")), (QStringList{"託收", "託收"}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op")), 0);
+    EXPECT_TRUE(b.toolbar()->saveButton()->isEnabled()) << "the batch stays open for the clerk";
+
+    script->clear();
+    script->answer(QMessageBox::Yes);
+    b.toolbar()->saveButton()->click();
+    EXPECT_EQ(column(QStringLiteral("select ch_stat from che order by ch_no")), (QStringList{"兌現", "兌現"}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op")), 2);
+}
+
 TEST_P(ChequeWindowsTest, BatchLookup)
 {
     exec(QStringLiteral("insert into che_dep (comp, dep_no, dep_dat, dep_type, dep_stat2, dep_bank) values "
@@ -351,13 +408,31 @@ TEST_P(ChequeWindowsTest, NoteBankPicker)
     w->pickBank();
     EXPECT_EQ(w->cheques().fieldByName(QStringLiteral("ch_nbid")).asString(), QStringLiteral("0081"));
     EXPECT_EQ(w->cheques().fieldByName(QStringLiteral("ch_nbname")).asString(), QStringLiteral("匯豐銀行"));
+    // Open, the whole directory is listed: the second row taken by a click
+    // and Enter, the first by a click and "選取".
+    for (const auto &[row, number] : {std::pair{2, "0081"}, std::pair{1, "0040"}}) {
+        SCOPED_TRACE(number);
+        qtest::onDialog<NoteBankPicker>(*script, [row](NoteBankPicker &picker) {
+            EXPECT_EQ(qtest::valuesOf(picker.banks(), "not_no"), (QStringList{"0040", "0081"}));
+            picker.show();
+            QApplication::setActiveWindow(&picker);
+            qtest::clickRow(picker.grid(), row);
+            if (row == 2)
+                QTest::keyClick(picker.grid(), Qt::Key_Return);
+            else
+                QTest::mouseClick(picker.chooseButton(), Qt::LeftButton);
+            return 1;
+        });
+        w->pickBank();
+        EXPECT_EQ(w->cheques().fieldByName(QStringLiteral("ch_nbid")).asString(), QString::fromLatin1(number));
+    }
     // Leaving without a choice changes nothing.
     script->onModal([](QDialog &d) {
         static_cast<NoteBankPicker &>(d).leave();
         return 0;
     });
     w->pickBank();
-    EXPECT_EQ(w->cheques().fieldByName(QStringLiteral("ch_nbid")).asString(), QStringLiteral("0081"));
+    EXPECT_EQ(w->cheques().fieldByName(QStringLiteral("ch_nbid")).asString(), QStringLiteral("0040"));
 }
 
 TEST_P(ChequeWindowsTest, SettlementChequeDraweeBanks)

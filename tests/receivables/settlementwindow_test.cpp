@@ -8,6 +8,7 @@
 #include "receivables/advancemoneypicker.h"
 #include "receivables/bankaccountpicker.h"
 #include "receivables/chequeprintdialog.h"
+#include "receivables/chequewindow.h"
 #include "receivables/settlementchequebankdialog.h"
 #include "receivables/settlementsearchdialog.h"
 #include "receivables/settlementwindow.h"
@@ -101,6 +102,19 @@ public:
         typeCash(w, cash);
         w.loadButton()->click();
         w.allocateButton()->click();
+    }
+    /// Saves a settlement of `party` paid by the cheque CH1 of 1000, loaded
+    /// and allocated.
+    void saveWithCheque(SettlementWindow &w, const QString &party)
+    {
+        typeParty(w, party);
+        w.addChequeButton()->click();
+        w.chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH1"));
+        enterInGrid(w.chequeGrid(), "acct_checknum", QStringLiteral("1000"));
+        w.loadButton()->click();
+        w.allocateButton()->click();
+        w.toolbar()->saveButton()->click();
+        ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
     }
     static void press(qui::DBGrid *grid, Qt::Key key)
     {
@@ -227,6 +241,30 @@ TEST_P(SettlementWindowTest, LoadsTheOpenDocumentsWithinTheRangesAndRemovesRows)
     EXPECT_DOUBLE_EQ(w->header().fieldByName(QStringLiteral("acct_ar")).asDouble(), 500);
     w->loadButton()->click();
     EXPECT_EQ(w->documents().recordCount(), 2) << "loading again brings removed rows back";
+}
+
+// At the window's own size the bookkeeper reads each sale's whole number and
+// date in the loaded list, and both columns lie inside the list.
+TEST_P(SettlementWindowTest, NumbersAndDatesShowWholeAtTheDefaultSize)
+{
+    sale("銷貨", QStringLiteral("R1151213012"), QStringLiteral("2026/12/13"), 300);
+    sale("銷貨", QStringLiteral("R1151213013"), QStringLiteral("2026/12/13"), 500);
+    auto w = open();
+    w->show();
+    typeParty(*w, QStringLiteral("C001"));
+    w->loadButton()->click();
+    ASSERT_EQ(w->documents().recordCount(), 2);
+    QCoreApplication::processEvents();
+    qui::DBGrid *grid = w->documentGrid();
+    ASSERT_TRUE(grid->isVisible());
+    const QFontMetrics cells(grid->font());
+    for (const auto &[field, text] : {std::pair{"stock_no", "R1151213013"}, std::pair{"stock_date", "2026/12/13"}}) {
+        SCOPED_TRACE(field);
+        const int column = qtest::gridColumnOf(grid, field);
+        ASSERT_GE(column, 0);
+        EXPECT_GE(grid->columnWidth(column), cells.horizontalAdvance(QString::fromLatin1(text)) + 6);
+        EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), grid->viewport()->width());
+    }
 }
 
 TEST_P(SettlementWindowTest, AllocatesInListOrderAReturnFirst)
@@ -616,6 +654,38 @@ TEST_P(SettlementWindowTest, ChequeAndRemittanceGridsFollowTheirTotals)
     EXPECT_EQ(remittances.recNo(), 2);
 }
 
+// A cheque taken in a settlement joins the cheque register with the
+// settlement's voucher transfer; until then the register says so and counts it.
+TEST_P(SettlementWindowTest, TheRegisterSaysWhichSettlementChequesWaitForTheTransfer)
+{
+    sale("銷貨", QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"), 1000);
+    auto w = open();
+    ASSERT_NO_FATAL_FAILURE(saveWithCheque(*w, QStringLiteral("C001")));
+
+    struct Case {
+        const char *name, *window;
+        QString note;
+    } cases[] = {
+        {"received, not transferred", "note1F", S("收款管理收到的票據於「傳票轉入」後列入本表，目前尚有 1 張未轉入。")},
+        {"the other side has none", "note2F", S("付款管理開出的票據於「傳票轉入」後列入本表。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> register_(
+            quelt::WindowRegistry::instance().create(QString::fromLatin1(c.window), nullptr));
+        auto *cheques = dynamic_cast<ChequeWindow *>(register_.get());
+        ASSERT_NE(cheques, nullptr);
+        EXPECT_TRUE(cheques->transferNote()->isVisibleTo(cheques));
+        EXPECT_EQ(cheques->transferNote()->text(), c.note);
+        EXPECT_TRUE(cheques->cheques().isEmpty());
+    }
+    // Once the settlement carries its voucher number, nothing waits.
+    exec(QStringLiteral("update acct_m set finc_no = 'V1' where comp = ?"), {kComp});
+    std::unique_ptr<QWidget> register_(quelt::WindowRegistry::instance().create(QStringLiteral("note1F"), nullptr));
+    EXPECT_EQ(dynamic_cast<ChequeWindow &>(*register_).transferNote()->text(),
+              S("收款管理收到的票據於「傳票轉入」後列入本表。"));
+}
+
 TEST_P(SettlementWindowTest, TheBankPickerFillsTheRemittance)
 {
     exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur, finc_acc) "
@@ -667,14 +737,7 @@ TEST_P(SettlementWindowTest, DraweeBanksOfASavedPayableSettlement)
     EXPECT_TRUE(open()->draweeBankButton()->isHidden()) << "receivable window: no drawee banks";
     auto w = open("應付");
     EXPECT_FALSE(w->draweeBankButton()->isHidden());
-    typeParty(*w, QStringLiteral("S001"));
-    w->addChequeButton()->click();
-    w->chequeGrid()->dataset()->fieldByName(QStringLiteral("acct_checkno")).setText(QStringLiteral("CH1"));
-    enterInGrid(w->chequeGrid(), "acct_checknum", QStringLiteral("1000"));
-    w->loadButton()->click();
-    w->allocateButton()->click();
-    w->toolbar()->saveButton()->click();
-    ASSERT_TRUE(script->messages().empty()) << lastText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(saveWithCheque(*w, QStringLiteral("S001")));
     exec(QStringLiteral("insert into bank (comp, bank_no, bank_name, bank_acc, bank_cur, finc_acc) "
                         "values (?, 'B01', ?, '001-23', 'NT$', '1102001')"),
          {kComp, S("第一銀行")});

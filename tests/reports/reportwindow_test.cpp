@@ -16,6 +16,7 @@
 #include "platform/office/csv.h"
 #include "platform/office/sheetreader.h"
 #include "platform/report/designer.h"
+#include "platform/report/export.h"
 #include "platform/report/preview.h"
 #include "platform/sys/clock.h"
 #include "reports/stockmovementreport.h"
@@ -113,13 +114,23 @@ TEST_P(ReportWindowTest, MovementReportPrintsProductsWithTheirMovements)
     StockMovementReport w;
     w.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/01"));
     script->answer(QMessageBox::Yes);
-    QString previewed;
-    script->onModal([&previewed](QDialog &dialog) {
+    QString previewed, proposed;
+    script->onModal([&previewed, &proposed](QDialog &dialog) {
         previewed = QString::number(static_cast<qrep::PreviewWindow &>(dialog).pageCount());
+        // Its PDF export proposes the report's title, not the layout's file name.
+        qrep::setSaveFileHook([&proposed](QWidget *, const QString &suggested, const QString &) {
+            proposed = suggested;
+            return QString(); // the user leaves the file dialog
+        });
+        for (QAction *action : dialog.findChildren<QAction *>())
+            if (action->text() == QStringLiteral("PDF 檔"))
+                action->trigger();
+        qrep::setSaveFileHook({});
         return 0;
     });
     w.queryButton()->click();
     EXPECT_EQ(previewed, QStringLiteral("1"));
+    EXPECT_EQ(proposed, QStringLiteral("庫存異動查詢.pdf"));
     const QString text = w.report().document().pages.value(0).text();
     for (const char *expected :
          {"測試股份有限公司", "A001", "螺絲", "上期結存", "10", "S1", "-3", "P2", "2.5", "A002", "S2", "2024/05/01"})
@@ -128,6 +139,27 @@ TEST_P(ReportWindowTest, MovementReportPrintsProductsWithTheirMovements)
     ASSERT_TRUE(w.report().print(&w));
     EXPECT_TRUE(QFile::exists(printedPdf));
     EXPECT_GT(QFile(printedPdf).size(), 1000);
+}
+
+// Quantities written into text columns stand right like every number;
+// codes and names stay left.
+TEST_P(ReportWindowTest, NumbersStandRightAndCodesLeft)
+{
+    StockOnHandReport onHand(StockOnHandReport::Kind::ByProduct);
+    onHand.queryButton()->click();
+    ASSERT_NE(onHand.rows(), nullptr);
+    ASSERT_FALSE(onHand.rows()->isEmpty());
+    const QAbstractItemModel *model = onHand.grid()->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        const int align = model->index(0, column).data(Qt::TextAlignmentRole).toInt();
+        SCOPED_TRACE(title.toStdString());
+        if (title == QStringLiteral("庫存數量")) {
+            EXPECT_TRUE(align & Qt::AlignRight);
+        } else if (title == QStringLiteral("產品編號") || title == QStringLiteral("產品名稱")) {
+            EXPECT_TRUE(align & Qt::AlignLeft);
+        }
+    }
 }
 
 TEST_P(ReportWindowTest, TitleOpensTheLayoutInTheDesigner)
@@ -208,11 +240,13 @@ TEST_P(ReportWindowTest, EachExportKeepsItsOwnFileAndSaysWhereItWent)
     const QString onHandFile = onHand.workbookPath();
     movements.workbookButton()->click();
     const QString movementsFile = movements.workbookPath();
-    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!\n") + QDir::toNativeSeparators(movementsFile));
+    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!\n") + QDir::toNativeSeparators(movementsFile)
+                              + QStringLiteral("\n按確定後開啟此檔案。"));
     qsys::setFixedNow(QDateTime(QDate(2024, 5, 17), QTime(9, 1)));
     onHand.workbookButton()->click();
     movements.csvButton()->click();
-    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!\n") + QDir::toNativeSeparators(movements.csvPath()));
+    EXPECT_EQ(lastText(), QStringLiteral("轉檔完成!\n") + QDir::toNativeSeparators(movements.csvPath())
+                              + QStringLiteral("\n按確定後開啟此檔案。"));
 
     const QStringList expected{
         QStringLiteral("庫存現量查詢_20240517-090000.xlsx"), QStringLiteral("庫存異動查詢_20240517-090000.xlsx"),

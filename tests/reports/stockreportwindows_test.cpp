@@ -181,6 +181,28 @@ TEST_P(StockReportWindowsTest, SerialQueryExportsAndOpensOnlyAfterTheHistory)
     form.mdiArea()->closeAllSubWindows();
 }
 
+// The history's sheet keeps party name, product number and serial number
+// (E to G) as text: digits with leading zeros stay as typed.
+TEST_P(StockReportWindowsTest, TheSerialHistorySheetKeepsNameProductAndSerialAsText)
+{
+    header(QStringLiteral("進貨"), QStringLiteral("P7"), QStringLiteral("V09"), QStringLiteral("0202"),
+           QStringLiteral("總倉"));
+    serial(QStringLiteral("進貨"), QStringLiteral("P7"), QStringLiteral("2024/05/10"), QStringLiteral("0303"),
+           QStringLiteral("000123"), QStringLiteral("總倉"), 1);
+    SerialQueryReport w;
+    w.setFilterText(QStringLiteral("itemno"), QStringLiteral("0303"));
+    w.historyButton()->click();
+    ASSERT_EQ(qtest::valuesOf(*w.rows(), "P07"), QStringList{"000123"});
+    w.workbookButton()->click();
+    qoffice::Sheet sheet;
+    ASSERT_TRUE(qoffice::readSheet(w.workbookPath(), QStringLiteral("Sheet1"), &sheet).ok);
+    for (int column : {5, 6, 7})
+        EXPECT_EQ(sheet.value(2, column).typeId(), QMetaType::QString) << column;
+    EXPECT_EQ(sheet.text(2, 5), QStringLiteral("0202"));
+    EXPECT_EQ(sheet.text(2, 6), QStringLiteral("0303"));
+    EXPECT_EQ(sheet.text(2, 7), QStringLiteral("000123"));
+}
+
 TEST_P(StockReportWindowsTest, BatchStockAndLedgerShowTheCostWithoutTheCostRight)
 {
     const struct {

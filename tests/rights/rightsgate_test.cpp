@@ -9,14 +9,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -506,3 +509,61 @@ TEST_P(RightsGateTest, NoCostShownWithoutTheCostRight)
 QUELT_INSTANTIATE_ENGINES(RightsGateTest);
 
 } // namespace
+
+namespace {
+
+// The window's heading: the label named "title", else its largest text.
+QString headingOf(QWidget *window)
+{
+    QLabel *best = nullptr;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->text().isEmpty() || !reachable(label, window) || label->text().contains(QLatin1Char('<')))
+            continue;
+        if (label->objectName() == QLatin1String("title"))
+            return label->text();
+        if (!best || label->font().pointSizeF() > best->font().pointSizeF())
+            best = label;
+    }
+    return best && best->font().pointSizeF() >= 14 ? best->text() : QString();
+}
+
+} // namespace
+
+// Every window of the menu is named alike on the window bar, in its own
+// caption and in the menu table (also where its code is shared).
+TEST_P(RightsGateTest, WindowBarCaptionAndHeadingAgree)
+{
+    QStringList disagree;
+    for (const quelt::MenuEntry &entry : registeredWindows()) {
+        grant(entry.programCode(), QStringLiteral("Y"), QStringLiteral("Y"));
+        QWidget *window = open(entry);
+        ASSERT_NE(window, nullptr) << entry.formName().toStdString();
+        const QList<QToolButton *> bar = m_form->barButtons();
+        const quelt::WindowInfo *info = quelt::findWindowByName(entry.formName());
+        const QString caption = window->windowTitle();
+        const QString barName = bar.isEmpty() ? QString() : bar.first()->text();
+        const QString listed = info ? QString::fromUtf8(info->caption) : QString();
+        if (barName != caption || listed != caption)
+            disagree
+                << QStringLiteral("%1: bar %2, caption %3, menu %4").arg(entry.formName(), barName, caption, listed);
+        closeChildren();
+    }
+    EXPECT_TRUE(disagree.isEmpty()) << disagree.join(QLatin1Char('\n')).toStdString();
+}
+
+// Windows whose caption once named another task than their heading.
+TEST_P(RightsGateTest, TheCaptionIsTheHeadingWhereTheyOnceDiffered)
+{
+    for (const char *name : {"finc_tranf", "cash_MF"}) {
+        const auto entry =
+            std::find_if(quelt::mainMenuEntries().begin(), quelt::mainMenuEntries().end(),
+                         [name](const quelt::MenuEntry &e) { return e.formName() == QLatin1String(name); });
+        ASSERT_NE(entry, quelt::mainMenuEntries().end());
+        grant(entry->programCode(), QStringLiteral("Y"), QStringLiteral("Y"));
+        QWidget *window = open(*entry);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(headingOf(window).toStdString(), window->windowTitle().toStdString());
+        EXPECT_EQ(m_form->barButtons().first()->text().toStdString(), window->windowTitle().toStdString());
+        closeChildren();
+    }
+}

@@ -86,6 +86,8 @@ TEST_P(CustomerQueryTest, TheCustomerQueryHandsItsRowsToTheLabelsAndTheSmsWizard
          {kMarketingComp});
     CustomerQueryReport w;
     EXPECT_EQ(w.objectName(), QStringLiteral("chislist"));
+    EXPECT_EQ(w.queryButton()->text(), QStringLiteral("開始搜尋"));
+    EXPECT_EQ(w.workbookButton()->text(), QStringLiteral("匯出到 EXCEL"));
     EXPECT_EQ(w.filterText(QStringLiteral("type")), QStringLiteral("客戶"));
     auto *categories = qobject_cast<QComboBox *>(w.filterControl(QStringLiteral("ctype")));
     ASSERT_NE(categories, nullptr);
@@ -147,6 +149,8 @@ TEST_P(CustomerQueryTest, TheContactStatisticsHandTheTalkTextToTheSmsWizardAndEx
 {
     ContactStatisticsReport w;
     EXPECT_EQ(w.objectName(), QStringLiteral("cushis"));
+    EXPECT_EQ(w.queryButton()->text(), QStringLiteral("開始搜尋"));
+    EXPECT_EQ(w.workbookButton()->text(), QStringLiteral("匯出到 EXCEL"));
     w.setFilterText(QStringLiteral("type"), QString());
     w.queryButton()->click();
     ASSERT_NE(w.rows(), nullptr);

@@ -74,6 +74,11 @@ TEST_P(NewsletterWindowTest, ANewNewsletterIsNumberedAndSavedWithItsRecipients)
                         " values ('其他公司', 'M113051701', '2024/05/17', 'other.host', 'o@x.tw')"));
     NewsletterWindow w;
     EXPECT_EQ(w.objectName(), QStringLiteral("sendmail"));
+    // The settings, body and recipients lie on one page "郵件設定".
+    ASSERT_EQ(w.pages()->count(), 1);
+    EXPECT_EQ(w.pages()->tabText(0), QStringLiteral("郵件設定"));
+    EXPECT_TRUE(w.pages()->widget(0)->isAncestorOf(w.edit(QStringLiteral("mail_smtp"))));
+    EXPECT_TRUE(w.pages()->widget(0)->isAncestorOf(w.batchButton()));
     // No newsletter of the company yet: a new one at once, numbered after
     // the other company's of the day.
     ASSERT_EQ(w.newsletters().state(), qdb::DatasetState::Insert);
@@ -175,15 +180,19 @@ TEST_P(NewsletterWindowTest, ABatchSendsThePerRunCountAtEachTickAndStampsTheDay)
         exec(QStringLiteral("insert into mail_cus (comp, mail_no, mail_cusmail) values (?, 'M113050101', ?)"),
              {kMarketingComp, QString::fromLatin1(to)});
     QStringList sent;
+    QStringList progress; // what the window showed as each mail left
     qnet::SmtpSettings used;
+    const NewsletterWindow *shown = nullptr;
     nl::setMailSender([&](const qnet::SmtpSettings &settings, const qnet::MailMessage &m) {
         used = settings;
+        progress << shown->progressLabel()->text();
         sent << m.to.value(0).address + u'|' + m.subject;
         return m.to.value(0).address == QLatin1String("bad@x.tw")
                    ? qnet::SendResult{false, false, QStringLiteral("郵件傳送失敗: 550")}
                    : qnet::SendResult{true, false, QString()};
     });
     NewsletterWindow w;
+    shown = &w;
 
     // Counts that are no whole numbers stop the batch before it starts.
     for (const char *wrong : {"abc", "0", "2.5"}) {
@@ -211,6 +220,12 @@ TEST_P(NewsletterWindowTest, ABatchSendsThePerRunCountAtEachTickAndStampsTheDay)
     w.runBatch();
     EXPECT_EQ(sent.size(), 4);
     EXPECT_TRUE(script->messages().empty());
+    // While the batch sends, the window counts what was sent and what failed.
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("發送中 0/5 筆：成功 0 筆，失敗 0 筆"),
+                                     QStringLiteral("發送中 1/5 筆：成功 1 筆，失敗 0 筆"),
+                                     QStringLiteral("發送中 2/5 筆：成功 1 筆，失敗 1 筆"),
+                                     QStringLiteral("發送中 3/5 筆：成功 2 筆，失敗 1 筆")}));
+    EXPECT_EQ(w.progressLabel()->text(), QStringLiteral("發送中 4/5 筆：成功 3 筆，失敗 1 筆"));
     w.runBatch();
     EXPECT_EQ(sent,
               (QStringList{"a@x.tw|五月號", "bad@x.tw|五月號", "c@x.tw|五月號", "d@x.tw|五月號", "e@x.tw|五月號"}));
@@ -222,6 +237,7 @@ TEST_P(NewsletterWindowTest, ABatchSendsThePerRunCountAtEachTickAndStampsTheDay)
     EXPECT_TRUE(lastText().startsWith(QStringLiteral("發送完畢!\n成功 4 筆，失敗 1 筆"))) << lastText().toStdString();
     EXPECT_EQ(lastCaption(), QStringLiteral("電子報發送"));
     EXPECT_EQ(w.doneLabel()->text(), QStringLiteral("5"));
+    EXPECT_EQ(w.progressLabel()->text(), QStringLiteral("成功 4 筆，失敗 1 筆"));
     EXPECT_EQ(scalar(QStringLiteral("select mail_sdate from mail_m")).toString(), QStringLiteral("2024/05/17"));
     QFile log(NewsletterWindow::failureLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -253,6 +269,31 @@ TEST_P(NewsletterWindowTest, ThePreviewIsTheBodyInTheOutputFolder)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("<b>新品</b>"));
     EXPECT_TRUE(opened.first().endsWith(QStringLiteral("temp/web.htm")));
+}
+
+// "注意事項" opens the note delivered beside the program, and says so when
+// the program folder lacks it.
+TEST_P(NewsletterWindowTest, TheNotesAreTheShippedFileOrAWordThatItIsMissing)
+{
+    const QString shipped = QStringLiteral(QUELT_SOURCE_DIR "/shipped/注意事項.txt");
+    QFile note(shipped);
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(note.readAll());
+    for (const char *word : {"批次發送", "每次數量", "間隔時間", "失敗"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
+    NewsletterWindow w;
+    const QString beside = QDir(main_app_path).filePath(QStringLiteral("注意事項.txt"));
+    QFile::remove(beside);
+    w.notesButton()->click();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(lastText(), QStringLiteral("無法開啟檔案 %1").arg(QDir::toNativeSeparators(beside)));
+    EXPECT_EQ(lastCaption(), QStringLiteral("電子報發送"));
+    ASSERT_TRUE(QFile::copy(shipped, beside));
+    script->clear();
+    w.notesButton()->click();
+    EXPECT_EQ(opened, QStringList{beside});
+    EXPECT_TRUE(script->messages().empty());
+    QFile::remove(beside);
 }
 
 TEST_P(NewsletterWindowTest, ThePickerHandsBackTheClickedContactsInClickOrder)

@@ -12,6 +12,7 @@
 
 #include "common/globals.h"
 #include "common/pricing.h"
+#include "master/warehousebox.h"
 #include "receivables/settlementsession.h"
 #include "service/repairorderwindow.h"
 #include "shell/recordtoolbar.h"
@@ -120,6 +121,28 @@ TEST_P(RepairOrderSaveTest, TheFirstSaveWritesEveryTableTheReceivableAndTakesThe
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select stock_total from stock_m where stock_type = '維修'")).toDouble(),
                      250);
     EXPECT_DOUBLE_EQ(onHand(), 10);
+}
+
+TEST_P(RepairOrderSaveTest, ANewOrderTakesTheLoginWarehouseAndItsPartsLeaveIt)
+{
+    // A warehouse listed before the login one is not taken.
+    ASSERT_TRUE(qtest::Warehouse(QStringLiteral("A01")).store(db(), kComp));
+    RepairOrderWindow window;
+    repair::RepairOrder &order = window.order();
+    auto *storeBox = window.findChild<WarehouseBox *>(QStringLiteral("storeBox"));
+    ASSERT_TRUE(storeBox);
+    EXPECT_EQ(storeBox->warehouse(), kStore);
+    fillOrder(order);
+    window.toolbar()->saveButton()->click();
+    ASSERT_FALSE(order.isNew()) << lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("select distinct stock_store from stock_item where stock_type = '維修'")),
+              QStringList{kStore});
+    EXPECT_DOUBLE_EQ(onHand(), 8);
+
+    // A login warehouse the company does not keep gives its first one.
+    logIn(kComp, QStringLiteral("別處"));
+    window.toolbar()->addButton()->click();
+    EXPECT_EQ(order.field("ser_store"), QStringLiteral("A01"));
 }
 
 TEST_P(RepairOrderSaveTest, TheSaveRefusesWhatIsMissingAndAsksOnATransferredOrder)

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "lookups/serialentrydialog.h"
 #include "master/datefield.h"
 #include "master/partypicker.h"
+#include "master/productpicker.h"
 #include "platform/report/preview.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -226,6 +228,26 @@ TEST_P(RepairOrderWindowTest, ATypedProductUnderRepairMustExist)
     qtest::typeInto(window.productEdit(), QStringLiteral("A001"));
     qtest::leave(window.productEdit());
     EXPECT_EQ(field(header, "ser_itemname"), text("主機板"));
+}
+
+TEST_P(RepairOrderWindowTest, TheProductSearchShowsListPricesByThePricePattern)
+{
+    main_price_mask = QStringLiteral("#,##0.00");
+    ASSERT_TRUE(qtest::Product(QStringLiteral("A003")).name(text("機殼")).listPrice(1500).store(db(), kComp));
+    RepairOrderWindow window;
+    QStringList shown;
+    qtest::onDialog<ProductPicker>(*script, [&shown](ProductPicker &picker) {
+        picker.show();
+        const QAbstractItemModel *model = picker.listGrid()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown << model->index(row, 5).data().toString();
+        picker.resultList().last();
+        QTest::keyClick(picker.listGrid(), Qt::Key_Return);
+        return 0;
+    });
+    window.productButton()->click();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("100.00"), QStringLiteral("300.00"), QStringLiteral("1,500.00")}));
+    EXPECT_EQ(field(window.order().header(), "ser_itemname"), text("機殼"));
 }
 
 TEST(RepairTotals, TaxKindsWithReceivedAndOpenAmounts)

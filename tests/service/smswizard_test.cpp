@@ -12,7 +12,10 @@
 #include "platform/net/http.h"
 #include "serverthreads.h"
 #include "service/smsgateway.h"
+#include "service/smsgatewaydialog.h"
 #include "service/smswizard.h"
+
+#include <QTest>
 
 namespace sms = quelt::sms;
 
@@ -111,6 +114,47 @@ TEST_P(SmsWizardTest, AsksTheBalanceAndPostsEachRowWithAMobileAndAText)
                                         "發送門號:0944000004", "發送結果:OK rvg2c=123"}));
     // The list never went back to the table.
     EXPECT_EQ(count(QStringLiteral("select count(*) from ptemp where account = 'tester'")), 3);
+}
+
+// Without a gateway set, the wizard says so and asks for it where it sends;
+// what is typed there is kept for the next time.
+TEST_P(SmsWizardTest, TheGatewayIsSetInTheWizardAndKept)
+{
+    setSetting(QStringLiteral("sms_account"), QString());
+    marketingtest::HttpThread gateway(answer);
+    ASSERT_TRUE(sms::handOver(db(), {{QStringLiteral("甲"), QStringLiteral("0911"), {}, {}, QStringLiteral("hi")}}));
+    SmsWizard w;
+    EXPECT_EQ(logLines(w), QStringList{"尚未設定簡訊帳號及發送主機，請按「簡訊設定」輸入。"});
+
+    // Left without values: nothing is sent, and the wizard says why.
+    qtest::onDialog<SmsGatewayDialog>(*script, [](SmsGatewayDialog &) { return QDialog::Rejected; });
+    w.sendButton()->click();
+    EXPECT_EQ(lastText(), QStringLiteral("尚未設定簡訊帳號及發送主機，無法發送!"));
+
+    const QString host = gateway.host();
+    qtest::onDialog<SmsGatewayDialog>(*script, [&host](SmsGatewayDialog &d) {
+        d.show();
+        EXPECT_EQ(d.partnerEdit()->text(), QStringLiteral("123"));
+        for (QLineEdit *edit : {d.accountEdit(), d.webHostEdit(), d.sendHostEdit()}) {
+            edit->setFocus();
+            QTest::keyClicks(edit, edit == d.accountEdit() ? QStringLiteral("NEW") : host);
+        }
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        return d.result();
+    });
+    w.settingsButton()->click();
+    EXPECT_EQ(logLines(w).mid(1), (QStringList{"客戶代號:NEW", "剩餘通數:150"}));
+    const sms::Gateway kept = sms::Gateway::fromSettings();
+    EXPECT_EQ(kept.account, QStringLiteral("NEW"));
+    EXPECT_EQ(kept.sendHost, host);
+    EXPECT_EQ(kept.webHost, host);
+
+    script->clear();
+    w.sendButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    const QList<nettest::HttpFake::Request> requests = gateway.finish();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests.at(1).body.contains("yhy=NEW&"));
 }
 
 TEST_P(SmsWizardTest, RowsWithoutAMobileGoAndAnEmptyTextSendsNothing)

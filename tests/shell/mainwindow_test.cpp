@@ -3,6 +3,8 @@
 // window bar following opens and closes, and the login record.
 
 #include <QEventLoop>
+#include <QMdiSubWindow>
+#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -13,6 +15,7 @@
 #include "platform/sys/settings.h"
 #include "shell/recordwindow.h"
 #include "shell/mainwindow.h"
+#include "shell/homepage.h"
 #include "shell/logindialog.h"
 #include "shellfixture.h"
 
@@ -151,6 +154,9 @@ TEST_P(MainFormTest, EightWindowsAtMostAndOneOfEach)
         ASSERT_EQ(script->messages().size(), 1u);
         EXPECT_EQ(script->lastText(), QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"));
         EXPECT_EQ(script->messages().back().kind, qui::MessageRecord::Kind::Dialog);
+        // A refusal with one button: a warning, not a question.
+        EXPECT_EQ(script->messages().back().icon, QMessageBox::Warning);
+        EXPECT_EQ(script->messages().back().buttons, QMessageBox::Ok);
         EXPECT_EQ(m->childCount(), 8);
     }
 
@@ -163,6 +169,32 @@ TEST_P(MainFormTest, EightWindowsAtMostAndOneOfEach)
     EXPECT_EQ(qui::childName(m->mdiArea()->activeSubWindow()), QStringLiteral("Taccount"));
     EXPECT_TRUE(m->mdiArea()->activeSubWindow()->isMaximized());
     EXPECT_EQ(m->childCount(), 7);
+}
+
+// The main window takes the screen's room, and the home page, maximised in
+// it, grows and shrinks with the window.
+TEST_P(MainFormTest, OpensMaximisedAndTheHomePageGrowsWithIt)
+{
+    auto m = loggedInMain();
+    m->show();
+    settle();
+    EXPECT_TRUE(m->isMaximized());
+    ASSERT_NE(m->screen(), nullptr);
+    EXPECT_EQ(m->frameGeometry(), m->screen()->availableGeometry());
+
+    HomePage *home = quelt::openHomePage(*m);
+    QMdiSubWindow *sub = qui::subWindowOf(home);
+    ASSERT_NE(sub, nullptr);
+    for (const QSize size : {QSize(1400, 900), QSize(1100, 720)}) {
+        SCOPED_TRACE(size.width());
+        m->setWindowState(Qt::WindowNoState);
+        m->resize(size);
+        settle();
+        EXPECT_EQ(m->size(), size);
+        EXPECT_TRUE(sub->isMaximized());
+        EXPECT_EQ(sub->size(), m->mdiArea()->viewport()->size());
+        EXPECT_GE(home->width(), size.width() - 40);
+    }
 }
 
 TEST_P(MainFormTest, RightsDecideWhetherAWindowOpens)

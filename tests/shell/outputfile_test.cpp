@@ -121,7 +121,8 @@ TEST_F(OutputFileTest, ExportSaysDoneOnlyOnceTheFileIsThere)
         return true;
     };
     EXPECT_TRUE(quelt::exportOutputFile(target, [](const QString &part) { return writeBytes(part, "x"); }));
-    EXPECT_EQ(script.lastText(), QStringLiteral("轉檔完成!\n") + QDir::toNativeSeparators(target));
+    EXPECT_EQ(script.lastText(), QStringLiteral("轉檔完成!\n") + QDir::toNativeSeparators(target)
+                                     + QStringLiteral("\n按確定後開啟此檔案。"));
     EXPECT_EQ(opened, QStringList{target});
     EXPECT_TRUE(existedWhenSaidDone);
 

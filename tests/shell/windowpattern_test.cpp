@@ -317,6 +317,9 @@ TEST_P(WindowPattern, CalendarDropsDownWhollyOnScreenAndClosesOutside)
 TEST_P(WindowPattern, MenuBarShowsEveryMenuAtTheWindowsWidth)
 {
     quelt::buildMainMenu(form());
+    // At its least width, out of the maximised state it opens in.
+    QApplication::processEvents();
+    form().setWindowState(Qt::WindowNoState);
     form().resize(1019, 700);
     QApplication::processEvents();
     QMenuBar *bar = form().mainMenuBar();

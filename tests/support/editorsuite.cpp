@@ -555,13 +555,17 @@ TEST_P(EditorSuite, LineGridKeepsWhatIsTypedWithTabEnterAndClicks)
     EXPECT_DOUBLE_EQ(stored[1].value(1).toDouble(), 2);
 }
 
-// At the main window's size the editor needs no scrollbars of the window
-// area; its own client scrolls under a toolbar that stays in view, and no
-// button is cut.
+// At the main window's least size the editor needs no scrollbars of the
+// window area; its own client scrolls under a toolbar that stays in view,
+// and no button is cut.
 TEST_P(EditorSuite, FitsTheMainWindowWithItsToolbarFixedAboveAScrollingClient)
 {
     MainWindow form;
     form.show();
+    QCoreApplication::processEvents();
+    // Out of the maximised state it opens in, at a client area of 1019 x 679.
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(1019, 679);
     QCoreApplication::processEvents();
     DocumentEditorWindow *w = openEditor().release();
     ASSERT_TRUE(w);

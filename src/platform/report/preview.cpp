@@ -5,6 +5,8 @@
 #include "platform/ui/messages.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -80,7 +82,10 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
     : QDialog(parent), m_report(report), m_printer(std::make_unique<PrinterHolder>())
 {
     setWindowTitle(QStringLiteral("預覽列印"));
-    resize(900, 700);
+    // Most of the screen: a landscape page wants the room.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1000, 780);
+    resize(std::max(900, room.width() * 9 / 10), std::max(700, room.height() * 9 / 10));
     if (m_report.document().pages.isEmpty())
         m_report.prepare();
     auto *layout = new QVBoxLayout(this);
@@ -213,10 +218,15 @@ void PreviewWindow::setZoom(double zoom)
     refresh();
 }
 
-void PreviewWindow::zoomToWidth()
+double PreviewWindow::widthZoom() const
 {
     const double avail = m_scroll->viewport()->width() - 2 * PageView::kMargin;
-    setZoom(avail / (m_view->pageSizeMm().width() * m_view->logicalDpiX() / 25.4));
+    return avail / (m_view->pageSizeMm().width() * m_view->logicalDpiX() / 25.4);
+}
+
+void PreviewWindow::zoomToWidth()
+{
+    setZoom(widthZoom());
 }
 
 void PreviewWindow::zoomToPage()
@@ -225,6 +235,16 @@ void PreviewWindow::zoomToPage()
     const double zw = (m_scroll->viewport()->width() - 2 * PageView::kMargin) / s.width();
     const double zh = (m_scroll->viewport()->height() - 2 * PageView::kMargin) / s.height();
     setZoom(std::min(zw, zh));
+}
+
+void PreviewWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_fitted)
+        return;
+    m_fitted = true;
+    // The whole width of the page in sight, never above its actual size.
+    setZoom(std::min(1.0, widthZoom()));
 }
 
 void PreviewWindow::refresh()

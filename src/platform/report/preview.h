@@ -42,9 +42,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    /// The first showing fits the page's width into the window.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
+    /// The zoom that shows the page's whole width.
+    double widthZoom() const;
     void chooseExport(const QString &suffix);
 
     Report &m_report;
@@ -57,6 +61,7 @@ private:
     QLineEdit *m_findBox = nullptr;
     struct PrinterHolder;
     std::unique_ptr<PrinterHolder> m_printer;
+    bool m_fitted = false;
 };
 
 } // namespace qrep

@@ -5,6 +5,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGraphicsScene>
 #include <QHash>
@@ -449,6 +450,31 @@ void PagePainter::Private::paintText(QPainter &p, const RenderItem &it, const QR
     addRuns(shaped, origin, it.color);
     flush(p);
     p.restore();
+}
+
+QRectF textExtent(const RenderItem &item)
+{
+    if (item.type != ObjectType::Text || item.text.isEmpty())
+        return {};
+    // Measured at 10 dots a millimetre on a 96 dpi picture, as a page is painted.
+    constexpr double k = 10;
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        return image;
+    }();
+    const QFont f = fontFor(item.font, k, &device);
+    const QFontMetricsF metrics(f, &device);
+    const double pad = 0.2 * k;
+    const QRectF cell(item.rect.x() * k + pad, item.rect.y() * k, item.rect.width() * k - 2 * pad,
+                      item.rect.height() * k);
+    int flags = item.hAlign == 1 ? Qt::AlignHCenter : (item.hAlign == 2 ? Qt::AlignRight : Qt::AlignLeft);
+    flags |= item.vAlign == 1 ? Qt::AlignVCenter : (item.vAlign == 2 ? Qt::AlignBottom : Qt::AlignTop);
+    if (item.wordWrap)
+        flags |= Qt::TextWordWrap;
+    const QRectF laid = metrics.boundingRect(cell, flags, item.text);
+    return {laid.x() / k, laid.y() / k, laid.width() / k, laid.height() / k};
 }
 
 PagePainter::PagePainter(TextDrawing drawing) : d(std::make_unique<Private>(drawing)) {}

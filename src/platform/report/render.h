@@ -43,6 +43,11 @@ private:
 void paintPage(QPainter &painter, const RenderPage &page, double dotsPerMm, QPointF origin = QPointF());
 /// The page as a white picture at `dpi`.
 QImage pageImage(const RenderPage &page, double dpi);
+/// Where the text of a text item lands on its page (millimetres): laid out in
+/// its cell as painting lays it out, by its alignment, wrapped when the item
+/// wraps. It may stick out of the cell, where painting cuts it. Empty for an
+/// item without text.
+QRectF textExtent(const RenderItem &item);
 /// A chart drawn into `target` (device dots).
 void paintChart(QPainter &painter, const ChartData &chart, const QRectF &target);
 

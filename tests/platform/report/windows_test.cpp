@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 namespace {
@@ -92,6 +93,24 @@ TEST(ReportPreview, PagesZoomAndExport)
     ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_EQ(script.lastCaption(), QStringLiteral("匯出"));
     qrep::setSaveFileHook({});
+}
+
+// A landscape page opens whole in its width, at no more than its actual size.
+TEST(ReportPreview, OpensWithTheWholeWidthOfALandscapePage)
+{
+    QString landscape = QString::fromUtf8(kLayout);
+    landscape.replace(QStringLiteral("width=\"210\" height=\"148\""), QStringLiteral("width=\"297\" height=\"210\""));
+    qrep::Report rep;
+    rep.setLayout(reptest::layout(landscape.toUtf8().constData()));
+    rep.addSource(QStringLiteral("t"), rows(3));
+    ASSERT_TRUE(rep.prepare());
+    qrep::PreviewWindow w(rep);
+    w.show();
+    auto *scroll = w.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(w.pageView()->width(), scroll->viewport()->width());
+    EXPECT_LE(w.zoom(), 1.0);
+    EXPECT_GT(w.zoom(), 0.3);
 }
 
 TEST(ReportDesigner, MovesAnObjectAndSavesALayoutThatRendersIt)
