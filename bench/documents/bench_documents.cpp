@@ -7,6 +7,10 @@
 //   through the document session, against 10,000, 100,000 or 1,000,000
 //   earlier lines of 1,000 products (save_ms and delete_ms, one transaction
 //   each).
+//   Journal/SQLite/<journal mode>/<synchronous>/<kind>/5/<history>: the same
+//   save and delete of a 5-line document with the file's rollback journal
+//   kept as DELETE, TRUNCATE or PERSIST and synchronous FULL or NORMAL (the
+//   modes a file in a shared network folder can use; no WAL).
 //   Lines/<engine>/<Batch|Prepared>: the 50 lines of a document written by
 //   the data layer's batch beside one prepared insert of the same rows in a
 //   transaction (the raw baseline), into stock_item at 100,000 lines.
@@ -204,11 +208,20 @@ bool connectHistory(benchmark::State &state, bool pg, int historyLines, qdb::Con
     return true;
 }
 
-void post(benchmark::State &state, bool pg, const char *formName, int lineCount, int historyLines)
+// `journalMode` and `synchronous`: the SQLite file's pragmas of those
+// names, set on the connection first; the connection's own when null.
+void post(benchmark::State &state, bool pg, const char *formName, int lineCount, int historyLines,
+          const char *journalMode, const char *synchronous)
 {
     qdb::Connection conn;
     if (!connectHistory(state, pg, historyLines, conn))
         return;
+    if (journalMode
+        && (!conn.scalar(QStringLiteral("pragma journal_mode = %1").arg(QLatin1String(journalMode))).isValid()
+            || !conn.exec(QStringLiteral("pragma synchronous = %1").arg(QLatin1String(synchronous))))) {
+        state.SkipWithError(conn.lastError().toStdString().c_str());
+        return;
+    }
     const quelt::DocKind &kind = *quelt::findDocKindByName(QString::fromLatin1(formName));
     const QString party = kind.partyType == QLatin1String("S") ? QStringLiteral("S001") : QStringLiteral("C001");
     quelt::DocumentSession session(conn, kind);
@@ -521,10 +534,21 @@ void registerAll()
                     benchmark::RegisterBenchmark(("Post/" + engine + "/" + kindName + "/" + std::to_string(lineCount)
                                                   + "/" + std::to_string(historyLines))
                                                      .c_str(),
-                                                 post, pg, formName, lineCount, historyLines)
+                                                 post, pg, formName, lineCount, historyLines, nullptr, nullptr)
                         ->UseManualTime()
                         ->Unit(benchmark::kMillisecond)
                         ->Iterations(lineCount == 5 ? 50 : 20);
+        for (const int historyLines : {10000, 100000, 1000000})
+            for (const char *mode : {"DELETE", "TRUNCATE", "PERSIST"})
+                for (const char *sync : {"FULL", "NORMAL"})
+                    if (!pg)
+                        benchmark::RegisterBenchmark(("Journal/SQLite/" + std::string(mode) + "/" + sync + "/Sale/5/"
+                                                      + std::to_string(historyLines))
+                                                         .c_str(),
+                                                     post, false, "stock", 5, historyLines, mode, sync)
+                            ->UseManualTime()
+                            ->Unit(benchmark::kMillisecond)
+                            ->Iterations(30);
         for (const bool batch : {true, false})
             benchmark::RegisterBenchmark(("Lines/" + engine + (batch ? "/Batch" : "/Prepared")).c_str(), lineWrites, pg,
                                          batch)

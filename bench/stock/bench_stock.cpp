@@ -4,6 +4,11 @@
 //   per product in the session.
 //   TransferSave: a new 500-line transfer saved through the session (lines,
 //   mirror rows and serial twins in one transaction), then deleted.
+//   BulkUpdate/Quantities: one statement changing the quantity of 5,000
+//   lines (100 documents of 50 lines over 5,000 products and both
+//   warehouses), the running balance kept by the triggers; time per line.
+//   BulkUpdate/OtherColumn: the same lines' sold quantity, which moves no
+//   stock.
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
 // database of the server kind; its tables are replaced.
 
@@ -132,8 +137,53 @@ void TransferSave(benchmark::State &state, bool pg)
     }
 }
 
+enum class BulkChange { Quantities, OtherColumn };
+
+void BulkUpdate(benchmark::State &state, bool pg, BulkChange change)
+{
+    qbench::BenchTarget *t = qbench::benchTarget(state, pg, seed);
+    if (!t)
+        return;
+    qdb::Connection conn;
+    conn.open(t->connectionString);
+    constexpr int kDocuments = 100;
+    const QString sql =
+        change == BulkChange::Quantities
+            ? QStringLiteral("update stock_item set stock_num = -stock_num where comp = ? "
+                             "and stock_type = '進貨' "
+                             "and stock_no between ? and ?")
+            : QStringLiteral(
+                "update stock_item set item_q2 = coalesce(item_q2, 0) + 1 where comp = ? and stock_type = '進貨' "
+                "and stock_no between ? and ?");
+    int round = 0;
+    for (auto _ : state) {
+        // Another hundred documents each round, so no round finds its pages warm from the last.
+        const int first = round++ * kDocuments % (kLines / 50 - kDocuments);
+        if (!conn.exec(sql, {kComp, QStringLiteral("H%1").arg(first, 7, 10, QLatin1Char('0')),
+                             QStringLiteral("H%1").arg(first + kDocuments - 1, 7, 10, QLatin1Char('0'))})
+            || conn.affectedRows() != kDocuments * 50) {
+            state.SkipWithError(conn.lastError().toStdString().c_str());
+            return;
+        }
+    }
+    state.counters["per_line"] = benchmark::Counter(kDocuments * 50, benchmark::Counter::kIsIterationInvariantRate
+                                                                         | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BulkUpdate, SQLite_Quantities, false, BulkChange::Quantities)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BulkUpdate, PostgreSQL_Quantities, true, BulkChange::Quantities)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BulkUpdate, SQLite_OtherColumn, false, BulkChange::OtherColumn)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BulkUpdate, PostgreSQL_OtherColumn, true, BulkChange::OtherColumn)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(CountLoadAll, SQLite, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CountLoadAll, PostgreSQL, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TransferSave, SQLite, false)->Unit(benchmark::kMillisecond);

@@ -1,36 +1,55 @@
--- The trigger keeping stock_balance on PostgreSQL (the same rules as
--- 12-stock-balance-triggers.sqlite.sql).
-create function stock_balance_move(p_comp text, p_item text, p_store text, p_num double precision)
-returns void language plpgsql as $$
-begin
-  if p_comp is null or p_item is null or coalesce(p_num, 0) = 0 then
-    return;
-  end if;
-  insert into stock_balance (comp, item_no, stock_store, stock_num)
-  values (p_comp, p_item, coalesce(p_store, ''), p_num)
-  on conflict (comp, item_no, stock_store) do update set stock_num = stock_balance.stock_num + excluded.stock_num;
-end
-$$;
+-- The triggers keeping stock_balance on PostgreSQL (the same rules as
+-- 12-stock-balance-triggers.sqlite.sql), once per statement: the lines a
+-- statement inserted, deleted or changed are summed per company, product
+-- and warehouse, and each balance row is written once, in key order, so a
+-- bulk update of many lines costs one upsert rather than two per line.
+-- `quelt-mkdb --stock-balance` applies this file again to a database made
+-- before, replacing the row triggers it had.
+set local client_min_messages = warning;
+drop trigger if exists stock_item_balance_insert on stock_item;
+drop trigger if exists stock_item_balance_delete on stock_item;
+drop trigger if exists stock_item_balance_update on stock_item;
+drop function if exists stock_item_balance();
+drop function if exists stock_balance_move(text, text, text, double precision);
 
 create function stock_item_balance() returns trigger language plpgsql as $$
 begin
-  if tg_op <> 'INSERT' then
-    perform stock_balance_move(old.comp, old.item_no, old.stock_store, -old.stock_num);
-  end if;
-  if tg_op <> 'DELETE' then
-    perform stock_balance_move(new.comp, new.item_no, new.stock_store, new.stock_num);
+  -- removed and added are the transition tables each trigger names.
+  if tg_op = 'INSERT' then
+    insert into stock_balance (comp, item_no, stock_store, stock_num)
+    select comp, item_no, coalesce(stock_store, ''), sum(stock_num) from added
+    where comp is not null and item_no is not null
+    group by 1, 2, 3 having coalesce(sum(stock_num), 0) <> 0 order by 1, 2, 3
+    on conflict (comp, item_no, stock_store) do update set stock_num = stock_balance.stock_num + excluded.stock_num;
+  elsif tg_op = 'DELETE' then
+    insert into stock_balance (comp, item_no, stock_store, stock_num)
+    select comp, item_no, coalesce(stock_store, ''), -sum(stock_num) from removed
+    where comp is not null and item_no is not null
+    group by 1, 2, 3 having coalesce(sum(stock_num), 0) <> 0 order by 1, 2, 3
+    on conflict (comp, item_no, stock_store) do update set stock_num = stock_balance.stock_num + excluded.stock_num;
+  else
+    insert into stock_balance (comp, item_no, stock_store, stock_num)
+    select comp, item_no, coalesce(stock_store, ''), sum(stock_num)
+    from (select comp, item_no, stock_store, -stock_num as stock_num from removed
+          union all select comp, item_no, stock_store, stock_num from added) as moved
+    where comp is not null and item_no is not null
+    group by 1, 2, 3 having coalesce(sum(stock_num), 0) <> 0 order by 1, 2, 3
+    on conflict (comp, item_no, stock_store) do update set stock_num = stock_balance.stock_num + excluded.stock_num;
   end if;
   return null;
 end
 $$;
 
 create trigger stock_item_balance_insert after insert on stock_item
-for each row execute function stock_item_balance();
+referencing new table as added
+for each statement execute function stock_item_balance();
 
 create trigger stock_item_balance_delete after delete on stock_item
-for each row execute function stock_item_balance();
+referencing old table as removed
+for each statement execute function stock_item_balance();
 
-create trigger stock_item_balance_update after update of comp, item_no, stock_store, stock_num on stock_item
-for each row when (old.stock_num is distinct from new.stock_num or old.comp is distinct from new.comp
-  or old.item_no is distinct from new.item_no or old.stock_store is distinct from new.stock_store)
-execute function stock_item_balance();
+-- A trigger with transition tables takes no column list: every update
+-- fires it, and one that moves no quantity sums to nothing and writes none.
+create trigger stock_item_balance_update after update on stock_item
+referencing old table as removed new table as added
+for each statement execute function stock_item_balance();

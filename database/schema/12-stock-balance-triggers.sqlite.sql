@@ -1,5 +1,10 @@
 -- The triggers keeping stock_balance on SQLite (the same rules as
--- 12-stock-balance-triggers.postgresql.sql).
+-- 12-stock-balance-triggers.postgresql.sql). `quelt-mkdb --stock-balance`
+-- applies this file again to a database made before.
+drop trigger if exists stock_item_balance_insert;
+drop trigger if exists stock_item_balance_delete;
+drop trigger if exists stock_item_balance_update;
+
 create trigger stock_item_balance_insert after insert on stock_item
 when new.comp is not null and new.item_no is not null and coalesce(new.stock_num, 0) <> 0
 begin

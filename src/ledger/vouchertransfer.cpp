@@ -1,6 +1,7 @@
 #include "ledger/vouchertransfer.h"
 
 #include "common/dbread.h"
+#include "common/numbering.h"
 #include "ledger/vouchersession.h"
 
 #include <algorithm>
@@ -27,6 +28,20 @@ bool balances(const Voucher &voucher)
         credits += line.localCredit;
     }
     return std::abs(debits - credits) < 0.0005;
+}
+
+// The number after the last voucher this run wrote on `date`; empty (the
+// writer numbers afresh) for the run's first voucher of the day or past the
+// day's last number. The claim under the lock still checks it and
+// renumbers one another clerk took meanwhile.
+QString followingNumber(const QHash<QString, QString> &lastOfDay, const QString &comp, const QString &date)
+{
+    const QString stem = voucherStem(date);
+    const QString last = lastOfDay.value(stem);
+    const qint64 sequence = last.isEmpty() ? -1 : numberSequence(last, stem);
+    if (sequence < 0 || sequence >= NumberSource::voucher(comp).maxSequence)
+        return QString();
+    return composeNumber(stem, sequence + 1);
 }
 
 } // namespace
@@ -311,6 +326,7 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
         return outcome;
     }
     VoucherSession session(m_connection, m_comp);
+    QHash<QString, QString> lastOfDay; // voucher stem -> the last number written under it
     const qdb::Bookmark at = list.bookmark();
     list.disableControls();
     for (list.first(); !list.eof(); list.next()) {
@@ -324,6 +340,7 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
         Voucher &voucher = made->voucher;
         voucher.comp = m_comp;
         voucher.savedBy = user;
+        voucher.number = followingNumber(lastOfDay, m_comp, voucher.date);
         QString heldBy; // set when another run took the record meanwhile
         const Result written = session.addVoucher(voucher, nullptr, [&](const QString &number) {
             Result done = claim(list, number, heldBy);
@@ -346,6 +363,7 @@ TransferOutcome VoucherTransfer::run(qdb::Dataset &list, const QString &choice, 
             break;
         }
         outcome.written << voucher.number;
+        lastOfDay.insert(voucherStem(voucher.date), voucher.number);
         if (!made->unruled.isEmpty())
             outcome.unruled << m_family.recordName(list) + QStringLiteral(" (") + voucher.number + QStringLiteral("): ")
                                    + made->unruled.join(QStringLiteral(", "));

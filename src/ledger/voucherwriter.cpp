@@ -11,6 +11,7 @@ namespace quelt {
 namespace {
 
 const QString kWholeNumber = QStringLiteral("%.0f");
+constexpr size_t kLinesPerInsert = 40;
 
 Result refusedBy(const QString &error, qdb::Connection &connection)
 {
@@ -78,17 +79,27 @@ Result VoucherWriter::writeRows(Voucher &voucher)
     const QString lineDate = voucher.linesDate.isEmpty() ? voucher.date : voucher.linesDate;
     const QString month = lineDate.left(7);
     const double lineRate = voucher.linesRate.value_or(voucher.rate);
-    for (const VoucherLine &line : voucher.lines) {
+    // Up to kLinesPerInsert lines a statement: on the server a round trip a
+    // line cost more than the rows themselves.
+    for (size_t first = 0; first < voucher.lines.size(); first += kLinesPerInsert) {
+        const size_t end = std::min(voucher.lines.size(), first + kLinesPerInsert);
+        QStringList rows;
+        QVariantList values;
+        for (size_t i = first; i < end; ++i) {
+            const VoucherLine &line = voucher.lines[i];
+            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            values << voucher.comp << voucher.number << line.sn << lineDate << month << line.account
+                   << line.account.left(4) << line.accountName << line.summary << line.debit << line.localDebit
+                   << line.credit << line.localCredit << line.department << line.partyKind << line.party << line.origin
+                   << voucher.currency << lineRate << voucher.pattern;
+        }
         if (!m_connection.exec(
                 QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, "
                                "find_acct, find_name, find_pre, find_dec, find_tdec, find_cre, find_tcre, "
                                "find_dep, find_obj1, find_obj, find_orgn, find_cur, find_num, find_for) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {voucher.comp,    voucher.number,       line.sn,          lineDate,        month,
-                 line.account,    line.account.left(4), line.accountName, line.summary,    line.debit,
-                 line.localDebit, line.credit,          line.localCredit, line.department, line.partyKind,
-                 line.party,      line.origin,          voucher.currency, lineRate,        voucher.pattern},
-                qdb::Prepare::Reuse))
+                               "values ")
+                    + rows.join(QStringLiteral(", ")),
+                values, qdb::Prepare::Reuse))
             return Result::refused(m_connection.lastError());
     }
     if (!m_connection.exec(QStringLiteral("insert into fincm (comp, finm_no, finm_dat, finm_type, finm_cur, finm_num, "

@@ -645,4 +645,45 @@ TEST_P(DocumentSessionTest, StockIsReadFromTheBalanceWhichTheCheckComparesAndThe
     EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), QString()), 40);
 }
 
+TEST_P(DocumentSessionTest, OneStatementMovingManyLinesKeepsEveryBalanceItTouches)
+{
+    const QString branch = QStringLiteral("分倉");
+    qtest::Warehouse(branch).store(db(), kComp);
+    // Two lines of A001 and one of A002, all in the main warehouse.
+    const QString document =
+        saved(*start(kindOf("stock_3"), QStringLiteral("S001"), {{"A001", 5, 10}, {"A001", 3, 10}, {"A002", 4, 10}}));
+    ASSERT_FALSE(document.isEmpty());
+    struct Case {
+        const char *name;
+        const char *sql;
+        double a001Main, a001Branch, a002Main, a002Branch;
+    };
+    const Case cases[] = {
+        {"two lines of one product and warehouse doubled",
+         "update stock_item set stock_num = stock_num * 2 where "
+         "stock_no = ? and item_no = 'A001'",
+         16, 0, 4, 0},
+        {"both lines moved to another warehouse",
+         "update stock_item set stock_store = '分倉' where stock_no = ? and item_no = 'A001'", 0, 16, 4, 0},
+        {"products swapped in one statement",
+         "update stock_item set item_no = case item_no when 'A001' then 'A002' else 'A001' end where stock_no = ?", 4,
+         0, 0, 16},
+        {"product, warehouse and quantity changed together",
+         "update stock_item set item_no = 'A001', stock_store = '總倉', stock_num = 1 where stock_no = ?", 3, 0, 0, 0},
+        {"lines without product count nowhere", "update stock_item set item_no = null where stock_no = ?", 0, 0, 0, 0},
+        {"a product given back to every line", "update stock_item set item_no = 'A002' where stock_no = ?", 0, 0, 3, 0},
+        {"a change that moves no stock", "update stock_item set item_q2 = 1 where stock_no = ?", 0, 0, 3, 0},
+        {"every line deleted in one statement", "delete from stock_item where stock_no = ?", 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(c.sql, {document});
+        expectBalanced(c.name);
+        EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), kStore), c.a001Main);
+        EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A001"), branch), c.a001Branch);
+        EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A002"), kStore), c.a002Main);
+        EXPECT_DOUBLE_EQ(quelt::stockOnHand(db(), kComp, QStringLiteral("A002"), branch), c.a002Branch);
+    }
+}
+
 QUELT_INSTANTIATE_ENGINES(DocumentSessionTest);

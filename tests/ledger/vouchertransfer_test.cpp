@@ -425,6 +425,36 @@ TEST_P(VoucherTransferTest, ASaleTransferredSinceTheListWasLoadedIsNamedWithItsV
     secondList.close();
 }
 
+// A run numbers on from its own last voucher; a number another clerk took
+// meanwhile is found under the lock and replaced.
+TEST_P(VoucherTransferTest, ANumberAnotherClerkTookDuringTheRunIsReplacedByTheNextFree)
+{
+    if (GetParam() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "on SQLite the run's transaction holds the file's write lock, so no clerk writes during it";
+    storeDocument(S("銷貨"), QStringLiteral("S1"), 100);
+    storeDocument(S("銷貨"), QStringLiteral("S2"), 100);
+    storeDocument(S("銷貨"), QStringLiteral("S3"), 100);
+    std::unique_ptr<qdb::Connection> second = m_db->connectAgain();
+    quelt::TradeDocumentFamily family(db(), kComp);
+    quelt::VoucherTransfer run(db(), family, kComp);
+    qdb::Dataset list(&db());
+    ASSERT_TRUE(run.load(list, S("銷貨"), {}, {}).ok());
+    run.afterWrite = [&](const QString &number) {
+        if (number == QLatin1String("F240517001")) {
+            EXPECT_TRUE(second->exec(QStringLiteral("insert into fincm (comp, finm_no, finm_dat) "
+                                                    "values (?, 'F240517002', '2024/05/17')"),
+                                     {kComp}));
+        }
+        return quelt::Result();
+    };
+    const quelt::TransferOutcome done = run.run(list, S("銷貨"), QStringLiteral("tester"));
+    EXPECT_TRUE(done.result.ok()) << done.result.message().toStdString();
+    EXPECT_EQ(done.written,
+              (QStringList{QStringLiteral("F240517001"), QStringLiteral("F240517003"), QStringLiteral("F240517004")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fincd where find_no = 'F240517002'")), 0);
+    list.close();
+}
+
 // Two clerks press 拋轉 at the same moment on the same sales.
 TEST_P(VoucherTransferTest, TwoClerksTransferringTheSameSalesAtOncePutEachInOneVoucher)
 {

@@ -10,13 +10,14 @@
 // already holds tables is left alone. --stock-balance checks the running
 // stock balance of an existing database against its movement lines and
 // rebuilds it from them (adding its table and triggers to a database made
-// before them). --ledger brings the books of a database made before up to
-// date: the delivered transfer rules for charges and settled amounts of
-// sales, purchases and their returns are added to every company that has
-// rules of that kind but none of that code (on its own chart's account; a
-// company whose chart lacks the account is named and left without the
-// rule), and voucher amounts, voucher totals and posted sums stored without
-// a value become 0.
+// before them, replacing the triggers of one made with older ones).
+// --ledger brings the books of a database made before up to date: the
+// delivered transfer rules for charges and settled amounts of sales,
+// purchases and their returns are added to every company that has rules of
+// that kind but none of that code (on its own chart's account; a company
+// whose chart lacks the account is named and left without the rule), and
+// voucher amounts, voucher totals and posted sums stored without a value
+// become 0.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -151,6 +152,10 @@ bool rebuildStockBalance(const QString &connectionString, const QString &schemaD
             return false;
         }
         out() << QStringLiteral("已建立庫存結餘資料表\n");
+    } else if (!qdb::applySchemaFiles(connection, schemaDir, QStringLiteral("*-stock-balance-triggers*"), &error)) {
+        // The table is kept; its triggers are replaced by the current ones.
+        err() << QStringLiteral("無法更新庫存結餘觸發程序: %1\n").arg(error);
+        return false;
     }
     const auto differences = quelt::stockbalance::check(connection);
     if (!differences) {

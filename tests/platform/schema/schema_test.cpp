@@ -473,7 +473,6 @@ TEST_P(SchemaToolDb, AddsTheStockBalanceToAnOlderDatabaseAndRebuildsIt)
     }
     if (GetParam() == qdb::Engine::PostgreSQL) {
         ASSERT_TRUE(c.exec("drop function stock_item_balance()"));
-        ASSERT_TRUE(c.exec("drop function stock_balance_move(text, text, text, double precision)"));
     }
     const char *line = "insert into stock_item (comp, item_no, stock_store, stock_num) values (?, 'A001', ?, ?)";
     ASSERT_TRUE(c.exec(line, {kComp, "總倉", 5}));
@@ -494,6 +493,45 @@ TEST_P(SchemaToolDb, AddsTheStockBalanceToAnOlderDatabaseAndRebuildsIt)
     ASSERT_EQ(r.code, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.contains("A001 總倉: 結餘 0, 明細合計 3")) << r.output.toStdString();
     EXPECT_EQ(again->scalar("select sum(stock_num) from stock_balance where item_no = 'A001'").toDouble(), 8);
+}
+
+TEST_P(SchemaToolDb, TheStockBalanceUpgradeReplacesTheTriggersOfAnOlderDatabase)
+{
+    qtest::TestDatabase db(GetParam());
+    qdb::Connection &c = db.connection();
+    const bool server = GetParam() == qdb::Engine::PostgreSQL;
+    // A database whose update trigger is an older one that keeps nothing.
+    ASSERT_TRUE(c.exec(server ? "drop trigger stock_item_balance_update on stock_item"
+                              : "drop trigger stock_item_balance_update"));
+    if (server) {
+        ASSERT_TRUE(c.exec("create function stock_item_balance_older() returns trigger language plpgsql as "
+                           "$$ begin return null; end $$"));
+        ASSERT_TRUE(c.exec("create trigger stock_item_balance_update after update on stock_item for each row "
+                           "execute function stock_item_balance_older()"));
+    }
+    const char *line =
+        "insert into stock_item (comp, stock_no, item_no, stock_store, stock_num) values (?, ?, 'A001', ?, ?)";
+    ASSERT_TRUE(c.exec(line, {kComp, "T1", "總倉", 5}));
+    ASSERT_TRUE(c.exec(line, {kComp, "T1", "總倉", 2}));
+    ASSERT_TRUE(c.exec("update stock_item set stock_num = 1 where stock_no = 'T1'"));
+    c.close();
+
+    const ToolRun r = mkdb({"--stock-balance", db.connectionString(), "--schema", kDatabaseDir});
+    ASSERT_EQ(r.code, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains("A001 總倉: 結餘 7, 明細合計 2")) << r.output.toStdString();
+    auto again = db.connectAgain();
+    // The update of both lines in one statement now moves the balance.
+    ASSERT_TRUE(again->exec("update stock_item set stock_store = '分倉', stock_num = 4 where stock_no = 'T1'"));
+    EXPECT_EQ(again->scalar("select stock_num from stock_balance where item_no = 'A001' and stock_store = ?", {"分倉"})
+                  .toDouble(),
+              8);
+    EXPECT_EQ(again->scalar("select stock_num from stock_balance where item_no = 'A001' and stock_store = ?", {"總倉"})
+                  .toDouble(),
+              0);
+    // Applied twice, the triggers are there once.
+    ASSERT_EQ(mkdb({"--stock-balance", db.connectionString(), "--schema", kDatabaseDir}).code, 0);
+    ASSERT_TRUE(again->exec("delete from stock_item where stock_no = 'T1'"));
+    EXPECT_EQ(again->scalar("select sum(stock_num) from stock_balance where item_no = 'A001'").toDouble(), 0);
 }
 
 TEST_P(SchemaToolDb, TheLedgerUpgradeAddsTheMissingRulesAndZeroesAmountsWithoutValue)
