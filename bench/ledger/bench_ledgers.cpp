@@ -37,6 +37,13 @@ constexpr int kAccounts = 294;
 /// The parent account the one-account general ledger lists.
 const QString kParent = QStringLiteral("1141");
 
+/// Rounds of each case: QUELT_BENCH_ROUNDS, 3 unless given.
+int rounds()
+{
+    const int asked = qEnvironmentVariableIntValue("QUELT_BENCH_ROUNDS");
+    return asked > 0 ? asked : 3;
+}
+
 int lineCount()
 {
     const int asked = qEnvironmentVariableIntValue("QUELT_BENCH_LINES");
@@ -284,42 +291,60 @@ void openItemLedgerOfTheYear(benchmark::State &state, bool pg)
               {kComp, kFrom, kTo}}});
 }
 
-/// The posted sums a statement groups, read from `finpos`.
-Statement postedSums(const QString &groups, const QString &where, const QVariantList &values)
+/// The trial balance's sums of the range per `groups`, as it reads them.
+Statement trialSums(const QString &groups, const QString &from, const QString &fromMonth, const QString &toMonth)
 {
-    return {QStringLiteral("select %1, sum(finp_dec), sum(finp_cre), sum(finp_dcou), sum(finp_ccou) from finpos "
-                           "where comp = ? and finp_temp = ? %2 group by %1 order by %1")
-                .arg(groups, where),
-            QVariantList{kComp, quelt::kPostedKind} + values};
+    const QString inRange = QStringLiteral("case when finpos.finp_dat >= ? then %1 end");
+    return {QStringLiteral("select %1, sum(%2), sum(%3), sum(%4), sum(%5), sum(finpos.finp_dec), sum(finpos.finp_cre) "
+                           "from %6 where finpos.comp = ? and finpos.finp_dat <= ? and finpos.finp_temp = ? "
+                           "group by %1 order by %1")
+                .arg(groups, inRange.arg(QStringLiteral("finpos.finp_dec")),
+                     inRange.arg(QStringLiteral("finpos.finp_dcou")), inRange.arg(QStringLiteral("finpos.finp_cre")),
+                     inRange.arg(QStringLiteral("finpos.finp_ccou")), from),
+            {fromMonth, fromMonth, fromMonth, fromMonth, kComp, toMonth, quelt::kPostedKind}};
 }
 
 void trialBalanceOfTheYear(benchmark::State &state, bool pg)
 {
-    const QString where = QStringLiteral("and finp_dat <= ?");
-    measure(state, pg, quelt::trialBalanceDefinition(),
-            filters({{"cda", QStringLiteral("2023/01")}, {"cdb", QStringLiteral("2023/12")}}),
-            {postedSums(QStringLiteral("finp_acc, finp_accN, finp_acct"), where, {QStringLiteral("2023/12")}),
-             postedSums(QStringLiteral("finp_acct"), where, {QStringLiteral("2023/12")})});
+    const QString from = QStringLiteral("2023/01"), to = QStringLiteral("2023/12");
+    measure(state, pg, quelt::trialBalanceDefinition(), filters({{"cda", from}, {"cdb", to}}),
+            {trialSums(QStringLiteral("finpos.finp_acc, finpos.finp_accN, finpos.finp_acct"), QStringLiteral("finpos"),
+                       from, to),
+             trialSums(QStringLiteral("finpos.finp_acct, acct.acct_CN"),
+                       QStringLiteral("finpos left join acct on (acct.comp = finpos.comp and acct.acct_4 = "
+                                      "finpos.finp_acct)"),
+                       from, to)});
 }
 
 void balanceSheetOfDecember(benchmark::State &state, bool pg)
 {
     const QString month = QStringLiteral("2023/12");
     measure(state, pg, quelt::balanceSheetDefinition(QStringLiteral("一般")), filters({{"cdb", month}}),
-            {postedSums(QStringLiteral("finp_acc, finp_accN, finp_acct, finp_acct1, finp_acct2, finp_side, finp_accCN"),
-                        QStringLiteral("and finp_dat <= ? and finp_acct < '4000000'"), {month}),
-             postedSums(QStringLiteral("finp_accN, finp_acct, finp_side"),
-                        QStringLiteral("and finp_dat >= ? and finp_dat <= ? and finp_acct >= '4000'"),
-                        {QStringLiteral("2023/01"), month})});
+            {{QStringLiteral("select p.finp_acc, p.finp_accCN, p.finp_side, p.finp_acct1, p.finp_acct2, p.finp_accN, "
+                             "p.finp_acct, sum(p.finp_dec), sum(p.finp_cre), max(a.acct_rep) from finpos p "
+                             "left join acct a on (a.comp = p.comp and a.acct_4 = p.finp_acc) "
+                             "where p.comp = ? and p.finp_dat <= ? and p.finp_acct < '4000000' and p.finp_acct <> ? "
+                             "and p.finp_temp = ? group by p.finp_acc, p.finp_accN, p.finp_acct, p.finp_acct1, "
+                             "p.finp_acct2, p.finp_side, p.finp_accCN order by p.finp_acct, p.finp_acc"),
+              {kComp, month, quelt::kCurrentResultAccount, quelt::kPostedKind}},
+             {QStringLiteral("select sum(p.finp_dec), sum(p.finp_cre) from finpos p where p.comp = ? "
+                             "and p.finp_dat >= ? and p.finp_dat <= ? and p.finp_acct >= '4000' and p.finp_temp = ? "
+                             "group by p.finp_accN, p.finp_acct, p.finp_side"),
+              {kComp, QStringLiteral("2023/01"), month, quelt::kPostedKind}}});
 }
 
 void incomeStatementOfTheYear(benchmark::State &state, bool pg)
 {
-    measure(state, pg, quelt::incomeStatementDefinition(QStringLiteral("一般")),
-            filters({{"cda", QStringLiteral("2023/01")}, {"cdb", QStringLiteral("2023/12")}}),
-            {postedSums(QStringLiteral("finp_acc, finp_accN, finp_acct1, finp_acct2, finp_side, finp_accCN"),
-                        QStringLiteral("and finp_dat >= ? and finp_dat <= ? and finp_acct >= '4000'"),
-                        {QStringLiteral("2023/01"), QStringLiteral("2023/12")})});
+    const QString from = QStringLiteral("2023/01"), to = QStringLiteral("2023/12");
+    measure(state, pg, quelt::incomeStatementDefinition(QStringLiteral("一般")), filters({{"cda", from}, {"cdb", to}}),
+            {{QStringLiteral("select finp_acc, finp_accN, finp_acct1, finp_acct2, finp_side, finp_accCN, "
+                             "sum(case when finp_dat >= ? then finp_dec end), sum(case when finp_dat >= ? then "
+                             "finp_cre end), sum(case when finp_dat >= ? then finp_dec end), sum(case when finp_dat "
+                             ">= ? then finp_cre end), count(case when finp_dat >= ? then 1 end) from finpos "
+                             "where comp = ? and finp_dat >= ? and finp_dat <= ? and finp_temp = ? "
+                             "and finp_acct >= '4000' group by finp_acc, finp_accN, finp_acct1, finp_acct2, "
+                             "finp_side, finp_accCN order by finp_acct1, finp_acct2, finp_acc, finp_accN"),
+              {from, from, from, from, from, kComp, from, to, quelt::kPostedKind}}});
 }
 
 #define LEDGER_BENCH(name)                                                                                             \
@@ -331,8 +356,8 @@ void incomeStatementOfTheYear(benchmark::State &state, bool pg)
     {                                                                                                                  \
         name(state, true);                                                                                             \
     }                                                                                                                  \
-    BENCHMARK(BM_##name##_SQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);                      \
-    BENCHMARK(BM_##name##_PostgreSQL)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
+    BENCHMARK(BM_##name##_SQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rounds());               \
+    BENCHMARK(BM_##name##_PostgreSQL)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rounds())
 
 LEDGER_BENCH(subsidiaryLedgerOfTheYear);
 LEDGER_BENCH(generalLedgerOfTheYear);

@@ -5,13 +5,16 @@
 // and journal, the account list's print only with rows.
 
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 
 #include "common/globals.h"
 #include "ledger/accountanalysisreport.h"
 #include "ledger/accountlistreport.h"
+#include "ledger/balancesheetreport.h"
 #include "ledger/cashbookreport.h"
 #include "ledger/cashflowreport.h"
+#include "ledger/incomestatementreport.h"
 #include "ledger/journalreport.h"
 #include "ledger/ledgerreport.h"
 #include "ledger/monthlyposting.h"
@@ -543,19 +546,33 @@ QUELT_INSTANTIATE_ENGINES(LedgerReportMenuTest);
 
 // Vouchers the transfer wrote and posting summed: the ledgers' grid and
 // their printout list the same lines with the same totals.
-class LedgerPrintoutTest : public TransferTest {};
+class LedgerPrintoutTest : public TransferTest {
+protected:
+    /// Three sales of April and May transferred into vouchers and both
+    /// months posted.
+    void transferAndPost()
+    {
+        storeSaleRules();
+        storeDocument(S("銷貨"), QStringLiteral("S0"), 300, true, QStringLiteral("2024/04/20"));
+        storeDocument(S("銷貨"), QStringLiteral("S1"), 1000, true, QStringLiteral("2024/05/10"));
+        storeDocument(S("銷貨"), QStringLiteral("S2"), 400, false, QStringLiteral("2024/05/17"));
+        const TransferOutcome done = transfer(S("銷貨"));
+        ASSERT_TRUE(done.result.ok()) << done.result.message().toStdString();
+        ASSERT_EQ(done.written.size(), 3);
+        post(QStringLiteral("2024/04"));
+        post(QStringLiteral("2024/05"));
+    }
+};
+
+/// An amount as the layouts print it: thousands separated, no decimals.
+QString printedAmount(double amount)
+{
+    return QLocale(QLocale::English).toString(amount, 'f', 0);
+}
 
 TEST_P(LedgerPrintoutTest, TheScreenAndThePrintoutShowTheSameLinesAndTotals)
 {
-    storeSaleRules();
-    storeDocument(S("銷貨"), QStringLiteral("S0"), 300, true, QStringLiteral("2024/04/20"));
-    storeDocument(S("銷貨"), QStringLiteral("S1"), 1000, true, QStringLiteral("2024/05/10"));
-    storeDocument(S("銷貨"), QStringLiteral("S2"), 400, false, QStringLiteral("2024/05/17"));
-    const TransferOutcome done = transfer(S("銷貨"));
-    ASSERT_TRUE(done.result.ok()) << done.result.message().toStdString();
-    ASSERT_EQ(done.written.size(), 3);
-    post(QStringLiteral("2024/04"));
-    post(QStringLiteral("2024/05"));
+    ASSERT_NO_FATAL_FAILURE(transferAndPost());
 
     const std::pair<LedgerKind, const char *> kinds[] = {{LedgerKind::Subsidiary, "flist2.frf"},
                                                          {LedgerKind::General, "flist2_1.frf"}};
@@ -590,9 +607,51 @@ TEST_P(LedgerPrintoutTest, TheScreenAndThePrintoutShowTheSameLinesAndTotals)
         for (auto sums = totals.cbegin(); sums != totals.cend(); ++sums) {
             const double opening = openings.value(sums.key().left(4));
             for (const double amount : {sums.value()[0], sums.value()[1], opening + sums.value()[0] - sums.value()[1]})
-                EXPECT_TRUE(amount == 0 || page.contains(QLocale(QLocale::English).toString(amount, 'f', 0)))
+                EXPECT_TRUE(amount == 0 || page.contains(printedAmount(amount)))
                     << sums.key().toStdString() << " " << amount << " in " << page.toStdString();
         }
+    }
+}
+
+// The statements print the rows their grid shows, with the same totals.
+TEST_P(LedgerPrintoutTest, TheStatementsPrintTheRowsTheyShow)
+{
+    ASSERT_NO_FATAL_FAILURE(transferAndPost());
+    script->onModal([](QDialog &) { return 0; });
+    ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("flist5")));
+    IncomeStatementReport income(QStringLiteral("一般"));
+    income.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/05"));
+    income.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/05"));
+    script->answer(QMessageBox::Yes);
+    ASSERT_TRUE(income.query());
+    const QString incomePage = income.report().document().pages.value(0).text();
+
+    ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("flist6")));
+    BalanceSheetReport balance(QStringLiteral("一般"));
+    balance.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/05"));
+    script->answer(QMessageBox::Yes);
+    ASSERT_TRUE(balance.query());
+    balance.printMenu()->actions().value(0)->trigger(); // 報告式
+    const QString balancePage = balance.report().document().pages.value(0).text();
+
+    // 4111: 1,400 of May; 1142: 315 + 1,050 + 400; 2204: 15 + 50 (on the
+    // debit side the transfer's chart gives it); 3229: the year's 1,700.
+    const std::tuple<ReportWindow *, QString, QStringList> cases[] = {
+        {&income, incomePage, {S("4111|1400")}},
+        {&balance, balancePage, {S("1142|1765"), S("2204|-65"), S("3229|1700")}},
+    };
+    for (const auto &[report, page, expected] : cases) {
+        SCOPED_TRACE(report->objectName().toStdString());
+        EXPECT_EQ(rowsText(*report->rows(), {QStringLiteral("P02"), QStringLiteral("F01")}), expected);
+        for (report->rows()->first(); !report->rows()->eof(); report->rows()->next()) {
+            const qdb::Dataset &row = *report->rows();
+            EXPECT_TRUE(page.contains(row.fieldByName(QStringLiteral("P04")).asString()));
+            EXPECT_TRUE(page.contains(printedAmount(row.fieldByName(QStringLiteral("F01")).asDouble())))
+                << page.toStdString();
+        }
+        for (const QString &total : {QStringLiteral("s1"), QStringLiteral("s2")})
+            EXPECT_TRUE(page.contains(printedAmount(report->result().totals.value(total))))
+                << total.toStdString() << " in " << page.toStdString();
     }
 }
 
