@@ -119,22 +119,9 @@ Result showStatementRows(qdb::Connection &db, qdb::Dataset &shown, const QString
         return std::tie(a[classAt], a[subClassAt], a[codeAt], a[nameAt])
                < std::tie(b[classAt], b[subClassAt], b[codeAt], b[nameAt]);
     });
-    shown.close();
-    for (const QString &column : columns)
-        shown.defineField(column, column.startsWith(u'F') ? qdb::FieldType::Float : qdb::FieldType::String);
-    shown.defineField(QStringLiteral("class_name"), qdb::FieldType::String);
-    shown.createDataset();
-    shown.disableControls();
-    for (const QStringList &row : rows) {
-        shown.append();
-        for (qsizetype c = 0; c < columns.size(); ++c)
-            shown.fieldByName(columns[c])
-                .setValue(columns[c].startsWith(u'F') ? QVariant(row[c].toDouble()) : QVariant(row[c]));
-        shown.fieldByName(QStringLiteral("class_name")).setValue(classNames.value(row[classAt]));
-        shown.post();
-    }
-    shown.enableControls();
-    shown.first();
+    for (QStringList &row : rows)
+        row << classNames.value(row[classAt]);
+    showRows(shown, QStringList(columns) << QStringLiteral("class_name"), rows);
     return {};
 }
 
