@@ -20,6 +20,7 @@
 
 #include "common/globals.h"
 #include "ledger/balancesheetreport.h"
+#include "ledger/cashbookreport.h"
 #include "ledger/incomestatementreport.h"
 #include "ledger/journalreport.h"
 #include "ledger/ledgerreport.h"
@@ -280,6 +281,20 @@ void journalOfAMonth(benchmark::State &state, bool pg)
               {kComp, from, to}}});
 }
 
+void cashBookOfTheYear(benchmark::State &state, bool pg)
+{
+    const QString change = QStringLiteral("coalesce(find_tdec, 0) - coalesce(find_tcre, 0)");
+    const QString order = QStringLiteral("find_dat, find_no, find_sn");
+    measure(state, pg, quelt::cashBookDefinition(), filters({{"cda", kFrom}, {"cdb", kTo}}),
+            {{QStringLiteral("select sum(%1) from fincd where comp = ? and find_dat < ? and find_acct = ?").arg(change),
+              {kComp, kFrom, quelt::kCashAccount}},
+             {QStringLiteral("select fincd.*, cast(? as double precision) + sum(%1) over (order by %2 rows between "
+                             "unbounded preceding and current row) as cash_balance from fincd where comp = ? "
+                             "and find_dat >= ? and find_dat <= ? and find_acct = ? order by %2")
+                  .arg(change, order),
+              {0, kComp, kFrom, kTo, quelt::kCashAccount}}});
+}
+
 void openItemLedgerOfTheYear(benchmark::State &state, bool pg)
 {
     quelt::ReportInput in = filters({{"cda", kFrom}, {"cdb", kTo}});
@@ -363,6 +378,7 @@ LEDGER_BENCH(subsidiaryLedgerOfTheYear);
 LEDGER_BENCH(generalLedgerOfTheYear);
 LEDGER_BENCH(generalLedgerOfOneAccount);
 LEDGER_BENCH(journalOfAMonth);
+LEDGER_BENCH(cashBookOfTheYear);
 LEDGER_BENCH(openItemLedgerOfTheYear);
 LEDGER_BENCH(trialBalanceOfTheYear);
 LEDGER_BENCH(balanceSheetOfDecember);

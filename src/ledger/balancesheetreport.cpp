@@ -104,10 +104,10 @@ struct BalanceSheet {
 
 BalanceSheet computeBalanceSheet(qdb::Connection &db, const ReportInput &in)
 {
-    BalanceSheet sheet;
-    const auto failed = [&sheet](ReportResult failure) {
-        sheet.failure = std::move(failure);
-        return std::move(sheet);
+    const auto failed = [](ReportResult failure) {
+        BalanceSheet refused;
+        refused.failure = std::move(failure);
+        return refused;
     };
     const QString month = in.text(QStringLiteral("cdb")).trimmed();
     if (!isPostingMonth(month))
@@ -148,6 +148,7 @@ BalanceSheet computeBalanceSheet(qdb::Connection &db, const ReportInput &in)
     if (!ok)
         return failed(ReportResult::failed(db.lastError()));
 
+    BalanceSheet sheet;
     double &s1 = sheet.s1, &s2 = sheet.s2;
     std::vector<QStringList> &rows = sheet.rows;
     for (const QVariantList &r : balances) {
