@@ -192,30 +192,39 @@ void measure(benchmark::State &state, bool pg, const quelt::ReportDefinition &de
     qdb::Connection db;
     if (!open(state, pg, db))
         return;
-    qint64 reportNs = 0, floorNs = 0;
     int listed = 0;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        {
-            qdb::Dataset rows(&db);
-            const quelt::ReportResult result = definition.run(db, in, rows);
-            if (!result.ok()) {
-                state.SkipWithError(result.error.toStdString().c_str());
-                return;
-            }
-            listed = rows.recordCount();
-        }
-        const qint64 report = timer.nsecsElapsed();
-        timer.start();
+    const auto runReport = [&] {
+        qdb::Dataset rows(&db);
+        const quelt::ReportResult result = definition.run(db, in, rows);
+        if (!result.ok())
+            state.SkipWithError(result.error.toStdString().c_str());
+        listed = rows.recordCount();
+        return result.ok();
+    };
+    const auto runFloor = [&] {
         for (const Statement &s : floor) {
             bool ok = false;
             benchmark::DoNotOptimize(db.rows(s.sql, s.values, &ok));
             if (!ok) {
                 state.SkipWithError(db.lastError().toStdString().c_str());
-                return;
+                return false;
             }
         }
+        return true;
+    };
+    // Once untimed, so that neither side pays for reading the file cold.
+    if (!runReport() || !runFloor())
+        return;
+    qint64 reportNs = 0, floorNs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        if (!runReport())
+            return;
+        const qint64 report = timer.nsecsElapsed();
+        timer.start();
+        if (!runFloor())
+            return;
         const qint64 bare = timer.nsecsElapsed();
         reportNs += report;
         floorNs += bare;
