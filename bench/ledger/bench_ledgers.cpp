@@ -1,26 +1,49 @@
-// The subsidiary ledger of a year, the journal of a month and the open-item
-// ledger of a year over the voucher lines of 2023 (QUELT_BENCH_LINES lines,
-// 1,000,000 unless given; 500 accounts under 100 parents, in the chart with
-// every other one on the credit side; 50 lines a voucher, every day of the
-// year; three lines in ten carry one of 2,000 counterparts), each run as
-// "查詢" makes it: the ledger's openings, its lines read for the grid and
-// copied into this login's scratch rows; the journal's lines read in date,
-// number and debit order; the open-item ledger's summary, openings and
-// counterpart lines, each line's set-up and offset written as scratch rows.
+// The ledgers and statements over the voucher lines of 2023
+// (QUELT_BENCH_LINES lines, 1,000,000 unless given) of the delivered first
+// company: its chart grown to 294 accounts (every line on one of its
+// seven-digit accounts), four-line balanced vouchers entered in date order
+// over every day of the year in three departments, three lines in ten with
+// one of 2,000 counterparts; the twelve months posted and the year closed
+// by the program's own posting and closing (13 periods).
+//
+// Each case runs as "查詢" makes it and, in the same iteration on the same
+// connection, its floor: the aggregate and line statements the report
+// cannot do without, run bare through the connection. The time shown is the
+// report's; the counters give the floor and the ratio.
 // SQLite always; PostgreSQL when QUELT_BENCH_PG names a scratch database.
+
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include "common/globals.h"
+#include "ledger/balancesheetreport.h"
+#include "ledger/cashbookreport.h"
+#include "ledger/incomestatementreport.h"
 #include "ledger/journalreport.h"
 #include "ledger/ledgerreport.h"
+#include "ledger/monthlyposting.h"
 #include "ledger/openitemledgerreport.h"
+#include "ledger/trialbalancereport.h"
+#include "ledger/yearendclosing.h"
 #include "platform/db/dataset.h"
 #include "../support/benchdatabase.h"
 
 namespace {
 
-const QString kComp = QStringLiteral("bench");
+const QString kComp = QStringLiteral("範例公司");
+constexpr int kAccounts = 294;
+/// The parent account the one-account general ledger lists.
+const QString kParent = QStringLiteral("1141");
+
+/// Rounds of each case: QUELT_BENCH_ROUNDS, 3 unless given.
+int rounds()
+{
+    const int asked = qEnvironmentVariableIntValue("QUELT_BENCH_ROUNDS");
+    return asked > 0 ? asked : 3;
+}
 
 int lineCount()
 {
@@ -28,32 +51,107 @@ int lineCount()
     return asked > 0 ? asked : 1000000;
 }
 
+/// Seven-digit accounts under the delivered parents (001, 002, ... of each
+/// in turn) until the chart holds kAccounts; numbered from 0 in
+/// `bench_account` for the lines to pick from.
+bool seedChart(qdb::Connection &db)
+{
+    bool ok = false;
+    const std::vector<QVariantList> parents =
+        db.rows(QStringLiteral("select acct_1, acct_2, acct_4, acct_CN, acct_side, acct_exty from acct "
+                               "where comp = ? and acct_3 = acct_4 order by acct_4"),
+                {kComp}, &ok);
+    const int held = db.scalar(QStringLiteral("select count(*) from acct where comp = ?"), {kComp}).toInt();
+    if (!ok || parents.empty()
+        || !db.exec(QStringLiteral("create table bench_account (n integer primary key, acc text, acct text, name "
+                                   "text)")))
+        return false;
+    QStringList accounts;
+    QVariantList values;
+    for (int k = 1; held + accounts.size() < kAccounts && k < 100; ++k)
+        for (const QVariantList &p : parents) {
+            if (held + accounts.size() >= kAccounts)
+                break;
+            const QString code = p.value(2).toString() + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
+            if (db.scalar(QStringLiteral("select count(*) from acct where comp = ? and acct_4 = ?"), {kComp, code})
+                    .toInt()
+                > 0)
+                continue;
+            accounts << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, '否', '否')");
+            values << kComp << p.value(0) << p.value(1) << p.value(2) << code
+                   << QString(p.value(3).toString() + QString::number(k)) << p.value(4) << p.value(5);
+        }
+    return db.exec(QStringLiteral("insert into acct (comp, acct_1, acct_2, acct_3, acct_4, acct_CN, acct_side, "
+                                  "acct_exty, acct_stop, acct_rep) values ")
+                       + accounts.join(QStringLiteral(", ")),
+                   values)
+           && db.exec(QStringLiteral("insert into bench_account (n, acc, acct, name) select row_number() over "
+                                     "(order by acct_4) - 1, acct_4, acct_3, acct_CN from acct where comp = ? "
+                                     "and acct_4 <> acct_3"),
+                      {kComp});
+}
+
+/// Four lines a voucher: two debits and two credits of the same amounts.
+bool seedLines(qdb::Connection &db)
+{
+    const bool pg = db.engine() == qdb::Engine::PostgreSQL;
+    const int vouchers = lineCount() / 4;
+    const int accounts = db.scalar(QStringLiteral("select count(*) from bench_account")).toInt();
+    const QString day = QStringLiteral("(i / 4 * 365 / %1)").arg(vouchers);
+    const QString date = pg ? QStringLiteral("to_char(date '2023-01-01' + %1, 'YYYY/MM/DD')").arg(day)
+                            : QStringLiteral("strftime('%Y/%m/%d', '2023-01-01', '+' || %1 || ' days')").arg(day);
+    const QString amount = QStringLiteral("(100 + ((i / 4) * 13 + (i % 2) * 17) % 9000)");
+    return db.exec(
+               QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) "
+                              "insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, find_acct, "
+                              "find_name, find_pre, find_dec, find_tdec, find_cre, find_tcre, find_dep, find_obj, "
+                              "find_cur, find_num) "
+                              "select ?, 'F' || cast(100000000 + i / 4 as text), i % 4 + 1, d, substr(d, 1, 7), "
+                              "a.acc, a.acct, a.name, '摘要', "
+                              "case when i % 4 < 2 then %2 else 0 end, case when i % 4 < 2 then %2 else 0 end, "
+                              "case when i % 4 >= 2 then %2 else 0 end, case when i % 4 >= 2 then %2 else 0 end, "
+                              "case (i / 4) % 3 when 0 then '' when 1 then '業務' else '管理' end, "
+                              "case when i % 10 < 3 then 'C' || cast(1000 + (i / 7) % 2000 as text) else '' end, "
+                              "'NT$', 1 "
+                              "from (select i, %3 as d from n) lines join bench_account a on a.n = (i * 37 + i / 4 * "
+                              "11) % %4")
+                   .arg(QString::number(vouchers * 4 - 1), amount, date, QString::number(accounts)),
+               {kComp})
+           && db.exec(QStringLiteral("insert into fincm (comp, finm_no, finm_dat, finm_type, finm_cur, finm_num, "
+                                     "finm_deb, finm_dcou, finm_cre, finm_ccou, finm_user) "
+                                     "select comp, find_no, min(find_dat), '轉帳傳票', 'NT$', 1, sum(find_tdec), "
+                                     "sum(find_tdec), sum(find_tcre), sum(find_tcre), 'bench' from fincd "
+                                     "where comp = ? group by comp, find_no"),
+                      {kComp});
+}
+
+/// The twelve months posted and the year closed.
+bool postAndClose(qdb::Connection &db)
+{
+    for (int m = 1; m <= 12; ++m)
+        if (!quelt::postMonth(db, kComp, QStringLiteral("2023/%1").arg(m, 2, 10, QLatin1Char('0'))).ok())
+            return false;
+    const quelt::Expected<std::vector<quelt::VoucherLine>> lines = quelt::buildClosingLines(db, kComp, 2023);
+    if (!lines)
+        return false;
+    quelt::Voucher closing = quelt::newClosingVoucher(kComp, 2023, QStringLiteral("bench"));
+    closing.lines = *lines;
+    closing.enteredOn = QStringLiteral("2023/12/31");
+    return quelt::saveClosing(db, closing).ok();
+}
+
 bool seed(qdb::Connection &db)
 {
-    const QString numbers =
-        QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) ");
-    const QString account = QStringLiteral("cast((1000 + (i % 500) / 5) * 1000 + i % 5 + 1 as text)");
-    // Day d of the year, the vouchers numbered in date order.
-    const QString day = QStringLiteral("(i * 365 / %1)").arg(lineCount());
-    const QString date = QStringLiteral("to_char(date '2023-01-01' + %1, 'YYYY/MM/DD')").arg(day);
-    const QString sqliteDate = QStringLiteral("strftime('%Y/%m/%d', '2023-01-01', '+' || %1 || ' days')").arg(day);
-    return db.exec(
-               numbers.arg(lineCount() - 1)
-               + QStringLiteral("insert into fincd (comp, find_no, find_sn, find_dat, find_mon, find_acc, find_acct, "
-                                "find_name, find_pre, find_dec, find_tdec, find_cre, find_tcre, find_dep, find_obj) "
-                                "select 'bench', 'F' || cast(100000000 + i / 50 as text), "
-                                "i % 50 + 1, d, substr(d, 1, 7), %1, substr(%1, 1, 4), '科目', '摘要', "
-                                "case when i % 2 = 0 then 100 + i % 7 end, case when i % 2 = 0 then 100 + i % 7 end, "
-                                "case when i % 2 = 1 then 100 + i % 7 end, case when i % 2 = 1 then 100 + i % 7 end, "
-                                "case i % 3 when 0 then '' when 1 then '業務' else '管理' end, "
-                                "case when i % 10 < 3 then 'C' || cast(1000 + (i / 7) % 2000 as text) else '' end "
-                                "from (select i, %2 as d from n) lines")
-                     .arg(account, db.engine() == qdb::Engine::PostgreSQL ? date : sqliteDate))
-           && db.exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < 499) "
-                                     "insert into acct (comp, acct_1, acct_4, acct_CN, acct_side) select 'bench', "
-                                     "'1', cast((1000 + i / 5) * 1000 + i % 5 + 1 as text), '科目', "
-                                     "case when i % 2 = 0 then '借' else '貸' end from n"))
-           && db.exec(QStringLiteral("analyze"));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        qdb::Transaction transaction(db);
+        if (!seedChart(db) || !seedLines(db) || !transaction.commit())
+            return false;
+    }
+    const bool ok = postAndClose(db) && db.exec(QStringLiteral("analyze"));
+    fprintf(stderr, "seeded %d lines in %.1f s\n", lineCount(), static_cast<double>(timer.elapsed()) / 1000);
+    return ok;
 }
 
 qdb::Connection *open(benchmark::State &state, bool pg, qdb::Connection &db)
@@ -70,83 +168,229 @@ qdb::Connection *open(benchmark::State &state, bool pg, qdb::Connection &db)
     return &db;
 }
 
-quelt::ReportInput dates(const QString &from, const QString &to)
+quelt::ReportInput filters(std::initializer_list<std::pair<const char *, QString>> texts)
 {
     quelt::ReportInput in;
-    in.texts.insert(QStringLiteral("cda"), from);
-    in.texts.insert(QStringLiteral("cdb"), to);
-    in.dates.insert(QStringLiteral("cda"), from);
-    in.dates.insert(QStringLiteral("cdb"), to);
+    for (const auto &[name, value] : texts) {
+        in.texts.insert(QLatin1String(name), value);
+        in.dates.insert(QLatin1String(name), value);
+    }
     return in;
 }
 
-void run(benchmark::State &state, bool pg, const quelt::ReportDefinition &definition, const quelt::ReportInput &in)
+/// A statement of the floor: its SQL and bound values.
+struct Statement {
+    QString sql;
+    QVariantList values;
+};
+
+/// Runs the report and its floor in each iteration; the report's time is
+/// the iteration's, the floor's and their ratio are counters.
+void measure(benchmark::State &state, bool pg, const quelt::ReportDefinition &definition, const quelt::ReportInput &in,
+             const std::vector<Statement> &floor)
 {
     qdb::Connection db;
     if (!open(state, pg, db))
         return;
     int listed = 0;
-    for (auto _ : state) {
+    const auto runReport = [&] {
         qdb::Dataset rows(&db);
         const quelt::ReportResult result = definition.run(db, in, rows);
-        if (!result.ok()) {
+        if (!result.ok())
             state.SkipWithError(result.error.toStdString().c_str());
-            return;
-        }
         listed = rows.recordCount();
+        return result.ok();
+    };
+    const auto runFloor = [&] {
+        for (const Statement &s : floor) {
+            bool ok = false;
+            benchmark::DoNotOptimize(db.rows(s.sql, s.values, &ok));
+            if (!ok) {
+                state.SkipWithError(db.lastError().toStdString().c_str());
+                return false;
+            }
+        }
+        return true;
+    };
+    // Once untimed, so that neither side pays for reading the file cold.
+    if (!runReport() || !runFloor())
+        return;
+    qint64 reportNs = 0, floorNs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        if (!runReport())
+            return;
+        const qint64 report = timer.nsecsElapsed();
+        timer.start();
+        if (!runFloor())
+            return;
+        const qint64 bare = timer.nsecsElapsed();
+        reportNs += report;
+        floorNs += bare;
+        state.SetIterationTime(static_cast<double>(report) / 1e9);
     }
     state.counters["lines"] = listed;
+    state.counters["floor_ms"] = static_cast<double>(floorNs) / 1e6 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = floorNs > 0 ? static_cast<double>(reportNs) / static_cast<double>(floorNs) : 0;
 }
+
+/// The ledger's floor: the openings of every account up to the to-date and
+/// the lines of the range in the grid's order.
+std::vector<Statement> ledgerFloor(bool general, const QString &from, const QString &to, const QString &parent)
+{
+    const QString account = general ? QStringLiteral("find_acct") : QStringLiteral("find_acc");
+    const QString groups = general ? account : QStringLiteral("find_acc, find_name");
+    QString bound;
+    QVariantList bounds;
+    if (!parent.isEmpty()) {
+        bound = QStringLiteral(" and find_acct >= ? and find_acct <= ?");
+        bounds << parent << parent;
+    }
+    return {
+        {QStringLiteral("select %1, sum(case when find_dat < ? then find_tdec end), sum(case when find_dat < ? then "
+                        "find_tcre end) from fincd where comp = ?%2 and find_dat <= ? group by %1 order by %1")
+             .arg(groups, bound),
+         QVariantList{from, from, kComp} + bounds + QVariantList{to}},
+        {QStringLiteral("select find_dat, find_no, find_acc, find_name, find_pre, find_tdec, find_tcre, find_temp "
+                        "from fincd where comp = ?%1 and find_dat >= ? and find_dat <= ? "
+                        "order by find_acc, find_dat, find_no, find_sn")
+             .arg(bound),
+         QVariantList{kComp} + bounds + QVariantList{from, to}},
+    };
+}
+
+const QString kFrom = QStringLiteral("2023/01/01"), kTo = QStringLiteral("2023/12/31");
 
 void subsidiaryLedgerOfTheYear(benchmark::State &state, bool pg)
 {
-    run(state, pg, quelt::ledgerDefinition(quelt::LedgerKind::Subsidiary),
-        dates(QStringLiteral("2023/01/01"), QStringLiteral("2023/12/31")));
+    measure(state, pg, quelt::ledgerDefinition(quelt::LedgerKind::Subsidiary), filters({{"cda", kFrom}, {"cdb", kTo}}),
+            ledgerFloor(false, kFrom, kTo, QString()));
+}
+
+void generalLedgerOfTheYear(benchmark::State &state, bool pg)
+{
+    measure(state, pg, quelt::ledgerDefinition(quelt::LedgerKind::General), filters({{"cda", kFrom}, {"cdb", kTo}}),
+            ledgerFloor(true, kFrom, kTo, QString()));
+}
+
+void generalLedgerOfOneAccount(benchmark::State &state, bool pg)
+{
+    measure(state, pg, quelt::ledgerDefinition(quelt::LedgerKind::General),
+            filters({{"cda", kFrom}, {"cdb", kTo}, {"acct1", kParent}, {"acct2", kParent}}),
+            ledgerFloor(true, kFrom, kTo, kParent));
 }
 
 void journalOfAMonth(benchmark::State &state, bool pg)
 {
-    run(state, pg, quelt::journalDefinition(), dates(QStringLiteral("2023/06/01"), QStringLiteral("2023/06/30")));
+    const QString from = QStringLiteral("2023/06/01"), to = QStringLiteral("2023/06/30");
+    measure(state, pg, quelt::journalDefinition(), filters({{"cda", from}, {"cdb", to}}),
+            {{QStringLiteral("select * from fincd where comp = ? and find_dat >= ? and find_dat <= ? "
+                             "order by find_dat, find_no, coalesce(find_tdec, 0) desc, find_sn"),
+              {kComp, from, to}}});
+}
+
+void cashBookOfTheYear(benchmark::State &state, bool pg)
+{
+    const QString change = QStringLiteral("coalesce(find_tdec, 0) - coalesce(find_tcre, 0)");
+    const QString order = QStringLiteral("find_dat, find_no, find_sn");
+    measure(state, pg, quelt::cashBookDefinition(), filters({{"cda", kFrom}, {"cdb", kTo}}),
+            {{QStringLiteral("select sum(%1) from fincd where comp = ? and find_dat < ? and find_acct = ?").arg(change),
+              {kComp, kFrom, quelt::kCashAccount}},
+             {QStringLiteral("select fincd.*, cast(? as double precision) + sum(%1) over (order by %2 rows between "
+                             "unbounded preceding and current row) as cash_balance from fincd where comp = ? "
+                             "and find_dat >= ? and find_dat <= ? and find_acct = ? order by %2")
+                  .arg(change, order),
+              {0, kComp, kFrom, kTo, quelt::kCashAccount}}});
 }
 
 void openItemLedgerOfTheYear(benchmark::State &state, bool pg)
 {
-    quelt::ReportInput in = dates(QStringLiteral("2023/01/01"), QStringLiteral("2023/12/31"));
+    quelt::ReportInput in = filters({{"cda", kFrom}, {"cdb", kTo}});
     in.texts.insert(QStringLiteral("port_typ"), QStringLiteral("對象別"));
-    run(state, pg, quelt::openItemLedgerDefinition(), in);
+    measure(state, pg, quelt::openItemLedgerDefinition(), in,
+            {{QStringLiteral("select find_obj, find_acc, find_dat, find_no, find_pre, find_tdec, find_tcre from "
+                             "fincd where comp = ? and find_obj <> '' and find_dat >= ? and find_dat <= ? "
+                             "order by find_obj, find_acc, find_dat, find_no"),
+              {kComp, kFrom, kTo}}});
 }
 
-void BM_SubsidiaryLedgerOfTheYear_SQLite(benchmark::State &state)
+/// The trial balance's sums of the range per `groups`, as it reads them.
+Statement trialSums(const QString &groups, const QString &from, const QString &fromMonth, const QString &toMonth)
 {
-    subsidiaryLedgerOfTheYear(state, false);
-}
-void BM_SubsidiaryLedgerOfTheYear_PostgreSQL(benchmark::State &state)
-{
-    subsidiaryLedgerOfTheYear(state, true);
-}
-void BM_JournalOfAMonth_SQLite(benchmark::State &state)
-{
-    journalOfAMonth(state, false);
-}
-void BM_JournalOfAMonth_PostgreSQL(benchmark::State &state)
-{
-    journalOfAMonth(state, true);
+    const QString inRange = QStringLiteral("case when finpos.finp_dat >= ? then %1 end");
+    return {QStringLiteral("select %1, sum(%2), sum(%3), sum(%4), sum(%5), sum(finpos.finp_dec), sum(finpos.finp_cre) "
+                           "from %6 where finpos.comp = ? and finpos.finp_dat <= ? and finpos.finp_temp = ? "
+                           "group by %1 order by %1")
+                .arg(groups, inRange.arg(QStringLiteral("finpos.finp_dec")),
+                     inRange.arg(QStringLiteral("finpos.finp_dcou")), inRange.arg(QStringLiteral("finpos.finp_cre")),
+                     inRange.arg(QStringLiteral("finpos.finp_ccou")), from),
+            {fromMonth, fromMonth, fromMonth, fromMonth, kComp, toMonth, quelt::kPostedKind}};
 }
 
-void BM_OpenItemLedgerOfTheYear_SQLite(benchmark::State &state)
+void trialBalanceOfTheYear(benchmark::State &state, bool pg)
 {
-    openItemLedgerOfTheYear(state, false);
+    const QString from = QStringLiteral("2023/01"), to = QStringLiteral("2023/12");
+    measure(state, pg, quelt::trialBalanceDefinition(), filters({{"cda", from}, {"cdb", to}}),
+            {trialSums(QStringLiteral("finpos.finp_acc, finpos.finp_accN, finpos.finp_acct"), QStringLiteral("finpos"),
+                       from, to),
+             trialSums(QStringLiteral("finpos.finp_acct, acct.acct_CN"),
+                       QStringLiteral("finpos left join acct on (acct.comp = finpos.comp and acct.acct_4 = "
+                                      "finpos.finp_acct)"),
+                       from, to)});
 }
-void BM_OpenItemLedgerOfTheYear_PostgreSQL(benchmark::State &state)
+
+void balanceSheetOfDecember(benchmark::State &state, bool pg)
 {
-    openItemLedgerOfTheYear(state, true);
+    const QString month = QStringLiteral("2023/12");
+    measure(state, pg, quelt::balanceSheetDefinition(QStringLiteral("一般")), filters({{"cdb", month}}),
+            {{QStringLiteral("select p.finp_acc, p.finp_accCN, p.finp_side, p.finp_acct1, p.finp_acct2, p.finp_accN, "
+                             "p.finp_acct, sum(p.finp_dec), sum(p.finp_cre), max(a.acct_rep) from finpos p "
+                             "left join acct a on (a.comp = p.comp and a.acct_4 = p.finp_acc) "
+                             "where p.comp = ? and p.finp_dat <= ? and p.finp_acct < '4000000' and p.finp_acct <> ? "
+                             "and p.finp_temp = ? group by p.finp_acc, p.finp_accN, p.finp_acct, p.finp_acct1, "
+                             "p.finp_acct2, p.finp_side, p.finp_accCN order by p.finp_acct, p.finp_acc"),
+              {kComp, month, quelt::kCurrentResultAccount, quelt::kPostedKind}},
+             {QStringLiteral("select sum(p.finp_dec), sum(p.finp_cre) from finpos p where p.comp = ? "
+                             "and p.finp_dat >= ? and p.finp_dat <= ? and p.finp_acct >= '4000' and p.finp_temp = ? "
+                             "group by p.finp_accN, p.finp_acct, p.finp_side"),
+              {kComp, QStringLiteral("2023/01"), month, quelt::kPostedKind}}});
 }
+
+void incomeStatementOfTheYear(benchmark::State &state, bool pg)
+{
+    const QString from = QStringLiteral("2023/01"), to = QStringLiteral("2023/12");
+    measure(state, pg, quelt::incomeStatementDefinition(QStringLiteral("一般")), filters({{"cda", from}, {"cdb", to}}),
+            {{QStringLiteral("select finp_acc, finp_accN, finp_acct1, finp_acct2, finp_side, finp_accCN, "
+                             "sum(case when finp_dat >= ? then finp_dec end), sum(case when finp_dat >= ? then "
+                             "finp_cre end), sum(case when finp_dat >= ? then finp_dec end), sum(case when finp_dat "
+                             ">= ? then finp_cre end), count(case when finp_dat >= ? then 1 end) from finpos "
+                             "where comp = ? and finp_dat >= ? and finp_dat <= ? and finp_temp = ? "
+                             "and finp_acct >= '4000' group by finp_acc, finp_accN, finp_acct1, finp_acct2, "
+                             "finp_side, finp_accCN order by finp_acct1, finp_acct2, finp_acc, finp_accN"),
+              {from, from, from, from, from, kComp, from, to, quelt::kPostedKind}}});
+}
+
+#define LEDGER_BENCH(name)                                                                                             \
+    void BM_##name##_SQLite(benchmark::State &state)                                                                   \
+    {                                                                                                                  \
+        name(state, false);                                                                                            \
+    }                                                                                                                  \
+    void BM_##name##_PostgreSQL(benchmark::State &state)                                                               \
+    {                                                                                                                  \
+        name(state, true);                                                                                             \
+    }                                                                                                                  \
+    BENCHMARK(BM_##name##_SQLite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rounds());               \
+    BENCHMARK(BM_##name##_PostgreSQL)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rounds())
+
+LEDGER_BENCH(subsidiaryLedgerOfTheYear);
+LEDGER_BENCH(generalLedgerOfTheYear);
+LEDGER_BENCH(generalLedgerOfOneAccount);
+LEDGER_BENCH(journalOfAMonth);
+LEDGER_BENCH(cashBookOfTheYear);
+LEDGER_BENCH(openItemLedgerOfTheYear);
+LEDGER_BENCH(trialBalanceOfTheYear);
+LEDGER_BENCH(balanceSheetOfDecember);
+LEDGER_BENCH(incomeStatementOfTheYear);
 
 } // namespace
-
-BENCHMARK(BM_SubsidiaryLedgerOfTheYear_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SubsidiaryLedgerOfTheYear_PostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_JournalOfAMonth_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_JournalOfAMonth_PostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OpenItemLedgerOfTheYear_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OpenItemLedgerOfTheYear_PostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -89,6 +89,8 @@ create table fincd (
 );
 create index fincd_account on fincd (comp, find_acc);
 create index fincd_date on fincd (comp, find_dat);
+-- The general ledger bounds and groups lines by their parent account.
+create index fincd_parent on fincd (comp, find_acct, find_dat);
 -- Lines without a department, which posting gives the empty one: found
 -- without reading every line.
 create index fincd_no_department on fincd (comp) where find_dep is null;

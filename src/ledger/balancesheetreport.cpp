@@ -29,7 +29,8 @@ const quelt::WindowRegistrar department("flist6F_1", [](QWidget *owner) -> QWidg
 namespace quelt {
 namespace {
 
-const QString Key = QStringLiteral("負債表");
+const QStringList kColumns{QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"), QStringLiteral("P05"),
+                           QStringLiteral("F01"), QStringLiteral("P07"), QStringLiteral("P08"), QStringLiteral("P09")};
 const QString AccountFormKey = QStringLiteral("負債表帳戶式");
 
 /// The account form's rows: class 1 on the left, the other classes on the
@@ -93,11 +94,24 @@ QString subClassName(qdb::Connection &db, const QString &comp, const QString &co
     return rows.empty() ? QStringLiteral("") : scratchText(rows.front().value(0));
 }
 
-ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
+/// The statement's rows (P02 P03 P04 P05 F01 P07 P08 P09) with the class
+/// totals s1 and s2, or why there are none.
+struct BalanceSheet {
+    std::vector<QStringList> rows;
+    double s1 = 0, s2 = 0;
+    ReportResult failure;
+};
+
+BalanceSheet computeBalanceSheet(qdb::Connection &db, const ReportInput &in)
 {
+    const auto failed = [](ReportResult failure) {
+        BalanceSheet refused;
+        refused.failure = std::move(failure);
+        return refused;
+    };
     const QString month = in.text(QStringLiteral("cdb")).trimmed();
     if (!isPostingMonth(month))
-        return ReportResult::failed(QStringLiteral("請輸入統計日期！"), true);
+        return failed(ReportResult::failed(QStringLiteral("請輸入統計日期！"), true));
     const int year = month.left(4).toInt();
     const QString department = in.text(QStringLiteral("dep")).trimmed();
 
@@ -107,13 +121,13 @@ ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Da
     const bool earlier = hasRow(db, QStringLiteral("select top 1 comp from finpos where comp = ? and finp_dat < ?"),
                                 {main_comp, previousClosing}, &ok);
     if (!ok)
-        return ReportResult::failed(db.lastError());
+        return failed(ReportResult::failed(db.lastError()));
     const bool closed = hasRow(db, QStringLiteral("select top 1 comp from finpos where comp = ? and finp_dat = ?"),
                                {main_comp, previousClosing}, &ok);
     if (!ok)
-        return ReportResult::failed(db.lastError());
+        return failed(ReportResult::failed(db.lastError()));
     if (earlier && !closed)
-        return ReportResult::failed(QStringLiteral("無前期結轉資料, 請先行結轉！"), true);
+        return failed(ReportResult::failed(QStringLiteral("無前期結轉資料, 請先行結轉！"), true));
 
     QString departmentCondition;
     QVariantList departmentValue;
@@ -132,10 +146,11 @@ ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Da
             .arg(departmentCondition),
         QVariantList{main_comp, month, kCurrentResultAccount, kPostedKind} + departmentValue, &ok);
     if (!ok)
-        return ReportResult::failed(db.lastError());
+        return failed(ReportResult::failed(db.lastError()));
 
-    double s1 = 0, s2 = 0;
-    std::vector<QStringList> rows;
+    BalanceSheet sheet;
+    double &s1 = sheet.s1, &s2 = sheet.s2;
+    std::vector<QStringList> &rows = sheet.rows;
     for (const QVariantList &r : balances) {
         const double debit = r.value(7).toDouble(), credit = r.value(8).toDouble();
         const bool debitSide =
@@ -159,7 +174,7 @@ ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Da
         QVariantList{main_comp, QString(month.left(4) + QStringLiteral("/01")), month, kPostedKind} + departmentValue,
         &ok);
     if (!ok)
-        return ReportResult::failed(db.lastError());
+        return failed(ReportResult::failed(db.lastError()));
     double result = 0; // a profit is positive
     for (const QVariantList &r : results)
         result += roundHalfEven(r.value(1).toDouble()) - roundHalfEven(r.value(0).toDouble());
@@ -171,25 +186,37 @@ ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Da
                     postedNumberText(result), postedNumberText(result), QStringLiteral("3"), QStringLiteral("32"),
                     QStringLiteral("貸")});
 
-    ScratchRows scratch(db, QStringLiteral("report1"), Key);
-    qdb::Transaction transaction(db);
-    if (!scratch.clear()
-        || !scratch.append({QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"), QStringLiteral("P05"),
-                            QStringLiteral("F01"), QStringLiteral("P07"), QStringLiteral("P08"), QStringLiteral("P09")},
-                           rows)
-        || !writeAccountForm(db, rows, s1, s2) || !transaction.commit())
-        return ReportResult::failed(db.lastError());
-    if (const Result opened = reopenStatementRows(shown, scratch); !opened)
-        return ReportResult::failed(opened.message());
+    return sheet;
+}
+
+ReportResult runBalanceSheet(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
+{
+    BalanceSheet sheet = computeBalanceSheet(db, in);
+    if (!sheet.failure.ok())
+        return sheet.failure;
+    if (const Result shownRows = showStatementRows(db, shown, kColumns, sheet.rows); !shownRows)
+        return ReportResult::failed(shownRows.message());
     ReportResult done;
     const ScratchRows form(db, QStringLiteral("report1"), AccountFormKey);
     done.printSources.push_back(
         {QStringLiteral("frDBDataSet2"),
          QStringLiteral("select * from report1 where ") + form.ownerCondition() + QStringLiteral(" order by P01"),
          form.ownerValues()});
-    done.totals.insert(QStringLiteral("s1"), s1);
-    done.totals.insert(QStringLiteral("s2"), s2);
+    done.totals.insert(QStringLiteral("s1"), sheet.s1);
+    done.totals.insert(QStringLiteral("s2"), sheet.s2);
     return done;
+}
+
+/// Before a print: the account form's rows of the statement as it stands.
+Result writeAccountFormOf(qdb::Connection &db, const ReportInput &in)
+{
+    const BalanceSheet sheet = computeBalanceSheet(db, in);
+    if (!sheet.failure.ok())
+        return Result::refused(sheet.failure.error);
+    qdb::Transaction transaction(db);
+    if (!writeAccountForm(db, sheet.rows, sheet.s1, sheet.s2) || !transaction.commit())
+        return Result::refused(db.lastError());
+    return {};
 }
 
 } // namespace
@@ -209,6 +236,7 @@ ReportDefinition balanceSheetDefinition(const QString &kind)
             {QStringLiteral("P09"), QStringLiteral("本位方"), 50},
         });
     d.run = runBalanceSheet;
+    d.beforePrint = writeAccountFormOf;
     return d;
 }
 

@@ -17,15 +17,17 @@ class QMenu;
 namespace quelt {
 
 /// Filters "cdb" (the as-of month, the current one) and, for kind "部門",
-/// "dep" (empty: every department). This login's `report1` rows of key
-/// "負債表": P02 account, P03 sub-class name, P04 name, P05/F01 balance,
+/// "dep" (empty: every department). The grid's rows (filled in memory, which
+/// the report form prints): P02 account, P03 sub-class name, P04 name, P05/F01 balance,
 /// P07 class digit, P08 sub-class, P09 normal side; the balance is debit
 /// less credit on side "借" and on contra accounts, credit less debit
 /// otherwise. The result row: P02 "3229", P03 the name of sub-class "32",
 /// P04 the name of account 3229 (else "本期損益"), P07 "3", P08 "32", P09
 /// "貸", the year's credits less debits of the accounts from "4000", each
 /// rounded to a whole number. Totals "s1" (class 1) and "s2" (classes 2 and
-/// 3 and the result), in double precision.
+/// 3 and the result), in double precision. Before a print this login's
+/// `report1` rows of key "負債表帳戶式" (the account form) are written from
+/// the postings as they stand.
 ReportDefinition balanceSheetDefinition(const QString &kind);
 
 } // namespace quelt

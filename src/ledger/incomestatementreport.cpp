@@ -1,5 +1,8 @@
 #include "ledger/incomestatementreport.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "common/globals.h"
 #include "ledger/monthlyposting.h"
 #include "platform/db/connection.h"
@@ -20,8 +23,6 @@ const quelt::WindowRegistrar department("flist5F_1", [](QWidget *owner) -> QWidg
 
 namespace quelt {
 namespace {
-
-const QString Key = QStringLiteral("損益表");
 
 /// Credit minus debit for the classes 4 and 7, debit minus credit otherwise.
 double signedAmount(const QString &classDigit, double debit, double credit)
@@ -82,17 +83,14 @@ ReportResult runIncomeStatement(qdb::Connection &db, const ReportInput &in, qdb:
     result.totals.insert(QStringLiteral("s1"), s1);
     result.totals.insert(QStringLiteral("s2"), s2);
 
-    ScratchRows scratch(db, QStringLiteral("report1"), Key);
-    qdb::Transaction transaction(db);
-    if (!scratch.clear()
-        || !scratch.append({QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"), QStringLiteral("P05"),
-                            QStringLiteral("F01"), QStringLiteral("P06"), QStringLiteral("F02"), QStringLiteral("P07"),
-                            QStringLiteral("P08"), QStringLiteral("P09")},
-                           rows)
-        || !transaction.commit())
-        return ReportResult::failed(db.lastError());
-    if (const Result opened = reopenStatementRows(shown, scratch); !opened)
-        return ReportResult::failed(opened.message());
+    if (const Result shownRows = showStatementRows(db, shown,
+                                                   {QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
+                                                    QStringLiteral("P05"), QStringLiteral("F01"), QStringLiteral("P06"),
+                                                    QStringLiteral("F02"), QStringLiteral("P07"), QStringLiteral("P08"),
+                                                    QStringLiteral("P09")},
+                                                   std::move(rows));
+        !shownRows)
+        return ReportResult::failed(shownRows.message());
     return result;
 }
 
@@ -105,14 +103,26 @@ QString currentResultName(qdb::Connection &db, const QString &comp, const QStrin
     return rows.empty() ? fallback : rows.front().value(0).toString();
 }
 
-Result reopenStatementRows(qdb::Dataset &shown, const ScratchRows &scratch)
+Result showStatementRows(qdb::Connection &db, qdb::Dataset &shown, const QStringList &columns,
+                         std::vector<QStringList> rows)
 {
-    return reopen(shown,
-                  QStringLiteral("select report1.*, acc_type.acc_CN as class_name from report1 left join acc_type on "
-                                 "(acc_type.comp = report1.comp and acc_type.acc_2 = report1.P07) where ")
-                      + scratch.ownerCondition(QStringLiteral("report1."))
-                      + QStringLiteral(" order by report1.P07, report1.P08, report1.P02, report1.P04"),
-                  scratch.ownerValues());
+    bool ok = false;
+    QHash<QString, QString> classNames;
+    for (const QVariantList &r :
+         db.rows(QStringLiteral("select acc_2, acc_CN from acc_type where comp = ?"), {main_comp}, &ok))
+        classNames.insert(r.value(0).toString(), scratchText(r.value(1)));
+    if (!ok)
+        return Result::refused(db.lastError());
+    const auto at = [&columns](const char *name) { return columns.indexOf(QLatin1String(name)); };
+    const qsizetype classAt = at("P07"), subClassAt = at("P08"), codeAt = at("P02"), nameAt = at("P04");
+    std::stable_sort(rows.begin(), rows.end(), [&](const QStringList &a, const QStringList &b) {
+        return std::tie(a[classAt], a[subClassAt], a[codeAt], a[nameAt])
+               < std::tie(b[classAt], b[subClassAt], b[codeAt], b[nameAt]);
+    });
+    for (QStringList &row : rows)
+        row << classNames.value(row[classAt]);
+    showRows(shown, QStringList(columns) << QStringLiteral("class_name"), rows);
+    return {};
 }
 
 ReportDefinition statementDefinition(const QString &kind, const QString &companyName, const QString &departmentName,

@@ -17,9 +17,9 @@ class Connection;
 namespace quelt {
 
 /// Filters "cda" and "cdb" (months, the current one) and, for kind "部門",
-/// "dep" (empty: every department). This login's `report1` rows of key
-/// "損益表", one per account and name posted in the year (from the to-month's
-/// "yyyy/01"): P02 account, P03 sub-class name, P04 name, P05/F01 amount of
+/// "dep" (empty: every department). The grid's rows (filled in memory, which
+/// the layout prints), one per account and name posted in the year (from the
+/// to-month's "yyyy/01"): P02 account, P03 sub-class name, P04 name, P05/F01 amount of
 /// the range, P06/F02 of the year, P07 class digit, P08 sub-class `acc_sys`,
 /// P09 normal side. An amount is credit minus debit for the classes 4 and 7,
 /// debit minus credit otherwise. Totals: "s1" and "s2" (class 4 credit less
@@ -31,8 +31,6 @@ ReportDefinition incomeStatementDefinition(const QString &kind);
 QString currentResultName(qdb::Connection &db, const QString &comp,
                           const QString &fallback = QStringLiteral("本其損益"));
 
-class ScratchRows;
-
 /// What the income statement and the balance sheet share: the Name of the
 /// kind ("一般" `companyName`, "部門" `departmentName` with the department
 /// box "dep" after `filters`), caption and title, layout, the letterhead
@@ -40,9 +38,12 @@ class ScratchRows;
 ReportDefinition statementDefinition(const QString &kind, const QString &companyName, const QString &departmentName,
                                      const QString &caption, const QString &layout, QList<ReportFilter> filters,
                                      QList<ReportColumn> columns);
-/// Opens `shown` on this login's scratch rows of a statement with each
-/// row's class name (`class_name`) beside it, by class, sub-class, code and name.
-quelt::Result reopenStatementRows(qdb::Dataset &shown, const ScratchRows &scratch);
+/// Fills `shown` in memory with a statement's rows (`columns` named as the
+/// layouts read them: "F.." numbers, the rest texts; P02 code, P04 name,
+/// P07 class, P08 sub-class among them) and each row's class name
+/// (`class_name`), by class, sub-class, code and name.
+quelt::Result showStatementRows(qdb::Connection &db, qdb::Dataset &shown, const QStringList &columns,
+                                std::vector<QStringList> rows);
 
 } // namespace quelt
 

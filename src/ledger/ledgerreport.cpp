@@ -64,28 +64,23 @@ ReportResult runLedger(LedgerKind kind, qdb::Connection &db, const ReportInput &
     addCondition(lines, lineValues, QStringLiteral("find_dat <="), to);
     const QString order = QStringLiteral(" order by find_acc, find_dat, find_no, find_sn");
 
-    QStringList lineColumns{QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
-                            QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")};
-    QString lineSelect = QStringLiteral("coalesce(find_acc, ''), coalesce(find_name, ''), coalesce(find_dat, ''), "
-                                        "coalesce(find_pre, ''), find_no, coalesce(find_temp, ''), ")
-                         + localAmountText(QStringLiteral("find_tdec")) + QStringLiteral(", ")
-                         + localAmountText(QStringLiteral("find_tcre"));
-    if (general) {
-        lineColumns << QStringLiteral("P09");
-        lineSelect += QStringLiteral(", coalesce(find_acct, '')");
-    }
-
     ScratchRows heads(db, QStringLiteral("report1"), key);
-    ScratchRows details(db, QStringLiteral("report2"), key);
     qdb::Transaction transaction(db);
-    if (!details.clear() || !details.appendSelected(lineColumns, lineSelect, lines + order, lineValues)
-        || !heads.clear()
+    // Lines an earlier run copied into report2 are no longer read.
+    if (!heads.clear() || !ScratchRows(db, QStringLiteral("report2"), key).clear()
         || !heads.append({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04")},
                          accountRows)
         || !transaction.commit())
         return ReportResult::failed(db.lastError());
 
-    if (const Result opened = reopen(shown, QStringLiteral("select *") + lines + order, lineValues); !opened)
+    // The grid reads only the columns it shows; the printout reads the same
+    // lines in the same order from the voucher lines, not from a copy.
+    if (const Result opened = reopen(shown,
+                                     QStringLiteral("select find_dat, find_no, find_acc, find_name, find_pre, "
+                                                    "find_tdec, find_tcre, find_temp")
+                                         + lines + order,
+                                     lineValues);
+        !opened)
         return ReportResult::failed(opened.message());
     ReportResult result;
     // The accounts with the chart's name of their code (a parent's name in
@@ -96,10 +91,14 @@ ReportResult runLedger(LedgerKind kind, qdb::Connection &db, const ReportInput &
                         "left join acct on (acct.comp = report1.comp and acct.acct_4 = report1.P01) where ")
              + heads.ownerCondition(QStringLiteral("report1.")) + QStringLiteral(" order by report1.P01, report1.P02"),
          heads.ownerValues()});
-    result.printSources.push_back({QStringLiteral("frDBDataSet2"),
-                                   QStringLiteral("select * from report2 where ") + details.ownerCondition()
-                                       + QStringLiteral(" order by P01, P03, P05, qrowid"),
-                                   details.ownerValues()});
+    result.printSources.push_back(
+        {QStringLiteral("frDBDataSet2"),
+         QStringLiteral("select coalesce(find_acc, '') as P01, coalesce(find_name, '') as P02, "
+                        "coalesce(find_dat, '') as P03, coalesce(find_pre, '') as P04, find_no as P05, "
+                        "coalesce(find_temp, '') as P06, %1 as P07, %2 as P08, coalesce(find_acct, '') as P09")
+                 .arg(localAmountText(QStringLiteral("find_tdec")), localAmountText(QStringLiteral("find_tcre")))
+             + lines + order,
+         lineValues});
     return result;
 }
 

@@ -22,13 +22,15 @@ enum class LedgerKind {
 /// from-date opens every account at 0), "acct1" and "acct2" (the account
 /// range, compared as text, so 1101 to 1101 leaves out 1101's seven-digit
 /// accounts) and "part1" (a department, on the openings as on the lines).
-/// The grid lists the lines of the range by account, date and number. This
-/// login's rows: in `report1` one per account with a line up to the
-/// to-date (P01 the account, or the parent; P02 the name, subsidiary only;
-/// P03/P04 the debit and credit before the from-date, taken by code and
-/// name); in `report2` one per line (P01 account, P02 name, P03 date, P04
-/// summary, P05 number, P06 remark, P07/P08 local debit and credit as whole
-/// numbers, P09 the parent, general only).
+/// The grid lists the lines of the range by account, date and number (only
+/// the columns it shows). This login's rows in `report1`: one per account
+/// with a line up to the to-date (P01 the account, or the parent; P02 the
+/// name, subsidiary only; P03/P04 the debit and credit before the
+/// from-date, taken by code and name). The printout reads the lines of the
+/// range from `fincd` in the grid's order, shaped as the layouts' line rows
+/// (P01 account, P02 name, P03 date, P04 summary, P05 number, P06 remark,
+/// P07/P08 local debit and credit as whole numbers, P09 the parent), not a
+/// copy of them.
 ReportDefinition ledgerDefinition(LedgerKind kind);
 
 } // namespace quelt

@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
+#include <tuple>
 
 #include "common/globals.h"
 #include "ledger/monthlyposting.h"
@@ -48,7 +50,22 @@ QString number(const QVariant &value)
     return postedNumberText(value.toDouble());
 }
 
-ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
+const QStringList kAccountColumns{
+    QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("F01"),
+    QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("F02"), QStringLiteral("P08"), QStringLiteral("P09"),
+    QStringLiteral("F03"), QStringLiteral("P10"), QStringLiteral("F04"), QStringLiteral("F05")};
+const QStringList kParentColumns{QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
+                                 QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("P06"),
+                                 QStringLiteral("P07"), QStringLiteral("P08")};
+
+/// The rows of the accounts (kAccountColumns, by parent and name) and of
+/// the parents (kParentColumns), and the screen's column totals.
+struct TrialBalance {
+    std::vector<QStringList> accounts, parents;
+    QHash<QString, double> totals;
+};
+
+Expected<TrialBalance> computeTrialBalance(qdb::Connection &db, const ReportInput &in)
 {
     bool ok = false;
     const std::vector<QVariantList> accounts = sums(
@@ -60,58 +77,46 @@ ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Da
             &ok)
            : std::vector<QVariantList>();
     if (!ok)
-        return ReportResult::failed(db.lastError());
+        return Result::refused(db.lastError());
 
-    // The screen's totals row: the columns summed over the accounts.
-    ReportResult result;
-    std::vector<QStringList> accountRows;
-    accountRows.reserve(accounts.size());
+    TrialBalance balance;
+    balance.accounts.reserve(accounts.size());
     for (const QVariantList &r : accounts) {
-        const double balance = r.value(7).toDouble() - r.value(8).toDouble();
-        accountRows.push_back({scratchText(r.value(2)), scratchText(r.value(0)), scratchText(r.value(1)),
-                               number(r.value(3)), number(r.value(3)), number(r.value(4)), number(r.value(5)),
-                               number(r.value(5)), number(r.value(6)), number(r.value(7)), number(r.value(7)),
-                               number(r.value(8)), number(r.value(8)), postedNumberText(balance)});
-        const double shown[] = {r.value(3).toDouble(),
-                                r.value(4).toDouble(),
-                                r.value(5).toDouble(),
-                                r.value(6).toDouble(),
-                                r.value(7).toDouble(),
-                                r.value(8).toDouble(),
-                                balance};
-        for (size_t i = 0; i < std::size(shown); ++i)
-            result.totals[kTotalNames[i]] += shown[i];
+        const double difference = r.value(7).toDouble() - r.value(8).toDouble();
+        balance.accounts.push_back({scratchText(r.value(2)), scratchText(r.value(0)), scratchText(r.value(1)),
+                                    number(r.value(3)), number(r.value(3)), number(r.value(4)), number(r.value(5)),
+                                    number(r.value(5)), number(r.value(6)), number(r.value(7)), number(r.value(7)),
+                                    number(r.value(8)), number(r.value(8)), postedNumberText(difference)});
+        const double shownSums[] = {r.value(3).toDouble(), r.value(4).toDouble(), r.value(5).toDouble(),
+                                    r.value(6).toDouble(), r.value(7).toDouble(), r.value(8).toDouble(),
+                                    difference};
+        for (size_t i = 0; i < std::size(shownSums); ++i)
+            balance.totals[kTotalNames[i]] += shownSums[i];
     }
-    std::vector<QStringList> parentRows;
-    parentRows.reserve(parents.size());
+    // The grid's order, as the rows were read back by P03 and P04.
+    std::stable_sort(balance.accounts.begin(), balance.accounts.end(), [](const QStringList &a, const QStringList &b) {
+        return std::tie(a[1], a[2]) < std::tie(b[1], b[2]);
+    });
+    balance.parents.reserve(parents.size());
     for (const QVariantList &r : parents)
-        parentRows.push_back({scratchText(r.value(1)), scratchText(r.value(0)), number(r.value(6)), number(r.value(7)),
-                              number(r.value(2)), number(r.value(3)), number(r.value(4)), number(r.value(5))});
+        balance.parents.push_back({scratchText(r.value(1)), scratchText(r.value(0)), number(r.value(6)),
+                                   number(r.value(7)), number(r.value(2)), number(r.value(3)), number(r.value(4)),
+                                   number(r.value(5))});
+    return balance;
+}
 
-    ScratchRows accountScratch(db, QStringLiteral("report1"), Key);
-    ScratchRows parentScratch(db, QStringLiteral("report2"), Key);
-    qdb::Transaction transaction(db);
-    if (!accountScratch.clear()
-        || !accountScratch.append({QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
-                                   QStringLiteral("P05"), QStringLiteral("F01"), QStringLiteral("P06"),
-                                   QStringLiteral("P07"), QStringLiteral("F02"), QStringLiteral("P08"),
-                                   QStringLiteral("P09"), QStringLiteral("F03"), QStringLiteral("P10"),
-                                   QStringLiteral("F04"), QStringLiteral("F05")},
-                                  accountRows)
-        || !parentScratch.clear()
-        || !parentScratch.append({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
-                                  QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("P06"),
-                                  QStringLiteral("P07"), QStringLiteral("P08")},
-                                 parentRows)
-        || !transaction.commit())
-        return ReportResult::failed(db.lastError());
-
-    if (const Result opened = reopen(shown,
-                                     QStringLiteral("select * from report1 where ") + accountScratch.ownerCondition()
-                                         + QStringLiteral(" order by P03, P04"),
-                                     accountScratch.ownerValues());
-        !opened)
-        return ReportResult::failed(opened.message());
+ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
+{
+    const Expected<TrialBalance> balance = computeTrialBalance(db, in);
+    if (!balance)
+        return ReportResult::failed(balance.message());
+    // The grid shows the account rows as computed; the scratch rows the
+    // layout reads are written only before a print.
+    showRows(shown, kAccountColumns, balance->accounts);
+    const ScratchRows accountScratch(db, QStringLiteral("report1"), Key);
+    const ScratchRows parentScratch(db, QStringLiteral("report2"), Key);
+    ReportResult result;
+    result.totals = balance->totals;
     result.printSources.push_back({QStringLiteral("frDBDataSet1"),
                                    QStringLiteral("select * from report2 where ") + parentScratch.ownerCondition()
                                        + QStringLiteral(" order by P02"),
@@ -121,6 +126,22 @@ ReportResult runTrialBalance(qdb::Connection &db, const ReportInput &in, qdb::Da
                                        + QStringLiteral(" order by P03, P04"),
                                    accountScratch.ownerValues()});
     return result;
+}
+
+/// Before a print: this login's rows of the accounts and parents as the
+/// postings stand.
+Result writeTrialBalance(qdb::Connection &db, const ReportInput &in)
+{
+    const Expected<TrialBalance> balance = computeTrialBalance(db, in);
+    if (!balance)
+        return balance.result();
+    ScratchRows accountScratch(db, QStringLiteral("report1"), Key);
+    ScratchRows parentScratch(db, QStringLiteral("report2"), Key);
+    qdb::Transaction transaction(db);
+    if (!accountScratch.clear() || !accountScratch.append(kAccountColumns, balance->accounts) || !parentScratch.clear()
+        || !parentScratch.append(kParentColumns, balance->parents) || !transaction.commit())
+        return Result::refused(db.lastError());
+    return {};
 }
 
 } // namespace
@@ -153,6 +174,7 @@ ReportDefinition trialBalanceDefinition()
     d.exportedColumns = 9;
     d.textColumns = QStringLiteral("B:C");
     d.run = runTrialBalance;
+    d.beforePrint = writeTrialBalance;
     return d;
 }
 

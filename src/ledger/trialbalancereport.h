@@ -15,8 +15,9 @@ namespace quelt {
 
 /// Filters "cda" (from-month) and "cdb" (to-month), both the current month,
 /// compared as text (a blank to-month selects nothing), and "det" (the
-/// layout prints the accounts under each parent). This login's rows of key
-/// "試算表": in `report1` one per account and name (P02 parent, P03
+/// layout prints the accounts under each parent). The grid shows the account
+/// rows in memory; before a print this login's rows of key "試算表" are
+/// written: in `report1` one per account and name (P02 parent, P03
 /// account, P04 name, P05/F01 debit of the range, P06 its count, P07/F02
 /// credit, P08 its count, P09/F03 cumulative debit, P10/F04 cumulative
 /// credit, F05 their difference), the range sums matched by code and name; in `report2` one per

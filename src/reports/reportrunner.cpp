@@ -108,6 +108,28 @@ Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values
     return rows.open() ? Result() : Result::refused(rows.lastError());
 }
 
+void showRows(qdb::Dataset &rows, const QStringList &columns, const std::vector<QStringList> &values)
+{
+    rows.close();
+    std::vector<qdb::Field *> fields;
+    for (const QString &column : columns)
+        fields.push_back(
+            &rows.defineField(column, column.startsWith(u'F') ? qdb::FieldType::Float : qdb::FieldType::String));
+    rows.createDataset();
+    rows.disableControls();
+    for (const QStringList &row : values) {
+        rows.append();
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            const QString &text = row.value(static_cast<qsizetype>(c));
+            fields[c]->setValue(fields[c]->type() == qdb::FieldType::Float ? QVariant(text.toDouble())
+                                                                           : QVariant(text));
+        }
+        rows.post();
+    }
+    rows.enableControls();
+    rows.first();
+}
+
 void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to)
 {
     if (!from.isEmpty()) {

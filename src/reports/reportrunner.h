@@ -77,5 +77,9 @@ Expected<std::unique_ptr<qdb::Dataset>> openRows(qdb::Connection &db, const QStr
                                                  const QVariantList &values);
 /// Opens `rows` anew with `sql` and `values`.
 Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values);
+/// Fills `rows` in memory with `columns` ("F.." numbers read from the text,
+/// the rest texts) and one row per entry, as a grid shows and a layout
+/// prints them: computed rows without a round trip through scratch rows.
+void showRows(qdb::Dataset &rows, const QStringList &columns, const std::vector<QStringList> &values);
 
 } // namespace quelt

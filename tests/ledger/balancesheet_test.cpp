@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include <memory>
+
 #include "common/globals.h"
 #include "ledger/balancesheetreport.h"
 #include "ledger/monthlyposting.h"
@@ -37,15 +39,17 @@ protected:
         ReportInput in;
         in.texts.insert(QStringLiteral("cdb"), month);
         in.texts.insert(QStringLiteral("dep"), department);
-        qdb::Dataset rows(&db());
-        return balanceSheetDefinition(QStringLiteral("部門")).run(db(), in, rows);
+        shown = std::make_unique<qdb::Dataset>(&db());
+        return balanceSheetDefinition(QStringLiteral("部門")).run(db(), in, *shown);
     }
+    /// The rows the last run showed, by class, sub-class and code.
     QStringList scratch()
     {
-        return rowsText(QStringLiteral("select P02, P03, P04, P05, F01, P07, P08, P09 from report1 "
-                                       "where account = 'tester' and type = '負債表' order by P07, P08, P02"),
-                        {});
+        return rowsText(*shown,
+                        {QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"), QStringLiteral("P05"),
+                         QStringLiteral("F01"), QStringLiteral("P07"), QStringLiteral("P08"), QStringLiteral("P09")});
     }
+    std::unique_ptr<qdb::Dataset> shown;
     /// A balanced voucher of one debit and one credit line.
     void storeVoucher(const char *date, const char *debitAccount, const char *creditAccount, double amount)
     {

@@ -3,6 +3,8 @@
 // revenue bases s1 and s2 in double precision and the class totals, the
 // name of account 3229; and its two window Names.
 
+#include <algorithm>
+
 #include "common/globals.h"
 #include "ledger/incomestatementreport.h"
 #include "ledgerfixture.h"
@@ -45,15 +47,22 @@ protected:
         in.texts.insert(QStringLiteral("cda"), QString::fromUtf8(from));
         in.texts.insert(QStringLiteral("cdb"), QString::fromUtf8(to));
         in.texts.insert(QStringLiteral("dep"), QString::fromUtf8(department));
-        qdb::Dataset rows(&db());
-        return incomeStatementDefinition(QStringLiteral("部門")).run(db(), in, rows);
+        shown = std::make_unique<qdb::Dataset>(&db());
+        return incomeStatementDefinition(QStringLiteral("部門")).run(db(), in, *shown);
     }
+    /// The rows the last run showed, by account and side.
     QStringList scratch()
     {
-        return column(QStringLiteral("select P02 || '|' || P04 || '|' || P05 || '|' || P06 || '|' || P07 || '|' || P08 "
-                                     "|| '|' || P09 from report1 where account = 'tester' and type = '損益表' "
-                                     "order by P02, P09"));
+        QStringList rows = rowsText(*shown, {QStringLiteral("P02"), QStringLiteral("P04"), QStringLiteral("P05"),
+                                             QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08"),
+                                             QStringLiteral("P09")});
+        std::stable_sort(rows.begin(), rows.end(), [](const QString &a, const QString &b) {
+            return std::pair(a.section(u'|', 0, 0), a.section(u'|', -1))
+                   < std::pair(b.section(u'|', 0, 0), b.section(u'|', -1));
+        });
+        return rows;
     }
+    std::unique_ptr<qdb::Dataset> shown;
 };
 
 TEST_P(IncomeStatementTest, AmountsByClassForTheRangeAndTheYear)

@@ -118,6 +118,20 @@ QStringList LedgerTest::rowsText(const QString &sql, const QVariantList &values)
     return rows;
 }
 
+QStringList LedgerTest::rowsText(qdb::Dataset &rows, const QStringList &fields)
+{
+    QStringList out;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        QStringList cells;
+        for (const QString &field : fields) {
+            const qdb::Field &f = rows.fieldByName(field);
+            cells << (f.type() == qdb::FieldType::Float ? quelt::postedNumberText(f.asDouble()) : f.asString());
+        }
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
 void LedgerTest::installLayout(const QString &layout)
 {
     main_app_path = qtest::tempDir();

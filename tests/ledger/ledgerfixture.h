@@ -42,6 +42,8 @@ protected:
     /// The rows of a select, each its columns joined by "|" (numbers as
     /// postedNumberText writes them, NULL as "~"), in the order read.
     QStringList rowsText(const QString &sql, const QVariantList &values);
+    /// The `fields` of every row of `rows` the same way ("F.." fields as numbers).
+    static QStringList rowsText(qdb::Dataset &rows, const QStringList &fields);
     /// A scratch program folder holding rep/<layout>.frf of the sources.
     void installLayout(const QString &layout);
     /// Runs `report`'s query answering "是否要列印?" with Yes; the number of

@@ -5,21 +5,26 @@
 // and journal, the account list's print only with rows.
 
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 
 #include "common/globals.h"
 #include "ledger/accountanalysisreport.h"
 #include "ledger/accountlistreport.h"
+#include "ledger/balancesheetreport.h"
 #include "ledger/cashbookreport.h"
 #include "ledger/cashflowreport.h"
+#include "ledger/incomestatementreport.h"
 #include "ledger/journalreport.h"
 #include "ledger/ledgerreport.h"
 #include "ledger/monthlyposting.h"
 #include "ledger/openitemledgerreport.h"
 #include "ledger/voucherwindow.h"
 #include "ledgerfixture.h"
+#include "transferfixture.h"
 #include "platform/db/dataset.h"
 #include "platform/office/csv.h"
+#include "reports/reportrunner.h"
 #include "shell/systools.h"
 #include "shell/mainwindow.h"
 #include "support/printtopdf.h"
@@ -83,10 +88,24 @@ protected:
     QStringList run(LedgerKind kind, const ReportInput &in)
     {
         qdb::Dataset rows(&db());
-        const ReportResult r = ledgerDefinition(kind).run(db(), in, rows);
-        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        lastRun = ledgerDefinition(kind).run(db(), in, rows);
+        EXPECT_TRUE(lastRun.ok()) << lastRun.error.toStdString();
         return qtest::rowsOf(rows, {QStringLiteral("find_acc"), QStringLiteral("find_dat"), QStringLiteral("find_no")});
     }
+    /// The lines the last run's printout reads (its source "frDBDataSet2"),
+    /// the `fields` of each joined by "|".
+    QStringList printedLines(const QStringList &fields)
+    {
+        for (const ReportResult::PrintSource &source : lastRun.printSources)
+            if (source.name == QStringLiteral("frDBDataSet2")) {
+                Expected<std::unique_ptr<qdb::Dataset>> opened = openRows(db(), source.name, source.sql, source.values);
+                EXPECT_TRUE(opened) << opened.message().toStdString();
+                return opened ? qtest::rowsOf(**opened, fields) : QStringList();
+            }
+        ADD_FAILURE() << "no printed lines";
+        return {};
+    }
+    ReportResult lastRun;
     QStringList scratch(const char *table, const char *key, const QString &columns)
     {
         return column(QStringLiteral("select %1 from %2 where account = 'tester' and type = ? order by qrowid")
@@ -105,11 +124,12 @@ protected:
 TEST_P(LedgerReportTest, SubsidiaryLedgerOpeningsAndLines)
 {
     const QString heads = QStringLiteral("P01 || '|' || P02 || '|' || P03 || '|' || P04");
-    const QString lines = QStringLiteral("P01 || '|' || P03 || '|' || P05 || '|' || P07 || '|' || P08");
+    const QStringList lines{QStringLiteral("P01"), QStringLiteral("P03"), QStringLiteral("P05"), QStringLiteral("P07"),
+                            QStringLiteral("P08")};
     struct Case {
         const char *name;
         ReportInput in;
-        QStringList accounts, scratchLines, grid;
+        QStringList accounts, printed, grid;
     } cases[] = {
         {"openings before the from-date, two names each with its own, an account first used later absent",
          filters("2024/02/01", "2024/02/29"),
@@ -162,18 +182,19 @@ TEST_P(LedgerReportTest, SubsidiaryLedgerOpeningsAndLines)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(LedgerKind::Subsidiary, c.in), c.grid);
         EXPECT_EQ(scratch("report1", "明細", heads), c.accounts);
-        EXPECT_EQ(scratch("report2", "明細", lines), c.scratchLines);
+        EXPECT_EQ(printedLines(lines), c.printed);
     }
 }
 
 TEST_P(LedgerReportTest, GeneralLedgerPerParentAndAVoucherSavedAfterPosting)
 {
     const QString heads = QStringLiteral("P01 || '|' || P02 || '|' || P03 || '|' || P04");
-    const QString lines = QStringLiteral("P09 || '|' || P01 || '|' || P05 || '|' || P07 || '|' || P08");
+    const QStringList lines{QStringLiteral("P09"), QStringLiteral("P01"), QStringLiteral("P05"), QStringLiteral("P07"),
+                            QStringLiteral("P08")};
     struct Case {
         const char *name;
         ReportInput in;
-        QStringList accounts, scratchLines;
+        QStringList accounts, printed;
     } cases[] = {
         {"every account under its parent",
          filters("2024/02/01", "2024/02/29"),
@@ -189,7 +210,7 @@ TEST_P(LedgerReportTest, GeneralLedgerPerParentAndAVoucherSavedAfterPosting)
         SCOPED_TRACE(c.name);
         run(LedgerKind::General, c.in);
         EXPECT_EQ(scratch("report1", "總明細", heads), c.accounts);
-        EXPECT_EQ(scratch("report2", "總明細", lines), c.scratchLines);
+        EXPECT_EQ(printedLines(lines), c.printed);
     }
 
     post(QStringLiteral("2024/02"));
@@ -522,3 +543,116 @@ TEST_P(LedgerReportMenuTest, TheNamesOpenTheirWindows)
 }
 
 QUELT_INSTANTIATE_ENGINES(LedgerReportMenuTest);
+
+// Vouchers the transfer wrote and posting summed: the ledgers' grid and
+// their printout list the same lines with the same totals.
+class LedgerPrintoutTest : public TransferTest {
+protected:
+    /// Three sales of April and May transferred into vouchers and both
+    /// months posted.
+    void transferAndPost()
+    {
+        storeSaleRules();
+        storeDocument(S("銷貨"), QStringLiteral("S0"), 300, true, QStringLiteral("2024/04/20"));
+        storeDocument(S("銷貨"), QStringLiteral("S1"), 1000, true, QStringLiteral("2024/05/10"));
+        storeDocument(S("銷貨"), QStringLiteral("S2"), 400, false, QStringLiteral("2024/05/17"));
+        const TransferOutcome done = transfer(S("銷貨"));
+        ASSERT_TRUE(done.result.ok()) << done.result.message().toStdString();
+        ASSERT_EQ(done.written.size(), 3);
+        post(QStringLiteral("2024/04"));
+        post(QStringLiteral("2024/05"));
+    }
+};
+
+/// An amount as the layouts print it: thousands separated, no decimals.
+QString printedAmount(double amount)
+{
+    return QLocale(QLocale::English).toString(amount, 'f', 0);
+}
+
+TEST_P(LedgerPrintoutTest, TheScreenAndThePrintoutShowTheSameLinesAndTotals)
+{
+    ASSERT_NO_FATAL_FAILURE(transferAndPost());
+
+    const std::pair<LedgerKind, const char *> kinds[] = {{LedgerKind::Subsidiary, "flist2.frf"},
+                                                         {LedgerKind::General, "flist2_1.frf"}};
+    for (const auto &[kind, layout] : kinds) {
+        SCOPED_TRACE(layout);
+        const QString pdf = qtest::printLayoutToPdf(QLatin1String(layout), QStringLiteral("ledger.pdf"));
+        ASSERT_FALSE(pdf.isEmpty());
+        LedgerReport w(kind);
+        w.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/05/01"));
+        w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/05/31"));
+        const QString page = queryAndPrint(w, pdf);
+
+        // Each account's lines on screen: their count per voucher, and the
+        // debit, credit and closing balance (after April's opening) printed.
+        qdb::Dataset &rows = *w.rows();
+        QMap<QString, int> linesOf;
+        QMap<QString, std::array<double, 2>> totals;
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const QString account = rows.fieldByName(QStringLiteral("find_acc")).asString();
+            ++linesOf[rows.fieldByName(QStringLiteral("find_no")).asString()];
+            std::array<double, 2> &sums = totals[kind == LedgerKind::General ? account.left(4) : account];
+            sums[0] += rows.fieldByName(QStringLiteral("find_tdec")).asDouble();
+            sums[1] += rows.fieldByName(QStringLiteral("find_tcre")).asDouble();
+        }
+        ASSERT_EQ(linesOf.size(), 2);
+        EXPECT_EQ(rows.recordCount(), 5); // 1142, 4111 and 2204 of S1; 1142 and 4111 of S2
+        for (auto line = linesOf.cbegin(); line != linesOf.cend(); ++line)
+            EXPECT_EQ(page.count(line.key()), line.value()) << line.key().toStdString();
+        const QMap<QString, double> openings{
+            {QStringLiteral("1142"), 315}, {QStringLiteral("4111"), -300}, {QStringLiteral("2204"), -15}};
+        ASSERT_EQ(totals.size(), 3);
+        for (auto sums = totals.cbegin(); sums != totals.cend(); ++sums) {
+            const double opening = openings.value(sums.key().left(4));
+            for (const double amount : {sums.value()[0], sums.value()[1], opening + sums.value()[0] - sums.value()[1]})
+                EXPECT_TRUE(amount == 0 || page.contains(printedAmount(amount)))
+                    << sums.key().toStdString() << " " << amount << " in " << page.toStdString();
+        }
+    }
+}
+
+// The statements print the rows their grid shows, with the same totals.
+TEST_P(LedgerPrintoutTest, TheStatementsPrintTheRowsTheyShow)
+{
+    ASSERT_NO_FATAL_FAILURE(transferAndPost());
+    script->onModal([](QDialog &) { return 0; });
+    ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("flist5")));
+    IncomeStatementReport income(QStringLiteral("一般"));
+    income.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/05"));
+    income.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/05"));
+    script->answer(QMessageBox::Yes);
+    ASSERT_TRUE(income.query());
+    const QString incomePage = income.report().document().pages.value(0).text();
+
+    ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("flist6")));
+    BalanceSheetReport balance(QStringLiteral("一般"));
+    balance.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/05"));
+    script->answer(QMessageBox::Yes);
+    ASSERT_TRUE(balance.query());
+    balance.printMenu()->actions().value(0)->trigger(); // 報告式
+    const QString balancePage = balance.report().document().pages.value(0).text();
+
+    // 4111: 1,400 of May; 1142: 315 + 1,050 + 400; 2204: 15 + 50 (on the
+    // debit side the transfer's chart gives it); 3229: the year's 1,700.
+    const std::tuple<ReportWindow *, QString, QStringList> cases[] = {
+        {&income, incomePage, {S("4111|1400")}},
+        {&balance, balancePage, {S("1142|1765"), S("2204|-65"), S("3229|1700")}},
+    };
+    for (const auto &[report, page, expected] : cases) {
+        SCOPED_TRACE(report->objectName().toStdString());
+        EXPECT_EQ(rowsText(*report->rows(), {QStringLiteral("P02"), QStringLiteral("F01")}), expected);
+        for (report->rows()->first(); !report->rows()->eof(); report->rows()->next()) {
+            const qdb::Dataset &row = *report->rows();
+            EXPECT_TRUE(page.contains(row.fieldByName(QStringLiteral("P04")).asString()));
+            EXPECT_TRUE(page.contains(printedAmount(row.fieldByName(QStringLiteral("F01")).asDouble())))
+                << page.toStdString();
+        }
+        for (const QString &total : {QStringLiteral("s1"), QStringLiteral("s2")})
+            EXPECT_TRUE(page.contains(printedAmount(report->result().totals.value(total))))
+                << total.toStdString() << " in " << page.toStdString();
+    }
+}
+
+QUELT_INSTANTIATE_ENGINES(LedgerPrintoutTest);

@@ -66,11 +66,22 @@ protected:
         return column(QStringLiteral("select %1 from %2 where account = 'tester' and type = '試算表' order by %3")
                           .arg(columns, table, order));
     }
+    /// Runs the trial balance and writes its scratch rows as a print does;
+    /// the grid shows the account rows written.
     void run(const ReportInput &in)
     {
+        const ReportDefinition definition = trialBalanceDefinition();
         qdb::Dataset rows(&db());
-        const ReportResult r = trialBalanceDefinition().run(db(), in, rows);
+        const ReportResult r = definition.run(db(), in, rows);
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        const Result written = definition.beforePrint(db(), in);
+        ASSERT_TRUE(written.ok()) << written.message().toStdString();
+        const QStringList columns{QStringLiteral("P03"), QStringLiteral("P04"), QStringLiteral("P05"),
+                                  QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08"),
+                                  QStringLiteral("P09"), QStringLiteral("P10")};
+        EXPECT_EQ(qtest::rowsOf(rows, columns),
+                  scratch(QStringLiteral("report1"), columns.join(QStringLiteral(" || '|' || ")),
+                          QStringLiteral("P03, P04")));
     }
 };
 

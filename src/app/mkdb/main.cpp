@@ -15,9 +15,9 @@
 // delivered transfer rules for charges and settled amounts of sales,
 // purchases and their returns are added to every company that has rules of
 // that kind but none of that code (on its own chart's account; a company
-// whose chart lacks the account is named and left without the rule), and
+// whose chart lacks the account is named and left without the rule),
 // voucher amounts, voucher totals and posted sums stored without a value
-// become 0.
+// become 0, and the indexes the ledgers read by are added.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -275,6 +275,10 @@ bool upgradeLedger(const QString &connectionString, const QString &schemaDir)
                                     .arg(QLatin1String(table), QLatin1String(column)));
         zeroed += ok ? connection.affectedRows() : 0;
     }
+    // Indexes the ledgers read by, as a new database has them.
+    ok = ok
+         && connection.exec(
+             QStringLiteral("create index if not exists fincd_parent on fincd (comp, find_acct, find_dat)"));
     if (!ok || !transaction.commit()) {
         err() << QStringLiteral("無法更新帳務資料: %1\n").arg(connection.lastError());
         return false;
