@@ -49,8 +49,8 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
         QVariantList values;
     } reads[] = {
         {m_lines.get(),
-         QStringLiteral("select * from ") + lineTable + inSpan + shownLines
-             + QStringLiteral(" order by stock_no, ") + lineNumberOrder(),
+         QStringLiteral("select * from ") + lineTable + inSpan + shownLines + QStringLiteral(" order by stock_no, ")
+             + lineNumberOrder(),
          span},
         {m_company.get(), QStringLiteral("select * from company where comp_name = ?"), {main_comp}},
         {m_store.get(), QStringLiteral("select * from store where comp = ?"), {main_comp}},

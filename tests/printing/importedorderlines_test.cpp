@@ -44,8 +44,8 @@ protected:
         const QString path = QDir(qtest::tempDir()).filePath(QStringLiteral("shop.txt"));
         QFile out(path);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(qoffice::encodeText(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
-                                      qoffice::Encoding::Big5));
+        out.write(
+            qoffice::encodeText(file.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), qoffice::Encoding::Big5));
         out.close();
 
         main_stock_type = S("訂購");
@@ -120,7 +120,7 @@ TEST_P(ImportedOrderLinesTest, EveryViewTakesTheLinesInTheFilesOrder)
     for (const auto &v : views) {
         SCOPED_TRACE(v.view);
         const QStringList shown = v.read();
-        EXPECT_EQ(shown, products);
+        EXPECT_EQ(shown.join(u' ').toStdString(), products.join(u' ').toStdString());
         // Line "2" before line "10".
         EXPECT_LT(shown.indexOf(products.at(1)), shown.indexOf(products.at(9)));
     }
