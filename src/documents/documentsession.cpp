@@ -7,6 +7,7 @@
 #include "common/dbread.h"
 #include "common/docdataset.h"
 #include "common/globals.h"
+#include "common/linenumberorder.h"
 #include "common/numbering.h"
 #include "common/numfmt.h"
 #include "documents/posting.h"
@@ -295,19 +296,17 @@ std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString
             const QString assembled = QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? "
                                                      "and comp = ? and indus_no ");
             out.push_back({&m_lines,
-                           assembled + QStringLiteral("= ? order by stock_sn"),
+                           assembled + QStringLiteral("= ? order by ") + lineNumberOrder(),
                            {current, word, main_comp, kind::finishedLine}});
             out.push_back({&m_parts,
-                           assembled + QStringLiteral("<> ? order by indus_no, stock_sn"),
+                           assembled + QStringLiteral("<> ? order by indus_no, ") + lineNumberOrder(),
                            {current, word, main_comp, kind::finishedLine}});
         } else {
-            // Material slips number past 99 ("100" after "99"): numeric order.
-            const QString order = m_kind->isMaterialSlip() ? QStringLiteral(" order by length(stock_sn), stock_sn")
-                                                           : QStringLiteral(" order by stock_sn");
+            // Numeric order: material slips number past 99 ("100" after "99").
             out.push_back({&m_lines,
                            QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
                                           "and stock_store = ?")
-                               + shownRows + order,
+                               + shownRows + QStringLiteral(" order by ") + lineNumberOrder(),
                            {current, word, main_comp, hasDocument() ? text(m_header, "stock_store") : QString()}});
         }
     } else {
@@ -315,8 +314,8 @@ std::vector<DocumentSession::RowQuery> DocumentSession::rowQueries(const QString
         // numeric order, the same as text order for "001" on.
         out.push_back({&m_lines,
                        QStringLiteral("select * from ") + m_kind->lineTable
-                           + QStringLiteral(" where stock_no = ? and stock_type = ? and comp = ? "
-                                            "order by length(stock_sn), stock_sn"),
+                           + QStringLiteral(" where stock_no = ? and stock_type = ? and comp = ? order by ")
+                           + lineNumberOrder(),
                        {current, word, main_comp}});
     }
     return out;

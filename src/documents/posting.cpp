@@ -9,6 +9,7 @@
 
 #include "common/costrule.h"
 #include "common/dbread.h"
+#include "common/linenumberorder.h"
 #include "common/numfmt.h"
 
 namespace quelt::posting {
@@ -353,7 +354,7 @@ Result applySoldQuantitiesTo(qdb::Connection &db, const QString &comp, const Doc
     for (const QVariantList &row :
          db.rows(QStringLiteral("select qrowid, stock_no, item_no, item_sp, item_sp1, item_q, item_q2, stock_num "
                                 "from stock_item where comp = ? and stock_type = ? and stock_no in ")
-                     + chosen + QStringLiteral(" order by stock_no, stock_sn"),
+                     + chosen + QStringLiteral(" order by stock_no, ") + lineNumberOrder(),
                  QVariantList{comp, kind.word} + chosenValues, &ok)) {
         const QString k = key(row.value(1), row.value(2), row.value(3), row.value(4));
         if (!lines.contains(k))

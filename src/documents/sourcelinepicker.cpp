@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "common/linenumberorder.h"
 #include "common/numfmt.h"
 #include "master/partypicker.h"
 #include "master/pickedrows.h"
@@ -222,7 +223,7 @@ QString SourceLinePicker::linesStatement(QVariantList &values)
     values << main_comp;
     sql += QStringLiteral(" and stock_no in (select stock_no from ") + headerTable() + QStringLiteral(" where comp = ?")
            + documentConditions(values) + QStringLiteral(")");
-    sql += QStringLiteral(" order by stock_no, stock_sn");
+    sql += QStringLiteral(" order by stock_no, ") + quelt::lineNumberOrder();
     return sql;
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "common/globals.h"
+#include "common/linenumberorder.h"
 #include "master/partypicker.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
@@ -97,7 +98,7 @@ void OrderToPurchaseWindow::query()
         values << m_customerEdit->text();
     }
     // A fixed order, so both engines list and number alike.
-    sql += QStringLiteral(" order by stock_no, stock_sn");
+    sql += QStringLiteral(" order by stock_no, ") + quelt::lineNumberOrder();
     bool ok = true;
     const auto lines = Connections::instance()->main.rows(sql, values, &ok);
     if (!ok) {

@@ -4,6 +4,7 @@
 
 #include "common/dockind.h"
 #include "common/globals.h"
+#include "common/linenumberorder.h"
 #include "platform/db/connection.h"
 
 namespace quelt {
@@ -33,7 +34,8 @@ ReportResult runUndelivered(qdb::Connection &db, const ReportInput &in, qdb::Dat
     bool ok = false;
     const auto ordered =
         db.rows(QStringLiteral("select item_no, item_name, coalesce(item_sp, ''), coalesce(item_sp1, ''), item_q "
-                               "from stock_item where stock_no = ? and comp = ? and stock_type = ? order by stock_sn"),
+                               "from stock_item where stock_no = ? and comp = ? and stock_type = ? order by ")
+                    + lineNumberOrder(),
                 {number, main_comp, orderKind}, &ok);
     if (!ok)
         return ReportResult::failed(db.lastError());

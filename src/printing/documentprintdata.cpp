@@ -2,6 +2,7 @@
 
 #include "common/dockind.h"
 #include "common/globals.h"
+#include "common/linenumberorder.h"
 #include "lookups/documentsearchdialog.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
@@ -48,8 +49,8 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
         QVariantList values;
     } reads[] = {
         {m_lines.get(),
-         QStringLiteral("select * from ") + lineTable + inSpan + shownLines
-             + QStringLiteral(" order by stock_no, stock_sn"),
+         QStringLiteral("select * from ") + lineTable + inSpan + shownLines + QStringLiteral(" order by stock_no, ")
+             + lineNumberOrder(),
          span},
         {m_company.get(), QStringLiteral("select * from company where comp_name = ?"), {main_comp}},
         {m_store.get(), QStringLiteral("select * from store where comp = ?"), {main_comp}},
@@ -70,7 +71,7 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
     if (orderLines) {
         if (Result done = m_components->read(connection,
                                              QStringLiteral("select * from stock_item") + inSpan
-                                                 + QStringLiteral(" order by stock_no, stock_sn"),
+                                                 + QStringLiteral(" order by stock_no, ") + lineNumberOrder(),
                                              span);
             !done)
             return done;

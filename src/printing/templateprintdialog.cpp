@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/globals.h"
+#include "common/linenumberorder.h"
 #include "lookups/documentsearchdialog.h"
 #include "shell/outputfile.h"
 #include "platform/office/xlsxtemplate.h"
@@ -143,7 +144,8 @@ QString TemplatePrintDialog::fillTemplate()
     const auto lines =
         db.rows(QStringLiteral("select item_no, item_name, item_q, item_p0, item_s from stock_item where "
                                "stock_no = ? and stock_type = ? and comp = ? and item_q > 0 "
-                               "order by stock_sn"),
+                               "order by ")
+                    + quelt::lineNumberOrder(),
                 {number, kind, main_comp});
 
     auto position = [this](const QString &caption, int *row, int *col) {

@@ -1,6 +1,7 @@
 #include "reports/documentdetailreport.h"
 
 #include "common/globals.h"
+#include "common/linenumberorder.h"
 #include "reports/reportrunner.h"
 #include "reports/tradefilters.h"
 #include "shell/windowregistry.h"
@@ -101,7 +102,8 @@ ReportResult runDocuments(const Variant &variant, qdb::Connection &, const Repor
     // The lines of the document the layout prints, read again as it moves on.
     result.printSources.push_back({QStringLiteral("frDBDataSet2"),
                                    QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? "
-                                                  "and comp = ? order by stock_sn"),
+                                                  "and comp = ? order by ")
+                                       + lineNumberOrder(),
                                    {},
                                    QStringLiteral("stock_no;stock_type;comp")});
     return result;

@@ -1,6 +1,7 @@
 #include "reports/linedetailreport.h"
 
 #include "common/globals.h"
+#include "common/linenumberorder.h"
 #include "reports/reportrunner.h"
 #include "reports/tradefilters.h"
 #include "shell/windowregistry.h"
@@ -76,8 +77,9 @@ ReportResult runLines(const Angle *angle, const ReportInput &in, qdb::Dataset &r
     values << currency;
     addStartsWith(sql, values, QStringLiteral("stock_m.stock_type"),
                   sideOf(angle ? kSalesKind : in.text(QStringLiteral("kind"))));
-    sql += QStringLiteral(" order by %1, stock_m.stock_no, stock_m.stock_type, stock_item.stock_sn")
-               .arg(QLatin1String(angle ? angle->order : "stock_item.item_no"));
+    sql += QStringLiteral(" order by %1, stock_m.stock_no, stock_m.stock_type, %2")
+               .arg(QLatin1String(angle ? angle->order : "stock_item.item_no"),
+                    lineNumberOrder(QStringLiteral("stock_item")));
     if (const Result opened = reopen(rows, sql, values); !opened)
         return ReportResult::failed(opened.message());
     return {};

@@ -2,6 +2,7 @@
 
 #include "common/dockind.h"
 #include "common/globals.h"
+#include "common/linenumberorder.h"
 #include "common/numfmt.h"
 #include "documents/transferinpicker.h"
 #include "platform/db/connection.h"
@@ -57,7 +58,8 @@ ReportResult runOpenOrders(const QString &orderKind, const OrderSide &side, qdb:
                        "stock_m.stock_cash from stock_item inner join stock_m on (stock_item.comp = stock_m.comp "
                        "and stock_item.stock_no = stock_m.stock_no and stock_item.stock_type = stock_m.stock_type) "
                        "where ")
-            + orders + QStringLiteral(" order by stock_item.item_no, stock_m.stock_no, stock_item.stock_sn"),
+            + orders + QStringLiteral(" order by stock_item.item_no, stock_m.stock_no, ")
+            + lineNumberOrder(QStringLiteral("stock_item")),
         orderValues, &ok);
     if (!ok)
         return ReportResult::failed(db.lastError());
