@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace qdb {
+
+class Connection;
+
+/// How many values one statement may bind on the connection's engine: the
+/// server's 65,535, or the limit of the linked SQLite library.
+int boundValueLimit(Connection &connection);
+
+/// How many rows of `columns` values one insert statement takes: within
+/// the engine's bound-value limit and at most 1,000 (a longer statement
+/// parses slower than it saves).
+int rowsPerInsert(Connection &connection, int columns);
+
+/// `singleRowInsert` ("INSERT INTO t (a, b) VALUES (?, ?)") for `rows` rows:
+/// its VALUES tuple repeated.
+QString multiRowInsert(const QString &singleRowInsert, int rows);
+
+/// Inserts rows of one shape into a table, as many rows a statement as the
+/// engine binds, inside the caller's transaction; memory holds one
+/// statement's rows, never the whole import.
+class RowInserter {
+public:
+    RowInserter(Connection &connection, const QString &table, const QStringList &columns);
+    /// Adds a row of one value a column; writes a statement when it is full.
+    bool add(const QVariantList &values);
+    /// Writes the rows still held.
+    bool flush();
+    /// The rows written so far.
+    int written() const { return m_written; }
+    /// Why the last write failed, naming the table.
+    QString lastError() const { return m_error; }
+
+private:
+    Connection &m_connection;
+    QString m_table;
+    QString m_singleRow;
+    int m_rowsPerStatement = 1;
+    int m_held = 0;
+    int m_written = 0;
+    QVariantList m_values;
+    QString m_error;
+};
+
+} // namespace qdb
