@@ -421,19 +421,26 @@ bool Dataset::Private::writeInsertRun(WritePlan &plan, const std::vector<Row *> 
         lastError = insertFailed(meta, conn->lastError());
         return false;
     }
-    bool ok;
-    if (meta.rowId) {
-        QVariantList ids;
-        ok = conn->insertReturningIds(sql, binds, meta.columns.value(kRowIdColumn), int(end - at), &ids,
-                                      Prepare::Reuse);
-        if (const int rowIdIndex = indexOf(kRowIdColumn); ok && rowIdIndex >= 0)
-            for (size_t i = at; i < end; ++i)
-                rows[i]->values[rowIdIndex] = ids.at(qsizetype(i - at));
+    const int rowIdIndex = meta.rowId ? indexOf(kRowIdColumn) : -1;
+    QVariantList ids;
+    DirectWrite run = writeDirectly(*conn, sql, binds);
+    if (run.handled) {
+        // one statement numbers its rows one after another
+        for (size_t i = at; run.ok && i < end; ++i)
+            ids.append(run.lastRowId - qint64(end - 1 - i));
+    } else if (meta.rowId) {
+        run.ok = conn->insertReturningIds(sql, binds, meta.columns.value(kRowIdColumn), int(end - at), &ids,
+                                          Prepare::Reuse);
+        run.error = conn->lastError();
     } else {
-        ok = conn->exec(sql, binds, Prepare::Reuse);
+        run.ok = conn->exec(sql, binds, Prepare::Reuse);
+        run.error = conn->lastError();
     }
-    if (!ok) {
-        lastError = insertFailed(meta, conn->lastError());
+    if (run.ok && rowIdIndex >= 0)
+        for (size_t i = at; i < end; ++i)
+            rows[i]->values[rowIdIndex] = ids.at(qsizetype(i - at));
+    if (!run.ok) {
+        lastError = insertFailed(meta, run.error);
         if (conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint)) {
             const QString runFailed = lastError;
             for (size_t i = at; i < end; ++i)

@@ -16,6 +16,46 @@ namespace {
 constexpr int kServerBoundValues = 65535;
 constexpr int kMostRowsPerInsert = 1000;
 
+// Binds as the Qt driver would; false for what it alone binds (dates).
+bool bindDirectly(sqlite3_stmt *statement, int index, const QVariant &v)
+{
+    const int type = v.typeId();
+    if (!v.isValid() || v.isNull()
+        || (type == QMetaType::QString && static_cast<const QString *>(v.constData())->isNull())
+        || (type == QMetaType::QByteArray && static_cast<const QByteArray *>(v.constData())->isNull()))
+        return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    switch (type) {
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(v.constData());
+        return sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(QChar)),
+                                   SQLITE_TRANSIENT)
+               == SQLITE_OK;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(statement, index, v.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, v.toDouble()) == SQLITE_OK;
+    case QMetaType::QByteArray: {
+        const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
+        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT)
+               == SQLITE_OK;
+    }
+    default:
+        return false;
+    }
+}
+
+sqlite3 *sqliteHandle(Connection &connection)
+{
+    const QVariant handle = connection.database().driver()->handle();
+    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 QString quoted(const QString &name)
 {
     QString n = name;
@@ -29,12 +69,42 @@ int boundValueLimit(Connection &connection)
 {
     if (connection.engine() == Engine::PostgreSQL)
         return kServerBoundValues;
-    const QVariant handle = connection.database().driver()->handle();
-    if (handle.isValid() && std::strcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData()))
-            return sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-    }
+    if (sqlite3 *db = sqliteHandle(connection))
+        return sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
     return 999; // the least any SQLite library binds
+}
+
+DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVariantList &values)
+{
+    DirectWrite run;
+    if (connection.engine() != Engine::SQLite || !connection.inTransaction())
+        return run;
+    sqlite3 *db = sqliteHandle(connection);
+    if (!db || std::any_of(values.begin(), values.end(), [](const QVariant &v) {
+            const int type = v.typeId();
+            return !v.isNull() && type != QMetaType::QString && type != QMetaType::Int && type != QMetaType::UInt
+                   && type != QMetaType::LongLong && type != QMetaType::Bool && type != QMetaType::Double
+                   && type != QMetaType::QByteArray;
+        }))
+        return run;
+    run.handled = true;
+    const QByteArray text = sql.toUtf8(); // written for the engine: nothing to adapt
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
+    if (rc == SQLITE_OK && sqlite3_bind_parameter_count(statement) != values.size())
+        rc = SQLITE_RANGE;
+    for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i)
+        if (!bindDirectly(statement, i + 1, values.at(i)))
+            rc = SQLITE_MISMATCH;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement);
+    run.ok = rc == SQLITE_DONE;
+    if (run.ok)
+        run.lastRowId = sqlite3_last_insert_rowid(db);
+    else
+        run.error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    return run;
 }
 
 int rowsPerInsert(Connection &connection, int columns)
@@ -78,9 +148,15 @@ bool RowInserter::flush()
 {
     if (m_held == 0)
         return true;
-    // Full statements are the same text each time: prepared once.
-    if (!m_connection.exec(multiRowInsert(m_singleRow, m_held), m_values, Prepare::Reuse)) {
-        m_error = QStringLiteral("新增 %1 的資料失敗: %2").arg(m_table, m_connection.lastError());
+    const QString sql = multiRowInsert(m_singleRow, m_held);
+    DirectWrite run = writeDirectly(m_connection, sql, m_values);
+    if (!run.handled) {
+        // Full statements are the same text each time: prepared once.
+        run.ok = m_connection.exec(sql, m_values, Prepare::Reuse);
+        run.error = m_connection.lastError();
+    }
+    if (!run.ok) {
+        m_error = QStringLiteral("新增 %1 的資料失敗: %2").arg(m_table, run.error);
         return false;
     }
     m_written += m_held;

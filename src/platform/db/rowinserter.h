@@ -21,6 +21,22 @@ int rowsPerInsert(Connection &connection, int columns);
 /// its VALUES tuple repeated.
 QString multiRowInsert(const QString &singleRowInsert, int rows);
 
+/// What a statement run on SQLite through the library itself did.
+struct DirectWrite {
+    bool handled = false; // false: a value the library does not bind here; run it the usual way
+    bool ok = false;
+    qint64 lastRowId = 0;
+    QString error;
+};
+
+/// Runs a statement that writes (written for SQLite, with no word to
+/// adapt), inside the connection's SQLite
+/// transaction, through the library itself: the Qt driver binds each value
+/// in time growing with the statement's count of values, which a statement
+/// of many rows pays for every value. Not handled on the server, outside a
+/// transaction, or for values other than text, numbers and bytes.
+DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVariantList &values);
+
 /// Inserts rows of one shape into a table, as many rows a statement as the
 /// engine binds, inside the caller's transaction; memory holds one
 /// statement's rows, never the whole import.
