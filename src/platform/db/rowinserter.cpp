@@ -56,13 +56,6 @@ sqlite3 *sqliteHandle(Connection &connection)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-QString quoted(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
 } // namespace
 
 int boundValueLimit(Connection &connection)
@@ -128,11 +121,10 @@ QString multiRowInsert(const QString &singleRowInsert, int rows)
 RowInserter::RowInserter(Connection &connection, const QString &table, const QStringList &columns)
     : m_connection(connection), m_table(table)
 {
-    QStringList names;
-    for (const QString &column : columns)
-        names << quoted(column);
+    // The names as the caller's own statements write them (unquoted: the
+    // server folds them to lower case).
     m_singleRow = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoted(table), names.join(QStringLiteral(", ")),
+                      .arg(table, columns.join(QStringLiteral(", ")),
                            QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     m_rowsPerStatement = rowsPerInsert(connection, int(columns.size()));
 }

@@ -50,7 +50,11 @@ QVariant Sheet::value(int row, int column) const
 {
     if (row < 1 || row > rows.size())
         return {};
-    const QList<SheetCell> &cells = rows.at(row - 1);
+    return rowValue(rows.at(row - 1), column);
+}
+
+QVariant rowValue(const QList<SheetCell> &cells, int column)
+{
     const auto it = std::lower_bound(cells.cbegin(), cells.cend(), column,
                                      [](const SheetCell &cell, int c) { return cell.column < c; });
     if (it == cells.cend() || it->column != column)

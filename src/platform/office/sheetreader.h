@@ -38,6 +38,10 @@ struct Sheet {
     int columnOf(const QString &title) const;
 };
 
+/// The value of a row's cell at a 1-based column (the row's cells in column
+/// order), empty when blank.
+QVariant rowValue(const QList<SheetCell> &cells, int column);
+
 /// The text form of a cell value, as Sheet::text gives it.
 QString cellText(const QVariant &value);
 
