@@ -6,8 +6,8 @@
 // on a database that already holds the other half of the customers and the
 // products. Each run starts from the same database (the orders and new
 // customers of the run before go, untimed). The counter "peakMB" is the
-// process's peak memory: the file is streamed, so it follows the longest
-// order, not the file; "cpuS" the process's CPU seconds of one import (on
+// process's peak memory during the imports (not while the file was made):
+// the file is streamed, so it follows the longest order, not the file; "cpuS" the process's CPU seconds of one import (on
 // PostgreSQL without the server's).
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
 // database of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
@@ -124,6 +124,7 @@ void import(benchmark::State &state, bool pg, int orders, int linesPerOrder)
     request.taxRate = QStringLiteral("0.05");
     request.today = QStringLiteral("2024/05/17");
     double cpu = 0;
+    qbench::resetPeakMemory();
     for (auto _ : state) {
         if (!clearRun(conn)) {
             state.SkipWithError("database not cleared");
@@ -143,7 +144,7 @@ void import(benchmark::State &state, bool pg, int orders, int linesPerOrder)
     }
     state.counters["records"] = orders * (2 + linesPerOrder);
     state.counters["cpuS"] = cpu / double(state.iterations());
-    state.counters["peakMB"] = qbench::peakMegabytes();
+    state.counters["peakMB"] = qbench::peakMegabytesSinceReset();
 }
 
 } // namespace
