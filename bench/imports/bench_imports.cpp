@@ -130,8 +130,8 @@ void load(benchmark::State &state, bool pg)
     for (auto _ : state) {
         int loaded = 0;
         const double cpuStart = qbench::cpuSeconds();
-        const quelt::Result written = quelt::loadOrderSheetFile(conn, kOwner, path, QStringLiteral("網站"),
-                                                                QDate(2024, 5, 17), &loaded);
+        const quelt::Result written =
+            quelt::loadOrderSheetFile(conn, kOwner, path, QStringLiteral("網站"), QDate(2024, 5, 17), &loaded);
         cpu += qbench::cpuSeconds() - cpuStart;
         if (!written || loaded != orders * kRowsPerOrder) {
             state.SkipWithError(qPrintable(QStringLiteral("load failed: ") + written.message()));

@@ -7,11 +7,10 @@
 // products. Each run starts from the same database (the orders and new
 // customers of the run before go, untimed). The counter "peakMB" is the
 // process's peak memory during the imports (not while the file was made):
-// the file is streamed, so it follows the longest order, not the file; "cpuS" the process's CPU seconds of one import (on
-// PostgreSQL without the server's).
-// SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
-// database of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
-// Initial Catalog=..;Data Source=host,port;"); its tables are replaced.
+// the file is streamed, so it follows the longest order, not the file; "cpuS" the process's CPU seconds of one import
+// (on PostgreSQL without the server's). SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch database of
+// the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..; Initial Catalog=..;Data Source=host,port;"); its tables
+// are replaced.
 
 #include <QDir>
 #include <QFile>

@@ -174,8 +174,8 @@ void OrderImportDialog::importSheet()
     {
         qui::WaitCursor wait;
         // read as it is stored: a sheet of a million rows is never held
-        loaded = quelt::loadOrderSheetFile(db(), m_owner, m_fileEdit->text(), m_layoutBox->currentText(),
-                                           qsys::today());
+        loaded =
+            quelt::loadOrderSheetFile(db(), m_owner, m_fileEdit->text(), m_layoutBox->currentText(), qsys::today());
     }
     if (!loaded)
         refuse(loaded.message());

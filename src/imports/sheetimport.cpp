@@ -160,8 +160,7 @@ public:
     OrderSheetRows(qdb::Connection &conn, const ScratchOwner &owner, const QString &layoutWord, const QDate &today)
         : m_layout(orderSheetLayout(layoutWord)), m_today(today.toString(QStringLiteral("yyyy/MM/dd"))),
           m_products(conn, owner.comp)
-    {
-    }
+    {}
 
     // The columns, from the title row; refused without an order number.
     Result titles(const QList<qoffice::SheetCell> &titleRow)

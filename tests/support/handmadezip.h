@@ -38,25 +38,24 @@ inline bool writeHandmadeXlsx(const QString &path, const QByteArray &rows, const
         sst += "<si>" + s + "</si>";
     sst += "</sst>";
     return writeZip(
-        path,
-        {{"xl/workbook.xml",
-          "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-          "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-         {"xl/_rels/workbook.xml.rels",
-          "<?xml version=\"1.0\"?><Relationships "
-          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-          "<Relationship Id=\"rId1\" "
-          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-          "Target=\"worksheets/sheet1.xml\"/>"
-          "<Relationship Id=\"rId2\" "
-          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
-          "Target=\"sharedStrings.xml\"/></Relationships>"},
-         {"xl/sharedStrings.xml", sst},
-         {"xl/worksheets/sheet1.xml",
-          "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-          "<sheetData>"
-              + rows + "</sheetData></worksheet>"}});
+        path, {{"xl/workbook.xml",
+                "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+               {"xl/_rels/workbook.xml.rels",
+                "<?xml version=\"1.0\"?><Relationships "
+                "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" "
+                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                "Target=\"worksheets/sheet1.xml\"/>"
+                "<Relationship Id=\"rId2\" "
+                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+                "Target=\"sharedStrings.xml\"/></Relationships>"},
+               {"xl/sharedStrings.xml", sst},
+               {"xl/worksheets/sheet1.xml",
+                "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                "<sheetData>"
+                    + rows + "</sheetData></worksheet>"}});
 }
 
 /// Overwrites bytes of a member's stored (deflated) data at `fraction` of
@@ -70,7 +69,9 @@ inline bool damageZipMember(const QString &path, const QByteArray &name, double 
     QByteArray bytes = f.readAll();
     const qsizetype header = bytes.indexOf(QByteArray("PK\x03\x04", 4));
     for (qsizetype at = header; at >= 0; at = bytes.indexOf(QByteArray("PK\x03\x04", 4), at + 4)) {
-        const auto word = [&bytes](qsizetype i) { return quint32(quint8(bytes[i])) | quint32(quint8(bytes[i + 1])) << 8; };
+        const auto word = [&bytes](qsizetype i) {
+            return quint32(quint8(bytes[i])) | quint32(quint8(bytes[i + 1])) << 8;
+        };
         const quint32 stored = word(at + 18) | word(at + 20) << 16;
         const quint32 nameLength = word(at + 26);
         const quint32 extra = word(at + 28);

@@ -378,8 +378,8 @@ bool Dataset::Private::writeInsert(WritePlan &plan, Row *row, size_t position)
     return true;
 }
 
-QString Dataset::Private::insertRunSql(WritePlan &plan, const std::vector<InsertValues> &values, size_t at,
-                                       size_t end, QVariantList *binds)
+QString Dataset::Private::insertRunSql(WritePlan &plan, const std::vector<InsertValues> &values, size_t at, size_t end,
+                                       QVariantList *binds)
 {
     const QByteArray &written = values[at].written;
     // The server takes one array per column when every column has one and
@@ -429,8 +429,8 @@ bool Dataset::Private::writeInsertRun(WritePlan &plan, const std::vector<Row *> 
         for (size_t i = at; run.ok && i < end; ++i)
             ids.append(run.lastRowId - qint64(end - 1 - i));
     } else if (meta.rowId) {
-        run.ok = conn->insertReturningIds(sql, binds, meta.columns.value(kRowIdColumn), int(end - at), &ids,
-                                          Prepare::Reuse);
+        run.ok =
+            conn->insertReturningIds(sql, binds, meta.columns.value(kRowIdColumn), int(end - at), &ids, Prepare::Reuse);
         run.error = conn->lastError();
     } else {
         run.ok = conn->exec(sql, binds, Prepare::Reuse);

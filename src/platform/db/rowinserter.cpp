@@ -27,8 +27,7 @@ bool bindDirectly(sqlite3_stmt *statement, int index, const QVariant &v)
     switch (type) {
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(v.constData());
-        return sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(QChar)),
-                                   SQLITE_TRANSIENT)
+        return sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT)
                == SQLITE_OK;
     }
     case QMetaType::Int:
@@ -40,8 +39,7 @@ bool bindDirectly(sqlite3_stmt *statement, int index, const QVariant &v)
         return sqlite3_bind_double(statement, index, v.toDouble()) == SQLITE_OK;
     case QMetaType::QByteArray: {
         const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
-        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT)
-               == SQLITE_OK;
+        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
     default:
         return false;

@@ -447,12 +447,13 @@ Result openXlsx(const QString &path, XlsxBook *book)
 // winning.
 void orderCells(QList<SheetCell> &row)
 {
-    const bool ordered = std::adjacent_find(row.cbegin(), row.cend(), [](const SheetCell &a, const SheetCell &b) {
-                             return a.column >= b.column;
-                         }) == row.cend();
+    const bool ordered = std::adjacent_find(row.cbegin(), row.cend(),
+                                            [](const SheetCell &a, const SheetCell &b) { return a.column >= b.column; })
+                         == row.cend();
     if (ordered)
         return;
-    std::stable_sort(row.begin(), row.end(), [](const SheetCell &a, const SheetCell &b) { return a.column < b.column; });
+    std::stable_sort(row.begin(), row.end(),
+                     [](const SheetCell &a, const SheetCell &b) { return a.column < b.column; });
     QList<SheetCell> unique;
     for (const SheetCell &cell : std::as_const(row)) {
         if (!unique.isEmpty() && unique.last().column == cell.column)
@@ -470,8 +471,7 @@ class WorksheetParser {
 public:
     WorksheetParser(const QString &path, const XlsxBook &book, const SheetRowSink &take, const Progress &progress)
         : m_path(path), m_book(book), m_take(take), m_progress(progress)
-    {
-    }
+    {}
 
     // Parses what has come so far; false when the read ends here (failed
     // or stopped).
@@ -617,8 +617,8 @@ private:
             bool ok = false;
             const int i = QStringView(v).trimmed().toInt(&ok);
             if (!ok || i < 0 || i >= m_book.sharedStrings.size()) {
-                m_result = Result::failure(badWorkbook(
-                    m_path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell)));
+                m_result = Result::failure(
+                    badWorkbook(m_path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell)));
                 return false;
             }
             *value = m_book.sharedStrings.at(i);
@@ -634,8 +634,7 @@ private:
             bool ok = false;
             const double number = v.toDouble(&ok);
             if (ok) {
-                const bool isDate =
-                    m_style >= 0 && m_style < m_book.dateStyles.size() && m_book.dateStyles.at(m_style);
+                const bool isDate = m_style >= 0 && m_style < m_book.dateStyles.size() && m_book.dateStyles.at(m_style);
                 *value = isDate ? serialToDate(number, m_book.date1904) : QVariant(number);
             }
         }
@@ -695,12 +694,15 @@ Result readXlsxRows(const QString &path, const QString &wanted, QString *name, c
 Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const Progress &progress)
 {
     sheet->rows.clear();
-    Result result = readXlsxRows(path, wanted, &sheet->name, [sheet](int row, const QList<SheetCell> &cells) {
-        while (sheet->rows.size() < row - 1)
-            sheet->rows.append(QList<SheetCell>());
-        sheet->rows.append(cells);
-        return true;
-    }, progress);
+    Result result = readXlsxRows(
+        path, wanted, &sheet->name,
+        [sheet](int row, const QList<SheetCell> &cells) {
+            while (sheet->rows.size() < row - 1)
+                sheet->rows.append(QList<SheetCell>());
+            sheet->rows.append(cells);
+            return true;
+        },
+        progress);
     if (result)
         finishRows(sheet);
     return result;

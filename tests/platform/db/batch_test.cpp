@@ -569,7 +569,8 @@ TEST_P(BatchTest, NewRowsCrossingStatementsKeepRowIdsAndFireTheirTriggersOnce)
     ASSERT_TRUE(lines->updateBatch()) << lines->lastError().toStdString();
     EXPECT_EQ(one(QStringLiteral("select n from tally")).toInt(), count);
     std::map<qint64, QString> stored;
-    for (const QVariantList &row : conn().rows(QStringLiteral("select qrowid, item_no from doc_item where doc_no = 'D7'")))
+    for (const QVariantList &row :
+         conn().rows(QStringLiteral("select qrowid, item_no from doc_item where doc_no = 'D7'")))
         stored[row[0].toLongLong()] = row[1].toString();
     ASSERT_EQ(stored.size(), size_t(count));
     int checked = 0;
@@ -586,8 +587,8 @@ TEST_P(BatchTest, ARowFailingInALaterStatementWritesNothingAndIsNamed)
     auto tags = open(QStringLiteral("select * from tag order by tag_no"));
     for (int i = 1; i <= 2500; ++i) {
         tags->append();
-        tags->fieldByName(QStringLiteral("tag_no")).setValue(i == 1700 ? QStringLiteral("T1")
-                                                                        : QStringLiteral("N%1").arg(i));
+        tags->fieldByName(QStringLiteral("tag_no"))
+            .setValue(i == 1700 ? QStringLiteral("T1") : QStringLiteral("N%1").arg(i));
         tags->fieldByName(QStringLiteral("tag_name")).setValue(QStringLiteral("new"));
         tags->post();
     }

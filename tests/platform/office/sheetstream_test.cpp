@@ -87,8 +87,7 @@ TEST(SheetStream, DamagedWorkbooksAreRefusedWithTheReadersMessage)
     ASSERT_TRUE(QFile::copy(good, damaged));
     ASSERT_TRUE(qtest::damageZipMember(damaged, "xl/worksheets/sheet1.xml", 0.8));
     const QString unclosed = temp("unclosed.xlsx");
-    ASSERT_TRUE(qtest::writeHandmadeXlsx(unclosed, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c>",
-                                         {}));
+    ASSERT_TRUE(qtest::writeHandmadeXlsx(unclosed, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c>", {}));
 
     for (const char *file : {"truncated.xlsx", "damaged.xlsx", "unclosed.xlsx"}) {
         SCOPED_TRACE(file);
