@@ -21,6 +21,8 @@
 
 namespace qdb {
 
+class DirectStatements;
+
 // The hidden row id column of tables without a usable key.
 inline const QString kRowIdColumn = QStringLiteral("qrowid");
 
@@ -314,7 +316,7 @@ struct Dataset::Private {
     QString insertRunSql(WritePlan &plan, const std::vector<InsertValues> &values, size_t at, size_t end,
                          QVariantList *binds);
     bool writeInsertRun(WritePlan &plan, const std::vector<Row *> &rows, const std::vector<InsertValues> &values,
-                        size_t at, size_t end);
+                        size_t at, size_t end, DirectStatements *statements);
     // The rows' inserts: rows of one shape go many in one statement, within
     // the engine's bound-value limit, their row ids coming back in order.
     bool writeInserts(WritePlan &plan, const std::vector<Row *> &rows);

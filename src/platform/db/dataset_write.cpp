@@ -408,7 +408,8 @@ QString Dataset::Private::insertRunSql(WritePlan &plan, const std::vector<Insert
 }
 
 bool Dataset::Private::writeInsertRun(WritePlan &plan, const std::vector<Row *> &rows,
-                                      const std::vector<InsertValues> &values, size_t at, size_t end)
+                                      const std::vector<InsertValues> &values, size_t at, size_t end,
+                                      DirectStatements *statements)
 {
     const TableMeta &meta = plan.meta;
     QVariantList binds;
@@ -423,7 +424,7 @@ bool Dataset::Private::writeInsertRun(WritePlan &plan, const std::vector<Row *> 
     }
     const int rowIdIndex = meta.rowId ? indexOf(kRowIdColumn) : -1;
     QVariantList ids;
-    DirectWrite run = writeDirectly(*conn, sql, binds);
+    DirectWrite run = writeDirectly(*conn, sql, binds, statements);
     if (run.handled) {
         // one statement numbers its rows one after another
         for (size_t i = at; run.ok && i < end; ++i)
@@ -465,6 +466,7 @@ bool Dataset::Private::writeInserts(WritePlan &plan, const std::vector<Row *> &r
     values.reserve(rows.size());
     for (const Row *row : rows)
         values.push_back(insertValues(plan, row));
+    DirectStatements statements;
     size_t at = 0;
     while (at < rows.size()) {
         const QByteArray &written = values[at].written;
@@ -476,7 +478,7 @@ bool Dataset::Private::writeInserts(WritePlan &plan, const std::vector<Row *> &r
             for (size_t i = at; i < end; ++i)
                 if (!writeInsert(plan, rows[i], i))
                     return false;
-        } else if (!writeInsertRun(plan, rows, values, at, end)) {
+        } else if (!writeInsertRun(plan, rows, values, at, end, &statements)) {
             return false;
         }
         at = end;

@@ -65,7 +65,14 @@ int boundValueLimit(Connection &connection)
     return 999; // the least any SQLite library binds
 }
 
-DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVariantList &values)
+DirectStatements::~DirectStatements()
+{
+    for (sqlite3_stmt *statement : std::as_const(m_kept))
+        sqlite3_finalize(statement);
+}
+
+DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVariantList &values,
+                          DirectStatements *kept)
 {
     DirectWrite run;
     if (connection.engine() != Engine::SQLite || !connection.inTransaction())
@@ -79,9 +86,14 @@ DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVar
         }))
         return run;
     run.handled = true;
-    const QByteArray text = sql.toUtf8(); // written for the engine: nothing to adapt
-    sqlite3_stmt *statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
+    sqlite3_stmt *statement = kept ? kept->m_kept.value(sql) : nullptr;
+    int rc = SQLITE_OK;
+    if (!statement) {
+        const QByteArray text = sql.toUtf8(); // written for the engine: nothing to adapt
+        rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
+        if (rc == SQLITE_OK && kept)
+            kept->m_kept.insert(sql, statement);
+    }
     if (rc == SQLITE_OK && sqlite3_bind_parameter_count(statement) != values.size())
         rc = SQLITE_RANGE;
     for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i)
@@ -94,7 +106,12 @@ DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVar
         run.lastRowId = sqlite3_last_insert_rowid(db);
     else
         run.error = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(statement);
+    if (kept && kept->m_kept.value(sql) == statement) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    } else {
+        sqlite3_finalize(statement);
+    }
     return run;
 }
 
@@ -139,7 +156,7 @@ bool RowInserter::flush()
     if (m_held == 0)
         return true;
     const QString sql = multiRowInsert(m_singleRow, m_held);
-    DirectWrite run = writeDirectly(m_connection, sql, m_values);
+    DirectWrite run = writeDirectly(m_connection, sql, m_values, &m_statements);
     if (!run.handled) {
         // Full statements are the same text each time: prepared once.
         run.ok = m_connection.exec(sql, m_values, Prepare::Reuse);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+
+struct sqlite3_stmt;
 
 namespace qdb {
 
@@ -29,13 +32,30 @@ struct DirectWrite {
     QString error;
 };
 
+/// SQLite statements kept prepared by their text for one piece of work (a
+/// save, an import) and let go when it ends: a statement of a thousand
+/// rows costs more to prepare than to run.
+class DirectStatements {
+public:
+    DirectStatements() = default;
+    ~DirectStatements();
+    DirectStatements(const DirectStatements &) = delete;
+    DirectStatements &operator=(const DirectStatements &) = delete;
+
+private:
+    friend DirectWrite writeDirectly(Connection &, const QString &, const QVariantList &, DirectStatements *);
+    QHash<QString, sqlite3_stmt *> m_kept;
+};
+
 /// Runs a statement that writes (written for SQLite, with no word to
-/// adapt), inside the connection's SQLite
-/// transaction, through the library itself: the Qt driver binds each value
-/// in time growing with the statement's count of values, which a statement
-/// of many rows pays for every value. Not handled on the server, outside a
-/// transaction, or for values other than text, numbers and bytes.
-DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVariantList &values);
+/// adapt), inside the connection's SQLite transaction, through the library
+/// itself: the Qt driver binds each value in time growing with the
+/// statement's count of values, which a statement of many rows pays for
+/// every value. Not handled on the server, outside a transaction, or for
+/// values other than text, numbers and bytes. With `kept` the prepared
+/// statement stays there for the next run of the same text.
+DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVariantList &values,
+                          DirectStatements *kept = nullptr);
 
 /// Inserts rows of one shape into a table, as many rows a statement as the
 /// engine binds, inside the caller's transaction; memory holds one
@@ -61,6 +81,7 @@ private:
     int m_written = 0;
     QVariantList m_values;
     QString m_error;
+    DirectStatements m_statements;
 };
 
 } // namespace qdb

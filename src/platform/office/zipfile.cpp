@@ -93,7 +93,7 @@ ZipReader::ReadStatus ZipReader::stream(const QString &name, qint64 limit,
         return ReadStatus::Damaged;
     // The declared size is checked above; the count below is what holds the
     // limit, since a forged archive may understate it.
-    std::vector<char> chunk(256 * 1024);
+    std::vector<char> chunk(size_t(256) * 1024);
     qint64 inflated = 0;
     bool stopped = false;
     ReadStatus status = ReadStatus::Ok;
