@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kServerBoundValues = 65535;
 constexpr int kMostRowsPerInsert = 1000;
+constexpr int kMostRowsPerLibraryInsert = 100;
 
 // Binds as the Qt driver would; false for what it alone binds (dates).
 bool bindDirectly(sqlite3_stmt *statement, int index, const QVariant &v)
@@ -117,7 +118,10 @@ DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVar
 
 int rowsPerInsert(Connection &connection, int columns)
 {
-    return std::clamp(boundValueLimit(connection) / std::max(1, columns), 1, kMostRowsPerInsert);
+    // SQLite pays no round trip: a shorter statement, prepared once for a
+    // save and run again, costs less than a long one prepared each time.
+    const int most = connection.engine() == Engine::SQLite ? kMostRowsPerLibraryInsert : kMostRowsPerInsert;
+    return std::clamp(boundValueLimit(connection) / std::max(1, columns), 1, most);
 }
 
 QString multiRowInsert(const QString &singleRowInsert, int rows)

@@ -16,8 +16,9 @@ class Connection;
 int boundValueLimit(Connection &connection);
 
 /// How many rows of `columns` values one insert statement takes: within
-/// the engine's bound-value limit and at most 1,000 (a longer statement
-/// parses slower than it saves).
+/// the engine's bound-value limit and at most 1,000 on the server (a longer
+/// statement parses slower than it saves), 100 on SQLite (where the
+/// statement is kept prepared and run again).
 int rowsPerInsert(Connection &connection, int columns);
 
 /// `singleRowInsert` ("INSERT INTO t (a, b) VALUES (?, ?)") for `rows` rows:
