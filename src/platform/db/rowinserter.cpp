@@ -27,9 +27,9 @@ bool bindDirectly(sqlite3_stmt *statement, int index, const QVariant &v)
         return sqlite3_bind_null(statement, index) == SQLITE_OK;
     switch (type) {
     case QMetaType::QString: {
-        const QString &text = *static_cast<const QString *>(v.constData());
-        return sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT)
-               == SQLITE_OK;
+        // the file's own encoding: no conversion inside the library
+        const QByteArray text = static_cast<const QString *>(v.constData())->toUtf8();
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
     case QMetaType::Int:
     case QMetaType::UInt:

@@ -507,10 +507,8 @@ private:
                 startElement();
                 break;
             case QXmlStreamReader::Characters:
-                if (m_text == Text::Value)
-                    m_value += m_xml.text();
-                else if (m_text == Text::Inline)
-                    m_inline += m_xml.text();
+                if (m_text != Text::None)
+                    appendText(m_text == Text::Value ? m_value : m_inline);
                 break;
             case QXmlStreamReader::EndElement:
                 if (!endElement())
@@ -524,6 +522,15 @@ private:
             }
         }
         return true;
+    }
+
+    // A cell's text mostly comes in one piece: taken, not appended.
+    void appendText(QString &text)
+    {
+        if (text.isEmpty())
+            text = m_xml.text().toString();
+        else
+            text += m_xml.text();
     }
 
     void startElement()
@@ -608,17 +615,17 @@ private:
         if (m_type == u"s" && !v.isEmpty()) {
             // A text the workbook has lost is refused, not read as blank;
             // the cell is named only then (a sheet has millions).
-            const QString cell = QStringLiteral("%1%2").arg(columnName(m_column)).arg(m_row);
+            const auto cell = [this] { return QStringLiteral("%1%2").arg(columnName(m_column)).arg(m_row); };
             if (!m_book.sharedStringsProblem.isEmpty()) {
                 m_result = Result::failure(badWorkbook(
-                    m_path, m_book.sharedStringsProblem + QStringLiteral("，儲存格 %1 的文字無法讀出").arg(cell)));
+                    m_path, m_book.sharedStringsProblem + QStringLiteral("，儲存格 %1 的文字無法讀出").arg(cell())));
                 return false;
             }
             bool ok = false;
             const int i = QStringView(v).trimmed().toInt(&ok);
             if (!ok || i < 0 || i >= m_book.sharedStrings.size()) {
                 m_result = Result::failure(
-                    badWorkbook(m_path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell)));
+                    badWorkbook(m_path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell())));
                 return false;
             }
             *value = m_book.sharedStrings.at(i);
