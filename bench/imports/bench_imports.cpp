@@ -2,8 +2,9 @@
 // of 10 rows over 1,000 products) read and loaded into the login's scratch
 // rows (Load), then written as 500 documents, each in its own transaction
 // (Transfer; the documents are removed again between rounds, untimed).
-// Load runs a 100,000-row sheet too, with the peak memory; a sheet of a
-// million such rows is refused, its worksheet inflating past 256 MB.
+// Load reads the sheet as a stream of rows, as the dialog does; it runs
+// sheets of 100,000 and of a million rows too, with the peak memory and the
+// CPU seconds of one load ("cpuS").
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
 // database of the server kind; its tables are replaced.
 
@@ -116,7 +117,7 @@ bool open(benchmark::State &state, bool pg, qdb::Connection &conn)
 }
 
 // The sheet of range(0) orders read and loaded; "peakMB" is the process's
-// peak memory.
+// peak memory during the loads (not while the sheet was made).
 void load(benchmark::State &state, bool pg)
 {
     qdb::Connection conn;
@@ -124,21 +125,23 @@ void load(benchmark::State &state, bool pg)
         return;
     const int orders = int(state.range(0));
     const QString path = sheetPath(orders);
+    double cpu = 0;
+    qbench::resetPeakMemory();
     for (auto _ : state) {
-        qoffice::Sheet sheet;
         int loaded = 0;
-        const quelt::Result read = quelt::readImportSheet(path, &sheet);
+        const double cpuStart = qbench::cpuSeconds();
         const quelt::Result written =
-            read ? quelt::loadOrderSheet(conn, kOwner, sheet, QStringLiteral("網站"), QDate(2024, 5, 17), &loaded)
-                 : read;
+            quelt::loadOrderSheetFile(conn, kOwner, path, QStringLiteral("網站"), QDate(2024, 5, 17), &loaded);
+        cpu += qbench::cpuSeconds() - cpuStart;
         if (!written || loaded != orders * kRowsPerOrder) {
             state.SkipWithError(qPrintable(QStringLiteral("load failed: ") + written.message()));
             return;
         }
     }
     state.counters["rows"] = orders * kRowsPerOrder;
+    state.counters["cpuS"] = cpu / double(state.iterations());
     state.counters["fileMB"] = double(QFileInfo(path).size()) / (1 << 20);
-    state.counters["peakMB"] = qbench::peakMegabytes();
+    state.counters["peakMB"] = qbench::peakMegabytesSinceReset();
 }
 
 void transfer(benchmark::State &state, bool pg)

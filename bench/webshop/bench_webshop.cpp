@@ -1,15 +1,16 @@
 // The web-shop order import, read from a file as the dialog reads it: an
 // export of 10,000 records (1,000 orders, 1,000 customer records of which
-// half are new, 8,000 order lines of 1,000 products), and one of 100 orders
-// of 1,000 lines each (100,200 records), each written in one transaction,
+// half are new, 8,000 order lines of 1,000 products), one of 100 orders
+// of 1,000 lines each (100,200 records) and one of 1,000 such orders (31 MB,
+// a million lines), each order written in one transaction,
 // on a database that already holds the other half of the customers and the
 // products. Each run starts from the same database (the orders and new
 // customers of the run before go, untimed). The counter "peakMB" is the
-// process's peak memory: the file is streamed, so it follows the longest
-// order, not the file.
-// SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
-// database of the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..;
-// Initial Catalog=..;Data Source=host,port;"); its tables are replaced.
+// process's peak memory during the imports (not while the file was made):
+// the file is streamed, so it follows the longest order, not the file; "cpuS" the process's CPU seconds of one import
+// (on PostgreSQL without the server's). SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch database of
+// the server kind ("Provider=SQLOLEDB.1;Password=..;User ID=..; Initial Catalog=..;Data Source=host,port;"); its tables
+// are replaced.
 
 #include <QDir>
 #include <QFile>
@@ -121,6 +122,8 @@ void import(benchmark::State &state, bool pg, int orders, int linesPerOrder)
     request.userName = QStringLiteral("測");
     request.taxRate = QStringLiteral("0.05");
     request.today = QStringLiteral("2024/05/17");
+    double cpu = 0;
+    qbench::resetPeakMemory();
     for (auto _ : state) {
         if (!clearRun(conn)) {
             state.SkipWithError("database not cleared");
@@ -128,7 +131,9 @@ void import(benchmark::State &state, bool pg, int orders, int linesPerOrder)
         }
         quelt::WebShopImportContext context;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = qbench::cpuSeconds();
         const quelt::WebShopImportResult result = quelt::importWebShopFile(conn, path, request, context);
+        cpu += qbench::cpuSeconds() - cpuStart;
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (result.outcome != quelt::WebShopImportResult::Outcome::Done || result.orders != orders
             || result.customers != orders / 2 || result.lines != orders * linesPerOrder) {
@@ -137,7 +142,8 @@ void import(benchmark::State &state, bool pg, int orders, int linesPerOrder)
         }
     }
     state.counters["records"] = orders * (2 + linesPerOrder);
-    state.counters["peakMB"] = qbench::peakMegabytes();
+    state.counters["cpuS"] = cpu / double(state.iterations());
+    state.counters["peakMB"] = qbench::peakMegabytesSinceReset();
 }
 
 } // namespace
@@ -155,6 +161,15 @@ BENCHMARK_CAPTURE(import, SQLite_100OrdersOf1000Lines, false, 100, 1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(import, PostgreSQL_100OrdersOf1000Lines, true, 100, 1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// The 31 MB export of a million lines.
+BENCHMARK_CAPTURE(import, SQLite_1000OrdersOf1000Lines, false, 1000, 1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(import, PostgreSQL_1000OrdersOf1000Lines, true, 1000, 1000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

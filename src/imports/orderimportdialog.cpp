@@ -170,13 +170,12 @@ void OrderImportDialog::importSheet()
         return stop(QStringLiteral("請選擇轉入檔案!"));
     if (m_partyEdit->text().isEmpty())
         return stop(QStringLiteral("請選擇轉對象!"));
-    qoffice::Sheet sheet;
-    if (!readChosenSheet(&sheet))
-        return;
     quelt::Result loaded;
     {
         qui::WaitCursor wait;
-        loaded = quelt::loadOrderSheet(db(), m_owner, sheet, m_layoutBox->currentText(), qsys::today());
+        // read as it is stored: a sheet of a million rows is never held
+        loaded =
+            quelt::loadOrderSheetFile(db(), m_owner, m_fileEdit->text(), m_layoutBox->currentText(), qsys::today());
     }
     if (!loaded)
         refuse(loaded.message());

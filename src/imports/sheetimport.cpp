@@ -9,6 +9,7 @@
 #include "documents/documentsession.h"
 #include "imports/importrules.h"
 #include "platform/db/connection.h"
+#include "platform/db/rowinserter.h"
 #include "platform/office/sheetreader.h"
 
 #include <array>
@@ -19,12 +20,17 @@ namespace {
 
 const QString kOrderNumberTitle = QStringLiteral("訂單編號");
 
+Result noOrderColumn()
+{
+    return Result::refused(QStringLiteral("工作表沒有「訂單編號」欄位，無法匯入!"));
+}
+
 // The sheet column of the order numbers; refused when it has none.
 Result findOrderColumn(const qoffice::Sheet &sheet, int *column)
 {
     *column = sheet.columnOf(kOrderNumberTitle);
     if (*column == 0)
-        return Result::refused(QStringLiteral("工作表沒有「訂單編號」欄位，無法匯入!"));
+        return noOrderColumn();
     return {};
 }
 
@@ -78,29 +84,134 @@ Result dataRefusal(qdb::Connection &conn)
     return Result::refused(conn.lastError());
 }
 
-// Replaces the owner's scratch rows with `rows`, in their order, in one
-// transaction: a failure keeps the old rows.
+// Replaces the owner's scratch rows with rows written as they come, many a
+// statement, in one transaction: a failure (or a writer never committed)
+// keeps the old rows.
+class ScratchWriter {
+public:
+    ScratchWriter(qdb::Connection &conn, const ScratchOwner &owner)
+        : m_conn(conn), m_owner(owner), m_transaction(conn),
+          m_rows(conn, QStringLiteral("report1"),
+                 QStringList{QStringLiteral("comp"), QStringLiteral("account"), QStringLiteral("login_host"),
+                             QStringLiteral("type")}
+                     + kScratchColumns.split(QStringLiteral(", ")))
+    {
+        m_cleared = conn.exec(QStringLiteral("delete from report1 where ") + scratchCondition(), owner.values());
+        if (!m_cleared)
+            m_error = conn.lastError();
+    }
+
+    bool add(const ScratchRow &row)
+    {
+        if (!m_cleared)
+            return false;
+        QVariantList values = m_owner.values();
+        for (const QString &v : row)
+            values << emptyText(v);
+        if (m_rows.add(values))
+            return true;
+        m_error = m_rows.lastError();
+        return false;
+    }
+
+    Result commit(int *loaded)
+    {
+        if (!m_cleared)
+            return Result::refused(m_error);
+        if (!m_rows.flush())
+            return Result::refused(m_rows.lastError());
+        if (!m_transaction.commit())
+            return dataRefusal(m_conn);
+        if (loaded)
+            *loaded = m_rows.written();
+        return {};
+    }
+    QString error() const { return m_error; }
+
+private:
+    qdb::Connection &m_conn;
+    const ScratchOwner &m_owner;
+    qdb::Transaction m_transaction;
+    qdb::RowInserter m_rows;
+    bool m_cleared = false;
+    QString m_error;
+};
+
 Result replaceScratch(qdb::Connection &conn, const ScratchOwner &owner, const std::vector<ScratchRow> &rows,
                       int *loaded)
 {
-    qdb::Transaction transaction(conn);
-    if (!conn.exec(QStringLiteral("delete from report1 where ") + scratchCondition(), owner.values()))
-        return dataRefusal(conn);
-    const QString insert = QStringLiteral("insert into report1 (comp, account, login_host, type, ") + kScratchColumns
-                           + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (const ScratchRow &row : rows) {
-        QVariantList values = owner.values();
-        for (const QString &v : row)
-            values << emptyText(v);
-        if (!conn.exec(insert, values, qdb::Prepare::Reuse))
-            return dataRefusal(conn);
-    }
-    if (!transaction.commit())
-        return dataRefusal(conn);
-    if (loaded)
-        *loaded = int(rows.size());
-    return {};
+    ScratchWriter writer(conn, owner);
+    for (const ScratchRow &row : rows)
+        if (!writer.add(row))
+            return Result::refused(writer.error());
+    return writer.commit(loaded);
 }
+
+// The text of a row's cell at a 1-based column.
+QString cellText(const QList<qoffice::SheetCell> &cells, int column)
+{
+    return qoffice::cellText(qoffice::rowValue(cells, column)).trimmed();
+}
+
+// Turns the rows of an order sheet into scratch rows by the titles of its
+// first row and the layout.
+class OrderSheetRows {
+public:
+    OrderSheetRows(qdb::Connection &conn, const ScratchOwner &owner, const QString &layoutWord, const QDate &today)
+        : m_layout(orderSheetLayout(layoutWord)), m_today(today.toString(QStringLiteral("yyyy/MM/dd"))),
+          m_products(conn, owner.comp)
+    {}
+
+    // The columns, from the title row; refused without an order number.
+    Result titles(const QList<qoffice::SheetCell> &titleRow)
+    {
+        const auto columnOf = [&titleRow](const QString &title) {
+            for (const qoffice::SheetCell &cell : titleRow)
+                if (qoffice::cellText(cell.value).trimmed() == title)
+                    return cell.column;
+            return 0;
+        };
+        m_orderColumn = columnOf(kOrderNumberTitle);
+        if (m_orderColumn == 0)
+            return noOrderColumn();
+        for (const TitleMapping &m : kOrderTitles) {
+            const char *title = m_layout == OrderSheetLayout::WebShop ? m.webShop
+                                : m_layout == OrderSheetLayout::Yahoo ? m.yahoo
+                                                                      : nullptr;
+            if (title)
+                m_source[m.column] = columnOf(QString::fromUtf8(title));
+        }
+        return {};
+    }
+
+    // A data row's scratch row into `row`; false when the row has no order
+    // number. Refused when a product cannot be looked up.
+    Result translate(const QList<qoffice::SheetCell> &cells, ScratchRow *row, bool *kept)
+    {
+        *kept = false;
+        (*row)[OrderNo] = cellText(cells, m_orderColumn);
+        if ((*row)[OrderNo].isEmpty())
+            return {};
+        for (size_t c = 1; c < m_source.size(); ++c)
+            (*row)[c] = m_source[c] > 0 ? cellText(cells, m_source[c]) : QString();
+        if (m_layout == OrderSheetLayout::Yahoo)
+            (*row)[Date] = m_today;
+        if (!m_products.find((*row)[Item])) {
+            if (m_products.failed())
+                return Result::refused(m_products.error());
+            (*row)[Check] = kUnknownProductMark;
+        }
+        *kept = true;
+        return {};
+    }
+
+private:
+    OrderSheetLayout m_layout;
+    QString m_today;
+    ImportProductCache m_products;
+    int m_orderColumn = 0;
+    std::array<int, 15> m_source{}; // the sheet column of each scratch column (0: none)
+};
 
 // A sheet's number as text: blanks and thousands separators allowed.
 bool readNumber(const QString &text, double *value)
@@ -153,41 +264,49 @@ OrderSheetLayout orderSheetLayout(const QString &word)
 Result loadOrderSheet(qdb::Connection &conn, const ScratchOwner &owner, const qoffice::Sheet &sheet,
                       const QString &layoutWord, const QDate &today, int *loaded)
 {
-    int orderColumn = 0;
-    if (Result found = findOrderColumn(sheet, &orderColumn); !found)
-        return found;
-    const OrderSheetLayout layout = orderSheetLayout(layoutWord);
-    // The sheet column of each scratch column the layout reads (0: none).
-    std::array<int, 15> source{};
-    for (const TitleMapping &m : kOrderTitles) {
-        const char *title = layout == OrderSheetLayout::WebShop ? m.webShop
-                            : layout == OrderSheetLayout::Yahoo ? m.yahoo
-                                                                : nullptr;
-        if (title)
-            source[m.column] = sheet.columnOf(QString::fromUtf8(title));
+    OrderSheetRows translation(conn, owner, layoutWord, today);
+    if (Result titled = translation.titles(sheet.rows.value(0)); !titled)
+        return titled;
+    ScratchWriter writer(conn, owner);
+    ScratchRow row;
+    for (int r = 1; r < sheet.rowCount(); ++r) {
+        bool kept = false;
+        if (Result translated = translation.translate(sheet.rows.at(r), &row, &kept); !translated)
+            return translated;
+        if (kept && !writer.add(row))
+            return Result::refused(writer.error());
     }
-    const QString todayText = today.toString(QStringLiteral("yyyy/MM/dd"));
-    ImportProductCache products(conn, owner.comp);
+    return writer.commit(loaded);
+}
 
-    std::vector<ScratchRow> rows;
-    for (int r = 2; r <= sheet.rowCount(); ++r) {
-        ScratchRow row;
-        row[OrderNo] = sheet.text(r, orderColumn).trimmed();
-        if (row[OrderNo].isEmpty())
-            continue;
-        for (int c = 0; c < int(source.size()); ++c)
-            if (source[size_t(c)] > 0)
-                row[size_t(c)] = sheet.text(r, source[size_t(c)]).trimmed();
-        if (layout == OrderSheetLayout::Yahoo)
-            row[Date] = todayText;
-        if (!products.find(row[Item])) {
-            if (products.failed())
-                return Result::refused(products.error());
-            row[Check] = kUnknownProductMark;
-        }
-        rows.push_back(row);
-    }
-    return replaceScratch(conn, owner, rows, loaded);
+Result loadOrderSheetFile(qdb::Connection &conn, const ScratchOwner &owner, const QString &path,
+                          const QString &layoutWord, const QDate &today, int *loaded)
+{
+    OrderSheetRows translation(conn, owner, layoutWord, today);
+    ScratchWriter writer(conn, owner);
+    bool titled = false;
+    Result refusal;
+    ScratchRow row;
+    const qoffice::Result read =
+        qoffice::readSheetRows(path, QStringLiteral("sheet1"), [&](int number, const QList<qoffice::SheetCell> &cells) {
+            if (!titled) {
+                titled = true;
+                refusal = number == 1 ? translation.titles(cells) : noOrderColumn();
+                return refusal.ok();
+            }
+            bool kept = false;
+            refusal = translation.translate(cells, &row, &kept);
+            if (refusal && kept && !writer.add(row))
+                refusal = Result::refused(writer.error());
+            return refusal.ok();
+        });
+    if (!refusal)
+        return refusal;
+    if (!read.ok)
+        return Result::refused(read.error);
+    if (!titled)
+        return noOrderColumn();
+    return writer.commit(loaded);
 }
 
 Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const OrderTransfer &t, TransferReport *report)

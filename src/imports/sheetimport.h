@@ -65,6 +65,12 @@ OrderSheetLayout orderSheetLayout(const QString &word);
 /// keeps the old rows. `loaded` gets the count of rows written.
 Result loadOrderSheet(qdb::Connection &conn, const ScratchOwner &owner, const qoffice::Sheet &sheet,
                       const QString &layoutWord, const QDate &today, int *loaded = nullptr);
+/// As loadOrderSheet, reading the sheet "sheet1" (any case) of the workbook
+/// at `path` row by row as it is written: memory follows one row, not the
+/// sheet. Refused with the reader's message when the file cannot be read
+/// (nothing is then stored) or when the first row has no "訂單編號".
+Result loadOrderSheetFile(qdb::Connection &conn, const ScratchOwner &owner, const QString &path,
+                          const QString &layoutWord, const QDate &today, int *loaded = nullptr);
 
 /// What the transfer writes with every document.
 struct OrderTransfer {

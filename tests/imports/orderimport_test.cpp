@@ -10,6 +10,8 @@
 #include "imports/orderimportdialog.h"
 #include "imports/sheetimport.h"
 #include "platform/office/sheetreader.h"
+#include "platform/office/xlsxwriter.h"
+#include "support/handmadezip.h"
 
 namespace {
 
@@ -547,6 +549,64 @@ TEST_P(OrderImportTest, ScratchRowsBelongToTheLogin)
     d->transferButton()->click();
     EXPECT_EQ(column(QStringLiteral("select stock_no from stock_m")), QStringList{"W001"});
     EXPECT_EQ(count(QStringLiteral("select count(*) from report1 where login_host = 'PC2'")), 1);
+}
+
+TEST_P(OrderImportTest, InlineTextsAndBlankCellsLoadAsTheSheetShows)
+{
+    // A sheet no writer of ours makes: inline texts, blank cells, a row
+    // without an order number between two orders.
+    const QString path = QDir(m_files.path()).filePath(QStringLiteral("inline.xlsx"));
+    ASSERT_TRUE(qtest::writeHandmadeXlsx(
+        path,
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+        "<c r=\"C1\" t=\"inlineStr\"><is><t>數量</t></is></c><c r=\"D1\" t=\"s\"><v>2</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><r><t>W0</t></r><r><t>01</t></r></is></c>"
+        "<c r=\"B2\" t=\"inlineStr\"><is><t>A001</t></is></c><c r=\"C2\"><v>2</v></c><c r=\"D2\"/></row>"
+        "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>A002</t></is></c></row>"
+        "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>3</v></c><c r=\"B4\" t=\"s\"><v>4</v></c>"
+        "<c r=\"D4\" t=\"inlineStr\"><is><t></t></is></c></row>",
+        {"<t>訂單編號</t>", "<t>產品編號</t>", "<t>單價</t>", "<t>W002</t>", "<t>ZZZ</t>"}));
+    auto d = openDialog(QStringLiteral("銷貨"));
+    load(*d, path);
+    const QList<QStringList> rows = scratchRows();
+    ASSERT_EQ(rows.size(), 2) << script->lastText().toStdString();
+    EXPECT_EQ(rows[0].mid(0, 7), QStringList({"W001", "", "", "", "A001", "2", ""}));
+    EXPECT_EQ(rows[0][14], QString());
+    EXPECT_EQ(rows[1].mid(0, 7), QStringList({"W002", "", "", "", "ZZZ", "", ""}));
+    EXPECT_EQ(rows[1][14], quelt::kUnknownProductMark);
+}
+
+TEST_P(OrderImportTest, ADamagedWorkbookIsRefusedAndStoresNothing)
+{
+    auto d = openDialog(QStringLiteral("銷貨"));
+    load(*d, writeSheet(QStringLiteral("first.xlsx"), kWebTitles, {web("W001", "A001", "1", "100")}));
+    ASSERT_EQ(scratchRows().size(), 1);
+    // Thousands of rows are read and written before the damage near the
+    // end of the sheet shows; a cut file fails at once.
+    QList<QStringList> many;
+    for (int i = 0; i < 6000; ++i)
+        many << web(QStringLiteral("W%1").arg(i, 5, 10, QLatin1Char('0')).toUtf8().constData(), "A001", "1", "100");
+    const QString damaged = writeSheet(QStringLiteral("damaged.xlsx"), kWebTitles, many);
+    ASSERT_TRUE(qtest::damageZipMember(damaged, "xl/worksheets/sheet1.xml", 0.9));
+    const QString cut = QDir(m_files.path()).filePath(QStringLiteral("cut.xlsx"));
+    {
+        QFile whole(writeSheet(QStringLiteral("whole.xlsx"), kWebTitles, many));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        QFile part(cut);
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        part.write(whole.readAll().chopped(4000));
+    }
+    for (const QString &path : {damaged, cut}) {
+        SCOPED_TRACE(path.toStdString());
+        script->clear();
+        load(*d, path);
+        EXPECT_TRUE(script->lastText().startsWith(QStringLiteral("無法開啟檔案 ") + QFileInfo(path).fileName()))
+            << script->lastText().toStdString();
+        EXPECT_EQ(script->lastCaption(), QStringLiteral("資料錯誤"));
+        const QList<QStringList> rows = scratchRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0][0], QStringLiteral("W001"));
+    }
 }
 
 } // namespace

@@ -156,7 +156,10 @@ int Dataset::Private::indexOf(const QString &fieldName) const
                 fieldIndex.insert(key, int(i));
         }
     }
-    const auto hit = fieldIndex.constFind(fieldName.toLower());
+    // Most names come in lower case already: no lowered copy for them.
+    auto hit = fieldIndex.constFind(fieldName);
+    if (hit == fieldIndex.constEnd())
+        hit = fieldIndex.constFind(fieldName.toLower());
     if (hit != fieldIndex.constEnd())
         return *hit;
     for (size_t i = 0; i < fields.size(); ++i) {

@@ -21,6 +21,8 @@
 
 namespace qdb {
 
+class DirectStatements;
+
 // The hidden row id column of tables without a usable key.
 inline const QString kRowIdColumn = QStringLiteral("qrowid");
 
@@ -305,9 +307,18 @@ struct Dataset::Private {
     // column has no array cast (bytea, types of its own).
     const QString &unnestSql(WritePlan &plan, const QByteArray &written);
     void keepEmptyTexts(const WritePlan &plan, Row *row) const;
-    bool writeInsert(WritePlan &plan, Row *row);
-    // The rows' inserts; on the server rows of one shape go in one
-    // statement, their row ids coming back in order.
+    // Why an insert failed, naming the row (by its place among the new
+    // rows and its key) when it is known.
+    QString insertFailed(const TableMeta &meta, const QString &error, const Row *row = nullptr,
+                         size_t position = 0) const;
+    bool writeInsert(WritePlan &plan, Row *row, size_t position);
+    // One statement for the rows [at, end) of one shape, and its binds.
+    QString insertRunSql(WritePlan &plan, const std::vector<InsertValues> &values, size_t at, size_t end,
+                         QVariantList *binds);
+    bool writeInsertRun(WritePlan &plan, const std::vector<Row *> &rows, const std::vector<InsertValues> &values,
+                        size_t at, size_t end, DirectStatements *statements);
+    // The rows' inserts: rows of one shape go many in one statement, within
+    // the engine's bound-value limit, their row ids coming back in order.
     bool writeInserts(WritePlan &plan, const std::vector<Row *> &rows);
 
     // Writes the given rows' pending changes in one (possibly nested)

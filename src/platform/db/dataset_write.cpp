@@ -1,4 +1,5 @@
 #include "platform/db/dataset_p.h"
+#include "platform/db/rowinserter.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -338,7 +339,23 @@ void Dataset::Private::keepEmptyTexts(const WritePlan &plan, Row *row) const
     }
 }
 
-bool Dataset::Private::writeInsert(WritePlan &plan, Row *row)
+QString Dataset::Private::insertFailed(const TableMeta &meta, const QString &error, const Row *row,
+                                       size_t position) const
+{
+    if (!row)
+        return QStringLiteral("新增 %1 的資料失敗: %2").arg(meta.table, error);
+    // The row by its place among the new rows and by its key, as typed.
+    QStringList keys;
+    for (const QString &key : conn->primaryKey(meta.table)) {
+        const int idx = indexOf(key);
+        if (idx >= 0 && key.compare(kRowIdColumn, Qt::CaseInsensitive) != 0)
+            keys << QStringLiteral("%1 = %2").arg(key, row->values[idx].toString());
+    }
+    const QString which = keys.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(keys.join(QStringLiteral(", ")));
+    return QStringLiteral("新增 %1 的第 %2 筆資料%3失敗: %4").arg(meta.table).arg(position + 1).arg(which, error);
+}
+
+bool Dataset::Private::writeInsert(WritePlan &plan, Row *row, size_t position)
 {
     const TableMeta &meta = plan.meta;
     const InsertValues values = insertValues(plan, row);
@@ -354,86 +371,116 @@ bool Dataset::Private::writeInsert(WritePlan &plan, Row *row)
         ok = conn->exec(sql, values.binds, Prepare::Reuse);
     }
     if (!ok) {
-        lastError = QStringLiteral("新增 %1 的資料失敗: %2").arg(meta.table, conn->lastError());
+        lastError = insertFailed(meta, conn->lastError(), row, position);
         return false;
     }
     keepEmptyTexts(plan, row);
     return true;
 }
 
+QString Dataset::Private::insertRunSql(WritePlan &plan, const std::vector<InsertValues> &values, size_t at, size_t end,
+                                       QVariantList *binds)
+{
+    const QByteArray &written = values[at].written;
+    // The server takes one array per column when every column has one and
+    // no value is raw bytes; else, and on SQLite, the rows are VALUES lists.
+    QString sql = conn->engine() == Engine::PostgreSQL ? unnestSql(plan, written) : QString();
+    const bool bytes =
+        std::any_of(values.begin() + qsizetype(at), values.begin() + qsizetype(end), [](const InsertValues &row) {
+            return std::any_of(row.binds.begin(), row.binds.end(),
+                               [](const QVariant &v) { return v.typeId() == QMetaType::QByteArray; });
+        });
+    if (!sql.isEmpty() && !bytes) {
+        const qsizetype columns = values[at].binds.size();
+        for (qsizetype c = 0; c < columns; ++c) {
+            QVariantList column;
+            column.reserve(qsizetype(end - at));
+            for (size_t i = at; i < end; ++i)
+                column.append(values[i].binds.at(c));
+            binds->append(serverArrayLiteral(column));
+        }
+        return sql;
+    }
+    binds->reserve(values[at].binds.size() * qsizetype(end - at));
+    for (size_t i = at; i < end; ++i)
+        *binds += values[i].binds;
+    return multiRowInsert(insertSql(plan, written), int(end - at));
+}
+
+bool Dataset::Private::writeInsertRun(WritePlan &plan, const std::vector<Row *> &rows,
+                                      const std::vector<InsertValues> &values, size_t at, size_t end,
+                                      DirectStatements *statements)
+{
+    const TableMeta &meta = plan.meta;
+    QVariantList binds;
+    const QString sql = insertRunSql(plan, values, at, end, &binds);
+    // A failed statement goes back to the savepoint and its rows go again
+    // one by one, so that the message names the row at fault (on the server
+    // a failed statement ends what the transaction may do).
+    const QString savepoint = QStringLiteral("qdb_insert_rows");
+    if (!conn->exec(QStringLiteral("SAVEPOINT ") + savepoint)) {
+        lastError = insertFailed(meta, conn->lastError());
+        return false;
+    }
+    const int rowIdIndex = meta.rowId ? indexOf(kRowIdColumn) : -1;
+    QVariantList ids;
+    DirectWrite run = writeDirectly(*conn, sql, binds, statements);
+    if (run.handled) {
+        // one statement numbers its rows one after another
+        for (size_t i = at; run.ok && i < end; ++i)
+            ids.append(run.lastRowId - qint64(end - 1 - i));
+    } else if (meta.rowId) {
+        run.ok =
+            conn->insertReturningIds(sql, binds, meta.columns.value(kRowIdColumn), int(end - at), &ids, Prepare::Reuse);
+        run.error = conn->lastError();
+    } else {
+        run.ok = conn->exec(sql, binds, Prepare::Reuse);
+        run.error = conn->lastError();
+    }
+    if (run.ok && rowIdIndex >= 0)
+        for (size_t i = at; i < end; ++i)
+            rows[i]->values[rowIdIndex] = ids.at(qsizetype(i - at));
+    if (!run.ok) {
+        lastError = insertFailed(meta, run.error);
+        if (conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint)) {
+            const QString runFailed = lastError;
+            for (size_t i = at; i < end; ++i)
+                if (!writeInsert(plan, rows[i], i))
+                    return false;
+            lastError = runFailed; // every row went alone: the fault was the statement's
+        }
+        return false;
+    }
+    if (!conn->exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint)) {
+        lastError = insertFailed(meta, conn->lastError());
+        return false;
+    }
+    for (size_t i = at; i < end; ++i)
+        keepEmptyTexts(plan, rows[i]);
+    return true;
+}
+
 bool Dataset::Private::writeInserts(WritePlan &plan, const std::vector<Row *> &rows)
 {
-    if (conn->engine() != Engine::PostgreSQL || rows.size() < 2) {
-        for (Row *row : rows)
-            if (!writeInsert(plan, row))
-                return false;
-        return true;
-    }
-    // Up to 1,000 rows a statement, well within the server's 65,535 bound
-    // values.
-    const size_t rowsPerStatement = std::clamp<size_t>(30000 / std::max<size_t>(1, plan.inserts.size()), 1, 1000);
-    const TableMeta &meta = plan.meta;
     std::vector<InsertValues> values;
     values.reserve(rows.size());
     for (const Row *row : rows)
         values.push_back(insertValues(plan, row));
-    const int rowIdIndex = meta.rowId ? indexOf(kRowIdColumn) : -1;
+    DirectStatements statements;
     size_t at = 0;
     while (at < rows.size()) {
         const QByteArray &written = values[at].written;
+        const size_t rowsPerStatement = size_t(rowsPerInsert(*conn, int(written.count('1'))));
         size_t end = at + 1;
         while (end < rows.size() && end - at < rowsPerStatement && values[end].written == written)
             ++end;
         if (end - at == 1 || !written.contains('1')) {
             for (size_t i = at; i < end; ++i)
-                if (!writeInsert(plan, rows[i]))
+                if (!writeInsert(plan, rows[i], i))
                     return false;
-            at = end;
-            continue;
-        }
-        QString sql = unnestSql(plan, written);
-        const bool bytes =
-            std::any_of(values.begin() + qsizetype(at), values.begin() + qsizetype(end), [](const InsertValues &row) {
-                return std::any_of(row.binds.begin(), row.binds.end(),
-                                   [](const QVariant &v) { return v.typeId() == QMetaType::QByteArray; });
-            });
-        QVariantList binds;
-        if (!sql.isEmpty() && !bytes) {
-            const qsizetype columns = values[at].binds.size();
-            for (qsizetype c = 0; c < columns; ++c) {
-                QVariantList column;
-                column.reserve(qsizetype(end - at));
-                for (size_t i = at; i < end; ++i)
-                    column.append(values[i].binds.at(c));
-                binds.append(serverArrayLiteral(column));
-            }
-        } else {
-            const QString &one = insertSql(plan, written);
-            const QString tuple = one.mid(one.lastIndexOf(QStringLiteral(" VALUES (")) + 8);
-            sql = one;
-            binds = values[at].binds;
-            for (size_t i = at + 1; i < end; ++i) {
-                sql += QStringLiteral(", ") + tuple;
-                binds += values[i].binds;
-            }
-        }
-        bool ok;
-        if (meta.rowId) {
-            QVariantList ids;
-            ok = conn->insertReturningIds(sql, binds, meta.columns.value(kRowIdColumn), int(end - at), &ids,
-                                          Prepare::Reuse);
-            if (ok && rowIdIndex >= 0)
-                for (size_t i = at; i < end; ++i)
-                    rows[i]->values[rowIdIndex] = ids.at(qsizetype(i - at));
-        } else {
-            ok = conn->exec(sql, binds, Prepare::Reuse);
-        }
-        if (!ok) {
-            lastError = QStringLiteral("新增 %1 的資料失敗: %2").arg(meta.table, conn->lastError());
+        } else if (!writeInsertRun(plan, rows, values, at, end, &statements)) {
             return false;
         }
-        for (size_t i = at; i < end; ++i)
-            keepEmptyTexts(plan, rows[i]);
         at = end;
     }
     return true;

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <pugixml.hpp>
 
@@ -49,7 +50,11 @@ QVariant Sheet::value(int row, int column) const
 {
     if (row < 1 || row > rows.size())
         return {};
-    const QList<SheetCell> &cells = rows.at(row - 1);
+    return rowValue(rows.at(row - 1), column);
+}
+
+QVariant rowValue(const QList<SheetCell> &cells, int column)
+{
     const auto it = std::lower_bound(cells.cbegin(), cells.cend(), column,
                                      [](const SheetCell &cell, int c) { return cell.column < c; });
     if (it == cells.cend() || it->column != column)
@@ -107,26 +112,13 @@ QString missingSheet(const QString &path, const QString &name)
 // Puts each row's cells in column order (a later value for the same cell
 // wins) and drops blank rows at the end: a sheet may claim a far larger
 // size than it fills.
+void orderCells(QList<SheetCell> &row);
+
 void finishRows(Sheet *sheet)
 {
-    const auto before = [](const SheetCell &a, const SheetCell &b) { return a.column < b.column; };
     sheet->columnCount = 0;
     for (QList<SheetCell> &row : sheet->rows) {
-        const bool ordered =
-            std::adjacent_find(row.cbegin(), row.cend(),
-                               [](const SheetCell &a, const SheetCell &b) { return a.column >= b.column; })
-            == row.cend();
-        if (!ordered) {
-            std::stable_sort(row.begin(), row.end(), before);
-            QList<SheetCell> unique;
-            for (const SheetCell &cell : std::as_const(row)) {
-                if (!unique.isEmpty() && unique.last().column == cell.column)
-                    unique.last() = cell;
-                else
-                    unique.append(cell);
-            }
-            row = unique;
-        }
+        orderCells(row);
         if (!row.isEmpty())
             sheet->columnCount = qMax(sheet->columnCount, row.last().column);
     }
@@ -354,6 +346,7 @@ struct XlsxBook {
     QStringList names;
     QStringList sheetPaths;
     QString sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
+    QString sheetPath; // of the sheet being read
     QStringList sharedStrings;
     // Why the shared strings could not be read; only a cell that needs them
     // fails the read.
@@ -450,7 +443,230 @@ Result openXlsx(const QString &path, XlsxBook *book)
     return Result::success();
 }
 
-Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const Progress &progress)
+// Puts a row's cells in column order, a later value for the same cell
+// winning.
+void orderCells(QList<SheetCell> &row)
+{
+    const bool ordered = std::adjacent_find(row.cbegin(), row.cend(),
+                                            [](const SheetCell &a, const SheetCell &b) { return a.column >= b.column; })
+                         == row.cend();
+    if (ordered)
+        return;
+    std::stable_sort(row.begin(), row.end(),
+                     [](const SheetCell &a, const SheetCell &b) { return a.column < b.column; });
+    QList<SheetCell> unique;
+    for (const SheetCell &cell : std::as_const(row)) {
+        if (!unique.isEmpty() && unique.last().column == cell.column)
+            unique.last() = cell;
+        else
+            unique.append(cell);
+    }
+    row = unique;
+}
+
+// A worksheet's rows as its bytes arrive: a pull parser that holds one row,
+// whatever the sheet's size. Each filled row goes to the sink in ascending
+// order; a row numbered before the last goes after it, as it came.
+class WorksheetParser {
+public:
+    WorksheetParser(const QString &path, const XlsxBook &book, const SheetRowSink &take, const Progress &progress)
+        : m_path(path), m_book(book), m_take(take), m_progress(progress)
+    {}
+
+    // Parses what has come so far; false when the read ends here (failed
+    // or stopped).
+    bool feed(QByteArrayView bytes)
+    {
+        m_xml.addData(QByteArray(bytes.data(), bytes.size()));
+        return parse();
+    }
+    // After the last bytes: the document must be whole.
+    bool finish()
+    {
+        if (m_done || m_xml.tokenType() == QXmlStreamReader::EndDocument)
+            return true;
+        m_result = Result::failure(badWorkbook(m_path, QStringLiteral("%1 內容損壞").arg(m_book.sheetPath)));
+        return false;
+    }
+    const Result &result() const { return m_result; }
+
+private:
+    enum class Text { None, Value, Inline };
+
+    bool parse()
+    {
+        while (!m_done) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            switch (token) {
+            case QXmlStreamReader::Invalid:
+                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                    return true; // more bytes to come
+                m_result = Result::failure(badWorkbook(m_path, QStringLiteral("%1 內容損壞").arg(m_book.sheetPath)));
+                return false;
+            case QXmlStreamReader::StartElement:
+                startElement();
+                break;
+            case QXmlStreamReader::Characters:
+                if (m_text != Text::None)
+                    appendText(m_text == Text::Value ? m_value : m_inline);
+                break;
+            case QXmlStreamReader::EndElement:
+                if (!endElement())
+                    return false;
+                break;
+            case QXmlStreamReader::EndDocument:
+                m_done = true;
+                break;
+            default:
+                break;
+            }
+        }
+        return true;
+    }
+
+    // A cell's text mostly comes in one piece: taken, not appended.
+    void appendText(QString &text)
+    {
+        if (text.isEmpty())
+            text = m_xml.text().toString();
+        else
+            text += m_xml.text();
+    }
+
+    void startElement()
+    {
+        const QStringView name = m_xml.name();
+        if (name == u"sheetData") {
+            m_inSheetData = true;
+        } else if (!m_inSheetData) {
+            return;
+        } else if (name == u"row") {
+            bool ok = false;
+            int number = m_xml.attributes().value(QLatin1StringView("r")).toInt(&ok);
+            if (!ok || number < m_nextRow || number > 1048576)
+                number = m_nextRow;
+            m_row = number;
+            m_nextRow = number + 1;
+            m_nextColumn = 1;
+            m_cells.clear();
+        } else if (name == u"c") {
+            const QXmlStreamAttributes attributes = m_xml.attributes();
+            int row = m_row;
+            m_column = m_nextColumn;
+            if (const QStringView ref = attributes.value(QLatin1StringView("r")); !ref.isEmpty())
+                parseCellRef(ref.toLatin1().constData(), &row, &m_column);
+            m_nextColumn = m_column + 1;
+            m_type = attributes.value(QLatin1StringView("t")).toString();
+            m_style = attributes.value(QLatin1StringView("s")).toInt();
+            m_value.clear();
+            m_inline.clear();
+            m_inlineString = false;
+        } else if (name == u"v") {
+            m_text = Text::Value;
+        } else if (name == u"is") {
+            m_inlineString = true;
+        } else if (name == u"rPh") {
+            m_phonetic = true; // a reading hint, not part of the text
+        } else if (name == u"t" && m_inlineString && !m_phonetic) {
+            m_text = Text::Inline;
+        }
+    }
+
+    bool endElement()
+    {
+        const QStringView name = m_xml.name();
+        if (name == u"v" || name == u"t") {
+            m_text = Text::None;
+        } else if (name == u"rPh") {
+            m_phonetic = false;
+        } else if (name == u"is") {
+            m_inlineString = false;
+        } else if (name == u"c" && m_inSheetData) {
+            QVariant value;
+            if (!cellValue(&value))
+                return false;
+            if (value.isValid())
+                m_cells.append({m_column, value});
+        } else if (name == u"row" && m_inSheetData) {
+            if (m_progress && ++m_rowsRead % 100 == 0 && !m_progress(m_rowsRead, 0))
+                return stop();
+            if (m_cells.isEmpty())
+                return true;
+            orderCells(m_cells);
+            if (!m_take(m_row, m_cells))
+                return stop();
+        } else if (name == u"sheetData") {
+            m_inSheetData = false;
+        }
+        return true;
+    }
+
+    bool stop()
+    {
+        m_result = Result::stopped();
+        return false;
+    }
+
+    // The value of the cell just read (an invalid one when blank); false,
+    // with the reason, when it names a text the workbook does not have.
+    bool cellValue(QVariant *value)
+    {
+        const QString &v = m_value;
+        if (m_type == u"s" && !v.isEmpty()) {
+            // A text the workbook has lost is refused, not read as blank;
+            // the cell is named only then (a sheet has millions).
+            const auto cell = [this] { return QStringLiteral("%1%2").arg(columnName(m_column)).arg(m_row); };
+            if (!m_book.sharedStringsProblem.isEmpty()) {
+                m_result = Result::failure(badWorkbook(
+                    m_path, m_book.sharedStringsProblem + QStringLiteral("，儲存格 %1 的文字無法讀出").arg(cell())));
+                return false;
+            }
+            bool ok = false;
+            const int i = QStringView(v).trimmed().toInt(&ok);
+            if (!ok || i < 0 || i >= m_book.sharedStrings.size()) {
+                m_result = Result::failure(
+                    badWorkbook(m_path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell())));
+                return false;
+            }
+            *value = m_book.sharedStrings.at(i);
+        } else if (m_type == u"inlineStr") {
+            *value = decodeEscapes(m_inline);
+        } else if (m_type == u"str" || m_type == u"e") {
+            *value = decodeEscapes(v);
+        } else if (m_type == u"b") {
+            *value = v == u"1";
+        } else if (m_type == u"d") {
+            *value = QDateTime::fromString(v, Qt::ISODate);
+        } else if (!v.isEmpty()) {
+            bool ok = false;
+            const double number = v.toDouble(&ok);
+            if (ok) {
+                const bool isDate = m_style >= 0 && m_style < m_book.dateStyles.size() && m_book.dateStyles.at(m_style);
+                *value = isDate ? serialToDate(number, m_book.date1904) : QVariant(number);
+            }
+        }
+        return true;
+    }
+
+    const QString &m_path;
+    const XlsxBook &m_book;
+    const SheetRowSink &m_take;
+    const Progress &m_progress;
+    QXmlStreamReader m_xml;
+    Result m_result = Result::success();
+    bool m_done = false;
+    bool m_inSheetData = false;
+    int m_rowsRead = 0;
+    int m_row = 0, m_nextRow = 1;
+    QList<SheetCell> m_cells;
+    int m_column = 0, m_nextColumn = 1, m_style = 0;
+    QString m_type, m_value, m_inline;
+    Text m_text = Text::None;
+    bool m_inlineString = false, m_phonetic = false;
+};
+
+Result readXlsxRows(const QString &path, const QString &wanted, QString *name, const SheetRowSink &take,
+                    const Progress &progress)
 {
     XlsxBook book;
     Result result = openXlsx(path, &book);
@@ -459,72 +675,44 @@ Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const 
     const int index = detail::pickSheet(book.names, wanted);
     if (index < 0)
         return Result::failure(missingSheet(path, wanted));
-    pugi::xml_document doc;
-    const QString sheetPath = book.sheetPaths.at(index);
-    if (const QString why = loadXml(book.zip, sheetPath, &doc, detail::kWorksheetLimit); !why.isEmpty())
-        return Result::failure(badWorkbook(path, book.zip.contains(sheetPath) ? why : QString()));
+    book.sheetPath = book.sheetPaths.at(index);
+    if (!book.zip.contains(book.sheetPath))
+        return Result::failure(badWorkbook(path));
     loadSharedStrings(&book);
-    sheet->name = book.names.at(index);
-    sheet->rows.clear();
-
-    int nextRow = 1;
-    int done = 0;
-    for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row")) {
-        if (progress && ++done % 100 == 0 && !progress(done, 0))
-            return Result::stopped();
-        int rowNumber = row.attribute("r").as_int(nextRow);
-        if (rowNumber < nextRow || rowNumber > 1048576)
-            rowNumber = nextRow;
-        nextRow = rowNumber + 1;
-        while (sheet->rows.size() < rowNumber)
-            sheet->rows.append(QList<SheetCell>());
-        QList<SheetCell> &cells = sheet->rows[rowNumber - 1];
-        int nextColumn = 1;
-        for (pugi::xml_node c : row.children("c")) {
-            int r = rowNumber;
-            int column = nextColumn;
-            if (const char *ref = c.attribute("r").value(); *ref)
-                parseCellRef(ref, &r, &column);
-            nextColumn = column + 1;
-            const std::string_view type = c.attribute("t").value();
-            const char *v = c.child("v").text().get();
-            QVariant value;
-            if (type == "s" && *v) {
-                // A text the workbook has lost is refused, not read as blank;
-                // the cell is named only then (a sheet has millions).
-                const auto cell = [&] { return QStringLiteral("%1%2").arg(columnName(column)).arg(rowNumber); };
-                if (!book.sharedStringsProblem.isEmpty())
-                    return Result::failure(badWorkbook(
-                        path, book.sharedStringsProblem + QStringLiteral("，儲存格 %1 的文字無法讀出").arg(cell())));
-                bool ok = false;
-                const int i = QByteArrayView(v).trimmed().toInt(&ok);
-                if (!ok || i < 0 || i >= book.sharedStrings.size())
-                    return Result::failure(badWorkbook(
-                        path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell())));
-                value = book.sharedStrings.at(i);
-            } else if (type == "inlineStr") {
-                value = richText(c.child("is"));
-            } else if (type == "str" || type == "e") {
-                value = decodeEscapes(QString::fromUtf8(v));
-            } else if (type == "b") {
-                value = QString::fromLatin1(v) == u"1";
-            } else if (type == "d") {
-                value = QDateTime::fromString(QString::fromLatin1(v), Qt::ISODate);
-            } else if (*v) {
-                bool ok = false;
-                const double number = QString::fromLatin1(v).toDouble(&ok);
-                if (ok) {
-                    const int style = c.attribute("s").as_int(0);
-                    const bool isDate = style >= 0 && style < book.dateStyles.size() && book.dateStyles.at(style);
-                    value = isDate ? serialToDate(number, book.date1904) : QVariant(number);
-                }
-            }
-            if (value.isValid())
-                cells.append({column, value});
-        }
-    }
-    finishRows(sheet);
+    if (name)
+        *name = book.names.at(index);
+    WorksheetParser parser(path, book, take, progress);
+    bool parsed = true;
+    const auto status = book.zip.stream(book.sheetPath, detail::kStreamedWorksheetLimit, [&](QByteArrayView bytes) {
+        parsed = parser.feed(bytes);
+        return parsed;
+    });
+    if (!parsed)
+        return parser.result();
+    if (status != detail::ZipReader::ReadStatus::Ok)
+        return Result::failure(
+            badWorkbook(path, detail::ZipReader::reason(status, book.sheetPath, detail::kStreamedWorksheetLimit)));
+    if (!parser.finish())
+        return parser.result();
     return Result::success();
+}
+
+// The whole sheet, gathered from its rows.
+Result readXlsx(const QString &path, const QString &wanted, Sheet *sheet, const Progress &progress)
+{
+    sheet->rows.clear();
+    Result result = readXlsxRows(
+        path, wanted, &sheet->name,
+        [sheet](int row, const QList<SheetCell> &cells) {
+            while (sheet->rows.size() < row - 1)
+                sheet->rows.append(QList<SheetCell>());
+            sheet->rows.append(cells);
+            return true;
+        },
+        progress);
+    if (result)
+        finishRows(sheet);
+    return result;
 }
 
 } // namespace
@@ -542,6 +730,28 @@ Result sheetNames(const QString &path, QStringList *names)
     }
     case Kind::Xls:
         return readXlsApart(path, nullptr, names, nullptr, {});
+    default:
+        return Result::failure(error);
+    }
+}
+
+Result readSheetRows(const QString &path, const QString &sheetName, const SheetRowSink &take, const Progress &progress)
+{
+    QString error;
+    switch (kindOf(path, &error)) {
+    case Kind::Xlsx:
+        return readXlsxRows(path, sheetName, nullptr, take, progress);
+    case Kind::Xls: {
+        // A .xls sheet is small (65,536 rows at most): read whole, then handed on.
+        Sheet sheet;
+        Result read = readXlsApart(path, &sheetName, nullptr, &sheet, progress);
+        if (!read)
+            return read;
+        for (int r = 0; r < sheet.rowCount(); ++r)
+            if (!sheet.rows.at(r).isEmpty() && !take(r + 1, sheet.rows.at(r)))
+                return Result::stopped();
+        return read;
+    }
     default:
         return Result::failure(error);
     }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace qoffice {
 
 /// A filled cell of a sheet row: its 1-based column and its value.
@@ -36,6 +38,10 @@ struct Sheet {
     int columnOf(const QString &title) const;
 };
 
+/// The value of a row's cell at a 1-based column (the row's cells in column
+/// order), empty when blank.
+QVariant rowValue(const QList<SheetCell> &cells, int column);
+
 /// The text form of a cell value, as Sheet::text gives it.
 QString cellText(const QVariant &value);
 
@@ -48,5 +54,16 @@ Result sheetNames(const QString &path, QStringList *names);
 /// `progress` hears the rows read so far (and the total when known) and may
 /// stop the read.
 Result readSheet(const QString &path, const QString &sheetName, Sheet *sheet, const Progress &progress = {});
+
+/// Hears a sheet's filled rows as they are read: the 1-based row number and
+/// its filled cells in column order. False stops the read.
+using SheetRowSink = std::function<bool(int row, const QList<SheetCell> &cells)>;
+
+/// Reads one sheet as readSheet does, handing each filled row to `take` in
+/// ascending order instead of keeping the sheet: an .xlsx worksheet is
+/// inflated and parsed as it streams, so memory follows one row and the
+/// workbook's shared strings, not the sheet. Stopped when `take` says so.
+Result readSheetRows(const QString &path, const QString &sheetName, const SheetRowSink &take,
+                     const Progress &progress = {});
 
 } // namespace qoffice

@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include <vector>
+
 namespace qoffice::detail {
 
 namespace {
@@ -60,6 +62,20 @@ QStringList ZipReader::names() const
 ZipReader::ReadStatus ZipReader::read(const QString &name, QByteArray *data, qint64 limit) const
 {
     data->clear();
+    const ReadStatus status = stream(name, limit, [data, limit](QByteArrayView chunk) {
+        if (data->isEmpty())
+            data->reserve(qsizetype(qMin<qint64>(limit, 64 * 1024)));
+        data->append(chunk);
+        return true;
+    });
+    if (status != ReadStatus::Ok)
+        data->clear();
+    return status;
+}
+
+ZipReader::ReadStatus ZipReader::stream(const QString &name, qint64 limit,
+                                        const std::function<bool(QByteArrayView)> &take) const
+{
     if (!m_zip)
         return ReadStatus::Missing;
     const QByteArray utf8 = name.toUtf8();
@@ -75,31 +91,33 @@ ZipReader::ReadStatus ZipReader::read(const QString &name, QByteArray *data, qin
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
         return ReadStatus::Damaged;
-    // The declared size only sizes the first allocation; the count below is
-    // what holds the limit.
-    const qint64 expected = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
-    data->reserve(qsizetype(qMin<qint64>(expected, limit)));
-    char chunk[64 * 1024];
+    // The declared size is checked above; the count below is what holds the
+    // limit, since a forged archive may understate it.
+    std::vector<char> chunk(size_t(256) * 1024);
+    qint64 inflated = 0;
+    bool stopped = false;
     ReadStatus status = ReadStatus::Ok;
     for (;;) {
-        const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
+        const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
         if (got < 0) {
             status = ReadStatus::Damaged;
             break;
         }
         if (got == 0)
             break;
-        if (data->size() + got > limit) {
+        inflated += got;
+        if (inflated > limit) {
             status = ReadStatus::TooLarge;
             break;
         }
-        data->append(chunk, qsizetype(got));
+        if (!take(QByteArrayView(chunk.data(), qsizetype(got)))) {
+            stopped = true;
+            break;
+        }
     }
     zip_fclose(file);
-    if (status == ReadStatus::Ok && (st.valid & ZIP_STAT_SIZE) && data->size() != qsizetype(st.size))
+    if (status == ReadStatus::Ok && !stopped && (st.valid & ZIP_STAT_SIZE) && inflated != qint64(st.size))
         status = ReadStatus::Damaged;
-    if (status != ReadStatus::Ok)
-        data->clear();
     return status;
 }
 

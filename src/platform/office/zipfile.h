@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 struct zip;
 
@@ -17,6 +20,9 @@ constexpr qint64 kSmallPartLimit = 16 * kMegabyte;    // workbook, relations, st
 constexpr qint64 kDocumentPartLimit = 64 * kMegabyte; // document body, headers, notes
 constexpr qint64 kSharedStringsLimit = 128 * kMegabyte;
 constexpr qint64 kWorksheetLimit = 256 * kMegabyte;
+// A worksheet read streaming holds one row, not the sheet: only a bound
+// against a forged archive that inflates without end.
+constexpr qint64 kStreamedWorksheetLimit = 4096 * kMegabyte;
 
 /// Reads the members of a zip file (the container of .xlsx and .docx).
 class ZipReader {
@@ -34,6 +40,10 @@ public:
     /// its declared size is checked first and the bytes are counted while
     /// they inflate, since a forged archive may understate them.
     ReadStatus read(const QString &name, QByteArray *data, qint64 limit) const;
+    /// The member's bytes handed to `take` chunk by chunk as they inflate,
+    /// never held whole; refused as read() refuses. `take` returns false to
+    /// stop (the status is then Ok).
+    ReadStatus stream(const QString &name, qint64 limit, const std::function<bool(QByteArrayView)> &take) const;
     /// The reason of a failed read in the user's words, naming the member.
     static QString reason(ReadStatus status, const QString &name, qint64 limit);
 

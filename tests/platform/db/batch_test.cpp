@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <ostream>
 
 #include "dbtest.h"
@@ -538,6 +539,73 @@ TEST_P(BatchTest, EmptyTextReadBackIsWrittenAsEmptyTextNeverNull)
     ASSERT_TRUE(lines->updateBatch()) << lines->lastError().toStdString();
     EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item where remark is null")).toInt(), 0);
     EXPECT_EQ(one(QStringLiteral("select count(*) from doc_item where remark = ''")).toInt(), 3);
+}
+
+TEST_P(BatchTest, NewRowsCrossingStatementsKeepRowIdsAndFireTheirTriggersOnce)
+{
+    // 2,345 rows of one shape go as several statements of many rows on both
+    // engines: each keeps its own row id and a trigger counts every row.
+    const bool server = GetParam() == qdb::Engine::PostgreSQL;
+    ASSERT_TRUE(conn().exec(QStringLiteral("create table tally (n integer)")));
+    ASSERT_TRUE(conn().exec(QStringLiteral("insert into tally values (0)")));
+    const QString trigger = server ? QStringLiteral("create function count_line() returns trigger as $$ begin "
+                                                    "update tally set n = n + 1; return new; end $$ language plpgsql")
+                                   : QStringLiteral("create trigger count_line after insert on doc_item "
+                                                    "begin update tally set n = n + 1; end");
+    ASSERT_TRUE(conn().exec(trigger)) << conn().lastError().toStdString();
+    if (server) {
+        ASSERT_TRUE(conn().exec(QStringLiteral("create trigger count_line after insert on doc_item "
+                                               "for each row execute function count_line()")));
+    }
+    constexpr int count = 2345;
+    auto lines = open(QStringLiteral("select * from doc_item where doc_no = 'D7'"));
+    for (int i = 0; i < count; ++i) {
+        lines->append();
+        lines->fieldByName(QStringLiteral("doc_no")).setValue(QStringLiteral("D7"));
+        lines->fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("N%1").arg(i));
+        lines->fieldByName(QStringLiteral("qty")).setValue(i);
+        lines->post();
+    }
+    ASSERT_TRUE(lines->updateBatch()) << lines->lastError().toStdString();
+    EXPECT_EQ(one(QStringLiteral("select n from tally")).toInt(), count);
+    std::map<qint64, QString> stored;
+    for (const QVariantList &row :
+         conn().rows(QStringLiteral("select qrowid, item_no from doc_item where doc_no = 'D7'")))
+        stored[row[0].toLongLong()] = row[1].toString();
+    ASSERT_EQ(stored.size(), size_t(count));
+    int checked = 0;
+    for (lines->first(); !lines->eof(); lines->next(), ++checked)
+        EXPECT_EQ(stored[lines->fieldByName(QStringLiteral("qrowid")).asInteger()],
+                  lines->fieldByName(QStringLiteral("item_no")).asString());
+    EXPECT_EQ(checked, count);
+}
+
+TEST_P(BatchTest, ARowFailingInALaterStatementWritesNothingAndIsNamed)
+{
+    // the 1,700th of 2,500 new tags repeats a stored key: the second
+    // statement of many rows fails after the first went in
+    auto tags = open(QStringLiteral("select * from tag order by tag_no"));
+    for (int i = 1; i <= 2500; ++i) {
+        tags->append();
+        tags->fieldByName(QStringLiteral("tag_no"))
+            .setValue(i == 1700 ? QStringLiteral("T1") : QStringLiteral("N%1").arg(i));
+        tags->fieldByName(QStringLiteral("tag_name")).setValue(QStringLiteral("new"));
+        tags->post();
+    }
+    EXPECT_FALSE(tags->updateBatch());
+    const QString error = tags->lastError();
+    EXPECT_TRUE(error.contains(QStringLiteral("第 1700 筆"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("tag_no = T1"))) << error.toStdString();
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(tableRows(conn(), QStringLiteral("select * from tag order by tag_no")), Rows({"T1|first"}));
+    EXPECT_TRUE(tags->hasPendingChanges());
+
+    ASSERT_TRUE(tags->locate(QStringLiteral("tag_no;tag_name"), {QStringLiteral("T1"), QStringLiteral("new")}));
+    tags->edit();
+    tags->fieldByName(QStringLiteral("tag_no")).setValue(QStringLiteral("N1700"));
+    tags->post();
+    ASSERT_TRUE(tags->updateBatch()) << tags->lastError().toStdString();
+    EXPECT_EQ(one(QStringLiteral("select count(*) from tag")).toInt(), 2501);
 }
 
 TEST_P(BatchTest, AFailedRowOfReusedStatementsKeepsEveryChangePending)
