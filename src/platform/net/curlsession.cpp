@@ -6,7 +6,8 @@ namespace qnet::detail {
 
 namespace {
 
-template <class Function> bool resolve(void *library, const char *name, Function *function)
+template <class Function>
+bool resolve(void *library, const char *name, Function *function)
 {
     *function = reinterpret_cast<Function>(dlsym(library, name));
     return *function != nullptr;
@@ -19,8 +20,7 @@ CurlLibrary *loadCurl()
     if (!library)
         return nullptr;
     static CurlLibrary curl;
-    if (!resolve(library, "curl_global_init", &curl.globalInit)
-        || !resolve(library, "curl_easy_init", &curl.easyInit)
+    if (!resolve(library, "curl_global_init", &curl.globalInit) || !resolve(library, "curl_easy_init", &curl.easyInit)
         || !resolve(library, "curl_easy_cleanup", &curl.easyCleanup)
         || !resolve(library, "curl_easy_setopt", &curl.easySetopt)
         || !resolve(library, "curl_easy_getinfo", &curl.easyGetinfo)

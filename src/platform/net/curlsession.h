@@ -27,11 +27,13 @@ struct CurlLibrary {
 };
 
 /// The calls on a handle that a CurlSession made (so the library is loaded).
-template <class Value> CURLcode setOption(CURL *curl, CURLoption option, Value value)
+template <class Value>
+CURLcode setOption(CURL *curl, CURLoption option, Value value)
 {
     return CurlLibrary::get()->easySetopt(curl, option, value);
 }
-template <class Value> CURLcode readInfo(CURL *curl, CURLINFO info, Value *value)
+template <class Value>
+CURLcode readInfo(CURL *curl, CURLINFO info, Value *value)
 {
     return CurlLibrary::get()->easyGetinfo(curl, info, value);
 }
