@@ -150,6 +150,10 @@ void runMenuEntry(MainWindow &form, const MenuEntry &e)
 void buildMainMenu(MainWindow &form)
 {
     QMenuBar *bar = form.mainMenuBar();
+    // A shown bar lays all its menus out again at each one added; hidden, once.
+    const bool shown = bar->isVisible();
+    if (shown)
+        bar->hide();
     QHash<QString, QMenu *> menus;
     for (const TopMenu &top : mainTopMenus()) {
         QMenu *menu = bar->addMenu(QString::fromUtf8(top.caption));
@@ -175,6 +179,8 @@ void buildMainMenu(MainWindow &form)
             QObject::connect(action, &QAction::triggered, &form, [&form, entry] { runMenuEntry(form, *entry); });
         }
     }
+    if (shown)
+        bar->show();
 }
 
 QAction *findMenuAction(MainWindow &form, const QString &item)

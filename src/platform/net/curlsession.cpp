@@ -1,27 +1,65 @@
 #include "platform/net/curlsession.h"
 
-#include <mutex>
+#include <dlfcn.h>
 
 namespace qnet::detail {
 
+namespace {
+
+template <class Function>
+bool resolve(void *library, const char *name, Function *function)
+{
+    *function = reinterpret_cast<Function>(dlsym(library, name));
+    return *function != nullptr;
+}
+
+CurlLibrary *loadCurl()
+{
+    // Kept loaded for the rest of the program, as a linked library would be.
+    void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return nullptr;
+    static CurlLibrary curl;
+    if (!resolve(library, "curl_global_init", &curl.globalInit) || !resolve(library, "curl_easy_init", &curl.easyInit)
+        || !resolve(library, "curl_easy_cleanup", &curl.easyCleanup)
+        || !resolve(library, "curl_easy_setopt", &curl.easySetopt)
+        || !resolve(library, "curl_easy_getinfo", &curl.easyGetinfo)
+        || !resolve(library, "curl_easy_perform", &curl.easyPerform)
+        || !resolve(library, "curl_easy_strerror", &curl.easyStrerror)
+        || !resolve(library, "curl_slist_append", &curl.slistAppend)
+        || !resolve(library, "curl_slist_free_all", &curl.slistFreeAll))
+        return nullptr;
+    curl.globalInit(CURL_GLOBAL_DEFAULT);
+    return &curl;
+}
+
+} // namespace
+
+const CurlLibrary *CurlLibrary::get()
+{
+    static const CurlLibrary *const loaded = loadCurl();
+    return loaded;
+}
+
 CurlSession::CurlSession()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_curl = curl_easy_init();
+    const CurlLibrary *curl = CurlLibrary::get();
+    if (!curl)
+        return;
+    m_curl = curl->easyInit();
     if (!m_curl)
         return;
-    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_buffer);
-    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlSession::progress);
-    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+    setOption(m_curl, CURLOPT_ERRORBUFFER, m_buffer);
+    setOption(m_curl, CURLOPT_NOSIGNAL, 1L);
+    setOption(m_curl, CURLOPT_NOPROGRESS, 0L);
+    setOption(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlSession::progress);
+    setOption(m_curl, CURLOPT_XFERINFODATA, this);
 }
 
 CurlSession::~CurlSession()
 {
     if (m_curl)
-        curl_easy_cleanup(m_curl);
+        CurlLibrary::get()->easyCleanup(m_curl);
 }
 
 void CurlSession::setKeepGoing(std::function<bool()> keepGoing)
@@ -48,13 +86,13 @@ bool CurlSession::perform()
         m_error = QStringLiteral("無法建立網路連線");
         return false;
     }
-    const CURLcode code = curl_easy_perform(m_curl);
+    const CURLcode code = CurlLibrary::get()->easyPerform(m_curl);
     if (code == CURLE_OK)
         return true;
     if (m_stopped)
         m_error = QStringLiteral("作業已取消");
     else
-        m_error = QString::fromUtf8(m_buffer[0] ? m_buffer : curl_easy_strerror(code)).trimmed();
+        m_error = QString::fromUtf8(m_buffer[0] ? m_buffer : CurlLibrary::get()->easyStrerror(code)).trimmed();
     return false;
 }
 

@@ -8,6 +8,44 @@
 
 namespace qnet::detail {
 
+/// libcurl, loaded on the first request rather than linked: linked, it and
+/// the libraries it needs (TLS, LDAP, Kerberos) are loaded and bound at
+/// every start of the program, which most sessions never use.
+struct CurlLibrary {
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_easy_init) easyInit = nullptr;
+    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&::curl_easy_setopt) easySetopt = nullptr;
+    decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&::curl_easy_perform) easyPerform = nullptr;
+    decltype(&::curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&::curl_slist_append) slistAppend = nullptr;
+    decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
+
+    /// The loaded library; null when it cannot be loaded (no handle is made).
+    static const CurlLibrary *get();
+};
+
+/// The calls on a handle that a CurlSession made (so the library is loaded).
+template <class Value>
+CURLcode setOption(CURL *curl, CURLoption option, Value value)
+{
+    return CurlLibrary::get()->easySetopt(curl, option, value);
+}
+template <class Value>
+CURLcode readInfo(CURL *curl, CURLINFO info, Value *value)
+{
+    return CurlLibrary::get()->easyGetinfo(curl, info, value);
+}
+inline curl_slist *appendToList(curl_slist *list, const char *text)
+{
+    return CurlLibrary::get()->slistAppend(list, text);
+}
+inline void freeList(curl_slist *list)
+{
+    CurlLibrary::get()->slistFreeAll(list);
+}
+
 /// One libcurl handle with the settings every request of ours shares: an
 /// error buffer, no signals, and a way to stop a transfer half-way.
 class CurlSession {

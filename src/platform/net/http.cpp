@@ -41,41 +41,41 @@ HttpResponse perform(const QString &url, const QByteArray *postBody, const HttpO
         return response;
     }
     const QByteArray encodedUrl = parsed.toEncoded();
-    curl_easy_setopt(curl, CURLOPT_URL, encodedUrl.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(options.maxRedirects));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(qMax(1, options.connectTimeoutSeconds)));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(qMax(1, options.timeoutSeconds)));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Quelt");
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    detail::setOption(curl, CURLOPT_URL, encodedUrl.constData());
+    detail::setOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    detail::setOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    detail::setOption(curl, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+    detail::setOption(curl, CURLOPT_MAXREDIRS, long(options.maxRedirects));
+    detail::setOption(curl, CURLOPT_CONNECTTIMEOUT, long(qMax(1, options.connectTimeoutSeconds)));
+    detail::setOption(curl, CURLOPT_TIMEOUT, long(qMax(1, options.timeoutSeconds)));
+    detail::setOption(curl, CURLOPT_USERAGENT, "Quelt");
+    detail::setOption(curl, CURLOPT_ACCEPT_ENCODING, "");
+    detail::setOption(curl, CURLOPT_WRITEFUNCTION, &collect);
+    detail::setOption(curl, CURLOPT_WRITEDATA, &response.body);
     curl_slist *headers = nullptr;
     QByteArray contentType = options.contentType;
     if (postBody) {
         if (contentType.isEmpty())
             contentType = "application/x-www-form-urlencoded";
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postBody->constData());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody->size()));
+        detail::setOption(curl, CURLOPT_POST, 1L);
+        detail::setOption(curl, CURLOPT_POSTFIELDS, postBody->constData());
+        detail::setOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody->size()));
     }
     if (!contentType.isEmpty())
-        headers = curl_slist_append(headers, QByteArray("Content-Type: " + contentType).constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        headers = detail::appendToList(headers, QByteArray("Content-Type: " + contentType).constData());
+    detail::setOption(curl, CURLOPT_HTTPHEADER, headers);
     session.setKeepGoing(options.keepGoing);
 
     const bool ok = session.perform();
-    curl_slist_free_all(headers);
+    detail::freeList(headers);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    detail::readInfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.status = int(status);
     char *type = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+    if (detail::readInfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         response.contentType = type;
     char *effective = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+    if (detail::readInfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         response.finalUrl = QString::fromUtf8(effective);
     if (!ok) {
         response.cancelled = session.stopped();

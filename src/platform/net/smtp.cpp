@@ -79,52 +79,52 @@ SendResult sendMail(const SmtpSettings &settings, const MailMessage &message, co
     }
     const QByteArray scheme = settings.tls == TlsMode::Implicit ? "smtps://" : "smtp://";
     const QByteArray url = scheme + host + ':' + QByteArray::number(settings.port);
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    detail::setOption(curl, CURLOPT_URL, url.constData());
     switch (settings.tls) {
     case TlsMode::WhenOffered:
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        detail::setOption(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
         break;
     case TlsMode::Required:
     case TlsMode::Implicit:
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        detail::setOption(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
         break;
     case TlsMode::Off:
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
+        detail::setOption(curl, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
         break;
     }
     if (!settings.verifyCertificate) {
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+        detail::setOption(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        detail::setOption(curl, CURLOPT_SSL_VERIFYHOST, 0L);
     }
     const QByteArray user = settings.user.toUtf8();
     const QByteArray password = settings.password.toUtf8();
     if (!user.isEmpty()) {
         // Logs in only when the server offers authentication.
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        detail::setOption(curl, CURLOPT_USERNAME, user.constData());
+        detail::setOption(curl, CURLOPT_PASSWORD, password.constData());
     }
     const QByteArray from = '<' + message.from.address.trimmed().toUtf8() + '>';
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    detail::setOption(curl, CURLOPT_MAIL_FROM, from.constData());
     curl_slist *rcpt = nullptr;
     QList<QByteArray> keep;
     for (const MailAddress &a : recipients) {
         keep.append('<' + a.address.trimmed().toUtf8() + '>');
-        rcpt = curl_slist_append(rcpt, keep.last().constData());
+        rcpt = detail::appendToList(rcpt, keep.last().constData());
     }
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+    detail::setOption(curl, CURLOPT_MAIL_RCPT, rcpt);
     // With several recipients, one refused address does not stop the rest.
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+    detail::setOption(curl, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
     Reader reader{&mime};
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &readBody);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &reader);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(mime.size()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(qMax(1, settings.connectTimeoutSeconds)));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(qMax(1, settings.timeoutSeconds)));
+    detail::setOption(curl, CURLOPT_READFUNCTION, &readBody);
+    detail::setOption(curl, CURLOPT_READDATA, &reader);
+    detail::setOption(curl, CURLOPT_UPLOAD, 1L);
+    detail::setOption(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(mime.size()));
+    detail::setOption(curl, CURLOPT_CONNECTTIMEOUT, long(qMax(1, settings.connectTimeoutSeconds)));
+    detail::setOption(curl, CURLOPT_TIMEOUT, long(qMax(1, settings.timeoutSeconds)));
     session.setKeepGoing(keepGoing);
 
     const bool ok = session.perform();
-    curl_slist_free_all(rcpt);
+    detail::freeList(rcpt);
     result.ok = ok;
     result.cancelled = session.stopped();
     if (!ok)

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
@@ -158,8 +159,8 @@ public:
         const QRect button = m_grid->buttonRect(index);
         if (button.isValid())
             textRect.setRight(button.left() - 2);
-        painter->drawText(textRect, align,
-                          QFontMetrics(cell.font).elidedText(cell.text, Qt::ElideRight, textRect.width()));
+        if (!cell.text.isEmpty())
+            drawCellText(painter, textRect, align, cell);
         painter->restore();
         if (button.isValid()) {
             QStyleOptionButton b;
@@ -251,7 +252,55 @@ public:
     }
 
 private:
+    // A cell's text laid out once and kept: a grid repaints every shown cell
+    // when a row is added or removed, and shaping the text again each time
+    // was most of that repaint.
+    struct LaidOutText {
+        QString text;
+        QFont font;
+        int width;
+        QStaticText layout;
+    };
+
+    void drawCellText(QPainter *painter, const QRect &rect, int align, const CellPaint &cell) const
+    {
+        const QStaticText &layout = laidOut(cell.text, cell.font, rect.width());
+        const QSizeF size = layout.size();
+        qreal x = rect.left();
+        if (align & Qt::AlignRight)
+            x = rect.right() + 1 - size.width();
+        else if (align & Qt::AlignHCenter)
+            x = rect.left() + (rect.width() - size.width()) / 2;
+        qreal y = rect.top();
+        if (align & Qt::AlignBottom)
+            y = rect.bottom() + 1 - size.height();
+        else if (align & Qt::AlignVCenter)
+            y = rect.top() + (rect.height() - size.height()) / 2;
+        const bool overflows = size.height() > rect.height();
+        if (overflows)
+            painter->setClipRect(rect, Qt::IntersectClip);
+        painter->drawStaticText(QPointF(x, y), layout);
+    }
+
+    const QStaticText &laidOut(const QString &text, const QFont &font, int width) const
+    {
+        const size_t hash = qHashMulti(0, text, width);
+        auto found = m_laidOut.find(hash);
+        for (; found != m_laidOut.end() && found.key() == hash; ++found)
+            if (found->width == width && found->text == text && found->font == font)
+                return found->layout;
+        if (m_laidOut.size() > kLaidOutLimit)
+            m_laidOut.clear();
+        QStaticText layout(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+        layout.setTextFormat(Qt::PlainText);
+        layout.setPerformanceHint(QStaticText::AggressiveCaching);
+        layout.prepare(QTransform(), font);
+        return m_laidOut.insert(hash, LaidOutText{text, font, width, layout})->layout;
+    }
+
+    static constexpr qsizetype kLaidOutLimit = 4096;
     DBGrid *m_grid;
+    mutable QMultiHash<size_t, LaidOutText> m_laidOut;
 };
 
 // --- DBGrid ---------------------------------------------------------------
