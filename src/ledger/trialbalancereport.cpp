@@ -87,8 +87,12 @@ Expected<TrialBalance> computeTrialBalance(qdb::Connection &db, const ReportInpu
                                     number(r.value(3)), number(r.value(3)), number(r.value(4)), number(r.value(5)),
                                     number(r.value(5)), number(r.value(6)), number(r.value(7)), number(r.value(7)),
                                     number(r.value(8)), number(r.value(8)), postedNumberText(difference)});
-        const double shownSums[] = {r.value(3).toDouble(), r.value(4).toDouble(), r.value(5).toDouble(),
-                                    r.value(6).toDouble(), r.value(7).toDouble(), r.value(8).toDouble(),
+        const double shownSums[] = {r.value(3).toDouble(),
+                                    r.value(4).toDouble(),
+                                    r.value(5).toDouble(),
+                                    r.value(6).toDouble(),
+                                    r.value(7).toDouble(),
+                                    r.value(8).toDouble(),
                                     difference};
         for (size_t i = 0; i < std::size(shownSums); ++i)
             balance.totals[kTotalNames[i]] += shownSums[i];
