@@ -86,7 +86,8 @@ namespace {
 // A value of this meta type is in the form a field of this type keeps.
 bool fitsType(FieldType type, int t)
 {
-    return (type == FieldType::String && t == QMetaType::QString) || (type == FieldType::Float && t == QMetaType::Double)
+    return (type == FieldType::String && t == QMetaType::QString)
+           || (type == FieldType::Float && t == QMetaType::Double)
            || (type == FieldType::Integer && t == QMetaType::LongLong)
            || (type == FieldType::Blob && t == QMetaType::QByteArray)
            || (type == FieldType::Boolean && t == QMetaType::Bool);
@@ -269,6 +270,7 @@ public:
     }
 
     bool failed() const override { return m_failed; }
+
 private:
     // The column's text; one equal to the one above it in the same column
     // shares that one's storage.
