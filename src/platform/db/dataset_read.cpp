@@ -81,6 +81,20 @@ int typeFromMeta(int id)
 
 // ---------------------------------------------------------------- row sources
 
+namespace {
+
+// A value of this meta type is in the form a field of this type keeps.
+bool fitsType(FieldType type, int t)
+{
+    return (type == FieldType::String && t == QMetaType::QString)
+           || (type == FieldType::Float && t == QMetaType::Double)
+           || (type == FieldType::Integer && t == QMetaType::LongLong)
+           || (type == FieldType::Blob && t == QMetaType::QByteArray)
+           || (type == FieldType::Boolean && t == QMetaType::Bool);
+}
+
+} // namespace
+
 // The result of a dataset's query, column by column and row by row.
 class RowSource {
 public:
@@ -90,10 +104,35 @@ public:
     virtual QString tableName(int column) const = 0; // "" when not a table column
     virtual int metaTypeId(int column) const = 0;    // as the driver reports the column
     virtual bool next() = 0;                         // false at the end or on failure
-    virtual QVariant value(int column) = 0;
+    /// Appends the current row's values, each in the form its column's
+    /// field keeps where that is known (see expect()).
+    virtual void readRow(std::vector<QVariant> &values) = 0;
     virtual bool failed() const = 0;
     /// The type the column's field keeps, known before the rows are read.
-    virtual void expect(int, FieldType) {}
+    void expect(int column, FieldType type)
+    {
+        m_expected.resize(size_t(columnCount()), -1);
+        m_expected[size_t(column)] = int(type);
+    }
+
+protected:
+    // The field type of each column, -1 where the values themselves decide.
+    std::vector<int> m_expected;
+
+    /// A read value turned into its column's form (SQLite gives 5 for 5.0
+    /// in a decimal column, PostgreSQL a QDate for a date).
+    void fit(int column, QVariant &v) const
+    {
+        const int expected = m_expected.empty() ? -1 : m_expected[size_t(column)];
+        if (expected < 0 || v.isNull())
+            return;
+        const FieldType type = FieldType(expected);
+        if (fitsType(type, v.typeId()))
+            return;
+        QVariant out;
+        if (convertTo(type, v, &out))
+            v = std::move(out);
+    }
 };
 
 namespace {
@@ -107,7 +146,20 @@ public:
     QString tableName(int column) const override { return m_record.field(column).tableName(); }
     int metaTypeId(int column) const override { return m_record.field(column).metaType().id(); }
     bool next() override { return m_query.next(); }
-    QVariant value(int column) override { return m_query.value(column); }
+    void readRow(std::vector<QVariant> &values) override
+    {
+        const int n = columnCount();
+        for (int i = 0; i < n; ++i) {
+            QVariant v = m_query.value(i);
+            // a null of any type is kept as the untyped null
+            if (v.isNull()) {
+                values.emplace_back();
+                continue;
+            }
+            fit(i, v);
+            values.push_back(std::move(v));
+        }
+    }
     bool failed() const override { return false; }
 
 private:
@@ -159,7 +211,6 @@ public:
         }
         m_last.resize(n);
         m_lastRaw.resize(n);
-        m_floats.assign(n, false);
         return true;
     }
 
@@ -177,41 +228,67 @@ public:
         return false;
     }
 
-    QVariant value(int column) override
+    void readRow(std::vector<QVariant> &values) override
     {
-        switch (sqlite3_column_type(m_stmt, column)) {
-        case SQLITE_INTEGER:
-            // a whole number in a decimal column: the double it reads as
-            if (m_floats[column])
-                return QVariant(double(sqlite3_column_int64(m_stmt, column)));
-            return QVariant(qint64(sqlite3_column_int64(m_stmt, column)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(m_stmt, column));
-        case SQLITE_NULL:
-            return QVariant();
-        case SQLITE_BLOB: {
-            const int size = sqlite3_column_bytes(m_stmt, column);
-            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, column)), size));
-        }
-        default: {
-            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-            const size_t size = size_t(sqlite3_column_bytes(m_stmt, column));
-            std::string &raw = m_lastRaw[column];
-            QString &last = m_last[column];
-            // An empty text is '' (not a null QString), as the Qt driver reads it.
-            if (last.isNull() || raw.size() != size || std::memcmp(raw.data(), text, size) != 0) {
-                raw.assign(text, size);
-                last = size ? QString::fromUtf8(text, qsizetype(size)) : QString(QLatin1String(""));
+        const int n = columnCount();
+        m_expected.resize(size_t(n), -1);
+        for (int i = 0; i < n; ++i) {
+            // Each value is made in place in the form its field keeps; only
+            // one of another type goes through fit().
+            const int expected = m_expected[size_t(i)];
+            int made = -1;
+            switch (sqlite3_column_type(m_stmt, i)) {
+            case SQLITE_INTEGER:
+                // a whole number in a decimal column: the double it reads as
+                if (expected == int(FieldType::Float)) {
+                    values.emplace_back(double(sqlite3_column_int64(m_stmt, i)));
+                    continue;
+                }
+                values.emplace_back(qint64(sqlite3_column_int64(m_stmt, i)));
+                made = int(FieldType::Integer);
+                break;
+            case SQLITE_FLOAT:
+                values.emplace_back(sqlite3_column_double(m_stmt, i));
+                made = int(FieldType::Float);
+                break;
+            case SQLITE_NULL:
+                values.emplace_back();
+                continue;
+            case SQLITE_BLOB: {
+                const int size = sqlite3_column_bytes(m_stmt, i);
+                values.emplace_back(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)), size));
+                made = int(FieldType::Blob);
+                break;
             }
-            return QVariant(last);
-        }
+            default:
+                values.emplace_back(text(i));
+                made = int(FieldType::String);
+            }
+            if (expected >= 0 && made != expected)
+                fit(i, values.back());
         }
     }
 
     bool failed() const override { return m_failed; }
-    void expect(int column, FieldType type) override { m_floats[column] = type == FieldType::Float; }
 
 private:
+    // The column's text; one equal to the one above it in the same column
+    // shares that one's storage.
+    const QString &text(int column)
+    {
+        // sqlite3_column_text before sqlite3_column_bytes: the size is then that of the UTF-8 form
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        const size_t size = size_t(sqlite3_column_bytes(m_stmt, column));
+        std::string &raw = m_lastRaw[size_t(column)];
+        QString &last = m_last[size_t(column)];
+        // An empty text is '' (not a null QString), as the Qt driver reads it.
+        if (last.isNull() || raw.size() != size || std::memcmp(raw.data(), text, size) != 0) {
+            raw.assign(text, size);
+            last = size ? QString::fromUtf8(text, qsizetype(size)) : QString(QLatin1String(""));
+        }
+        return last;
+    }
+
     bool bind(int index, const QVariant &v)
     {
         const int type = v.typeId();
@@ -247,7 +324,6 @@ private:
     QStringList m_tables;
     std::vector<QString> m_last;
     std::vector<std::string> m_lastRaw;
-    std::vector<bool> m_floats;
     bool m_failed = false;
 };
 
@@ -362,21 +438,10 @@ bool Dataset::Private::readRows(RowSource &source)
     }
     d->fieldsChanged(); // whatever was looked up while they were gathered
 
-    // values are kept in the field's form (SQLite gives 5 for 5.0 in a
-    // decimal column, PostgreSQL a QDate for a date), converted row by row
-    // while reading
-    auto fits = [](FieldType type, int t) {
-        return (type == FieldType::String && t == QMetaType::QString)
-               || (type == FieldType::Float && t == QMetaType::Double)
-               || (type == FieldType::Integer && t == QMetaType::LongLong)
-               || (type == FieldType::Blob && t == QMetaType::QByteArray)
-               || (type == FieldType::Boolean && t == QMetaType::Bool);
-    };
-    std::vector<FieldType> types(n);
+    // values are kept in the field's form, converted row by row while reading
     for (int i = 0; i < n; ++i) {
-        types[i] = d->fields[i]->m_type;
         if (declared[i] >= 0)
-            source.expect(i, types[i]);
+            source.expect(i, d->fields[i]->m_type);
     }
     const size_t width = d->fields.size();
     d->rows.clear();
@@ -384,18 +449,9 @@ bool Dataset::Private::readRows(RowSource &source)
     while (source.next()) {
         auto row = std::make_unique<Row>();
         row->id = d->nextRowId++;
-        row->values.resize(width);
-        for (int i = 0; i < n; ++i) {
-            QVariant v = source.value(i);
-            if (v.isNull())
-                continue;
-            if (declared[i] >= 0 && !fits(types[i], v.typeId())) {
-                QVariant out;
-                if (convertTo(types[i], v, &out))
-                    v = std::move(out);
-            }
-            row->values[i] = std::move(v);
-        }
+        row->values.reserve(width);
+        source.readRow(row->values);
+        row->values.resize(width); // calculated and lookup fields: null
         d->rows.push_back(std::move(row));
     }
     if (source.failed()) {
@@ -439,7 +495,7 @@ bool Dataset::Private::readRows(RowSource &source)
         const FieldType type = f.m_type;
         for (auto &row : d->rows) {
             QVariant &v = row->values[i];
-            if (!v.isNull() && !fits(type, v.typeId())) {
+            if (!v.isNull() && !fitsType(type, v.typeId())) {
                 QVariant out;
                 if (convertTo(type, v, &out))
                     v = std::move(out);
