@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/db/dialect.h"
+#include "platform/db/sqlitelibrary.h"
 
 namespace qdb {
 
@@ -183,10 +184,7 @@ public:
 
     bool prepare(Connection &connection, const QString &sql, const QVariantList &values)
     {
-        const QVariant handle = connection.database().driver()->handle();
-        if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
-            return false;
-        sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+        sqlite3 *db = detail::sqliteHandle(connection);
         if (!db)
             return false;
         const QByteArray text = adaptSql(Engine::SQLite, sql).toUtf8();
@@ -289,35 +287,7 @@ private:
         return last;
     }
 
-    bool bind(int index, const QVariant &v)
-    {
-        const int type = v.typeId();
-        if (!v.isValid() || v.isNull()
-            || (type == QMetaType::QString && static_cast<const QString *>(v.constData())->isNull())
-            || (type == QMetaType::QByteArray && static_cast<const QByteArray *>(v.constData())->isNull()))
-            return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
-        switch (type) {
-        case QMetaType::QString: {
-            const QString &text = *static_cast<const QString *>(v.constData());
-            return sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT)
-                   == SQLITE_OK;
-        }
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Bool:
-            return sqlite3_bind_int64(m_stmt, index, v.toLongLong()) == SQLITE_OK;
-        case QMetaType::Double:
-            return sqlite3_bind_double(m_stmt, index, v.toDouble()) == SQLITE_OK;
-        case QMetaType::QByteArray: {
-            const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
-            return sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT)
-                   == SQLITE_OK;
-        }
-        default:
-            return false; // dates and the like: the Qt driver's own forms
-        }
-    }
+    bool bind(int index, const QVariant &v) { return detail::bindSqliteValue(m_stmt, index, v); }
 
     sqlite3_stmt *m_stmt = nullptr;
     QStringList m_names;

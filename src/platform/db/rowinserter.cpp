@@ -1,13 +1,11 @@
 #include "platform/db/rowinserter.h"
 
 #include "platform/db/connection.h"
-
-#include <QSqlDriver>
+#include "platform/db/sqlitelibrary.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace qdb {
 
@@ -17,51 +15,13 @@ constexpr int kServerBoundValues = 65535;
 constexpr int kMostRowsPerInsert = 1000;
 constexpr int kMostRowsPerLibraryInsert = 100;
 
-// Binds as the Qt driver would; false for what it alone binds (dates).
-bool bindDirectly(sqlite3_stmt *statement, int index, const QVariant &v)
-{
-    const int type = v.typeId();
-    if (!v.isValid() || v.isNull()
-        || (type == QMetaType::QString && static_cast<const QString *>(v.constData())->isNull())
-        || (type == QMetaType::QByteArray && static_cast<const QByteArray *>(v.constData())->isNull()))
-        return sqlite3_bind_null(statement, index) == SQLITE_OK;
-    switch (type) {
-    case QMetaType::QString: {
-        // the file's own encoding: no conversion inside the library
-        const QByteArray text = static_cast<const QString *>(v.constData())->toUtf8();
-        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Bool:
-        return sqlite3_bind_int64(statement, index, v.toLongLong()) == SQLITE_OK;
-    case QMetaType::Double:
-        return sqlite3_bind_double(statement, index, v.toDouble()) == SQLITE_OK;
-    case QMetaType::QByteArray: {
-        const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
-        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    default:
-        return false;
-    }
-}
-
-sqlite3 *sqliteHandle(Connection &connection)
-{
-    const QVariant handle = connection.database().driver()->handle();
-    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 } // namespace
 
 int boundValueLimit(Connection &connection)
 {
     if (connection.engine() == Engine::PostgreSQL)
         return kServerBoundValues;
-    if (sqlite3 *db = sqliteHandle(connection))
+    if (sqlite3 *db = detail::sqliteHandle(connection))
         return sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
     return 999; // the least any SQLite library binds
 }
@@ -78,7 +38,7 @@ DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVar
     DirectWrite run;
     if (connection.engine() != Engine::SQLite || !connection.inTransaction())
         return run;
-    sqlite3 *db = sqliteHandle(connection);
+    sqlite3 *db = detail::sqliteHandle(connection);
     if (!db || std::any_of(values.begin(), values.end(), [](const QVariant &v) {
             const int type = v.typeId();
             return !v.isNull() && type != QMetaType::QString && type != QMetaType::Int && type != QMetaType::UInt
@@ -98,7 +58,7 @@ DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVar
     if (rc == SQLITE_OK && sqlite3_bind_parameter_count(statement) != values.size())
         rc = SQLITE_RANGE;
     for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i)
-        if (!bindDirectly(statement, i + 1, values.at(i)))
+        if (!detail::bindSqliteValue(statement, i + 1, values.at(i)))
             rc = SQLITE_MISMATCH;
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
