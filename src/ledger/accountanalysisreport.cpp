@@ -60,8 +60,9 @@ ReportResult runAnalysis(const AnalysisKind &kind, qdb::Connection &db, const Re
     ScratchRows scratch(db, QStringLiteral("report1"), kind.word);
     if (!scratch.clear())
         return ReportResult::failed(db.lastError());
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const QStringList &a, const QStringList &b) { return std::tie(a[0], a[1]) < std::tie(b[0], b[1]); });
+    std::stable_sort(rows.begin(), rows.end(), [](const QStringList &a, const QStringList &b) {
+        return std::tie(a[0], a[1]) < std::tie(b[0], b[1]);
+    });
     showRows(shown, {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("F01")}, rows);
 
     ReportResult result;

@@ -110,9 +110,10 @@ Result writeOpenItems(qdb::Connection &db, const ReportInput &in)
 
     std::map<OpenItemKey, std::pair<double, double>> openings;
     if (!q.from.isEmpty()) {
-        for (const QVariantList &r : db.rows(QStringLiteral("select %1, sum(find_tdec), sum(find_tcre)").arg(kKeyColumns)
-                                                 + q.common + QStringLiteral(" and find_dat < ?") + kGroups,
-                                             q.commonValues + QVariantList{q.from}, &ok))
+        for (const QVariantList &r :
+             db.rows(QStringLiteral("select %1, sum(find_tdec), sum(find_tcre)").arg(kKeyColumns) + q.common
+                         + QStringLiteral(" and find_dat < ?") + kGroups,
+                     q.commonValues + QVariantList{q.from}, &ok))
             openings[{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()}] = {r.value(3).toDouble(),
                                                                                                r.value(4).toDouble()};
         if (!ok)
