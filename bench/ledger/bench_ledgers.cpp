@@ -3,8 +3,9 @@
 // company: its chart grown to 294 accounts (every line on one of its
 // seven-digit accounts), four-line balanced vouchers entered in date order
 // over every day of the year in three departments, three lines in ten with
-// one of 2,000 counterparts; the twelve months posted and the year closed
-// by the program's own posting and closing (13 periods).
+// one of 2,000 counterparts, cash-flow settings on every twentieth account;
+// the twelve months posted and the year closed by the program's own posting
+// and closing (13 periods).
 //
 // Each case runs as "查詢" makes it and, in the same iteration on the same
 // connection, its floor: the aggregate and line statements the report
@@ -451,8 +452,8 @@ void expenseAnalysisOfTheYear(benchmark::State &state, bool pg)
     analysisOfTheYear(state, pg, "費用分析");
 }
 
-/// The cash-flow statement of the year: the result's sums and the set
-/// accounts' movements.
+/// The cash-flow statement of the year: the result's sums, the settings it
+/// lists and the set accounts' movements.
 void cashFlowOfTheYear(benchmark::State &state, bool pg)
 {
     const QString from = QStringLiteral("2023/01"), to = QStringLiteral("2023/12");
@@ -461,6 +462,9 @@ void cashFlowOfTheYear(benchmark::State &state, bool pg)
                              "and finp_acct >= '4000' and finp_temp = ? group by comp, finp_accN, finp_acct, "
                              "finp_side"),
               {kComp, to, quelt::kPostedKind}},
+             {QStringLiteral("select cflow_type, cflow_acct, cflow_acctname, cflow_add, cflow_add1 from cflow "
+                             "where comp = ? order by cflow_type, cflow_acct, qrowid"),
+              {kComp}},
              {QStringLiteral("select finp_acc, sum(finp_dec), sum(finp_cre) from finpos where comp = ? and finp_acc "
                              "in (select cflow_acct from cflow where comp = ?) and finp_dat >= ? and finp_dat <= ? "
                              "group by finp_acc"),
