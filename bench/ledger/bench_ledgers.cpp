@@ -3,8 +3,9 @@
 // company: its chart grown to 294 accounts (every line on one of its
 // seven-digit accounts), four-line balanced vouchers entered in date order
 // over every day of the year in three departments, three lines in ten with
-// one of 2,000 counterparts; the twelve months posted and the year closed
-// by the program's own posting and closing (13 periods).
+// one of 2,000 counterparts, cash-flow settings on every twentieth account;
+// the twelve months posted and the year closed by the program's own posting
+// and closing (13 periods).
 //
 // Each case runs as "查詢" makes it and, in the same iteration on the same
 // connection, its floor: the aggregate and line statements the report
@@ -19,8 +20,10 @@
 #include <functional>
 
 #include "common/globals.h"
+#include "ledger/accountanalysisreport.h"
 #include "ledger/balancesheetreport.h"
 #include "ledger/cashbookreport.h"
+#include "ledger/cashflowreport.h"
 #include "ledger/incomestatementreport.h"
 #include "ledger/journalreport.h"
 #include "ledger/ledgerreport.h"
@@ -140,13 +143,23 @@ bool postAndClose(qdb::Connection &db)
     return quelt::saveClosing(db, closing).ok();
 }
 
+/// The cash-flow settings: every twentieth account, the groups and signs in turn.
+bool seedCashFlowSettings(qdb::Connection &db)
+{
+    return db.exec(QStringLiteral("insert into cflow (comp, cflow_type, cflow_acct, cflow_acctname, cflow_add) "
+                                  "select ?, case n / 20 % 3 when 0 then ? when 1 then ? else ? end, acc, name, "
+                                  "case when n / 20 % 2 = 0 then ? else ? end from bench_account where n % 20 = 0"),
+                   {kComp, quelt::kCashFlowGroups.value(0), quelt::kCashFlowGroups.value(1),
+                    quelt::kCashFlowGroups.value(2), quelt::kAddition, quelt::kDeduction});
+}
+
 bool seed(qdb::Connection &db)
 {
     QElapsedTimer timer;
     timer.start();
     {
         qdb::Transaction transaction(db);
-        if (!seedChart(db) || !seedLines(db) || !transaction.commit())
+        if (!seedChart(db) || !seedLines(db) || !seedCashFlowSettings(db) || !transaction.commit())
             return false;
     }
     const bool ok = postAndClose(db) && db.exec(QStringLiteral("analyze"));
@@ -184,10 +197,11 @@ struct Statement {
     QVariantList values;
 };
 
-/// Runs the report and its floor in each iteration; the report's time is
-/// the iteration's, the floor's and their ratio are counters.
+/// Runs the report (and, when `printed`, what it writes before a print) and
+/// its floor in each iteration; the report's time is the iteration's, the
+/// floor's and their ratio are counters.
 void measure(benchmark::State &state, bool pg, const quelt::ReportDefinition &definition, const quelt::ReportInput &in,
-             const std::vector<Statement> &floor)
+             const std::vector<Statement> &floor, bool printed = false)
 {
     qdb::Connection db;
     if (!open(state, pg, db))
@@ -196,10 +210,19 @@ void measure(benchmark::State &state, bool pg, const quelt::ReportDefinition &de
     const auto runReport = [&] {
         qdb::Dataset rows(&db);
         const quelt::ReportResult result = definition.run(db, in, rows);
-        if (!result.ok())
+        if (!result.ok()) {
             state.SkipWithError(result.error.toStdString().c_str());
+            return false;
+        }
         listed = rows.recordCount();
-        return result.ok();
+        if (printed && definition.beforePrint) {
+            const quelt::Result written = definition.beforePrint(db, in);
+            if (!written.ok()) {
+                state.SkipWithError(written.message().toStdString().c_str());
+                return false;
+            }
+        }
+        return true;
     };
     const auto runFloor = [&] {
         for (const Statement &s : floor) {
@@ -304,15 +327,41 @@ void cashBookOfTheYear(benchmark::State &state, bool pg)
               {0, kComp, kFrom, kTo, quelt::kCashAccount}}});
 }
 
-void openItemLedgerOfTheYear(benchmark::State &state, bool pg)
+/// The open-item ledger's grid: the range's sums per counterpart, account and name.
+const Statement kOpenItemSums{
+    QStringLiteral("select coalesce(find_obj, ''), coalesce(find_acc, ''), coalesce(find_name, ''), comp, "
+                   "coalesce(sum(find_tdec), 0), coalesce(sum(find_tcre), 0) from fincd where comp = ? "
+                   "and find_obj <> '' and find_dat >= ? and find_dat <= ? group by coalesce(find_obj, ''), "
+                   "coalesce(find_acc, ''), coalesce(find_name, ''), comp order by 1, 2, 3"),
+    {kComp, kFrom, kTo}};
+
+quelt::ReportInput openItemFilters()
 {
     quelt::ReportInput in = filters({{"cda", kFrom}, {"cdb", kTo}});
     in.texts.insert(QStringLiteral("port_typ"), QStringLiteral("對象別"));
-    measure(state, pg, quelt::openItemLedgerDefinition(), in,
-            {{QStringLiteral("select find_obj, find_acc, find_dat, find_no, find_pre, find_tdec, find_tcre from "
-                             "fincd where comp = ? and find_obj <> '' and find_dat >= ? and find_dat <= ? "
-                             "order by find_obj, find_acc, find_dat, find_no"),
-              {kComp, kFrom, kTo}}});
+    return in;
+}
+
+void openItemLedgerOfTheYear(benchmark::State &state, bool pg)
+{
+    measure(state, pg, quelt::openItemLedgerDefinition(), openItemFilters(), {kOpenItemSums});
+}
+
+/// The run and what a print writes first: the openings and every
+/// counterpart line besides the grid's sums.
+void openItemLedgerPrintedOfTheYear(benchmark::State &state, bool pg)
+{
+    measure(state, pg, quelt::openItemLedgerDefinition(), openItemFilters(),
+            {kOpenItemSums,
+             {QStringLiteral("select find_obj, find_acc, find_name, sum(find_tdec), sum(find_tcre) from fincd "
+                             "where comp = ? and find_obj <> '' and find_dat < ? group by find_obj, find_acc, "
+                             "find_name"),
+              {kComp, kFrom}},
+             {QStringLiteral("select find_obj, find_acc, find_name, find_dat, find_pre, find_no, find_tdec, "
+                             "find_tcre from fincd where comp = ? and find_obj <> '' and find_dat >= ? "
+                             "and find_dat <= ? order by find_obj, find_acc, find_name, find_dat, find_no, find_sn"),
+              {kComp, kFrom, kTo}}},
+            true);
 }
 
 /// The trial balance's sums of the range per `groups`, as it reads them.
@@ -371,6 +420,57 @@ void incomeStatementOfTheYear(benchmark::State &state, bool pg)
               {from, from, from, from, from, kComp, from, to, quelt::kPostedKind}}});
 }
 
+/// An analysis of the year: the sums of its classes per account and name.
+void analysisOfTheYear(benchmark::State &state, bool pg, const char *word)
+{
+    const quelt::AnalysisKind &kind = *quelt::AnalysisKind::byWord(QString::fromUtf8(word));
+    const QString from = QStringLiteral("2023/01"), to = QStringLiteral("2023/12");
+    QVariantList values{kComp};
+    for (const QString &c : kind.classes)
+        values << c;
+    values << from << to;
+    measure(state, pg, quelt::accountAnalysisDefinition(kind), filters({{"cda", from}, {"cdb", to}}),
+            {{QStringLiteral("select finp_acc, finp_accN, sum(finp_dec), sum(finp_cre) from finpos where comp = ? "
+                             "and finp_acct1 in (%1) and finp_dat >= ? and finp_dat <= ? group by finp_acc, "
+                             "finp_accN order by finp_acc, finp_accN")
+                  .arg(QStringList(kind.classes.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+              values}});
+}
+
+void incomeAnalysisOfTheYear(benchmark::State &state, bool pg)
+{
+    analysisOfTheYear(state, pg, "收入分析");
+}
+
+void costAnalysisOfTheYear(benchmark::State &state, bool pg)
+{
+    analysisOfTheYear(state, pg, "成本分析");
+}
+
+void expenseAnalysisOfTheYear(benchmark::State &state, bool pg)
+{
+    analysisOfTheYear(state, pg, "費用分析");
+}
+
+/// The cash-flow statement of the year: the result's sums, the settings it
+/// lists and the set accounts' movements.
+void cashFlowOfTheYear(benchmark::State &state, bool pg)
+{
+    const QString from = QStringLiteral("2023/01"), to = QStringLiteral("2023/12");
+    measure(state, pg, quelt::cashFlowDefinition(), filters({{"cda", from}, {"cdb", to}}),
+            {{QStringLiteral("select sum(finp_dec), sum(finp_cre) from finpos where comp = ? and finp_dat <= ? "
+                             "and finp_acct >= '4000' and finp_temp = ? group by comp, finp_accN, finp_acct, "
+                             "finp_side"),
+              {kComp, to, quelt::kPostedKind}},
+             {QStringLiteral("select cflow_type, cflow_acct, cflow_acctname, cflow_add, cflow_add1 from cflow "
+                             "where comp = ? order by cflow_type, cflow_acct, qrowid"),
+              {kComp}},
+             {QStringLiteral("select finp_acc, sum(finp_dec), sum(finp_cre) from finpos where comp = ? and finp_acc "
+                             "in (select cflow_acct from cflow where comp = ?) and finp_dat >= ? and finp_dat <= ? "
+                             "group by finp_acc"),
+              {kComp, kComp, from, to}}});
+}
+
 #define LEDGER_BENCH(name)                                                                                             \
     void BM_##name##_SQLite(benchmark::State &state)                                                                   \
     {                                                                                                                  \
@@ -389,8 +489,13 @@ LEDGER_BENCH(generalLedgerOfOneAccount);
 LEDGER_BENCH(journalOfAMonth);
 LEDGER_BENCH(cashBookOfTheYear);
 LEDGER_BENCH(openItemLedgerOfTheYear);
+LEDGER_BENCH(openItemLedgerPrintedOfTheYear);
 LEDGER_BENCH(trialBalanceOfTheYear);
 LEDGER_BENCH(balanceSheetOfDecember);
 LEDGER_BENCH(incomeStatementOfTheYear);
+LEDGER_BENCH(incomeAnalysisOfTheYear);
+LEDGER_BENCH(costAnalysisOfTheYear);
+LEDGER_BENCH(expenseAnalysisOfTheYear);
+LEDGER_BENCH(cashFlowOfTheYear);
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+#include <tuple>
+
 #include "common/globals.h"
 #include "ledger/monthlyposting.h"
 #include "platform/db/connection.h"
@@ -53,19 +56,14 @@ ReportResult runAnalysis(const AnalysisKind &kind, qdb::Connection &db, const Re
             {scratchText(r.value(0)), scratchText(r.value(1)), postedNumberText(amount), postedNumberText(amount)});
     }
 
+    // The rows live in the window only; the key's old scratch rows go.
     ScratchRows scratch(db, QStringLiteral("report1"), kind.word);
-    qdb::Transaction transaction(db);
-    if (!scratch.clear()
-        || !scratch.append({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("F01")},
-                           rows)
-        || !transaction.commit())
+    if (!scratch.clear())
         return ReportResult::failed(db.lastError());
-    if (const Result opened = reopen(shown,
-                                     QStringLiteral("select * from report1 where ") + scratch.ownerCondition()
-                                         + QStringLiteral(" order by P01, P02, qrowid"),
-                                     scratch.ownerValues());
-        !opened)
-        return ReportResult::failed(opened.message());
+    std::stable_sort(rows.begin(), rows.end(), [](const QStringList &a, const QStringList &b) {
+        return std::tie(a[0], a[1]) < std::tie(b[0], b[1]);
+    });
+    showRows(shown, {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("F01")}, rows);
 
     ReportResult result;
     result.totals.insert(QStringLiteral("tol_acc"), total);

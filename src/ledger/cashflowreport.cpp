@@ -47,12 +47,17 @@ Expected<double> currentResult(qdb::Connection &db, const QString &to)
     return result;
 }
 
-ReportResult runCashFlow(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
+const QStringList kStatementColumns{QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
+                                    QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("F01"),
+                                    QStringLiteral("P06"), QStringLiteral("P07")};
+
+/// The statement's rows as texts of kStatementColumns, in the listed order.
+Expected<std::vector<QStringList>> computeCashFlow(qdb::Connection &db, const ReportInput &in)
 {
     const QString from = in.date(QStringLiteral("cda")), to = in.date(QStringLiteral("cdb"));
     const Expected<double> result = currentResult(db, to);
     if (!result)
-        return ReportResult::failed(result.message());
+        return result.result();
 
     // The groups by an explicit rank: a sort of the words would follow code points.
     QString rank = QStringLiteral("case cflow_type");
@@ -69,7 +74,7 @@ ReportResult runCashFlow(qdb::Connection &db, const ReportInput &in, qdb::Datase
             .arg(rank),
         values + QVariantList{main_comp}, &ok);
     if (!ok)
-        return ReportResult::failed(db.lastError());
+        return Result::refused(db.lastError());
 
     // Every account's movement in the range (every posting kind) and normal side.
     QString movementSql = QStringLiteral("select finp_acc, sum(finp_dec), sum(finp_cre) from finpos where comp = ? "
@@ -80,14 +85,14 @@ ReportResult runCashFlow(qdb::Connection &db, const ReportInput &in, qdb::Datase
     for (const QVariantList &r : db.rows(movementSql + QStringLiteral(" group by finp_acc"), movementValues, &ok))
         movements[r.value(0).toString()] = r.value(1).toDouble() - r.value(2).toDouble();
     if (!ok)
-        return ReportResult::failed(db.lastError());
+        return Result::refused(db.lastError());
     std::map<QString, QString> sides;
     for (const QVariantList &r : db.rows(QStringLiteral("select acct_4, acct_side from acct where comp = ? and acct_4 "
                                                         "in (select cflow_acct from cflow where comp = ?)"),
                                          {main_comp, main_comp}, &ok))
         sides[r.value(0).toString()] = r.value(1).toString();
     if (!ok)
-        return ReportResult::failed(db.lastError());
+        return Result::refused(db.lastError());
 
     std::vector<std::pair<int, StatementRow>> rows{
         {1,
@@ -115,21 +120,30 @@ ReportResult runCashFlow(qdb::Connection &db, const ReportInput &in, qdb::Datase
                          postedNumberText(row.amount), QString::number(groupRank),
                          postedNumberText(throughGroup[groupRank])});
 
+    return texts;
+}
+
+ReportResult runCashFlow(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
+{
+    const Expected<std::vector<QStringList>> texts = computeCashFlow(db, in);
+    if (!texts)
+        return ReportResult::failed(texts.message());
+    // The grid shows the rows as computed; the scratch rows are written only before a print.
+    showRows(shown, kStatementColumns, *texts);
+    return ReportResult();
+}
+
+/// Before a print: this login's rows of the statement as the postings stand.
+Result writeCashFlow(qdb::Connection &db, const ReportInput &in)
+{
+    const Expected<std::vector<QStringList>> texts = computeCashFlow(db, in);
+    if (!texts)
+        return texts.result();
     ScratchRows scratch(db, QStringLiteral("report1"), Key);
     qdb::Transaction transaction(db);
-    if (!scratch.clear()
-        || !scratch.append({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
-                            QStringLiteral("P05"), QStringLiteral("F01"), QStringLiteral("P06"), QStringLiteral("P07")},
-                           texts)
-        || !transaction.commit())
-        return ReportResult::failed(db.lastError());
-    if (const Result opened = reopen(shown,
-                                     QStringLiteral("select * from report1 where ") + scratch.ownerCondition()
-                                         + QStringLiteral(" order by qrowid"),
-                                     scratch.ownerValues());
-        !opened)
-        return ReportResult::failed(opened.message());
-    return ReportResult();
+    if (!scratch.clear() || !scratch.append(kStatementColumns, *texts) || !transaction.commit())
+        return Result::refused(db.lastError());
+    return {};
 }
 
 } // namespace
@@ -152,6 +166,7 @@ ReportDefinition cashFlowDefinition()
     d.textColumns = QStringLiteral("B:C");
     d.titleColor = kSkyBlueTitle;
     d.run = runCashFlow;
+    d.beforePrint = writeCashFlow;
     return d;
 }
 

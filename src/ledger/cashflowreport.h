@@ -17,8 +17,8 @@ inline const QStringList kCashFlowGroups{QStringLiteral("營業活動"), QString
 inline const QString kAddition = QStringLiteral("加項");
 inline const QString kDeduction = QStringLiteral("減項");
 
-/// Filters "cda" and "cdb" (months, the current one). This login's
-/// `report1` rows of key "現金流量", in the order of the groups (an unknown
+/// Filters "cda" and "cdb" (months, the current one). The grid's rows (as
+/// this login's `report1` rows of key "現金流量" before a print), in the order of the groups (an unknown
 /// group after them, by its text) and within a group by account: first the
 /// result row ("營業活動", "3229", its name or "本期損益", the "過帳" rows of
 /// the classes 4 and up through the to-month: each row's credit less debit,

@@ -31,8 +31,8 @@ OpenItemAmounts openItemAmounts(const QString &side, double debit, double credit
 /// every row at 0), "acct1" and "acct2" (the account range as text) and
 /// "port_typ" (the kind). The grid: one row per counterpart, account and name
 /// of the range with the local debits and credits summed (`find_dec`,
-/// `find_cre`). This login's rows of key "立沖表", only for accounts in the
-/// chart: in `report1` one per grid row (P01 account, P02 name, P09
+/// `find_cre`), one aggregate statement. Before a print, this login's rows of
+/// key "立沖表", only for accounts in the chart: in `report1` one per grid row (P01 account, P02 name, P09
 /// counterpart, P06/P07/P08 set-up, offset and net before the from-date), in
 /// `report2` one per line (also P03 date, P04 summary, P05 number, and the
 /// line's set-up, offset and net), all whole numbers as text. The layout reads

@@ -100,6 +100,20 @@ TEST_P(AccountAnalysisTest, RunSignsEachKindsClasses)
     }
 }
 
+// The rows live in the window: a run removes this login's earlier scratch
+// rows of the kind and writes none; another login's stay.
+TEST_P(AccountAnalysisTest, RunKeepsItsRowsInTheWindowOnly)
+{
+    for (const char *login : {"tester", "other"})
+        exec(QStringLiteral("insert into report1 (comp, account, type, P01) values (?, ?, ?, '4111')"),
+             {kComp, QLatin1String(login), S("收入分析")});
+    qdb::Dataset rows(&db());
+    ASSERT_TRUE(accountAnalysisDefinition(*AnalysisKind::byWord(S("收入分析"))).run(db(), filters("", ""), rows).ok());
+    EXPECT_EQ(rows.recordCount(), 2);
+    EXPECT_EQ(rowsText(QStringLiteral("select account from report1 where type = ?"), {S("收入分析")}),
+              QStringList{QStringLiteral("other")});
+}
+
 TEST_P(AccountAnalysisTest, DepartmentRunsAgainAndPrintNeedsRows)
 {
     AccountAnalysisReport w(*AnalysisKind::byWord(S("收入分析")));

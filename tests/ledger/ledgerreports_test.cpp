@@ -655,4 +655,44 @@ TEST_P(LedgerPrintoutTest, TheStatementsPrintTheRowsTheyShow)
     }
 }
 
+// The open-item ledger's grid comes from one aggregate and its printout
+// from the scratch rows a print writes: each grid row prints once with
+// totals equal to its sums, and each counterpart line under it.
+TEST_P(LedgerPrintoutTest, TheOpenItemLedgerPrintsTheRowsItShows)
+{
+    ASSERT_NO_FATAL_FAILURE(transferAndPost());
+    script->onModal([](QDialog &) { return 0; });
+    ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("flist11")));
+    OpenItemLedgerReport w;
+    // From April: nothing before it, so each row's printed totals are its sums.
+    w.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/04/01"));
+    w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/05/31"));
+    script->answer(QMessageBox::Yes);
+    ASSERT_TRUE(w.query());
+    QString page;
+    for (const auto &printed : w.report().document().pages)
+        page += printed.text() + u'\n';
+
+    qdb::Dataset &rows = *w.rows();
+    EXPECT_EQ(qtest::rowsOf(rows, {QStringLiteral("find_obj"), QStringLiteral("find_acc"), QStringLiteral("find_dec"),
+                                   QStringLiteral("find_cre")}),
+              QStringList({S("C001|1142|1765|0"), S("C001|2204|0|65"), S("C001|4111|0|1700")}));
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const QString name = rows.fieldByName(QStringLiteral("find_name")).asString();
+        EXPECT_EQ(page.count(name), 1) << name.toStdString() << " in " << page.toStdString();
+        for (const char *sum : {"find_dec", "find_cre"}) {
+            const double amount = rows.fieldByName(QLatin1String(sum)).asDouble();
+            EXPECT_TRUE(amount == 0 || page.contains(printedAmount(amount)))
+                << name.toStdString() << " " << amount << " in " << page.toStdString();
+        }
+    }
+    // Every line the transfer wrote with a counterpart, once under its row.
+    const QStringList lines = rowsText(
+        QStringLiteral("select find_no, count(*) from fincd where comp = ? and find_obj <> '' group by find_no"),
+        {kComp});
+    ASSERT_EQ(lines.size(), 3);
+    for (const QString &voucher : lines)
+        EXPECT_EQ(page.count(voucher.section(u'|', 0, 0)), voucher.section(u'|', 1).toInt()) << voucher.toStdString();
+}
+
 QUELT_INSTANTIATE_ENGINES(LedgerPrintoutTest);

@@ -110,13 +110,22 @@ TEST_P(OpenItemLedgerTest, RunListsSetUpAndOffsetPerCounterpartAndAccount)
          {},
          {}},
     };
+    {
+        qdb::Dataset rows(&db());
+        ASSERT_TRUE(openItemLedgerDefinition().run(db(), cases[0].in, rows).ok());
+        EXPECT_TRUE(scratch("report2", lines).isEmpty());
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         qdb::Dataset rows(&db());
-        const ReportResult r = openItemLedgerDefinition().run(db(), c.in, rows);
+        const ReportDefinition definition = openItemLedgerDefinition();
+        const ReportResult r = definition.run(db(), c.in, rows);
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         const auto text = [](const QStringList &list) { return list.join(QStringLiteral(" / ")).toStdString(); };
         EXPECT_EQ(text(qtest::rowsOf(rows, grid.split(u';'))), text(c.grid));
+        // The screen needs no scratch rows; a print writes them.
+        const Result written = definition.beforePrint(db(), c.in);
+        ASSERT_TRUE(written.ok()) << written.message().toStdString();
         EXPECT_EQ(text(scratch("report1", heads)), text(c.heads));
         EXPECT_EQ(text(scratch("report2", lines)), text(c.lines));
     }
