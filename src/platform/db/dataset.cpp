@@ -171,10 +171,14 @@ int Dataset::Private::indexOf(const QString &fieldName) const
 
 int Dataset::Private::indexOf(QLatin1StringView fieldName) const
 {
+    // The name as the field spells it is the common case, and a much
+    // cheaper test than one blind to case.
     const auto hit = literalIndex.find(fieldName.data());
-    if (hit != literalIndex.end() && hit->second < int(fields.size())
-        && fields[hit->second]->m_name.compare(fieldName, Qt::CaseInsensitive) == 0)
-        return hit->second;
+    if (hit != literalIndex.end() && hit->second < int(fields.size())) {
+        const QString &name = fields[hit->second]->m_name;
+        if (name == fieldName || name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return hit->second;
+    }
     const int i = indexOf(QString(fieldName));
     if (i >= 0)
         literalIndex[fieldName.data()] = i;
