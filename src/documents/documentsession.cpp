@@ -649,32 +649,42 @@ bool DocumentSession::prepareLines()
 {
     const double headerRate = rate();
     const double localRate = headerRate > 0 ? headerRate : 1;
-    const QString number = text(m_header, "stock_no");
+    // What every line takes from the header, read once per save.
+    const QVariant number = text(m_header, "stock_no");
+    const QVariant date = text(m_header, "stock_date");
+    const QVariant party = text(m_header, "stock_ip");
+    const QVariant currency = text(m_header, "stock_cash");
+    const QVariant rateText = QString::number(headerRate, 'g', 15);
+    const QVariant taxKind = text(m_header, "stock_invtype");
+    const QVariant store = text(m_header, "stock_store");
+    const QVariant word = m_kind->word;
+    const QVariant comp = main_comp;
+    const QVariant recType = m_kind->recType;
+    const bool keepNumber = writerOptions.keepLineNumbers || m_kind->isMaterialSlip();
     int n = 0;
     int highest = 0;
     for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
         ++n;
-        const bool keepNumber = writerOptions.keepLineNumbers || m_kind->isMaterialSlip();
         if (!keepNumber || text(m_lines, "stock_sn").isEmpty())
             setIfChanged(m_lines, "stock_sn", lineNumber(n));
         highest = std::max(highest, int(typedNumber(text(m_lines, "stock_sn"))));
-        setIfChanged(m_lines, "stock_type", m_kind->word);
-        setIfChanged(m_lines, "comp", main_comp);
+        setIfChanged(m_lines, "stock_type", word);
+        setIfChanged(m_lines, "comp", comp);
         setIfChanged(m_lines, "stock_no", number);
-        setIfChanged(m_lines, "rec_type", m_kind->recType);
-        setIfChanged(m_lines, "stock_date", text(m_header, "stock_date"));
-        setIfChanged(m_lines, "stock_ip", text(m_header, "stock_ip"));
-        setIfChanged(m_lines, "item_cash", text(m_header, "stock_cash"));
-        setIfChanged(m_lines, "item_cash1", QString::number(headerRate, 'g', 15));
-        setIfChanged(m_lines, "item_invtype", text(m_header, "stock_invtype"));
+        setIfChanged(m_lines, "rec_type", recType);
+        setIfChanged(m_lines, "stock_date", date);
+        setIfChanged(m_lines, "stock_ip", party);
+        setIfChanged(m_lines, "item_cash", currency);
+        setIfChanged(m_lines, "item_cash1", rateText);
+        setIfChanged(m_lines, "item_invtype", taxKind);
         if (m_kind->isAssembly()) {
             // prepareAssemblyLines numbers and places them.
         } else if (m_kind->isStockKind()) {
-            setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
+            setIfChanged(m_lines, "stock_store", store);
             setStockMovement();
         } else if (m_kind->movesStock() && (m_kind->isConsignmentReturn() || text(m_lines, "stock_store").isEmpty())) {
             // A return's lines are all in the warehouse its header shows.
-            setIfChanged(m_lines, "stock_store", text(m_header, "stock_store"));
+            setIfChanged(m_lines, "stock_store", store);
         }
         if (m_kind->setsCost && !m_kind->isAssembly()) {
             const double price = m_lines.fieldByName(QStringLiteral("item_p")).asDouble();

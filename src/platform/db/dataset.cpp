@@ -169,6 +169,22 @@ int Dataset::Private::indexOf(const QString &fieldName) const
     return -1;
 }
 
+int Dataset::Private::indexOf(QLatin1StringView fieldName) const
+{
+    // The name as the field spells it is the common case, and a much
+    // cheaper test than one blind to case.
+    const auto hit = literalIndex.find(fieldName.data());
+    if (hit != literalIndex.end() && hit->second < int(fields.size())) {
+        const QString &name = fields[hit->second]->m_name;
+        if (name == fieldName || name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return hit->second;
+    }
+    const int i = indexOf(QString(fieldName));
+    if (i >= 0)
+        literalIndex[fieldName.data()] = i;
+    return i;
+}
+
 bool Dataset::Private::hasCalc() const
 {
     if (!q->onCalcFields)
@@ -532,6 +548,12 @@ Field *Dataset::findField(const QString &name) const
     return i >= 0 ? d->fields[i].get() : nullptr;
 }
 
+Field *Dataset::findField(QLatin1StringView name) const
+{
+    const int i = d->indexOf(name);
+    return i >= 0 ? d->fields[i].get() : nullptr;
+}
+
 Field &Dataset::fieldByName(const QString &name) const
 {
     if (Field *f = findField(name))
@@ -539,6 +561,13 @@ Field &Dataset::fieldByName(const QString &name) const
     qCCritical(lcDb, "%s has no field %s", qPrintable(d->label()), qPrintable(name));
     *d->nullField = Field();
     return *d->nullField;
+}
+
+Field &Dataset::fieldByName(QLatin1StringView name) const
+{
+    if (Field *f = findField(name))
+        return *f;
+    return fieldByName(QString(name));
 }
 
 QStringList Dataset::fieldNames() const
@@ -626,12 +655,23 @@ bool Dataset::post()
     const bool inserting = d->state == DatasetState::Insert;
 
     // keep what is needed to undo the change when an immediate write fails
-    std::vector<QVariant> oldValues = row->values;
+    // (a cached dataset writes later: nothing to undo here)
+    std::vector<QVariant> oldValues;
+    if (!d->cached)
+        oldValues = row->values;
     const RowStatus oldStatus = row->status;
     const bool hadOriginal = bool(row->original);
 
+    // A cached dataset writes nothing now: the edit buffer, emptied below,
+    // is moved rather than copied.
+    auto takeBuffer = [this, row]() {
+        if (d->cached)
+            row->values = std::move(d->buffer);
+        else
+            row->values = d->buffer;
+    };
     if (inserting) {
-        row->values = d->buffer;
+        takeBuffer();
         row->provisional = false;
         row->status = RowStatus::Inserted;
     } else {
@@ -649,7 +689,7 @@ bool Dataset::post()
                 row->status = RowStatus::Modified;
             }
         }
-        row->values = d->buffer;
+        takeBuffer();
     }
     if (d->hasCalc())
         d->calc(row->values);

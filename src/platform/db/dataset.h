@@ -207,10 +207,14 @@ public:
     int fieldCount() const;
     Field &field(int index) const;
     Field *findField(const QString &name) const; // case-insensitive
+    /// The same for a name in a literal: no text is built once the name was
+    /// looked up (saves and imports look fields up for every row).
+    Field *findField(QLatin1StringView name) const;
     /// Case-insensitive; an unknown name is a programming error: it is
     /// reported as critical in the "quelt.db" category (the test programs
     /// fail on it) and a detached null field, which takes no value, is returned.
     Field &fieldByName(const QString &name) const;
+    Field &fieldByName(QLatin1StringView name) const;
     QStringList fieldNames() const;
     /// Calculated fields are filled by onCalcFields for every row shown.
     Field &addCalculatedField(const QString &name, FieldType type);

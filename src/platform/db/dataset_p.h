@@ -101,6 +101,9 @@ struct Dataset::Private {
     // Lower-case name -> first field of it; emptied whenever the fields
     // change and rebuilt by the next look-up.
     mutable QHash<QString, int> fieldIndex;
+    // The field a name's characters (a literal, mostly) found last; a hit is
+    // taken only when that field's name still equals the name.
+    mutable std::unordered_map<const char *, int> literalIndex;
     std::unique_ptr<Field> nullField;
 
     std::vector<std::unique_ptr<Row>> rows; // read order
@@ -211,6 +214,7 @@ struct Dataset::Private {
     int positionOf(qint64 id) const;
 
     int indexOf(const QString &fieldName) const;
+    int indexOf(QLatin1StringView fieldName) const;
 
     bool hasCalc() const;
 
@@ -291,6 +295,7 @@ struct Dataset::Private {
     void fieldsChanged()
     {
         fieldIndex.clear();
+        literalIndex.clear();
         writePlan.reset();
     }
 

@@ -17,6 +17,18 @@ namespace qdb {
 
 // ---------------------------------------------------------------- helpers
 
+namespace {
+
+// Empty text as a text column stores it: one shared value for every row a
+// batch writes.
+const QVariant &emptyTextValue()
+{
+    static const QVariant empty = QString(QLatin1String(""));
+    return empty;
+}
+
+} // namespace
+
 QString quoteName(const QString &name)
 {
     QString n = name;
@@ -276,6 +288,7 @@ Dataset::Private::InsertValues Dataset::Private::insertValues(const WritePlan &p
 {
     InsertValues out;
     out.written = QByteArray(qsizetype(plan.inserts.size()), '0');
+    out.binds.reserve(qsizetype(plan.inserts.size()));
     for (size_t i = 0; i < plan.inserts.size(); ++i) {
         const InsertColumn &c = plan.inserts[i];
         const QVariant &v = row->values[c.field];
@@ -284,7 +297,7 @@ Dataset::Private::InsertValues Dataset::Private::insertValues(const WritePlan &p
             continue;
         out.written[qsizetype(i)] = '1';
         // empty text is '' (see bindValue)
-        out.binds << (isNullText(v) && c.text ? QVariant(QString(QLatin1String(""))) : v);
+        out.binds << (isNullText(v) && c.text ? emptyTextValue() : v);
     }
     return out;
 }
@@ -335,7 +348,7 @@ void Dataset::Private::keepEmptyTexts(const WritePlan &plan, Row *row) const
     for (const InsertColumn &c : plan.inserts) {
         QVariant &v = row->values[c.field];
         if (c.text && isNullText(v))
-            v = QString(QLatin1String(""));
+            v = emptyTextValue();
     }
 }
 

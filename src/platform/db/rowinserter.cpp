@@ -68,8 +68,8 @@ DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVar
     else
         run.error = QString::fromUtf8(sqlite3_errmsg(db));
     if (kept && kept->m_kept.value(sql) == statement) {
+        // Every value is bound again by the next run (the counts match).
         sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
     } else {
         sqlite3_finalize(statement);
     }

@@ -53,7 +53,10 @@ QString decodeText(const QByteArray &bytes, Encoding encoding, QList<DecodeIssue
     } else {
         // The decoder holds back a lead byte cut off at the end and drops it;
         // a line feed after the data makes it show as undecodable instead.
-        QStringDecoder decoder("Big5", QStringConverter::Flag::Stateless);
+        // Made once a thread: a file read a line at a time would otherwise
+        // open a converter for every line. Stateless, so no call leaves
+        // anything behind for the next.
+        thread_local QStringDecoder decoder("Big5", QStringConverter::Flag::Stateless);
         text = decoder(bytes + '\n');
         if (text.endsWith(u'\n'))
             text.chop(1);
