@@ -1322,4 +1322,33 @@ Result DocumentSession::mergeLines()
     return saved.result;
 }
 
+std::optional<std::vector<SourceParty>>
+DocumentSession::sourceParties(const std::vector<std::pair<QString, QString>> &documents) const
+{
+    std::vector<SourceParty> parties;
+    QSet<QString> seen;
+    for (const auto &[stockType, stockNo] : documents) {
+        if (seen.contains(stockType + QChar(1) + stockNo))
+            continue;
+        seen.insert(stockType + QChar(1) + stockNo);
+        const DocKind *source = findDocKind(stockType);
+        const QString table = source ? source->headerTable : QStringLiteral("stock_m");
+        bool ok = false;
+        const std::vector<QVariantList> rows =
+            m_db->rows(QStringLiteral("select stock_ip, stock_invtype, stock_rate from ") + table
+                           + QStringLiteral(" where comp = ? and stock_type = ? and stock_no = ?"),
+                       {main_comp, stockType, stockNo}, &ok);
+        if (!ok)
+            return std::nullopt;
+        if (rows.empty())
+            continue;
+        const QString party = rows.front().value(0).toString();
+        const bool known =
+            std::any_of(parties.begin(), parties.end(), [&party](const SourceParty &p) { return p.party == party; });
+        if (!known)
+            parties.push_back({party, rows.front().value(1).toString(), rows.front().value(2)});
+    }
+    return parties;
+}
+
 } // namespace quelt

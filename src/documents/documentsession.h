@@ -37,6 +37,13 @@ struct Posted;
 
 namespace quelt {
 
+/// The party and tax of a document lines were taken from.
+struct SourceParty {
+    QString party;    // stock_ip
+    QString taxKind;  // stock_invtype
+    QVariant taxRate; // stock_rate, null when none
+};
+
 class DocumentSession {
 public:
     enum class Mode {
@@ -175,6 +182,11 @@ public:
     /// again for the merged lines in it. Only for a stored, unapproved
     /// document without pending changes; nothing to merge writes nothing.
     Result mergeLines();
+    /// The distinct parties (with the tax of the first document of each) of
+    /// the documents (kind word, number) lines were taken from, in their
+    /// order; nullopt when the reading failed.
+    std::optional<std::vector<SourceParty>>
+    sourceParties(const std::vector<std::pair<QString, QString>> &documents) const;
 
     // ------------------------------------------------------------ writers of many documents
 

@@ -81,7 +81,10 @@ bool TradeDocumentWindow::takeSourceParty(const QList<SourceLine> &chosen)
 {
     if (!header().fieldByName(QStringLiteral("stock_ip")).asString().isEmpty())
         return true;
-    const std::optional<std::vector<quelt::SourceParty>> parties = quelt::sourceParties(chosen);
+    std::vector<std::pair<QString, QString>> documents;
+    for (const SourceLine &line : chosen)
+        documents.emplace_back(line.stockType, line.stockNo);
+    const std::optional<std::vector<quelt::SourceParty>> parties = session().sourceParties(documents);
     if (!parties) {
         qui::showDataError(mainDb().lastError());
         return false;

@@ -1,14 +1,11 @@
 #include "documents/transferinpicker.h"
 
-#include <QSet>
-
 #include "common/globals.h"
 #include "common/dbread.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/messages.h"
 #include "shell/connections.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace quelt {
@@ -29,34 +26,6 @@ std::vector<double> allocateRemaining(const std::vector<RemainingInput> &lines, 
         remaining.push_back(line.quantity - share);
     }
     return remaining;
-}
-
-std::optional<std::vector<SourceParty>> sourceParties(const QList<SourceLine> &lines)
-{
-    std::vector<SourceParty> parties;
-    QSet<QString> documents;
-    for (const SourceLine &line : lines) {
-        if (documents.contains(line.stockType + QChar(1) + line.stockNo))
-            continue;
-        documents.insert(line.stockType + QChar(1) + line.stockNo);
-        const QString table = SourceLinePicker::isManufacturingKind(line.stockType) ? QStringLiteral("indus_m")
-                                                                                    : QStringLiteral("stock_m");
-        bool ok = false;
-        const std::vector<QVariantList> rows = Connections::instance()->main.rows(
-            QStringLiteral("select stock_ip, stock_invtype, stock_rate from ") + table
-                + QStringLiteral(" where comp = ? and stock_type = ? and stock_no = ?"),
-            {main_comp, line.stockType, line.stockNo}, &ok);
-        if (!ok)
-            return std::nullopt;
-        if (rows.empty())
-            continue;
-        const QString party = rows.front().value(0).toString();
-        const bool known =
-            std::any_of(parties.begin(), parties.end(), [&party](const SourceParty &p) { return p.party == party; });
-        if (!known)
-            parties.push_back({party, rows.front().value(1).toString(), rows.front().value(2)});
-    }
-    return parties;
 }
 
 } // namespace quelt

@@ -18,9 +18,6 @@
 
 #include <QMap>
 
-#include <optional>
-#include <vector>
-
 #include "documents/sourcelinepicker.h"
 
 namespace quelt {
@@ -38,17 +35,6 @@ std::vector<double> allocateRemaining(const std::vector<RemainingInput> &lines, 
 
 /// The key allocateRemaining() groups by.
 QString remainingKey(const QString &stockNo, const QString &itemNo, const QString &colour, const QString &size);
-
-/// The party and tax of a document lines were taken from.
-struct SourceParty {
-    QString party;    // stock_ip
-    QString taxKind;  // stock_invtype
-    QVariant taxRate; // stock_rate, null when none
-};
-
-/// The distinct parties (with the tax of the first document of each) of the
-/// documents `lines` cite, in their order; nullopt when the reading failed.
-std::optional<std::vector<SourceParty>> sourceParties(const QList<SourceLine> &lines);
 
 } // namespace quelt
 

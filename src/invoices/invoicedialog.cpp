@@ -286,27 +286,10 @@ void InvoiceDialog::prepareInvoice()
     set("stock_no", m_number);
     set("inv_add", either("stock_add1", "stock_add"));
     set("inv_tel", documentText("stock_tel1"));
-    set("stock_item", goodsNames());
+    set("stock_item", quelt::invoiceGoodsNames(mainDb(), main_comp, m_kind, m_number));
     set("stock_num", 1.0);
     set("stock_p", quelt::roundFmt(WholeNumber, documentNumber("stock_sum")));
     m_preparing = false;
-}
-
-// Every product of the document is named on its invoice, each once, in the
-// order of the product numbers.
-QString InvoiceDialog::goodsNames() const
-{
-    const std::vector<QVariantList> rows =
-        mainDb().rows(QStringLiteral("select item_name from stock_item where stock_type = ? and comp = ? "
-                                     "and stock_no = ? order by item_no, stock_sn"),
-                      {m_kind, main_comp, m_number});
-    QStringList names;
-    for (const QVariantList &row : rows) {
-        const QString name = row.value(0).toString().trimmed();
-        if (!name.isEmpty() && !names.contains(name))
-            names << name;
-    }
-    return names.join(QStringLiteral("、"));
 }
 
 void InvoiceDialog::setEditableNumber(bool editable)

@@ -77,8 +77,6 @@ private:
     void load();
     void prepareInvoice();
     void prepareFields();
-    /// The names of the document's products, each once ("、" between).
-    QString goodsNames() const;
     /// Year and month of the moment from a "yyyy/mm/dd" date.
     void takePeriodFrom(const QString &date);
     /// The next unused number of `kind` in the period of the moment.

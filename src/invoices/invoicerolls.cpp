@@ -229,4 +229,19 @@ std::array<QString, 8> invoiceAmountDigits(double total)
     return result;
 }
 
+QString invoiceGoodsNames(qdb::Connection &conn, const QString &comp, const QString &docKind, const QString &docNumber)
+{
+    const std::vector<QVariantList> rows =
+        conn.rows(QStringLiteral("select item_name from stock_item where stock_type = ? and comp = ? "
+                                 "and stock_no = ? order by item_no, stock_sn"),
+                  {docKind, comp, docNumber});
+    QStringList names;
+    for (const QVariantList &row : rows) {
+        const QString name = row.value(0).toString().trimmed();
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names.join(QStringLiteral("、"));
+}
+
 } // namespace quelt

@@ -94,6 +94,10 @@ bool releaseOtherInvoiceNumbers(qdb::Connection &conn, const QString &comp, cons
 bool releaseInvoiceNumber(qdb::Connection &conn, const QString &comp, const QString &invoiceKind, const QString &number,
                           const QString &docNumber);
 
+/// The goods an invoice names for a document: every product of its lines
+/// once, in the order of the product numbers, joined by "、".
+QString invoiceGoodsNames(qdb::Connection &conn, const QString &comp, const QString &docKind, const QString &docNumber);
+
 /// The capital numerals ("零" .. "玖") of the eight lowest digits of a
 /// total rounded to a whole number, the units first; positions above its
 /// highest digit are empty. A negative total is taken by its size.
