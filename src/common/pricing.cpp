@@ -149,10 +149,16 @@ Notice unknownProductNotice()
 
 Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &comp, const QString &itemNo)
 {
+    // The colour and size counts ride on the product's own statement: one
+    // round trip a typed product on a server.
     const auto rows = readRows(connection,
-                               QStringLiteral("select item_no, item_name, item_ps, item_p0, item_p1, item_p2, item_p3, "
-                                              "item_p4, item_cost, item_pt, item_pts from item "
-                                              "where comp = ? and item_no = ?"),
+                               QStringLiteral("select i.item_no, i.item_name, i.item_ps, i.item_p0, i.item_p1, "
+                                              "i.item_p2, i.item_p3, i.item_p4, i.item_cost, i.item_pt, i.item_pts, "
+                                              "(select count(*) from item_type1 c where c.comp = i.comp "
+                                              "and c.item_no = i.item_no), "
+                                              "(select count(*) from item_type2 s where s.comp = i.comp "
+                                              "and s.item_no = i.item_no) "
+                                              "from item i where i.comp = ? and i.item_no = ?"),
                                {comp, itemNo}, QStringLiteral("資料讀取失敗!"));
     if (!rows)
         return rows.result();
@@ -173,14 +179,8 @@ Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &
     p.item_cost = storedNumber(r.value(8));
     p.item_pt = storedNumber(r.value(9));
     p.promotion = r.value(10).toString() == QLatin1String("Y");
-    p.colours =
-        connection
-            .scalar(QStringLiteral("select count(*) from item_type1 where comp = ? and item_no = ?"), {comp, itemNo})
-            .toInt();
-    p.sizes =
-        connection
-            .scalar(QStringLiteral("select count(*) from item_type2 where comp = ? and item_no = ?"), {comp, itemNo})
-            .toInt();
+    p.colours = r.value(11).toInt();
+    p.sizes = r.value(12).toInt();
     return out;
 }
 
