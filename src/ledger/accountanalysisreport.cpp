@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 
 #include "common/globals.h"
@@ -26,7 +27,8 @@ const AnalysisKind Kinds[] = {
 const QString Bars = QStringLiteral("柱狀圖");
 const QString Line = QStringLiteral("折線圖");
 
-ReportResult runAnalysis(const AnalysisKind &kind, qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
+ReportResult runAnalysis(const AnalysisKind &kind, qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown,
+                         bool &oldRowsRemoved)
 {
     QString sql = QStringLiteral("select finp_acc, finp_accN, sum(finp_dec), sum(finp_cre) from finpos "
                                  "where comp = ? and finp_acct1 in (%1)")
@@ -56,10 +58,14 @@ ReportResult runAnalysis(const AnalysisKind &kind, qdb::Connection &db, const Re
             {scratchText(r.value(0)), scratchText(r.value(1)), postedNumberText(amount), postedNumberText(amount)});
     }
 
-    // The rows live in the window only; the key's old scratch rows go.
-    ScratchRows scratch(db, QStringLiteral("report1"), kind.word);
-    if (!scratch.clear())
-        return ReportResult::failed(db.lastError());
+    // The rows live in the window only; the key's old scratch rows go. No
+    // run writes any, so once gone they stay gone: later runs skip the
+    // delete and its round trip to a server.
+    if (!oldRowsRemoved) {
+        if (!ScratchRows(db, QStringLiteral("report1"), kind.word).clear())
+            return ReportResult::failed(db.lastError());
+        oldRowsRemoved = true;
+    }
     std::stable_sort(rows.begin(), rows.end(), [](const QStringList &a, const QStringList &b) {
         return std::tie(a[0], a[1]) < std::tie(b[0], b[1]);
     });
@@ -116,8 +122,10 @@ ReportDefinition accountAnalysisDefinition(const AnalysisKind &kind)
     d.textColumns = QStringLiteral("B:C");
     d.printNeedsRows = true;
     d.titleColor = kSkyBlueTitle;
-    d.run = [kind](qdb::Connection &db, const ReportInput &in, qdb::Dataset &rows) {
-        return runAnalysis(kind, db, in, rows);
+    // Shared by the copies of the definition a window keeps.
+    auto oldRowsRemoved = std::make_shared<bool>(false);
+    d.run = [kind, oldRowsRemoved](qdb::Connection &db, const ReportInput &in, qdb::Dataset &rows) {
+        return runAnalysis(kind, db, in, rows, *oldRowsRemoved);
     };
     return d;
 }

@@ -30,7 +30,8 @@ struct AnalysisKind {
 /// from `finpos`, empty: every one), "chart" ("柱狀圖" or "折線圖") and
 /// "pgrapic" (print the chart). One row per account and name of the classes:
 /// P01 account, P02 name, P03 the amount as text, F01 the amount, held in
-/// the window only (this login's `report1` rows of the kind's word go). Totals "tol_acc", the sum
+/// the window only (this login's `report1` rows of the kind's word go on the
+/// definition's first run; no run writes any). Totals "tol_acc", the sum
 /// of the amounts in double precision; the layout reads "tol_acc" as 1 when
 /// it is 0, "title" (the word), "chtyp" ("s0" bars, "s1" a line).
 ReportDefinition accountAnalysisDefinition(const AnalysisKind &kind);

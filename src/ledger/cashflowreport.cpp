@@ -6,7 +6,6 @@
 #include "common/numfmt.h"
 #include "ledger/accountanalysisreport.h"
 #include "ledger/cashflowsettingsdialog.h"
-#include "ledger/incomestatementreport.h"
 #include "ledger/monthlyposting.h"
 #include "master/namedbutton.h"
 #include "platform/db/connection.h"
@@ -86,18 +85,28 @@ Expected<std::vector<QStringList>> computeCashFlow(qdb::Connection &db, const Re
         movements[r.value(0).toString()] = r.value(1).toDouble() - r.value(2).toDouble();
     if (!ok)
         return Result::refused(db.lastError());
+    // The set accounts' sides and the result account's name in one statement.
     std::map<QString, QString> sides;
-    for (const QVariantList &r : db.rows(QStringLiteral("select acct_4, acct_side from acct where comp = ? and acct_4 "
-                                                        "in (select cflow_acct from cflow where comp = ?)"),
-                                         {main_comp, main_comp}, &ok))
-        sides[r.value(0).toString()] = r.value(1).toString();
+    QString resultName;
+    bool resultNamed = false;
+    for (const QVariantList &r :
+         db.rows(QStringLiteral("select acct_4, acct_side, acct_CN from acct where comp = ? and (acct_4 = ? "
+                                "or acct_4 in (select cflow_acct from cflow where comp = ?))"),
+                 {main_comp, ResultAccount, main_comp}, &ok)) {
+        const QString account = r.value(0).toString();
+        sides[account] = r.value(1).toString();
+        if (account == ResultAccount && !resultNamed) {
+            resultName = r.value(2).toString();
+            resultNamed = true;
+        }
+    }
     if (!ok)
         return Result::refused(db.lastError());
 
     std::vector<std::pair<int, StatementRow>> rows{
         {1,
-         {kCashFlowGroups.front(), ResultAccount, currentResultName(db, main_comp, QStringLiteral("本期損益")),
-          QString(), *result}}};
+         {kCashFlowGroups.front(), ResultAccount, resultNamed ? resultName : QStringLiteral("本期損益"), QString(),
+          *result}}};
     for (const QVariantList &s : settings) {
         StatementRow row{s.value(1).toString(), s.value(2).toString(), s.value(3).toString(), s.value(4).toString()};
         const int sign = s.value(5).isNull() ? (row.sign == kAddition ? 1 : -1) : s.value(5).toInt();
