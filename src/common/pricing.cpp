@@ -147,27 +147,20 @@ Notice unknownProductNotice()
     return Notice::refusal(QStringLiteral("產品編號錯誤!"));
 }
 
-Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &comp, const QString &itemNo)
+namespace {
+
+// The product's columns as ProductRow reads them, then its colour and size
+// counts, which ride on the product's own statement.
+const QString kProductColumns =
+    QStringLiteral("i.item_no, i.item_name, i.item_ps, i.item_p0, i.item_p1, i.item_p2, i.item_p3, i.item_p4, "
+                   "i.item_cost, i.item_pt, i.item_pts, "
+                   "(select count(*) from item_type1 c where c.comp = i.comp and c.item_no = i.item_no), "
+                   "(select count(*) from item_type2 s where s.comp = i.comp and s.item_no = i.item_no)");
+constexpr int kProductColumnCount = 13;
+
+ProductRow productFrom(const QVariantList &r)
 {
-    // The colour and size counts ride on the product's own statement: one
-    // round trip a typed product on a server.
-    const auto rows = readRows(connection,
-                               QStringLiteral("select i.item_no, i.item_name, i.item_ps, i.item_p0, i.item_p1, "
-                                              "i.item_p2, i.item_p3, i.item_p4, i.item_cost, i.item_pt, i.item_pts, "
-                                              "(select count(*) from item_type1 c where c.comp = i.comp "
-                                              "and c.item_no = i.item_no), "
-                                              "(select count(*) from item_type2 s where s.comp = i.comp "
-                                              "and s.item_no = i.item_no) "
-                                              "from item i where i.comp = ? and i.item_no = ?"),
-                               {comp, itemNo}, QStringLiteral("資料讀取失敗!"));
-    if (!rows)
-        return rows.result();
-    ProductLookup out;
-    if (rows->empty())
-        return out;
-    const QVariantList &r = rows->front();
-    out.found = true;
-    ProductRow &p = out.row;
+    ProductRow p;
     p.item_no = emptyText(r.value(0).toString());
     p.item_name = emptyText(r.value(1).toString());
     p.item_ps = emptyText(r.value(2).toString());
@@ -181,39 +174,115 @@ Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &
     p.promotion = r.value(10).toString() == QLatin1String("Y");
     p.colours = r.value(11).toInt();
     p.sizes = r.value(12).toInt();
+    return p;
+}
+
+// The lines of the kind's own table; its name comes from the kind table.
+QString lineTableOf(const QString &kind)
+{
+    const DocKind *known = findDocKind(kind);
+    return known ? known->lineTable : QStringLiteral("stock_item");
+}
+
+// The latest line's price and rate. A line without a usable rate cannot be
+// converted; the master prices apply instead of a price off by the whole
+// rate.
+std::optional<HistoryPrice> historyFrom(const QVariant &price, const QVariant &rate)
+{
+    bool ok = false;
+    const double r = typedNumber(rate.toString(), &ok);
+    if (!ok || r <= 0)
+        return std::nullopt;
+    return HistoryPrice{storedNumber(price), r};
+}
+
+BinInfo binFrom(const QVariant &area, const QVariant &safety)
+{
+    BinInfo out;
+    out.area = emptyText(area.toString());
+    out.safety = safety.isNull() ? QStringLiteral("") : QString::number(storedNumber(safety), 'g', 15);
     return out;
 }
 
-namespace {
-
 // The last line of the kind and product, of the party when one is given.
+QString lastLineCondition(const std::optional<QString> &party)
+{
+    return QStringLiteral("comp = ? and stock_type = ? ") + (party ? QStringLiteral("and stock_ip = ? ") : QString())
+           + QStringLiteral("and item_no = ? order by stock_no desc, stock_sn limit 1");
+}
+
 std::optional<HistoryPrice> lastLinePrice(qdb::Connection &connection, const QString &comp, const QString &kind,
                                           const std::optional<QString> &party, const QString &itemNo)
 {
-    // The lines of the kind's own table; its name comes from the kind table.
-    const DocKind *known = findDocKind(kind);
-    const QString table = known ? known->lineTable : QStringLiteral("stock_item");
     QVariantList params{comp, kind};
     if (party)
         params << *party;
     params << itemNo;
-    const auto rows = connection.rows(QStringLiteral("select item_p, item_cash1 from ") + table
-                                          + QStringLiteral(" where comp = ? and stock_type = ? ")
-                                          + (party ? QStringLiteral("and stock_ip = ? ") : QString())
-                                          + QStringLiteral("and item_no = ? order by stock_no desc, stock_sn limit 1"),
+    const auto rows = connection.rows(QStringLiteral("select item_p, item_cash1 from ") + lineTableOf(kind)
+                                          + QStringLiteral(" where ") + lastLineCondition(party),
                                       params);
     if (rows.empty())
         return std::nullopt;
-    // A line without a usable rate cannot be converted; the master prices
-    // apply instead of a price off by the whole rate.
-    bool ok = false;
-    const double rate = typedNumber(rows.front().value(1).toString(), &ok);
-    if (!ok || rate <= 0)
-        return std::nullopt;
-    return HistoryPrice{storedNumber(rows.front().value(0)), rate};
+    return historyFrom(rows.front().value(0), rows.front().value(1));
 }
 
+const QString kBinCondition = QStringLiteral("comp = ? and item_no = ? and store_no = ? order by sn, qrowid");
+
 } // namespace
+
+Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &comp, const QString &itemNo)
+{
+    const auto rows =
+        readRows(connection, QStringLiteral("select ") + kProductColumns + QStringLiteral(" from item i where i.comp = ? and i.item_no = ?"),
+                 {comp, itemNo}, QStringLiteral("資料讀取失敗!"));
+    if (!rows)
+        return rows.result();
+    ProductLookup out;
+    if (rows->empty())
+        return out;
+    out.found = true;
+    out.row = productFrom(rows->front());
+    return out;
+}
+
+Expected<LineProduct> readLineProduct(qdb::Connection &connection, const QString &comp, const QString &itemNo,
+                                      const LineProductQuery &query)
+{
+    // The latest line and the first bin row by the conditions that
+    // readHistoryPrice and readBin use, each value a subquery on its index.
+    const auto onProduct = [](QString condition) {
+        return condition.replace(QStringLiteral("item_no = ?"), QStringLiteral("item_no = i.item_no"));
+    };
+    const QString line = QStringLiteral(" from ") + lineTableOf(query.kind) + QStringLiteral(" where ")
+                         + onProduct(lastLineCondition(query.party)) + u')';
+    QString sql = QStringLiteral("select ") + kProductColumns + QStringLiteral(", (select item_p") + line
+                  + QStringLiteral(", (select item_cash1") + line;
+    QVariantList lineValues{comp, query.kind};
+    if (query.party)
+        lineValues << *query.party;
+    QVariantList values = lineValues + lineValues;
+    if (query.store) {
+        const QString bin =
+            QStringLiteral(" from item_store where ") + onProduct(kBinCondition) + QStringLiteral(" limit 1)");
+        sql += QStringLiteral(", (select area") + bin + QStringLiteral(", (select item_stock") + bin;
+        values << comp << *query.store << comp << *query.store;
+    }
+    values << comp << itemNo;
+    const auto rows = readRows(connection, sql + QStringLiteral(" from item i where i.comp = ? and i.item_no = ?"),
+                               values, QStringLiteral("資料讀取失敗!"));
+    if (!rows)
+        return rows.result();
+    LineProduct out;
+    if (rows->empty())
+        return out;
+    const QVariantList &r = rows->front();
+    out.product.found = true;
+    out.product.row = productFrom(r);
+    out.history = historyFrom(r.value(kProductColumnCount), r.value(kProductColumnCount + 1));
+    if (query.store)
+        out.bin = binFrom(r.value(kProductColumnCount + 2), r.value(kProductColumnCount + 3));
+    return out;
+}
 
 std::optional<HistoryPrice> readHistoryPrice(qdb::Connection &connection, const QString &comp, const QString &kind,
                                              const QString &party, const QString &itemNo)
@@ -229,17 +298,11 @@ std::optional<HistoryPrice> readKindHistoryPrice(qdb::Connection &connection, co
 
 BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString &itemNo, const QString &store)
 {
-    BinInfo out;
-    const auto rows =
-        connection.rows(QStringLiteral("select area, item_stock from item_store "
-                                       "where comp = ? and item_no = ? and store_no = ? order by sn, qrowid"),
-                        {comp, itemNo, store});
+    const auto rows = connection.rows(
+        QStringLiteral("select area, item_stock from item_store where ") + kBinCondition, {comp, itemNo, store});
     if (rows.empty())
-        return out;
-    out.area = emptyText(rows.front().value(0).toString());
-    const QVariant safety = rows.front().value(1);
-    out.safety = safety.isNull() ? QStringLiteral("") : QString::number(storedNumber(safety), 'g', 15);
-    return out;
+        return {};
+    return binFrom(rows.front().value(0), rows.front().value(1));
 }
 
 double stockOnHand(qdb::Connection &connection, const QString &comp, const QString &itemNo, const QString &store,

@@ -125,6 +125,24 @@ struct BinInfo {
 };
 BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString &itemNo, const QString &store);
 
+/// What a product typed on a line reads besides itself: the history of
+/// `kind` (of `party` when given, as readHistoryPrice, else as
+/// readKindHistoryPrice) and, when `store` is given, its bin there.
+struct LineProductQuery {
+    QString kind;
+    std::optional<QString> party;
+    std::optional<QString> store;
+};
+struct LineProduct {
+    ProductLookup product;
+    std::optional<HistoryPrice> history;
+    BinInfo bin; ///< empty unless a store was asked for
+};
+/// readProduct(), the history price and the bin in one statement: one round
+/// trip a typed product on a server.
+Expected<LineProduct> readLineProduct(qdb::Connection &connection, const QString &comp, const QString &itemNo,
+                                      const LineProductQuery &query);
+
 /// Stock on hand from the running balance (common/stockbalance.h): the sum
 /// of `stock_num` of the product in the warehouse
 /// (all warehouses when `store` is null). When `excludeKind`/`excludeNo`

@@ -33,6 +33,25 @@
 
 #include <utility>
 
+namespace {
+
+// Whether a typed number's read found its product; a failed read or a
+// number of no product is told.
+bool typedProductFound(const quelt::Result &read, bool found)
+{
+    if (!read) {
+        qui::showDataError(read.message());
+        return false;
+    }
+    if (!found) {
+        quelt::editor::showNotice(quelt::unknownProductNotice());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 DocumentEditorWindow::DocumentEditorWindow(QWidget *owner, const QString &formName, const quelt::DocKind &kind)
     : RecordWindow(owner), m_session(mainDb(), kind), m_currencies(&mainDb()), m_users(&mainDb()),
       m_paymentMethods(&mainDb()), m_components(&mainDb())
@@ -640,18 +659,23 @@ void DocumentEditorWindow::searchDocuments()
 
 std::optional<quelt::LineValues>
 DocumentEditorWindow::enterProductOnLine(const QString &itemNo, const quelt::LineRules &rules,
-                                         const quelt::PriceRule &rule, const QString &level, quelt::ProductRow *product)
+                                         const quelt::PriceRule &rule, const QString &level, quelt::ProductRow *product,
+                                         quelt::BinInfo *bin)
 {
-    const std::optional<quelt::ProductRow> found = readTypedProduct(itemNo);
-    if (!found)
-        return std::nullopt;
-    *product = *found;
     const QString party = header().fieldByName(QStringLiteral("stock_ip")).asString();
-    const std::optional<quelt::HistoryPrice> history =
-        kind().partyHistory ? quelt::readHistoryPrice(mainDb(), main_comp, kind().word, party, product->item_no)
-                            : quelt::readKindHistoryPrice(mainDb(), main_comp, kind().word, product->item_no);
+    quelt::LineProductQuery query{kind().word, std::nullopt, std::nullopt};
+    if (kind().partyHistory)
+        query.party = party;
+    if (bin)
+        query.store = header().fieldByName(QStringLiteral("stock_store")).asString();
+    const quelt::Expected<quelt::LineProduct> found = quelt::readLineProduct(mainDb(), main_comp, itemNo, query);
+    if (!typedProductFound(found.result(), found && found->product.found))
+        return std::nullopt;
+    *product = found->product.row;
+    if (bin)
+        *bin = found->bin;
     const quelt::PriceProposal proposal =
-        quelt::proposePrice(*product, history, rule, m_session.rate(), party, level, main_price_fmt);
+        quelt::proposePrice(*product, found->history, rule, m_session.rate(), party, level, main_price_fmt);
     quelt::LineValues line = quelt::readLine(lines());
     line.item_no = product->item_no;
     quelt::applyProduct(line, rules, rule, *product, proposal);
@@ -713,14 +737,8 @@ void DocumentEditorWindow::stepColumnsOnEnter(qui::DBGrid *grid, qdb::Dataset &r
 std::optional<quelt::ProductRow> DocumentEditorWindow::readTypedProduct(const QString &itemNo)
 {
     const quelt::Expected<quelt::ProductLookup> found = quelt::readProduct(mainDb(), main_comp, itemNo);
-    if (!found) {
-        qui::showDataError(found.message());
+    if (!typedProductFound(found.result(), found && found->found))
         return std::nullopt;
-    }
-    if (!found->found) {
-        quelt::editor::showNotice(quelt::unknownProductNotice());
-        return std::nullopt;
-    }
     return found->row;
 }
 

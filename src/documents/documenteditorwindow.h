@@ -253,10 +253,11 @@ protected:
     /// The current line with the product of `itemNo` entered: priced by
     /// `rule` (the party's history of this kind first, at the document's
     /// rate, `level` the party's price level) through the line `rules`.
-    /// None, told, for a number of no product; `product` receives its row.
+    /// None, told, for a number of no product; `product` receives its row
+    /// and, when given, `bin` its bin in the header's warehouse, read with it.
     std::optional<quelt::LineValues> enterProductOnLine(const QString &itemNo, const quelt::LineRules &rules,
                                                         const quelt::PriceRule &rule, const QString &level,
-                                                        quelt::ProductRow *product);
+                                                        quelt::ProductRow *product, quelt::BinInfo *bin = nullptr);
     /// Header rules of the trading kinds: a typed tax rate ("稅率", empty
     /// leaves it empty) or additions ("加扣款", through the amount pattern)
     /// recompute the totals; a chosen currency types its rate into

@@ -389,13 +389,12 @@ bool TradeDocumentWindow::enterProduct(const QString &typed)
 {
     const quelt::BarcodeParts parts = quelt::splitBarcode(typed, main_item_barcode, main_spec_barcode);
     quelt::ProductRow product;
+    quelt::BinInfo bin;
     std::optional<quelt::LineValues> entered =
-        enterProductOnLine(parts.item_no, m_rules, m_priceRule, m_customerLevel, &product);
+        enterProductOnLine(parts.item_no, m_rules, m_priceRule, m_customerLevel, &product, &bin);
     if (!entered)
         return false;
     quelt::LineValues &line = *entered;
-    const quelt::BinInfo bin = quelt::readBin(mainDb(), main_comp, product.item_no,
-                                              header().fieldByName(QStringLiteral("stock_store")).asString());
     line.stock_area = bin.area;
     m_safetyStock = bin.safety;
     if (parts.hasSpec) {

@@ -408,14 +408,15 @@ bool ConsignmentWindow::enterProduct(const QString &typed)
     if (!usableRate())
         return false;
     quelt::ProductRow product;
+    quelt::BinInfo bin;
     std::optional<quelt::LineValues> entered =
-        enterProductOnLine(typed.trimmed(), session().lineRules(), m_priceRule, m_partyLevel, &product);
+        enterProductOnLine(typed.trimmed(), session().lineRules(), m_priceRule, m_partyLevel, &product, &bin);
     if (!entered)
         return false;
     quelt::LineValues &line = *entered;
     line.item_q2 = 0;
     quelt::amountRule(line, session().lineRules());
-    line.stock_area = quelt::readBin(mainDb(), main_comp, product.item_no, headerText("stock_store")).area;
+    line.stock_area = bin.area;
     if (!quelt::writeLine(lines(), line))
         return false;
     if (m_askColourSize)

@@ -121,6 +121,63 @@ TEST_P(LineLookups, HistoryIsThePartysLatestLineOfTheKind)
     EXPECT_FALSE(readHistoryPrice(*conn, comp, sale, QStringLiteral("C001"), QStringLiteral("A001")));
 }
 
+// A typed product's one statement reads what the separate look-ups read,
+// for each party, kind and warehouse asked.
+TEST_P(LineLookups, LineProductReadsWhatTheSeparateLookupsRead)
+{
+    exec(QStringLiteral("insert into item_store (comp, item_no, store_no, area, item_stock) "
+                        "values (?, 'A001', 'S1', 'A-01', 4)"),
+         {comp});
+    exec(QStringLiteral("insert into item_store (comp, item_no, store_no, area) values (?, 'A001', 'S3', 'C-03')"),
+         {comp});
+    const QString sale = QStringLiteral("銷貨");
+    line(sale, QStringLiteral("R950310001"), QStringLiteral("C001"), QStringLiteral("A001"), 90, QStringLiteral("1"),
+         QStringLiteral("S1"), -1);
+    line(sale, QStringLiteral("R950311002"), QStringLiteral("C001"), QStringLiteral("A001"), 3.5, QStringLiteral("30"),
+         QStringLiteral("S1"), -1);
+    line(sale, QStringLiteral("R950312001"), QStringLiteral("C002"), QStringLiteral("A001"), 5, QString(),
+         QStringLiteral("S1"), -1);
+    line(sale, QStringLiteral("R950314001"), QStringLiteral("C001"), QStringLiteral("A001"), 10, QStringLiteral("1"),
+         QStringLiteral("S1"), -1, QStringLiteral("別家公司"));
+
+    struct Case {
+        const char *name;
+        const char *item;
+        std::optional<QString> party, store;
+    };
+    const Case cases[] = {
+        {"party with history, bin with safety", "A001", QStringLiteral("C001"), QStringLiteral("S1")},
+        {"party whose line has no rate", "A001", QStringLiteral("C002"), QStringLiteral("S1")},
+        {"party without history, no bin", "A001", QStringLiteral("C003"), QStringLiteral("S2")},
+        {"bin without safety", "A001", QStringLiteral("C001"), QStringLiteral("S3")},
+        {"the kind's history, no store asked", "A001", std::nullopt, std::nullopt},
+        {"no such product", "B999", QStringLiteral("C001"), QStringLiteral("S1")},
+    };
+    const auto sameHistory = [](const std::optional<HistoryPrice> &a, const std::optional<HistoryPrice> &b) {
+        return a.has_value() == b.has_value() && (!a || (a->item_p == b->item_p && a->rate == b->rate));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString item = QLatin1String(c.item);
+        const auto read = readLineProduct(*conn, comp, item, LineProductQuery{sale, c.party, c.store});
+        ASSERT_TRUE(read) << read.message().toStdString();
+        const auto product = readProduct(*conn, comp, item);
+        ASSERT_TRUE(product);
+        EXPECT_EQ(read->product.found, product->found);
+        if (!product->found)
+            continue;
+        EXPECT_EQ(read->product.row.item_name, product->row.item_name);
+        EXPECT_EQ(read->product.row.item_p3, product->row.item_p3);
+        EXPECT_EQ(read->product.row.colours, product->row.colours);
+        EXPECT_EQ(read->product.row.sizes, product->row.sizes);
+        EXPECT_TRUE(sameHistory(read->history, c.party ? readHistoryPrice(*conn, comp, sale, *c.party, item)
+                                                       : readKindHistoryPrice(*conn, comp, sale, item)));
+        const BinInfo bin = c.store ? readBin(*conn, comp, item, *c.store) : BinInfo{};
+        EXPECT_EQ(read->bin.area, bin.area);
+        EXPECT_EQ(read->bin.safety, bin.safety);
+    }
+}
+
 TEST_P(LineLookups, BinSafetyAndStockOnHand)
 {
     exec(QStringLiteral("insert into item_store (comp, item_no, store_no, area, item_stock) "
