@@ -232,9 +232,10 @@ const QString kBinCondition = QStringLiteral("comp = ? and item_no = ? and store
 
 Expected<ProductLookup> readProduct(qdb::Connection &connection, const QString &comp, const QString &itemNo)
 {
-    const auto rows =
-        readRows(connection, QStringLiteral("select ") + kProductColumns + QStringLiteral(" from item i where i.comp = ? and i.item_no = ?"),
-                 {comp, itemNo}, QStringLiteral("資料讀取失敗!"));
+    const auto rows = readRows(connection,
+                               QStringLiteral("select ") + kProductColumns
+                                   + QStringLiteral(" from item i where i.comp = ? and i.item_no = ?"),
+                               {comp, itemNo}, QStringLiteral("資料讀取失敗!"));
     if (!rows)
         return rows.result();
     ProductLookup out;
@@ -298,8 +299,8 @@ std::optional<HistoryPrice> readKindHistoryPrice(qdb::Connection &connection, co
 
 BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString &itemNo, const QString &store)
 {
-    const auto rows = connection.rows(
-        QStringLiteral("select area, item_stock from item_store where ") + kBinCondition, {comp, itemNo, store});
+    const auto rows = connection.rows(QStringLiteral("select area, item_stock from item_store where ") + kBinCondition,
+                                      {comp, itemNo, store});
     if (rows.empty())
         return {};
     return binFrom(rows.front().value(0), rows.front().value(1));
