@@ -7,6 +7,7 @@
 
 #include "common/globals.h"
 #include "documentfixture.h"
+#include "master/warehousebox.h"
 #include "shell/recordtoolbar.h"
 #include "shell/windowregistry.h"
 #include "support/typing.h"
@@ -106,6 +107,50 @@ TEST_P(EditorTest, SaleWithCustomerPickedLinesAndTotalsIsSavedAndStockFalls)
     w->toolbar()->addButton()->click();
     EXPECT_EQ(h.fieldByName("stock_no").asString(), QStringLiteral("R1130517002"));
     EXPECT_TRUE(w->lines().isEmpty());
+}
+
+// A product entered on a line takes the customer's last price and its bin
+// and safety stock in the warehouse chosen at that moment (all read with the
+// product in one statement).
+TEST_P(EditorTest, AnEnteredProductTakesTheLastPriceAndTheChosenWarehousesBin)
+{
+    main_price_order = QStringLiteral("1"); // the party's last price first
+    main_below_stock = QStringLiteral("N"); // warn below the safety stock
+    const QString shop = QStringLiteral("門市");
+    qtest::Warehouse(shop).store(db(), kComp);
+    exec(QStringLiteral("insert into item_store (comp, item_no, store_no, area, item_stock) "
+                        "values (?, 'A001', ?, 'A-1', 5), (?, 'A001', ?, 'B-2', null)"),
+         {kComp, kStore, kComp, shop});
+    storeDocument(QStringLiteral("進貨"), QStringLiteral("R1130501001"), QStringLiteral("2024/05/01"),
+                  QStringLiteral("A001"), 20, 10, 1);
+    qtest::Document(QStringLiteral("銷貨"), QStringLiteral("R1130502001"))
+        .date(QStringLiteral("2024/05/02"))
+        .party(QStringLiteral("C001"))
+        .warehouse(kStore)
+        .line(qtest::Line(QStringLiteral("A001"), 1, 77).set(QStringLiteral("item_cash1"), QStringLiteral("1")))
+        .store(db(), kComp);
+
+    auto w = openEditor(QStringLiteral("銷貨"));
+    w->toolbar()->addButton()->click();
+    pickParty(*w, 1); // C001
+    qdb::Dataset &l = w->lines();
+    ASSERT_TRUE(qtest::typeProduct(l, QStringLiteral("A001")));
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), 77);
+    EXPECT_EQ(l.fieldByName("stock_area").asString(), QStringLiteral("A-1"));
+    // 19 on hand after the sale of 1: 16 more leave 3, below the safety stock of 5.
+    script->clear();
+    EXPECT_TRUE(typeLine(*w, "item_q", QStringLiteral("16")));
+    EXPECT_EQ(script->lastText(), QStringLiteral("產品庫存不足或低於安全存量!"));
+
+    WarehouseBox *warehouses = w->warehouseBox();
+    const int at = warehouses->findText(shop);
+    ASSERT_GE(at, 0);
+    warehouses->setCurrentIndex(at);
+    Q_EMIT warehouses->activated(at);
+    ASSERT_EQ(w->header().fieldByName("stock_store").asString(), shop);
+    ASSERT_TRUE(qtest::typeProduct(l, QStringLiteral("A001")));
+    EXPECT_EQ(l.fieldByName("stock_area").asString(), QStringLiteral("B-2"));
+    EXPECT_DOUBLE_EQ(l.fieldByName("item_p").asDouble(), 77);
 }
 
 TEST_P(EditorTest, NumberFollowsTheDate)
