@@ -5,22 +5,24 @@ Runs under Debian's `/usr/bin/python3` with `tryton-server` and the modules
 sale, purchase and account_invoice_stock installed. Not part of the build or
 the tests.
 
-  bench_tryton.py base   --engine sqlite|postgresql --dir D [--pg URI]
+  bench_tryton.py base --engine sqlite|postgresql --dir D/<engine> [--pg URI]
       a database "base" with the modules, a company, a fiscal year, the
       minimal chart of accounts, a warehouse, a customer, 1,000 products
       with stock, and 200 sales of 5 lines posted through the API;
-  bench_tryton.py seed   ... --history N
-      a copy "hN" of the base whose sale lines, stock moves, invoices and
-      account move lines are multiplied in SQL to N sale lines;
-  bench_tryton.py post   ... --history N --rounds R
-      times R postings of a 5-line sale on "hN" and prints one JSON line
-      (median and every round, milliseconds, also per line);
+  bench_tryton.py seed ... --history N [N ...]
+      for each N a copy "hN" of the base whose sales, sale lines, shipments,
+      stock moves, invoices and account moves are multiplied in SQL to N
+      sale lines, dated from 1 January to the base's day;
+  bench_tryton.py post ... --history N [N ...] --rounds R
+      times R postings of a 5-line sale on each "hN" (after 2 untimed) and
+      prints a JSON line each (median, every round and the median of each
+      step, milliseconds);
   bench_tryton.py compare --dir D --pg URI --quelt BENCH_DOCUMENTS
-      --server QUELT_BENCH_PG [--sets S]
-      S interleaved sets, each a `post` per engine and history size and a
-      run of Quelt's `Post/<engine>/Sale/5/<history>`, every run on cores
-      0-1 under /work/bench.lock; prints the table of medians (Markdown).
-      Seed both sides first (`seed` here; `bench_documents` once with
+      --server QUELT_BENCH_PG --keep QUELT_BENCH_KEEP [--sets S]
+      S interleaved sets, each a `post` of every size per engine and a run
+      of Quelt's `Post/<engine>/Sale/5/<history>`, every run on cores 0-1
+      under /work/bench.lock; prints the table of medians (Markdown). Seed
+      both sides first (`seed` here; `bench_documents` once with
       QUELT_BENCH_KEEP set, which the comparison then reuses).
 
 A posting is what a Quelt save of a sale does (the document and its lines,
@@ -331,8 +333,8 @@ REFERENCED = {'sale.sale': 'sale_sale', 'sale.line': 'sale_line',
     'account.move': 'account_move'}
 
 
-def multiply(args, name):
-    """Copies the base's posted sales until `args.history` sale lines: each
+def multiply(args, name, history):
+    """Copies the base's posted sales until `history` sale lines: each
     copy a block of new ids, dated a day between 1 January and the base's
     sales (today), in date order, numbers suffixed."""
     conn = raw_connection(args, name)
@@ -346,7 +348,7 @@ def multiply(args, name):
         return '"%s"' % table
 
     base_lines = scalar('select count(*) from sale_line')
-    copies = -(-args.history // base_lines)
+    copies = -(-history // base_lines)
     span = {t[0]: scalar('select max(id) from %s' % quoted(t[0]))
         for t in COPIED}
     # Only the moves of the sales are copied, not the opening stock.
@@ -430,11 +432,12 @@ def multiply(args, name):
 
 # ------------------------------------------------------------------ post
 
-def time_posting(args, name):
-    """Median milliseconds of `args.rounds` postings of a 5-line sale."""
+def time_posting(args, history):
+    """Median milliseconds of `args.rounds` postings of a 5-line sale on
+    the database of `history` lines, after `args.warmup` untimed ones."""
     from trytond.pool import Pool
     from trytond.transaction import Transaction
-    Pool.start()
+    name = 'h%d' % history
     pool = Pool(name)
     pool.init()
     context = company_context(pool)
@@ -459,7 +462,7 @@ def time_posting(args, name):
             rounds.append((marks[-1] - marks[0]) * 1000)
             phases.append([(b - a) * 1000 for a, b in zip(marks, marks[1:])])
     median = statistics.median(rounds)
-    return {'engine': args.engine, 'history': args.history,
+    return {'engine': args.engine, 'history': history,
         'median_ms': round(median, 1),
         'median_ms_per_line': round(median / LINES, 2),
         # sale made and processed, shipment done, invoice posted, commit
@@ -475,16 +478,17 @@ ENGINES = [('sqlite', 'SQLite'), ('postgresql', 'PostgreSQL')]
 TIMED = ['flock', '/work/bench.lock', 'taskset', '-c', '0,1']
 
 
-def run_tryton(args, engine, history):
+def run_tryton(args, engine):
+    """Every history size of one engine in one locked run."""
     command = [*TIMED, sys.executable, os.path.abspath(__file__), 'post',
         '--engine', engine, '--dir', os.path.join(args.dir, engine),
-        '--history', str(history), '--rounds', str(args.rounds),
+        '--history', *map(str, HISTORIES), '--rounds', str(args.rounds),
         '--warmup', str(args.warmup)]
     if engine == 'postgresql':
         command += ['--pg', args.pg]
     out = subprocess.run(command, check=True, capture_output=True,
         text=True).stdout
-    return json.loads(out.strip().splitlines()[-1])
+    return [json.loads(line) for line in out.strip().splitlines()]
 
 
 def run_quelt(args):
@@ -508,8 +512,8 @@ def compare(args):
     for s in range(args.sets):
         loads.append(os.getloadavg()[0])
         for engine, label in ENGINES:
-            for history in HISTORIES:
-                result = run_tryton(args, engine, history)
+            for result in run_tryton(args, engine):
+                history = result['history']
                 tryton.setdefault((label, history), []).extend(
                     r / LINES for r in result['rounds_ms'])
                 print('set %d tryton %s %d: %s' % (s + 1, label, history,
@@ -540,7 +544,7 @@ def main():
         help='folder of the configuration and the SQLite files')
     parser.add_argument('--pg', default='',
         help='server URI for PostgreSQL, postgresql://user:pw@host:port/')
-    parser.add_argument('--history', type=int, default=10000)
+    parser.add_argument('--history', type=int, nargs='+', default=[10000])
     parser.add_argument('--rounds', type=int, default=7)
     parser.add_argument('--warmup', type=int, default=2)
     parser.add_argument('--quelt', help='the bench_documents program')
@@ -556,14 +560,18 @@ def main():
     if args.engine == 'postgresql' and not args.pg:
         parser.error('--pg is needed for postgresql')
     conf = configure(args)
-    name = 'h%d' % args.history
     if args.step == 'base':
         create_base(args, conf)
-    elif args.step == 'seed':
-        copy_database(args, 'base', name)
-        multiply(args, name)
-    else:
-        print(json.dumps(time_posting(args, name)))
+        return
+    if args.step == 'post':
+        from trytond.pool import Pool
+        Pool.start()
+    for history in args.history:
+        if args.step == 'seed':
+            copy_database(args, 'base', 'h%d' % history)
+            multiply(args, 'h%d' % history, history)
+        else:
+            print(json.dumps(time_posting(args, history)), flush=True)
 
 
 if __name__ == '__main__':
