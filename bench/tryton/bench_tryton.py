@@ -14,14 +14,15 @@ the tests.
       stock moves, invoices and account moves are multiplied in SQL to N
       sale lines, dated from 1 January to the base's day;
   bench_tryton.py post ... --history N [N ...] --rounds R
-      times R postings of a 5-line sale on each "hN" (after 2 untimed) and
+      times R postings of a 5-line sale on each "hN" (after 1 untimed) and
       prints a JSON line each (median, every round and the median of each
       step, milliseconds);
   bench_tryton.py compare --dir D --pg URI --quelt BENCH_DOCUMENTS
       --server QUELT_BENCH_PG --keep QUELT_BENCH_KEEP [--sets S]
-      S interleaved sets, each a `post` of every size per engine and a run
-      of Quelt's `Post/<engine>/Sale/5/<history>`, every run on cores 0-1
-      under /work/bench.lock; prints the table of medians (Markdown). Seed
+      S sets, each under one hold of /work/bench.lock and on cores 0-1:
+      `post` of every size on SQLite, Quelt's `Post/<engine>/Sale/5/...`
+      on both engines, `post` on PostgreSQL; prints the table of medians
+      (Markdown). Seed
       both sides first (`seed` here; `bench_documents` once with
       QUELT_BENCH_KEEP set, which the comparison then reuses).
 
@@ -36,6 +37,7 @@ import argparse
 import datetime
 import json
 import os
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -475,50 +477,62 @@ def time_posting(args, history):
 
 HISTORIES = [10000, 100000, 1000000]
 ENGINES = [('sqlite', 'SQLite'), ('postgresql', 'PostgreSQL')]
-TIMED = ['flock', '/work/bench.lock', 'taskset', '-c', '0,1']
+LOCK = '/work/bench.lock'
+TIMED = ['taskset', '-c', '0,1']
 
 
-def run_tryton(args, engine):
-    """Every history size of one engine in one locked run."""
-    command = [*TIMED, sys.executable, os.path.abspath(__file__), 'post',
-        '--engine', engine, '--dir', os.path.join(args.dir, engine),
-        '--history', *map(str, HISTORIES), '--rounds', str(args.rounds),
-        '--warmup', str(args.warmup)]
-    if engine == 'postgresql':
-        command += ['--pg', args.pg]
-    out = subprocess.run(command, check=True, capture_output=True,
-        text=True).stdout
-    return [json.loads(line) for line in out.strip().splitlines()]
-
-
-def run_quelt(args):
-    """Quelt's 5-line sale at every size on both engines: save ms a line."""
-    out = subprocess.run([*TIMED, args.quelt,
-            '--benchmark_filter=^Post/.*/Sale/5/',
-            '--benchmark_format=json'], check=True, capture_output=True,
-        text=True, env=dict(os.environ, QUELT_BENCH_KEEP=args.keep,
-            QUELT_BENCH_PG=args.server, QT_QPA_PLATFORM='offscreen')).stdout
-    found = {}
-    for bench in json.loads(out)['benchmarks']:
-        _, engine, _, _, history = bench['name'].split('/')[:5]
-        found[(engine, int(history))] = bench['save_ms_per_line']
-    return found
+def run_set(args, folder):
+    """One set under one hold of the lock: Tryton on SQLite, Quelt on both
+    engines, Tryton on PostgreSQL; the outputs in `folder`."""
+    os.makedirs(folder, exist_ok=True)
+    commands = []
+    for engine in ('sqlite', 'postgresql'):
+        command = [*TIMED, sys.executable, os.path.abspath(__file__),
+            'post', '--engine', engine,
+            '--dir', os.path.join(args.dir, engine),
+            '--history', *map(str, HISTORIES), '--rounds', str(args.rounds),
+            '--warmup', str(args.warmup)]
+        if engine == 'postgresql':
+            command += ['--pg', args.pg]
+        commands.append((command, 'tryton-%s.jsonl' % engine))
+    commands.insert(1, ([*TIMED, args.quelt,
+                '--benchmark_filter=^Post/.*/Sale/5/',
+                '--benchmark_format=json'], 'quelt.json'))
+    script = ' && '.join('%s > %s 2>> %s' % (
+            ' '.join(shlex.quote(c) for c in command),
+            shlex.quote(os.path.join(folder, out)),
+            shlex.quote(os.path.join(folder, 'stderr.log')))
+        for command, out in commands)
+    subprocess.run(['flock', LOCK, 'sh', '-c', script], check=True,
+        env=dict(os.environ, QUELT_BENCH_KEEP=args.keep,
+            QUELT_BENCH_PG=args.server, QT_QPA_PLATFORM='offscreen'))
+    tryton = []
+    for engine in ('sqlite', 'postgresql'):
+        with open(os.path.join(folder, 'tryton-%s.jsonl' % engine)) as f:
+            tryton += [json.loads(line) for line in f if line.strip()]
+    quelt = {}
+    with open(os.path.join(folder, 'quelt.json')) as f:
+        for bench in json.load(f)['benchmarks']:
+            _, engine, _, _, history = bench['name'].split('/')[:5]
+            quelt[(engine, int(history))] = bench['save_ms_per_line']
+    return tryton, quelt
 
 
 def compare(args):
     tryton = {}
     quelt = {}
     loads = []
+    labels = dict(ENGINES)
     for s in range(args.sets):
         loads.append(os.getloadavg()[0])
-        for engine, label in ENGINES:
-            for result in run_tryton(args, engine):
-                history = result['history']
-                tryton.setdefault((label, history), []).extend(
-                    r / LINES for r in result['rounds_ms'])
-                print('set %d tryton %s %d: %s' % (s + 1, label, history,
-                    json.dumps(result)), file=sys.stderr)
-        for key, per_line in run_quelt(args).items():
+        results, measured = run_set(args, os.path.join(args.dir, 'set%d' % (s + 1)))
+        for result in results:
+            key = (labels[result['engine']], result['history'])
+            tryton.setdefault(key, []).extend(
+                r / LINES for r in result['rounds_ms'])
+            print('set %d tryton %s %d: %s' % (s + 1, *key,
+                json.dumps(result)), file=sys.stderr)
+        for key, per_line in measured.items():
             quelt.setdefault(key, []).append(per_line)
             print('set %d quelt %s %d: %.3f ms a line' % (s + 1, *key,
                 per_line), file=sys.stderr)
@@ -545,8 +559,8 @@ def main():
     parser.add_argument('--pg', default='',
         help='server URI for PostgreSQL, postgresql://user:pw@host:port/')
     parser.add_argument('--history', type=int, nargs='+', default=[10000])
-    parser.add_argument('--rounds', type=int, default=7)
-    parser.add_argument('--warmup', type=int, default=2)
+    parser.add_argument('--rounds', type=int, default=5)
+    parser.add_argument('--warmup', type=int, default=1)
     parser.add_argument('--quelt', help='the bench_documents program')
     parser.add_argument('--server', default='',
         help="Quelt's QUELT_BENCH_PG connection string")
