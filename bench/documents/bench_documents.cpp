@@ -159,8 +159,7 @@ History *history(benchmark::State &state, bool pg, int lines)
             server = qbench::serverDatabase(server, QStringLiteral("h%1").arg(lines));
         }
         const QString kept = pg ? QString() : keptFile(lines);
-        const QString keptString =
-            pg ? server : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + kept;
+        const QString keptString = pg ? server : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + kept;
         const bool keeping = !qEnvironmentVariableIsEmpty("QUELT_BENCH_KEEP");
         if (keeping && (pg || QFile::exists(kept)) && seededBefore(keptString, lines)) {
             h.connectionString = keptString;
