@@ -366,6 +366,7 @@ void lineWrites(benchmark::State &state, bool pg, bool batch)
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::vector<std::pair<QString, QVariant>>> rows;
+        rows.reserve(kLines);
         for (int i = 0; i < kLines; ++i)
             rows.push_back(lineValues(number, i));
         qdb::Dataset lines(&conn);
