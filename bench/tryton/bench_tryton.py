@@ -26,11 +26,12 @@ the tests.
       both sides first (`seed` here; `bench_documents` once with
       QUELT_BENCH_KEEP set, which the comparison then reuses).
 
-A posting is what a Quelt save of a sale does (the document and its lines,
-the stock moves and what is on hand, the receivable and the book rows), in
-one transaction and one commit: the sale created, quoted, confirmed and
-processed (its shipment and invoice made), the shipment assigned from stock,
-picked, packed and done, the invoice posted (its account move).
+A posting covers what a Quelt save of a sale does (the document and its
+lines, the stock moves and what is on hand) and the invoice's account move,
+which Quelt writes later by its transfer into vouchers; one transaction and
+one commit: the sale created, quoted, confirmed and processed (its shipment
+and invoice made), the shipment assigned from stock, picked, packed and
+done, the invoice posted. Each step's time is reported apart.
 """
 
 import argparse
