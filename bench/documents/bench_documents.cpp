@@ -28,11 +28,15 @@
 //   and from the lines, and of all products, at 1,000,000 lines.
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch server
 // database (see bench/support/benchdatabase.h); each history size gets a
-// database of its own beside it.
+// database of its own beside it. With QUELT_BENCH_KEEP naming a folder the
+// SQLite histories are kept there (h<lines>.db) and the server's are kept
+// too, and a later run reuses what an earlier one seeded: seed once on
+// other cores, then time.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -118,6 +122,24 @@ struct History {
     bool ready = false;
 };
 
+// Where the SQLite history of `lines` is kept between runs; empty when
+// QUELT_BENCH_KEEP is not set.
+QString keptFile(int lines)
+{
+    const QString keep = qEnvironmentVariable("QUELT_BENCH_KEEP");
+    return keep.isEmpty() ? QString() : QStringLiteral("%1/h%2.db").arg(keep).arg(lines);
+}
+
+// True when the database `connectionString` names already holds the
+// seeded history of `lines` (made by an earlier run that kept it).
+bool seededBefore(const QString &connectionString, int lines)
+{
+    qdb::Connection conn;
+    return conn.open(connectionString)
+           && conn.scalar(QStringLiteral("select count(*) from stock_item where stock_date = '2020/01/01'")).toInt()
+                  == lines;
+}
+
 // The database of `lines` history lines on that engine, made on first use;
 // nullptr (the benchmark skipped) when it cannot be.
 History *history(benchmark::State &state, bool pg, int lines)
@@ -136,10 +158,18 @@ History *history(benchmark::State &state, bool pg, int lines)
             }
             server = qbench::serverDatabase(server, QStringLiteral("h%1").arg(lines));
         }
-        qdb::Connection conn;
-        h.connectionString = qbench::openBenchDatabase(conn, server, h.dir);
-        h.ready = !h.connectionString.isEmpty() && seedMasters(conn) && seedLines(conn, lines)
-                  && conn.exec(QStringLiteral("analyze"));
+        const QString kept = pg ? QString() : keptFile(lines);
+        const QString keptString = pg ? server : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + kept;
+        const bool keeping = !qEnvironmentVariableIsEmpty("QUELT_BENCH_KEEP");
+        if (keeping && (pg || QFile::exists(kept)) && seededBefore(keptString, lines)) {
+            h.connectionString = keptString;
+            h.ready = true;
+        } else {
+            qdb::Connection conn;
+            h.connectionString = qbench::openBenchDatabase(conn, server, h.dir, kept);
+            h.ready = !h.connectionString.isEmpty() && seedMasters(conn) && seedLines(conn, lines)
+                      && conn.exec(QStringLiteral("analyze"));
+        }
     }
     if (!h.ready) {
         state.SkipWithError("no database");
@@ -336,6 +366,7 @@ void lineWrites(benchmark::State &state, bool pg, bool batch)
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::vector<std::pair<QString, QVariant>>> rows;
+        rows.reserve(kLines);
         for (int i = 0; i < kLines; ++i)
             rows.push_back(lineValues(number, i));
         qdb::Dataset lines(&conn);

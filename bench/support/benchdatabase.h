@@ -5,6 +5,7 @@
 // first; the schema and delivered rows of database/ applied. Each target
 // defines QUELT_SOURCE_DIR.
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
@@ -43,15 +44,22 @@ inline QString serverDatabase(const QString &server, const QString &suffix)
     return out.replace(catalog, QStringLiteral("Initial Catalog=") + name);
 }
 
-/// Opens the database on `conn` (an SQLite file when `pg` is empty; `dir`
-/// then keeps its folder) and returns the connection string windows open it
-/// by, or an empty text when it could not be made.
-inline QString openBenchDatabase(qdb::Connection &conn, const QString &pg, std::unique_ptr<QTemporaryDir> &dir)
+/// Opens the database on `conn` (an SQLite file when `pg` is empty: at
+/// `sqlitePath`, made anew, or else in a temporary folder `dir` then keeps)
+/// and returns the connection string windows open it by, or an empty text
+/// when it could not be made.
+inline QString openBenchDatabase(qdb::Connection &conn, const QString &pg, std::unique_ptr<QTemporaryDir> &dir,
+                                 const QString &sqlitePath = {})
 {
     QString connectionString;
     if (pg.isEmpty()) {
-        dir = std::make_unique<QTemporaryDir>();
-        const QString path = dir->filePath(QStringLiteral("basedb.db"));
+        QString path = sqlitePath;
+        if (path.isEmpty()) {
+            dir = std::make_unique<QTemporaryDir>();
+            path = dir->filePath(QStringLiteral("basedb.db"));
+        } else {
+            QFile::remove(path);
+        }
         if (!conn.openSqlite(path, true))
             return {};
         connectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;

@@ -173,12 +173,13 @@ Result lockStockBalances(const Posted &doc, const std::vector<PostingLine> &line
         products << line.itemNo;
     products.sort();
     products.removeDuplicates();
-    QString sql = QStringLiteral("select 1 from stock_balance where comp = ? and (item_no in (select item_no from "
-                                 "stock_item where comp = ? and stock_type = ? and stock_no = ?)");
+    // One list of products, stored and shown, so that the balances are
+    // found by their key: "in (stored) or in (shown)" read every balance.
+    QString sql = QStringLiteral("select 1 from stock_balance where comp = ? and item_no in (select item_no from "
+                                 "stock_item where comp = ? and stock_type = ? and stock_no = ?");
     QVariantList values{doc.comp, doc.comp, doc.kind.word, doc.number};
     if (!products.isEmpty()) {
-        sql += QStringLiteral(" or item_no in (?") + QStringLiteral(", ?").repeated(int(products.size()) - 1)
-               + QLatin1Char(')');
+        sql += QStringLiteral(" union all values (?)") + QStringLiteral(", (?)").repeated(int(products.size()) - 1);
         for (const QString &product : std::as_const(products))
             values << product;
     }

@@ -596,6 +596,38 @@ TEST_P(DocumentSessionTest, TheStockBalanceFollowsEverySaveDeleteAndResaveOfEver
     expectBalanced("order and failed save");
 }
 
+TEST_P(DocumentSessionTest, ASaveOnTheServerLocksTheBalancesOfTheStoredAndTheShownProductsOnly)
+{
+    if (GetParam() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "the file's write lock already keeps savers apart";
+    qtest::Product(QStringLiteral("A003")).name(QStringLiteral("螺帽")).cost(10).store(db(), kComp);
+    qtest::Document(quelt::kind::purchase, QStringLiteral("R1130501001"))
+        .party(QStringLiteral("S001"))
+        .line(QStringLiteral("A001"), 10, 10)
+        .line(QStringLiteral("A002"), 10, 10)
+        .line(QStringLiteral("A003"), 10, 10)
+        .store(db(), kComp);
+    qtest::Document(quelt::kind::sale, QStringLiteral("R1130502001"))
+        .party(QStringLiteral("C001"))
+        .line(QStringLiteral("A001"), 2, 50)
+        .store(db(), kComp);
+    // The sale saved again with A002 in place of A001: both balances change.
+    ASSERT_TRUE(db().begin());
+    const quelt::posting::Posted doc{db(), kComp, kindOf("stock"), QStringLiteral("R1130502001")};
+    quelt::posting::PostingLine shown;
+    shown.itemNo = QStringLiteral("A002");
+    ASSERT_TRUE(quelt::posting::lockStockBalances(doc, {shown}));
+    std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    for (const auto &[item, locked] : {std::pair{"A001", true}, std::pair{"A002", true}, std::pair{"A003", false}}) {
+        SCOPED_TRACE(item);
+        bool ok = false;
+        other->rows(QStringLiteral("select 1 from stock_balance where comp = ? and item_no = ? for update nowait"),
+                    {kComp, QString::fromUtf8(item)}, &ok);
+        EXPECT_EQ(ok, !locked);
+    }
+    db().rollback();
+}
+
 TEST_P(DocumentSessionTest, StockIsReadFromTheBalanceWhichTheCheckComparesAndTheRebuildRestores)
 {
     qtest::Document(quelt::kind::purchase, QStringLiteral("R1130501001"))
