@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "platform/db/connection.h"
@@ -51,6 +52,11 @@ inline QString openBenchDatabase(qdb::Connection &conn, const QString &pg, std::
     QString connectionString;
     if (pg.isEmpty()) {
         dir = std::make_unique<QTemporaryDir>();
+        // QUELT_BENCH_KEEP: the file stays for a look at its plans afterwards.
+        if (qEnvironmentVariableIsSet("QUELT_BENCH_KEEP")) {
+            dir->setAutoRemove(false);
+            fprintf(stderr, "database kept in %s\n", qPrintable(dir->path()));
+        }
         const QString path = dir->filePath(QStringLiteral("basedb.db"));
         if (!conn.openSqlite(path, true))
             return {};

@@ -89,6 +89,8 @@ create table fincd (
 );
 -- The ledgers list lines by account, date, number and line, a page at a time.
 create index fincd_ledger on fincd (comp, find_acc, find_dat, find_no, find_sn);
+-- The subsidiary ledger's openings per account and name, without a sort.
+create index fincd_openings on fincd (comp, find_acc, find_name, find_dat, find_tdec, find_tcre);
 create index fincd_date on fincd (comp, find_dat);
 -- The general ledger bounds and groups lines by their parent account.
 create index fincd_parent on fincd (comp, find_acct, find_dat);

@@ -1,5 +1,7 @@
 #include "ledger/ledgerreport.h"
 
+#include <utility>
+
 #include "common/globals.h"
 #include "ledger/monthlyposting.h"
 #include "platform/db/connection.h"
@@ -67,8 +69,16 @@ ReportResult runLedger(LedgerKind kind, qdb::Connection &db, const ReportInput &
 
     QString lines = common;
     QVariantList lineValues = commonValues;
-    addCondition(lines, lineValues, QStringLiteral("find_dat >="), from);
-    addCondition(lines, lineValues, QStringLiteral("find_dat <="), to);
+    // SQLite takes a date range for a narrow one and would sort the year's
+    // lines by the date index; marked as mostly true, the bounds leave the
+    // lines' order to the index fincd_ledger.
+    const bool hinted = db.engine() == qdb::Engine::SQLite;
+    for (const auto &[bound, value] : {std::pair{QStringLiteral(">="), from}, std::pair{QStringLiteral("<="), to}}) {
+        if (value.isEmpty())
+            continue;
+        lines += (hinted ? QStringLiteral(" and likely(find_dat %1 ?)") : QStringLiteral(" and find_dat %1 ?")).arg(bound);
+        lineValues << value;
+    }
     const QString order = QStringLiteral(" order by ") + lineOrder().join(QStringLiteral(", "));
 
     ScratchRows heads(db, QStringLiteral("report1"), key);

@@ -564,6 +564,7 @@ TEST_P(SchemaToolDb, TheLedgerUpgradeAddsTheMissingRulesAndZeroesAmountsWithoutV
     // Made before the general ledger's index and the ledgers' line order.
     ASSERT_TRUE(c.exec("drop index fincd_parent"));
     ASSERT_TRUE(c.exec("drop index fincd_ledger"));
+    ASSERT_TRUE(c.exec("drop index fincd_openings"));
     ASSERT_TRUE(c.exec("create index fincd_account on fincd (comp, find_acc)"));
     c.close();
 
@@ -608,6 +609,7 @@ TEST_P(SchemaToolDb, TheLedgerUpgradeAddsTheMissingRulesAndZeroesAmountsWithoutV
     };
     EXPECT_EQ(indexes("fincd_parent"), 1);
     EXPECT_EQ(indexes("fincd_ledger"), 1);
+    EXPECT_EQ(indexes("fincd_openings"), 1);
     EXPECT_EQ(indexes("fincd_account"), 0); // its columns lead the ledgers' index
 
     // A second run adds nothing.
