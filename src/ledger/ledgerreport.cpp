@@ -76,7 +76,8 @@ ReportResult runLedger(LedgerKind kind, qdb::Connection &db, const ReportInput &
     for (const auto &[bound, value] : {std::pair{QStringLiteral(">="), from}, std::pair{QStringLiteral("<="), to}}) {
         if (value.isEmpty())
             continue;
-        lines += (hinted ? QStringLiteral(" and likely(find_dat %1 ?)") : QStringLiteral(" and find_dat %1 ?")).arg(bound);
+        lines +=
+            (hinted ? QStringLiteral(" and likely(find_dat %1 ?)") : QStringLiteral(" and find_dat %1 ?")).arg(bound);
         lineValues << value;
     }
     const QString order = QStringLiteral(" order by ") + lineOrder().join(QStringLiteral(", "));
