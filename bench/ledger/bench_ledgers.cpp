@@ -197,11 +197,18 @@ struct Statement {
     QVariantList values;
 };
 
-/// Runs the report (and, when `printed`, what it writes before a print) and
-/// its floor in each iteration; the report's time is the iteration's, the
-/// floor's and their ratio are counters.
+/// What follows the run in a timed round.
+enum class Then {
+    Nothing,
+    Print,        ///< what the report writes before a print
+    ReadToTheEnd, ///< the grid's rows read to the last line (Ctrl+End)
+};
+
+/// Runs the report (and what `then` says) and its floor in each iteration;
+/// the report's time is the iteration's, the floor's and their ratio are
+/// counters; "lines" are the rows the grid holds after the round.
 void measure(benchmark::State &state, bool pg, const quelt::ReportDefinition &definition, const quelt::ReportInput &in,
-             const std::vector<Statement> &floor, bool printed = false)
+             const std::vector<Statement> &floor, Then then = Then::Nothing)
 {
     qdb::Connection db;
     if (!open(state, pg, db))
@@ -214,8 +221,12 @@ void measure(benchmark::State &state, bool pg, const quelt::ReportDefinition &de
             state.SkipWithError(result.error.toStdString().c_str());
             return false;
         }
+        if (then == Then::ReadToTheEnd && !rows.fetchAll()) {
+            state.SkipWithError(rows.lastError().toStdString().c_str());
+            return false;
+        }
         listed = rows.recordCount();
-        if (printed && definition.beforePrint) {
+        if (then == Then::Print && definition.beforePrint) {
             const quelt::Result written = definition.beforePrint(db, in);
             if (!written.ok()) {
                 state.SkipWithError(written.message().toStdString().c_str());
@@ -291,6 +302,13 @@ void subsidiaryLedgerOfTheYear(benchmark::State &state, bool pg)
             ledgerFloor(false, kFrom, kTo, QString()));
 }
 
+/// The subsidiary ledger of the year and its grid read to the last line.
+void subsidiaryLedgerToTheLastLine(benchmark::State &state, bool pg)
+{
+    measure(state, pg, quelt::ledgerDefinition(quelt::LedgerKind::Subsidiary), filters({{"cda", kFrom}, {"cdb", kTo}}),
+            ledgerFloor(false, kFrom, kTo, QString()), Then::ReadToTheEnd);
+}
+
 void generalLedgerOfTheYear(benchmark::State &state, bool pg)
 {
     measure(state, pg, quelt::ledgerDefinition(quelt::LedgerKind::General), filters({{"cda", kFrom}, {"cdb", kTo}}),
@@ -361,7 +379,7 @@ void openItemLedgerPrintedOfTheYear(benchmark::State &state, bool pg)
                              "find_tcre from fincd where comp = ? and find_obj <> '' and find_dat >= ? "
                              "and find_dat <= ? order by find_obj, find_acc, find_name, find_dat, find_no, find_sn"),
               {kComp, kFrom, kTo}}},
-            true);
+            Then::Print);
 }
 
 /// The trial balance's sums of the range per `groups`, as it reads them.
@@ -484,6 +502,7 @@ void cashFlowOfTheYear(benchmark::State &state, bool pg)
     BENCHMARK(BM_##name##_PostgreSQL)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rounds())
 
 LEDGER_BENCH(subsidiaryLedgerOfTheYear);
+LEDGER_BENCH(subsidiaryLedgerToTheLastLine);
 LEDGER_BENCH(generalLedgerOfTheYear);
 LEDGER_BENCH(generalLedgerOfOneAccount);
 LEDGER_BENCH(journalOfAMonth);

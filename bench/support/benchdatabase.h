@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "platform/db/connection.h"
@@ -56,6 +57,11 @@ inline QString openBenchDatabase(qdb::Connection &conn, const QString &pg, std::
         QString path = sqlitePath;
         if (path.isEmpty()) {
             dir = std::make_unique<QTemporaryDir>();
+            // QUELT_BENCH_KEEP: the file stays for a look at its plans afterwards.
+            if (qEnvironmentVariableIsSet("QUELT_BENCH_KEEP")) {
+                dir->setAutoRemove(false);
+                fprintf(stderr, "database kept in %s\n", qPrintable(dir->path()));
+            }
             path = dir->filePath(QStringLiteral("basedb.db"));
         } else {
             QFile::remove(path);

@@ -87,7 +87,10 @@ create table fincd (
   find_for text default '',
   primary key (comp, find_no, find_sn)
 );
-create index fincd_account on fincd (comp, find_acc);
+-- The ledgers list lines by account, date, number and line, a page at a time.
+create index fincd_ledger on fincd (comp, find_acc, find_dat, find_no, find_sn);
+-- The subsidiary ledger's openings per account and name, without a sort.
+create index fincd_openings on fincd (comp, find_acc, find_name, find_dat, find_tdec, find_tcre);
 create index fincd_date on fincd (comp, find_dat);
 -- The general ledger bounds and groups lines by their parent account.
 create index fincd_parent on fincd (comp, find_acct, find_dat);

@@ -1,5 +1,7 @@
 #include "ledger/ledgerreport.h"
 
+#include <utility>
+
 #include "common/globals.h"
 #include "ledger/monthlyposting.h"
 #include "platform/db/connection.h"
@@ -19,6 +21,13 @@ const quelt::WindowRegistrar general("flist2F_1", [](QWidget *owner) -> QWidget 
 
 namespace quelt {
 namespace {
+
+// The grid's and the printout's order of the lines, unique within a company.
+QStringList lineOrder()
+{
+    return {QStringLiteral("find_acc"), QStringLiteral("find_dat"), QStringLiteral("find_no"),
+            QStringLiteral("find_sn")};
+}
 
 ReportResult runLedger(LedgerKind kind, qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
@@ -60,9 +69,18 @@ ReportResult runLedger(LedgerKind kind, qdb::Connection &db, const ReportInput &
 
     QString lines = common;
     QVariantList lineValues = commonValues;
-    addCondition(lines, lineValues, QStringLiteral("find_dat >="), from);
-    addCondition(lines, lineValues, QStringLiteral("find_dat <="), to);
-    const QString order = QStringLiteral(" order by find_acc, find_dat, find_no, find_sn");
+    // SQLite takes a date range for a narrow one and would sort the year's
+    // lines by the date index; marked as mostly true, the bounds leave the
+    // lines' order to the index fincd_ledger.
+    const bool hinted = db.engine() == qdb::Engine::SQLite;
+    for (const auto &[bound, value] : {std::pair{QStringLiteral(">="), from}, std::pair{QStringLiteral("<="), to}}) {
+        if (value.isEmpty())
+            continue;
+        lines +=
+            (hinted ? QStringLiteral(" and likely(find_dat %1 ?)") : QStringLiteral(" and find_dat %1 ?")).arg(bound);
+        lineValues << value;
+    }
+    const QString order = QStringLiteral(" order by ") + lineOrder().join(QStringLiteral(", "));
 
     ScratchRows heads(db, QStringLiteral("report1"), key);
     qdb::Transaction transaction(db);
@@ -73,13 +91,15 @@ ReportResult runLedger(LedgerKind kind, qdb::Connection &db, const ReportInput &
         || !transaction.commit())
         return ReportResult::failed(db.lastError());
 
-    // The grid reads only the columns it shows; the printout reads the same
-    // lines in the same order from the voucher lines, not from a copy.
+    // The grid reads only the columns it shows, a page at a time as it
+    // scrolls, by the unique order of account, date, number and line (the
+    // index fincd_ledger); the printout reads the same lines in the same
+    // order from the voucher lines, not from a copy.
     if (const Result opened = reopen(shown,
                                      QStringLiteral("select find_dat, find_no, find_acc, find_name, find_pre, "
-                                                    "find_tdec, find_tcre, find_temp")
-                                         + lines + order,
-                                     lineValues);
+                                                    "find_tdec, find_tcre, find_temp, find_sn")
+                                         + lines,
+                                     lineValues, lineOrder());
         !opened)
         return ReportResult::failed(opened.message());
     ReportResult result;

@@ -22,8 +22,8 @@ enum class LedgerKind {
 /// from-date opens every account at 0), "acct1" and "acct2" (the account
 /// range, compared as text, so 1101 to 1101 leaves out 1101's seven-digit
 /// accounts) and "part1" (a department, on the openings as on the lines).
-/// The grid lists the lines of the range by account, date and number (only
-/// the columns it shows). This login's rows in `report1`: one per account
+/// The grid lists the lines of the range by account, date, number and line
+/// (only the columns it shows), read a page at a time as it scrolls. This login's rows in `report1`: one per account
 /// with a line up to the to-date (P01 the account, or the parent; P02 the
 /// name, subsidiary only; P03/P04 the debit and credit before the
 /// from-date, taken by code and name). The printout reads the lines of the

@@ -100,9 +100,10 @@ Expected<std::unique_ptr<qdb::Dataset>> openRows(qdb::Connection &db, const QStr
     return rows;
 }
 
-Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values)
+Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values, const QStringList &pageKeys)
 {
     rows.close();
+    rows.setKeyPaging(pageKeys);
     rows.setSql(sql);
     rows.setParams(values);
     return rows.open() ? Result() : Result::refused(rows.lastError());

@@ -75,8 +75,10 @@ QString plainNumberSql(const QString &column);
 /// layout reads it by).
 Expected<std::unique_ptr<qdb::Dataset>> openRows(qdb::Connection &db, const QString &name, const QString &sql,
                                                  const QVariantList &values);
-/// Opens `rows` anew with `sql` and `values`.
-Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values);
+/// Opens `rows` anew with `sql` and `values`; with `pageKeys` (the unique
+/// order of the rows, `sql` then without an order) only the first page is
+/// read and the grid reads on as it scrolls (qdb::Dataset::setKeyPaging).
+Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values, const QStringList &pageKeys = {});
 /// Fills `rows` in memory with `columns` ("F.." numbers read from the text,
 /// the rest texts) and one row per entry, as a grid shows and a layout
 /// prints them: computed rows without a round trip through scratch rows.

@@ -591,8 +591,11 @@ bool ReportWindow::prepareReport(const QString &layout)
         m_report.loadLayout(layoutPathOf(layout));
     // The preview proposes the report's title for an exported file.
     m_report.setExportName(m_definition.title);
-    if (rows() && !m_definition.rowsSource.isEmpty())
+    if (rows() && !m_definition.rowsSource.isEmpty()) {
+        if (!readAllRows())
+            return false;
         m_report.addDataset(m_definition.rowsSource, rows());
+    }
     for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
         const QVariantList kept = keptValues(source.keptOn, rows());
         const QVariantList values = QVariantList(source.values) << kept;
@@ -759,14 +762,30 @@ void ReportWindow::exportWorkbook()
         });
         return;
     }
-    quelt::exportList(this, workbookPath(), exportHeader(false), exportRows(false), m_definition.textColumns);
+    if (readAllRows())
+        quelt::exportList(this, workbookPath(), exportHeader(false), exportRows(false), m_definition.textColumns);
 }
 
 void ReportWindow::exportCsv()
 {
-    if (!m_ran)
+    if (!m_ran || !readAllRows())
         return;
     quelt::exportCsvList(this, csvPath(), exportHeader(true), exportRows(true));
+}
+
+bool ReportWindow::readAllRows()
+{
+    qdb::Dataset *ds = rows();
+    if (!ds || !ds->canFetchMore())
+        return true;
+    bool read = false;
+    {
+        qui::WaitCursor wait;
+        read = ds->fetchAll();
+    }
+    if (!read)
+        qui::showDataError(ds->lastError());
+    return read;
 }
 
 void ReportWindow::openDocument()

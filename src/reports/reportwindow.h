@@ -135,6 +135,10 @@ private:
     bool prepareReport(const QString &layout);
     void chooseProduct(const QString &variable);
     void chooseCode(const quelt::ReportFilter &filter);
+    /// The rows a grid read a page at a time, read to the end (the exports
+    /// and a layout reading the grid's rows take every one); false, its
+    /// message shown, when the read failed.
+    bool readAllRows();
     /// Writes each floor date into its blank date box.
     void showFloorDates();
     /// What follows the current row: the columns in its currency's format,

@@ -4,9 +4,11 @@
 // lines), and their windows: "調閱傳票", the exports, the printed ledger
 // and journal, the account list's print only with rows.
 
+#include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 
 #include "common/globals.h"
 #include "ledger/accountanalysisreport.h"
@@ -94,9 +96,10 @@ protected:
     }
     /// The lines the last run's printout reads (its source "frDBDataSet2"),
     /// the `fields` of each joined by "|".
-    QStringList printedLines(const QStringList &fields)
+    QStringList printedLines(const QStringList &fields) { return printedLines(lastRun, fields); }
+    QStringList printedLines(const ReportResult &result, const QStringList &fields)
     {
-        for (const ReportResult::PrintSource &source : lastRun.printSources)
+        for (const ReportResult::PrintSource &source : result.printSources)
             if (source.name == QStringLiteral("frDBDataSet2")) {
                 Expected<std::unique_ptr<qdb::Dataset>> opened = openRows(db(), source.name, source.sql, source.values);
                 EXPECT_TRUE(opened) << opened.message().toStdString();
@@ -298,6 +301,96 @@ TEST_P(LedgerReportTest, TheLedgersPrintOpeningsRunningBalancesAndTotals)
         for (const QString &absent : c.absent)
             EXPECT_FALSE(page.contains(absent)) << absent.toStdString();
     }
+}
+
+// The grid reads a page of lines at the run and the rest as the user pages
+// down or jumps to the end; the pages together are the lines the printout
+// reads, in its order. A new run starts over; the export and the printout
+// take every line whatever the grid has read.
+TEST_P(LedgerReportTest, TheGridReadsAPageAtATimeToTheLastLine)
+{
+    const auto aprilVoucher = [](int day) -> QString {
+        return QStringLiteral("F2404%1").arg(day, 2, 10, QLatin1Char('0')) + QStringLiteral("001");
+    };
+    for (int day = 1; day <= 12; ++day) {
+        const QString date = QStringLiteral("2024/04/%1").arg(day, 2, 10, QLatin1Char('0'));
+        storeLine(aprilVoucher(day), 1, date, QStringLiteral("1101001"), S("台北總店"), 10 * day, 0);
+        storeLine(aprilVoucher(day), 2, date, QStringLiteral("4111001"), S("門市收入"), 0, 10 * day);
+        storeVoucherNumber(aprilVoucher(day));
+    }
+    const QStringList fields{QStringLiteral("find_acc"), QStringLiteral("find_dat"), QStringLiteral("find_no")};
+    const QStringList printed{QStringLiteral("P01"), QStringLiteral("P03"), QStringLiteral("P05")};
+    allowVoucherEntry();
+    main_app_path = qtest::tempDir();
+    quelt::sysToolHooks().openDocument = [](const QString &) { return true; };
+    MainWindow form;
+    LedgerReport w(LedgerKind::Subsidiary);
+    w.rowsDataset().setPageSize(4);
+    w.resize(800, 400);
+    w.show();
+    qui::DBGrid *grid = w.grid();
+    const auto read = [&w](const char *from, const char *to, const char *first = "", const char *last = "") {
+        w.setFilterText(QStringLiteral("cda"), S(from));
+        w.setFilterText(QStringLiteral("cdb"), S(to));
+        w.setFilterText(QStringLiteral("acct1"), S(first));
+        w.setFilterText(QStringLiteral("acct2"), S(last));
+        EXPECT_TRUE(w.query());
+        EXPECT_EQ(w.rows()->recordCount(), 4);
+        QApplication::processEvents(); // the view reads on until it is filled
+    };
+
+    read("2024/04/01", "2024/04/30");
+    const QStringList all = printedLines(w.result(), printed);
+    ASSERT_EQ(all.size(), 24);
+    EXPECT_LT(grid->model()->rowCount(), 24);
+    grid->setFocus();
+    for (int at = -1; grid->currentIndex().row() != at;) {
+        at = grid->currentIndex().row();
+        QTest::keyClick(grid, Qt::Key_PageDown);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(grid->currentIndex().row(), 23);
+    EXPECT_EQ(grid->model()->rowCount(), 24);
+    EXPECT_EQ(qtest::rowsOf(*w.rows(), fields), all);
+    // A double click on the last line opens its voucher.
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
+    QList<VoucherWindow *> open = voucherEditors(form);
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.front()->shownNumber(), S("F240412001"));
+
+    // Another account: the first page again, Ctrl+End to its last line.
+    read("2024/04/01", "2024/04/30", "4111001", "4111001");
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    const QStringList sales = printedLines(w.result(), printed);
+    ASSERT_EQ(sales.size(), 12);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentIndex().row(), 11);
+    EXPECT_EQ(w.rows()->fieldByName(QStringLiteral("find_no")).asString(), S("F240412001"));
+    EXPECT_EQ(qtest::rowsOf(*w.rows(), fields), sales);
+
+    // The export of a run nobody scrolled has every line.
+    read("2024/04/01", "2024/04/30");
+    w.csvButton()->click();
+    QList<QStringList> exported;
+    qoffice::CsvOptions big5;
+    big5.encoding = qoffice::Encoding::Big5;
+    ASSERT_TRUE(qoffice::readCsv(w.csvPath(), &exported, big5).ok);
+    EXPECT_EQ(exported.size(), 25);
+
+    // So has the printout: every voucher of April twice (cash and sales).
+    ASSERT_NO_FATAL_FAILURE(installLayout(QStringLiteral("flist2")));
+    LedgerReport printing(LedgerKind::Subsidiary);
+    printing.rowsDataset().setPageSize(4);
+    printing.setFilterText(QStringLiteral("cda"), QStringLiteral("2024/04/01"));
+    printing.setFilterText(QStringLiteral("cdb"), QStringLiteral("2024/04/30"));
+    QString firstPage;
+    EXPECT_GE(queryAndPreview(printing, &firstPage), 1);
+    QString pages;
+    for (const auto &page : printing.report().document().pages)
+        pages += page.text();
+    for (int day = 1; day <= 12; ++day)
+        EXPECT_GE(pages.count(aprilVoucher(day)), 2) << aprilVoucher(day).toStdString();
 }
 
 QUELT_INSTANTIATE_ENGINES(LedgerReportTest);

@@ -278,7 +278,12 @@ bool upgradeLedger(const QString &connectionString, const QString &schemaDir)
     // Indexes the ledgers read by, as a new database has them.
     ok = ok
          && connection.exec(
-             QStringLiteral("create index if not exists fincd_parent on fincd (comp, find_acct, find_dat)"));
+             QStringLiteral("create index if not exists fincd_parent on fincd (comp, find_acct, find_dat)"))
+         && connection.exec(QStringLiteral(
+             "create index if not exists fincd_ledger on fincd (comp, find_acc, find_dat, find_no, find_sn)"))
+         && connection.exec(QStringLiteral("create index if not exists fincd_openings on fincd (comp, find_acc, "
+                                           "find_name, find_dat, find_tdec, find_tcre)"))
+         && connection.exec(QStringLiteral("drop index if exists fincd_account"));
     if (!ok || !transaction.commit()) {
         err() << QStringLiteral("無法更新帳務資料: %1\n").arg(connection.lastError());
         return false;

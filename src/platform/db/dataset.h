@@ -199,6 +199,32 @@ public:
     bool isActive() const;
     QString lastError() const;
 
+    // --- reading a page at a time. A list of many rows reads only what is
+    // looked at: open() reads the first page of the query in the order of
+    // its key fields, fetchMore() the rows after the last one read. Each
+    // page is a statement of its own, run to its end at once, so no read
+    // stays open between pages (another clerk's save is never held up).
+    /// Pages by `keys`: fields of the query, ascending, whose values taken
+    /// together are unique and never null. The query is given without an
+    /// order (the keys give it); empty keys read every row at open().
+    void setKeyPaging(const QStringList &keys);
+    QStringList pageKeys() const;
+    /// Rows a page reads (250 unless set).
+    void setPageSize(int rows);
+    int pageSize() const;
+    /// A paged dataset whose last page came back full.
+    bool canFetchMore() const;
+    /// Reads the next page after the last row read; the rows added (0 at
+    /// the end, or on a failure, with lastError()). next() past the last
+    /// row read and last() fetch too; a filter and a sort apply to the rows
+    /// read.
+    int fetchMore();
+    /// Reads every row not yet read, in one statement; false with lastError().
+    bool fetchAll();
+    /// While the RowsChanged that a fetch tells is told: the rows it added
+    /// at the end of the visible rows (no sort or filter moved any); else 0.
+    int appendedRows() const;
+
     /// A dataset without a query: define fields, then createDataset().
     Field &defineField(const QString &name, FieldType type, int size = 0);
     void createDataset();

@@ -162,9 +162,35 @@ struct Dataset::Private {
 
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 
+    // Paging by key (setKeyPaging): whether the last page came back full,
+    // the key values of the last row read, the rows a fetch appended.
+    QStringList pageKeys;
+    int pageSize = 250;
+    bool morePages = false;
+    QVariantList lastKey;
+    int appended = 0;
+
+    // The statement of a page: the query's rows after the last key read
+    // (`after`), in key order, at most `limit` (0: all); the query itself
+    // when not paged.
+    QString pageSql(bool after, int limit) const;
+    // After a page of `read` rows (`limit` asked, 0: all): whether more
+    // follow and the last row's key.
+    void pageRead(size_t read, int limit);
+    // Appends the page after the last key (at most `limit` rows, 0: all)
+    // and tells it; the rows added.
+    int fetchPage(int limit);
+    // Runs `text` and hands its result to `read`: straight from SQLite,
+    // else (or should that fail) through the Qt driver.
+    bool runQuery(const QString &text, const QVariantList &values, bool (Private::*read)(RowSource &));
     // Reads the fields and rows of a query's result (dataset_read.cpp);
     // false when the source failed part way (nothing kept).
     bool readRows(RowSource &source);
+    // Appends a further page's rows to those read, in the fields' types;
+    // false when the source failed part way (nothing kept).
+    bool appendRows(RowSource &source);
+    // The source's rows into `into`; false when it failed part way.
+    bool takeRows(RowSource &source, std::vector<std::unique_ptr<Row>> &into);
     // Browse state on the rows read, then afterOpen and the listeners.
     bool opened();
 

@@ -309,29 +309,166 @@ bool Dataset::open()
         d->lastError = QStringLiteral("資料庫尚未連線");
         return false;
     }
-    const Engine engine = d->conn->engine();
-    // SQLite is read straight from the engine; should that fail, the Qt
-    // driver reads (or reports) it.
-    std::unique_ptr<SqliteRowSource> direct;
+    d->morePages = false;
+    const int limit = d->pageKeys.isEmpty() ? 0 : d->pageSize;
+    if (!d->runQuery(d->pageSql(false, limit), d->params, &Private::readRows))
+        return false;
+    d->pageRead(d->rows.size(), limit);
+    return d->opened();
+}
+
+bool Dataset::Private::runQuery(const QString &text, const QVariantList &values, bool (Private::*read)(RowSource &))
+{
+    const Engine engine = conn->engine();
     if (engine == Engine::SQLite) {
-        direct = std::make_unique<SqliteRowSource>();
-        if (!direct->prepare(*d->conn, d->sql, d->params))
-            direct.reset();
+        SqliteRowSource direct;
+        if (direct.prepare(*conn, text, values) && (this->*read)(direct))
+            return true;
     }
-    if (direct && d->readRows(*direct))
-        return d->opened();
-    direct.reset();
-    QSqlQuery query(d->conn->database());
+    QSqlQuery query(conn->database());
     // PostgreSQL only names a column's table on a scrollable result.
     query.setForwardOnly(engine == Engine::SQLite);
-    if (!d->conn->select(query, d->sql, d->params)) {
-        d->lastError = d->conn->lastError();
+    if (!conn->select(query, text, values)) {
+        lastError = conn->lastError();
         return false;
     }
     QueryRowSource source(query);
-    d->readRows(source);
+    const bool ok = (this->*read)(source);
     query.finish();
-    return d->opened();
+    return ok;
+}
+
+QString Dataset::Private::pageSql(bool after, int limit) const
+{
+    if (pageKeys.isEmpty())
+        return sql;
+    const QString keys = pageKeys.join(QStringLiteral(", "));
+    QString text = QStringLiteral("select * from (%1) paged").arg(sql);
+    if (after)
+        text += QStringLiteral(" where (%1) > (%2)")
+                    .arg(keys, QStringList(pageKeys.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    text += QStringLiteral(" order by ") + keys;
+    if (limit > 0)
+        text += QStringLiteral(" limit ") + QString::number(limit);
+    return text;
+}
+
+void Dataset::Private::pageRead(size_t read, int limit)
+{
+    morePages = limit > 0 && read >= size_t(limit);
+    if (pageKeys.isEmpty() || read == 0 || rows.empty())
+        return;
+    lastKey.clear();
+    for (const QString &key : pageKeys) {
+        const int at = indexOf(key);
+        lastKey << (at >= 0 ? rows.back()->values[size_t(at)] : QVariant());
+    }
+}
+
+bool Dataset::canFetchMore() const
+{
+    return d->active && d->morePages;
+}
+
+int Dataset::fetchMore()
+{
+    return canFetchMore() && d->checkBrowseMode() ? d->fetchPage(d->pageSize) : 0;
+}
+
+bool Dataset::fetchAll()
+{
+    if (!canFetchMore())
+        return d->active;
+    if (!d->checkBrowseMode())
+        return false;
+    d->fetchPage(0);
+    return !d->morePages;
+}
+
+int Dataset::Private::fetchPage(int limit)
+{
+    const size_t before = rows.size();
+    lastError.clear();
+    if (!runQuery(pageSql(true, limit), params + lastKey, &Private::appendRows)) {
+        if (lastError.isEmpty())
+            lastError = conn->lastError();
+        return 0;
+    }
+    pageRead(rows.size() - before, limit);
+    const int added = int(rows.size() - before);
+    if (added == 0)
+        return 0;
+    if (filtered || !sortKeys.empty()) {
+        rebuildView();
+    } else {
+        // Behind the rows shown: the current row and its place stay.
+        for (size_t r = before; r < rows.size(); ++r)
+            view.push_back(rows[r].get());
+        viewChanged();
+        appended = added;
+    }
+    notify(DatasetChange::RowsChanged);
+    appended = 0;
+    return added;
+}
+
+int Dataset::appendedRows() const
+{
+    return d->appended;
+}
+
+void Dataset::setKeyPaging(const QStringList &keys)
+{
+    d->pageKeys = keys;
+}
+
+QStringList Dataset::pageKeys() const
+{
+    return d->pageKeys;
+}
+
+void Dataset::setPageSize(int rows)
+{
+    d->pageSize = std::max(rows, 1);
+}
+
+int Dataset::pageSize() const
+{
+    return d->pageSize;
+}
+
+bool Dataset::Private::takeRows(RowSource &source, std::vector<std::unique_ptr<Row>> &into)
+{
+    const size_t width = fields.size();
+    while (source.next()) {
+        auto row = std::make_unique<Row>();
+        row->id = nextRowId++;
+        row->values.reserve(width);
+        source.readRow(row->values);
+        row->values.resize(width); // calculated and lookup fields: null
+        into.push_back(std::move(row));
+    }
+    return !source.failed();
+}
+
+bool Dataset::Private::appendRows(RowSource &source)
+{
+    const int n = source.columnCount();
+    if (n > int(fields.size()))
+        return false;
+    // The first page settled each column's type.
+    for (int i = 0; i < n; ++i)
+        source.expect(i, fields[size_t(i)]->m_type);
+    std::vector<std::unique_ptr<Row>> page;
+    if (!takeRows(source, page))
+        return false;
+    const bool calculated = hasCalc();
+    for (auto &row : page) {
+        if (calculated)
+            calc(row->values);
+        rows.push_back(std::move(row));
+    }
+    return true;
 }
 
 bool Dataset::Private::readRows(RowSource &source)
@@ -413,18 +550,9 @@ bool Dataset::Private::readRows(RowSource &source)
         if (declared[i] >= 0)
             source.expect(i, d->fields[i]->m_type);
     }
-    const size_t width = d->fields.size();
     d->rows.clear();
     d->view.clear();
-    while (source.next()) {
-        auto row = std::make_unique<Row>();
-        row->id = d->nextRowId++;
-        row->values.reserve(width);
-        source.readRow(row->values);
-        row->values.resize(width); // calculated and lookup fields: null
-        d->rows.push_back(std::move(row));
-    }
-    if (source.failed()) {
+    if (!takeRows(source, d->rows)) {
         d->rows.clear();
         return false;
     }
@@ -497,6 +625,7 @@ bool Dataset::Private::opened()
 
 void Dataset::close()
 {
+    d->morePages = false;
     if (!d->active)
         return;
     d->active = false;

@@ -238,6 +238,7 @@ void Dataset::last()
 {
     if (!d->active || !d->checkBrowseMode())
         return;
+    fetchAll(); // the last row of the query, not of the pages read
     d->cur = int(d->view.size()) - 1;
     d->eof = true;
     d->bof = d->view.empty();
@@ -248,6 +249,8 @@ void Dataset::next()
 {
     if (!d->active || !d->checkBrowseMode())
         return;
+    if (d->cur + 1 >= int(d->view.size()))
+        fetchMore();
     if (d->cur + 1 < int(d->view.size())) {
         ++d->cur;
         d->bof = d->eof = false;

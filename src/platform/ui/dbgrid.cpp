@@ -19,6 +19,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/mask.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/waitcursor.h"
 
 namespace qui {
 
@@ -34,7 +35,29 @@ int DatasetModel::rowCount(const QModelIndex &parent) const
     const qdb::Dataset *ds = m_grid->dataset();
     if (parent.isValid() || !ds || !ds->isActive())
         return 0;
-    return ds->recordCount();
+    return m_toldRows >= 0 ? m_toldRows : ds->recordCount();
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex &parent) const
+{
+    const qdb::Dataset *ds = m_grid->dataset();
+    return !parent.isValid() && ds && ds->canFetchMore();
+}
+
+void DatasetModel::fetchMore(const QModelIndex &parent)
+{
+    // The dataset tells the rows it read (rowsAppended through the grid).
+    if (qdb::Dataset *ds = m_grid->dataset(); !parent.isValid() && ds)
+        ds->fetchMore();
+}
+
+void DatasetModel::rowsAppended(int added)
+{
+    const int rows = rowCount();
+    m_toldRows = rows - added;
+    beginInsertRows({}, rows - added, rows - 1);
+    m_toldRows = -1;
+    endInsertRows();
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
@@ -704,6 +727,13 @@ void DBGrid::datasetChanged(qdb::DatasetChange change, qdb::Field *)
         refresh();
         break;
     case qdb::DatasetChange::RowsChanged:
+        // Rows a page read behind those shown: the view keeps its place.
+        if (const int added = m_dataset->appendedRows();
+            added > 0 && verticalHeader()->count() + added == m_model->rowCount()) {
+            m_model->rowsAppended(added);
+            viewport()->update();
+            break;
+        }
         followRows();
         break;
     case qdb::DatasetChange::StateChanged:
@@ -783,6 +813,17 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     if (enter && m_enterMovesColumn && state() != QAbstractItemView::EditingState) {
         moveToNextColumn();
         return;
+    }
+    if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier) && m_dataset
+        && m_dataset->canFetchMore()) {
+        // The end of the list, not of the pages read so far.
+        bool read = false;
+        {
+            WaitCursor wait;
+            read = m_dataset->fetchAll();
+        }
+        if (!read)
+            showDataError(m_dataset->lastError());
     }
     if (event->key() == Qt::Key_Space && m_multiSelect && m_dataset && m_dataset->recNo() > 0) {
         setRowSelected(m_dataset->recNo(), !isRowSelected(m_dataset->recNo()));

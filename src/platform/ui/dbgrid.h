@@ -81,13 +81,20 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    /// A dataset read a page at a time reads its next page when the view
+    /// scrolls to its end.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
     /// The text a cell shows.
     QString cellText(int row, int column) const;
     void reset();
+    /// Tells the view of `added` rows the dataset read behind the others.
+    void rowsAppended(int added);
 
 private:
     DBGrid *m_grid;
+    int m_toldRows = -1; ///< while rows are being told: the count before them
 };
 
 class DBGrid : public QTableView {

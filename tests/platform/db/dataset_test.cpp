@@ -630,6 +630,83 @@ TEST_P(DatasetTest, ValuesReadTheSameWhicheverWayTheRowsAreFetched)
     EXPECT_FALSE(wrong.lastError().isEmpty());
 }
 
+// A list read a page at a time by its key: the pages together are the
+// rows a full read gives, in its order, and a fetch appends behind the
+// current row without moving it.
+TEST_P(DatasetTest, PagesByKeyGiveTheRowsOfAFullRead)
+{
+    auto &c = db->connection();
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into goods values (?, ?, ?, ?)"),
+                           {QStringLiteral("C%1").arg(i), QStringLiteral("more"), i, i % 2}));
+    ASSERT_TRUE(ds->requery());
+    const QStringList full = column("item_no");
+    ASSERT_EQ(full.size(), 11);
+
+    Dataset paged(&c);
+    paged.setKeyPaging({QStringLiteral("item_no")});
+    paged.setPageSize(3);
+    paged.setSql(QStringLiteral("select item_no, item_q from goods where item_name <> ?"));
+    paged.setParams({QStringLiteral("none")});
+    ASSERT_TRUE(paged.open()) << paged.lastError().toStdString();
+    EXPECT_EQ(paged.recordCount(), 3);
+    EXPECT_TRUE(paged.canFetchMore());
+    EXPECT_EQ(paged.fieldByName(QStringLiteral("item_q")).type(), FieldType::Float);
+    paged.setRecNo(2);
+    int told = 0;
+    qdb::Subscription listening = paged.subscribe([&told](Dataset &ds, qdb::DatasetChange change, qdb::Field *) {
+        if (change == qdb::DatasetChange::RowsChanged)
+            told = ds.appendedRows();
+    });
+    EXPECT_EQ(paged.fetchMore(), 3);
+    EXPECT_EQ(told, 3);
+    EXPECT_EQ(paged.appendedRows(), 0);
+    EXPECT_EQ(paged.recNo(), 2);
+    EXPECT_EQ(paged.recordCount(), 6);
+
+    // Walking on reads on; the last page is short and ends the fetching.
+    QStringList walked;
+    for (paged.first(); !paged.eof(); paged.next())
+        walked << paged.fieldByName(QStringLiteral("item_no")).asString();
+    EXPECT_EQ(walked, full);
+    EXPECT_FALSE(paged.canFetchMore());
+    EXPECT_EQ(paged.fetchMore(), 0);
+
+    // last() goes to the query's last row, not the last one read.
+    ASSERT_TRUE(paged.open());
+    EXPECT_EQ(paged.recordCount(), 3);
+    paged.last();
+    EXPECT_EQ(paged.recordCount(), 11);
+    EXPECT_EQ(paged.fieldByName(QStringLiteral("item_no")).asString(), full.back());
+    EXPECT_FALSE(paged.canFetchMore());
+}
+
+// Between pages no read is left open: another clerk saves at once, and a
+// row he adds behind the last one read comes with the next page.
+TEST_P(DatasetTest, NoReadStaysOpenBetweenPages)
+{
+    Dataset paged(&db->connection());
+    paged.setKeyPaging({QStringLiteral("item_no")});
+    paged.setPageSize(2);
+    paged.setSql(QStringLiteral("select item_no from goods"));
+    ASSERT_TRUE(paged.open()) << paged.lastError().toStdString();
+    ASSERT_EQ(paged.recordCount(), 2); // A01, B01
+
+    std::unique_ptr<qdb::Connection> other = db->connectAgain();
+    {
+        qdb::Transaction transaction(*other);
+        ASSERT_TRUE(other->exec(QStringLiteral("insert into goods (item_no, item_name) values ('Z01', 'new')")))
+            << other->lastError().toStdString();
+        ASSERT_TRUE(transaction.commit()) << other->lastError().toStdString();
+    }
+    ASSERT_TRUE(paged.fetchAll()) << paged.lastError().toStdString();
+    QStringList read;
+    for (paged.first(); !paged.eof(); paged.next())
+        read << paged.fieldByName(QStringLiteral("item_no")).asString();
+    EXPECT_EQ(read, (QStringList{QStringLiteral("A01"), QStringLiteral("B01"), QStringLiteral("Z01"),
+                                 QStringLiteral("a02"), QStringLiteral("b02")}));
+}
+
 TEST_P(DatasetTest, RequeryKeepsTheRecordNumber)
 {
     ds->setRecNo(3);

@@ -561,8 +561,11 @@ TEST_P(SchemaToolDb, TheLedgerUpgradeAddsTheMissingRulesAndZeroesAmountsWithoutV
         c.exec("insert into fincm (comp, finm_no, finm_deb, finm_dcou) values (?, 'F240517001', 100, 1)", {kComp}));
     ASSERT_TRUE(
         c.exec("insert into finpos (comp, finp_dat, finp_acc, finp_cre) values (?, '2024/05', '4111', 100)", {kComp}));
-    // Made before the general ledger's index.
+    // Made before the general ledger's index and the ledgers' line order.
     ASSERT_TRUE(c.exec("drop index fincd_parent"));
+    ASSERT_TRUE(c.exec("drop index fincd_ledger"));
+    ASSERT_TRUE(c.exec("drop index fincd_openings"));
+    ASSERT_TRUE(c.exec("create index fincd_account on fincd (comp, find_acc)"));
     c.close();
 
     ToolRun r = mkdb({"--ledger", db.connectionString(), "--schema", kDatabaseDir});
@@ -596,10 +599,18 @@ TEST_P(SchemaToolDb, TheLedgerUpgradeAddsTheMissingRulesAndZeroesAmountsWithoutV
     EXPECT_EQ(
         again->scalar("select count(*) from finpos where finp_dec = 0 and finp_dcou = 0 and finp_ccou = 0").toInt(), 1);
 
-    const QString indexes = again->engine() == qdb::Engine::PostgreSQL
-                                ? QStringLiteral("select count(*) from pg_indexes where indexname = 'fincd_parent'")
-                                : QStringLiteral("select count(*) from sqlite_master where name = 'fincd_parent'");
-    EXPECT_EQ(again->scalar(indexes).toInt(), 1);
+    const auto indexes = [&again](const char *name) {
+        return again
+            ->scalar(again->engine() == qdb::Engine::PostgreSQL
+                         ? QStringLiteral("select count(*) from pg_indexes where indexname = ?")
+                         : QStringLiteral("select count(*) from sqlite_master where name = ?"),
+                     {QString::fromLatin1(name)})
+            .toInt();
+    };
+    EXPECT_EQ(indexes("fincd_parent"), 1);
+    EXPECT_EQ(indexes("fincd_ledger"), 1);
+    EXPECT_EQ(indexes("fincd_openings"), 1);
+    EXPECT_EQ(indexes("fincd_account"), 0); // its columns lead the ledgers' index
 
     // A second run adds nothing.
     r = mkdb({"--ledger", db.connectionString(), "--schema", kDatabaseDir});
