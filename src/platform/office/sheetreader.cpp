@@ -15,12 +15,16 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
+#include <expat.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace qoffice {
 
@@ -464,155 +468,183 @@ void orderCells(QList<SheetCell> &row)
     row = unique;
 }
 
-// A worksheet's rows as its bytes arrive: a pull parser that holds one row,
-// whatever the sheet's size. Each filled row goes to the sink in ascending
-// order; a row numbered before the last goes after it, as it came.
+// A worksheet's rows as its bytes arrive: libexpat pushes the elements
+// as they are parsed, and the parser holds one row, whatever the sheet's
+// size. Each filled row goes to the sink in ascending order; a row numbered
+// before the last goes after it, as it came. A worksheet has no document
+// type: one is refused, so no entity of its own can grow the text.
 class WorksheetParser {
 public:
     WorksheetParser(const QString &path, const XlsxBook &book, const SheetRowSink &take, const Progress &progress)
-        : m_path(path), m_book(book), m_take(take), m_progress(progress)
-    {}
+        : m_path(path), m_book(book), m_take(take), m_progress(progress), m_parser(XML_ParserCreate(nullptr))
+    {
+        XML_SetUserData(m_parser.get(), this);
+        XML_SetElementHandler(
+            m_parser.get(),
+            [](void *self, const XML_Char *name, const XML_Char **attributes) {
+                static_cast<WorksheetParser *>(self)->startElement(localName(name), attributes);
+            },
+            [](void *self, const XML_Char *name) { static_cast<WorksheetParser *>(self)->endElement(localName(name)); });
+        XML_SetCharacterDataHandler(m_parser.get(), [](void *self, const XML_Char *text, int length) {
+            static_cast<WorksheetParser *>(self)->characters(text, length);
+        });
+        XML_SetStartDoctypeDeclHandler(m_parser.get(), [](void *self, const XML_Char *, const XML_Char *,
+                                                          const XML_Char *, int) {
+            static_cast<WorksheetParser *>(self)->damaged();
+        });
+    }
 
     // Parses what has come so far; false when the read ends here (failed
     // or stopped).
-    bool feed(QByteArrayView bytes)
-    {
-        m_xml.addData(QByteArray(bytes.data(), bytes.size()));
-        return parse();
-    }
+    bool feed(QByteArrayView bytes) { return parse(bytes.data(), int(bytes.size()), false); }
     // After the last bytes: the document must be whole.
-    bool finish()
-    {
-        if (m_done || m_xml.tokenType() == QXmlStreamReader::EndDocument)
-            return true;
-        m_result = Result::failure(badWorkbook(m_path, QStringLiteral("%1 內容損壞").arg(m_book.sheetPath)));
-        return false;
-    }
+    bool finish() { return parse(nullptr, 0, true); }
     const Result &result() const { return m_result; }
 
 private:
     enum class Text { None, Value, Inline };
+    enum class Type { Number, Shared, Inline, Text, Boolean, Date };
 
-    bool parse()
+    struct ParserFree {
+        void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+    };
+
+    bool parse(const char *bytes, int size, bool last)
     {
-        while (!m_done) {
-            const QXmlStreamReader::TokenType token = m_xml.readNext();
-            switch (token) {
-            case QXmlStreamReader::Invalid:
-                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                    return true; // more bytes to come
-                m_result = Result::failure(badWorkbook(m_path, QStringLiteral("%1 內容損壞").arg(m_book.sheetPath)));
-                return false;
-            case QXmlStreamReader::StartElement:
-                startElement();
-                break;
-            case QXmlStreamReader::Characters:
-                if (m_text != Text::None)
-                    appendText(m_text == Text::Value ? m_value : m_inline);
-                break;
-            case QXmlStreamReader::EndElement:
-                if (!endElement())
-                    return false;
-                break;
-            case QXmlStreamReader::EndDocument:
-                m_done = true;
-                break;
-            default:
-                break;
-            }
-        }
-        return true;
+        if (XML_Parse(m_parser.get(), bytes, size, last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK)
+            return true;
+        if (m_result) // expat's own refusal, not a stop of ours
+            m_result = Result::failure(badWorkbook(m_path, QStringLiteral("%1 內容損壞").arg(m_book.sheetPath)));
+        return false;
     }
 
-    // A cell's text mostly comes in one piece: taken, not appended.
-    void appendText(QString &text)
+    // The name without its namespace prefix ("x:row" is a row).
+    static std::string_view localName(const XML_Char *name)
     {
-        if (text.isEmpty())
-            text = m_xml.text().toString();
-        else
-            text += m_xml.text();
+        const std::string_view whole(name);
+        const size_t colon = whole.rfind(':');
+        return colon == std::string_view::npos ? whole : whole.substr(colon + 1);
     }
 
-    void startElement()
+    static QByteArrayView attribute(const XML_Char **attributes, std::string_view name)
     {
-        const QStringView name = m_xml.name();
-        if (name == u"sheetData") {
+        for (; *attributes; attributes += 2)
+            if (name == attributes[0])
+                return QByteArrayView(attributes[1]);
+        return {};
+    }
+
+    static Type typeOf(QByteArrayView t)
+    {
+        if (t == "s")
+            return Type::Shared;
+        if (t == "inlineStr")
+            return Type::Inline;
+        if (t == "str" || t == "e")
+            return Type::Text;
+        if (t == "b")
+            return Type::Boolean;
+        if (t == "d")
+            return Type::Date;
+        return Type::Number;
+    }
+
+    void characters(const char *text, int length)
+    {
+        if (m_text == Text::Value)
+            m_value.append(text, length);
+        else if (m_text == Text::Inline)
+            m_inline.append(text, length);
+    }
+
+    void startElement(std::string_view name, const XML_Char **attributes)
+    {
+        if (name == "sheetData") {
             m_inSheetData = true;
         } else if (!m_inSheetData) {
             return;
-        } else if (name == u"row") {
+        } else if (name == "row") {
             bool ok = false;
-            int number = m_xml.attributes().value(QLatin1StringView("r")).toInt(&ok);
+            int number = attribute(attributes, "r").toInt(&ok);
             if (!ok || number < m_nextRow || number > 1048576)
                 number = m_nextRow;
             m_row = number;
             m_nextRow = number + 1;
             m_nextColumn = 1;
             m_cells.clear();
-        } else if (name == u"c") {
-            const QXmlStreamAttributes attributes = m_xml.attributes();
+        } else if (name == "c") {
             int row = m_row;
             m_column = m_nextColumn;
-            if (const QStringView ref = attributes.value(QLatin1StringView("r")); !ref.isEmpty())
-                parseCellRef(ref.toLatin1().constData(), &row, &m_column);
+            if (const QByteArrayView ref = attribute(attributes, "r"); !ref.isEmpty())
+                parseCellRef(ref.data(), &row, &m_column);
             m_nextColumn = m_column + 1;
-            m_type = attributes.value(QLatin1StringView("t")).toString();
-            m_style = attributes.value(QLatin1StringView("s")).toInt();
+            m_type = typeOf(attribute(attributes, "t"));
+            m_style = attribute(attributes, "s").toInt();
             m_value.clear();
             m_inline.clear();
             m_inlineString = false;
-        } else if (name == u"v") {
+        } else if (name == "v") {
             m_text = Text::Value;
-        } else if (name == u"is") {
+        } else if (name == "is") {
             m_inlineString = true;
-        } else if (name == u"rPh") {
+        } else if (name == "rPh") {
             m_phonetic = true; // a reading hint, not part of the text
-        } else if (name == u"t" && m_inlineString && !m_phonetic) {
+        } else if (name == "t" && m_inlineString && !m_phonetic) {
             m_text = Text::Inline;
         }
     }
 
-    bool endElement()
+    void endElement(std::string_view name)
     {
-        const QStringView name = m_xml.name();
-        if (name == u"v" || name == u"t") {
+        if (name == "v" || name == "t") {
             m_text = Text::None;
-        } else if (name == u"rPh") {
+        } else if (name == "rPh") {
             m_phonetic = false;
-        } else if (name == u"is") {
+        } else if (name == "is") {
             m_inlineString = false;
-        } else if (name == u"c" && m_inSheetData) {
+        } else if (name == "c" && m_inSheetData) {
             QVariant value;
             if (!cellValue(&value))
-                return false;
+                return halt();
             if (value.isValid())
                 m_cells.append({m_column, value});
-        } else if (name == u"row" && m_inSheetData) {
+        } else if (name == "row" && m_inSheetData) {
             if (m_progress && ++m_rowsRead % 100 == 0 && !m_progress(m_rowsRead, 0))
                 return stop();
             if (m_cells.isEmpty())
-                return true;
+                return;
             orderCells(m_cells);
             if (!m_take(m_row, m_cells))
                 return stop();
-        } else if (name == u"sheetData") {
+        } else if (name == "sheetData") {
             m_inSheetData = false;
         }
-        return true;
     }
 
-    bool stop()
+    // Ends the parse with m_result as it stands.
+    void halt() { XML_StopParser(m_parser.get(), XML_FALSE); }
+    void stop()
     {
         m_result = Result::stopped();
-        return false;
+        halt();
     }
+    void damaged()
+    {
+        m_result = Result::failure(badWorkbook(m_path, QStringLiteral("%1 內容損壞").arg(m_book.sheetPath)));
+        halt();
+    }
+
+    static QString text(const std::string &utf8) { return decodeEscapes(QString::fromUtf8(utf8)); }
 
     // The value of the cell just read (an invalid one when blank); false,
     // with the reason, when it names a text the workbook does not have.
     bool cellValue(QVariant *value)
     {
-        const QString &v = m_value;
-        if (m_type == u"s" && !v.isEmpty()) {
+        const QByteArrayView v(m_value);
+        switch (m_type) {
+        case Type::Shared: {
+            if (v.isEmpty())
+                break;
             // A text the workbook has lost is refused, not read as blank;
             // the cell is named only then (a sheet has millions).
             const auto cell = [this] { return QStringLiteral("%1%2").arg(columnName(m_column)).arg(m_row); };
@@ -622,28 +654,38 @@ private:
                 return false;
             }
             bool ok = false;
-            const int i = QStringView(v).trimmed().toInt(&ok);
+            const int i = v.trimmed().toInt(&ok);
             if (!ok || i < 0 || i >= m_book.sharedStrings.size()) {
                 m_result = Result::failure(
                     badWorkbook(m_path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell())));
                 return false;
             }
             *value = m_book.sharedStrings.at(i);
-        } else if (m_type == u"inlineStr") {
-            *value = decodeEscapes(m_inline);
-        } else if (m_type == u"str" || m_type == u"e") {
-            *value = decodeEscapes(v);
-        } else if (m_type == u"b") {
-            *value = v == u"1";
-        } else if (m_type == u"d") {
-            *value = QDateTime::fromString(v, Qt::ISODate);
-        } else if (!v.isEmpty()) {
-            bool ok = false;
-            const double number = v.toDouble(&ok);
-            if (ok) {
-                const bool isDate = m_style >= 0 && m_style < m_book.dateStyles.size() && m_book.dateStyles.at(m_style);
-                *value = isDate ? serialToDate(number, m_book.date1904) : QVariant(number);
+            break;
+        }
+        case Type::Inline:
+            *value = text(m_inline);
+            break;
+        case Type::Text:
+            *value = text(m_value);
+            break;
+        case Type::Boolean:
+            *value = v == "1";
+            break;
+        case Type::Date:
+            *value = QDateTime::fromString(QString::fromUtf8(v), Qt::ISODate);
+            break;
+        case Type::Number:
+            if (!v.isEmpty()) {
+                bool ok = false;
+                const double number = v.toDouble(&ok);
+                if (ok) {
+                    const bool isDate =
+                        m_style >= 0 && m_style < m_book.dateStyles.size() && m_book.dateStyles.at(m_style);
+                    *value = isDate ? serialToDate(number, m_book.date1904) : QVariant(number);
+                }
             }
+            break;
         }
         return true;
     }
@@ -652,15 +694,15 @@ private:
     const XlsxBook &m_book;
     const SheetRowSink &m_take;
     const Progress &m_progress;
-    QXmlStreamReader m_xml;
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree> m_parser;
     Result m_result = Result::success();
-    bool m_done = false;
     bool m_inSheetData = false;
     int m_rowsRead = 0;
     int m_row = 0, m_nextRow = 1;
     QList<SheetCell> m_cells;
     int m_column = 0, m_nextColumn = 1, m_style = 0;
-    QString m_type, m_value, m_inline;
+    Type m_type = Type::Number;
+    std::string m_value, m_inline; // UTF-8, as parsed
     Text m_text = Text::None;
     bool m_inlineString = false, m_phonetic = false;
 };
