@@ -132,8 +132,8 @@ DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
         newLineDefaults(ds, lineHeader(), ++m_lineCounter);
         if (m_kind->isAssembly())
             setField(ds, "indus_no", kind::finishedLine);
-        if (m_kind->isMaterialSlip()) // "01" .. "09", then "10", "11", ...
-            setField(ds, "stock_sn", QStringLiteral("%1").arg(m_lineCounter, 2, 10, QLatin1Char('0')));
+        if (m_kind->isMaterialSlip())
+            setField(ds, "stock_sn", newLineNumber());
     };
     // An assembly's components: in the component warehouse, numbered by the
     // save under their finished product (`indus_no`, set by the writer).
@@ -340,6 +340,7 @@ bool DocumentSession::openRows()
         }
     }
     m_lineCounter = 0;
+    m_lineDefaults.reset();
     if (m_lines.isActive()) {
         for (m_lines.first(); !m_lines.eof(); m_lines.next())
             m_lineCounter = std::max(m_lineCounter, int(typedNumber(text(m_lines, "stock_sn"))));
@@ -407,6 +408,7 @@ void DocumentSession::forgetRows()
         ds->setFiltered(filtered);
     }
     m_lineCounter = 0;
+    m_lineDefaults.reset();
 }
 
 Result DocumentSession::assignNumber()
@@ -455,6 +457,42 @@ LineHeader DocumentSession::lineHeader() const
     h.item_cash = text(m_header, "stock_cash");
     h.item_cash1 = rate();
     return h;
+}
+
+bool DocumentSession::appendLine(std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    if (!m_lineDefaults || !m_lines.takesWholeRows()) {
+        if (!m_lines.append())
+            return false;
+        if (m_lines.takesWholeRows()) {
+            std::vector<QVariant> defaults;
+            defaults.reserve(size_t(m_lines.fieldCount()));
+            for (int i = 0; i < m_lines.fieldCount(); ++i)
+                defaults.push_back(m_lines.field(i).value());
+            m_lineDefaults = std::move(defaults);
+        }
+        for (const auto &[name, value] : values)
+            m_lines.fieldByName(QLatin1String(name)).setValue(value);
+        return m_lines.post();
+    }
+    std::vector<QVariant> row = *m_lineDefaults;
+    ++m_lineCounter;
+    if (const qdb::Field *number = m_lines.findField(QLatin1String("stock_sn")))
+        row[size_t(number->index())] = newLineNumber();
+    for (const auto &[name, value] : values) {
+        if (const qdb::Field *field = m_lines.findField(QLatin1String(name)))
+            row[size_t(field->index())] = value;
+        else
+            m_lines.fieldByName(QLatin1String(name)); // reported as setting it would be
+    }
+    return m_lines.appendRow(std::move(row));
+}
+
+QString DocumentSession::newLineNumber() const
+{
+    if (m_kind->isMaterialSlip()) // "01" .. "09", then "10", "11", ...
+        return QStringLiteral("%1").arg(m_lineCounter, 2, 10, QLatin1Char('0'));
+    return lineNumber(m_lineCounter);
 }
 
 double DocumentSession::rate() const

@@ -436,7 +436,6 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
 
         double net = 0;
         double freight = 0;
-        qdb::Dataset &lines = session.lines();
         for (const ScratchRow &row : order.rows) {
             double quantity = 0, subtotal = 0, rowFreight = 0;
             readNumber(row[Quantity], &quantity);
@@ -448,9 +447,7 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
             if (products.failed())
                 return Result::refused(products.error());
             const double price = importedUnitPrice(subtotal, quantity, pattern);
-            if (!lines.append())
-                return Result::refused(lines.lastError());
-            setFields(lines, {{"item_no", row[Item]},
+            const bool added = session.appendLine({{"item_no", row[Item]},
                               {"item_name", product ? emptyText(product->name) : QStringLiteral("")},
                               {"item_p0", product ? QVariant(product->listPrice.toDouble()) : QVariant()},
                               {"item_ps", product ? emptyText(product->unit) : QStringLiteral("")},
@@ -463,8 +460,8 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
                               {"item_sp", emptyText(row[Colour])},
                               {"item_sp1", emptyText(row[Size])},
                               {"item_memo", emptyText(row[Memo])}});
-            if (!lines.post())
-                return Result::refused(lines.lastError());
+            if (!added)
+                return Result::refused(session.lines().lastError());
         }
 
         // Tax at the fixed 5 % by the party's tax kind; an unknown kind

@@ -305,22 +305,18 @@ bool Importer::writeLine()
     if (field(2) != m_entered)
         return writeStrayLine(line);
     // A line keeps the file's line number, as a line written apart does.
-    qdb::Dataset &lines = m_session->lines();
-    if (lines.append()) {
-        setFields(lines, {{"stock_sn", field(3)},
-                          {"item_no", field(4)},
-                          {"item_name", line.name},
-                          {"item_ps", line.unit},
-                          {"item_p0", line.listPrice},
-                          {"item_dis", line.discount},
-                          {"item_q", line.quantity},
-                          {"item_p", line.price},
-                          {"item_s", line.amount},
-                          {"item_sp", line.colour}});
-        if (lines.post())
-            return true;
-    }
-    return fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(lines.lastError()));
+    if (m_session->appendLine({{"stock_sn", field(3)},
+                               {"item_no", field(4)},
+                               {"item_name", line.name},
+                               {"item_ps", line.unit},
+                               {"item_p0", line.listPrice},
+                               {"item_dis", line.discount},
+                               {"item_q", line.quantity},
+                               {"item_p", line.price},
+                               {"item_s", line.amount},
+                               {"item_sp", line.colour}}))
+        return true;
+    return fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(m_session->lines().lastError()));
 }
 
 bool Importer::writeStrayLine(const LineValues &line)

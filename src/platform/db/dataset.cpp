@@ -617,6 +617,55 @@ bool Dataset::append()
     return d->startInsert(true);
 }
 
+bool Dataset::takesWholeRows() const
+{
+    if (!d->cached || onCalcFields || beforeInsert || afterInsert || beforePost || afterPost)
+        return false;
+    return std::all_of(d->fields.begin(), d->fields.end(), [](const std::unique_ptr<Field> &f) {
+        return f->m_kind == FieldKind::Data && !f->onChange && !f->onValidate;
+    });
+}
+
+bool Dataset::appendRow(std::vector<QVariant> values)
+{
+    if (!d->active)
+        return false;
+    if (!d->mayAdd())
+        return d->refused();
+    if (!d->checkBrowseMode())
+        return false;
+    if (values.size() != d->fields.size()) {
+        d->lastError = QStringLiteral("%1: 新資料列有 %2 個值, 欄位有 %3 個")
+                           .arg(d->label())
+                           .arg(values.size())
+                           .arg(d->fields.size());
+        return false;
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        QVariant converted;
+        if (!convertTo(d->fields[i]->m_type, values[i], &converted)) {
+            d->lastError =
+                QStringLiteral("欄位 %1 的值「%2」格式錯誤").arg(d->fields[i]->m_name, values[i].toString());
+            return false;
+        }
+        values[i] = std::move(converted);
+    }
+    auto row = std::make_unique<Row>();
+    row->id = d->nextRowId++;
+    row->values = std::move(values);
+    row->status = RowStatus::Inserted;
+    Row *raw = row.get();
+    d->rows.push_back(std::move(row));
+    d->view.push_back(raw);
+    d->cur = int(d->view.size()) - 1;
+    d->viewChanged();
+    d->bof = d->eof = false;
+    ++d->generation;
+    d->notify(DatasetChange::RowsChanged);
+    d->scrolled();
+    return true;
+}
+
 bool Dataset::insert()
 {
     return d->startInsert(false);

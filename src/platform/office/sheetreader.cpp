@@ -2,6 +2,7 @@
 
 #include "platform/office/csv.h"
 #include "platform/office/xlsreply.h"
+#include "platform/office/xmlpullscanner.h"
 #include "platform/office/zipfile.h"
 
 #include <QDate>
@@ -16,15 +17,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include <expat.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 namespace qoffice {
 
@@ -307,24 +305,22 @@ QString columnName(int column)
     return letters;
 }
 
-bool parseCellRef(const char *ref, int *row, int *column)
+bool parseCellRef(QByteArrayView ref, int *row, int *column)
 {
     int col = 0;
-    const char *p = ref;
-    while (*p >= 'A' && *p <= 'Z') {
-        col = col * 26 + (*p - 'A' + 1);
-        ++p;
+    qsizetype i = 0;
+    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) {
+        col = col * 26 + (ref[i] - 'A' + 1);
         if (col > 16384)
             return false;
     }
     int r = 0;
-    while (*p >= '0' && *p <= '9') {
-        r = r * 10 + (*p - '0');
-        ++p;
+    for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9'; ++i) {
+        r = r * 10 + (ref[i] - '0');
         if (r > 1048576)
             return false;
     }
-    if (*p != 0 || col == 0 || r == 0)
+    if (i != ref.size() || col == 0 || r == 0)
         return false;
     *row = r;
     *column = col;
@@ -468,70 +464,66 @@ void orderCells(QList<SheetCell> &row)
     row = unique;
 }
 
-// A worksheet's rows as its bytes arrive: libexpat pushes the elements
-// as they are parsed, and the parser holds one row, whatever the sheet's
-// size. Each filled row goes to the sink in ascending order; a row numbered
-// before the last goes after it, as it came. A worksheet has no document
-// type: one is refused, so no entity of its own can grow the text.
+// A worksheet's rows as its bytes arrive: a pull scanner that holds one
+// row, whatever the sheet's size. Each filled row goes to the sink in
+// ascending order; a row numbered before the last goes after it, as it came.
 class WorksheetParser {
 public:
     WorksheetParser(const QString &path, const XlsxBook &book, const SheetRowSink &take, const Progress &progress)
-        : m_path(path), m_book(book), m_take(take), m_progress(progress), m_parser(XML_ParserCreate(nullptr))
-    {
-        XML_SetUserData(m_parser.get(), this);
-        XML_SetElementHandler(
-            m_parser.get(),
-            [](void *self, const XML_Char *name, const XML_Char **attributes) {
-                static_cast<WorksheetParser *>(self)->startElement(localName(name), attributes);
-            },
-            [](void *self, const XML_Char *name) { static_cast<WorksheetParser *>(self)->endElement(localName(name)); });
-        XML_SetCharacterDataHandler(m_parser.get(), [](void *self, const XML_Char *text, int length) {
-            static_cast<WorksheetParser *>(self)->characters(text, length);
-        });
-        XML_SetStartDoctypeDeclHandler(m_parser.get(), [](void *self, const XML_Char *, const XML_Char *,
-                                                          const XML_Char *, int) {
-            static_cast<WorksheetParser *>(self)->damaged();
-        });
-    }
+        : m_path(path), m_book(book), m_take(take), m_progress(progress)
+    {}
 
     // Parses what has come so far; false when the read ends here (failed
     // or stopped).
-    bool feed(QByteArrayView bytes) { return parse(bytes.data(), int(bytes.size()), false); }
+    bool feed(QByteArrayView bytes)
+    {
+        m_xml.feed(bytes);
+        return parse();
+    }
     // After the last bytes: the document must be whole.
-    bool finish() { return parse(nullptr, 0, true); }
+    bool finish()
+    {
+        m_xml.finish();
+        return parse();
+    }
     const Result &result() const { return m_result; }
 
 private:
     enum class Text { None, Value, Inline };
     enum class Type { Number, Shared, Inline, Text, Boolean, Date };
+    using Scanner = detail::XmlPullScanner;
 
-    struct ParserFree {
-        void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
-    };
-
-    bool parse(const char *bytes, int size, bool last)
+    bool parse()
     {
-        if (XML_Parse(m_parser.get(), bytes, size, last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK)
-            return true;
-        if (m_result) // expat's own refusal, not a stop of ours
-            m_result = Result::failure(badWorkbook(m_path, QStringLiteral("%1 內容損壞").arg(m_book.sheetPath)));
-        return false;
+        for (;;) {
+            switch (m_xml.next()) {
+            case Scanner::Token::StartElement:
+                startElement(m_xml.name());
+                break;
+            case Scanner::Token::EndElement:
+                if (!endElement(m_xml.name()))
+                    return false;
+                break;
+            case Scanner::Token::Text:
+                if (m_text == Text::Value)
+                    m_value += m_xml.text();
+                else if (m_text == Text::Inline)
+                    m_inline += m_xml.text();
+                break;
+            case Scanner::Token::NeedMore:
+            case Scanner::Token::End:
+                return true;
+            case Scanner::Token::Error:
+                m_result = Result::failure(badWorkbook(m_path, QStringLiteral("%1 內容損壞").arg(m_book.sheetPath)));
+                return false;
+            }
+        }
     }
 
-    // The name without its namespace prefix ("x:row" is a row).
-    static std::string_view localName(const XML_Char *name)
+    QByteArrayView attribute(std::string_view name) const
     {
-        const std::string_view whole(name);
-        const size_t colon = whole.rfind(':');
-        return colon == std::string_view::npos ? whole : whole.substr(colon + 1);
-    }
-
-    static QByteArrayView attribute(const XML_Char **attributes, std::string_view name)
-    {
-        for (; *attributes; attributes += 2)
-            if (name == attributes[0])
-                return QByteArrayView(attributes[1]);
-        return {};
+        const std::string_view value = m_xml.attribute(name);
+        return QByteArrayView(value.data(), qsizetype(value.size()));
     }
 
     static Type typeOf(QByteArrayView t)
@@ -549,15 +541,7 @@ private:
         return Type::Number;
     }
 
-    void characters(const char *text, int length)
-    {
-        if (m_text == Text::Value)
-            m_value.append(text, length);
-        else if (m_text == Text::Inline)
-            m_inline.append(text, length);
-    }
-
-    void startElement(std::string_view name, const XML_Char **attributes)
+    void startElement(std::string_view name)
     {
         if (name == "sheetData") {
             m_inSheetData = true;
@@ -565,7 +549,7 @@ private:
             return;
         } else if (name == "row") {
             bool ok = false;
-            int number = attribute(attributes, "r").toInt(&ok);
+            int number = attribute("r").toInt(&ok);
             if (!ok || number < m_nextRow || number > 1048576)
                 number = m_nextRow;
             m_row = number;
@@ -575,11 +559,11 @@ private:
         } else if (name == "c") {
             int row = m_row;
             m_column = m_nextColumn;
-            if (const QByteArrayView ref = attribute(attributes, "r"); !ref.isEmpty())
-                parseCellRef(ref.data(), &row, &m_column);
+            if (const QByteArrayView ref = attribute("r"); !ref.isEmpty())
+                parseCellRef(ref, &row, &m_column);
             m_nextColumn = m_column + 1;
-            m_type = typeOf(attribute(attributes, "t"));
-            m_style = attribute(attributes, "s").toInt();
+            m_type = typeOf(attribute("t"));
+            m_style = attribute("s").toInt();
             m_value.clear();
             m_inline.clear();
             m_inlineString = false;
@@ -594,7 +578,7 @@ private:
         }
     }
 
-    void endElement(std::string_view name)
+    bool endElement(std::string_view name)
     {
         if (name == "v" || name == "t") {
             m_text = Text::None;
@@ -605,33 +589,27 @@ private:
         } else if (name == "c" && m_inSheetData) {
             QVariant value;
             if (!cellValue(&value))
-                return halt();
+                return false;
             if (value.isValid())
                 m_cells.append({m_column, value});
         } else if (name == "row" && m_inSheetData) {
             if (m_progress && ++m_rowsRead % 100 == 0 && !m_progress(m_rowsRead, 0))
                 return stop();
             if (m_cells.isEmpty())
-                return;
+                return true;
             orderCells(m_cells);
             if (!m_take(m_row, m_cells))
                 return stop();
         } else if (name == "sheetData") {
             m_inSheetData = false;
         }
+        return true;
     }
 
-    // Ends the parse with m_result as it stands.
-    void halt() { XML_StopParser(m_parser.get(), XML_FALSE); }
-    void stop()
+    bool stop()
     {
         m_result = Result::stopped();
-        halt();
-    }
-    void damaged()
-    {
-        m_result = Result::failure(badWorkbook(m_path, QStringLiteral("%1 內容損壞").arg(m_book.sheetPath)));
-        halt();
+        return false;
     }
 
     static QString text(const std::string &utf8) { return decodeEscapes(QString::fromUtf8(utf8)); }
@@ -694,7 +672,7 @@ private:
     const XlsxBook &m_book;
     const SheetRowSink &m_take;
     const Progress &m_progress;
-    std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree> m_parser;
+    Scanner m_xml;
     Result m_result = Result::success();
     bool m_inSheetData = false;
     int m_rowsRead = 0;
