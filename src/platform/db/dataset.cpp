@@ -617,6 +617,29 @@ bool Dataset::append()
     return d->startInsert(true);
 }
 
+namespace {
+
+// A value as convertTo() would leave it: no conversion needed.
+bool holdsItsType(FieldType type, const QVariant &v)
+{
+    if (!v.isValid())
+        return true;
+    if (v.isNull())
+        return false; // a null of a type reads as no value at all
+    switch (type) {
+    case FieldType::String:
+        return v.typeId() == QMetaType::QString;
+    case FieldType::Integer:
+        return v.typeId() == QMetaType::LongLong;
+    case FieldType::Float:
+        return v.typeId() == QMetaType::Double && std::isfinite(v.toDouble());
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool Dataset::takesWholeRows() const
 {
     if (!d->cached || onCalcFields || beforeInsert || afterInsert || beforePost || afterPost)
@@ -642,6 +665,8 @@ bool Dataset::appendRow(std::vector<QVariant> values)
         return false;
     }
     for (size_t i = 0; i < values.size(); ++i) {
+        if (holdsItsType(d->fields[i]->m_type, values[i]))
+            continue;
         QVariant converted;
         if (!convertTo(d->fields[i]->m_type, values[i], &converted)) {
             d->lastError =
@@ -724,8 +749,10 @@ bool Dataset::post()
         row->provisional = false;
         row->status = RowStatus::Inserted;
     } else {
+        // Only a stored row that was unchanged turns modified: a new or
+        // already modified one stays as it is, changed or not.
         bool changed = false;
-        for (size_t i = 0; i < d->fields.size(); ++i) {
+        for (size_t i = 0; row->status == RowStatus::Unchanged && i < d->fields.size(); ++i) {
             if (d->fields[i]->m_kind == FieldKind::Data && !sameStored(row->values[i], d->buffer[i])) {
                 changed = true;
                 break;
