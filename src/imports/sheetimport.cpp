@@ -105,10 +105,13 @@ public:
     {
         if (!m_cleared)
             return false;
-        QVariantList values = m_owner.values();
-        for (const QString &v : row)
-            values << emptyText(v);
-        if (m_rows.add(values))
+        // The owner's values stay; the row's columns follow them.
+        if (m_values.isEmpty())
+            m_values = m_owner.values() + QVariantList(qsizetype(row.size()));
+        const qsizetype first = m_values.size() - qsizetype(row.size());
+        for (size_t c = 0; c < row.size(); ++c)
+            m_values[first + qsizetype(c)] = emptyText(row[c]);
+        if (m_rows.add(m_values))
             return true;
         m_error = m_rows.lastError();
         return false;
@@ -133,6 +136,7 @@ private:
     const ScratchOwner &m_owner;
     qdb::Transaction m_transaction;
     qdb::RowInserter m_rows;
+    QVariantList m_values; // of the row being added
     bool m_cleared = false;
     QString m_error;
 };

@@ -81,6 +81,16 @@ Utf8 checkUtf8(std::string_view s, std::size_t *length)
     return Utf8::Whole;
 }
 
+// Whole UTF-8 that XML allows; plain ASCII is told at once.
+bool wholeUtf8(std::string_view s)
+{
+    bool ascii = true;
+    for (const char c : s)
+        ascii = ascii && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80;
+    std::size_t whole = 0;
+    return ascii || checkUtf8(s, &whole) == Utf8::Whole;
+}
+
 void appendUtf8(std::string *out, char32_t c)
 {
     if (c < 0x80) {
@@ -351,8 +361,7 @@ XmlPullScanner::Token XmlPullScanner::startOrEnd()
     if (p == end)
         return incomplete();
     const std::string_view qualified(nameStart, std::size_t(p - nameStart));
-    std::size_t whole = 0;
-    if (checkUtf8(qualified, &whole) != Utf8::Whole)
+    if (!wholeUtf8(qualified))
         return fail();
     const std::size_t colon = qualified.rfind(':');
     m_name = colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
@@ -414,14 +423,19 @@ XmlPullScanner::Token XmlPullScanner::startOrEnd()
             return incomplete();
         const std::string_view raw(p, std::size_t(static_cast<const char *>(close) - p));
         p = static_cast<const char *>(close) + 1;
-        if (raw.find('<') != std::string_view::npos || checkUtf8(raw, &whole) != Utf8::Whole
-            || checkUtf8(attributeName, &whole) != Utf8::Whole)
+        bool plain = true; // nothing to decode
+        for (const char c : raw) {
+            if (c == '<')
+                return fail();
+            plain = plain && c != '&' && c != '\t' && c != '\n' && c != '\r';
+        }
+        if (!wholeUtf8(raw) || !wholeUtf8(attributeName))
             return fail();
         for (const Attribute &a : m_attributes)
             if (a.name == attributeName)
                 return fail();
         int decoded = -1;
-        if (raw.find_first_of("&\t\n\r") != std::string_view::npos) {
+        if (!plain) {
             std::string value;
             if (!decodeInto(raw, &value))
                 return fail();
