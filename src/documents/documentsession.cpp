@@ -708,9 +708,9 @@ bool DocumentSession::prepareLines()
     qdb::Field *const sn = column("stock_sn");
     qdb::Field *const storeColumn = column("stock_store");
     const std::pair<qdb::Field *, const QVariant &> fromHeader[] = {
-        {column("stock_type"), word},     {column("comp"), comp},         {column("stock_no"), number},
-        {column("rec_type"), recType},    {column("stock_date"), date},   {column("stock_ip"), party},
-        {column("item_cash"), currency},  {column("item_cash1"), rateText}, {column("item_invtype"), taxKind}};
+        {column("stock_type"), word},    {column("comp"), comp},           {column("stock_no"), number},
+        {column("rec_type"), recType},   {column("stock_date"), date},     {column("stock_ip"), party},
+        {column("item_cash"), currency}, {column("item_cash1"), rateText}, {column("item_invtype"), taxKind}};
     qdb::Field *const price = column("item_p");
     qdb::Field *const cost = column("item_cost");
     const auto textOf = [](const qdb::Field *f) { return f ? f->asString() : QString(); };

@@ -451,19 +451,20 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
             if (products.failed())
                 return Result::refused(products.error());
             const double price = importedUnitPrice(subtotal, quantity, pattern);
-            const bool added = session.appendLine({{"item_no", row[Item]},
-                              {"item_name", product ? emptyText(product->name) : QStringLiteral("")},
-                              {"item_p0", product ? QVariant(product->listPrice.toDouble()) : QVariant()},
-                              {"item_ps", product ? emptyText(product->unit) : QStringLiteral("")},
-                              {"item_q", quantity},
-                              {"stock_num", quantity * kind->qtySign},
-                              {"item_s", subtotal},
-                              {"stock_acct", subtotal * kind->moneySign},
-                              {"item_p", price},
-                              {"item_dis", importedDiscount(price, product ? product->listPrice.toDouble() : 0)},
-                              {"item_sp", emptyText(row[Colour])},
-                              {"item_sp1", emptyText(row[Size])},
-                              {"item_memo", emptyText(row[Memo])}});
+            const bool added =
+                session.appendLine({{"item_no", row[Item]},
+                                    {"item_name", product ? emptyText(product->name) : QStringLiteral("")},
+                                    {"item_p0", product ? QVariant(product->listPrice.toDouble()) : QVariant()},
+                                    {"item_ps", product ? emptyText(product->unit) : QStringLiteral("")},
+                                    {"item_q", quantity},
+                                    {"stock_num", quantity * kind->qtySign},
+                                    {"item_s", subtotal},
+                                    {"stock_acct", subtotal * kind->moneySign},
+                                    {"item_p", price},
+                                    {"item_dis", importedDiscount(price, product ? product->listPrice.toDouble() : 0)},
+                                    {"item_sp", emptyText(row[Colour])},
+                                    {"item_sp1", emptyText(row[Size])},
+                                    {"item_memo", emptyText(row[Memo])}});
             if (!added)
                 return Result::refused(session.lines().lastError());
         }

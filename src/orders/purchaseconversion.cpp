@@ -269,17 +269,17 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
                     listPrice != 0 ? QVariant(qint64(roundHalfEven(price / listPrice * 100))) : QVariant();
                 total += lineAmount;
                 const bool added = session.appendLine({{"item_no", r.at(4)},
-                                  {"item_name", r.at(5)},
-                                  {"item_ps", r.at(6)},
-                                  {"item_sp", r.at(7)},
-                                  {"item_sp1", r.at(8)},
-                                  {"item_p", price},
-                                  {"item_q", quantity},
-                                  {"item_p0", listPrice},
-                                  {"item_s", lineAmount},
-                                  {"item_dis", discount},
-                                  {"srec_type", r.at(2)},
-                                  {"srec_no", r.at(1)}});
+                                                       {"item_name", r.at(5)},
+                                                       {"item_ps", r.at(6)},
+                                                       {"item_sp", r.at(7)},
+                                                       {"item_sp1", r.at(8)},
+                                                       {"item_p", price},
+                                                       {"item_q", quantity},
+                                                       {"item_p0", listPrice},
+                                                       {"item_s", lineAmount},
+                                                       {"item_dis", discount},
+                                                       {"srec_type", r.at(2)},
+                                                       {"srec_no", r.at(1)}});
                 if (!added)
                     return fail(session.lines().lastError());
             }

@@ -511,11 +511,21 @@ TEST_P(DocumentSessionTest, WholeLinesAreStoredAsLinesEnteredFieldByField)
 {
     using Values = std::initializer_list<std::pair<const char *, QVariant>>;
     const std::vector<Values> lines = {
-        {{"item_no", QStringLiteral("A001")}, {"item_name", QStringLiteral("螺絲")}, {"item_ps", QStringLiteral("個")},
-         {"item_p0", 100.0}, {"item_dis", qint64(50)}, {"item_q", 2.0}, {"item_p", 50.0}, {"item_s", 100.0},
+        {{"item_no", QStringLiteral("A001")},
+         {"item_name", QStringLiteral("螺絲")},
+         {"item_ps", QStringLiteral("個")},
+         {"item_p0", 100.0},
+         {"item_dis", qint64(50)},
+         {"item_q", 2.0},
+         {"item_p", 50.0},
+         {"item_s", 100.0},
          {"item_sp", QStringLiteral("紅")}},
-        {{"item_no", QStringLiteral("A002")}, {"item_name", QStringLiteral("")}, {"item_q", 0.0}, {"item_p", QVariant()},
-         {"item_s", 0.0}, {"item_memo", QStringLiteral("備註")}},
+        {{"item_no", QStringLiteral("A002")},
+         {"item_name", QStringLiteral("")},
+         {"item_q", 0.0},
+         {"item_p", QVariant()},
+         {"item_s", 0.0},
+         {"item_memo", QStringLiteral("備註")}},
         {{"item_no", QStringLiteral("A001")}, {"item_q", QStringLiteral("3")}, {"item_p", 12.5}, {"item_s", 37.5}},
     };
     for (const char *formName : {"stock", "stock_3", "order_3", "manuf_2"}) {
@@ -551,10 +561,11 @@ TEST_P(DocumentSessionTest, WholeLinesAreStoredAsLinesEnteredFieldByField)
                 return c.compare(QStringLiteral("stock_no"), Qt::CaseInsensitive) == 0
                        || c.compare(QStringLiteral("qrowid"), Qt::CaseInsensitive) == 0;
             });
-            const QString select = QStringLiteral("select %1 from %2 where comp = ? and stock_type = ? and stock_no = ? "
-                                                  "order by %3")
-                                       .arg(columns.join(QStringLiteral(", ")), table,
-                                            table == kind.lineTable ? QStringLiteral("stock_sn") : columns.first());
+            const QString select =
+                QStringLiteral("select %1 from %2 where comp = ? and stock_type = ? and stock_no = ? "
+                               "order by %3")
+                    .arg(columns.join(QStringLiteral(", ")), table,
+                         table == kind.lineTable ? QStringLiteral("stock_sn") : columns.first());
             const auto rowsOf = [&](const char *number) {
                 return db().rows(select, {kComp, kind.word, QString::fromUtf8(number)});
             };

@@ -57,7 +57,7 @@ inline bool writeHandmadeXlsx(const QString &path, const QByteArray &rows, const
                {"xl/worksheets/sheet1.xml",
                 "<?xml version=\"1.0\"?>" + prolog
                     + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                "<sheetData>"
+                      "<sheetData>"
                     + rows + "</sheetData></worksheet>"}});
 }
 

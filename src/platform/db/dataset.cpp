@@ -669,8 +669,7 @@ bool Dataset::appendRow(std::vector<QVariant> values)
             continue;
         QVariant converted;
         if (!convertTo(d->fields[i]->m_type, values[i], &converted)) {
-            d->lastError =
-                QStringLiteral("欄位 %1 的值「%2」格式錯誤").arg(d->fields[i]->m_name, values[i].toString());
+            d->lastError = QStringLiteral("欄位 %1 的值「%2」格式錯誤").arg(d->fields[i]->m_name, values[i].toString());
             return false;
         }
         values[i] = std::move(converted);

@@ -259,7 +259,7 @@ public:
     /// (see takesWholeRows()). False as append() would be, or when a value
     /// does not fit its field.
     bool appendRow(std::vector<QVariant> values);
-    bool insert();          // new row before the current one
+    bool insert(); // new row before the current one
     bool edit();
     bool post();
     void cancel();

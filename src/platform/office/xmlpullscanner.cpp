@@ -232,9 +232,10 @@ XmlPullScanner::Token XmlPullScanner::characters()
 {
     const char *start = m_buffer.data() + m_pos;
     const std::size_t available = m_buffer.size() - m_pos;
-    const void *lt = std::memchr(start, '<', available);
-    std::size_t length = lt ? std::size_t(static_cast<const char *>(lt) - start) : available;
-    if (!lt && !m_final) {
+    const std::size_t markup = std::string_view(start, available).find('<');
+    const bool markupFollows = markup != std::string_view::npos;
+    std::size_t length = markupFollows ? markup : available;
+    if (!markupFollows && !m_final) {
         // Keep back a reference or a line end that may go on in the next bytes.
         const std::string_view tail(start, length);
         const std::size_t amp = tail.rfind('&');
@@ -246,7 +247,7 @@ XmlPullScanner::Token XmlPullScanner::characters()
     }
     std::size_t whole = 0;
     const Utf8 utf8 = checkUtf8(std::string_view(start, length), &whole);
-    if (utf8 == Utf8::Bad || (utf8 == Utf8::Cut && (lt || m_final)))
+    if (utf8 == Utf8::Bad || (utf8 == Utf8::Cut && (markupFollows || m_final)))
         return fail();
     length = whole;
     if (length == 0)
