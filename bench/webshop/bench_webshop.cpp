@@ -156,6 +156,11 @@ BENCHMARK_CAPTURE(import, PostgreSQL_10000Records1000Orders, true, 1000, 8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// Small enough to profile under callgrind.
+BENCHMARK_CAPTURE(import, SQLite_10OrdersOf1000Lines, false, 10, 1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(import, SQLite_100OrdersOf1000Lines, false, 100, 1000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

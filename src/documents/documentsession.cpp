@@ -39,14 +39,18 @@ void setField(qdb::Dataset &ds, const char *name, const QVariant &value)
 }
 
 // Only a differing value is written, so unchanged rows stay unchanged.
-void setIfChanged(qdb::Dataset &ds, const char *name, const QVariant &value)
+void setIfChanged(qdb::Dataset &ds, qdb::Field *f, const QVariant &value)
 {
-    qdb::Field *f = ds.findField(QLatin1String(name));
     if (!f || f->value() == value || (!f->isNull() && f->asString() == value.toString() && !value.isNull()))
         return;
     if (!ds.isEditing() && !ds.edit())
         return;
     f->setValue(value);
+}
+
+void setIfChanged(qdb::Dataset &ds, const char *name, const QVariant &value)
+{
+    setIfChanged(ds, ds.findField(QLatin1String(name)), value);
 }
 
 QString text(const qdb::Dataset &ds, const char *name)
@@ -132,8 +136,8 @@ DocumentSession::DocumentSession(qdb::Connection &db, const DocKind &kind)
         newLineDefaults(ds, lineHeader(), ++m_lineCounter);
         if (m_kind->isAssembly())
             setField(ds, "indus_no", kind::finishedLine);
-        if (m_kind->isMaterialSlip()) // "01" .. "09", then "10", "11", ...
-            setField(ds, "stock_sn", QStringLiteral("%1").arg(m_lineCounter, 2, 10, QLatin1Char('0')));
+        if (m_kind->isMaterialSlip())
+            setField(ds, "stock_sn", newLineNumber());
     };
     // An assembly's components: in the component warehouse, numbered by the
     // save under their finished product (`indus_no`, set by the writer).
@@ -340,6 +344,7 @@ bool DocumentSession::openRows()
         }
     }
     m_lineCounter = 0;
+    m_lineDefaults.reset();
     if (m_lines.isActive()) {
         for (m_lines.first(); !m_lines.eof(); m_lines.next())
             m_lineCounter = std::max(m_lineCounter, int(typedNumber(text(m_lines, "stock_sn"))));
@@ -407,6 +412,7 @@ void DocumentSession::forgetRows()
         ds->setFiltered(filtered);
     }
     m_lineCounter = 0;
+    m_lineDefaults.reset();
 }
 
 Result DocumentSession::assignNumber()
@@ -455,6 +461,42 @@ LineHeader DocumentSession::lineHeader() const
     h.item_cash = text(m_header, "stock_cash");
     h.item_cash1 = rate();
     return h;
+}
+
+bool DocumentSession::appendLine(std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    if (!m_lineDefaults || !m_lines.takesWholeRows()) {
+        if (!m_lines.append())
+            return false;
+        if (m_lines.takesWholeRows()) {
+            std::vector<QVariant> defaults;
+            defaults.reserve(size_t(m_lines.fieldCount()));
+            for (int i = 0; i < m_lines.fieldCount(); ++i)
+                defaults.push_back(m_lines.field(i).value());
+            m_lineDefaults = std::move(defaults);
+        }
+        for (const auto &[name, value] : values)
+            m_lines.fieldByName(QLatin1String(name)).setValue(value);
+        return m_lines.post();
+    }
+    std::vector<QVariant> row = *m_lineDefaults;
+    ++m_lineCounter;
+    if (const qdb::Field *number = m_lines.findField(QLatin1String("stock_sn")))
+        row[size_t(number->index())] = newLineNumber();
+    for (const auto &[name, value] : values) {
+        if (const qdb::Field *field = m_lines.findField(QLatin1String(name)))
+            row[size_t(field->index())] = value;
+        else
+            m_lines.fieldByName(QLatin1String(name)); // reported as setting it would be
+    }
+    return m_lines.appendRow(std::move(row));
+}
+
+QString DocumentSession::newLineNumber() const
+{
+    if (m_kind->isMaterialSlip()) // "01" .. "09", then "10", "11", ...
+        return QStringLiteral("%1").arg(m_lineCounter, 2, 10, QLatin1Char('0'));
+    return lineNumber(m_lineCounter);
 }
 
 double DocumentSession::rate() const
@@ -661,34 +703,38 @@ bool DocumentSession::prepareLines()
     const QVariant comp = main_comp;
     const QVariant recType = m_kind->recType;
     const bool keepNumber = writerOptions.keepLineNumbers || m_kind->isMaterialSlip();
+    // The columns, looked up once for every line.
+    const auto column = [this](const char *name) { return m_lines.findField(QLatin1String(name)); };
+    qdb::Field *const sn = column("stock_sn");
+    qdb::Field *const storeColumn = column("stock_store");
+    const std::pair<qdb::Field *, const QVariant &> fromHeader[] = {
+        {column("stock_type"), word},    {column("comp"), comp},           {column("stock_no"), number},
+        {column("rec_type"), recType},   {column("stock_date"), date},     {column("stock_ip"), party},
+        {column("item_cash"), currency}, {column("item_cash1"), rateText}, {column("item_invtype"), taxKind}};
+    qdb::Field *const price = column("item_p");
+    qdb::Field *const cost = column("item_cost");
+    const auto textOf = [](const qdb::Field *f) { return f ? f->asString() : QString(); };
     int n = 0;
     int highest = 0;
     for (m_lines.first(); !m_lines.eof(); m_lines.next()) {
         ++n;
-        if (!keepNumber || text(m_lines, "stock_sn").isEmpty())
-            setIfChanged(m_lines, "stock_sn", lineNumber(n));
-        highest = std::max(highest, int(typedNumber(text(m_lines, "stock_sn"))));
-        setIfChanged(m_lines, "stock_type", word);
-        setIfChanged(m_lines, "comp", comp);
-        setIfChanged(m_lines, "stock_no", number);
-        setIfChanged(m_lines, "rec_type", recType);
-        setIfChanged(m_lines, "stock_date", date);
-        setIfChanged(m_lines, "stock_ip", party);
-        setIfChanged(m_lines, "item_cash", currency);
-        setIfChanged(m_lines, "item_cash1", rateText);
-        setIfChanged(m_lines, "item_invtype", taxKind);
+        if (!keepNumber || textOf(sn).isEmpty())
+            setIfChanged(m_lines, sn, lineNumber(n));
+        highest = std::max(highest, int(typedNumber(textOf(sn))));
+        for (const auto &[field, value] : fromHeader)
+            setIfChanged(m_lines, field, value);
         if (m_kind->isAssembly()) {
             // prepareAssemblyLines numbers and places them.
         } else if (m_kind->isStockKind()) {
-            setIfChanged(m_lines, "stock_store", store);
+            setIfChanged(m_lines, storeColumn, store);
             setStockMovement();
-        } else if (m_kind->movesStock() && (m_kind->isConsignmentReturn() || text(m_lines, "stock_store").isEmpty())) {
+        } else if (m_kind->movesStock() && (m_kind->isConsignmentReturn() || textOf(storeColumn).isEmpty())) {
             // A return's lines are all in the warehouse its header shows.
-            setIfChanged(m_lines, "stock_store", store);
+            setIfChanged(m_lines, storeColumn, store);
         }
         if (m_kind->setsCost && !m_kind->isAssembly()) {
-            const double price = m_lines.fieldByName(QStringLiteral("item_p")).asDouble();
-            setIfChanged(m_lines, "item_cost", roundFmt(main_price_fmt, price * localRate));
+            const double linePrice = price ? price->asDouble() : 0;
+            setIfChanged(m_lines, cost, roundFmt(main_price_fmt, linePrice * localRate));
         }
         if (m_lines.isEditing() && !m_lines.post())
             return false;

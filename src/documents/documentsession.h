@@ -31,8 +31,10 @@ struct Posted;
 }
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quelt {
@@ -139,6 +141,15 @@ public:
 
     /// The defaults of a line just appended (called by the line dataset).
     LineHeader lineHeader() const;
+    /// A new line holding `values` (column, value) over the line defaults,
+    /// as lines().append(), setting each value and post() would give it, for
+    /// writers that hand over whole lines: the defaults are taken when the
+    /// document's first line is added (the header's values as then) and
+    /// reused with the next line number, and the line goes into the lines
+    /// whole. Where the lines take no whole rows (an editor's field or row
+    /// handlers) it goes field by field. False with
+    /// lines().lastError().
+    bool appendLine(std::initializer_list<std::pair<const char *, QVariant>> values);
     /// The header's currency rate; 1 without a header row.
     double rate() const;
     /// The line rules of the kind (signs, checks, patterns).
@@ -266,6 +277,8 @@ private:
     bool dropEmptyStockLines(qdb::Dataset &rows);
     Result checkStockLines();
     bool hidesZeroLines() const;
+    /// The number a new line takes by m_lineCounter.
+    QString newLineNumber() const;
 
     qdb::Connection *m_db;
     const DocKind *m_kind;
@@ -281,6 +294,9 @@ private:
     bool m_givenNumber = false;                               ///< the new document's number is the writer's
     std::optional<std::vector<QVariantList>> m_startCurrency; ///< a new document's currency as read last
     int m_lineCounter = 0;
+    /// A new line of the document as onNewRecord leaves it (see appendLine);
+    /// none until its first line, again for every document.
+    std::optional<std::vector<QVariant>> m_lineDefaults;
     bool m_writtenDiffers = false; ///< the save wrote rows beyond those shown (see saveDocument)
     bool m_recountOnSave = false;  ///< the merge's save counts sold quantities again
     QString m_currentNumber;

@@ -105,10 +105,13 @@ public:
     {
         if (!m_cleared)
             return false;
-        QVariantList values = m_owner.values();
-        for (const QString &v : row)
-            values << emptyText(v);
-        if (m_rows.add(values))
+        // The owner's values stay; the row's columns follow them.
+        if (m_values.isEmpty())
+            m_values = m_owner.values() + QVariantList(qsizetype(row.size()));
+        const qsizetype first = m_values.size() - qsizetype(row.size());
+        for (size_t c = 0; c < row.size(); ++c)
+            m_values[first + qsizetype(c)] = emptyText(row[c]);
+        if (m_rows.add(m_values))
             return true;
         m_error = m_rows.lastError();
         return false;
@@ -133,6 +136,7 @@ private:
     const ScratchOwner &m_owner;
     qdb::Transaction m_transaction;
     qdb::RowInserter m_rows;
+    QVariantList m_values; // of the row being added
     bool m_cleared = false;
     QString m_error;
 };
@@ -436,7 +440,6 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
 
         double net = 0;
         double freight = 0;
-        qdb::Dataset &lines = session.lines();
         for (const ScratchRow &row : order.rows) {
             double quantity = 0, subtotal = 0, rowFreight = 0;
             readNumber(row[Quantity], &quantity);
@@ -448,23 +451,22 @@ Result transferOrders(qdb::Connection &conn, const ScratchOwner &owner, const Or
             if (products.failed())
                 return Result::refused(products.error());
             const double price = importedUnitPrice(subtotal, quantity, pattern);
-            if (!lines.append())
-                return Result::refused(lines.lastError());
-            setFields(lines, {{"item_no", row[Item]},
-                              {"item_name", product ? emptyText(product->name) : QStringLiteral("")},
-                              {"item_p0", product ? QVariant(product->listPrice.toDouble()) : QVariant()},
-                              {"item_ps", product ? emptyText(product->unit) : QStringLiteral("")},
-                              {"item_q", quantity},
-                              {"stock_num", quantity * kind->qtySign},
-                              {"item_s", subtotal},
-                              {"stock_acct", subtotal * kind->moneySign},
-                              {"item_p", price},
-                              {"item_dis", importedDiscount(price, product ? product->listPrice.toDouble() : 0)},
-                              {"item_sp", emptyText(row[Colour])},
-                              {"item_sp1", emptyText(row[Size])},
-                              {"item_memo", emptyText(row[Memo])}});
-            if (!lines.post())
-                return Result::refused(lines.lastError());
+            const bool added =
+                session.appendLine({{"item_no", row[Item]},
+                                    {"item_name", product ? emptyText(product->name) : QStringLiteral("")},
+                                    {"item_p0", product ? QVariant(product->listPrice.toDouble()) : QVariant()},
+                                    {"item_ps", product ? emptyText(product->unit) : QStringLiteral("")},
+                                    {"item_q", quantity},
+                                    {"stock_num", quantity * kind->qtySign},
+                                    {"item_s", subtotal},
+                                    {"stock_acct", subtotal * kind->moneySign},
+                                    {"item_p", price},
+                                    {"item_dis", importedDiscount(price, product ? product->listPrice.toDouble() : 0)},
+                                    {"item_sp", emptyText(row[Colour])},
+                                    {"item_sp1", emptyText(row[Size])},
+                                    {"item_memo", emptyText(row[Memo])}});
+            if (!added)
+                return Result::refused(session.lines().lastError());
         }
 
         // Tax at the fixed 5 % by the party's tax kind; an unknown kind

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -32,6 +34,21 @@ QStringList splitRecord(const QString &line)
     return fields;
 }
 
+/// The field at `position` (from 0) of a record, as splitRecord() cuts
+/// it, without cutting the others; empty past the last.
+QStringView recordField(QStringView line, int position)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < position; ++i) {
+        const qsizetype bar = line.indexOf(u'|', start);
+        if (bar < 0)
+            return {};
+        start = bar + 1;
+    }
+    const qsizetype bar = line.indexOf(u'|', start);
+    return line.sliced(start, (bar < 0 ? line.size() : bar) - start);
+}
+
 /// "20240517" as "2024/05/17"; an empty field stays empty.
 QString fullDate(const QString &digits)
 {
@@ -48,10 +65,40 @@ QString birthday(const QString &digits)
     return digits.mid(4, 2) + QLatin1Char('/') + digits.mid(6, 2);
 }
 
+/// Plain digits with an optional sign and decimals ("-12.50"), read
+/// without a locale: most of a file's numbers are written so.
+std::optional<double> plainNumber(QStringView text)
+{
+    constexpr qsizetype kLongest = 32;
+    if (text.isEmpty() || text.size() > kLongest)
+        return std::nullopt;
+    std::array<char, kLongest> digits{};
+    bool point = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool digit = c >= u'0' && c <= u'9';
+        const bool sign = c == u'-' && i == 0;
+        const bool dot = c == u'.' && !point && i > (text[0] == u'-' ? 1 : 0) && i + 1 < text.size();
+        if (!digit && !sign && !dot)
+            return std::nullopt;
+        point = point || dot;
+        digits[size_t(i)] = char(c);
+    }
+    double value = 0;
+    const char *end = digits.data() + text.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
 std::optional<double> textNumber(const QString &text)
 {
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (const std::optional<double> plain = plainNumber(trimmed))
+        return plain;
     bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double value = QLocale::c().toDouble(trimmed, &ok);
     if (!ok || !std::isfinite(value)) // "nan" and "inf" are no amounts
         return std::nullopt;
     return value;
@@ -80,11 +127,11 @@ private:
     bool databaseError();
 
     bool readAll(QIODevice &file);
-    /// The fields of each record of `file` from its start, a line at a time
+    /// Each record of `file` from its start, decoded, a line at a time
     /// (a Big5 trail byte is never a line feed), blank lines skipped and
     /// m_lineNumber following; false at the first line that does not decode
     /// or that `take` refuses.
-    bool eachRecord(QIODevice &file, const std::function<bool(const QStringList &fields)> &take);
+    bool eachRecord(QIODevice &file, const std::function<bool(const QString &line)> &take);
     Step writeHeader();
     Step failedWrite()
     {
@@ -250,14 +297,14 @@ bool Importer::writeCustomer()
 bool Importer::preload(QIODevice &file)
 {
     QSet<QString> orders, customers, products;
-    const bool read = eachRecord(file, [&](const QStringList &fields) {
-        const QString kind = fields.value(0);
-        if (kind == QLatin1String("A"))
-            orders.insert(fields.value(1));
-        else if (kind == QLatin1String("B"))
-            customers.insert(fields.value(1));
-        else if (kind == QLatin1String("C"))
-            products.insert(fields.value(3));
+    const bool read = eachRecord(file, [&](const QString &line) {
+        const QStringView kind = recordField(line, 0);
+        if (kind == u"A")
+            orders.insert(recordField(line, 1).toString());
+        else if (kind == u"B")
+            customers.insert(recordField(line, 1).toString());
+        else if (kind == u"C")
+            products.insert(recordField(line, 3).toString());
         return true;
     });
     if (!read)
@@ -305,22 +352,18 @@ bool Importer::writeLine()
     if (field(2) != m_entered)
         return writeStrayLine(line);
     // A line keeps the file's line number, as a line written apart does.
-    qdb::Dataset &lines = m_session->lines();
-    if (lines.append()) {
-        setFields(lines, {{"stock_sn", field(3)},
-                          {"item_no", field(4)},
-                          {"item_name", line.name},
-                          {"item_ps", line.unit},
-                          {"item_p0", line.listPrice},
-                          {"item_dis", line.discount},
-                          {"item_q", line.quantity},
-                          {"item_p", line.price},
-                          {"item_s", line.amount},
-                          {"item_sp", line.colour}});
-        if (lines.post())
-            return true;
-    }
-    return fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(lines.lastError()));
+    if (m_session->appendLine({{"stock_sn", field(3)},
+                               {"item_no", field(4)},
+                               {"item_name", line.name},
+                               {"item_ps", line.unit},
+                               {"item_p0", line.listPrice},
+                               {"item_dis", line.discount},
+                               {"item_q", line.quantity},
+                               {"item_p", line.price},
+                               {"item_s", line.amount},
+                               {"item_sp", line.colour}}))
+        return true;
+    return fail(QStringLiteral("第 %1 行寫入資料庫失敗: %2").arg(m_lineNumber).arg(m_session->lines().lastError()));
 }
 
 bool Importer::writeStrayLine(const LineValues &line)
@@ -337,7 +380,7 @@ bool Importer::writeStrayLine(const LineValues &line)
     return true;
 }
 
-bool Importer::eachRecord(QIODevice &file, const std::function<bool(const QStringList &fields)> &take)
+bool Importer::eachRecord(QIODevice &file, const std::function<bool(const QString &line)> &take)
 {
     if (!file.seek(0))
         return fail(QStringLiteral("無法讀取檔案: %1").arg(file.errorString()));
@@ -359,7 +402,7 @@ bool Importer::eachRecord(QIODevice &file, const std::function<bool(const QStrin
         }
         if (line.trimmed().isEmpty())
             continue;
-        if (!take(splitRecord(line)))
+        if (!take(line))
             return false;
     }
     if (const auto *onDisk = qobject_cast<QFileDevice *>(&file); onDisk && onDisk->error() != QFileDevice::NoError)
@@ -380,8 +423,8 @@ bool Importer::readAll(QIODevice &file)
     if (!preload(file))
         return false;
     bool orderExists = false;
-    const bool read = eachRecord(file, [this, &orderExists](const QStringList &fields) {
-        m_fields = fields;
+    const bool read = eachRecord(file, [this, &orderExists](const QString &line) {
+        m_fields = splitRecord(line);
         const QString kind = m_fields.value(0);
         if (kind == QLatin1String("A")) {
             const Step step = writeHeader();

@@ -260,7 +260,6 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
                                {"stock_rate", party.at(11)},
                                {"stock_invtype", taxKind}});
             double total = 0; // in double precision: a 32-bit sum loses cents on large orders
-            qdb::Dataset &lines = session.lines();
             for (const QVariantList &r : rows) {
                 const double price = r.at(9).toDouble();
                 const double quantity = r.at(10).toDouble();
@@ -269,22 +268,20 @@ ConversionOutcome convertPurchaseList(qdb::Connection &connection, const Purchas
                 const QVariant discount =
                     listPrice != 0 ? QVariant(qint64(roundHalfEven(price / listPrice * 100))) : QVariant();
                 total += lineAmount;
-                if (!lines.append())
-                    return fail(lines.lastError());
-                setFields(lines, {{"item_no", r.at(4)},
-                                  {"item_name", r.at(5)},
-                                  {"item_ps", r.at(6)},
-                                  {"item_sp", r.at(7)},
-                                  {"item_sp1", r.at(8)},
-                                  {"item_p", price},
-                                  {"item_q", quantity},
-                                  {"item_p0", listPrice},
-                                  {"item_s", lineAmount},
-                                  {"item_dis", discount},
-                                  {"srec_type", r.at(2)},
-                                  {"srec_no", r.at(1)}});
-                if (!lines.post())
-                    return fail(lines.lastError());
+                const bool added = session.appendLine({{"item_no", r.at(4)},
+                                                       {"item_name", r.at(5)},
+                                                       {"item_ps", r.at(6)},
+                                                       {"item_sp", r.at(7)},
+                                                       {"item_sp1", r.at(8)},
+                                                       {"item_p", price},
+                                                       {"item_q", quantity},
+                                                       {"item_p0", listPrice},
+                                                       {"item_s", lineAmount},
+                                                       {"item_dis", discount},
+                                                       {"srec_type", r.at(2)},
+                                                       {"srec_no", r.at(1)}});
+                if (!added)
+                    return fail(session.lines().lastError());
             }
             const ListTotals totals = purchaseTotals(total, taxKind);
             setFields(header, {{"stock_sum", totals.sum}, {"stock_text", totals.tax}, {"stock_total", totals.total}});

@@ -504,6 +504,85 @@ TEST_P(DocumentSessionTest, AWriterSavesDocumentsUnderItsOwnNumbersAsItGivesThem
     EXPECT_DOUBLE_EQ(onHand("A001"), -3);
 }
 
+// A writer's whole lines (appendLine: the defaults taken once a document)
+// are stored as the same lines entered a field at a time, column by column,
+// for a sale, a purchase, a purchase order and a material slip.
+TEST_P(DocumentSessionTest, WholeLinesAreStoredAsLinesEnteredFieldByField)
+{
+    using Values = std::initializer_list<std::pair<const char *, QVariant>>;
+    const std::vector<Values> lines = {
+        {{"item_no", QStringLiteral("A001")},
+         {"item_name", QStringLiteral("螺絲")},
+         {"item_ps", QStringLiteral("個")},
+         {"item_p0", 100.0},
+         {"item_dis", qint64(50)},
+         {"item_q", 2.0},
+         {"item_p", 50.0},
+         {"item_s", 100.0},
+         {"item_sp", QStringLiteral("紅")}},
+        {{"item_no", QStringLiteral("A002")},
+         {"item_name", QStringLiteral("")},
+         {"item_q", 0.0},
+         {"item_p", QVariant()},
+         {"item_s", 0.0},
+         {"item_memo", QStringLiteral("備註")}},
+        {{"item_no", QStringLiteral("A001")}, {"item_q", QStringLiteral("3")}, {"item_p", 12.5}, {"item_s", 37.5}},
+    };
+    for (const char *formName : {"stock", "stock_3", "order_3", "manuf_2"}) {
+        SCOPED_TRACE(formName);
+        const quelt::DocKind &kind = kindOf(formName);
+        DocumentSession s(db(), kind);
+        s.writerOptions.totalsAsGiven = true;
+        s.writerOptions.keepZeroLines = true;
+        s.writerOptions.readBack = false;
+        qdb::Transaction transaction(db());
+        for (const bool whole : {true, false}) {
+            ASSERT_TRUE(s.addNew(whole ? QStringLiteral("WHOLE") : QStringLiteral("FIELDS")));
+            s.header().fieldByName(QStringLiteral("stock_ip")).setValue(QStringLiteral("C001"));
+            for (const Values &line : lines) {
+                if (whole) {
+                    EXPECT_TRUE(s.lines().takesWholeRows()); // the whole line's own path
+                    ASSERT_TRUE(s.appendLine(line)) << s.lines().lastError().toStdString();
+                    continue;
+                }
+                ASSERT_TRUE(s.lines().append());
+                for (const auto &[name, value] : line)
+                    s.lines().fieldByName(QLatin1String(name)).setValue(value);
+                ASSERT_TRUE(s.lines().post());
+            }
+            const DocumentSession::Saved out = s.save();
+            ASSERT_TRUE(out.result) << out.result.message().toStdString();
+        }
+        ASSERT_TRUE(transaction.commit());
+        for (const QString &table : {kind.headerTable, kind.lineTable}) {
+            SCOPED_TRACE(table.toStdString());
+            QStringList columns = db().columns(table);
+            columns.removeIf([](const QString &c) {
+                return c.compare(QStringLiteral("stock_no"), Qt::CaseInsensitive) == 0
+                       || c.compare(QStringLiteral("qrowid"), Qt::CaseInsensitive) == 0;
+            });
+            const QString select =
+                QStringLiteral("select %1 from %2 where comp = ? and stock_type = ? and stock_no = ? "
+                               "order by %3")
+                    .arg(columns.join(QStringLiteral(", ")), table,
+                         table == kind.lineTable ? QStringLiteral("stock_sn") : columns.first());
+            const auto rowsOf = [&](const char *number) {
+                return db().rows(select, {kComp, kind.word, QString::fromUtf8(number)});
+            };
+            const std::vector<QVariantList> whole = rowsOf("WHOLE");
+            const std::vector<QVariantList> fields = rowsOf("FIELDS");
+            ASSERT_FALSE(whole.empty());
+            ASSERT_EQ(whole.size(), fields.size());
+            for (size_t r = 0; r < whole.size(); ++r)
+                for (qsizetype c = 0; c < columns.size(); ++c)
+                    EXPECT_EQ(whole[r].value(c), fields[r].value(c))
+                        << "row " << r << " column " << columns.at(c).toStdString();
+        }
+        exec("delete from stock_item");
+        exec("delete from stock_m");
+    }
+}
+
 // A writer that keeps its line numbers: a line added after the save follows
 // the highest number, never one already on the document.
 TEST_P(DocumentSessionTest, ALineAddedAfterASaveWithKeptNumbersFollowsTheHighest)

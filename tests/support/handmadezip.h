@@ -30,8 +30,10 @@ inline bool writeZip(const QString &path, const QList<QPair<const char *, QByteA
 }
 
 /// An .xlsx of one sheet "Sheet1" whose sheetData is `rows` and whose
-/// shared strings are `strings` (each a <si> element's content).
-inline bool writeHandmadeXlsx(const QString &path, const QByteArray &rows, const QList<QByteArray> &strings)
+/// shared strings are `strings` (each a <si> element's content); `prolog`
+/// goes before the worksheet's root element.
+inline bool writeHandmadeXlsx(const QString &path, const QByteArray &rows, const QList<QByteArray> &strings,
+                              const QByteArray &prolog = {})
 {
     QByteArray sst = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
     for (const QByteArray &s : strings)
@@ -53,8 +55,9 @@ inline bool writeHandmadeXlsx(const QString &path, const QByteArray &rows, const
                 "Target=\"sharedStrings.xml\"/></Relationships>"},
                {"xl/sharedStrings.xml", sst},
                {"xl/worksheets/sheet1.xml",
-                "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                "<sheetData>"
+                "<?xml version=\"1.0\"?>" + prolog
+                    + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                      "<sheetData>"
                     + rows + "</sheetData></worksheet>"}});
 }
 

@@ -617,6 +617,79 @@ bool Dataset::append()
     return d->startInsert(true);
 }
 
+namespace {
+
+// A value as convertTo() would leave it: no conversion needed.
+bool holdsItsType(FieldType type, const QVariant &v)
+{
+    if (!v.isValid())
+        return true;
+    if (v.isNull())
+        return false; // a null of a type reads as no value at all
+    switch (type) {
+    case FieldType::String:
+        return v.typeId() == QMetaType::QString;
+    case FieldType::Integer:
+        return v.typeId() == QMetaType::LongLong;
+    case FieldType::Float:
+        return v.typeId() == QMetaType::Double && std::isfinite(v.toDouble());
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool Dataset::takesWholeRows() const
+{
+    if (!d->cached || onCalcFields || beforeInsert || afterInsert || beforePost || afterPost)
+        return false;
+    return std::all_of(d->fields.begin(), d->fields.end(), [](const std::unique_ptr<Field> &f) {
+        return f->m_kind == FieldKind::Data && !f->onChange && !f->onValidate;
+    });
+}
+
+bool Dataset::appendRow(std::vector<QVariant> values)
+{
+    if (!d->active)
+        return false;
+    if (!d->mayAdd())
+        return d->refused();
+    if (!d->checkBrowseMode())
+        return false;
+    if (values.size() != d->fields.size()) {
+        d->lastError = QStringLiteral("%1: 新資料列有 %2 個值, 欄位有 %3 個")
+                           .arg(d->label())
+                           .arg(values.size())
+                           .arg(d->fields.size());
+        return false;
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (holdsItsType(d->fields[i]->m_type, values[i]))
+            continue;
+        QVariant converted;
+        if (!convertTo(d->fields[i]->m_type, values[i], &converted)) {
+            d->lastError = QStringLiteral("欄位 %1 的值「%2」格式錯誤").arg(d->fields[i]->m_name, values[i].toString());
+            return false;
+        }
+        values[i] = std::move(converted);
+    }
+    auto row = std::make_unique<Row>();
+    row->id = d->nextRowId++;
+    row->values = std::move(values);
+    row->status = RowStatus::Inserted;
+    Row *raw = row.get();
+    d->rows.push_back(std::move(row));
+    d->view.push_back(raw);
+    d->cur = int(d->view.size()) - 1;
+    d->viewChanged();
+    d->bof = d->eof = false;
+    ++d->generation;
+    d->notify(DatasetChange::RowsChanged);
+    d->scrolled();
+    return true;
+}
+
 bool Dataset::insert()
 {
     return d->startInsert(false);
@@ -675,8 +748,10 @@ bool Dataset::post()
         row->provisional = false;
         row->status = RowStatus::Inserted;
     } else {
+        // Only a stored row that was unchanged turns modified: a new or
+        // already modified one stays as it is, changed or not.
         bool changed = false;
-        for (size_t i = 0; i < d->fields.size(); ++i) {
+        for (size_t i = 0; row->status == RowStatus::Unchanged && i < d->fields.size(); ++i) {
             if (d->fields[i]->m_kind == FieldKind::Data && !sameStored(row->values[i], d->buffer[i])) {
                 changed = true;
                 break;

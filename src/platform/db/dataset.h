@@ -274,7 +274,18 @@ public:
     DatasetState state() const;
     bool isEditing() const; // edit or insert
     bool append();          // new row at the end
-    bool insert();          // new row before the current one
+    /// True when a new row runs no handler but onNewRecord: cached updates,
+    /// no calculated or looked-up field, no field or row event. appendRow()
+    /// then gives the row that append(), setting every field and post()
+    /// would (shown where it was added, as a posted row, whatever the filter).
+    bool takesWholeRows() const;
+    /// A new row at the end holding `values` (one a field, in field order,
+    /// each converted to its field's type as setValue() would), posted at
+    /// once and without onNewRecord: for writers that hand over whole rows
+    /// (see takesWholeRows()). False as append() would be, or when a value
+    /// does not fit its field.
+    bool appendRow(std::vector<QVariant> values);
+    bool insert(); // new row before the current one
     bool edit();
     bool post();
     void cancel();

@@ -3,6 +3,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/sqlitelibrary.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -57,9 +59,28 @@ DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVar
     }
     if (rc == SQLITE_OK && sqlite3_bind_parameter_count(statement) != values.size())
         rc = SQLITE_RANGE;
-    for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i)
-        if (!detail::bindSqliteValue(statement, i + 1, values.at(i)))
+    // Texts go in as UTF-8 written into one buffer of the thread's, bound
+    // where they lie: no allocation and no copy a value.
+    thread_local QByteArray texts;
+    qsizetype textSpace = 0;
+    for (const QVariant &v : values)
+        if (v.typeId() == QMetaType::QString)
+            textSpace += static_cast<const QString *>(v.constData())->size() * 3;
+    if (texts.size() < textSpace)
+        texts.resize(textSpace);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    char *free = texts.data();
+    for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        const auto *text = v.typeId() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
+        if (text && !text->isNull()) {
+            char *const end = utf8.appendToBuffer(free, *text);
+            rc = sqlite3_bind_text(statement, i + 1, free, int(end - free), SQLITE_STATIC);
+            free = end;
+        } else if (!detail::bindSqliteValue(statement, i + 1, v)) {
             rc = SQLITE_MISMATCH;
+        }
+    }
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
     run.ok = rc == SQLITE_DONE;
@@ -68,8 +89,10 @@ DirectWrite writeDirectly(Connection &connection, const QString &sql, const QVar
     else
         run.error = QString::fromUtf8(sqlite3_errmsg(db));
     if (kept && kept->m_kept.value(sql) == statement) {
-        // Every value is bound again by the next run (the counts match).
+        // Every value is bound again by the next run (the counts match);
+        // none may point into the text buffer meanwhile.
         sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
     } else {
         sqlite3_finalize(statement);
     }

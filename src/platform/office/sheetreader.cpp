@@ -2,6 +2,7 @@
 
 #include "platform/office/csv.h"
 #include "platform/office/xlsreply.h"
+#include "platform/office/xmlpullscanner.h"
 #include "platform/office/zipfile.h"
 
 #include <QDate>
@@ -15,12 +16,13 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace qoffice {
 
@@ -303,24 +305,22 @@ QString columnName(int column)
     return letters;
 }
 
-bool parseCellRef(const char *ref, int *row, int *column)
+bool parseCellRef(QByteArrayView ref, int *row, int *column)
 {
     int col = 0;
-    const char *p = ref;
-    while (*p >= 'A' && *p <= 'Z') {
-        col = col * 26 + (*p - 'A' + 1);
-        ++p;
+    qsizetype i = 0;
+    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) {
+        col = col * 26 + (ref[i] - 'A' + 1);
         if (col > 16384)
             return false;
     }
     int r = 0;
-    while (*p >= '0' && *p <= '9') {
-        r = r * 10 + (*p - '0');
-        ++p;
+    for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9'; ++i) {
+        r = r * 10 + (ref[i] - '0');
         if (r > 1048576)
             return false;
     }
-    if (*p != 0 || col == 0 || r == 0)
+    if (i != ref.size() || col == 0 || r == 0)
         return false;
     *row = r;
     *column = col;
@@ -464,9 +464,9 @@ void orderCells(QList<SheetCell> &row)
     row = unique;
 }
 
-// A worksheet's rows as its bytes arrive: a pull parser that holds one row,
-// whatever the sheet's size. Each filled row goes to the sink in ascending
-// order; a row numbered before the last goes after it, as it came.
+// A worksheet's rows as its bytes arrive: a pull scanner that holds one
+// row, whatever the sheet's size. Each filled row goes to the sink in
+// ascending order; a row numbered before the last goes after it, as it came.
 class WorksheetParser {
 public:
     WorksheetParser(const QString &path, const XlsxBook &book, const SheetRowSink &take, const Progress &progress)
@@ -477,117 +477,122 @@ public:
     // or stopped).
     bool feed(QByteArrayView bytes)
     {
-        m_xml.addData(QByteArray(bytes.data(), bytes.size()));
+        m_xml.feed(bytes);
         return parse();
     }
     // After the last bytes: the document must be whole.
     bool finish()
     {
-        if (m_done || m_xml.tokenType() == QXmlStreamReader::EndDocument)
-            return true;
-        m_result = Result::failure(badWorkbook(m_path, QStringLiteral("%1 內容損壞").arg(m_book.sheetPath)));
-        return false;
+        m_xml.finish();
+        return parse();
     }
     const Result &result() const { return m_result; }
 
 private:
     enum class Text { None, Value, Inline };
+    enum class Type { Number, Shared, Inline, Text, Boolean, Date };
+    using Scanner = detail::XmlPullScanner;
 
     bool parse()
     {
-        while (!m_done) {
-            const QXmlStreamReader::TokenType token = m_xml.readNext();
-            switch (token) {
-            case QXmlStreamReader::Invalid:
-                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                    return true; // more bytes to come
-                m_result = Result::failure(badWorkbook(m_path, QStringLiteral("%1 內容損壞").arg(m_book.sheetPath)));
-                return false;
-            case QXmlStreamReader::StartElement:
-                startElement();
+        for (;;) {
+            switch (m_xml.next()) {
+            case Scanner::Token::StartElement:
+                startElement(m_xml.name());
                 break;
-            case QXmlStreamReader::Characters:
-                if (m_text != Text::None)
-                    appendText(m_text == Text::Value ? m_value : m_inline);
-                break;
-            case QXmlStreamReader::EndElement:
-                if (!endElement())
+            case Scanner::Token::EndElement:
+                if (!endElement(m_xml.name()))
                     return false;
                 break;
-            case QXmlStreamReader::EndDocument:
-                m_done = true;
+            case Scanner::Token::Text:
+                if (m_text == Text::Value)
+                    m_value += m_xml.text();
+                else if (m_text == Text::Inline)
+                    m_inline += m_xml.text();
                 break;
-            default:
-                break;
+            case Scanner::Token::NeedMore:
+            case Scanner::Token::End:
+                return true;
+            case Scanner::Token::Error:
+                m_result = Result::failure(badWorkbook(m_path, QStringLiteral("%1 內容損壞").arg(m_book.sheetPath)));
+                return false;
             }
         }
-        return true;
     }
 
-    // A cell's text mostly comes in one piece: taken, not appended.
-    void appendText(QString &text)
+    QByteArrayView attribute(std::string_view name) const
     {
-        if (text.isEmpty())
-            text = m_xml.text().toString();
-        else
-            text += m_xml.text();
+        const std::string_view value = m_xml.attribute(name);
+        return QByteArrayView(value.data(), qsizetype(value.size()));
     }
 
-    void startElement()
+    static Type typeOf(QByteArrayView t)
     {
-        const QStringView name = m_xml.name();
-        if (name == u"sheetData") {
+        if (t == "s")
+            return Type::Shared;
+        if (t == "inlineStr")
+            return Type::Inline;
+        if (t == "str" || t == "e")
+            return Type::Text;
+        if (t == "b")
+            return Type::Boolean;
+        if (t == "d")
+            return Type::Date;
+        return Type::Number;
+    }
+
+    void startElement(std::string_view name)
+    {
+        if (name == "sheetData") {
             m_inSheetData = true;
         } else if (!m_inSheetData) {
             return;
-        } else if (name == u"row") {
+        } else if (name == "row") {
             bool ok = false;
-            int number = m_xml.attributes().value(QLatin1StringView("r")).toInt(&ok);
+            int number = attribute("r").toInt(&ok);
             if (!ok || number < m_nextRow || number > 1048576)
                 number = m_nextRow;
             m_row = number;
             m_nextRow = number + 1;
             m_nextColumn = 1;
             m_cells.clear();
-        } else if (name == u"c") {
-            const QXmlStreamAttributes attributes = m_xml.attributes();
+        } else if (name == "c") {
             int row = m_row;
             m_column = m_nextColumn;
-            if (const QStringView ref = attributes.value(QLatin1StringView("r")); !ref.isEmpty())
-                parseCellRef(ref.toLatin1().constData(), &row, &m_column);
+            if (const QByteArrayView ref = attribute("r"); !ref.isEmpty())
+                parseCellRef(ref, &row, &m_column);
             m_nextColumn = m_column + 1;
-            m_type = attributes.value(QLatin1StringView("t")).toString();
-            m_style = attributes.value(QLatin1StringView("s")).toInt();
+            m_type = typeOf(attribute("t"));
+            m_style = attribute("s").toInt();
             m_value.clear();
             m_inline.clear();
             m_inlineString = false;
-        } else if (name == u"v") {
+        } else if (name == "v") {
             m_text = Text::Value;
-        } else if (name == u"is") {
+        } else if (name == "is") {
             m_inlineString = true;
-        } else if (name == u"rPh") {
+        } else if (name == "rPh") {
             m_phonetic = true; // a reading hint, not part of the text
-        } else if (name == u"t" && m_inlineString && !m_phonetic) {
+        } else if (name == "t" && m_inlineString && !m_phonetic) {
             m_text = Text::Inline;
         }
     }
 
-    bool endElement()
+    bool endElement(std::string_view name)
     {
-        const QStringView name = m_xml.name();
-        if (name == u"v" || name == u"t") {
+        if (name == "v" || name == "t") {
             m_text = Text::None;
-        } else if (name == u"rPh") {
+        } else if (name == "rPh") {
             m_phonetic = false;
-        } else if (name == u"is") {
+        } else if (name == "is") {
             m_inlineString = false;
-        } else if (name == u"c" && m_inSheetData) {
+        } else if (name == "c" && m_inSheetData) {
             QVariant value;
             if (!cellValue(&value))
                 return false;
             if (value.isValid())
                 m_cells.append({m_column, value});
-        } else if (name == u"row" && m_inSheetData) {
+        } else if (name == "row" && m_inSheetData) {
             if (m_progress && ++m_rowsRead % 100 == 0 && !m_progress(m_rowsRead, 0))
                 return stop();
             if (m_cells.isEmpty())
@@ -595,7 +600,7 @@ private:
             orderCells(m_cells);
             if (!m_take(m_row, m_cells))
                 return stop();
-        } else if (name == u"sheetData") {
+        } else if (name == "sheetData") {
             m_inSheetData = false;
         }
         return true;
@@ -607,12 +612,17 @@ private:
         return false;
     }
 
+    static QString text(const std::string &utf8) { return decodeEscapes(QString::fromUtf8(utf8)); }
+
     // The value of the cell just read (an invalid one when blank); false,
     // with the reason, when it names a text the workbook does not have.
     bool cellValue(QVariant *value)
     {
-        const QString &v = m_value;
-        if (m_type == u"s" && !v.isEmpty()) {
+        const QByteArrayView v(m_value);
+        switch (m_type) {
+        case Type::Shared: {
+            if (v.isEmpty())
+                break;
             // A text the workbook has lost is refused, not read as blank;
             // the cell is named only then (a sheet has millions).
             const auto cell = [this] { return QStringLiteral("%1%2").arg(columnName(m_column)).arg(m_row); };
@@ -622,28 +632,38 @@ private:
                 return false;
             }
             bool ok = false;
-            const int i = QStringView(v).trimmed().toInt(&ok);
+            const int i = v.trimmed().toInt(&ok);
             if (!ok || i < 0 || i >= m_book.sharedStrings.size()) {
                 m_result = Result::failure(
                     badWorkbook(m_path, QStringLiteral("儲存格 %1 指向不存在的共用字串，活頁簿內容損壞").arg(cell())));
                 return false;
             }
             *value = m_book.sharedStrings.at(i);
-        } else if (m_type == u"inlineStr") {
-            *value = decodeEscapes(m_inline);
-        } else if (m_type == u"str" || m_type == u"e") {
-            *value = decodeEscapes(v);
-        } else if (m_type == u"b") {
-            *value = v == u"1";
-        } else if (m_type == u"d") {
-            *value = QDateTime::fromString(v, Qt::ISODate);
-        } else if (!v.isEmpty()) {
-            bool ok = false;
-            const double number = v.toDouble(&ok);
-            if (ok) {
-                const bool isDate = m_style >= 0 && m_style < m_book.dateStyles.size() && m_book.dateStyles.at(m_style);
-                *value = isDate ? serialToDate(number, m_book.date1904) : QVariant(number);
+            break;
+        }
+        case Type::Inline:
+            *value = text(m_inline);
+            break;
+        case Type::Text:
+            *value = text(m_value);
+            break;
+        case Type::Boolean:
+            *value = v == "1";
+            break;
+        case Type::Date:
+            *value = QDateTime::fromString(QString::fromUtf8(v), Qt::ISODate);
+            break;
+        case Type::Number:
+            if (!v.isEmpty()) {
+                bool ok = false;
+                const double number = v.toDouble(&ok);
+                if (ok) {
+                    const bool isDate =
+                        m_style >= 0 && m_style < m_book.dateStyles.size() && m_book.dateStyles.at(m_style);
+                    *value = isDate ? serialToDate(number, m_book.date1904) : QVariant(number);
+                }
             }
+            break;
         }
         return true;
     }
@@ -652,15 +672,15 @@ private:
     const XlsxBook &m_book;
     const SheetRowSink &m_take;
     const Progress &m_progress;
-    QXmlStreamReader m_xml;
+    Scanner m_xml;
     Result m_result = Result::success();
-    bool m_done = false;
     bool m_inSheetData = false;
     int m_rowsRead = 0;
     int m_row = 0, m_nextRow = 1;
     QList<SheetCell> m_cells;
     int m_column = 0, m_nextColumn = 1, m_style = 0;
-    QString m_type, m_value, m_inline;
+    Type m_type = Type::Number;
+    std::string m_value, m_inline; // UTF-8, as parsed
     Text m_text = Text::None;
     bool m_inlineString = false, m_phonetic = false;
 };

@@ -100,4 +100,52 @@ TEST(SheetStream, DamagedWorkbooksAreRefusedWithTheReadersMessage)
     }
 }
 
+TEST(SheetStream, EntitiesAndReferencesAreDecodedAndPrefixedNamesRead)
+{
+    // Predefined entities, character references, a CDATA section and
+    // elements under a namespace prefix, as some writers store them.
+    const QString path = temp("escaped.xlsx");
+    ASSERT_TRUE(qtest::writeHandmadeXlsx(
+        path,
+        "<x:row xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" r=\"1\">"
+        "<x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>A&amp;B &lt;&#x4E2D;&#25991;&gt;</x:t></x:is></x:c>"
+        "<x:c r=\"B1\" t=\"str\"><x:v>&quot;x&apos;<![CDATA[<y>]]></x:v></x:c>"
+        "<x:c r=\"C1\"><x:v> 7.25 </x:v></x:c></x:row>",
+        {}));
+    qoffice::Result read;
+    const QStringList rows = streamedRows(path, &read);
+    ASSERT_TRUE(read.ok) << qPrintable(read.error);
+    EXPECT_EQ(rows, QStringList({QStringLiteral("1: A&B <中文>|\"x'<y>|7.25")}));
+}
+
+TEST(SheetStream, MalformedWorksheetsAreRefused)
+{
+    // A worksheet has no document type, so none of its entities can grow
+    // the text; what is not well-formed XML is refused whole.
+    const struct {
+        const char *name;
+        QByteArray rows;
+        QByteArray prolog;
+    } cases[] = {
+        {"doctype.xlsx", "<row r=\"1\"><c t=\"str\"><v>&a;</v></c></row>",
+         "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"},
+        {"undefined-entity.xlsx", "<row r=\"1\"><c t=\"str\"><v>&nbsp;</v></c></row>", {}},
+        {"null-reference.xlsx", "<row r=\"1\"><c t=\"str\"><v>&#0;</v></c></row>", {}},
+        {"crossed-tags.xlsx", "<row r=\"1\"><c><v>1</c></v></row>", {}},
+        {"bad-utf8.xlsx", "<row r=\"1\"><c t=\"str\"><v>\xff\xfe</v></c></row>", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = temp(c.name);
+        ASSERT_TRUE(qtest::writeHandmadeXlsx(path, c.rows, {}, c.prolog));
+        qoffice::Result read;
+        EXPECT_TRUE(streamedRows(path, &read).isEmpty());
+        EXPECT_FALSE(read.ok);
+        EXPECT_FALSE(read.cancelled);
+        EXPECT_EQ(read.error,
+                  QStringLiteral("無法開啟檔案 %1\nxl/worksheets/sheet1.xml 內容損壞").arg(QString::fromUtf8(c.name)))
+            << qPrintable(read.error);
+    }
+}
+
 } // namespace
