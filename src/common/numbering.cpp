@@ -469,8 +469,7 @@ Expected<std::vector<NumberClaim>> saveNumbered(qdb::Connection &connection, con
             qdb::Transaction transaction(connection);
             if (!connection.inTransaction())
                 return Result::refused(connection.lastError());
-            if (const Result claimed = claimNumbers(connection, source, claims, !(keyFirst && attempt == 0));
-                !claimed)
+            if (const Result claimed = claimNumbers(connection, source, claims, !(keyFirst && attempt == 0)); !claimed)
                 return claimed;
             const Result written = write(claims);
             if (written) {

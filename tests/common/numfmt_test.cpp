@@ -111,8 +111,8 @@ TEST(RoundFmt, PatternDecimals)
 TEST(SignificantDigits, KeepsTheDigitsOfTheShownText)
 {
     // The value of its 15-significant-digit text, as a transferred amount is stored.
-    const double cases[] = {0.1 * 3,  1548 * 1.0,      1234.5 * 1.1, 100.0 / 3,      -2.675 * 1.03,
-                            1e-320,   123456789012345678.0, 0.0,     -0.0,           31.6 * 29.47};
+    const double cases[] = {0.1 * 3, 1548 * 1.0,           1234.5 * 1.1, 100.0 / 3, -2.675 * 1.03,
+                            1e-320,  123456789012345678.0, 0.0,          -0.0,      31.6 * 29.47};
     for (const double value : cases)
         EXPECT_EQ(significantDigits(value), QString::number(value, 'g', 15).toDouble()) << value;
     EXPECT_EQ(significantDigits(0.1 * 3), 0.3);

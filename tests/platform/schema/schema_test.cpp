@@ -551,17 +551,18 @@ TEST_P(SchemaToolDb, TheStockBalanceUpgradeGivesTheLinesTheCurrentStockIndex)
     ASSERT_EQ(r.code, 0) << r.output.toStdString();
     auto again = db.connectAgain();
     const QString definition =
-        again->scalar(server ? "select indexdef from pg_indexes where indexname = 'stock_item_onhand'"
-                             : "select sql from sqlite_master where name = 'stock_item_onhand'")
+        again
+            ->scalar(server ? "select indexdef from pg_indexes where indexname = 'stock_item_onhand'"
+                            : "select sql from sqlite_master where name = 'stock_item_onhand'")
             .toString();
     // SQLite answers the sums from the index; the server keeps quantities out of it.
     EXPECT_TRUE(definition.contains("(comp, item_no, stock_store" + QString(server ? ")" : ", stock_num)")))
         << definition.toStdString();
     if (!server)
         return;
-    EXPECT_EQ(again->scalar("select array_to_string(reloptions, ',') from pg_class where relname = 'stock_item'")
-                  .toString(),
-              QStringLiteral("fillfactor=70"));
+    EXPECT_EQ(
+        again->scalar("select array_to_string(reloptions, ',') from pg_class where relname = 'stock_item'").toString(),
+        QStringLiteral("fillfactor=70"));
 
     // Lines written now: a change of one document's quantities in one
     // statement touches no index, and the balance follows every change.
