@@ -45,13 +45,16 @@ bool seed(qdb::Connection &conn)
     for (int i = 0; i < kProducts; ++i)
         conn.exec(QStringLiteral("insert into item (comp, item_no, item_name, item_cost) values (?, ?, '品', 10)"),
                   {kComp, product(i)});
-    for (int i = 0; i < kLines; ++i)
-        conn.exec(QStringLiteral("insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, "
-                                 "item_q, stock_num, stock_store, rec_type) "
-                                 "values (?, '進貨', ?, ?, '2024/01/01', ?, 1, ?, ?, 'S')"),
-                  {kComp, QStringLiteral("H%1").arg(i / 50, 7, 10, QLatin1Char('0')),
-                   QStringLiteral("%1").arg(i % 50 + 1, 3, 10, QLatin1Char('0')), product(i % kProducts),
-                   i % 4 ? 2.0 : -1.0, (i / kProducts) % 10 ? kStore : kShop});
+    // One statement, so that seeding costs seconds, not minutes, on the server.
+    conn.exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < ?) "
+                             "insert into stock_item (comp, stock_type, stock_no, stock_sn, stock_date, item_no, "
+                             "item_q, stock_num, stock_store, rec_type) "
+                             "select ?, '進貨', 'H' || substr(cast(10000000 + i / 50 as text), 2), "
+                             "substr(cast(1000 + i % 50 + 1 as text), 2), '2024/01/01', "
+                             "'P' || substr(cast(100000 + i % ? as text), 2), 1, "
+                             "case when i % 4 = 0 then -1.0 else 2.0 end, "
+                             "case when (i / ?) % 10 = 0 then ? else ? end, 'S' from n"),
+              {kLines - 1, kComp, kProducts, kProducts, kShop, kStore});
     if (!conn.commit())
         return false;
     conn.exec(QStringLiteral("analyze"));

@@ -143,6 +143,7 @@ NumberSource NumberSource::voucher(const QString &comp)
     s.fixedWidth = true;
     s.maxSequence = 999;
     s.fullMessage = QStringLiteral("本日傳票已滿999張，無法再編號！");
+    s.keyedNumber = true; // fincm's primary key (comp, finm_no)
     return s;
 }
 
@@ -423,7 +424,8 @@ Result lockNumbering(qdb::Connection &connection, const NumberSource &source, co
     return Result();
 }
 
-Result claimNumbers(qdb::Connection &connection, const NumberSource &source, std::vector<NumberClaim> &claims)
+Result claimNumbers(qdb::Connection &connection, const NumberSource &source, std::vector<NumberClaim> &claims,
+                    bool readStored)
 {
     if (Result locked = lockNumbering(connection, source, claims); !locked)
         return locked;
@@ -432,7 +434,7 @@ Result claimNumbers(qdb::Connection &connection, const NumberSource &source, std
     QStringList kept;
     std::vector<NumberClaim *> taken;
     for (NumberClaim &claim : claims) {
-        const auto stored = numberTaken(connection, source, claim.number);
+        const auto stored = readStored ? numberTaken(connection, source, claim.number) : Expected<bool>(false);
         if (!stored)
             return stored.result();
         if (*stored || kept.contains(claim.number))
@@ -457,6 +459,9 @@ Expected<std::vector<NumberClaim>> saveNumbered(qdb::Connection &connection, con
 {
     // Only an outermost transaction can be rolled back and tried again.
     const int attempts = connection.inTransaction() ? 1 : kSaveAttempts;
+    // The key refuses a stored number and a later attempt renumbers it;
+    // SQLite reads it in the file it holds locked, at no round trip.
+    const bool keyFirst = source.keyedNumber && attempts > 1 && connection.engine() == qdb::Engine::PostgreSQL;
     QString error;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         error.clear();
@@ -464,7 +469,7 @@ Expected<std::vector<NumberClaim>> saveNumbered(qdb::Connection &connection, con
             qdb::Transaction transaction(connection);
             if (!connection.inTransaction())
                 return Result::refused(connection.lastError());
-            if (const Result claimed = claimNumbers(connection, source, claims); !claimed)
+            if (const Result claimed = claimNumbers(connection, source, claims, !(keyFirst && attempt == 0)); !claimed)
                 return claimed;
             const Result written = write(claims);
             if (written) {

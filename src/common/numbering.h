@@ -76,6 +76,9 @@ struct NumberSource {
     /// is given and `fullMessage` says why.
     qint64 maxSequence = 0;
     QString fullMessage;
+    /// The table's key refuses a second row of a number (with `comp`), so
+    /// a stored number fails the write itself (see saveNumbered()).
+    bool keyedNumber = false;
 
     /// The documents of one kind and company, in the kind's header table
     /// (`stock_m`, `indus_m` for the manufacturing orders).
@@ -131,8 +134,10 @@ Result lockNumbering(qdb::Connection &connection, const NumberSource &source, co
 
 /// Inside the save's transaction: takes the numbering locks, then gives
 /// every claim whose number is stored already (or repeats an earlier
-/// claim's) the next free number under its stem.
-Result claimNumbers(qdb::Connection &connection, const NumberSource &source, std::vector<NumberClaim> &claims);
+/// claim's) the next free number under its stem. Without `readStored` only
+/// repeats are renumbered: the caller leaves stored numbers to the key.
+Result claimNumbers(qdb::Connection &connection, const NumberSource &source, std::vector<NumberClaim> &claims,
+                    bool readStored = true);
 
 /// Writes one numbered save: in one transaction, claimNumbers() and then
 /// `write`, which puts the claims' numbers into the rows (they may have
@@ -141,6 +146,9 @@ Result claimNumbers(qdb::Connection &connection, const NumberSource &source, std
 /// because another writer that took no lock stored one of the numbers
 /// meanwhile, the numbers are claimed again and the save is tried again (a
 /// few times). Inside a caller's transaction there is a single attempt.
+/// On the server a `keyedNumber` source's first attempt reads no stored
+/// number under the lock: the key refuses one taken, and the next attempt
+/// renumbers it (one round trip less a save).
 /// Done with the claims as saved: each with the number written, and
 /// `renumbered` where it was replaced (tell clashNotice() once).
 Expected<std::vector<NumberClaim>>

@@ -101,6 +101,17 @@ QString fmtText(const QString &pattern, double value)
     return QString::fromStdString(text);
 }
 
+double significantDigits(double value)
+{
+    // The text form's digits, without making a text: this runs for every
+    // amount of every transferred record.
+    char buf[32];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, kSignificant);
+    double result = value;
+    std::from_chars(buf, written.ptr, result);
+    return result;
+}
+
 double roundDecimals(double value, int decimals)
 {
     if (!std::isfinite(value))

@@ -40,6 +40,10 @@ double roundFmt(const QString &pattern, double value);
 /// `value` rounded to `decimals` places, halves away from zero (see above).
 double roundDecimals(double value, int decimals);
 
+/// `value` kept to 15 significant digits (the precision a double carries
+/// reliably), as a product of amount and rate is shown and stored.
+double significantDigits(double value);
+
 /// Rounding to a whole number with halves to the even neighbour
 /// (84.5 -> 84, 85.5 -> 86, 0.5 -> 0), as the discount percent and the
 /// "rounds to 0" tests of payments use it. Never returns -0.

@@ -1,6 +1,7 @@
 #include "ledger/adjustingentrytransfer.h"
 
 #include "common/dbread.h"
+#include "common/numfmt.h"
 #include "ledger/tradedocumentvouchers.h"
 
 namespace quelt {
@@ -10,12 +11,6 @@ namespace {
 QString text(const qdb::Dataset &ds, const char *name)
 {
     return ds.fieldByName(QString::fromLatin1(name)).asString();
-}
-
-// A product kept to 15 significant digits, as the amounts are shown.
-double significant(double value)
-{
-    return QString::number(value, 'g', 15).toDouble();
 }
 
 } // namespace
@@ -66,7 +61,7 @@ Expected<TransferVoucher> AdjustingEntryFamily::voucherFor(const qdb::Dataset &r
     voucher.rate = currency->rate;
     voucher.pattern = currency->pattern;
     for (const EntryLine &entry : m_entryLines.value(text(row, "sam_no"))) {
-        const double share = significant(amount * entry.percent / 100);
+        const double share = significantDigits(amount * entry.percent / 100);
         const double local = transferLocalAmount(share, rateText);
         if (local == 0)
             continue;

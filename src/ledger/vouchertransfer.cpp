@@ -1,6 +1,7 @@
 #include "ledger/vouchertransfer.h"
 
 #include "common/dbread.h"
+#include "common/numfmt.h"
 #include "common/numbering.h"
 #include "ledger/vouchersession.h"
 
@@ -115,7 +116,7 @@ QString transferRateText(double rate)
 
 double transferLocalAmount(double amount, const QString &rateText)
 {
-    return QString::number(amount * rateText.toDouble(), 'g', 15).toDouble();
+    return significantDigits(amount * rateText.toDouble());
 }
 
 namespace {

@@ -27,8 +27,22 @@ QString closingVoucherNumber(int year)
 
 QString voucherStem(const QString &date)
 {
-    const QDate day = QDate::fromString(date, QStringLiteral("yyyy/MM/dd"));
-    if (date.size() != 10 || !day.isValid())
+    // Read by hand: a parse by format cost more than the rest of a
+    // transferred record's voucher.
+    if (date.size() != 10 || date.at(4) != u'/' || date.at(7) != u'/')
+        return QString();
+    const auto number = [&date](qsizetype at, qsizetype length) {
+        int value = 0;
+        for (qsizetype i = at; i < at + length; ++i) {
+            const char16_t digit = date.at(i).unicode();
+            if (digit < u'0' || digit > u'9')
+                return -1;
+            value = value * 10 + (digit - u'0');
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 0 || month < 0 || day < 0 || !QDate(year, month, day).isValid())
         return QString();
     return QStringLiteral("F") + date.mid(2, 2) + date.mid(5, 2) + date.mid(8, 2);
 }

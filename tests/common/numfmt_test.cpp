@@ -1,3 +1,5 @@
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include "common/numfmt.h"
@@ -104,6 +106,17 @@ TEST(RoundFmt, PatternDecimals)
         SCOPED_TRACE(pattern);
         EXPECT_EQ(patternDecimals(QString::fromLatin1(pattern)), decimals);
     }
+}
+
+TEST(SignificantDigits, KeepsTheDigitsOfTheShownText)
+{
+    // The value of its 15-significant-digit text, as a transferred amount is stored.
+    const double cases[] = {0.1 * 3, 1548 * 1.0,           1234.5 * 1.1, 100.0 / 3, -2.675 * 1.03,
+                            1e-320,  123456789012345678.0, 0.0,          -0.0,      31.6 * 29.47};
+    for (const double value : cases)
+        EXPECT_EQ(significantDigits(value), QString::number(value, 'g', 15).toDouble()) << value;
+    EXPECT_EQ(significantDigits(0.1 * 3), 0.3);
+    EXPECT_TRUE(std::isnan(significantDigits(std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST(RoundHalfEven, WholeNumbers)

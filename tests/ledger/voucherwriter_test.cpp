@@ -90,6 +90,25 @@ TEST_P(VoucherWriterTest, ClosingNumberSortsAfterTheYear)
     EXPECT_EQ(voucherStem(QStringLiteral("2009/01/15")), QStringLiteral("F090115"));
 }
 
+TEST(VoucherStem, TakesOnlyARealDayWrittenYearMonthDay)
+{
+    const struct {
+        const char *date, *stem;
+    } cases[] = {{"2024/02/29", "F240229"},
+                 {"2023/02/29", ""},
+                 {"2024/13/01", ""},
+                 {"2024/05/00", ""},
+                 {"2024-05-17", ""},
+                 {"2024/5/17", ""},
+                 {"2024/05/17 ", ""},
+                 {"20a4/05/17", ""},
+                 {"２０２４/05/17", ""},
+                 {"0000/01/01", ""},
+                 {"", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(voucherStem(QString::fromUtf8(c.date)), QString::fromUtf8(c.stem)) << c.date;
+}
+
 TEST_P(VoucherWriterTest, AClashBetweenTwoConnectionsTakesTheNextNumber)
 {
     auto other = m_db->connectAgain();

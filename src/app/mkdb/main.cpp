@@ -10,7 +10,8 @@
 // already holds tables is left alone. --stock-balance checks the running
 // stock balance of an existing database against its movement lines and
 // rebuilds it from them (adding its table and triggers to a database made
-// before them, replacing the triggers of one made with older ones).
+// before them, replacing the triggers of one made with older ones) and
+// gives the lines the stock index of the current schema.
 // --ledger brings the books of a database made before up to date: the
 // delivered transfer rules for charges and settled amounts of sales,
 // purchases and their returns are added to every company that has rules of
@@ -155,6 +156,12 @@ bool rebuildStockBalance(const QString &connectionString, const QString &schemaD
     } else if (!qdb::applySchemaFiles(connection, schemaDir, QStringLiteral("*-stock-balance-triggers*"), &error)) {
         // The table is kept; its triggers are replaced by the current ones.
         err() << QStringLiteral("無法更新庫存結餘觸發程序: %1\n").arg(error);
+        return false;
+    }
+    // The lines' stock index as a new database has it (on PostgreSQL
+    // without the quantity, so that its changes stay heap-only).
+    if (!qdb::applySchemaFiles(connection, schemaDir, QStringLiteral("*-stock-on-hand*"), &error)) {
+        err() << QStringLiteral("無法更新庫存索引: %1\n").arg(error);
         return false;
     }
     const auto differences = quelt::stockbalance::check(connection);

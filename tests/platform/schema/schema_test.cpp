@@ -534,6 +534,58 @@ TEST_P(SchemaToolDb, TheStockBalanceUpgradeReplacesTheTriggersOfAnOlderDatabase)
     EXPECT_EQ(again->scalar("select sum(stock_num) from stock_balance where item_no = 'A001'").toDouble(), 0);
 }
 
+TEST_P(SchemaToolDb, TheStockBalanceUpgradeGivesTheLinesTheCurrentStockIndex)
+{
+    qtest::TestDatabase db(GetParam());
+    qdb::Connection &c = db.connection();
+    const bool server = GetParam() == qdb::Engine::PostgreSQL;
+    // Made before: the stock index holds the quantity, and pages are filled whole.
+    ASSERT_TRUE(c.exec("drop index stock_item_onhand"));
+    ASSERT_TRUE(c.exec("create index stock_item_onhand on stock_item (comp, item_no, stock_store, stock_num)"));
+    if (server) {
+        ASSERT_TRUE(c.exec("alter table stock_item reset (fillfactor)"));
+    }
+    c.close();
+
+    const ToolRun r = mkdb({"--stock-balance", db.connectionString(), "--schema", kDatabaseDir});
+    ASSERT_EQ(r.code, 0) << r.output.toStdString();
+    auto again = db.connectAgain();
+    const QString definition =
+        again
+            ->scalar(server ? "select indexdef from pg_indexes where indexname = 'stock_item_onhand'"
+                            : "select sql from sqlite_master where name = 'stock_item_onhand'")
+            .toString();
+    // SQLite answers the sums from the index; the server keeps quantities out of it.
+    EXPECT_TRUE(definition.contains("(comp, item_no, stock_store" + QString(server ? ")" : ", stock_num)")))
+        << definition.toStdString();
+    if (!server)
+        return;
+    EXPECT_EQ(
+        again->scalar("select array_to_string(reloptions, ',') from pg_class where relname = 'stock_item'").toString(),
+        QStringLiteral("fillfactor=70"));
+
+    // Lines written now: a change of one document's quantities in one
+    // statement touches no index, and the balance follows every change.
+    constexpr int kDocuments = 10, kLines = 20;
+    ASSERT_TRUE(again->exec("insert into stock_item (comp, stock_no, stock_sn, item_no, stock_store, stock_num) "
+                            "select ?, 'T' || (i / ?), lpad(cast(i % ? as text), 3, '0'), 'A' || (i % 7), ?, 1 "
+                            "from generate_series(0, ?) as i",
+                            {kComp, kLines, kLines, "總倉", kDocuments * kLines - 1}));
+    const char *const hotUpdates = "select pg_stat_get_xact_tuples_hot_updated('stock_item'::regclass)";
+    for (int document = 0; document < kDocuments; document += 3) {
+        qdb::Transaction transaction(*again);
+        const int before = again->scalar(hotUpdates).toInt();
+        ASSERT_TRUE(again->exec("update stock_item set stock_num = stock_num + 1 where stock_no = ?",
+                                {QStringLiteral("T%1").arg(document)}));
+        EXPECT_EQ(again->scalar(hotUpdates).toInt() - before, kLines) << "document " << document;
+        ASSERT_TRUE(transaction.commit());
+    }
+    EXPECT_EQ(again->scalar("select sum(stock_num) from stock_balance where stock_store = ?", {"總倉"}).toDouble(),
+              (kDocuments + 4) * kLines);
+    const ToolRun checked = mkdb({"--stock-balance", db.connectionString(), "--schema", kDatabaseDir});
+    EXPECT_TRUE(checked.output.contains("不符 0 筆")) << checked.output.toStdString();
+}
+
 TEST_P(SchemaToolDb, TheLedgerUpgradeAddsTheMissingRulesAndZeroesAmountsWithoutValue)
 {
     qtest::TestDatabase db(GetParam());

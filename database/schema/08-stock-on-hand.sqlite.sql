@@ -3,4 +3,6 @@
 -- product), so they are answered from the index however long the history.
 -- It also serves every other lookup by company, product and warehouse: a
 -- second index on those three columns alone would only cost each line write.
-create index stock_item_onhand on stock_item (comp, item_no, stock_store, stock_num);
+-- (08-stock-on-hand.postgresql.sql keeps the quantity out of it there.)
+-- `quelt-mkdb --stock-balance` applies this file again to an older database.
+create index if not exists stock_item_onhand on stock_item (comp, item_no, stock_store, stock_num);
