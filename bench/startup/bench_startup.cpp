@@ -1,11 +1,12 @@
 // The program's start to its main window, then quit, for a whole-process
 // timer beside bench_bare_dialog:
-//   bench_startup <program folder> <database file>
+//   bench_startup <program folder> <database file> [login]
 // The folder holds the home page's pictures (build/bin); the SQLite file is
 // made with the schema when missing (let a first, uncounted run make it).
 // As the program starts, but the login dialog is answered at once and the
 // login state is set as a user's choice would leave it; the program ends
-// once the main window has been painted.
+// once the main window has been painted. With "login" it ends instead once
+// the login dialog, the first window a user sees, has been painted.
 
 #include <QApplication>
 #include <QDir>
@@ -27,8 +28,9 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_startup <program folder> <database file>\n");
+    const bool toLogin = argc == 4 && qstrcmp(argv[3], "login") == 0;
+    if (argc != 3 && !toLogin) {
+        std::fprintf(stderr, "usage: bench_startup <program folder> <database file> [login]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -54,9 +56,19 @@ int main(int argc, char *argv[])
     if (!connections.connectMain(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file))
         return 1;
     qui::MessageScript script;
-    script.onModal([](QDialog &) { return int(QDialog::Accepted); });
+    script.onModal([toLogin](QDialog &dialog) {
+        if (!toLogin)
+            return int(QDialog::Accepted);
+        const qbench::ExitAfterFirstPaint painted(&dialog);
+        dialog.exec();
+        return int(QDialog::Rejected);
+    });
     MainWindow mainWindow;
     mainWindow.logIn();
+    if (toLogin) {
+        mainWindow.allowClose();
+        return 0;
+    }
     main_comp = QStringLiteral("公司");
     main_user_no = QStringLiteral("A");
 

@@ -57,10 +57,19 @@ void Connections::setLinkGlobals(const quelt::LinkFields &f)
 bool Connections::connectMain(const QString &connectionString)
 {
     main.close();
-    scratch.close();
+    m_scratch.close();
     if (connectionString.isEmpty())
         return false;
-    return main.open(connectionString) && scratch.open(connectionString);
+    return main.open(connectionString);
+}
+
+qdb::Connection &Connections::scratch()
+{
+    // The main connection's resolved settings: the same file whatever the
+    // current folder is by then.
+    if (!m_scratch.isOpen() && main.isOpen())
+        m_scratch.open(main.params());
+    return m_scratch;
 }
 
 qdb::Connection &Connections::zipcode()

@@ -2,9 +2,9 @@
 
 // The program's database connections, made first and alive until the
 // program ends. Every window reaches the database through
-// `Connections::instance()->main` (`mainDb()`); scratch and bulk work may use `scratch`
-// (the same database); the address wizard uses the zip-code file through
-// `zipcode()`.
+// `Connections::instance()->main` (`mainDb()`); scratch and bulk work may use `scratch()`
+// (the same database, opened on first use); the address wizard uses the
+// zip-code file through `zipcode()`.
 
 #include <QString>
 
@@ -16,7 +16,7 @@ class Connections {
 public:
     /// How start-up went: go on to the login, or end the program.
     enum class StartResult {
-        Connected,     // both connections open
+        Connected,     // the main connection open
         SettingsSaved, // the settings dialog wrote a new link: end now
         NoDatabase     // no connection and the dialog was left: end now
     };
@@ -30,7 +30,6 @@ public:
     static Connections *instance() { return s_instance; }
 
     qdb::Connection main;
-    qdb::Connection scratch;
     qdb::Connection zipcodeFile; // opened on first use of zipcode()
 
     /// The desktop file's string used until link.txt has been read.
@@ -39,12 +38,16 @@ public:
     static QString zipcodeConnectionString();
 
     /// Reads link.txt of the current directory, sets the link globals and
-    /// connects both main connections. When they fail, the settings dialog
+    /// connects the main connection. When it fails, the settings dialog
     /// asks for a new link (modal, through the message service).
     StartResult start();
 
-    /// Opens both main connections with one string; false when either fails.
+    /// Opens the main connection (and closes `scratch()`, which opens with
+    /// the same settings on first use); false when it fails.
     bool connectMain(const QString &connectionString);
+    /// A second connection to the main database, opened when first asked
+    /// for: a start reads the schema once, not once per connection.
+    qdb::Connection &scratch();
     /// The zip-code connection, opened when first asked for.
     qdb::Connection &zipcode();
 
@@ -62,6 +65,7 @@ public:
 private:
     static Connections *s_instance;
     QString m_connectionString;
+    qdb::Connection m_scratch;
 };
 
 /// The main connection of the running program.

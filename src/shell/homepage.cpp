@@ -104,7 +104,7 @@ HomePage::HomePage(QWidget *owner) : QWidget(owner)
     m_exitPicture->setObjectName(QStringLiteral("exitPicture"));
     m_exitPicture->setGeometry(quelt::kExitLeft, quelt::kExitTop, quelt::kExitWidth, quelt::kExitHeight);
     m_exitPicture->setCursor(Qt::PointingHandCursor);
-    m_exitPicture->setPixmap(QPixmap::fromImage(quelt::drawFlowExit(false)));
+    showExitPicture();
     m_exitPicture->onPressed = [this] { pressExit(); };
     m_exitPicture->onClicked = [this] { exitProgram(); };
 
@@ -246,6 +246,15 @@ void HomePage::pressPicture(Picture *picture)
     loadPicture(picture, quelt::flowPictureFile(picture->info->number, 3));
 }
 
+void HomePage::showExitPicture()
+{
+    QPixmap normal;
+    const QByteArrayView png = quelt::builtInExitPicture();
+    if (!normal.loadFromData(reinterpret_cast<const uchar *>(png.data()), uint(png.size()), "PNG"))
+        normal = QPixmap::fromImage(quelt::drawFlowExit(false));
+    m_exitPicture->setPixmap(normal);
+}
+
 void HomePage::pressExit()
 {
     loadPicture(m_exitPicture, QStringLiteral("exit1.jpg"));
@@ -271,7 +280,7 @@ void HomePage::exitProgram()
     if (MainWindow::instance() && MainWindow::instance()->exitProgram())
         return;
     // Back to the normal image: the question took the release away.
-    m_exitPicture->setPixmap(QPixmap::fromImage(quelt::drawFlowExit(false)));
+    showExitPicture();
     m_exitPicture->setProperty(kFileProperty, QString());
 }
 

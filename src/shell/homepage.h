@@ -78,6 +78,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// The exit picture's normal image, built into the program.
+    void showExitPicture();
     void loadPictures();
     /// Decodes the pictures named at the start, once the page has been
     /// painted: the main window shows without waiting for them.

@@ -1,8 +1,12 @@
-// Draws the home page's pictures into a folder at build time:
+// Draws the home page's pictures at build time:
 //   quelt-homepagepictures <program folder>
 // writes fpic/backup.jpg, fpic/dsbKSS.jpg, fpic/exit1.jpg and
-// fteach/plenvohelp.htm under it.
+// fteach/plenvohelp.htm under it;
+//   quelt-homepagepictures --built-in <file.cpp>
+// writes the picture built into the program, the exit picture's normal
+// image, as a PNG file's bytes in C++ source (quelt::builtInExitPicture).
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,14 +16,58 @@
 
 #include "shell/homepagedrawing.h"
 
+namespace {
+
+// One function returning the PNG bytes of `image`; empty when it cannot be
+// encoded.
+QByteArray pictureFunction(const char *name, const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    QByteArray source = "QByteArrayView " + QByteArray(name) + "()\n{\n    static const unsigned char bytes[] = {";
+    for (qsizetype i = 0; i < png.size(); ++i) {
+        source += (i % 16 == 0) ? "\n        " : " ";
+        source += QByteArray::number(uchar(png.at(i))) + ',';
+    }
+    return source + "\n    };\n    return QByteArrayView(bytes, sizeof bytes);\n}\n";
+}
+
+int writeBuiltInPictures(const QString &path)
+{
+    const QByteArray exitPicture = pictureFunction("builtInExitPicture", quelt::drawFlowExit(false));
+    if (exitPicture.isEmpty()) {
+        std::fprintf(stderr, "cannot encode the built-in picture\n");
+        return 1;
+    }
+    const QByteArray source = "// Drawn by quelt-homepagepictures at build time.\n\n"
+                              "#include \"shell/homepagedrawing.h\"\n\n"
+                              "namespace quelt {\n\n"
+                              + exitPicture + "\n} // namespace quelt\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quelt-homepagepictures <program folder>\n");
+    const bool builtIn = argc == 3 && qstrcmp(argv[1], "--built-in") == 0;
+    if (argc != 2 && !builtIn) {
+        std::fprintf(stderr, "usage: quelt-homepagepictures <program folder>\n"
+                             "       quelt-homepagepictures --built-in <file.cpp>\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (builtIn)
+        return writeBuiltInPictures(QString::fromLocal8Bit(argv[2]));
     const QDir root(QString::fromLocal8Bit(argv[1]));
     if (!root.mkpath(QStringLiteral("fpic")) || !root.mkpath(QStringLiteral("fteach"))) {
         std::fprintf(stderr, "cannot make the picture folders under %s\n", argv[1]);

@@ -100,6 +100,20 @@ TEST_P(FlowImage, PicturesAreDecodedOnceThePageHasBeenPainted)
               QPixmap(QDir(main_app_path).filePath(QStringLiteral("fpic/backup.jpg"))).size());
 }
 
+TEST_P(FlowImage, TheExitPictureIsTheBuildsDrawingDecoded)
+{
+    // The build drew it where the program is built; the page decodes it
+    // rather than drawing it at every start.
+    const QImage drawn = quelt::drawFlowExit(false).convertToFormat(QImage::Format_RGB32);
+    QImage built;
+    ASSERT_TRUE(built.loadFromData(quelt::builtInExitPicture(), "PNG"));
+    EXPECT_EQ(built.convertToFormat(QImage::Format_RGB32), drawn);
+    HomePage *p = page();
+    EXPECT_EQ(p->exitPicture()->pixmap().toImage().convertToFormat(QImage::Format_RGB32), drawn);
+    p->pressExit();
+    EXPECT_EQ(p->shownFile(QStringLiteral("exit")), QStringLiteral("exit1.jpg"));
+}
+
 TEST_P(FlowImage, HoverAndPressedImages)
 {
     HomePage *p = page();

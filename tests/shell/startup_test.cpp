@@ -79,7 +79,7 @@ TEST_P(StartupTest, GoodLinkConnectsBothConnections)
     Connections dm;
     EXPECT_EQ(dm.start(), Connections::StartResult::Connected) << dm.main.lastError().toStdString();
     EXPECT_TRUE(dm.main.isOpen());
-    EXPECT_TRUE(dm.scratch.isOpen());
+    EXPECT_TRUE(dm.scratch().isOpen()) << dm.scratch().lastError().toStdString();
     EXPECT_EQ(link_kind, l.kind);
     EXPECT_EQ(link_server, l.server);
     EXPECT_EQ(link_pic_path, QStringLiteral(".\\image\\"));

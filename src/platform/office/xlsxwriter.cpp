@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <xlsxwriter.h>
+#include "platform/office/officelibraries.h"
 
 #include <set>
 
@@ -59,6 +59,7 @@ bool isPlainNumber(const QString &text)
 }
 
 struct XlsxWriter::Private {
+    const detail::XlsxLibrary *lib = detail::XlsxLibrary::get();
     QString path;
     QString partPath;
     lxw_workbook *workbook = nullptr;
@@ -72,7 +73,7 @@ struct XlsxWriter::Private {
     {
         if (e != LXW_NO_ERROR && !failed) {
             failed = true;
-            firstError = QString::fromUtf8(lxw_strerror(e));
+            firstError = QString::fromUtf8(lib->errorText(e));
         }
     }
 };
@@ -90,16 +91,20 @@ XlsxWriter::~XlsxWriter()
 
 bool XlsxWriter::open()
 {
+    if (!d->lib) {
+        m_error = detail::XlsxLibrary::missingText();
+        return false;
+    }
     QFile::remove(d->partPath);
     lxw_workbook_options options = {};
     options.constant_memory = LXW_FALSE;
-    d->workbook = workbook_new_opt(QFile::encodeName(d->partPath).constData(), &options);
+    d->workbook = d->lib->workbookNewOpt(QFile::encodeName(d->partPath).constData(), &options);
     if (!d->workbook) {
         m_error = QStringLiteral("無法建立檔案 %1").arg(QFileInfo(d->path).fileName());
         return false;
     }
-    d->textFormat = workbook_add_format(d->workbook);
-    format_set_num_format(d->textFormat, "@");
+    d->textFormat = d->lib->addFormat(d->workbook);
+    d->lib->setNumFormat(d->textFormat, "@");
     return true;
 }
 
@@ -107,7 +112,7 @@ bool XlsxWriter::addSheet(const QString &name)
 {
     if (!d->workbook)
         return false;
-    d->sheet = workbook_add_worksheet(d->workbook, name.isEmpty() ? nullptr : name.toUtf8().constData());
+    d->sheet = d->lib->addWorksheet(d->workbook, name.isEmpty() ? nullptr : name.toUtf8().constData());
     d->textColumns.clear();
     if (!d->sheet) {
         m_error = QStringLiteral("工作表名稱不正確: %1").arg(name);
@@ -122,8 +127,7 @@ void XlsxWriter::setTextColumns(int first, int last)
         return;
     for (int c = first; c <= last; ++c)
         d->textColumns.insert(c);
-    d->check(
-        worksheet_set_column(d->sheet, lxw_col_t(first - 1), lxw_col_t(last - 1), LXW_DEF_COL_WIDTH, d->textFormat));
+    d->check(d->lib->setColumn(d->sheet, lxw_col_t(first - 1), lxw_col_t(last - 1), LXW_DEF_COL_WIDTH, d->textFormat));
 }
 
 void XlsxWriter::setColumnWidth(int column, double width)
@@ -131,8 +135,8 @@ void XlsxWriter::setColumnWidth(int column, double width)
     if (!d->sheet || column < 1)
         return;
     const bool text = d->textColumns.count(column) > 0;
-    d->check(worksheet_set_column(d->sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width,
-                                  text ? d->textFormat : nullptr));
+    d->check(d->lib->setColumn(d->sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width,
+                               text ? d->textFormat : nullptr));
 }
 
 void XlsxWriter::writeText(int row, int column, const QString &text)
@@ -142,19 +146,19 @@ void XlsxWriter::writeText(int row, int column, const QString &text)
     lxw_format *format = d->textColumns.count(column) ? d->textFormat : nullptr;
     if (text.isEmpty()) {
         if (format)
-            d->check(worksheet_write_blank(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), format));
+            d->check(d->lib->writeBlank(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), format));
         return;
     }
     // Excel keeps at most 32767 characters in a cell.
     const QByteArray utf8 = text.left(32767).toUtf8();
-    d->check(worksheet_write_string(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), utf8.constData(), format));
+    d->check(d->lib->writeString(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), utf8.constData(), format));
 }
 
 void XlsxWriter::writeNumber(int row, int column, double value)
 {
     if (!d->sheet || row < 1 || column < 1)
         return;
-    d->check(worksheet_write_number(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value, nullptr));
+    d->check(d->lib->writeNumber(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value, nullptr));
 }
 
 void XlsxWriter::writeValue(int row, int column, const QString &text)
@@ -169,13 +173,13 @@ bool XlsxWriter::close()
 {
     if (!d->workbook)
         return false;
-    const lxw_error e = workbook_close(d->workbook);
+    const lxw_error e = d->lib->close(d->workbook);
     d->workbook = nullptr;
     d->sheet = nullptr;
     if (e != LXW_NO_ERROR || d->failed) {
-        m_error =
-            QStringLiteral("無法寫入檔案 %1\n%2")
-                .arg(QFileInfo(d->path).fileName(), d->failed ? d->firstError : QString::fromUtf8(lxw_strerror(e)));
+        m_error = QStringLiteral("無法寫入檔案 %1\n%2")
+                      .arg(QFileInfo(d->path).fileName(),
+                           d->failed ? d->firstError : QString::fromUtf8(d->lib->errorText(e)));
         QFile::remove(d->partPath);
         return false;
     }
@@ -192,7 +196,7 @@ void XlsxWriter::discard()
 {
     if (d && d->workbook) {
         // libxlsxwriter writes the file while closing; let it, then drop it.
-        workbook_close(d->workbook);
+        d->lib->close(d->workbook);
         d->workbook = nullptr;
         d->sheet = nullptr;
         QFile::remove(d->partPath);

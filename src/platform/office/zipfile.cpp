@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <zip.h>
+#include "platform/office/officelibraries.h"
 
 #include <vector>
 
@@ -12,13 +12,19 @@ namespace qoffice::detail {
 
 namespace {
 
-QString zipErrorText(int code)
+QString zipErrorText(const ZipLibrary &lib, int code)
 {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
+    lib.errorInitWithCode(&error, code);
+    QString text = QString::fromUtf8(lib.errorStrerror(&error));
+    lib.errorFini(&error);
     return text;
+}
+
+// Every handle was made by the loaded library.
+const ZipLibrary &loaded()
+{
+    return *ZipLibrary::get();
 }
 
 } // namespace
@@ -26,16 +32,22 @@ QString zipErrorText(int code)
 ZipReader::~ZipReader()
 {
     if (m_zip)
-        zip_discard(m_zip);
+        loaded().discard(m_zip);
 }
 
 bool ZipReader::open(const QString &path, QString *error)
 {
+    const ZipLibrary *lib = ZipLibrary::get();
+    if (!lib) {
+        if (error)
+            *error = ZipLibrary::missingText();
+        return false;
+    }
     int code = 0;
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    m_zip = lib->open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!m_zip) {
         if (error)
-            *error = zipErrorText(code);
+            *error = zipErrorText(*lib, code);
         return false;
     }
     return true;
@@ -43,7 +55,7 @@ bool ZipReader::open(const QString &path, QString *error)
 
 bool ZipReader::contains(const QString &name) const
 {
-    return m_zip && zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
+    return m_zip && loaded().nameLocate(m_zip, name.toUtf8().constData(), 0) >= 0;
 }
 
 QStringList ZipReader::names() const
@@ -51,9 +63,10 @@ QStringList ZipReader::names() const
     QStringList list;
     if (!m_zip)
         return list;
-    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    const ZipLibrary &lib = loaded();
+    const zip_int64_t count = lib.numEntries(m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        if (const char *name = zip_get_name(m_zip, zip_uint64_t(i), 0))
+        if (const char *name = lib.name(m_zip, zip_uint64_t(i), 0))
             list.append(QString::fromUtf8(name));
     }
     return list;
@@ -78,17 +91,18 @@ ZipReader::ReadStatus ZipReader::stream(const QString &name, qint64 limit,
 {
     if (!m_zip)
         return ReadStatus::Missing;
+    const ZipLibrary &lib = loaded();
     const QByteArray utf8 = name.toUtf8();
-    const zip_int64_t index = zip_name_locate(m_zip, utf8.constData(), 0);
+    const zip_int64_t index = lib.nameLocate(m_zip, utf8.constData(), 0);
     if (index < 0)
         return ReadStatus::Missing;
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
+    lib.statInit(&st);
+    if (lib.statIndex(m_zip, zip_uint64_t(index), 0, &st) != 0)
         return ReadStatus::Damaged;
     if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(limit))
         return ReadStatus::TooLarge;
-    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    zip_file_t *file = lib.fopenIndex(m_zip, zip_uint64_t(index), 0);
     if (!file)
         return ReadStatus::Damaged;
     // The declared size is checked above; the count below is what holds the
@@ -98,7 +112,7 @@ ZipReader::ReadStatus ZipReader::stream(const QString &name, qint64 limit,
     bool stopped = false;
     ReadStatus status = ReadStatus::Ok;
     for (;;) {
-        const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
+        const zip_int64_t got = lib.fread(file, chunk.data(), chunk.size());
         if (got < 0) {
             status = ReadStatus::Damaged;
             break;
@@ -115,7 +129,7 @@ ZipReader::ReadStatus ZipReader::stream(const QString &name, qint64 limit,
             break;
         }
     }
-    zip_fclose(file);
+    lib.fclose(file);
     if (status == ReadStatus::Ok && !stopped && (st.valid & ZIP_STAT_SIZE) && inflated != qint64(st.size))
         status = ReadStatus::Damaged;
     return status;
@@ -139,6 +153,12 @@ QString ZipReader::reason(ReadStatus status, const QString &name, qint64 limit)
 bool rewriteZip(const QString &source, const QString &target, const QMap<QString, QByteArray> &replaced,
                 const QSet<QString> &removed, QString *error)
 {
+    const ZipLibrary *lib = ZipLibrary::get();
+    if (!lib) {
+        if (error)
+            *error = ZipLibrary::missingText();
+        return false;
+    }
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
     if (!QFile::copy(source, part)) {
@@ -149,38 +169,38 @@ bool rewriteZip(const QString &source, const QString &target, const QMap<QString
     QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 
     int code = 0;
-    zip *archive = zip_open(QFile::encodeName(part).constData(), 0, &code);
+    zip *archive = lib->open(QFile::encodeName(part).constData(), 0, &code);
     if (!archive) {
         if (error)
-            *error = zipErrorText(code);
+            *error = zipErrorText(*lib, code);
         QFile::remove(part);
         return false;
     }
     auto fail = [&](const QString &message) {
         if (error)
             *error = message;
-        zip_discard(archive);
+        lib->discard(archive);
         QFile::remove(part);
         return false;
     };
     for (const QString &name : removed) {
-        const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), 0);
-        if (index >= 0 && zip_delete(archive, zip_uint64_t(index)) != 0)
-            return fail(QString::fromUtf8(zip_strerror(archive)));
+        const zip_int64_t index = lib->nameLocate(archive, name.toUtf8().constData(), 0);
+        if (index >= 0 && lib->remove(archive, zip_uint64_t(index)) != 0)
+            return fail(QString::fromUtf8(lib->errorText(archive)));
     }
     for (auto it = replaced.cbegin(); it != replaced.cend(); ++it) {
         // The buffers live in `replaced` until zip_close has read them.
-        zip_source_t *src = zip_source_buffer(archive, it.value().constData(), zip_uint64_t(it.value().size()), 0);
+        zip_source_t *src = lib->sourceBuffer(archive, it.value().constData(), zip_uint64_t(it.value().size()), 0);
         if (!src)
-            return fail(QString::fromUtf8(zip_strerror(archive)));
-        if (zip_file_add(archive, it.key().toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(src);
-            return fail(QString::fromUtf8(zip_strerror(archive)));
+            return fail(QString::fromUtf8(lib->errorText(archive)));
+        if (lib->fileAdd(archive, it.key().toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            lib->sourceFree(src);
+            return fail(QString::fromUtf8(lib->errorText(archive)));
         }
     }
-    if (zip_close(archive) != 0) {
-        const QString message = QString::fromUtf8(zip_strerror(archive));
-        zip_discard(archive);
+    if (lib->close(archive) != 0) {
+        const QString message = QString::fromUtf8(lib->errorText(archive));
+        lib->discard(archive);
         QFile::remove(part);
         if (error)
             *error = message;

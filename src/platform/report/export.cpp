@@ -1,4 +1,5 @@
 #include "platform/report/export.h"
+#include "platform/office/officelibraries.h"
 #include "platform/report/render.h"
 #include "platform/ui/messages.h"
 
@@ -15,7 +16,6 @@
 #include <QPrinter>
 
 #include <jpeglib.h>
-#include <xlsxwriter.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -460,13 +460,18 @@ bool writeRtf(const Document &doc, const QString &target, QString *error)
 bool writeXlsx(const Document &doc, const QString &target, QString *error)
 {
     const QString path = localPath(target);
+    const qoffice::detail::XlsxLibrary *lib = qoffice::detail::XlsxLibrary::get();
+    if (!lib) {
+        setError(error, qoffice::detail::XlsxLibrary::missingText());
+        return false;
+    }
     const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *wb = workbook_new(file.constData());
+    lxw_workbook *wb = lib->workbookNew(file.constData());
     if (!wb) {
         setError(error, QStringLiteral("無法寫入檔案: ") + path);
         return false;
     }
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    lxw_worksheet *ws = lib->addWorksheet(wb, nullptr);
     QHash<QString, lxw_format *> formats;
     auto numberFormat = [&](const QString &pattern) -> lxw_format * {
         if (pattern.isEmpty())
@@ -474,13 +479,13 @@ bool writeXlsx(const Document &doc, const QString &target, QString *error)
         auto it = formats.constFind(pattern);
         if (it != formats.constEnd())
             return *it;
-        lxw_format *f = workbook_add_format(wb);
-        format_set_num_format(f, pattern.toUtf8().constData());
+        lxw_format *f = lib->addFormat(wb);
+        lib->setNumFormat(f, pattern.toUtf8().constData());
         formats.insert(pattern, f);
         return f;
     };
-    lxw_format *bold = workbook_add_format(wb);
-    format_set_bold(bold);
+    lxw_format *bold = lib->addFormat(wb);
+    lib->setBold(bold);
     lxw_row_t row = 0;
     bool headerDone = false;
     QList<double> widths;
@@ -513,9 +518,9 @@ bool writeXlsx(const Document &doc, const QString &target, QString *error)
             const bool heading = band.type == BandType::ColumnHeader;
             for (const RenderItem &it : items) {
                 if (it.value.isValid()) {
-                    worksheet_write_number(ws, row, col, it.value.toDouble(), numberFormat(it.format));
+                    lib->writeNumber(ws, row, col, it.value.toDouble(), numberFormat(it.format));
                 } else {
-                    worksheet_write_string(ws, row, col, it.text.toUtf8().constData(), heading ? bold : nullptr);
+                    lib->writeString(ws, row, col, it.text.toUtf8().constData(), heading ? bold : nullptr);
                 }
                 while (widths.size() <= int(col))
                     widths.append(8);
@@ -526,8 +531,8 @@ bool writeXlsx(const Document &doc, const QString &target, QString *error)
         }
     }
     for (int c = 0; c < widths.size(); ++c)
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
-    const lxw_error rc = workbook_close(wb);
+        lib->setColumn(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+    const lxw_error rc = lib->close(wb);
     if (rc != LXW_NO_ERROR) {
         setError(error, QStringLiteral("無法寫入檔案: ") + path);
         return false;
