@@ -112,8 +112,8 @@ QString amountTextsSql(const QString &debit, const QString &credit)
 Result writeOpenItems(qdb::Connection &db, const ReportInput &in)
 {
     const OpenItemQuery q = openItemQuery(in);
-    const QString keyOrder = q.byAccount ? QStringLiteral("find_acc, find_obj, find_name")
-                                         : QStringLiteral("find_obj, find_acc, find_name");
+    const QString keyOrder =
+        q.byAccount ? QStringLiteral("find_acc, find_obj, find_name") : QStringLiteral("find_obj, find_acc, find_name");
     const QString chart = QStringLiteral(" join acct on acct.comp = ? and acct.acct_4 = ");
 
     // The lines in the order of the print's ties (date, number, then the
@@ -136,11 +136,11 @@ Result writeOpenItems(qdb::Connection &db, const ReportInput &in)
     QVariantList headValues = q.rangeValues + QVariantList{main_comp};
     QString debit = QStringLiteral("0"), credit = QStringLiteral("0");
     if (!q.from.isEmpty()) {
-        headSource += QStringLiteral(" left join (select %1, sum(find_tdec) as debit, sum(find_tcre) as credit")
-                          .arg(kKeyColumns)
-                      + q.common + QStringLiteral(" and find_dat < ?") + kGroups
-                      + QStringLiteral(") opening on opening.find_obj = head.find_obj and opening.find_acc = "
-                                       "head.find_acc and opening.find_name = head.find_name");
+        headSource +=
+            QStringLiteral(" left join (select %1, sum(find_tdec) as debit, sum(find_tcre) as credit").arg(kKeyColumns)
+            + q.common + QStringLiteral(" and find_dat < ?") + kGroups
+            + QStringLiteral(") opening on opening.find_obj = head.find_obj and opening.find_acc = "
+                             "head.find_acc and opening.find_name = head.find_name");
         headValues += q.commonValues + QVariantList{q.from};
         debit = wholeSql(db.engine(), QStringLiteral("coalesce(opening.debit, 0)"));
         credit = wholeSql(db.engine(), QStringLiteral("coalesce(opening.credit, 0)"));

@@ -143,15 +143,15 @@ TEST_P(OpenItemLedgerTest, PrintRowsWrittenByTheDatabaseMatchTheAmountsRoundedIn
         double debit, credit, openingDebit, openingCredit;
         bool printed;
     } cases[] = {
-        {"X01", "1142", "應收帳款", -1234.5, 0, 0.25 + 0.25, 0, true},  // negative half; an opening of halves
-        {"X02", "1142", "應收帳款", 0, 0, 0, 0, true},                  // zero
-        {"X03", "1142", "應收帳款", 2.5, 3.5, 1.25 + 1.25, 1.5, true},  // halves to even both ways
+        {"X01", "1142", "應收帳款", -1234.5, 0, 0.25 + 0.25, 0, true},           // negative half; an opening of halves
+        {"X02", "1142", "應收帳款", 0, 0, 0, 0, true},                           // zero
+        {"X03", "1142", "應收帳款", 2.5, 3.5, 1.25 + 1.25, 1.5, true},           // halves to even both ways
         {"X04", "2144", "應付帳款", 0.5, 3000000000.5, 7.5, 2147483648.5, true}, // beyond 32 bits, side 貸
-        {"X05", "2144", "應付帳款", -2.5, 1.5, -0.5, -1.5, true},      // negative on a 貸 account
-        {"X06", "1142", "應收帳款", 5000000000.49, -0.5, 0, 0, true},   // below a half; minus a half is 0
-        {"X07", "1142", "應收帳款", 1.4999999, 1.5000001, 0, 0, true},  // near a half
-        {"X08", "9999", "雜項", 10.5, 0, 3, 0, false},                  // account missing from the chart
-        {"", "1142", "應收帳款", 99.5, 0, 0, 0, false},                 // no counterpart
+        {"X05", "2144", "應付帳款", -2.5, 1.5, -0.5, -1.5, true},                // negative on a 貸 account
+        {"X06", "1142", "應收帳款", 5000000000.49, -0.5, 0, 0, true},            // below a half; minus a half is 0
+        {"X07", "1142", "應收帳款", 1.4999999, 1.5000001, 0, 0, true},           // near a half
+        {"X08", "9999", "雜項", 10.5, 0, 3, 0, false},                           // account missing from the chart
+        {"", "1142", "應收帳款", 99.5, 0, 0, 0, false},                          // no counterpart
     };
     int number = 0;
     const auto store = [&](const Case &c, const char *date, int sn, double debit, double credit) {
