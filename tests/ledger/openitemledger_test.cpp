@@ -3,8 +3,8 @@
 // counterpart, openings per counterpart, account and name, blank dates, an
 // account missing from the chart, both kinds and their orders, an opening
 // beyond 32 bits), the print's rows the database writes against the
-// amounts rounded in the program, and the window printing each row with its own opening
-// and lines in both layouts.
+// amounts rounded in the program, and the window printing each row with
+// its own opening and lines in both layouts.
 
 #include <QDialog>
 #include <QMessageBox>
