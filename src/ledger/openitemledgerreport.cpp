@@ -1,9 +1,5 @@
 #include "ledger/openitemledgerreport.h"
 
-#include <cmath>
-#include <map>
-#include <tuple>
-
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "ledger/monthlyposting.h"
@@ -19,14 +15,6 @@ namespace {
 
 const QString ByCounterpart = QStringLiteral("對象別");
 const QString ByAccount = QStringLiteral("會計科目別");
-
-/// Counterpart, account and name: what a grid row, its opening and its lines share.
-using OpenItemKey = std::tuple<QString, QString, QString>;
-
-QStringList amountTexts(const OpenItemAmounts &a)
-{
-    return {QString::number(a.setUp), QString::number(a.offset), QString::number(a.net())};
-}
 
 /// What the filters select: the lines of the range with a counterpart, in the
 /// kind's order.
@@ -95,76 +83,84 @@ ReportResult runOpenItems(qdb::Connection &db, const ReportInput &in, qdb::Datas
     return result;
 }
 
+/// An amount rounded to a whole number with halves to even as a 64-bit
+/// integer, as roundHalfEven does: PostgreSQL's cast rounds so; SQLite's
+/// truncates, so the halves are settled by the fraction left.
+QString wholeSql(qdb::Engine engine, const QString &amount)
+{
+    if (engine == qdb::Engine::PostgreSQL)
+        return QStringLiteral("cast(%1 as bigint)").arg(amount);
+    return QStringLiteral("(cast(%1 as integer) + case when %1 - cast(%1 as integer) > 0.5 then 1 "
+                          "when %1 - cast(%1 as integer) < -0.5 then -1 "
+                          "when abs(%1 - cast(%1 as integer)) = 0.5 then cast(%1 as integer) % 2 else 0 end)")
+        .arg(amount);
+}
+
+/// The select list of set-up, offset and net as text from the whole debit
+/// `debit` and credit `credit` of an account of side `acct_side`.
+QString amountTextsSql(const QString &debit, const QString &credit)
+{
+    return QStringLiteral("cast(case when acct_side = '貸' then %2 else %1 end as text), "
+                          "cast(case when acct_side = '貸' then %1 else %2 end as text), "
+                          "cast(case when acct_side = '貸' then %2 - %1 else %1 - %2 end as text)")
+        .arg(debit, credit);
+}
+
 /// Before a print: this login's rows of the openings (one per grid row) and
-/// the lines, only for accounts in the chart.
+/// the lines, only for accounts in the chart, written by the database
+/// itself so that no line crosses the connection.
 Result writeOpenItems(qdb::Connection &db, const ReportInput &in)
 {
     const OpenItemQuery q = openItemQuery(in);
-    bool ok = false;
-    std::map<QString, QString> sides; // the chart: account -> normal side
-    for (const QVariantList &r :
-         db.rows(QStringLiteral("select acct_4, acct_side from acct where comp = ?"), {main_comp}, &ok))
-        sides[r.value(0).toString()] = r.value(1).toString();
-    if (!ok)
-        return Result::refused(db.lastError());
+    const QString keyOrder =
+        q.byAccount ? QStringLiteral("find_acc, find_obj, find_name") : QStringLiteral("find_obj, find_acc, find_name");
+    const QString chart = QStringLiteral(" join acct on acct.comp = ? and acct.acct_4 = ");
 
-    std::map<OpenItemKey, std::pair<double, double>> openings;
+    // The lines in the order of the print's ties (date, number, then the
+    // row id): the order they are written in.
+    const QString lineSource =
+        QStringLiteral("from (select %1, coalesce(find_dat, '') as find_dat, coalesce(find_pre, '') as find_pre, "
+                       "find_no, find_sn, %2 as debit, %3 as credit")
+            .arg(kKeyColumns, wholeSql(db.engine(), QStringLiteral("coalesce(find_tdec, 0)")),
+                 wholeSql(db.engine(), QStringLiteral("coalesce(find_tcre, 0)")))
+        + q.range + QStringLiteral(") item") + chart + QStringLiteral("item.find_acc order by ") + keyOrder
+        + QStringLiteral(", find_dat, find_no, find_sn");
+    const QString lineColumns = QStringLiteral("item.find_acc, item.find_name, item.find_obj, find_dat, find_pre, "
+                                               "find_no, ")
+                                + amountTextsSql(QStringLiteral("debit"), QStringLiteral("credit"));
+
+    // One opening per grid row: the sums before the from-date (none with a
+    // blank from-date).
+    QString headSource = QStringLiteral("from (select %1").arg(kKeyColumns) + q.range + kGroups
+                         + QStringLiteral(") head") + chart + QStringLiteral("head.find_acc");
+    QVariantList headValues = q.rangeValues + QVariantList{main_comp};
+    QString debit = QStringLiteral("0"), credit = QStringLiteral("0");
     if (!q.from.isEmpty()) {
-        for (const QVariantList &r :
-             db.rows(QStringLiteral("select %1, sum(find_tdec), sum(find_tcre)").arg(kKeyColumns) + q.common
-                         + QStringLiteral(" and find_dat < ?") + kGroups,
-                     q.commonValues + QVariantList{q.from}, &ok))
-            openings[{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()}] = {r.value(3).toDouble(),
-                                                                                               r.value(4).toDouble()};
-        if (!ok)
-            return Result::refused(db.lastError());
+        headSource +=
+            QStringLiteral(" left join (select %1, sum(find_tdec) as debit, sum(find_tcre) as credit").arg(kKeyColumns)
+            + q.common + QStringLiteral(" and find_dat < ?") + kGroups
+            + QStringLiteral(") opening on opening.find_obj = head.find_obj and opening.find_acc = "
+                             "head.find_acc and opening.find_name = head.find_name");
+        headValues += q.commonValues + QVariantList{q.from};
+        debit = wholeSql(db.engine(), QStringLiteral("coalesce(opening.debit, 0)"));
+        credit = wholeSql(db.engine(), QStringLiteral("coalesce(opening.credit, 0)"));
     }
-
-    std::vector<QStringList> lineRows;
-    for (const QVariantList &r :
-         db.rows(QStringLiteral("select %1, coalesce(find_dat, ''), coalesce(find_pre, ''), find_no, find_tdec, "
-                                "find_tcre")
-                         .arg(kKeyColumns)
-                     + q.range + q.order + QStringLiteral(", 4, 6, find_sn"),
-                 q.rangeValues, &ok)) {
-        const auto side = sides.find(r.value(1).toString());
-        if (side == sides.end())
-            continue; // an account missing from the chart has no lines
-        lineRows.push_back(QStringList{r.value(1).toString(), r.value(2).toString(), r.value(0).toString(),
-                                       r.value(3).toString(), r.value(4).toString(), r.value(5).toString()}
-                           + amountTexts(openItemAmounts(side->second, r.value(6).toDouble(), r.value(7).toDouble())));
-    }
-    if (!ok)
-        return Result::refused(db.lastError());
-
-    const std::vector<QVariantList> summary = db.rows(summarySql(q), q.rangeValues, &ok);
-    if (!ok)
-        return Result::refused(db.lastError());
-    std::vector<QStringList> openingRows;
-    for (const QVariantList &r : summary) {
-        const auto side = sides.find(r.value(1).toString());
-        if (side == sides.end())
-            continue;
-        const auto opening = openings.find({r.value(0).toString(), r.value(1).toString(), r.value(2).toString()});
-        const OpenItemAmounts amounts =
-            opening == openings.end() ? OpenItemAmounts{}
-                                      : openItemAmounts(side->second, opening->second.first, opening->second.second);
-        openingRows.push_back(QStringList{r.value(1).toString(), r.value(2).toString(), r.value(0).toString()}
-                              + amountTexts(amounts));
-    }
+    headSource += QStringLiteral(" order by head.") + keyOrder.split(QStringLiteral(", ")).join(u", head.");
+    const QString headColumns =
+        QStringLiteral("head.find_acc, head.find_name, head.find_obj, ") + amountTextsSql(debit, credit);
 
     ScratchRows heads(db, QStringLiteral("report1"), kOpenItemKey);
     ScratchRows lines(db, QStringLiteral("report2"), kOpenItemKey);
     qdb::Transaction transaction(db);
     if (!lines.clear()
-        || !lines.append({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P09"), QStringLiteral("P03"),
-                          QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07"),
-                          QStringLiteral("P08")},
-                         lineRows)
+        || !lines.appendSelected({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P09"),
+                                  QStringLiteral("P03"), QStringLiteral("P04"), QStringLiteral("P05"),
+                                  QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")},
+                                 lineColumns, lineSource, q.rangeValues + QVariantList{main_comp})
         || !heads.clear()
-        || !heads.append({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P09"), QStringLiteral("P06"),
-                          QStringLiteral("P07"), QStringLiteral("P08")},
-                         openingRows)
+        || !heads.appendSelected({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P09"),
+                                  QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")},
+                                 headColumns, headSource, headValues)
         || !transaction.commit())
         return Result::refused(db.lastError());
     return {};

@@ -2,8 +2,9 @@
 // and offset by the account's normal side, halves to even, lines without a
 // counterpart, openings per counterpart, account and name, blank dates, an
 // account missing from the chart, both kinds and their orders, an opening
-// beyond 32 bits), and the window printing each row with its own opening
-// and lines in both layouts.
+// beyond 32 bits), the print's rows the database writes against the
+// amounts rounded in the program, and the window printing each row with
+// its own opening and lines in both layouts.
 
 #include <QDialog>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include "ledgerfixture.h"
 #include "platform/db/dataset.h"
 #include "platform/report/preview.h"
+#include "reports/reportrunner.h"
 
 using namespace quelt;
 
@@ -129,6 +131,66 @@ TEST_P(OpenItemLedgerTest, RunListsSetUpAndOffsetPerCounterpartAndAccount)
         EXPECT_EQ(text(scratch("report1", heads)), text(c.heads));
         EXPECT_EQ(text(scratch("report2", lines)), text(c.lines));
     }
+}
+
+TEST_P(OpenItemLedgerTest, PrintRowsWrittenByTheDatabaseMatchTheAmountsRoundedInTheProgram)
+{
+    // Each counterpart its own line (two lines for X03, one voucher) in
+    // March, and openings before it; the expected texts come from
+    // openItemAmounts on the same amounts.
+    struct Case {
+        const char *counterpart, *account, *name;
+        double debit, credit, openingDebit, openingCredit;
+        bool printed;
+    } cases[] = {
+        {"X01", "1142", "應收帳款", -1234.5, 0, 0.25 + 0.25, 0, true},           // negative half; an opening of halves
+        {"X02", "1142", "應收帳款", 0, 0, 0, 0, true},                           // zero
+        {"X03", "1142", "應收帳款", 2.5, 3.5, 1.25 + 1.25, 1.5, true},           // halves to even both ways
+        {"X04", "2144", "應付帳款", 0.5, 3000000000.5, 7.5, 2147483648.5, true}, // beyond 32 bits, side 貸
+        {"X05", "2144", "應付帳款", -2.5, 1.5, -0.5, -1.5, true},                // negative on a 貸 account
+        {"X06", "1142", "應收帳款", 5000000000.49, -0.5, 0, 0, true},            // below a half; minus a half is 0
+        {"X07", "1142", "應收帳款", 1.4999999, 1.5000001, 0, 0, true},           // near a half
+        {"X08", "9999", "雜項", 10.5, 0, 3, 0, false},                           // account missing from the chart
+        {"", "1142", "應收帳款", 99.5, 0, 0, 0, false},                          // no counterpart
+    };
+    int number = 0;
+    const auto store = [&](const Case &c, const char *date, int sn, double debit, double credit) {
+        const QString voucher = QStringLiteral("F2503%1").arg(++number, 5, 10, QLatin1Char('0'));
+        storeLine(voucher, sn, S(date), S(c.account), S(c.name), debit, credit);
+        exec(QStringLiteral("update fincd set find_obj = ? where find_no = ?"), {S(c.counterpart), voucher});
+        return voucher;
+    };
+    QStringList heads, lines;
+    for (const Case &c : cases) {
+        store(c, "2025/02/10", 1, c.openingDebit / 2, c.openingCredit / 2);
+        store(c, "2025/02/11", 1, c.openingDebit / 2, c.openingCredit / 2);
+        const QString voucher = store(c, "2025/03/10", 1, c.debit, c.credit);
+        if (!c.printed)
+            continue;
+        const auto texts = [](const OpenItemAmounts &a) {
+            return QStringLiteral("%1|%2|%3").arg(a.setUp).arg(a.offset).arg(a.net());
+        };
+        const QString key = S(c.counterpart) + u'|' + S(c.account) + u'|' + S(c.name) + u'|';
+        const QString side = S(c.account) == QLatin1String("2144") ? S("貸") : S("借");
+        heads << key + texts(openItemAmounts(side, c.openingDebit, c.openingCredit));
+        lines << key + QStringLiteral("2025/03/10|") + voucher + u'|' + texts(openItemAmounts(side, c.debit, c.credit));
+        if (QLatin1String(c.counterpart) == QLatin1String("X03")) {
+            storeLine(voucher, 2, QStringLiteral("2025/03/10"), S(c.account), S(c.name), 0, 7.5);
+            exec(QStringLiteral("update fincd set find_obj = ? where find_no = ?"), {S(c.counterpart), voucher});
+            lines << key + QStringLiteral("2025/03/10|") + voucher + u'|' + texts(openItemAmounts(side, 0, 7.5));
+        }
+    }
+    const ReportInput in = filters("2025/03/01", "2025/03/31", "對象別");
+    const ReportDefinition definition = openItemLedgerDefinition();
+    qdb::Dataset rows(&db());
+    ASSERT_TRUE(definition.run(db(), in, rows).ok());
+    ScratchRows earlier(db(), QStringLiteral("report2"), kOpenItemKey); // an earlier print's row goes
+    ASSERT_TRUE(earlier.append({QStringLiteral("P01")}, {{QStringLiteral("earlier")}}));
+    const Result written = definition.beforePrint(db(), in);
+    ASSERT_TRUE(written.ok()) << written.message().toStdString();
+    const auto text = [](const QStringList &list) { return list.join(QStringLiteral("\n")).toStdString(); };
+    EXPECT_EQ(text(scratch("report1", QStringLiteral("P09, P01, P02, P06, P07, P08"))), text(heads));
+    EXPECT_EQ(text(scratch("report2", QStringLiteral("P09, P01, P02, P03, P05, P06, P07, P08"))), text(lines));
 }
 
 TEST(OpenItemAmounts, SideDecidesSetUpAndOffset)
