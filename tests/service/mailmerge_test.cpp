@@ -66,13 +66,13 @@ QString makeDocx(const QString &name, const char *body)
     return path;
 }
 
-const auto chooseTemplate = MailMergeWindow::chooseTemplateFile;
-
 class MailMergeTest : public MarketingTest {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(MarketingTest::SetUp());
+        // Taken here, not at static start-up: the program's chooser may not exist yet then.
+        chooseTemplate = MailMergeWindow::chooseTemplateFile;
         exec(QStringLiteral("update custom set cus_date = '2024/03/01' where cus_no in ('C001', 'S001')"));
         exec(QStringLiteral("update custom set cus_date = '2024/05/01' where cus_no = 'C002'"));
         exec(QStringLiteral("update custom set cus_date = '2024/05/10' where cus_no = 'C003'"));
@@ -92,6 +92,7 @@ protected:
     static QString letterXml(const QString &path) { return QString::fromUtf8(zipMember(path, "word/document.xml")); }
 
     QStringList printed;
+    std::function<QString(QWidget *)> chooseTemplate;
 };
 
 TEST_P(MailMergeTest, ThePartyListCombinesItsFilters)
