@@ -463,7 +463,7 @@ LineHeader DocumentSession::lineHeader() const
     return h;
 }
 
-bool DocumentSession::appendLine(std::initializer_list<std::pair<const char *, QVariant>> values)
+bool DocumentSession::appendLine(std::span<const LineValue> values)
 {
     if (!m_lineDefaults || !m_lines.takesWholeRows()) {
         if (!m_lines.append())

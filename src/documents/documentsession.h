@@ -34,6 +34,7 @@ struct Posted;
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -149,7 +150,12 @@ public:
     /// whole. Where the lines take no whole rows (an editor's field or row
     /// handlers) it goes field by field. False with
     /// lines().lastError().
-    bool appendLine(std::initializer_list<std::pair<const char *, QVariant>> values);
+    using LineValue = std::pair<const char *, QVariant>;
+    bool appendLine(std::span<const LineValue> values);
+    bool appendLine(std::initializer_list<LineValue> values)
+    {
+        return appendLine(std::span<const LineValue>(values.begin(), values.size()));
+    }
     /// The header's currency rate; 1 without a header row.
     double rate() const;
     /// The line rules of the kind (signs, checks, patterns).

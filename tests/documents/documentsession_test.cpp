@@ -509,7 +509,9 @@ TEST_P(DocumentSessionTest, AWriterSavesDocumentsUnderItsOwnNumbersAsItGivesThem
 // for a sale, a purchase, a purchase order and a material slip.
 TEST_P(DocumentSessionTest, WholeLinesAreStoredAsLinesEnteredFieldByField)
 {
-    using Values = std::initializer_list<std::pair<const char *, QVariant>>;
+    // Vectors, not initializer lists: a list's values live only as long as
+    // the statement that makes it.
+    using Values = std::vector<DocumentSession::LineValue>;
     const std::vector<Values> lines = {
         {{"item_no", QStringLiteral("A001")},
          {"item_name", QStringLiteral("螺絲")},

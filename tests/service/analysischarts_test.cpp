@@ -39,13 +39,14 @@ using quelt::charts::ChartPoint;
 using Points = QList<ChartPoint>;
 
 const QString kOther = QStringLiteral("其他公司");
-const auto chooseExport = AnalysisChartWindow::chooseExportFile;
 
 class AnalysisChartTest : public MarketingTest {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(MarketingTest::SetUp());
+        // Taken here, not at static start-up: the program's chooser may not exist yet then.
+        chooseExport = AnalysisChartWindow::chooseExportFile;
         storeRepair(kMarketingComp, QStringLiteral("R001"), QStringLiteral("2024/05/10"), QStringLiteral("甲公司"),
                     {{"更換螢幕", "硬體"}, {"更換螢幕", "硬體"}, {"清潔", "保養"}});
         storeRepair(kMarketingComp, QStringLiteral("R002"), QStringLiteral("2024/01/05"), QStringLiteral("乙商行"),
@@ -116,6 +117,8 @@ protected:
         EXPECT_TRUE(read.ok()) << read.message().toStdString();
         return read ? *read : Points{};
     }
+
+    std::function<QString(QWidget *, const QString &)> chooseExport;
 };
 
 ChartPoint point(const char *label, double value)
