@@ -204,11 +204,14 @@ BinInfo binFrom(const QVariant &area, const QVariant &safety)
     return out;
 }
 
+// The product is a bound value, or the product row's column in a subquery.
+const QString kBoundProduct = QStringLiteral("?");
+
 // The last line of the kind and product, of the party when one is given.
-QString lastLineCondition(const std::optional<QString> &party)
+QString lastLineCondition(const std::optional<QString> &party, const QString &product = kBoundProduct)
 {
     return QStringLiteral("comp = ? and stock_type = ? ") + (party ? QStringLiteral("and stock_ip = ? ") : QString())
-           + QStringLiteral("and item_no = ? order by stock_no desc, stock_sn limit 1");
+           + QStringLiteral("and item_no = ") + product + QStringLiteral(" order by stock_no desc, stock_sn limit 1");
 }
 
 std::optional<HistoryPrice> lastLinePrice(qdb::Connection &connection, const QString &comp, const QString &kind,
@@ -226,7 +229,11 @@ std::optional<HistoryPrice> lastLinePrice(qdb::Connection &connection, const QSt
     return historyFrom(rows.front().value(0), rows.front().value(1));
 }
 
-const QString kBinCondition = QStringLiteral("comp = ? and item_no = ? and store_no = ? order by sn, qrowid");
+QString binCondition(const QString &product = kBoundProduct)
+{
+    return QStringLiteral("comp = ? and item_no = ") + product
+           + QStringLiteral(" and store_no = ? order by sn, qrowid");
+}
 
 } // namespace
 
@@ -251,11 +258,9 @@ Expected<LineProduct> readLineProduct(qdb::Connection &connection, const QString
 {
     // The latest line and the first bin row by the conditions that
     // readHistoryPrice and readBin use, each value a subquery on its index.
-    const auto onProduct = [](QString condition) {
-        return condition.replace(QStringLiteral("item_no = ?"), QStringLiteral("item_no = i.item_no"));
-    };
+    const QString product = QStringLiteral("i.item_no");
     const QString line = QStringLiteral(" from ") + lineTableOf(query.kind) + QStringLiteral(" where ")
-                         + onProduct(lastLineCondition(query.party)) + u')';
+                         + lastLineCondition(query.party, product) + u')';
     QString sql = QStringLiteral("select ") + kProductColumns + QStringLiteral(", (select item_p") + line
                   + QStringLiteral(", (select item_cash1") + line;
     QVariantList lineValues{comp, query.kind};
@@ -264,7 +269,7 @@ Expected<LineProduct> readLineProduct(qdb::Connection &connection, const QString
     QVariantList values = lineValues + lineValues;
     if (query.store) {
         const QString bin =
-            QStringLiteral(" from item_store where ") + onProduct(kBinCondition) + QStringLiteral(" limit 1)");
+            QStringLiteral(" from item_store where ") + binCondition(product) + QStringLiteral(" limit 1)");
         sql += QStringLiteral(", (select area") + bin + QStringLiteral(", (select item_stock") + bin;
         values << comp << *query.store << comp << *query.store;
     }
@@ -299,7 +304,7 @@ std::optional<HistoryPrice> readKindHistoryPrice(qdb::Connection &connection, co
 
 BinInfo readBin(qdb::Connection &connection, const QString &comp, const QString &itemNo, const QString &store)
 {
-    const auto rows = connection.rows(QStringLiteral("select area, item_stock from item_store where ") + kBinCondition,
+    const auto rows = connection.rows(QStringLiteral("select area, item_stock from item_store where ") + binCondition(),
                                       {comp, itemNo, store});
     if (rows.empty())
         return {};

@@ -1,33 +1,26 @@
 #include "platform/net/curlsession.h"
 
-#include <dlfcn.h>
+#include "platform/sys/sharedlibrary.h"
 
 namespace qnet::detail {
 
 namespace {
 
-template <class Function>
-bool resolve(void *library, const char *name, Function *function)
-{
-    *function = reinterpret_cast<Function>(dlsym(library, name));
-    return *function != nullptr;
-}
-
 CurlLibrary *loadCurl()
 {
-    // Kept loaded for the rest of the program, as a linked library would be.
-    void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void *library = qsys::openSharedLibrary("libcurl.so.4");
     if (!library)
         return nullptr;
     static CurlLibrary curl;
-    if (!resolve(library, "curl_global_init", &curl.globalInit) || !resolve(library, "curl_easy_init", &curl.easyInit)
-        || !resolve(library, "curl_easy_cleanup", &curl.easyCleanup)
-        || !resolve(library, "curl_easy_setopt", &curl.easySetopt)
-        || !resolve(library, "curl_easy_getinfo", &curl.easyGetinfo)
-        || !resolve(library, "curl_easy_perform", &curl.easyPerform)
-        || !resolve(library, "curl_easy_strerror", &curl.easyStrerror)
-        || !resolve(library, "curl_slist_append", &curl.slistAppend)
-        || !resolve(library, "curl_slist_free_all", &curl.slistFreeAll))
+    if (!qsys::resolveFunction(library, "curl_global_init", &curl.globalInit)
+        || !qsys::resolveFunction(library, "curl_easy_init", &curl.easyInit)
+        || !qsys::resolveFunction(library, "curl_easy_cleanup", &curl.easyCleanup)
+        || !qsys::resolveFunction(library, "curl_easy_setopt", &curl.easySetopt)
+        || !qsys::resolveFunction(library, "curl_easy_getinfo", &curl.easyGetinfo)
+        || !qsys::resolveFunction(library, "curl_easy_perform", &curl.easyPerform)
+        || !qsys::resolveFunction(library, "curl_easy_strerror", &curl.easyStrerror)
+        || !qsys::resolveFunction(library, "curl_slist_append", &curl.slistAppend)
+        || !qsys::resolveFunction(library, "curl_slist_free_all", &curl.slistFreeAll))
         return nullptr;
     curl.globalInit(CURL_GLOBAL_DEFAULT);
     return &curl;

@@ -1,6 +1,6 @@
 #include "platform/office/officelibraries.h"
 
-#include <dlfcn.h>
+#include "platform/sys/sharedlibrary.h"
 
 namespace qoffice::detail {
 
@@ -15,19 +15,12 @@ QString missingLibraryText(const char *fileName)
     return QStringLiteral("無法載入程式庫 %1").arg(QString::fromLatin1(fileName));
 }
 
-template <class Function>
-bool resolve(void *library, const char *name, Function *function)
-{
-    *function = reinterpret_cast<Function>(dlsym(library, name));
-    return *function != nullptr;
-}
-
 // Opens `fileName` once for the rest of the program; null when it is missing
 // or lacks a function.
 template <class Library>
 const Library *loadLibrary(const char *fileName, bool (*resolveAll)(void *, Library &))
 {
-    void *library = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+    void *library = qsys::openSharedLibrary(fileName);
     if (!library)
         return nullptr;
     static Library loaded;
@@ -36,30 +29,40 @@ const Library *loadLibrary(const char *fileName, bool (*resolveAll)(void *, Libr
 
 bool resolveXlsx(void *library, XlsxLibrary &x)
 {
-    return resolve(library, "workbook_new", &x.workbookNew) && resolve(library, "workbook_new_opt", &x.workbookNewOpt)
-           && resolve(library, "workbook_add_worksheet", &x.addWorksheet)
-           && resolve(library, "workbook_add_format", &x.addFormat) && resolve(library, "workbook_close", &x.close)
-           && resolve(library, "format_set_num_format", &x.setNumFormat)
-           && resolve(library, "format_set_bold", &x.setBold) && resolve(library, "worksheet_set_column", &x.setColumn)
-           && resolve(library, "worksheet_write_blank", &x.writeBlank)
-           && resolve(library, "worksheet_write_string", &x.writeString)
-           && resolve(library, "worksheet_write_number", &x.writeNumber)
-           && resolve(library, "lxw_strerror", &x.errorText);
+    return qsys::resolveFunction(library, "workbook_new", &x.workbookNew)
+           && qsys::resolveFunction(library, "workbook_new_opt", &x.workbookNewOpt)
+           && qsys::resolveFunction(library, "workbook_add_worksheet", &x.addWorksheet)
+           && qsys::resolveFunction(library, "workbook_add_format", &x.addFormat)
+           && qsys::resolveFunction(library, "workbook_close", &x.close)
+           && qsys::resolveFunction(library, "format_set_num_format", &x.setNumFormat)
+           && qsys::resolveFunction(library, "format_set_bold", &x.setBold)
+           && qsys::resolveFunction(library, "worksheet_set_column", &x.setColumn)
+           && qsys::resolveFunction(library, "worksheet_write_blank", &x.writeBlank)
+           && qsys::resolveFunction(library, "worksheet_write_string", &x.writeString)
+           && qsys::resolveFunction(library, "worksheet_write_number", &x.writeNumber)
+           && qsys::resolveFunction(library, "lxw_strerror", &x.errorText);
 }
 
 bool resolveZip(void *library, ZipLibrary &z)
 {
-    return resolve(library, "zip_open", &z.open) && resolve(library, "zip_close", &z.close)
-           && resolve(library, "zip_discard", &z.discard) && resolve(library, "zip_strerror", &z.errorText)
-           && resolve(library, "zip_error_init_with_code", &z.errorInitWithCode)
-           && resolve(library, "zip_error_strerror", &z.errorStrerror)
-           && resolve(library, "zip_error_fini", &z.errorFini) && resolve(library, "zip_name_locate", &z.nameLocate)
-           && resolve(library, "zip_get_num_entries", &z.numEntries) && resolve(library, "zip_get_name", &z.name)
-           && resolve(library, "zip_stat_init", &z.statInit) && resolve(library, "zip_stat_index", &z.statIndex)
-           && resolve(library, "zip_fopen_index", &z.fopenIndex) && resolve(library, "zip_fread", &z.fread)
-           && resolve(library, "zip_fclose", &z.fclose) && resolve(library, "zip_delete", &z.remove)
-           && resolve(library, "zip_source_buffer", &z.sourceBuffer)
-           && resolve(library, "zip_source_free", &z.sourceFree) && resolve(library, "zip_file_add", &z.fileAdd);
+    return qsys::resolveFunction(library, "zip_open", &z.open) && qsys::resolveFunction(library, "zip_close", &z.close)
+           && qsys::resolveFunction(library, "zip_discard", &z.discard)
+           && qsys::resolveFunction(library, "zip_strerror", &z.errorText)
+           && qsys::resolveFunction(library, "zip_error_init_with_code", &z.errorInitWithCode)
+           && qsys::resolveFunction(library, "zip_error_strerror", &z.errorStrerror)
+           && qsys::resolveFunction(library, "zip_error_fini", &z.errorFini)
+           && qsys::resolveFunction(library, "zip_name_locate", &z.nameLocate)
+           && qsys::resolveFunction(library, "zip_get_num_entries", &z.numEntries)
+           && qsys::resolveFunction(library, "zip_get_name", &z.name)
+           && qsys::resolveFunction(library, "zip_stat_init", &z.statInit)
+           && qsys::resolveFunction(library, "zip_stat_index", &z.statIndex)
+           && qsys::resolveFunction(library, "zip_fopen_index", &z.fopenIndex)
+           && qsys::resolveFunction(library, "zip_fread", &z.fread)
+           && qsys::resolveFunction(library, "zip_fclose", &z.fclose)
+           && qsys::resolveFunction(library, "zip_delete", &z.remove)
+           && qsys::resolveFunction(library, "zip_source_buffer", &z.sourceBuffer)
+           && qsys::resolveFunction(library, "zip_source_free", &z.sourceFree)
+           && qsys::resolveFunction(library, "zip_file_add", &z.fileAdd);
 }
 
 } // namespace
