@@ -76,14 +76,15 @@ Expected<TransferVoucher> TradeDocumentFamily::voucherFor(const qdb::Dataset &do
     const QString number = text(document, "stock_no");
     const QString memo = date + text(document, "stock_type") + QLatin1Char(' ') + number + QStringLiteral(" 轉入");
     const double rate = amount(document, "stock_cash1");
-    const QString rateText = transferRateText(rate);
+    // Read once: reading the text cost more than the rest of the voucher.
+    const double textRate = transferRateText(rate).toDouble();
 
     TransferVoucher made;
     Voucher &voucher = made.voucher;
     voucher = ruleVoucher(date, memo, currency, rate, terms->pattern);
     for (const TransferRule &rule : m_rules) {
         const double taken = ruleAmount(rule.code, document);
-        const double local = transferLocalAmount(taken, rateText);
+        const double local = transferLocalAmount(taken, textRate);
         if (local == 0)
             continue;
         Expected<VoucherLine> charted = chartedRuleLine(rule, taken, local);
@@ -98,18 +99,18 @@ Expected<TransferVoucher> TradeDocumentFamily::voucherFor(const qdb::Dataset &do
         voucher.lines.push_back(line);
     }
     setTransferTotals(voucher);
-    made.unruled = unruledAmounts(document, rateText);
+    made.unruled = unruledAmounts(document, textRate);
     return made;
 }
 
 // Charges and the amount settled on the document reach the ledger only
 // through their rules; without them the voucher leaves the amount out.
-QStringList TradeDocumentFamily::unruledAmounts(const qdb::Dataset &document, const QString &rateText) const
+QStringList TradeDocumentFamily::unruledAmounts(const qdb::Dataset &document, double textRate) const
 {
     QStringList unruled;
     auto check = [&](const char *column, const QString &label, const QStringList &codes) {
         const double taken = amount(document, column);
-        if (transferLocalAmount(taken, rateText) == 0)
+        if (transferLocalAmount(taken, textRate) == 0)
             return;
         QStringList missing;
         for (const QString &code : codes)

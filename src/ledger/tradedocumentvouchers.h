@@ -55,7 +55,7 @@ public:
 private:
     /// The charges and the settled amount of `document` that a rule of its
     /// kind should take and none does, each named with the codes missing.
-    QStringList unruledAmounts(const qdb::Dataset &document, const QString &rateText) const;
+    QStringList unruledAmounts(const qdb::Dataset &document, double textRate) const;
 
     TradeVoucherKind m_kind;
 };

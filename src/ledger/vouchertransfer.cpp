@@ -116,7 +116,12 @@ QString transferRateText(double rate)
 
 double transferLocalAmount(double amount, const QString &rateText)
 {
-    return significantDigits(amount * rateText.toDouble());
+    return transferLocalAmount(amount, rateText.toDouble());
+}
+
+double transferLocalAmount(double amount, double textRate)
+{
+    return significantDigits(amount * textRate);
 }
 
 namespace {

@@ -122,6 +122,9 @@ QString transferRateText(double rate);
 /// amount x rate text, kept to 15 significant digits (10.25 at "32.46" ->
 /// 332.715).
 double transferLocalAmount(double amount, const QString &rateText);
+/// The same at the rate its text reads (`transferRateText(rate).toDouble()`),
+/// for a record whose lines all take one rate.
+double transferLocalAmount(double amount, double textRate);
 
 /// A line on a rule's account, name and side ("D", "C"; any other fills
 /// neither) with the amount and its local amount on that side.

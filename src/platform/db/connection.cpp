@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -15,6 +16,7 @@
 
 #include "platform/db/dialect.h"
 #include "platform/db/log.h"
+#include "platform/db/serverstatements.h"
 
 namespace qdb {
 
@@ -54,6 +56,18 @@ QString errorText(const QSqlError &error)
     if (text.isEmpty())
         text = QStringLiteral("資料庫錯誤");
     return text;
+}
+
+// The row ids RETURNING gave, in the order the rows went in: they come from
+// one sequence.
+void putReturnedIds(std::vector<qlonglong> &taken, int rowCount, QVariantList *ids)
+{
+    ids->clear();
+    std::sort(taken.begin(), taken.end());
+    for (const qlonglong id : taken)
+        ids->append(id);
+    if (taken.empty() && rowCount == 1)
+        ids->append(QVariant());
 }
 
 QString uniqueConnectionName()
@@ -238,6 +252,8 @@ struct Connection::Private {
     };
     QHash<QString, Kept> kept;
     quint64 tick = 0;
+    // On PostgreSQL the statements with values that libpq takes directly.
+    detail::ServerStatements server;
     // Statements as the engine takes them, by their text: a save or an
     // import runs the same statements many times.
     QHash<QString, QString> adapted;
@@ -313,10 +329,20 @@ struct Connection::Private {
         for (const Kept &k : std::as_const(kept))
             release(k.query);
         kept.clear();
+        server.forget();
     }
 
     bool raw(const QString &sql)
     {
+        switch (server.command(sql)) {
+        case detail::ServerStatements::Outcome::Done:
+            return true;
+        case detail::ServerStatements::Outcome::Failed:
+            lastError = errorText(server.lastError());
+            return false;
+        case detail::ServerStatements::Outcome::NotTaken:
+            break;
+        }
         QSqlQuery q(db);
         if (!q.exec(sql)) {
             lastError = errorText(q.lastError());
@@ -340,11 +366,13 @@ struct Connection::Private {
         kept.clear();
         parked.clear();
         parkedKept.clear();
+        server.detach();
         db.close();
         if (!db.open() || !startSession()) {
             lastError = QStringLiteral("與資料庫伺服器的連線中斷, 無法重新連線: %1").arg(errorText(db.lastError()));
             return false;
         }
+        server.attach(db);
         return true;
     }
 
@@ -474,6 +502,35 @@ struct Connection::Private {
         return run(*q, sql, values);
     }
 
+    // A statement with values through libpq on PostgreSQL (see
+    // serverstatements.h): nullopt when it is not taken there and the Qt
+    // driver is to run it. Failures are handled as runStatement() does.
+    std::optional<bool> runOnServer(const QString &sql, const QVariantList &values, Prepare prepare,
+                                    std::vector<qlonglong> *ids = nullptr)
+    {
+        using Outcome = detail::ServerStatements::Outcome;
+        const bool keep = prepare == Prepare::Reuse;
+        Outcome outcome = server.run(sql, values, keep, depth > 0, ids);
+        if (outcome == Outcome::NotTaken)
+            return std::nullopt;
+        if (outcome == Outcome::Failed) {
+            lastError = errorText(server.lastError());
+            if (depth > 0) {
+                failedInTransaction = true;
+                return false;
+            }
+            if (!runsAgainOnANewSession(sql))
+                return false;
+            outcome = server.run(sql, values, keep, false, ids);
+            if (outcome == Outcome::Failed)
+                lastError = errorText(server.lastError());
+            if (outcome != Outcome::Done)
+                return false;
+        }
+        affected = server.affectedRows();
+        return true;
+    }
+
     // A statement that changes tables: what was learnt of them goes.
     void schemaMayChange(const QString &sql)
     {
@@ -592,6 +649,7 @@ bool Connection::open(const ConnectionParams &params)
         close();
         return false;
     }
+    d->server.attach(d->db);
     d->opened = true;
     return true;
 }
@@ -640,6 +698,7 @@ void Connection::close()
             d->kept.clear();
             d->parked.clear();
             d->parkedKept.clear();
+            d->server.detach();
             d->db.close();
         }
         d->db = QSqlDatabase();
@@ -684,6 +743,8 @@ bool Connection::exec(const QString &sql, const QVariantList &values, Prepare pr
     const QString text = d->adapt(engine(), sql);
     if (values.isEmpty())
         d->schemaMayChange(text);
+    else if (const std::optional<bool> done = d->runOnServer(text, values, prepare))
+        return *done;
     bool prepared;
     auto q = d->statement(text, values, prepare, &prepared);
     if (!d->runStatement(q, prepared, text, values))
@@ -766,21 +827,26 @@ bool Connection::insertReturningIds(const QString &sql, const QVariantList &valu
     bool prepared;
     const bool pg = engine() == Engine::PostgreSQL;
     const QString text = pg ? sql + QStringLiteral(" RETURNING \"%1\"").arg(idColumn.toLower()) : sql;
+    if (pg) {
+        std::vector<qlonglong> taken;
+        if (const std::optional<bool> done = d->runOnServer(text, values, prepare, &taken)) {
+            if (!*done)
+                return false;
+            d->affected = rowCount;
+            putReturnedIds(taken, rowCount, ids);
+            return ids->size() == rowCount;
+        }
+    }
     auto q = d->statement(text, values, prepare, &prepared);
     if (!d->runStatement(q, prepared, text, values))
         return false;
     d->affected = pg ? rowCount : q->numRowsAffected();
     ids->clear();
     if (pg) {
-        // The row ids come from one sequence in the order the rows went in.
         std::vector<qlonglong> taken;
         while (q->next())
             taken.push_back(q->value(0).toLongLong());
-        std::sort(taken.begin(), taken.end());
-        for (const qlonglong id : taken)
-            ids->append(id);
-        if (taken.empty() && rowCount == 1)
-            ids->append(QVariant());
+        putReturnedIds(taken, rowCount, ids);
     } else {
         const QVariant lastId = q->lastInsertId();
         if (!lastId.isValid() && rowCount == 1) {

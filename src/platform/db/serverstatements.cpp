@@ -1,0 +1,341 @@
+#include "platform/db/serverstatements.h"
+
+#include <QAtomicInteger>
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/sys/sharedlibrary.h"
+
+namespace qdb::detail {
+
+struct PostgresLibrary {
+    decltype(&::PQprepare) prepare = nullptr;
+    decltype(&::PQexecPrepared) execPrepared = nullptr;
+    decltype(&::PQexecParams) execParams = nullptr;
+    decltype(&::PQexec) exec = nullptr;
+    decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQresultErrorField) resultErrorField = nullptr;
+    decltype(&::PQerrorMessage) errorMessage = nullptr;
+    decltype(&::PQcmdTuples) cmdTuples = nullptr;
+    decltype(&::PQntuples) ntuples = nullptr;
+    decltype(&::PQgetvalue) getvalue = nullptr;
+    decltype(&::PQgetisnull) getisnull = nullptr;
+    decltype(&::PQclear) clear = nullptr;
+};
+
+namespace {
+
+// What one connection keeps prepared at most (as many as the Qt driver's).
+constexpr int kKeptStatements = 256;
+
+// The library the Qt driver has loaded for its sessions: opening it again
+// only finds it.
+const PostgresLibrary *loadLibpq()
+{
+    void *library = qsys::openSharedLibrary("libpq.so.5");
+    if (!library)
+        return nullptr;
+    static PostgresLibrary pq;
+    if (!qsys::resolveFunction(library, "PQprepare", &pq.prepare)
+        || !qsys::resolveFunction(library, "PQexecPrepared", &pq.execPrepared)
+        || !qsys::resolveFunction(library, "PQexecParams", &pq.execParams)
+        || !qsys::resolveFunction(library, "PQexec", &pq.exec)
+        || !qsys::resolveFunction(library, "PQresultStatus", &pq.resultStatus)
+        || !qsys::resolveFunction(library, "PQresultErrorField", &pq.resultErrorField)
+        || !qsys::resolveFunction(library, "PQerrorMessage", &pq.errorMessage)
+        || !qsys::resolveFunction(library, "PQcmdTuples", &pq.cmdTuples)
+        || !qsys::resolveFunction(library, "PQntuples", &pq.ntuples)
+        || !qsys::resolveFunction(library, "PQgetvalue", &pq.getvalue)
+        || !qsys::resolveFunction(library, "PQgetisnull", &pq.getisnull)
+        || !qsys::resolveFunction(library, "PQclear", &pq.clear))
+        return nullptr;
+    return &pq;
+}
+
+const PostgresLibrary *postgresLibrary()
+{
+    static const PostgresLibrary *const loaded = loadLibpq();
+    return loaded;
+}
+
+// A value the Qt drivers store as NULL: none, or an empty QString,
+// QByteArray or date that is null (not merely empty).
+bool storedAsNull(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(value.constData())->isNull();
+    case QMetaType::QDate:
+        return static_cast<const QDate *>(value.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+template <class Number>
+void appendNumber(QByteArray &buffer, Number number)
+{
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    buffer.append(digits, written.ptr - digits);
+}
+
+} // namespace
+
+QByteArray numberedPlaceholders(const QString &sql, int *count)
+{
+    QString numbered;
+    numbered.reserve(sql.size() + 16);
+    *count = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            numbered += c;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            numbered += u'$' + QString::number(++*count);
+            continue;
+        } else if (c == u'$') {
+            return {};
+        } else if (c == u':') {
+            const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
+            if (next == u':') { // a cast
+                numbered += QLatin1String("::");
+                ++i;
+                continue;
+            }
+            if (next.isLetter() || next == u'_')
+                return {};
+        }
+        numbered += c;
+    }
+    return numbered.toUtf8();
+}
+
+ServerStatements::ServerStatements() = default;
+
+ServerStatements::~ServerStatements() = default;
+
+void ServerStatements::attach(const QSqlDatabase &db)
+{
+    detach();
+    if (!db.driver() || db.driverName() != QLatin1String("QPSQL"))
+        return;
+    const QVariant handle = db.driver()->handle();
+    // The driver's handle holds the session's PGconn (named by its struct).
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return;
+    m_pq = postgresLibrary();
+    if (m_pq)
+        m_conn = *static_cast<pg_conn *const *>(handle.constData());
+}
+
+void ServerStatements::detach()
+{
+    m_conn = nullptr;
+    m_kept.clear();
+    m_letGo.clear();
+}
+
+void ServerStatements::forget()
+{
+    for (const Kept &kept : std::as_const(m_kept))
+        m_letGo << kept.name;
+    m_kept.clear();
+}
+
+QSqlError ServerStatements::lastError() const
+{
+    return m_error;
+}
+
+int ServerStatements::affectedRows() const
+{
+    return m_affected;
+}
+
+bool ServerStatements::encode(const QVariantList &values)
+{
+    const size_t n = size_t(values.size());
+    m_buffer.resize(0);
+    m_offsets.assign(n, -1);
+    m_lengths.assign(n, 0);
+    m_formats.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const QVariant &value = values.at(qsizetype(i));
+        if (storedAsNull(value))
+            continue;
+        m_offsets[i] = m_buffer.size();
+        switch (value.typeId()) {
+        case QMetaType::QString: {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            const qsizetype at = m_buffer.size();
+            m_buffer.resize(at + text.size() * 3);
+            char *end = m_utf8.appendToBuffer(m_buffer.data() + at, text);
+            m_buffer.resize(end - m_buffer.constData());
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+            appendNumber(m_buffer, value.toLongLong());
+            break;
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+        case QMetaType::UShort:
+            appendNumber(m_buffer, value.toULongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double number = value.toDouble();
+            if (std::isnan(number))
+                m_buffer.append("NaN");
+            else if (std::isinf(number))
+                m_buffer.append(number < 0 ? "-Infinity" : "Infinity");
+            else
+                appendNumber(m_buffer, number); // the shortest text that reads back the same
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+            m_buffer.append(bytes);
+            m_lengths[i] = int(bytes.size());
+            m_formats[i] = 1; // sent as they are
+            break;
+        }
+        case QMetaType::QDate:
+            m_buffer.append(static_cast<const QDate *>(value.constData())->toString(Qt::ISODate).toLatin1());
+            break;
+        default:
+            return false;
+        }
+        m_buffer.append('\0');
+    }
+    m_pointers.assign(n, nullptr);
+    for (size_t i = 0; i < n; ++i)
+        if (m_offsets[i] >= 0)
+            m_pointers[i] = m_buffer.constData() + m_offsets[i];
+    return true;
+}
+
+void ServerStatements::freeLetGo()
+{
+    QByteArray sql;
+    for (const QByteArray &name : std::as_const(m_letGo))
+        sql += "DEALLOCATE " + name + ";";
+    m_letGo.clear();
+    clear(m_pq->exec(m_conn, sql.constData()));
+}
+
+void ServerStatements::fail(pg_result *result)
+{
+    // Worded as the Qt driver words its failures, so that a message reads
+    // the same whichever way the statement went.
+    const char *state = result ? m_pq->resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString code = QString::fromLatin1(state ? state : "");
+    QString text = QString::fromUtf8(m_pq->errorMessage(m_conn));
+    if (result)
+        text += QStringLiteral("(%1)").arg(code);
+    m_error = QSqlError(QStringLiteral("QPSQL: Unable to create query"), text, QSqlError::StatementError, code);
+    clear(result);
+}
+
+void ServerStatements::clear(pg_result *result)
+{
+    if (result)
+        m_pq->clear(result);
+}
+
+ServerStatements::Outcome ServerStatements::run(const QString &sql, const QVariantList &values, bool keep,
+                                                bool inTransaction, std::vector<qlonglong> *firstColumn)
+{
+    if (!m_conn || values.isEmpty() || values.size() > 65535 || !encode(values))
+        return Outcome::NotTaken;
+    if (!inTransaction && !m_letGo.isEmpty())
+        freeLetGo();
+    const int n = int(values.size());
+    pg_result *result = nullptr;
+    auto kept = keep ? m_kept.find(sql) : m_kept.end();
+    if (kept == m_kept.end()) {
+        int count = 0;
+        const QByteArray text = numberedPlaceholders(sql, &count);
+        if (text.isEmpty() || count != n)
+            return Outcome::NotTaken;
+        if (!keep) {
+            result = m_pq->execParams(m_conn, text.constData(), n, nullptr, m_pointers.data(), m_lengths.data(),
+                                      m_formats.data(), 0);
+        } else {
+            static QAtomicInteger<quint64> counter;
+            const QByteArray name = "qdb_" + QByteArray::number(counter.fetchAndAddOrdered(1) + 1);
+            pg_result *made = m_pq->prepare(m_conn, name.constData(), text.constData(), n, nullptr);
+            if (m_pq->resultStatus(made) != PGRES_COMMAND_OK) {
+                fail(made);
+                return Outcome::Failed;
+            }
+            clear(made);
+            if (m_kept.size() >= kKeptStatements) {
+                auto oldest = m_kept.begin();
+                for (auto k = m_kept.begin(); k != m_kept.end(); ++k)
+                    if (k->used < oldest->used)
+                        oldest = k;
+                m_letGo << oldest->name;
+                m_kept.erase(oldest);
+            }
+            kept = m_kept.insert(sql, Kept{name, 0});
+        }
+    }
+    if (kept != m_kept.end()) {
+        kept->used = ++m_tick;
+        result = m_pq->execPrepared(m_conn, kept->name.constData(), n, m_pointers.data(), m_lengths.data(),
+                                    m_formats.data(), 0);
+    }
+    return finish(result, firstColumn);
+}
+
+ServerStatements::Outcome ServerStatements::command(const QString &sql)
+{
+    if (!m_conn)
+        return Outcome::NotTaken;
+    return finish(m_pq->exec(m_conn, sql.toUtf8().constData()), nullptr);
+}
+
+ServerStatements::Outcome ServerStatements::finish(pg_result *result, std::vector<qlonglong> *firstColumn)
+{
+    const ExecStatusType status = m_pq->resultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        fail(result);
+        return Outcome::Failed;
+    }
+    m_affected = std::atoi(m_pq->cmdTuples(result));
+    if (firstColumn) {
+        firstColumn->clear();
+        const int rows = m_pq->ntuples(result);
+        for (int row = 0; row < rows; ++row)
+            firstColumn->push_back(m_pq->getisnull(result, row, 0) ? 0
+                                                                    : std::strtoll(m_pq->getvalue(result, row, 0),
+                                                                                   nullptr, 10));
+    }
+    clear(result);
+    return Outcome::Done;
+}
+
+} // namespace qdb::detail

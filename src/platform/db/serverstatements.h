@@ -1,0 +1,93 @@
+#pragma once
+
+// Statements with values on PostgreSQL, sent through libpq on the Qt
+// driver's own session: each text prepared once, then run with its values as
+// parameters, so that neither the client builds nor the server parses a
+// statement text per run. libpq is not linked: its functions are taken at
+// the first PostgreSQL session from the library the Qt driver has loaded.
+// Transactions stay with the connection: BEGIN, COMMIT and ROLLBACK go
+// through the same session whichever way the statements in between went.
+// Internal to the data layer (connection.cpp).
+
+#include <QByteArray>
+#include <QHash>
+#include <QSqlError>
+#include <QString>
+#include <QStringEncoder>
+#include <QVariantList>
+
+#include <vector>
+
+class QSqlDatabase;
+struct pg_conn;
+struct pg_result;
+
+namespace qdb::detail {
+
+struct PostgresLibrary;
+
+class ServerStatements {
+public:
+    ServerStatements();
+    ~ServerStatements();
+    ServerStatements(const ServerStatements &) = delete;
+    ServerStatements &operator=(const ServerStatements &) = delete;
+
+    /// Works on the session of `db`, an open QPSQL connection; nothing is
+    /// taken (the Qt driver runs every statement) when libpq cannot be had.
+    void attach(const QSqlDatabase &db);
+    /// The session is gone (closed or lost): what was prepared went with it.
+    void detach();
+
+    enum class Outcome { Done, Failed, NotTaken };
+    /// Runs `sql` (the engine's text with `?` placeholders) with `values`,
+    /// prepared and kept by its text when `keep`. NotTaken when a value or
+    /// the text is of a kind only the Qt driver sends (nothing was sent).
+    /// With `firstColumn` the rows' first column is read as integers.
+    Outcome run(const QString &sql, const QVariantList &values, bool keep, bool inTransaction,
+                std::vector<qlonglong> *firstColumn = nullptr);
+    /// Runs a statement without values (BEGIN, COMMIT) as it stands.
+    Outcome command(const QString &sql);
+    /// The failure of the last run, as the Qt driver words it.
+    QSqlError lastError() const;
+    /// Rows the last run changed (or read).
+    int affectedRows() const;
+    /// Lets every kept statement go (the tables changed); they are freed on
+    /// the server once no transaction is open.
+    void forget();
+
+private:
+    struct Kept {
+        QByteArray name;
+        quint64 used = 0;
+    };
+
+    bool encode(const QVariantList &values);
+    const QByteArray *prepared(const QString &sql, int parameters, bool inTransaction);
+    void freeLetGo();
+    Outcome finish(pg_result *result, std::vector<qlonglong> *firstColumn);
+    void fail(pg_result *result);
+    void clear(pg_result *result);
+
+    const PostgresLibrary *m_pq = nullptr;
+    pg_conn *m_conn = nullptr;
+    QHash<QString, Kept> m_kept;
+    quint64 m_tick = 0;
+    QList<QByteArray> m_letGo;
+    QSqlError m_error;
+    int m_affected = 0;
+    // The values of one run, encoded into one buffer kept between runs.
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    QByteArray m_buffer;
+    std::vector<qsizetype> m_offsets;
+    std::vector<const char *> m_pointers;
+    std::vector<int> m_lengths;
+    std::vector<int> m_formats;
+};
+
+/// `sql` with its `?` placeholders numbered `$1`, `$2`, ... (quoted texts
+/// and names left alone) as UTF-8, and their count; empty when the text
+/// holds a placeholder of another kind (`:name`, `$1`).
+QByteArray numberedPlaceholders(const QString &sql, int *count);
+
+} // namespace qdb::detail
