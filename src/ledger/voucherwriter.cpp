@@ -99,6 +99,7 @@ Result VoucherWriter::writeRows(Voucher &voucher)
         const size_t end = std::min(voucher.lines.size(), first + kLinesPerInsert);
         QStringList rows;
         QVariantList values;
+        values.reserve(qsizetype(end - first) * 20);
         for (size_t i = first; i < end; ++i) {
             const VoucherLine &line = voucher.lines[i];
             rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");

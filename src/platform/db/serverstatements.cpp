@@ -65,13 +65,12 @@ const PostgresLibrary *postgresLibrary()
     return loaded;
 }
 
-// A value the Qt drivers store as NULL: none, or an empty QString,
-// QByteArray or date that is null (not merely empty).
-bool storedAsNull(const QVariant &value)
+// A value the Qt drivers store as NULL: none, or a QString, QByteArray or
+// date that is null (not merely empty); a variant of those marked null
+// holds a null one.
+bool storedAsNull(const QVariant &value, int type)
 {
-    if (value.isNull())
-        return true;
-    switch (value.typeId()) {
+    switch (type) {
     case QMetaType::QString:
         return static_cast<const QString *>(value.constData())->isNull();
     case QMetaType::QByteArray:
@@ -79,7 +78,7 @@ bool storedAsNull(const QVariant &value)
     case QMetaType::QDate:
         return static_cast<const QDate *>(value.constData())->isNull();
     default:
-        return false;
+        return value.isNull();
     }
 }
 
@@ -180,10 +179,11 @@ bool ServerStatements::encode(const QVariantList &values)
     m_formats.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         const QVariant &value = values.at(qsizetype(i));
-        if (storedAsNull(value))
+        const int type = value.typeId();
+        if (storedAsNull(value, type))
             continue;
         m_offsets[i] = m_buffer.size();
-        switch (value.typeId()) {
+        switch (type) {
         case QMetaType::QString: {
             const QString &text = *static_cast<const QString *>(value.constData());
             const qsizetype at = m_buffer.size();
