@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QHash>
 #include <QtEndian>
 
 #include <algorithm>
@@ -53,8 +54,14 @@ qint64 lockKey(const NumberSource &source, const QString &text)
 {
     const QString name = QStringLiteral("quelt-number") + QChar(0x1F) + source.table + QChar(0x1F) + source.comp
                          + QChar(0x1F) + source.kind + QChar(0x1F) + text;
+    // A run of saves locks the same few stems again and again.
+    thread_local QHash<QString, qint64> known;
+    if (const auto found = known.constFind(name); found != known.constEnd())
+        return *found;
+    if (known.size() >= 1024)
+        known.clear();
     const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256);
-    return qFromBigEndian<qint64>(digest.constData());
+    return *known.insert(name, qFromBigEndian<qint64>(digest.constData()));
 }
 
 } // namespace

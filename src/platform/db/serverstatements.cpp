@@ -28,6 +28,7 @@ struct PostgresLibrary {
     decltype(&::PQgetvalue) getvalue = nullptr;
     decltype(&::PQgetisnull) getisnull = nullptr;
     decltype(&::PQclear) clear = nullptr;
+    decltype(&::PQtransactionStatus) transactionStatus = nullptr;
 };
 
 namespace {
@@ -54,7 +55,8 @@ const PostgresLibrary *loadLibpq()
         || !qsys::resolveFunction(library, "PQntuples", &pq.ntuples)
         || !qsys::resolveFunction(library, "PQgetvalue", &pq.getvalue)
         || !qsys::resolveFunction(library, "PQgetisnull", &pq.getisnull)
-        || !qsys::resolveFunction(library, "PQclear", &pq.clear))
+        || !qsys::resolveFunction(library, "PQclear", &pq.clear)
+        || !qsys::resolveFunction(library, "PQtransactionStatus", &pq.transactionStatus))
         return nullptr;
     return &pq;
 }
@@ -237,6 +239,13 @@ bool ServerStatements::encode(const QVariantList &values)
     return true;
 }
 
+bool ServerStatements::idle() const
+{
+    // A read of the Qt driver still fetching its rows keeps the session busy:
+    // the driver itself then deals with what comes next, as it always did.
+    return m_conn && m_pq->transactionStatus(m_conn) != PQTRANS_ACTIVE;
+}
+
 void ServerStatements::freeLetGo()
 {
     QByteArray sql;
@@ -268,7 +277,7 @@ void ServerStatements::clear(pg_result *result)
 ServerStatements::Outcome ServerStatements::run(const QString &sql, const QVariantList &values, bool keep,
                                                 bool inTransaction, std::vector<qlonglong> *firstColumn)
 {
-    if (!m_conn || values.isEmpty() || values.size() > 65535 || !encode(values))
+    if (!idle() || values.isEmpty() || values.size() > 65535 || !encode(values))
         return Outcome::NotTaken;
     if (!inTransaction && !m_letGo.isEmpty())
         freeLetGo();
@@ -313,7 +322,7 @@ ServerStatements::Outcome ServerStatements::run(const QString &sql, const QVaria
 
 ServerStatements::Outcome ServerStatements::command(const QString &sql)
 {
-    if (!m_conn)
+    if (!idle())
         return Outcome::NotTaken;
     return finish(m_pq->exec(m_conn, sql.toUtf8().constData()), nullptr);
 }

@@ -62,8 +62,8 @@ private:
         quint64 used = 0;
     };
 
+    bool idle() const;
     bool encode(const QVariantList &values);
-    const QByteArray *prepared(const QString &sql, int parameters, bool inTransaction);
     void freeLetGo();
     Outcome finish(pg_result *result, std::vector<qlonglong> *firstColumn);
     void fail(pg_result *result);

@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 
 #include <QDate>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,20 @@ TEST_P(BoundValuesTest, AViolatedKeyIsRefusedInTheEnginesWordsAndTheTransactionR
     ASSERT_TRUE(conn().exec(insert, {3, QStringLiteral("three")})) << conn().lastError().toStdString();
     EXPECT_TRUE(conn().commit());
     EXPECT_EQ(stored(3, "t").toString(), QStringLiteral("three"));
+}
+
+TEST_P(BoundValuesTest, AWriteWhileAReadIsStillFetchingIsStored)
+{
+    const QString insert = QStringLiteral("insert into kinds (k, t) values (?, ?)");
+    for (int k = 1; k <= 3; ++k)
+        ASSERT_TRUE(conn().exec(insert, {k, QStringLiteral("row")}));
+    QSqlQuery read(conn().database());
+    read.setForwardOnly(true);
+    ASSERT_TRUE(conn().select(read, QStringLiteral("select k from kinds order by k")));
+    ASSERT_TRUE(read.next());
+    EXPECT_EQ(read.value(0).toInt(), 1);
+    ASSERT_TRUE(conn().exec(insert, {4, QStringLiteral("written meanwhile")})) << conn().lastError().toStdString();
+    EXPECT_EQ(stored(4, "t").toString(), QStringLiteral("written meanwhile"));
 }
 
 TEST_P(BoundValuesTest, WritesAreKeptPreparedOnTheServerAndLetGoAfterASchemaChange)
