@@ -76,12 +76,13 @@ Expected<TransferVoucher> TradeDocumentFamily::voucherFor(const qdb::Dataset &do
     const QString number = text(document, "stock_no");
     const QString memo = date + text(document, "stock_type") + QLatin1Char(' ') + number + QStringLiteral(" 轉入");
     const double rate = amount(document, "stock_cash1");
-    // Read once: reading the text cost more than the rest of the voucher.
-    const double textRate = transferRateText(rate).toDouble();
 
     TransferVoucher made;
     Voucher &voucher = made.voucher;
     voucher = ruleVoucher(date, memo, currency, rate, terms->pattern);
+    // The lines' rate is the rate's text read back, worked out once: reading
+    // the text cost more than the rest of the voucher.
+    const double textRate = voucher.linesRate.value_or(rate);
     for (const TransferRule &rule : m_rules) {
         const double taken = ruleAmount(rule.code, document);
         const double local = transferLocalAmount(taken, textRate);

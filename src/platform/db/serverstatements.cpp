@@ -339,9 +339,8 @@ ServerStatements::Outcome ServerStatements::finish(pg_result *result, std::vecto
         firstColumn->clear();
         const int rows = m_pq->ntuples(result);
         for (int row = 0; row < rows; ++row)
-            firstColumn->push_back(m_pq->getisnull(result, row, 0) ? 0
-                                                                    : std::strtoll(m_pq->getvalue(result, row, 0),
-                                                                                   nullptr, 10));
+            firstColumn->push_back(
+                m_pq->getisnull(result, row, 0) ? 0 : std::strtoll(m_pq->getvalue(result, row, 0), nullptr, 10));
     }
     clear(result);
     return Outcome::Done;
