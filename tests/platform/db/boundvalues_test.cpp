@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <dlfcn.h>
 #include <limits>
+#include <memory>
 
 #include "support/testdb.h"
 
@@ -179,7 +180,9 @@ TEST_P(BoundValuesTest, WritesAreKeptPreparedOnTheServerAndLetGoAfterASchemaChan
     EXPECT_TRUE(conn().commit());
     ASSERT_TRUE(conn().exec(QStringLiteral("insert into other (k) values (?)"), {1}));
     EXPECT_EQ(conn().scalar(kept, {pattern}, qdb::Prepare::Once).toInt(), 0);
+    // reads of the Qt driver in between leave the session to the next write
     ASSERT_TRUE(conn().exec(insert, {4, QStringLiteral("row")})) << conn().lastError().toStdString();
+    EXPECT_EQ(conn().scalar(kept, {pattern}, qdb::Prepare::Once).toInt(), 1);
     EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from kinds")).toInt(), 4);
 }
 
@@ -198,6 +201,16 @@ TEST_P(BoundValuesTest, NoMoreStatementsStayPreparedThanAreKept)
     EXPECT_LE(prepared, 257);
     EXPECT_GE(prepared, 200);
     EXPECT_EQ(conn().scalar(QStringLiteral("select sum(i) from kinds")).toLongLong(), 299 * 300 / 2);
+}
+
+TEST(BoundValues, AnEmbeddedFileSessionLoadsNoServerLibrary)
+{
+    // libpq is taken only when a server session opens: a desktop user never
+    // loads it.
+    qtest::TestDatabase db(qdb::Engine::SQLite, false);
+    ASSERT_TRUE(db.connection().exec(QStringLiteral("create table tally (k integer)")));
+    ASSERT_TRUE(db.connection().exec(QStringLiteral("insert into tally (k) values (?)"), {1}));
+    EXPECT_EQ(dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 } // namespace
