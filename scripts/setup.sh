@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(cmake ninja-build g++ ccache pkg-config clang-tidy clang-format python3 libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libqt6opengl6-dev qt6-charts-dev libqt6sql6-sqlite libqt6sql6-psql
   libxlsxwriter-dev libzint-dev libcurl4-openssl-dev libfreexl-dev libzip-dev libpugixml-dev
-  libsodium-dev libjpeg-dev zlib1g-dev postgresql xvfb xauth fonts-noto-cjk fonts-dejavu-core
+  libsodium-dev libpq-dev libjpeg-dev zlib1g-dev postgresql xvfb xauth fonts-noto-cjk fonts-dejavu-core
   poppler-utils sqlite3 libsqlite3-dev)
 
 missing=()
