@@ -77,8 +77,8 @@ std::shared_ptr<const BarcodeData> makeBarcode(const QString &symbology, const Q
     // touch the label's edge or the text beside them.
     symbol->output_options |= BARCODE_QUIET_ZONES;
     const QByteArray utf8 = data.toUtf8();
-    const int rc = library->encode(
-        symbol.get(), reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
+    const int rc =
+        library->encode(symbol.get(), reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
     if (rc >= ZINT_ERROR || !symbol->vector) {
         out->error =
             QStringLiteral("條碼資料不正確: ") + data + QStringLiteral(" (") + QString::fromUtf8(symbol->errtxt) + u')';
