@@ -3,8 +3,9 @@
 // writes fpic/backup.jpg, fpic/dsbKSS.jpg, fpic/exit1.jpg and
 // fteach/plenvohelp.htm under it;
 //   quelt-homepagepictures --built-in <file.cpp>
-// writes the picture built into the program, the exit picture's normal
-// image, as a PNG file's bytes in C++ source (quelt::builtInExitPicture).
+// writes the pictures built into the program, the exit picture's normal
+// image and the login picture's title, as PNG files' bytes in C++ source
+// (quelt::builtInExitPicture, quelt::builtInLoginTitle).
 
 #include <QBuffer>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <cstdio>
 
 #include "shell/homepagedrawing.h"
+#include "shell/logindrawing.h"
 
 namespace {
 
@@ -38,14 +40,16 @@ QByteArray pictureFunction(const char *name, const QImage &image)
 int writeBuiltInPictures(const QString &path)
 {
     const QByteArray exitPicture = pictureFunction("builtInExitPicture", quelt::drawFlowExit(false));
-    if (exitPicture.isEmpty()) {
-        std::fprintf(stderr, "cannot encode the built-in picture\n");
+    const QByteArray loginTitle = pictureFunction("builtInLoginTitle", quelt::drawLoginTitle());
+    if (exitPicture.isEmpty() || loginTitle.isEmpty()) {
+        std::fprintf(stderr, "cannot encode the built-in pictures\n");
         return 1;
     }
     const QByteArray source = "// Drawn by quelt-homepagepictures at build time.\n\n"
-                              "#include \"shell/homepagedrawing.h\"\n\n"
+                              "#include \"shell/homepagedrawing.h\"\n"
+                              "#include \"shell/logindrawing.h\"\n\n"
                               "namespace quelt {\n\n"
-                              + exitPicture + "\n} // namespace quelt\n";
+                              + exitPicture + "\n" + loginTitle + "\n} // namespace quelt\n";
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));

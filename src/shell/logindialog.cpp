@@ -13,6 +13,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/connections.h"
+#include "shell/logindrawing.h"
 #include "shell/onlineuserswindow.h"
 
 namespace {
@@ -28,6 +29,15 @@ QComboBox *makeCombo(QWidget *parent, const char *name)
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setFont(qui::mingFont(16));
     return c;
+}
+
+// The build's drawing of the title; drawn here only if it cannot be decoded.
+QImage loginTitle()
+{
+    QImage title;
+    if (!title.loadFromData(quelt::builtInLoginTitle(), "PNG"))
+        title = quelt::drawLoginTitle();
+    return title;
 }
 
 } // namespace
@@ -47,7 +57,6 @@ LoginDialog::LoginDialog(QWidget *owner)
     m_picture->setObjectName(QStringLiteral("picture"));
     m_picture->setGeometry(0, 0, kWidth, kHeight);
     m_picture->setScaledContents(true);
-    m_picture->setPixmap(designPicture(size()));
 
     auto label = [this](const QString &text, int y) {
         auto *l = new QLabel(text, this);
@@ -126,14 +135,7 @@ QPixmap LoginDialog::designPicture(const QSize &size)
     p.setBrush(QColor(255, 255, 255, 200));
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRect(236, 96, size.width() - 252, 212), 10, 10);
-    p.setPen(Qt::white);
-    QFont f = qui::mingFont(30);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(24, 20, size.width() - 48, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quelt"));
-    p.setFont(qui::mingFont(18));
-    p.drawText(QRect(24, 64, size.width() - 48, 30), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("企業經營管理系統"));
+    p.drawImage(quelt::kLoginTitleTopLeft, loginTitle());
     // A few stacked boxes: goods, ledgers, stock.
     const QColor boxes[] = {QColor(0xF0, 0xCA, 0xA6), QColor(0xC0, 0xDC, 0xC0), QColor(0xFF, 0xE0, 0x99)};
     for (int i = 0; i < 3; ++i) {
@@ -150,13 +152,7 @@ void LoginDialog::loadChoices()
     m_companyBox->setEditText(qsys::readSetting(QStringLiteral("comp")));
     m_warehouseBox->setEditText(qsys::readSetting(QStringLiteral("store")));
 
-    // The last picture found wins; with none the design picture stays.
-    for (const char *name :
-         {"apic/login.jpg", "cpic/login.jpg", "fpic/login.jpg", "mpic/login.jpg", "fpic2/login.jpg"}) {
-        QPixmap pm;
-        if (QFile::exists(QLatin1String(name)) && pm.load(QLatin1String(name)))
-            m_picture->setPixmap(pm);
-    }
+    showPicture();
 
     // Every column, so that the rows come in table order rather than key order.
     m_companies.setSql(QStringLiteral("select * from company"));
@@ -175,6 +171,21 @@ void LoginDialog::loadChoices()
     m_userBox->addItems(users);
     if (m_userBox->currentText().isEmpty())
         m_userBox->setEditText(m_userBox->itemText(0));
+}
+
+void LoginDialog::showPicture()
+{
+    // The last picture found wins; with none the design picture is drawn.
+    const char *const names[] = {"fpic2/login.jpg", "mpic/login.jpg", "fpic/login.jpg", "cpic/login.jpg",
+                                 "apic/login.jpg"};
+    for (const char *name : names) {
+        QPixmap pm;
+        if (QFile::exists(QLatin1String(name)) && pm.load(QLatin1String(name))) {
+            m_picture->setPixmap(pm);
+            return;
+        }
+    }
+    m_picture->setPixmap(designPicture(size()));
 }
 
 void LoginDialog::fillStores()

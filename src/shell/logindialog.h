@@ -51,6 +51,7 @@ protected:
 
 private:
     void loadChoices();
+    void showPicture();
     void fillStores();
     QStringList readUsers(bool filterStore);
 

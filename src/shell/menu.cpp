@@ -1,7 +1,9 @@
 #include "shell/menu.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "common/globals.h"
 #include "platform/ui/messages.h"
@@ -147,20 +149,65 @@ void runMenuEntry(MainWindow &form, const MenuEntry &e)
     }
 }
 
-void buildMainMenu(MainWindow &form)
+namespace {
+
+const char *const kFilledProperty = "quelt_menusFilled";
+
+// The seventeen top-level menus, empty: the captions the bar shows.
+void addTopMenus(MainWindow &form)
 {
     QMenuBar *bar = form.mainMenuBar();
     // A shown bar lays all its menus out again at each one added; hidden, once.
     const bool shown = bar->isVisible();
     if (shown)
         bar->hide();
-    QHash<QString, QMenu *> menus;
     for (const TopMenu &top : mainTopMenus()) {
         QMenu *menu = bar->addMenu(QString::fromUtf8(top.caption));
         menu->setObjectName(QString::fromUtf8(top.item));
         menu->menuAction()->setObjectName(QString::fromUtf8(top.item));
-        menus.insert(menu->objectName(), menu);
+        QObject::connect(menu, &QMenu::aboutToShow, &form, [&form] { fillMainMenu(form); });
     }
+    if (shown)
+        bar->show();
+}
+
+// Fills the top-level menus once the main window has been painted the first
+// time, unless a menu opened or an item was looked up before.
+class FillAfterFirstPaint : public QObject {
+public:
+    explicit FillAfterFirstPaint(MainWindow &form) : QObject(&form), m_form(form)
+    {
+        form.mainMenuBar()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                fillMainMenu(m_form);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    MainWindow &m_form;
+};
+
+} // namespace
+
+void fillMainMenu(MainWindow &form)
+{
+    QMenuBar *bar = form.mainMenuBar();
+    if (bar->property(kFilledProperty).toBool())
+        return;
+    bar->setProperty(kFilledProperty, true);
+    QHash<QString, QMenu *> menus;
+    for (const TopMenu &top : mainTopMenus())
+        if (QMenu *menu = bar->findChild<QMenu *>(QString::fromUtf8(top.item), Qt::FindDirectChildrenOnly))
+            menus.insert(menu->objectName(), menu);
     for (const MenuEntry &e : mainMenuEntries()) {
         QMenu *parent = menus.value(QString::fromUtf8(e.parent));
         if (!parent)
@@ -179,19 +226,27 @@ void buildMainMenu(MainWindow &form)
             QObject::connect(action, &QAction::triggered, &form, [&form, entry] { runMenuEntry(form, *entry); });
         }
     }
-    if (shown)
-        bar->show();
+}
+
+void buildMainMenu(MainWindow &form)
+{
+    addTopMenus(form);
+    fillMainMenu(form);
 }
 
 QAction *findMenuAction(MainWindow &form, const QString &item)
 {
+    fillMainMenu(form);
     const QList<QAction *> actions = form.mainMenuBar()->findChildren<QAction *>(item);
     return actions.isEmpty() ? nullptr : actions.first();
 }
 
 void installMainMenu(MainWindow &form)
 {
-    buildMainMenu(form);
+    // The items wait until the window has been painted: only the captions
+    // are seen before a menu opens.
+    addTopMenus(form);
+    new FillAfterFirstPaint(form);
     buildTableMenus(form, Connections::instance()->main);
     openHomePage(form);
 }

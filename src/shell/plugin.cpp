@@ -11,6 +11,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/messages.h"
 #include "shell/mainwindow.h"
+#include "shell/menutable.h"
 #include "shell/pluginapi.h"
 #include "shell/systools.h"
 
@@ -52,6 +53,9 @@ int buildTableMenus(MainWindow &form, qdb::Connection &connection)
     for (QObject *o : bar->findChildren<QObject *>())
         if (!o->objectName().isEmpty())
             used.insert(o->objectName());
+    // The fixed menus' items count even before they are filled in.
+    for (const MenuEntry &e : mainMenuEntries())
+        used.insert(e.itemName());
     // A name must be usable and unique among the main window's items.
     auto takeName = [&used](const QString &name) {
         if (name.trimmed().isEmpty() || used.contains(name))

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QTest>
 
 #include "menu_fixture.h"
 #include "shell/recordwindow.h"
@@ -372,4 +375,81 @@ TEST_P(FlowImage, InstalledWithTheMenusAfterLogin)
     EXPECT_EQ(form().barButtons().first()->text(), QStringLiteral("精靈"));
 }
 
+// The fixed menus' items are filled in after the first paint; a menu opened
+// before has them all the same.
+class InstalledMenus : public FlowImage {
+protected:
+    void install()
+    {
+        MainWindow::onReady = quelt::installMainMenu;
+        MainWindow::onReady(form());
+        MainWindow::onReady = nullptr;
+    }
+
+    QMenuBar *bar() { return form().mainMenuBar(); }
+
+    /// How many of the fixed leaf items the bar holds.
+    int leavesFound()
+    {
+        int found = 0;
+        for (const quelt::MenuEntry &e : quelt::mainMenuEntries())
+            if (e.rule != quelt::MenuRule::Submenu && e.rule != quelt::MenuRule::Separator)
+                found += int(bar()->findChildren<QAction *>(e.itemName()).size());
+        return found;
+    }
+
+    static int leaves()
+    {
+        int count = 0;
+        for (const quelt::MenuEntry &e : quelt::mainMenuEntries())
+            count += e.rule != quelt::MenuRule::Submenu && e.rule != quelt::MenuRule::Separator ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_P(InstalledMenus, AMenuClickedOpensWithItsItems)
+{
+    install();
+    QAction *first = bar()->actions().first();
+    ASSERT_TRUE(first->menu()->actions().isEmpty()); // not yet painted
+    QTest::mouseClick(bar(), Qt::LeftButton, {}, bar()->actionGeometry(first).center());
+    QMenu *menu = first->menu();
+    ASSERT_TRUE(menu->isVisible());
+    QStringList shown;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            shown << a->text();
+    QStringList expected;
+    for (const quelt::MenuEntry &e : quelt::mainMenuEntries())
+        if (QString::fromUtf8(e.parent) == menu->objectName() && e.rule != quelt::MenuRule::Separator)
+            expected << e.captionText();
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(shown, expected);
+    menu->close();
+}
+
+TEST_P(InstalledMenus, EveryItemIsThereOnceTheWindowIsPainted)
+{
+    install();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+    for (int i = 0; i < 100 && leavesFound() < leaves(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(leavesFound(), leaves());
+    settle();
+    EXPECT_EQ(leavesFound(), leaves()); // filled once
+}
+
+TEST_P(InstalledMenus, ATableMenuCannotTakeTheNameOfAnItemNotYetFilledIn)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("insert into sampleright (mainitem, mainitem2, itemname, u_prog, u_progname, "
+                                         "class_name, form_name) values ('', 'Main', 'N19', '', '重複', '', '')")));
+    install();
+    EXPECT_EQ(bar()->actions().size(), 17);
+    QAction *sale = quelt::findMenuAction(form(), QStringLiteral("N19"));
+    ASSERT_NE(sale, nullptr);
+    EXPECT_NE(sale->text(), QStringLiteral("重複"));
+    EXPECT_EQ(bar()->findChildren<QAction *>(QStringLiteral("N19")).size(), 1);
+}
+
 QUELT_INSTANTIATE_ENGINES(FlowImage);
+QUELT_INSTANTIATE_ENGINES(InstalledMenus);

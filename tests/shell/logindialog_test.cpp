@@ -1,10 +1,13 @@
 // The login dialog: the cascade of company, warehouse and user lists, the
 // checks of "登入" with their messages, and what a successful login leaves.
 
+#include <QFile>
+
 #include "common/globals.h"
 #include "common/password.h"
 #include "platform/sys/settings.h"
 #include "shell/logindialog.h"
+#include "shell/logindrawing.h"
 #include "support/builders.h"
 #include "shellfixture.h"
 
@@ -229,6 +232,50 @@ TEST_P(LoginTest, TheFocusedButtonIsMarked)
     login.loginButton()->setFocus();
     ASSERT_TRUE(login.loginButton()->hasFocus());
     EXPECT_NE(login.loginButton()->grab().toImage(), unfocused);
+}
+
+// The design picture's title is the build's drawing decoded: the same
+// pixels as drawing it here, where the start would resolve two more fonts.
+TEST_P(LoginTest, TheDesignPictureTitleIsTheBuildsDrawing)
+{
+    const QImage drawn = quelt::drawLoginTitle();
+    QImage built;
+    ASSERT_TRUE(built.loadFromData(quelt::builtInLoginTitle(), "PNG"));
+    EXPECT_EQ(built.convertToFormat(drawn.format()), drawn);
+
+    LoginDialog login;
+    const QImage shown = login.findChild<QLabel *>(QStringLiteral("picture"))->pixmap().toImage();
+    EXPECT_EQ(shown, LoginDialog::designPicture(login.size()).toImage());
+    // White text over the dark end of the gradient.
+    int white = 0;
+    for (int y = quelt::kLoginTitleTopLeft.y(); y < quelt::kLoginTitleTopLeft.y() + drawn.height(); ++y)
+        for (int x = quelt::kLoginTitleTopLeft.x(); x < quelt::kLoginTitleTopLeft.x() + drawn.width(); ++x)
+            white += QColor(shown.pixel(x, y)).lightness() > 240 ? 1 : 0;
+    EXPECT_GT(white, 200);
+}
+
+// The last picture file that can be read wins over the design picture.
+TEST_P(LoginTest, ALoginPictureFileReplacesTheDesignPicture)
+{
+    auto write = [](const char *folder, const QColor &colour) {
+        QDir().mkpath(QLatin1String(folder));
+        QImage img(520, 330, QImage::Format_RGB32);
+        img.fill(colour);
+        ASSERT_TRUE(img.save(QLatin1String(folder) + QStringLiteral("/login.jpg"), "JPG"));
+    };
+    write("apic", Qt::green);
+    write("fpic", Qt::red);
+    QDir().mkpath(QStringLiteral("mpic"));
+    QFile unreadable(QStringLiteral("mpic/login.jpg"));
+    ASSERT_TRUE(unreadable.open(QIODevice::WriteOnly));
+    unreadable.write("not a picture");
+    unreadable.close();
+
+    LoginDialog login;
+    const QImage shown = login.findChild<QLabel *>(QStringLiteral("picture"))->pixmap().toImage();
+    const QColor centre = shown.pixelColor(260, 165);
+    EXPECT_GT(centre.red(), 240);
+    EXPECT_LT(centre.green(), 20);
 }
 
 QUELT_INSTANTIATE_ENGINES(LoginTest);

@@ -10,23 +10,6 @@ namespace {
 constexpr char kXlsxFile[] = "libxlsxwriter.so.4";
 constexpr char kZipFile[] = "libzip.so.4";
 
-QString missingLibraryText(const char *fileName)
-{
-    return QStringLiteral("無法載入程式庫 %1").arg(QString::fromLatin1(fileName));
-}
-
-// Opens `fileName` once for the rest of the program; null when it is missing
-// or lacks a function.
-template <class Library>
-const Library *loadLibrary(const char *fileName, bool (*resolveAll)(void *, Library &))
-{
-    void *library = qsys::openSharedLibrary(fileName);
-    if (!library)
-        return nullptr;
-    static Library loaded;
-    return resolveAll(library, loaded) ? &loaded : nullptr;
-}
-
 bool resolveXlsx(void *library, XlsxLibrary &x)
 {
     return qsys::resolveFunction(library, "workbook_new", &x.workbookNew)
@@ -69,24 +52,24 @@ bool resolveZip(void *library, ZipLibrary &z)
 
 const XlsxLibrary *XlsxLibrary::get()
 {
-    static const XlsxLibrary *const loaded = loadLibrary(kXlsxFile, resolveXlsx);
+    static const XlsxLibrary *const loaded = qsys::loadLibrary(kXlsxFile, resolveXlsx);
     return loaded;
 }
 
 const ZipLibrary *ZipLibrary::get()
 {
-    static const ZipLibrary *const loaded = loadLibrary(kZipFile, resolveZip);
+    static const ZipLibrary *const loaded = qsys::loadLibrary(kZipFile, resolveZip);
     return loaded;
 }
 
 QString XlsxLibrary::missingText()
 {
-    return missingLibraryText(kXlsxFile);
+    return qsys::missingLibraryText(kXlsxFile);
 }
 
 QString ZipLibrary::missingText()
 {
-    return missingLibraryText(kZipFile);
+    return qsys::missingLibraryText(kZipFile);
 }
 
 } // namespace qoffice::detail

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/sys/sharedlibrary.h"
+
 namespace qrep {
 
 namespace {
@@ -25,6 +27,28 @@ int symbologyOf(const QString &name)
     return -1;
 }
 
+// zint is opened at the first barcode drawn, not at start.
+constexpr char kZintFile[] = "libzint.so.2.11";
+
+struct ZintLibrary {
+    decltype(&::ZBarcode_Create) create = nullptr;
+    decltype(&::ZBarcode_Delete) remove = nullptr;
+    decltype(&::ZBarcode_Encode_and_Buffer_Vector) encode = nullptr;
+};
+
+bool resolveZint(void *library, ZintLibrary &z)
+{
+    return qsys::resolveFunction(library, "ZBarcode_Create", &z.create)
+           && qsys::resolveFunction(library, "ZBarcode_Delete", &z.remove)
+           && qsys::resolveFunction(library, "ZBarcode_Encode_and_Buffer_Vector", &z.encode);
+}
+
+const ZintLibrary *zint()
+{
+    static const ZintLibrary *const loaded = qsys::loadLibrary(kZintFile, resolveZint);
+    return loaded;
+}
+
 } // namespace
 
 std::shared_ptr<const BarcodeData> makeBarcode(const QString &symbology, const QString &data, bool showText)
@@ -36,7 +60,12 @@ std::shared_ptr<const BarcodeData> makeBarcode(const QString &symbology, const Q
         out->error = QStringLiteral("不支援的條碼種類: ") + symbology;
         return out;
     }
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    const ZintLibrary *library = zint();
+    if (!library) {
+        out->error = qsys::missingLibraryText(kZintFile);
+        return out;
+    }
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> symbol(library->create(), library->remove);
     if (!symbol) {
         out->error = QStringLiteral("條碼無法產生");
         return out;
@@ -48,8 +77,8 @@ std::shared_ptr<const BarcodeData> makeBarcode(const QString &symbology, const Q
     // touch the label's edge or the text beside them.
     symbol->output_options |= BARCODE_QUIET_ZONES;
     const QByteArray utf8 = data.toUtf8();
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(
-        symbol.get(), reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
+    const int rc =
+        library->encode(symbol.get(), reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
     if (rc >= ZINT_ERROR || !symbol->vector) {
         out->error =
             QStringLiteral("條碼資料不正確: ") + data + QStringLiteral(" (") + QString::fromUtf8(symbol->errtxt) + u')';

@@ -1,6 +1,7 @@
 #include "platform/report/export.h"
 #include "platform/office/officelibraries.h"
 #include "platform/report/render.h"
+#include "platform/sys/sharedlibrary.h"
 #include "platform/ui/messages.h"
 
 #include <QBuffer>
@@ -56,6 +57,40 @@ struct JpegError {
 void jpegErrorExit(j_common_ptr cinfo)
 {
     std::longjmp(reinterpret_cast<JpegError *>(cinfo->err)->jump, 1);
+}
+
+// libjpeg is opened at the first picture encoded, not at start.
+constexpr char kJpegFile[] = "libjpeg.so.62";
+
+struct JpegLibrary {
+    decltype(&::jpeg_std_error) stdError = nullptr;
+    decltype(&::jpeg_CreateCompress) createCompress = nullptr;
+    decltype(&::jpeg_mem_dest) memDest = nullptr;
+    decltype(&::jpeg_set_defaults) setDefaults = nullptr;
+    decltype(&::jpeg_set_quality) setQuality = nullptr;
+    decltype(&::jpeg_start_compress) startCompress = nullptr;
+    decltype(&::jpeg_write_scanlines) writeScanlines = nullptr;
+    decltype(&::jpeg_finish_compress) finishCompress = nullptr;
+    decltype(&::jpeg_destroy_compress) destroyCompress = nullptr;
+};
+
+bool resolveJpeg(void *library, JpegLibrary &j)
+{
+    return qsys::resolveFunction(library, "jpeg_std_error", &j.stdError)
+           && qsys::resolveFunction(library, "jpeg_CreateCompress", &j.createCompress)
+           && qsys::resolveFunction(library, "jpeg_mem_dest", &j.memDest)
+           && qsys::resolveFunction(library, "jpeg_set_defaults", &j.setDefaults)
+           && qsys::resolveFunction(library, "jpeg_set_quality", &j.setQuality)
+           && qsys::resolveFunction(library, "jpeg_start_compress", &j.startCompress)
+           && qsys::resolveFunction(library, "jpeg_write_scanlines", &j.writeScanlines)
+           && qsys::resolveFunction(library, "jpeg_finish_compress", &j.finishCompress)
+           && qsys::resolveFunction(library, "jpeg_destroy_compress", &j.destroyCompress);
+}
+
+const JpegLibrary *jpegLibrary()
+{
+    static const JpegLibrary *const loaded = qsys::loadLibrary(kJpegFile, resolveJpeg);
+    return loaded;
 }
 
 } // namespace
@@ -207,36 +242,39 @@ bool writePdf(const Document &doc, const QString &target, QString *error, TextDr
 
 QByteArray encodeJpeg(const QImage &image, int dpi, int quality)
 {
+    const JpegLibrary *jpeg = jpegLibrary();
+    if (!jpeg)
+        return QByteArray();
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct cinfo;
     JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
+    cinfo.err = jpeg->stdError(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
+        jpeg->destroyCompress(&cinfo);
         std::free(buffer);
         return QByteArray();
     }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &buffer, &size);
+    jpeg->createCompress(&cinfo, JPEG_LIB_VERSION, sizeof(jpeg_compress_struct));
+    jpeg->memDest(&cinfo, &buffer, &size);
     cinfo.image_width = JDIMENSION(rgb.width());
     cinfo.image_height = JDIMENSION(rgb.height());
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+    jpeg->setDefaults(&cinfo);
+    jpeg->setQuality(&cinfo, std::clamp(quality, 1, 100), TRUE);
     cinfo.density_unit = 1; // dots per inch
     cinfo.X_density = UINT16(std::clamp(dpi, 1, 65535));
     cinfo.Y_density = UINT16(std::clamp(dpi, 1, 65535));
-    jpeg_start_compress(&cinfo, TRUE);
+    jpeg->startCompress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
+        jpeg->writeScanlines(&cinfo, &row, 1);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
+    jpeg->finishCompress(&cinfo);
+    jpeg->destroyCompress(&cinfo);
     QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
     std::free(buffer);
     return out;
@@ -247,7 +285,7 @@ bool writeJpeg(const QImage &image, const QString &target, int dpi, int quality,
     const QString path = localPath(target);
     const QByteArray data = encodeJpeg(image, dpi, quality);
     if (data.isEmpty()) {
-        setError(error, QStringLiteral("圖片無法轉成 JPEG"));
+        setError(error, jpegLibrary() ? QStringLiteral("圖片無法轉成 JPEG") : qsys::missingLibraryText(kJpegFile));
         return false;
     }
     QFile f(path);
