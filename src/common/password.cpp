@@ -5,43 +5,15 @@
 
 #include <sodium.h>
 
-#include "platform/sys/sharedlibrary.h"
-
 namespace quelt {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcPassword, "quelt.password")
 
-// libsodium is opened at the first password checked or set, not at start.
-constexpr char kSodiumFile[] = "libsodium.so.23";
-
-struct SodiumLibrary {
-    decltype(&::sodium_init) init = nullptr;
-    decltype(&::sodium_memcmp) memcmp = nullptr;
-    decltype(&::crypto_pwhash_str) hash = nullptr;
-    decltype(&::crypto_pwhash_str_verify) verify = nullptr;
-    decltype(&::crypto_pwhash_str_needs_rehash) needsRehash = nullptr;
-};
-
-bool resolveSodium(void *library, SodiumLibrary &s)
+bool sodiumReady()
 {
-    return qsys::resolveFunction(library, "sodium_init", &s.init)
-           && qsys::resolveFunction(library, "sodium_memcmp", &s.memcmp)
-           && qsys::resolveFunction(library, "crypto_pwhash_str", &s.hash)
-           && qsys::resolveFunction(library, "crypto_pwhash_str_verify", &s.verify)
-           && qsys::resolveFunction(library, "crypto_pwhash_str_needs_rehash", &s.needsRehash);
-}
-
-/// The initialised library, or null: then no password can be checked or set.
-const SodiumLibrary *sodium()
-{
-    static const SodiumLibrary *const ready = [] {
-        const SodiumLibrary *s = qsys::loadLibrary(kSodiumFile, resolveSodium);
-        if (!s)
-            qCWarning(lcPassword) << qsys::missingLibraryText(kSodiumFile);
-        return s && s->init() >= 0 ? s : nullptr;
-    }();
+    static const bool ready = sodium_init() >= 0;
     return ready;
 }
 
@@ -49,13 +21,12 @@ const SodiumLibrary *sodium()
 
 QString hashPassword(const QString &password)
 {
-    const SodiumLibrary *s = sodium();
-    if (!s)
+    if (!sodiumReady())
         return {};
     const QByteArray bytes = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (s->hash(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-                crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         return {};
     return QString::fromLatin1(out);
@@ -68,22 +39,22 @@ bool isPasswordHash(const QString &stored)
 
 PasswordMatch matchPassword(const QString &typed, const QString &stored)
 {
-    const SodiumLibrary *s = sodium();
-    if (!s)
-        return PasswordMatch::Wrong;
     if (!isPasswordHash(stored)) {
         const QByteArray a = typed.toUtf8();
         const QByteArray b = stored.toUtf8();
         const bool same =
-            a.size() == b.size() && (a.isEmpty() || s->memcmp(a.constData(), b.constData(), size_t(a.size())) == 0);
+            a.size() == b.size() && (a.isEmpty() || sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0);
         return same ? PasswordMatch::RightRewrite : PasswordMatch::Wrong;
     }
+    if (!sodiumReady())
+        return PasswordMatch::Wrong;
     const QByteArray hash = stored.toLatin1();
     const QByteArray bytes = typed.toUtf8();
-    if (s->verify(hash.constData(), bytes.constData(), static_cast<unsigned long long>(bytes.size())) != 0)
+    if (crypto_pwhash_str_verify(hash.constData(), bytes.constData(), static_cast<unsigned long long>(bytes.size()))
+        != 0)
         return PasswordMatch::Wrong;
-    const int weaker =
-        s->needsRehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    const int weaker = crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                      crypto_pwhash_MEMLIMIT_INTERACTIVE);
     return weaker == 0 ? PasswordMatch::Right : PasswordMatch::RightRewrite;
 }
 
