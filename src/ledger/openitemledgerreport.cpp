@@ -58,31 +58,6 @@ QString summarySql(const OpenItemQuery &q)
            + q.range + kGroups + QStringLiteral(", comp") + q.order;
 }
 
-ReportResult runOpenItems(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
-{
-    // The grid is the one aggregate; the openings and lines the layout
-    // reads are written only before a print.
-    const OpenItemQuery q = openItemQuery(in);
-    if (const Result opened = reopen(shown, summarySql(q), q.rangeValues); !opened)
-        return ReportResult::failed(opened.message());
-
-    const ScratchRows heads(db, QStringLiteral("report1"), kOpenItemKey);
-    const ScratchRows lines(db, QStringLiteral("report2"), kOpenItemKey);
-    ReportResult result;
-    result.layout = q.byAccount ? QStringLiteral("flist11_2") : QStringLiteral("flist11");
-    // The current grid row's opening and lines, also while the layout walks the rows.
-    const QString current = QStringLiteral(" and P01 = ? and P02 = ? and P09 = ?");
-    const QString keptOn = QStringLiteral("find_acc;find_name;find_obj");
-    result.printSources.push_back({QStringLiteral("frDBDataSet2"),
-                                   QStringLiteral("select * from report1 where ") + heads.ownerCondition() + current,
-                                   heads.ownerValues(), keptOn});
-    result.printSources.push_back({QStringLiteral("frDBDataSet3"),
-                                   QStringLiteral("select * from report2 where ") + lines.ownerCondition() + current
-                                       + QStringLiteral(" order by P03, P05, qrowid"),
-                                   lines.ownerValues(), keptOn});
-    return result;
-}
-
 /// An amount rounded to a whole number with halves to even as a 64-bit
 /// integer, as roundHalfEven does: PostgreSQL's cast rounds so; SQLite's
 /// truncates, so the halves are settled by the fraction left.
@@ -96,74 +71,77 @@ QString wholeSql(qdb::Engine engine, const QString &amount)
         .arg(amount);
 }
 
-/// The select list of set-up, offset and net as text from the whole debit
+/// Set-up, offset and net as text (P06, P07, P08) from the whole debit
 /// `debit` and credit `credit` of an account of side `acct_side`.
 QString amountTextsSql(const QString &debit, const QString &credit)
 {
-    return QStringLiteral("cast(case when acct_side = '貸' then %2 else %1 end as text), "
-                          "cast(case when acct_side = '貸' then %1 else %2 end as text), "
-                          "cast(case when acct_side = '貸' then %2 - %1 else %1 - %2 end as text)")
+    return QStringLiteral("cast(case when acct_side = '貸' then %2 else %1 end as text) as P06, "
+                          "cast(case when acct_side = '貸' then %1 else %2 end as text) as P07, "
+                          "cast(case when acct_side = '貸' then %2 - %1 else %1 - %2 end as text) as P08")
         .arg(debit, credit);
 }
 
-/// Before a print: this login's rows of the openings (one per grid row) and
-/// the lines, only for accounts in the chart, written by the database
-/// itself so that no line crosses the connection.
-Result writeOpenItems(qdb::Connection &db, const ReportInput &in)
+const QString kChart = QStringLiteral(" join acct on acct.comp = ? and acct.acct_4 = ");
+
+/// The print's lines, only for accounts in the chart: P01 account, P02
+/// name, P03 date, P04 summary, P05 number, P06..P08 the line's set-up,
+/// offset and net, P09 counterpart; by counterpart, account and name, then
+/// date, number and line.
+ReportResult::PrintSource linesSource(qdb::Engine engine, const OpenItemQuery &q, const QString &keyOrder)
 {
+    const QString sql =
+        QStringLiteral("select item.find_acc as P01, item.find_name as P02, find_dat as P03, find_pre as P04, "
+                       "find_no as P05, ")
+        + amountTextsSql(QStringLiteral("debit"), QStringLiteral("credit"))
+        + QStringLiteral(", item.find_obj as P09 from (select %1, coalesce(find_dat, '') as find_dat, "
+                         "coalesce(find_pre, '') as find_pre, find_no, find_sn, %2 as debit, %3 as credit")
+              .arg(kKeyColumns, wholeSql(engine, QStringLiteral("coalesce(find_tdec, 0)")),
+                   wholeSql(engine, QStringLiteral("coalesce(find_tcre, 0)")))
+        + q.range + QStringLiteral(") item") + kChart + QStringLiteral("item.find_acc order by ") + keyOrder
+        + QStringLiteral(", find_dat, find_no, find_sn");
+    return {QStringLiteral("frDBDataSet3"), sql, q.rangeValues + QVariantList{main_comp}};
+}
+
+/// The print's openings of the keys with lines before the from-date (none
+/// with a blank one), only for accounts in the chart: P01, P02 and P09 as
+/// the lines, P06..P08 the sums' set-up, offset and net. Each key of the
+/// lines shows its opening, or 0.
+ReportResult::PrintSource openingsSource(qdb::Engine engine, const OpenItemQuery &q)
+{
+    const QString sql =
+        QStringLiteral("select opening.find_acc as P01, opening.find_name as P02, ")
+        + amountTextsSql(wholeSql(engine, QStringLiteral("coalesce(opening.debit, 0)")),
+                         wholeSql(engine, QStringLiteral("coalesce(opening.credit, 0)")))
+        + QStringLiteral(", opening.find_obj as P09 from (select %1, sum(find_tdec) as debit, sum(find_tcre) as credit")
+              .arg(kKeyColumns)
+        + q.common + QStringLiteral(" and find_dat < ?") + kGroups + QStringLiteral(") opening") + kChart
+        + QStringLiteral("opening.find_acc");
+    ReportResult::PrintSource source{QStringLiteral("frDBDataSet2"), sql,
+                                     q.commonValues + QVariantList{q.from, main_comp}};
+    source.rowPerKeyOf = QStringLiteral("frDBDataSet3");
+    source.missing = QStringLiteral("0");
+    return source;
+}
+
+ReportResult runOpenItems(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
+{
+    // The grid is the one aggregate; the lines and the openings the layout
+    // reads are each read once when printing and shown a grid row at a
+    // time: the lines' keys are the grid's rows in the chart.
     const OpenItemQuery q = openItemQuery(in);
+    if (const Result opened = reopen(shown, summarySql(q), q.rangeValues); !opened)
+        return ReportResult::failed(opened.message());
+
+    ReportResult result;
+    result.layout = q.byAccount ? QStringLiteral("flist11_2") : QStringLiteral("flist11");
     const QString keyOrder =
         q.byAccount ? QStringLiteral("find_acc, find_obj, find_name") : QStringLiteral("find_obj, find_acc, find_name");
-    const QString chart = QStringLiteral(" join acct on acct.comp = ? and acct.acct_4 = ");
-
-    // The lines in the order of the print's ties (date, number, then the
-    // row id): the order they are written in.
-    const QString lineSource =
-        QStringLiteral("from (select %1, coalesce(find_dat, '') as find_dat, coalesce(find_pre, '') as find_pre, "
-                       "find_no, find_sn, %2 as debit, %3 as credit")
-            .arg(kKeyColumns, wholeSql(db.engine(), QStringLiteral("coalesce(find_tdec, 0)")),
-                 wholeSql(db.engine(), QStringLiteral("coalesce(find_tcre, 0)")))
-        + q.range + QStringLiteral(") item") + chart + QStringLiteral("item.find_acc order by ") + keyOrder
-        + QStringLiteral(", find_dat, find_no, find_sn");
-    const QString lineColumns = QStringLiteral("item.find_acc, item.find_name, item.find_obj, find_dat, find_pre, "
-                                               "find_no, ")
-                                + amountTextsSql(QStringLiteral("debit"), QStringLiteral("credit"));
-
-    // One opening per grid row: the sums before the from-date (none with a
-    // blank from-date).
-    QString headSource = QStringLiteral("from (select %1").arg(kKeyColumns) + q.range + kGroups
-                         + QStringLiteral(") head") + chart + QStringLiteral("head.find_acc");
-    QVariantList headValues = q.rangeValues + QVariantList{main_comp};
-    QString debit = QStringLiteral("0"), credit = QStringLiteral("0");
-    if (!q.from.isEmpty()) {
-        headSource +=
-            QStringLiteral(" left join (select %1, sum(find_tdec) as debit, sum(find_tcre) as credit").arg(kKeyColumns)
-            + q.common + QStringLiteral(" and find_dat < ?") + kGroups
-            + QStringLiteral(") opening on opening.find_obj = head.find_obj and opening.find_acc = "
-                             "head.find_acc and opening.find_name = head.find_name");
-        headValues += q.commonValues + QVariantList{q.from};
-        debit = wholeSql(db.engine(), QStringLiteral("coalesce(opening.debit, 0)"));
-        credit = wholeSql(db.engine(), QStringLiteral("coalesce(opening.credit, 0)"));
+    for (ReportResult::PrintSource source : {openingsSource(db.engine(), q), linesSource(db.engine(), q, keyOrder)}) {
+        source.keptOn = QStringLiteral("find_acc;find_name;find_obj");
+        source.keys = QStringLiteral("P01;P02;P09");
+        result.printSources.push_back(std::move(source));
     }
-    headSource += QStringLiteral(" order by head.") + keyOrder.split(QStringLiteral(", ")).join(u", head.");
-    const QString headColumns =
-        QStringLiteral("head.find_acc, head.find_name, head.find_obj, ") + amountTextsSql(debit, credit);
-
-    ScratchRows heads(db, QStringLiteral("report1"), kOpenItemKey);
-    ScratchRows lines(db, QStringLiteral("report2"), kOpenItemKey);
-    qdb::Transaction transaction(db);
-    if (!lines.clear()
-        || !lines.appendSelected({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P09"),
-                                  QStringLiteral("P03"), QStringLiteral("P04"), QStringLiteral("P05"),
-                                  QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")},
-                                 lineColumns, lineSource, q.rangeValues + QVariantList{main_comp})
-        || !heads.clear()
-        || !heads.appendSelected({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P09"),
-                                  QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")},
-                                 headColumns, headSource, headValues)
-        || !transaction.commit())
-        return Result::refused(db.lastError());
-    return {};
+    return result;
 }
 
 } // namespace
@@ -202,7 +180,6 @@ ReportDefinition openItemLedgerDefinition()
     d.exportedColumns = 5;
     d.textColumns = QStringLiteral("B:C");
     d.run = runOpenItems;
-    d.beforePrint = writeOpenItems;
     return d;
 }
 

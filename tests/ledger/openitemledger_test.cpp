@@ -2,9 +2,10 @@
 // and offset by the account's normal side, halves to even, lines without a
 // counterpart, openings per counterpart, account and name, blank dates, an
 // account missing from the chart, both kinds and their orders, an opening
-// beyond 32 bits), the print's rows the database writes against the
+// beyond 32 bits), the print's rows the database reads against the
 // amounts rounded in the program, and the window printing each row with
-// its own opening and lines in both layouts.
+// its own opening and lines in both layouts, also over vouchers entered
+// through the voucher store by two logins in turn.
 
 #include <QDialog>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include "ledgerfixture.h"
 #include "platform/db/dataset.h"
 #include "platform/report/preview.h"
+#include "reports/keyedrows.h"
 #include "reports/reportrunner.h"
 
 using namespace quelt;
@@ -65,19 +67,47 @@ protected:
         exec(QStringLiteral("update fincd set find_obj = ? where find_no = ?"),
              {counterpart ? QVariant(S(counterpart)) : QVariant(), S(number)});
     }
-    QStringList scratch(const char *table, const QString &columns)
+    int scratchRows()
     {
-        return rowsText(QStringLiteral("select %1 from %2 where account = 'tester' and type = '立沖表' order by qrowid")
-                            .arg(columns, QLatin1String(table)),
-                        {});
+        return count(QStringLiteral("select count(*) from report1")) + count(QStringLiteral("select count(*) from report2"));
     }
 };
+
+/// The rows a print of `result` reads from its source `name` as the layout
+/// walks the grid's rows: beside each grid row in turn those of its key,
+/// `fields` joined by "|".
+QStringList printedRows(qdb::Connection &db, qdb::Dataset &grid, const ReportResult &result, const char *name,
+                        const QStringList &fields)
+{
+    const auto sources = readKeyedSources(db, result.printSources);
+    if (!sources) {
+        ADD_FAILURE() << sources.message().toStdString();
+        return {};
+    }
+    QStringList printed;
+    for (const ReportResult::PrintSource &source : result.printSources) {
+        if (source.name != QLatin1String(name))
+            continue;
+        KeyedRows &keyed = *sources->at(source.name);
+        for (int row = 1; row <= grid.recordCount(); ++row) {
+            grid.setRecNo(row);
+            keyed.show(keptValues(source.keptOn, &grid));
+            for (int line = 0; line < keyed.rowCount(); ++line) {
+                QStringList values;
+                for (const QString &field : fields)
+                    values << keyed.value(line, keyed.fieldIndex(field)).toString();
+                printed << values.join(u'|');
+            }
+        }
+    }
+    return printed;
+}
 
 TEST_P(OpenItemLedgerTest, RunListsSetUpAndOffsetPerCounterpartAndAccount)
 {
     const QString grid = QStringLiteral("find_obj;find_acc;find_name;find_dec;find_cre");
-    const QString heads = QStringLiteral("P09, P01, P02, P06, P07, P08");
-    const QString lines = QStringLiteral("P09, P01, P02, P03, P05, P06, P07, P08");
+    const QStringList heads = QStringLiteral("P09;P01;P02;P06;P07;P08").split(u';');
+    const QStringList lines = QStringLiteral("P09;P01;P02;P03;P05;P06;P07;P08").split(u';');
     struct Case {
         const char *name;
         ReportInput in;
@@ -113,11 +143,6 @@ TEST_P(OpenItemLedgerTest, RunListsSetUpAndOffsetPerCounterpartAndAccount)
          {},
          {}},
     };
-    {
-        qdb::Dataset rows(&db());
-        ASSERT_TRUE(openItemLedgerDefinition().run(db(), cases[0].in, rows).ok());
-        EXPECT_TRUE(scratch("report2", lines).isEmpty());
-    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         qdb::Dataset rows(&db());
@@ -126,15 +151,15 @@ TEST_P(OpenItemLedgerTest, RunListsSetUpAndOffsetPerCounterpartAndAccount)
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         const auto text = [](const QStringList &list) { return list.join(QStringLiteral(" / ")).toStdString(); };
         EXPECT_EQ(text(qtest::rowsOf(rows, grid.split(u';'))), text(c.grid));
-        // The screen needs no scratch rows; a print writes them.
-        const Result written = definition.beforePrint(db(), c.in);
-        ASSERT_TRUE(written.ok()) << written.message().toStdString();
-        EXPECT_EQ(text(scratch("report1", heads)), text(c.heads));
-        EXPECT_EQ(text(scratch("report2", lines)), text(c.lines));
+        // A print reads the openings and lines beside each grid row.
+        EXPECT_EQ(text(printedRows(db(), rows, r, "frDBDataSet2", heads)), text(c.heads));
+        EXPECT_EQ(text(printedRows(db(), rows, r, "frDBDataSet3", lines)), text(c.lines));
     }
+    // Neither the screen nor a print writes scratch rows.
+    EXPECT_EQ(scratchRows(), 0);
 }
 
-TEST_P(OpenItemLedgerTest, PrintRowsWrittenByTheDatabaseMatchTheAmountsRoundedInTheProgram)
+TEST_P(OpenItemLedgerTest, PrintRowsReadFromTheDatabaseMatchTheAmountsRoundedInTheProgram)
 {
     // Each counterpart its own line (two lines for X03, one voucher) in
     // March, and openings before it; the expected texts come from
@@ -183,15 +208,20 @@ TEST_P(OpenItemLedgerTest, PrintRowsWrittenByTheDatabaseMatchTheAmountsRoundedIn
     }
     const ReportInput in = filters("2025/03/01", "2025/03/31", "對象別");
     const ReportDefinition definition = openItemLedgerDefinition();
+    // A scratch row an earlier version of the print left under X01's key
+    // is not printed.
+    ScratchRows earlier(db(), QStringLiteral("report2"), QStringLiteral("立沖表"));
+    ASSERT_TRUE(earlier.append({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P09")},
+                               {{QStringLiteral("1142"), S("應收帳款"), QStringLiteral("X01")}}));
     qdb::Dataset rows(&db());
-    ASSERT_TRUE(definition.run(db(), in, rows).ok());
-    ScratchRows earlier(db(), QStringLiteral("report2"), kOpenItemKey); // an earlier print's row goes
-    ASSERT_TRUE(earlier.append({QStringLiteral("P01")}, {{QStringLiteral("earlier")}}));
-    const Result written = definition.beforePrint(db(), in);
-    ASSERT_TRUE(written.ok()) << written.message().toStdString();
+    const ReportResult r = definition.run(db(), in, rows);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
     const auto text = [](const QStringList &list) { return list.join(QStringLiteral("\n")).toStdString(); };
-    EXPECT_EQ(text(scratch("report1", QStringLiteral("P09, P01, P02, P06, P07, P08"))), text(heads));
-    EXPECT_EQ(text(scratch("report2", QStringLiteral("P09, P01, P02, P03, P05, P06, P07, P08"))), text(lines));
+    EXPECT_EQ(text(printedRows(db(), rows, r, "frDBDataSet2", QStringLiteral("P09;P01;P02;P06;P07;P08").split(u';'))),
+              text(heads));
+    EXPECT_EQ(
+        text(printedRows(db(), rows, r, "frDBDataSet3", QStringLiteral("P09;P01;P02;P03;P05;P06;P07;P08").split(u';'))),
+        text(lines));
 }
 
 TEST(OpenItemAmounts, SideDecidesSetUpAndOffset)
