@@ -58,68 +58,59 @@ QString summarySql(const OpenItemQuery &q)
            + q.range + kGroups + QStringLiteral(", comp") + q.order;
 }
 
-/// An amount rounded to a whole number with halves to even as a 64-bit
-/// integer, as roundHalfEven does: PostgreSQL's cast rounds so; SQLite's
-/// truncates, so the halves are settled by the fraction left.
-QString wholeSql(qdb::Engine engine, const QString &amount)
-{
-    if (engine == qdb::Engine::PostgreSQL)
-        return QStringLiteral("cast(%1 as bigint)").arg(amount);
-    return QStringLiteral("(cast(%1 as integer) + case when %1 - cast(%1 as integer) > 0.5 then 1 "
-                          "when %1 - cast(%1 as integer) < -0.5 then -1 "
-                          "when abs(%1 - cast(%1 as integer)) = 0.5 then cast(%1 as integer) % 2 else 0 end)")
-        .arg(amount);
-}
-
-/// Set-up, offset and net as text (P06, P07, P08) from the whole debit
-/// `debit` and credit `credit` of an account of side `acct_side`.
-QString amountTextsSql(const QString &debit, const QString &credit)
-{
-    return QStringLiteral("cast(case when acct_side = '貸' then %2 else %1 end as text) as P06, "
-                          "cast(case when acct_side = '貸' then %1 else %2 end as text) as P07, "
-                          "cast(case when acct_side = '貸' then %2 - %1 else %1 - %2 end as text) as P08")
-        .arg(debit, credit);
-}
-
 const QString kChart = QStringLiteral(" join acct on acct.comp = ? and acct.acct_4 = ");
+
+/// Turns a row's local debit, credit and account side at `first` and the
+/// two after it into the texts of set-up, offset and net (P06..P08),
+/// rounded in the program as openItemAmounts does.
+std::function<void(QVariantList &row)> amountTextsAt(int first)
+{
+    return [first](QVariantList &row) {
+        const OpenItemAmounts amounts =
+            openItemAmounts(row.value(first + 2).toString(), row.value(first).toDouble(), row.value(first + 1).toDouble());
+        row[first] = QString::number(amounts.setUp);
+        row[first + 1] = QString::number(amounts.offset);
+        row[first + 2] = QString::number(amounts.net());
+    };
+}
 
 /// The print's lines, only for accounts in the chart: P01 account, P02
 /// name, P03 date, P04 summary, P05 number, P06..P08 the line's set-up,
 /// offset and net, P09 counterpart; by counterpart, account and name, then
 /// date, number and line.
-ReportResult::PrintSource linesSource(qdb::Engine engine, const OpenItemQuery &q, const QString &keyOrder)
+ReportResult::PrintSource linesSource(const OpenItemQuery &q, const QString &keyOrder)
 {
     const QString sql =
         QStringLiteral("select item.find_acc as P01, item.find_name as P02, find_dat as P03, find_pre as P04, "
-                       "find_no as P05, ")
-        + amountTextsSql(QStringLiteral("debit"), QStringLiteral("credit"))
-        + QStringLiteral(", item.find_obj as P09 from (select %1, coalesce(find_dat, '') as find_dat, "
-                         "coalesce(find_pre, '') as find_pre, find_no, find_sn, %2 as debit, %3 as credit")
-              .arg(kKeyColumns, wholeSql(engine, QStringLiteral("coalesce(find_tdec, 0)")),
-                   wholeSql(engine, QStringLiteral("coalesce(find_tcre, 0)")))
+                       "find_no as P05, debit as P06, credit as P07, acct_side as P08, item.find_obj as P09 "
+                       "from (select %1, coalesce(find_dat, '') as find_dat, coalesce(find_pre, '') as find_pre, "
+                       "find_no, find_sn, find_tdec as debit, find_tcre as credit")
+            .arg(kKeyColumns)
         + q.range + QStringLiteral(") item") + kChart + QStringLiteral("item.find_acc order by ") + keyOrder
         + QStringLiteral(", find_dat, find_no, find_sn");
-    return {QStringLiteral("frDBDataSet3"), sql, q.rangeValues + QVariantList{main_comp}};
+    ReportResult::PrintSource source{QStringLiteral("frDBDataSet3"), sql, q.rangeValues + QVariantList{main_comp}};
+    source.eachRow = amountTextsAt(5);
+    return source;
 }
 
 /// The print's openings of the keys with lines before the from-date (none
 /// with a blank one), only for accounts in the chart: P01, P02 and P09 as
 /// the lines, P06..P08 the sums' set-up, offset and net. Each key of the
 /// lines shows its opening, or 0.
-ReportResult::PrintSource openingsSource(qdb::Engine engine, const OpenItemQuery &q)
+ReportResult::PrintSource openingsSource(const OpenItemQuery &q)
 {
     const QString sql =
-        QStringLiteral("select opening.find_acc as P01, opening.find_name as P02, ")
-        + amountTextsSql(wholeSql(engine, QStringLiteral("coalesce(opening.debit, 0)")),
-                         wholeSql(engine, QStringLiteral("coalesce(opening.credit, 0)")))
-        + QStringLiteral(", opening.find_obj as P09 from (select %1, sum(find_tdec) as debit, sum(find_tcre) as credit")
-              .arg(kKeyColumns)
+        QStringLiteral("select opening.find_acc as P01, opening.find_name as P02, debit as P06, credit as P07, "
+                       "acct_side as P08, opening.find_obj as P09 from (select %1, sum(find_tdec) as debit, "
+                       "sum(find_tcre) as credit")
+            .arg(kKeyColumns)
         + q.common + QStringLiteral(" and find_dat < ?") + kGroups + QStringLiteral(") opening") + kChart
         + QStringLiteral("opening.find_acc");
     ReportResult::PrintSource source{QStringLiteral("frDBDataSet2"), sql,
                                      q.commonValues + QVariantList{q.from, main_comp}};
     source.rowPerKeyOf = QStringLiteral("frDBDataSet3");
     source.missing = QStringLiteral("0");
+    source.eachRow = amountTextsAt(2);
     return source;
 }
 
@@ -136,7 +127,7 @@ ReportResult runOpenItems(qdb::Connection &db, const ReportInput &in, qdb::Datas
     result.layout = q.byAccount ? QStringLiteral("flist11_2") : QStringLiteral("flist11");
     const QString keyOrder =
         q.byAccount ? QStringLiteral("find_acc, find_obj, find_name") : QStringLiteral("find_obj, find_acc, find_name");
-    for (ReportResult::PrintSource source : {openingsSource(db.engine(), q), linesSource(db.engine(), q, keyOrder)}) {
+    for (ReportResult::PrintSource source : {openingsSource(q), linesSource(q, keyOrder)}) {
         source.keptOn = QStringLiteral("find_acc;find_name;find_obj");
         source.keys = QStringLiteral("P01;P02;P09");
         result.printSources.push_back(std::move(source));

@@ -1,64 +1,86 @@
 #include "reports/keyedrows.h"
 
-#include "platform/db/dataset.h"
+#include <algorithm>
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "platform/db/connection.h"
 
 namespace quelt {
 namespace {
 
 QString keyText(const QVariantList &key)
 {
-    QStringList texts;
-    texts.reserve(key.size());
-    for (const QVariant &value : key)
-        texts << value.toString();
-    return texts.join(QChar(0x1f));
+    QString text;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (i > 0)
+            text += QChar(0x1f);
+        text += key.at(i).toString();
+    }
+    return text;
 }
 
 } // namespace
 
 Expected<std::shared_ptr<KeyedRows>> KeyedRows::read(qdb::Connection &db, const QString &sql,
-                                                     const QVariantList &values, const QStringList &keys)
+                                                     const QVariantList &values, const QStringList &keys,
+                                                     const std::function<void(QVariantList &row)> &eachRow)
 {
-    auto rows = std::make_unique<qdb::Dataset>(&db);
-    rows->setSql(sql);
-    rows->setParams(values);
-    if (!rows->open() || !rows->fetchAll())
-        return Result::refused(rows->lastError());
+    QSqlQuery query(db.database());
+    query.setForwardOnly(true);
+    if (!db.select(query, sql, values))
+        return Result::refused(db.lastError());
+    const QSqlRecord record = query.record();
+    QStringList fields;
+    for (int field = 0; field < record.count(); ++field)
+        fields << record.fieldName(field);
+    std::vector<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(fields.size());
+        for (int field = 0; field < fields.size(); ++field)
+            row << query.value(field);
+        if (eachRow)
+            eachRow(row);
+        rows.push_back(std::move(row));
+    }
+    if (query.lastError().isValid())
+        return Result::refused(query.lastError().text());
     for (const QString &key : keys)
-        if (!rows->findField(key))
+        if (!fields.contains(key, Qt::CaseInsensitive))
             return Result::refused(QStringLiteral("欄位 %1 不存在").arg(key));
-    return std::make_shared<KeyedRows>(std::move(rows), keys);
+    return std::make_shared<KeyedRows>(fields, keys, std::move(rows));
 }
 
 std::shared_ptr<KeyedRows> KeyedRows::rowPerKey(const KeyedRows &keysOf, const KeyedRows &rows,
                                                 const QVariant &missing)
 {
-    std::vector<int> keyFields;
-    for (const QString &key : keysOf.m_keys)
+    std::vector<int> keyFields; // of `rows`, in the order of `keysOf`'s keys
+    std::vector<int> ownKeyFields;
+    for (const QString &key : keysOf.m_keys) {
         keyFields.push_back(rows.fieldIndex(key));
+        ownKeyFields.push_back(keysOf.fieldIndex(key));
+    }
     std::vector<QVariantList> values;
     values.reserve(keysOf.m_order.size());
-    for (const QVariantList &key : keysOf.m_order) {
-        const auto found = rows.m_ranges.constFind(keyText(key));
+    for (const auto &[text, first] : keysOf.m_order) {
+        const auto found = rows.m_ranges.constFind(text);
+        if (found != rows.m_ranges.cend()) {
+            values.push_back(rows.m_values[size_t(found->first)]);
+            continue;
+        }
         QVariantList row;
         for (int field = 0; field < rows.m_fields.size(); ++field) {
             const auto keyField = std::find(keyFields.begin(), keyFields.end(), field);
-            if (found != rows.m_ranges.cend())
-                row << rows.at(found->first, field);
-            else if (keyField != keyFields.end())
-                row << key.value(int(keyField - keyFields.begin()));
-            else
-                row << missing;
+            row << (keyField == keyFields.end()
+                        ? missing
+                        : keysOf.at(first, ownKeyFields[size_t(keyField - keyFields.begin())]));
         }
         values.push_back(std::move(row));
     }
     return std::make_shared<KeyedRows>(rows.m_fields, keysOf.m_keys, std::move(values));
-}
-
-KeyedRows::KeyedRows(std::unique_ptr<qdb::Dataset> rows, const QStringList &keys)
-    : m_rows(std::move(rows)), m_fields(m_rows->fieldNames()), m_keys(keys)
-{
-    index();
 }
 
 KeyedRows::KeyedRows(const QStringList &fields, const QStringList &keys, std::vector<QVariantList> values)
@@ -74,21 +96,24 @@ void KeyedRows::index()
     std::vector<int> keyFields;
     for (const QString &key : m_keys)
         keyFields.push_back(fieldIndex(key));
-    const int count = m_rows ? m_rows->recordCount() : int(m_values.size());
-    QString previous;
-    for (int row = 0; row < count; ++row) {
-        QVariantList key;
-        key.reserve(qsizetype(keyFields.size()));
+    m_ranges.reserve(qsizetype(m_values.size()));
+    const auto sameKey = [&](size_t row, size_t other) {
         for (const int field : keyFields)
-            key << at(row, field);
-        QString text = keyText(key);
-        if (row > 0 && text == previous) {
-            ++m_ranges[text].second;
+            if (m_values[row].value(field) != m_values[other].value(field))
+                return false;
+        return true;
+    };
+    for (size_t row = 0; row < m_values.size(); ++row) {
+        if (row > 0 && sameKey(row, row - 1)) {
+            ++m_ranges[m_order.back().first].second;
             continue;
         }
-        m_ranges.insert(text, {row, 1});
-        m_order.push_back(std::move(key));
-        previous = std::move(text);
+        QVariantList key;
+        for (const int field : keyFields)
+            key << m_values[row].value(field);
+        QString text = keyText(key);
+        m_ranges.insert(text, {int(row), 1});
+        m_order.emplace_back(std::move(text), int(row));
     }
 }
 
@@ -107,13 +132,7 @@ int KeyedRows::fieldIndex(const QString &name) const
 
 QVariant KeyedRows::at(int index, int field) const
 {
-    if (field < 0 || field >= m_fields.size())
-        return {};
-    if (!m_rows)
-        return m_values[size_t(index)].value(field);
-    if (m_rows->recNo() != index + 1)
-        m_rows->setRecNo(index + 1);
-    return m_rows->field(field).value();
+    return m_values[size_t(index)].value(field);
 }
 
 QVariant KeyedRows::value(int row, int field) const
@@ -121,11 +140,6 @@ QVariant KeyedRows::value(int row, int field) const
     if (row < 0 || row >= m_shown.second)
         return {};
     return at(m_shown.first + row, field);
-}
-
-QString KeyedRows::displayFormat(int field) const
-{
-    return m_rows && field >= 0 && field < m_rows->fieldCount() ? m_rows->field(field).displayFormat() : QString();
 }
 
 Expected<std::map<QString, std::shared_ptr<KeyedRows>>>
@@ -136,7 +150,7 @@ readKeyedSources(qdb::Connection &db, const std::vector<ReportResult::PrintSourc
         if (source.keys.isEmpty())
             continue;
         Expected<std::shared_ptr<KeyedRows>> rows =
-            KeyedRows::read(db, source.sql, source.values, source.keys.split(u';'));
+            KeyedRows::read(db, source.sql, source.values, source.keys.split(u';'), source.eachRow);
         if (!rows)
             return Result::refused(rows.message());
         read[source.name] = *rows;

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -20,23 +21,23 @@
 
 namespace qdb {
 class Connection;
-class Dataset;
 } // namespace qdb
 
 namespace quelt {
 
 class KeyedRows final : public qrep::DataSource {
 public:
-    /// Reads every row of `sql` with `values`; the statement orders by the
-    /// fields `keys`, so that the rows of one key follow each other.
+    /// Reads every row of `sql` with `values`, each passed to `eachRow`
+    /// when given; the statement orders by the fields `keys`, so that the
+    /// rows of one key follow each other.
     static Expected<std::shared_ptr<KeyedRows>> read(qdb::Connection &db, const QString &sql,
-                                                     const QVariantList &values, const QStringList &keys);
+                                                     const QVariantList &values, const QStringList &keys,
+                                                     const std::function<void(QVariantList &row)> &eachRow = {});
     /// One row for each key of `keysOf` in its order: the row of `rows` of
     /// that key, or else the key's fields and `missing` in the others.
     static std::shared_ptr<KeyedRows> rowPerKey(const KeyedRows &keysOf, const KeyedRows &rows,
                                                 const QVariant &missing);
 
-    KeyedRows(std::unique_ptr<qdb::Dataset> rows, const QStringList &keys);
     KeyedRows(const QStringList &fields, const QStringList &keys, std::vector<QVariantList> values);
     ~KeyedRows() override;
     KeyedRows(const KeyedRows &) = delete;
@@ -50,7 +51,6 @@ public:
     int fieldIndex(const QString &name) const override;
     QStringList fieldNames() const override { return m_fields; }
     QVariant value(int row, int field) const override;
-    QString displayFormat(int field) const override;
 
 private:
     /// The value of `field` in row `index` (0-based) of every row.
@@ -58,13 +58,13 @@ private:
     /// Notes each key's rows, the rows being in the order of their keys.
     void index();
 
-    std::unique_ptr<qdb::Dataset> m_rows; ///< the rows read, or else
-    std::vector<QVariantList> m_values;   ///< the rows made
+    std::vector<QVariantList> m_values;
     QStringList m_fields;
     QStringList m_keys;
-    /// Each key's first row (0-based) and count; the keys in their order.
+    /// Each key's first row (0-based) and count; the keys in their order
+    /// with their first rows.
     QHash<QString, std::pair<int, int>> m_ranges;
-    std::vector<QVariantList> m_order;
+    std::vector<std::pair<QString, int>> m_order;
     std::pair<int, int> m_shown{0, 0};
 };
 

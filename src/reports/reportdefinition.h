@@ -229,6 +229,10 @@ struct ReportResult {
         /// (an opening of 0 beside lines without an earlier balance).
         QString rowPerKeyOf = {};
         QVariant missing = {};
+        /// With `keys`: called on each row read (its values in the
+        /// statement's order) before it is shown, for values the program
+        /// computes alike on both engines (amounts rounded halves to even).
+        std::function<void(QVariantList &row)> eachRow = {};
     };
     std::vector<PrintSource> printSources;
     /// Column titles this run gives in place of the definition's, by field
