@@ -170,8 +170,7 @@ bool seed(qdb::Connection &db)
 
 qdb::Connection *open(benchmark::State &state, bool pg, qdb::Connection &db)
 {
-    qbench::BenchTarget *target =
-        qbench::benchTarget(state, pg, seed, QStringLiteral("ledgers_%1").arg(lineCount()));
+    qbench::BenchTarget *target = qbench::benchTarget(state, pg, seed, QStringLiteral("ledgers_%1").arg(lineCount()));
     if (!target)
         return nullptr;
     if (!db.open(target->connectionString)) {

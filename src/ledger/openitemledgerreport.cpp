@@ -66,8 +66,8 @@ const QString kChart = QStringLiteral(" join acct on acct.comp = ? and acct.acct
 std::function<void(QVariantList &row)> amountTextsAt(int first)
 {
     return [first](QVariantList &row) {
-        const OpenItemAmounts amounts =
-            openItemAmounts(row.value(first + 2).toString(), row.value(first).toDouble(), row.value(first + 1).toDouble());
+        const OpenItemAmounts amounts = openItemAmounts(row.value(first + 2).toString(), row.value(first).toDouble(),
+                                                        row.value(first + 1).toDouble());
         row[first] = QString::number(amounts.setUp);
         row[first + 1] = QString::number(amounts.offset);
         row[first + 2] = QString::number(amounts.net());

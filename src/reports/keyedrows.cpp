@@ -1,6 +1,6 @@
 #include "reports/keyedrows.h"
 
-#include <algorithm>
+#include <numeric>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,13 +11,14 @@
 namespace quelt {
 namespace {
 
-QString keyText(const QVariantList &key)
+/// The texts of `values`' fields `fields`, joined by a separator no key holds.
+QString keyText(const QVariantList &values, const std::vector<int> &fields)
 {
     QString text;
-    for (qsizetype i = 0; i < key.size(); ++i) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             text += QChar(0x1f);
-        text += key.at(i).toString();
+        text += values.value(fields[i]).toString();
     }
     return text;
 }
@@ -54,35 +55,6 @@ Expected<std::shared_ptr<KeyedRows>> KeyedRows::read(qdb::Connection &db, const 
     return std::make_shared<KeyedRows>(fields, keys, std::move(rows));
 }
 
-std::shared_ptr<KeyedRows> KeyedRows::rowPerKey(const KeyedRows &keysOf, const KeyedRows &rows,
-                                                const QVariant &missing)
-{
-    std::vector<int> keyFields; // of `rows`, in the order of `keysOf`'s keys
-    std::vector<int> ownKeyFields;
-    for (const QString &key : keysOf.m_keys) {
-        keyFields.push_back(rows.fieldIndex(key));
-        ownKeyFields.push_back(keysOf.fieldIndex(key));
-    }
-    std::vector<QVariantList> values;
-    values.reserve(keysOf.m_order.size());
-    for (const auto &[text, first] : keysOf.m_order) {
-        const auto found = rows.m_ranges.constFind(text);
-        if (found != rows.m_ranges.cend()) {
-            values.push_back(rows.m_values[size_t(found->first)]);
-            continue;
-        }
-        QVariantList row;
-        for (int field = 0; field < rows.m_fields.size(); ++field) {
-            const auto keyField = std::find(keyFields.begin(), keyFields.end(), field);
-            row << (keyField == keyFields.end()
-                        ? missing
-                        : keysOf.at(first, ownKeyFields[size_t(keyField - keyFields.begin())]));
-        }
-        values.push_back(std::move(row));
-    }
-    return std::make_shared<KeyedRows>(rows.m_fields, keysOf.m_keys, std::move(values));
-}
-
 KeyedRows::KeyedRows(const QStringList &fields, const QStringList &keys, std::vector<QVariantList> values)
     : m_values(std::move(values)), m_fields(fields), m_keys(keys)
 {
@@ -96,30 +68,50 @@ void KeyedRows::index()
     std::vector<int> keyFields;
     for (const QString &key : m_keys)
         keyFields.push_back(fieldIndex(key));
-    m_ranges.reserve(qsizetype(m_values.size()));
-    const auto sameKey = [&](size_t row, size_t other) {
+    const auto sameKey = [&](std::size_t row) {
         for (const int field : keyFields)
-            if (m_values[row].value(field) != m_values[other].value(field))
+            if (m_values[row].value(field) != m_values[row - 1].value(field))
                 return false;
         return true;
     };
-    for (size_t row = 0; row < m_values.size(); ++row) {
-        if (row > 0 && sameKey(row, row - 1)) {
-            ++m_ranges[m_order.back().first].second;
+    std::pair<int, int> range{0, 0};
+    for (std::size_t row = 0; row < m_values.size(); ++row) {
+        if (row > 0 && sameKey(row)) {
+            ++range.second;
             continue;
         }
-        QVariantList key;
-        for (const int field : keyFields)
-            key << m_values[row].value(field);
-        QString text = keyText(key);
-        m_ranges.insert(text, {int(row), 1});
-        m_order.emplace_back(std::move(text), int(row));
+        if (row > 0)
+            m_ranges.insert(keyText(m_values[size_t(range.first)], keyFields), range);
+        range = {int(row), 1};
     }
+    if (range.second > 0)
+        m_ranges.insert(keyText(m_values[size_t(range.first)], keyFields), range);
+}
+
+void KeyedRows::rowForEachKeyOf(std::shared_ptr<const KeyedRows> keysOf, const QVariant &missing)
+{
+    m_keyFieldsOf.assign(size_t(m_fields.size()), -1);
+    for (const QString &key : m_keys)
+        if (const int field = fieldIndex(key); field >= 0)
+            m_keyFieldsOf[size_t(field)] = keysOf->fieldIndex(key);
+    m_keysOf = std::move(keysOf);
+    m_missing = missing;
 }
 
 void KeyedRows::show(const QVariantList &key)
 {
-    m_shown = m_ranges.value(keyText(key), {0, 0});
+    std::vector<int> fields(size_t(key.size()));
+    std::iota(fields.begin(), fields.end(), 0);
+    const QString text = keyText(key, fields);
+    m_shown = m_ranges.value(text, {0, 0});
+    m_made = -1;
+    if (m_shown.second == 0 && m_keysOf) {
+        const std::pair<int, int> other = m_keysOf->m_ranges.value(text, {0, 0});
+        if (other.second > 0) {
+            m_made = other.first;
+            m_shown = {0, 1};
+        }
+    }
 }
 
 int KeyedRows::fieldIndex(const QString &name) const
@@ -137,9 +129,12 @@ QVariant KeyedRows::at(int index, int field) const
 
 QVariant KeyedRows::value(int row, int field) const
 {
-    if (row < 0 || row >= m_shown.second)
+    if (row < 0 || row >= m_shown.second || field < 0 || field >= m_fields.size())
         return {};
-    return at(m_shown.first + row, field);
+    if (m_made < 0)
+        return at(m_shown.first + row, field);
+    const int keyField = m_keyFieldsOf[size_t(field)];
+    return keyField < 0 ? m_missing : m_keysOf->at(m_made, keyField);
 }
 
 Expected<std::map<QString, std::shared_ptr<KeyedRows>>>
@@ -160,7 +155,7 @@ readKeyedSources(qdb::Connection &db, const std::vector<ReportResult::PrintSourc
             const auto keysOf = read.find(source.rowPerKeyOf);
             if (keysOf == read.end() || !read.count(source.name))
                 return Result::refused(QStringLiteral("資料來源 %1 不存在").arg(source.rowPerKeyOf));
-            read[source.name] = KeyedRows::rowPerKey(*keysOf->second, *read[source.name], source.missing);
+            read[source.name]->rowForEachKeyOf(keysOf->second, source.missing);
         }
     return read;
 }

@@ -33,16 +33,15 @@ public:
     static Expected<std::shared_ptr<KeyedRows>> read(qdb::Connection &db, const QString &sql,
                                                      const QVariantList &values, const QStringList &keys,
                                                      const std::function<void(QVariantList &row)> &eachRow = {});
-    /// One row for each key of `keysOf` in its order: the row of `rows` of
-    /// that key, or else the key's fields and `missing` in the others.
-    static std::shared_ptr<KeyedRows> rowPerKey(const KeyedRows &keysOf, const KeyedRows &rows,
-                                                const QVariant &missing);
 
     KeyedRows(const QStringList &fields, const QStringList &keys, std::vector<QVariantList> values);
     ~KeyedRows() override;
     KeyedRows(const KeyedRows &) = delete;
     KeyedRows &operator=(const KeyedRows &) = delete;
 
+    /// From now on a key these rows lack but `keysOf` holds shows one row
+    /// made of the key and `missing` in the other fields.
+    void rowForEachKeyOf(std::shared_ptr<const KeyedRows> keysOf, const QVariant &missing);
     /// Shows the rows whose key fields hold `key` (compared as texts);
     /// none when no row does.
     void show(const QVariantList &key);
@@ -61,15 +60,18 @@ private:
     std::vector<QVariantList> m_values;
     QStringList m_fields;
     QStringList m_keys;
-    /// Each key's first row (0-based) and count; the keys in their order
-    /// with their first rows.
+    /// Each key's first row (0-based) and count.
     QHash<QString, std::pair<int, int>> m_ranges;
-    std::vector<std::pair<QString, int>> m_order;
     std::pair<int, int> m_shown{0, 0};
+    std::shared_ptr<const KeyedRows> m_keysOf;
+    QVariant m_missing;
+    std::vector<int> m_keyFieldsOf; ///< by field: its index in `m_keysOf`, -1 when no key
+    int m_made = -1;                ///< the row of `m_keysOf` a made row shows the key of
 };
 
-/// The keyed sources of a run's print (PrintSource::keys) read, by name:
-/// each once, those of `rowPerKeyOf` made from the source they name.
+/// The keyed sources of a run's print (PrintSource::keys) read, by name,
+/// each once; those of `rowPerKeyOf` give a row to each key of the source
+/// they name.
 Expected<std::map<QString, std::shared_ptr<KeyedRows>>>
 readKeyedSources(qdb::Connection &db, const std::vector<ReportResult::PrintSource> &sources);
 

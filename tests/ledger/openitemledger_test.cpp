@@ -69,7 +69,8 @@ protected:
     }
     int scratchRows()
     {
-        return count(QStringLiteral("select count(*) from report1")) + count(QStringLiteral("select count(*) from report2"));
+        return count(QStringLiteral("select count(*) from report1"))
+               + count(QStringLiteral("select count(*) from report2"));
     }
 };
 
@@ -351,21 +352,18 @@ TEST_P(OpenItemPrintTest, PrintShowsEachRowsOpeningAndLinesBesideAnotherLogin)
 {
     // The printed pages, a text per line; the totals are the opening plus
     // the lines.
-    const auto pages = [](const char *text) {
-        return QString(S(text).split(u'|').join(u'\n') + u'\n').toStdString();
-    };
+    const auto pages = [](const char *text) { return QString(S(text).split(u'|').join(u'\n') + u'\n').toStdString(); };
     const char *heading = "日期|傳票號碼|摘要|對象|立帳金額|沖帳金額|餘額|";
-    const std::string byCounterpart =
-        pages((std::string("立沖帳明細表-對象別|期間: 2025/02/01 ~ 2025/02/28|科目: 1142 ~ 2144|第 1 頁 / 共 1 頁|")
-               + heading
-               + "對象|C101|1142 應收帳款|上期結餘|1,000|400|600|"
-                 "2025/02/03|F250203001|摘要C101|C101|2|0|2|2025/02/04|F250204001|摘要C101|C101|0|4|-4|"
-                 "2025/02/05|F250205001|摘要C101|C101|1,234|0|1,234|合計|2,236|404|1,832|"
-                 "對象|C102|1142 應收帳款|上期結餘|0|0|0|2025/02/03|F250203001|摘要C102|C102|0|0|0|合計|0|0|0|"
-                 "對象|S101|2144 應付帳款|上期結餘|3,000,000,000|0|3,000,000,000|"
-                 "2025/02/06|F250206001|摘要S101|S101|500|0|500|2025/02/07|F250207001|摘要S101|S101|0|200|-200|"
-                 "合計|3,000,000,500|200|3,000,000,300")
-                  .c_str());
+    const std::string byCounterpart = pages(
+        (std::string("立沖帳明細表-對象別|期間: 2025/02/01 ~ 2025/02/28|科目: 1142 ~ 2144|第 1 頁 / 共 1 頁|") + heading
+         + "對象|C101|1142 應收帳款|上期結餘|1,000|400|600|"
+           "2025/02/03|F250203001|摘要C101|C101|2|0|2|2025/02/04|F250204001|摘要C101|C101|0|4|-4|"
+           "2025/02/05|F250205001|摘要C101|C101|1,234|0|1,234|合計|2,236|404|1,832|"
+           "對象|C102|1142 應收帳款|上期結餘|0|0|0|2025/02/03|F250203001|摘要C102|C102|0|0|0|合計|0|0|0|"
+           "對象|S101|2144 應付帳款|上期結餘|3,000,000,000|0|3,000,000,000|"
+           "2025/02/06|F250206001|摘要S101|S101|500|0|500|2025/02/07|F250207001|摘要S101|S101|0|200|-200|"
+           "合計|3,000,000,500|200|3,000,000,300")
+            .c_str());
     const std::string byAccount =
         pages((std::string("立沖帳明細表-會計科目別|期間: 2025/02/01 ~ 2025/02/28|科目: 2144 ~ 2144|第 1 頁 / 共 1 頁|")
                + heading
