@@ -32,6 +32,7 @@
 #include "ledger/trialbalancereport.h"
 #include "ledger/yearendclosing.h"
 #include "platform/db/dataset.h"
+#include "reports/keyedrows.h"
 #include "../support/benchdatabase.h"
 
 namespace {
@@ -169,7 +170,7 @@ bool seed(qdb::Connection &db)
 
 qdb::Connection *open(benchmark::State &state, bool pg, qdb::Connection &db)
 {
-    qbench::BenchTarget *target = qbench::benchTarget(state, pg, seed);
+    qbench::BenchTarget *target = qbench::benchTarget(state, pg, seed, QStringLiteral("ledgers_%1").arg(lineCount()));
     if (!target)
         return nullptr;
     if (!db.open(target->connectionString)) {
@@ -200,7 +201,7 @@ struct Statement {
 /// What follows the run in a timed round.
 enum class Then {
     Nothing,
-    Print,        ///< what the report writes before a print
+    Print,        ///< what the report writes or reads before a print
     ReadToTheEnd, ///< the grid's rows read to the last line (Ctrl+End)
 };
 
@@ -230,6 +231,15 @@ void measure(benchmark::State &state, bool pg, const quelt::ReportDefinition &de
             const quelt::Result written = definition.beforePrint(db, in);
             if (!written.ok()) {
                 state.SkipWithError(written.message().toStdString().c_str());
+                return false;
+            }
+        }
+        // The sources a print reads once, as the window does before the
+        // layout walks the rows.
+        if (then == Then::Print) {
+            const auto read = quelt::readKeyedSources(db, result.printSources);
+            if (!read) {
+                state.SkipWithError(read.message().toStdString().c_str());
                 return false;
             }
         }
@@ -365,7 +375,7 @@ void openItemLedgerOfTheYear(benchmark::State &state, bool pg)
     measure(state, pg, quelt::openItemLedgerDefinition(), openItemFilters(), {kOpenItemSums});
 }
 
-/// The run and what a print writes first: the openings and every
+/// The run and what a print reads first: the openings and every
 /// counterpart line besides the grid's sums.
 void openItemLedgerPrintedOfTheYear(benchmark::State &state, bool pg)
 {

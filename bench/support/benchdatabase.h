@@ -90,11 +90,23 @@ struct BenchTarget {
     bool ready = false;
 };
 
+/// True when the database `connectionString` names holds a finished seed
+/// (the table `bench_seeded` that keptTarget writes last).
+inline bool seededBefore(const QString &connectionString)
+{
+    qdb::Connection conn;
+    return conn.open(connectionString) && conn.hasTable(QStringLiteral("bench_seeded"));
+}
+
 /// The run's database on SQLite or (`pg`) on the server, made and filled by
 /// `seed` on first use (one seed per program). Skips the benchmark and
 /// returns nullptr when the server is not named or the database could not
-/// be made.
-inline BenchTarget *benchTarget(benchmark::State &state, bool pg, bool (*seed)(qdb::Connection &))
+/// be made. With `kept` (a name for the seed, its size included) and
+/// QUELT_BENCH_KEEP naming a folder, the SQLite file `kept`.db there and the
+/// server database "<name>_`kept`" are seeded once and reused by later runs,
+/// so that a long seed stays out of a timed session.
+inline BenchTarget *benchTarget(benchmark::State &state, bool pg, bool (*seed)(qdb::Connection &),
+                                const QString &kept = {})
 {
     static BenchTarget targets[2];
     static bool tried[2] = {false, false};
@@ -106,9 +118,21 @@ inline BenchTarget *benchTarget(benchmark::State &state, bool pg, bool (*seed)(q
     BenchTarget &t = targets[pg];
     if (!tried[pg]) {
         tried[pg] = true;
-        qdb::Connection conn;
-        t.connectionString = openBenchDatabase(conn, pg ? server : QString(), t.dir);
-        t.ready = !t.connectionString.isEmpty() && seed(conn);
+        const QString keep = qEnvironmentVariable("QUELT_BENCH_KEEP");
+        const bool keeping = !kept.isEmpty() && !keep.isEmpty();
+        const QString keptServer = keeping && pg ? serverDatabase(server, kept) : server;
+        const QString keptFile = keeping && !pg ? QStringLiteral("%1/%2.db").arg(keep, kept) : QString();
+        const QString keptString =
+            pg ? keptServer : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + keptFile;
+        if (keeping && (pg || QFile::exists(keptFile)) && seededBefore(keptString)) {
+            t.connectionString = keptString;
+            t.ready = true;
+        } else {
+            qdb::Connection conn;
+            t.connectionString = openBenchDatabase(conn, pg ? keptServer : QString(), t.dir, keptFile);
+            t.ready = !t.connectionString.isEmpty() && seed(conn)
+                      && (!keeping || conn.exec(QStringLiteral("create table bench_seeded (done integer)")));
+        }
     }
     if (!t.ready) {
         state.SkipWithError("no database");

@@ -58,112 +58,81 @@ QString summarySql(const OpenItemQuery &q)
            + q.range + kGroups + QStringLiteral(", comp") + q.order;
 }
 
+const QString kChart = QStringLiteral(" join acct on acct.comp = ? and acct.acct_4 = ");
+
+/// Turns a row's local debit, credit and account side at `first` and the
+/// two after it into the texts of set-up, offset and net (P06..P08),
+/// rounded in the program as openItemAmounts does.
+std::function<void(QVariantList &row)> amountTextsAt(int first)
+{
+    return [first](QVariantList &row) {
+        const OpenItemAmounts amounts = openItemAmounts(row.value(first + 2).toString(), row.value(first).toDouble(),
+                                                        row.value(first + 1).toDouble());
+        row[first] = QString::number(amounts.setUp);
+        row[first + 1] = QString::number(amounts.offset);
+        row[first + 2] = QString::number(amounts.net());
+    };
+}
+
+/// The print's lines, only for accounts in the chart: P01 account, P02
+/// name, P03 date, P04 summary, P05 number, P06..P08 the line's set-up,
+/// offset and net, P09 counterpart; by counterpart, account and name, then
+/// date, number and line.
+ReportResult::PrintSource linesSource(const OpenItemQuery &q, const QString &keyOrder)
+{
+    const QString sql =
+        QStringLiteral("select item.find_acc as P01, item.find_name as P02, find_dat as P03, find_pre as P04, "
+                       "find_no as P05, debit as P06, credit as P07, acct_side as P08, item.find_obj as P09 "
+                       "from (select %1, coalesce(find_dat, '') as find_dat, coalesce(find_pre, '') as find_pre, "
+                       "find_no, find_sn, find_tdec as debit, find_tcre as credit")
+            .arg(kKeyColumns)
+        + q.range + QStringLiteral(") item") + kChart + QStringLiteral("item.find_acc order by ") + keyOrder
+        + QStringLiteral(", find_dat, find_no, find_sn");
+    ReportResult::PrintSource source{QStringLiteral("frDBDataSet3"), sql, q.rangeValues + QVariantList{main_comp}};
+    source.eachRow = amountTextsAt(5);
+    return source;
+}
+
+/// The print's openings of the keys with lines before the from-date (none
+/// with a blank one), only for accounts in the chart: P01, P02 and P09 as
+/// the lines, P06..P08 the sums' set-up, offset and net. Each key of the
+/// lines shows its opening, or 0.
+ReportResult::PrintSource openingsSource(const OpenItemQuery &q)
+{
+    const QString sql =
+        QStringLiteral("select opening.find_acc as P01, opening.find_name as P02, debit as P06, credit as P07, "
+                       "acct_side as P08, opening.find_obj as P09 from (select %1, sum(find_tdec) as debit, "
+                       "sum(find_tcre) as credit")
+            .arg(kKeyColumns)
+        + q.common + QStringLiteral(" and find_dat < ?") + kGroups + QStringLiteral(") opening") + kChart
+        + QStringLiteral("opening.find_acc");
+    ReportResult::PrintSource source{QStringLiteral("frDBDataSet2"), sql,
+                                     q.commonValues + QVariantList{q.from, main_comp}};
+    source.rowPerKeyOf = QStringLiteral("frDBDataSet3");
+    source.missing = QStringLiteral("0");
+    source.eachRow = amountTextsAt(2);
+    return source;
+}
+
 ReportResult runOpenItems(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
-    // The grid is the one aggregate; the openings and lines the layout
-    // reads are written only before a print.
+    // The grid is the one aggregate; the lines and the openings the layout
+    // reads are each read once when printing and shown a grid row at a
+    // time: the lines' keys are the grid's rows in the chart.
     const OpenItemQuery q = openItemQuery(in);
     if (const Result opened = reopen(shown, summarySql(q), q.rangeValues); !opened)
         return ReportResult::failed(opened.message());
 
-    const ScratchRows heads(db, QStringLiteral("report1"), kOpenItemKey);
-    const ScratchRows lines(db, QStringLiteral("report2"), kOpenItemKey);
     ReportResult result;
     result.layout = q.byAccount ? QStringLiteral("flist11_2") : QStringLiteral("flist11");
-    // The current grid row's opening and lines, also while the layout walks the rows.
-    const QString current = QStringLiteral(" and P01 = ? and P02 = ? and P09 = ?");
-    const QString keptOn = QStringLiteral("find_acc;find_name;find_obj");
-    result.printSources.push_back({QStringLiteral("frDBDataSet2"),
-                                   QStringLiteral("select * from report1 where ") + heads.ownerCondition() + current,
-                                   heads.ownerValues(), keptOn});
-    result.printSources.push_back({QStringLiteral("frDBDataSet3"),
-                                   QStringLiteral("select * from report2 where ") + lines.ownerCondition() + current
-                                       + QStringLiteral(" order by P03, P05, qrowid"),
-                                   lines.ownerValues(), keptOn});
-    return result;
-}
-
-/// An amount rounded to a whole number with halves to even as a 64-bit
-/// integer, as roundHalfEven does: PostgreSQL's cast rounds so; SQLite's
-/// truncates, so the halves are settled by the fraction left.
-QString wholeSql(qdb::Engine engine, const QString &amount)
-{
-    if (engine == qdb::Engine::PostgreSQL)
-        return QStringLiteral("cast(%1 as bigint)").arg(amount);
-    return QStringLiteral("(cast(%1 as integer) + case when %1 - cast(%1 as integer) > 0.5 then 1 "
-                          "when %1 - cast(%1 as integer) < -0.5 then -1 "
-                          "when abs(%1 - cast(%1 as integer)) = 0.5 then cast(%1 as integer) % 2 else 0 end)")
-        .arg(amount);
-}
-
-/// The select list of set-up, offset and net as text from the whole debit
-/// `debit` and credit `credit` of an account of side `acct_side`.
-QString amountTextsSql(const QString &debit, const QString &credit)
-{
-    return QStringLiteral("cast(case when acct_side = '貸' then %2 else %1 end as text), "
-                          "cast(case when acct_side = '貸' then %1 else %2 end as text), "
-                          "cast(case when acct_side = '貸' then %2 - %1 else %1 - %2 end as text)")
-        .arg(debit, credit);
-}
-
-/// Before a print: this login's rows of the openings (one per grid row) and
-/// the lines, only for accounts in the chart, written by the database
-/// itself so that no line crosses the connection.
-Result writeOpenItems(qdb::Connection &db, const ReportInput &in)
-{
-    const OpenItemQuery q = openItemQuery(in);
     const QString keyOrder =
         q.byAccount ? QStringLiteral("find_acc, find_obj, find_name") : QStringLiteral("find_obj, find_acc, find_name");
-    const QString chart = QStringLiteral(" join acct on acct.comp = ? and acct.acct_4 = ");
-
-    // The lines in the order of the print's ties (date, number, then the
-    // row id): the order they are written in.
-    const QString lineSource =
-        QStringLiteral("from (select %1, coalesce(find_dat, '') as find_dat, coalesce(find_pre, '') as find_pre, "
-                       "find_no, find_sn, %2 as debit, %3 as credit")
-            .arg(kKeyColumns, wholeSql(db.engine(), QStringLiteral("coalesce(find_tdec, 0)")),
-                 wholeSql(db.engine(), QStringLiteral("coalesce(find_tcre, 0)")))
-        + q.range + QStringLiteral(") item") + chart + QStringLiteral("item.find_acc order by ") + keyOrder
-        + QStringLiteral(", find_dat, find_no, find_sn");
-    const QString lineColumns = QStringLiteral("item.find_acc, item.find_name, item.find_obj, find_dat, find_pre, "
-                                               "find_no, ")
-                                + amountTextsSql(QStringLiteral("debit"), QStringLiteral("credit"));
-
-    // One opening per grid row: the sums before the from-date (none with a
-    // blank from-date).
-    QString headSource = QStringLiteral("from (select %1").arg(kKeyColumns) + q.range + kGroups
-                         + QStringLiteral(") head") + chart + QStringLiteral("head.find_acc");
-    QVariantList headValues = q.rangeValues + QVariantList{main_comp};
-    QString debit = QStringLiteral("0"), credit = QStringLiteral("0");
-    if (!q.from.isEmpty()) {
-        headSource +=
-            QStringLiteral(" left join (select %1, sum(find_tdec) as debit, sum(find_tcre) as credit").arg(kKeyColumns)
-            + q.common + QStringLiteral(" and find_dat < ?") + kGroups
-            + QStringLiteral(") opening on opening.find_obj = head.find_obj and opening.find_acc = "
-                             "head.find_acc and opening.find_name = head.find_name");
-        headValues += q.commonValues + QVariantList{q.from};
-        debit = wholeSql(db.engine(), QStringLiteral("coalesce(opening.debit, 0)"));
-        credit = wholeSql(db.engine(), QStringLiteral("coalesce(opening.credit, 0)"));
+    for (ReportResult::PrintSource source : {openingsSource(q), linesSource(q, keyOrder)}) {
+        source.keptOn = QStringLiteral("find_acc;find_name;find_obj");
+        source.keys = QStringLiteral("P01;P02;P09");
+        result.printSources.push_back(std::move(source));
     }
-    headSource += QStringLiteral(" order by head.") + keyOrder.split(QStringLiteral(", ")).join(u", head.");
-    const QString headColumns =
-        QStringLiteral("head.find_acc, head.find_name, head.find_obj, ") + amountTextsSql(debit, credit);
-
-    ScratchRows heads(db, QStringLiteral("report1"), kOpenItemKey);
-    ScratchRows lines(db, QStringLiteral("report2"), kOpenItemKey);
-    qdb::Transaction transaction(db);
-    if (!lines.clear()
-        || !lines.appendSelected({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P09"),
-                                  QStringLiteral("P03"), QStringLiteral("P04"), QStringLiteral("P05"),
-                                  QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")},
-                                 lineColumns, lineSource, q.rangeValues + QVariantList{main_comp})
-        || !heads.clear()
-        || !heads.appendSelected({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P09"),
-                                  QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")},
-                                 headColumns, headSource, headValues)
-        || !transaction.commit())
-        return Result::refused(db.lastError());
-    return {};
+    return result;
 }
 
 } // namespace
@@ -202,7 +171,6 @@ ReportDefinition openItemLedgerDefinition()
     d.exportedColumns = 5;
     d.textColumns = QStringLiteral("B:C");
     d.run = runOpenItems;
-    d.beforePrint = writeOpenItems;
     return d;
 }
 

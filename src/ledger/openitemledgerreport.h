@@ -16,8 +16,6 @@
 
 namespace quelt {
 
-inline const QString kOpenItemKey = QStringLiteral("立沖表");
-
 /// Set-up and offset of a debit and a credit on an account of normal side
 /// `side`, each rounded to a whole number with halves to even; any side but
 /// "貸" sets up by the debit.
@@ -31,13 +29,14 @@ OpenItemAmounts openItemAmounts(const QString &side, double debit, double credit
 /// every row at 0), "acct1" and "acct2" (the account range as text) and
 /// "port_typ" (the kind). The grid: one row per counterpart, account and name
 /// of the range with the local debits and credits summed (`find_dec`,
-/// `find_cre`), one aggregate statement. Before a print, this login's rows of
-/// key "立沖表", only for accounts in the chart: in `report1` one per grid row (P01 account, P02 name, P09
-/// counterpart, P06/P07/P08 set-up, offset and net before the from-date), in
-/// `report2` one per line (also P03 date, P04 summary, P05 number, and the
-/// line's set-up, offset and net), all whole numbers as text. The layout reads
-/// the current grid row's opening ("frDBDataSet2") and lines ("frDBDataSet3"),
-/// chosen by counterpart, account and name, and the company ("frDBDataSet4").
+/// `find_cre`), one aggregate statement. A print reads, only for accounts in
+/// the chart, the openings ("frDBDataSet2", one per grid row: P01 account,
+/// P02 name, P09 counterpart, P06/P07/P08 set-up, offset and net before the
+/// from-date) and the lines ("frDBDataSet3", one per line: also P03 date, P04
+/// summary, P05 number, and the line's set-up, offset and net), all whole
+/// numbers as text, each in one statement; the layout sees those of the
+/// current grid row (by counterpart, account and name) and the company
+/// ("frDBDataSet4"). No scratch rows are written.
 ReportDefinition openItemLedgerDefinition();
 
 } // namespace quelt

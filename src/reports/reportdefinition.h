@@ -217,6 +217,22 @@ struct ReportResult {
         /// last `?`s in order, so the source holds the rows of the current
         /// one (its party, its document's lines); empty: read once.
         QString keptOn = {};
+        /// With `keptOn`: the source's own fields holding those values, in
+        /// the same order and separated by ";". The source is then read once
+        /// (its statement without the kept `?`s, ordered by these fields)
+        /// and shows at each row only the rows of that row's values, so a
+        /// print of many rows costs one read (KeyedRows).
+        QString keys = {};
+        /// With `keys`: the name of another keyed source of the run. This
+        /// source then shows one row for each key that one holds: its own
+        /// row of the key, or else the key and `missing` in its other fields
+        /// (an opening of 0 beside lines without an earlier balance).
+        QString rowPerKeyOf = {};
+        QVariant missing = {};
+        /// With `keys`: called on each row read (its values in the
+        /// statement's order) before it is shown, for values the program
+        /// computes alike on both engines (amounts rounded halves to even).
+        std::function<void(QVariantList &row)> eachRow = {};
     };
     std::vector<PrintSource> printSources;
     /// Column titles this run gives in place of the definition's, by field

@@ -100,6 +100,15 @@ Expected<std::unique_ptr<qdb::Dataset>> openRows(qdb::Connection &db, const QStr
     return rows;
 }
 
+QVariantList keptValues(const QString &keptOn, const qdb::Dataset *rows)
+{
+    QVariantList values;
+    for (const QString &field : keptOn.split(u';', Qt::SkipEmptyParts))
+        values << (rows && rows->isActive() && !rows->isEmpty() ? rows->fieldByName(field).value()
+                                                                : QVariant(QString()));
+    return values;
+}
+
 Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values, const QStringList &pageKeys)
 {
     rows.close();

@@ -75,6 +75,9 @@ QString plainNumberSql(const QString &column);
 /// layout reads it by).
 Expected<std::unique_ptr<qdb::Dataset>> openRows(qdb::Connection &db, const QString &name, const QString &sql,
                                                  const QVariantList &values);
+/// The current row's values of the fields `keptOn` names, separated by ";"
+/// (PrintSource::keptOn); blank texts without a row.
+QVariantList keptValues(const QString &keptOn, const qdb::Dataset *rows);
 /// Opens `rows` anew with `sql` and `values`; with `pageKeys` (the unique
 /// order of the rows, `sql` then without an order) only the first page is
 /// read and the grid reads on as it scrolls (qdb::Dataset::setKeyPaging).

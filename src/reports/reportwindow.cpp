@@ -22,6 +22,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "platform/ui/waitcursor.h"
+#include "reports/keyedrows.h"
 #include "reports/reportrunner.h"
 #include "shell/connections.h"
 #include "shell/mainwindow.h"
@@ -72,17 +73,6 @@ void fillList(QComboBox *box, const QString &sql)
 bool isDate(FilterRole role)
 {
     return role == FilterRole::DateFrom || role == FilterRole::DateTo || role == FilterRole::Month;
-}
-
-// The current row's values of the fields a print source is kept on (blank
-// texts without a row).
-QVariantList keptValues(const QString &keptOn, const qdb::Dataset *rows)
-{
-    QVariantList values;
-    for (const QString &field : keptOn.split(u';', Qt::SkipEmptyParts))
-        values << (rows && rows->isActive() && !rows->isEmpty() ? rows->fieldByName(field).value()
-                                                                : QVariant(QString()));
-    return values;
 }
 
 // A text column holds numbers when every value read is one ("1,250",
@@ -596,8 +586,22 @@ bool ReportWindow::prepareReport(const QString &layout)
             return false;
         m_report.addDataset(m_definition.rowsSource, rows());
     }
+    quelt::Expected<std::map<QString, std::shared_ptr<quelt::KeyedRows>>> keyedSources =
+        quelt::readKeyedSources(mainDb(), m_result.printSources);
+    if (!keyedSources) {
+        qui::showDataError(keyedSources.message());
+        return false;
+    }
     for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
-        const QVariantList kept = keptValues(source.keptOn, rows());
+        const QVariantList kept = quelt::keptValues(source.keptOn, rows());
+        if (!source.keys.isEmpty()) {
+            std::shared_ptr<quelt::KeyedRows> keyed = keyedSources->at(source.name);
+            keyed->show(kept);
+            m_keepers.push_back(
+                [keyed, keptOn = source.keptOn](qdb::Dataset &row) { keyed->show(quelt::keptValues(keptOn, &row)); });
+            m_report.addSource(source.name, std::move(keyed));
+            continue;
+        }
         const QVariantList values = QVariantList(source.values) << kept;
         quelt::Expected<std::unique_ptr<qdb::Dataset>> opened =
             quelt::openRows(mainDb(), source.name, source.sql, values);
@@ -609,7 +613,7 @@ bool ReportWindow::prepareReport(const QString &layout)
         if (!source.keptOn.isEmpty()) {
             // Read again only when the row's value changes: one read per party.
             m_keepers.push_back([ds = dataset.get(), source, shown = kept](qdb::Dataset &row) mutable {
-                const QVariantList now = keptValues(source.keptOn, &row);
+                const QVariantList now = quelt::keptValues(source.keptOn, &row);
                 if (now == shown)
                     return;
                 shown = now;

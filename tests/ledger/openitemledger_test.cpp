@@ -2,18 +2,21 @@
 // and offset by the account's normal side, halves to even, lines without a
 // counterpart, openings per counterpart, account and name, blank dates, an
 // account missing from the chart, both kinds and their orders, an opening
-// beyond 32 bits), the print's rows the database writes against the
+// beyond 32 bits), the print's rows the database reads against the
 // amounts rounded in the program, and the window printing each row with
-// its own opening and lines in both layouts.
+// its own opening and lines in both layouts, also over vouchers entered
+// through the voucher store by two logins in turn.
 
 #include <QDialog>
 #include <QMessageBox>
 
 #include "common/globals.h"
 #include "ledger/openitemledgerreport.h"
+#include "ledger/voucherwriter.h"
 #include "ledgerfixture.h"
 #include "platform/db/dataset.h"
 #include "platform/report/preview.h"
+#include "reports/keyedrows.h"
 #include "reports/reportrunner.h"
 
 using namespace quelt;
@@ -64,19 +67,48 @@ protected:
         exec(QStringLiteral("update fincd set find_obj = ? where find_no = ?"),
              {counterpart ? QVariant(S(counterpart)) : QVariant(), S(number)});
     }
-    QStringList scratch(const char *table, const QString &columns)
+    int scratchRows()
     {
-        return rowsText(QStringLiteral("select %1 from %2 where account = 'tester' and type = '立沖表' order by qrowid")
-                            .arg(columns, QLatin1String(table)),
-                        {});
+        return count(QStringLiteral("select count(*) from report1"))
+               + count(QStringLiteral("select count(*) from report2"));
     }
 };
+
+/// The rows a print of `result` reads from its source `name` as the layout
+/// walks the grid's rows: beside each grid row in turn those of its key,
+/// `fields` joined by "|".
+QStringList printedRows(qdb::Connection &db, qdb::Dataset &grid, const ReportResult &result, const char *name,
+                        const QStringList &fields)
+{
+    const auto sources = readKeyedSources(db, result.printSources);
+    if (!sources) {
+        ADD_FAILURE() << sources.message().toStdString();
+        return {};
+    }
+    QStringList printed;
+    for (const ReportResult::PrintSource &source : result.printSources) {
+        if (source.name != QLatin1String(name))
+            continue;
+        KeyedRows &keyed = *sources->at(source.name);
+        for (int row = 1; row <= grid.recordCount(); ++row) {
+            grid.setRecNo(row);
+            keyed.show(keptValues(source.keptOn, &grid));
+            for (int line = 0; line < keyed.rowCount(); ++line) {
+                QStringList values;
+                for (const QString &field : fields)
+                    values << keyed.value(line, keyed.fieldIndex(field)).toString();
+                printed << values.join(u'|');
+            }
+        }
+    }
+    return printed;
+}
 
 TEST_P(OpenItemLedgerTest, RunListsSetUpAndOffsetPerCounterpartAndAccount)
 {
     const QString grid = QStringLiteral("find_obj;find_acc;find_name;find_dec;find_cre");
-    const QString heads = QStringLiteral("P09, P01, P02, P06, P07, P08");
-    const QString lines = QStringLiteral("P09, P01, P02, P03, P05, P06, P07, P08");
+    const QStringList heads = QStringLiteral("P09;P01;P02;P06;P07;P08").split(u';');
+    const QStringList lines = QStringLiteral("P09;P01;P02;P03;P05;P06;P07;P08").split(u';');
     struct Case {
         const char *name;
         ReportInput in;
@@ -112,11 +144,6 @@ TEST_P(OpenItemLedgerTest, RunListsSetUpAndOffsetPerCounterpartAndAccount)
          {},
          {}},
     };
-    {
-        qdb::Dataset rows(&db());
-        ASSERT_TRUE(openItemLedgerDefinition().run(db(), cases[0].in, rows).ok());
-        EXPECT_TRUE(scratch("report2", lines).isEmpty());
-    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         qdb::Dataset rows(&db());
@@ -125,15 +152,15 @@ TEST_P(OpenItemLedgerTest, RunListsSetUpAndOffsetPerCounterpartAndAccount)
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         const auto text = [](const QStringList &list) { return list.join(QStringLiteral(" / ")).toStdString(); };
         EXPECT_EQ(text(qtest::rowsOf(rows, grid.split(u';'))), text(c.grid));
-        // The screen needs no scratch rows; a print writes them.
-        const Result written = definition.beforePrint(db(), c.in);
-        ASSERT_TRUE(written.ok()) << written.message().toStdString();
-        EXPECT_EQ(text(scratch("report1", heads)), text(c.heads));
-        EXPECT_EQ(text(scratch("report2", lines)), text(c.lines));
+        // A print reads the openings and lines beside each grid row.
+        EXPECT_EQ(text(printedRows(db(), rows, r, "frDBDataSet2", heads)), text(c.heads));
+        EXPECT_EQ(text(printedRows(db(), rows, r, "frDBDataSet3", lines)), text(c.lines));
     }
+    // Neither the screen nor a print writes scratch rows.
+    EXPECT_EQ(scratchRows(), 0);
 }
 
-TEST_P(OpenItemLedgerTest, PrintRowsWrittenByTheDatabaseMatchTheAmountsRoundedInTheProgram)
+TEST_P(OpenItemLedgerTest, PrintRowsReadFromTheDatabaseMatchTheAmountsRoundedInTheProgram)
 {
     // Each counterpart its own line (two lines for X03, one voucher) in
     // March, and openings before it; the expected texts come from
@@ -182,15 +209,20 @@ TEST_P(OpenItemLedgerTest, PrintRowsWrittenByTheDatabaseMatchTheAmountsRoundedIn
     }
     const ReportInput in = filters("2025/03/01", "2025/03/31", "對象別");
     const ReportDefinition definition = openItemLedgerDefinition();
+    // A scratch row an earlier version of the print left under X01's key
+    // is not printed.
+    ScratchRows earlier(db(), QStringLiteral("report2"), QStringLiteral("立沖表"));
+    ASSERT_TRUE(earlier.append({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P09")},
+                               {{QStringLiteral("1142"), S("應收帳款"), QStringLiteral("X01")}}));
     qdb::Dataset rows(&db());
-    ASSERT_TRUE(definition.run(db(), in, rows).ok());
-    ScratchRows earlier(db(), QStringLiteral("report2"), kOpenItemKey); // an earlier print's row goes
-    ASSERT_TRUE(earlier.append({QStringLiteral("P01")}, {{QStringLiteral("earlier")}}));
-    const Result written = definition.beforePrint(db(), in);
-    ASSERT_TRUE(written.ok()) << written.message().toStdString();
+    const ReportResult r = definition.run(db(), in, rows);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
     const auto text = [](const QStringList &list) { return list.join(QStringLiteral("\n")).toStdString(); };
-    EXPECT_EQ(text(scratch("report1", QStringLiteral("P09, P01, P02, P06, P07, P08"))), text(heads));
-    EXPECT_EQ(text(scratch("report2", QStringLiteral("P09, P01, P02, P03, P05, P06, P07, P08"))), text(lines));
+    EXPECT_EQ(text(printedRows(db(), rows, r, "frDBDataSet2", QStringLiteral("P09;P01;P02;P06;P07;P08").split(u';'))),
+              text(heads));
+    EXPECT_EQ(
+        text(printedRows(db(), rows, r, "frDBDataSet3", QStringLiteral("P09;P01;P02;P03;P05;P06;P07;P08").split(u';'))),
+        text(lines));
 }
 
 TEST(OpenItemAmounts, SideDecidesSetUpAndOffset)
@@ -244,4 +276,107 @@ TEST_P(OpenItemLedgerTest, PrintsEachRowWithItsOwnOpeningAndLines)
     }
 }
 
+// Vouchers entered through the voucher store: openings before February, a
+// voucher of two counterpart lines, halves to even on both sides and an
+// amount beyond 32 bits; each balanced by a line without a counterpart.
+class OpenItemPrintTest : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
+        storeReceivableAndPayable();
+        voucher("2025/01/10", {{"1142", "C101", 1000.5, 0}});
+        voucher("2025/01/20", {{"1142", "C101", 0, 400.5}});
+        voucher("2025/01/05", {{"2144", "S101", 0, 3000000000.5}});
+        voucher("2025/02/03", {{"1142", "C101", 2.5, 0}, {"1142", "C102", 0.5, 0}});
+        voucher("2025/02/04", {{"1142", "C101", 0, 3.5}});
+        voucher("2025/02/05", {{"1142", "C101", 1234.5, 0}});
+        voucher("2025/02/06", {{"2144", "S101", 0, 500.5}});
+        voucher("2025/02/07", {{"2144", "S101", 200, 0}});
+        voucher("2025/03/01", {{"1142", "C101", 9, 0}}); // after the range
+    }
+    struct Entry {
+        const char *account, *counterpart;
+        double debit, credit;
+    };
+    void voucher(const char *date, std::initializer_list<Entry> entries)
+    {
+        Voucher v;
+        v.comp = kComp;
+        v.date = QString::fromUtf8(date);
+        v.currency = QStringLiteral("NT$");
+        double debit = 0, credit = 0;
+        for (const Entry &e : entries) {
+            v.lines.push_back(voucherLine(e.account, e.counterpart, e.debit, e.credit));
+            debit += e.debit;
+            credit += e.credit;
+        }
+        v.lines.push_back(voucherLine("1142", "", credit, debit));
+        v.computeTotals();
+        const Result written = VoucherWriter(db()).addVoucher(v);
+        ASSERT_TRUE(written.ok()) << written.message().toStdString();
+    }
+    static VoucherLine voucherLine(const char *account, const char *counterpart, double debit, double credit)
+    {
+        VoucherLine l;
+        l.account = QString::fromUtf8(account);
+        l.accountName = QString::fromUtf8(QLatin1String(account) == QLatin1String("1142") ? "應收帳款" : "應付帳款");
+        l.debit = l.localDebit = debit;
+        l.credit = l.localCredit = credit;
+        l.party = QString::fromUtf8(counterpart);
+        l.summary = QStringLiteral("摘要") + l.party;
+        return l;
+    }
+    /// The window's preview of February of `kind` over `accounts`, as the
+    /// login `user`: the text of every page.
+    QString preview(const char *user, const char *kind, const char *first, const char *last)
+    {
+        main_user_no = QString::fromUtf8(user);
+        installLayout(QLatin1String(S(kind) == S("對象別") ? "flist11" : "flist11_2"));
+        OpenItemLedgerReport w;
+        w.setFilterText(QStringLiteral("cda"), QStringLiteral("2025/02/01"));
+        w.setFilterText(QStringLiteral("cdb"), QStringLiteral("2025/02/28"));
+        w.setFilterText(QStringLiteral("acct1"), S(first));
+        w.setFilterText(QStringLiteral("acct2"), S(last));
+        w.setFilterText(QStringLiteral("port_typ"), S(kind));
+        QString firstPage;
+        queryAndPreview(w, &firstPage);
+        QString text;
+        for (const auto &page : w.report().document().pages)
+            text += page.text() + u'\n';
+        return text;
+    }
+};
+
+TEST_P(OpenItemPrintTest, PrintShowsEachRowsOpeningAndLinesBesideAnotherLogin)
+{
+    // The printed pages, a text per line; the totals are the opening plus
+    // the lines.
+    const auto pages = [](const char *text) { return QString(S(text).split(u'|').join(u'\n') + u'\n').toStdString(); };
+    const char *heading = "日期|傳票號碼|摘要|對象|立帳金額|沖帳金額|餘額|";
+    const std::string byCounterpart = pages(
+        (std::string("立沖帳明細表-對象別|期間: 2025/02/01 ~ 2025/02/28|科目: 1142 ~ 2144|第 1 頁 / 共 1 頁|") + heading
+         + "對象|C101|1142 應收帳款|上期結餘|1,000|400|600|"
+           "2025/02/03|F250203001|摘要C101|C101|2|0|2|2025/02/04|F250204001|摘要C101|C101|0|4|-4|"
+           "2025/02/05|F250205001|摘要C101|C101|1,234|0|1,234|合計|2,236|404|1,832|"
+           "對象|C102|1142 應收帳款|上期結餘|0|0|0|2025/02/03|F250203001|摘要C102|C102|0|0|0|合計|0|0|0|"
+           "對象|S101|2144 應付帳款|上期結餘|3,000,000,000|0|3,000,000,000|"
+           "2025/02/06|F250206001|摘要S101|S101|500|0|500|2025/02/07|F250207001|摘要S101|S101|0|200|-200|"
+           "合計|3,000,000,500|200|3,000,000,300")
+            .c_str());
+    const std::string byAccount =
+        pages((std::string("立沖帳明細表-會計科目別|期間: 2025/02/01 ~ 2025/02/28|科目: 2144 ~ 2144|第 1 頁 / 共 1 頁|")
+               + heading
+               + "科目|2144|應付帳款|S101|上期結餘|3,000,000,000|0|3,000,000,000|"
+                 "2025/02/06|F250206001|摘要S101|S101|500|0|500|2025/02/07|F250207001|摘要S101|S101|0|200|-200|"
+                 "合計|3,000,000,500|200|3,000,000,300")
+                  .c_str());
+    // Two logins print in turn, each its own filters: neither takes the
+    // other's rows.
+    EXPECT_EQ(preview("tester", "對象別", "1142", "2144").toStdString(), byCounterpart);
+    EXPECT_EQ(preview("clerk2", "會計科目別", "2144", "2144").toStdString(), byAccount);
+    EXPECT_EQ(preview("tester", "對象別", "1142", "2144").toStdString(), byCounterpart);
+}
+
 QUELT_INSTANTIATE_ENGINES(OpenItemLedgerTest);
+QUELT_INSTANTIATE_ENGINES(OpenItemPrintTest);
