@@ -53,12 +53,16 @@ ReportResult::PrintSource productsSource(const DocumentFilter &filter)
     return source;
 }
 
-ReportResult runStockMovements(qdb::Connection &, const ReportInput &in, qdb::Dataset &rows)
+ReportResult runStockMovements(qdb::Connection &db, const ReportInput &in, qdb::Dataset &rows)
 {
     const DocumentFilter &filter = in.filter;
+    DocumentFilter undated = filter;
+    undated.dateFrom.clear();
+    undated.dateTo.clear();
     QString where = QStringLiteral(" from stock_item where comp = ?");
     QVariantList values{main_comp};
-    filter.addConditions(where, values);
+    undated.addConditions(where, values);
+    addLikelyRange(db, where, values, QStringLiteral("stock_date"), filter.dateFrom, filter.dateTo);
     where += QStringLiteral(" and rec_type = 'S' and stock_num <> 0");
 
     // The grid reads a page at a time as it scrolls; the print reads the
