@@ -112,7 +112,7 @@ inline void measure(benchmark::State &state, qdb::Connection &db, const quelt::R
                 return false;
             }
             for (const quelt::ReportResult::PrintSource &source : result.printSources) {
-                if (!source.keys.isEmpty() || !source.keptOn.isEmpty())
+                if (source.readOnce() || !source.keptOn.isEmpty())
                     continue;
                 const auto opened = quelt::openRows(db, source.name, source.sql, source.values);
                 if (!opened) {
