@@ -157,5 +157,4 @@ inline void measure(benchmark::State &state, qdb::Connection &db, const quelt::R
     state.counters["ratio"] = floorNs > 0 ? static_cast<double>(reportNs) / static_cast<double>(floorNs) : 0;
 }
 
-
 } // namespace qbench

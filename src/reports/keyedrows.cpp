@@ -159,8 +159,8 @@ readKeyedSources(qdb::Connection &db, const std::vector<ReportResult::PrintSourc
     for (const ReportResult::PrintSource &source : sources) {
         if (!source.readOnce())
             continue;
-        Expected<std::shared_ptr<KeyedRows>> rows = KeyedRows::read(
-            db, source.sql, source.values, source.keys.split(u';', Qt::SkipEmptyParts), source.eachRow);
+        Expected<std::shared_ptr<KeyedRows>> rows =
+            KeyedRows::read(db, source.sql, source.values, source.keys.split(u';', Qt::SkipEmptyParts), source.eachRow);
         if (!rows)
             return Result::refused(rows.message());
         read[source.name] = *rows;

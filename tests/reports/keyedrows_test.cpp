@@ -64,12 +64,12 @@ TEST(KeyedRows, ShowsTheRowsOfTheKeyAndMakesARowForAKeyOfAnother)
 
 TEST(KeyedRows, AMasterWithoutKeysShowsAllItsRowsAndMovingShowsTheDetailsOfTheRow)
 {
-    auto products = std::make_shared<KeyedRows>(QStringList{QStringLiteral("P01"), QStringLiteral("P04")},
-                                                QStringList{},
-                                                std::vector<QVariantList>{{"A001", "10"}, {"B001", "0"}, {"C001", "0"}});
-    auto lines = std::make_shared<KeyedRows>(
-        QStringList{QStringLiteral("p01"), QStringLiteral("P05")}, QStringList{QStringLiteral("P01")},
-        std::vector<QVariantList>{{"A001", "S1"}, {"A001", "P2"}, {"B001", "S2"}});
+    auto products =
+        std::make_shared<KeyedRows>(QStringList{QStringLiteral("P01"), QStringLiteral("P04")}, QStringList{},
+                                    std::vector<QVariantList>{{"A001", "10"}, {"B001", "0"}, {"C001", "0"}});
+    auto lines = std::make_shared<KeyedRows>(QStringList{QStringLiteral("p01"), QStringLiteral("P05")},
+                                             QStringList{QStringLiteral("P01")},
+                                             std::vector<QVariantList>{{"A001", "S1"}, {"A001", "P2"}, {"B001", "S2"}});
     products->addDetail(lines);
     products->show({});
     EXPECT_EQ(shown(*products, {QStringLiteral("P01")}), QStringLiteral("A001/B001/C001"));

@@ -92,10 +92,9 @@ protected:
             return {};
         w.rows()->fetchAll();
         QString text;
-        for (const QString &row :
-             qtest::rowsOf(*w.rows(), {QStringLiteral("stock_date"), QStringLiteral("stock_store"),
-                                       QStringLiteral("stock_no"), QStringLiteral("item_no"),
-                                       QStringLiteral("stock_num"), QStringLiteral("stock_area")}))
+        for (const QString &row : qtest::rowsOf(*w.rows(), {QStringLiteral("stock_date"), QStringLiteral("stock_store"),
+                                                            QStringLiteral("stock_no"), QStringLiteral("item_no"),
+                                                            QStringLiteral("stock_num"), QStringLiteral("stock_area")}))
             text += row.split(u'|').join(u'\n') + u'\n';
         return text.toStdString();
     }
