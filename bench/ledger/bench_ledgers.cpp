@@ -34,6 +34,7 @@
 #include "platform/db/dataset.h"
 #include "reports/keyedrows.h"
 #include "../support/benchdatabase.h"
+#include "../support/benchreport.h"
 
 namespace {
 
@@ -192,91 +193,16 @@ quelt::ReportInput filters(std::initializer_list<std::pair<const char *, QString
     return in;
 }
 
-/// A statement of the floor: its SQL and bound values.
-struct Statement {
-    QString sql;
-    QVariantList values;
-};
+using qbench::Statement;
+using qbench::Then;
 
-/// What follows the run in a timed round.
-enum class Then {
-    Nothing,
-    Print,        ///< what the report writes or reads before a print
-    ReadToTheEnd, ///< the grid's rows read to the last line (Ctrl+End)
-};
-
-/// Runs the report (and what `then` says) and its floor in each iteration;
-/// the report's time is the iteration's, the floor's and their ratio are
-/// counters; "lines" are the rows the grid holds after the round.
+/// Runs the report and its floor on the seeded database (qbench::measure).
 void measure(benchmark::State &state, bool pg, const quelt::ReportDefinition &definition, const quelt::ReportInput &in,
              const std::vector<Statement> &floor, Then then = Then::Nothing)
 {
     qdb::Connection db;
-    if (!open(state, pg, db))
-        return;
-    int listed = 0;
-    const auto runReport = [&] {
-        qdb::Dataset rows(&db);
-        const quelt::ReportResult result = definition.run(db, in, rows);
-        if (!result.ok()) {
-            state.SkipWithError(result.error.toStdString().c_str());
-            return false;
-        }
-        if (then == Then::ReadToTheEnd && !rows.fetchAll()) {
-            state.SkipWithError(rows.lastError().toStdString().c_str());
-            return false;
-        }
-        listed = rows.recordCount();
-        if (then == Then::Print && definition.beforePrint) {
-            const quelt::Result written = definition.beforePrint(db, in);
-            if (!written.ok()) {
-                state.SkipWithError(written.message().toStdString().c_str());
-                return false;
-            }
-        }
-        // The sources a print reads once, as the window does before the
-        // layout walks the rows.
-        if (then == Then::Print) {
-            const auto read = quelt::readKeyedSources(db, result.printSources);
-            if (!read) {
-                state.SkipWithError(read.message().toStdString().c_str());
-                return false;
-            }
-        }
-        return true;
-    };
-    const auto runFloor = [&] {
-        for (const Statement &s : floor) {
-            bool ok = false;
-            benchmark::DoNotOptimize(db.rows(s.sql, s.values, &ok));
-            if (!ok) {
-                state.SkipWithError(db.lastError().toStdString().c_str());
-                return false;
-            }
-        }
-        return true;
-    };
-    // Once untimed, so that neither side pays for reading the file cold.
-    if (!runReport() || !runFloor())
-        return;
-    qint64 reportNs = 0, floorNs = 0;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        if (!runReport())
-            return;
-        const qint64 report = timer.nsecsElapsed();
-        timer.start();
-        if (!runFloor())
-            return;
-        const qint64 bare = timer.nsecsElapsed();
-        reportNs += report;
-        floorNs += bare;
-        state.SetIterationTime(static_cast<double>(report) / 1e9);
-    }
-    state.counters["lines"] = listed;
-    state.counters["floor_ms"] = static_cast<double>(floorNs) / 1e6 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = floorNs > 0 ? static_cast<double>(reportNs) / static_cast<double>(floorNs) : 0;
+    if (open(state, pg, db))
+        qbench::measure(state, db, definition, in, floor, then);
 }
 
 /// The ledger's floor: the openings of every account up to the to-date and

@@ -4,7 +4,11 @@
 // QUELT_BENCH_LINES movement lines (1,000,000 unless set) of 10,000
 // products in 5 warehouses (one year, 100 lines a product at a million;
 // every other line with one of ten batches). Each figure is one run as "查詢" makes it: the
-// grid's rows read and this login's scratch rows replaced.
+// grid's rows read and this login's scratch rows replaced. The stock
+// movement report runs beside its floor, its own statements run bare
+// (qbench::measure), its first page alone, read to the end and with what
+// its print reads. With QUELT_BENCH_KEEP naming a folder the seed of each
+// line count is kept there (and on the server) for later runs.
 // SQLite always; PostgreSQL too when QUELT_BENCH_PG names a scratch
 // database of the server kind; its tables are replaced.
 
@@ -62,22 +66,49 @@ bool seed(qdb::Connection &conn)
     return ok && conn.scalar(QStringLiteral("select count(*) from stock_item")).toInt() == lineCount();
 }
 
-enum class Report { MovementsOverAYear, OnHandAtADate, DistributionAtADate, BatchStockAtADate, LedgerForAMonth };
+QString keptSeed()
+{
+    return QStringLiteral("reports_%1").arg(lineCount());
+}
+
+/// The stock movement report of 2023 and its floor: the lines of the year
+/// in the grid's order, the products of the year and their openings.
+void movements(benchmark::State &state, bool pg, qbench::Then then)
+{
+    qdb::Connection conn;
+    if (!qbench::openSeededLogin(state, pg, seed, kComp, conn, keptSeed()))
+        return;
+    main_qty_fmt = QStringLiteral("%.0f");
+    const QString from = QStringLiteral("2023/01/01"), to = QStringLiteral("2023/12/31");
+    quelt::ReportInput in;
+    in.filter.dateFrom = from;
+    in.filter.dateTo = to;
+    const QString year = QStringLiteral(" from stock_item where comp = ? and stock_date >= ? and stock_date <= ?");
+    const std::vector<qbench::Statement> floor{
+        {QStringLiteral("select stock_date, stock_store, stock_type, stock_no, item_no, item_name, stock_num, "
+                        "stock_area, item_q")
+             + year + QStringLiteral(" and rec_type = 'S' and stock_num <> 0 order by item_no, stock_date, stock_no"),
+         {kComp, from, to}},
+        {QStringLiteral("select item_no") + year + QStringLiteral(" group by item_no order by item_no"),
+         {kComp, from, to}},
+        {QStringLiteral("select item_no, sum(stock_num) from stock_item where comp = ? and stock_date < ? "
+                        "group by item_no"),
+         {kComp, from}},
+    };
+    qbench::measure(state, conn, quelt::stockMovementDefinition(), in, floor, then);
+}
+
+enum class Report { OnHandAtADate, DistributionAtADate, BatchStockAtADate, LedgerForAMonth };
 
 void run(benchmark::State &state, bool pg, Report which)
 {
     qdb::Connection conn;
-    if (!qbench::openSeededLogin(state, pg, seed, kComp, conn))
+    if (!qbench::openSeededLogin(state, pg, seed, kComp, conn, keptSeed()))
         return;
     main_qty_fmt = QStringLiteral("%.0f");
     quelt::ReportInput in;
     quelt::ReportDefinition definition;
     switch (which) {
-    case Report::MovementsOverAYear:
-        definition = quelt::stockMovementDefinition();
-        in.filter.dateFrom = QStringLiteral("2023/01/01");
-        in.filter.dateTo = QStringLiteral("2023/12/31");
-        break;
     case Report::OnHandAtADate:
         definition = quelt::stockOnHandDefinition();
         in.filter.dateTo = QStringLiteral("2023/12/31");
@@ -102,8 +133,29 @@ void run(benchmark::State &state, bool pg, Report which)
 
 } // namespace
 
-BENCHMARK_CAPTURE(run, SQLite_MovementsOverAYear, false, Report::MovementsOverAYear)
+BENCHMARK_CAPTURE(movements, SQLite_MovementsFirstPage, false, qbench::Then::Nothing)
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(movements, SQLite_MovementsReadToTheEnd, false, qbench::Then::ReadToTheEnd)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(movements, SQLite_MovementsAndWhatThePrintReads, false, qbench::Then::Print)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(movements, PostgreSQL_MovementsFirstPage, true, qbench::Then::Nothing)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(movements, PostgreSQL_MovementsReadToTheEnd, true, qbench::Then::ReadToTheEnd)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(movements, PostgreSQL_MovementsAndWhatThePrintReads, true, qbench::Then::Print)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(3);
 BENCHMARK_CAPTURE(run, SQLite_OnHandAtADate, false, Report::OnHandAtADate)
     ->Unit(benchmark::kMillisecond)
@@ -111,9 +163,6 @@ BENCHMARK_CAPTURE(run, SQLite_OnHandAtADate, false, Report::OnHandAtADate)
 BENCHMARK_CAPTURE(run, SQLite_DistributionAtADate, false, Report::DistributionAtADate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK_CAPTURE(run, PostgreSQL_MovementsOverAYear, true, Report::MovementsOverAYear)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
 BENCHMARK_CAPTURE(run, PostgreSQL_OnHandAtADate, true, Report::OnHandAtADate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

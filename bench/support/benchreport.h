@@ -3,23 +3,30 @@
 // Timing a report's run as "查詢" makes it: the grid's rows read and this
 // login's scratch rows replaced, on a connection to the seeded database.
 
+#include <QElapsedTimer>
+
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "common/globals.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "reports/keyedrows.h"
 #include "reports/reportdefinition.h"
+#include "reports/reportrunner.h"
 #include "benchdatabase.h"
 
 namespace qbench {
 
 /// Opens on `conn` the run's database of the engine `pg` names (made and
-/// filled by `seed` on first use) and logs user "bench" in to `comp`;
-/// false when the case was skipped.
+/// filled by `seed` on first use; with `kept`, once for later runs too, see
+/// benchTarget) and logs user "bench" in to `comp`; false when the case was
+/// skipped.
 inline bool openSeededLogin(benchmark::State &state, bool pg, bool (*seed)(qdb::Connection &), const QString &comp,
-                            qdb::Connection &conn)
+                            qdb::Connection &conn, const QString &kept = {})
 {
-    const BenchTarget *t = benchTarget(state, pg, seed);
+    const BenchTarget *t = benchTarget(state, pg, seed, kept);
     if (!t)
         return false;
     main_comp = comp;
@@ -55,6 +62,99 @@ inline void timeReportRuns(benchmark::State &state, qdb::Connection &conn, const
         rows = shown.recordCount();
     }
     state.counters["rows"] = rows;
+}
+
+/// A statement of the floor: its SQL and bound values.
+struct Statement {
+    QString sql;
+    QVariantList values;
+};
+
+/// What follows the run in a timed round.
+enum class Then {
+    Nothing,
+    Print,        ///< what the report writes or reads before a print
+    ReadToTheEnd, ///< the grid's rows read to the last line (Ctrl+End)
+};
+
+/// Runs the report (and what `then` says) and its floor in each iteration;
+/// the report's time is the iteration's, the floor's and their ratio are
+/// counters; "lines" are the rows the grid holds after the round.
+inline void measure(benchmark::State &state, qdb::Connection &db, const quelt::ReportDefinition &definition,
+                    const quelt::ReportInput &in, const std::vector<Statement> &floor, Then then = Then::Nothing)
+{
+    int listed = 0;
+    const auto runReport = [&] {
+        qdb::Dataset rows(&db);
+        const quelt::ReportResult result = definition.run(db, in, rows);
+        if (!result.ok()) {
+            state.SkipWithError(result.error.toStdString().c_str());
+            return false;
+        }
+        if (then == Then::ReadToTheEnd && !rows.fetchAll()) {
+            state.SkipWithError(rows.lastError().toStdString().c_str());
+            return false;
+        }
+        listed = rows.recordCount();
+        if (then == Then::Print && definition.beforePrint) {
+            const quelt::Result written = definition.beforePrint(db, in);
+            if (!written.ok()) {
+                state.SkipWithError(written.message().toStdString().c_str());
+                return false;
+            }
+        }
+        // The sources a print reads, as the window does before the layout
+        // walks the rows: the keyed ones once each, the others opened.
+        if (then == Then::Print) {
+            const auto read = quelt::readKeyedSources(db, result.printSources);
+            if (!read) {
+                state.SkipWithError(read.message().toStdString().c_str());
+                return false;
+            }
+            for (const quelt::ReportResult::PrintSource &source : result.printSources) {
+                if (source.readOnce() || !source.keptOn.isEmpty())
+                    continue;
+                const auto opened = quelt::openRows(db, source.name, source.sql, source.values);
+                if (!opened) {
+                    state.SkipWithError(opened.message().toStdString().c_str());
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    const auto runFloor = [&] {
+        for (const Statement &s : floor) {
+            bool ok = false;
+            benchmark::DoNotOptimize(db.rows(s.sql, s.values, &ok));
+            if (!ok) {
+                state.SkipWithError(db.lastError().toStdString().c_str());
+                return false;
+            }
+        }
+        return true;
+    };
+    // Once untimed, so that neither side pays for reading the file cold.
+    if (!runReport() || !runFloor())
+        return;
+    qint64 reportNs = 0, floorNs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        if (!runReport())
+            return;
+        const qint64 report = timer.nsecsElapsed();
+        timer.start();
+        if (!runFloor())
+            return;
+        const qint64 bare = timer.nsecsElapsed();
+        reportNs += report;
+        floorNs += bare;
+        state.SetIterationTime(static_cast<double>(report) / 1e9);
+    }
+    state.counters["lines"] = listed;
+    state.counters["floor_ms"] = static_cast<double>(floorNs) / 1e6 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = floorNs > 0 ? static_cast<double>(reportNs) / static_cast<double>(floorNs) : 0;
 }
 
 } // namespace qbench

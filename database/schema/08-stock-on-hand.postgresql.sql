@@ -17,3 +17,6 @@ end
 $$;
 create index if not exists stock_item_onhand on stock_item (comp, item_no, stock_store);
 alter table stock_item set (fillfactor = 70);
+-- The stock movement report lists lines by product, date, number, line and
+-- row, a page at a time: this index serves that order.
+create index if not exists stock_item_movement on stock_item (comp, item_no, stock_date, stock_no, stock_sn, qrowid);

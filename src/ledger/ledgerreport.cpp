@@ -69,17 +69,8 @@ ReportResult runLedger(LedgerKind kind, qdb::Connection &db, const ReportInput &
 
     QString lines = common;
     QVariantList lineValues = commonValues;
-    // SQLite takes a date range for a narrow one and would sort the year's
-    // lines by the date index; marked as mostly true, the bounds leave the
-    // lines' order to the index fincd_ledger.
-    const bool hinted = db.engine() == qdb::Engine::SQLite;
-    for (const auto &[bound, value] : {std::pair{QStringLiteral(">="), from}, std::pair{QStringLiteral("<="), to}}) {
-        if (value.isEmpty())
-            continue;
-        lines +=
-            (hinted ? QStringLiteral(" and likely(find_dat %1 ?)") : QStringLiteral(" and find_dat %1 ?")).arg(bound);
-        lineValues << value;
-    }
+    // The lines' order is left to the index fincd_ledger.
+    addLikelyRange(db, lines, lineValues, QStringLiteral("find_dat"), from, to);
     const QString order = QStringLiteral(" order by ") + lineOrder().join(QStringLiteral(", "));
 
     ScratchRows heads(db, QStringLiteral("report1"), key);

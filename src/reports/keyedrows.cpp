@@ -114,6 +114,21 @@ void KeyedRows::show(const QVariantList &key)
     }
 }
 
+void KeyedRows::addDetail(std::shared_ptr<KeyedRows> detail)
+{
+    m_details.push_back(std::move(detail));
+}
+
+void KeyedRows::moveTo(int row)
+{
+    for (const std::shared_ptr<KeyedRows> &detail : m_details) {
+        QVariantList key;
+        for (const QString &field : detail->m_keys)
+            key << value(row, fieldIndex(field));
+        detail->show(key);
+    }
+}
+
 int KeyedRows::fieldIndex(const QString &name) const
 {
     for (int field = 0; field < m_fields.size(); ++field)
@@ -142,10 +157,10 @@ readKeyedSources(qdb::Connection &db, const std::vector<ReportResult::PrintSourc
 {
     std::map<QString, std::shared_ptr<KeyedRows>> read;
     for (const ReportResult::PrintSource &source : sources) {
-        if (source.keys.isEmpty())
+        if (!source.readOnce())
             continue;
         Expected<std::shared_ptr<KeyedRows>> rows =
-            KeyedRows::read(db, source.sql, source.values, source.keys.split(u';'), source.eachRow);
+            KeyedRows::read(db, source.sql, source.values, source.keys.split(u';', Qt::SkipEmptyParts), source.eachRow);
         if (!rows)
             return Result::refused(rows.message());
         read[source.name] = *rows;
@@ -156,6 +171,13 @@ readKeyedSources(qdb::Connection &db, const std::vector<ReportResult::PrintSourc
             if (keysOf == read.end() || !read.count(source.name))
                 return Result::refused(QStringLiteral("資料來源 %1 不存在").arg(source.rowPerKeyOf));
             read[source.name]->rowForEachKeyOf(keysOf->second, source.missing);
+        }
+    for (const ReportResult::PrintSource &source : sources)
+        if (!source.detailOf.isEmpty()) {
+            const auto master = read.find(source.detailOf);
+            if (master == read.end() || !read.count(source.name))
+                return Result::refused(QStringLiteral("資料來源 %1 不存在").arg(source.detailOf));
+            master->second->addDetail(read[source.name]);
         }
     return read;
 }

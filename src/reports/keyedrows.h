@@ -45,11 +45,15 @@ public:
     /// Shows the rows whose key fields hold `key` (compared as texts);
     /// none when no row does.
     void show(const QVariantList &key);
+    /// From now on moving to a row of these shows in `detail` the rows of
+    /// that row's values of the detail's key fields.
+    void addDetail(std::shared_ptr<KeyedRows> detail);
 
     int rowCount() const override { return m_shown.second; }
     int fieldIndex(const QString &name) const override;
     QStringList fieldNames() const override { return m_fields; }
     QVariant value(int row, int field) const override;
+    void moveTo(int row) override;
 
 private:
     /// The value of `field` in row `index` (0-based) of every row.
@@ -67,11 +71,12 @@ private:
     QVariant m_missing;
     std::vector<int> m_keyFieldsOf; ///< by field: its index in `m_keysOf`, -1 when no key
     int m_made = -1;                ///< the row of `m_keysOf` a made row shows the key of
+    std::vector<std::shared_ptr<KeyedRows>> m_details;
 };
 
-/// The keyed sources of a run's print (PrintSource::keys) read, by name,
-/// each once; those of `rowPerKeyOf` give a row to each key of the source
-/// they name.
+/// The sources of a run's print read once (PrintSource::readOnce), by
+/// name; those of `rowPerKeyOf` give a row to each key of the source they
+/// name, those of `detailOf` follow the rows of the one they name.
 Expected<std::map<QString, std::shared_ptr<KeyedRows>>>
 readKeyedSources(qdb::Connection &db, const std::vector<ReportResult::PrintSource> &sources);
 

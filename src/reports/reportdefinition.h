@@ -229,10 +229,19 @@ struct ReportResult {
         /// (an opening of 0 beside lines without an earlier balance).
         QString rowPerKeyOf = {};
         QVariant missing = {};
-        /// With `keys`: called on each row read (its values in the
-        /// statement's order) before it is shown, for values the program
-        /// computes alike on both engines (amounts rounded halves to even).
+        /// With `keys` and no `keptOn`: the name of another source read
+        /// once, whose band this source's band stands under. Each time that
+        /// band moves to a row, this source shows the rows of that row's
+        /// values of `keys` (a product's lines under the product).
+        QString detailOf = {};
+        /// Called on each row read (its values in the statement's order)
+        /// before it is shown, for values the program computes alike on
+        /// both engines (amounts rounded halves to even). Without `keys`
+        /// the source is then read once and shows all its rows.
         std::function<void(QVariantList &row)> eachRow = {};
+
+        /// Read once into memory (KeyedRows) rather than opened as a dataset.
+        bool readOnce() const { return !keys.isEmpty() || eachRow; }
     };
     std::vector<PrintSource> printSources;
     /// Column titles this run gives in place of the definition's, by field

@@ -152,6 +152,18 @@ void addRange(QString &sql, QVariantList &values, const QString &column, const Q
     }
 }
 
+void addLikelyRange(const qdb::Connection &db, QString &sql, QVariantList &values, const QString &column,
+                    const QString &from, const QString &to)
+{
+    const bool hinted = db.engine() == qdb::Engine::SQLite;
+    for (const auto &[bound, value] : {std::pair{QStringLiteral(">="), from}, std::pair{QStringLiteral("<="), to}}) {
+        if (value.isEmpty())
+            continue;
+        sql += (hinted ? QStringLiteral(" and likely(%1 %2 ?)") : QStringLiteral(" and %1 %2 ?")).arg(column, bound);
+        values << value;
+    }
+}
+
 void addEqual(QString &sql, QVariantList &values, const QString &column, const QString &value)
 {
     if (value.isEmpty())

@@ -58,6 +58,11 @@ private:
 /// given (an empty end sets no bound). Texts compare in byte order on both
 /// engines, so a range of Chinese names runs by code point.
 void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to);
+/// addRange() whose bounds, on SQLite, are marked as mostly true: its
+/// planner would take a date range for a narrow one and sort the range's
+/// rows, where walking an index in the list's order reads a page at once.
+void addLikelyRange(const qdb::Connection &db, QString &sql, QVariantList &values, const QString &column,
+                    const QString &from, const QString &to);
 /// Appends " and <column> = ?" with `value` bound; nothing when it is empty
 /// (a filter left blank).
 void addEqual(QString &sql, QVariantList &values, const QString &column, const QString &value);

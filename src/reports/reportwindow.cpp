@@ -594,11 +594,15 @@ bool ReportWindow::prepareReport(const QString &layout)
     }
     for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
         const QVariantList kept = quelt::keptValues(source.keptOn, rows());
-        if (!source.keys.isEmpty()) {
+        if (source.readOnce()) {
             std::shared_ptr<quelt::KeyedRows> keyed = keyedSources->at(source.name);
-            keyed->show(kept);
-            m_keepers.push_back(
-                [keyed, keptOn = source.keptOn](qdb::Dataset &row) { keyed->show(quelt::keptValues(keptOn, &row)); });
+            // A detail shows its rows as its master's band moves.
+            if (source.detailOf.isEmpty())
+                keyed->show(kept);
+            if (!source.keptOn.isEmpty())
+                m_keepers.push_back([keyed, keptOn = source.keptOn](qdb::Dataset &row) {
+                    keyed->show(quelt::keptValues(keptOn, &row));
+                });
             m_report.addSource(source.name, std::move(keyed));
             continue;
         }

@@ -1,7 +1,5 @@
 #include "reports/stockmovementreport.h"
 
-#include <QHash>
-
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "platform/db/connection.h"
@@ -13,83 +11,85 @@ QUELT_REGISTER_WINDOW(StockMovementReport, "stocklist");
 namespace quelt {
 namespace {
 
-const QString Key = QStringLiteral("異動");
+/// The unique order of the listed lines: product, date, number, then the
+/// line and the row (a transfer's two rows share a line); the index
+/// stock_item_movement serves it.
+const QStringList kLineOrder{QStringLiteral("item_no"), QStringLiteral("stock_date"), QStringLiteral("stock_no"),
+                             QStringLiteral("stock_sn"), QStringLiteral("qrowid")};
+
+/// The print's products of the period with their openings and `item` rows:
+/// P01 product, P04 the opening through the quantity format ("0" without an
+/// earlier line), item_name, item_ps and item_cat. The location, the kind of
+/// line and a zero quantity do not narrow the products; the openings take
+/// the product range, warehouse and location.
+ReportResult::PrintSource productsSource(const DocumentFilter &filter)
+{
+    DocumentFilter period = filter;
+    period.location.clear();
+    QString products = QStringLiteral("select item_no, comp from stock_item where comp = ?");
+    QVariantList values{main_comp};
+    period.addConditions(products, values);
+    QString opening = QStringLiteral("null");
+    QString openings;
+    if (!filter.dateFrom.isEmpty()) {
+        opening = QStringLiteral("openings.quantity");
+        openings = QStringLiteral(" left join (select item_no, sum(stock_num) as quantity from stock_item "
+                                  "where comp = ? and stock_date < ?");
+        values << main_comp << filter.dateFrom;
+        filter.addPlaceConditions(openings, values);
+        openings += QStringLiteral(" group by item_no) openings on openings.item_no = products.item_no");
+    }
+    ReportResult::PrintSource source{
+        QStringLiteral("frDBDataSet1"),
+        QStringLiteral("select products.item_no as P01, %1 as P04, item.item_name, item.item_ps, item.item_cat from (")
+                .arg(opening)
+            + products + QStringLiteral(" group by item_no, comp) products") + openings
+            + QStringLiteral(" left join item on (item.item_no = products.item_no and item.comp = products.comp) "
+                             "order by products.item_no"),
+        values};
+    source.eachRow = [format = main_qty_fmt](QVariantList &row) {
+        row[1] = row.value(1).isNull() ? QStringLiteral("0") : fmtText(format, row.value(1).toDouble());
+    };
+    return source;
+}
 
 ReportResult runStockMovements(qdb::Connection &db, const ReportInput &in, qdb::Dataset &rows)
 {
     const DocumentFilter &filter = in.filter;
-    QString where = QStringLiteral("from stock_item where comp = ?");
+    DocumentFilter undated = filter;
+    undated.dateFrom.clear();
+    undated.dateTo.clear();
+    QString where = QStringLiteral(" from stock_item where comp = ?");
     QVariantList values{main_comp};
-    filter.addConditions(where, values);
+    undated.addConditions(where, values);
+    addLikelyRange(db, where, values, QStringLiteral("stock_date"), filter.dateFrom, filter.dateTo);
     where += QStringLiteral(" and rec_type = 'S' and stock_num <> 0");
 
-    ReportResult result;
-    if (const Result opened = reopen(
-            rows,
-            QStringLiteral("select stock_date, stock_store, stock_type, stock_no, item_no, item_name, stock_num, "
-                           "stock_area, item_q ")
-                + where + QStringLiteral(" order by item_no, stock_date, stock_no"),
-            values);
+    // The grid reads a page at a time as it scrolls; the print reads the
+    // products and the lines once each, the lines shown under their product,
+    // with no copy of them.
+    if (const Result opened = reopen(rows,
+                                     QStringLiteral("select stock_date, stock_store, stock_type, stock_no, item_no, "
+                                                    "item_name, stock_num, stock_area, item_q, stock_sn, qrowid")
+                                         + where,
+                                     values, kLineOrder);
         !opened)
         return ReportResult::failed(opened.message());
 
-    // The products of the period: the location, the kind of line and a zero
-    // quantity do not narrow them.
-    DocumentFilter period = filter;
-    period.location.clear();
-    QString productSql = QStringLiteral("select item_no from stock_item where comp = ?");
-    QVariantList productValues{main_comp};
-    period.addConditions(productSql, productValues);
-    bool ok = false;
-    const std::vector<QVariantList> products =
-        db.rows(productSql + QStringLiteral(" group by item_no order by item_no"), productValues, &ok);
-    if (!ok)
-        return ReportResult::failed(db.lastError());
-    QHash<QString, double> opening;
-    if (!filter.dateFrom.isEmpty()) {
-        QString openingSql = QStringLiteral("select item_no, sum(stock_num) from stock_item where comp = ? "
-                                            "and stock_date < ?");
-        QVariantList openingValues{main_comp, filter.dateFrom};
-        filter.addPlaceConditions(openingSql, openingValues);
-        for (const QVariantList &row : db.rows(openingSql + QStringLiteral(" group by item_no"), openingValues, &ok))
-            opening.insert(row.value(0).toString(), row.value(1).toDouble());
-        if (!ok)
-            return ReportResult::failed(db.lastError());
-    }
-    std::vector<QStringList> productRows;
-    productRows.reserve(products.size());
-    for (const QVariantList &row : products) {
-        const QString itemNo = row.value(0).toString();
-        const auto at = opening.constFind(itemNo);
-        productRows.push_back({itemNo, at == opening.constEnd() ? QStringLiteral("0") : fmtText(main_qty_fmt, *at)});
-    }
-
-    ScratchRows lines(db, QStringLiteral("report2"), Key);
-    ScratchRows heads(db, QStringLiteral("report1"), Key);
-    qdb::Transaction transaction(db);
-    if (!lines.clear()
-        || !lines.appendSelected(
-            {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
-             QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")},
-            QStringLiteral("coalesce(item_no, ''), coalesce(stock_store, ''), "
-                           "coalesce(stock_date, ''), coalesce(stock_type, ''), "
-                           "coalesce(stock_no, ''), coalesce(item_name, ''), ")
-                + plainNumberSql(QStringLiteral("stock_num")) + QStringLiteral(", coalesce(stock_area, '')"),
-            where, values)
-        || !heads.clear() || !heads.append({QStringLiteral("P01"), QStringLiteral("P04")}, productRows)
-        || !transaction.commit())
-        return ReportResult::failed(db.lastError());
-
-    result.printSources.push_back(
-        {QStringLiteral("frDBDataSet1"),
-         QStringLiteral("select report1.P01, report1.P04, item.item_name, item.item_ps, item.item_cat from report1 "
-                        "left join item on (item.item_no = report1.P01 and item.comp = report1.comp) where ")
-             + heads.ownerCondition(QStringLiteral("report1.")) + QStringLiteral(" order by report1.P01"),
-         heads.ownerValues()});
-    result.printSources.push_back({QStringLiteral("frDBDataSet2"),
-                                   QStringLiteral("select * from report2 where ") + lines.ownerCondition()
-                                       + QStringLiteral(" order by P01, P03, P05"),
-                                   lines.ownerValues()});
+    ReportResult result;
+    result.printSources.push_back(productsSource(filter));
+    ReportResult::PrintSource lines{
+        QStringLiteral("frDBDataSet2"),
+        QStringLiteral("select coalesce(item_no, '') as P01, coalesce(stock_store, '') as P02, "
+                       "coalesce(stock_date, '') as P03, coalesce(stock_type, '') as P04, "
+                       "coalesce(stock_no, '') as P05, coalesce(item_name, '') as P06, %1 as P07, "
+                       "coalesce(stock_area, '') as P08")
+                .arg(plainNumberSql(QStringLiteral("stock_num")))
+            + where + QStringLiteral(" order by ") + kLineOrder.join(QStringLiteral(", ")),
+        values};
+    lines.keys = QStringLiteral("P01");
+    lines.detailOf = QStringLiteral("frDBDataSet1");
+    result.printSources.push_back(std::move(lines));
     return result;
 }
 

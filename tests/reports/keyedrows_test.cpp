@@ -1,5 +1,6 @@
 // Keyed print sources: the rows of the key asked for in their order, none
-// for a key not held, and a made row for a key another source holds.
+// for a key not held, a made row for a key another source holds, and the
+// rows of a detail following the row its master moves to.
 
 #include <gtest/gtest.h>
 
@@ -58,5 +59,27 @@ TEST(KeyedRows, ShowsTheRowsOfTheKeyAndMakesARowForAKeyOfAnother)
         openings.show(c.key);
         EXPECT_EQ(shown(*lines, lineFields).toStdString(), c.lines);
         EXPECT_EQ(shown(openings, openingFields).toStdString(), c.opening);
+    }
+}
+
+TEST(KeyedRows, AMasterWithoutKeysShowsAllItsRowsAndMovingShowsTheDetailsOfTheRow)
+{
+    auto products =
+        std::make_shared<KeyedRows>(QStringList{QStringLiteral("P01"), QStringLiteral("P04")}, QStringList{},
+                                    std::vector<QVariantList>{{"A001", "10"}, {"B001", "0"}, {"C001", "0"}});
+    auto lines = std::make_shared<KeyedRows>(QStringList{QStringLiteral("p01"), QStringLiteral("P05")},
+                                             QStringList{QStringLiteral("P01")},
+                                             std::vector<QVariantList>{{"A001", "S1"}, {"A001", "P2"}, {"B001", "S2"}});
+    products->addDetail(lines);
+    products->show({});
+    EXPECT_EQ(shown(*products, {QStringLiteral("P01")}), QStringLiteral("A001/B001/C001"));
+    const struct {
+        int row;
+        const char *lines;
+    } cases[] = {{0, "S1/P2"}, {1, "S2"}, {2, ""}, {0, "S1/P2"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        products->moveTo(c.row);
+        EXPECT_EQ(shown(*lines, {QStringLiteral("P05")}), QString::fromUtf8(c.lines));
     }
 }

@@ -1,10 +1,11 @@
 // The stock movement report's run without widgets: the grid's lines, the
-// scratch rows the layout prints (openings per product, movements), and
-// another user's and another login's rows left alone.
+// rows the layout prints (openings per product, movements under each), and
+// another user's and another login's scratch rows left alone.
 
 #include "reportfixture.h"
 
 #include "common/globals.h"
+#include "reports/keyedrows.h"
 #include "reports/reportrunner.h"
 #include "reports/stockmovementreport.h"
 
@@ -12,7 +13,40 @@ namespace {
 
 const QString Key = QStringLiteral("異動");
 
-class StockMovementTest : public ReportTest {};
+class StockMovementTest : public ReportTest {
+protected:
+    /// The rows the print shows of `result`'s source `name`, the `fields`
+    /// of each joined by "|", sorted: the products (frDBDataSet1), or the
+    /// lines (frDBDataSet2) under each product as the print walks them.
+    QStringList printed(const quelt::ReportResult &result, const QString &name, const QStringList &fields)
+    {
+        const auto read = quelt::readKeyedSources(db(), result.printSources);
+        if (!read) {
+            ADD_FAILURE() << read.message().toStdString();
+            return {};
+        }
+        QStringList rows;
+        const auto collect = [&rows, &fields](const quelt::KeyedRows &source) {
+            for (int row = 0; row < source.rowCount(); ++row) {
+                QStringList values;
+                for (const QString &field : fields)
+                    values << source.value(row, source.fieldIndex(field)).toString();
+                rows << values.join(u'|');
+            }
+        };
+        quelt::KeyedRows &products = *read->at(QStringLiteral("frDBDataSet1"));
+        products.show({});
+        if (name == QLatin1String("frDBDataSet1"))
+            collect(products);
+        else
+            for (int row = 0; row < products.rowCount(); ++row) {
+                products.moveTo(row);
+                collect(*read->at(name));
+            }
+        rows.sort();
+        return rows;
+    }
+};
 
 TEST_P(StockMovementTest, RunListsMovementsAndOpeningsPerProduct)
 {
@@ -20,7 +54,7 @@ TEST_P(StockMovementTest, RunListsMovementsAndOpeningsPerProduct)
         const char *name;
         quelt::ReportInput input;
         QStringList lines;    // stock_no|item_no|stock_num
-        QStringList products; // report1: P01|P04
+        QStringList products; // printed: P01|P04
     };
     auto with = [](quelt::ReportInput in, auto change) {
         change(in.filter);
@@ -65,7 +99,8 @@ TEST_P(StockMovementTest, RunListsMovementsAndOpeningsPerProduct)
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         EXPECT_EQ(shownRows({QStringLiteral("stock_no"), QStringLiteral("item_no"), QStringLiteral("stock_num")}),
                   c.lines);
-        EXPECT_EQ(scratch(QStringLiteral("report1"), Key, {QStringLiteral("P01"), QStringLiteral("P04")}), c.products);
+        EXPECT_EQ(printed(result, QStringLiteral("frDBDataSet1"), {QStringLiteral("P01"), QStringLiteral("P04")}),
+                  c.products);
         // One detail row per listed line, the quantity as its plain number.
         QStringList details;
         for (const QString &line : c.lines) {
@@ -73,7 +108,7 @@ TEST_P(StockMovementTest, RunListsMovementsAndOpeningsPerProduct)
             details << QStringList{parts[1], parts[0], parts[2]}.join(u'|');
         }
         details.sort();
-        EXPECT_EQ(scratch(QStringLiteral("report2"), Key,
+        EXPECT_EQ(printed(result, QStringLiteral("frDBDataSet2"),
                           {QStringLiteral("P01"), QStringLiteral("P05"), QStringLiteral("P07")}),
                   details);
     }
@@ -84,7 +119,7 @@ TEST_P(StockMovementTest, DetailRowsCarryTheWholeLine)
     const quelt::ReportResult result =
         run(quelt::stockMovementDefinition(), reportInput(QStringLiteral("2024/05/02"), QStringLiteral("2024/05/02")));
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(scratch(QStringLiteral("report2"), Key,
+    EXPECT_EQ(printed(result, QStringLiteral("frDBDataSet2"),
                       {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
                        QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07"), QStringLiteral("P08")}),
               QStringList{QStringLiteral("A001|總倉|2024/05/02|銷貨|S1|品A001|-3|A1")});
@@ -102,10 +137,13 @@ TEST_P(StockMovementTest, RerunReplacesOnlyThisLoginsRows)
     storeScratch(QStringLiteral("report1"), Key, QStringLiteral("other"), QString(), QStringLiteral("X"));
     const quelt::ReportDefinition definition = quelt::stockMovementDefinition();
     ASSERT_TRUE(run(definition, reportInput(QString(), QStringLiteral("2024/05/17"))).ok());
-    ASSERT_TRUE(run(definition, reportInput(QStringLiteral("2024/05/10"), QStringLiteral("2024/05/17"))).ok());
-    EXPECT_EQ(scratch(QStringLiteral("report2"), Key, {QStringLiteral("P01"), QStringLiteral("P05")}),
+    const quelt::ReportResult result =
+        run(definition, reportInput(QStringLiteral("2024/05/10"), QStringLiteral("2024/05/17")));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(printed(result, QStringLiteral("frDBDataSet2"), {QStringLiteral("P01"), QStringLiteral("P05")}),
               QStringList{QStringLiteral("A002|S2")});
-    EXPECT_EQ(scratch(QStringLiteral("report1"), Key, {QStringLiteral("P01")}), QStringList{QStringLiteral("A002")});
+    EXPECT_EQ(printed(result, QStringLiteral("frDBDataSet1"), {QStringLiteral("P01")}),
+              QStringList{QStringLiteral("A002")});
     EXPECT_EQ(scratch(QStringLiteral("report2"), Key, {QStringLiteral("P01")}, QStringLiteral("other")),
               QStringList{QStringLiteral("X")});
     EXPECT_EQ(scratch(QStringLiteral("report2"), Key, {QStringLiteral("P01")}, QStringLiteral("tester"),

@@ -11,7 +11,7 @@
 // stock balance of an existing database against its movement lines and
 // rebuilds it from them (adding its table and triggers to a database made
 // before them, replacing the triggers of one made with older ones) and
-// gives the lines the stock index of the current schema.
+// gives the lines the stock indexes of the current schema.
 // --ledger brings the books of a database made before up to date: the
 // delivered transfer rules for charges and settled amounts of sales,
 // purchases and their returns are added to every company that has rules of

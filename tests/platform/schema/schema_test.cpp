@@ -534,7 +534,7 @@ TEST_P(SchemaToolDb, TheStockBalanceUpgradeReplacesTheTriggersOfAnOlderDatabase)
     EXPECT_EQ(again->scalar("select sum(stock_num) from stock_balance where item_no = 'A001'").toDouble(), 0);
 }
 
-TEST_P(SchemaToolDb, TheStockBalanceUpgradeGivesTheLinesTheCurrentStockIndex)
+TEST_P(SchemaToolDb, TheStockBalanceUpgradeGivesTheLinesTheCurrentStockIndexes)
 {
     qtest::TestDatabase db(GetParam());
     qdb::Connection &c = db.connection();
@@ -542,6 +542,7 @@ TEST_P(SchemaToolDb, TheStockBalanceUpgradeGivesTheLinesTheCurrentStockIndex)
     // Made before: the stock index holds the quantity, and pages are filled whole.
     ASSERT_TRUE(c.exec("drop index stock_item_onhand"));
     ASSERT_TRUE(c.exec("create index stock_item_onhand on stock_item (comp, item_no, stock_store, stock_num)"));
+    ASSERT_TRUE(c.exec("drop index stock_item_movement")); // made before the movement list's index
     if (server) {
         ASSERT_TRUE(c.exec("alter table stock_item reset (fillfactor)"));
     }
@@ -558,6 +559,11 @@ TEST_P(SchemaToolDb, TheStockBalanceUpgradeGivesTheLinesTheCurrentStockIndex)
     // SQLite answers the sums from the index; the server keeps quantities out of it.
     EXPECT_TRUE(definition.contains("(comp, item_no, stock_store" + QString(server ? ")" : ", stock_num)")))
         << definition.toStdString();
+    EXPECT_EQ(again
+                  ->scalar(server ? "select count(*) from pg_indexes where indexname = 'stock_item_movement'"
+                                  : "select count(*) from sqlite_master where name = 'stock_item_movement'")
+                  .toInt(),
+              1);
     if (!server)
         return;
     EXPECT_EQ(
