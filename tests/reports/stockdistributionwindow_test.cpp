@@ -1,0 +1,140 @@
+// The stock distribution report as a user meets it, over documents saved
+// through the document session: "查詢" fills the grid with the stock per
+// product, warehouse and location at the date within the quantity range,
+// the preview prints the same rows, and two logins that query in turn each
+// see and print only their own result.
+
+#include "reportfixture.h"
+
+#include "common/dockind.h"
+#include "common/globals.h"
+#include "documents/documentsession.h"
+#include "platform/report/preview.h"
+#include "reports/stockonhandreport.h"
+
+namespace {
+
+struct Movement {
+    const char *item;
+    double quantity;
+    const char *area = "";
+};
+
+class StockDistributionWindowTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ReportTest::SetUp());
+        exec(QStringLiteral("delete from stock_item"));
+        adjust("2024/04/01", "總倉", {{"A001", 10, "A1"}, {"A002", 3}});
+        adjust("2024/04/02", "分倉", {{"A001", 4}, {"B001", 2}});
+        // B001 falls to -2 in the main warehouse and to 0 in the other.
+        adjust("2024/05/02", "總倉", {{"A001", -3, "A1"}, {"B001", -2}});
+        adjust("2024/05/03", "分倉", {{"B001", -2}});
+        // After the reference date.
+        adjust("2024/05/20", "總倉", {{"A001", 100, "A1"}});
+    }
+
+    /// A stock adjustment of `date` in `store`, saved as its editor saves it.
+    void adjust(const char *date, const char *store, std::initializer_list<Movement> lines)
+    {
+        quelt::DocumentSession s(db(), *quelt::findDocKind(quelt::kind::stockAdjustment));
+        ASSERT_TRUE(s.addNew().ok());
+        ASSERT_TRUE(s.typeDate(QString::fromUtf8(date)).ok());
+        s.header().fieldByName(QStringLiteral("stock_store")).setValue(QString::fromUtf8(store));
+        for (const Movement &l : lines) {
+            ASSERT_TRUE(s.lines().append());
+            s.lines().fieldByName(QStringLiteral("item_no")).setValue(QString::fromUtf8(l.item));
+            s.lines().fieldByName(QStringLiteral("item_q")).setValue(l.quantity);
+            s.lines().fieldByName(QStringLiteral("stock_area")).setValue(QString::fromUtf8(l.area));
+            ASSERT_TRUE(s.lines().post());
+        }
+        const quelt::DocumentSession::Saved saved = s.save();
+        ASSERT_TRUE(saved.result.ok()) << saved.result.message().toStdString();
+    }
+
+    /// Queries the stock at 2024/05/17 (in `store` from `lowest` when
+    /// given) without printing.
+    void query(StockOnHandReport &w, const char *store, const char *lowest)
+    {
+        w.setFilterText(QStringLiteral("date1"), QStringLiteral("2024/05/17"));
+        w.setFilterText(QStringLiteral("store"), QString::fromUtf8(store));
+        w.setFilterText(QStringLiteral("qty1"), QString::fromUtf8(lowest));
+        script->answer(QMessageBox::No);
+        ASSERT_TRUE(w.query());
+    }
+
+    /// The text of every page the print button previews, a text per line.
+    std::string preview(StockOnHandReport &w)
+    {
+        int pages = 0;
+        script->onModal([&pages](QDialog &dialog) {
+            pages = static_cast<qrep::PreviewWindow &>(dialog).pageCount();
+            return 0;
+        });
+        w.print();
+        EXPECT_EQ(pages, 1);
+        QString text;
+        for (const auto &page : w.report().document().pages)
+            text += page.text() + u'\n';
+        return text.toStdString();
+    }
+
+    /// The grid's rows read to the end, the columns it shows, a row per
+    /// line.
+    static std::string shown(StockOnHandReport &w)
+    {
+        EXPECT_NE(w.rows(), nullptr);
+        if (!w.rows())
+            return {};
+        w.rows()->fetchAll();
+        QString text;
+        for (const QString &row : qtest::rowsOf(
+                 *w.rows(), {QStringLiteral("P01"), QStringLiteral("item_cat"), QStringLiteral("item_name"),
+                             QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P02"),
+                             QStringLiteral("item_ps"), QStringLiteral("item_cost")}))
+            text += row + u'\n';
+        return text.toStdString();
+    }
+
+    /// `text` with a line per "|"-separated part, as a page's text reads.
+    static std::string lines(const std::string &text)
+    {
+        return QString(QString::fromStdString(text).split(u'|').join(u'\n') + u'\n').toStdString();
+    }
+};
+
+TEST_P(StockDistributionWindowTest, GridAndPrintShowWhatEachLoginQueried)
+{
+    StockOnHandReport all(StockOnHandReport::Kind::ByWarehouse);
+    query(all, "", "");
+    // Another login queries the main warehouse, negative stock included,
+    // before the first prints.
+    main_user_no = QStringLiteral("clerk2");
+    StockOnHandReport mainStore(StockOnHandReport::Kind::ByWarehouse);
+    query(mainStore, "總倉", "-5");
+
+    // Heading, then per row product, name, warehouse, location, stock and
+    // standard cost.
+    const std::string heading = "測試股份有限公司|庫存分布表|庫存基準日: 2024/05/17|倉庫: ";
+    const std::string titles = "|第 1 頁 / 共 1 頁|產品編號|產品名稱|倉庫|儲位|庫存數量|標準成本|";
+    main_user_no = QStringLiteral("tester");
+    EXPECT_EQ(shown(all), "A001|五金|螺絲|分倉||4|個|12.5\n"
+                          "A001|五金|螺絲|總倉|A1|7|個|12.5\n"
+                          "A002||螺帽|總倉||3|個|3\n"
+                          "B001||大,小|分倉||0|個|\n");
+    EXPECT_EQ(preview(all), lines(heading + titles
+                                  + "A001|螺絲|分倉|4|12.50|A001|螺絲|總倉|A1|7|12.50|A002|螺帽|總倉|3|3.00|"
+                                    "B001|大,小|分倉|0"));
+
+    main_user_no = QStringLiteral("clerk2");
+    EXPECT_EQ(shown(mainStore), "A001|五金|螺絲|總倉|A1|7|個|12.5\n"
+                                "A002||螺帽|總倉||3|個|3\n"
+                                "B001||大,小|總倉||-2|個|\n");
+    EXPECT_EQ(preview(mainStore), lines(heading + "總倉" + titles
+                                        + "A001|螺絲|總倉|A1|7|12.50|A002|螺帽|總倉|3|3.00|B001|大,小|總倉|-2"));
+}
+
+QUELT_INSTANTIATE_ENGINES(StockDistributionWindowTest);
+
+} // namespace
