@@ -120,20 +120,34 @@ Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values
 
 void showRows(qdb::Dataset &rows, const QStringList &columns, const std::vector<QStringList> &values)
 {
+    std::vector<std::pair<QString, qdb::FieldType>> typed;
+    for (const QString &column : columns)
+        typed.emplace_back(column, column.startsWith(u'F') ? qdb::FieldType::Float : qdb::FieldType::String);
+    std::vector<QVariantList> converted;
+    converted.reserve(values.size());
+    for (const QStringList &row : values) {
+        QVariantList &to = converted.emplace_back();
+        for (std::size_t c = 0; c < typed.size(); ++c) {
+            const QString &text = row.value(static_cast<qsizetype>(c));
+            to << (typed[c].second == qdb::FieldType::Float ? QVariant(text.toDouble()) : QVariant(text));
+        }
+    }
+    showRows(rows, typed, converted);
+}
+
+void showRows(qdb::Dataset &rows, const std::vector<std::pair<QString, qdb::FieldType>> &columns,
+              const std::vector<QVariantList> &values)
+{
     rows.close();
     std::vector<qdb::Field *> fields;
-    for (const QString &column : columns)
-        fields.push_back(
-            &rows.defineField(column, column.startsWith(u'F') ? qdb::FieldType::Float : qdb::FieldType::String));
+    for (const auto &[name, type] : columns)
+        fields.push_back(&rows.defineField(name, type));
     rows.createDataset();
     rows.disableControls();
-    for (const QStringList &row : values) {
+    for (const QVariantList &row : values) {
         rows.append();
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            const QString &text = row.value(static_cast<qsizetype>(c));
-            fields[c]->setValue(fields[c]->type() == qdb::FieldType::Float ? QVariant(text.toDouble())
-                                                                           : QVariant(text));
-        }
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            fields[c]->setValue(row.value(static_cast<qsizetype>(c)));
         rows.post();
     }
     rows.enableControls();

@@ -13,11 +13,13 @@
 #include <QVariantList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qdb {
 class Connection;
 class Dataset;
+enum class FieldType;
 } // namespace qdb
 
 namespace quelt {
@@ -91,5 +93,10 @@ Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values
 /// the rest texts) and one row per entry, as a grid shows and a layout
 /// prints them: computed rows without a round trip through scratch rows.
 void showRows(qdb::Dataset &rows, const QStringList &columns, const std::vector<QStringList> &values);
+/// The same with the columns' types given and the rows' values as read
+/// (each converted to its column's type): a select's rows shown as they
+/// were read, with values the program computes.
+void showRows(qdb::Dataset &rows, const std::vector<std::pair<QString, qdb::FieldType>> &columns,
+              const std::vector<QVariantList> &values);
 
 } // namespace quelt

@@ -7,6 +7,7 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "reports/reportrunner.h"
 #include "shell/windowregistry.h"
 
@@ -129,6 +130,20 @@ ReportResult runStockOnHand(qdb::Connection &db, const ReportInput &in, qdb::Dat
     return result;
 }
 
+/// The grid's fields of the stock distribution, in the order the select
+/// reads them; P02 the stock through the quantity format.
+const std::vector<std::pair<QString, qdb::FieldType>> &distributionFields()
+{
+    static const std::vector<std::pair<QString, qdb::FieldType>> fields{
+        {QStringLiteral("P01"), qdb::FieldType::String},       {QStringLiteral("item_cat"), qdb::FieldType::String},
+        {QStringLiteral("item_name"), qdb::FieldType::String}, {QStringLiteral("P03"), qdb::FieldType::String},
+        {QStringLiteral("P04"), qdb::FieldType::String},       {QStringLiteral("P05"), qdb::FieldType::String},
+        {QStringLiteral("P06"), qdb::FieldType::String},       {QStringLiteral("P02"), qdb::FieldType::String},
+        {QStringLiteral("item_ps"), qdb::FieldType::String},   {QStringLiteral("item_cost"), qdb::FieldType::Float},
+    };
+    return fields;
+}
+
 ReportResult runStockDistribution(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
     const Expected<double> lowest = quantityBound(in.text(QStringLiteral("qty1")), 0);
@@ -140,29 +155,38 @@ ReportResult runStockDistribution(qdb::Connection &db, const ReportInput &in, qd
     const bool colours = in.checked(QStringLiteral("pcolor"));
     QStringList groups{QStringLiteral("item_no")};
     if (colours)
-        groups << QStringLiteral("item_sp") << QStringLiteral("item_sp1");
-    groups << QStringLiteral("stock_store") << QStringLiteral("stock_area");
+        groups << QStringLiteral("coalesce(item_sp, '')") << QStringLiteral("coalesce(item_sp1, '')");
+    groups << QStringLiteral("coalesce(stock_store, '')") << QStringLiteral("coalesce(stock_area, '')");
+    const QString colourFields = colours ? QStringLiteral("coalesce(item_sp, '') as P03, coalesce(item_sp1, '') as P04")
+                                         : QStringLiteral("'' as P03, '' as P04");
+
+    // The sums within the range read once, joined with `item`, straight
+    // into the grid, which the print reads too: no copy of them is written.
+    QString sums = QStringLiteral("select item_no, %1, coalesce(stock_store, '') as P05, coalesce(stock_area, '') as "
+                                  "P06, sum(stock_num) as quantity from stock_item where comp = ? and stock_date <= ?")
+                       .arg(colourFields);
+    QVariantList values{main_comp, in.filter.dateTo};
+    in.filter.addPlaceConditions(sums, values);
+    sums += QStringLiteral(" group by %1 having sum(stock_num) >= ? and sum(stock_num) <= ?").arg(groups.join(u", "));
+    values << *lowest << *highest << main_comp;
     bool ok = false;
-    const std::vector<QVariantList> sums = stockSums(db, in, groups, &ok);
+    std::vector<QVariantList> rows =
+        db.rows(QStringLiteral("select sums.item_no, item.item_cat, item.item_name, sums.P03, sums.P04, sums.P05, "
+                               "sums.P06, sums.quantity, item.item_ps, item.item_cost from (")
+                    + sums
+                    + QStringLiteral(") sums left join item on (item.item_no = sums.item_no and item.comp = ?) "
+                                     "order by sums.item_no, sums.P03, sums.P04, sums.P05, sums.P06"),
+                values, &ok);
     if (!ok)
         return ReportResult::failed(db.lastError());
-    std::vector<QStringList> rows;
-    const int at = colours ? 3 : 1;
-    for (const QVariantList &row : sums) {
-        const double stock = row.value(groups.size()).toDouble();
-        if (stock < *lowest || stock > *highest)
-            continue;
-        rows.push_back({row.value(0).toString(), fmtText(main_qty_fmt, stock),
-                        colours ? row.value(1).toString() : QString(), colours ? row.value(2).toString() : QString(),
-                        row.value(at).toString(), row.value(at + 1).toString()});
-    }
-    return writeAndShow(db, shown, QStringLiteral("分布"),
-                        {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
-                         QStringLiteral("P05"), QStringLiteral("P06")},
-                        rows,
-                        QStringLiteral("report1.P01, item.item_cat, item.item_name, report1.P03, report1.P04, "
-                                       "report1.P05, report1.P06, report1.P02, item.item_ps, item.item_cost"),
-                        QStringLiteral("report1.P01, report1.P03, report1.P04, report1.P05, report1.P06"), colours);
+    constexpr int Quantity = 7;
+    for (QVariantList &row : rows)
+        row[Quantity] = fmtText(main_qty_fmt, row.value(Quantity).toDouble());
+    showRows(shown, distributionFields(), rows);
+    ReportResult result;
+    if (!colours)
+        result.hiddenFields << QStringLiteral("P03") << QStringLiteral("P04");
+    return result;
 }
 
 QList<ReportFilter> onHandFilters()

@@ -89,10 +89,10 @@ protected:
             return {};
         w.rows()->fetchAll();
         QString text;
-        for (const QString &row : qtest::rowsOf(
-                 *w.rows(), {QStringLiteral("P01"), QStringLiteral("item_cat"), QStringLiteral("item_name"),
-                             QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P02"),
-                             QStringLiteral("item_ps"), QStringLiteral("item_cost")}))
+        for (const QString &row :
+             qtest::rowsOf(*w.rows(), {QStringLiteral("P01"), QStringLiteral("item_cat"), QStringLiteral("item_name"),
+                                       QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P02"),
+                                       QStringLiteral("item_ps"), QStringLiteral("item_cost")}))
             text += row + u'\n';
         return text.toStdString();
     }
@@ -131,8 +131,8 @@ TEST_P(StockDistributionWindowTest, GridAndPrintShowWhatEachLoginQueried)
     EXPECT_EQ(shown(mainStore), "A001|五金|螺絲|總倉|A1|7|個|12.5\n"
                                 "A002||螺帽|總倉||3|個|3\n"
                                 "B001||大,小|總倉||-2|個|\n");
-    EXPECT_EQ(preview(mainStore), lines(heading + "總倉" + titles
-                                        + "A001|螺絲|總倉|A1|7|12.50|A002|螺帽|總倉|3|3.00|B001|大,小|總倉|-2"));
+    EXPECT_EQ(preview(mainStore),
+              lines(heading + "總倉" + titles + "A001|螺絲|總倉|A1|7|12.50|A002|螺帽|總倉|3|3.00|B001|大,小|總倉|-2"));
 }
 
 QUELT_INSTANTIATE_ENGINES(StockDistributionWindowTest);

@@ -5,6 +5,7 @@
 
 #include "reportfixture.h"
 
+#include "reports/reportrunner.h"
 #include "reports/stockonhandreport.h"
 
 namespace {
@@ -129,25 +130,28 @@ TEST_P(StockOnHandTest, DistributionKeepsTheQuantityRange)
         const QStringList fields{QStringLiteral("P01"), QStringLiteral("P05"), QStringLiteral("P06"),
                                  QStringLiteral("P02")};
         EXPECT_EQ(sorted(shownRows(fields)), c.rows);
-        EXPECT_EQ(scratch(QStringLiteral("report1"), QStringLiteral("分布"), fields), c.rows);
+        // The grid reads the sums; no copy of them is written.
+        EXPECT_EQ(scratch(QStringLiteral("report1"), QStringLiteral("分布"), fields), QStringList());
     }
 }
 
-TEST_P(StockOnHandTest, DistributionRefusesABoundThatIsNoNumberBeforeDeletingRows)
+TEST_P(StockOnHandTest, DistributionRefusesABoundThatIsNoNumberBeforeReadingRows)
 {
     const quelt::ReportDefinition definition = quelt::stockDistributionDefinition();
     ASSERT_TRUE(run(definition, input()).ok());
-    const QStringList before = scratch(QStringLiteral("report1"), QStringLiteral("分布"), {QStringLiteral("P01")});
-    ASSERT_FALSE(before.isEmpty());
     const struct {
         const char *variable, *text;
     } cases[] = {{"qty1", "-"}, {"qty1", "1.2.3"}, {"qty2", "."}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        const quelt::ReportResult result = run(definition, with(input(), c.variable, QString::fromUtf8(c.text)));
+        qdb::Dataset shown(&db());
+        ASSERT_TRUE(quelt::reopen(shown, QStringLiteral("select 'kept' as P01"), {}).ok());
+        const quelt::ReportResult result =
+            definition.run(db(), with(input(), c.variable, QString::fromUtf8(c.text)), shown);
         EXPECT_TRUE(result.refused);
         EXPECT_EQ(result.error, QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(QString::fromUtf8(c.text)));
-        EXPECT_EQ(scratch(QStringLiteral("report1"), QStringLiteral("分布"), {QStringLiteral("P01")}), before);
+        // The grid keeps what it showed.
+        EXPECT_EQ(qtest::rowsOf(shown, {QStringLiteral("P01")}), QStringList{QStringLiteral("kept")});
     }
 }
 
