@@ -98,7 +98,28 @@ void movements(benchmark::State &state, bool pg, qbench::Then then)
     qbench::measure(state, conn, quelt::stockMovementDefinition(), in, floor, then);
 }
 
-enum class Report { OnHandAtADate, DistributionAtADate, BatchStockAtADate, LedgerForAMonth };
+/// The stock distribution at the year's end and its floor: the sums per
+/// product, warehouse and location in the grid's order, and the products.
+void distribution(benchmark::State &state, bool pg)
+{
+    qdb::Connection conn;
+    if (!qbench::openSeededLogin(state, pg, seed, kComp, conn, keptSeed()))
+        return;
+    main_qty_fmt = QStringLiteral("%.0f");
+    const QString date = QStringLiteral("2023/12/31");
+    quelt::ReportInput in;
+    in.filter.dateTo = date;
+    const std::vector<qbench::Statement> floor{
+        {QStringLiteral("select item_no, stock_store, stock_area, sum(stock_num) from stock_item where comp = ? and "
+                        "stock_date <= ? group by item_no, stock_store, stock_area "
+                        "order by item_no, stock_store, stock_area"),
+         {kComp, date}},
+        {QStringLiteral("select item_no, item_cat, item_name, item_ps, item_cost from item where comp = ?"), {kComp}},
+    };
+    qbench::measure(state, conn, quelt::stockDistributionDefinition(), in, floor);
+}
+
+enum class Report { OnHandAtADate, BatchStockAtADate, LedgerForAMonth };
 
 void run(benchmark::State &state, bool pg, Report which)
 {
@@ -111,10 +132,6 @@ void run(benchmark::State &state, bool pg, Report which)
     switch (which) {
     case Report::OnHandAtADate:
         definition = quelt::stockOnHandDefinition();
-        in.filter.dateTo = QStringLiteral("2023/12/31");
-        break;
-    case Report::DistributionAtADate:
-        definition = quelt::stockDistributionDefinition();
         in.filter.dateTo = QStringLiteral("2023/12/31");
         break;
     case Report::BatchStockAtADate:
@@ -160,15 +177,17 @@ BENCHMARK_CAPTURE(movements, PostgreSQL_MovementsAndWhatThePrintReads, true, qbe
 BENCHMARK_CAPTURE(run, SQLite_OnHandAtADate, false, Report::OnHandAtADate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK_CAPTURE(run, SQLite_DistributionAtADate, false, Report::DistributionAtADate)
+BENCHMARK_CAPTURE(distribution, SQLite_DistributionAtADate, false)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK_CAPTURE(run, PostgreSQL_OnHandAtADate, true, Report::OnHandAtADate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK_CAPTURE(run, PostgreSQL_DistributionAtADate, true, Report::DistributionAtADate)
+BENCHMARK_CAPTURE(distribution, PostgreSQL_DistributionAtADate, true)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK_CAPTURE(run, SQLite_BatchStockAtADate, false, Report::BatchStockAtADate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

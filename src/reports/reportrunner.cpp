@@ -142,14 +142,20 @@ void showRows(qdb::Dataset &rows, const std::vector<std::pair<QString, qdb::Fiel
     std::vector<qdb::Field *> fields;
     for (const auto &[name, type] : columns)
         fields.push_back(&rows.defineField(name, type));
+    // Whole rows handed over as cached inserts, then taken as read: no
+    // field is set one at a time.
+    const bool cached = rows.cachedUpdates();
+    rows.setCachedUpdates(true);
     rows.createDataset();
     rows.disableControls();
     for (const QVariantList &row : values) {
-        rows.append();
+        std::vector<QVariant> whole(fields.size());
         for (std::size_t c = 0; c < fields.size(); ++c)
-            fields[c]->setValue(row.value(static_cast<qsizetype>(c)));
-        rows.post();
+            whole[c] = row.value(static_cast<qsizetype>(c));
+        rows.appendRow(std::move(whole));
     }
+    rows.acceptBatch();
+    rows.setCachedUpdates(cached);
     rows.enableControls();
     rows.first();
 }

@@ -157,31 +157,39 @@ ReportResult runStockDistribution(qdb::Connection &db, const ReportInput &in, qd
     if (colours)
         groups << QStringLiteral("coalesce(item_sp, '')") << QStringLiteral("coalesce(item_sp1, '')");
     groups << QStringLiteral("coalesce(stock_store, '')") << QStringLiteral("coalesce(stock_area, '')");
-    const QString colourFields = colours ? QStringLiteral("coalesce(item_sp, '') as P03, coalesce(item_sp1, '') as P04")
-                                         : QStringLiteral("'' as P03, '' as P04");
+    const QString colourFields =
+        colours ? QStringLiteral("coalesce(item_sp, ''), coalesce(item_sp1, '')") : QStringLiteral("'', ''");
 
-    // The sums within the range read once, joined with `item`, straight
-    // into the grid, which the print reads too: no copy of them is written.
-    QString sums = QStringLiteral("select item_no, %1, coalesce(stock_store, '') as P05, coalesce(stock_area, '') as "
-                                  "P06, sum(stock_num) as quantity from stock_item where comp = ? and stock_date <= ?")
+    // The sums within the range read once in the grid's order and shown
+    // with their products' rows; the print reads the grid. No copy of them
+    // is written. `item` is read apart: a join would sort the sums again.
+    QString sums = QStringLiteral("select item_no, %1, coalesce(stock_store, ''), coalesce(stock_area, ''), "
+                                  "sum(stock_num) from stock_item where comp = ? and stock_date <= ?")
                        .arg(colourFields);
     QVariantList values{main_comp, in.filter.dateTo};
     in.filter.addPlaceConditions(sums, values);
-    sums += QStringLiteral(" group by %1 having sum(stock_num) >= ? and sum(stock_num) <= ?").arg(groups.join(u", "));
-    values << *lowest << *highest << main_comp;
+    sums += QStringLiteral(" group by %1 having sum(stock_num) >= ? and sum(stock_num) <= ? order by %1")
+                .arg(groups.join(u", "));
+    values << *lowest << *highest;
     bool ok = false;
-    std::vector<QVariantList> rows =
-        db.rows(QStringLiteral("select sums.item_no, item.item_cat, item.item_name, sums.P03, sums.P04, sums.P05, "
-                               "sums.P06, sums.quantity, item.item_ps, item.item_cost from (")
-                    + sums
-                    + QStringLiteral(") sums left join item on (item.item_no = sums.item_no and item.comp = ?) "
-                                     "order by sums.item_no, sums.P03, sums.P04, sums.P05, sums.P06"),
-                values, &ok);
+    const std::vector<QVariantList> read = db.rows(sums, values, &ok);
     if (!ok)
         return ReportResult::failed(db.lastError());
-    constexpr int Quantity = 7;
-    for (QVariantList &row : rows)
-        row[Quantity] = fmtText(main_qty_fmt, row.value(Quantity).toDouble());
+    QHash<QString, QVariantList> products;
+    for (QVariantList &row :
+         db.rows(QStringLiteral("select item_no, item_cat, item_name, item_ps, item_cost from item where comp = ?"),
+                 {main_comp}, &ok))
+        products.insert(row.value(0).toString(), std::move(row));
+    if (!ok)
+        return ReportResult::failed(db.lastError());
+    std::vector<QVariantList> rows;
+    rows.reserve(read.size());
+    for (const QVariantList &sum : read) {
+        const QVariantList product = products.value(sum.value(0).toString());
+        rows.push_back({sum.value(0), product.value(1), product.value(2), sum.value(1), sum.value(2), sum.value(3),
+                        sum.value(4), fmtText(main_qty_fmt, sum.value(5).toDouble()), product.value(3),
+                        product.value(4)});
+    }
     showRows(shown, distributionFields(), rows);
     ReportResult result;
     if (!colours)
