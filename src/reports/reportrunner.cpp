@@ -139,9 +139,8 @@ void showRows(qdb::Dataset &rows, const std::vector<std::pair<QString, qdb::Fiel
               const std::vector<QVariantList> &values)
 {
     rows.close();
-    std::vector<qdb::Field *> fields;
     for (const auto &[name, type] : columns)
-        fields.push_back(&rows.defineField(name, type));
+        rows.defineField(name, type);
     // Whole rows handed over as cached inserts, then taken as read: no
     // field is set one at a time.
     const bool cached = rows.cachedUpdates();
@@ -149,8 +148,8 @@ void showRows(qdb::Dataset &rows, const std::vector<std::pair<QString, qdb::Fiel
     rows.createDataset();
     rows.disableControls();
     for (const QVariantList &row : values) {
-        std::vector<QVariant> whole(fields.size());
-        for (std::size_t c = 0; c < fields.size(); ++c)
+        std::vector<QVariant> whole(columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c)
             whole[c] = row.value(static_cast<qsizetype>(c));
         rows.appendRow(std::move(whole));
     }

@@ -176,10 +176,10 @@ ReportResult runStockDistribution(qdb::Connection &db, const ReportInput &in, qd
     if (!ok)
         return ReportResult::failed(db.lastError());
     QHash<QString, QVariantList> products;
-    for (QVariantList &row :
+    for (const QVariantList &row :
          db.rows(QStringLiteral("select item_no, item_cat, item_name, item_ps, item_cost from item where comp = ?"),
                  {main_comp}, &ok))
-        products.insert(row.value(0).toString(), std::move(row));
+        products.insert(row.value(0).toString(), row);
     if (!ok)
         return ReportResult::failed(db.lastError());
     std::vector<QVariantList> rows;

@@ -4,27 +4,18 @@
 // the preview prints the same rows, and two logins that query in turn each
 // see and print only their own result.
 
-#include "reportfixture.h"
+#include "stockwindowfixture.h"
 
-#include "common/dockind.h"
 #include "common/globals.h"
-#include "documents/documentsession.h"
-#include "platform/report/preview.h"
 #include "reports/stockonhandreport.h"
 
 namespace {
 
-struct Movement {
-    const char *item;
-    double quantity;
-    const char *area = "";
-};
-
-class StockDistributionWindowTest : public ReportTest {
+class StockDistributionWindowTest : public StockWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(ReportTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StockWindowTest::SetUp());
         exec(QStringLiteral("delete from stock_item"));
         adjust("2024/04/01", "總倉", {{"A001", 10, "A1"}, {"A002", 3}});
         adjust("2024/04/02", "分倉", {{"A001", 4}, {"B001", 2}});
@@ -33,24 +24,6 @@ protected:
         adjust("2024/05/03", "分倉", {{"B001", -2}});
         // After the reference date.
         adjust("2024/05/20", "總倉", {{"A001", 100, "A1"}});
-    }
-
-    /// A stock adjustment of `date` in `store`, saved as its editor saves it.
-    void adjust(const char *date, const char *store, std::initializer_list<Movement> lines)
-    {
-        quelt::DocumentSession s(db(), *quelt::findDocKind(quelt::kind::stockAdjustment));
-        ASSERT_TRUE(s.addNew().ok());
-        ASSERT_TRUE(s.typeDate(QString::fromUtf8(date)).ok());
-        s.header().fieldByName(QStringLiteral("stock_store")).setValue(QString::fromUtf8(store));
-        for (const Movement &l : lines) {
-            ASSERT_TRUE(s.lines().append());
-            s.lines().fieldByName(QStringLiteral("item_no")).setValue(QString::fromUtf8(l.item));
-            s.lines().fieldByName(QStringLiteral("item_q")).setValue(l.quantity);
-            s.lines().fieldByName(QStringLiteral("stock_area")).setValue(QString::fromUtf8(l.area));
-            ASSERT_TRUE(s.lines().post());
-        }
-        const quelt::DocumentSession::Saved saved = s.save();
-        ASSERT_TRUE(saved.result.ok()) << saved.result.message().toStdString();
     }
 
     /// Queries the stock at 2024/05/17 (in `store` from `lowest` when
@@ -62,22 +35,6 @@ protected:
         w.setFilterText(QStringLiteral("qty1"), QString::fromUtf8(lowest));
         script->answer(QMessageBox::No);
         ASSERT_TRUE(w.query());
-    }
-
-    /// The text of every page the print button previews, a text per line.
-    std::string preview(StockOnHandReport &w)
-    {
-        int pages = 0;
-        script->onModal([&pages](QDialog &dialog) {
-            pages = static_cast<qrep::PreviewWindow &>(dialog).pageCount();
-            return 0;
-        });
-        w.print();
-        EXPECT_EQ(pages, 1);
-        QString text;
-        for (const auto &page : w.report().document().pages)
-            text += page.text() + u'\n';
-        return text.toStdString();
     }
 
     /// The grid's rows read to the end, the columns it shows, a row per

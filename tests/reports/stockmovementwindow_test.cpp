@@ -4,27 +4,18 @@
 // product without lines in the period is left out, and two logins that
 // query in turn each print only their own result.
 
-#include "reportfixture.h"
+#include "stockwindowfixture.h"
 
-#include "common/dockind.h"
 #include "common/globals.h"
-#include "documents/documentsession.h"
-#include "platform/report/preview.h"
 #include "reports/stockmovementreport.h"
 
 namespace {
 
-struct Movement {
-    const char *item;
-    double quantity;
-    const char *area = "";
-};
-
-class StockMovementWindowTest : public ReportTest {
+class StockMovementWindowTest : public StockWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(ReportTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StockWindowTest::SetUp());
         exec(QStringLiteral("delete from stock_item"));
         // Before the period: the openings of A001 (both warehouses) and
         // of A002, which has no line in the period.
@@ -39,25 +30,6 @@ protected:
         adjust("2024/05/20", "總倉", {{"A001", 100}});
     }
 
-    /// A stock adjustment of `date` in `store`, saved as its editor saves it.
-    void adjust(const char *date, const char *store, std::initializer_list<Movement> lines)
-    {
-        quelt::DocumentSession s(db(), *quelt::findDocKind(quelt::kind::stockAdjustment));
-        ASSERT_TRUE(s.addNew().ok());
-        ASSERT_TRUE(s.typeDate(QString::fromUtf8(date)).ok());
-        s.header().fieldByName(QStringLiteral("stock_store")).setValue(QString::fromUtf8(store));
-        for (const Movement &l : lines) {
-            ASSERT_TRUE(s.lines().append());
-            s.lines().fieldByName(QStringLiteral("item_no")).setValue(QString::fromUtf8(l.item));
-            s.lines().fieldByName(QStringLiteral("item_q")).setValue(l.quantity);
-            s.lines().fieldByName(QStringLiteral("stock_area")).setValue(QString::fromUtf8(l.area));
-            ASSERT_TRUE(s.lines().post());
-        }
-        const quelt::DocumentSession::Saved saved = s.save();
-        ASSERT_TRUE(saved.result.ok()) << saved.result.message().toStdString();
-        m_numbers << saved.number;
-    }
-
     /// Queries May 1-17 (in `store` when given) without printing.
     void query(StockMovementReport &w, const char *store)
     {
@@ -65,22 +37,6 @@ protected:
         w.setFilterText(QStringLiteral("store"), QString::fromUtf8(store));
         script->answer(QMessageBox::No);
         ASSERT_TRUE(w.query());
-    }
-
-    /// The text of every page the print button previews, a text per line.
-    std::string preview(StockMovementReport &w)
-    {
-        int pages = 0;
-        script->onModal([&pages](QDialog &dialog) {
-            pages = static_cast<qrep::PreviewWindow &>(dialog).pageCount();
-            return 0;
-        });
-        w.print();
-        EXPECT_EQ(pages, 1);
-        QString text;
-        for (const auto &page : w.report().document().pages)
-            text += page.text() + u'\n';
-        return text.toStdString();
     }
 
     /// The grid's rows read to the end, six fields each, as one text of
@@ -107,8 +63,6 @@ protected:
             out.replace(u'#' + QString::number(n), m_numbers.at(n - 1));
         return QString(out.split(u'|').join(u'\n') + u'\n').toStdString();
     }
-
-    QStringList m_numbers;
 };
 
 TEST_P(StockMovementWindowTest, GridAndPrintShowWhatEachLoginQueried)
