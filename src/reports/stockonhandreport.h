@@ -22,8 +22,10 @@ ReportDefinition stockOnHandDefinition();
 
 /// The same filters without "zero", with "qty1" and "qty2", the lowest and
 /// highest stock listed (blank: 0 and 1e11; a text that is no number is
-/// refused before any row is deleted). Key "分布": P01 product, P02 stock,
-/// P03 colour, P04 size, P05 warehouse, P06 location.
+/// refused before anything is read). The grid holds the sums read, no
+/// scratch rows: P01 product, P02 stock, P03 colour, P04 size, P05
+/// warehouse, P06 location, with `item`'s item_cat, item_name, item_ps and
+/// item_cost.
 ReportDefinition stockDistributionDefinition();
 
 } // namespace quelt
