@@ -5,7 +5,8 @@
 // products in 5 warehouses (one year, 100 lines a product at a million;
 // every other line with one of ten batches). Each figure is one run as "查詢" makes it: the
 // grid's rows read and this login's scratch rows replaced. The stock
-// movement report runs beside its floor, its own statements run bare
+// distribution runs beside its floor (the sums and the products, bare), the
+// stock movement report too, its own statements run bare
 // (qbench::measure), its first page alone, read to the end and with what
 // its print reads. With QUELT_BENCH_KEEP naming a folder the seed of each
 // line count is kept there (and on the server) for later runs.
