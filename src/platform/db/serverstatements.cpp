@@ -36,34 +36,28 @@ namespace {
 // What one connection keeps prepared at most (as many as the Qt driver's).
 constexpr int kKeptStatements = 256;
 
-// The library the Qt driver has loaded for its sessions: opening it again
-// only finds it.
-const PostgresLibrary *loadLibpq()
+// libpq's functions, resolved in the library the Qt driver has loaded for
+// its sessions: opening it again only finds it.
+bool resolveLibpq(void *library, PostgresLibrary &pq)
 {
-    void *library = qsys::openSharedLibrary("libpq.so.5");
-    if (!library)
-        return nullptr;
-    static PostgresLibrary pq;
-    if (!qsys::resolveFunction(library, "PQprepare", &pq.prepare)
-        || !qsys::resolveFunction(library, "PQexecPrepared", &pq.execPrepared)
-        || !qsys::resolveFunction(library, "PQexecParams", &pq.execParams)
-        || !qsys::resolveFunction(library, "PQexec", &pq.exec)
-        || !qsys::resolveFunction(library, "PQresultStatus", &pq.resultStatus)
-        || !qsys::resolveFunction(library, "PQresultErrorField", &pq.resultErrorField)
-        || !qsys::resolveFunction(library, "PQerrorMessage", &pq.errorMessage)
-        || !qsys::resolveFunction(library, "PQcmdTuples", &pq.cmdTuples)
-        || !qsys::resolveFunction(library, "PQntuples", &pq.ntuples)
-        || !qsys::resolveFunction(library, "PQgetvalue", &pq.getvalue)
-        || !qsys::resolveFunction(library, "PQgetisnull", &pq.getisnull)
-        || !qsys::resolveFunction(library, "PQclear", &pq.clear)
-        || !qsys::resolveFunction(library, "PQtransactionStatus", &pq.transactionStatus))
-        return nullptr;
-    return &pq;
+    return qsys::resolveFunction(library, "PQprepare", &pq.prepare)
+           && qsys::resolveFunction(library, "PQexecPrepared", &pq.execPrepared)
+           && qsys::resolveFunction(library, "PQexecParams", &pq.execParams)
+           && qsys::resolveFunction(library, "PQexec", &pq.exec)
+           && qsys::resolveFunction(library, "PQresultStatus", &pq.resultStatus)
+           && qsys::resolveFunction(library, "PQresultErrorField", &pq.resultErrorField)
+           && qsys::resolveFunction(library, "PQerrorMessage", &pq.errorMessage)
+           && qsys::resolveFunction(library, "PQcmdTuples", &pq.cmdTuples)
+           && qsys::resolveFunction(library, "PQntuples", &pq.ntuples)
+           && qsys::resolveFunction(library, "PQgetvalue", &pq.getvalue)
+           && qsys::resolveFunction(library, "PQgetisnull", &pq.getisnull)
+           && qsys::resolveFunction(library, "PQclear", &pq.clear)
+           && qsys::resolveFunction(library, "PQtransactionStatus", &pq.transactionStatus);
 }
 
 const PostgresLibrary *postgresLibrary()
 {
-    static const PostgresLibrary *const loaded = loadLibpq();
+    static const PostgresLibrary *const loaded = qsys::loadLibrary("libpq.so.5", resolveLibpq);
     return loaded;
 }
 
@@ -242,7 +236,7 @@ bool ServerStatements::encode(const QVariantList &values)
 bool ServerStatements::idle() const
 {
     // A read of the Qt driver still fetching its rows keeps the session busy:
-    // the driver itself then deals with what comes next, as it always did.
+    // what comes next is then left to the Qt driver.
     return m_conn && m_pq->transactionStatus(m_conn) != PQTRANS_ACTIVE;
 }
 

@@ -6,12 +6,8 @@ namespace qnet::detail {
 
 namespace {
 
-CurlLibrary *loadCurl()
+bool resolveCurl(void *library, CurlLibrary &curl)
 {
-    void *library = qsys::openSharedLibrary("libcurl.so.4");
-    if (!library)
-        return nullptr;
-    static CurlLibrary curl;
     if (!qsys::resolveFunction(library, "curl_global_init", &curl.globalInit)
         || !qsys::resolveFunction(library, "curl_easy_init", &curl.easyInit)
         || !qsys::resolveFunction(library, "curl_easy_cleanup", &curl.easyCleanup)
@@ -21,16 +17,16 @@ CurlLibrary *loadCurl()
         || !qsys::resolveFunction(library, "curl_easy_strerror", &curl.easyStrerror)
         || !qsys::resolveFunction(library, "curl_slist_append", &curl.slistAppend)
         || !qsys::resolveFunction(library, "curl_slist_free_all", &curl.slistFreeAll))
-        return nullptr;
+        return false;
     curl.globalInit(CURL_GLOBAL_DEFAULT);
-    return &curl;
+    return true;
 }
 
 } // namespace
 
 const CurlLibrary *CurlLibrary::get()
 {
-    static const CurlLibrary *const loaded = loadCurl();
+    static const CurlLibrary *const loaded = qsys::loadLibrary("libcurl.so.4", resolveCurl);
     return loaded;
 }
 

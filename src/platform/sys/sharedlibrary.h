@@ -1,8 +1,8 @@
 #pragma once
 
 // Libraries loaded on first use rather than linked (libcurl, libxlsxwriter,
-// libzip, libsodium, zint, libjpeg): what the first window does not need is
-// then neither loaded nor bound at start. A library opened here stays loaded
+// libzip, zint, libjpeg, and libpq from the Qt driver's own copy): what the
+// first window does not need is then neither loaded nor bound at start. A library opened here stays loaded
 // for the rest of the program.
 
 #include <QString>
