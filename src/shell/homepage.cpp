@@ -248,11 +248,7 @@ void HomePage::pressPicture(Picture *picture)
 
 void HomePage::showExitPicture()
 {
-    QPixmap normal;
-    const QByteArrayView png = quelt::builtInExitPicture();
-    if (!normal.loadFromData(reinterpret_cast<const uchar *>(png.data()), uint(png.size()), "PNG"))
-        normal = QPixmap::fromImage(quelt::drawFlowExit(false));
-    m_exitPicture->setPixmap(normal);
+    m_exitPicture->setPixmap(QPixmap::fromImage(quelt::builtInExitPicture()));
 }
 
 void HomePage::pressExit()

@@ -6,7 +6,7 @@
 // program (builtInExitPicture), which the page shows without drawing text
 // in a font of its own at every start.
 
-#include <QByteArrayView>
+#include <QByteArray>
 #include <QImage>
 
 #include "shell/homepagetable.h"
@@ -17,9 +17,9 @@ QImage drawFlowBackground();
 /// state 1 normal, 2 hover, 3 pressed.
 QImage drawFlowTile(const FlowPicture &picture, int state);
 QImage drawFlowExit(bool pressed);
-/// drawFlowExit(false) as drawn by the build, a PNG file's bytes
-/// (builtinpictures.cpp in the build folder).
-QByteArrayView builtInExitPicture();
+/// drawFlowExit(false) as drawn by the build (builtinpictures.cpp in the
+/// build folder).
+QImage builtInExitPicture();
 /// The local help page (UTF-8 HTML).
 QByteArray flowHelpPage();
 

@@ -4,10 +4,10 @@
 // fteach/plenvohelp.htm under it;
 //   quelt-homepagepictures --built-in <file.cpp>
 // writes the pictures built into the program, the exit picture's normal
-// image and the login picture's title, as PNG files' bytes in C++ source
-// (quelt::builtInExitPicture, quelt::builtInLoginTitle).
+// image and the login picture's title, as their pixels in C++ source
+// (quelt::builtInExitPicture, quelt::builtInLoginTitle): a start wraps them
+// as they lie in the program rather than decoding a file.
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -20,31 +20,25 @@
 
 namespace {
 
-// One function returning the PNG bytes of `image`; empty when it cannot be
-// encoded.
+// One function returning `image` over its pixels kept in the program (a
+// read-only image: one that paints on it paints on a copy).
 QByteArray pictureFunction(const char *name, const QImage &image)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return {};
-    QByteArray source = "QByteArrayView " + QByteArray(name) + "()\n{\n    static const unsigned char bytes[] = {";
-    for (qsizetype i = 0; i < png.size(); ++i) {
+    QByteArray source = "QImage " + QByteArray(name) + "()\n{\n    alignas(4) static const unsigned char bytes[] = {";
+    const auto *bits = image.constBits();
+    for (qsizetype i = 0; i < image.sizeInBytes(); ++i) {
         source += (i % 16 == 0) ? "\n        " : " ";
-        source += QByteArray::number(uchar(png.at(i))) + ',';
+        source += QByteArray::number(bits[i]) + ',';
     }
-    return source + "\n    };\n    return QByteArrayView(bytes, sizeof bytes);\n}\n";
+    return source + "\n    };\n    return QImage(bytes, " + QByteArray::number(image.width()) + ", "
+           + QByteArray::number(image.height()) + ", " + QByteArray::number(image.bytesPerLine()) + ", QImage::Format("
+           + QByteArray::number(int(image.format())) + "));\n}\n";
 }
 
 int writeBuiltInPictures(const QString &path)
 {
     const QByteArray exitPicture = pictureFunction("builtInExitPicture", quelt::drawFlowExit(false));
     const QByteArray loginTitle = pictureFunction("builtInLoginTitle", quelt::drawLoginTitle());
-    if (exitPicture.isEmpty() || loginTitle.isEmpty()) {
-        std::fprintf(stderr, "cannot encode the built-in pictures\n");
-        return 1;
-    }
     const QByteArray source = "// Drawn by quelt-homepagepictures at build time.\n\n"
                               "#include \"shell/homepagedrawing.h\"\n"
                               "#include \"shell/logindrawing.h\"\n\n"

@@ -31,15 +31,6 @@ QComboBox *makeCombo(QWidget *parent, const char *name)
     return c;
 }
 
-// The build's drawing of the title; drawn here only if it cannot be decoded.
-QImage loginTitle()
-{
-    QImage title;
-    if (!title.loadFromData(quelt::builtInLoginTitle(), "PNG"))
-        title = quelt::drawLoginTitle();
-    return title;
-}
-
 } // namespace
 
 LoginDialog::LoginDialog(QWidget *owner)
@@ -135,7 +126,7 @@ QPixmap LoginDialog::designPicture(const QSize &size)
     p.setBrush(QColor(255, 255, 255, 200));
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRect(236, 96, size.width() - 252, 212), 10, 10);
-    p.drawImage(quelt::kLoginTitleTopLeft, loginTitle());
+    p.drawImage(quelt::kLoginTitleTopLeft, quelt::builtInLoginTitle());
     // A few stacked boxes: goods, ledgers, stock.
     const QColor boxes[] = {QColor(0xF0, 0xCA, 0xA6), QColor(0xC0, 0xDC, 0xC0), QColor(0xFF, 0xE0, 0x99)};
     for (int i = 0; i < 3; ++i) {

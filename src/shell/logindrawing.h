@@ -6,7 +6,6 @@
 // text at run time, which would resolve two more font sizes before the
 // first window is shown.
 
-#include <QByteArrayView>
 #include <QImage>
 #include <QPoint>
 
@@ -16,8 +15,8 @@ namespace quelt {
 inline constexpr QPoint kLoginTitleTopLeft{24, 20};
 
 QImage drawLoginTitle();
-/// drawLoginTitle() as drawn by the build, a PNG file's bytes
-/// (builtinpictures.cpp in the build folder).
-QByteArrayView builtInLoginTitle();
+/// drawLoginTitle() as drawn by the build (builtinpictures.cpp in the build
+/// folder).
+QImage builtInLoginTitle();
 
 } // namespace quelt

@@ -103,14 +103,12 @@ TEST_P(FlowImage, PicturesAreDecodedOnceThePageHasBeenPainted)
               QPixmap(QDir(main_app_path).filePath(QStringLiteral("fpic/backup.jpg"))).size());
 }
 
-TEST_P(FlowImage, TheExitPictureIsTheBuildsDrawingDecoded)
+TEST_P(FlowImage, TheExitPictureIsTheBuildsDrawing)
 {
-    // The build drew it where the program is built; the page decodes it
-    // rather than drawing it at every start.
+    // The build drew it where the program is built; the page shows those
+    // pixels rather than drawing it at every start.
     const QImage drawn = quelt::drawFlowExit(false).convertToFormat(QImage::Format_RGB32);
-    QImage built;
-    ASSERT_TRUE(built.loadFromData(quelt::builtInExitPicture(), "PNG"));
-    EXPECT_EQ(built.convertToFormat(QImage::Format_RGB32), drawn);
+    EXPECT_EQ(quelt::builtInExitPicture(), drawn);
     HomePage *p = page();
     EXPECT_EQ(p->exitPicture()->pixmap().toImage().convertToFormat(QImage::Format_RGB32), drawn);
     p->pressExit();

@@ -234,14 +234,12 @@ TEST_P(LoginTest, TheFocusedButtonIsMarked)
     EXPECT_NE(login.loginButton()->grab().toImage(), unfocused);
 }
 
-// The design picture's title is the build's drawing decoded: the same
-// pixels as drawing it here, where the start would resolve two more fonts.
+// The design picture's title is the build's drawing kept in the program:
+// the same pixels as drawing it here, where the start would resolve two more fonts.
 TEST_P(LoginTest, TheDesignPictureTitleIsTheBuildsDrawing)
 {
     const QImage drawn = quelt::drawLoginTitle();
-    QImage built;
-    ASSERT_TRUE(built.loadFromData(quelt::builtInLoginTitle(), "PNG"));
-    EXPECT_EQ(built.convertToFormat(drawn.format()), drawn);
+    EXPECT_EQ(quelt::builtInLoginTitle(), drawn);
 
     LoginDialog login;
     const QImage shown = login.findChild<QLabel *>(QStringLiteral("picture"))->pixmap().toImage();

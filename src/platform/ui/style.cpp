@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QKeyEvent>
@@ -31,12 +32,26 @@ static QStringList uiFamilies()
     return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans Mono CJK TC")};
 }
 
+// The Ming faces where installed, then the application's families. A face
+// that is missing is left out rather than skipped at each lookup: a list that
+// starts like the application font's shares its fallback fonts, which
+// fontconfig otherwise works out again for every family list.
+static const QStringList &mingFamilies()
+{
+    static const QStringList families = [] {
+        QStringList list;
+        for (const QString &name : {QStringLiteral("新細明體"), QStringLiteral("PMingLiU")})
+            if (QFontDatabase::hasFamily(name))
+                list << name;
+        return list << uiFamilies();
+    }();
+    return families;
+}
+
 QFont mingFont(int pixelSize)
 {
     QFont f;
-    QStringList families{QStringLiteral("新細明體"), QStringLiteral("PMingLiU")};
-    families << uiFamilies();
-    f.setFamilies(families);
+    f.setFamilies(mingFamilies());
     f.setPixelSize(pixelSize);
     return f;
 }
