@@ -21,10 +21,6 @@
 #include "common/result.h"
 #include "platform/report/keyedrows.h"
 
-namespace qdb {
-class Connection;
-class Dataset;
-} // namespace qdb
 namespace qrep {
 class Report;
 }
@@ -43,10 +39,7 @@ public:
 
     /// Number of listed documents and the number of the n-th (0-based).
     int documentCount() const { return m_documents->rowCount(); }
-    QString documentValue(int row, const QString &field) const
-    {
-        return m_documents->valueOf(row, field).toString();
-    }
+    QString documentValue(int row, const QString &field) const { return m_documents->valueOf(row, field).toString(); }
 
     static constexpr const char *DocumentSource = "frDBDataSet1";
 

@@ -155,8 +155,8 @@ void KeyedRows::index()
         // its first, in the order held.
         std::vector<int> firstOf(m_rows.size());
         for (std::size_t row = 0; row < m_rows.size(); ++row)
-            firstOf[row] = row > 0 && sameKey(row) ? firstOf[row - 1]
-                                                   : m_ranges.value(keyText(m_rows[row], m_keyFields)).first;
+            firstOf[row] =
+                row > 0 && sameKey(row) ? firstOf[row - 1] : m_ranges.value(keyText(m_rows[row], m_keyFields)).first;
         m_order.resize(m_rows.size());
         std::iota(m_order.begin(), m_order.end(), 0);
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) { return firstOf[a] < firstOf[b]; });

@@ -101,8 +101,9 @@ TEST(KeyedRows, AKeyThatComesBackShowsAllItsRowsInTheOrderHeld)
 
 TEST(KeyedRows, AMasterWithoutKeysShowsAllItsRowsAndMovingShowsTheDetailsOfTheRow)
 {
-    auto products = std::make_shared<KeyedRows>(QStringList{QStringLiteral("P01"), QStringLiteral("P04")},
-                                                std::vector<QVariantList>{{"A001", "10"}, {"B001", "0"}, {"C001", "0"}});
+    auto products =
+        std::make_shared<KeyedRows>(QStringList{QStringLiteral("P01"), QStringLiteral("P04")},
+                                    std::vector<QVariantList>{{"A001", "10"}, {"B001", "0"}, {"C001", "0"}});
     auto lines = keyed({QStringLiteral("p01"), QStringLiteral("P05")}, {{"A001", "S1"}, {"A001", "P2"}, {"B001", "S2"}},
                        {QStringLiteral("P01")});
     products->addDetail(lines);
@@ -235,8 +236,7 @@ TEST(KeyedRows, CopiesADatasetsRowsAsTheyStandAndLeavesItsPositionAlone)
 
     KeyedRows rows;
     rows.copy(documents);
-    EXPECT_EQ(shown(rows, {QStringLiteral("stock_no"), QStringLiteral("stock_total")}),
-              QStringLiteral("S1|1.5/S3|3"));
+    EXPECT_EQ(shown(rows, {QStringLiteral("stock_no"), QStringLiteral("stock_total")}), QStringLiteral("S1|1.5/S3|3"));
     EXPECT_EQ(rows.value(1, 1).typeId(), QMetaType::Double);
     EXPECT_EQ(documents.recNo(), 2);
 
