@@ -32,7 +32,6 @@
 #include "ledger/trialbalancereport.h"
 #include "ledger/yearendclosing.h"
 #include "platform/db/dataset.h"
-#include "reports/keyedrows.h"
 #include "../support/benchdatabase.h"
 #include "../support/benchreport.h"
 

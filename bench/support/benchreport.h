@@ -12,7 +12,7 @@
 #include "common/globals.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "reports/keyedrows.h"
+#include "platform/report/keyedrows.h"
 #include "reports/reportdefinition.h"
 #include "reports/reportrunner.h"
 #include "benchdatabase.h"

@@ -8,12 +8,28 @@
 #include "platform/report/report.h"
 
 namespace quelt {
+namespace {
+
+/// Holds in `rows` the rows of `sql` with `values`, typed as a dataset
+/// types them.
+Result readTyped(qdb::Connection &connection, qrep::KeyedRows &rows, const QString &sql, const QVariantList &values)
+{
+    qdb::Dataset read(&connection);
+    read.setSql(sql);
+    read.setParams(values);
+    if (!read.open())
+        return Result::refused(read.lastError());
+    rows.copy(read);
+    return Result();
+}
+
+} // namespace
 
 DocumentPrintData::DocumentPrintData()
-    : m_documents(std::make_shared<PrintRows>()), m_lines(std::make_shared<PrintRows>()),
-      m_company(std::make_shared<PrintRows>()), m_components(std::make_shared<PrintRows>()),
-      m_store(std::make_shared<PrintRows>()), m_descriptions(std::make_shared<PrintRows>()),
-      m_boms(std::make_shared<PrintRows>()), m_products(std::make_shared<PrintRows>())
+    : m_documents(std::make_shared<qrep::KeyedRows>()), m_lines(std::make_shared<qrep::KeyedRows>()),
+      m_company(std::make_shared<qrep::KeyedRows>()), m_components(std::make_shared<qrep::KeyedRows>()),
+      m_store(std::make_shared<qrep::KeyedRows>()), m_descriptions(std::make_shared<qrep::KeyedRows>()),
+      m_boms(std::make_shared<qrep::KeyedRows>()), m_products(std::make_shared<qrep::KeyedRows>())
 {}
 
 Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind, const qdb::Dataset &documents)
@@ -23,7 +39,7 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
     // list inside it are read but never shown.
     QString first, last;
     for (int r = 0; r < m_documents->rowCount(); ++r) {
-        const QString no = m_documents->valueOf(r, QStringLiteral("stock_no"));
+        const QString no = m_documents->valueOf(r, QStringLiteral("stock_no")).toString();
         if (r == 0 || no < first)
             first = no;
         if (r == 0 || no > last)
@@ -44,7 +60,7 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
                                    "and h.stock_no = stock_item.stock_no)")
                                                                                       : QString();
     const struct {
-        PrintRows *rows;
+        qrep::KeyedRows *rows;
         QString sql;
         QVariantList values;
     } reads[] = {
@@ -66,42 +82,42 @@ Result DocumentPrintData::load(qdb::Connection &connection, const QString &kind,
          QVariantList{main_comp} + span},
     };
     for (const auto &read : reads)
-        if (Result done = read.rows->read(connection, read.sql, read.values); !done)
+        if (Result done = readTyped(connection, *read.rows, read.sql, read.values); !done)
             return done;
     if (orderLines) {
-        if (Result done = m_components->read(connection,
-                                             QStringLiteral("select * from stock_item") + inSpan
-                                                 + QStringLiteral(" order by stock_no, ") + lineNumberOrder(),
-                                             span);
+        if (Result done = readTyped(connection, *m_components,
+                                    QStringLiteral("select * from stock_item") + inSpan
+                                        + QStringLiteral(" order by stock_no, ") + lineNumberOrder(),
+                                    span);
             !done)
             return done;
     } else {
-        *m_components = *m_lines; // the same rows, grouped under their assembled product
+        m_components->copyRows(*m_lines); // the same rows, keyed by their assembled product
     }
 
-    m_lines->groupBy({QStringLiteral("stock_no")});
-    m_components->groupBy({QStringLiteral("stock_no"), QStringLiteral("indus_no")});
-    m_store->groupBy({QStringLiteral("store_no")});
-    m_descriptions->groupBy({QStringLiteral("stock_no"), QStringLiteral("item_no")});
-    m_boms->groupBy({QStringLiteral("stock_no"), QStringLiteral("item_no")});
-    m_products->groupBy({QStringLiteral("item_no")});
-
-    m_documents->onMove = [this](int row) {
-        m_lines->showGroup({m_documents->valueOf(row, QStringLiteral("stock_no"))});
-        m_store->showGroup({m_documents->valueOf(row, QStringLiteral("stock_store"))});
-        for (PrintRows *underLine : {m_components.get(), m_descriptions.get(), m_boms.get(), m_products.get()})
-            underLine->showNothing();
+    const QString stockNo = QStringLiteral("stock_no"), itemNo = QStringLiteral("item_no");
+    const struct {
+        qrep::KeyedRows *rows;
+        QStringList keys;
+    } keyed[] = {
+        {m_lines.get(), {stockNo}},
+        {m_components.get(), {stockNo, QStringLiteral("indus_no")}},
+        {m_store.get(), {QStringLiteral("store_no")}},
+        {m_descriptions.get(), {stockNo, itemNo}},
+        {m_boms.get(), {stockNo, itemNo}},
+        {m_products.get(), {itemNo}},
     };
-    m_lines->onMove = [this](int row) {
-        const QString no = m_lines->valueOf(row, QStringLiteral("stock_no"));
-        const QString item = m_lines->valueOf(row, QStringLiteral("item_no"));
-        m_components->showGroup({no, item});
-        m_descriptions->showGroup({no, item});
-        m_boms->showGroup({no, item});
-        m_products->showGroup({item});
-    };
-    // The copy took the lines' hook of an earlier load along.
-    m_components->onMove = nullptr;
+    for (const auto &key : keyed)
+        if (!key.rows->keyBy(key.keys))
+            return Result::refused(key.rows->lastError());
+    // A document shows its lines and warehouse, and nothing under a line
+    // until its band moves to one; a line its components, descriptions,
+    // saved components and product.
+    m_documents->addDetail(m_lines, {stockNo});
+    m_documents->addDetail(m_store, {QStringLiteral("stock_store")});
+    m_lines->addDetail(m_components, {stockNo, itemNo});
+    for (const std::shared_ptr<qrep::KeyedRows> &underLine : {m_descriptions, m_boms, m_products})
+        m_lines->addDetail(underLine);
     if (m_documents->rowCount() > 0)
         m_documents->moveTo(0);
     return Result();

@@ -18,12 +18,9 @@
 
 #include <memory>
 
-#include "printing/printrows.h"
+#include "common/result.h"
+#include "platform/report/keyedrows.h"
 
-namespace qdb {
-class Connection;
-class Dataset;
-} // namespace qdb
 namespace qrep {
 class Report;
 }
@@ -42,12 +39,12 @@ public:
 
     /// Number of listed documents and the number of the n-th (0-based).
     int documentCount() const { return m_documents->rowCount(); }
-    QString documentValue(int row, const QString &field) const { return m_documents->valueOf(row, field); }
+    QString documentValue(int row, const QString &field) const { return m_documents->valueOf(row, field).toString(); }
 
     static constexpr const char *DocumentSource = "frDBDataSet1";
 
 private:
-    std::shared_ptr<PrintRows> m_documents, m_lines, m_company, m_components, m_store, m_descriptions, m_boms,
+    std::shared_ptr<qrep::KeyedRows> m_documents, m_lines, m_company, m_components, m_store, m_descriptions, m_boms,
         m_products;
 };
 

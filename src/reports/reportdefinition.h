@@ -221,7 +221,7 @@ struct ReportResult {
         /// the same order and separated by ";". The source is then read once
         /// (its statement without the kept `?`s, ordered by these fields)
         /// and shows at each row only the rows of that row's values, so a
-        /// print of many rows costs one read (KeyedRows).
+        /// print of many rows costs one read (qrep::KeyedRows).
         QString keys = {};
         /// With `keys`: the name of another keyed source of the run. This
         /// source then shows one row for each key that one holds: its own
@@ -240,7 +240,7 @@ struct ReportResult {
         /// the source is then read once and shows all its rows.
         std::function<void(QVariantList &row)> eachRow = {};
 
-        /// Read once into memory (KeyedRows) rather than opened as a dataset.
+        /// Read once into memory (qrep::KeyedRows) rather than opened as a dataset.
         bool readOnce() const { return !keys.isEmpty() || eachRow; }
     };
     std::vector<PrintSource> printSources;

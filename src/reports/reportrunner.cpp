@@ -3,6 +3,7 @@
 #include "common/loginowner.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/report/keyedrows.h"
 
 namespace quelt {
 namespace {
@@ -107,6 +108,36 @@ QVariantList keptValues(const QString &keptOn, const qdb::Dataset *rows)
         values << (rows && rows->isActive() && !rows->isEmpty() ? rows->fieldByName(field).value()
                                                                 : QVariant(QString()));
     return values;
+}
+
+Expected<std::map<QString, std::shared_ptr<qrep::KeyedRows>>>
+readKeyedSources(qdb::Connection &db, const std::vector<ReportResult::PrintSource> &sources)
+{
+    std::map<QString, std::shared_ptr<qrep::KeyedRows>> read;
+    for (const ReportResult::PrintSource &source : sources) {
+        if (!source.readOnce())
+            continue;
+        auto rows = std::make_shared<qrep::KeyedRows>();
+        if (!rows->read(db, source.sql, source.values, source.eachRow)
+            || !rows->keyBy(source.keys.split(u';', Qt::SkipEmptyParts)))
+            return Result::refused(rows->lastError());
+        read[source.name] = std::move(rows);
+    }
+    const auto named = [&read](const QString &name) {
+        const auto found = read.find(name);
+        return found == read.end() ? nullptr : found->second;
+    };
+    for (const ReportResult::PrintSource &source : sources) {
+        const std::shared_ptr<qrep::KeyedRows> rows = named(source.name);
+        for (const QString &other : {source.rowPerKeyOf, source.detailOf})
+            if (!other.isEmpty() && (!rows || !named(other)))
+                return Result::refused(QStringLiteral("資料來源 %1 不存在").arg(other));
+        if (!source.rowPerKeyOf.isEmpty())
+            rows->rowForEachKeyOf(named(source.rowPerKeyOf), source.missing);
+        if (!source.detailOf.isEmpty())
+            named(source.detailOf)->addDetail(rows);
+    }
+    return read;
 }
 
 Result reopen(qdb::Dataset &rows, const QString &sql, const QVariantList &values, const QStringList &pageKeys)

@@ -7,11 +7,13 @@
 // (by company, user and computer), and opening a result's rows.
 
 #include "common/result.h"
+#include "reports/reportdefinition.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +23,9 @@ class Connection;
 class Dataset;
 enum class FieldType;
 } // namespace qdb
+namespace qrep {
+class KeyedRows;
+} // namespace qrep
 
 namespace quelt {
 
@@ -85,6 +90,12 @@ Expected<std::unique_ptr<qdb::Dataset>> openRows(qdb::Connection &db, const QStr
 /// The current row's values of the fields `keptOn` names, separated by ";"
 /// (PrintSource::keptOn); blank texts without a row.
 QVariantList keptValues(const QString &keptOn, const qdb::Dataset *rows);
+/// The sources of a run's print read once (PrintSource::readOnce), by
+/// name, keyed by their `keys`; those of `rowPerKeyOf` give a row to each
+/// key of the source they name, those of `detailOf` follow the rows of the
+/// one they name.
+Expected<std::map<QString, std::shared_ptr<qrep::KeyedRows>>>
+readKeyedSources(qdb::Connection &db, const std::vector<ReportResult::PrintSource> &sources);
 /// Opens `rows` anew with `sql` and `values`; with `pageKeys` (the unique
 /// order of the rows, `sql` then without an order) only the first page is
 /// read and the grid reads on as it scrolls (qdb::Dataset::setKeyPaging).

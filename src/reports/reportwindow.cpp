@@ -17,12 +17,12 @@
 #include "master/documenteditors.h"
 #include "master/listexport.h"
 #include "master/productpicker.h"
+#include "platform/report/keyedrows.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/mask.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "platform/ui/waitcursor.h"
-#include "reports/keyedrows.h"
 #include "reports/reportrunner.h"
 #include "shell/connections.h"
 #include "shell/mainwindow.h"
@@ -586,7 +586,7 @@ bool ReportWindow::prepareReport(const QString &layout)
             return false;
         m_report.addDataset(m_definition.rowsSource, rows());
     }
-    quelt::Expected<std::map<QString, std::shared_ptr<quelt::KeyedRows>>> keyedSources =
+    quelt::Expected<std::map<QString, std::shared_ptr<qrep::KeyedRows>>> keyedSources =
         quelt::readKeyedSources(mainDb(), m_result.printSources);
     if (!keyedSources) {
         qui::showDataError(keyedSources.message());
@@ -595,7 +595,7 @@ bool ReportWindow::prepareReport(const QString &layout)
     for (const quelt::ReportResult::PrintSource &source : m_result.printSources) {
         const QVariantList kept = quelt::keptValues(source.keptOn, rows());
         if (source.readOnce()) {
-            std::shared_ptr<quelt::KeyedRows> keyed = keyedSources->at(source.name);
+            std::shared_ptr<qrep::KeyedRows> keyed = keyedSources->at(source.name);
             // A detail shows its rows as its master's band moves.
             if (source.detailOf.isEmpty())
                 keyed->show(kept);

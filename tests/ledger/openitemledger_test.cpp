@@ -16,7 +16,7 @@
 #include "ledgerfixture.h"
 #include "platform/db/dataset.h"
 #include "platform/report/preview.h"
-#include "reports/keyedrows.h"
+#include "platform/report/keyedrows.h"
 #include "reports/reportrunner.h"
 
 using namespace quelt;
@@ -89,7 +89,7 @@ QStringList printedRows(qdb::Connection &db, qdb::Dataset &grid, const ReportRes
     for (const ReportResult::PrintSource &source : result.printSources) {
         if (source.name != QLatin1String(name))
             continue;
-        KeyedRows &keyed = *sources->at(source.name);
+        qrep::KeyedRows &keyed = *sources->at(source.name);
         for (int row = 1; row <= grid.recordCount(); ++row) {
             grid.setRecNo(row);
             keyed.show(keptValues(source.keptOn, &grid));

@@ -5,7 +5,7 @@
 #include "reportfixture.h"
 
 #include "common/globals.h"
-#include "reports/keyedrows.h"
+#include "platform/report/keyedrows.h"
 #include "reports/reportrunner.h"
 #include "reports/stockmovementreport.h"
 
@@ -26,7 +26,7 @@ protected:
             return {};
         }
         QStringList rows;
-        const auto collect = [&rows, &fields](const quelt::KeyedRows &source) {
+        const auto collect = [&rows, &fields](const qrep::KeyedRows &source) {
             for (int row = 0; row < source.rowCount(); ++row) {
                 QStringList values;
                 for (const QString &field : fields)
@@ -34,7 +34,7 @@ protected:
                 rows << values.join(u'|');
             }
         };
-        quelt::KeyedRows &products = *read->at(QStringLiteral("frDBDataSet1"));
+        qrep::KeyedRows &products = *read->at(QStringLiteral("frDBDataSet1"));
         products.show({});
         if (name == QLatin1String("frDBDataSet1"))
             collect(products);
