@@ -101,6 +101,18 @@ QString fmtText(const QString &pattern, double value)
     return QString::fromStdString(text);
 }
 
+const QString &NumberTexts::text(double value)
+{
+    if (!std::isfinite(value)) {
+        m_notFinite = fmtText(m_pattern, value);
+        return m_notFinite;
+    }
+    auto at = m_texts.find(value);
+    if (at == m_texts.end())
+        at = m_texts.insert(value, fmtText(m_pattern, value));
+    return *at;
+}
+
 double significantDigits(double value)
 {
     // The text form's digits, without making a text: this runs for every
