@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -107,9 +108,10 @@ const QString &NumberTexts::text(double value)
         m_notFinite = fmtText(m_pattern, value);
         return m_notFinite;
     }
-    auto at = m_texts.find(value);
+    const auto bits = std::bit_cast<quint64>(value);
+    auto at = m_texts.find(bits);
     if (at == m_texts.end())
-        at = m_texts.insert(value, fmtText(m_pattern, value));
+        at = m_texts.insert(bits, fmtText(m_pattern, value));
     return *at;
 }
 

@@ -44,7 +44,7 @@ public:
 
 private:
     QString m_pattern;
-    QHash<double, QString> m_texts;
+    QHash<quint64, QString> m_texts; ///< by the value's bits: 0 and -0 may read apart
     QString m_notFinite;
 };
 
