@@ -173,8 +173,9 @@ TEST(RoundFmt, NumberTextsGiveWhatFmtTextGivesEachTime)
 {
     // Values met again, zero of either sign, a small negative that reads
     // as zero, and values that are no number.
-    const double values[] = {7,    -2,    0,  -0.0, -0.001, 2.675, 7, -2, 0.004, -0.0, 0,
-                             std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 7};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinite = std::numeric_limits<double>::infinity();
+    const double values[] = {7, -2, 0, -0.0, -0.001, 2.675, 7, -2, 0.004, -0.0, 0, nan, infinite, 7};
     for (const char *pattern : {"%.0f", "%.2f", ""}) {
         SCOPED_TRACE(pattern);
         NumberTexts texts(QString::fromLatin1(pattern));
