@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -99,6 +100,19 @@ QString fmtText(const QString &pattern, double value)
     if (value < 0 && !isZeroText(text))
         text.insert(text.begin(), '-');
     return QString::fromStdString(text);
+}
+
+const QString &NumberTexts::text(double value)
+{
+    if (!std::isfinite(value)) {
+        m_notFinite = fmtText(m_pattern, value);
+        return m_notFinite;
+    }
+    const auto bits = std::bit_cast<quint64>(value);
+    auto at = m_texts.find(bits);
+    if (at == m_texts.end())
+        at = m_texts.insert(bits, fmtText(m_pattern, value));
+    return *at;
 }
 
 double significantDigits(double value)

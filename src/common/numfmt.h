@@ -16,7 +16,10 @@
 // that "rounds to 0") takes halves to the even neighbour instead: see
 // roundHalfEven.
 
+#include <QHash>
 #include <QString>
+
+#include <utility>
 
 namespace quelt {
 
@@ -29,6 +32,21 @@ int patternDecimals(const QString &pattern);
 /// A pattern that is not understood gives the shortest text that reads back
 /// to the value; a value that is not finite gives "0".
 QString fmtText(const QString &pattern, double value);
+
+/// The texts fmtText makes in one pattern, each value's made once and then
+/// shared: a list of many rows holds few distinct quantities, and formatting
+/// every row anew cost a tenth of its run.
+class NumberTexts {
+public:
+    explicit NumberTexts(QString pattern) : m_pattern(std::move(pattern)) {}
+    /// fmtText(pattern, value); valid until the next call.
+    const QString &text(double value);
+
+private:
+    QString m_pattern;
+    QHash<quint64, QString> m_texts; ///< by the value's bits: 0 and -0 may read apart
+    QString m_notFinite;
+};
 
 /// `value` formatted with `pattern` and read back: the one place where
 /// computed quantities, prices and amounts are rounded before they are

@@ -169,6 +169,20 @@ void showRows(qdb::Dataset &rows, const QStringList &columns, const std::vector<
 void showRows(qdb::Dataset &rows, const std::vector<std::pair<QString, qdb::FieldType>> &columns,
               const std::vector<QVariantList> &values)
 {
+    auto row = values.begin();
+    showRows(rows, columns, [&](std::vector<QVariant> &whole) {
+        if (row == values.end())
+            return false;
+        for (std::size_t c = 0; c < whole.size(); ++c)
+            whole[c] = row->value(static_cast<qsizetype>(c));
+        ++row;
+        return true;
+    });
+}
+
+void showRows(qdb::Dataset &rows, const std::vector<std::pair<QString, qdb::FieldType>> &columns,
+              const std::function<bool(std::vector<QVariant> &row)> &next)
+{
     rows.close();
     for (const auto &[name, type] : columns)
         rows.defineField(name, type);
@@ -178,10 +192,10 @@ void showRows(qdb::Dataset &rows, const std::vector<std::pair<QString, qdb::Fiel
     rows.setCachedUpdates(true);
     rows.createDataset();
     rows.disableControls();
-    for (const QVariantList &row : values) {
+    for (;;) {
         std::vector<QVariant> whole(columns.size());
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            whole[c] = row.value(static_cast<qsizetype>(c));
+        if (!next(whole))
+            break;
         rows.appendRow(std::move(whole));
     }
     rows.acceptBatch();

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -109,5 +110,10 @@ void showRows(qdb::Dataset &rows, const QStringList &columns, const std::vector<
 /// were read, with values the program computes.
 void showRows(qdb::Dataset &rows, const std::vector<std::pair<QString, qdb::FieldType>> &columns,
               const std::vector<QVariantList> &values);
+/// The same with each row made by `next` in place (one value a column,
+/// each converted to its column's type) until it returns false: rows
+/// taken straight from a statement, without a list of them in between.
+void showRows(qdb::Dataset &rows, const std::vector<std::pair<QString, qdb::FieldType>> &columns,
+              const std::function<bool(std::vector<QVariant> &row)> &next);
 
 } // namespace quelt

@@ -1,6 +1,8 @@
 #include "reports/stockonhandreport.h"
 
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <cmath>
 
@@ -144,6 +146,27 @@ const std::vector<std::pair<QString, qdb::FieldType>> &distributionFields()
     return fields;
 }
 
+/// A product's fields the stock distribution shows beside its sums.
+struct Product {
+    QVariant category, name, unit, cost;
+};
+
+/// This company's products by number.
+Expected<QHash<QString, Product>> readProducts(qdb::Connection &db)
+{
+    bool ok = false;
+    const std::vector<QVariantList> rows =
+        db.rows(QStringLiteral("select item_no, item_cat, item_name, item_ps, item_cost from item where comp = ?"),
+                {main_comp}, &ok);
+    if (!ok)
+        return Result::refused(db.lastError());
+    QHash<QString, Product> products;
+    products.reserve(static_cast<qsizetype>(rows.size()));
+    for (const QVariantList &row : rows)
+        products.insert(row.value(0).toString(), {row.value(1), row.value(2), row.value(3), row.value(4)});
+    return products;
+}
+
 ReportResult runStockDistribution(qdb::Connection &db, const ReportInput &in, qdb::Dataset &shown)
 {
     const Expected<double> lowest = quantityBound(in.text(QStringLiteral("qty1")), 0);
@@ -157,40 +180,58 @@ ReportResult runStockDistribution(qdb::Connection &db, const ReportInput &in, qd
     if (colours)
         groups << QStringLiteral("coalesce(item_sp, '')") << QStringLiteral("coalesce(item_sp1, '')");
     groups << QStringLiteral("coalesce(stock_store, '')") << QStringLiteral("coalesce(stock_area, '')");
-    const QString colourFields =
-        colours ? QStringLiteral("coalesce(item_sp, ''), coalesce(item_sp1, '')") : QStringLiteral("'', ''");
 
-    // The sums within the range read once in the grid's order and shown
-    // with their products' rows; the print reads the grid. No copy of them
-    // is written. `item` is read apart: a join would sort the sums again.
-    QString sums = QStringLiteral("select item_no, %1, coalesce(stock_store, ''), coalesce(stock_area, ''), "
+    // The sums within the range read once in the grid's order, each row
+    // shown as it is read with its product's fields; the print reads the
+    // grid. No copy of them is written. `item` is read apart: a join would
+    // sort the sums again.
+    QString sums = QStringLiteral("select item_no, %1coalesce(stock_store, ''), coalesce(stock_area, ''), "
                                   "sum(stock_num) from stock_item where comp = ? and stock_date <= ?")
-                       .arg(colourFields);
+                       .arg(colours ? QStringLiteral("coalesce(item_sp, ''), coalesce(item_sp1, ''), ") : QString());
     QVariantList values{main_comp, in.filter.dateTo};
     in.filter.addPlaceConditions(sums, values);
     sums += QStringLiteral(" group by %1 having sum(stock_num) >= ? and sum(stock_num) <= ? order by %1")
                 .arg(groups.join(u", "));
     values << *lowest << *highest;
-    bool ok = false;
-    const std::vector<QVariantList> read = db.rows(sums, values, &ok);
-    if (!ok)
+    const Expected<QHash<QString, Product>> products = readProducts(db);
+    if (!products)
+        return ReportResult::failed(products.message());
+    QSqlQuery query(db.database());
+    query.setForwardOnly(true);
+    if (!db.select(query, sums, values))
         return ReportResult::failed(db.lastError());
-    QHash<QString, QVariantList> products;
-    for (const QVariantList &row :
-         db.rows(QStringLiteral("select item_no, item_cat, item_name, item_ps, item_cost from item where comp = ?"),
-                 {main_comp}, &ok))
-        products.insert(row.value(0).toString(), row);
-    if (!ok)
-        return ReportResult::failed(db.lastError());
-    std::vector<QVariantList> rows;
-    rows.reserve(read.size());
-    for (const QVariantList &sum : read) {
-        const QVariantList product = products.value(sum.value(0).toString());
-        rows.push_back({sum.value(0), product.value(1), product.value(2), sum.value(1), sum.value(2), sum.value(3),
-                        sum.value(4), fmtText(main_qty_fmt, sum.value(5).toDouble()), product.value(3),
-                        product.value(4)});
+    const int stockAt = colours ? 5 : 3;
+    const QVariant noColour{QStringLiteral("")};
+    const Product noProduct;
+    const Product *product = nullptr;
+    QString productNo;
+    NumberTexts quantities(main_qty_fmt);
+    showRows(shown, distributionFields(), [&](std::vector<QVariant> &row) {
+        if (!query.next())
+            return false;
+        // The rows of a product follow each other: one look-up each.
+        QVariant itemNo = query.value(0);
+        if (const QString no = itemNo.toString(); !product || no != productNo) {
+            productNo = no;
+            const auto at = products->constFind(no);
+            product = at == products->constEnd() ? &noProduct : &*at;
+        }
+        row[0] = std::move(itemNo);
+        row[1] = product->category;
+        row[2] = product->name;
+        row[3] = colours ? query.value(1) : noColour;
+        row[4] = colours ? query.value(2) : noColour;
+        row[5] = query.value(stockAt - 2);
+        row[6] = query.value(stockAt - 1);
+        row[7] = quantities.text(query.value(stockAt).toDouble());
+        row[8] = product->unit;
+        row[9] = product->cost;
+        return true;
+    });
+    if (query.lastError().isValid()) {
+        shown.close();
+        return ReportResult::failed(query.lastError().text());
     }
-    showRows(shown, distributionFields(), rows);
     ReportResult result;
     if (!colours)
         result.hiddenFields << QStringLiteral("P03") << QStringLiteral("P04");

@@ -168,3 +168,20 @@ TEST(DecimalsRule, MasksAndPatterns)
         EXPECT_EQ(r.pattern, QString::fromLatin1(c.pattern));
     }
 }
+
+TEST(RoundFmt, NumberTextsGiveWhatFmtTextGivesEachTime)
+{
+    // Values met again, zero of either sign, a small negative that reads
+    // as zero, and values that are no number.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinite = std::numeric_limits<double>::infinity();
+    const double values[] = {7, -2, 0, -0.0, -0.001, 2.675, 7, -2, 0.004, -0.0, 0, nan, infinite, 7};
+    for (const char *pattern : {"%.0f", "%.2f", ""}) {
+        SCOPED_TRACE(pattern);
+        NumberTexts texts(QString::fromLatin1(pattern));
+        for (const double value : values) {
+            SCOPED_TRACE(value);
+            EXPECT_EQ(texts.text(value), fmtText(QString::fromLatin1(pattern), value));
+        }
+    }
+}
