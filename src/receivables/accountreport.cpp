@@ -147,7 +147,8 @@ QString plainNumberText(double value)
 {
     if (!std::isfinite(value) || value == 0)
         return QStringLiteral("0");
-    return QString::number(value, 'f', 10).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    static const QRegularExpression trailingZeros(QStringLiteral("\\.?0+$"));
+    return QString::number(value, 'f', 10).remove(trailingZeros);
 }
 
 QString companyNote(qdb::Connection &db, const QString &column)

@@ -571,7 +571,8 @@ Expected<QString> amountInCapitals(const QString &amount)
     QString whole = match.captured(2);
     while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
         whole.remove(0, 1);
-    const bool fraction = match.captured(3).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
+    const bool fraction = match.captured(3).contains(nonZeroDigit);
     if (!match.captured(1).isEmpty() && (whole != QStringLiteral("0") || fraction))
         return Result::refused(QStringLiteral("支票金額不得為負數！"));
     if (fraction)

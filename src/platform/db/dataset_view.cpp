@@ -291,7 +291,8 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
 {
     if (!d->active || !d->checkBrowseMode())
         return false;
-    const QStringList names = fields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
+    static const QRegularExpression separators(QStringLiteral("[;,]"));
+    const QStringList names = fields.split(separators, Qt::SkipEmptyParts);
     if (names.isEmpty() || names.size() != values.size())
         return false;
     struct Key {
