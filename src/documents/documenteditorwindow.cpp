@@ -379,15 +379,22 @@ void DocumentEditorWindow::toggleComponents()
     showLineComponents();
 }
 
-void DocumentEditorWindow::loadComponents()
+bool DocumentEditorWindow::componentsOpenForProduct()
 {
     followTypedProduct();
     if (!m_components.isActive())
-        return;
+        return false;
     if (m_componentItem.isEmpty()) {
         qui::showDataError(QStringLiteral("產品編號不可以為空!"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void DocumentEditorWindow::loadComponents()
+{
+    if (!componentsOpenForProduct())
+        return;
     if (m_components.isEditing())
         m_components.post();
     if (quelt::editor::appendBillComponents(m_components, m_componentItem,
@@ -398,13 +405,8 @@ void DocumentEditorWindow::loadComponents()
 
 void DocumentEditorWindow::pickComponents()
 {
-    followTypedProduct();
-    if (!m_components.isActive())
+    if (!componentsOpenForProduct())
         return;
-    if (m_componentItem.isEmpty()) {
-        qui::showDataError(QStringLiteral("產品編號不可以為空!"));
-        return;
-    }
     quelt::editor::appendPickedComponents(this, m_components, m_componentItem, kind().componentCosts);
     updateActions();
 }
