@@ -109,9 +109,7 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
     auto *page = new QGroupBox(main_stock_type.isEmpty() ? QStringLiteral("銀行作業") : main_stock_type, client());
     auto *form = new QGridLayout(page);
     auto bound = [&](qdb::Dataset &rows, const char *field, QWidget *parent, bool readOnly = true) {
-        auto *e = new qui::DBEdit(parent);
-        e->setObjectName(QString::fromLatin1(field));
-        e->setDataField(&rows, QString::fromLatin1(field));
+        auto *e = quelt::cashier::fieldEdit(rows, field, parent);
         e->setReadOnly(readOnly);
         // Tab goes from one typed field to the next; shown values are clicked.
         if (readOnly)

@@ -45,6 +45,24 @@ void setField(qdb::Dataset &rows, const char *field, const QVariant &value)
     rows.fieldByName(QString::fromLatin1(field)).setValue(value);
 }
 
+qui::DBEdit *fieldEdit(qdb::Dataset &rows, const char *field, QWidget *parent)
+{
+    auto *edit = new qui::DBEdit(parent);
+    edit->setObjectName(QString::fromLatin1(field));
+    edit->setDataField(&rows, QString::fromLatin1(field));
+    return edit;
+}
+
+qui::DBComboBox *fieldChoice(qdb::Dataset &rows, const char *field, const QStringList &items, QWidget *parent)
+{
+    auto *choice = new qui::DBComboBox(parent);
+    choice->setObjectName(QString::fromLatin1(field));
+    choice->setDropDownList(true);
+    choice->addItems(items);
+    choice->setDataField(&rows, QString::fromLatin1(field));
+    return choice;
+}
+
 QLabel *redHint(const QString &text, QWidget *parent)
 {
     auto *hint = new QLabel(text, parent);

@@ -13,6 +13,7 @@
 
 #include "master/datefield.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 
 namespace quelt::cashier {
@@ -31,6 +32,12 @@ bool takeAmount(qdb::Field &amount, const QString &typed, const QString &pattern
 QString fieldText(const qdb::Dataset &rows, const char *field);
 /// Sets `field` in the current row of `rows`.
 void setField(qdb::Dataset &rows, const char *field, const QVariant &value);
+
+/// An edit bound to `field` of `rows` and named after the field.
+qui::DBEdit *fieldEdit(qdb::Dataset &rows, const char *field, QWidget *parent);
+/// A drop-down list of `items` bound to `field` of `rows` and named after
+/// the field.
+qui::DBComboBox *fieldChoice(qdb::Dataset &rows, const char *field, const QStringList &items, QWidget *parent);
 
 /// A red hint line of a cashier window or picker.
 QLabel *redHint(const QString &text, QWidget *parent);

@@ -66,19 +66,12 @@ ChequeBatchWindow::ChequeBatchWindow(QWidget *owner)
     m_header->setObjectName(QStringLiteral("header"));
     auto *form = new QGridLayout(m_header);
     auto bound = [&](const char *field) {
-        auto *e = new qui::DBEdit(m_header);
-        e->setObjectName(QString::fromLatin1(field));
-        e->setDataField(&m_batches, QString::fromLatin1(field));
+        auto *e = quelt::cashier::fieldEdit(m_batches, field, m_header);
         e->setReadOnly(true);
         return e;
     };
     auto combo = [&](const char *field, const QStringList &items) {
-        auto *c = new qui::DBComboBox(m_header);
-        c->setObjectName(QString::fromLatin1(field));
-        c->setDropDownList(true);
-        c->addItems(items);
-        c->setDataField(&m_batches, QString::fromLatin1(field));
-        return c;
+        return quelt::cashier::fieldChoice(m_batches, field, items, m_header);
     };
     m_date = new DateField(m_header);
     m_date->setObjectName(QStringLiteral("dep_dat"));

@@ -68,9 +68,7 @@ PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entrie
     auto *page = new QWidget(client());
     auto *form = new QGridLayout(page);
     auto bound = [&](const char *field, bool readOnly) {
-        auto *e = new qui::DBEdit(page);
-        e->setObjectName(QString::fromLatin1(field));
-        e->setDataField(&m_entries, QString::fromLatin1(field));
+        auto *e = quelt::cashier::fieldEdit(m_entries, field, page);
         e->setReadOnly(readOnly);
         return e;
     };
