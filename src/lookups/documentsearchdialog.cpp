@@ -177,8 +177,7 @@ DocumentFilter DocumentSearchDialog::currentFilter() const
 
 void DocumentSearchDialog::search(const QString &keyword)
 {
-    if (keywordEdit()->text() != keyword)
-        keywordEdit()->setText(keyword);
+    showKeyword(keyword);
     const DocumentFilter filter = currentFilter();
     m_outcome.filter = filter;
     runSearch(filter);

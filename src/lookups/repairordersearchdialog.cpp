@@ -59,8 +59,7 @@ RepairOrderSearchDialog::RepairOrderSearchDialog(QWidget *owner)
 
 void RepairOrderSearchDialog::search(const QString &keyword)
 {
-    if (keywordEdit()->text() != keyword)
-        keywordEdit()->setText(keyword);
+    showKeyword(keyword);
     QString sql = QStringLiteral("select * from service_m where comp = ?");
     QVariantList values{main_comp};
     quelt::addDateConditions(sql, values, *m_dates, QStringLiteral("ser_date"));

@@ -66,8 +66,7 @@ SettlementSearchDialog::SettlementSearchDialog(const QString &side, QWidget *own
 
 void SettlementSearchDialog::search(const QString &keyword)
 {
-    if (keywordEdit()->text() != keyword)
-        keywordEdit()->setText(keyword);
+    showKeyword(keyword);
     QString sql = QStringLiteral("select * from acct_m where comp = ?");
     QVariantList values{main_comp};
     quelt::addDateConditions(sql, values, *m_dates, QStringLiteral("acct_date"));
