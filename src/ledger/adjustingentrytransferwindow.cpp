@@ -76,10 +76,7 @@ AdjustingEntryTransferWindow::AdjustingEntryTransferWindow(QWidget *owner)
     list->setDataset(&m_rows);
 
     auto *filter = new QHBoxLayout;
-    filter->addWidget(new QLabel(QStringLiteral("起始日期"), client()));
-    filter->addWidget(m_dates->from());
-    filter->addWidget(new QLabel(QStringLiteral("到"), client()));
-    filter->addWidget(m_dates->to());
+    m_dates->addTo(filter, QStringLiteral("起始日期"), client());
     for (QPushButton *b : {m_queryButton, m_transferButton, m_openVoucherButton, m_clearButton})
         filter->addWidget(b);
     filter->addStretch(1);

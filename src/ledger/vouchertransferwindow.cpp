@@ -123,10 +123,7 @@ void VoucherTransferWindow::buildControls()
     const QString today = qsys::dateText(qsys::today());
     m_dates->setRange(today, today);
     auto *filterLayout = new QHBoxLayout(filter);
-    filterLayout->addWidget(new QLabel(QStringLiteral("日期從"), filter));
-    filterLayout->addWidget(m_dates->from());
-    filterLayout->addWidget(new QLabel(QStringLiteral("到"), filter));
-    filterLayout->addWidget(m_dates->to());
+    m_dates->addTo(filterLayout, QStringLiteral("日期從"), filter);
     filterLayout->addStretch(1);
 
     m_tabs = new QTabWidget(client());
