@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/listrules.h"
+#include "master/searchlist.h"
 #include "platform/ui/style.h"
 #include "platform/sys/clock.h"
 #include "receivables/cashbook.h"
@@ -112,14 +113,7 @@ DateRange::DateRange(QWidget *parent) : from(new DateField(parent)), to(new Date
 void DateRange::restrictTo(const DateField *from, const DateField *to, const QString &column, QString &sql,
                            QVariantList &params)
 {
-    if (const QString day = from->date(); !day.isEmpty()) {
-        sql += QStringLiteral(" and ") + column + QStringLiteral(" >= ?");
-        params << day;
-    }
-    if (const QString day = to->date(); !day.isEmpty()) {
-        sql += QStringLiteral(" and ") + column + QStringLiteral(" <= ?");
-        params << day;
-    }
+    addRangeConditions(sql, params, column, from->date(), to->date());
 }
 
 } // namespace quelt::cashier
