@@ -30,6 +30,7 @@
 #include "shell/recordtoolbar.h"
 #include "shell/stripedgrid.h"
 #include "shell/systools.h"
+#include "shell/titleclick.h"
 
 #include <utility>
 
@@ -93,7 +94,7 @@ void DocumentEditorWindow::makeCommonControls()
 {
     // The frame: title, header panel, pages, totals panel.
     auto *layout = new QVBoxLayout(client());
-    m_title = quelt::editor::makeTitle(kind().titleText.isEmpty() ? kind().caption : kind().titleText, client());
+    m_title = quelt::titleBand(kind().titleText.isEmpty() ? kind().caption : kind().titleText, client());
     layout->addWidget(m_title);
     m_headerArea = new QWidget(client());
     m_pages = new QTabWidget(client());

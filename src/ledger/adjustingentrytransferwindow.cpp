@@ -17,6 +17,7 @@
 #include "shell/mainwindow.h"
 #include "shell/stripedgrid.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(AdjustingEntryTransferWindow, "finc_stranF");
 
@@ -43,11 +44,7 @@ AdjustingEntryTransferWindow::AdjustingEntryTransferWindow(QWidget *owner)
     m_rows.setName(QStringLiteral("finp_adoq"));
     m_transfer.afterWrite = [this](const QString &number) { return afterWrite ? afterWrite(number) : quelt::Result(); };
 
-    auto *title = new QLabel(QStringLiteral("調整分錄拋轉傳票"), client());
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(qui::mingFont(20));
-    title->setAutoFillBackground(true);
-    qui::setBackground(title, main_title_color);
+    auto *title = quelt::titleBand(QStringLiteral("調整分錄拋轉傳票"), client());
 
     m_dates = new DateRangeField(DateRangeField::Rule::Independent, client());
     m_dates->from()->setBlankAllowed(true);

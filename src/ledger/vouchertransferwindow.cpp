@@ -8,6 +8,7 @@
 #include "platform/ui/style.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(VoucherTransferWindow, "finc_tranf");
 
@@ -110,11 +111,7 @@ quelt::VoucherTransfer &VoucherTransferWindow::transferOver(quelt::TransferFamil
 
 void VoucherTransferWindow::buildControls()
 {
-    m_title = new QLabel(QStringLiteral("傳票轉入作業"), client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(QStringLiteral("傳票轉入作業"), client());
 
     auto *filter = new QFrame(client());
     filter->setAutoFillBackground(true);

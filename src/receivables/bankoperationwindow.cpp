@@ -14,6 +14,7 @@
 #include "receivables/cashierfields.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(BankOperationWindow, "cash1F");
 
@@ -72,7 +73,7 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
     m_other.setName(QStringLiteral("otherRow"));
     m_other.setCachedUpdates(true);
 
-    QLabel *title = quelt::cashier::titleBand(QStringLiteral("銀行作業"), client());
+    QLabel *title = quelt::titleBand(QStringLiteral("銀行作業"), client());
 
     auto *filter = new QHBoxLayout;
     m_bankFilter = new QComboBox(client());

@@ -87,16 +87,6 @@ QPushButton *chooseButton(qui::DBGrid *list, QWidget *parent, const std::functio
     return button;
 }
 
-QLabel *titleBand(const QString &text, QWidget *parent)
-{
-    auto *title = new QLabel(text, parent);
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(qui::mingFont(20));
-    title->setAutoFillBackground(true);
-    qui::setBackground(title, main_title_color);
-    return title;
-}
-
 DateRange::DateRange(QWidget *parent) : from(new DateField(parent)), to(new DateField(parent))
 {
     from->setObjectName(QStringLiteral("fromDate"));

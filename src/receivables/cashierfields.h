@@ -1,7 +1,7 @@
 #pragma once
 
 // What the cashier windows share on screen: a typed amount rounded by a
-// currency pattern, the title band, and the date range of a filter bar
+// currency pattern, field-named edits and lists, and the date range of a filter bar
 // (a from-date picked in the calendar sets the to-date as well).
 
 #include <QLabel>
@@ -45,9 +45,6 @@ QLabel *redHint(const QString &text, QWidget *parent);
 /// A picker's "選取": it, a double click on the list and Enter in the list
 /// all run `choose`. The caller places the button.
 QPushButton *chooseButton(qui::DBGrid *list, QWidget *parent, const std::function<void()> &choose);
-
-/// The window's title band in the title colour.
-QLabel *titleBand(const QString &text, QWidget *parent);
 
 /// The two ends of a date filter, each blank allowed.
 struct DateRange {

@@ -14,6 +14,7 @@
 #include "receivables/chequepicker.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(ChequeBatchWindow, "che_depF");
 
@@ -47,7 +48,7 @@ ChequeBatchWindow::ChequeBatchWindow(QWidget *owner)
     m_lines.setName(QStringLiteral("lines"));
     m_lines.setCachedUpdates(true);
 
-    QLabel *title = quelt::cashier::titleBand(QStringLiteral("票據處理作業"), client());
+    QLabel *title = quelt::titleBand(QStringLiteral("票據處理作業"), client());
     QLabel *hint = quelt::cashier::redHint(QStringLiteral("提示: 票據處理存檔後不能刪除或修改"), client());
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));

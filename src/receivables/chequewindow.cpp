@@ -16,6 +16,7 @@
 #include "receivables/notebankpicker.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 namespace ch = quelt::cheque;
 using quelt::dataError;
@@ -51,7 +52,7 @@ ChequeWindow::ChequeWindow(QWidget *owner, const QString &kind)
     m_cheques.setCachedUpdates(true);
     m_history.setName(QStringLiteral("history"));
 
-    QLabel *title = quelt::cashier::titleBand(m_kind.kind + QStringLiteral("管理"), client());
+    QLabel *title = quelt::titleBand(m_kind.kind + QStringLiteral("管理"), client());
     m_transferNote = quelt::cashier::redHint(QString(), client());
     m_transferNote->setObjectName(QStringLiteral("transferNote"));
     m_list = new StripedGrid(client());

@@ -14,6 +14,7 @@
 #include "receivables/cashierfields.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(PettyCashWindow, "cash_MF");
 
@@ -36,7 +37,7 @@ PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entrie
     m_entries.setName(QStringLiteral("entries"));
     m_entries.setCachedUpdates(true);
 
-    QLabel *title = quelt::cashier::titleBand(QStringLiteral("零用金管理"), client());
+    QLabel *title = quelt::titleBand(QStringLiteral("零用金管理"), client());
 
     auto *filter = new QHBoxLayout;
     const quelt::cashier::DateRange range(client());

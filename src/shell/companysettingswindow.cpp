@@ -13,6 +13,7 @@
 #include "shell/letterheadpage.h"
 #include "shell/parameterpage.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(CompanySettingsWindow, "sysset");
 
@@ -41,11 +42,7 @@ CompanySettingsWindow::CompanySettingsWindow(QWidget *owner)
     m_companies.setName(QStringLiteral("companies"));
     m_companies.setCachedUpdates(true);
 
-    m_title = new QLabel(QStringLiteral("公司資料設定"), client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(QStringLiteral("公司資料設定"), client());
 
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
