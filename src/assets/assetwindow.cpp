@@ -29,6 +29,7 @@
 #include "platform/ui/style.h"
 #include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(AssetWindow, "forinput");
 
@@ -85,11 +86,7 @@ AssetWindow::AssetWindow(QWidget *owner) : RecordWindow(owner), m_assets(&db()),
     m_lines.setName(QStringLiteral("lines"));
     m_changes.setName(QStringLiteral("changes"));
 
-    auto *title = new QLabel(QStringLiteral("財產資料管理"), client());
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(qui::mingFont(20));
-    title->setAutoFillBackground(true);
-    qui::setBackground(title, main_title_color);
+    auto *title = quelt::titleBand(QStringLiteral("財產資料管理"), client());
 
     m_exportButton = new QPushButton(QStringLiteral("匯出 EXCEL"), client());
     m_exportButton->setObjectName(QStringLiteral("exportButton"));

@@ -17,6 +17,7 @@
 #include "platform/ui/style.h"
 #include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(DepreciationRunWindow, "forbrlist");
 
@@ -48,11 +49,7 @@ DepreciationRunWindow::DepreciationRunWindow(QWidget *owner)
     m_slips.setCachedUpdates(true); // a new slip is written by its run, never by the list
     m_lines.setName(QStringLiteral("lines"));
 
-    auto *title = new QLabel(QStringLiteral("折舊作業 (折舊公式採用:平均法)"), client());
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(qui::mingFont(20));
-    title->setAutoFillBackground(true);
-    qui::setBackground(title, main_title_color);
+    auto *title = quelt::titleBand(QStringLiteral("折舊作業 (折舊公式採用:平均法)"), client());
 
     auto *header = new QWidget(client());
     header->setObjectName(QStringLiteral("header"));

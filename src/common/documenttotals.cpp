@@ -129,15 +129,23 @@ Notice changeRate(std::vector<LineValues *> &lines, const LineRules &rules, floa
     return {};
 }
 
-Notice rescaleToTotal(std::vector<LineValues *> &lines, const LineRules &rules, double currentTotal,
-                      const QString &text)
+Notice readTypedTotal(const QString &text, double currentTotal, double &typed)
 {
     bool ok = false;
-    const double typed = typedNumber(text, &ok, true);
+    typed = typedNumber(text, &ok, true);
     if (!ok)
         return Notice::refusal(QStringLiteral("金額格式錯誤!"));
     if (currentTotal == 0 || !std::isfinite(currentTotal))
         return Notice::refusal(QStringLiteral("總計為0,無法依總計換算單價!"));
+    return {};
+}
+
+Notice rescaleToTotal(std::vector<LineValues *> &lines, const LineRules &rules, double currentTotal,
+                      const QString &text)
+{
+    double typed = 0;
+    if (Notice refused = readTypedTotal(text, currentTotal, typed))
+        return refused;
     for (LineValues *line : lines) {
         if (!line || !isShownLine(*line) || !line->item_p)
             continue;

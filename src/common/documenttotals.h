@@ -103,6 +103,11 @@ std::optional<double> currencyRate(qdb::Connection &connection, const QString &c
 /// nothing. The caller totals the document afterwards.
 Notice changeRate(std::vector<LineValues *> &lines, const LineRules &rules, float &oldRate, double newRate);
 
+/// A total typed by hand ("," ignored) that the lines can be rescaled to:
+/// refused ("金額格式錯誤!") when the text is no number, and ("總計為0,無法依總計換算單價!")
+/// when the current total is 0 or not finite.
+Notice readTypedTotal(const QString &text, double currentTotal, double &typed);
+
 /// A total typed by hand ("," ignored): every shown line's price becomes
 /// price x typed / `currentTotal` through the price pattern and the amount
 /// rule runs; the caller totals the document afterwards. Refused when the current

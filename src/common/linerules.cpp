@@ -165,8 +165,7 @@ Notice stockWarning(const LineRules &rules, double quantity, double newStockNum,
     return {};
 }
 
-std::optional<double> typeDocumentDiscount(std::vector<LineValues *> &lines, const LineRules &rules,
-                                           const QString &text, Notice *notice)
+std::optional<double> typedDiscountPercent(const QString &text, Notice *notice)
 {
     // An emptied box is no discount of 0: it would price every line at 0.
     bool ok = false;
@@ -176,12 +175,20 @@ std::optional<double> typeDocumentDiscount(std::vector<LineValues *> &lines, con
             *notice = Notice::refusal(QStringLiteral("折數格式錯誤!"));
         return std::nullopt;
     }
-    const double percent = roundFmt(QStringLiteral("%.0f"), value);
-    for (LineValues *line : lines)
-        if (line && isShownLine(*line))
-            applyDiscount(*line, rules, percent);
     if (notice)
         *notice = {};
+    return roundFmt(QStringLiteral("%.0f"), value);
+}
+
+std::optional<double> typeDocumentDiscount(std::vector<LineValues *> &lines, const LineRules &rules,
+                                           const QString &text, Notice *notice)
+{
+    const std::optional<double> percent = typedDiscountPercent(text, notice);
+    if (!percent)
+        return std::nullopt;
+    for (LineValues *line : lines)
+        if (line && isShownLine(*line))
+            applyDiscount(*line, rules, *percent);
     return percent;
 }
 

@@ -144,6 +144,11 @@ void volumeRule(LineValues &line, const LineRules &rules, double compK);
 Notice stockWarning(const LineRules &rules, double quantity, double newStockNum, double onHand,
                     const QString &safetyText, bool deleting = false);
 
+/// A document discount typed into `stock_dis`: the number through "%.0f".
+/// Text that is no number (empty included) is refused with "折數格式錯誤!"
+/// (nullopt and *notice set); otherwise *notice is cleared.
+std::optional<double> typedDiscountPercent(const QString &text, Notice *notice = nullptr);
+
 /// The document discount typed into `stock_dis`: the number through "%.0f"
 /// is returned for the header and set as every shown line's discount. Text
 /// that is no number (empty included) is refused with "折數格式錯誤!"

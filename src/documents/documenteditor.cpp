@@ -40,16 +40,6 @@ QString today()
 
 // ---------------------------------------------------------------- layout
 
-QLabel *makeTitle(const QString &caption, QWidget *parent)
-{
-    auto *title = new QLabel(caption, parent);
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(qui::mingFont(20));
-    title->setAutoFillBackground(true);
-    qui::setBackground(title, main_title_color);
-    return title;
-}
-
 qui::DBEdit *addAmountEdit(QWidget *area, QHBoxLayout *row, qdb::Dataset &header, const char *caption,
                            const char *field, const char *name)
 {

@@ -39,8 +39,6 @@ QString today();
 
 // ---------------------------------------------------------------- layout
 
-/// The document title over an editor (title font and colour).
-QLabel *makeTitle(const QString &caption, QWidget *parent);
 /// A caption and a read-only edit of a header amount, added to `row` of `area`.
 qui::DBEdit *addAmountEdit(QWidget *area, QHBoxLayout *row, qdb::Dataset &header, const char *caption,
                            const char *field, const char *name);

@@ -30,6 +30,7 @@
 #include "shell/recordtoolbar.h"
 #include "shell/stripedgrid.h"
 #include "shell/systools.h"
+#include "shell/titleclick.h"
 
 #include <utility>
 
@@ -93,7 +94,7 @@ void DocumentEditorWindow::makeCommonControls()
 {
     // The frame: title, header panel, pages, totals panel.
     auto *layout = new QVBoxLayout(client());
-    m_title = quelt::editor::makeTitle(kind().titleText.isEmpty() ? kind().caption : kind().titleText, client());
+    m_title = quelt::titleBand(kind().titleText.isEmpty() ? kind().caption : kind().titleText, client());
     layout->addWidget(m_title);
     m_headerArea = new QWidget(client());
     m_pages = new QTabWidget(client());
@@ -379,15 +380,22 @@ void DocumentEditorWindow::toggleComponents()
     showLineComponents();
 }
 
-void DocumentEditorWindow::loadComponents()
+bool DocumentEditorWindow::componentsOpenForProduct()
 {
     followTypedProduct();
     if (!m_components.isActive())
-        return;
+        return false;
     if (m_componentItem.isEmpty()) {
         qui::showDataError(QStringLiteral("產品編號不可以為空!"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void DocumentEditorWindow::loadComponents()
+{
+    if (!componentsOpenForProduct())
+        return;
     if (m_components.isEditing())
         m_components.post();
     if (quelt::editor::appendBillComponents(m_components, m_componentItem,
@@ -398,13 +406,8 @@ void DocumentEditorWindow::loadComponents()
 
 void DocumentEditorWindow::pickComponents()
 {
-    followTypedProduct();
-    if (!m_components.isActive())
+    if (!componentsOpenForProduct())
         return;
-    if (m_componentItem.isEmpty()) {
-        qui::showDataError(QStringLiteral("產品編號不可以為空!"));
-        return;
-    }
     quelt::editor::appendPickedComponents(this, m_components, m_componentItem, kind().componentCosts);
     updateActions();
 }

@@ -319,6 +319,9 @@ private:
     /// The component list shows the current line's product as typed: read
     /// again when it shows another.
     void followTypedProduct();
+    /// After following the typed product: true when the component list is
+    /// open and names a product; "產品編號不可以為空!" when it names none.
+    bool componentsOpenForProduct();
     void pickContact(ContactPicker::Mode mode);
     void showDocumentState();
     void openFirstDocument();

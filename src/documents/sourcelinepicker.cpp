@@ -12,6 +12,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/connections.h"
+#include "shell/titleclick.h"
 
 SourceLine SourceLine::fromCurrentRow(const qdb::Dataset &lines)
 {
@@ -61,11 +62,7 @@ SourceLinePicker::SourceLinePicker(const QString &formName, const QString &capti
     m_lines.setCachedUpdates(true);
 
     auto *layout = new QVBoxLayout(this);
-    m_title = new QLabel(heading, this);
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(heading, this);
     layout->addWidget(m_title);
     auto *panel = new QWidget(this);
     m_filters = new QGridLayout(panel);

@@ -17,6 +17,7 @@
 #include "shell/mainwindow.h"
 #include "shell/stripedgrid.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(AdjustingEntryTransferWindow, "finc_stranF");
 
@@ -43,11 +44,7 @@ AdjustingEntryTransferWindow::AdjustingEntryTransferWindow(QWidget *owner)
     m_rows.setName(QStringLiteral("finp_adoq"));
     m_transfer.afterWrite = [this](const QString &number) { return afterWrite ? afterWrite(number) : quelt::Result(); };
 
-    auto *title = new QLabel(QStringLiteral("調整分錄拋轉傳票"), client());
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(qui::mingFont(20));
-    title->setAutoFillBackground(true);
-    qui::setBackground(title, main_title_color);
+    auto *title = quelt::titleBand(QStringLiteral("調整分錄拋轉傳票"), client());
 
     m_dates = new DateRangeField(DateRangeField::Rule::Independent, client());
     m_dates->from()->setBlankAllowed(true);
@@ -76,10 +73,7 @@ AdjustingEntryTransferWindow::AdjustingEntryTransferWindow(QWidget *owner)
     list->setDataset(&m_rows);
 
     auto *filter = new QHBoxLayout;
-    filter->addWidget(new QLabel(QStringLiteral("起始日期"), client()));
-    filter->addWidget(m_dates->from());
-    filter->addWidget(new QLabel(QStringLiteral("到"), client()));
-    filter->addWidget(m_dates->to());
+    m_dates->addTo(filter, QStringLiteral("起始日期"), client());
     for (QPushButton *b : {m_queryButton, m_transferButton, m_openVoucherButton, m_clearButton})
         filter->addWidget(b);
     filter->addStretch(1);

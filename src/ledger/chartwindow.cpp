@@ -10,6 +10,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/connections.h"
+#include "shell/titleclick.h"
 
 ChartWindow::ChartWindow(QWidget *owner, ChartRules rules)
     : RecordWindow(owner), m_rules(std::move(rules)), m_rows(&Connections::instance()->main)
@@ -25,11 +26,7 @@ ChartWindow::ChartWindow(QWidget *owner, ChartRules rules)
         m_rules.newRowDefaults(ds);
     };
 
-    m_title = new QLabel(m_rules.title, client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(m_rules.title, client());
 
     m_tree = new QTreeWidget(client());
     m_tree->setObjectName(QStringLiteral("tree"));

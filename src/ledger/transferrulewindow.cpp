@@ -13,6 +13,7 @@
 #include "shell/connections.h"
 #include "shell/stripedgrid.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(TransferRuleWindow, "finc_modf");
 
@@ -45,11 +46,7 @@ qui::DBGrid *TransferRuleWindow::grid() const
 
 void TransferRuleWindow::buildControls()
 {
-    m_title = new QLabel(QStringLiteral("傳票轉入設定"), client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(QStringLiteral("傳票轉入設定"), client());
 
     auto *kindPanel = new QFrame(client());
     kindPanel->setAutoFillBackground(true);

@@ -13,6 +13,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/style.h"
 #include "shell/connections.h"
+#include "shell/titleclick.h"
 
 #include <algorithm>
 
@@ -21,11 +22,7 @@ VoucherEditorWindow::VoucherEditorWindow(const QString &name, const QString &tit
 {
     setObjectName(name);
     setWindowTitle(title);
-    auto *titleLabel = new QLabel(title, client());
-    titleLabel->setObjectName(QStringLiteral("title"));
-    titleLabel->setFont(qui::mingFont(20));
-    titleLabel->setAutoFillBackground(true);
-    qui::setBackground(titleLabel, main_title_color);
+    auto *titleLabel = quelt::titleBand(title, client());
     m_headerLayout = new QGridLayout;
     m_frame = new QVBoxLayout(client());
     m_frame->addWidget(titleLabel);

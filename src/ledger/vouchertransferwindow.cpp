@@ -8,6 +8,7 @@
 #include "platform/ui/style.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(VoucherTransferWindow, "finc_tranf");
 
@@ -110,11 +111,7 @@ quelt::VoucherTransfer &VoucherTransferWindow::transferOver(quelt::TransferFamil
 
 void VoucherTransferWindow::buildControls()
 {
-    m_title = new QLabel(QStringLiteral("傳票轉入作業"), client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(QStringLiteral("傳票轉入作業"), client());
 
     auto *filter = new QFrame(client());
     filter->setAutoFillBackground(true);
@@ -123,10 +120,7 @@ void VoucherTransferWindow::buildControls()
     const QString today = qsys::dateText(qsys::today());
     m_dates->setRange(today, today);
     auto *filterLayout = new QHBoxLayout(filter);
-    filterLayout->addWidget(new QLabel(QStringLiteral("日期從"), filter));
-    filterLayout->addWidget(m_dates->from());
-    filterLayout->addWidget(new QLabel(QStringLiteral("到"), filter));
-    filterLayout->addWidget(m_dates->to());
+    m_dates->addTo(filterLayout, QStringLiteral("日期從"), filter);
     filterLayout->addStretch(1);
 
     m_tabs = new QTabWidget(client());

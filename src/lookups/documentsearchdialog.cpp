@@ -62,10 +62,7 @@ DocumentSearchDialog::DocumentSearchDialog(const QString &kind, QWidget *owner)
     m_list->setObjectName(QStringLiteral("documentList"));
 
     auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("期間從"), client()));
-    filters->addWidget(m_dates->from());
-    filters->addWidget(new QLabel(QStringLiteral("到"), client()));
-    filters->addWidget(m_dates->to());
+    m_dates->addTo(filters, QStringLiteral("期間從"), client());
     filters->addWidget(new QLabel(QStringLiteral("覆核否"), client()));
     filters->addWidget(m_approvalBox);
     filters->addWidget(m_columnBox);
@@ -177,8 +174,7 @@ DocumentFilter DocumentSearchDialog::currentFilter() const
 
 void DocumentSearchDialog::search(const QString &keyword)
 {
-    if (keywordEdit()->text() != keyword)
-        keywordEdit()->setText(keyword);
+    showKeyword(keyword);
     const DocumentFilter filter = currentFilter();
     m_outcome.filter = filter;
     runSearch(filter);

@@ -28,10 +28,7 @@ RepairOrderSearchDialog::RepairOrderSearchDialog(QWidget *owner)
     keywordEdit()->setPlaceholderText(QStringLiteral("關鍵字"));
 
     auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("期間從"), client()));
-    filters->addWidget(m_dates->from());
-    filters->addWidget(new QLabel(QStringLiteral("到"), client()));
-    filters->addWidget(m_dates->to());
+    m_dates->addTo(filters, QStringLiteral("期間從"), client());
     filters->addStretch(1);
     auto *layout = new QVBoxLayout(client());
     layout->setContentsMargins(8, 0, 8, 8);
@@ -59,8 +56,7 @@ RepairOrderSearchDialog::RepairOrderSearchDialog(QWidget *owner)
 
 void RepairOrderSearchDialog::search(const QString &keyword)
 {
-    if (keywordEdit()->text() != keyword)
-        keywordEdit()->setText(keyword);
+    showKeyword(keyword);
     QString sql = QStringLiteral("select * from service_m where comp = ?");
     QVariantList values{main_comp};
     quelt::addDateConditions(sql, values, *m_dates, QStringLiteral("ser_date"));

@@ -18,6 +18,7 @@
 #include "shell/mainwindow.h"
 #include "shell/placeholder.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(BillOfMaterialsWindow, "itembom1");
 
@@ -45,11 +46,7 @@ BillOfMaterialsWindow::BillOfMaterialsWindow(QWidget *owner)
     m_components.setUpdateTable(QStringLiteral("item_bom"));
     m_components.setKeyFields({QStringLiteral("comp"), QStringLiteral("item_no"), QStringLiteral("item_ano")});
 
-    m_title = new QLabel(QStringLiteral("物料結構"), client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(QStringLiteral("物料結構"), client());
 
     m_rootEdit = new QLineEdit(client());
     m_rootEdit->setObjectName(QStringLiteral("rootEdit"));

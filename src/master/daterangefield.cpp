@@ -1,5 +1,8 @@
 #include "master/daterangefield.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+
 #include "platform/sys/clock.h"
 
 DateRangeField::DateRangeField(Rule rule, QWidget *parent) : QObject(parent), m_rule(rule)
@@ -50,4 +53,12 @@ void DateRangeField::chosen(bool fromEnd)
             m_to->setDate(from);
         break;
     }
+}
+
+void DateRangeField::addTo(QBoxLayout *row, const QString &caption, QWidget *captionParent) const
+{
+    row->addWidget(new QLabel(caption, captionParent));
+    row->addWidget(m_from);
+    row->addWidget(new QLabel(QStringLiteral("到"), captionParent));
+    row->addWidget(m_to);
 }

@@ -4,13 +4,15 @@
 // searches and lists. Both ends are checked as every date box is, and a
 // blank end leaves that end open. What a day chosen in the calendar does to
 // the other end is the range's rule; typed dates are not compared. The
-// window lays the two fields out itself (with its own words between them).
+// window lays the two fields out itself, or in a row through addTo().
 //
 //   m_dates = new DateRangeField(DateRangeField::Rule::EndNotBeforeStart, client());
 //   m_dates->setThisMonth();
 //   filter.dateFrom = m_dates->dateFrom();   // empty: open
 
 #include <QObject>
+
+class QBoxLayout;
 
 #include "master/datefield.h"
 
@@ -37,6 +39,9 @@ public:
     void setRange(const QString &from, const QString &to);
     /// The first of this month up to today.
     void setThisMonth();
+    /// Adds `caption`, the from-field, "到" and the to-field to `row`; the
+    /// captions are made in `captionParent`.
+    void addTo(QBoxLayout *row, const QString &caption, QWidget *captionParent) const;
 
 private:
     void chosen(bool fromEnd);

@@ -26,6 +26,7 @@
 #include "shell/placeholder.h"
 #include "shell/systools.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 // One class serves both kinds; each Name makes the window of its kind.
 static const quelt::WindowRegistrar customerWindowRegistrar("cusinput", [](QWidget *owner) -> QWidget * {
@@ -138,11 +139,7 @@ PartyWindow::PartyWindow(quelt::PartyKind kind, QWidget *owner)
     m_documents.setName(QStringLiteral("documents"));
     m_salespeople.setName(QStringLiteral("salespeople"));
 
-    m_title = new QLabel(supplier ? QStringLiteral("廠商資料管理") : QStringLiteral("客戶資料管理"), client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(supplier ? QStringLiteral("廠商資料管理") : QStringLiteral("客戶資料管理"), client());
 
     auto *searchRow = new QHBoxLayout;
     m_columnBox = new QComboBox(client());

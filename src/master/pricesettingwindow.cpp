@@ -16,6 +16,7 @@
 #include "platform/ui/style.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(PriceSettingWindow, "itembase");
 
@@ -58,11 +59,7 @@ PriceSettingWindow::PriceSettingWindow(QWidget *owner) : RecordWindow(owner), m_
     m_products.setUpdateTable(QStringLiteral("item"));
     m_products.setKeyFields({QStringLiteral("comp"), QStringLiteral("item_no")});
 
-    m_title = new QLabel(QStringLiteral("產品價格設定"), client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(QStringLiteral("產品價格設定"), client());
 
     // The range.
     m_firstEdit = new QLineEdit(client());

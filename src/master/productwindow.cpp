@@ -24,6 +24,7 @@
 #include "shell/connections.h"
 #include "shell/placeholder.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(ProductWindow, "Tproduct");
 
@@ -73,11 +74,7 @@ ProductWindow::ProductWindow(QWidget *owner)
         list->setCachedUpdates(true);
     }
 
-    m_title = new QLabel(QStringLiteral("產品資料管理"), client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(QStringLiteral("產品資料管理"), client());
 
     // Above the pages: the category panel, the two filters and the list.
     m_categoryGrid = new StripedGrid(client());

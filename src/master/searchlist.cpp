@@ -20,16 +20,22 @@ void pickFrom(qui::DBGrid *grid, const std::function<void()> &pick)
     };
 }
 
-void addDateConditions(QString &sql, QVariantList &values, const DateRangeField &dates, const QString &column)
+void addRangeConditions(QString &sql, QVariantList &values, const QString &column, const QString &from,
+                        const QString &to)
 {
-    if (const QString from = dates.dateFrom(); !from.isEmpty()) {
+    if (!from.isEmpty()) {
         sql += QStringLiteral(" and %1 >= ?").arg(column);
         values << from;
     }
-    if (const QString to = dates.dateTo(); !to.isEmpty()) {
+    if (!to.isEmpty()) {
         sql += QStringLiteral(" and %1 <= ?").arg(column);
         values << to;
     }
+}
+
+void addDateConditions(QString &sql, QVariantList &values, const DateRangeField &dates, const QString &column)
+{
+    addRangeConditions(sql, values, column, dates.dateFrom(), dates.dateTo());
 }
 
 void addKeywordConditions(QString &sql, QVariantList &values, const QString &keyword,

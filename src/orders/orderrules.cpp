@@ -1,6 +1,6 @@
 #include "orders/orderrules.h"
 
-#include "common/numfmt.h"
+#include "common/documenttotals.h"
 
 #include <cmath>
 
@@ -26,19 +26,12 @@ void applyOrderDiscount(LineValues &line, const LineRules &rules, double percent
 std::optional<double> orderDocumentDiscount(std::vector<LineValues *> &lines, const LineRules &rules,
                                             const QString &text, Notice *notice)
 {
-    bool ok = false;
-    const double value = typedNumber(text, &ok);
-    if (!ok) {
-        if (notice)
-            *notice = Notice::refusal(QStringLiteral("折數格式錯誤!"));
+    const std::optional<double> percent = typedDiscountPercent(text, notice);
+    if (!percent)
         return std::nullopt;
-    }
-    const double percent = roundFmt(QStringLiteral("%.0f"), value);
     for (LineValues *line : lines)
         if (line && !line->item_no.isEmpty())
-            applyOrderDiscount(*line, rules, percent);
-    if (notice)
-        *notice = {};
+            applyOrderDiscount(*line, rules, *percent);
     return percent;
 }
 
@@ -68,12 +61,9 @@ Notice changeOrderRate(std::vector<LineValues *> &lines, const LineRules &rules,
 Notice rescaleOrderToTotal(std::vector<LineValues *> &lines, const LineRules &rules, double currentTotal,
                            const QString &text)
 {
-    bool ok = false;
-    const double typed = typedNumber(text, &ok, true);
-    if (!ok)
-        return Notice::refusal(QStringLiteral("金額格式錯誤!"));
-    if (currentTotal == 0 || !std::isfinite(currentTotal))
-        return Notice::refusal(QStringLiteral("總計為0,無法依總計換算單價!"));
+    double typed = 0;
+    if (Notice refused = readTypedTotal(text, currentTotal, typed))
+        return refused;
     for (LineValues *line : lines) {
         if (!line || !line->item_p)
             continue;

@@ -13,6 +13,7 @@
 #include "platform/ui/style.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/connections.h"
+#include "shell/titleclick.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ PurchaseListWindow::PurchaseListWindow(QWidget *owner, const QString &name, cons
     m_list.setUpdateTable(QStringLiteral("trantmp"));
     m_list.setKeyFields({QStringLiteral("qrowid")});
 
-    m_title = new QLabel(caption, client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(caption, client());
 
     m_filterRow = new QHBoxLayout;
     auto *actions = new QHBoxLayout;

@@ -47,10 +47,7 @@ AdvanceMoneyPicker::AdvanceMoneyPicker(QWidget *owner, const QString &party, con
     m_grid->setDataset(&m_list);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("期間從"), client()));
-    top->addWidget(m_dates->from());
-    top->addWidget(new QLabel(QStringLiteral("到"), client()));
-    top->addWidget(m_dates->to());
+    m_dates->addTo(top, QStringLiteral("期間從"), client());
     top->addStretch(1);
     top->addWidget(m_selectAllButton);
     top->addWidget(m_chooseButton);

@@ -16,6 +16,7 @@
 #include "receivables/cashierfields.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(BankAccountWindow, "cur_bankF");
 
@@ -38,7 +39,7 @@ BankAccountWindow::BankAccountWindow(QWidget *owner)
     m_banks.setCachedUpdates(true);
     m_movements.setName(QStringLiteral("movements"));
 
-    QLabel *title = quelt::cashier::titleBand(QStringLiteral("往來銀行資料"), client());
+    QLabel *title = quelt::titleBand(QStringLiteral("往來銀行資料"), client());
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
     qui::DBGrid *g = m_list->grid();

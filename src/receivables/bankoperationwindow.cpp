@@ -14,6 +14,7 @@
 #include "receivables/cashierfields.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(BankOperationWindow, "cash1F");
 
@@ -72,7 +73,7 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
     m_other.setName(QStringLiteral("otherRow"));
     m_other.setCachedUpdates(true);
 
-    QLabel *title = quelt::cashier::titleBand(QStringLiteral("銀行作業"), client());
+    QLabel *title = quelt::titleBand(QStringLiteral("銀行作業"), client());
 
     auto *filter = new QHBoxLayout;
     m_bankFilter = new QComboBox(client());
@@ -109,9 +110,7 @@ BankOperationWindow::BankOperationWindow(QWidget *owner)
     auto *page = new QGroupBox(main_stock_type.isEmpty() ? QStringLiteral("銀行作業") : main_stock_type, client());
     auto *form = new QGridLayout(page);
     auto bound = [&](qdb::Dataset &rows, const char *field, QWidget *parent, bool readOnly = true) {
-        auto *e = new qui::DBEdit(parent);
-        e->setObjectName(QString::fromLatin1(field));
-        e->setDataField(&rows, QString::fromLatin1(field));
+        auto *e = quelt::cashier::fieldEdit(rows, field, parent);
         e->setReadOnly(readOnly);
         // Tab goes from one typed field to the next; shown values are clicked.
         if (readOnly)

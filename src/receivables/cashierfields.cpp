@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/listrules.h"
+#include "master/searchlist.h"
 #include "platform/ui/style.h"
 #include "platform/sys/clock.h"
 #include "receivables/cashbook.h"
@@ -45,6 +46,24 @@ void setField(qdb::Dataset &rows, const char *field, const QVariant &value)
     rows.fieldByName(QString::fromLatin1(field)).setValue(value);
 }
 
+qui::DBEdit *fieldEdit(qdb::Dataset &rows, const char *field, QWidget *parent)
+{
+    auto *edit = new qui::DBEdit(parent);
+    edit->setObjectName(QString::fromLatin1(field));
+    edit->setDataField(&rows, QString::fromLatin1(field));
+    return edit;
+}
+
+qui::DBComboBox *fieldChoice(qdb::Dataset &rows, const char *field, const QStringList &items, QWidget *parent)
+{
+    auto *choice = new qui::DBComboBox(parent);
+    choice->setObjectName(QString::fromLatin1(field));
+    choice->setDropDownList(true);
+    choice->addItems(items);
+    choice->setDataField(&rows, QString::fromLatin1(field));
+    return choice;
+}
+
 QLabel *redHint(const QString &text, QWidget *parent)
 {
     auto *hint = new QLabel(text, parent);
@@ -68,16 +87,6 @@ QPushButton *chooseButton(qui::DBGrid *list, QWidget *parent, const std::functio
     return button;
 }
 
-QLabel *titleBand(const QString &text, QWidget *parent)
-{
-    auto *title = new QLabel(text, parent);
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(qui::mingFont(20));
-    title->setAutoFillBackground(true);
-    qui::setBackground(title, main_title_color);
-    return title;
-}
-
 DateRange::DateRange(QWidget *parent) : from(new DateField(parent)), to(new DateField(parent))
 {
     from->setObjectName(QStringLiteral("fromDate"));
@@ -94,14 +103,7 @@ DateRange::DateRange(QWidget *parent) : from(new DateField(parent)), to(new Date
 void DateRange::restrictTo(const DateField *from, const DateField *to, const QString &column, QString &sql,
                            QVariantList &params)
 {
-    if (const QString day = from->date(); !day.isEmpty()) {
-        sql += QStringLiteral(" and ") + column + QStringLiteral(" >= ?");
-        params << day;
-    }
-    if (const QString day = to->date(); !day.isEmpty()) {
-        sql += QStringLiteral(" and ") + column + QStringLiteral(" <= ?");
-        params << day;
-    }
+    addRangeConditions(sql, params, column, from->date(), to->date());
 }
 
 } // namespace quelt::cashier

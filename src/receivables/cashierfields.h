@@ -1,7 +1,7 @@
 #pragma once
 
 // What the cashier windows share on screen: a typed amount rounded by a
-// currency pattern, the title band, and the date range of a filter bar
+// currency pattern, field-named edits and lists, and the date range of a filter bar
 // (a from-date picked in the calendar sets the to-date as well).
 
 #include <QLabel>
@@ -13,6 +13,7 @@
 
 #include "master/datefield.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 
 namespace quelt::cashier {
@@ -32,15 +33,18 @@ QString fieldText(const qdb::Dataset &rows, const char *field);
 /// Sets `field` in the current row of `rows`.
 void setField(qdb::Dataset &rows, const char *field, const QVariant &value);
 
+/// An edit bound to `field` of `rows` and named after the field.
+qui::DBEdit *fieldEdit(qdb::Dataset &rows, const char *field, QWidget *parent);
+/// A drop-down list of `items` bound to `field` of `rows` and named after
+/// the field.
+qui::DBComboBox *fieldChoice(qdb::Dataset &rows, const char *field, const QStringList &items, QWidget *parent);
+
 /// A red hint line of a cashier window or picker.
 QLabel *redHint(const QString &text, QWidget *parent);
 
 /// A picker's "選取": it, a double click on the list and Enter in the list
 /// all run `choose`. The caller places the button.
 QPushButton *chooseButton(qui::DBGrid *list, QWidget *parent, const std::function<void()> &choose);
-
-/// The window's title band in the title colour.
-QLabel *titleBand(const QString &text, QWidget *parent);
 
 /// The two ends of a date filter, each blank allowed.
 struct DateRange {

@@ -10,6 +10,7 @@
 #include "platform/ui/style.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(CashierSettingsWindow, "cur_baseF");
 
@@ -172,11 +173,7 @@ CashierSettingsWindow::CashierSettingsWindow(QWidget *owner) : RecordWindow(owne
     setObjectName(QStringLiteral("cur_baseF"));
     setWindowTitle(QStringLiteral("出納設定"));
 
-    auto *title = new QLabel(QStringLiteral("出納設定"), client());
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(qui::mingFont(20));
-    title->setAutoFillBackground(true);
-    qui::setBackground(title, main_title_color);
+    auto *title = quelt::titleBand(QStringLiteral("出納設定"), client());
     m_pages = new QTabWidget(client());
     m_pages->setObjectName(QStringLiteral("pages"));
     auto *layout = new QVBoxLayout(client());

@@ -14,6 +14,7 @@
 #include "receivables/chequepicker.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(ChequeBatchWindow, "che_depF");
 
@@ -47,7 +48,7 @@ ChequeBatchWindow::ChequeBatchWindow(QWidget *owner)
     m_lines.setName(QStringLiteral("lines"));
     m_lines.setCachedUpdates(true);
 
-    QLabel *title = quelt::cashier::titleBand(QStringLiteral("票據處理作業"), client());
+    QLabel *title = quelt::titleBand(QStringLiteral("票據處理作業"), client());
     QLabel *hint = quelt::cashier::redHint(QStringLiteral("提示: 票據處理存檔後不能刪除或修改"), client());
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
@@ -66,19 +67,12 @@ ChequeBatchWindow::ChequeBatchWindow(QWidget *owner)
     m_header->setObjectName(QStringLiteral("header"));
     auto *form = new QGridLayout(m_header);
     auto bound = [&](const char *field) {
-        auto *e = new qui::DBEdit(m_header);
-        e->setObjectName(QString::fromLatin1(field));
-        e->setDataField(&m_batches, QString::fromLatin1(field));
+        auto *e = quelt::cashier::fieldEdit(m_batches, field, m_header);
         e->setReadOnly(true);
         return e;
     };
     auto combo = [&](const char *field, const QStringList &items) {
-        auto *c = new qui::DBComboBox(m_header);
-        c->setObjectName(QString::fromLatin1(field));
-        c->setDropDownList(true);
-        c->addItems(items);
-        c->setDataField(&m_batches, QString::fromLatin1(field));
-        return c;
+        return quelt::cashier::fieldChoice(m_batches, field, items, m_header);
     };
     m_date = new DateField(m_header);
     m_date->setObjectName(QStringLiteral("dep_dat"));

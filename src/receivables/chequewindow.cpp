@@ -16,6 +16,7 @@
 #include "receivables/notebankpicker.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 namespace ch = quelt::cheque;
 using quelt::dataError;
@@ -51,7 +52,7 @@ ChequeWindow::ChequeWindow(QWidget *owner, const QString &kind)
     m_cheques.setCachedUpdates(true);
     m_history.setName(QStringLiteral("history"));
 
-    QLabel *title = quelt::cashier::titleBand(m_kind.kind + QStringLiteral("管理"), client());
+    QLabel *title = quelt::titleBand(m_kind.kind + QStringLiteral("管理"), client());
     m_transferNote = quelt::cashier::redHint(QString(), client());
     m_transferNote->setObjectName(QStringLiteral("transferNote"));
     m_list = new StripedGrid(client());
@@ -83,20 +84,13 @@ ChequeWindow::ChequeWindow(QWidget *owner, const QString &kind)
     auto *page = new QWidget;
     auto *form = new QGridLayout(page);
     auto bound = [&](const char *field, bool readOnly, QWidget *parent) {
-        auto *e = new qui::DBEdit(parent);
-        e->setObjectName(QString::fromLatin1(field));
-        e->setDataField(&m_cheques, QString::fromLatin1(field));
+        auto *e = quelt::cashier::fieldEdit(m_cheques, field, parent);
         e->setReadOnly(readOnly);
         m_edits.insert(QString::fromLatin1(field), e);
         return e;
     };
     auto combo = [&](const char *field, const QStringList &items) {
-        auto *c = new qui::DBComboBox(page);
-        c->setObjectName(QString::fromLatin1(field));
-        c->setDropDownList(true);
-        c->addItems(items);
-        c->setDataField(&m_cheques, QString::fromLatin1(field));
-        return c;
+        return quelt::cashier::fieldChoice(m_cheques, field, items, page);
     };
     auto date = [&](const char *field) {
         auto *d = new DateField(page);

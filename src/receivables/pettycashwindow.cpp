@@ -14,6 +14,7 @@
 #include "receivables/cashierfields.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(PettyCashWindow, "cash_MF");
 
@@ -36,7 +37,7 @@ PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entrie
     m_entries.setName(QStringLiteral("entries"));
     m_entries.setCachedUpdates(true);
 
-    QLabel *title = quelt::cashier::titleBand(QStringLiteral("零用金管理"), client());
+    QLabel *title = quelt::titleBand(QStringLiteral("零用金管理"), client());
 
     auto *filter = new QHBoxLayout;
     const quelt::cashier::DateRange range(client());
@@ -68,9 +69,7 @@ PettyCashWindow::PettyCashWindow(QWidget *owner) : RecordWindow(owner), m_entrie
     auto *page = new QWidget(client());
     auto *form = new QGridLayout(page);
     auto bound = [&](const char *field, bool readOnly) {
-        auto *e = new qui::DBEdit(page);
-        e->setObjectName(QString::fromLatin1(field));
-        e->setDataField(&m_entries, QString::fromLatin1(field));
+        auto *e = quelt::cashier::fieldEdit(m_entries, field, page);
         e->setReadOnly(readOnly);
         return e;
     };

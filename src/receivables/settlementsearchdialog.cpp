@@ -27,10 +27,7 @@ SettlementSearchDialog::SettlementSearchDialog(const QString &side, QWidget *own
     m_list->setObjectName(QStringLiteral("settlementList"));
     keywordEdit()->setPlaceholderText(QStringLiteral("關鍵字"));
     auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("期間從"), client()));
-    filters->addWidget(m_dates->from());
-    filters->addWidget(new QLabel(QStringLiteral("到"), client()));
-    filters->addWidget(m_dates->to());
+    m_dates->addTo(filters, QStringLiteral("期間從"), client());
     filters->addStretch(1);
     auto *layout = new QVBoxLayout(client());
     layout->setContentsMargins(8, 0, 8, 8);
@@ -66,8 +63,7 @@ SettlementSearchDialog::SettlementSearchDialog(const QString &side, QWidget *own
 
 void SettlementSearchDialog::search(const QString &keyword)
 {
-    if (keywordEdit()->text() != keyword)
-        keywordEdit()->setText(keyword);
+    showKeyword(keyword);
     QString sql = QStringLiteral("select * from acct_m where comp = ?");
     QVariantList values{main_comp};
     quelt::addDateConditions(sql, values, *m_dates, QStringLiteral("acct_date"));

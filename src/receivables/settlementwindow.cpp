@@ -276,10 +276,7 @@ void SettlementWindow::buildPages()
                                {QStringLiteral("stock_ar"), QStringLiteral("未結金額"), 77},
                                {QStringLiteral("stock_re"), QStringLiteral("已結金額"), 78}});
     auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("期間從"), documentsPage));
-    filters->addWidget(m_loadDates->from());
-    filters->addWidget(new QLabel(QStringLiteral("到"), documentsPage));
-    filters->addWidget(m_loadDates->to());
+    m_loadDates->addTo(filters, QStringLiteral("期間從"), documentsPage);
     filters->addWidget(new QLabel(QStringLiteral("帳款月份"), documentsPage));
     filters->addWidget(m_fromMonth);
     filters->addWidget(new QLabel(QStringLiteral("到"), documentsPage));

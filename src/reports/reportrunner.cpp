@@ -1,6 +1,7 @@
 #include "reports/reportrunner.h"
 
 #include "common/loginowner.h"
+#include "master/searchlist.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/report/keyedrows.h"
@@ -206,14 +207,7 @@ void showRows(qdb::Dataset &rows, const std::vector<std::pair<QString, qdb::Fiel
 
 void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to)
 {
-    if (!from.isEmpty()) {
-        sql += QStringLiteral(" and %1 >= ?").arg(column);
-        values << from;
-    }
-    if (!to.isEmpty()) {
-        sql += QStringLiteral(" and %1 <= ?").arg(column);
-        values << to;
-    }
+    addRangeConditions(sql, values, column, from, to);
 }
 
 void addLikelyRange(const qdb::Connection &db, QString &sql, QVariantList &values, const QString &column,

@@ -181,10 +181,7 @@ AnalysisChartWindow::AnalysisChartWindow(const QString &name, QWidget *owner)
         const QString today = qsys::today().toString(QStringLiteral("yyyy/MM/dd"));
         m_period->setRange(today, today);
         auto *periodRow = new QHBoxLayout;
-        periodRow->addWidget(new QLabel(QStringLiteral("期間從"), panel));
-        periodRow->addWidget(m_period->from());
-        periodRow->addWidget(new QLabel(QStringLiteral("到"), panel));
-        periodRow->addWidget(m_period->to());
+        m_period->addTo(periodRow, QStringLiteral("期間從"), panel);
         settings->addLayout(periodRow, 1, 0, 1, 2);
     }
     panelLayout->addLayout(settings);

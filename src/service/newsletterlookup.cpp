@@ -23,8 +23,7 @@ NewsletterLookup::NewsletterLookup(QWidget *owner)
 
 void NewsletterLookup::search(const QString &keyword)
 {
-    if (keywordEdit()->text() != keyword)
-        keywordEdit()->setText(keyword);
+    showKeyword(keyword);
     if (const quelt::Result found = quelt::newsletter::searchNewsletters(newsletters(), main_comp, keyword); !found)
         qui::showDataError(found.message());
 }

@@ -66,8 +66,7 @@ NewsletterRecipientPicker::NewsletterRecipientPicker(QWidget *owner) : SearchDia
 
 void NewsletterRecipientPicker::search(const QString &keyword)
 {
-    if (keywordEdit()->text() != keyword)
-        keywordEdit()->setText(keyword);
+    showKeyword(keyword);
     quelt::newsletter::ContactFilter filter;
     filter.partyType = m_kindBox->currentIndex() == 1 ? QStringLiteral("S") : QStringLiteral("C");
     filter.category = m_categoryBox->currentText();

@@ -10,6 +10,7 @@
 #include "platform/ui/style.h"
 #include "shell/connections.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(RepairCatalogueWindow, "service_base");
 
@@ -18,11 +19,7 @@ RepairCatalogueWindow::RepairCatalogueWindow(QWidget *owner)
 {
     setObjectName(QStringLiteral("service_base"));
     setWindowTitle(QStringLiteral("維修資料設定"));
-    m_title = new QLabel(QStringLiteral("維修項目資料設定"), client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(QStringLiteral("維修項目資料設定"), client());
 
     m_grid = new qui::DBGrid(client());
     m_grid->setObjectName(QStringLiteral("catalogueGrid"));

@@ -70,8 +70,7 @@ RepairItemPicker::RepairItemPicker(QWidget *owner) : SearchDialog(owner), m_list
 
 void RepairItemPicker::search(const QString &keyword)
 {
-    if (keywordEdit()->text() != keyword)
-        keywordEdit()->setText(keyword);
+    showKeyword(keyword);
     m_grid->clearRowSelection();
     if (const quelt::Result opened = quelt::repair::openCatalogueList(m_list, keyword); !opened)
         qui::showDataError(opened.message());

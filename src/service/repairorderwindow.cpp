@@ -70,11 +70,7 @@ RepairOrderWindow::RepairOrderWindow(QWidget *owner)
     setWindowTitle(QStringLiteral("維修單"));
     m_lists = repair::repairPickLists(Connections::instance()->main, main_comp);
 
-    m_title = new QLabel(QStringLiteral("維修單"), client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(QStringLiteral("維修單"), client());
 
     auto *headerArea = new QWidget(client());
     buildHeader(headerArea);

@@ -13,6 +13,7 @@
 #include "shell/letterheadpage.h"
 #include "shell/parameterpage.h"
 #include "shell/windowregistry.h"
+#include "shell/titleclick.h"
 
 QUELT_REGISTER_WINDOW(CompanySettingsWindow, "sysset");
 
@@ -41,11 +42,7 @@ CompanySettingsWindow::CompanySettingsWindow(QWidget *owner)
     m_companies.setName(QStringLiteral("companies"));
     m_companies.setCachedUpdates(true);
 
-    m_title = new QLabel(QStringLiteral("公司資料設定"), client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(QStringLiteral("公司資料設定"), client());
 
     m_list = new StripedGrid(client());
     m_list->setObjectName(QStringLiteral("list"));
@@ -59,11 +56,7 @@ CompanySettingsWindow::CompanySettingsWindow(QWidget *owner)
     qui::setBackground(m_panel, main_panel_color);
     auto *form = new QFormLayout(m_panel);
     auto edit = [this, form](const char *name, const char *field, const char *label) {
-        auto *e = new qui::DBEdit(m_panel);
-        e->setObjectName(QString::fromUtf8(name));
-        e->setDataField(&m_companies, QString::fromUtf8(field));
-        form->addRow(QString::fromUtf8(label), e);
-        return e;
+        return addBoundEdit(form, m_companies, name, field, label);
     };
     m_shortNameEdit = edit("shortNameEdit", "comp_name", "公司簡稱");
     m_shortNameEdit->setMaxLength(ShortNameLength);
@@ -216,11 +209,7 @@ void CompanySettingsWindow::save()
     if (m_companies.fieldByName(QStringLiteral("comp_cur")).asString().isEmpty())
         m_companies.fieldByName(QStringLiteral("comp_cur")).setAsString(m_currencyPage->firstCode());
     const bool adding = m_adding;
-    auto afterScroll = std::move(m_companies.afterScroll);
-    m_companies.afterScroll = nullptr;
-    const bool posted = m_companies.post();
-    m_companies.afterScroll = std::move(afterScroll);
-    if (!posted)
+    if (!postWithoutScrollHandler(m_companies))
         return;
 
     QString error;

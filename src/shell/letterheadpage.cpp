@@ -121,25 +121,29 @@ bool LetterheadPage::prepareCompany()
     return qui::openOrReport(m_company);
 }
 
-void LetterheadPage::design()
+bool LetterheadPage::loadLetterhead(qrep::Report &report)
 {
     if (m_comp.isEmpty() || !prepareCompany())
-        return;
-    qrep::Report report;
-    report.setLayout(qrep::letterheadLayout());
+        return false;
+    report.setLayout(qrep::letterheadLayout()); // kept when the file is missing
     report.loadLayout(layoutFile());
     report.addDataset(QStringLiteral("frxDBDataset1"), &m_company);
+    return true;
+}
+
+void LetterheadPage::design()
+{
+    qrep::Report report;
+    if (!loadLetterhead(report))
+        return;
     report.design(this);
 }
 
 void LetterheadPage::make()
 {
-    if (m_comp.isEmpty() || !prepareCompany())
-        return;
     qrep::Report report;
-    report.setLayout(qrep::letterheadLayout()); // kept when the file is missing
-    report.loadLayout(layoutFile());
-    report.addDataset(QStringLiteral("frxDBDataset1"), &m_company);
+    if (!loadLetterhead(report))
+        return;
     const QString file = pictureFile(m_comp);
     // The export names its first page "<name>.1.jpg".
     const QStringList written =
@@ -155,12 +159,9 @@ void LetterheadPage::make()
 
 void LetterheadPage::preview()
 {
-    if (m_comp.isEmpty() || !prepareCompany())
-        return;
     qrep::Report report;
-    report.setLayout(qrep::letterheadLayout());
-    report.loadLayout(layoutFile());
-    report.addDataset(QStringLiteral("frxDBDataset1"), &m_company);
+    if (!loadLetterhead(report))
+        return;
     report.showPreview(this);
     if (MainWindow *main = MainWindow::instance())
         main->updateWindowBar();

@@ -14,6 +14,10 @@
 
 #include "platform/db/dataset.h"
 
+namespace qrep {
+class Report;
+}
+
 class LetterheadPage : public QWidget {
 public:
     explicit LetterheadPage(QWidget *parent = nullptr);
@@ -48,6 +52,9 @@ public:
 private:
     QString layoutFile() const;
     bool prepareCompany();
+    /// The layout over the company row, for designing, writing or
+    /// previewing; false when there is no company to print.
+    bool loadLetterhead(qrep::Report &report);
 
     QString m_comp;
     qdb::Dataset m_company; // the one row the layout prints

@@ -516,3 +516,22 @@ void RecordWindow::closeEvent(QCloseEvent *event)
         sub->close();
     QWidget::closeEvent(event);
 }
+
+qui::DBEdit *RecordWindow::addBoundEdit(QFormLayout *form, qdb::Dataset &rows, const char *name, const char *field,
+                                        const char *label)
+{
+    auto *edit = new qui::DBEdit(form->parentWidget());
+    edit->setObjectName(QString::fromUtf8(name));
+    edit->setDataField(&rows, QString::fromUtf8(field));
+    form->addRow(QString::fromUtf8(label), edit);
+    return edit;
+}
+
+bool RecordWindow::postWithoutScrollHandler(qdb::Dataset &rows)
+{
+    auto afterScroll = std::move(rows.afterScroll);
+    rows.afterScroll = nullptr;
+    const bool posted = rows.post();
+    rows.afterScroll = std::move(afterScroll);
+    return posted;
+}

@@ -47,9 +47,11 @@
 #include <vector>
 
 namespace qui {
+class DBEdit;
 class DBGrid;
-}
+} // namespace qui
 
+class QFormLayout;
 class QScrollArea;
 
 class RecordWindow : public QWidget {
@@ -147,6 +149,13 @@ protected:
     bool dropUnsavedWork();
     /// Shows a refused write of the primary dataset (caption "資料錯誤").
     virtual void saveFailed(const QString &error);
+    /// A row of `form` captioned `label`: an edit named `name`, made in the
+    /// form's widget and bound to `field` of `rows`.
+    static qui::DBEdit *addBoundEdit(QFormLayout *form, qdb::Dataset &rows, const char *name, const char *field,
+                                     const char *label);
+    /// Posts the current row of `rows` without running its afterScroll: a
+    /// saving window shows the row again itself once it is written.
+    static bool postWithoutScrollHandler(qdb::Dataset &rows);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -71,3 +71,9 @@ void SearchDialog::keyPressEvent(QKeyEvent *event)
         return;
     QDialog::keyPressEvent(event);
 }
+
+void SearchDialog::showKeyword(const QString &keyword)
+{
+    if (m_keywordEdit->text() != keyword)
+        m_keywordEdit->setText(keyword);
+}

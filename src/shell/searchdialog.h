@@ -27,6 +27,9 @@ public:
     bool handleEnter(QKeyEvent *event);
 
 protected:
+    /// A search run with `keyword` shows it in the keyword box.
+    void showKeyword(const QString &keyword);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

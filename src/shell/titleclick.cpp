@@ -3,6 +3,9 @@
 #include <QEvent>
 #include <QLabel>
 
+#include "common/globals.h"
+#include "platform/ui/style.h"
+
 namespace quelt {
 namespace {
 
@@ -29,6 +32,16 @@ void runOnTitleClick(QLabel *title, std::function<void()> open)
 {
     title->setCursor(Qt::PointingHandCursor);
     title->installEventFilter(new TitleClick(title, std::move(open)));
+}
+
+QLabel *titleBand(const QString &text, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    title->setObjectName(QStringLiteral("title"));
+    title->setFont(qui::mingFont(20));
+    title->setAutoFillBackground(true);
+    qui::setBackground(title, main_title_color);
+    return title;
 }
 
 } // namespace quelt

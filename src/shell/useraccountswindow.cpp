@@ -74,11 +74,7 @@ UserAccountsWindow::UserAccountsWindow(QWidget *owner)
     qui::setBackground(m_panel, main_panel_color);
     auto *form = new QFormLayout(m_panel);
     auto edit = [this, form](const char *name, const char *field, const char *label) {
-        auto *e = new qui::DBEdit(m_panel);
-        e->setObjectName(QString::fromUtf8(name));
-        e->setDataField(&m_accounts, QString::fromUtf8(field));
-        form->addRow(QString::fromUtf8(label), e);
-        return e;
+        return addBoundEdit(form, m_accounts, name, field, label);
     };
     m_userNoEdit = edit("userNoEdit", "user_no", "帳號");
     m_nameEdit = edit("nameEdit", "user_name", "姓名");
@@ -368,11 +364,7 @@ void UserAccountsWindow::save()
             }
             m_accounts.fieldByName(QStringLiteral("user_pas")).setAsString(hash);
         }
-        auto afterScroll = std::move(m_accounts.afterScroll);
-        m_accounts.afterScroll = nullptr;
-        const bool posted = m_accounts.post();
-        m_accounts.afterScroll = std::move(afterScroll);
-        if (!posted)
+        if (!postWithoutScrollHandler(m_accounts))
             return;
     }
     if (m_rights.isActive() && m_rights.isEditing() && !m_rights.post())

@@ -51,11 +51,7 @@ ConsignmentCountWindow::ConsignmentCountWindow(QWidget *owner)
     setObjectName(consignedIn ? QStringLiteral("bstock_3_1") : QStringLiteral("bstock_3"));
     setWindowTitle(m_sheet.kind().word);
 
-    m_title = new QLabel(m_sheet.kind().word, client());
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(qui::mingFont(20));
-    m_title->setAutoFillBackground(true);
-    qui::setBackground(m_title, main_title_color);
+    m_title = quelt::titleBand(m_sheet.kind().word, client());
 
     auto *headerArea = new QWidget(client());
     auto edit = [headerArea](const char *name) {

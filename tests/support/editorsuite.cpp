@@ -33,6 +33,7 @@
 #include <QtTest/QTest>
 
 #include <functional>
+#include <utility>
 
 namespace qtest {
 
@@ -490,6 +491,7 @@ TEST_P(EditorSuite, ComponentsOfALineAreWrittenApartAndUnsavedOnesAskBeforeTheLi
 }
 
 // A product typed on a new line, then 載入組合: the bill of what was typed.
+// Before the product, 載入組合 and the component column's picker both refuse.
 TEST_P(EditorSuite, ComponentsFollowTheProductTypedOnANewLine)
 {
     storeTwoLineDocumentAndBill();
@@ -507,6 +509,19 @@ TEST_P(EditorSuite, ComponentsFollowTheProductTypedOnANewLine)
     ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Down)); // below the last line: a new one
     ASSERT_EQ(w->lines().recordCount(), 3);
     EXPECT_EQ(w->components().recordCount(), 0);
+    const std::pair<const char *, std::function<void()>> refusedActions[] = {
+        {"載入組合", [&w] { w->loadComponentsButton()->click(); }},
+        {"picker", [&w] { w->componentGrid()->onEditButtonClick(0); }},
+    };
+    for (const auto &[name, act] : refusedActions) {
+        SCOPED_TRACE(name);
+        script->clear();
+        act();
+        EXPECT_EQ(script->lastText(), QStringLiteral("產品編號不可以為空!"));
+        EXPECT_EQ(w->components().recordCount(), 0);
+    }
+    script->clear();
+    grid->setFocus();
     ASSERT_TRUE(typeIntoCell(grid, 2, "item_no", QStringLiteral("A001"), CellOpening::FirstKey, Qt::Key_Tab));
     ASSERT_TRUE(typeIntoCell(grid, 2, "item_q", QStringLiteral("10"), CellOpening::FirstKey, Qt::Key_Tab));
     w->loadComponentsButton()->click();
