@@ -14,10 +14,15 @@ void addBound(QString &sql, QVariantList &values, const QString &column, const c
 
 } // namespace
 
+void quelt::addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to)
+{
+    addBound(sql, values, column, ">=", from);
+    addBound(sql, values, column, "<=", to);
+}
+
 void DocumentFilter::addConditions(QString &sql, QVariantList &values, const QString &prefix) const
 {
-    addBound(sql, values, prefix + QStringLiteral("stock_date"), ">=", dateFrom);
-    addBound(sql, values, prefix + QStringLiteral("stock_date"), "<=", dateTo);
+    quelt::addRange(sql, values, prefix + QStringLiteral("stock_date"), dateFrom, dateTo);
     if (approval == Approval::NotApproved)
         sql += QStringLiteral(" and (%1stock_lock = '' or %1stock_lock is null)").arg(prefix);
     else if (approval == Approval::Approved)
@@ -32,8 +37,7 @@ void DocumentFilter::addConditions(QString &sql, QVariantList &values, const QSt
 
 void DocumentFilter::addPlaceConditions(QString &sql, QVariantList &values, const QString &prefix) const
 {
-    addBound(sql, values, prefix + QStringLiteral("item_no"), ">=", codeFrom);
-    addBound(sql, values, prefix + QStringLiteral("item_no"), "<=", codeTo);
+    quelt::addRange(sql, values, prefix + QStringLiteral("item_no"), codeFrom, codeTo);
     addBound(sql, values, prefix + QStringLiteral("stock_store"), "=", warehouse);
     addBound(sql, values, prefix + QStringLiteral("stock_area"), "=", location);
 }

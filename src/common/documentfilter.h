@@ -33,3 +33,12 @@ struct DocumentFilter {
     void addPlaceConditions(QString &sql, QVariantList &values, const QString &prefix = QString()) const;
     bool operator==(const DocumentFilter &other) const = default;
 };
+
+namespace quelt {
+
+/// Appends " and <column> >= ?" and " and <column> <= ?" for the ends
+/// given (an empty end sets no bound). Texts compare in byte order on both
+/// engines, so a range of Chinese names runs by code point.
+void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to);
+
+} // namespace quelt

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QStringList>
 
+#include "common/documentfilter.h"
 #include "common/likepattern.h"
 #include "master/daterangefield.h"
 #include "platform/ui/dbgrid.h"
@@ -20,22 +21,9 @@ void pickFrom(qui::DBGrid *grid, const std::function<void()> &pick)
     };
 }
 
-void addRangeConditions(QString &sql, QVariantList &values, const QString &column, const QString &from,
-                        const QString &to)
-{
-    if (!from.isEmpty()) {
-        sql += QStringLiteral(" and %1 >= ?").arg(column);
-        values << from;
-    }
-    if (!to.isEmpty()) {
-        sql += QStringLiteral(" and %1 <= ?").arg(column);
-        values << to;
-    }
-}
-
 void addDateConditions(QString &sql, QVariantList &values, const DateRangeField &dates, const QString &column)
 {
-    addRangeConditions(sql, values, column, dates.dateFrom(), dates.dateTo());
+    addRange(sql, values, column, dates.dateFrom(), dates.dateTo());
 }
 
 void addKeywordConditions(QString &sql, QVariantList &values, const QString &keyword,

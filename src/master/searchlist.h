@@ -23,12 +23,7 @@ namespace quelt {
 
 void pickFrom(qui::DBGrid *grid, const std::function<void()> &pick);
 
-/// " and <column> >= ?" and " and <column> <= ?" for the ends given (an
-/// empty end sets no bound), their values appended to `values`.
-void addRangeConditions(QString &sql, QVariantList &values, const QString &column, const QString &from,
-                        const QString &to);
-
-/// addRangeConditions() over the dates of `dates`.
+/// addRange() (common/documentfilter.h) over the dates of `dates`.
 void addDateConditions(QString &sql, QVariantList &values, const DateRangeField &dates, const QString &column);
 
 /// " and (<c1> like ? escape '!' or ...)": `keyword` found as typed in any

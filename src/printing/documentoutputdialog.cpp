@@ -6,10 +6,10 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "common/documentfilter.h"
 #include "common/globals.h"
 #include "master/namedbutton.h"
 #include "master/partypicker.h"
-#include "master/searchlist.h"
 #include "lookups/documentsearchdialog.h"
 #include "printing/mailcompose.h"
 #include "printing/printkinds.h"
@@ -158,7 +158,7 @@ void DocumentOutputDialog::search()
         QStringLiteral("select * from %1 where stock_type = ? and comp = ?").arg(DocumentSearchDialog::tableOf(m_kind));
     QVariantList values{m_kind, main_comp};
     auto range = [&](const QString &column, const QString &from, const QString &to) {
-        quelt::addRangeConditions(sql, values, column, from, to);
+        quelt::addRange(sql, values, column, from, to);
     };
     range(QStringLiteral("stock_date"), m_dates->dateFrom(), m_dates->dateTo());
     // A kind without a party range (hidden) never filters on the party.

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "common/documentfilter.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
 #include "master/listrules.h"
@@ -103,7 +104,7 @@ DateRange::DateRange(QWidget *parent) : from(new DateField(parent)), to(new Date
 void DateRange::restrictTo(const DateField *from, const DateField *to, const QString &column, QString &sql,
                            QVariantList &params)
 {
-    addRangeConditions(sql, params, column, from->date(), to->date());
+    addRange(sql, params, column, from->date(), to->date());
 }
 
 } // namespace quelt::cashier

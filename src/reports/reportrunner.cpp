@@ -1,7 +1,6 @@
 #include "reports/reportrunner.h"
 
 #include "common/loginowner.h"
-#include "master/searchlist.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/report/keyedrows.h"
@@ -203,11 +202,6 @@ void showRows(qdb::Dataset &rows, const std::vector<std::pair<QString, qdb::Fiel
     rows.setCachedUpdates(cached);
     rows.enableControls();
     rows.first();
-}
-
-void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to)
-{
-    addRangeConditions(sql, values, column, from, to);
 }
 
 void addLikelyRange(const qdb::Connection &db, QString &sql, QVariantList &values, const QString &column,

@@ -6,6 +6,7 @@
 // on another computer stay), or in `ptemp` or `ptemp1`, which have no key
 // (by company, user and computer), and opening a result's rows.
 
+#include "common/documentfilter.h"
 #include "common/result.h"
 #include "reports/reportdefinition.h"
 
@@ -62,11 +63,7 @@ private:
     QString m_key;
 };
 
-/// Appends " and <column> >= ?" and " and <column> <= ?" for the ends
-/// given (an empty end sets no bound). Texts compare in byte order on both
-/// engines, so a range of Chinese names runs by code point.
-void addRange(QString &sql, QVariantList &values, const QString &column, const QString &from, const QString &to);
-/// addRange() whose bounds, on SQLite, are marked as mostly true: its
+/// addRange() (common/documentfilter.h) whose bounds, on SQLite, are marked as mostly true: its
 /// planner would take a date range for a narrow one and sort the range's
 /// rows, where walking an index in the list's order reads a page at once.
 void addLikelyRange(const qdb::Connection &db, QString &sql, QVariantList &values, const QString &column,
