@@ -236,6 +236,17 @@ TEST_P(OrderLineTest, HeaderDiscountTypedTotalAndCurrency)
     EXPECT_DOUBLE_EQ(head(*w, "stock_total"), 396);
     EXPECT_FALSE(w->header().fieldByName("stock_dis").setText(QStringLiteral("abc")));
     EXPECT_EQ(script->lastText(), QStringLiteral("折數格式錯誤!"));
+    // The same typed key by key into the discount box.
+    script->clear();
+    qtest::typeInto(w->discountEdit(), QStringLiteral("8x"));
+    qtest::leave(w->discountEdit());
+    EXPECT_EQ(script->lastText(), QStringLiteral("折數格式錯誤!"));
+    EXPECT_DOUBLE_EQ(head(*w, "stock_total"), 396);
+    script->clear();
+    qtest::typeInto(w->totalEdit(), QStringLiteral("4x5"));
+    qtest::leave(w->totalEdit());
+    EXPECT_EQ(script->lastText(), QStringLiteral("金額格式錯誤!"));
+    EXPECT_DOUBLE_EQ(line(*w, "item_p"), 40);
 
     // A typed total of 495 on 396 multiplies every price by 1.25.
     EXPECT_TRUE(w->header().fieldByName("stock_total").setText(QStringLiteral("495")));
