@@ -29,7 +29,7 @@ DatabaseSettingsDialog::DatabaseSettingsDialog(QWidget *owner, bool reportReadEr
     m_kindBox->setObjectName(QStringLiteral("kindBox"));
     m_kindBox->setEditable(true);
     m_kindBox->addItems({QStringLiteral("Access"), QStringLiteral("SQL")});
-    m_kindBox->setEditText(QStringLiteral("Access"));
+    m_kindBox->setEditText(QStringLiteral("Access")); // until a link file says otherwise
     auto edit = [this](const char *name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
@@ -84,6 +84,16 @@ void DatabaseSettingsDialog::loadLinkFile(bool reportReadError)
         return; // the edits keep their design texts
     }
     const quelt::LinkFields &f = *read;
+    // The stored kind, so that 確定 keeps a server link a server link; a kind
+    // that is neither leaves the box empty for the user to choose.
+    if (f.kind == QLatin1String("1")) {
+        m_kindBox->setCurrentIndex(m_kindBox->findText(QStringLiteral("SQL")));
+    } else if (f.kind == QLatin1String("2")) {
+        m_kindBox->setCurrentIndex(m_kindBox->findText(QStringLiteral("Access")));
+    } else {
+        m_kindBox->setCurrentIndex(-1);
+        m_kindBox->setEditText(QString());
+    }
     m_serverEdit->setText(f.server);
     m_databaseEdit->setText(f.database);
     m_userEdit->setText(f.user);

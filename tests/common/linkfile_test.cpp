@@ -162,6 +162,40 @@ TEST(LinkFile, TheConnectionStringsOpenTheRightEngine)
     EXPECT_EQ(desktop.path, QStringLiteral("/opt/quelt/database/basedb.db"));
 }
 
+// The server field's port, in the forms a link line may give it: the
+// quoted "host,port" the settings dialog writes, host:port, or none.
+TEST(LinkFile, TheServerFieldCarriesItsPort)
+{
+    struct Case {
+        const char *name;
+        QByteArray line;
+        QString host;
+        int port;
+        QString database;
+    } cases[] = {
+        {"quoted host and port", "1,\"127.0.0.1,41781\",quelt,sa,pw,.\\image\\,.\\database\\,",
+         QStringLiteral("127.0.0.1"), 41781, QStringLiteral("quelt")},
+        {"host:port", "1,127.0.0.1:41781,quelt,sa,pw,.\\image\\,.\\database\\,", QStringLiteral("127.0.0.1"), 41781,
+         QStringLiteral("quelt")},
+        {"no port", "1,db1,quelt,sa,pw,.\\image\\,.\\database\\,", QStringLiteral("db1"), 5432,
+         QStringLiteral("quelt")},
+        // a bare comma ends the field: the port becomes the database
+        {"bare comma shifts the fields", "1,127.0.0.1,41781,quelt,sa,pw,.\\image\\,.\\database\\,",
+         QStringLiteral("127.0.0.1"), 5432, QStringLiteral("41781")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto f = quelt::readLinkFields(c.line);
+        ASSERT_TRUE(f);
+        const auto params = qdb::parseConnectionString(
+            quelt::buildConnectionString(f->kind, f->server, f->database, f->user, f->password, f->mdbPath));
+        ASSERT_TRUE(params.valid) << params.error.toStdString();
+        EXPECT_EQ(params.host, c.host);
+        EXPECT_EQ(params.port, c.port);
+        EXPECT_EQ(params.database, c.database);
+    }
+}
+
 // A connection string read by the rules of its kind: key=value pairs split
 // at ';' outside quotes; a value in double or single quotes, the quote
 // doubled inside, is taken without them; other values are trimmed.

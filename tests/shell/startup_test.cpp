@@ -1,6 +1,7 @@
 // Start-up from link.txt, and the database settings dialog.
 
 #include <QFile>
+#include <QtTest/QTest>
 
 #include "common/globals.h"
 #include "shell/databasesettingsdialog.h"
@@ -52,6 +53,16 @@ protected:
         return {QStringLiteral("1"), p.host + QLatin1Char(':') + QString::number(p.port),
                 p.database,          p.user,
                 p.password,          QStringLiteral(".\\database\\")};
+    }
+    // A desktop file at database/basedb.db on either engine: what a failed
+    // server link could fall to.
+    void desktopFileInPlace()
+    {
+        if (QFile::exists(QStringLiteral("database/basedb.db")))
+            return;
+        QDir().mkpath(QStringLiteral("database"));
+        qdb::Connection desktop;
+        EXPECT_TRUE(desktop.openSqlite(QDir::current().absoluteFilePath(QStringLiteral("database/basedb.db")), true));
     }
     // Types the link into the settings dialog, with the picture folder ".\image\".
     void fillDialog(DatabaseSettingsDialog &s, const Link &l)
@@ -183,7 +194,10 @@ TEST_P(StartupTest, SettingsDialogChecksBeforeSaving)
     {
         SCOPED_TRACE("a link that does not connect");
         DatabaseSettingsDialog s;
-        EXPECT_EQ(s.kindBox()->currentText(), QStringLiteral("Access")); // whatever the file says
+        // the kind the file says
+        EXPECT_EQ(s.kindBox()->currentText(),
+                  l.kind == QLatin1String("1") ? QStringLiteral("SQL") : QStringLiteral("Access"));
+        s.kindBox()->setEditText(QStringLiteral("Access"));
         s.fileFolderEdit()->setText(QStringLiteral(".\\nowhere\\"));
         script->clear();
         s.confirm();
@@ -203,22 +217,107 @@ TEST_P(StartupTest, SettingsDialogChecksBeforeSaving)
     EXPECT_EQ(ends, 0);
 }
 
-TEST_P(StartupTest, SettingsDialogSavesTheDesktopKindUnlessToldOtherwise)
+// A link that fails at start, corrected in the settings by keys and saved
+// by a click: the saved link keeps its kind, and the next start reads it
+// and opens this engine's database (the server for a server link, not the
+// desktop file beside it).
+TEST_P(StartupTest, ALinkCorrectedInTheSettingsKeepsItsKindAtTheNextStart)
 {
-    if (GetParam() != qdb::Engine::SQLite)
-        GTEST_SKIP() << "the desktop file is the SQLite engine";
-    linkToTestDatabase(); // database/basedb.db in place
-    // A server link: the kind box still starts at "Access", and the server
-    // fields are written back as they stand, unused.
-    writeLink("1,srv,db,sa,pw,.\\image\\,.\\database\\,\r\n");
+    const Link l = linkToTestDatabase();
+    const bool server = l.kind == QLatin1String("1");
+    const qdb::ConnectionParams p = qdb::parseConnectionString(testDb().connectionString());
+    // The server's right port behind a wrong one, in the quoted form the
+    // dialog writes; the desktop file behind a wrong folder.
+    const QString rightServer = p.host + QLatin1Char(',') + QString::number(p.port);
+    const QByteArray wrong = server ? ("1,\"" + p.host + ",1\"," + l.database + ',' + l.user + ',' + l.password
+                                       + ",.\\image\\,.\\database\\,\r\n")
+                                          .toUtf8()
+                                    : QByteArray("2,(local),quelt,admin,x,.\\image\\,.\\nowhere\\,\r\n");
+    writeLink(wrong);
+    desktopFileInPlace();
+    int ends = 0;
+    DatabaseSettingsDialog::endProgram = [&] { ++ends; };
+    qtest::onDialog<DatabaseSettingsDialog>(*script, [&](DatabaseSettingsDialog &s) {
+        s.show();
+        QApplication::setActiveWindow(&s);
+        EXPECT_EQ(s.kindBox()->currentText(), server ? QStringLiteral("SQL") : QStringLiteral("Access"));
+        if (server) { // only the port is corrected
+            QTest::mouseClick(s.serverEdit(), Qt::LeftButton);
+            QTest::keyClick(s.serverEdit(), Qt::Key_End);
+            QTest::keyClick(s.serverEdit(), Qt::Key_Backspace);
+            QTest::keyClicks(s.serverEdit(), QString::number(p.port));
+            EXPECT_EQ(s.serverEdit()->text(), rightServer);
+        } else {
+            QTest::mouseClick(s.fileFolderEdit(), Qt::LeftButton);
+            QTest::keyClick(s.fileFolderEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(s.fileFolderEdit(), QStringLiteral(".\\database\\"));
+        }
+        QTest::mouseClick(s.confirmButton(), Qt::LeftButton);
+        EXPECT_TRUE(s.saved()) << script->lastText().toStdString();
+        return s.result();
+    });
+    {
+        Connections failing;
+        EXPECT_EQ(failing.start(), Connections::StartResult::SettingsSaved);
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+
+    const QByteArray saved = readFile(QStringLiteral("link.txt"));
+    EXPECT_TRUE(saved.startsWith(server ? ("1,\"" + rightServer + "\",").toUtf8() : QByteArray("2,")))
+        << saved.toStdString();
+    Connections next;
+    ASSERT_EQ(next.start(), Connections::StartResult::Connected) << next.main.lastError().toStdString();
+    EXPECT_EQ(link_kind, l.kind);
+    EXPECT_EQ(next.main.params().engine, GetParam());
+    if (server)
+        EXPECT_EQ(next.main.scalar(QStringLiteral("select current_database()")).toString(), p.database);
+    else
+        EXPECT_EQ(next.main.params().path, QDir::current().absoluteFilePath(QStringLiteral("database/basedb.db")));
+    EXPECT_EQ(next.main.scalar(QStringLiteral("select count(*) from company")).toInt(), 1);
+}
+
+// A server link that still fails is refused, though the desktop file is
+// there to be opened: 確定 tests the kind the box shows, and link.txt
+// keeps the server link.
+TEST_P(StartupTest, AServerLinkThatFailsIsNotSavedAsTheDesktopFile)
+{
+    linkToTestDatabase();
+    desktopFileInPlace();
+    const QByteArray link("1,\"127.0.0.1,1\",quelt,quelt,quelt,.\\image\\,.\\database\\,\r\n");
+    writeLink(link);
+    int ends = 0;
+    DatabaseSettingsDialog::endProgram = [&] { ++ends; };
+    qtest::onDialog<DatabaseSettingsDialog>(*script, [&](DatabaseSettingsDialog &s) {
+        s.show();
+        QApplication::setActiveWindow(&s);
+        EXPECT_EQ(s.kindBox()->currentText(), QStringLiteral("SQL"));
+        EXPECT_EQ(s.serverEdit()->text(), QStringLiteral("127.0.0.1,1"));
+        QTest::mouseClick(s.confirmButton(), Qt::LeftButton);
+        EXPECT_EQ(script->lastText(), QStringLiteral("資料庫連結錯誤請重新輸入"));
+        EXPECT_FALSE(s.saved());
+        return int(QDialog::Rejected); // left by its close box
+    });
+    Connections dm;
+    EXPECT_EQ(dm.start(), Connections::StartResult::NoDatabase);
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(link_kind, QStringLiteral("1"));
+    EXPECT_EQ(readFile(QStringLiteral("link.txt")), link);
+}
+
+TEST_P(StartupTest, AnUnknownKindLeavesTheKindBoxEmpty)
+{
+    linkToTestDatabase();
+    writeLink("3,srv,db,sa,pw,.\\image\\,.\\database\\,\r\n");
+    link_kind = QStringLiteral("3");
     int ends = 0;
     DatabaseSettingsDialog::endProgram = [&] { ++ends; };
     DatabaseSettingsDialog s;
-    s.confirm();
-    EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
-    EXPECT_TRUE(s.saved());
-    EXPECT_EQ(ends, 1);
-    EXPECT_EQ(readFile(QStringLiteral("link.txt")), QByteArray("2,srv,db,sa,harbinex,.\\image\\,.\\database\\,\r\n"));
+    EXPECT_EQ(s.kindBox()->currentText(), QString());
+    s.confirm(); // no kind chosen: nothing to test
+    EXPECT_EQ(script->lastText(), QStringLiteral("資料庫連結錯誤請重新輸入"));
+    EXPECT_FALSE(s.saved());
+    EXPECT_EQ(ends, 0);
 }
 
 TEST_P(StartupTest, UnwritableLinkFileIsToldAndTheProgramGoesOn)

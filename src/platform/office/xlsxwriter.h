@@ -10,7 +10,7 @@
 
 namespace qoffice {
 
-/// The file a Part's ".xls" export name becomes: the workbook is written in
+/// The file a window's ".xls" export name becomes: the workbook is written in
 /// the .xlsx format, so "匯出檔案.xls" is written as "匯出檔案.xlsx". Other
 /// names are kept.
 QString spreadsheetFileName(const QString &xlsName);
