@@ -3,6 +3,7 @@
 // quantities and their total, a new number after a date change, and the
 // barcode terminal's file with its messages and "error.txt".
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,12 @@
 #include <QTemporaryDir>
 
 #include "common/globals.h"
+#include "common/numfmt.h"
 #include "platform/office/textcodec.h"
 #include "shell/recordtoolbar.h"
 #include "stock/stockcountwindow.h"
 #include "stockfixture.h"
+#include "support/typing.h"
 
 class StockCountTest : public StockTest {
 protected:
@@ -95,6 +98,50 @@ TEST_P(StockCountTest, LoadAllTakesEverySumAndCountedAsBookLeavesNoDifference)
         0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from stock_item where stock_type = ?"), {quelt::kind::stockCount}),
               3);
+}
+
+// A clerk types counted quantities after 載入全部產品: 盤差金額 follows each
+// one before the save, and nothing lies over the window's title.
+TEST_P(StockCountTest, TheDifferenceAtCostFollowsEachTypedQuantity)
+{
+    auto w = openCount();
+    ASSERT_TRUE(w);
+    w->resize(1280, 900);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    for (QWidget *other : w->findChildren<QWidget *>()) {
+        const bool overTitle = other->isVisible() && other != w->title() && !other->isAncestorOf(w->title())
+                               && !w->title()->isAncestorOf(other)
+                               && QRect(other->mapTo(w.get(), QPoint()), other->size())
+                                      .intersects(QRect(w->title()->mapTo(w.get(), QPoint()), w->title()->size()));
+        EXPECT_FALSE(overTitle) << other->objectName().toStdString() << " " << other->metaObject()->className();
+    }
+    w->colourSizeBox()->setChecked(false);
+    w->loadAllButton()->click();
+    ASSERT_EQ(qtest::valuesOf(w->lines(), "item_no"), (QStringList{"A001", "A002", "A003"}));
+    ASSERT_TRUE(w->totalEdit());
+    auto shownTotal = [&w] { return quelt::typedNumber(w->totalEdit()->text(), nullptr, true); };
+    EXPECT_DOUBLE_EQ(shownTotal(), -(10 * 10 + 6 * 20 - 1 * 2));
+    // Counted: A001 9 of 10, A002 6 of 6, A003 -1 of -1; each cell left with
+    // Tab, so the line is still being edited when the total is read.
+    const struct {
+        int row;
+        const char *counted;
+        double total;
+    } steps[] = {{0, "9", -(1 * 10 + 6 * 20 - 1 * 2)}, {1, "6", -(1 * 10 - 1 * 2)}, {2, "-1", -10}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.row);
+        ASSERT_TRUE(qtest::typeIntoCell(w->lineGrid(), step.row, "item_q2", QString::fromLatin1(step.counted),
+                                        qtest::CellOpening::FirstKey, Qt::Key_Tab));
+        EXPECT_DOUBLE_EQ(shownTotal(), step.total);
+        EXPECT_TRUE(w->lines().isEditing()); // the total took the line as typed, unposted
+    }
+    w->toolbar()->saveButton()->click();
+    ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral("select stock_total from stock_m where stock_type = ?"), {quelt::kind::stockCount})
+            .toDouble(),
+        -10);
 }
 
 TEST_P(StockCountTest, ADateChangedWhileEditingGivesANewNumber)
