@@ -50,6 +50,42 @@ std::optional<double> onHand(qdb::Connection &connection, const QString &comp, c
     return rows.empty() ? 0.0 : storedNumber(rows.front().value(0));
 }
 
+Result hold(qdb::Connection &connection, const QString &comp, const QString &store, QStringList products)
+{
+    if (!connection.inTransaction())
+        return Result::refused(QStringLiteral("資料鎖定失敗: 不在交易中"));
+    if (connection.engine() != qdb::Engine::PostgreSQL || products.isEmpty())
+        return Result();
+    products.sort();
+    products.removeDuplicates();
+    // A few hundred products a statement, far below the bound-value limit.
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype from = 0; from < products.size(); from += kChunk) {
+        const QStringList chunk = products.mid(from, kChunk);
+        const int n = int(chunk.size());
+        QVariantList made;
+        QVariantList locked{comp, store};
+        for (const QString &product : chunk) {
+            made << comp << product << store;
+            locked << product;
+        }
+        // A row another clerk is making meanwhile is waited for, then left as it is.
+        if (!connection.exec(QStringLiteral("insert into stock_balance (comp, item_no, stock_store, stock_num) values ")
+                                 + QStringLiteral("(?, ?, ?, 0), ").repeated(n - 1)
+                                 + QStringLiteral("(?, ?, ?, 0) on conflict (comp, item_no, stock_store) do nothing"),
+                             made))
+            return fail(connection);
+        bool ok = false;
+        connection.rows(
+            QStringLiteral("select 1 from stock_balance where comp = ? and stock_store = ? and item_no in (")
+                + QStringLiteral("?, ").repeated(n - 1) + QStringLiteral("?) order by item_no for update"),
+            locked, &ok);
+        if (!ok)
+            return fail(connection);
+    }
+    return Result();
+}
+
 Expected<std::vector<Difference>> check(qdb::Connection &connection)
 {
     qdb::Transaction reading(connection);

@@ -10,6 +10,7 @@
 #include "platform/db/connection.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -21,6 +22,15 @@ namespace quelt::stockbalance {
 /// made before the balance.
 std::optional<double> onHand(qdb::Connection &connection, const QString &comp, const QString &itemNo,
                              const QString &store = QString());
+
+/// Holds the running balance of `products` in `store` till the writing
+/// transaction ends, so that no other clerk's movement of them in that
+/// warehouse commits before it and what is read next includes every one
+/// committed before: on PostgreSQL a missing balance row is made (0, which
+/// counts as none) and each is locked, in product order, as the document
+/// saves lock theirs; SQLite's writer holds the whole file from the start.
+/// Refused outside a transaction.
+Result hold(qdb::Connection &connection, const QString &comp, const QString &store, QStringList products);
 
 /// A product and warehouse whose kept balance is not the sum of its lines.
 struct Difference {

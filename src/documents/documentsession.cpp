@@ -1025,6 +1025,8 @@ Result DocumentSession::writeDocument(const QString &number, bool deleting)
     }
     // Each step runs while the ones before it were done.
     Result done = posting::lockStockBalances(doc, posted);
+    if (done && !deleting && checkHeldStock)
+        done = checkHeldStock();
     if (done && !deleting)
         done = posting::addNewProducts(doc, posted, rate(), main_price_fmt);
     if (done)

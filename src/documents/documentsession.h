@@ -249,6 +249,11 @@ public:
     /// Inside the save's transaction before the posting (new products of a
     /// receipt); the number is the one being saved.
     std::function<Result(const QString &number)> beforePosting;
+    /// Inside the save's transaction once the running stock balances of the
+    /// document's products are held and before anything is written: what
+    /// the editor read of stock other clerks move is read again (a count's
+    /// book). A refusal writes nothing.
+    std::function<Result()> checkHeldStock;
     /// Inside the save's and the delete's transaction after every write
     /// (tests force a failure there).
     std::function<Result()> afterWrite;

@@ -1,6 +1,13 @@
 #include "stock/consignmentcount.h"
 
+#include "common/stockbalance.h"
+#include "stock/stockbook.h"
+
+#include <QSet>
 #include <QtGlobal>
+
+#include <map>
+#include <tuple>
 
 namespace quelt::stock {
 
@@ -124,6 +131,55 @@ Expected<std::vector<CountLine>> loadAllCounts(qdb::Connection &db, const CountK
             held.push_back(std::move(line));
     }
     return held;
+}
+
+Result recheckCounts(qdb::Connection &db, const CountKind &kind, const CountScope &scope,
+                     const std::vector<CountLine> &read)
+{
+    if (read.empty())
+        return {};
+    using Key = std::tuple<QString, QString, QString>;
+    auto keyOf = [](const CountLine &line) { return Key{line.itemNo, line.colour, line.size}; };
+    QSet<QString> products;
+    std::map<Key, const CountLine *> before;
+    for (const CountLine &line : read) {
+        products.insert(line.itemNo);
+        before[keyOf(line)] = &line;
+    }
+    if (Result held = stockbalance::hold(db, scope.comp, scope.store, products.values()); !held)
+        return held;
+    const Expected<std::vector<CountLine>> sums = periodSums(db, kind, scope, QString());
+    if (!sums)
+        return sums.result();
+    // Held as loading all keeps them: balances of 0 left out.
+    std::map<Key, const CountLine *> now;
+    for (const CountLine &line : *sums)
+        if (!isZero(line.balance) && products.contains(line.itemNo))
+            now[keyOf(line)] = &line;
+    auto same = [](const CountLine *a, const CountLine *b) {
+        const CountLine none;
+        const CountLine &x = a ? *a : none;
+        const CountLine &y = b ? *b : none;
+        return isZero(x.previous - y.previous) && isZero(x.placed - y.placed) && isZero(x.returned - y.returned)
+               && isZero(x.balance - y.balance);
+    };
+    QStringList moved;
+    auto compare = [&moved, &same](const std::map<Key, const CountLine *> &one,
+                                   const std::map<Key, const CountLine *> &other) {
+        for (const auto &[key, line] : one) {
+            const auto found = other.find(key);
+            if (!same(line, found == other.end() ? nullptr : found->second))
+                moved << std::get<0>(key);
+        }
+    };
+    compare(before, now);
+    compare(now, before);
+    if (moved.isEmpty())
+        return {};
+    moved.sort();
+    moved.removeDuplicates();
+    return Result::refused(QStringLiteral("本期存貨在載入後已有異動，請刪除明細後重新載入全部產品再盤點: ")
+                           + namedProducts(moved));
 }
 
 Expected<std::vector<CountLine>> pickedProductCounts(qdb::Connection &db, const CountKind &kind,

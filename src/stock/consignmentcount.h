@@ -86,6 +86,14 @@ Result checkSheetHeader(const CountScope &scope);
 Expected<std::vector<CountLine>> loadAllCounts(qdb::Connection &db, const CountKind &kind, const CountScope &scope,
                                                bool sheetHasLines);
 
+/// For a sheet's save, inside its transaction: the products of `read`
+/// (what loadAllCounts gave) held (stockbalance::hold) and their balances
+/// and period sums read again over the sheet's `scope` as it is saved.
+/// Refused naming every product whose book is no longer what was read
+/// ("本期存貨在載入後已有異動，...").
+Result recheckCounts(qdb::Connection &db, const CountKind &kind, const CountScope &scope,
+                     const std::vector<CountLine> &read);
+
 /// A product picked for the sheet: nothing when the sheet has the product
 /// already (in any colour or size); else a line per colour and size the
 /// party holds, counted as its balance with the book left empty, or one

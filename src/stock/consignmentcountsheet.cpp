@@ -4,6 +4,8 @@
 #include "common/numfmt.h"
 #include "platform/sys/clock.h"
 
+#include <QSet>
+
 namespace quelt::stock {
 
 namespace {
@@ -83,6 +85,7 @@ Result ConsignmentCountSheet::openSheet(const QString &number)
         return Result::refused(m_lines.lastError());
     m_new = false;
     m_lineCounter = 0;
+    m_booksRead.clear(); // a stored sheet keeps the book it was saved with
     if (!m_lines.isEmpty()) {
         m_lines.last();
         m_lineCounter = text(m_lines, "stock_sn").toInt();
@@ -218,6 +221,7 @@ Result ConsignmentCountSheet::loadAll()
         if (Result added = appendLine(line, std::nullopt); !added && outcome)
             outcome = added;
     }
+    m_booksRead = *counts;
     return outcome;
 }
 
@@ -257,7 +261,18 @@ Expected<NumberClaim> ConsignmentCountSheet::save()
             m_lines.remove();
         }
     }
-    auto write = [this](const QString &number) -> Result {
+    // The book loaded, of the products still on the sheet, is read again
+    // inside the save: one another clerk moved meanwhile is not stored.
+    QSet<QString> onSheet;
+    for (int row = 1; row <= m_lines.recordCount(); ++row)
+        onSheet.insert(m_lines.valueAt(row, QStringLiteral("item_no")).toString());
+    std::vector<CountLine> read;
+    for (const CountLine &line : m_booksRead)
+        if (onSheet.contains(line.itemNo))
+            read.push_back(line);
+    auto write = [this, &read](const QString &number) -> Result {
+        if (Result book = recheckCounts(m_db, m_kind, scope(), read); !book)
+            return book;
         editRow(m_header);
         setText(m_header, "stock_no", number);
         setText(m_header, "stock_save", main_user_name);
@@ -295,6 +310,7 @@ Expected<NumberClaim> ConsignmentCountSheet::save()
     m_header.acceptBatch();
     m_lines.acceptBatch();
     m_new = false;
+    m_booksRead.clear();
     return claim;
 }
 

@@ -19,6 +19,7 @@
 #include "stock/consignmentcount.h"
 
 #include <optional>
+#include <vector>
 
 namespace quelt::stock {
 
@@ -64,7 +65,8 @@ public:
     void setCounted(double quantity);
 
     /// Writes header and lines in one transaction, a new sheet under a
-    /// number claimed under the numbering lock.
+    /// number claimed under the numbering lock. Refused when the book
+    /// loaded since the sheet was opened moved meanwhile (recheckCounts).
     Expected<NumberClaim> save();
     /// Removes the sheet's lines and header in one transaction and shows the
     /// sheet before it.
@@ -85,6 +87,9 @@ private:
     qdb::Dataset m_lines;
     bool m_new = false;
     int m_lineCounter = 0;
+    /// What loading all read since the sheet was opened: the save reads it
+    /// again for the products still on the sheet.
+    std::vector<CountLine> m_booksRead;
 };
 
 } // namespace quelt::stock

@@ -1,6 +1,7 @@
 #include "stock/stockbook.h"
 
 #include "common/numfmt.h"
+#include "common/stockbalance.h"
 #include "platform/office/textcodec.h"
 
 #include <QFile>
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace quelt::stock {
@@ -20,9 +23,10 @@ QString fieldText(const qdb::Dataset &ds, const char *name)
 }
 
 // The sums of a scope grouped by product and `extra` columns (read in that
-// order after the product), filtered by `having` on the sum.
+// order after the product), filtered by `having` on the sum; of `itemNos`
+// only when given.
 Expected<std::vector<StockGroup>> sumStock(qdb::Connection &db, const StockScope &scope, bool byArea,
-                                           const QString &having)
+                                           const QString &having, const QStringList &itemNos = {})
 {
     QStringList groups{QStringLiteral("item_no")};
     if (scope.byColourSize)
@@ -40,6 +44,12 @@ Expected<std::vector<StockGroup>> sumStock(qdb::Connection &db, const StockScope
     if (!scope.itemNo.isEmpty()) {
         sql += QStringLiteral(" and item_no = ?");
         values << scope.itemNo;
+    }
+    if (!itemNos.isEmpty()) {
+        sql += QStringLiteral(" and item_no in (") + QStringLiteral("?, ").repeated(itemNos.size() - 1)
+               + QStringLiteral("?)");
+        for (const QString &itemNo : itemNos)
+            values << itemNo;
     }
     sql += QStringLiteral(" group by ") + groups.join(QStringLiteral(", ")) + having + QStringLiteral(" order by ")
            + groups.join(QStringLiteral(", "));
@@ -70,6 +80,86 @@ Expected<std::vector<StockGroup>> sumStock(qdb::Connection &db, const StockScope
 Expected<std::vector<StockGroup>> bookStock(qdb::Connection &db, const StockScope &scope)
 {
     return sumStock(db, scope, false, QString());
+}
+
+namespace {
+
+// A book's groups by colour and size (both empty when not read by them).
+using BookKey = std::pair<QString, QString>;
+
+std::map<BookKey, double> bookOf(const std::vector<StockGroup> &groups)
+{
+    std::map<BookKey, double> out;
+    for (const StockGroup &g : groups)
+        out[{g.colour, g.size}] += g.quantity;
+    return out;
+}
+
+// Two sums of the same lines, told apart beyond the noise of their order.
+bool sameQuantity(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b));
+}
+
+bool sameBook(const std::map<BookKey, double> &read, const std::map<BookKey, double> &now)
+{
+    auto covered = [](const std::map<BookKey, double> &one, const std::map<BookKey, double> &other) {
+        for (const auto &[key, quantity] : one) {
+            const auto found = other.find(key);
+            if (!sameQuantity(quantity, found == other.end() ? 0.0 : found->second))
+                return false;
+        }
+        return true;
+    };
+    return covered(read, now) && covered(now, read);
+}
+
+} // namespace
+
+Result recheckBooks(qdb::Connection &db, const std::vector<BookRead> &reads)
+{
+    // Products read alike (but for the product) are held and read again together.
+    using Scope = std::tuple<QString, QString, QString, QString, bool>;
+    std::map<Scope, QStringList> products;
+    std::map<std::pair<QString, QString>, QStringList> held;
+    for (const BookRead &read : reads) {
+        const StockScope &s = read.scope;
+        products[{s.comp, s.store, s.date, s.area, s.byColourSize}] << s.itemNo;
+        held[{s.comp, s.store}] << s.itemNo;
+    }
+    for (const auto &[place, items] : held)
+        if (Result holding = stockbalance::hold(db, place.first, place.second, items); !holding)
+            return holding;
+    QHash<QString, std::vector<StockGroup>> now;
+    constexpr qsizetype kChunk = 500;
+    for (const auto &[key, items] : products) {
+        StockScope scope;
+        std::tie(scope.comp, scope.store, scope.date, scope.area, scope.byColourSize) = key;
+        for (qsizetype from = 0; from < items.size(); from += kChunk) {
+            const auto groups = sumStock(db, scope, false, QString(), items.mid(from, kChunk));
+            if (!groups)
+                return groups.result();
+            for (const StockGroup &g : *groups)
+                now[g.itemNo].push_back(g);
+        }
+    }
+    QStringList moved;
+    for (const BookRead &read : reads)
+        if (!sameBook(bookOf(read.groups), bookOf(now.value(read.scope.itemNo))))
+            moved << read.scope.itemNo;
+    moved.removeDuplicates();
+    if (moved.isEmpty())
+        return Result();
+    return Result::refused(QStringLiteral("帳面數在載入後已有異動，請刪除這些產品後重新選擇產品再盤點: ")
+                           + namedProducts(moved));
+}
+
+QString namedProducts(const QStringList &products)
+{
+    constexpr int kShown = 20;
+    if (products.size() <= kShown)
+        return products.join(QStringLiteral("、"));
+    return QStringLiteral("%1 等 %2 項").arg(products.mid(0, kShown).join(QStringLiteral("、"))).arg(products.size());
 }
 
 Expected<std::vector<StockGroup>> transferableStock(qdb::Connection &db, const StockScope &scope)

@@ -44,6 +44,22 @@ struct StockScope {
 /// included, zero and negative ones too; in product order.
 Expected<std::vector<StockGroup>> bookStock(qdb::Connection &db, const StockScope &scope);
 
+/// A product's book as a count read it: the scope (`itemNo` set) and the
+/// groups bookStock() gave, none for a product without movements.
+struct BookRead {
+    StockScope scope;
+    std::vector<StockGroup> groups;
+};
+
+/// For a count's save, inside its transaction: the books of `reads` held
+/// (stockbalance::hold) and read again over their scopes, whose warehouse
+/// and date are the count's as it is saved. Refused naming every product
+/// whose book is no longer what was read ("帳面數在載入後已有異動，...").
+Result recheckBooks(qdb::Connection &db, const std::vector<BookRead> &reads);
+
+/// Products named in a message: "A001、A002", the first 20 and how many.
+QString namedProducts(const QStringList &products);
+
 /// What a transfer can take from its from-warehouse: the stock per product,
 /// bin (and colour and size) whose sum is above 0.
 Expected<std::vector<StockGroup>> transferableStock(qdb::Connection &db, const StockScope &scope);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -129,6 +130,8 @@ void StockCountWindow::buildEditor()
         if (moved && changed && !busy() && session().hasDocument())
             session().recomputeTotals();
     });
+    // A book read before another clerk's movement saved meanwhile is not stored.
+    session().checkHeldStock = [this] { return recheckBooksRead(); };
 }
 
 std::vector<qui::GridColumn> StockCountWindow::lineColumns() const
@@ -180,6 +183,7 @@ void StockCountWindow::showColourSizeColumns()
 void StockCountWindow::documentShown()
 {
     StockDocumentWindow::documentShown();
+    m_booksRead.clear(); // a stored count keeps the books it was saved with
     if (!lines().isActive())
         return;
     routeLineEntry();
@@ -267,6 +271,7 @@ void StockCountWindow::pickProducts()
             qui::showDataError(groups.message());
             break;
         }
+        m_booksRead[product.number] = {scope, *groups};
         if (groups->empty())
             appendBookLine(product.number, 0, false, QString(), QString());
         for (const quelt::stock::StockGroup &g : *groups)
@@ -281,10 +286,17 @@ void StockCountWindow::loadAllProducts()
 {
     if (!mayLoadAll())
         return;
-    const auto groups = quelt::stock::bookStock(mainDb(), bookScope());
+    const quelt::stock::StockScope scope = bookScope();
+    const auto groups = quelt::stock::bookStock(mainDb(), scope);
     if (!groups) {
         qui::showDataError(groups.message());
         return;
+    }
+    for (const quelt::stock::StockGroup &g : *groups) {
+        quelt::stock::BookRead &read = m_booksRead[g.itemNo];
+        read.scope = scope;
+        read.scope.itemNo = g.itemNo;
+        read.groups.push_back(g);
     }
     m_busy = true;
     lines().disableControls();
@@ -295,6 +307,23 @@ void StockCountWindow::loadAllProducts()
     lines().first();
     session().recomputeTotals();
     updateActions();
+}
+
+quelt::Result StockCountWindow::recheckBooksRead()
+{
+    QSet<QString> counted;
+    for (int row = 1; row <= lines().recordCount(); ++row)
+        counted.insert(lines().valueAt(row, QStringLiteral("item_no")).toString());
+    std::vector<quelt::stock::BookRead> reads;
+    for (const auto &[itemNo, read] : m_booksRead) {
+        if (!counted.contains(itemNo))
+            continue; // taken off the count
+        reads.push_back(read);
+        // The warehouse and date the lines are saved with.
+        reads.back().scope.store = headerText("stock_store");
+        reads.back().scope.date = headerText("stock_date");
+    }
+    return quelt::stock::recheckBooks(session().connection(), reads);
 }
 
 void StockCountWindow::countAsBooked()

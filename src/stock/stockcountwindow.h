@@ -10,6 +10,7 @@
 #include "stock/stockdocumentwindow.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class QCheckBox;
@@ -63,6 +64,9 @@ private:
     /// counted empty when `counted` is false.
     bool appendBookLine(const QString &itemNo, double book, bool counted, const QString &colour, const QString &size);
     void showColourSizeColumns();
+    /// The books read since the count was shown, of the products still on
+    /// it, read again inside the save (see recheckBooks).
+    quelt::Result recheckBooksRead();
 
     QCheckBox *m_colourSizeBox = nullptr;
     QLineEdit *m_binEdit = nullptr;
@@ -73,4 +77,7 @@ private:
     QPushButton *m_loadFileButton = nullptr;
     qui::DBEdit *m_totalEdit = nullptr;
     QString m_programFolder;
+    /// By product, how its book was read and what it gave, since the count
+    /// was shown: the save reads them again.
+    std::map<QString, quelt::stock::BookRead> m_booksRead;
 };

@@ -1,7 +1,8 @@
 // The book side of consignment count sheets without a window, for both
 // kinds: the previous count, the count date it pushes up, the balances and
 // period sums of loading every product, a picked product, the product a
-// line takes, and the refusals.
+// line takes, and the refusals; a book another clerk's sale or purchase
+// moved while the sheet was open is refused, not stored.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "support/twoclerks.h"
 #include "support/login.h"
 #include "support/testdb.h"
+#include "tradedocument.h"
 
 namespace stock = quelt::stock;
 
@@ -655,6 +657,128 @@ TEST_P(ConsignmentCountConversionTest, TwoClerksConvertingOneSheetAtOnceWriteIts
     // A sale and its return of the same quantities: stock on hand stands.
     EXPECT_EQ(db().scalar(QStringLiteral("select sum(stock_num) from stock_item where comp = ?"), {kComp}).toDouble(),
               before);
+}
+
+namespace {
+
+// A kind's sheet and what draws on the party's consignment: a sale of the
+// customer's, a purchase from the supplier.
+struct DrawingCase {
+    const char *word, *party, *drawingKind;
+};
+const DrawingCase kDrawings[] = {{"寄賣盤點", "C001", "銷貨"}, {"託售盤點", "S001", "進貨"}};
+
+// Another clerk's document drawing 2 red A001 on the party's first consignment.
+quelt::Result drawTwoRed(qdb::Connection &other, const DrawingCase &c)
+{
+    const stock::CountKind &kind = stock::countKind(text(c.word));
+    return qtest::saveTradeDocument(
+        other, text(c.drawingKind), text(c.party), kStore,
+        {QStringLiteral("A001"), 2, text("紅"), kind.placedKind, kind.partyKind + QStringLiteral("1130401001")});
+}
+
+// The stored sheet lines of the kind: product/colour book/counted/difference.
+QStringList storedSheet(qdb::Connection &db, const stock::CountKind &kind)
+{
+    QStringList out;
+    for (const QVariantList &row :
+         db.rows(QStringLiteral("select item_no, item_sp, item_q4, item_q5, item_q6 from stock_item2"
+                                " where comp = ? and stock_type = ? order by stock_no, stock_sn"),
+                 {kComp, kind.word}))
+        out << QStringLiteral("%1/%2 %3/%4/%5")
+                   .arg(row.value(0).toString(), row.value(1).toString())
+                   .arg(row.value(2).toDouble())
+                   .arg(row.value(3).toDouble())
+                   .arg(row.value(4).toDouble());
+    return out;
+}
+
+} // namespace
+
+// Clerk B's document drawing 2 red A001 on the consignment saves while clerk
+// A, who loaded the sheet (red book 6) and counted 3, saves: A waits for it,
+// finds the book moved and is refused naming the product; nothing is
+// stored. Loaded again (red 4), the sheet saves, and once converted the
+// party holds what was counted.
+TEST_P(ConsignmentCountConversionTest, ABookADrawingMovedMeanwhileIsRefusedTillLoadedAgain)
+{
+    for (const DrawingCase &c : kDrawings) {
+        SCOPED_TRACE(c.word);
+        const stock::CountKind &kind = stock::countKind(text(c.word));
+        stock::ConsignmentCountSheet sheet(db(), kind);
+        ASSERT_TRUE(sheet.addNew(QStringLiteral("2024/05/17"), kStore));
+        ASSERT_TRUE(sheet.setParty(text(c.party), text("對象")));
+        auto loadAndCountRedAsThree = [&sheet](double book) {
+            ASSERT_TRUE(sheet.loadAll());
+            sheet.lines().setRecNo(1);
+            ASSERT_EQ(sheet.lines().fieldByName(QStringLiteral("item_sp")).asString(), text("紅"));
+            EXPECT_DOUBLE_EQ(sheet.lines().fieldByName(QStringLiteral("item_q4")).asDouble(), book);
+            sheet.setCounted(3);
+        };
+        ASSERT_NO_FATAL_FAILURE(loadAndCountRedAsThree(6));
+        quelt::Result drawn;
+        quelt::Result saved;
+        qtest::whileAnotherHoldsWrites(
+            *m_db, [&drawn, &c](qdb::Connection &other) { drawn = drawTwoRed(other, c); },
+            [&saved, &sheet] { saved = sheet.save().result(); });
+        ASSERT_TRUE(drawn) << drawn.message().toStdString();
+        EXPECT_EQ(saved.message(), text("本期存貨在載入後已有異動，請刪除明細後重新載入全部產品再盤點: A001"));
+        EXPECT_TRUE(sheet.isNew());
+        EXPECT_EQ(storedSheet(db(), kind), QStringList());
+
+        while (!sheet.lines().isEmpty()) { // 刪除產品, line by line
+            sheet.lines().first();
+            sheet.lines().remove();
+        }
+        ASSERT_NO_FATAL_FAILURE(loadAndCountRedAsThree(4));
+        const auto savedAgain = sheet.save();
+        ASSERT_TRUE(savedAgain) << savedAgain.message().toStdString();
+        EXPECT_EQ(storedSheet(db(), kind),
+                  (QStringList{text("A001/紅 4/3/1"), text("A001/藍 3/3/0"), text("A002/ 4/4/0")}));
+        ASSERT_TRUE(sheet.review(true));
+        const auto converted = stock::convertCount(db(), kind, sheet.number(), stock::CountConversionWay::Differences);
+        ASSERT_TRUE(converted) << converted.message().toStdString();
+        const auto held = stock::loadAllCounts(db(), kind, scope(KindCase{c.word, c.party, ""}), false);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(described(*held), (QStringList{text("A001/紅 3"), text("A001/藍 3"), text("A002/ 4")}));
+    }
+}
+
+// Clerk A's sheet is being saved (its book read again and written, not yet
+// committed) when clerk B's document drawing 2 red A001 on the consignment
+// saves: B waits till the sheet is committed, so the sheet stores the book
+// that stood.
+TEST_P(ConsignmentCountConversionTest, ADrawingSavedWhileASheetIsSavedWaitsForIt)
+{
+    for (const DrawingCase &c : kDrawings) {
+        SCOPED_TRACE(c.word);
+        const stock::CountKind &kind = stock::countKind(text(c.word));
+        stock::ConsignmentCountSheet sheet(db(), kind);
+        ASSERT_TRUE(sheet.addNew(QStringLiteral("2024/05/17"), kStore));
+        ASSERT_TRUE(sheet.setParty(text(c.party), text("對象")));
+        ASSERT_TRUE(sheet.loadAll());
+        sheet.lines().setRecNo(1);
+        sheet.setCounted(3);
+        std::unique_ptr<qdb::Connection> other;
+        quelt::Result drawn;
+        bool sheetSeenByDrawing = false;
+        qtest::whileHeldOpen(
+            db(),
+            [&] {
+                const auto saved = sheet.save();
+                ASSERT_TRUE(saved) << saved.message().toStdString();
+            },
+            [&] { other = m_db->connectAgain(); },
+            [&] {
+                drawn = drawTwoRed(*other, c);
+                sheetSeenByDrawing = !storedSheet(*other, kind).isEmpty();
+                other.reset();
+            });
+        ASSERT_TRUE(drawn) << drawn.message().toStdString();
+        EXPECT_TRUE(sheetSeenByDrawing) << "the drawing was saved before the sheet was committed";
+        EXPECT_EQ(storedSheet(db(), kind),
+                  (QStringList{text("A001/紅 6/3/3"), text("A001/藍 3/3/0"), text("A002/ 4/4/0")}));
+    }
 }
 
 TEST_P(ConsignmentCountConversionTest, NothingIsWrittenForASheetWithoutSomethingToConvert)

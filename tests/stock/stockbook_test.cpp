@@ -108,6 +108,142 @@ TEST_P(StockBookTest, BookStockByProductColourSizeBinAndDate)
     }
 }
 
+// A count's book read, then a movement saved before the count is: which
+// movements move the book read (by product or by colour and size, of a bin,
+// a warehouse, up to the count date as saved) and refuse the save.
+TEST_P(StockBookTest, AMovementMeanwhileRefusesTheCountWhoseBookItMoved)
+{
+    struct Movement {
+        const char *item;
+        const char *colour;
+        double quantity;
+    };
+    struct Case {
+        const char *name;
+        const char *item;
+        bool byColourSize;
+        QString area;
+        QString store;
+        std::vector<Movement> moves;
+        QString moveDate;
+        QString moveStore;
+        QString savedDate; ///< the count's date at the save
+        bool moved;
+    } cases[] = {
+        {"a colour of a product read by colour",
+         "A001",
+         true,
+         {},
+         kStore,
+         {{"A001", "藍", 1}},
+         "2024/05/10",
+         kStore,
+         "2024/05/17",
+         true},
+        {"a product read whole",
+         "A001",
+         false,
+         {},
+         kStore,
+         {{"A001", "紅", -1}},
+         "2024/05/10",
+         kStore,
+         "2024/05/17",
+         true},
+        {"colours netting to nothing, read whole",
+         "A001",
+         false,
+         {},
+         kStore,
+         {{"A001", "紅", -1}, {"A001", "藍", 1}},
+         "2024/05/10",
+         kStore,
+         "2024/05/17",
+         false},
+        {"colours netting to nothing, read by colour",
+         "A001",
+         true,
+         {},
+         kStore,
+         {{"A001", "紅", -1}, {"A001", "藍", 1}},
+         "2024/05/10",
+         kStore,
+         "2024/05/17",
+         true},
+        {"after the count date",
+         "A001",
+         true,
+         {},
+         kStore,
+         {{"A001", "紅", 1}},
+         "2024/05/18",
+         kStore,
+         "2024/05/17",
+         false},
+        {"in another warehouse",
+         "A001",
+         true,
+         {},
+         kStore,
+         {{"A001", "紅", 1}},
+         "2024/05/10",
+         "門市",
+         "2024/05/17",
+         false},
+        {"outside the bin read",
+         "A001",
+         true,
+         "B1",
+         kStore,
+         {{"A001", "紅", 1}},
+         "2024/05/10",
+         kStore,
+         "2024/05/17",
+         false},
+        {"of another product", "A001", true, {}, kStore, {{"A002", "", 1}}, "2024/05/10", kStore, "2024/05/17", false},
+        {"the first of a product",
+         "A002",
+         false,
+         {},
+         "門市",
+         {{"A002", "", 1}},
+         "2024/05/10",
+         "門市",
+         "2024/05/17",
+         true},
+        {"passed by the count's new date", "A001", false, {}, kStore, {}, "2024/05/10", kStore, "2024/05/20", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qdb::Transaction undone(db()); // never committed
+        stock::StockScope s = scope();
+        s.itemNo = QString::fromUtf8(c.item);
+        s.byColourSize = c.byColourSize;
+        s.area = c.area;
+        s.store = c.store;
+        const auto groups = stock::bookStock(db(), s);
+        ASSERT_TRUE(groups);
+        qtest::Document move(QStringLiteral("庫存調整"), QStringLiteral("R1130510001"));
+        move.date(c.moveDate);
+        for (const Movement &m : c.moves)
+            move.line(qtest::Line(QString::fromUtf8(m.item), m.quantity, 0)
+                          .colour(QString::fromUtf8(m.colour))
+                          .movement(m.quantity)
+                          .warehouse(c.moveStore));
+        if (!c.moves.empty()) {
+            ASSERT_TRUE(move.store(db(), kComp));
+        }
+        stock::BookRead read{s, *groups};
+        read.scope.date = c.savedDate;
+        const quelt::Result checked = stock::recheckBooks(db(), {read});
+        EXPECT_EQ(checked.ok(), !c.moved) << checked.message().toStdString();
+        if (c.moved) {
+            EXPECT_EQ(checked.message(), QStringLiteral("帳面數在載入後已有異動，請刪除這些產品後重新選擇產品再盤點: ")
+                                             + QString::fromUtf8(c.item));
+        }
+    }
+}
+
 TEST_P(StockBookTest, ATransferTakesTheGroupsAboveZeroByBin)
 {
     const auto groups = stock::transferableStock(db(), scope());

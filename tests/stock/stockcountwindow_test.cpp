@@ -1,8 +1,10 @@
 // The stock count editor ("storemg2") driven offscreen: book stock per
 // product, colour and size and bin, the load of the whole warehouse, counted
 // quantities and their total, a new number after a date change, and the
-// barcode terminal's file with its messages and "error.txt".
+// barcode terminal's file with its messages and "error.txt"; a book another
+// clerk's sale moved while the count was open is refused, not stored.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -11,10 +13,14 @@
 #include <QTemporaryDir>
 
 #include "common/globals.h"
+#include "common/numfmt.h"
 #include "platform/office/textcodec.h"
 #include "shell/recordtoolbar.h"
 #include "stock/stockcountwindow.h"
 #include "stockfixture.h"
+#include "support/twoclerks.h"
+#include "support/typing.h"
+#include "tradedocument.h"
 
 class StockCountTest : public StockTest {
 protected:
@@ -97,6 +103,50 @@ TEST_P(StockCountTest, LoadAllTakesEverySumAndCountedAsBookLeavesNoDifference)
               3);
 }
 
+// A clerk types counted quantities after 載入全部產品: 盤差金額 follows each
+// one before the save, and nothing lies over the window's title.
+TEST_P(StockCountTest, TheDifferenceAtCostFollowsEachTypedQuantity)
+{
+    auto w = openCount();
+    ASSERT_TRUE(w);
+    w->resize(1280, 900);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    for (QWidget *other : w->findChildren<QWidget *>()) {
+        const bool overTitle = other->isVisible() && other != w->title() && !other->isAncestorOf(w->title())
+                               && !w->title()->isAncestorOf(other)
+                               && QRect(other->mapTo(w.get(), QPoint()), other->size())
+                                      .intersects(QRect(w->title()->mapTo(w.get(), QPoint()), w->title()->size()));
+        EXPECT_FALSE(overTitle) << other->objectName().toStdString() << " " << other->metaObject()->className();
+    }
+    w->colourSizeBox()->setChecked(false);
+    w->loadAllButton()->click();
+    ASSERT_EQ(qtest::valuesOf(w->lines(), "item_no"), (QStringList{"A001", "A002", "A003"}));
+    ASSERT_TRUE(w->totalEdit());
+    auto shownTotal = [&w] { return quelt::typedNumber(w->totalEdit()->text(), nullptr, true); };
+    EXPECT_DOUBLE_EQ(shownTotal(), -(10 * 10 + 6 * 20 - 1 * 2));
+    // Counted: A001 9 of 10, A002 6 of 6, A003 -1 of -1; each cell left with
+    // Tab, so the line is still being edited when the total is read.
+    const struct {
+        int row;
+        const char *counted;
+        double total;
+    } steps[] = {{0, "9", -(1 * 10 + 6 * 20 - 1 * 2)}, {1, "6", -(1 * 10 - 1 * 2)}, {2, "-1", -10}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.row);
+        ASSERT_TRUE(qtest::typeIntoCell(w->lineGrid(), step.row, "item_q2", QString::fromLatin1(step.counted),
+                                        qtest::CellOpening::FirstKey, Qt::Key_Tab));
+        EXPECT_DOUBLE_EQ(shownTotal(), step.total);
+        EXPECT_TRUE(w->lines().isEditing()); // the total took the line as typed, unposted
+    }
+    w->toolbar()->saveButton()->click();
+    ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral("select stock_total from stock_m where stock_type = ?"), {quelt::kind::stockCount})
+            .toDouble(),
+        -10);
+}
+
 TEST_P(StockCountTest, ADateChangedWhileEditingGivesANewNumber)
 {
     auto w = openCount();
@@ -171,4 +221,129 @@ TEST_P(StockCountTest, ASavedCountPrintsBookCountedAndDifference)
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
 }
 
+// ---------------------------------------------------------------- another clerk's sale
+
+class StockCountSaleTest : public StockCountTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StockCountTest::SetUp());
+        ASSERT_TRUE(qtest::Party::customer(QStringLiteral("C001")).store(db(), kComp));
+        // Never moved anywhere: no running balance of it yet.
+        ASSERT_TRUE(qtest::Product(QStringLiteral("A004")).name(QStringLiteral("彈簧")).cost(5).store(db(), kComp));
+    }
+    /// A new count with the product of the browser's row `row` picked (by
+    /// product) and `counted` typed.
+    std::unique_ptr<StockCountWindow> count(int row, const QString &counted)
+    {
+        auto w = openCount();
+        if (!w)
+            return w;
+        if (!w->session().isNew())
+            w->toolbar()->addButton()->click();
+        w->colourSizeBox()->setChecked(false);
+        pickProducts(*w, {row});
+        EXPECT_TRUE(typeLine(*w, "item_q2", counted));
+        return w;
+    }
+    /// Another clerk's sale of 3 of `item` from the warehouse today.
+    static quelt::Result sellThree(qdb::Connection &other, const QString &item)
+    {
+        return qtest::saveTradeDocument(other, quelt::kind::sale, QStringLiteral("C001"), kStore,
+                                        {item, 3, {}, {}, {}});
+    }
+    /// The stored count lines of `item`: book/counted/difference.
+    QStringList storedCount(const QString &item)
+    {
+        QStringList out;
+        for (const QVariantList &row :
+             db().rows(QStringLiteral("select item_q, item_q2, stock_num from stock_item where stock_type = ? "
+                                      "and item_no = ? order by stock_no"),
+                       {quelt::kind::stockCount, item}))
+            out << QStringLiteral("%1/%2/%3")
+                       .arg(row.value(0).toDouble())
+                       .arg(row.value(1).toDouble())
+                       .arg(row.value(2).toDouble());
+        return out;
+    }
+};
+
+// Clerk B's sale of 3 saves while clerk A, who read a book of 10 and counted
+// 5, is saving: A waits for it, finds the book moved and is refused, naming
+// the product; nothing of the count is stored. Read again (7), the count
+// saves and the stock is what was counted.
+TEST_P(StockCountSaleTest, ABookASaleMovedMeanwhileIsRefusedTillReadAgain)
+{
+    auto w = count(1, QStringLiteral("5"));
+    ASSERT_TRUE(w);
+    ASSERT_EQ(qtest::valuesOf(w->lines(), "item_q"), QStringList{"10"});
+    quelt::Result sold;
+    qtest::whileAnotherHoldsWrites(
+        *m_db, [&sold](qdb::Connection &other) { sold = sellThree(other, QStringLiteral("A001")); },
+        [&w] { w->toolbar()->saveButton()->click(); });
+    ASSERT_TRUE(sold) << sold.message().toStdString();
+    EXPECT_EQ(lastText(), QStringLiteral("帳面數在載入後已有異動，請刪除這些產品後重新選擇產品再盤點: A001"));
+    EXPECT_TRUE(w->session().isNew());
+    EXPECT_EQ(storedCount(QStringLiteral("A001")), QStringList());
+    EXPECT_DOUBLE_EQ(onHand("A001", kStore), 7);
+
+    w->removeLineButton()->click();
+    pickProducts(*w, {1});
+    ASSERT_EQ(qtest::valuesOf(w->lines(), "item_q"), QStringList{"7"});
+    ASSERT_TRUE(typeLine(*w, "item_q2", QStringLiteral("5")));
+    w->toolbar()->saveButton()->click();
+    ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
+    EXPECT_EQ(storedCount(QStringLiteral("A001")), QStringList{"7/5/-2"});
+    EXPECT_DOUBLE_EQ(onHand("A001", kStore), 5);
+}
+
+// Clerk A's count is being saved (its book read again, its lines written,
+// not yet committed) when clerk B saves a sale of 3: B waits till the count
+// is committed, so the count stores the book that stood and leaves the
+// counted stock; the sale comes off after it. Also for a product that never
+// moved, counted as booked: the count's own lines then hold no running
+// balance, the save holds one made for it.
+TEST_P(StockCountSaleTest, ASaleSavedWhileACountIsSavedWaitsForIt)
+{
+    const struct {
+        int row;
+        QString item;
+        const char *counted;
+        const char *stored;
+        double after;
+    } cases[] = {{1, QStringLiteral("A001"), "5", "10/5/-5", 2}, {4, QStringLiteral("A004"), "0", "0/0/0", -3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        auto w = count(c.row, QString::fromLatin1(c.counted));
+        ASSERT_TRUE(w);
+        ASSERT_EQ(qtest::valuesOf(w->lines(), "item_no"), QStringList{c.item});
+        std::unique_ptr<qdb::Connection> other;
+        quelt::Result sold;
+        bool countSeenBySale = false;
+        qtest::whileHeldOpen(
+            db(),
+            [&] {
+                w->toolbar()->saveButton()->click();
+                ASSERT_FALSE(w->session().isNew()) << lastText().toStdString();
+                EXPECT_DOUBLE_EQ(onHand(c.item.toLatin1().constData(), kStore), c.after + 3);
+            },
+            [&] { other = m_db->connectAgain(); },
+            [&] {
+                sold = sellThree(*other, c.item);
+                countSeenBySale = other
+                                      ->scalar(QStringLiteral("select count(*) from stock_item where stock_type = ? "
+                                                              "and item_no = ?"),
+                                               {quelt::kind::stockCount, c.item})
+                                      .toInt()
+                                  == 1;
+                other.reset();
+            });
+        ASSERT_TRUE(sold) << sold.message().toStdString();
+        EXPECT_TRUE(countSeenBySale) << "the sale was saved before the count was committed";
+        EXPECT_EQ(storedCount(c.item), QStringList{QString::fromLatin1(c.stored)});
+        EXPECT_DOUBLE_EQ(onHand(c.item.toLatin1().constData(), kStore), c.after);
+    }
+}
+
 QUELT_INSTANTIATE_ENGINES(StockCountTest);
+QUELT_INSTANTIATE_ENGINES(StockCountSaleTest);
