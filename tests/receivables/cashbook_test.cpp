@@ -547,10 +547,10 @@ TEST_P(CashbookTest, AnAmountTypedBeforeItsBankIsKept)
     struct Case {
         const char *name;
         QString companyCurrency;
-        bool transfer;   // typed into the receiving box of a transfer
-        QString typed;   // before the bank
-        double kept;     // once the focus left the box
-        QString bank;    // then chosen
+        bool transfer; // typed into the receiving box of a transfer
+        QString typed; // before the bank
+        double kept;   // once the focus left the box
+        QString bank;  // then chosen
         double stored;
     };
     const Case cases[] = {
