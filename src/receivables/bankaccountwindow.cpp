@@ -217,13 +217,18 @@ void BankAccountWindow::prepareFields()
         return f.setAsString(text);
     };
     // Amounts are rounded to the currency's decimals; before a currency is
-    // chosen they stay empty.
-    for (const char *name : {"bank_bam", "bank_sum1", "bank_sum2"}) {
+    // chosen to the company's, and to the account's once it is chosen.
+    static const char *const kAmounts[] = {"bank_bam", "bank_sum1", "bank_sum2"};
+    for (const char *name : kAmounts) {
         qdb::Field &amount = m_banks.fieldByName(QString::fromLatin1(name));
         amount.onSetText = [this](qdb::Field &f, const QString &text) {
             return quelt::cashier::takeAmount(f, text, currencyPattern());
         };
     }
+    m_banks.fieldByName(QStringLiteral("bank_cur")).onChange = [this](qdb::Field &) {
+        for (const char *name : kAmounts)
+            quelt::cashier::roundToCurrency(m_banks.fieldByName(QString::fromLatin1(name)), currencyPattern());
+    };
     m_banks.fieldByName(QStringLiteral("finc_acc")).onSetText = [](qdb::Field &f, const QString &text) {
         if (QString(text).remove(QLatin1Char('-')).trimmed().isEmpty())
             return true;

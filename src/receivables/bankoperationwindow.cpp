@@ -58,6 +58,8 @@ bool takeBank(qdb::Dataset &rows, const BankAccount &bank)
     const quelt::CurrencyTerms currency = quelt::currencyTerms(db(), main_comp, bank.currency);
     set("cop_num", currency.rate);
     set("cop_for", currency.pattern);
+    // An amount typed before the bank takes the decimals of its currency.
+    quelt::cashier::roundToCurrency(rows.fieldByName(QStringLiteral("cop_amou")), currency.pattern.toString());
     return true;
 }
 
@@ -259,7 +261,8 @@ void BankOperationWindow::prepareFields(qdb::Dataset &rows)
         }
         return takeBank(rows, *bank);
     };
-    // Amounts are rounded by the bank currency's pattern; empty before a bank.
+    // Amounts are rounded by the bank currency's pattern; before a bank by
+    // the company's currency, and by the bank's once it is chosen.
     rows.fieldByName(QStringLiteral("cop_amou")).onSetText = [&rows](qdb::Field &f, const QString &typed) {
         return quelt::cashier::takeAmount(f, typed, text(rows, "cop_for"));
     };

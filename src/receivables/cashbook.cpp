@@ -186,13 +186,6 @@ Expected<QString> nextPettyNumber(qdb::Connection &connection, const QString &da
     return nextNumber(connection, pettyNumbers(comp), numberStem(QStringLiteral("P"), date));
 }
 
-QVariant roundedAmount(const QString &pattern, double value)
-{
-    if (pattern.trimmed().isEmpty())
-        return {};
-    return roundFmt(pattern, value);
-}
-
 Result checkBankOperation(const BankOperation &op)
 {
     if (op.kind.trimmed().isEmpty())

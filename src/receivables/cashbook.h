@@ -44,16 +44,12 @@ Expected<QString> nextBankNumber(qdb::Connection &connection, const QString &kin
                                  const QString &comp);
 Expected<QString> nextPettyNumber(qdb::Connection &connection, const QString &date, const QString &comp);
 
-/// `value` rounded by a currency's number pattern ("%.2f"); an empty
-/// pattern (no bank chosen yet) gives an empty amount.
-QVariant roundedAmount(const QString &pattern, double value);
-
 /// One side of a bank operation: a `cash_op` row.
 struct BankSide {
     qint64 row = 0; ///< qrowid; 0 while not stored
     QString bank, bankName, account, currency, pattern, memo;
     double rate = 0;
-    QVariant amount;           ///< empty until typed on a bank
+    QVariant amount;           ///< empty until typed
     double storedMovement = 0; ///< cop_lamou as stored (0 when new)
 };
 

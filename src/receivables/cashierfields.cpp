@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include "common/currencyrows.h"
+#include "common/dbread.h"
 #include "common/documentfilter.h"
 #include "common/globals.h"
 #include "common/numfmt.h"
@@ -9,7 +11,6 @@
 #include "master/searchlist.h"
 #include "platform/ui/style.h"
 #include "platform/sys/clock.h"
-#include "receivables/cashbook.h"
 #include "shell/connections.h"
 
 namespace quelt::cashier {
@@ -24,6 +25,20 @@ QString todayText()
     return qsys::dateText(qsys::today());
 }
 
+namespace {
+
+// The pattern amounts are rounded by: the currency's, else the company's
+// accounting currency's, else the company's amount format.
+QString amountPattern(const QString &currencyPattern)
+{
+    if (!currencyPattern.trimmed().isEmpty())
+        return currencyPattern;
+    const QString home = storedCurrencyPattern(db(), main_comp, homeCurrency(db(), main_comp));
+    return home.trimmed().isEmpty() ? main_amt_fmt : home;
+}
+
+} // namespace
+
 bool takeAmount(qdb::Field &amount, const QString &typed, const QString &pattern)
 {
     if (typed.trimmed().isEmpty())
@@ -34,7 +49,16 @@ bool takeAmount(qdb::Field &amount, const QString &typed, const QString &pattern
         dataError(QStringLiteral("「%1」不是正確的數字，請重新輸入!").arg(typed));
         return false;
     }
-    return amount.setValue(cashbook::roundedAmount(pattern, value));
+    return amount.setValue(roundFmt(amountPattern(pattern), value));
+}
+
+void roundToCurrency(qdb::Field &amount, const QString &pattern)
+{
+    if (amount.isNull())
+        return;
+    const double rounded = roundFmt(amountPattern(pattern), amount.asDouble());
+    if (rounded != amount.asDouble())
+        amount.setValue(rounded);
 }
 
 QString fieldText(const qdb::Dataset &rows, const char *field)

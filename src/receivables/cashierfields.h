@@ -23,10 +23,15 @@ qdb::Connection &db();
 /// Today as the cashier rows store it, "yyyy/mm/dd".
 QString todayText();
 
-/// Takes `typed` into `amount` rounded by `pattern` ("%.2f"): empty text
-/// or an empty pattern (no currency yet) leaves it empty; a text that is
-/// no number is refused with a message.
+/// Takes `typed` into `amount` rounded by `pattern` ("%.2f"), the pattern
+/// of the box's currency: empty text leaves it empty; a text that is no
+/// number is refused with a message. Before a currency is chosen (an empty
+/// pattern) the amount is kept, rounded by the company's own currency, and
+/// roundToCurrency() takes it to the one chosen later.
 bool takeAmount(qdb::Field &amount, const QString &typed, const QString &pattern);
+/// An amount already typed rounded by the currency just chosen (`pattern`;
+/// empty: the company's); an empty amount stays empty.
+void roundToCurrency(qdb::Field &amount, const QString &pattern);
 
 /// The text of `field` in the current row of `rows`.
 QString fieldText(const qdb::Dataset &rows, const char *field);

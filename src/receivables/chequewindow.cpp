@@ -290,9 +290,11 @@ void ChequeWindow::prepareFields()
         return quelt::cashier::takeAmount(f, typed,
                                           quelt::storedCurrencyPattern(db(), main_comp, text(m_cheques, "ch_cur")));
     };
+    // An amount typed before the currency takes the decimals of the one chosen.
     m_cheques.fieldByName(QStringLiteral("ch_cur")).onChange = [this](qdb::Field &f) {
-        m_cheques.fieldByName(QStringLiteral("ch_amou"))
-            .setDisplayFormat(quelt::currencyDisplayFormat(db(), main_comp, f.asString()));
+        qdb::Field &amount = m_cheques.fieldByName(QStringLiteral("ch_amou"));
+        amount.setDisplayFormat(quelt::currencyDisplayFormat(db(), main_comp, f.asString()));
+        quelt::cashier::roundToCurrency(amount, quelt::storedCurrencyPattern(db(), main_comp, f.asString()));
     };
 }
 

@@ -110,9 +110,9 @@ SettlementWindow::SettlementWindow(const QString &side, QWidget *owner)
     m_session.openList(handedOver);
     if (!m_session.lastError().isEmpty())
         qui::showDataError(m_session.lastError());
-    // With none of the side yet the window opens on a new one, whatever the
-    // add right.
-    if (header().isActive() && header().isEmpty())
+    // With none of the side yet the window opens on a new one, for a user
+    // who may add.
+    if (header().isActive() && header().isEmpty() && rights().add)
         tell(m_session.addNew());
     setAmountMasks();
     updateActions();
@@ -660,7 +660,7 @@ void SettlementWindow::updateActions()
     t->nextButton()->setEnabled(browsing && list.recNo() < list.recordCount());
     t->addButton()->setEnabled(!isNew && r.add);
     t->deleteButton()->setEnabled(any && !isNew && r.remove && !approved);
-    t->saveButton()->setEnabled(pending && (r.save || isNew) && !approved);
+    t->saveButton()->setEnabled(offersSave(isNew, pending && !approved));
     t->cancelButton()->setEnabled(pending);
     t->approveButton()->setEnabled(browsing && !approved && r.approve);
     t->withdrawButton()->setEnabled(browsing && approved && r.approve);

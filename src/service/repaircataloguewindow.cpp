@@ -94,7 +94,8 @@ void RepairCatalogueWindow::updateActions()
     bar->nextButton()->setEnabled(browsing && rows.recNo() < rows.recordCount());
     bar->addButton()->setEnabled(rights().add && rows.isActive());
     bar->deleteButton()->setEnabled(rights().remove && rows.state() != qdb::DatasetState::Insert && !rows.isEmpty());
-    bar->saveButton()->setEnabled(true);
+    bar->saveButton()->setEnabled(
+        offersSave(rows.state() == qdb::DatasetState::Insert, rows.isEditing() || rows.hasPendingChanges()));
     bar->cancelButton()->setEnabled(true);
     bar->printButton()->setEnabled(false);
     bar->approveButton()->setEnabled(false);

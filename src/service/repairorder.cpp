@@ -377,7 +377,7 @@ Result RepairOrder::openLatest()
     if (!rows)
         return rows.result();
     if (rows->empty())
-        return addNew();
+        return m_startsNew ? addNew() : openOrder(QString());
     return openOrder(rows->front().value(0).toString());
 }
 

@@ -117,7 +117,11 @@ public:
     std::function<void(const Notice &)> onNotice;
 
     // --- opening and browsing
-    /// The order with the highest number; none: a new order is started.
+    /// Whether a company without orders starts a new one where it would
+    /// (the user may add); else no order is shown. Starts new by default.
+    void setStartsNew(bool startsNew) { m_startsNew = startsNew; }
+    /// The order with the highest number; none: a new order is started
+    /// (see setStartsNew).
     Result openLatest();
     /// The order of that number; refused "找不到此單號!" when there is none.
     Result openNumber(const QString &number);
@@ -235,6 +239,7 @@ private:
     qdb::Connection &m_db;
     qdb::Dataset m_header, m_charges, m_parts, m_log, m_payments, m_settled;
     bool m_new = false;
+    bool m_startsNew = true;
     float m_rate = 1;
     int m_partCounter = 0;
     QString m_before; // the order shown before a new one was started

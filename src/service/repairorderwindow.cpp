@@ -122,9 +122,10 @@ RepairOrderWindow::RepairOrderWindow(QWidget *owner)
     });
 
     // Opened with a number handed over: that order; else the latest, or a
-    // new one for a company without orders.
+    // new one for a company without orders when the user may add.
     const QString handedOver = main_stock_no;
     main_stock_no.clear();
+    m_order.setStartsNew(rights().add);
     quelt::Result opened = m_order.openLatest();
     if (opened && !handedOver.isEmpty())
         opened = m_order.openNumber(handedOver);
@@ -664,7 +665,7 @@ void RepairOrderWindow::updateActions()
     bar->nextButton()->setEnabled(browsing && stored && m_order.hasNeighbour(true));
     bar->addButton()->setEnabled(rights().add && !isNew);
     bar->deleteButton()->setEnabled(rights().remove && stored && !reviewed);
-    bar->saveButton()->setEnabled(isNew || (editing && rights().save && !reviewed));
+    bar->saveButton()->setEnabled(offersSave(isNew, editing && !reviewed));
     bar->cancelButton()->setEnabled(editing);
     bar->printButton()->setEnabled(rights().print);
     bar->approveButton()->setEnabled(browsing && stored && rights().approve && !reviewed);

@@ -260,7 +260,7 @@ void RecordWindow::updateActions()
     // at once.
     t->addButton()->setEnabled(browsing && m_rights.add);
     t->deleteButton()->setEnabled(!pending && n > 0 && m_rights.remove);
-    t->saveButton()->setEnabled((editing || pending) && (m_rights.save || inserting));
+    t->saveButton()->setEnabled(offersSave(inserting, editing || pending));
     t->cancelButton()->setEnabled(editing || (pending && m_cancelScope == CancelScope::AllPending));
 }
 

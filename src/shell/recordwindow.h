@@ -105,6 +105,10 @@ public:
     /// The door button: closes the window after the leave question.
     virtual void leave();
 
+    /// The rule of "存檔" every window keeps: a record being entered (mode
+    /// add), or a record or its rows changed and the save right.
+    bool offersSave(bool adding, bool changed) const { return adding || (changed && m_rights.save); }
+
     /// Enables the toolbar buttons from the primary dataset's state, the
     /// position in the list and the window's rights: "新增" while browsing;
     /// "刪除" with rows and no changes waiting; "存檔" while a row is edited

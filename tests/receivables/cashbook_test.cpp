@@ -176,12 +176,12 @@ TEST_P(CashbookTest, ChecksOfTheSave)
 {
     BankOperationWindow w;
     qdb::Dataset &ops = w.operations();
-    // An amount typed before a bank is stored empty.
+    // An amount typed before a bank is kept; the save asks for the bank.
     w.addRecord();
     ASSERT_EQ(int(ops.state()), int(qdb::DatasetState::Insert));
     EXPECT_EQ(ops.fieldByName(QStringLiteral("cop_no")).asString(), QStringLiteral("W113051701"));
     type(w.firstBox().amountEdit, QStringLiteral("100"));
-    EXPECT_TRUE(ops.fieldByName(QStringLiteral("cop_amou")).isNull());
+    EXPECT_EQ(ops.fieldByName(QStringLiteral("cop_amou")).asDouble(), 100);
     w.save();
     EXPECT_EQ(lastText(), QStringLiteral("請輸入往來銀行！"));
     EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
@@ -192,6 +192,7 @@ TEST_P(CashbookTest, ChecksOfTheSave)
     type(w.firstBox().bankEdit, QStringLiteral("B01"));
     type(w.firstBox().bankEdit, QString());
     EXPECT_EQ(ops.fieldByName(QStringLiteral("cop_bid")).asString(), QStringLiteral("B01"));
+    type(w.firstBox().amountEdit, QString());
     w.save();
     EXPECT_EQ(lastText(), QStringLiteral("請輸入金額！"));
     type(w.firstBox().amountEdit, QStringLiteral("-5"));
@@ -536,6 +537,73 @@ TEST_P(CashbookTest, TabFollowsTheFormAndTheClerkIsNamedAlike)
     EXPECT_EQ(rows(QStringLiteral("select cop_amou from cash_op where comp = ? order by cop_no, cop_bid")),
               (QStringList{"100", "100", "100"}));
     EXPECT_EQ(rows(QStringLiteral("select distinct cash_user from cash where comp = ?")), QStringList{main_user_name});
+}
+
+// An amount typed into a box before its bank is chosen, the focus then
+// leaving the box, is kept by the company's accounting currency without a
+// word; the bank chosen after rounds it by its own, and the save stores it.
+TEST_P(CashbookTest, AnAmountTypedBeforeItsBankIsKept)
+{
+    struct Case {
+        const char *name;
+        QString companyCurrency;
+        bool transfer; // typed into the receiving box of a transfer
+        QString typed; // before the bank
+        double kept;   // once the focus left the box
+        QString bank;  // then chosen
+        double stored;
+    };
+    const Case cases[] = {
+        {"whole NT$, an NT$ bank", QStringLiteral("NT$"), false, QStringLiteral("1500"), 1500, QStringLiteral("B01"),
+         1500},
+        {"the company's decimals, then the bank's", QStringLiteral("USD"), false, QStringLiteral("1,234.567"), 1234.57,
+         QStringLiteral("B01"), 1235},
+        {"a USD bank keeps what was typed", QStringLiteral("USD"), false, QStringLiteral("99.25"), 99.25,
+         QStringLiteral("B03"), 99.25},
+        {"the receiving box of a transfer", QStringLiteral("NT$"), true, QStringLiteral("800"), 800,
+         QStringLiteral("B02"), 800},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from cash_op"));
+        exec(QStringLiteral("delete from cash"));
+        exec(QStringLiteral("update company set comp_cur = ? where comp_name = ?"), {c.companyCurrency, kComp});
+        script->clear();
+        BankOperationWindow w;
+        w.resize(1000, 700);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.toolbar()->addButton()->click();
+        const BankOperationWindow::BankBox *box = &w.firstBox();
+        qdb::Dataset *rows = &w.operations();
+        if (c.transfer) {
+            rows->fieldByName(QStringLiteral("cop_type")).setText(cb::kTransfer);
+            w.firstBox().bankEdit->setFocus();
+            qtest::typeKeys(QStringLiteral("B01"));
+            w.firstBox().amountEdit->setFocus();
+            qtest::typeKeys(c.typed);
+            box = &w.secondBox();
+            rows = &w.otherRow();
+        }
+        box->amountEdit->setFocus();
+        qtest::typeKeys(c.typed);
+        qtest::pressKey(Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), box->amountEdit);
+        EXPECT_EQ(script->messages().size(), 0u);
+        qdb::Field &amount = rows->fieldByName(QStringLiteral("cop_amou"));
+        EXPECT_DOUBLE_EQ(amount.asDouble(), c.kept);
+        EXPECT_FALSE(box->amountEdit->text().isEmpty());
+
+        box->bankEdit->setFocus();
+        qtest::typeKeys(c.bank);
+        qtest::pressKey(Qt::Key_Tab);
+        EXPECT_DOUBLE_EQ(amount.asDouble(), c.stored);
+        w.toolbar()->saveButton()->click();
+        EXPECT_EQ(lastText(), QString());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from cash_op where cop_bid = ? and cop_amou = ?"),
+                        {c.bank, c.stored}),
+                  1);
+    }
 }
 
 QUELT_INSTANTIATE_ENGINES(CashbookTest);

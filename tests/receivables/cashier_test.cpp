@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
@@ -19,6 +20,7 @@
 #include "support/testdb.h"
 #include "support/dialogscript.h"
 #include "support/pickerinput.h"
+#include "support/typing.h"
 
 namespace {
 
@@ -173,9 +175,10 @@ TEST_P(CashierTest, BankAccountSaveChecksAndFixedFields)
     EXPECT_FALSE(banks.fieldByName(QStringLiteral("bank_no")).setText(QStringLiteral("B01")));
     EXPECT_EQ(lastText(), QStringLiteral("銀行編號重複！請重新輸入！"));
 
-    // An amount before a currency is chosen is stored empty.
+    // An amount before a currency is chosen is kept by the company's amount
+    // format (its accounting currency has no row here).
     ASSERT_TRUE(banks.fieldByName(QStringLiteral("bank_sum1")).setText(QStringLiteral("1000.456")));
-    EXPECT_TRUE(banks.fieldByName(QStringLiteral("bank_sum1")).isNull());
+    EXPECT_DOUBLE_EQ(banks.fieldByName(QStringLiteral("bank_sum1")).asDouble(), 1000);
 
     struct Step {
         const char *field;
@@ -208,6 +211,41 @@ TEST_P(CashierTest, BankAccountSaveChecksAndFixedFields)
     EXPECT_TRUE(w.numberEdit()->isReadOnly());
     EXPECT_FALSE(w.currencyBox()->isEnabled());
     EXPECT_FALSE(banks.fieldByName(QStringLiteral("bank_no")).setText(QStringLiteral("B03")));
+}
+
+// The safety balance typed before the currency, the focus then leaving the
+// box, is kept by the company's accounting currency; the currency chosen
+// after rounds it by its own, and the save stores it.
+TEST_P(CashierTest, AnAmountTypedBeforeTheCurrencyIsKept)
+{
+    exec(QStringLiteral("update company set comp_cur = 'USD' where comp_name = ?"), {kComp});
+    BankAccountWindow w;
+    w.resize(1000, 700);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.toolbar()->addButton()->click();
+    auto typeAndLeave = [&w](const char *box, const QString &keys) {
+        auto *edit = w.findChild<QWidget *>(QLatin1String(box));
+        ASSERT_NE(edit, nullptr) << box;
+        edit->setFocus();
+        qtest::typeKeys(keys);
+        qtest::pressKey(Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), edit) << box;
+    };
+    typeAndLeave("safetyBalanceEdit", QStringLiteral("1000.456"));
+    EXPECT_TRUE(script->messages().empty());
+    qdb::Field &balance = w.banks().fieldByName(QStringLiteral("bank_sum1"));
+    EXPECT_DOUBLE_EQ(balance.asDouble(), 1000.46);
+    typeAndLeave("currencyBox", QStringLiteral("N")); // NTD, whole
+    EXPECT_EQ(w.banks().fieldByName(QStringLiteral("bank_cur")).asString(), QStringLiteral("NTD"));
+    EXPECT_DOUBLE_EQ(balance.asDouble(), 1000);
+    typeAndLeave("numberEdit", QStringLiteral("B09"));
+    typeAndLeave("nameEdit", QStringLiteral("Bank"));
+    typeAndLeave("accountEdit", QStringLiteral("123"));
+    w.toolbar()->saveButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("select bank_sum1 from bank where comp = ? and bank_no = 'B09'"), {kComp}),
+              QStringList{QStringLiteral("1000")});
 }
 
 TEST_P(CashierTest, LedgerAccountTypedOrPicked)

@@ -1,6 +1,7 @@
 // Every registered window the menu opens under a program code, opened as a
-// user whose rights for that code say view only: whatever keys and buttons he
-// uses, no table changes, and nothing prints; opened without the cost right,
+// user whose rights for that code say view only: "存檔" is not offered, and
+// whatever keys and buttons he uses, no table changes, and nothing prints;
+// opened without the cost right,
 // no column or control bound to a cost field shows. Each run, transfer and
 // note of its own follows its right. Later windows join by registering their
 // Name and appearing in the menu table; a window that needs more than the
@@ -345,9 +346,18 @@ TEST_P(RightsGateTest, ViewOnlyWritesNothing)
         SCOPED_TRACE(entry.formName().toStdString() + " " + entry.programCode().toStdString());
         grant(entry.programCode(), QStringLiteral("N"), QStringLiteral("Y"));
         const std::map<QString, QStringList> before = snapshot();
-        QWidget *window = open(entry);
+        QPointer<QWidget> window = open(entry);
         ASSERT_NE(window, nullptr);
+        // The datasets refuse what the rights do not grant, so a "存檔" left
+        // on writes nothing: its state is looked at, not only the tables.
+        auto *record = dynamic_cast<RecordWindow *>(window.data());
+        if (record) {
+            EXPECT_FALSE(record->toolbar()->saveButton()->isEnabled()) << "存檔 as the window opens";
+        }
         tryToWrite(window);
+        if (record && window) {
+            EXPECT_FALSE(record->toolbar()->saveButton()->isEnabled()) << "存檔 after the keys";
+        }
         closeChildren();
         const std::map<QString, QStringList> after = snapshot();
         for (const auto &[table, rows] : before)
@@ -489,6 +499,108 @@ TEST_P(RightsGateTest, EachWriteAndPrintFollowsItsRight)
             Q_EMIT button->clicked(false); // the action itself, past the button's state
             settle();
             EXPECT_EQ(c.done(), granted);
+            closeChildren();
+        }
+    }
+}
+
+// The windows whose "存檔" once stayed on whatever the rights, each opened
+// from the menu on a stored record by a user whose only right besides the
+// view is the save right, or none: "存檔" is off until he types a change,
+// which it then offers and writes only under the right. Opened on a company
+// with none of their records, a user who may add starts a new one with
+// "存檔" on; one who may not sees none and no "存檔".
+TEST_P(RightsGateTest, SaveFollowsTheSaveRightAndTheNewRecord)
+{
+    const QString contact = QStringLiteral("李小姐");
+    auto typeAndLeave = [this](QWidget *window, const char *box, const QString &text) {
+        auto *edit = window->findChild<qui::DBEdit *>(QLatin1String(box));
+        ASSERT_NE(edit, nullptr) << box;
+        QApplication::setActiveWindow(m_form.get());
+        edit->setFocus();
+        qtest::typeInto(edit, text);
+        qtest::leave(edit);
+    };
+    const struct {
+        const char *name;
+        const char *code;
+        std::function<void()> store;         // the stored record the window opens on
+        std::function<void(QWidget *)> edit; // what the user types
+        std::function<bool()> written;       // the edit is stored
+        bool startsNew;                      // a company without records opens on a new one
+    } cases[] = {
+        {"service_base", "M01",
+         [this] {
+             exec(QStringLiteral("insert into service_list (comp, item_cat, item_name, item_p, sn) "
+                                 "values (?, '檢測', '開機', 100, '01')"),
+                  {kComp});
+         },
+         [this](QWidget *w) {
+             QApplication::setActiveWindow(m_form.get());
+             auto *grid = w->findChild<qui::DBGrid *>(QStringLiteral("catalogueGrid"));
+             ASSERT_NE(grid, nullptr);
+             qtest::typeIntoCell(grid, 0, "item_p", QStringLiteral("150"));
+         },
+         [this] { return scalar(QStringLiteral("select item_p from service_list")).toDouble() == 150; }, false},
+        {"service", "M02",
+         [this] {
+             exec(QStringLiteral("insert into service_m (comp, ser_no, ser_date, ser_ip, ser_name, ser_invtype, "
+                                 "ser_rate, ser_cash, ser_cash1, ser_store, ser_itemno, ser_itemname) values "
+                                 "(?, 'R1130517001', '2024/05/17', 'C001', '客戶', '免稅', 0.05, 'NT$', 1, ?, "
+                                 "'A001', '螺絲')"),
+                  {kComp, kStore});
+         },
+         [&](QWidget *w) { typeAndLeave(w, "contactEdit", contact); },
+         [&] { return scalar(QStringLiteral("select ser_att from service_m")).toString() == contact; }, true},
+        {"acctlist2_1", "F03",
+         [this] {
+             exec(QStringLiteral("insert into acct_m (comp, acct_type, acct_no, acct_date, acct_ip, acct_name, "
+                                 "acct_cuery, acct_cuery1, acct_cash, acct_money, acct_re) values "
+                                 "(?, '應付', 'R1130517001', '2024/05/17', 'S001', '供應商', 'NT$', 1, 150, 150, "
+                                 "150)"),
+                  {kComp});
+             exec(QStringLiteral("insert into acct_stock (comp, stock_type, stock_no, acct_type, sn, acct_no, "
+                                 "acct_date, stock_re, stock_cash, stock_cash1, stock_date, stock_ip, stock_acct, "
+                                 "stock_ar) values (?, '進貨', 'R1130517001', '應付', '01', 'R1130517001', "
+                                 "'2024/05/17', 150, 'NT$', 1, '2024/05/17', 'S001', 150, 0)"),
+                  {kComp});
+         },
+         [&](QWidget *w) { typeAndLeave(w, "contactEdit", contact); },
+         [&] { return scalar(QStringLiteral("select acct_att from acct_m")).toString() == contact; }, true},
+    };
+    auto menuEntry = [](const char *name) {
+        return *std::find_if(quelt::mainMenuEntries().begin(), quelt::mainMenuEntries().end(),
+                             [name](const quelt::MenuEntry &e) {
+                                 return e.formName() == QLatin1String(name) && e.rule == quelt::MenuRule::Child;
+                             });
+    };
+    for (const auto &c : cases) {
+        const quelt::MenuEntry entry = menuEntry(c.name);
+        for (const bool granted : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (granted ? " may add" : " may not add"));
+            grantOnly(QString::fromLatin1(c.code), QStringLiteral("u_add"), granted);
+            auto *window = dynamic_cast<RecordWindow *>(open(entry));
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->toolbar()->saveButton()->isEnabled(), granted && c.startsNew);
+            closeChildren();
+        }
+        c.store();
+        for (const bool granted : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (granted ? " may save" : " may not save"));
+            grantOnly(QString::fromLatin1(c.code), QStringLiteral("u_save"), granted);
+            script->clear();
+            auto *window = dynamic_cast<RecordWindow *>(open(entry));
+            ASSERT_NE(window, nullptr);
+            QAbstractButton *save = window->toolbar()->saveButton();
+            EXPECT_FALSE(save->isEnabled()) << "nothing changed yet";
+            c.edit(window);
+            settle();
+            EXPECT_EQ(save->isEnabled(), granted);
+            EXPECT_FALSE(c.written());
+            save->click();
+            settle();
+            EXPECT_EQ(c.written(), granted)
+                << (script->messages().empty() ? std::string() : script->lastText().toStdString());
             closeChildren();
         }
     }

@@ -68,13 +68,19 @@ TEST_P(RepairCatalogueTest, SavingNumbersTheRowsAndDropsIncompleteOnes)
     EXPECT_EQ(scalar(QStringLiteral("select item_p from service_list where item_name = 'item12'")).toDouble(), 120);
     EXPECT_EQ(window.grid()->gridColumn(0).pickList, QStringList{text("檢測")});
 
-    // Deleting the third of the rows and saving numbers the rest without a gap.
+    // Deleting the third of the rows and saving numbers the rest without a
+    // gap. The delete is written at once, so "存檔" waits for the next change.
     qdb::Dataset &rows = window.catalogue().rows();
     ASSERT_TRUE(rows.locate(QStringLiteral("item_name"), {QStringLiteral("item3")}));
     script->answer(QMessageBox::Yes);
     window.toolbar()->deleteButton()->click();
     EXPECT_EQ(lastText(), text("確定要刪除嗎?"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from service_list where comp = ?"), {kComp}), 11);
+    EXPECT_FALSE(window.toolbar()->saveButton()->isEnabled());
+    ASSERT_TRUE(rows.locate(QStringLiteral("item_name"), {QStringLiteral("item12")}));
+    rows.edit();
+    rows.fieldByName(QStringLiteral("item_p")).setText(QStringLiteral("125"));
+    ASSERT_TRUE(window.toolbar()->saveButton()->isEnabled());
     window.toolbar()->saveButton()->click();
     EXPECT_EQ(scalar(QStringLiteral("select sn from service_list where item_name = 'item4'")).toString(),
               QStringLiteral("03"));
