@@ -264,6 +264,17 @@ void StandardEntryWindow::readDetails()
             setUpScheduleRules();
         applyAmountMask();
     }
+    m_shownKeys = {};
+    for (m_lines.first(); !m_lines.eof(); m_lines.next())
+        m_shownKeys.lines << QString::number(m_lines.fieldByName(QStringLiteral("sam_sn")).asInteger());
+    m_lines.first();
+    if (m_kind.scheduled && m_schedule.isActive()) {
+        for (m_schedule.first(); !m_schedule.eof(); m_schedule.next())
+            m_shownKeys.schedule << field(m_schedule, "sam_date");
+        m_schedule.first();
+    }
+    m_shownKeys.lines.sort();
+    m_shownKeys.schedule.sort();
     m_numberEdit->setReadOnly(!isNewRecord());
     qui::setBackground(m_numberEdit, isNewRecord() ? 0xFFFFFFu : 0xC0C0C0u);
     showStamps();
@@ -398,7 +409,8 @@ std::optional<QString> StandardEntryWindow::writeRecord()
             dates.insert(date);
         }
     }
-    if (isNewRecord()) {
+    const bool adding = isNewRecord(); // no longer told once the header is posted
+    if (adding) {
         const auto taken = quelt::entryNumberTaken(db(), main_comp, m_kind.word, number);
         if (!quelt::dataError(taken.result()))
             return std::nullopt;
@@ -416,13 +428,29 @@ std::optional<QString> StandardEntryWindow::writeRecord()
     if (m_header.isEditing() && !m_header.post())
         return std::nullopt;
     std::vector<qdb::Dataset *> batches;
-    if (m_schedule.isActive())
+    QStringList keptDates;
+    if (m_schedule.isActive()) {
         batches.push_back(&m_schedule);
+        for (m_schedule.first(); !m_schedule.eof(); m_schedule.next())
+            keptDates << field(m_schedule, "sam_date");
+    }
     batches.push_back(&m_lines);
     batches.push_back(&m_header);
+    // Decided again on the stored entry, held: another clerk may have
+    // stored the number, or changed, approved or deleted the entry, since
+    // it was shown.
+    qdb::Transaction transaction(db());
+    const quelt::Result held =
+        adding ? quelt::claimEntryNumber(db(), main_comp, m_kind.word, number)
+               : quelt::holdShownEntry(db(), main_comp, m_kind.word, number, m_shownKeys, keptDates);
+    if (!quelt::dataError(held)) {
+        if (held.message() == QStringLiteral("分錄編號重複！"))
+            m_numberEdit->setFocus();
+        return std::nullopt;
+    }
     QString error;
-    if (!qdb::updateBatches(db(), batches, &error)) {
-        quelt::dataError(error);
+    if (!qdb::updateBatches(db(), batches, &error) || !transaction.commit()) {
+        quelt::dataError(error.isEmpty() ? db().lastError() : error);
         return std::nullopt; // nothing written; the edits stay
     }
     return number;
