@@ -77,8 +77,8 @@ public:
     /// when another clerk deleted or approved it meanwhile.
     Result save(Voucher &voucher, bool *renumbered = nullptr);
     /// The shown voucher deleted; refused as `shown` says (voucher entry's
-    /// rule: deleted or approved meanwhile).
-    Result remove(const ShownVoucher &shown = ShownVoucher::inEntry());
+    /// window: ShownVoucher::inEntry(), deleted or approved meanwhile).
+    Result remove(const ShownVoucher &shown = {});
     /// The approval of the shown voucher written at once (empty texts
     /// withdraw it); refused when it is gone or no longer as shown.
     Result setApproval(const QString &by, const QString &on);

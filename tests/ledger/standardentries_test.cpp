@@ -9,6 +9,7 @@
 #include "common/globals.h"
 #include "entryfixture.h"
 #include "ledger/accountpicker.h"
+#include "ledger/adjustingentrytransfer.h"
 #include "ledger/adjustingentrytransferwindow.h"
 #include "ledger/standardentries.h"
 #include "ledger/standardentrypicker.h"
@@ -544,6 +545,49 @@ TEST_P(AdjustingEntryTest, ATransferredRowStaysAndACurrencyChangeReachesEveryRow
     w.toolbar()->saveButton()->click();
     EXPECT_EQ(column(QStringLiteral("select sam_date from finsam_p order by sam_date")),
               (QStringList{QStringLiteral("2024/05/01"), QStringLiteral("2024/07/01")}));
+}
+
+// A schedule row removed on screen while another clerk's transfer put it
+// into a voucher: the save is refused and the row keeps its voucher.
+TEST_P(AdjustingEntryTest, AScheduleRowTransferredMeanwhileIsNotRemoved)
+{
+    {
+        StandardEntryWindow entered(quelt::adjustingEntryKind());
+        entered.show();
+        QApplication::setActiveWindow(&entered);
+        ASSERT_TRUE(typeInto(entered.numberEdit(), QStringLiteral("A1")));
+        chooseCurrency(entered, QStringLiteral("NT$"));
+        ASSERT_TRUE(entered.lines().append());
+        ASSERT_TRUE(entered.lines().fieldByName(QStringLiteral("sam_acc")).setText(QStringLiteral("6101")));
+        ASSERT_TRUE(entered.lines().post());
+        entered.generateButton()->click();
+        ASSERT_TRUE(entered.schedule().edit());
+        ASSERT_TRUE(entered.schedule().fieldByName(QStringLiteral("sam_num")).setText(QStringLiteral("300")));
+        ASSERT_TRUE(entered.schedule().post());
+        entered.toolbar()->saveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    }
+    ASSERT_EQ(scheduleRows(QStringLiteral("A1")), QStringList{QStringLiteral("2024/05/17|300|NT$|")});
+    StandardEntryWindow b(quelt::adjustingEntryKind());
+    ASSERT_EQ(b.schedule().recordCount(), 1);
+    b.removeScheduleButton()->click();
+    ASSERT_EQ(b.schedule().recordCount(), 0);
+
+    std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    {
+        quelt::AdjustingEntryFamily family(*other, kComp, S("甲"), QStringLiteral("2024/05/17"));
+        quelt::VoucherTransfer run(*other, family, kComp);
+        qdb::Dataset list(other.get());
+        const QString kind = quelt::adjustingEntryKind().word;
+        ASSERT_TRUE(run.load(list, kind, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/31")).ok());
+        const quelt::TransferOutcome done = run.run(list, kind, S("甲"));
+        ASSERT_EQ(done.written, QStringList{QStringLiteral("F240517001")});
+    }
+    script->clear();
+    b.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), S("已拋轉傳票不刪除！"));
+    EXPECT_EQ(lastCaption(), S("資料錯誤"));
+    EXPECT_EQ(scheduleRows(QStringLiteral("A1")), QStringList{QStringLiteral("2024/05/17|300|NT$|F240517001")});
 }
 
 QUELT_INSTANTIATE_ENGINES(AdjustingEntryTest);
