@@ -63,7 +63,8 @@ Result holdShownEntry(qdb::Connection &connection, const QString &comp, const QS
         QStringLiteral("分錄讀取失敗!"));
     if (!lines)
         return lines.result();
-    const auto schedule = readRows(
+    // Held too: a transfer putting a row into a voucher meanwhile is waited for.
+    const auto schedule = readHeldRows(
         connection,
         QStringLiteral("select sam_date, finc_no from finsam_p where comp = ? and sam_type = ? and sam_no = ?"), key,
         QStringLiteral("分攤明細讀取失敗!"));
