@@ -436,9 +436,9 @@ std::optional<QString> StandardEntryWindow::writeRecord()
     // so a refused new entry stays new.
     const auto write = [&]() -> quelt::Result {
         qdb::Transaction transaction(db());
-        const quelt::Result held =
-            adding ? quelt::claimEntryNumber(db(), main_comp, m_kind.word, number)
-                   : quelt::holdShownEntry(db(), main_comp, m_kind.word, number, m_shownKeys, keptDates);
+        quelt::Result held = adding
+                                 ? quelt::claimEntryNumber(db(), main_comp, m_kind.word, number)
+                                 : quelt::holdShownEntry(db(), main_comp, m_kind.word, number, m_shownKeys, keptDates);
         if (!held)
             return held;
         if (m_header.isEditing() && !m_header.post())
