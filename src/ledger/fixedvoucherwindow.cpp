@@ -216,7 +216,7 @@ std::optional<QString> FixedVoucherWindow::writeRecord()
     quelt::Voucher voucher = voucherFromScreen();
     voucher.user = main_user_name;
     voucher.enteredOn = qsys::dateText(qsys::today());
-    if (!quelt::dataError(writeVoucher(voucher)))
+    if (!quelt::dataError(writeVoucher(voucher, shownVoucher())))
         return std::nullopt; // nothing stored; the lines stay on screen
     return voucher.number;
 }

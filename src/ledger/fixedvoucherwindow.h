@@ -33,8 +33,16 @@ protected:
     virtual QString voucherNumber() const = 0;
     /// The values of a new voucher of that number.
     virtual quelt::Voucher newVoucher() const = 0;
-    /// The kind's write of the voucher (after the line edited is posted).
-    virtual quelt::Result writeVoucher(quelt::Voucher &voucher) = 0;
+    /// The kind's write of the voucher (after the line edited is posted),
+    /// refused as `shown` says.
+    virtual quelt::Result writeVoucher(quelt::Voucher &voucher, const quelt::ShownVoucher &shown) = 0;
+    /// What a save or delete decides again on the stored header: the voucher
+    /// shown stored must still be there, and a "lock" another clerk set
+    /// meanwhile refuses it with lockedRefusal().
+    quelt::ShownVoucher shownVoucher() const { return {isStored(), false, lockedRefusal()}; }
+    /// The refusal of a voucher locked meanwhile; none (not decided again)
+    /// when nothing but this window's own kind locks it.
+    virtual QString lockedRefusal() const { return {}; }
 
     /// The row of the window's own buttons above the lines.
     QHBoxLayout *buttonRow() const { return m_buttonRow; }
@@ -65,7 +73,7 @@ protected:
     bool showNeighbour(bool) override { return false; }
     quelt::Result storeApproval(const QString &, const QString &) override { return {}; }
     std::optional<QString> writeRecord() override;
-    quelt::Result removeRecord() override { return m_session.remove(); }
+    quelt::Result removeRecord() override { return m_session.remove(shownVoucher()); }
     void putPickedAccount(const QString &code) override;
     bool linesLocked() const override { return isLocked(); }
     void updateOwnActions() override;

@@ -1,5 +1,6 @@
 #include "ledger/openingentry.h"
 
+#include "common/dbread.h"
 #include "common/numfmt.h"
 #include "ledger/monthlyposting.h"
 #include "ledger/voucherentry.h"
@@ -41,27 +42,34 @@ Expected<std::vector<VoucherLine>> chartOpeningLines(qdb::Connection &db, const 
     return lines;
 }
 
-Result saveOpening(qdb::Connection &db, Voucher &voucher)
+Result saveOpening(qdb::Connection &db, Voucher &voucher, const ShownVoucher &shown)
 {
     voucher.number = kOpeningVoucherNumber;
     if (Result prepared = prepareEnteredVoucher(voucher); !prepared)
         return prepared;
-    return VoucherSession(db, voucher.comp).replaceVoucher(voucher);
+    return VoucherSession(db, voucher.comp).replaceVoucher(voucher, shown);
+}
+
+ShownVoucher shownOpening(bool stored)
+{
+    return {stored, false, kOpeningLocked};
 }
 
 Result postOpening(qdb::Connection &db, const QString &comp)
 {
     qdb::Transaction transaction(db);
-    bool ok = false;
-    const std::vector<QVariantList> header =
-        db.rows(QStringLiteral("select finm_dat, finm_for, finm_temp from fincm where comp = ? and finm_no = ?"),
-                {comp, kOpeningVoucherNumber}, &ok);
-    if (!ok)
-        return Result::refused(db.lastError());
+    // Held: a save of the voucher meanwhile waits, so the lines posted are the ones stored.
+    const auto held = readHeldRows(
+        db, QStringLiteral("select finm_dat, finm_for, finm_temp from fincm where comp = ? and finm_no = ?"),
+        {comp, kOpeningVoucherNumber}, QStringLiteral("傳票讀取失敗"));
+    if (!held)
+        return held.result();
+    const std::vector<QVariantList> &header = *held;
     if (header.empty())
         return Result::refused(QStringLiteral("請先存檔再開帳！"));
     if (header.front().value(2).toString() == kOpeningLock)
-        return Result::refused(QStringLiteral("開帳資料已鎖定！"));
+        return Result::refused(kOpeningLocked);
+    bool ok = false;
     const QString month = header.front().value(0).toString().left(7);
     const std::vector<QVariantList> sums = db.rows(
         QStringLiteral("select sum(find_dec), sum(find_cre), count(*) from fincd where comp = ? and find_no = ?"),
@@ -95,10 +103,10 @@ Result postOpening(qdb::Connection &db, const QString &comp)
 
 Result unlockOpening(qdb::Connection &db, const QString &comp)
 {
-    if (!db.exec(QStringLiteral("update fincm set finm_temp = '' where comp = ? and finm_no = ?"),
-                 {comp, kOpeningVoucherNumber}))
-        return Result::refused(db.lastError());
-    return {};
+    return setShownMark(
+        db, QStringLiteral("update fincm set finm_temp = '' where comp = ? and finm_no = ? and finm_temp = ?"),
+        {comp, kOpeningVoucherNumber, kOpeningLock},
+        QStringLiteral("select count(*) from fincm where comp = ? and finm_no = ?"), {comp, kOpeningVoucherNumber});
 }
 
 } // namespace quelt

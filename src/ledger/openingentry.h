@@ -21,6 +21,8 @@ namespace quelt {
 
 /// finm_temp of a posted opening voucher.
 inline const QString kOpeningLock = QStringLiteral("lock");
+/// The refusal of a posted (locked) opening voucher.
+inline const QString kOpeningLocked = QStringLiteral("開帳資料已鎖定！");
 
 /// A new opening voucher dated `today`: the company's currency (NT$ when
 /// it has none), rate 1, "%.0f", "轉帳傳票", entered by `user`.
@@ -32,14 +34,22 @@ Expected<std::vector<VoucherLine>> chartOpeningLines(qdb::Connection &db, const 
 
 /// "存檔": lines without account or amount dropped, the amounts whole
 /// numbers by the pattern, totals and the balance checked, then the
-/// voucher replaced in one transaction.
-Result saveOpening(qdb::Connection &db, Voucher &voucher);
+/// voucher replaced in one transaction; refused as `shown` says (see
+/// shownOpening()).
+Result saveOpening(qdb::Connection &db, Voucher &voucher, const ShownVoucher &shown = {});
+
+/// The opening window's save or delete: refused when the voucher shown
+/// stored was deleted meanwhile, or when another clerk posted it meanwhile
+/// ("開帳資料已鎖定！").
+ShownVoucher shownOpening(bool stored);
 
 /// "開帳": the stored opening voucher posted; refused when there is none,
-/// when it is locked, or when its lines do not balance.
+/// when it is locked, or when its lines do not balance. Its header is held
+/// first, so a save of the voucher waits or is refused as locked.
 Result postOpening(qdb::Connection &db, const QString &comp);
 
-/// The button "取消": the marker taken off; the "開帳" rows stay.
+/// The button "取消": the marker taken off; the "開帳" rows stay. Refused
+/// when the voucher is gone or no longer locked.
 Result unlockOpening(qdb::Connection &db, const QString &comp);
 
 } // namespace quelt

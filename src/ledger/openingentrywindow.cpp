@@ -69,9 +69,14 @@ void OpeningEntryWindow::loadChart()
         appendLines(*lines);
 }
 
-quelt::Result OpeningEntryWindow::writeVoucher(quelt::Voucher &voucher)
+quelt::Result OpeningEntryWindow::writeVoucher(quelt::Voucher &voucher, const quelt::ShownVoucher &shown)
 {
-    return quelt::saveOpening(db(), voucher);
+    return quelt::saveOpening(db(), voucher, shown);
+}
+
+QString OpeningEntryWindow::lockedRefusal() const
+{
+    return quelt::kOpeningLocked; // "開帳" of another clerk meanwhile
 }
 
 VoucherEditorWindow::Offers OpeningEntryWindow::offers() const
@@ -88,14 +93,14 @@ void OpeningEntryWindow::postOpening()
         quelt::dataError(QStringLiteral("尚未存檔，請先存檔再開帳！"));
         return;
     }
-    if (quelt::dataError(quelt::postOpening(db(), main_comp)))
-        showVoucher();
+    quelt::dataError(quelt::postOpening(db(), main_comp));
+    showVoucher(); // posted, or as another clerk left it
 }
 
 void OpeningEntryWindow::unlock()
 {
-    if (quelt::dataError(quelt::unlockOpening(db(), main_comp)))
-        showVoucher();
+    quelt::dataError(quelt::unlockOpening(db(), main_comp));
+    showVoucher();
 }
 
 void OpeningEntryWindow::print()

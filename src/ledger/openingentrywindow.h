@@ -35,7 +35,8 @@ public:
 protected:
     QString voucherNumber() const override;
     quelt::Voucher newVoucher() const override;
-    quelt::Result writeVoucher(quelt::Voucher &voucher) override;
+    quelt::Result writeVoucher(quelt::Voucher &voucher, const quelt::ShownVoucher &shown) override;
+    QString lockedRefusal() const override;
     Offers offers() const override;
     void updateOwnActions() override;
 

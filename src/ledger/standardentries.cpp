@@ -2,6 +2,7 @@
 
 #include "common/dbread.h"
 #include "common/numbering.h"
+#include "ledger/voucherwriter.h"
 
 #include <QDate>
 
@@ -32,10 +33,78 @@ Expected<bool> entryNumberTaken(qdb::Connection &connection, const QString &comp
     return !rows->empty() && rows->front().value(0).toInt() > 0;
 }
 
+namespace {
+
+// The review lock of the stored header, held till the transaction ends.
+Result holdOpenEntry(qdb::Connection &connection, const QVariantList &key, bool deleting)
+{
+    const auto held = readHeldRows(
+        connection, QStringLiteral("select sam_lock from finsam_m where comp = ? and sam_type = ? and sam_no = ?"), key,
+        QStringLiteral("分錄讀取失敗!"));
+    if (!held)
+        return held.result();
+    if (held->empty())
+        return Result::refused(kGoneMeanwhile);
+    if (!held->front().value(0).toString().trimmed().isEmpty())
+        return Result::refused(deleting ? QStringLiteral("已審核不可以刪除!") : QStringLiteral("已審核不可以存檔!"));
+    return Result();
+}
+
+} // namespace
+
+Result holdShownEntry(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number,
+                      const EntryKeys &shown, const QStringList &keptDates)
+{
+    const QVariantList key{comp, kind, number};
+    if (Result open = holdOpenEntry(connection, key, false); !open)
+        return open;
+    const auto lines = readRows(
+        connection, QStringLiteral("select sam_sn from finsam_d where comp = ? and sam_type = ? and sam_no = ?"), key,
+        QStringLiteral("分錄讀取失敗!"));
+    if (!lines)
+        return lines.result();
+    // Held too: a transfer putting a row into a voucher meanwhile is waited for.
+    const auto schedule = readHeldRows(
+        connection,
+        QStringLiteral("select sam_date, finc_no from finsam_p where comp = ? and sam_type = ? and sam_no = ?"), key,
+        QStringLiteral("分攤明細讀取失敗!"));
+    if (!schedule)
+        return schedule.result();
+    EntryKeys stored;
+    for (const QVariantList &line : *lines)
+        stored.lines << QString::number(line.value(0).toLongLong());
+    bool transferredGone = false;
+    for (const QVariantList &row : *schedule) {
+        const QString date = row.value(0).toString();
+        stored.schedule << date;
+        if (!row.value(1).toString().trimmed().isEmpty() && !keptDates.contains(date))
+            transferredGone = true;
+    }
+    stored.lines.sort();
+    stored.schedule.sort();
+    if (!(stored == shown))
+        return Result::refused(kChangedMeanwhile);
+    if (transferredGone)
+        return Result::refused(QStringLiteral("已拋轉傳票不刪除！"));
+    return Result();
+}
+
+Result claimEntryNumber(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number)
+{
+    if (Result locked = lockForSave(connection, {QStringLiteral("finsam_m"), comp, kind, number}); !locked)
+        return locked;
+    const Expected<bool> taken = entryNumberTaken(connection, comp, kind, number);
+    if (!taken)
+        return taken.result();
+    return *taken ? Result::refused(QStringLiteral("分錄編號重複！")) : Result();
+}
+
 Result deleteEntry(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number)
 {
     const QVariantList key{comp, kind, number};
     qdb::Transaction transaction(connection);
+    if (Result open = holdOpenEntry(connection, key, true); !open)
+        return open;
     const auto scheduled = readRows(
         connection, QStringLiteral("select count(*) from finsam_p where comp = ? and sam_type = ? and sam_no = ?"), key,
         QStringLiteral("分攤明細讀取失敗!"));
@@ -67,11 +136,15 @@ Expected<QStringList> scheduleDates(const QString &from, int periods)
 Result writeEntryApproval(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number,
                           const QString &by, const QString &on)
 {
-    if (!connection.exec(QStringLiteral("update finsam_m set sam_lock = ?, sam_locktime = ? "
-                                        "where comp = ? and sam_type = ? and sam_no = ?"),
-                         {by, on, comp, kind, number}))
-        return Result::refused(connection.lastError());
-    return Result();
+    const QString shownState =
+        by.isEmpty() ? QStringLiteral("coalesce(sam_lock, '') <> ''") : QStringLiteral("coalesce(sam_lock, '') = ''");
+    return setShownMark(connection,
+                        QStringLiteral("update finsam_m set sam_lock = ?, sam_locktime = ? "
+                                       "where comp = ? and sam_type = ? and sam_no = ? and ")
+                            + shownState,
+                        {by, on, comp, kind, number},
+                        QStringLiteral("select count(*) from finsam_m where comp = ? and sam_type = ? and sam_no = ?"),
+                        {comp, kind, number});
 }
 
 } // namespace quelt

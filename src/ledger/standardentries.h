@@ -37,10 +37,36 @@ const EntryKind &adjustingEntryKind();
 Expected<bool> entryNumberTaken(qdb::Connection &connection, const QString &comp, const QString &kind,
                                 const QString &number);
 
-/// Deletes an entry's lines and header in one transaction; an entry that
-/// has schedule rows is refused with "已有分攤明細不可以刪除！".
+/// An entry's stored rows as a window read them, by key: the lines'
+/// `sam_sn` and the schedule's `sam_date`, each sorted.
+struct EntryKeys {
+    QStringList lines;
+    QStringList schedule;
+    bool operator==(const EntryKeys &) const = default;
+};
+
+/// Inside the save's transaction of an entry shown stored: its header held
+/// till the transaction ends and decided again, since another clerk may have
+/// changed it after it was shown. Refused when it is gone
+/// ("資料已被其他使用者刪除，請重新查詢！"), approved ("已審核不可以存檔!"),
+/// when lines or schedule rows were added or removed since `shown` was read
+/// ("資料已被其他使用者修改，請重新查詢！"; a second save of the entry waits
+/// for the first and then stops here), or when a schedule row the transfer
+/// put into a voucher meanwhile is no longer among `keptDates`
+/// ("已拋轉傳票不刪除！").
+Result holdShownEntry(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number,
+                      const EntryKeys &shown, const QStringList &keptDates);
+/// Inside the save's transaction of a new entry: its number claimed under a
+/// lock, refused with "分錄編號重複！" when another clerk stored it first.
+Result claimEntryNumber(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number);
+
+/// Deletes an entry's lines and header in one transaction, the header held
+/// first: refused when another clerk deleted or approved it meanwhile, and
+/// for an entry that has schedule rows ("已有分攤明細不可以刪除！").
 Result deleteEntry(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number);
-/// Stamps entry `number` as approved by `by` on `on` (both empty: withdrawn).
+/// Stamps entry `number` as approved by `by` on `on` (both empty: withdrawn)
+/// when it is stored as shown (not approved; approved to withdraw); refused
+/// when it is gone or changed meanwhile.
 Result writeEntryApproval(qdb::Connection &connection, const QString &comp, const QString &kind, const QString &number,
                           const QString &by, const QString &on);
 

@@ -264,6 +264,17 @@ void StandardEntryWindow::readDetails()
             setUpScheduleRules();
         applyAmountMask();
     }
+    m_shownKeys = {};
+    for (m_lines.first(); !m_lines.eof(); m_lines.next())
+        m_shownKeys.lines << QString::number(m_lines.fieldByName(QStringLiteral("sam_sn")).asInteger());
+    m_lines.first();
+    if (m_kind.scheduled && m_schedule.isActive()) {
+        for (m_schedule.first(); !m_schedule.eof(); m_schedule.next())
+            m_shownKeys.schedule << field(m_schedule, "sam_date");
+        m_schedule.first();
+    }
+    m_shownKeys.lines.sort();
+    m_shownKeys.schedule.sort();
     m_numberEdit->setReadOnly(!isNewRecord());
     qui::setBackground(m_numberEdit, isNewRecord() ? 0xFFFFFFu : 0xC0C0C0u);
     showStamps();
@@ -398,7 +409,8 @@ std::optional<QString> StandardEntryWindow::writeRecord()
             dates.insert(date);
         }
     }
-    if (isNewRecord()) {
+    const bool adding = isNewRecord(); // no longer told once the header is posted
+    if (adding) {
         const auto taken = quelt::entryNumberTaken(db(), main_comp, m_kind.word, number);
         if (!quelt::dataError(taken.result()))
             return std::nullopt;
@@ -413,16 +425,40 @@ std::optional<QString> StandardEntryWindow::writeRecord()
     setOnEveryRow(m_lines, "sam_no", number);
     setOnEveryRow(m_schedule, "sam_no", number);
     setOnEveryRow(m_schedule, "sam_cur", headerText("sam_cur"));
-    if (m_header.isEditing() && !m_header.post())
-        return std::nullopt;
-    std::vector<qdb::Dataset *> batches;
+    QStringList keptDates;
     if (m_schedule.isActive())
-        batches.push_back(&m_schedule);
-    batches.push_back(&m_lines);
-    batches.push_back(&m_header);
-    QString error;
-    if (!qdb::updateBatches(db(), batches, &error)) {
-        quelt::dataError(error);
+        for (m_schedule.first(); !m_schedule.eof(); m_schedule.next())
+            keptDates << field(m_schedule, "sam_date");
+    // One transaction, ended before any message is shown (a message box
+    // would hold other clerks' saves). Decided again on the stored entry,
+    // held: another clerk may have stored the number, or changed, approved
+    // or deleted the entry, since it was shown. Before the header is posted,
+    // so a refused new entry stays new.
+    const auto write = [&]() -> quelt::Result {
+        qdb::Transaction transaction(db());
+        quelt::Result held = adding
+                                 ? quelt::claimEntryNumber(db(), main_comp, m_kind.word, number)
+                                 : quelt::holdShownEntry(db(), main_comp, m_kind.word, number, m_shownKeys, keptDates);
+        if (!held)
+            return held;
+        if (m_header.isEditing() && !m_header.post())
+            return quelt::Result::refused(m_header.lastError());
+        std::vector<qdb::Dataset *> batches;
+        if (m_schedule.isActive())
+            batches.push_back(&m_schedule);
+        batches.push_back(&m_lines);
+        batches.push_back(&m_header);
+        QString error;
+        if (!qdb::updateBatches(db(), batches, &error) || !transaction.commit())
+            return quelt::Result::refused(error.isEmpty() ? db().lastError() : error);
+        return {};
+    };
+    const quelt::Result written = write();
+    if (!written) {
+        if (!written.message().isEmpty())
+            quelt::dataError(written.message());
+        if (written.message() == QStringLiteral("分錄編號重複！"))
+            m_numberEdit->setFocus();
         return std::nullopt; // nothing written; the edits stay
     }
     return number;

@@ -188,8 +188,12 @@ void VoucherEditorWindow::deleteRecord()
         return;
     if (!qui::confirm(QStringLiteral("確定要刪除嗎?"), QStringLiteral("刪除確認")))
         return;
-    if (!quelt::dataError(removeRecord()))
+    if (!quelt::dataError(removeRecord())) {
+        // Another clerk may have deleted or approved it meanwhile: what is stored now.
+        if (!showNumber(number))
+            showDefault();
         return;
+    }
     showAfterRemoval(number);
 }
 
@@ -222,8 +226,9 @@ void VoucherEditorWindow::writeApproval(const QString &by, const QString &on)
     const QString number = shownNumber();
     if (number.isEmpty() || isNewRecord() || isEdited())
         return;
-    if (quelt::dataError(storeApproval(by, on)))
-        showNumber(number);
+    quelt::dataError(storeApproval(by, on));
+    if (!showNumber(number)) // written, or refused as another clerk left it
+        showDefault();
 }
 
 void VoucherEditorWindow::pickAccountForLine()

@@ -152,12 +152,12 @@ Result VoucherSession::save(Voucher &voucher, bool *renumbered)
 {
     if (Result prepared = prepareEnteredVoucher(voucher); !prepared)
         return prepared;
-    return isNew() ? addVoucher(voucher, renumbered) : replaceVoucher(voucher);
+    return isNew() ? addVoucher(voucher, renumbered) : replaceVoucher(voucher, ShownVoucher::inEntry());
 }
 
-Result VoucherSession::remove()
+Result VoucherSession::remove(const ShownVoucher &shown)
 {
-    return deleteVoucher(shownNumber());
+    return deleteVoucher(shownNumber(), shown);
 }
 
 Result VoucherSession::setApproval(const QString &by, const QString &on)
@@ -171,14 +171,14 @@ Result VoucherSession::addVoucher(Voucher &voucher, bool *renumbered,
     return VoucherWriter(m_connection).addVoucher(voucher, renumbered, alongside);
 }
 
-Result VoucherSession::replaceVoucher(Voucher &voucher)
+Result VoucherSession::replaceVoucher(Voucher &voucher, const ShownVoucher &shown)
 {
-    return VoucherWriter(m_connection).replaceVoucher(voucher);
+    return VoucherWriter(m_connection).replaceVoucher(voucher, shown);
 }
 
-Result VoucherSession::deleteVoucher(const QString &number)
+Result VoucherSession::deleteVoucher(const QString &number, const ShownVoucher &shown)
 {
-    return VoucherWriter(m_connection).deleteVoucher(m_comp, number);
+    return VoucherWriter(m_connection).deleteVoucher(m_comp, number, shown);
 }
 
 } // namespace quelt

@@ -73,19 +73,22 @@ public:
 
     /// Hand entry's save: the balance check (lines rounding to nothing go,
     /// amounts rounded, totals), then a new voucher added (renumbered when
-    /// its number was taken meanwhile) or a stored one replaced.
+    /// its number was taken meanwhile) or a stored one replaced, refused
+    /// when another clerk deleted or approved it meanwhile.
     Result save(Voucher &voucher, bool *renumbered = nullptr);
-    /// The shown voucher deleted.
-    Result remove();
-    /// The approval of the shown voucher written at once (empty texts withdraw it).
+    /// The shown voucher deleted; refused as `shown` says (voucher entry's
+    /// window: ShownVoucher::inEntry(), deleted or approved meanwhile).
+    Result remove(const ShownVoucher &shown = {});
+    /// The approval of the shown voucher written at once (empty texts
+    /// withdraw it); refused when it is gone or no longer as shown.
     Result setApproval(const QString &by, const QString &on);
 
     // The writing part, every writer's way into the voucher store; see
     // VoucherWriter for what each stores.
     Result addVoucher(Voucher &voucher, bool *renumbered = nullptr,
                       const std::function<Result(const QString &number)> &alongside = {});
-    Result replaceVoucher(Voucher &voucher);
-    Result deleteVoucher(const QString &number);
+    Result replaceVoucher(Voucher &voucher, const ShownVoucher &shown = {});
+    Result deleteVoucher(const QString &number, const ShownVoucher &shown = {});
 
 private:
     qdb::Connection &m_connection;

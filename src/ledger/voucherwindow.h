@@ -56,7 +56,7 @@ protected:
     bool showNeighbour(bool forward) override;
     quelt::Result storeApproval(const QString &by, const QString &on) override;
     std::optional<QString> writeRecord() override;
-    quelt::Result removeRecord() override { return m_session.remove(); }
+    quelt::Result removeRecord() override { return m_session.remove(quelt::ShownVoucher::inEntry()); }
     void putPickedAccount(const QString &code) override;
     void updateOwnActions() override;
 

@@ -1,5 +1,6 @@
 #include "ledger/voucherwriter.h"
 
+#include "common/dbread.h"
 #include "common/numfmt.h"
 
 #include <QDate>
@@ -81,7 +82,7 @@ Expected<QString> nextVoucherNumber(qdb::Connection &connection, const QString &
     return nextNumber(connection, NumberSource::voucher(comp), voucherStem(date));
 }
 
-Result VoucherWriter::writeRows(Voucher &voucher)
+Result VoucherWriter::writeLines(Voucher &voucher)
 {
     int highest = 0;
     for (const VoucherLine &line : voucher.lines)
@@ -117,18 +118,53 @@ Result VoucherWriter::writeRows(Voucher &voucher)
                 values, qdb::Prepare::Reuse))
             return Result::refused(m_connection.lastError());
     }
-    if (!m_connection.exec(QStringLiteral("insert into fincm (comp, finm_no, finm_dat, finm_type, finm_cur, finm_num, "
-                                          "finm_for, finm_pre, finm_dat2, finm_user, finm_deb, finm_dcou, finm_cre, "
-                                          "finm_ccou, finm_memo1, finm_memo2, finm_memo3, finm_temp, finm_save, "
-                                          "finm_savetime, finm_lock, finm_locktime) "
-                                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {voucher.comp,        voucher.number,      voucher.date,       voucher.kind,
-                            voucher.currency,    voucher.rate,        voucher.pattern,    voucher.summary,
-                            voucher.enteredOn,   voucher.user,        voucher.debitTotal, voucher.debitCount,
-                            voucher.creditTotal, voucher.creditCount, voucher.memo1,      voucher.memo2,
-                            voucher.memo3,       voucher.temp,        voucher.savedBy,    voucher.savedOn,
-                            voucher.approvedBy,  voucher.approvedOn}))
+    return Result();
+}
+
+// A stored header is updated where it stands, not deleted and inserted
+// again: a second save waiting on its row would then find it gone.
+Result VoucherWriter::writeHeader(const Voucher &voucher, bool stored)
+{
+    static const QStringList columns{
+        QStringLiteral("finm_dat"),   QStringLiteral("finm_type"),    QStringLiteral("finm_cur"),
+        QStringLiteral("finm_num"),   QStringLiteral("finm_for"),     QStringLiteral("finm_pre"),
+        QStringLiteral("finm_dat2"),  QStringLiteral("finm_user"),    QStringLiteral("finm_deb"),
+        QStringLiteral("finm_dcou"),  QStringLiteral("finm_cre"),     QStringLiteral("finm_ccou"),
+        QStringLiteral("finm_memo1"), QStringLiteral("finm_memo2"),   QStringLiteral("finm_memo3"),
+        QStringLiteral("finm_temp"),  QStringLiteral("finm_save"),    QStringLiteral("finm_savetime"),
+        QStringLiteral("finm_lock"),  QStringLiteral("finm_locktime")};
+    QVariantList values{voucher.date,       voucher.kind,       voucher.currency,    voucher.rate,
+                        voucher.pattern,    voucher.summary,    voucher.enteredOn,   voucher.user,
+                        voucher.debitTotal, voucher.debitCount, voucher.creditTotal, voucher.creditCount,
+                        voucher.memo1,      voucher.memo2,      voucher.memo3,       voucher.temp,
+                        voucher.savedBy,    voucher.savedOn,    voucher.approvedBy,  voucher.approvedOn};
+    values << voucher.comp << voucher.number;
+    const QString sql =
+        stored ? QStringLiteral("update fincm set %1 = ? where comp = ? and finm_no = ?")
+                     .arg(columns.join(QStringLiteral(" = ?, ")))
+               : QStringLiteral("insert into fincm (%1, comp, finm_no) values (%2?, ?)")
+                     .arg(columns.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(columns.size()));
+    if (!m_connection.exec(sql, values))
         return Result::refused(m_connection.lastError());
+    return Result();
+}
+
+Result VoucherWriter::holdShown(const QString &comp, const QString &number, const ShownVoucher &shown, bool deleting,
+                                bool *stored)
+{
+    const auto held = readHeldRows(
+        m_connection, QStringLiteral("select finm_lock, finm_temp from fincm where comp = ? and finm_no = ?"),
+        {comp, number}, QStringLiteral("傳票讀取失敗"));
+    if (!held)
+        return held.result();
+    *stored = !held->empty();
+    if (held->empty())
+        return shown.stored ? Result::refused(kGoneMeanwhile) : Result();
+    const QVariantList &header = held->front();
+    if (shown.approvalStops && !header.value(0).toString().trimmed().isEmpty())
+        return Result::refused(deleting ? QStringLiteral("已審核不可以刪除!") : QStringLiteral("已審核不可以存檔!"));
+    if (!shown.lockedRefusal.isEmpty() && header.value(1).toString() == QStringLiteral("lock"))
+        return Result::refused(shown.lockedRefusal);
     return Result();
 }
 
@@ -150,7 +186,9 @@ Result VoucherWriter::addVoucher(Voucher &voucher, bool *renumbered,
     const Expected<NumberClaim> saved = saveNumbered(m_connection, source, number, stem, [&](const QString &claimed) {
         Voucher written = voucher;
         written.number = claimed;
-        Result done = writeRows(written);
+        Result done = writeLines(written);
+        if (done)
+            done = writeHeader(written, false);
         if (done && alongside)
             done = alongside(claimed);
         if (done)
@@ -165,25 +203,37 @@ Result VoucherWriter::addVoucher(Voucher &voucher, bool *renumbered,
     return Result();
 }
 
-Result VoucherWriter::replaceVoucher(Voucher &voucher)
+Result VoucherWriter::replaceVoucher(Voucher &voucher, const ShownVoucher &shown)
 {
     if (voucher.number.isEmpty())
         return Result::refused(QStringLiteral("請輸入傳票號碼！"));
     qdb::Transaction transaction(m_connection);
+    // The header first: a second writer of this voucher waits here, before
+    // it touches a line. The named lock makes one that finds no header yet
+    // wait too, for a header another writer is about to insert.
+    if (Result locked = lockForSave(m_connection, {QStringLiteral("fincm"), voucher.comp, voucher.number}); !locked)
+        return locked;
+    bool stored = false;
+    if (Result held = holdShown(voucher.comp, voucher.number, shown, false, &stored); !held)
+        return held;
     Result written = Result::refused(QString());
     if (m_connection.exec(QStringLiteral("delete from fincd where comp = ? and find_no = ?"),
-                          {voucher.comp, voucher.number})
-        && m_connection.exec(QStringLiteral("delete from fincm where comp = ? and finm_no = ?"),
-                             {voucher.comp, voucher.number}))
-        written = writeRows(voucher);
+                          {voucher.comp, voucher.number})) {
+        written = writeLines(voucher);
+        if (written)
+            written = writeHeader(voucher, stored);
+    }
     if (!written || !transaction.commit())
         return refusedBy(written.message(), m_connection);
     return Result();
 }
 
-Result VoucherWriter::deleteVoucher(const QString &comp, const QString &number)
+Result VoucherWriter::deleteVoucher(const QString &comp, const QString &number, const ShownVoucher &shown)
 {
     qdb::Transaction transaction(m_connection);
+    bool stored = false;
+    if (Result held = holdShown(comp, number, shown, true, &stored); !held)
+        return held;
     if (!m_connection.exec(QStringLiteral("delete from fincd where comp = ? and find_no = ?"), {comp, number})
         || !m_connection.exec(QStringLiteral("delete from fincm where comp = ? and finm_no = ?"), {comp, number})
         || !transaction.commit())
@@ -193,11 +243,28 @@ Result VoucherWriter::deleteVoucher(const QString &comp, const QString &number)
 
 Result VoucherWriter::setApproval(const QString &comp, const QString &number, const QString &by, const QString &on)
 {
-    if (!m_connection.exec(
-            QStringLiteral("update fincm set finm_lock = ?, finm_locktime = ? where comp = ? and finm_no = ?"),
-            {by, on, comp, number}))
-        return Result::refused(m_connection.lastError());
-    return Result();
+    const QString shownState =
+        by.isEmpty() ? QStringLiteral("coalesce(finm_lock, '') <> ''") : QStringLiteral("coalesce(finm_lock, '') = ''");
+    return setShownMark(m_connection,
+                        QStringLiteral("update fincm set finm_lock = ?, finm_locktime = ? "
+                                       "where comp = ? and finm_no = ? and ")
+                            + shownState,
+                        {by, on, comp, number},
+                        QStringLiteral("select count(*) from fincm where comp = ? and finm_no = ?"), {comp, number});
+}
+
+Result setShownMark(qdb::Connection &connection, const QString &update, const QVariantList &values,
+                    const QString &exists, const QVariantList &key)
+{
+    if (!connection.exec(update, values))
+        return Result::refused(connection.lastError());
+    if (connection.affectedRows() == 1)
+        return Result();
+    const auto found = readRows(connection, exists, key, QStringLiteral("資料讀取失敗"));
+    if (!found)
+        return found.result();
+    const bool gone = found->empty() || found->front().value(0).toInt() == 0;
+    return Result::refused(gone ? kGoneMeanwhile : kChangedMeanwhile);
 }
 
 } // namespace quelt

@@ -108,6 +108,36 @@ struct Voucher {
 /// reason (a bad date, a full day, a read failure).
 Expected<QString> nextVoucherNumber(qdb::Connection &connection, const QString &comp, const QString &date);
 
+/// What a window decided from when it showed a voucher, decided again by its
+/// save or delete on the stored header, read and held inside the write's
+/// transaction (another clerk may have deleted, approved or locked it since).
+/// The default expects nothing: a writer in code replaces whatever is stored.
+struct ShownVoucher {
+    /// Shown as stored: one deleted meanwhile is refused
+    /// ("資料已被其他使用者刪除，請重新查詢！"), never written again.
+    bool stored = false;
+    /// An approval (`finm_lock`) refuses it ("已審核不可以存檔!",
+    /// "已審核不可以刪除!"): voucher entry.
+    bool approvalStops = false;
+    /// Not empty: `finm_temp` "lock" refuses it with this text.
+    QString lockedRefusal;
+
+    /// Voucher entry's save or delete of the voucher it shows stored.
+    static ShownVoucher inEntry() { return {true, true, {}}; }
+};
+
+/// The refusals of a voucher (or an entry) another clerk deleted or changed
+/// after it was shown.
+inline const QString kGoneMeanwhile = QStringLiteral("資料已被其他使用者刪除，請重新查詢！");
+inline const QString kChangedMeanwhile = QStringLiteral("資料已被其他使用者修改，請重新查詢！");
+
+/// Sets a review mark of one stored row by `update` (its `where` names the
+/// row and the mark as shown, so that it changes only that state), then
+/// tells a row it did not find apart: `exists` counts the row. Refused with
+/// kGoneMeanwhile or kChangedMeanwhile.
+Result setShownMark(qdb::Connection &connection, const QString &update, const QVariantList &values,
+                    const QString &exists, const QVariantList &key);
+
 class VoucherWriter {
 public:
     explicit VoucherWriter(qdb::Connection &connection) : m_connection(connection) {}
@@ -123,17 +153,27 @@ public:
     Result addVoucher(Voucher &voucher, bool *renumbered = nullptr,
                       const std::function<Result(const QString &number)> &alongside = {});
     /// Writes a voucher under a number it keeps (an existing voucher saved
-    /// again, the opening or a closing voucher): its former lines and header
-    /// are replaced, in one transaction.
-    Result replaceVoucher(Voucher &voucher);
-    /// Deletes a voucher's lines and header in one transaction.
-    Result deleteVoucher(const QString &comp, const QString &number);
-    /// Writes the review lock (`finm_lock`, `finm_locktime`); empty texts
-    /// withdraw it.
+    /// again, the opening or a closing voucher): its former lines are
+    /// replaced and its header rewritten, in one transaction that first
+    /// holds the stored header and decides `shown` again on it. A second
+    /// save of the voucher waits for the first and then replaces it.
+    Result replaceVoucher(Voucher &voucher, const ShownVoucher &shown = {});
+    /// Deletes a voucher's lines and header in one transaction, the header
+    /// held first and `shown` decided again on it.
+    Result deleteVoucher(const QString &comp, const QString &number, const ShownVoucher &shown = {});
+    /// Writes the review lock (`finm_lock`, `finm_locktime`) of a voucher
+    /// shown without one; empty texts withdraw it from a voucher shown with
+    /// one. Exactly that row changes: a voucher gone or no longer in the
+    /// state shown is refused (kGoneMeanwhile, kChangedMeanwhile).
     Result setApproval(const QString &comp, const QString &number, const QString &by, const QString &on);
 
 private:
-    Result writeRows(Voucher &voucher);
+    Result writeLines(Voucher &voucher);
+    Result writeHeader(const Voucher &voucher, bool stored);
+    /// The stored header of `number` held till the transaction ends, and
+    /// `shown` decided on it; `stored` tells whether there is one.
+    Result holdShown(const QString &comp, const QString &number, const ShownVoucher &shown, bool deleting,
+                     bool *stored);
 
     qdb::Connection &m_connection;
 };

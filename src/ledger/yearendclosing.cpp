@@ -87,7 +87,7 @@ Expected<std::vector<VoucherLine>> buildClosingLines(qdb::Connection &db, const 
     return lines;
 }
 
-Result saveClosing(qdb::Connection &db, Voucher &voucher)
+Result saveClosing(qdb::Connection &db, Voucher &voucher, const ShownVoucher &shown)
 {
     if (Result prepared = prepareEnteredVoucher(voucher); !prepared)
         return prepared;
@@ -97,7 +97,7 @@ Result saveClosing(qdb::Connection &db, Voucher &voucher)
     // A second clerk's closing of the year waits and then replaces this one.
     if (Result locked = lockPostingPeriod(db, voucher.comp, closingPeriod(year)); !locked)
         return locked;
-    if (Result written = VoucherSession(db, voucher.comp).replaceVoucher(voucher); !written)
+    if (Result written = VoucherSession(db, voucher.comp).replaceVoucher(voucher, shown); !written)
         return written;
     if (Result posted = postMonth(db, voucher.comp, closingPeriod(year)); !posted)
         return posted;
@@ -106,12 +106,12 @@ Result saveClosing(qdb::Connection &db, Voucher &voucher)
     return {};
 }
 
-Result deleteClosing(qdb::Connection &db, const QString &comp, int year)
+Result deleteClosing(qdb::Connection &db, const QString &comp, int year, const ShownVoucher &shown)
 {
     qdb::Transaction transaction(db);
     if (Result locked = lockPostingPeriod(db, comp, closingPeriod(year)); !locked)
         return locked;
-    if (Result removed = VoucherSession(db, comp).deleteVoucher(closingVoucherNumber(year)); !removed)
+    if (Result removed = VoucherSession(db, comp).deleteVoucher(closingVoucherNumber(year), shown); !removed)
         return removed;
     if (Result posted = postMonth(db, comp, closingPeriod(year)); !posted)
         return posted;

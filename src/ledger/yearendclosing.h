@@ -41,10 +41,14 @@ Expected<std::vector<VoucherLine>> buildClosingLines(qdb::Connection &db, const 
 /// "存檔": lines without account or amount dropped ("請輸入分錄明細！" when
 /// none is left), totals and the balance checked, then the voucher replaced
 /// and the closing period posted in one transaction. The voucher's
-/// `enteredOn` and `user` are the caller's (today, the user).
-Result saveClosing(qdb::Connection &db, Voucher &voucher);
+/// `enteredOn` and `user` are the caller's (today, the user). `shown`:
+/// what the window showed, decided again on the stored header (a closing
+/// shown stored and deleted meanwhile is not written again); a closing
+/// shown new replaces one saved meanwhile.
+Result saveClosing(qdb::Connection &db, Voucher &voucher, const ShownVoucher &shown = {});
 
-/// "刪除": the closing voucher of `year` and its period's rows, in one transaction.
-Result deleteClosing(qdb::Connection &db, const QString &comp, int year);
+/// "刪除": the closing voucher of `year` and its period's rows, in one
+/// transaction; refused as `shown` says.
+Result deleteClosing(qdb::Connection &db, const QString &comp, int year, const ShownVoucher &shown = {});
 
 } // namespace quelt

@@ -84,12 +84,12 @@ void YearEndClosingWindow::buildLines()
     replaceLines(*lines);
 }
 
-quelt::Result YearEndClosingWindow::writeVoucher(quelt::Voucher &voucher)
+quelt::Result YearEndClosingWindow::writeVoucher(quelt::Voucher &voucher, const quelt::ShownVoucher &shown)
 {
-    return quelt::saveClosing(db(), voucher);
+    return quelt::saveClosing(db(), voucher, shown);
 }
 
 quelt::Result YearEndClosingWindow::removeRecord()
 {
-    return quelt::deleteClosing(db(), main_comp, m_shownYear);
+    return quelt::deleteClosing(db(), main_comp, m_shownYear, shownVoucher());
 }

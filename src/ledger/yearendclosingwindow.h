@@ -29,7 +29,7 @@ public:
 protected:
     QString voucherNumber() const override;
     quelt::Voucher newVoucher() const override;
-    quelt::Result writeVoucher(quelt::Voucher &voucher) override;
+    quelt::Result writeVoucher(quelt::Voucher &voucher, const quelt::ShownVoucher &shown) override;
     quelt::Result removeRecord() override;
 
 private:

@@ -9,6 +9,7 @@
 #include "common/globals.h"
 #include "ledger/openingentry.h"
 #include "ledger/openingentrywindow.h"
+#include "ledger/vouchersession.h"
 #include "ledgerfixture.h"
 #include "support/typing.h"
 
@@ -182,6 +183,85 @@ TEST_P(OpeningTest, TheLockDisablesSaveAndDelete)
     w.toolbar()->cancelButton()->click();
     EXPECT_FALSE(w.hasUnsavedChanges());
     EXPECT_EQ(headerText(w, "finm_temp"), QStringLiteral("lock"));
+}
+
+// Another clerk posts ("開帳"), deletes or unlocks the opening voucher after
+// this window showed it: its save, delete or unlock is refused in the
+// system's words, and what the other clerk did stands.
+TEST_P(OpeningTest, AVoucherPostedOrDeletedByAnotherClerkIsNeitherSavedNorDeleted)
+{
+    enum class Act { Post, Delete, Save, Unlock };
+    const QString gone = QStringLiteral("資料已被其他使用者刪除，請重新查詢！");
+    const struct {
+        const char *name;
+        Act first;
+        Act second;
+        QString refusal;
+    } cases[] = {
+        {"posted, then saved", Act::Post, Act::Save, QStringLiteral("開帳資料已鎖定！")},
+        {"posted, then deleted", Act::Post, Act::Delete, QStringLiteral("開帳資料已鎖定！")},
+        {"deleted, then saved", Act::Delete, Act::Save, gone},
+        {"deleted, then deleted", Act::Delete, Act::Delete, gone},
+        {"unlocked, then unlocked", Act::Unlock, Act::Unlock, QStringLiteral("資料已被其他使用者修改，請重新查詢！")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from fincd"));
+        exec(QStringLiteral("delete from fincm"));
+        exec(QStringLiteral("delete from finpos"));
+        {
+            OpeningEntryWindow entered;
+            entered.loadChartButton()->click();
+            typeAmounts(entered, "1101001", QStringLiteral("500"), QString());
+            typeAmounts(entered, "3111001", QString(), QStringLiteral("500"));
+            entered.toolbar()->saveButton()->click();
+            if (c.first == Act::Unlock)
+                entered.postButton()->click();
+        }
+        script->clear();
+        OpeningEntryWindow b;
+        std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+        quelt::Result first;
+        if (c.first == Act::Post)
+            first = postOpening(*other, kComp);
+        else if (c.first == Act::Unlock)
+            first = unlockOpening(*other, kComp);
+        else
+            first = VoucherSession(*other, kComp).deleteVoucher(kOpeningVoucherNumber, shownOpening(true));
+        EXPECT_TRUE(first.ok()) << first.message().toStdString();
+        if (c.second == Act::Save) {
+            ASSERT_TRUE(b.lines().locate(QStringLiteral("find_acc"), {QStringLiteral("1101001")}));
+            ASSERT_TRUE(b.lines().edit());
+            ASSERT_TRUE(b.lines().fieldByName(QStringLiteral("find_acc")).setText(QStringLiteral("2141001")));
+            ASSERT_TRUE(b.lines().post());
+            ASSERT_TRUE(b.toolbar()->saveButton()->isEnabled());
+            b.toolbar()->saveButton()->click();
+        } else if (c.second == Act::Delete) {
+            ASSERT_TRUE(b.toolbar()->deleteButton()->isEnabled());
+            script->answer(QMessageBox::Yes);
+            b.toolbar()->deleteButton()->click();
+        } else {
+            ASSERT_TRUE(b.unlockButton()->isEnabled());
+            b.unlockButton()->click();
+        }
+        EXPECT_EQ(lastText(), c.refusal);
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        const QStringList lines = rowsText(QStringLiteral("select find_acc, find_dec, find_cre from fincd "
+                                                          "where comp = ? and find_no = '0000000000' order by find_sn"),
+                                           {kComp});
+        if (c.first == Act::Delete) {
+            EXPECT_TRUE(lines.isEmpty());
+            EXPECT_EQ(count(QStringLiteral("select count(*) from fincm")), 0);
+        } else {
+            EXPECT_EQ(lines, QStringList({"1101001|500|0", "3111001|0|500"}));
+            EXPECT_EQ(scalar(QStringLiteral("select finm_temp from fincm where comp = ?"), {kComp}).toString(),
+                      c.first == Act::Post ? QStringLiteral("lock") : QString());
+        }
+        if (c.first == Act::Post) {
+            EXPECT_EQ(openingRows(), QStringList({"2024/05|1101001|1101|台北總店|500|0|1|1|",
+                                                  "2024/05|3111001|3111|股本|0|500|1|1|"}));
+        }
+    }
 }
 
 TEST_P(OpeningTest, PrintShowsTheVoucherInItsLayout)

@@ -9,6 +9,7 @@
 #include "common/globals.h"
 #include "entryfixture.h"
 #include "ledger/accountpicker.h"
+#include "ledger/adjustingentrytransfer.h"
 #include "ledger/adjustingentrytransferwindow.h"
 #include "ledger/standardentries.h"
 #include "ledger/standardentrypicker.h"
@@ -17,6 +18,7 @@
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
 #include "shell/menutable.h"
+#include "support/twoclerks.h"
 #include "support/typing.h"
 
 namespace {
@@ -287,6 +289,125 @@ TEST_P(StandardEntryTest, DeletingRemovesOnlyItsOwnLines)
     }
 }
 
+// Another clerk approves or deletes the entry a window shows, after its
+// commit or while its write is still open; the window's save, delete or
+// approval is refused in the system's words and the other clerk's act
+// stands whole.
+TEST_P(StandardEntryTest, AnEntryApprovedOrDeletedMeanwhileIsNeitherSavedNorDeleted)
+{
+    enum class Act { Approve, Delete, Save };
+    const QString gone = S("資料已被其他使用者刪除，請重新查詢！");
+    const struct {
+        const char *name;
+        Act first;
+        Act second;
+        QString refusal;
+    } cases[] = {
+        {"approved, then saved", Act::Approve, Act::Save, S("已審核不可以存檔!")},
+        {"approved, then deleted", Act::Approve, Act::Delete, S("已審核不可以刪除!")},
+        {"approved, then approved", Act::Approve, Act::Approve, S("資料已被其他使用者修改，請重新查詢！")},
+        {"deleted, then saved", Act::Delete, Act::Save, gone},
+        {"deleted, then deleted", Act::Delete, Act::Delete, gone},
+        {"deleted, then approved", Act::Delete, Act::Approve, gone},
+    };
+    const auto otherClerk = [](qdb::Connection &connection, Act act) {
+        return act == Act::Approve ? quelt::writeEntryApproval(connection, kComp, S("常用"), QStringLiteral("S1"),
+                                                               S("甲"), QStringLiteral("2024/05/17"))
+                                   : quelt::deleteEntry(connection, kComp, S("常用"), QStringLiteral("S1"));
+    };
+    for (const auto &c : cases) {
+        for (const bool atOnce : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (atOnce ? " at once" : " after the commit"));
+            exec(QStringLiteral("delete from finsam_d"));
+            exec(QStringLiteral("delete from finsam_m"));
+            {
+                StandardEntryWindow entered(quelt::standardEntryKind());
+                entered.show();
+                QApplication::setActiveWindow(&entered);
+                ASSERT_TRUE(typeInto(entered.numberEdit(), QStringLiteral("S1")));
+                for (const char *account : {"6101", "2141"}) {
+                    ASSERT_TRUE(entered.lines().append());
+                    ASSERT_TRUE(
+                        entered.lines().fieldByName(QStringLiteral("sam_acc")).setText(QString::fromLatin1(account)));
+                    ASSERT_TRUE(entered.lines().post());
+                }
+                entered.toolbar()->saveButton()->click();
+            }
+            const QStringList lines{S("6101|借|100"), S("2141|貸|100")};
+            ASSERT_EQ(entryLines(S("常用"), QStringLiteral("S1")), lines);
+            script->clear();
+            StandardEntryWindow b(quelt::standardEntryKind());
+            ASSERT_EQ(text(b.header(), "sam_no"), QStringLiteral("S1"));
+            const auto actInWindow = [&b, this](Act act) {
+                if (act == Act::Save) {
+                    ASSERT_TRUE(b.lines().edit());
+                    ASSERT_TRUE(b.lines().fieldByName(QStringLiteral("sam_num")).setText(QStringLiteral("50")));
+                    b.toolbar()->saveButton()->click();
+                } else if (act == Act::Delete) {
+                    script->answer(QMessageBox::Yes);
+                    b.toolbar()->deleteButton()->click();
+                } else {
+                    b.toolbar()->approveButton()->click();
+                }
+            };
+            quelt::Result first;
+            if (atOnce) {
+                qtest::whileAnotherHoldsWrites(
+                    *m_db, [&](qdb::Connection &other) { first = otherClerk(other, c.first); },
+                    [&] { actInWindow(c.second); });
+            } else {
+                std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+                first = otherClerk(*other, c.first);
+                actInWindow(c.second);
+            }
+            EXPECT_TRUE(first.ok()) << first.message().toStdString();
+            EXPECT_EQ(lastText(), c.refusal);
+            EXPECT_EQ(lastCaption(), S("資料錯誤"));
+            if (c.first == Act::Approve) {
+                EXPECT_EQ(entryLines(S("常用"), QStringLiteral("S1")), lines);
+                EXPECT_EQ(column(QStringLiteral("select sam_lock from finsam_m where comp = ?"), {kComp}),
+                          QStringList{S("甲")});
+            } else {
+                EXPECT_EQ(count(QStringLiteral("select count(*) from finsam_m")), 0);
+                EXPECT_EQ(count(QStringLiteral("select count(*) from finsam_d")), 0);
+            }
+        }
+    }
+}
+
+// Two clerks show one entry and each adds a line: the first save stands, the
+// second is told the entry changed (not the engine's duplicate key) and
+// writes nothing.
+TEST_P(StandardEntryTest, ALineAddedByAnotherClerkMeanwhileStopsTheSecondSave)
+{
+    {
+        StandardEntryWindow entered(quelt::standardEntryKind());
+        entered.show();
+        QApplication::setActiveWindow(&entered);
+        ASSERT_TRUE(typeInto(entered.numberEdit(), QStringLiteral("S1")));
+        ASSERT_TRUE(entered.lines().append());
+        ASSERT_TRUE(entered.lines().fieldByName(QStringLiteral("sam_acc")).setText(QStringLiteral("6101")));
+        ASSERT_TRUE(entered.lines().post());
+        entered.toolbar()->saveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    }
+    StandardEntryWindow a(quelt::standardEntryKind());
+    StandardEntryWindow b(quelt::standardEntryKind());
+    for (auto [w, account] : {std::pair{&a, "2141"}, std::pair{&b, "1101-001"}}) {
+        ASSERT_TRUE(w->lines().append());
+        ASSERT_TRUE(w->lines().fieldByName(QStringLiteral("sam_acc")).setText(QString::fromLatin1(account)));
+        ASSERT_TRUE(w->lines().post());
+    }
+    script->clear();
+    a.toolbar()->saveButton()->click();
+    EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    b.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), S("資料已被其他使用者修改，請重新查詢！"));
+    EXPECT_EQ(lastCaption(), S("資料錯誤"));
+    EXPECT_TRUE(b.hasUnsavedChanges());
+    EXPECT_EQ(entryLines(S("常用"), QStringLiteral("S1")), (QStringList{S("6101|借|100"), S("2141|貸|100")}));
+}
+
 QUELT_INSTANTIATE_ENGINES(StandardEntryTest);
 
 class AdjustingEntryTest : public StandardEntryTest {};
@@ -424,6 +545,49 @@ TEST_P(AdjustingEntryTest, ATransferredRowStaysAndACurrencyChangeReachesEveryRow
     w.toolbar()->saveButton()->click();
     EXPECT_EQ(column(QStringLiteral("select sam_date from finsam_p order by sam_date")),
               (QStringList{QStringLiteral("2024/05/01"), QStringLiteral("2024/07/01")}));
+}
+
+// A schedule row removed on screen while another clerk's transfer put it
+// into a voucher: the save is refused and the row keeps its voucher.
+TEST_P(AdjustingEntryTest, AScheduleRowTransferredMeanwhileIsNotRemoved)
+{
+    {
+        StandardEntryWindow entered(quelt::adjustingEntryKind());
+        entered.show();
+        QApplication::setActiveWindow(&entered);
+        ASSERT_TRUE(typeInto(entered.numberEdit(), QStringLiteral("A1")));
+        chooseCurrency(entered, QStringLiteral("NT$"));
+        ASSERT_TRUE(entered.lines().append());
+        ASSERT_TRUE(entered.lines().fieldByName(QStringLiteral("sam_acc")).setText(QStringLiteral("6101")));
+        ASSERT_TRUE(entered.lines().post());
+        entered.generateButton()->click();
+        ASSERT_TRUE(entered.schedule().edit());
+        ASSERT_TRUE(entered.schedule().fieldByName(QStringLiteral("sam_num")).setText(QStringLiteral("300")));
+        ASSERT_TRUE(entered.schedule().post());
+        entered.toolbar()->saveButton()->click();
+        EXPECT_TRUE(script->messages().empty()) << lastText().toStdString();
+    }
+    ASSERT_EQ(scheduleRows(QStringLiteral("A1")), QStringList{QStringLiteral("2024/05/17|300|NT$|")});
+    StandardEntryWindow b(quelt::adjustingEntryKind());
+    ASSERT_EQ(b.schedule().recordCount(), 1);
+    b.removeScheduleButton()->click();
+    ASSERT_EQ(b.schedule().recordCount(), 0);
+
+    std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+    {
+        quelt::AdjustingEntryFamily family(*other, kComp, S("甲"), QStringLiteral("2024/05/17"));
+        quelt::VoucherTransfer run(*other, family, kComp);
+        qdb::Dataset list(other.get());
+        const QString kind = quelt::adjustingEntryKind().word;
+        ASSERT_TRUE(run.load(list, kind, QStringLiteral("2024/05/01"), QStringLiteral("2024/05/31")).ok());
+        const quelt::TransferOutcome done = run.run(list, kind, S("甲"));
+        ASSERT_EQ(done.written, QStringList{QStringLiteral("F240517001")});
+    }
+    script->clear();
+    b.toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), S("已拋轉傳票不刪除！"));
+    EXPECT_EQ(lastCaption(), S("資料錯誤"));
+    EXPECT_EQ(scheduleRows(QStringLiteral("A1")), QStringList{QStringLiteral("2024/05/17|300|NT$|F240517001")});
 }
 
 QUELT_INSTANTIATE_ENGINES(AdjustingEntryTest);

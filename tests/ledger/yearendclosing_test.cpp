@@ -227,6 +227,42 @@ TEST_P(ClosingTest, DeletingRemovesVoucherAndPeriodThirteen)
     EXPECT_TRUE(posted(QStringLiteral("2023/13"), QStringLiteral("finp_acc")).isEmpty());
 }
 
+// Another clerk deletes the closing this window shows: saving it again does
+// not bring it back, and deleting it is not told as done.
+TEST_P(ClosingTest, AClosingDeletedByAnotherClerkIsNotWrittenAgain)
+{
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "saved" : "deleted");
+        {
+            YearEndClosingWindow entered;
+            showYear(entered, 2023);
+            entered.closeButton()->click();
+            entered.toolbar()->saveButton()->click();
+        }
+        ASSERT_EQ(count(QStringLiteral("select count(*) from fincm where comp = ?"), {kComp}), 1);
+        YearEndClosingWindow b;
+        showYear(b, 2023);
+        ASSERT_EQ(b.shownNumber(), closingVoucherNumber(2023));
+        std::unique_ptr<qdb::Connection> other = m_db->connectAgain();
+        ASSERT_TRUE(deleteClosing(*other, kComp, 2023).ok());
+        script->clear();
+        if (saving) {
+            b.closeButton()->click();
+            b.toolbar()->saveButton()->click();
+        } else {
+            script->answer(QMessageBox::Yes);
+            b.toolbar()->deleteButton()->click();
+        }
+        EXPECT_EQ(lastText(), QStringLiteral("資料已被其他使用者刪除，請重新查詢！"));
+        EXPECT_EQ(lastCaption(), QStringLiteral("資料錯誤"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from fincm where comp = ?"), {kComp}), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from fincd where comp = ? and find_no = ?"),
+                        {kComp, closingVoucherNumber(2023)}),
+                  0);
+        EXPECT_TRUE(posted(QStringLiteral("2023/13"), QStringLiteral("finp_acc")).isEmpty());
+    }
+}
+
 TEST_P(ClosingTest, AYearWithoutIncomeOrExpenseHasNothingToSave)
 {
     YearEndClosingWindow w;
