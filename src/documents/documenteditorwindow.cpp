@@ -427,19 +427,27 @@ void DocumentEditorWindow::removeComponent()
     updateActions();
 }
 
+std::optional<std::vector<quelt::DocumentSession::KeptComponent>> DocumentEditorWindow::numberedComponents()
+{
+    if (!quelt::editor::numberComponents(m_components, m_session.number(), m_componentItem))
+        return std::nullopt;
+    std::vector<quelt::DocumentSession::KeptComponent> rows;
+    for (int r = 1; r <= m_components.recordCount(); ++r) {
+        auto value = [this, r](const char *field) { return m_components.valueAt(r, QLatin1String(field)); };
+        rows.push_back({value("sn").toString(), value("item_ano").toString(), value("item_name").toString(),
+                        value("item_ps").toString(), value("item_q").toDouble(), value("item_cost").toDouble()});
+    }
+    return rows;
+}
+
 bool DocumentEditorWindow::saveComponents()
 {
     if (m_components.isActive() && keepsComponents()) {
         // Kept with the new order until its save writes them.
-        if (!quelt::editor::numberComponents(m_components, m_session.number(), m_componentItem))
+        std::optional<std::vector<quelt::DocumentSession::KeptComponent>> rows = numberedComponents();
+        if (!rows)
             return false;
-        std::vector<quelt::DocumentSession::KeptComponent> rows;
-        for (int r = 1; r <= m_components.recordCount(); ++r) {
-            auto value = [this, r](const char *field) { return m_components.valueAt(r, QLatin1String(field)); };
-            rows.push_back({value("sn").toString(), value("item_ano").toString(), value("item_name").toString(),
-                            value("item_ps").toString(), value("item_q").toDouble(), value("item_cost").toDouble()});
-        }
-        m_session.keepComponents(m_componentItem, std::move(rows));
+        m_session.keepComponents(m_componentItem, std::move(*rows));
         m_components.acceptBatch();
         updateActions();
         return true;
@@ -451,14 +459,33 @@ bool DocumentEditorWindow::saveComponents()
     return true;
 }
 
+bool DocumentEditorWindow::carryComponentEdits()
+{
+    if (!kind().isManufacturingKind() || !m_components.isActive() || m_componentItem.isEmpty()
+        || !(m_components.isEditing() || m_components.hasPendingChanges()))
+        return true;
+    std::optional<std::vector<quelt::DocumentSession::KeptComponent>> rows = numberedComponents();
+    if (!rows)
+        return false;
+    m_session.carryComponents(m_componentItem, std::move(*rows));
+    return true;
+}
+
 void DocumentEditorWindow::updateComponentActions()
 {
     if (!m_componentPanel)
         return;
-    // A new manufacturing order's components are kept until its save.
-    const bool editable =
-        m_session.hasDocument() && (keepsComponents() || (!m_session.isNew() && !m_session.headerEditing()));
-    const bool mayWrite = editable && (keepsComponents() || rights().save);
+    if (kind().isManufacturingKind()) {
+        // An order's list is edited whatever its header holds: a new order
+        // keeps it until its save, a stored one writes it under its number.
+        m_loadComponentsButton->setEnabled(true);
+        const bool mayWrite = m_session.hasDocument() && (m_session.isNew() || rights().save);
+        m_removeComponentButton->setEnabled(mayWrite);
+        m_saveComponentsButton->setEnabled(mayWrite);
+        return;
+    }
+    const bool editable = m_session.hasDocument() && !m_session.isNew() && !m_session.headerEditing();
+    const bool mayWrite = editable && rights().save;
     m_loadComponentsButton->setEnabled(editable);
     m_removeComponentButton->setEnabled(mayWrite);
     m_saveComponentsButton->setEnabled(mayWrite);
@@ -563,6 +590,8 @@ void DocumentEditorWindow::addRecord()
 void DocumentEditorWindow::save()
 {
     if (!m_session.hasDocument() || m_session.isApproved())
+        return;
+    if (!carryComponentEdits())
         return;
     const quelt::DocumentSession::Saved saved = m_session.save();
     if (!saved.result) {

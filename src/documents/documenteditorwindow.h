@@ -40,6 +40,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class DateField;
 class StripedGrid;
@@ -285,8 +286,10 @@ protected:
     bool mayLeaveLine(qdb::Dataset &parts, qdb::Bookmark shownLine);
     /// The current line's components, read again when the panel is shown.
     void showLineComponents();
-    /// The component buttons: on a stored document whose header is not being
-    /// edited; removing and writing with the save right (or on a new one).
+    /// The component buttons. A manufacturing order's: "載入組合" always,
+    /// removing and writing on a new order or with the save right. Other
+    /// kinds': on a stored document whose header is not being edited,
+    /// removing and writing with the save right.
     void updateComponentActions();
     /// "收款方式" (`stock_pay`) of the company's payment methods (code list "A").
     qui::DBLookupComboBox *makePaymentMethodBox(QWidget *parent);
@@ -314,6 +317,13 @@ private:
     void openLineComponents();
     /// A new manufacturing order keeps its components in the session.
     bool keepsComponents() const;
+    /// The component list numbered as its "存檔" numbers it (rows without a
+    /// component dropped), as rows to keep; none when it could not be.
+    std::optional<std::vector<quelt::DocumentSession::KeptComponent>> numberedComponents();
+    /// A manufacturing order's save takes the shown list's unsaved edits
+    /// along (written with the order, never apart from it); false when they
+    /// could not be numbered.
+    bool carryComponentEdits();
     /// The product on the current line as typed, empty without a line.
     QString currentLineProduct();
     /// The component list shows the current line's product as typed: read

@@ -193,6 +193,8 @@ bool DocumentSession::openWhere(const QString &condition, const QVariantList &va
     m_lastValues = values;
     m_lastOrder = order;
     m_lastError.clear();
+    // A new document left for a stored one leaves its kept lists behind.
+    m_keptComponents.clear();
     m_busy = true;
     m_header.close();
     m_header.setSql(QStringLiteral("select top 1 * from ") + m_kind->headerTable
@@ -1095,14 +1097,22 @@ const std::vector<DocumentSession::KeptComponent> *DocumentSession::keptComponen
     return kept == m_keptComponents.end() ? nullptr : &kept->second;
 }
 
-// The kept lists of the products still on a line, in place of any rows
-// stored under the number.
+void DocumentSession::carryComponents(const QString &itemNo, std::vector<KeptComponent> rows)
+{
+    m_carriedComponents.emplace(itemNo, std::move(rows));
+}
+
+// The kept lists, and the one carried with this save, of the products still
+// on a line, in place of any rows stored under the number.
 Result DocumentSession::writeKeptComponents(const QString &number)
 {
     QSet<QString> onLines;
     for (int row = 1; row <= m_lines.recordCount(); ++row)
         onLines.insert(m_lines.valueAt(row, QStringLiteral("item_no")).toString());
-    for (const auto &[itemNo, rows] : m_keptComponents) {
+    std::map<QString, std::vector<KeptComponent>> lists = m_keptComponents;
+    if (m_carriedComponents)
+        lists[m_carriedComponents->first] = m_carriedComponents->second;
+    for (const auto &[itemNo, rows] : lists) {
         if (!onLines.contains(itemNo))
             continue;
         const QVariantList key{main_comp, m_kind->word, number, itemNo};
@@ -1206,6 +1216,13 @@ void DocumentSession::showWritten()
 }
 
 DocumentSession::Saved DocumentSession::save()
+{
+    const Saved saved = checkAndSave();
+    m_carriedComponents.reset();
+    return saved;
+}
+
+DocumentSession::Saved DocumentSession::checkAndSave()
 {
     if (!hasDocument())
         return refusedSave(QString());

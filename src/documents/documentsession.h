@@ -235,10 +235,16 @@ public:
     };
     /// The components of the line product `itemNo` of a new manufacturing
     /// order, kept until its save writes them, in the save's transaction and
-    /// under the number saved; a new document or a cancel forgets them.
+    /// under the number saved; a new document, a cancel or a stored one
+    /// shown forgets them.
     void keepComponents(const QString &itemNo, std::vector<KeptComponent> rows);
     /// Those kept for `itemNo`; nullptr when none are.
     const std::vector<KeptComponent> *keptComponents(const QString &itemNo) const;
+    /// The unsaved list of the line product `itemNo` shown with a
+    /// manufacturing order, new or stored: the next save() writes it with
+    /// the order (in place of any list kept or stored for the product) and
+    /// forgets it, written or not.
+    void carryComponents(const QString &itemNo, std::vector<KeptComponent> rows);
 
     // ------------------------------------------------------------ hooks
 
@@ -280,6 +286,7 @@ private:
     Result writeDocument(const QString &number, bool deleting);
     Result writeKeptComponents(const QString &number);
     Result checkRemovedDeposits();
+    Saved checkAndSave();
     Saved saveDocument(bool deleting);
     Result removeRows();
     void stampSavedBy();
@@ -301,6 +308,7 @@ private:
     qdb::Dataset m_settlements;
     Mode m_mode = Mode::Save;
     std::map<QString, std::vector<KeptComponent>> m_keptComponents;
+    std::optional<std::pair<QString, std::vector<KeptComponent>>> m_carriedComponents; ///< for one save
     bool m_busy = false;
     bool m_givenNumber = false;                               ///< the new document's number is the writer's
     std::optional<std::vector<QVariantList>> m_startCurrency; ///< a new document's currency as read last

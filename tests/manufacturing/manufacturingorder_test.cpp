@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <cmath>
@@ -669,6 +670,192 @@ TEST_P(ManufacturingSaveTest, ANewOrdersComponentsAreKeptUntilTheOrderIsSaved)
     w->saveComponentsButton()->click();
     EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517002")),
               (QStringList{QStringLiteral("A001|01|A002|8"), QStringLiteral("A001|02|A003|2")}));
+}
+
+// The component buttons by the order's own rule, whatever its header holds:
+// "載入組合" always, "刪除" and "存檔" on a new order or with the save right.
+// A stored order's list is written under its number at its own "存檔" while
+// the header's typed edits stay pending, and the order's save keeps it.
+TEST_P(ManufacturingSaveTest, AStoredOrdersComponentsAreEditedWhileItsHeaderIsEdited)
+{
+    storeOrder(S("代工"), QStringLiteral("R1130510001"), QStringLiteral("C001")); // A001 x 2
+    quelt::Rights noSave = quelt::Rights::all();
+    noSave.save = false;
+    struct Case {
+        const char *name;
+        bool newOrder, typeIntoHeader;
+        quelt::Rights rights;
+        bool mayWrite;
+    } cases[] = {
+        {"stored, header typed into", false, true, quelt::Rights::all(), true},
+        {"stored, no save right", false, false, noSave, false},
+        {"new, no save right", true, false, noSave, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = openEditor(S("代工"));
+        if (c.newOrder)
+            w->toolbar()->addButton()->click();
+        w->setRights(c.rights);
+        qtest::focusGridOf(*w, w->lineGrid(), QSize(1280, 900));
+        auto *project = w->findChild<qui::DBEdit *>(QStringLiteral("projectEdit"));
+        ASSERT_NE(project, nullptr);
+        if (c.typeIntoHeader) {
+            QTest::mouseClick(project, Qt::LeftButton);
+            QTest::keyClicks(project, QStringLiteral("P7"));
+            ASSERT_TRUE(w->session().headerEditing());
+        }
+        EXPECT_TRUE(w->loadComponentsButton()->isEnabled());
+        EXPECT_EQ(w->removeComponentButton()->isEnabled(), c.mayWrite);
+        EXPECT_EQ(w->saveComponentsButton()->isEnabled(), c.mayWrite);
+        if (!c.typeIntoHeader)
+            continue;
+
+        QTest::mouseClick(w->loadComponentsButton(), Qt::LeftButton);
+        ASSERT_EQ(qtest::rowsOf(w->components(), {QStringLiteral("item_ano"), QStringLiteral("item_q")}),
+                  (QStringList{QStringLiteral("A002|4"), QStringLiteral("A003|1")}));
+        ASSERT_NO_FATAL_FAILURE(qtest::clickCell(w->componentGrid(), 1, "item_ano"));
+        QTest::mouseClick(w->removeComponentButton(), Qt::LeftButton);
+        QTest::mouseClick(w->saveComponentsButton(), Qt::LeftButton);
+        EXPECT_EQ(componentRows(db(), QStringLiteral("R1130510001")), QStringList{QStringLiteral("A001|01|A002|4")});
+        EXPECT_TRUE(w->session().headerEditing());
+        EXPECT_EQ(project->text(), QStringLiteral("P7"));
+        QTest::mouseClick(w->toolbar()->saveButton(), Qt::LeftButton);
+        EXPECT_EQ(scalar(QStringLiteral("select stock_project from indus_m where stock_no = 'R1130510001'")).toString(),
+                  QStringLiteral("P7"));
+        EXPECT_EQ(componentRows(db(), QStringLiteral("R1130510001")), QStringList{QStringLiteral("A001|01|A002|4")});
+    }
+}
+
+// Component edits are stored with an order that is stored, never apart from
+// it: the order's "存檔" takes the unsaved edits of the list shown along; a
+// failed save stores none and carries none into a later save; a new order
+// cancelled, or left for a stored one, stores no row and its kept list goes
+// with no other order.
+TEST_P(ManufacturingSaveTest, ComponentEditsAreStoredOnlyWithAStoredOrder)
+{
+    const QStringList bothComponents{QStringLiteral("A001|01|A002|8"), QStringLiteral("A001|02|A003|2")};
+    auto w = newOrder(S("代工"), QStringLiteral("C002"));
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
+    ASSERT_TRUE(typeLine(*w, "item_q", QStringLiteral("4")));
+    w->loadComponentsButton()->click();
+    w->components().last();
+    w->removeComponentButton()->click(); // A002 x 8 left, not written
+    w->session().afterWrite = [] { return quelt::Result::refused(QStringLiteral("寫入失敗")); };
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(lastText(), S("寫入失敗"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itembom")), 0);
+    EXPECT_EQ(qtest::rowsOf(w->components(), {QStringLiteral("item_ano"), QStringLiteral("item_q")}),
+              QStringList{QStringLiteral("A002|8")});
+    w->session().afterWrite = nullptr;
+    w->toolbar()->saveButton()->click();
+    ASSERT_EQ(w->session().number(), QStringLiteral("R1130517001"));
+    EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517001")), QStringList{QStringLiteral("A001|01|A002|8")});
+    EXPECT_FALSE(w->components().hasPendingChanges());
+
+    // The stored order: header and list edited, one save stores both.
+    ASSERT_TRUE(w->header().edit());
+    w->header().fieldByName(QStringLiteral("stock_memo1")).setText(S("改過"));
+    w->loadComponentsButton()->click(); // A003 x 2 back, not written
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517001")), bothComponents);
+
+    // A failed save's list, read again from the order, is not written by the
+    // next save.
+    w->components().last();
+    w->removeComponentButton()->click();
+    w->session().afterWrite = [] { return quelt::Result::refused(QStringLiteral("寫入失敗")); };
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517001")), bothComponents);
+    w->session().afterWrite = nullptr;
+    w->toolbar()->reloadButton()->click();
+    ASSERT_EQ(w->components().recordCount(), 2);
+    ASSERT_TRUE(w->header().edit());
+    w->header().fieldByName(QStringLiteral("stock_memo1")).setText(S("再改"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517001")), bothComponents);
+
+    // A new order's kept list, the order cancelled: nothing stored.
+    w->toolbar()->addButton()->click();
+    ASSERT_TRUE(w->header().fieldByName(QStringLiteral("stock_ip")).setText(QStringLiteral("C002")));
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A002")));
+    w->loadComponentsButton()->click();
+    w->saveComponentsButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itembom")), 2);
+    w->toolbar()->cancelButton()->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itembom")), 2);
+
+    // A new order's kept list, the order left by "重讀" for the stored one:
+    // the stored order's next save keeps its own list.
+    w->toolbar()->addButton()->click();
+    ASSERT_TRUE(w->header().fieldByName(QStringLiteral("stock_ip")).setText(QStringLiteral("C002")));
+    ASSERT_TRUE(typeProduct(*w, QStringLiteral("A001")));
+    w->loadComponentsButton()->click();
+    w->components().last();
+    w->removeComponentButton()->click();
+    w->saveComponentsButton()->click();
+    script->answer(QMessageBox::No); // no saving first: read the stored order again
+    w->toolbar()->reloadButton()->click();
+    ASSERT_EQ(w->session().number(), QStringLiteral("R1130517001"));
+    ASSERT_TRUE(w->header().edit());
+    w->header().fieldByName(QStringLiteral("stock_memo1")).setText(S("三改"));
+    w->toolbar()->saveButton()->click();
+    EXPECT_EQ(componentRows(db(), QStringLiteral("R1130517001")), bothComponents);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itembom")), 2);
+}
+
+// Leaving a line whose components were changed and not written asks, by the
+// user's clicks and keys: No keeps the line and its changes, Yes moves on and
+// drops them; nothing is stored and the window closes without a question.
+TEST_P(ManufacturingSaveTest, LeavingALineWithUnsavedComponentsAsksAndYesDropsThem)
+{
+    ASSERT_TRUE(qtest::Document(S("代工"), QStringLiteral("R1130510001"))
+                    .party(QStringLiteral("C001"))
+                    .line(QStringLiteral("A001"), 10, 50)
+                    .line(QStringLiteral("A002"), 1, 50)
+                    .store(db(), kComp));
+    QPointer<ManufacturingOrderWindow> w = openEditor(S("代工")).release();
+    qui::DBGrid *grid = qtest::focusGridOf(*w, w->lineGrid(), QSize(1280, 900));
+    ASSERT_NO_FATAL_FAILURE(qtest::clickCell(grid, 0, "item_name"));
+    ASSERT_EQ(text(w->lines(), "item_no"), QStringLiteral("A001"));
+    QTest::mouseClick(w->loadComponentsButton(), Qt::LeftButton);
+    const QStringList loaded{QStringLiteral("A002|20"), QStringLiteral("A003|5")};
+    const QStringList columns{QStringLiteral("item_ano"), QStringLiteral("item_q")};
+    ASSERT_EQ(qtest::rowsOf(w->components(), columns), loaded);
+
+    script->clear();
+    script->answer(QMessageBox::No);
+    ASSERT_NO_FATAL_FAILURE(qtest::clickCell(grid, 0, "item_name"));
+    ASSERT_NO_FATAL_FAILURE(qtest::pressKey(Qt::Key_Down));
+    ASSERT_EQ(script->messages().size(), 1u);
+    EXPECT_EQ(lastText(), S("零件明細尚未存檔喔!確定要離開嗎?"));
+    EXPECT_EQ(lastCaption(), S("刪除確認"));
+    EXPECT_EQ(script->messages().back().icon, QMessageBox::Question);
+    EXPECT_EQ(script->messages().back().defaultButton, QMessageBox::No);
+    EXPECT_EQ(text(w->lines(), "item_no"), QStringLiteral("A001"));
+    EXPECT_EQ(qtest::rowsOf(w->components(), columns), loaded);
+
+    script->clear();
+    script->answer(QMessageBox::Yes);
+    ASSERT_NO_FATAL_FAILURE(qtest::clickCell(grid, 0, "item_name"));
+    ASSERT_NO_FATAL_FAILURE(qtest::pressKey(Qt::Key_Down));
+    EXPECT_EQ(script->messages().size(), 1u);
+    EXPECT_EQ(text(w->lines(), "item_no"), QStringLiteral("A002"));
+    EXPECT_EQ(w->components().recordCount(), 0);
+    script->clear();
+    ASSERT_NO_FATAL_FAILURE(qtest::pressKey(Qt::Key_Up)); // nothing unsaved: no question
+    EXPECT_TRUE(script->messages().empty());
+    EXPECT_EQ(text(w->lines(), "item_no"), QStringLiteral("A001"));
+    EXPECT_EQ(w->components().recordCount(), 0);
+
+    QTest::mouseClick(w->toolbar()->exitButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(script->messages().empty());
+    EXPECT_TRUE(w.isNull());
+    delete w.data();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stock_itembom")), 0);
+    EXPECT_EQ(column(QStringLiteral("select item_no from indus_item where stock_no = 'R1130510001' order by stock_sn")),
+              (QStringList{QStringLiteral("A001"), QStringLiteral("A002")}));
 }
 
 TEST_P(ManufacturingSaveTest, DepositsAreNumberedOnAndGuardTheDelete)
