@@ -167,7 +167,9 @@ inline void measure(benchmark::State &state, qdb::Connection &db, const quelt::R
         floorNs += bare;
         state.SetIterationTime(static_cast<double>(report) / 1e9);
     }
-    const auto perRound = [&state](qint64 ns) { return static_cast<double>(ns) / 1e6 / static_cast<double>(state.iterations()); };
+    const auto perRound = [&state](qint64 ns) {
+        return static_cast<double>(ns) / 1e6 / static_cast<double>(state.iterations());
+    };
     state.counters["lines"] = listed;
     state.counters["floor_ms"] = perRound(floorNs);
     state.counters["ratio"] = floorNs > 0 ? static_cast<double>(reportNs) / static_cast<double>(floorNs) : 0;
@@ -175,7 +177,8 @@ inline void measure(benchmark::State &state, qdb::Connection &db, const quelt::R
     // steadier than the wall on a shared machine.
     state.counters["cpu_ms"] = perRound(reportCpuNs);
     state.counters["floor_cpu_ms"] = perRound(floorCpuNs);
-    state.counters["cpu_ratio"] = floorCpuNs > 0 ? static_cast<double>(reportCpuNs) / static_cast<double>(floorCpuNs) : 0;
+    state.counters["cpu_ratio"] =
+        floorCpuNs > 0 ? static_cast<double>(reportCpuNs) / static_cast<double>(floorCpuNs) : 0;
 }
 
 } // namespace qbench

@@ -236,8 +236,7 @@ bool Dataset::Private::checkBrowseMode()
 void Dataset::Private::removeFromRows(Row *row)
 {
     // from the end: a cancelled new row is most often the last one
-    const auto it =
-        std::find_if(rows.rbegin(), rows.rend(), [row](const RowPtr &r) { return r.get() == row; });
+    const auto it = std::find_if(rows.rbegin(), rows.rend(), [row](const RowPtr &r) { return r.get() == row; });
     if (it != rows.rend())
         rows.erase(std::next(it).base());
 }
@@ -289,8 +288,7 @@ bool Dataset::Private::startInsert(bool append)
         cur = int(view.size()) - 1;
     } else {
         Row *before = view[cur];
-        auto it = std::find_if(rows.begin(), rows.end(),
-                               [before](const RowPtr &r) { return r.get() == before; });
+        auto it = std::find_if(rows.begin(), rows.end(), [before](const RowPtr &r) { return r.get() == before; });
         rows.insert(it, std::move(row));
         view.insert(view.begin() + cur, raw);
     }

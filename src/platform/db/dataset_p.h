@@ -129,7 +129,7 @@ struct Dataset::Private {
     // Read rows and their values (declared before the rows, which it outlives).
     RowStore store;
     std::vector<RowPtr> rows; // read order
-    std::vector<Row *> view;                // visible order
+    std::vector<Row *> view;  // visible order
     int cur = -1;
     bool bof = true, eof = true;
     DatasetState state = DatasetState::Inactive;

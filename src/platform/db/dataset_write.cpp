@@ -193,8 +193,7 @@ QVariant Dataset::Private::bindValue(const TableMeta &meta, const QString &colum
     return v;
 }
 
-bool Dataset::Private::whereKeys(const TableMeta &meta, const Values &values, QString *where,
-                                 QVariantList *binds)
+bool Dataset::Private::whereKeys(const TableMeta &meta, const Values &values, QString *where, QVariantList *binds)
 {
     QStringList parts;
     for (const QString &k : meta.keys) {
@@ -625,8 +624,7 @@ bool Dataset::writeBatch()
 void Dataset::acceptBatch()
 {
     auto &rows = d->rows;
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const RowPtr &r) { return r->deleted; }),
-               rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const RowPtr &r) { return r->deleted; }), rows.end());
     for (auto &row : rows) {
         if (row->provisional)
             continue;
@@ -669,9 +667,9 @@ void Dataset::cancelBatch()
     const qint64 current = d->currentRowId();
     d->view.clear();
     auto &rows = d->rows;
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const RowPtr &r) { return r->status == RowStatus::Inserted; }),
-               rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [](const RowPtr &r) { return r->status == RowStatus::Inserted; }),
+        rows.end());
     for (auto &row : rows) {
         if (row->original)
             row->values = *row->original;

@@ -59,7 +59,8 @@ private:
     char16_t *m_blockData = nullptr;
     qsizetype m_blockUsed = 0, m_blockCapacity = 0, m_nextBlock = 0;
     // as QString::fromUtf8 reads: a leading byte order mark is kept
-    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
+    QStringDecoder m_utf8{QStringDecoder::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
 };
 
 /// The allocator of a row's values: from a RowStore (deallocation then
