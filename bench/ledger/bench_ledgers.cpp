@@ -250,11 +250,26 @@ void generalLedgerOfTheYear(benchmark::State &state, bool pg)
             ledgerFloor(true, kFrom, kTo, QString()));
 }
 
+/// The general ledger of the year and its grid read to the last line.
+void generalLedgerToTheLastLine(benchmark::State &state, bool pg)
+{
+    measure(state, pg, quelt::ledgerDefinition(quelt::LedgerKind::General), filters({{"cda", kFrom}, {"cdb", kTo}}),
+            ledgerFloor(true, kFrom, kTo, QString()), Then::ReadToTheEnd);
+}
+
 void generalLedgerOfOneAccount(benchmark::State &state, bool pg)
 {
     measure(state, pg, quelt::ledgerDefinition(quelt::LedgerKind::General),
             filters({{"cda", kFrom}, {"cdb", kTo}, {"acct1", kParent}, {"acct2", kParent}}),
             ledgerFloor(true, kFrom, kTo, kParent));
+}
+
+/// The same read to the last line.
+void generalLedgerOfOneAccountToTheLastLine(benchmark::State &state, bool pg)
+{
+    measure(state, pg, quelt::ledgerDefinition(quelt::LedgerKind::General),
+            filters({{"cda", kFrom}, {"cdb", kTo}, {"acct1", kParent}, {"acct2", kParent}}),
+            ledgerFloor(true, kFrom, kTo, kParent), Then::ReadToTheEnd);
 }
 
 void journalOfAMonth(benchmark::State &state, bool pg)
@@ -439,7 +454,9 @@ void cashFlowOfTheYear(benchmark::State &state, bool pg)
 LEDGER_BENCH(subsidiaryLedgerOfTheYear);
 LEDGER_BENCH(subsidiaryLedgerToTheLastLine);
 LEDGER_BENCH(generalLedgerOfTheYear);
+LEDGER_BENCH(generalLedgerToTheLastLine);
 LEDGER_BENCH(generalLedgerOfOneAccount);
+LEDGER_BENCH(generalLedgerOfOneAccountToTheLastLine);
 LEDGER_BENCH(journalOfAMonth);
 LEDGER_BENCH(cashBookOfTheYear);
 LEDGER_BENCH(openItemLedgerOfTheYear);

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <vector>
 
 #include "common/globals.h"
@@ -18,6 +19,14 @@
 #include "benchdatabase.h"
 
 namespace qbench {
+
+/// The CPU time this process has used, in nanoseconds.
+inline qint64 processCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 /// Opens on `conn` the run's database of the engine `pg` names (made and
 /// filled by `seed` on first use; with `kept`, once for later runs too, see
@@ -134,27 +143,42 @@ inline void measure(benchmark::State &state, qdb::Connection &db, const quelt::R
         }
         return true;
     };
-    // Once untimed, so that neither side pays for reading the file cold.
-    if (!runReport() || !runFloor())
+    // Once untimed, so that neither side pays for reading the file cold;
+    // with QUELT_BENCH_FIRST_READ only the floor, so that the first timed
+    // round is the process's first read through the report.
+    if ((!qEnvironmentVariableIsSet("QUELT_BENCH_FIRST_READ") && !runReport()) || !runFloor())
         return;
-    qint64 reportNs = 0, floorNs = 0;
+    qint64 reportNs = 0, floorNs = 0, reportCpuNs = 0, floorCpuNs = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
         timer.start();
+        qint64 cpu = processCpuNs();
         if (!runReport())
             return;
         const qint64 report = timer.nsecsElapsed();
+        reportCpuNs += processCpuNs() - cpu;
         timer.start();
+        cpu = processCpuNs();
         if (!runFloor())
             return;
         const qint64 bare = timer.nsecsElapsed();
+        floorCpuNs += processCpuNs() - cpu;
         reportNs += report;
         floorNs += bare;
         state.SetIterationTime(static_cast<double>(report) / 1e9);
     }
+    const auto perRound = [&state](qint64 ns) {
+        return static_cast<double>(ns) / 1e6 / static_cast<double>(state.iterations());
+    };
     state.counters["lines"] = listed;
-    state.counters["floor_ms"] = static_cast<double>(floorNs) / 1e6 / static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = perRound(floorNs);
     state.counters["ratio"] = floorNs > 0 ? static_cast<double>(reportNs) / static_cast<double>(floorNs) : 0;
+    // This process's CPU time (the server's, on PostgreSQL, is not in it):
+    // steadier than the wall on a shared machine.
+    state.counters["cpu_ms"] = perRound(reportCpuNs);
+    state.counters["floor_cpu_ms"] = perRound(floorCpuNs);
+    state.counters["cpu_ratio"] =
+        floorCpuNs > 0 ? static_cast<double>(reportCpuNs) / static_cast<double>(floorCpuNs) : 0;
 }
 
 } // namespace qbench

@@ -240,6 +240,8 @@ struct Connection::Private {
     bool rollbackOnly = false;
     std::vector<std::function<void()>> onCommit;
     QHash<QString, TableInfo> tables;
+    // PostgreSQL tables by oid, as the columns of a result name them.
+    QHash<quint32, QString> tableNames;
     // PostgreSQL refuses to free a failed prepared statement until the
     // aborted transaction has ended; such statements wait here till then.
     std::vector<QSqlQuery> parked;
@@ -993,7 +995,33 @@ QStringList Connection::columnTypes(const QString &table) const
 void Connection::clearTableCache()
 {
     d->tables.clear();
+    d->tableNames.clear();
     d->forgetKept();
+}
+
+QStringList detail::serverTableNames(Connection &connection, const std::vector<quint32> &oids)
+{
+    QHash<quint32, QString> &known = connection.d->tableNames;
+    QStringList missing;
+    for (const quint32 oid : oids)
+        if (oid != 0 && !known.contains(oid) && !missing.contains(QString::number(oid)))
+            missing << QString::number(oid);
+    if (!missing.isEmpty()) {
+        // the oids are numbers the server gave
+        bool ok = false;
+        const std::vector<QVariantList> named =
+            connection.rows(QStringLiteral("select cast(oid as bigint), relname from pg_class where oid in (%1)")
+                                .arg(missing.join(QLatin1Char(','))),
+                            {}, &ok, Prepare::Once);
+        if (!ok)
+            return {};
+        for (const QVariantList &row : named)
+            known.insert(quint32(row.value(0).toLongLong()), row.value(1).toString());
+    }
+    QStringList names;
+    for (const quint32 oid : oids)
+        names << (oid != 0 ? known.value(oid) : QString());
+    return names;
 }
 
 void Connection::refuseTillTransactionEnds()

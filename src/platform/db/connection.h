@@ -13,6 +13,11 @@ class QSqlQuery;
 
 namespace qdb {
 
+class Connection;
+namespace detail {
+QStringList serverTableNames(Connection &connection, const std::vector<quint32> &oids);
+}
+
 /// lastError() of a statement that waited in vain for another clerk's
 /// transaction (the file's write lock, a row lock, a deadlock); the engine's
 /// own words go to the data layer's log.
@@ -129,6 +134,7 @@ public:
 
 private:
     friend class Transaction;
+    friend QStringList detail::serverTableNames(Connection &, const std::vector<quint32> &);
     // A Transaction whose begin failed: every statement is refused with the
     // reason till it ends, so that nothing of its save is written outside a
     // transaction.

@@ -196,7 +196,7 @@ bool Dataset::Private::hasCalc() const
     return false;
 }
 
-void Dataset::Private::calc(std::vector<QVariant> &values)
+void Dataset::Private::calc(Values &values)
 {
     if (values.size() < fields.size())
         values.resize(fields.size());
@@ -204,7 +204,7 @@ void Dataset::Private::calc(std::vector<QVariant> &values)
         if (f->m_kind == FieldKind::Calculated)
             values[f->m_index] = QVariant();
     }
-    std::vector<QVariant> *saved = override;
+    Values *saved = override;
     const bool savedCalc = inCalc;
     override = &values;
     inCalc = true;
@@ -236,8 +236,7 @@ bool Dataset::Private::checkBrowseMode()
 void Dataset::Private::removeFromRows(Row *row)
 {
     // from the end: a cancelled new row is most often the last one
-    const auto it =
-        std::find_if(rows.rbegin(), rows.rend(), [row](const std::unique_ptr<Row> &r) { return r.get() == row; });
+    const auto it = std::find_if(rows.rbegin(), rows.rend(), [row](const RowPtr &r) { return r.get() == row; });
     if (it != rows.rend())
         rows.erase(std::next(it).base());
 }
@@ -277,7 +276,7 @@ bool Dataset::Private::startInsert(bool append)
         return false;
     if (q->beforeInsert && !q->beforeInsert(*q))
         return false;
-    auto row = std::make_unique<Row>();
+    auto row = newRow();
     row->id = nextRowId++;
     row->values.resize(fields.size());
     row->status = RowStatus::Inserted;
@@ -289,8 +288,7 @@ bool Dataset::Private::startInsert(bool append)
         cur = int(view.size()) - 1;
     } else {
         Row *before = view[cur];
-        auto it = std::find_if(rows.begin(), rows.end(),
-                               [before](const std::unique_ptr<Row> &r) { return r.get() == before; });
+        auto it = std::find_if(rows.begin(), rows.end(), [before](const RowPtr &r) { return r.get() == before; });
         rows.insert(it, std::move(row));
         view.insert(view.begin() + cur, raw);
     }
@@ -353,7 +351,7 @@ QVariant Field::value() const
     auto &d = *m_dataset->d;
     if (m_kind == FieldKind::Lookup)
         return d.lookupValue(*this);
-    const std::vector<QVariant> *values = d.currentValues();
+    const Values *values = d.currentValues();
     if (!values || m_index < 0 || m_index >= int(values->size()))
         return {};
     return (*values)[m_index];
@@ -674,9 +672,9 @@ bool Dataset::appendRow(std::vector<QVariant> values)
         }
         values[i] = std::move(converted);
     }
-    auto row = std::make_unique<Row>();
+    auto row = newRow();
     row->id = d->nextRowId++;
-    row->values = std::move(values);
+    row->values.assign(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
     row->status = RowStatus::Inserted;
     Row *raw = row.get();
     d->rows.push_back(std::move(row));
@@ -729,7 +727,7 @@ bool Dataset::post()
 
     // keep what is needed to undo the change when an immediate write fails
     // (a cached dataset writes later: nothing to undo here)
-    std::vector<QVariant> oldValues;
+    Values oldValues;
     if (!d->cached)
         oldValues = row->values;
     const RowStatus oldStatus = row->status;
@@ -760,7 +758,7 @@ bool Dataset::post()
         if (changed) {
             if (row->status == RowStatus::Unchanged) {
                 if (!row->original)
-                    row->original = std::make_unique<std::vector<QVariant>>(row->values);
+                    row->original = std::make_unique<Values>(row->values);
                 row->status = RowStatus::Modified;
             }
         }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/db/filterexpr.h"
+#include "platform/db/rowstore.h"
 
 namespace qdb {
 
@@ -30,15 +31,34 @@ enum class RowStatus { Unchanged, Modified, Inserted };
 
 struct Row {
     qint64 id = 0;
-    std::vector<QVariant> values;
+    Values values;
     // The values as read, kept from the first change until the batch is
     // accepted: the WHERE of an update or delete uses their key.
-    std::unique_ptr<std::vector<QVariant>> original;
+    std::unique_ptr<Values> original;
     // Inserted also marks a row that is not (or no longer) in the database.
     RowStatus status = RowStatus::Unchanged;
     bool deleted = false;
     bool provisional = false; // appended or inserted, not yet posted
+    bool stored = false;      // lives in the dataset's RowStore (a read row)
 };
+
+// Frees a row made on the heap; a read row's memory goes with its store.
+struct RowDeleter {
+    void operator()(Row *row) const noexcept
+    {
+        if (row->stored)
+            row->~Row();
+        else
+            delete row;
+    }
+};
+using RowPtr = std::unique_ptr<Row, RowDeleter>;
+
+// A row made by editing, on the heap.
+inline RowPtr newRow()
+{
+    return RowPtr(new Row);
+}
 
 // A row whose change the next batch must write.
 inline bool isPending(const Row &row)
@@ -106,14 +126,16 @@ struct Dataset::Private {
     mutable std::unordered_map<const char *, int> literalIndex;
     std::unique_ptr<Field> nullField;
 
-    std::vector<std::unique_ptr<Row>> rows; // read order
-    std::vector<Row *> view;                // visible order
+    // Read rows and their values (declared before the rows, which it outlives).
+    RowStore store;
+    std::vector<RowPtr> rows; // read order
+    std::vector<Row *> view;  // visible order
     int cur = -1;
     bool bof = true, eof = true;
     DatasetState state = DatasetState::Inactive;
     bool active = false;
 
-    std::vector<QVariant> buffer; // the record being edited or inserted
+    Values buffer; // the record being edited or inserted (on the heap)
     Row *editRow = nullptr;
     bool modified = false;
 
@@ -149,7 +171,7 @@ struct Dataset::Private {
 
     // While set, fields read (and calculated fields write) these values:
     // onCalcFields and the filter function see one row at a time.
-    std::vector<QVariant> *override = nullptr;
+    Values *override = nullptr;
     bool inCalc = false;
     quint64 generation = 0;
 
@@ -190,7 +212,9 @@ struct Dataset::Private {
     // false when the source failed part way (nothing kept).
     bool appendRows(RowSource &source);
     // The source's rows into `into`; false when it failed part way.
-    bool takeRows(RowSource &source, std::vector<std::unique_ptr<Row>> &into);
+    bool takeRows(RowSource &source, std::vector<RowPtr> &into);
+    // No row left: the store's chunks go.
+    void clearRows();
     // Browse state on the rows read, then afterOpen and the listeners.
     bool opened();
 
@@ -216,7 +240,7 @@ struct Dataset::Private {
     // "dataset goods" in messages, or "dataset" when it has no name.
     QString label() const { return name.isEmpty() ? QStringLiteral("dataset") : QStringLiteral("dataset ") + name; }
 
-    std::vector<QVariant> *currentValues()
+    Values *currentValues()
     {
         if (override)
             return override;
@@ -244,7 +268,7 @@ struct Dataset::Private {
 
     bool hasCalc() const;
 
-    void calc(std::vector<QVariant> &values);
+    void calc(Values &values);
 
     void calcAll();
 
@@ -292,7 +316,7 @@ struct Dataset::Private {
 
     QVariant bindValue(const TableMeta &meta, const QString &column, const QVariant &v) const;
 
-    bool whereKeys(const TableMeta &meta, const std::vector<QVariant> &values, QString *where, QVariantList *binds);
+    bool whereKeys(const TableMeta &meta, const Values &values, QString *where, QVariantList *binds);
 
     bool writeDelete(const TableMeta &meta, Row *row);
 

@@ -7,7 +7,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QtDebug>
 
 #include <sqlite3.h>
@@ -18,6 +20,8 @@
 #include <utility>
 
 #include "platform/db/dialect.h"
+#include "platform/db/log.h"
+#include "platform/db/serverstatements.h"
 #include "platform/db/sqlitelibrary.h"
 
 namespace qdb {
@@ -107,7 +111,7 @@ public:
     virtual bool next() = 0;                         // false at the end or on failure
     /// Appends the current row's values, each in the form its column's
     /// field keeps where that is known (see expect()).
-    virtual void readRow(std::vector<QVariant> &values) = 0;
+    virtual void readRow(Values &values) = 0;
     virtual bool failed() const = 0;
     /// The type the column's field keeps, known before the rows are read.
     void expect(int column, FieldType type)
@@ -138,16 +142,23 @@ protected:
 
 namespace {
 
-// Through the Qt driver: every engine.
+// Through the Qt driver: every engine, read forward. The columns' tables
+// come from `tables` where given (a forward read of PostgreSQL's leaves them
+// out of its record).
 class QueryRowSource : public RowSource {
 public:
-    explicit QueryRowSource(QSqlQuery &query) : m_query(query), m_record(query.record()) {}
+    QueryRowSource(QSqlQuery &query, QStringList tables)
+        : m_query(query), m_record(query.record()), m_tables(std::move(tables))
+    {}
     int columnCount() const override { return m_record.count(); }
     QString columnName(int column) const override { return m_record.field(column).name(); }
-    QString tableName(int column) const override { return m_record.field(column).tableName(); }
+    QString tableName(int column) const override
+    {
+        return column < m_tables.size() ? m_tables.at(column) : m_record.field(column).tableName();
+    }
     int metaTypeId(int column) const override { return m_record.field(column).metaType().id(); }
     bool next() override { return m_query.next(); }
-    void readRow(std::vector<QVariant> &values) override
+    void readRow(Values &values) override
     {
         const int n = columnCount();
         for (int i = 0; i < n; ++i) {
@@ -161,11 +172,14 @@ public:
             values.push_back(std::move(v));
         }
     }
-    bool failed() const override { return false; }
+    // A read cut off (the server's session lost mid-way) ends as the end of
+    // the rows does, with the driver's error set.
+    bool failed() const override { return m_query.lastError().isValid(); }
 
 private:
     QSqlQuery &m_query;
     QSqlRecord m_record;
+    QStringList m_tables;
 };
 
 // Straight from SQLite on the connection's own handle, giving the values
@@ -226,7 +240,7 @@ public:
         return false;
     }
 
-    void readRow(std::vector<QVariant> &values) override
+    void readRow(Values &values) override
     {
         const int n = columnCount();
         m_expected.resize(size_t(n), -1);
@@ -259,7 +273,7 @@ public:
                 break;
             }
             default:
-                values.emplace_back(text(i));
+                values.emplace_back(text(i, values.get_allocator().store()));
                 made = int(FieldType::String);
             }
             if (expected >= 0 && made != expected)
@@ -270,9 +284,9 @@ public:
     bool failed() const override { return m_failed; }
 
 private:
-    // The column's text; one equal to the one above it in the same column
-    // shares that one's storage.
-    const QString &text(int column)
+    // The column's text, in the store's text block when there is one; one
+    // equal to the one above it in the same column shares that one's storage.
+    const QString &text(int column, RowStore *store)
     {
         // sqlite3_column_text before sqlite3_column_bytes: the size is then that of the UTF-8 form
         const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
@@ -282,7 +296,10 @@ private:
         // An empty text is '' (not a null QString), as the Qt driver reads it.
         if (last.isNull() || raw.size() != size || std::memcmp(raw.data(), text, size) != 0) {
             raw.assign(text, size);
-            last = size ? QString::fromUtf8(text, qsizetype(size)) : QString(QLatin1String(""));
+            if (store)
+                last = store->text(text, qsizetype(size));
+            else
+                last = size ? QString::fromUtf8(text, qsizetype(size)) : QString(QLatin1String(""));
         }
         return last;
     }
@@ -296,6 +313,22 @@ private:
     std::vector<std::string> m_lastRaw;
     bool m_failed = false;
 };
+
+// Why a read stopped part way: the rows read are not all there is, so the
+// clerk is told and none of them is shown as the result. The server ending
+// the session (an administrator, a restart, the network) has no code of a
+// statement's failure, or one of classes 08 and 57P.
+QString readFailure(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    const bool lost = code.isEmpty() || code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"));
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    qCWarning(lcDb, "a read stopped part way: %s (%s)", qPrintable(text), qPrintable(code));
+    return lost ? QStringLiteral("與資料庫伺服器的連線中斷, 資料沒有讀完, 請再查詢一次")
+                : QStringLiteral("資料沒有讀完: %1").arg(text);
+}
 
 } // namespace
 
@@ -325,17 +358,33 @@ bool Dataset::Private::runQuery(const QString &text, const QVariantList &values,
         if (direct.prepare(*conn, text, values) && (this->*read)(direct))
             return true;
     }
+    // Read once from the first row to the last: forward, so that the
+    // PostgreSQL driver hands the rows over as they come instead of holding
+    // the whole result first.
     QSqlQuery query(conn->database());
-    // PostgreSQL only names a column's table on a scrollable result.
-    query.setForwardOnly(engine == Engine::SQLite);
+    query.setForwardOnly(true);
     if (!conn->select(query, text, values)) {
         lastError = conn->lastError();
         return false;
     }
-    QueryRowSource source(query);
+    // The columns' tables, from the result's description: only the first
+    // read of a statement asks the server, once the rows are in.
+    const std::vector<quint32> tables =
+        engine == Engine::PostgreSQL ? detail::resultTables(query.result()->handle()) : std::vector<quint32>();
+    QueryRowSource source(query, QStringList(qsizetype(tables.size()), QString()));
     const bool ok = (this->*read)(source);
+    const QSqlError failure = query.lastError();
     query.finish();
-    return ok;
+    if (!ok) {
+        lastError = readFailure(failure);
+        return false;
+    }
+    if (!tables.empty() && read == &Private::readRows) {
+        const QStringList names = detail::serverTableNames(*conn, tables);
+        for (qsizetype i = 0; i < names.size() && size_t(i) < fields.size(); ++i)
+            fields[size_t(i)]->m_origin = names.at(i);
+    }
+    return true;
 }
 
 QString Dataset::Private::pageSql(bool after, int limit) const
@@ -437,11 +486,14 @@ int Dataset::pageSize() const
     return d->pageSize;
 }
 
-bool Dataset::Private::takeRows(RowSource &source, std::vector<std::unique_ptr<Row>> &into)
+bool Dataset::Private::takeRows(RowSource &source, std::vector<RowPtr> &into)
 {
     const size_t width = fields.size();
+    const RowAllocator<QVariant> inStore(&store);
     while (source.next()) {
-        auto row = std::make_unique<Row>();
+        // The row and then its values, one after the other in the store.
+        RowPtr row(new (store.allocate(sizeof(Row))) Row{0, Values(inStore), {}});
+        row->stored = true;
         row->id = nextRowId++;
         row->values.reserve(width);
         source.readRow(row->values);
@@ -449,6 +501,12 @@ bool Dataset::Private::takeRows(RowSource &source, std::vector<std::unique_ptr<R
         into.push_back(std::move(row));
     }
     return !source.failed();
+}
+
+void Dataset::Private::clearRows()
+{
+    rows.clear();
+    store.reset();
 }
 
 bool Dataset::Private::appendRows(RowSource &source)
@@ -459,7 +517,7 @@ bool Dataset::Private::appendRows(RowSource &source)
     // The first page settled each column's type.
     for (int i = 0; i < n; ++i)
         source.expect(i, fields[size_t(i)]->m_type);
-    std::vector<std::unique_ptr<Row>> page;
+    std::vector<RowPtr> page;
     if (!takeRows(source, page))
         return false;
     const bool calculated = hasCalc();
@@ -550,10 +608,10 @@ bool Dataset::Private::readRows(RowSource &source)
         if (declared[i] >= 0)
             source.expect(i, d->fields[i]->m_type);
     }
-    d->rows.clear();
     d->view.clear();
+    d->clearRows();
     if (!takeRows(source, d->rows)) {
-        d->rows.clear();
+        d->clearRows();
         return false;
     }
 
@@ -634,7 +692,7 @@ void Dataset::close()
     d->buffer.clear();
     d->modified = false;
     d->view.clear();
-    d->rows.clear();
+    d->clearRows();
     d->cur = -1;
     d->bof = d->eof = true;
     d->viewChanged();
@@ -688,7 +746,7 @@ void Dataset::createDataset()
     for (size_t i = 0; i < d->fields.size(); ++i)
         d->fields[i]->m_index = int(i);
     d->fieldsChanged();
-    d->rows.clear();
+    d->clearRows();
     d->active = true;
     d->state = DatasetState::Browse;
     d->filterTried = false;

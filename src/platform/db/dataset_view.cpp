@@ -58,7 +58,7 @@ bool Dataset::Private::accepts(Row *row)
         }
     }
     if (filterFn) {
-        std::vector<QVariant> *saved = override;
+        Values *saved = override;
         override = &row->values;
         const bool ok = filterFn(*q);
         override = saved;
@@ -96,7 +96,7 @@ QVariant Dataset::Private::valueIn(Row *row, int index)
 {
     const Field *f = fields[index].get();
     if (f->m_kind == FieldKind::Lookup) {
-        std::vector<QVariant> *saved = override;
+        Values *saved = override;
         override = &row->values;
         QVariant v = f->value();
         override = saved;

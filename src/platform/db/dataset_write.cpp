@@ -193,8 +193,7 @@ QVariant Dataset::Private::bindValue(const TableMeta &meta, const QString &colum
     return v;
 }
 
-bool Dataset::Private::whereKeys(const TableMeta &meta, const std::vector<QVariant> &values, QString *where,
-                                 QVariantList *binds)
+bool Dataset::Private::whereKeys(const TableMeta &meta, const Values &values, QString *where, QVariantList *binds)
 {
     QStringList parts;
     for (const QString &k : meta.keys) {
@@ -227,7 +226,7 @@ bool Dataset::Private::writeDelete(const TableMeta &meta, Row *row)
 
 bool Dataset::Private::writeUpdate(const TableMeta &meta, Row *row)
 {
-    const std::vector<QVariant> &orig = row->original ? *row->original : row->values;
+    const Values &orig = row->original ? *row->original : row->values;
     QStringList sets;
     QVariantList binds;
     std::vector<int> emptyTexts; // written as '' (see bindValue), kept so in memory
@@ -610,7 +609,7 @@ bool Dataset::hasPendingChanges() const
     if (d->editing() && d->modified)
         return true;
     // windows ask this on every button refresh: stop at the first change
-    return std::any_of(d->rows.begin(), d->rows.end(), [](const std::unique_ptr<Row> &row) { return isPending(*row); });
+    return std::any_of(d->rows.begin(), d->rows.end(), [](const RowPtr &row) { return isPending(*row); });
 }
 
 bool Dataset::writeBatch()
@@ -625,8 +624,7 @@ bool Dataset::writeBatch()
 void Dataset::acceptBatch()
 {
     auto &rows = d->rows;
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const std::unique_ptr<Row> &r) { return r->deleted; }),
-               rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const RowPtr &r) { return r->deleted; }), rows.end());
     for (auto &row : rows) {
         if (row->provisional)
             continue;
@@ -669,9 +667,9 @@ void Dataset::cancelBatch()
     const qint64 current = d->currentRowId();
     d->view.clear();
     auto &rows = d->rows;
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const std::unique_ptr<Row> &r) { return r->status == RowStatus::Inserted; }),
-               rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [](const RowPtr &r) { return r->status == RowStatus::Inserted; }),
+        rows.end());
     for (auto &row : rows) {
         if (row->original)
             row->values = *row->original;

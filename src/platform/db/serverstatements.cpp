@@ -29,6 +29,8 @@ struct PostgresLibrary {
     decltype(&::PQgetisnull) getisnull = nullptr;
     decltype(&::PQclear) clear = nullptr;
     decltype(&::PQtransactionStatus) transactionStatus = nullptr;
+    decltype(&::PQnfields) nfields = nullptr;
+    decltype(&::PQftable) ftable = nullptr;
 };
 
 namespace {
@@ -52,7 +54,9 @@ bool resolveLibpq(void *library, PostgresLibrary &pq)
            && qsys::resolveFunction(library, "PQgetvalue", &pq.getvalue)
            && qsys::resolveFunction(library, "PQgetisnull", &pq.getisnull)
            && qsys::resolveFunction(library, "PQclear", &pq.clear)
-           && qsys::resolveFunction(library, "PQtransactionStatus", &pq.transactionStatus);
+           && qsys::resolveFunction(library, "PQtransactionStatus", &pq.transactionStatus)
+           && qsys::resolveFunction(library, "PQnfields", &pq.nfields)
+           && qsys::resolveFunction(library, "PQftable", &pq.ftable);
 }
 
 const PostgresLibrary *postgresLibrary()
@@ -338,6 +342,21 @@ ServerStatements::Outcome ServerStatements::finish(pg_result *result, std::vecto
     }
     clear(result);
     return Outcome::Done;
+}
+
+std::vector<quint32> resultTables(const QVariant &result)
+{
+    // The Qt driver's result handle holds its PGresult (named by its struct).
+    if (qstrcmp(result.typeName(), "pg_result*") != 0 && qstrcmp(result.typeName(), "PGresult*") != 0)
+        return {};
+    const PostgresLibrary *pq = postgresLibrary();
+    const pg_result *handle = *static_cast<pg_result *const *>(result.constData());
+    if (!pq || !handle)
+        return {};
+    std::vector<quint32> tables(size_t(pq->nfields(handle)));
+    for (size_t i = 0; i < tables.size(); ++i)
+        tables[i] = pq->ftable(handle, int(i));
+    return tables;
 }
 
 } // namespace qdb::detail

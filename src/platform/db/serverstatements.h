@@ -22,6 +22,10 @@ class QSqlDatabase;
 struct pg_conn;
 struct pg_result;
 
+namespace qdb {
+class Connection;
+}
+
 namespace qdb::detail {
 
 struct PostgresLibrary;
@@ -89,5 +93,16 @@ private:
 /// and names left alone) as UTF-8, and their count; empty when the text
 /// holds a placeholder of another kind (`:name`, `$1`).
 QByteArray numberedPlaceholders(const QString &sql, int *count);
+
+/// The table (its oid, 0 for none) each column of a Qt driver's PostgreSQL
+/// result comes from, read from the result's description, which a result
+/// read forward carries as well; empty when `result` (QSqlResult::handle())
+/// is not one.
+std::vector<quint32> resultTables(const QVariant &result);
+
+/// The names of the tables `oids` stand for ("" where none), asked of the
+/// server once per table and kept till the connection's table cache is
+/// cleared; empty when they could not be read.
+QStringList serverTableNames(Connection &connection, const std::vector<quint32> &oids);
 
 } // namespace qdb::detail

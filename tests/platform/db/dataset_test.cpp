@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
 #include <functional>
 #include <limits>
 
@@ -705,6 +706,59 @@ TEST_P(DatasetTest, NoReadStaysOpenBetweenPages)
         read << paged.fieldByName(QStringLiteral("item_no")).asString();
     EXPECT_EQ(read, (QStringList{QStringLiteral("A01"), QStringLiteral("B01"), QStringLiteral("Z01"),
                                  QStringLiteral("a02"), QStringLiteral("b02")}));
+}
+
+// Read texts lie side by side in blocks the dataset shares with its copies
+// of them: a text taken out stays whole after the dataset went, and a change
+// to it (or to a copy) changes no other row.
+TEST_P(DatasetTest, TextsTakenOutOfARowOutliveTheDatasetAndChangeAlone)
+{
+    auto &c = db->connection();
+    ASSERT_TRUE(c.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                                      "insert into goods (item_no, item_name, item_q, cnt) select 'N' || cast(i as "
+                                      "varchar(10)), '品名第' || cast(i as varchar(10)) || '號 name', i, i from n")))
+        << c.lastError().toStdString();
+    auto read = std::make_unique<Dataset>(&c);
+    read->setSql(QStringLiteral("select item_no, item_name from goods where item_no like 'N%' order by cnt"));
+    ASSERT_TRUE(read->open()) << read->lastError().toStdString();
+    ASSERT_EQ(read->recordCount(), 3000);
+    QStringList names;
+    for (read->first(); !read->eof(); read->next())
+        names << read->fieldByName(QStringLiteral("item_name")).asString();
+    read->setRecNo(1500);
+    QString alone = read->fieldByName(QStringLiteral("item_name")).asString();
+    QString changed = names.at(7);
+    changed[0] = u'改';
+    changed += QStringLiteral("!");
+    read.reset();
+
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_EQ(names.at(i), QStringLiteral("品名第%1號 name").arg(i + 1)) << i;
+    EXPECT_EQ(changed, QStringLiteral("改名第8號 name!"));
+    names.clear();
+    // Now the only holder of its block: growing it writes nowhere else.
+    alone += QStringLiteral("，加長");
+    EXPECT_EQ(alone, QStringLiteral("品名第1500號 name，加長"));
+    EXPECT_EQ(alone.size(), qsizetype(std::wcslen(L"品名第1500號 name，加長")));
+}
+
+// A read the server cut off part way (its session ended while the rows
+// came) fails and says so: no part of the rows is shown as the result, and
+// the next read goes through on a new session.
+TEST_P(DatasetTest, AReadCutOffByALostConnectionShowsNoRows)
+{
+    if (GetParam() != qdb::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded file has no connection to lose";
+    Dataset cut(&db->connection());
+    cut.setSql(QStringLiteral("select i, repeat('x', 50) as pad, case when i = 30000 then "
+                              "pg_terminate_backend(pg_backend_pid()) end as ended from generate_series(1, 60000) i"));
+    EXPECT_FALSE(cut.open());
+    EXPECT_TRUE(cut.lastError().contains(QStringLiteral("連線中斷"))) << cut.lastError().toStdString();
+    EXPECT_FALSE(cut.isActive());
+    EXPECT_EQ(cut.recordCount(), 0);
+
+    ASSERT_TRUE(ds->requery()) << ds->lastError().toStdString();
+    EXPECT_EQ(ds->recordCount(), 4);
 }
 
 TEST_P(DatasetTest, RequeryKeepsTheRecordNumber)
