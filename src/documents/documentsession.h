@@ -276,6 +276,7 @@ private:
     Result writeKeptComponents(const QString &number);
     Result checkRemovedDeposits();
     Saved saveDocument(bool deleting);
+    void tellLineControls(bool follow);
     Result removeRows();
     void stampSavedBy();
     bool recomputeStockTotal();
