@@ -19,7 +19,13 @@
 //   100,000 lines.
 //   Editor/<engine>/AddLine200: one product line added to a sale of 200
 //   lines in the shown editor (the line grid laid out as on screen), at
-//   100,000 lines; the line is taken away again untimed.
+//   100,000 lines; the line is taken away again untimed. Beside it its
+//   floor, AddLine200/NoGrid: the same with the line grid showing nothing.
+//   Editor/<engine>/Save200: a stored sale of 200 lines in the shown
+//   editor, a quantity typed on its 150th line (untimed), then saved and
+//   painted; beside it Save200/NoGrid, the same save with the line grid
+//   showing nothing (the floor). cpu_ms: this thread's CPU of the timed
+//   part (a PostgreSQL server's own work is not in it).
 //   Assembly/<engine>/<kind>/40/1000000: an assembly or disassembly of 4
 //   finished lines with 9 components each, saved and deleted through the
 //   session under the moving average (the cost rule over the entering
@@ -42,6 +48,7 @@
 #include <QSqlQuery>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -473,35 +480,141 @@ void editor(benchmark::State &state, bool pg, const QString &kind, const QString
     });
 }
 
-void addLineToLongDocument(benchmark::State &state, bool pg)
+// This thread's CPU time in seconds: the client's share of a case, whatever
+// else the shared machine runs.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Wall and CPU time of the timed parts of a case's rounds.
+struct Stopwatch {
+    double cpuSeconds = 0;
+    int rounds = 0;
+
+    template <class Work>
+    void time(benchmark::State &state, Work work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuSeconds();
+        work();
+        cpuSeconds += threadCpuSeconds() - cpuStart;
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ++rounds;
+    }
+    void report(benchmark::State &state) const
+    {
+        if (rounds > 0)
+            state.counters["cpu_ms"] = cpuSeconds * 1000 / rounds;
+    }
+};
+
+constexpr int kLongDocument = 200;
+
+// The sale editor shown as on screen. With `gridShown` false its line grid
+// shows nothing (the floor: what the same work costs without the grid).
+void showEditor(TradeDocumentWindow &w, bool gridShown)
+{
+    w.setUp();
+    if (!gridShown)
+        w.lineGrid()->setDataset(nullptr);
+    w.resize(1200, 800);
+    w.show();
+    QCoreApplication::processEvents();
+}
+
+void addLineToLongDocument(benchmark::State &state, bool pg, bool gridShown)
 {
     const auto setting = editorSetting(state, pg, QStringLiteral("銷貨"));
     if (!setting)
         return;
     TradeDocumentWindow w(nullptr, QStringLiteral("stock"));
-    w.setUp();
-    w.resize(1200, 800);
-    w.show();
-    QCoreApplication::processEvents();
+    showEditor(w, gridShown);
     if (w.mode() != TradeDocumentWindow::Mode::Add)
         w.addRecord();
     w.header().fieldByName(QStringLiteral("stock_ip")).setText(QStringLiteral("C001"));
-    constexpr int kLines = 200;
-    for (int i = 0; i < kLines; ++i)
+    for (int i = 0; i < kLongDocument; ++i)
         w.addLine(product(i * 7 % kProducts));
     QCoreApplication::processEvents();
     int i = 0;
+    Stopwatch watch;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        w.addLine(product(i++ % kProducts));
-        QCoreApplication::processEvents();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        watch.time(state, [&] {
+            w.addLine(product(i++ % kProducts));
+            QCoreApplication::processEvents();
+        });
         w.lines().last();
         w.lines().remove();
         QCoreApplication::processEvents();
     }
+    watch.report(state);
     setting->script.answer(QMessageBox::Yes);
     w.cancelEdits();
+}
+
+// A stored sale of 200 lines, saved through the session; its number.
+QString storeLongSale(qdb::Connection &conn)
+{
+    quelt::DocumentSession session(conn, *quelt::findDocKindByName(QStringLiteral("stock")));
+    if (!session.addNew())
+        return {};
+    session.header().fieldByName(QStringLiteral("stock_ip")).setValue(QStringLiteral("C001"));
+    for (int i = 0; i < kLongDocument; ++i) {
+        session.lines().append();
+        quelt::LineValues line = quelt::readLine(session.lines());
+        line.item_no = product(i * 7 % kProducts);
+        line.item_name = QStringLiteral("品");
+        line.listPrice = 100;
+        quelt::typePrice(line, session.lineRules(), QStringLiteral("12"));
+        quelt::typeQuantity(line, session.lineRules(), QStringLiteral("3"));
+        quelt::writeLine(session.lines(), line);
+        session.lines().post();
+    }
+    const quelt::DocumentSession::Saved saved = session.save();
+    return saved.result ? saved.number : QString();
+}
+
+// Each round types a quantity on the 150th line of the stored sale (not
+// timed), then saves it and lets the window paint (timed). The sale is
+// deleted again at the end.
+void saveLongDocument(benchmark::State &state, bool pg, bool gridShown)
+{
+    const auto setting = editorSetting(state, pg, QStringLiteral("銷貨"));
+    if (!setting)
+        return;
+    main_stock_no = storeLongSale(mainDb());
+    if (main_stock_no.isEmpty()) {
+        state.SkipWithError("the sale was not stored");
+        return;
+    }
+    TradeDocumentWindow w(nullptr, QStringLiteral("stock"));
+    showEditor(w, gridShown);
+    if (w.lines().recordCount() != kLongDocument) {
+        state.SkipWithError("the stored sale did not open");
+        return;
+    }
+    int round = 0;
+    Stopwatch watch;
+    bool ok = true;
+    for (auto _ : state) {
+        w.lines().setRecNo(150);
+        w.lines().edit();
+        w.lines().fieldByName(QStringLiteral("item_q")).setText(QString::number(2 + round++ % 3));
+        w.lines().post();
+        QCoreApplication::processEvents();
+        watch.time(state, [&] {
+            w.save();
+            QCoreApplication::processEvents();
+        });
+        ok = ok && !w.session().linesEditing();
+    }
+    watch.report(state);
+    if (!ok)
+        state.SkipWithError("a save failed");
+    setting->script.answer(QMessageBox::Yes);
+    w.deleteRecord();
 }
 
 void receipt(benchmark::State &state, bool pg)
@@ -595,10 +708,19 @@ void registerAll()
         editorCase("Purchase50", "進貨", "stock_3", 50);
         editorCase("Sale50", "銷貨", "stock", 50);
         editorCase("Sale5", "銷貨", "stock", 5);
-        benchmark::RegisterBenchmark(("Editor/" + engine + "/AddLine200").c_str(), addLineToLongDocument, pg)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(50);
+        for (const bool gridShown : {true, false}) {
+            const std::string floor = gridShown ? "" : "/NoGrid";
+            benchmark::RegisterBenchmark(("Editor/" + engine + "/AddLine200" + floor).c_str(), addLineToLongDocument,
+                                         pg, gridShown)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(50);
+            benchmark::RegisterBenchmark(("Editor/" + engine + "/Save200" + floor).c_str(), saveLongDocument, pg,
+                                         gridShown)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(20);
+        }
         benchmark::RegisterBenchmark(("Editor/" + engine + "/NewGoods50").c_str(), receipt, pg)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)

@@ -70,7 +70,9 @@ create table item_store (
   area text default '',
   item_stock double precision
 );
-create index item_store_item on item_store (comp, item_no, store_no);
+-- A product's bins in a warehouse in their order: a line entry's first bin
+-- is read from the index, no sort.
+create index item_store_item on item_store (comp, item_no, store_no, sn);
 
 -- Description lines of a product.
 create table item_spec (

@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <functional>
+#include <utility>
 
 namespace quelt {
 
@@ -1134,6 +1135,9 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
 {
     Saved out;
     m_busy = true;
+    // The lines' controls (an editor's line grid) are off for the whole
+    // save, the saved document's showing included, and told once at its
+    // end (tellLineControls).
     m_lines.disableControls();
     m_parts.disableControls();
     m_lastError.clear();
@@ -1171,19 +1175,20 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
     }
     if (hidesZeroLines())
         m_lines.setFiltered(true);
-    m_lines.enableControls();
-    m_parts.enableControls();
-    m_busy = false;
     if (!ok) {
+        tellLineControls(false);
+        m_busy = false;
         out.result = Result::refused(error.isEmpty() ? QStringLiteral("存檔失敗") : error);
         return out;
     }
+    m_busy = false;
     out.renumbered = renumbered;
     out.number = number;
     m_keptComponents.clear();
     m_currentNumber = number;
     m_mode = Mode::Save;
-    if (!deleting && writerOptions.readBack && m_writtenDiffers) {
+    const bool reread = !deleting && writerOptions.readBack && m_writtenDiffers;
+    if (reread) {
         openNumber(number);
     } else if (!deleting) {
         // Written, also when a caller's transaction has yet to commit.
@@ -1193,7 +1198,22 @@ DocumentSession::Saved DocumentSession::saveDocument(bool deleting)
         if (writerOptions.readBack)
             showWritten();
     }
+    // The rows shown from what was written are the rows the controls had,
+    // changed: they are told so and show what changed. The current line
+    // is followed as after an opening (a read again: as when it opened).
+    tellLineControls(!deleting && !reread);
     return out;
+}
+
+// The lines' controls on again after a save, told once what changed (the
+// rows alone, unless the save read them again); `follow`: the current line's
+// followers run, else they see the session busy as during an opening.
+void DocumentSession::tellLineControls(bool follow)
+{
+    const bool wasBusy = std::exchange(m_busy, !follow);
+    m_lines.enableControlsAfterRowChanges();
+    m_parts.enableControlsAfterRowChanges();
+    m_busy = wasBusy;
 }
 
 // The saved document shown from what was just written: a read would give

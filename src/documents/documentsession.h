@@ -288,6 +288,7 @@ private:
     Result checkRemovedDeposits();
     Saved checkAndSave();
     Saved saveDocument(bool deleting);
+    void tellLineControls(bool follow);
     Result removeRows();
     void stampSavedBy();
     bool recomputeStockTotal();

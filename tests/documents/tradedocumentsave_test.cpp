@@ -2,10 +2,18 @@
 // payments, the consignment upkeep, renumbering on a clash, the refusals of
 // the delete, and a save that fails half-way leaving nothing behind.
 
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
 #include "common/globals.h"
 #include "documentfixture.h"
 #include "shell/recordtoolbar.h"
 #include "support/forcedfailure.h"
+#include "support/typing.h"
 
 using Editor = TradeDocumentWindow;
 
@@ -320,3 +328,96 @@ TEST_P(SaveTest, FailureAfterTheWritesOfASavedDocumentRollsBack)
 }
 
 QUELT_INSTANTIATE_ENGINES(SaveTest);
+
+// ---------------------------------------------------------------- the line grid after a save
+
+namespace {
+
+// What a shown window puts on the screen: its backing store once it painted.
+QImage screenOf(QWidget &window)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+}
+
+} // namespace
+
+// After a save the line grid shows the saved lines, refreshed once and only
+// by what changed: a save showing what it wrote lays nothing out afresh, a
+// save that read its lines again (a line of quantity 0 removed) once. The
+// current line is the first, as the save shows the document again; the
+// column the user was in stays. The screen then is what a fresh layout of
+// the same lines shows: no line of before is left on it (a purchase line's
+// cost, set by the save from the typed price, is on it).
+TEST_P(SaveTest, TheLineGridShowsTheSavedLinesOnceAfterTheSave)
+{
+    struct Case {
+        const char *name, *kind, *party;
+        int lines;     // stored through the editor before the user's turn
+        int typedLine; // 0-based line the user types on
+        const char *field, *typed;
+        bool farDown;     // the grid scrolled to reach the line
+        int storedAfter;  // lines stored by the save
+        int freshLayouts; // of the line grid during the save
+    } cases[] = {{"a price typed on a purchase line", "進貨", "S001", 3, 1, "item_p", "33", false, 3, 0},
+                 {"a quantity typed far down a stored sale", "銷貨", "C002", 30, 24, "item_q", "5", true, 30, 0},
+                 {"a line set to 0 and removed", "銷貨", "C002", 3, 1, "item_q", "0", false, 2, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from stock_item"));
+        exec(QStringLiteral("delete from stock_m"));
+        auto w = openEditor(QString::fromUtf8(c.kind));
+        if (w->mode() != Editor::Mode::Add)
+            w->toolbar()->addButton()->click();
+        w->header().fieldByName("stock_ip").setText(QString::fromUtf8(c.party));
+        for (int i = 0; i < c.lines; ++i)
+            ASSERT_TRUE(w->addLine(QStringLiteral("A00%1").arg(i % 3 + 1)));
+        w->toolbar()->saveButton()->click();
+        ASSERT_EQ(count("select count(*) from stock_item"), c.lines) << script->lastText().toStdString();
+
+        qui::DBGrid *grid = qtest::focusGridOf(*w, w->lineGrid());
+        ASSERT_TRUE(qtest::typeIntoCell(grid, c.typedLine, c.field, QString::fromUtf8(c.typed),
+                                        qtest::CellOpening::FirstKey, Qt::Key_Tab));
+        const int column = grid->currentIndex().column();
+        EXPECT_EQ(grid->verticalScrollBar()->value() > 0, c.farDown);
+        screenOf(*w);
+        int freshLayouts = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            grid->model(), &QAbstractItemModel::modelAboutToBeReset, [&freshLayouts] { ++freshLayouts; });
+        QTest::mouseClick(w->toolbar()->saveButton(), Qt::LeftButton);
+        QObject::disconnect(counting);
+        EXPECT_TRUE(script->messages().empty()) << script->lastText().toStdString();
+        EXPECT_EQ(freshLayouts, c.freshLayouts);
+
+        const std::vector<QVariantList> stored = db().rows(
+            QStringLiteral("select stock_sn, item_no, item_q, item_p, item_cost from stock_item order by stock_sn"));
+        ASSERT_EQ(int(stored.size()), c.storedAfter);
+        ASSERT_EQ(grid->verticalHeader()->count(), c.storedAfter);
+        auto shownText = [grid](int row, const char *field) {
+            return grid->model()->index(row, qtest::gridColumnOf(grid, field)).data().toString();
+        };
+        for (int row = 0; row < c.storedAfter; ++row) {
+            SCOPED_TRACE(row);
+            const QVariantList &line = stored[size_t(row)];
+            EXPECT_EQ(shownText(row, "stock_sn"), line.value(0).toString());
+            EXPECT_EQ(shownText(row, "item_no"), line.value(1).toString());
+            int value = 2;
+            for (const char *number : {"item_q", "item_p", "item_cost"})
+                EXPECT_DOUBLE_EQ(shownText(row, number).toDouble(), line.value(value++).toDouble()) << number;
+        }
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        EXPECT_EQ(w->lines().recNo(), 1);
+        EXPECT_EQ(grid->currentIndex().column(), column);
+        EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+
+        const QImage shown = screenOf(*w);
+        std::vector<int> widths;
+        for (int i = 0; i < grid->gridColumnCount(); ++i)
+            widths.push_back(grid->columnWidth(i));
+        grid->refresh();
+        for (int i = 0; i < grid->gridColumnCount(); ++i)
+            grid->setColumnWidth(i, widths[size_t(i)]);
+        EXPECT_TRUE(shown == screenOf(*w)) << "the line grid kept lines of before the save";
+    }
+}

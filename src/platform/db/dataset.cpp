@@ -115,8 +115,11 @@ bool sameStored(const QVariant &a, const QVariant &b)
 
 void Dataset::Private::notify(DatasetChange change, Field *field)
 {
-    if (disabled > 0)
+    if (disabled > 0) {
+        if (change == DatasetChange::Opened || change == DatasetChange::Closed)
+            reopenedWhileDisabled = true;
         return;
+    }
     // A listener may remove itself or others, or destroy the dataset:
     // each is looked up again before it is called, and its function is
     // held while it runs.
@@ -1011,8 +1014,23 @@ void Dataset::enableControls()
 {
     if (d->disabled == 0)
         return;
-    if (--d->disabled == 0)
+    if (--d->disabled == 0) {
+        d->reopenedWhileDisabled = false;
         d->notify(d->active ? DatasetChange::Opened : DatasetChange::Closed);
+    }
+}
+
+void Dataset::enableControlsAfterRowChanges()
+{
+    if (d->disabled == 0)
+        return;
+    if (d->disabled > 1 || !d->active) {
+        enableControls();
+        return;
+    }
+    d->disabled = 0;
+    d->notify(std::exchange(d->reopenedWhileDisabled, false) ? DatasetChange::Opened : DatasetChange::RowsChanged);
+    d->scrolled();
 }
 
 bool Dataset::controlsDisabled() const

@@ -367,6 +367,12 @@ public:
     /// sends one Opened-like refresh.
     void disableControls();
     void enableControls();
+    /// Enables them after changes to the rows alone (values, rows added or
+    /// taken away, another current record): they are told RowsChanged, then
+    /// the current record (afterScroll, Scrolled), as after a re-filter, and
+    /// keep what they had laid out. A dataset opened meanwhile is told
+    /// Opened, then its current record; one closed, Closed.
+    void enableControlsAfterRowChanges();
     bool controlsDisabled() const;
 
 private:

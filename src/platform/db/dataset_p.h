@@ -160,6 +160,7 @@ struct Dataset::Private {
     std::map<int, QMetaObject::Connection> contextBindings;
     int nextListener = 1;
     int disabled = 0;
+    bool reopenedWhileDisabled = false; // opened or closed with the controls off
 
     qint64 nextRowId = 1;
     // Bookmark -> position in view, built on the second look-up after a

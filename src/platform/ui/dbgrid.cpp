@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/db/format.h"
@@ -58,6 +59,22 @@ void DatasetModel::rowsAppended(int added)
     beginInsertRows({}, rows - added, rows - 1);
     m_toldRows = -1;
     endInsertRows();
+}
+
+void DatasetModel::rowAdded(int row)
+{
+    m_toldRows = rowCount() - 1;
+    beginInsertRows({}, row, row);
+    m_toldRows = -1;
+    endInsertRows();
+}
+
+void DatasetModel::rowRemoved(int row)
+{
+    m_toldRows = rowCount() + 1;
+    beginRemoveRows({}, row, row);
+    m_toldRows = -1;
+    endRemoveRows();
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
@@ -693,20 +710,26 @@ void DBGrid::datasetChanged(qdb::DatasetChange change, qdb::Field *)
         return;
     if (change != qdb::DatasetChange::FieldChanged && change != qdb::DatasetChange::Scrolled)
         m_rowBookmarksDirty = true;
-    // A row added, taken away or moved (a line appended, posted, deleted)
-    // is told to the view without a reset: the view lays out only what
-    // changed, and the column widths stay, widened for the current row.
+    // A row added, taken away or moved (a line appended, posted, deleted),
+    // and rows whose values changed (a save's line numbers), are told to
+    // the view without a reset: the view lays out only what changed, the
+    // shown cells are painted again from the rows, and the column widths
+    // stay, widened for the current row.
     auto followRows = [this] {
         const int shown = verticalHeader()->count();
         const int rows = m_model->rowCount();
-        if (std::abs(rows - shown) > 1) {
+        if (std::abs(rows - shown) > 1 || !m_dataset->isActive()) {
             refresh();
             return;
         }
         if (rows != shown) {
+            // An added row is the current one; a row taken away was.
             m_syncing = true;
-            Q_EMIT m_model->layoutAboutToBeChanged();
-            Q_EMIT m_model->layoutChanged();
+            if (rows > shown)
+                m_model->rowAdded(std::clamp(m_dataset->recNo() - 1, 0, shown));
+            else
+                m_model->rowRemoved(
+                    std::clamp(currentIndex().isValid() ? currentIndex().row() : shown - 1, 0, shown - 1));
             m_syncing = false;
         }
         const int row = m_dataset->recNo() - 1;

@@ -91,6 +91,11 @@ public:
     void reset();
     /// Tells the view of `added` rows the dataset read behind the others.
     void rowsAppended(int added);
+    /// Tells the view of one row the dataset added at `row` (0-based), or
+    /// took away from there: the view lays out only that (the column titles
+    /// stay as they are).
+    void rowAdded(int row);
+    void rowRemoved(int row);
 
 private:
     DBGrid *m_grid;

@@ -432,6 +432,55 @@ TEST_P(DatasetTest, ListenersHearChangesUnlessDisabled)
     EXPECT_EQ(heard.size(), 1u);
 }
 
+// After changes to the rows alone the controls hear that and the current
+// record (afterScroll too), not a fresh opening; a dataset opened again
+// meanwhile is told it was opened.
+TEST_P(DatasetTest, ControlsTurnedOnAfterRowChangesHearRowsAndTheCurrentRecord)
+{
+    std::vector<qdb::DatasetChange> heard;
+    int scrolled = 0;
+    ds->afterScroll = [&](Dataset &) { ++scrolled; };
+    const qdb::Subscription listening =
+        ds->subscribe([&](Dataset &, qdb::DatasetChange c, qdb::Field *) { heard.push_back(c); });
+    struct Case {
+        const char *name;
+        bool reopen;
+        qdb::DatasetChange told;
+    } cases[] = {{"rows changed", false, qdb::DatasetChange::RowsChanged},
+                 {"opened again", true, qdb::DatasetChange::Opened}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        scrolled = 0;
+        ds->disableControls();
+        if (c.reopen) {
+            ds->close();
+            ASSERT_TRUE(ds->open());
+        }
+        ds->last();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("item_name")).setValue(QStringLiteral("changed"));
+        ds->post();
+        ds->first();
+        EXPECT_TRUE(heard.empty());
+        ds->enableControlsAfterRowChanges();
+        EXPECT_EQ(heard, (std::vector<qdb::DatasetChange>{c.told, qdb::DatasetChange::Scrolled}));
+        EXPECT_EQ(scrolled, 1);
+        EXPECT_EQ(ds->recNo(), 1);
+        EXPECT_FALSE(ds->controlsDisabled());
+    }
+    // Turned off twice, told once the last turns them on.
+    heard.clear();
+    ds->disableControls();
+    ds->disableControls();
+    ds->enableControlsAfterRowChanges();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(ds->controlsDisabled());
+    ds->enableControlsAfterRowChanges();
+    EXPECT_EQ(heard, (std::vector<qdb::DatasetChange>{qdb::DatasetChange::RowsChanged, qdb::DatasetChange::Scrolled}));
+    ds->afterScroll = nullptr;
+}
+
 TEST_P(DatasetTest, SubscriptionEndsWithItsHolder)
 {
     int heard = 0;

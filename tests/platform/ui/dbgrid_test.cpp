@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -252,6 +255,50 @@ TEST(DBGrid, RowsAddedOneByOneAreShownAndWidenTheirColumns)
     EXPECT_EQ(s.grid.verticalHeader()->count(), 5);
     EXPECT_EQ(s.grid.currentIndex().row(), it.ds.recNo() - 1);
     EXPECT_EQ(s.grid.model()->index(3, 0).data().toString(), longNumber);
+}
+
+// Rows changed while the controls were off (values rewritten, a row taken
+// away, the current record moved from far down to the first) and told as
+// row changes reach the view without a fresh layout: the screen then shows
+// what a fresh layout of the same rows shows, no row of before left on it.
+TEST(DBGrid, RowsChangedWithTheControlsOffShowAsAFreshLayoutWould)
+{
+    Items it(30);
+    Shown s(it.ds);
+    s.grid.setColumnWidth(0, 120); // dragged wider by the user
+    int resets = 0;
+    QObject::connect(s.grid.model(), &QAbstractItemModel::modelAboutToBeReset, [&resets] { ++resets; });
+    it.ds.setRecNo(25);
+    QCoreApplication::processEvents();
+    ASSERT_GT(s.grid.verticalScrollBar()->value(), 0);
+    auto screen = [&s] {
+        QCoreApplication::processEvents();
+        return QGuiApplication::primaryScreen()->grabWindow(s.grid.winId()).toImage();
+    };
+    const QImage before = screen();
+
+    it.ds.disableControls();
+    for (it.ds.first(); !it.ds.eof(); it.ds.next()) {
+        it.ds.edit();
+        it.ds.fieldByName(QStringLiteral("item_no")).setValue(QStringLiteral("Q%1").arg(it.ds.recNo()));
+        it.ds.post();
+    }
+    it.ds.setRecNo(3);
+    it.ds.remove();
+    it.ds.first();
+    it.ds.enableControlsAfterRowChanges();
+    const QImage shown = screen();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(s.grid.verticalHeader()->count(), 29);
+    EXPECT_EQ(s.grid.currentIndex().row(), 0);
+    EXPECT_EQ(s.grid.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(s.grid.columnWidth(0), 120);
+    EXPECT_TRUE(shown != before);
+
+    s.grid.refresh(); // a fresh layout of the same rows, the column as wide
+    s.grid.setColumnWidth(0, 120);
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(shown == screen()) << "the screen kept rows of before";
 }
 
 // A window closing with a cell editor open may drop its rows before its
