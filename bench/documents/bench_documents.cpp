@@ -245,6 +245,22 @@ bool connectHistory(benchmark::State &state, bool pg, int historyLines, qdb::Con
     return true;
 }
 
+// `count` lines typed into the session's document: price 12, quantity 3.
+void appendLines(quelt::DocumentSession &session, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        session.lines().append();
+        quelt::LineValues line = quelt::readLine(session.lines());
+        line.item_no = product(i * 7 % kProducts);
+        line.item_name = QStringLiteral("品");
+        line.listPrice = 100;
+        quelt::typePrice(line, session.lineRules(), QStringLiteral("12"));
+        quelt::typeQuantity(line, session.lineRules(), QStringLiteral("3"));
+        quelt::writeLine(session.lines(), line);
+        session.lines().post();
+    }
+}
+
 // `journalMode` and `synchronous`: the SQLite file's pragmas of those
 // names, set on the connection first; the connection's own when null.
 void post(benchmark::State &state, bool pg, const char *formName, int lineCount, int historyLines,
@@ -269,17 +285,7 @@ void post(benchmark::State &state, bool pg, const char *formName, int lineCount,
             return;
         }
         session.header().fieldByName(QStringLiteral("stock_ip")).setValue(party);
-        for (int i = 0; i < lineCount; ++i) {
-            session.lines().append();
-            quelt::LineValues line = quelt::readLine(session.lines());
-            line.item_no = product(i * 7 % kProducts);
-            line.item_name = QStringLiteral("品");
-            line.listPrice = 100;
-            quelt::typePrice(line, session.lineRules(), QStringLiteral("12"));
-            quelt::typeQuantity(line, session.lineRules(), QStringLiteral("3"));
-            quelt::writeLine(session.lines(), line);
-            session.lines().post();
-        }
+        appendLines(session, lineCount);
         bool ok = true;
         t.round(
             state, [&] { ok = bool(session.save().result); }, [&] { ok = ok && bool(session.remove()); });
@@ -561,17 +567,7 @@ QString storeLongSale(qdb::Connection &conn)
     if (!session.addNew())
         return {};
     session.header().fieldByName(QStringLiteral("stock_ip")).setValue(QStringLiteral("C001"));
-    for (int i = 0; i < kLongDocument; ++i) {
-        session.lines().append();
-        quelt::LineValues line = quelt::readLine(session.lines());
-        line.item_no = product(i * 7 % kProducts);
-        line.item_name = QStringLiteral("品");
-        line.listPrice = 100;
-        quelt::typePrice(line, session.lineRules(), QStringLiteral("12"));
-        quelt::typeQuantity(line, session.lineRules(), QStringLiteral("3"));
-        quelt::writeLine(session.lines(), line);
-        session.lines().post();
-    }
+    appendLines(session, kLongDocument);
     const quelt::DocumentSession::Saved saved = session.save();
     return saved.result ? saved.number : QString();
 }
