@@ -1237,7 +1237,7 @@ void DocumentSession::showWritten()
 
 DocumentSession::Saved DocumentSession::save()
 {
-    const Saved saved = checkAndSave();
+    Saved saved = checkAndSave();
     m_carriedComponents.reset();
     return saved;
 }
